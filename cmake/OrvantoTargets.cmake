@@ -1,0 +1,51 @@
+# Shared compile settings and helpers for the project's targets.
+
+add_library(orvanto_options INTERFACE)
+target_compile_options(orvanto_options INTERFACE -Wall -Wextra)
+target_compile_definitions(orvanto_options INTERFACE
+  QT_NO_KEYWORDS                 # signals/slots/emit are macros in Qt; keep them out of our names
+  QT_NO_CAST_FROM_ASCII          # every 8-bit -> QString conversion is spelled out
+  QT_USE_QSTRINGBUILDER
+  ORVANTO_VERSION="${PROJECT_VERSION}")
+
+if(ORVANTO_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(orvanto_options INTERFACE ${_san})
+  target_link_options(orvanto_options INTERFACE ${_san})
+endif()
+
+# orvanto_library(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [AUTOMOC])
+# One library per source folder; every .cpp of the folder (not of its
+# subfolders) is part of it.
+function(orvanto_library name)
+  cmake_parse_arguments(ARG "AUTOMOC" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB _qrc CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${name} STATIC ${_sources} ${_headers} ${_qrc})
+  target_link_libraries(${name} PUBLIC orvanto_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_AUTOMOC OR _qrc)
+    set_target_properties(${name} PROPERTIES AUTOMOC ${ARG_AUTOMOC} AUTORCC ON)
+  endif()
+endfunction()
+
+# orvanto_test(<name> LIBS ... [GUI] [AUTOMOC]): one GoogleTest program per
+# library, made of every .cpp in the calling folder, registered with ctest.
+# GUI gives it a QApplication (offscreen) instead of a QCoreApplication.
+function(orvanto_test name)
+  cmake_parse_arguments(ARG "AUTOMOC;GUI" "" "LIBS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${_sources})
+  set(_main orvanto_test_main)
+  if(ARG_GUI)
+    set(_main orvanto_test_main_gui)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${_main})
+  if(ARG_AUTOMOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60)
+endfunction()

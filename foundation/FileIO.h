@@ -1,0 +1,13 @@
+#pragma once
+// Whole-file reading and safe writing. Every file the program writes goes
+// through WriteFileAtomically: the bytes go to a temporary file beside the
+// target, which then replaces it, so a failure leaves the old file whole.
+
+#include <QString>
+#include <string>
+
+// The file's bytes; throws EFileError naming the path when it cannot be read.
+std::string ReadFileBytes(const QString& fileName);
+
+// Throws EFileError naming the path when the file cannot be written.
+void WriteFileAtomically(const QString& fileName, const std::string& bytes);

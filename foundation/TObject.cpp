@@ -1,0 +1,3 @@
+#include "foundation/TObject.h"
+
+TObject::~TObject() = default;

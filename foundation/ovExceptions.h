@@ -1,0 +1,31 @@
+#pragma once
+// The program's exception classes. Every failure the program reports is an
+// exception of one of these classes, carrying the message text to show.
+
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+// Base of the program's own exceptions. The message is kept as UTF-8 in
+// std::runtime_error; Message() gives it back as wide text.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const QString& message);
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    explicit Exception(const char* message) : std::runtime_error(message) {}
+
+    QString Message() const;
+};
+
+// An index or value outside the range a table or type allows.
+class ERangeError : public Exception {
+public:
+    ERangeError() : Exception("Range check error") {}
+    explicit ERangeError(const QString& message) : Exception(message) {}
+};
+
+// A file that cannot be opened, created, read or written.
+class EFileError : public Exception {
+public:
+    using Exception::Exception;
+};
