@@ -16,17 +16,17 @@ endif()
 
 # orvanto_library(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [AUTOMOC])
 # One library per source folder; every .cpp of the folder (not of its
-# subfolders) is part of it.
+# subfolders) is part of it. Embedded files are added with qt_add_resources
+# (which keeps them alive in static libraries).
 function(orvanto_library name)
   cmake_parse_arguments(ARG "AUTOMOC" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  file(GLOB _qrc CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  add_library(${name} STATIC ${_sources} ${_headers} ${_qrc})
+  add_library(${name} STATIC ${_sources} ${_headers})
   target_link_libraries(${name} PUBLIC orvanto_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  if(ARG_AUTOMOC OR _qrc)
-    set_target_properties(${name} PROPERTIES AUTOMOC ${ARG_AUTOMOC} AUTORCC ON)
+  if(ARG_AUTOMOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
 endfunction()
 
