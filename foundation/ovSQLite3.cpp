@@ -4,6 +4,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/ovExceptions.h"
 #include "foundation/ovSQLite3F.h"
+#include "foundation/pcre5.h"
 
 #include <QChar>
 #include <algorithm>
@@ -50,15 +51,46 @@ void ForgetConnection(sqlite3* db) {
 // ---- State kept per connection ---------------------------------------------
 
 // Lives as the user data of the connection's REGEXP function, so the library
-// frees it when the connection closes.
+// frees it when the connection closes. A connection runs one statement step
+// at a time, so its REGEXP cache needs no lock while other threads use
+// other connections.
 struct TConnectionData {
     sqlite3* db;
+    std::string pattern; // of the last compiled expression
+    IRegexPtr regex;
 };
 
 void DestroyConnectionData(void* p) {
     auto* data = static_cast<TConnectionData*>(p);
     ForgetConnection(data->db);
     delete data;
+}
+
+std::string ValueText(sqlite3_value* value) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return text ? std::string(text, size_t(sqlite3_value_bytes(value))) : std::string();
+}
+
+// ---- REGEXP ------------------------------------------------------------------
+
+// pattern REGEXP-called as REGEXP(pattern, subject): 1 when the pattern
+// matches anywhere in the subject, byte-wise and case-sensitive. A pattern
+// is compiled only when it differs from the connection's previous one.
+void SqlRegexp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* data = static_cast<TConnectionData*>(sqlite3_user_data(ctx));
+    try {
+        std::string pattern = ValueText(argv[0]);
+        if (!data->regex || pattern != data->pattern) {
+            IRegexPtr regex = RegexCreate(pattern); // a failure keeps the previous entry
+            data->regex = std::move(regex);
+            data->pattern = std::move(pattern);
+        }
+        sqlite3_result_int(ctx, data->regex->IsMatch(ValueText(argv[1])) ? 1 : 0);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
 }
 
 // ---- compress, decompress, compressed --------------------------------------
@@ -111,17 +143,23 @@ void SqlCompress(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_blob64(ctx, buffer, size + MarkerSize, sqlite3_free);
 }
 
-void SqlDecompress(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const TValueBytes in = ValueBytes(argv[0]);
-    if (!HasMarker(in)) {
-        ResultBytes(ctx, in.data, in.size);
-        return;
+// An inflate stream, ended whatever way its owner leaves.
+struct TInflater {
+    z_stream z{};
+    bool ok = inflateInit(&z) == Z_OK;
+    ~TInflater() {
+        if (ok)
+            inflateEnd(&z);
     }
+};
+
+void Inflate(sqlite3_context* ctx, const TValueBytes& in) {
     // The stream carries no length: inflate in steps, never past the largest
     // value the connection accepts.
     const auto limit = size_t(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) {
+    TInflater inflater;
+    z_stream& z = inflater.z;
+    if (!inflater.ok) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
@@ -132,7 +170,6 @@ void SqlDecompress(sqlite3_context* ctx, int, sqlite3_value** argv) {
     while (rc == Z_OK) {
         const size_t used = out.size();
         if (used >= limit) {
-            inflateEnd(&z);
             sqlite3_result_error_toobig(ctx);
             return;
         }
@@ -142,13 +179,24 @@ void SqlDecompress(sqlite3_context* ctx, int, sqlite3_value** argv) {
         rc = inflate(&z, Z_NO_FLUSH);
         out.resize(out.size() - z.avail_out);
     }
-    const std::string message = z.msg ? z.msg : zError(rc == Z_OK ? Z_BUF_ERROR : rc);
-    inflateEnd(&z);
     if (rc != Z_STREAM_END) { // damaged or cut short
-        sqlite3_result_error(ctx, message.c_str(), -1);
+        sqlite3_result_error(ctx, z.msg ? z.msg : zError(rc), -1);
         return;
     }
     ResultBytes(ctx, out.data(), int(out.size()));
+}
+
+void SqlDecompress(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const TValueBytes in = ValueBytes(argv[0]);
+    if (!HasMarker(in)) {
+        ResultBytes(ctx, in.data, in.size);
+        return;
+    }
+    try {
+        Inflate(ctx, in);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
 }
 
 void SqlCompressed(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -175,8 +223,8 @@ int CompareNoCase(void*, int size1, const void* text1, int size2, const void* te
 }
 
 void RegisterFunctions(sqlite3* db) {
-    auto* data = new TConnectionData{db};
-    int rc = sqlite3_create_function_v2(db, "REGEXP", 2, SQLITE_UTF8, data, nullptr, nullptr, nullptr,
+    auto* data = new TConnectionData{db, {}, nullptr};
+    int rc = sqlite3_create_function_v2(db, "REGEXP", 2, SQLITE_UTF8, data, SqlRegexp, nullptr, nullptr,
                                         DestroyConnectionData);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function(db, "compress", 1, SQLITE_ANY, nullptr, SqlCompress, nullptr, nullptr);

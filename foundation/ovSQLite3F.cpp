@@ -4,18 +4,15 @@
 #include "foundation/TextUtils.h"
 
 #include <atomic>
+#include <exception>
+#include <new>
 #include <string_view>
 
 namespace {
 
 std::atomic<TFindSearchWordHook> gFindSearchWord{nullptr};
 
-void SqlLocate(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    const TFindSearchWordHook find = gFindSearchWord.load();
-    if (!find) {
-        sqlite3_result_error(ctx, "Locate: no search-word matcher is registered", -1);
-        return;
-    }
+bool LocateRow(TFindSearchWordHook find, sqlite3_value** argv) {
     const auto* specText = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
     const QString spec = UTF8ToWide(std::string_view(specText ? specText : "", size_t(sqlite3_value_bytes(argv[1]))));
     const auto flag = [&spec](int i) { return spec.size() > i && spec[i] == u'1'; };
@@ -35,7 +32,22 @@ void SqlLocate(sqlite3_context* ctx, int, sqlite3_value** argv) {
         for (int i = 0; i < size / 2; ++i)
             d[i] = char16_t(data[2 * i] | (data[2 * i + 1] << 8));
     }
-    sqlite3_result_int(ctx, find(word, text, fold, wholeWord) ? 1 : 0);
+    return find(word, text, fold, wholeWord);
+}
+
+void SqlLocate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const TFindSearchWordHook find = gFindSearchWord.load();
+    if (!find) {
+        sqlite3_result_error(ctx, "Locate: no search-word matcher is registered", -1);
+        return;
+    }
+    try {
+        sqlite3_result_int(ctx, LocateRow(find, argv) ? 1 : 0);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
 }
 
 } // namespace

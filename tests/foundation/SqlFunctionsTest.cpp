@@ -4,6 +4,7 @@
 #include "foundation/ovSQLite3F.h"
 
 #include <QByteArray>
+#include <thread>
 
 namespace {
 
@@ -115,6 +116,59 @@ TEST_F(SqlFunctionsTest, UnicodeNoCaseOrder) {
     }
     sql_exec(db.get(), "create table w(s); insert into w values('b'),('A'),('a'),('C'),('B');");
     EXPECT_EQ(Query("select group_concat(s, '') from (select s from w order by s collate unicode_no_case, s)"), "AaBbC");
+}
+
+TEST_F(SqlFunctionsTest, RegexpMatchesBytesCaseSensitively) {
+    const struct {
+        const char* expression;
+        int result;
+    } cases[] = {
+        {"'abc' REGEXP 'abc'", 1},
+        {"'Abc' REGEXP 'abc'", 0},
+        {"'xxabcxx' REGEXP 'b.'", 1},
+        {"'anything' REGEXP null", 1},
+        {"null REGEXP 'x'", 0},
+        {"null REGEXP '^$'", 1},
+        {"'\xC3\x89' REGEXP '\xC3\xA9'", 0}, // É is not é
+        {"'\xC3\xA9' REGEXP '^..$'", 1},       // one byte per dot
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Int(std::string("select ") + c.expression), c.result) << c.expression;
+    // One statement switching between patterns row by row.
+    EXPECT_EQ(Query("select group_concat('ab' REGEXP p, '') from (select 'a' as p union all select 'z' "
+                    "union all select 'a' union all select 'b$')"),
+              "1011");
+}
+
+TEST_F(SqlFunctionsTest, RegexpWithABadPatternFailsTheStatement) {
+    EXPECT_EQ(Int("select 'a' REGEXP 'a'"), 1);
+    const std::string error = ErrorOf([&] { sql_query_int(db.get(), "select 'a' REGEXP '('", 0); });
+    EXPECT_EQ(error.substr(0, 36), "[1]: Invalid Pattern '(': error at p") << error;
+    EXPECT_EQ(Int("select 'a' REGEXP 'a'"), 1);
+    EXPECT_EQ(Int("select 'b' REGEXP 'a'"), 0);
+}
+
+TEST(SqlFunctionsThreads, EachConnectionMatchesItsOwnPatterns) {
+    // Two connections used at once from two threads, each alternating its
+    // own patterns on every row: neither may see the other's expression.
+    QTemporaryDir dir;
+    const auto run = [&dir](const char* name, const char* patterns, int* matched) {
+        TSqlConnection db = sql_open(dir.filePath(QString::fromLatin1(name)));
+        sql_exec(db.get(), "create table t(s, p)");
+        sql_begin_transaction(db.get());
+        for (int i = 0; i < 2000; ++i)
+            sql_exec_params(db.get(), "insert into t values(?, ?)",
+                            {std::string(i % 2 ? "yes" : "no"), std::string(1, patterns[i % 2])});
+        sql_commit_transaction(db.get());
+        *matched = sql_query_int(db.get(), "select count(*) from t where s REGEXP p", -1);
+    };
+    int first = 0, second = 0;
+    std::thread a(run, "a.db", "ny", &first); // every row matches
+    std::thread b(run, "b.db", "yn", &second); // no row matches
+    a.join();
+    b.join();
+    EXPECT_EQ(first, 2000);
+    EXPECT_EQ(second, 0);
 }
 
 // What Locate handed to the matcher.
