@@ -24,13 +24,6 @@ public:
     explicit ERangeError(const QString& message) : Exception(message) {}
 };
 
-// A text that does not read as the number, date, time (or other value) it
-// must be.
-class EConvertError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // A file that cannot be opened, created, read or written.
 class EFileError : public Exception {
 public:
@@ -48,6 +41,12 @@ public:
 class EFCreateError : public EFileError {
 public:
     using EFileError::EFileError;
+};
+
+// A text that does not convert to the number, date or time asked for.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // Integer arithmetic that does not fit its type.
