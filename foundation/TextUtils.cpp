@@ -6,6 +6,7 @@
 #include <QList>
 #include <QUuid>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -22,8 +23,20 @@ void DecodeUTF8(std::string_view text, Sink&& sink) {
     while (p < end) {
         const unsigned char c = *p;
         if (c < 0x80) {
-            sink(char16_t(c));
-            ++p;
+            // Runs of ASCII, eight bytes at a time.
+            while (end - p >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    sink(char16_t(p[i]));
+                p += 8;
+            }
+            if (p < end && *p < 0x80) {
+                sink(char16_t(*p));
+                ++p;
+            }
             continue;
         }
         int length;
@@ -102,9 +115,19 @@ int UnitUTF8Length(const char16_t* units, qsizetype i, qsizetype n) {
 }
 
 size_t UTF8Length(const char16_t* units, qsizetype n) {
-    size_t total = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        total += size_t(UnitUTF8Length(units, i, n));
+    size_t total = size_t(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = units[i];
+        if (c < 0x80)
+            continue;
+        if (c < 0x800)
+            total += 1;
+        else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(units[i + 1])) {
+            total += 2;
+            ++i;
+        } else
+            total += 2;
+    }
     return total;
 }
 
