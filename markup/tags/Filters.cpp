@@ -24,6 +24,15 @@ bool IsLevelDigit(std::string_view text, size_t pos)
     return pos < text.size() && text[pos] >= '1' && text[pos] <= '6';
 }
 
+// Position of the next "<" or ">" from pos on, or npos.
+size_t FindAngle(std::string_view text, size_t pos)
+{
+    for (; pos < text.size(); ++pos)
+        if (text[pos] == '<' || text[pos] == '>')
+            return pos;
+    return npos;
+}
+
 char AsciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
@@ -194,7 +203,7 @@ void ProcessTags(std::string_view text, bool& hadText, std::string& output, cons
 
     size_t i = 0;
     while (i < text.size()) {
-        size_t next = text.find_first_of("<>", i);
+        size_t next = FindAngle(text, i);
         if (next == npos)
             next = text.size();
         if (!tagOpen && next > i)
@@ -268,7 +277,7 @@ void StripTagsInPlace(std::string& text, std::vector<int>* positions)
         w += to - from;
     };
 
-    for (size_t i = view.find_first_of("<>"); i != npos; i = view.find_first_of("<>", i + 1)) {
+    for (size_t i = FindAngle(view, 0); i != npos; i = FindAngle(view, i + 1)) {
         if (view[i] == '<') {
             // Text before it, or an earlier "<" that this one turns into text.
             keep(pending, i);
@@ -357,7 +366,7 @@ bool ContainsHtmlTags(std::string_view text)
                                                      "i",    "u",    "font", "center", "a"};
     bool tagOpen = false;
     size_t tagStart = 0;
-    for (size_t i = text.find_first_of("<>"); i != npos; i = text.find_first_of("<>", i + 1)) {
+    for (size_t i = FindAngle(text, 0); i != npos; i = FindAngle(text, i + 1)) {
         if (text[i] == '<') {
             tagOpen = true;
             tagStart = i + 1;
