@@ -8,7 +8,7 @@
 std::string ReadFileBytes(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
@@ -18,7 +18,7 @@ std::string ReadFileBytes(const QString& fileName) {
 void WriteFileAtomically(const QString& fileName, const std::string& bytes) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
-        throw EFileError(QStringLiteral("Unable to write to %1. %2").arg(fileName, file.errorString()));
+        throw EFCreateError(QStringLiteral("Unable to write to %1. %2").arg(fileName, file.errorString()));
 }

@@ -6,8 +6,9 @@
 #include <QString>
 #include <string>
 
-// The file's bytes; throws EFileError naming the path when it cannot be read.
+// The file's bytes; throws EFOpenError naming the path when it cannot be
+// opened, EFileError when reading fails.
 std::string ReadFileBytes(const QString& fileName);
 
-// Throws EFileError naming the path when the file cannot be written.
+// Throws EFCreateError naming the path when the file cannot be written.
 void WriteFileAtomically(const QString& fileName, const std::string& bytes);

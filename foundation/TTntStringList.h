@@ -50,8 +50,9 @@ public:
     // Takes the object out of the list without freeing it.
     TObject* Extract(int index);
 
-    int IndexOf(const QString& s) const;
-    int IndexOfName(const QString& name) const;
+    // Virtual so that a hashed list can answer them from its hashes.
+    virtual int IndexOf(const QString& s) const;
+    virtual int IndexOfName(const QString& name) const;
     int IndexOfObject(const TObject* object) const;
     // Binary search of a sorted list: true when found; index is where s is
     // or would be inserted.

@@ -24,8 +24,47 @@ public:
     explicit ERangeError(const QString& message) : Exception(message) {}
 };
 
+// A text that does not read as the number (or other value) it must be.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A file that cannot be opened, created, read or written.
 class EFileError : public Exception {
 public:
+    using Exception::Exception;
+};
+
+// A file that exists but cannot be opened for reading ("Cannot open file").
+// The settings start-up retries on exactly this error.
+class EFOpenError : public EFileError {
+public:
+    using EFileError::EFileError;
+};
+
+// A file that cannot be created or replaced ("Cannot create file").
+class EFCreateError : public EFileError {
+public:
+    using EFileError::EFileError;
+};
+
+// A text that does not convert to the number, date or time asked for.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Integer arithmetic that does not fit its type.
+class EIntOverflow : public Exception {
+public:
+    EIntOverflow() : Exception("Arithmetic overflow") {}
+    using Exception::Exception;
+};
+
+// An integer division by zero.
+class EDivByZero : public Exception {
+public:
+    EDivByZero() : Exception("Division by zero") {}
     using Exception::Exception;
 };

@@ -1,0 +1,51 @@
+#pragma once
+// The program's message boxes, as a replaceable service: code below the
+// widget layer asks for a box here, the widget layer installs the handler
+// that shows it (QMessageBox) at start-up, and tests install one that records
+// the calls. The default handler writes the text to stderr and answers as if
+// the default button had been pressed.
+
+#include <QString>
+#include <functional>
+
+class QObject;
+
+// Message-box flags and answers, kept in their Windows values because the
+// program's calls and stored answers use them.
+constexpr int MB_OK = 0x00;
+constexpr int MB_OKCANCEL = 0x01;
+constexpr int MB_YESNOCANCEL = 0x03;
+constexpr int MB_YESNO = 0x04;
+constexpr int MB_ICONERROR = 0x10;
+constexpr int MB_ICONQUESTION = 0x20;
+constexpr int MB_ICONWARNING = 0x30;
+constexpr int MB_ICONINFORMATION = 0x40;
+constexpr int MB_DEFBUTTON2 = 0x100;
+constexpr int MB_DEFBUTTON3 = 0x200;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+constexpr int IDTIMEOUT = 32000;
+
+struct TMessageBoxRequest {
+    QString text;
+    QString caption;        // empty: the application's name
+    int flags = MB_OK;
+    int timeoutMs = 0;      // 0: no time-out
+    QObject* owner = nullptr;
+};
+
+using TMessageBoxHandler = std::function<int(const TMessageBoxRequest&)>;
+
+// Installs a handler (none restores the default) and returns the previous one.
+TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
+
+// Shows the box through the installed handler; returns the button pressed.
+int ShowMessageBox(const TMessageBoxRequest& request);
+// A box with the text, the flags and no caption of its own.
+int ShowMessageBox(const QString& text, int flags = MB_OK);
+
+// The answer of the box's default button, for handlers that cannot ask.
+int DefaultMessageBoxAnswer(int flags);

@@ -1,0 +1,22 @@
+#pragma once
+// One formatting range over the characters of one verse, from the user's
+// highlighting to the renderer. Owned by the object list that receives it.
+
+#include "foundation/TObject.h"
+
+#include <cstdint>
+#include <string>
+
+class TTagData : public TObject {
+public:
+    // The renderer's reading of Kind.
+    enum : uint8_t { kindBorder = 1, kindBackground = 2, kindFontColor = 3, kindBold = 4, kindItalic = 5 };
+
+    TTagData(std::string value, int32_t startPos, int32_t endPos, uint8_t kind)
+        : Value(std::move(value)), Kind(kind), StartPos(startPos), EndPos(endPos) {}
+
+    std::string Value; // a colour in HTML notation, or empty
+    uint8_t Kind;
+    int32_t StartPos;
+    int32_t EndPos;
+};

@@ -1,0 +1,56 @@
+#include "foundation/TTntIniFile.h"
+
+#include "foundation/TTntMemIniFile_V2.h"
+
+TTntIniFile::TTntIniFile(const QString& fileName)
+    : TTntCustomIniFile(fileName), FIni(std::make_unique<TTntMemIniFile_V2>(fileName)) {}
+
+TTntIniFile::~TTntIniFile() = default;
+
+template <typename Change>
+void TTntIniFile::WriteChecked(Change change) {
+    try {
+        change();
+    } catch (const EFileError&) {
+        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FileName()));
+    }
+}
+
+QString TTntIniFile::ReadString(const QString& section, const QString& ident, const QString& defaultValue) {
+    return FIni->ReadString(section, ident, defaultValue).left(MaxValueLength);
+}
+
+void TTntIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+    WriteChecked([&] { FIni->WriteString(section, ident, value); });
+}
+
+void TTntIniFile::ReadSection(const QString& section, TTntStringList& strings) {
+    FIni->ReadSection(section, strings);
+}
+
+void TTntIniFile::ReadSections(TTntStringList& strings) {
+    FIni->ReadSections(strings);
+}
+
+void TTntIniFile::ReadSectionValues(const QString& section, TTntStringList& strings) {
+    TTntStringList names;
+    ReadSection(section, names);
+    strings.BeginUpdate();
+    strings.Clear();
+    for (int i = 0; i < names.Count(); ++i)
+        strings.Add(names[i] + u'=' + ReadString(section, names[i], QString()));
+    strings.EndUpdate();
+}
+
+void TTntIniFile::EraseSection(const QString& section) {
+    WriteChecked([&] { FIni->EraseSection(section); });
+}
+
+void TTntIniFile::DeleteKey(const QString& section, const QString& ident) {
+    try {
+        FIni->DeleteKey(section, ident);
+    } catch (const EFileError&) {
+    }
+}
+
+void TTntIniFile::UpdateFile() {}
