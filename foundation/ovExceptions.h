@@ -24,12 +24,6 @@ public:
     explicit ERangeError(const QString& message) : Exception(message) {}
 };
 
-// A text that does not read as the number (or other value) it must be.
-class EConvertError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // A file that cannot be opened, created, read or written.
 class EFileError : public Exception {
 public:
