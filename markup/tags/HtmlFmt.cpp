@@ -10,9 +10,6 @@ namespace HtmlFmt {
 
 namespace {
 
-constexpr uint8_t KindBold = 4;
-constexpr uint8_t KindItalic = 5;
-
 void SortByKind(TTagDataList& list)
 {
     std::stable_sort(list.begin(), list.end(), [](const TTagData& a, const TTagData& b) { return a.Kind < b.Kind; });
@@ -23,23 +20,23 @@ void SortByKind(TTagDataList& list)
 bool KindTags(uint8_t kind, const std::string& value, std::string& open, std::string& close)
 {
     switch (kind) {
-    case 1:
+    case TTagData::kindBorder:
         open = "span style=\"border-bottom:" + value + ";\"";
         close = "/span";
         return true;
-    case 2:
+    case TTagData::kindBackground:
         open = "span style=\"background:" + value + "\"";
         close = "/span";
         return true;
-    case 3:
+    case TTagData::kindFontColor:
         open = "font color=\"" + value + "\"";
         close = "/font";
         return true;
-    case KindBold:
+    case TTagData::kindBold:
         open = "b";
         close = "/b";
         return true;
-    case KindItalic:
+    case TTagData::kindItalic:
         open = "i";
         close = "/i";
         return true;
@@ -286,7 +283,7 @@ void AddRangeImpl(std::basic_string_view<Char> text, int from, std::basic_string
         }
     }
     if (from != -1)
-        MergeRange(list, kind, value, from, to, kind == KindBold || kind == KindItalic);
+        MergeRange(list, kind, value, from, to, kind == TTagData::kindBold || kind == TTagData::kindItalic);
     if (!text.empty())
         *output = InsertTagsImpl(text, list);
 }
