@@ -155,22 +155,27 @@ bool ConvertUtf16FileToUtf8(const QString& source, const QString& target) {
     try {
         const bool inPlace =
             target.isEmpty() || QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath();
-        const std::string bytes = ReadFileBytes(source);
-        if (bytes.size() < 2)
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
             return false;
-        const auto b0 = uint8_t(bytes[0]), b1 = uint8_t(bytes[1]);
-        const bool littleEndian = b0 == 0xFF && b1 == 0xFE;
-        const bool bigEndian = b0 == 0xFE && b1 == 0xFF;
+        const QByteArray mark = file.read(2);
+        if (mark.size() < 2)
+            return false;
+        const bool littleEndian = mark == QByteArrayLiteral("\xFF\xFE");
+        const bool bigEndian = mark == QByteArrayLiteral("\xFE\xFF");
         if (!littleEndian && !bigEndian) {
             if (!inPlace)
-                WriteFileAtomically(target, bytes);
+                CopyFileIfNeeded(source, target, true);
             return true;
         }
         // In place the mark is converted too, so the result begins with EF BB BF.
-        const size_t start = inPlace ? 0 : 2;
-        QString wide(qsizetype((bytes.size() - start) / 2), Qt::Uninitialized);
+        const QByteArray bytes = inPlace ? mark + file.readAll() : file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        file.close();
+        QString wide(bytes.size() / 2, Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(wide.data());
-        for (size_t i = start; i + 1 < bytes.size(); i += 2) {
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
             const auto lo = uint8_t(bytes[i + (bigEndian ? 1 : 0)]);
             const auto hi = uint8_t(bytes[i + (bigEndian ? 0 : 1)]);
             *out++ = char16_t(lo | hi << 8);
