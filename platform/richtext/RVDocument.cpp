@@ -222,6 +222,15 @@ std::unique_ptr<TRVItem> TRVDocument::ExtractItem(int index) {
     return item;
 }
 
+void TRVDocument::MoveItemsTo(TRVDocument& target) {
+    std::vector<std::unique_ptr<TRVItem>> items = std::move(FItems);
+    FItems.clear();
+    for (auto& item : items) {
+        const QString name = item->ItemName;
+        target.AddItem(name, std::move(item));
+    }
+}
+
 void TRVDocument::DeleteItems(int first, int count) {
     if (count <= 0)
         return;

@@ -51,6 +51,9 @@ public:
     void InsertItem(int index, std::unique_ptr<TRVItem> item);
     // Takes the item out of the part.
     std::unique_ptr<TRVItem> ExtractItem(int index);
+    // Appends all items to the target part (AddItem rules), leaving this
+    // part without items; both parts must use the same sheet.
+    void MoveItemsTo(TRVDocument& target);
     void DeleteItems(int first, int count);
     void Clear();
 

@@ -641,11 +641,7 @@ bool LoadRVF(TRVDocument& part, std::string_view data, QString* error) {
     }
     Renumber(doc, text, para);
     doc.AssignStyle(sheet);
-    while (!doc.IsEmpty()) {
-        auto item = doc.ExtractItem(0);
-        const QString name = item->ItemName;
-        part.AddItem(name, std::move(item));
-    }
+    doc.MoveItemsTo(part);
     if (auto* cp = doc.TrailingCheckpoint())
         part.AddNamedCheckpoint(cp->Name, cp->Tag, cp->RaiseEvent);
     return true;

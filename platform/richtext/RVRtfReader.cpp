@@ -272,6 +272,8 @@ private:
     bool FStarPending = false; // \* seen: the next word is an optional destination
 
     std::map<int, Font> FFonts;
+    mutable int FCachedFont = INT32_MIN; // the last font asked for its code page
+    mutable int FCachedCodePage = 0;
     int FDefaultFont = 0;
     int FFontEntry = -1;
     int FAnsiCodePage = 1252;
@@ -547,14 +549,14 @@ bool Reader::Destination(std::string_view word, bool starred) {
         g.inNestTableProps = true;
         return true;
     }
-    static const char* const skipped[] = {
+    static constexpr std::string_view skipped[] = {
         "stylesheet", "info",   "header",     "headerl",    "headerr",   "headerf",   "footer",
         "footerl",    "footerr", "footerf",   "footnote",   "annotation", "object",   "nonshppict",
         "listtable",  "listoverridetable", "revtbl", "rsidtbl", "xe", "tc", "txe", "shp", "shpgrp", "do",
         "nonesttables", "pn", "atnid", "atnauthor", "private", "pgdsctbl", "filetbl", "themedata",
         "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "generator", "userprops",
         "docvar", "template", "fchars", "lchars", "bkmkend", "objdata", "result"};
-    for (const char* s : skipped)
+    for (std::string_view s : skipped)
         if (word == s)
             return skip();
     if (starred)
@@ -568,7 +570,11 @@ Field* Reader::CurrentLink() {
 }
 
 int Reader::CodePageOfFont(int font) const {
-    int codePage = 0;
+    if (font == FCachedFont)
+        return FCachedCodePage;
+    FCachedFont = font;
+    int& codePage = FCachedCodePage;
+    codePage = 0;
     const auto it = FFonts.find(font < 0 ? FDefaultFont : font);
     if (it != FFonts.end() && it->second.charset >= 0)
         codePage = GlobalUtils::CharsetToCodePage(it->second.charset);
@@ -905,11 +911,7 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
         if (!fresh && source.ItemCount() == 1 && source.GetItem(0).IsText() && source.GetItemText(0).isEmpty()
             && !source.GetCheckpoint(0) && source.GetItemTag(0).empty())
             return;
-        while (!source.IsEmpty()) {
-            auto item = source.ExtractItem(0);
-            const QString name = item->ItemName;
-            target.Data().AddItem(name, std::move(item));
-        }
+        source.MoveItemsTo(target.Data());
     };
 
     for (int r = 0; r < rowCount; ++r) {
@@ -1105,6 +1107,7 @@ void Reader::ControlSymbol(char c) {
 }
 
 void Reader::EndFontEntry() {
+    FCachedFont = INT32_MIN;
     if (FFontEntry < 0)
         return;
     Font& font = FFonts[FFontEntry];
@@ -1268,6 +1271,8 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         return;
 
     // Document
+    if (word == "deff" || word == "ansicpg" || word == "ansi" || word == "pc" || word == "pca")
+        FCachedFont = INT32_MIN;
     if (word == "deff") {
         FDefaultFont = param;
     } else if (word == "ansicpg") {

@@ -137,11 +137,7 @@ bool TRVTableItem::MergeCells(int topRow, int leftCol, int colSpan, int rowSpan)
                     target->FData.Clear();
                     targetEmpty = false;
                 }
-                while (!source.IsEmpty()) {
-                    auto item = source.ExtractItem(0);
-                    const QString name = item->ItemName;
-                    target->FData.AddItem(name, std::move(item));
-                }
+                source.MoveItemsTo(target->FData);
                 if (auto* cp = source.TrailingCheckpoint())
                     target->FData.AddNamedCheckpoint(cp->Name, cp->Tag, cp->RaiseEvent);
             }
