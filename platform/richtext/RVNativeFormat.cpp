@@ -8,6 +8,7 @@
 #include "platform/richtext/RVTable.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <stdexcept>
@@ -573,12 +574,23 @@ void Renumber(TRVDocument& doc, const std::vector<int>& text, const std::vector<
     }
 }
 
-template <class Style, class List>
-int FindExact(const List& list, const Style& style) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].IsEqual(style) && list[i].StyleName == style.StyleName)
-            return int(i);
-    return -1;
+// Where each stored style goes in the sheet: a style equal to it in name
+// and properties, else a new one, not standard.
+template <class Style>
+std::vector<int> MergeStyles(const std::vector<Style>& stored, std::vector<Style>& sheet) {
+    std::vector<int> map;
+    for (const Style& style : stored) {
+        auto it = std::find_if(sheet.begin(), sheet.end(), [&](const Style& s) {
+            return s.IsEqual(style) && s.StyleName == style.StyleName;
+        });
+        if (it == sheet.end()) {
+            sheet.push_back(style);
+            sheet.back().Standard = false;
+            it = sheet.end() - 1;
+        }
+        map.push_back(int(it - sheet.begin()));
+    }
+    return map;
 }
 
 } // namespace
@@ -620,25 +632,8 @@ bool LoadRVF(TRVDocument& part, std::string_view data, QString* error) {
         return fail(QStringLiteral("Damaged document: %1").arg(e.Message()));
     }
     TRVStyle& sheet = part.Style();
-    std::vector<int> text, para;
-    for (const TRVTextStyle& s : stored.TextStyles()) {
-        int index = FindExact(sheet.TextStyles(), s);
-        if (index < 0) {
-            TRVTextStyle added = s;
-            added.Standard = false;
-            index = sheet.AddTextStyle(added);
-        }
-        text.push_back(index);
-    }
-    for (const TRVParaStyle& p : stored.ParaStyles()) {
-        int index = FindExact(sheet.ParaStyles(), p);
-        if (index < 0) {
-            TRVParaStyle added = p;
-            added.Standard = false;
-            index = sheet.AddParaStyle(added);
-        }
-        para.push_back(index);
-    }
+    const std::vector<int> text = MergeStyles(stored.TextStyles(), sheet.TextStyles());
+    const std::vector<int> para = MergeStyles(stored.ParaStyles(), sheet.ParaStyles());
     Renumber(doc, text, para);
     doc.AssignStyle(sheet);
     doc.MoveItemsTo(part);

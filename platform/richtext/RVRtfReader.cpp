@@ -235,6 +235,7 @@ private:
     void AppendWide(const QString& text);
     void FlushRun();
     void AddParaItem(std::unique_ptr<TRVItem> item);
+    void NoteParaProps();
     void LineBreak();
     void EndParagraph(int minLevel = 0);
     int TextStyleFor(const CharProps& chr, bool jump);
@@ -291,6 +292,9 @@ private:
     bool FRunOpen = false;
 
     std::vector<std::unique_ptr<TRVItem>> FParaItems;
+    // The paragraph formatting in effect at the paragraph's last content:
+    // formatting set inside a group that closes before \par still holds.
+    std::optional<ParaProps> FParaContentProps;
     bool FLineBreak = false;
     std::optional<TRVCheckpoint> FCheckpoint;
     QString FBookmark;
@@ -636,10 +640,16 @@ void Reader::AppendWide(const QString& text) {
     }
     if (FRunOpen && (FRunProps != g.chr || FRunLink != g.link))
         FlushRun();
+    NoteParaProps();
     FRun += text;
     FRunProps = g.chr;
     FRunLink = g.link;
     FRunOpen = true;
+}
+
+void Reader::NoteParaProps() {
+    if (!FParaContentProps || !(*FParaContentProps == G().para))
+        FParaContentProps = G().para;
 }
 
 void Reader::AddParaItem(std::unique_ptr<TRVItem> item) {
@@ -701,7 +711,8 @@ void Reader::EndParagraph(int minLevel) {
         if (keep)
             FCheckpoint = std::move(keep);
     }
-    const int paraNo = ParaStyleFor(G().para);
+    const int paraNo = ParaStyleFor(FParaContentProps ? *FParaContentProps : G().para);
+    FParaContentProps.reset();
     const int level = std::max(LevelOf(G().para), minLevel);
     TRVDocument& into = ContainerAt(level);
     bool first = true;
@@ -1155,12 +1166,13 @@ void Reader::EndPicture() {
     if (const Field* link = CurrentLink())
         item->Tag = WideToUTF8(link->target);
     FlushRun();
+    NoteParaProps();
     AddParaItem(std::move(item));
     FTrowdPending = false;
 }
 
 void Reader::EndBookmark() {
-    const QString name = FBookmark.trimmed();
+    const QString name = FBookmark;
     FBookmark.clear();
     if (name.isEmpty())
         return;
@@ -1343,6 +1355,7 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
     else if (word == "tab") {
         if (dest == Dest::Text) {
             FlushRun();
+            NoteParaProps();
             AddParaItem(std::make_unique<TRVTabItem>(TextStyleFor(chr, false)));
         }
     } else if (word == "line") {

@@ -78,6 +78,16 @@ TEST_F(RtfReader, DecodesCharactersByFontCharsetAndUnicodeWords) {
     }
 }
 
+// Headings set their alignment inside the field that holds their text.
+TEST_F(RtfReader, ParagraphFormattingInsideAGroupHoldsForItsParagraph) {
+    ASSERT_TRUE(LoadRTF(doc, "{\\rtf1 \\sb120{\\field{\\*\\fldinst HYPERLINK \"_NOLINK_|_IGNORE_\"}"
+                             "{\\fldrslt \\qr\\rtlpar\\b Title}}\\par verse}"));
+    EXPECT_EQ(ParaOf(doc, 0).Alignment, TRVAlignment::Right);
+    EXPECT_EQ(ParaOf(doc, 0).BiDiMode, TRVBiDiMode::RightToLeft);
+    EXPECT_EQ(ParaOf(doc, 0).SpaceBefore, 8);
+    EXPECT_EQ(ParaOf(doc, 1).Alignment, TRVAlignment::Left);
+}
+
 TEST_F(RtfReader, AHyperlinkFieldBecomesALinkItemWithTheDecodedTarget) {
     const std::string rtf = "{\\rtf1\\ansi see {\\field{\\*\\fldinst HYPERLINK "
                             "\"ov%3A%2F%2Fbible.%2A%3Fid%3D43.3.16+x%2B1\" \\\\o \"tip\"}"
