@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,7 +33,6 @@ constexpr int MaxPictureSize = 20000; // pixels
 
 enum class Dest : std::uint8_t {
     Text,
-    Skip,
     FontTable,
     ColorTable,
     FieldInst,
@@ -66,7 +64,7 @@ struct ParaProps {
     TRVBorderStyle borderStyle = TRVBorderStyle::None;
     int borderWidth = 0; // twips
     int borderColor = -1;
-    int borderSpace = 0; // points
+    int borderSpace = 0; // twips
     std::uint8_t borderSides = 0;
     int shading = -1;
     std::vector<TRVTab> tabs;
@@ -107,7 +105,7 @@ struct Field {
 struct CellDef {
     int cellx = 0;
     bool hasCellx = false;
-    bool mergeFirst = false, merge = false, vMergeFirst = false, vMerge = false;
+    bool merge = false, vMerge = false; // \clmrg, \clvmrg: part of the cell before / above
     int color = -1;
     TRVCellVAlign vAlign = TRVCellVAlign::Default;
     int width = 0, widthUnit = 0; // \clwWidth and \clftsWidth
@@ -444,7 +442,7 @@ bool Reader::Run(std::string_view rtf) {
                 ControlWord(word, hasParam, param);
             } else if (d == '\'') {
                 ++pos;
-                if (pos + 1 < n + 1 && pos + 2 <= n && IsHex(rtf[pos]) && IsHex(rtf[pos + 1])) {
+                if (pos + 2 <= n && IsHex(rtf[pos]) && IsHex(rtf[pos + 1])) {
                     const char byte = char(HexValue(rtf[pos]) * 16 + HexValue(rtf[pos + 1]));
                     pos += 2;
                     if (FUcSkip > 0) {
@@ -691,8 +689,11 @@ void Reader::AppendWide(const QString& text) {
         FBookmark += text;
         return;
     case Dest::FontTable:
-        if (FFontEntry >= 0)
-            FFonts[FFontEntry].name += text;
+        if (FFontEntry >= 0) {
+            Font& font = FFonts[FFontEntry];
+            font.name += GlobalUtils::CodePageToWide(font.nameBytes, CodePageOfFont(FFontEntry)) + text;
+            font.nameBytes.clear();
+        }
         return;
     default:
         return;
@@ -855,7 +856,7 @@ int Reader::ParaStyleFor(const ParaProps& para) {
         style.Border.Width = std::max(1, TwipsToPixels(para.borderWidth));
         style.Border.Color = ColorAt(para.borderColor, clWindowText);
         style.Border.VisibleBorders = para.borderSides;
-        const int space = para.borderSpace * 4 / 3; // points to pixels
+        const int space = TwipsToPixels(para.borderSpace);
         style.Border.BorderOffsets = {space, space, space, space};
     }
     style.Background.Color = ColorAt(para.shading, clNone);
@@ -1551,7 +1552,7 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
             para.borderColor = param;
     } else if (word == "brsp") {
         if (FBorderTarget == BorderTarget::Para)
-            para.borderSpace = std::clamp(param, 0, MaxLength / 20);
+            para.borderSpace = std::clamp(param, 0, MaxLength);
     }
     // Tables
     else if (word == "trowd") {
@@ -1566,12 +1567,8 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         if (defs.cells.size() < size_t(MaxTableCells))
             defs.cells.push_back(def);
         defs.next = CellDef();
-    } else if (word == "clmgf") {
-        CellDefTarget().mergeFirst = true;
     } else if (word == "clmrg") {
         CellDefTarget().merge = true;
-    } else if (word == "clvmgf") {
-        CellDefTarget().vMergeFirst = true;
     } else if (word == "clvmrg") {
         CellDefTarget().vMerge = true;
     } else if (word == "clcbpat") {

@@ -25,7 +25,7 @@ protected:
         bold.StyleName = QStringLiteral("bold red");
         bold.Style = fsBold;
         bold.Color = RGB(200, 0, 0);
-        bold.FontName = QStringLiteral("Gentium");
+        bold.FontName = QStringLiteral("Gentium \u0391 Plus");
         bold.Charset = 161;
         sheet.AddTextStyle(bold); // 1
         TRVTextStyle link;
@@ -54,6 +54,8 @@ protected:
         boxed.Border.Style = TRVBorderStyle::Single;
         boxed.Border.Color = RGB(10, 20, 30);
         boxed.Border.VisibleBorders = rvbTop | rvbBottom;
+        boxed.Border.Width = 2;
+        boxed.Border.BorderOffsets = {3, 3, 3, 3};
         boxed.Background.Color = RGB(240, 240, 240);
         boxed.BiDiMode = TRVBiDiMode::RightToLeft;
         sheet.AddParaStyle(boxed); // 2
