@@ -1,8 +1,12 @@
 #include "foundation/MarkupEscapes.h"
 
 #include "foundation/ovExceptions.h"
+#include "foundation/TextUtils.h"
+#include "foundation/pcre5.h"
 
+#include <QBuffer>
 #include <QRect>
+#include <charconv>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,16 +16,6 @@ namespace {
 
 constexpr char HexUpper[] = "0123456789ABCDEF";
 constexpr char HexLower[] = "0123456789abcdef";
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Replaces every occurrence of each pair's first text by its second, one
 // pair after the other over the whole text.
@@ -147,6 +141,48 @@ TColor HlsToRgb(const Hls& hls) {
 
 } // namespace
 
+std::string RegexExtractGroups(const std::string& text, const std::string& pattern, int start, uint16_t options) {
+    const IMatchPtr match = RegexCreateWithOptions(pattern, options)->Match(text, start);
+    std::string out;
+    if (!match->Success())
+        return out;
+    const auto groups = match->Groups();
+    for (int g = 1; g < groups->Count(); ++g)
+        out += groups->Item(g)->Value();
+    return out;
+}
+
+void RegexCollectGroups(const std::string& text, const std::string& pattern, std::vector<std::string>& list,
+                        uint16_t options, int start) {
+    const IRegexPtr regex = RegexCreateWithOptions(pattern, options);
+    const bool utf8 = options & RegexOptions::UTF8;
+    // The facade's walk over successive matches, from the given start.
+    for (int at = start;;) {
+        const IMatchPtr match = regex->Match(text, at);
+        if (!match->Success())
+            return;
+        const auto groups = match->Groups();
+        for (int g = 1; g < groups->Count(); ++g) {
+            std::string value = groups->Item(g)->Value();
+            if (!value.empty())
+                list.push_back(std::move(value));
+        }
+        int next = at + 1;
+        while (utf8 && size_t(next) < text.size() && (uint8_t(text[size_t(next)]) & 0xC0) == 0x80)
+            ++next;
+        at = std::max(match->Index() + match->Length(), next);
+    }
+}
+
+std::string RegexReplace(const std::string& text, const std::string& pattern, const std::string& replacement,
+                         uint16_t options) {
+    return RegexCreateWithOptions(pattern, options)->Replace(text, replacement);
+}
+
+bool RegexIsMatch(const std::string& text, const std::string& pattern, uint16_t options) {
+    return RegexCreateWithOptions(pattern, options)->IsMatch(text);
+}
+
 QString ColorToHtmlHex(TColor color) {
     if (color == std::numeric_limits<TColor>::min())
         throw EIntOverflow();
@@ -225,6 +261,15 @@ std::string DecodeHtmlEntities(std::string_view text) {
     return ReplaceInOrder(std::string(text), pairs);
 }
 
+std::unique_ptr<QBuffer> HtmlTextToStream(const std::string& text) {
+    if (text.empty())
+        return nullptr;
+    auto stream = std::make_unique<QBuffer>();
+    stream->setData(QByteArray::fromStdString(RegexReplace(text, "(&pi)(?!;)", "&amp;pi", RegexOptions::UTF8)));
+    stream->open(QIODevice::ReadWrite);
+    return stream;
+}
+
 std::string URLEncode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -256,7 +301,8 @@ std::string URLDecode(std::string_view text) {
             out.append(text.substr(i));
             break;
         }
-        const int hi = HexDigitValue(text[i + 1]), lo = HexDigitValue(text[i + 2]);
+        const int hi = HexDigitValue(static_cast<unsigned char>(text[i + 1]));
+        const int lo = HexDigitValue(static_cast<unsigned char>(text[i + 2]));
         if (hi < 0 || lo < 0) {
             out += '%';
             ++i;
@@ -314,6 +360,23 @@ QString RectToStr(const QRect& rect) {
     int left, top, right, bottom;
     rect.getCoords(&left, &top, &right, &bottom);
     return QStringLiteral("%1,%2,%3,%4").arg(left).arg(top).arg(right).arg(bottom);
+}
+
+QRect StrToRect(const QString& text, const QRect& defaultRect) {
+    const IMatchPtr match = RegexCreate(R"((\d+),(\d+),(\d+),(\d+))")->Match(WideToUTF8(text));
+    if (!match->Success())
+        return defaultRect;
+    int edges[4];
+    const auto groups = match->Groups();
+    for (int i = 0; i < 4; ++i) {
+        const std::string digits = groups->Item(i + 1)->Value();
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), edges[i]);
+        if (error != std::errc() || end != digits.data() + digits.size())
+            return defaultRect;
+    }
+    QRect rect;
+    rect.setCoords(edges[0], edges[1], edges[2], edges[3]);
+    return rect;
 }
 
 QString SanitizeFileName(const QString& fileName, QChar replacement) {

@@ -6,11 +6,32 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QBuffer;
 class QRect;
+
+// One-call helpers over the regular-expression facade (foundation/pcre5.h),
+// with its option word (512 UTF-8, 514 UTF-8 and case-insensitive) and
+// replacement templates. Positions are 0-based byte offsets. An invalid
+// pattern raises the facade's ERegexException.
+//
+// The values of capture groups 1..n of the first match at or after start,
+// concatenated; empty when nothing matches.
+std::string RegexExtractGroups(const std::string& text, const std::string& pattern, int start, uint16_t options);
+// For every match at or after start, every non-empty value of groups 1..n
+// is added to the list, in order.
+void RegexCollectGroups(const std::string& text, const std::string& pattern, std::vector<std::string>& list,
+                        uint16_t options, int start);
+// Every match replaced by the expanded template.
+std::string RegexReplace(const std::string& text, const std::string& pattern, const std::string& replacement,
+                         uint16_t options);
+// True when the pattern matches somewhere in the text.
+bool RegexIsMatch(const std::string& text, const std::string& pattern, uint16_t options);
 
 // "#RRGGBB" of the colour's absolute value, upper-case hexadecimal. Throws
 // EIntOverflow for the value with only the top bit set.
@@ -33,6 +54,10 @@ std::string RtfColorTable(const std::vector<TColor>& colors);
 
 // "&lt;", "&gt;", "&amp;", "&quot;" in that order; no other entity.
 std::string DecodeHtmlEntities(std::string_view text);
+
+// A new memory stream, positioned at 0, of the HTML text in which every
+// "&pi" not followed by ";" became "&amp;pi"; none for an empty text.
+std::unique_ptr<QBuffer> HtmlTextToStream(const std::string& text);
 
 // "-", ".", "_", ASCII digits and letters stay; every other byte becomes
 // "%" and two upper-case hexadecimal digits.
@@ -65,6 +90,10 @@ bool IsDarkColor(TColor color);
 // "left,top,right,bottom" of the rectangle's edges as stored in its
 // coordinates (QRect::getCoords).
 QString RectToStr(const QRect& rect);
+// The default, replaced by the first four comma-separated unsigned numbers
+// found anywhere in the text (left, top, right, bottom); a number too large
+// for an integer leaves the default.
+QRect StrToRect(const QString& text, const QRect& defaultRect);
 
 // Each of \ / : * ? " < > | replaced by the replacement character; with ":"
 // as the replacement, by "%" and its decimal character code instead.

@@ -1,22 +1,12 @@
 #include "foundation/TTntCustomIniFile.h"
 
 #include "foundation/TTntStringList.h"
+#include "foundation/TextUtils.h"
 
 #include <QIODevice>
 #include <limits>
 
 namespace {
-
-int HexValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 
 template <typename Convert>
 TDateTime ReadConverted(TTntCustomIniFile& ini, const QString& section, const QString& ident, TDateTime defaultValue,
@@ -51,7 +41,7 @@ bool TryIniStrToInt(const QString& text, int& value) {
         return false;
     uint32_t v = 0;
     for (const QChar c : s) {
-        const int digit = HexValue(c);
+        const int digit = HexDigitValue(c.unicode());
         if (digit < 0)
             return false;
         v = v * 16 + uint32_t(digit);
@@ -85,7 +75,7 @@ int TTntCustomIniFile::ReadBinaryStream(const QString& section, const QString& i
     // the bytes stay zero.
     QByteArray bytes(text.size() / 2, '\0');
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const int hi = HexValue(text[2 * i]), lo = HexValue(text[2 * i + 1]);
+        const int hi = HexDigitValue(text[2 * i].unicode()), lo = HexDigitValue(text[2 * i + 1].unicode());
         if (hi < 0 || lo < 0)
             break;
         bytes[i] = char(hi * 16 + lo);

@@ -37,6 +37,11 @@ std::string WideToUTF8(QStringView text);
 bool IsLetterOrCJK(char16_t c);
 bool IsLetterDigitOrCJK(char16_t c);
 
+// The value of a hexadecimal digit (either case); -1 for any other character.
+constexpr int HexDigitValue(char16_t c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
 inline int IfThenInt(bool flag, int a, int b) { return flag ? a : b; }
 inline std::string IfThenStr(bool flag, const std::string& a, const std::string& b) { return flag ? a : b; }
 inline QString IfThenWStr(bool flag, const QString& a, const QString& b) { return flag ? a : b; }

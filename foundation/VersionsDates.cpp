@@ -1,6 +1,7 @@
 #include "foundation/VersionsDates.h"
 
 #include "foundation/ovExceptions.h"
+#include "foundation/pcre5.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QTime>
 #include <array>
+#include <charconv>
 
 namespace {
 
@@ -107,6 +109,38 @@ uint32_t ProgramVersionValue() {
         return uint32_t(v[0]) * 100000000u + uint32_t(v[1]) * 1000000u + uint32_t(v[2]) * 10000u + uint32_t(v[3]);
     }();
     return value;
+}
+
+bool IsNewerThanVersion(std::string_view versionText, uint32_t versionValue) {
+    try {
+        static const IRegexPtr pattern =
+            RegexCreate(R"((?P<v1>\d+)(\.(?P<v2>\d+))?(\.(?P<v3>\d+))?(\.(?P<v4>\d+))?)");
+        const IMatchPtr match = pattern->Match(std::string(versionText));
+        if (!match->Success())
+            return false;
+        const auto groups = match->Groups();
+        auto field = [&](const char* name) {
+            const std::string digits = groups->ItemByName(name)->Value();
+            int32_t value = 0;
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            return error == std::errc() && end == digits.data() + digits.size() ? value : 0;
+        };
+        int32_t total = 0;
+        const std::pair<const char*, int32_t> parts[] = {
+            {"v1", 100000000}, {"v2", 1000000}, {"v3", 10000}, {"v4", 1}};
+        for (const auto& [name, weight] : parts) {
+            int32_t scaled;
+            if (__builtin_mul_overflow(field(name), weight, &scaled) || __builtin_add_overflow(total, scaled, &total))
+                return false;
+        }
+        return total >= 0 && uint32_t(total) > versionValue;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool IsNewerThanProgram(std::string_view versionText) {
+    return IsNewerThanVersion(versionText, ProgramVersionValue());
 }
 
 QString GetFileVersionText(const QString& path) {

@@ -22,6 +22,12 @@ namespace GlobalUtils {
 // "X.X.X.X" for an empty path, a missing file or any other file (program
 // files here carry no version block).
 QString GetFileVersionText(const QString& path);
+// True when the first version number in the text (up to four
+// dot-separated numbers, missing ones 0) is above the program's version;
+// false for a text without one and when its value overflows.
+bool IsNewerThanProgram(std::string_view versionText);
+// The same against a given version value.
+bool IsNewerThanVersion(std::string_view versionText, uint32_t versionValue);
 // The program's version as major x 100000000 + minor x 1000000 + release x
 // 10000 + build, in unsigned 32-bit arithmetic.
 uint32_t ProgramVersionValue();

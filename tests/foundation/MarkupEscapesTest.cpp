@@ -1,9 +1,11 @@
 #include "foundation/MarkupEscapes.h"
 #include "foundation/TTagData.h"
 #include "foundation/ovExceptions.h"
+#include "foundation/pcre5.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QRect>
 
 using namespace GlobalUtils;
@@ -142,6 +144,60 @@ TEST(RectText, WritesEdges) {
     QRect r;
     r.setCoords(-10, 20, 300, 400);
     EXPECT_EQ(RectToStr(r), QStringLiteral("-10,20,300,400"));
+}
+
+TEST(RectText, ReadsTheFirstFourNumbers) {
+    QRect fallback;
+    fallback.setCoords(1, 2, 3, 4);
+    const struct {
+        const char* text;
+        int left, top, right, bottom;
+    } cases[] = {
+        {"-10,20,300,400", 10, 20, 300, 400}, // signs are not part of the numbers
+        {"pos 5,6,7,8 and 9,9,9,9", 5, 6, 7, 8},
+        {"1,2,3", 1, 2, 3, 4},
+        {"a,b,c,d", 1, 2, 3, 4},
+        {"99999999999,1,1,1", 1, 2, 3, 4},
+        {"", 1, 2, 3, 4},
+    };
+    for (const auto& c : cases) {
+        QRect expected;
+        expected.setCoords(c.left, c.top, c.right, c.bottom);
+        EXPECT_EQ(StrToRect(QString::fromLatin1(c.text), fallback), expected) << c.text;
+    }
+    EXPECT_EQ(StrToRect(RectToStr(fallback), QRect()), fallback);
+}
+
+TEST(HtmlStream, FixesBarePiEntities) {
+    EXPECT_EQ(HtmlTextToStream(""), nullptr);
+    const auto stream = HtmlTextToStream("&pi; &pi=3 &pie Ï");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->pos(), 0);
+    EXPECT_EQ(stream->readAll(), QByteArray("&pi; &amp;pi=3 &amp;pie Ï"));
+}
+
+TEST(RegexHelpers, OneCallForms) {
+    EXPECT_EQ(RegexExtractGroups("a1b2 c3d4", R"((\w)(\d)(\w)(\d))", 0, 0), "a1b2");
+    EXPECT_EQ(RegexExtractGroups("a1b2 c3d4", R"((\w)(\d)(\w)(\d))", 1, 0), "c3d4");
+    EXPECT_EQ(RegexExtractGroups("x=1", R"(y=(\d))", 0, 0), "");
+    EXPECT_EQ(RegexExtractGroups("x=", R"(x=(\d)?)", 0, 0), "");
+
+    std::vector<std::string> list{"kept"};
+    RegexCollectGroups("k1=v1;k2=;k3=v3", R"((\w+)=(\w*))", list, 0, 0);
+    EXPECT_EQ(list, (std::vector<std::string>{"kept", "k1", "v1", "k2", "k3", "v3"}));
+    list.clear();
+    RegexCollectGroups("k1=v1;k2=;k3=v3", R"((\w+)=(\w*))", list, 0, 7);
+    EXPECT_EQ(list, (std::vector<std::string>{"2", "k3", "v3"}));
+    list.clear();
+    // Empty matches step over whole UTF-8 characters.
+    RegexCollectGroups("\xC3\xA9x\xC3\xA9", "(x?)", list, 512, 0);
+    EXPECT_EQ(list, std::vector<std::string>{"x"});
+
+    EXPECT_EQ(RegexReplace("Gen 1:1, Ex 2:3", R"((\d+):(\d+))", "$2.$1", 0), "Gen 1.1, Ex 3.2");
+    EXPECT_EQ(RegexReplace("\xC3\x89t\xC3\xA9", "\xC3\xA9", "e", 514), "ete");
+    EXPECT_TRUE(RegexIsMatch("Hello", "LL", 514));
+    EXPECT_FALSE(RegexIsMatch("Hello", "LL", 512));
+    EXPECT_THROW(RegexIsMatch("x", "(", 0), ERegexException);
 }
 
 TEST(FileNames, SanitizeTable) {

@@ -108,6 +108,35 @@ TEST(Versions, FileVersionText) {
     EXPECT_EQ(own.count(u'.'), 3);
 }
 
+TEST(Versions, NewerThanCarriesAndOverflows) {
+    const uint32_t program = 301000701; // 3.1.0.701
+    const struct {
+        const char* text;
+        uint32_t version;
+        bool newer;
+    } cases[] = {
+        {"3.1.0.702", program, true},
+        {"3.1.0.701", program, false},
+        {"3.1", program, false},
+        {"4", program, true},
+        {"version 3.2 beta", program, true},
+        {"3.0.101", program, true}, // a release above 99 carries into the minor number
+        {"2.102", program, true},
+        {"", program, false},
+        {"no digits", program, false},
+        {"30.0", program, false}, // 3,000,000,000 overflows
+        {"21.47", program, true}, // 2,147,000,000 still fits
+        {"21.48", program, false},
+        {"99999999999.9", 8000000, true}, // no 32-bit number: counts as 0
+        {"99999999999.9", 9000000, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNewerThanVersion(c.text, c.version), c.newer) << c.text;
+    EXPECT_FALSE(IsNewerThanProgram(""));
+    EXPECT_TRUE(IsNewerThanProgram("9"));
+    EXPECT_FALSE(IsNewerThanProgram("0.0.0.1"));
+}
+
 TEST(Numbers, DistributeEvenly) {
     EXPECT_EQ(DistributeEvenly(10, 3), (std::vector<int>{4, 3, 3}));
     EXPECT_EQ(DistributeEvenly(2, 5), (std::vector<int>{1, 1, 0, 0, 0}));
