@@ -10,8 +10,6 @@
 #include "foundation/TTagData.h"
 #include "foundation/ovConst.h"
 
-using TTagDataList = std::vector<TTagData>;
-
 class TBibleHL : public TSQLTable {
 public:
     TBibleHL(const QString& path, TSharedConnection connection, const std::string& tableName, bool ownsConnection,
