@@ -27,17 +27,6 @@ const std::string HeadingsTable = "headings";
 // tag's digit (not used). Ungreedy: the title ends at the first "Ts".
 constexpr const char* TagPattern = R"((<\s*TS(\d?)\s*>(.+)<\s*Ts(\d?)\s*>))";
 
-// Blanks and control characters off both ends.
-std::string TrimBlanks(const std::string& text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && (unsigned char)text[first] <= ' ')
-        ++first;
-    while (last > first && (unsigned char)text[last - 1] <= ' ')
-        --last;
-    return text.substr(first, last - first);
-}
-
 } // namespace
 
 TBHeadings::TBHeadings(const QString& path, TSharedConnection connection, const std::string& tableName,
@@ -60,10 +49,12 @@ void TBHeadings::IndexVerse(TBCV verse, const std::string& utf8Text) {
     int removed = 0;
     FTagPattern->ForEachMatch(utf8Text, [&](const IMatchPtr& match) {
         const auto groups = match->Groups();
-        std::string level = TrimBlanks(groups->Item(2)->Value());
+        const std::string digit = groups->Item(2)->Value();
+        const std::string title = groups->Item(3)->Value();
+        std::string level(TrimBlanks(std::string_view(digit)));
         if (level.empty())
             level = "1";
-        const std::string content = TrimBlanks(groups->Item(3)->Value());
+        const std::string content(TrimBlanks(std::string_view(title)));
         const int pos = match->Index() + 1 - removed;
         if (!content.empty())
             sql_exec_params(db, insert, {int(verse), pos, level, content});
