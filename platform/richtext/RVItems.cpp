@@ -35,6 +35,10 @@ QByteArray TRVPictureItem::SaveData(QString& format) const {
         return Data;
     }
     format = QStringLiteral("png");
+    return PngData();
+}
+
+QByteArray TRVPictureItem::PngData() const {
     QByteArray png;
     if (!Image.isNull()) {
         QBuffer buffer(&png);

@@ -102,6 +102,8 @@ public:
     int NaturalHeight() const { return Image.isNull() ? Height : Image.height(); }
     // The bytes to save and their format: the original ones, or PNG of the image.
     QByteArray SaveData(QString& format) const;
+    // The image as PNG; empty without an image.
+    QByteArray PngData() const;
 
     QImage Image;
     QByteArray Data;

@@ -281,7 +281,11 @@ void Writer::WriteCheckpoint(const TRVCheckpoint& checkpoint) {
 
 void Writer::WritePicture(const TRVPictureItem& picture) {
     QString format;
-    const QByteArray data = picture.SaveData(format);
+    QByteArray data = picture.SaveData(format);
+    if (format == QLatin1String("gif") || format == QLatin1String("bmp")) {
+        data = picture.PngData(); // RTF has no form of their own for them
+        format = QStringLiteral("png");
+    }
     if (data.isEmpty())
         return;
     const char* blip = format == QLatin1String("png")    ? "\\pngblip"
@@ -290,7 +294,7 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
                        : format == QLatin1String("wmf")  ? "\\wmetafile8"
                                                          : nullptr;
     if (!blip)
-        return; // gif and bmp have no RTF form
+        return;
     const int width = picture.Width > 0 ? picture.Width : picture.NaturalWidth();
     const int height = picture.Height > 0 ? picture.Height : picture.NaturalHeight();
     FOut += "{\\pict";
