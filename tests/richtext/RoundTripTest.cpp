@@ -116,6 +116,19 @@ TEST_F(RoundTrip, ThroughRtfTheDocumentComesBackUnchanged) {
     EXPECT_EQ(sheet.ParaStyleCount(), 3);
 }
 
+TEST_F(RoundTrip, PicturesKeepTheirSizeThroughRtf) {
+    TRVDocument pictures(sheet);
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    pictures.AddPicture({}, image, 0);
+    pictures.AddPicture({}, image, -1);
+    static_cast<TRVPictureItem&>(pictures.GetItem(1)).Width = 40;
+    TRVDocument back(sheet);
+    ASSERT_TRUE(LoadRTF(back, SaveRTF(pictures)));
+    EXPECT_EQ(DumpPart(back), DumpPart(pictures));
+    EXPECT_EQ(static_cast<const TRVPictureItem&>(back.GetItem(0)).Image.pixelColor(2, 1), QColor(Qt::green));
+}
+
 TEST_F(RoundTrip, ThroughTheNativeFormatEverythingComesBack) {
     doc.SetCheckpointInfo(0, QStringLiteral("_HEADER_SECTION_"), "subject=x, y", true);
     doc.SetItemTag(0, "|verse:1.1.1|modid:kjv");
