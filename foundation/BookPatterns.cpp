@@ -8,6 +8,7 @@
 #include "foundation/TbsPolyglotManager.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ovConst.h"
+#include "foundation/ovGlobals.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -184,6 +185,10 @@ QString NameOfBook(int book, const char* prefix) {
     return UTF8ToWide(core->ReadString("Books", prefix + std::to_string(book), ""));
 }
 
+QString PatternCacheFileName() {
+    return MakeCacheFileName(QStringLiteral("book.patterns"), QStringLiteral(".dat"));
+}
+
 } // namespace
 
 const TTntStringListWin9x& BookPatterns() {
@@ -233,6 +238,15 @@ void LoadBookPatterns(const std::string& specification, const QString& cacheFile
     State().minLength = shortest;
 }
 
+void LoadBookPatterns(const std::string& specification) {
+    LoadBookPatterns(specification, PatternCacheFileName());
+}
+
+void ApplyLanguageBookNames() {
+    ApplyLanguageBookNames(WideToUTF8(ConfigReadString(QStringLiteral("vref.languages"), QString(), QString())),
+                           PatternCacheFileName());
+}
+
 void ApplyLanguageBookNames(const std::string& specification, const QString& cacheFileName) {
     try {
         LoadBookAliases();
@@ -256,12 +270,12 @@ void ApplyLanguageBookNames(const std::string& specification, const QString& cac
     }
 }
 
-TLangChangingDelegate::TLangChangingDelegate(TbsPolyglotManager& manager, std::string specification,
-                                             QString cacheFileName)
-    : FManager(manager) {
-    FManager.BeforeAllTranslate = [specification = std::move(specification),
-                                   cacheFileName = std::move(cacheFileName)](TbsPolyglotManager&) {
-        ApplyLanguageBookNames(specification, cacheFileName);
+TLangChangingDelegate::TLangChangingDelegate(TbsPolyglotManager& manager, TApply apply) : FManager(manager) {
+    FManager.BeforeAllTranslate = [apply = std::move(apply)](TbsPolyglotManager&) {
+        if (apply)
+            apply();
+        else
+            ApplyLanguageBookNames();
     };
 }
 

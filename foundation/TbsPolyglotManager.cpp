@@ -23,7 +23,17 @@ TbsCorePolyglot& CoreForWriting() {
     return *core;
 }
 
+TbsPolyglotManager* ProgramManager = nullptr;
+
 } // namespace
+
+TbsPolyglotManager* GetPolyglotManager() {
+    return ProgramManager;
+}
+
+void SetPolyglotManager(TbsPolyglotManager* manager) {
+    ProgramManager = manager;
+}
 
 TbsPolyglotManager::TbsPolyglotManager() {
     if (TbsCorePolyglot* core = GetCorePolyglot())

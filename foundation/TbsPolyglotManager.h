@@ -62,3 +62,8 @@ public:
 private:
     std::vector<TbsPolyglotTranslator*> FTranslators;
 };
+
+// The program's manager (made at start-up, freed at the end); forms hand it
+// to their translators. Null before and after.
+TbsPolyglotManager* GetPolyglotManager();
+void SetPolyglotManager(TbsPolyglotManager* manager);

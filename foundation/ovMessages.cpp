@@ -1,9 +1,12 @@
 #include "foundation/ovMessages.h"
 
+#include "foundation/FileIO.h"
 #include "foundation/MessageBoxService.h"
+#include "foundation/TTntMemIniFileEx.h"
 #include "foundation/TbsCorePolyglot.h"
 #include "foundation/TbsPolyglotManager.h"
 #include "foundation/TextUtils.h"
+#include "foundation/ovGlobals.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -391,6 +394,46 @@ QString ChooseInitialLanguage(const TbsPolyglotManager& manager, const QString& 
         }
     }
     return QStringLiteral("english");
+}
+
+QString ChooseInitialLanguage(const TbsPolyglotManager& manager) {
+    const QString answer =
+        ChooseInitialLanguage(manager, ConfigReadString(QStringLiteral("lang"), QString(), QString()), ProgramFolder());
+    if (TTntMemIniFileEx* ini = GetConfigIni())
+        ini->WriteString(QStringLiteral("general"), QStringLiteral("lang"), answer);
+    return answer;
+}
+
+QString GetDefaultLangDir() {
+    const QString folder = GetCacheFolder();
+    const QString target = folder + QStringLiteral("english.lng");
+    try {
+        QFile resource(QStringLiteral(":/default_lng"));
+        if (resource.open(QIODevice::ReadOnly)) {
+            const std::string bytes = resource.readAll().toStdString();
+            // Rewritten only when it differs, so the file keeps its date and
+            // the book-pattern cache stays valid.
+            if (!QFileInfo::exists(target) || ReadFileBytes(target) != bytes)
+                WriteFileAtomically(target, bytes);
+        }
+    } catch (const std::exception&) {
+    }
+    return QFileInfo::exists(target) ? folder : QString();
+}
+
+namespace {
+QString& DefaultFontFace() {
+    static QString face;
+    return face;
+}
+} // namespace
+
+QString DefaultFontName() {
+    return DefaultFontFace();
+}
+
+void SetDefaultFontName(const QString& face) {
+    DefaultFontFace() = face;
 }
 
 int GetUserDefaultLangID() {

@@ -58,6 +58,20 @@ std::string ReadLangFileHeaderValue(const QString& fileName, std::string_view ke
 // cannot be read ends the search), else "english".
 QString ChooseInitialLanguage(const TbsPolyglotManager& manager, const QString& storedLanguage,
                               const QString& programFolder);
+// The same for the program: the stored choice is [general] "lang" of the
+// settings, the folder the program folder; the answer is stored in "lang".
+QString ChooseInitialLanguage(const TbsPolyglotManager& manager);
+
+// The cache folder, once the built-in English file is there as
+// "english.lng" (written when missing or different); empty when it could
+// not be written. The language folder of a program folder without any
+// language file.
+QString GetDefaultLangDir();
+
+// The face of menus and new fonts that the current language asks for (its
+// "font" value), or empty for the desktop's own. Set at start-up.
+QString DefaultFontName();
+void SetDefaultFontName(const QString& face);
 
 // The user's language as a Windows language identifier (1033 for US
 // English, 1049 for Russian, ...), from the default locale.

@@ -122,7 +122,7 @@ TEST_F(BookPatternFiles, NamesAndDisplayFormFollowTheLanguage) {
     // The delegate applies the new language's names before its forms are
     // translated; "rc_bk_def_alias" 3 shows the short names.
     {
-        TLangChangingDelegate delegate(manager, "current", Cache());
+        TLangChangingDelegate delegate(manager, [this] { ApplyLanguageBookNames("current", Cache()); });
         manager.SetCurrentLang(QStringLiteral("russian"));
         EXPECT_EQ(BookInfos(1).Names[1], QStringLiteral("Бытие"));
         EXPECT_EQ(BookInfos(1).DefaultName, QStringLiteral("Быт"));

@@ -1,0 +1,461 @@
+#include "markup/tags/Filters.h"
+
+#include "foundation/ovExceptions.h"
+#include "markup/tags/TFacade.h"
+
+#include <QString>
+
+#include <cstring>
+#include <optional>
+
+namespace Filters {
+
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+bool StartsWith(std::string_view text, size_t pos, std::string_view prefix)
+{
+    return pos <= text.size() && text.substr(pos).starts_with(prefix);
+}
+
+bool IsLevelDigit(std::string_view text, size_t pos)
+{
+    return pos < text.size() && text[pos] >= '1' && text[pos] <= '6';
+}
+
+// Position of the next "<" or ">" from pos on, or npos.
+size_t FindAngle(std::string_view text, size_t pos)
+{
+    for (; pos < text.size(); ++pos)
+        if (text[pos] == '<' || text[pos] == '>')
+            return pos;
+    return npos;
+}
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
+}
+
+// Where the tag name of StripTagsInPlace starts and ends: blanks after "<"
+// skipped, then everything up to the next blank.
+std::string_view StripName(std::string_view tagText)
+{
+    size_t start = tagText.find_first_not_of(' ');
+    if (start == npos)
+        return {};
+    size_t end = tagText.find(' ', start);
+    return tagText.substr(start, end == npos ? npos : end - start);
+}
+
+// A paired block as JoinPairedTags finds it, or a joined token as
+// SplitPairedTags finds it: positions in the text.
+struct PairedMatch {
+    std::string_view open;    // tag text of the opening tag, e.g. "RF q=a"
+    std::string_view content; // the block's content (join only)
+    std::string_view close;   // closing name, e.g. "Rf"
+    size_t end = 0;           // position after the match
+};
+
+// "<TS[1-6]?>" ... "<Ts[1-6]?>", "<RF[^>]*>" ... "<Rf>", "<NB[^>]*>" ... "<Nb>"
+// at position s, the content being the shortest run without a line end.
+std::optional<PairedMatch> MatchPairedBlock(std::string_view text, size_t s)
+{
+    PairedMatch m;
+    size_t contentStart;
+    if (StartsWith(text, s + 1, "TS")) {
+        size_t p = s + 3;
+        size_t openEnd;
+        if (IsLevelDigit(text, p) && p + 1 < text.size() && text[p + 1] == '>')
+            openEnd = p + 1;
+        else if (p < text.size() && text[p] == '>')
+            openEnd = p;
+        else
+            return std::nullopt;
+        m.open = text.substr(s + 1, openEnd - s - 1);
+        contentStart = openEnd + 1;
+        size_t lineEnd = std::min(text.find('\n', contentStart), text.size());
+        for (size_t e = text.find("<Ts", contentStart); e < lineEnd; e = text.find("<Ts", e + 1)) {
+            size_t q = e + 3;
+            size_t closeEnd;
+            if (IsLevelDigit(text, q) && q + 1 < text.size() && text[q + 1] == '>')
+                closeEnd = q + 1;
+            else if (q < text.size() && text[q] == '>')
+                closeEnd = q;
+            else
+                continue;
+            m.content = text.substr(contentStart, e - contentStart);
+            m.close = text.substr(e + 1, closeEnd - e - 1);
+            m.end = closeEnd + 1;
+            return m;
+        }
+        return std::nullopt;
+    }
+
+    std::string_view closeTag;
+    if (StartsWith(text, s + 1, "RF"))
+        closeTag = "<Rf>";
+    else if (StartsWith(text, s + 1, "NB"))
+        closeTag = "<Nb>";
+    else
+        return std::nullopt;
+    size_t openEnd = text.find('>', s + 3);
+    if (openEnd == npos)
+        return std::nullopt;
+    m.open = text.substr(s + 1, openEnd - s - 1);
+    contentStart = openEnd + 1;
+    size_t lineEnd = std::min(text.find('\n', contentStart), text.size());
+    size_t e = text.find(closeTag, contentStart);
+    if (e >= lineEnd)
+        return std::nullopt;
+    m.content = text.substr(contentStart, e - contentStart);
+    m.close = closeTag.substr(1, 2);
+    m.end = e + closeTag.size();
+    return m;
+}
+
+// "~\.*~(Ts[1-6]?|Rf|Nb)>" at position t; the closing name and the end.
+std::optional<PairedMatch> MatchTokenTail(std::string_view text, size_t t)
+{
+    if (t >= text.size() || text[t] != '~')
+        return std::nullopt;
+    size_t u = t + 1;
+    while (u < text.size() && text[u] == '.')
+        ++u;
+    if (u >= text.size() || text[u] != '~')
+        return std::nullopt;
+    size_t c = u + 1;
+    size_t nameEnd;
+    if (StartsWith(text, c, "Ts")) {
+        if (IsLevelDigit(text, c + 2) && StartsWith(text, c + 3, ">"))
+            nameEnd = c + 3;
+        else if (StartsWith(text, c + 2, ">"))
+            nameEnd = c + 2;
+        else
+            return std::nullopt;
+    } else if (StartsWith(text, c, "Rf>") || StartsWith(text, c, "Nb>")) {
+        nameEnd = c + 2;
+    } else {
+        return std::nullopt;
+    }
+    PairedMatch m;
+    m.close = text.substr(c, nameEnd - c);
+    m.end = nameEnd + 1;
+    return m;
+}
+
+// "<((T)S[1-6]?|(R)F[^>]*|(N)B[^>]*?)~\.*~(Ts[1-6]?|Rf|Nb)>" at position s.
+std::optional<PairedMatch> MatchJoinedToken(std::string_view text, size_t s)
+{
+    std::optional<PairedMatch> m;
+    size_t openEnd = 0;
+    if (StartsWith(text, s + 1, "TS")) {
+        size_t p = s + 3;
+        if (IsLevelDigit(text, p) && (m = MatchTokenTail(text, p + 1)))
+            openEnd = p + 1;
+        else if ((m = MatchTokenTail(text, p)))
+            openEnd = p;
+    } else if (StartsWith(text, s + 1, "RF") || StartsWith(text, s + 1, "NB")) {
+        // The attributes cannot hold a ">", so the token ends at the first
+        // ">"; RF takes the longest opening text that leaves a valid tail, NB
+        // the shortest.
+        size_t gt = text.find('>', s + 3);
+        if (gt == npos)
+            return std::nullopt;
+        if (text[s + 1] == 'R') {
+            for (size_t k = gt + 1; k-- > s + 3 && !m;)
+                if ((m = MatchTokenTail(text, k)))
+                    openEnd = k;
+        } else {
+            for (size_t k = s + 3; k <= gt && !m; ++k)
+                if ((m = MatchTokenTail(text, k)))
+                    openEnd = k;
+        }
+    }
+    if (m)
+        m->open = text.substr(s + 1, openEnd - s - 1);
+    return m;
+}
+
+} // namespace
+
+void ProcessTags(std::string_view text, bool& hadText, std::string& output, const TTagHandler& handler)
+{
+    std::string result;
+    result.reserve(text.size());
+    std::string handlerOutput;
+    std::string tagText;
+    size_t pending = 0;  // start of the text not yet written or skipped
+    size_t tagStart = 0; // first character of the open tag's text
+    bool tagOpen = false;
+    int depth = 0;
+
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t next = FindAngle(text, i);
+        if (next == npos)
+            next = text.size();
+        if (!tagOpen && next > i)
+            hadText = true;
+        if (next == text.size())
+            break;
+        i = next;
+        if (text[i] == '<') {
+            if (tagOpen) {
+                result.append(text.substr(pending, i - pending));
+                pending = i;
+            }
+            tagOpen = true;
+            tagStart = i + 1;
+        } else if (tagOpen) {
+            tagText.assign(text.substr(tagStart, i - tagStart));
+            if (depth == 0)
+                result.append(text.substr(pending, tagStart - 1 - pending));
+            switch (handler(tagText, handlerOutput)) {
+            case TTagAction::Drop:
+                break;
+            case TTagAction::Keep:
+                if (depth == 0) {
+                    result += '<';
+                    result += tagText;
+                    result += '>';
+                }
+                break;
+            case TTagAction::Replace:
+                if (depth == 0)
+                    result += handlerOutput;
+                break;
+            case TTagAction::HideStart:
+                ++depth;
+                break;
+            case TTagAction::HideEnd:
+                --depth;
+                break;
+            }
+            pending = i + 1;
+            tagOpen = false;
+        }
+        ++i;
+    }
+    result.append(text.substr(pending));
+    output = std::move(result);
+}
+
+void StripTagsInPlace(std::string& text, std::vector<int>* positions)
+{
+    constexpr char Marker = 7;
+    const std::string_view view(text);
+    size_t w = 0;
+    int depth = 0;
+    bool separatorDue = false;
+    bool tagOpen = false;
+    size_t tagStart = 0;
+    size_t pending = 0;
+
+    // Keeps the ordinary text [from, to) while no block is hidden. A due
+    // separator goes in front as a marker; at least one whole tag was skipped
+    // since the last write, so the writes never overtake the reads.
+    auto keep = [&](size_t from, size_t to) {
+        if (from == to || depth != 0)
+            return;
+        if (separatorDue) {
+            text[w++] = Marker;
+            separatorDue = false;
+        }
+        std::memmove(text.data() + w, text.data() + from, to - from);
+        w += to - from;
+    };
+
+    for (size_t i = FindAngle(view, 0); i != npos; i = FindAngle(view, i + 1)) {
+        if (view[i] == '<') {
+            // Text before it, or an earlier "<" that this one turns into text.
+            keep(pending, i);
+            pending = i;
+            tagOpen = true;
+            tagStart = i + 1;
+            continue;
+        }
+        if (!tagOpen)
+            continue; // a stray ">" is ordinary text
+        std::string_view name = StripName(view.substr(tagStart, i - tagStart));
+        static constexpr std::string_view Openers[] = {"TS", "RF", "TS1", "TS2", "TS3", "TS4", "TS5", "TS6", "NB"};
+        static constexpr std::string_view Closers[] = {"Ts", "Rf", "Ts1", "Ts2", "Ts3", "Ts4", "Ts5", "Ts6", "Nb"};
+        for (std::string_view o : Openers)
+            if (name == o)
+                ++depth;
+        for (std::string_view c : Closers)
+            if (name == c && depth > 0)
+                --depth;
+        if (depth == 0 ? (name.starts_with("CI") || name.starts_with("CL") || name.starts_with("CM"))
+                       : name.starts_with("TS"))
+            separatorDue = true;
+        tagOpen = false;
+        pending = i + 1;
+    }
+    keep(pending, view.size());
+    text.resize(w);
+
+    // Second pass: a marker next to a blank goes, any other becomes one blank.
+    char* data = text.data();
+    char* first = static_cast<char*>(std::memchr(data, Marker, text.size()));
+    if (!first)
+        return;
+    size_t out = size_t(first - data);
+    char before = out > 0 ? data[out - 1] : '\0'; // as it stood before compaction
+    for (size_t r = out; r < text.size(); ++r) {
+        char c = data[r];
+        if (c == Marker) {
+            bool blankAfter = r + 1 < text.size() && data[r + 1] == ' ';
+            if (before != ' ' && !blankAfter) {
+                data[out++] = ' ';
+                if (positions)
+                    positions->push_back(int(out));
+            }
+        } else {
+            data[out++] = c;
+        }
+        before = c;
+    }
+    text.resize(out);
+}
+
+void RemoveTags(std::string& text)
+{
+    const size_t lastClose = text.rfind('>');
+    size_t w = 0;
+    bool inTag = false;
+    for (size_t r = 0; r < text.size(); ++r) {
+        char c = text[r];
+        if (c == '<') {
+            // Only a "<" with a ">" after it opens a tag; a last unclosed one
+            // is dropped alone and the text after it stays.
+            inTag = lastClose != std::string::npos && lastClose > r;
+        } else if (c == '>') {
+            inTag = false;
+        } else if (!inTag) {
+            text[w++] = c;
+        }
+    }
+    text.resize(w);
+}
+
+void StripTags(std::string_view text, std::string& output)
+{
+    TFacade facade;
+    bool hadText = false;
+    ProcessTags(text, hadText, output, [&facade](const std::string& tagText, std::string& out) {
+        return facade.ClassifyTag(tagText, out);
+    });
+}
+
+bool ContainsHtmlTags(std::string_view text)
+{
+    static constexpr std::string_view HtmlNames[] = {"html", "meta", "body", "head",   "title", "table",
+                                                     "br",   "p",    "div",  "span",   "class", "b",
+                                                     "i",    "u",    "font", "center", "a"};
+    bool tagOpen = false;
+    size_t tagStart = 0;
+    for (size_t i = FindAngle(text, 0); i != npos; i = FindAngle(text, i + 1)) {
+        if (text[i] == '<') {
+            tagOpen = true;
+            tagStart = i + 1;
+        } else if (tagOpen) {
+            tagOpen = false;
+            std::string word = FirstWord(text.substr(tagStart, i - tagStart));
+            for (std::string_view name : HtmlNames)
+                if (EqualsIgnoringCase(word, name))
+                    return true;
+        }
+    }
+    return false;
+}
+
+void JoinPairedTags(std::string& text, std::vector<std::string>& store)
+{
+    store.clear();
+    const std::string_view view(text);
+    std::string result;
+    size_t copied = 0;
+    for (size_t s = view.find('<'); s != npos; s = view.find('<', s)) {
+        std::optional<PairedMatch> m = MatchPairedBlock(view, s);
+        if (!m) {
+            ++s;
+            continue;
+        }
+        if (store.empty())
+            result.reserve(text.size());
+        result.append(view.substr(copied, s - copied));
+        result += '<';
+        result += m->open;
+        result += '~';
+        result.append(m->content.size(), '.');
+        result += '~';
+        result += m->close;
+        result += '>';
+        store.emplace_back(m->content);
+        copied = s = m->end;
+    }
+    if (store.empty())
+        return;
+    result.append(view.substr(copied));
+    text = std::move(result);
+}
+
+void SplitPairedTags(std::string& text, const std::vector<std::string>& store)
+{
+    const std::string_view view(text);
+    std::string result;
+    size_t copied = 0;
+    size_t counter = 0;
+    for (size_t s = view.find('<'); s != npos; s = view.find('<', s)) {
+        std::optional<PairedMatch> m = MatchJoinedToken(view, s);
+        if (!m) {
+            ++s;
+            continue;
+        }
+        if (counter >= store.size())
+            throw ERangeError(QStringLiteral("A joined block has no stored content (block %1, %2 stored)")
+                                  .arg(counter + 1)
+                                  .arg(store.size()));
+        if (counter == 0)
+            result.reserve(text.size() + 64);
+        result.append(view.substr(copied, s - copied));
+        result += '<';
+        result += m->open;
+        result += '>';
+        result += store[counter];
+        result += '<';
+        result += m->close;
+        result += '>';
+        ++counter;
+        copied = s = m->end;
+    }
+    if (counter == 0)
+        return;
+    result.append(view.substr(copied));
+    text = std::move(result);
+}
+
+std::string FirstWord(std::string_view text)
+{
+    size_t start = 0;
+    while (start < text.size() && !IsWordChar(text[start]))
+        ++start;
+    size_t end = start;
+    while (end < text.size() && IsWordChar(text[end]))
+        ++end;
+    return std::string(text.substr(start, end - start));
+}
+
+} // namespace Filters
