@@ -20,7 +20,7 @@ namespace {
 
 TbsCorePolyglot* Instance = nullptr;
 
-const QString LangExtension = QStringLiteral(".lng");
+constexpr QLatin1String LangExtension(".lng");
 
 // The language names of the folder: the "*.lng" files without extension, in
 // name order (the order the original file system listed them in).

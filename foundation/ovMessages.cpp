@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string MissingText = "...";
+constexpr std::string_view MissingText = "...";
 
 // The lines of a text, split at CR LF, LF or CR.
 std::vector<std::string> SplitLines(const QByteArray& bytes) {
@@ -311,7 +311,7 @@ std::string DecodeLiteral(std::string_view value) {
 
 std::string GetMessageTextUtf8(const std::string& key) {
     const TbsCorePolyglot* core = GetCorePolyglot();
-    std::string result = core ? core->ReadString("Messages", key, MissingText) : MissingText;
+    std::string result = core ? core->ReadString("Messages", key, MissingText) : std::string(MissingText);
     if (result == MissingText) {
         try {
             if (auto english = EnglishMessage(key))
