@@ -61,17 +61,6 @@ std::basic_string_view<Char> ExtractAttrValueRaw(std::basic_string_view<Char> te
     return value;
 }
 
-// Removes the characters up to U+0020 at both ends.
-template <typename Char>
-std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text) {
-    auto isBlank = [](Char c) { return std::make_unsigned_t<Char>(c) <= ' '; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The system's hue, luminance, saturation conversion on the 0..240 scale.
 constexpr int HlsMax = 240;
 constexpr int RgbMax = 255;

@@ -1,11 +1,12 @@
 #pragma once
 // One formatting range over the characters of one verse, from the user's
-// highlighting to the renderer. Owned by the object list that receives it.
+// highlighting to the renderer.
 
 #include "foundation/TObject.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TTagData : public TObject {
 public:
@@ -20,3 +21,6 @@ public:
     int32_t StartPos;
     int32_t EndPos;
 };
+
+// The ranges of one verse, owned by the caller.
+using TTagDataList = std::vector<TTagData>;

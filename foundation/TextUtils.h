@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class TTntStringList;
@@ -40,6 +41,17 @@ bool IsLetterDigitOrCJK(char16_t c);
 // The value of a hexadecimal digit (either case); -1 for any other character.
 constexpr int HexDigitValue(char16_t c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// The text without the characters up to U+0020 at both ends.
+template <typename Char>
+std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text) {
+    auto isBlank = [](Char c) { return std::make_unsigned_t<Char>(c) <= ' '; };
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 inline int IfThenInt(bool flag, int a, int b) { return flag ? a : b; }

@@ -18,9 +18,6 @@
 
 class QString;
 
-// The ranges of one verse, owned by the caller.
-using TTagDataList = std::vector<TTagData>;
-
 namespace HtmlFmt {
 
 // A value that removes formatting: the range clears its kind.

@@ -1,0 +1,20 @@
+#pragma once
+// The XDG base folders, read from the environment at every call (so tests
+// can point them elsewhere), each with a trailing "/". A variable that is
+// unset, empty or not an absolute path gives the specification's default
+// under $HOME; empty when no home folder is known.
+
+#include <QString>
+#include <QStringList>
+
+namespace Xdg {
+
+QString ConfigHome(); // $XDG_CONFIG_HOME, ~/.config
+QString DataHome();   // $XDG_DATA_HOME, ~/.local/share
+QString StateHome();  // $XDG_STATE_HOME, ~/.local/state
+// $XDG_CONFIG_DIRS (/etc/xdg) and $XDG_DATA_DIRS (/usr/local/share,
+// /usr/share), in order of preference.
+QStringList ConfigDirs();
+QStringList DataDirs();
+
+} // namespace Xdg

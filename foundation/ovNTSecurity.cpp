@@ -1,0 +1,6 @@
+#include "foundation/ovNTSecurity.h"
+
+bool GrantEveryoneAccess(const QString& path) {
+    Q_UNUSED(path);
+    return false;
+}

@@ -1,0 +1,95 @@
+#include "store/TBHeadings.h"
+
+#include "foundation/TextUtils.h"
+#include "foundation/pcre5.h"
+
+namespace {
+
+constexpr std::string_view CreateSql =
+    "create table %s(id integer primary key, vi int, pos int, level int, content text);"
+    "create index %s_vi_idx on %s(vi);"
+    "CREATE VIEW %s_bcv as \r"
+    "  select id, \r"
+    "   (vi & 2130706432)>>24 bi, \r"
+    "   (vi & 16711680)>>16 ci, \r"
+    "   (vi & 65280)>>8 vi, \r"
+    "   pos, level, content from %s; \r"
+    "CREATE TRIGGER %s_bcv_ins_trg instead of insert on %s_bcv \r"
+    "begin \r"
+    "  insert into %s(id,vi,pos,level,content) values (new.id, (new.bi<<24)+(new.ci<<16)+(new.vi<<8), \r"
+    "    new.pos, new.level, new.content); \r"
+    "end; ";
+
+// Whatever name the object was given, the headings live in this table.
+const std::string HeadingsTable = "headings";
+
+// Groups: 1 the whole pair, 2 the level digit, 3 the title, 4 the closing
+// tag's digit (not used). Ungreedy: the title ends at the first "Ts".
+constexpr const char* TagPattern = R"((<\s*TS(\d?)\s*>(.+)<\s*Ts(\d?)\s*>))";
+
+} // namespace
+
+TBHeadings::TBHeadings(const QString& path, TSharedConnection connection, const std::string& tableName,
+                       bool ownsConnection, const QString& description)
+    : TSQLTable(path, tableName) {
+    Open(std::move(connection), ownsConnection, description);
+}
+
+void TBHeadings::CreateTable() {
+    RunCreateSteps([](sqlite3* db) { sql_exec(db, WithTable(CreateSql, HeadingsTable)); });
+}
+
+void TBHeadings::IndexVerse(TBCV verse, const std::string& utf8Text) {
+    if (utf8Text.find("TS") == std::string::npos)
+        return;
+    if (!FTagPattern)
+        FTagPattern = RegexCreateWithOptions(TagPattern, RegexOptions::Ungreedy);
+    sqlite3* db = Connection();
+    const std::string insert = WithTable("insert into %s(vi, pos, level, content) values(?,?,?,?)", HeadingsTable);
+    int removed = 0;
+    FTagPattern->ForEachMatch(utf8Text, [&](const IMatchPtr& match) {
+        const auto groups = match->Groups();
+        const std::string digit = groups->Item(2)->Value();
+        const std::string title = groups->Item(3)->Value();
+        std::string level(TrimBlanks(std::string_view(digit)));
+        if (level.empty())
+            level = "1";
+        const std::string content(TrimBlanks(std::string_view(title)));
+        const int pos = match->Index() + 1 - removed;
+        if (!content.empty())
+            sql_exec_params(db, insert, {int(verse), pos, level, content});
+        // An empty title stores nothing but still moves later headings.
+        removed += match->Length();
+    });
+}
+
+int TBHeadings::GetVerseHeading(TBCV verse, int n, QString& content, int& pos, int& level) {
+    content.clear();
+    if (FCache.empty() || BCVBook(FCache.front().Vi) != BCVBook(verse) ||
+        BCVChapter(FCache.front().Vi) != BCVChapter(verse)) {
+        FCache.clear();
+        int from = 0, to = 0;
+        ChapterBounds(verse, from, to);
+        TSqlStatement stmt = sql_prepare(
+            Connection(), WithTable("select vi, content, pos, level from %s where vi>=? and vi<? order by vi",
+                                    HeadingsTable));
+        sql_bind_int(stmt.get(), 1, from);
+        sql_bind_int(stmt.get(), 2, to);
+        while (sql_step(stmt.get()))
+            FCache.push_back({UTF8ToWide(sql_column_text(stmt.get(), 1)), TBCV(sql_column_int(stmt.get(), 0)),
+                              sql_column_int(stmt.get(), 2), sql_column_int(stmt.get(), 3)});
+    }
+    int count = 0;
+    for (const THeadingRec& rec : FCache) {
+        if (rec.Vi > verse)
+            break;
+        if (rec.Vi != verse)
+            continue;
+        if (++count == n) {
+            content = rec.Content;
+            pos = rec.Pos;
+            level = rec.Level;
+        }
+    }
+    return count;
+}
