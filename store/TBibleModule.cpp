@@ -5,6 +5,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/ovConst.h"
 #include "foundation/ovExceptions.h"
+#include "foundation/ovGlobals.h"
 #include "store/TBufFileStream.h"
 
 #include <QDateTime>
@@ -212,7 +213,7 @@ void TBibleModule::OpenIndex() {
     if (FIndexOpen)
         return;
     if (FIndexPath.isEmpty())
-        throw EFileError(QStringLiteral("No index file name for \"%1\"").arg(FTextPath));
+        FIndexPath = GetCacheFileName(FTextPath, QStringLiteral(".idx"));
     if (!LoadIndex(GetFileSizeByName(FTextPath), GetFileDosDateTime(FTextPath)))
         BuildIndex();
     OpenTextFile();
@@ -286,6 +287,8 @@ void TBibleModule::BuildIndex(const QString& targetPath) {
         throw Exception(QStringLiteral("Bible file contains less lines than expected [%1]").arg(FTextPath));
     stream.reset();
 
+    if (FIndexPath.isEmpty())
+        FIndexPath = GetCacheFileName(FTextPath, QStringLiteral(".idx"));
     const QString target = targetPath.isEmpty() ? FIndexPath : targetPath;
     WriteFileAtomically(target, EncodeIndex(header, entries));
     if (target == FIndexPath) {
@@ -394,11 +397,11 @@ std::string_view TBibleModule::GetVerse(int verseIndex) {
 }
 
 QString WritePreparedIndexFiles(const QString& biblePath, const QString& outputPath,
-                                const TSideIndexBuilder& sideIndex, const QString& indexPath) {
+                                const TSideIndexBuilder& sideIndex) {
     if (!QFileInfo(biblePath).isFile())
         throw EFOpenError(QStringLiteral("File does not exist: %1").arg(biblePath));
     const QString output = outputPath.isEmpty() ? biblePath + QStringLiteral(".pre.idx") : outputPath;
-    TBibleModule module(biblePath, true, {}, indexPath);
+    TBibleModule module(biblePath, true);
     const QString sidePath = sideIndex ? sideIndex(module) : QString();
     CopyFileIfNeeded(module.IndexPath(), output, true);
     if (!sidePath.isEmpty() && QFileInfo::exists(sidePath))

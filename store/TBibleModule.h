@@ -64,8 +64,9 @@ public:
     using TBuildNotification = std::function<void(TBibleModule&)>;
 
     // With openNow the index is made current and both files opened at once;
-    // errors of opening or building propagate. An empty index path means the
-    // text file's cache file with the suffix ".idx".
+    // errors of opening or building propagate. The index is the text file's
+    // cache file with the suffix ".idx" (a prepared ".pre.idx" copy adopted),
+    // unless a path is given (tools and tests keep their own).
     TBibleModule(const QString& textPath, bool openNow, TBuildNotification onBuild = {},
                  const QString& indexPath = {});
     ~TBibleModule();
@@ -169,4 +170,4 @@ int BreakInLines(TBufFileStream& stream, uint32_t scanStart, int maxLines, std::
 // exist: <path>" for a missing Bible file.
 using TSideIndexBuilder = std::function<QString(TBibleModule&)>;
 QString WritePreparedIndexFiles(const QString& biblePath, const QString& outputPath,
-                                const TSideIndexBuilder& sideIndex = {}, const QString& indexPath = {});
+                                const TSideIndexBuilder& sideIndex = {});

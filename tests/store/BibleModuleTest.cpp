@@ -3,6 +3,7 @@
 #include "foundation/FileIO.h"
 #include "foundation/ovExceptions.h"
 #include "store/TBufFileStream.h"
+#include "tests/foundation/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -293,28 +294,56 @@ TEST_F(BibleTextTest, PropertiesInTheFilesEncoding) {
     EXPECT_EQ(utf8->GetProperty(QStringLiteral("short.title")), QStringLiteral("\u0410"));
 }
 
-TEST_F(BibleTextTest, PreparedIndexFiles) {
-    const QString path = Write(QStringLiteral("k.ont"), Lines(WholeBible));
-    const QString side = Write(QStringLiteral("side.idx3"), "side");
+using BibleCacheTest = ProgramFixture;
+
+// Prepared index files: written beside a Bible, then placed in the cache
+// folder, where the next lookup adopts them; a damaged one is rebuilt.
+TEST_F(BibleCacheTest, PreparedIndexFiles) {
+    Write(Program(QStringLiteral("compact")), "");
+    Start();
+    const QString bible = Program(QStringLiteral("Bibles/k.ont"));
+    Write(bible, Lines(WholeBible));
+    const QString side = Program(QStringLiteral("side.idx3"));
+    Write(side, "side");
     int calls = 0;
-    const QString out = WritePreparedIndexFiles(
-        path, QString(),
-        [&](TBibleModule& m) {
-            ++calls;
-            EXPECT_TRUE(m.IndexRebuilt());
-            return side;
-        },
-        IndexOf(QStringLiteral("k.ont")));
-    EXPECT_EQ(out, path + QStringLiteral(".pre.idx"));
+    const QString out = WritePreparedIndexFiles(bible, QString(), [&](TBibleModule& m) {
+        ++calls;
+        EXPECT_TRUE(m.IndexRebuilt());
+        return side;
+    });
+    EXPECT_EQ(out, bible + QStringLiteral(".pre.idx"));
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(IndexOf(QStringLiteral("k.ont"))));
-    EXPECT_EQ(ReadFileBytes(out + u'3'), "side");
+    const QString cached = MakeCacheFileName(bible, QStringLiteral(".idx"));
+    EXPECT_TRUE(cached.startsWith(Program(QStringLiteral("Cache/"))));
+    const std::string index = Read(cached);
+    EXPECT_EQ(Read(out), index);
+    EXPECT_EQ(Read(out + u'3'), "side");
+
+    const QString prepared = Program(QStringLiteral("Cache/k.ont.pre.idx"));
+    std::string hostile = index;
+    hostile[hostile.size() - 3] = '\x7F'; // the last verse far past the end of the file
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool rebuilt;
+    } cases[] = {{"sound", index, false}, {"hostile", hostile, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(cached);
+        Write(prepared, c.bytes);
+        TBibleModule m(bible, true);
+        EXPECT_EQ(m.IndexPath(), cached);
+        EXPECT_EQ(m.IndexRebuilt(), c.rebuilt);
+        EXPECT_FALSE(QFileInfo::exists(prepared));
+        EXPECT_EQ(Str(m.GetVerse(WholeBible)), "L31102");
+        EXPECT_EQ(Read(cached), index);
+    }
 
     try {
-        WritePreparedIndexFiles(dir.filePath(QStringLiteral("none.ont")), QString());
+        WritePreparedIndexFiles(Program(QStringLiteral("none.ont")), QString());
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("File does not exist: ") + dir.filePath(QStringLiteral("none.ont")));
+        EXPECT_EQ(e.Message(), QStringLiteral("File does not exist: ") + Program(QStringLiteral("none.ont")));
     }
 }
 
