@@ -18,27 +18,6 @@ TBibleProperties::TFontNamesProvider& FontNamesProvider() {
     return provider;
 }
 
-bool IsBlankOrControl(char c) {
-    return uint8_t(c) <= ' ';
-}
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && IsBlankOrControl(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlankOrControl(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-QString TrimmedW(const QString& s) {
-    qsizetype from = 0, to = s.size();
-    while (from < to && s[from].unicode() <= u' ')
-        ++from;
-    while (to > from && s[to - 1].unicode() <= u' ')
-        --to;
-    return s.mid(from, to - from);
-}
-
 char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
@@ -124,7 +103,7 @@ bool TBibleProperties::Find(std::string_view key, std::string& value) const {
     for (const std::string& line : FLines) {
         const size_t eq = line.find('=');
         if (eq != std::string::npos && SameKey(std::string_view(line).substr(0, eq), key)) {
-            value = Trimmed(std::string_view(line).substr(eq + 1));
+            value = TrimBlanks(std::string_view(line).substr(eq + 1));
             return true;
         }
     }
@@ -146,7 +125,7 @@ std::string TBibleProperties::Encode(const QString& text) const {
 
 QString TBibleProperties::Decoded(std::string_view key, const QString& defaultValue) const {
     std::string value;
-    return Find(key, value) ? TrimmedW(Decode(value)) : defaultValue;
+    return Find(key, value) ? TrimBlanksW(Decode(value)) : defaultValue;
 }
 
 int TBibleProperties::StrictInt(std::string_view key, int defaultValue) const {
@@ -251,7 +230,7 @@ void TBibleProperties::ReadRules() {
     // Each rule line's items, when its key is a rule key of that family.
     auto rulesOf = [this](std::string_view ruleKey, const std::function<void(std::vector<std::string>)>& add) {
         for (const std::string& line : FLines) {
-            std::string key(Trimmed(KeyOf(line)));
+            std::string key(TrimBlanks(KeyOf(line)));
             std::transform(key.begin(), key.end(), key.begin(), LowerAscii);
             if (IsRuleKey(key, ruleKey)) {
                 const size_t eq = line.find('=');

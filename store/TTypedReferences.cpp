@@ -14,15 +14,6 @@
 
 namespace {
 
-QString Trimmed(const QString& s) {
-    qsizetype from = 0, to = s.size();
-    while (from < to && s[from].unicode() <= u' ')
-        ++from;
-    while (to > from && s[to - 1].unicode() <= u' ')
-        --to;
-    return s.mid(from, to - from);
-}
-
 qsizetype LeadingDigits(QStringView s) {
     qsizetype n = 0;
     while (n < s.size() && GlobalUtils::IsDigitOrLocalDigit(s[n]))
@@ -84,7 +75,7 @@ std::vector<int> TTypedReferences::FindBookCandidates(const QString& text, const
     verse = 0;
     std::vector<int> result;
     try {
-        const QString t = Trimmed(text);
+        const QString t = TrimBlanksW(text);
         qsizetype nameEnd = t.size();
         for (qsizetype i = 1; i < t.size(); ++i)
             if (GlobalUtils::IsDigitOrLocalDigit(t[i]) && !GlobalUtils::IsDigitOrLocalDigit(t[i - 1])) {
@@ -181,13 +172,13 @@ void TTypedReferences::ParseTypedReference(const QString& text, const TBibleModu
     };
     try {
         const std::vector<int> candidates = FindBookCandidates(text, volume, chapter, verse);
-        const QString t = Trimmed(text);
+        const QString t = TrimBlanksW(text);
         const int dash = GlobalUtils::PosOfRangeDash(t);
         if (!candidates.empty() && dash >= 1 && dash < t.size()) {
             const QString rest = t.mid(dash);
             if (GlobalUtils::HasLetters(rest))
                 return;
-            const QString number = Trimmed(rest);
+            const QString number = TrimBlanksW(rest);
             const bool wholeNumber = !number.isEmpty() && LeadingDigits(number) == number.size();
             const int n = wholeNumber ? GlobalUtils::LocalDigitsToInt(number) : -1;
             if (wholeNumber && n < 255) {
