@@ -76,7 +76,7 @@ TEST_F(TypedReferences, Candidates) {
         {"jn 3 16", 3, 16, {Vi(43, 3, 16)}},
         {"  1 jn 3", 3, 0, {Vi(62, 3, 1)}},
         {"Gen", 0, 0, {Vi(1, 1, 1)}}, // no entry as typed; the folded form matches
-        {"jn 3", 3, 0, {Vi(32, 3, 1), Vi(43, 3, 1)}}, // n stands earlier in jonah than in john
+        {"jn 3", 3, 0, {Vi(43, 3, 1), Vi(32, 3, 1)}}, // the entry jn beats jonah, where n stands earlier than in john
         {"jn 3:40", 3, 40, {}},                       // matched, but no such verse
         {"xq 1", 1, 0, {}},
         {"", 0, 0, {}},
@@ -120,9 +120,9 @@ TEST_F(TypedReferences, Proposals) {
         TTypedProposals proposals;
         TBCVR range;
     } cases[] = {
-        {"jn 3:16", false, {{W("John 3:16"), 43}}, R(43, 3, 16)},
-        {"1jn3:5", false, {{W("1John 3:5"), 62}}, R(62, 3, 5)},
-        {"jn 3:1-5", false, {{W("Jonah 3:1-5"), 32}, {W("John 3:1-5"), 43}}, R(32, 3, 1, 32, 3, 5)},
+        {"jn 3:16", false, {{W("Jn 3:16"), 43}}, R(43, 3, 16)},
+        {"1jn3:5", false, {{W("1Jn 3:5"), 62}}, R(62, 3, 5)},
+        {"jn 3:1-5", false, {{W("John 3:1-5"), 43}, {W("Jonah 3:1-5"), 32}}, R(43, 3, 1, 43, 3, 5)},
         {"jn 3:30-45", false, {{W("John 3:30-36"), 43}}, R(43, 3, 30, 43, 3, 36)},
         {"jn 3:40-45", false, {}, {}},
         {"john 3-5", false, {{W("John 3:5"), 43}}, R(43, 3, 5, 43, 3, 5)}, // "-" separates chapter and verse
@@ -130,7 +130,7 @@ TEST_F(TypedReferences, Proposals) {
         {"jn 3:16-4:2", true, {}, {}},
         {"jn 3:16-x", false, {}, {}},
         {"jn 3:16", true, {{W("John 3:16"), 43}}, R(43, 3, 16)},
-        {"jn 3", true, {{W("Jonah 3"), 32}, {W("John 3"), 43}}, R(32, 3, 0)},
+        {"jn 3", true, {{W("John 3"), 43}, {W("Jonah 3"), 32}}, R(43, 3, 0)},
         {"john", true, {{W("John"), 43}}, R(43, 0, 0)},
         {"xq", false, {}, {}},
     };
@@ -145,7 +145,7 @@ TEST_F(TypedReferences, Proposals) {
 
     TTypedProposals completions;
     TTypedReferences::FillBookCompletions(W("jn 3"), nullptr, completions);
-    EXPECT_EQ(completions, (TTypedProposals{{W("Jonah 3:1"), Vi(32, 3, 1)}, {W("John 3:1"), Vi(43, 3, 1)}}));
+    EXPECT_EQ(completions, (TTypedProposals{{W("Jn 3:1"), Vi(43, 3, 1)}, {W("Jonah 3:1"), Vi(32, 3, 1)}}));
 }
 
 TEST_F(TypedReferences, CompletionRange) {
@@ -155,7 +155,7 @@ TEST_F(TypedReferences, CompletionRange) {
     TTypedReferences::ParseTypedReference(W("jn 3"), nullptr, range, true, chapter, verse, proposals);
     ASSERT_EQ(proposals.size(), 2u);
     TTypedReferences::GetCompletionRange(proposals, 1, range, true, nullptr);
-    EXPECT_EQ(range, R(43, 3, 0));
+    EXPECT_EQ(range, R(32, 3, 0));
     TTypedReferences::GetCompletionRange(proposals, 2, range, true, nullptr);
     EXPECT_EQ(range, TBCVR{});
 
