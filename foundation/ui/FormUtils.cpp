@@ -1,7 +1,10 @@
 #include "foundation/ui/FormUtils.h"
 
 #include "foundation/TTntCustomIniFile.h"
+#include "foundation/TTntStringList.h"
+#include "foundation/TextUtils.h"
 #include "foundation/VersionsDates.h"
+#include "foundation/ui/PolyglotWidgetAdapters.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -226,6 +229,20 @@ int FontTextHeight(QWidget* control, const QString& fontName, int size, const QS
         for (char16_t code = 21; code <= 220; ++code)
             measured.append(QChar(code));
     return QFontMetrics(NamedFont(fontName, size), control).size(Qt::TextSingleLine, measured).height();
+}
+
+QString WordWrapText(const QString& text, int width) {
+    TTntStringList lines;
+    SplitStringW(text, u'\r', lines);
+    const QFont font = NamedFont(QStringLiteral("Default"), 0);
+    QStringList shown;
+    for (int i = 0; i < lines.Count(); ++i) {
+        QString line = lines[i];
+        if (line.startsWith(u'\n'))
+            line = StripQuotesW(line.mid(1));
+        shown.append(WrapTextToWidth(line, font, width).split(u'\n'));
+    }
+    return shown.join(u'\r');
 }
 
 int FitCheckListBoxColumns(QListWidget* box) {

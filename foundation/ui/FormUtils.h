@@ -89,6 +89,11 @@ int FontTextHeightOnDisplay(const QString& fontName, int size, const QString& te
 // The same measured on the control (on the screen without one); an empty
 // text stands for the 200 characters with the codes 21..220.
 int FontTextHeight(QWidget* control, const QString& fontName, int size, const QString& text);
+// The text as a memo of that width in the default font shows it: split at
+// carriage returns into lines (each losing one pair of surrounding quotes,
+// as SplitStringW does; a line feed after the carriage return belongs to
+// it), each wrapped at the width, all joined by carriage returns.
+QString WordWrapText(const QString& text, int width);
 // Lays a check list box out in columns: the box's width div (widest item
 // text + 20); 0 or 1 gives the single column. Answers the column count.
 int FitCheckListBoxColumns(QListWidget* box);

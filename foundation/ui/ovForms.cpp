@@ -1,5 +1,7 @@
 #include "foundation/ui/ovForms.h"
 
+#include "foundation/TbsPolyglotTranslator.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -27,7 +29,8 @@ QWidget* ApplicationMainForm() {
 
 TOVForm::TOVForm(QWidget* owner) : TOVForm(owner, true) {}
 
-TOVForm::TOVForm(QWidget* owner, bool ownedByMainForm) : QDialog(owner), FOwnedByMainForm(ownedByMainForm) {}
+TOVForm::TOVForm(QWidget* owner, bool ownedByMainForm)
+    : QDialog(owner), polTr(new TbsPolyglotTranslator(this)), FOwnedByMainForm(ownedByMainForm) {}
 
 TOVForm::~TOVForm() = default;
 

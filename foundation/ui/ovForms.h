@@ -12,6 +12,7 @@
 #include <QDialog>
 
 class QAbstractButton;
+class TbsPolyglotTranslator;
 
 // The application's main form, registered by the main window when it is
 // created; none until then (and again once it is destroyed).
@@ -28,6 +29,11 @@ public:
     ~TOVForm() override;
 
     bool OwnedByMainForm() const { return FOwnedByMainForm; }
+
+    // The dialog's translator. Each dialog, in its constructor, gives it the
+    // program's manager (GetPolyglotManager) and has it translate the
+    // dialog, then re-arranges its controls after translation.
+    TbsPolyglotTranslator* polTr;
 
 protected:
     // Runs each time the native window has been created: the owner window

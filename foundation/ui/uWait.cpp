@@ -1,5 +1,7 @@
 #include "foundation/ui/uWait.h"
 
+#include "foundation/TbsPolyglotManager.h"
+#include "foundation/TbsPolyglotTranslator.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/ovForms.h"
 
@@ -53,8 +55,12 @@ TfrmWait::TfrmWait(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pnl1);
 
+    polTr = new TbsPolyglotTranslator(this);
+
     setFixedSize(307, 68);
     GlobalUtils::ScaleToScreenDPI(this);
+    polTr->SetManager(GetPolyglotManager());
+    polTr->Translate();
 }
 
 TfrmWait::~TfrmWait() = default;

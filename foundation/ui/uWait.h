@@ -3,6 +3,8 @@
 // on the GUI thread: one line of centred, wrapped text in a fixed 307 by 68
 // client area, centred on the main form, kept in front while it is shown.
 //
+// Translated from the language file's section [TfrmWait] when made.
+//
 // Typical use: the hourglass cursor, SharedWaitForm()->SetMessage(text),
 // show it, run the work (pumping events where it can), hide it.
 
@@ -10,8 +12,10 @@
 
 class QFrame;
 class QLabel;
+class TbsPolyglotTranslator;
 
 class TfrmWait : public QWidget {
+    Q_OBJECT
 public:
     explicit TfrmWait(QWidget* parent = nullptr);
     ~TfrmWait() override;
@@ -22,6 +26,7 @@ public:
 
     QFrame* pnl1;
     QLabel* lblWait;
+    TbsPolyglotTranslator* polTr;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -181,6 +181,20 @@ TEST(TextMeasuring, WidthsAndHeightsInTheGivenFont) {
     EXPECT_EQ(NamedFont(QStringLiteral("Default"), 0).family(), QApplication::font().family());
 }
 
+TEST(TextMeasuring, WordWrapTextBreaksLinesAtThePixelWidth) {
+    const QString words = QStringLiteral("In the beginning God created the heaven and the earth");
+    const QString wrapped = WordWrapText(QStringLiteral("'Genesis'\r\n") + words + QStringLiteral("\r\"Amen\""), 120);
+    const QStringList lines = wrapped.split(u'\r');
+    const QFontMetrics metrics(QApplication::font());
+    ASSERT_GT(lines.size(), 4);
+    EXPECT_EQ(lines.first(), QStringLiteral("Genesis")); // quotes and the CR LF pair gone
+    EXPECT_EQ(lines.last(), QStringLiteral("Amen"));
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), 120) << line.toStdString();
+    EXPECT_EQ(lines.mid(1, lines.size() - 2).join(u' '), words);
+    EXPECT_FALSE(wrapped.contains(u'\n'));
+}
+
 TEST(TextMeasuring, CheckListBoxColumnsFollowTheWidestItem) {
     QListWidget box;
     box.resize(400, 200);

@@ -1,3 +1,6 @@
+#include "foundation/TbsPolyglotManager.h"
+#include "foundation/ovMessages.h"
+#include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "foundation/ui/ovForms.h"
 #include "foundation/ui/uWait.h"
 
@@ -5,7 +8,9 @@
 
 #include <QEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QWindow>
 
 namespace {
@@ -65,4 +70,29 @@ TEST(WaitForm, CentredOnTheMainForm) {
     form.show();
     EXPECT_EQ(form.frameGeometry().center(), main.frameGeometry().center());
     SetApplicationMainForm(nullptr);
+}
+
+TEST(WaitForm, TranslatedWhenMadeFromItsSectionOfTheLanguageFile) {
+    RegisterPolyglotWidgetAdapters();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("deutsch.lng")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[TfrmWait]\nCaption='In Arbeit'\nlblWait.Caption='Bitte warten...'\n");
+    file.close();
+    TbsPolyglotManager manager;
+    const QString savedDir = manager.LangsDir();
+    const QString savedLang = manager.CurrentLang();
+    manager.SetLangsDir(dir.path());
+    manager.SetCurrentLang(QStringLiteral("deutsch"));
+    SetPolyglotManager(&manager);
+    {
+        TfrmWait form;
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("In Arbeit"));
+        EXPECT_EQ(form.lblWait->text(), QStringLiteral("Bitte warten..."));
+    }
+    SetPolyglotManager(nullptr);
+    manager.SetLangsDir(savedDir);
+    manager.SetCurrentLang(savedLang);
+    FreeEnglishMessages();
 }
