@@ -500,13 +500,13 @@ QString GetCacheFileName(const QString& source, const QString& suffix) {
     return target;
 }
 
-void DeleteCacheFilesOf(const QString& source) {
+void DeleteCacheFilesOf(const QString& source, const QString& keep) {
     const QString name = QFileInfo(source).fileName();
     if (name.isEmpty())
         return;
     const QDir cache(GetCacheFolder());
     for (const QString& entry : cache.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (entry.startsWith(name))
+        if (entry.startsWith(name) && (keep.isEmpty() || cache.filePath(entry) != QDir::cleanPath(keep)))
             QFile::remove(cache.filePath(entry));
 }
 

@@ -357,6 +357,30 @@ int AppMessageBox(const QString& text, int flags, QObject* owner, int timeoutMs)
     return ShowMessageBox(request);
 }
 
+QString FormatMessage(const QString& pattern, const QStringList& arguments) {
+    QString out;
+    out.reserve(pattern.size());
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'%' && i + 1 < pattern.size()) {
+            const QChar kind = pattern[i + 1];
+            if (kind == u'%') {
+                out += u'%';
+                ++i;
+                continue;
+            }
+            if ((kind == u's' || kind == u'd') && next < arguments.size()) {
+                out += arguments[next++];
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 std::string ReadLangFileHeaderValue(const QString& fileName, std::string_view key, int maxLines) {
     std::vector<std::string> lines;
     if (!QFileInfo::exists(fileName) || !ReadFirstLines(fileName, maxLines, lines))

@@ -11,6 +11,7 @@
 // folder, else the built-in copy (the resource ":/default_lng").
 
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,12 @@ void FreeEnglishMessages();
 // owner window (none: the main window) and a time-out in milliseconds (0:
 // none; a box that times out answers IDTIMEOUT). Returns the button pressed.
 int AppMessageBox(const QString& text, int flags = 0, QObject* owner = nullptr, int timeoutMs = 0);
+
+// A message pattern filled as the language files write them: each "%s" or
+// "%d" takes the next argument's text, "%%" is one "%". The arguments are
+// never read as patterns themselves; a placeholder without an argument
+// stays as it is.
+QString FormatMessage(const QString& pattern, const QStringList& arguments);
 
 // The value after the first "=" of the first of the file's first maxLines
 // lines whose text before that "=", trimmed, is exactly the key; the empty

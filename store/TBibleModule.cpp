@@ -105,11 +105,11 @@ int64_t GetFileSizeByName(const QString& path) {
     return info.size();
 }
 
-int32_t GetFileDosDateTime(const QString& path) {
+int32_t GetFileDosDateTime(const QString& path, bool localTime) {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return -1;
-    const QDateTime t = info.lastModified().toUTC();
+    const QDateTime t = localTime ? info.lastModified().toLocalTime() : info.lastModified().toUTC();
     const QDate d = t.date();
     const QTime tm = t.time();
     if (d.year() < 1980)
@@ -396,15 +396,8 @@ std::string_view TBibleModule::GetVerse(int verseIndex) {
     return std::string_view(text.data() + (entry.Offset - first.Offset), entry.Length);
 }
 
-QString WritePreparedIndexFiles(const QString& biblePath, const QString& outputPath,
-                                const TSideIndexBuilder& sideIndex) {
-    if (!QFileInfo(biblePath).isFile())
-        throw EFOpenError(QStringLiteral("File does not exist: %1").arg(biblePath));
-    const QString output = outputPath.isEmpty() ? biblePath + QStringLiteral(".pre.idx") : outputPath;
-    TBibleModule module(biblePath, true);
-    const QString sidePath = sideIndex ? sideIndex(module) : QString();
-    CopyFileIfNeeded(module.IndexPath(), output, true);
-    if (!sidePath.isEmpty() && QFileInfo::exists(sidePath))
-        CopyFileIfNeeded(sidePath, output + u'3', true);
-    return output;
+int TBibleModule::VerseLength(int verseIndex) const {
+    if (FEntries.empty() || !HasVerse(verseIndex))
+        return 0;
+    return FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)].Length;
 }

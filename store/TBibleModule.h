@@ -115,6 +115,9 @@ public:
     // another book is loaded; a view with no data (nullptr) for a verse the
     // file does not hold.
     std::string_view GetVerse(int verseIndex);
+    // The stored length of a verse as the index gives it, without reading the
+    // text; 0 for a verse the file does not hold or before the index is open.
+    int VerseLength(int verseIndex) const;
 
 private:
     bool LoadIndex(int64_t textSize, int32_t textTime);
@@ -150,10 +153,11 @@ bool ConvertUtf16FileToUtf8(const QString& source, const QString& target);
 
 // The file's size; -1 when it does not exist or is a folder.
 int64_t GetFileSizeByName(const QString& path);
-// The file's last-write time in UTC as a DOS date-time (date in the high,
-// time in 2-second units in the low 16 bits; times before 1980 count as
-// 1980-01-01 00:00); -1 when the path does not exist or is a folder.
-int32_t GetFileDosDateTime(const QString& path);
+// The file's last-write time in UTC (or local time) as a DOS date-time
+// (date in the high, time in 2-second units in the low 16 bits; times before
+// 1980 count as 1980-01-01 00:00); -1 when the path does not exist or is a
+// folder.
+int32_t GetFileDosDateTime(const QString& path, bool localTime = false);
 
 // Reads lines from the stream until maxLines entries are written or the
 // file ends, appending one entry per line (offsets counted from
@@ -161,13 +165,3 @@ int32_t GetFileDosDateTime(const QString& path);
 // length. The result is the number of entries written.
 int BreakInLines(TBufFileStream& stream, uint32_t scanStart, int maxLines, std::vector<TBibleIndexEntry>& entries,
                  uint16_t& longest);
-
-// Makes the line index of a Bible current, opens whatever else its side
-// index needs through sideIndex (which answers the side index's path, or
-// empty for none), and copies the line index to outputPath (default: the
-// Bible's path + ".pre.idx") and the side index to outputPath + "3",
-// replacing existing files. Returns the output path. Throws "File does not
-// exist: <path>" for a missing Bible file.
-using TSideIndexBuilder = std::function<QString(TBibleModule&)>;
-QString WritePreparedIndexFiles(const QString& biblePath, const QString& outputPath,
-                                const TSideIndexBuilder& sideIndex = {});

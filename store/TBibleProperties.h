@@ -61,6 +61,8 @@ public:
     const QString& ModuleMorphDictionary() const { return FModuleMorphDictionary; }
     const QString& StrongsDictionary() const { return FStrongsDictionary; }
     const QString& MorphDictionary() const { return FMorphDictionary; }
+    void SetStrongsDictionary(const QString& id) { FStrongsDictionary = id; }
+    void SetMorphDictionary(const QString& id) { FMorphDictionary = id; }
     bool NoTags() const { return FNoTags; }
     const std::string& Lang() const { return FLang; }
     const std::string& Patch() const { return FPatch; }
@@ -73,7 +75,9 @@ public:
     const std::string& XrefsNumberingScheme() const { return FXrefsNumberingScheme; }
     int FontSize() const { return FFontSize; }
     bool Visible() const { return FVisible != 0; }
+    void SetVisible(bool on) { FVisible = on ? 1 : 0; }
     int Order() const { return FOrder; }
+    void SetOrder(int order) { FOrder = order; }
     int ColorIndex() const { return FColorIndex; }
     const QStringList& Fonts() const { return FFonts; }
     bool R2L() const { return FR2L; }

@@ -3,6 +3,7 @@
 #include "foundation/FileIO.h"
 #include "foundation/ovExceptions.h"
 #include "store/TBufFileStream.h"
+#include "store/TVolume.h"
 #include "tests/foundation/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -302,22 +303,22 @@ TEST_F(BibleCacheTest, PreparedIndexFiles) {
     Write(Program(QStringLiteral("compact")), "");
     Start();
     const QString bible = Program(QStringLiteral("Bibles/k.ont"));
-    Write(bible, Lines(WholeBible));
-    const QString side = Program(QStringLiteral("side.idx3"));
-    Write(side, "side");
-    int calls = 0;
-    const QString out = WritePreparedIndexFiles(bible, QString(), [&](TBibleModule& m) {
-        ++calls;
-        EXPECT_TRUE(m.IndexRebuilt());
-        return side;
-    });
+    Write(bible, "<TS>Start<Ts>" + Lines(WholeBible));
+    const QString out3 = bible + QStringLiteral(".pre.idx3");
+    Write(out3, "stale");
+    const QString out = WritePreparedIndexFiles(bible, QString());
     EXPECT_EQ(out, bible + QStringLiteral(".pre.idx"));
-    EXPECT_EQ(calls, 1);
     const QString cached = MakeCacheFileName(bible, QStringLiteral(".idx"));
     EXPECT_TRUE(cached.startsWith(Program(QStringLiteral("Cache/"))));
+    EXPECT_EQ(Read(out), Read(cached));
+    EXPECT_EQ(Read(out3), Read(MakeCacheFileName(bible, QStringLiteral(".idx3"))));
+
+    // A text without side-index rows leaves no side index to pair with.
+    Write(bible, Lines(WholeBible));
+    WritePreparedIndexFiles(bible, QString());
+    EXPECT_FALSE(QFileInfo::exists(out3));
     const std::string index = Read(cached);
     EXPECT_EQ(Read(out), index);
-    EXPECT_EQ(Read(out + u'3'), "side");
 
     const QString prepared = Program(QStringLiteral("Cache/k.ont.pre.idx"));
     std::string hostile = index;

@@ -1,0 +1,478 @@
+#include "store/TVolume.h"
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileIO.h"
+#include "foundation/FileUtils.h"
+#include "foundation/SearchFoldings.h"
+#include "foundation/TTntMemIniFileEx.h"
+#include "foundation/TTntStringList.h"
+#include "foundation/TextUtils.h"
+#include "foundation/ovExceptions.h"
+#include "foundation/ovGlobals.h"
+#include "foundation/ovMessages.h"
+#include "markup/tags/Filters.h"
+#include "markup/tags/HtmlFmt.h"
+#include "store/KeyboardState.h"
+#include "store/TBHeadings.h"
+#include "store/TBParas.h"
+#include "store/TBXrefs.h"
+#include "store/TBibleHL.h"
+#include "store/TBibleModule.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QLatin1String ModuleDefault("_module_default_");
+const QLatin1String ViewDefault("_view_default_");
+
+QString SettingsSection(const QString& name) {
+    return QStringLiteral("bible:") + name;
+}
+
+void CheckVerseIndex(int verseIndex) {
+    if (verseIndex < 1 || verseIndex > BibleVerseCount)
+        throw ERangeError(QStringLiteral("Verse index %1 is outside the Bible").arg(verseIndex));
+}
+
+} // namespace
+
+TVolume::TVolume(std::unique_ptr<TBibleModule> module, const QStringList& settingsValues)
+    : FModule(std::move(module)), FMarkedVerses(size_t(BibleVerseCount) + 1, false) {
+    if (!FModule)
+        throw EInvalidOperation("A volume needs a Bible text");
+    FModule->OpenIndex();
+    FName = QFileInfo(FModule->TextPath()).completeBaseName();
+    FProperties.LoadProperties(FModule->GetTrailingProperties(), FModule->IsUtf8(), FName, settingsValues);
+    FSideIndexPath = GetCacheFileName(FModule->TextPath(), QStringLiteral(".idx3"));
+    if (FModule->IndexRebuilt())
+        BuildSideIndex();
+    else if (QFileInfo::exists(FSideIndexPath))
+        OpenSideIndex();
+}
+
+TVolume::~TVolume() = default;
+
+QStringList TVolume::SettingsValues(const QString& name) {
+    QStringList values;
+    if (TTntMemIniFileEx* ini = GetConfigIni()) {
+        TTntStringList lines;
+        ini->ReadSectionValues(SettingsSection(name), lines);
+        for (int i = 0; i < lines.Count(); ++i)
+            values.append(lines[i]);
+    }
+    return values;
+}
+
+// --- Side index -------------------------------------------------------------
+
+void TVolume::MakeTables(const TSharedConnection& connection) {
+    // The tables use the volume's connection; the volume closes it.
+    FXrefs = std::make_unique<TBXrefs>(FSideIndexPath, connection, "xrefs", false, FName, false);
+    FHeadings = std::make_unique<TBHeadings>(FSideIndexPath, connection, "headings", false, FName);
+    FParagraphs = std::make_unique<TBParas>(FSideIndexPath, connection, "paragraphs", false, FName);
+}
+
+void TVolume::DropSideIndex() {
+    FXrefs.reset();
+    FHeadings.reset();
+    FParagraphs.reset();
+    FSideIndex.reset();
+}
+
+void TVolume::OpenSideIndex() {
+    try {
+        TSharedConnection connection = ShareConnection(sql_open(FSideIndexPath));
+        for (const char* table : {"xrefs", "headings", "paragraphs"})
+            if (!sql_table_exists(connection.get(), table))
+                throw Exception(QStringLiteral("The side index lacks the table ") + QString::fromLatin1(table));
+        FSideIndex = std::move(connection);
+        MakeTables(FSideIndex);
+    } catch (const std::exception& e) {
+        // A damaged side index (a prepared copy from a package included) is
+        // made again from the text.
+        DebugLog(QStringLiteral("Side index of ") + FName + QStringLiteral(" rebuilt: ") + QString::fromUtf8(e.what()));
+        DropSideIndex();
+        BuildSideIndex();
+    }
+}
+
+void TVolume::BuildSideIndex() {
+    DropSideIndex();
+    QFile::remove(FSideIndexPath);
+    // Until the side index is whole the line index is set aside, so that a
+    // run ending in the middle leaves nothing that looks current.
+    const QString lineIndex = FModule->IndexPath();
+    const QString setAside = lineIndex + QStringLiteral(".building");
+    QFile::remove(setAside);
+    const bool lineIndexSetAside = QFile::rename(lineIndex, setAside);
+    try {
+        FSideIndex = ShareConnection(sql_open(FSideIndexPath));
+        MakeTables(FSideIndex);
+        FXrefs->CreateTable();
+        FHeadings->CreateTable();
+        FParagraphs->CreateTable();
+        FXrefs->BeginTransaction();
+        try {
+            for (int v = GetFirstVerseIndex(); v <= GetLastVerseIndex(); ++v) {
+                const std::string text = GetVerseText(v, nullptr, {}, nullptr, rulesAll);
+                const TBCV bcv = VerseIndexToBCV(v);
+                FXrefs->IndexVerse(bcv, text);
+                FHeadings->IndexVerse(bcv, text);
+                FParagraphs->IndexVerse(bcv, text);
+            }
+            FXrefs->Commit();
+        } catch (...) {
+            sqlite3_exec(FSideIndex.get(), "rollback;", nullptr, nullptr, nullptr);
+            throw;
+        }
+        if (!FXrefs->HasRows() && !FHeadings->HasRows() && !FParagraphs->HasRows()) {
+            DropSideIndex();
+            QFile::remove(FSideIndexPath);
+        }
+    } catch (...) {
+        DropSideIndex();
+        QFile::remove(FSideIndexPath);
+        QFile::remove(FSideIndexPath + QStringLiteral("-journal"));
+        // Without a line index the next start builds both again.
+        QFile::remove(setAside);
+        QFile::remove(lineIndex);
+        throw;
+    }
+    if (lineIndexSetAside)
+        QFile::rename(setAside, lineIndex);
+}
+
+bool TVolume::HasXrefs() const {
+    return FXrefs && FXrefs->HasRows();
+}
+
+bool TVolume::HasHeadings() const {
+    return FHeadings && FHeadings->HasRows();
+}
+
+bool TVolume::HasParagraphs() const {
+    return FParagraphs && FParagraphs->HasRows();
+}
+
+TBCVRs TVolume::GetXrefsInRange(TBCV first, TBCV last) const {
+    if (!FXrefs)
+        return {};
+    return FXrefs->GetXrefsInRange({first, last}, true);
+}
+
+// --- Text -------------------------------------------------------------------
+
+std::string_view TVolume::GetRawVerse(int verseIndex) {
+    return FModule->GetVerse(verseIndex);
+}
+
+std::string TVolume::GetRawVerseText(int verseIndex) {
+    return std::string(GetRawVerse(verseIndex));
+}
+
+void TVolume::LoadMarks(TBibleHL& highlights) {
+    highlights.LoadMarkedVerses(FName, FMarkedVerses);
+    FMarkedLoaded = true;
+}
+
+std::string TVolume::GetVerseText(int verseIndex, TBibleHL* highlights, const TBibleProperties::TRuleFilter& filter,
+                                  const TTagDataList* formatItems, int ruleMode) {
+    CheckVerseIndex(verseIndex);
+    if (highlights && !FMarkedLoaded)
+        LoadMarks(*highlights);
+    const bool marked = highlights && FMarkedVerses[size_t(verseIndex)];
+
+    std::string text;
+    try {
+        text = GetRawVerseText(verseIndex);
+    } catch (const ERangeError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw Exception(FormatMessage(QStringLiteral("Error getting text from %s: %s\nvsindex:%d, vsize:%d"),
+                                      {FName, e.Message(), QString::number(verseIndex),
+                                       QString::number(FModule->VerseLength(verseIndex))}));
+    }
+    if (text.empty())
+        return text;
+    if (ruleMode > rulesNone)
+        text = FProperties.ApplyTextRules(std::move(text), verseIndex, filter, ruleMode);
+    if (marked || formatItems) {
+        FPendingFormats.clear();
+        if (marked)
+            highlights->GetVerseMarks(FName, VerseIndexToBCV(verseIndex), FPendingFormats);
+        if (formatItems) {
+            std::string unused;
+            for (const TTagData& item : *formatItems)
+                HtmlFmt::AddRange({}, item.StartPos, unused, FPendingFormats, item.Kind, item.Value, item.EndPos);
+        }
+        if (!FPendingFormats.empty())
+            text = InsertFormats(std::move(text));
+    }
+    if (!FModule->IsUtf8())
+        text = GlobalUtils::CodePageToUTF8(text, FProperties.CodePage());
+    return text;
+}
+
+std::string TVolume::InsertFormats(std::string text) {
+    Filters::JoinPairedTags(text, FTagStore);
+    if (FModule->IsUtf8()) {
+        QString formatted;
+        HtmlFmt::InsertTagsW(UTF8ToWide(text), FPendingFormats, formatted);
+        text = WideToUTF8(formatted);
+    } else {
+        std::string formatted;
+        HtmlFmt::InsertTags(text, FPendingFormats, formatted);
+        text = std::move(formatted);
+    }
+    Filters::SplitPairedTags(text, FTagStore);
+    return text;
+}
+
+void TVolume::ApplyVerseFormat(TBibleHL& highlights, int verseIndex, uint8_t kind, const std::string& value,
+                               int first, int last) {
+    CheckVerseIndex(verseIndex);
+    const TBCV bcv = VerseIndexToBCV(verseIndex);
+    FPendingFormats.clear();
+    highlights.GetVerseMarks(FName, bcv, FPendingFormats);
+    if (FModule->IsUtf8()) {
+        QString unused;
+        HtmlFmt::AddRangeW(UTF8ToWide(GetVerseText(verseIndex, nullptr, {}, nullptr, rulesNone)), first, unused,
+                           FPendingFormats, kind, value, last);
+    } else {
+        std::string unused;
+        HtmlFmt::AddRange(GetRawVerseText(verseIndex), first, unused, FPendingFormats, kind, value, last);
+    }
+    highlights.SaveVerseMarks(FName, bcv, FPendingFormats);
+    FMarkedVerses[size_t(verseIndex)] = !FPendingFormats.empty();
+}
+
+void TVolume::ResetMarkedVerses() {
+    FMarkedVerses.assign(size_t(BibleVerseCount) + 1, false);
+    FMarkedLoaded = false;
+}
+
+bool TVolume::IsVerseMarked(int verseIndex) const {
+    return verseIndex >= 1 && verseIndex <= BibleVerseCount && FMarkedVerses[size_t(verseIndex)];
+}
+
+std::string TVolume::GetAboutHtml() const {
+    std::string about = FProperties.About();
+    if (about.empty())
+        return about;
+    const bool saysHtml = about.find("html") != std::string::npos;
+    if (!FModule->IsUtf8() && !saysHtml)
+        about = GlobalUtils::CodePageToUTF8(about, FProperties.CodePage());
+    if (!saysHtml && Filters::ContainsHtmlTags(about))
+        about = "<html><head><meta HTTP-EQUIV=\"content-type\" CONTENT=\"text/html; charset=UTF-8\"></head><body>" +
+                about + "</body></html>";
+    return about;
+}
+
+bool TVolume::HasStrongTags() {
+    return GetVerseText(GetFirstVerseIndex(), nullptr, {}, nullptr, rulesAll).find("_STRONG_") != std::string::npos;
+}
+
+bool TVolume::HasMorphTags() {
+    return GetVerseText(GetFirstVerseIndex(), nullptr, {}, nullptr, rulesAll).find("_MORPH_") != std::string::npos;
+}
+
+// --- Range of the Bible -----------------------------------------------------
+
+int TVolume::GetTestaments() const {
+    return FModule->GetKind();
+}
+
+int TVolume::GetFirstVerseIndex() const {
+    return FModule->FirstVerseIndex();
+}
+
+int TVolume::GetLastVerseIndex() const {
+    return FModule->LastVerseIndex();
+}
+
+bool TVolume::HasVerse(int verseIndex) const {
+    return FModule->HasVerse(verseIndex);
+}
+
+bool TVolume::IsUtf8() const {
+    return FModule->IsUtf8();
+}
+
+const QString& TVolume::GetFileName() const {
+    return FModule->TextPath();
+}
+
+QString TVolume::GetFontName() const {
+    const QStringList& fonts = FProperties.Fonts();
+    return fonts.isEmpty() ? QString() : fonts.first();
+}
+
+// --- Dictionaries -----------------------------------------------------------
+
+void TVolume::SetDictionary(const char* key, const QString& id, const QString& own, bool strongs) {
+    TTntMemIniFileEx* ini = GetConfigIni();
+    if (ini)
+        ini->WriteString(SettingsSection(FName), QString::fromLatin1(key), id);
+    QString effective = id == ModuleDefault ? own : id;
+    if (effective == ViewDefault)
+        effective.clear();
+    if (strongs)
+        FProperties.SetStrongsDictionary(effective);
+    else
+        FProperties.SetMorphDictionary(effective);
+    if (ini && QueryModifierKeys().testFlag(Qt::ShiftModifier))
+        ini->UpdateFile();
+}
+
+void TVolume::SetStrongsDictionary(const QString& id) {
+    SetDictionary("strongs.dct", id, FProperties.ModuleStrongsDictionary(), true);
+}
+
+void TVolume::SetMorphDictionary(const QString& id) {
+    SetDictionary("morph.dct", id, FProperties.ModuleMorphDictionary(), false);
+}
+
+bool TVolume::IsDictionaryDefault(const char* key, const QString& own) const {
+    return !own.isEmpty() &&
+           ConfigReadString(QString::fromLatin1(key), SettingsSection(FName), ModuleDefault) == ModuleDefault;
+}
+
+bool TVolume::IsStrongsDictionaryDefault() const {
+    return IsDictionaryDefault("strongs.dct", FProperties.ModuleStrongsDictionary());
+}
+
+bool TVolume::IsMorphDictionaryDefault() const {
+    return IsDictionaryDefault("morph.dct", FProperties.ModuleMorphDictionary());
+}
+
+// --- Letters ----------------------------------------------------------------
+
+QString TVolume::GroupLetters(const QString& characters) {
+    QString rest;
+    std::vector<bool> seen(65536, false);
+    for (const QChar c : characters)
+        if (!seen[c.unicode()]) {
+            seen[c.unicode()] = true;
+            rest += c;
+        }
+    auto take = [&rest](auto belongs) {
+        QString group, left;
+        for (const QChar c : rest)
+            (belongs(c) ? group : left) += c;
+        rest = left;
+        return group;
+    };
+    auto folded = [](QChar c) { return Foldings::FoldTextAndQuotes(QStringView(&c, 1)); };
+    QString result = take([&](QChar c) { return c.isLower() && folded(c) == QString(c); });
+    result += QChar(u'\0');
+    const QString later[] = {
+        take([&](QChar c) { return c.isUpper() && folded(c).startsWith(c.toLower()); }),
+        take([](QChar c) { return c.isLower(); }),
+        take([](QChar c) { return c.isUpper(); }),
+        take([](QChar c) { return IsLetterOrCJK(c.unicode()); }),
+    };
+    for (const QString& group : later) {
+        result += group;
+        if (result.back() != QChar(u'\0'))
+            result += QChar(u'\0');
+    }
+    return result + rest;
+}
+
+QString TVolume::ComputeUsedLetters() {
+    QString characters;
+    if (FModule->IsUtf8()) {
+        std::vector<bool> used(65536, false);
+        for (int v = GetFirstVerseIndex(); v <= GetLastVerseIndex(); ++v) {
+            std::string text = GetVerseText(v, nullptr, {}, nullptr, rulesNone);
+            Filters::StripTagsInPlace(text);
+            for (const QChar c : UTF8ToWide(text))
+                used[c.unicode()] = true;
+        }
+        for (int c = 1; c < 65536; ++c)
+            if (used[size_t(c)])
+                characters += QChar(char16_t(c));
+    } else {
+        bool used[256] = {};
+        for (int v = GetFirstVerseIndex(); v <= GetLastVerseIndex(); ++v) {
+            std::string text = GetRawVerseText(v);
+            Filters::StripTagsInPlace(text);
+            for (const char c : text)
+                used[uint8_t(c)] = true;
+        }
+        std::string bytes;
+        for (int b = 1; b < 256; ++b)
+            if (used[b])
+                bytes += char(b);
+        characters = GlobalUtils::CodePageToWide(bytes, FProperties.CodePage());
+    }
+    return GroupLetters(characters);
+}
+
+QString TVolume::GetUsedLetters() {
+    if (!FUsedLetters.isEmpty())
+        return FUsedLetters;
+    const QString cache = MakeCacheFileName(FModule->TextPath(), QStringLiteral(".ltrs.bin"));
+    if (QFileInfo::exists(cache)) {
+        try {
+            const std::string bytes = ReadFileBytes(cache);
+            FUsedLetters.resize(qsizetype(bytes.size() / 2));
+            for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+                FUsedLetters[qsizetype(i / 2)] = QChar(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+            return FUsedLetters;
+        } catch (const Exception& e) {
+            DebugLog(e.Message());
+        }
+    }
+    FUsedLetters = ComputeUsedLetters();
+    std::string bytes;
+    bytes.reserve(size_t(FUsedLetters.size()) * 2);
+    for (const QChar c : FUsedLetters) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    try {
+        WriteFileAtomically(cache, bytes);
+    } catch (const Exception& e) {
+        // Computed again next time.
+        DebugLog(e.Message());
+    }
+    return FUsedLetters;
+}
+
+// --- Choosing a volume ------------------------------------------------------
+
+TVolume* TVolume::ChooseVolumeForVerse(TVolume* current, TVolume* defaultVolume, bool altOnly, TBCV bcv) {
+    if (!current)
+        return defaultVolume;
+    const int verseIndex = BCVToVerseIndex(bcv);
+    const Qt::KeyboardModifiers keys = QueryModifierKeys();
+    const bool keyDown =
+        keys.testFlag(Qt::AltModifier) || (!altOnly && keys.testFlag(Qt::ControlModifier));
+    const bool reversed = ConfigReadBool(QStringLiteral("reverse.bible.selection.logic"), QString(), false);
+    auto holds = [verseIndex](const TVolume* volume) { return volume && volume->HasVerse(verseIndex); };
+    if (keyDown != reversed)
+        return holds(defaultVolume) && !holds(current) ? defaultVolume : current;
+    return holds(current) && !holds(defaultVolume) ? current : defaultVolume;
+}
+
+// --- Prepared index files ---------------------------------------------------
+
+QString WritePreparedIndexFiles(const QString& biblePath, const QString& outputPath) {
+    if (!QFileInfo(biblePath).isFile())
+        throw EFOpenError(QStringLiteral("File does not exist: %1").arg(biblePath));
+    const QString output = outputPath.isEmpty() ? biblePath + QStringLiteral(".pre.idx") : outputPath;
+    TVolume volume(std::make_unique<TBibleModule>(biblePath, true),
+                   TVolume::SettingsValues(QFileInfo(biblePath).completeBaseName()));
+    CopyFileIfNeeded(volume.Module().IndexPath(), output, true);
+    // A side index of an earlier run must not pair with this line index.
+    if (QFileInfo::exists(volume.SideIndexPath()))
+        CopyFileIfNeeded(volume.SideIndexPath(), output + u'3', true);
+    else
+        QFile::remove(output + u'3');
+    return output;
+}

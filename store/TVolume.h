@@ -1,0 +1,183 @@
+#pragma once
+// One opened Bible text as the rest of the program sees it: the text file
+// (TBibleModule) with its properties and the user's settings of section
+// [bible:<name>], the side index of cross-references, headings and paragraph
+// marks found in the text, verse text as UTF-8 with the verse rules and the
+// user's formatting inserted, the Strong's and morphology dictionaries that
+// belong to it, and the set of characters the text uses. The volume manager
+// owns every volume.
+//
+// Side index: the cache file of the text with the suffix ".idx3", an SQLite
+// database with the tables "xrefs", "headings" and "paragraphs". It is built
+// whenever the line index was rebuilt (one pass over the verses, in one
+// transaction) and is absent when the text yields no row for any table. A
+// build that fails leaves neither the side index nor the line index behind,
+// and a run that ends in the middle of a build leaves no line index: either
+// way the next start rebuilds both. A side index that cannot be read is
+// built again.
+//
+// Letters cache: the cache file with the suffix ".ltrs.bin", the used
+// letters as raw UTF-16LE code units.
+//
+// GUI thread only; verse reads share the volume's pending format list, so
+// they are not re-entrant.
+
+#include "foundation/TTagData.h"
+#include "foundation/ovConst.h"
+#include "store/TBibleProperties.h"
+#include "store/TSQLTable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TBHeadings;
+class TBParas;
+class TBXrefs;
+class TBibleHL;
+class TBibleModule;
+
+class TVolume {
+public:
+    // Takes the opened module; settingsValues are the "key=value" lines of
+    // the section [bible:<name>]. Property errors (EConvertError) and errors
+    // of the side-index build propagate.
+    TVolume(std::unique_ptr<TBibleModule> module, const QStringList& settingsValues);
+    ~TVolume();
+    TVolume(const TVolume&) = delete;
+    TVolume& operator=(const TVolume&) = delete;
+
+    // The lines of the settings section [bible:<name>].
+    static QStringList SettingsValues(const QString& name);
+
+    // The text file's name without its extension.
+    const QString& Name() const { return FName; }
+    TBibleModule& Module() const { return *FModule; }
+    const TBibleProperties& Properties() const { return FProperties; }
+    const QString& ShortTitle() const { return FProperties.ShortTitle(); }
+    const QString& Id() const { return FProperties.Id(); }
+    bool Visible() const { return FProperties.Visible(); }
+    void SetVisible(bool on) { FProperties.SetVisible(on); }
+    int Order() const { return FProperties.Order(); }
+    void SetOrder(int order) { FProperties.SetOrder(order); }
+    bool RequiresNewer() const { return FProperties.RequiresNewer(); }
+
+    // Rule modes of GetVerseText.
+    enum : int { rulesNone = 0, rulesAll = 1, rulesSearch = 2 };
+
+    // The verse as UTF-8: the verse rules of the mode applied (the filter can
+    // switch rules off by their toggle names), then, when the verse has
+    // stored formatting in the highlight table or format items are given,
+    // those ranges inserted as HTML tags that never split a heading,
+    // footnote or NB block. Empty for a verse the text does not hold.
+    // ERangeError for an index outside 1..31102; an Exception "Error getting
+    // text from ..." when the stored text cannot be read.
+    std::string GetVerseText(int verseIndex, TBibleHL* highlights = nullptr,
+                             const TBibleProperties::TRuleFilter& filter = {}, const TTagDataList* formatItems = nullptr,
+                             int ruleMode = rulesAll);
+    // The stored bytes, valid until another book is read.
+    std::string_view GetRawVerse(int verseIndex);
+    std::string GetRawVerseText(int verseIndex);
+    // Merges one range into the verse's stored formatting and saves it; the
+    // verse's mark follows what was saved. A failed save raises and changes
+    // nothing.
+    void ApplyVerseFormat(TBibleHL& highlights, int verseIndex, uint8_t kind, const std::string& value, int first,
+                          int last);
+    // Forgets which verses carry formatting; they are read again from the
+    // highlight table on the next verse read that gives one.
+    void ResetMarkedVerses();
+    // Whether the verse has formatting, as last loaded or saved.
+    bool IsVerseMarked(int verseIndex) const;
+
+    // The about text as UTF-8, wrapped into an HTML page when it holds HTML
+    // tags but no "html".
+    std::string GetAboutHtml() const;
+    // The first verse (rule mode 1) holds "_STRONG_" / "_MORPH_".
+    bool HasStrongTags();
+    bool HasMorphTags();
+
+    // 0 Old Testament, 1 New Testament, 2 both.
+    int GetTestaments() const;
+    int GetFirstVerseIndex() const;
+    int GetLastVerseIndex() const;
+    bool HasVerse(int verseIndex) const;
+    bool IsUtf8() const;
+    const QString& GetFileName() const;
+    // The first installed font of the "font" property, or empty.
+    QString GetFontName() const;
+
+    // The side index's tables, or none when the volume has no side index.
+    const QString& SideIndexPath() const { return FSideIndexPath; }
+    TBXrefs* GetXrefs() const { return FXrefs.get(); }
+    TBHeadings* GetHeadings() const { return FHeadings.get(); }
+    TBParas* GetParagraphs() const { return FParagraphs.get(); }
+    bool HasXrefs() const;
+    bool HasHeadings() const;
+    bool HasParagraphs() const;
+    // The cross-references from or into the range; empty without any.
+    TBCVRs GetXrefsInRange(TBCV first, TBCV last) const;
+
+    // Dictionary choice, kept as "strongs.dct" / "morph.dct" in the volume's
+    // settings section: "_module_default_" the module's own dictionary,
+    // "_view_default_" none of its own (the view decides). With Shift held
+    // down the settings file is saved at once.
+    void SetStrongsDictionary(const QString& id);
+    void SetMorphDictionary(const QString& id);
+    const QString& GetStrongsDictionary() const { return FProperties.StrongsDictionary(); }
+    const QString& GetMorphDictionary() const { return FProperties.MorphDictionary(); }
+    bool IsStrongsDictionaryDefault() const;
+    bool IsMorphDictionaryDefault() const;
+
+    // The characters of the text without its tags, in groups separated by
+    // U+0000: lower-case letters without accents; upper-case letters whose
+    // folded form begins with their lower case; other lower-case letters;
+    // other upper-case letters; other letters with CJK and Hangul; the rest.
+    // Computed once and kept in the letters cache.
+    QString GetUsedLetters();
+    // The grouping alone, over characters given in ascending order.
+    static QString GroupLetters(const QString& characters);
+
+    // Which of two Bibles shows a verse: normally the default one, the
+    // current one with Alt (or, unless altOnly, Ctrl) held down, the other
+    // way round with [general] reverse.bible.selection.logic; a Bible that
+    // lacks the verse yields to the one that has it.
+    static TVolume* ChooseVolumeForVerse(TVolume* current, TVolume* defaultVolume, bool altOnly, TBCV bcv);
+
+private:
+    void OpenSideIndex();
+    void BuildSideIndex();
+    void MakeTables(const TSharedConnection& connection);
+    void DropSideIndex();
+    void LoadMarks(TBibleHL& highlights);
+    std::string InsertFormats(std::string text);
+    void SetDictionary(const char* key, const QString& id, const QString& own, bool strongs);
+    bool IsDictionaryDefault(const char* key, const QString& own) const;
+    QString ComputeUsedLetters();
+
+    std::unique_ptr<TBibleModule> FModule;
+    QString FName;
+    TBibleProperties FProperties;
+    QString FSideIndexPath;
+    // Declared before the tables, so the tables go first.
+    TSharedConnection FSideIndex;
+    std::unique_ptr<TBXrefs> FXrefs;
+    std::unique_ptr<TBHeadings> FHeadings;
+    std::unique_ptr<TBParas> FParagraphs;
+    std::vector<bool> FMarkedVerses;
+    bool FMarkedLoaded = false;
+    TTagDataList FPendingFormats;
+    std::vector<std::string> FTagStore;
+    QString FUsedLetters;
+};
+
+// Makes the line index of a Bible current, opens it as a volume (which
+// builds the side index when the line index was rebuilt) and copies the line
+// index to outputPath (default: the Bible's path + ".pre.idx") and the side
+// index, when there is one, to outputPath + "3", replacing existing files.
+// Returns the output path. Throws "File does not exist: <path>" for a
+// missing Bible file.
+QString WritePreparedIndexFiles(const QString& biblePath, const QString& outputPath);

@@ -1,0 +1,102 @@
+#pragma once
+// Shared by the tests of the file registry, the volumes and the volume
+// manager: a portable program folder with its globals started, Bible texts
+// written into it, and fakes of the keyboard and the start-up services.
+
+#include "foundation/FileIO.h"
+#include "store/KeyboardState.h"
+#include "store/StartupServices.h"
+#include "store/TBibleModule.h"
+#include "store/TFileManager.h"
+#include "store/TVolume.h"
+#include "store/TVolumeManager.h"
+#include "tests/foundation/ProgramFixture.h"
+
+#include <QDir>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr int WholeBibleLines = 31102;
+constexpr int OldTestamentLines = 23145;
+constexpr int NewTestamentLines = 7957;
+
+// The verse lines of a text ("vN" on line N) with the given lines in their
+// place, then the property block. UTF-8 with its mark unless asked not to.
+inline std::string BibleText(int lineCount, const std::map<int, std::string>& given = {},
+                             const std::string& properties = {}, bool utf8 = true) {
+    std::string text = utf8 ? "\xEF\xBB\xBF" : "";
+    text.reserve(size_t(lineCount) * 7);
+    for (int line = 1; line <= lineCount; ++line) {
+        const auto it = given.find(line);
+        text += it != given.end() ? it->second : "v" + std::to_string(line);
+        text += '\n';
+    }
+    return text + properties;
+}
+
+// What the start-up window and the folder picker were asked.
+class FakeStartupServices : public IStartupServices {
+public:
+    void AddProgress(int steps) override { progress.push_back(steps); }
+    void SetStatusText(const QString& text) override { statusTexts.push_back(text); }
+    QString BrowseForFolder(const QString& prompt) override {
+        prompts.push_back(prompt);
+        return folders.empty() ? QString() : folders[std::min(prompts.size(), folders.size()) - 1];
+    }
+    void TerminateApplication() override { ++terminations; }
+
+    std::vector<int> progress;
+    std::vector<QString> statusTexts;
+    std::vector<QString> prompts;
+    std::vector<QString> folders; // the answers, in turn (the last repeats)
+    int terminations = 0;
+};
+
+class VolumeFixture : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        previousKeys = SetModifierKeysSource([this] { return keys; });
+        previousServices = SetStartupServices(&services);
+    }
+
+    void TearDown() override {
+        FreeVolumeManager();
+        TFileManager::Finalize();
+        SetStartupServices(previousServices);
+        SetModifierKeysSource(previousKeys);
+        ProgramFixture::TearDown();
+    }
+
+    // A portable program: its caches in the program folder's "Cache".
+    void StartPortable() {
+        Write(Program(QStringLiteral("compact")), "");
+        Start();
+    }
+
+    QString WriteBible(const QString& name, const std::string& text) {
+        const QString path = Program(QStringLiteral("Bibles/") + name);
+        Write(path, text);
+        return path;
+    }
+
+    static std::unique_ptr<TVolume> OpenVolume(const QString& path, const QStringList& settings = {}) {
+        return std::make_unique<TVolume>(std::make_unique<TBibleModule>(path, true), settings);
+    }
+
+    // The cache folder's files whose names begin with the text's name.
+    QStringList CacheFilesOf(const QString& textPath) const {
+        const QString name = QFileInfo(textPath).fileName();
+        return QDir(GetCacheFolder()).entryList({name + u'*'}, QDir::Files, QDir::Name);
+    }
+
+    Qt::KeyboardModifiers keys = Qt::NoModifier;
+    FakeStartupServices services;
+
+private:
+    TModifierKeysSource previousKeys;
+    IStartupServices* previousServices = nullptr;
+};
