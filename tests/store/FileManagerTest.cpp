@@ -111,8 +111,8 @@ TEST_F(FileManagerTest, ScanFindsModulesUnderTheRootsAndSkipsWhatItShould) {
     EXPECT_EQ(TFileManager::GetKnownFiles().Count(), 8);
 }
 
-// Beyond the program folder, an installed copy walks the user's folders; a
-// portable one only when asked to.
+// Both walk the program folder (where the sample Bible lies); beyond it an
+// installed copy walks the user's folders, a portable one only when asked to.
 TEST_F(FileManagerTest, UserFoldersByMode) {
     const struct {
         const char* name;
@@ -132,11 +132,13 @@ TEST_F(FileManagerTest, UserFoldersByMode) {
         Restart();
         const QString bible = Xdg::DataHome() + QStringLiteral("Orvanto/Bibles/u.nt");
         Write(bible, "x");
+        Write(Program(QStringLiteral("Bibles/p.ont")), "x");
         GetConfigIni()->WriteBool(QStringLiteral("general"), QStringLiteral("use.all.mods.in.compact.mode"), c.useAll);
         TFileManager::Initialize();
         QStringList bibles;
         TFileManager::GetBibleFiles(bibles);
         EXPECT_EQ(bibles.contains(bible), c.found);
+        EXPECT_TRUE(bibles.contains(Program(QStringLiteral("Bibles/p.ont"))));
         EXPECT_EQ(ListOf(TFileManager::GetSearchRoots()).contains(Xdg::DataHome() + QStringLiteral("Orvanto/")),
                   c.found);
     }
