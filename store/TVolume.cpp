@@ -69,7 +69,7 @@ QStringList TVolume::SettingsValues(const QString& name) {
 
 // --- Side index -------------------------------------------------------------
 
-void TVolume::MakeTables(const TSharedConnection& connection) {
+void TVolume::MakeTables(const std::shared_ptr<sqlite3>& connection) {
     // The tables use the volume's connection; the volume closes it.
     FXrefs = std::make_unique<TBXrefs>(FSideIndexPath, connection, "xrefs", false, FName, false);
     FHeadings = std::make_unique<TBHeadings>(FSideIndexPath, connection, "headings", false, FName);

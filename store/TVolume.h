@@ -25,7 +25,6 @@
 #include "foundation/TTagData.h"
 #include "foundation/ovConst.h"
 #include "store/TBibleProperties.h"
-#include "store/TSQLTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3;
 class TBHeadings;
 class TBParas;
 class TBXrefs;
@@ -150,7 +150,7 @@ public:
 private:
     void OpenSideIndex();
     void BuildSideIndex();
-    void MakeTables(const TSharedConnection& connection);
+    void MakeTables(const std::shared_ptr<sqlite3>& connection);
     void DropSideIndex();
     void LoadMarks(TBibleHL& highlights);
     std::string InsertFormats(std::string text);
@@ -163,7 +163,7 @@ private:
     TBibleProperties FProperties;
     QString FSideIndexPath;
     // Declared before the tables, so the tables go first.
-    TSharedConnection FSideIndex;
+    std::shared_ptr<sqlite3> FSideIndex;
     std::unique_ptr<TBXrefs> FXrefs;
     std::unique_ptr<TBHeadings> FHeadings;
     std::unique_ptr<TBParas> FParagraphs;
