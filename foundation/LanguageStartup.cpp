@@ -1,23 +1,83 @@
-// Placeholders: the language layer replaces each body with its step.
+// The language layer's steps of the foundation's start-up and shutdown.
 
 #include "foundation/LanguageStartup.h"
 
-namespace LanguageStartup {
+#include "foundation/BookNames.h"
+#include "foundation/BookPatterns.h"
+#include "foundation/TbsCorePolyglot.h"
+#include "foundation/TbsPolyglotManager.h"
+#include "foundation/ovGlobals.h"
+#include "foundation/ovMessages.h"
 
-void CreateTranslationManager() {}
+#include <memory>
 
-void EnsureLanguageFolder() {}
+namespace {
 
-void SetMenuFont() {}
+struct TLanguageGlobals {
+    std::unique_ptr<TbsPolyglotManager> manager;
+    std::unique_ptr<TLangChangingDelegate> delegate;
+};
 
-void ApplyBookNames() {}
-
-void SetVerseSpanSeparator(const QString& separator) {
-    Q_UNUSED(separator);
+TLanguageGlobals& Globals() {
+    static TLanguageGlobals globals;
+    return globals;
 }
 
-void FreeLanguageGlobals() {}
+} // namespace
 
-void FreeEnglishMessages() {}
+namespace LanguageStartup {
+
+void CreateTranslationManager() {
+    TLanguageGlobals& g = Globals();
+    g.manager = std::make_unique<TbsPolyglotManager>();
+    SetPolyglotManager(g.manager.get());
+    g.manager->SetLangsDir(ProgramFolder());
+    g.manager->SetCurrentLang(ChooseInitialLanguage(*g.manager));
+    g.manager->SetTranslateResourceStrings(false);
+}
+
+void EnsureLanguageFolder() {
+    TLanguageGlobals& g = Globals();
+    if (g.manager && g.manager->GetLangCount() == 0)
+        g.manager->SetLangsDir(GetDefaultLangDir());
+}
+
+void SetMenuFont() {
+    // In place of the fixed Windows faces the desktop's own font serves;
+    // a language that names a face (for its script) gets that one.
+    const TbsCorePolyglot* core = GetCorePolyglot();
+    QString face;
+    if (core && !core->CurrentLang().isEmpty()) {
+        const QString file = ProgramFolder() + core->ListedLanguage(core->CurrentLang()) + QStringLiteral(".lng");
+        face = QString::fromUtf8(ReadLangFileHeaderValue(file, "font", 20)).trimmed().left(31);
+    }
+    SetDefaultFontName(face);
+}
+
+void ApplyBookNames() {
+    TLanguageGlobals& g = Globals();
+    if (g.manager)
+        g.delegate = std::make_unique<TLangChangingDelegate>(*g.manager);
+    ApplyLanguageBookNames();
+}
+
+void SetVerseSpanSeparator(const QString& separator) {
+    ::SetVerseSpanSeparator(separator);
+}
+
+void FreeLanguageGlobals() {
+    TLanguageGlobals& g = Globals();
+    g.delegate.reset();
+    FreeBookPatterns();
+    SetPolyglotManager(nullptr);
+    g.manager.reset();
+    // The core outlives the manager: it lets go of the language file.
+    if (TbsCorePolyglot* core = GetCorePolyglot())
+        core->SetLangsDir(QString());
+}
+
+void FreeEnglishMessages() {
+    ::FreeEnglishMessages();
+}
 
 } // namespace LanguageStartup

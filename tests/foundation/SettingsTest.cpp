@@ -376,7 +376,8 @@ TEST_F(CacheFiles, PreparedCopiesAreAdoptedAndDeletionTakesTheSourcesFiles) {
     Write(cache + QStringLiteral("kjv.ont.5.idx3"), "x");
     Write(cache + QStringLiteral("web.ont.5.idx"), "x");
     DeleteCacheFilesOf(source);
-    EXPECT_EQ(QDir(cache).entryList(QDir::Files), QStringList{QStringLiteral("web.ont.5.idx")});
+    // (The start-up's own files, such as the book-pattern cache, stay too.)
+    EXPECT_EQ(QDir(cache).entryList({QStringLiteral("*.ont.*")}, QDir::Files), QStringList{QStringLiteral("web.ont.5.idx")});
 }
 
 TEST(Folders, ForceFolderNeedsAPath) {

@@ -1,0 +1,61 @@
+#include "platform/richtext/RVItems.h"
+
+#include <QBuffer>
+#include <QObject>
+
+TRVItem::~TRVItem() = default;
+
+bool TRVPictureItem::IsMetafileFormat(const QString& format) {
+    return format == QLatin1String("emf") || format == QLatin1String("wmf");
+}
+
+bool TRVPictureItem::IsKnownFormat(const QString& format) {
+    static const char* const known[] = {"png", "jpeg", "gif", "bmp", "emf", "wmf"};
+    for (const char* k : known)
+        if (format == QLatin1String(k))
+            return true;
+    return false;
+}
+
+bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format) {
+    Image = QImage();
+    Data = data;
+    Format = format;
+    if (IsMetafileFormat(format))
+        return true;
+    if (!IsKnownFormat(format))
+        return false;
+    const QByteArray qtFormat = format.toLatin1();
+    return Image.loadFromData(data, qtFormat.constData());
+}
+
+QByteArray TRVPictureItem::SaveData(QString& format) const {
+    if (!Data.isEmpty() && IsKnownFormat(Format)) {
+        format = Format;
+        return Data;
+    }
+    format = QStringLiteral("png");
+    return PngData();
+}
+
+QByteArray TRVPictureItem::PngData() const {
+    QByteArray png;
+    if (!Image.isNull()) {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        Image.save(&buffer, "PNG");
+    }
+    return png;
+}
+
+TRVControlItem::~TRVControlItem() { delete FControl.data(); }
+
+std::unique_ptr<TRVItem> TRVControlItem::Clone() const {
+    auto copy = std::make_unique<TRVControlItem>();
+    copy->ParaNo = ParaNo;
+    copy->Start = Start;
+    copy->Tag = Tag;
+    copy->ItemName = ItemName;
+    copy->Checkpoint = Checkpoint;
+    return copy;
+}

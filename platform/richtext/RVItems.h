@@ -1,0 +1,139 @@
+#pragma once
+// Items of a rich-text document part. A text item's style number is the
+// index of its text style (0 or more); every other kind has a fixed negative
+// style number. Each item carries its paragraph style, how it starts (a new
+// paragraph, a new line inside the paragraph, or on the same line), a tag
+// string, an optional checkpoint and a name.
+
+#include "platform/richtext/RVStyle.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QObject;
+
+// Style numbers of the items that are not text.
+enum : int {
+    rvsBreak = -1,     // a horizontal line
+    rvsPicture = -3,
+    rvsComponent = -5, // a control
+    rvsTab = -12,
+    rvsTable = -60,
+};
+
+enum class TRVItemStart : std::uint8_t {
+    ParaStart, // first item of a paragraph
+    NewLine,   // starts a new line inside the paragraph (a line break before it)
+    Continue,  // continues the line of the item before
+};
+
+// A named anchor attached to an item. The name is compared as text; the tag
+// is free 8-bit (UTF-8) text.
+struct TRVCheckpoint {
+    QString Name;
+    std::string Tag;
+    bool RaiseEvent = false;
+    bool operator==(const TRVCheckpoint&) const = default;
+};
+
+class TRVItem {
+public:
+    virtual ~TRVItem();
+    virtual int StyleNo() const = 0;
+    // A deep copy; a control item's copy holds no control.
+    virtual std::unique_ptr<TRVItem> Clone() const = 0;
+    bool IsText() const { return StyleNo() >= 0; }
+
+    int ParaNo = 0;
+    TRVItemStart Start = TRVItemStart::ParaStart;
+    std::string Tag; // UTF-8
+    QString ItemName;
+    std::optional<TRVCheckpoint> Checkpoint;
+
+protected:
+    TRVItem() = default;
+    TRVItem(const TRVItem&) = default;
+    TRVItem& operator=(const TRVItem&) = default;
+};
+
+class TRVTextItem final : public TRVItem {
+public:
+    TRVTextItem(const QString& text, int textStyleNo) : TextStyleNo(textStyleNo), Text(text) {}
+    int StyleNo() const override { return TextStyleNo; }
+    std::unique_ptr<TRVItem> Clone() const override { return std::make_unique<TRVTextItem>(*this); }
+
+    int TextStyleNo;
+    QString Text;
+};
+
+// A tab; its text style gives the font of the tab leader.
+class TRVTabItem final : public TRVItem {
+public:
+    explicit TRVTabItem(int textStyleNo) : TextStyleNo(textStyleNo) {}
+    int StyleNo() const override { return rvsTab; }
+    std::unique_ptr<TRVItem> Clone() const override { return std::make_unique<TRVTabItem>(*this); }
+
+    int TextStyleNo;
+};
+
+// A picture. Data and Format keep the bytes it was read from ("png",
+// "jpeg", "gif", "bmp", or the metafile kinds "emf" and "wmf", which are not
+// drawn here: their item shows a placeholder of its set size); a picture
+// made from an image alone has no data and is saved as PNG.
+class TRVPictureItem final : public TRVItem {
+public:
+    TRVPictureItem() = default;
+    explicit TRVPictureItem(const QImage& image) : Image(image) {}
+    int StyleNo() const override { return rvsPicture; }
+    std::unique_ptr<TRVItem> Clone() const override { return std::make_unique<TRVPictureItem>(*this); }
+
+    // Reads the bytes as the format; false (and no image) when they do not
+    // decode. A metafile is kept as its bytes and gives true.
+    bool LoadFromData(const QByteArray& data, const QString& format);
+    static bool IsMetafileFormat(const QString& format);
+    static bool IsKnownFormat(const QString& format);
+
+    int NaturalWidth() const { return Image.isNull() ? Width : Image.width(); }
+    int NaturalHeight() const { return Image.isNull() ? Height : Image.height(); }
+    // The bytes to save and their format: the original ones, or PNG of the image.
+    QByteArray SaveData(QString& format) const;
+    // The image as PNG; empty without an image.
+    QByteArray PngData() const;
+
+    QImage Image;
+    QByteArray Data;
+    QString Format;
+    int Width = 0;  // set size in pixels; 0 is the natural size
+    int Height = 0;
+};
+
+class TRVBreakItem final : public TRVItem {
+public:
+    int StyleNo() const override { return rvsBreak; }
+    std::unique_ptr<TRVItem> Clone() const override { return std::make_unique<TRVBreakItem>(*this); }
+
+    TColor Color = clNone; // clNone: the text colour
+    int Width = 1;
+};
+
+// A control (a widget of the view). The item owns it unless it has been
+// destroyed elsewhere first.
+class TRVControlItem final : public TRVItem {
+public:
+    explicit TRVControlItem(QObject* control = nullptr) : FControl(control) {}
+    ~TRVControlItem() override;
+    TRVControlItem(const TRVControlItem&) = delete;
+    TRVControlItem& operator=(const TRVControlItem&) = delete;
+    int StyleNo() const override { return rvsComponent; }
+    std::unique_ptr<TRVItem> Clone() const override;
+
+    QObject* Control() const { return FControl.data(); }
+
+private:
+    QPointer<QObject> FControl;
+};

@@ -1,0 +1,643 @@
+#include "platform/richtext/RVNativeFormat.h"
+
+#include "foundation/TextUtils.h"
+#include "foundation/ovExceptions.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVRange.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int MaxTableDepth = 64;
+constexpr long long MaxTablePlaces = 1LL << 24;
+
+const char* const StartNames[] = {"p", "l", "c"}; // paragraph, new line, continue
+
+// ---------------------------------------------------------------- writing
+
+std::string Escape(std::string_view value) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (unsigned char c : value) {
+        if (c <= 0x20 || c == '%' || c == '=' || c == 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+class Line {
+public:
+    explicit Line(std::string& out, const char* keyword) : FOut(out) { FOut += keyword; }
+    ~Line() { FOut += "\r\n"; }
+    Line& operator()(const char* key, std::string_view value) {
+        FOut += ' ';
+        FOut += key;
+        FOut += '=';
+        FOut += Escape(value);
+        return *this;
+    }
+    Line& operator()(const char* key, const char* value) { return (*this)(key, std::string_view(value)); }
+    Line& operator()(const char* key, const QString& value) { return (*this)(key, std::string_view(WideToUTF8(value))); }
+    Line& operator()(const char* key, long long value) { return (*this)(key, std::string_view(std::to_string(value))); }
+
+private:
+    std::string& FOut;
+};
+
+class RvfWriter {
+public:
+    explicit RvfWriter(const TRVStyle& sheet) : FSheet(sheet) {}
+    std::string Run(const TRVDocument& part, const TRVItemRange& range);
+
+private:
+    void Collect(const TRVDocument& part, const TRVItemRange& range);
+    static int Use(std::map<int, int>& map, int index) {
+        const auto it = map.emplace(index, int(map.size()));
+        return it.first->second;
+    }
+    void WriteStyles();
+    void WritePart(const TRVDocument& part, const TRVItemRange& range);
+    void WriteItem(const TRVDocument& part, const TRVItemRange& range, int index);
+
+    const TRVStyle& FSheet;
+    std::map<int, int> FText, FPara; // sheet index -> stored index
+    std::string FOut;
+};
+
+void RvfWriter::Collect(const TRVDocument& part, const TRVItemRange& range) {
+    for (int i = range.First; i <= range.Last; ++i) {
+        const TRVItem& item = part.GetItem(i);
+        Use(FPara, item.ParaNo);
+        if (auto* text = dynamic_cast<const TRVTextItem*>(&item))
+            Use(FText, text->TextStyleNo);
+        else if (auto* tab = dynamic_cast<const TRVTabItem*>(&item))
+            Use(FText, tab->TextStyleNo);
+        else if (auto* table = dynamic_cast<const TRVTableItem*>(&item))
+            table->ForEachCell(
+                [&](int, int, TRVTableCell& cell) { Collect(cell.Data(), TRVItemRange::Whole(cell.Data())); });
+    }
+}
+
+void RvfWriter::WriteStyles() {
+    std::vector<int> text(FText.size()), para(FPara.size());
+    for (const auto& [sheetIndex, stored] : FText)
+        text[size_t(stored)] = sheetIndex;
+    for (const auto& [sheetIndex, stored] : FPara)
+        para[size_t(stored)] = sheetIndex;
+    for (int index : text) {
+        const TRVTextStyle& s = FSheet.TextStyle(index);
+        Line(FOut, "text")("name", s.StyleName)("font", s.FontName)("size", s.SizeDouble)("color", s.Color)(
+            "back", s.BackColor)("fstyle", s.Style)("ultype", int(s.UnderlineType))("ulcolor", s.UnderlineColor)(
+            "subsup", int(s.SubSuperScriptType))("vshift", s.VShift)("charset", s.Charset)("unicode", s.Unicode)(
+            "bidi", int(s.BiDiMode))("jump", s.Jump)("hover", s.HoverColor)("hoverback", s.HoverBackColor)(
+            "hovereffects", s.HoverEffects)("protect", s.Protection)("spacing", s.CharSpacing)("hidden", s.Hidden)(
+            "standard", s.Standard);
+    }
+    for (int index : para) {
+        const TRVParaStyle& p = FSheet.ParaStyle(index);
+        const TRVBorder& b = p.Border;
+        const TRVBackground& g = p.Background;
+        Line(FOut, "para")("name", p.StyleName)("align", int(p.Alignment))("li", p.LeftIndent)("ri", p.RightIndent)(
+            "fi", p.FirstIndent)("sb", p.SpaceBefore)("sa", p.SpaceAfter)("ls", p.LineSpacing)(
+            "lstype", int(p.LineSpacingType))("border", int(b.Style))("bwidth", b.Width)("bcolor", b.Color)(
+            "bsides", b.VisibleBorders)("bleft", b.BorderOffsets.Left)("btop", b.BorderOffsets.Top)(
+            "bright", b.BorderOffsets.Right)("bbottom", b.BorderOffsets.Bottom)("bg", g.Color)(
+            "bgleft", g.BorderOffsets.Left)("bgtop", g.BorderOffsets.Top)("bgright", g.BorderOffsets.Right)(
+            "bgbottom", g.BorderOffsets.Bottom)("options", p.Options)("bidi", int(p.BiDiMode))("standard", p.Standard);
+        for (const TRVTab& tab : p.Tabs)
+            Line(FOut, "tab")("pos", tab.Position)("align", int(tab.Align))("leader", tab.Leader);
+    }
+}
+
+void RvfWriter::WriteItem(const TRVDocument& part, const TRVItemRange& range, int index) {
+    const TRVItem& item = part.GetItem(index);
+    Line line(FOut, "item");
+    const int start = index == range.First ? 0 : int(item.Start);
+    if (auto* text = dynamic_cast<const TRVTextItem*>(&item)) {
+        const int from = range.From(index);
+        const int to = range.To(index, int(text->Text.size()));
+        line("kind", "text")("style", FText.at(text->TextStyleNo))("text", text->Text.mid(from, std::max(0, to - from)));
+    } else if (auto* tab = dynamic_cast<const TRVTabItem*>(&item)) {
+        line("kind", "tab")("style", FText.at(tab->TextStyleNo));
+    } else if (auto* picture = dynamic_cast<const TRVPictureItem*>(&item)) {
+        QString format;
+        const QByteArray data = picture->SaveData(format);
+        line("kind", "picture")("format", format)("width", picture->Width)("height", picture->Height)(
+            "data", std::string_view(data.toBase64().constData()));
+    } else if (auto* br = dynamic_cast<const TRVBreakItem*>(&item)) {
+        line("kind", "break")("color", br->Color)("width", br->Width);
+    } else if (auto* table = dynamic_cast<const TRVTableItem*>(&item)) {
+        line("kind", "table")("rows", table->RowCount())("cols", table->ColCount())("bestwidth", table->BestWidth)(
+            "color", table->Color)("border", table->BorderWidth)("bordercolor", table->BorderColor)(
+            "cellborder", table->CellBorderWidth)("cellbordercolor", table->CellBorderColor)(
+            "vrule", table->VRuleWidth)("vrulecolor", table->VRuleColor)("hrule", table->HRuleWidth)(
+            "hrulecolor", table->HRuleColor)("hspacing", table->CellHSpacing)("vspacing", table->CellVSpacing)(
+            "padding", table->CellPadding)("options", table->Options);
+    } else {
+        line("kind", "control");
+    }
+    line("para", FPara.at(item.ParaNo))("start", StartNames[start]);
+    if (!item.Tag.empty())
+        line("tag", item.Tag);
+    if (!item.ItemName.isEmpty())
+        line("name", item.ItemName);
+    if (item.Checkpoint)
+        line("cp", item.Checkpoint->Name)("cptag", item.Checkpoint->Tag)("cpraise", item.Checkpoint->RaiseEvent);
+}
+
+void RvfWriter::WritePart(const TRVDocument& part, const TRVItemRange& range) {
+    Line(FOut, "doc");
+    for (int i = range.First; i <= range.Last; ++i) {
+        WriteItem(part, range, i);
+        if (auto* table = part.GetTable(i)) {
+            table->ForEachCell([&](int r, int c, TRVTableCell& cell) {
+                Line(FOut, "cell")("row", r)("col", c)("colspan", cell.ColSpan())("rowspan", cell.RowSpan())(
+                    "color", cell.Color)("width", cell.BestWidth)("height", cell.BestHeight)("valign", int(cell.VAlign));
+                WritePart(cell.Data(), TRVItemRange::Whole(cell.Data()));
+            });
+            Line(FOut, "endtable");
+        }
+    }
+    if (range.Last == part.ItemCount() - 1 && part.TrailingCheckpoint()) {
+        const TRVCheckpoint& cp = *part.TrailingCheckpoint();
+        Line(FOut, "trail")("cp", cp.Name)("cptag", cp.Tag)("cpraise", cp.RaiseEvent);
+    }
+    Line(FOut, "end");
+}
+
+std::string RvfWriter::Run(const TRVDocument& part, const TRVItemRange& range) {
+    Collect(part, range);
+    FOut = std::to_string(RVFMagic) + " " + std::to_string(RVFVersion) + " 0\r\n";
+    WriteStyles();
+    WritePart(part, range);
+    return std::move(FOut);
+}
+
+// ---------------------------------------------------------------- reading
+
+struct Damaged : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+struct Record {
+    std::string_view keyword;
+    std::vector<std::pair<std::string_view, std::string>> fields;
+    int lineNo = 0;
+
+    const std::string* Find(std::string_view key) const {
+        for (const auto& [k, v] : fields)
+            if (k == key)
+                return &v;
+        return nullptr;
+    }
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw Damaged("line " + std::to_string(lineNo) + ": " + what);
+    }
+    long long Int(std::string_view key, long long lo, long long hi, long long fallback) const {
+        const std::string* v = Find(key);
+        if (!v)
+            return fallback;
+        long long value = 0;
+        const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), value);
+        if (ec != std::errc() || end != v->data() + v->size() || value < lo || value > hi)
+            Fail("bad value of " + std::string(key));
+        return value;
+    }
+    int Int(std::string_view key, int lo, int hi, int fallback) const {
+        return int(Int(key, (long long)lo, (long long)hi, (long long)fallback));
+    }
+    TColor Color(std::string_view key, TColor fallback) const { return TColor(Int(key, INT32_MIN, INT32_MAX, fallback)); }
+    bool Bool(std::string_view key, bool fallback) const { return Int(key, 0, 1, fallback ? 1 : 0) != 0; }
+    QString Text(std::string_view key) const {
+        const std::string* v = Find(key);
+        return v ? UTF8ToWide(*v) : QString();
+    }
+    std::string Bytes(std::string_view key) const {
+        const std::string* v = Find(key);
+        return v ? *v : std::string();
+    }
+    // Every field must be one of the keys.
+    void Only(std::initializer_list<std::string_view> keys) const {
+        for (const auto& field : fields) {
+            bool known = false;
+            for (std::string_view k : keys)
+                known = known || field.first == k;
+            if (!known)
+                Fail("unknown field " + std::string(field.first));
+        }
+    }
+};
+
+class RvfReader {
+public:
+    explicit RvfReader(std::string_view data) : FData(data) {}
+    void Run(TRVStyle& sheet, TRVDocument& doc);
+
+private:
+    bool Next(Record& record);
+    Record Expect(std::string_view keyword);
+    void ReadPart(TRVDocument& doc, int depth);
+    std::unique_ptr<TRVItem> ReadItem(const Record& r, int depth);
+
+    std::string_view FData;
+    size_t FPos = 0;
+    int FLineNo = 0;
+    std::optional<Record> FPushed;
+    TRVStyle* FSheet = nullptr;
+};
+
+bool RvfReader::Next(Record& record) {
+    if (FPushed) {
+        record = std::move(*FPushed);
+        FPushed.reset();
+        return true;
+    }
+    if (FPos >= FData.size())
+        return false;
+    size_t end = FData.find('\n', FPos);
+    if (end == std::string_view::npos)
+        end = FData.size();
+    std::string_view line = FData.substr(FPos, end - FPos);
+    FPos = end + 1;
+    ++FLineNo;
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    record = Record();
+    record.lineNo = FLineNo;
+    size_t p = line.find(' ');
+    record.keyword = line.substr(0, p);
+    while (p != std::string_view::npos) {
+        const size_t start = p + 1;
+        p = line.find(' ', start);
+        const std::string_view token = line.substr(start, p == std::string_view::npos ? p : p - start);
+        const size_t eq = token.find('=');
+        if (eq == std::string_view::npos || eq == 0)
+            record.Fail("bad field");
+        const std::string_view key = token.substr(0, eq);
+        if (record.Find(key))
+            record.Fail("field " + std::string(key) + " twice");
+        std::string value;
+        const std::string_view raw = token.substr(eq + 1);
+        value.reserve(raw.size());
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '%') {
+                value += raw[i];
+                continue;
+            }
+            const int hi = i + 2 < raw.size() ? HexDigit(raw[i + 1]) : -1;
+            const int lo = i + 2 < raw.size() ? HexDigit(raw[i + 2]) : -1;
+            if (hi < 0 || lo < 0)
+                record.Fail("bad escape");
+            value += char(hi * 16 + lo);
+            i += 2;
+        }
+        record.fields.emplace_back(key, std::move(value));
+    }
+    return true;
+}
+
+Record RvfReader::Expect(std::string_view keyword) {
+    Record r;
+    if (!Next(r))
+        throw Damaged("unexpected end of data, " + std::string(keyword) + " expected");
+    if (r.keyword != keyword)
+        r.Fail(std::string(keyword) + " expected");
+    return r;
+}
+
+std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth) {
+    const std::string kind = r.Bytes("kind");
+    const int textCount = FSheet->TextStyleCount();
+    std::unique_ptr<TRVItem> item;
+    if (kind == "text") {
+        r.Only({"kind", "style", "text", "para", "start", "tag", "name", "cp", "cptag", "cpraise"});
+        item = std::make_unique<TRVTextItem>(r.Text("text"), r.Int("style", 0, textCount - 1, -1));
+        if (!r.Find("style"))
+            r.Fail("text without style");
+    } else if (kind == "tab") {
+        r.Only({"kind", "style", "para", "start", "tag", "name", "cp", "cptag", "cpraise"});
+        if (!r.Find("style"))
+            r.Fail("tab without style");
+        item = std::make_unique<TRVTabItem>(r.Int("style", 0, textCount - 1, 0));
+    } else if (kind == "picture") {
+        r.Only({"kind", "format", "width", "height", "data", "para", "start", "tag", "name", "cp", "cptag", "cpraise"});
+        auto picture = std::make_unique<TRVPictureItem>();
+        const QString format = r.Text("format");
+        if (!TRVPictureItem::IsKnownFormat(format))
+            r.Fail("unknown picture format");
+        const std::string encoded = r.Bytes("data");
+        const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(encoded),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || (!picture->LoadFromData(*decoded, format) && !decoded.decoded.isEmpty()))
+            r.Fail("picture data does not decode");
+        picture->Width = r.Int("width", 0, 1000000, 0);
+        picture->Height = r.Int("height", 0, 1000000, 0);
+        item = std::move(picture);
+    } else if (kind == "break") {
+        r.Only({"kind", "color", "width", "para", "start", "tag", "name", "cp", "cptag", "cpraise"});
+        auto br = std::make_unique<TRVBreakItem>();
+        br->Color = r.Color("color", clNone);
+        br->Width = r.Int("width", 0, 1000, 1);
+        item = std::move(br);
+    } else if (kind == "control") {
+        r.Only({"kind", "para", "start", "tag", "name", "cp", "cptag", "cpraise"});
+        item = std::make_unique<TRVControlItem>();
+    } else if (kind == "table") {
+        r.Only({"kind", "rows", "cols", "bestwidth", "color", "border", "bordercolor", "cellborder", "cellbordercolor",
+                "vrule", "vrulecolor", "hrule", "hrulecolor", "hspacing", "vspacing", "padding", "options", "para",
+                "start", "tag", "name", "cp", "cptag", "cpraise"});
+        if (depth >= MaxTableDepth)
+            r.Fail("tables nested too deeply");
+        if (!r.Find("rows") || !r.Find("cols"))
+            r.Fail("table without size");
+        const int rows = r.Int("rows", 1, INT32_MAX, 1);
+        const int cols = r.Int("cols", 1, INT32_MAX, 1);
+        // Grid places cost memory; the data has to be able to describe them.
+        if ((long long)rows * cols > MaxTablePlaces || (long long)rows * cols > 4LL * (long long)(FData.size() - FPos) + 64)
+            r.Fail("table too large");
+        auto table = std::make_unique<TRVTableItem>(rows, cols, *FSheet, false);
+        table->BestWidth = r.Int("bestwidth", -100000, 100000, 0);
+        table->Color = r.Color("color", clNone);
+        table->BorderWidth = r.Int("border", 0, 1000, 0);
+        table->BorderColor = r.Color("bordercolor", clWindowText);
+        table->CellBorderWidth = r.Int("cellborder", 0, 1000, 0);
+        table->CellBorderColor = r.Color("cellbordercolor", clWindowText);
+        table->VRuleWidth = r.Int("vrule", 0, 1000, 0);
+        table->VRuleColor = r.Color("vrulecolor", clWindowText);
+        table->HRuleWidth = r.Int("hrule", 0, 1000, 0);
+        table->HRuleColor = r.Color("hrulecolor", clWindowText);
+        table->CellHSpacing = r.Int("hspacing", 0, 1000, 2);
+        table->CellVSpacing = r.Int("vspacing", 0, 1000, 2);
+        table->CellPadding = r.Int("padding", 0, 1000, 1);
+        table->Options = std::uint16_t(r.Int("options", 0, 0xFFFF, table->Options));
+        std::vector<bool> covered(size_t(rows) * size_t(cols), false);
+        Record c;
+        for (;;) {
+            if (!Next(c))
+                throw Damaged("unexpected end of data in a table");
+            if (c.keyword == "endtable")
+                break;
+            if (c.keyword != "cell")
+                c.Fail("cell expected");
+            c.Only({"row", "col", "colspan", "rowspan", "color", "width", "height", "valign"});
+            const int row = c.Int("row", 0, rows - 1, -1);
+            const int col = c.Int("col", 0, cols - 1, -1);
+            if (row < 0 || col < 0)
+                c.Fail("cell without place");
+            const int colSpan = c.Int("colspan", 1, cols - col, 1);
+            const int rowSpan = c.Int("rowspan", 1, rows - row, 1);
+            for (int y = row; y < row + rowSpan; ++y)
+                for (int x = col; x < col + colSpan; ++x) {
+                    const size_t at = size_t(y) * size_t(cols) + size_t(x);
+                    if (covered[at])
+                        c.Fail("cells overlap");
+                    covered[at] = true;
+                }
+            auto cell = std::make_unique<TRVTableCell>(*FSheet);
+            cell->Data().Clear();
+            cell->Color = c.Color("color", clNone);
+            cell->BestWidth = c.Int("width", -100000, 100000, 0);
+            cell->BestHeight = c.Int("height", 0, 100000, 0);
+            cell->VAlign = TRVCellVAlign(c.Int("valign", 0, 3, 0));
+            ReadPart(cell->Data(), depth + 1);
+            table->SetCell(row, col, std::move(cell), colSpan, rowSpan);
+        }
+        for (bool b : covered)
+            if (!b)
+                r.Fail("table with uncovered places");
+        item = std::move(table);
+    } else {
+        r.Fail("unknown item kind");
+    }
+    item->ParaNo = r.Int("para", 0, FSheet->ParaStyleCount() - 1, -1);
+    if (!r.Find("para"))
+        r.Fail("item without paragraph style");
+    const std::string start = r.Bytes("start");
+    if (start == "p")
+        item->Start = TRVItemStart::ParaStart;
+    else if (start == "l")
+        item->Start = TRVItemStart::NewLine;
+    else if (start == "c")
+        item->Start = TRVItemStart::Continue;
+    else
+        r.Fail("bad start");
+    item->Tag = r.Bytes("tag");
+    item->ItemName = r.Text("name");
+    if (r.Find("cp"))
+        item->Checkpoint = TRVCheckpoint{r.Text("cp"), r.Bytes("cptag"), r.Bool("cpraise", false)};
+    return item;
+}
+
+void RvfReader::ReadPart(TRVDocument& doc, int depth) {
+    Expect("doc").Only({});
+    Record r;
+    for (;;) {
+        if (!Next(r))
+            throw Damaged("unexpected end of data in a document");
+        if (r.keyword == "end") {
+            r.Only({});
+            return;
+        }
+        if (r.keyword == "trail") {
+            r.Only({"cp", "cptag", "cpraise"});
+            doc.SetTrailingCheckpoint(TRVCheckpoint{r.Text("cp"), r.Bytes("cptag"), r.Bool("cpraise", false)});
+            Expect("end").Only({});
+            return;
+        }
+        if (r.keyword != "item")
+            r.Fail("item expected");
+        auto item = ReadItem(r, depth);
+        doc.InsertItem(doc.ItemCount(), std::move(item));
+    }
+}
+
+void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
+    FSheet = &sheet;
+    sheet.TextStyles().clear();
+    sheet.ParaStyles().clear();
+    // The first line was checked by the caller.
+    FPos = std::min(FData.size(), FData.find('\n') == std::string_view::npos ? FData.size() : FData.find('\n') + 1);
+    FLineNo = 1;
+    Record r;
+    for (;;) {
+        if (!Next(r))
+            throw Damaged("no document");
+        if (r.keyword == "text") {
+            r.Only({"name", "font", "size", "color", "back", "fstyle", "ultype", "ulcolor", "subsup", "vshift",
+                    "charset", "unicode", "bidi", "jump", "hover", "hoverback", "hovereffects", "protect", "spacing",
+                    "hidden", "standard"});
+            TRVTextStyle s;
+            s.StyleName = r.Text("name");
+            s.FontName = r.Text("font");
+            s.SizeDouble = r.Int("size", 1, 100000, 20);
+            s.Color = r.Color("color", clWindowText);
+            s.BackColor = r.Color("back", clNone);
+            s.Style = std::uint8_t(r.Int("fstyle", 0, 15, 0));
+            s.UnderlineType = TRVUnderlineType(r.Int("ultype", 0, int(TRVUnderlineType::ThickDashed), 0));
+            s.UnderlineColor = r.Color("ulcolor", clNone);
+            s.SubSuperScriptType = TRVSubSuperScriptType(r.Int("subsup", 0, 2, 0));
+            s.VShift = r.Int("vshift", -1000, 1000, 0);
+            s.Charset = r.Int("charset", 0, 255, 1);
+            s.Unicode = r.Bool("unicode", true);
+            s.BiDiMode = TRVBiDiMode(r.Int("bidi", 0, 2, 0));
+            s.Jump = r.Bool("jump", false);
+            s.HoverColor = r.Color("hover", clNone);
+            s.HoverBackColor = r.Color("hoverback", clNone);
+            s.HoverEffects = std::uint8_t(r.Int("hovereffects", 0, 1, 0));
+            s.Protection = std::uint16_t(r.Int("protect", 0, 255, 0));
+            s.CharSpacing = r.Int("spacing", -10000, 10000, 0);
+            s.Hidden = r.Bool("hidden", false);
+            s.Standard = r.Bool("standard", true);
+            sheet.AddTextStyle(s);
+        } else if (r.keyword == "para") {
+            r.Only({"name", "align", "li", "ri", "fi", "sb", "sa", "ls", "lstype", "border", "bwidth", "bcolor",
+                    "bsides", "bleft", "btop", "bright", "bbottom", "bg", "bgleft", "bgtop", "bgright", "bgbottom",
+                    "options", "bidi", "standard"});
+            TRVParaStyle p;
+            const int lim = 1000000;
+            p.StyleName = r.Text("name");
+            p.Alignment = TRVAlignment(r.Int("align", 0, 3, 0));
+            p.LeftIndent = r.Int("li", -lim, lim, 0);
+            p.RightIndent = r.Int("ri", -lim, lim, 0);
+            p.FirstIndent = r.Int("fi", -lim, lim, 0);
+            p.SpaceBefore = r.Int("sb", -lim, lim, 0);
+            p.SpaceAfter = r.Int("sa", -lim, lim, 0);
+            p.LineSpacing = r.Int("ls", -lim, lim, 100);
+            p.LineSpacingType = TRVLineSpacingType(r.Int("lstype", 0, 3, 0));
+            p.Border.Style = TRVBorderStyle(r.Int("border", 0, 4, 0));
+            p.Border.Width = r.Int("bwidth", 0, 1000, 1);
+            p.Border.Color = r.Color("bcolor", clWindowText);
+            p.Border.VisibleBorders = std::uint8_t(r.Int("bsides", 0, 15, rvbAll));
+            p.Border.BorderOffsets = {r.Int("bleft", -lim, lim, 0), r.Int("btop", -lim, lim, 0),
+                                      r.Int("bright", -lim, lim, 0), r.Int("bbottom", -lim, lim, 0)};
+            p.Background.Color = r.Color("bg", clNone);
+            p.Background.BorderOffsets = {r.Int("bgleft", -lim, lim, 0), r.Int("bgtop", -lim, lim, 0),
+                                          r.Int("bgright", -lim, lim, 0), r.Int("bgbottom", -lim, lim, 0)};
+            p.Options = std::uint8_t(r.Int("options", 0, 3, 0));
+            p.BiDiMode = TRVBiDiMode(r.Int("bidi", 0, 2, 0));
+            p.Standard = r.Bool("standard", true);
+            sheet.AddParaStyle(p);
+        } else if (r.keyword == "tab") {
+            r.Only({"pos", "align", "leader"});
+            if (sheet.ParaStyles().empty())
+                r.Fail("tab without paragraph style");
+            sheet.ParaStyles().back().Tabs.push_back(
+                {r.Int("pos", -1000000, 1000000, 0), TRVTabAlign(r.Int("align", 0, 2, 0)), r.Text("leader")});
+        } else if (r.keyword == "doc") {
+            FPushed = std::move(r);
+            break;
+        } else {
+            r.Fail("unknown record");
+        }
+    }
+    ReadPart(doc, 0);
+    Record rest;
+    if (Next(rest))
+        rest.Fail("data after the document");
+}
+
+// Style numbers through the maps, in table cells too.
+void Renumber(TRVDocument& doc, const std::vector<int>& text, const std::vector<int>& para) {
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        TRVItem& item = doc.GetItem(i);
+        item.ParaNo = para[size_t(item.ParaNo)];
+        if (auto* t = dynamic_cast<TRVTextItem*>(&item))
+            t->TextStyleNo = text[size_t(t->TextStyleNo)];
+        else if (auto* tab = dynamic_cast<TRVTabItem*>(&item))
+            tab->TextStyleNo = text[size_t(tab->TextStyleNo)];
+        else if (auto* table = dynamic_cast<TRVTableItem*>(&item))
+            table->ForEachCell([&](int, int, TRVTableCell& cell) { Renumber(cell.Data(), text, para); });
+    }
+}
+
+// Where each stored style goes in the sheet: a style equal to it in name
+// and properties, else a new one, not standard.
+template <class Style>
+std::vector<int> MergeStyles(const std::vector<Style>& stored, std::vector<Style>& sheet) {
+    std::vector<int> map;
+    for (const Style& style : stored) {
+        auto it = std::find_if(sheet.begin(), sheet.end(), [&](const Style& s) {
+            return s.IsEqual(style) && s.StyleName == style.StyleName;
+        });
+        if (it == sheet.end()) {
+            sheet.push_back(style);
+            sheet.back().Standard = false;
+            it = sheet.end() - 1;
+        }
+        map.push_back(int(it - sheet.begin()));
+    }
+    return map;
+}
+
+} // namespace
+
+std::string SaveRVF(const TRVDocument& part) {
+    return RvfWriter(part.Style()).Run(part, TRVItemRange::Whole(part));
+}
+
+std::string SaveRVF(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset) {
+    return RvfWriter(part.Style()).Run(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset));
+}
+
+bool IsRVFData(std::string_view data) {
+    const std::string magic = std::to_string(RVFMagic) + ' ';
+    return data.substr(0, magic.size()) == magic;
+}
+
+bool LoadRVF(TRVDocument& part, std::string_view data, QString* error) {
+    auto fail = [&](const QString& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    // The first line: magic, version, flags, and nothing else.
+    const size_t eol = data.find_first_of("\r\n");
+    const std::string_view first = data.substr(0, eol);
+    const std::string expected = std::to_string(RVFMagic) + ' ' + std::to_string(RVFVersion) + " 0";
+    if (!IsRVFData(data))
+        return fail(QStringLiteral("Not a document of this program's format"));
+    if (first != expected)
+        return fail(QStringLiteral("Unsupported document format version: %1").arg(UTF8ToWide(first)));
+    TRVStyle stored;
+    TRVDocument doc(stored);
+    try {
+        RvfReader(data).Run(stored, doc);
+    } catch (const Damaged& e) {
+        return fail(QStringLiteral("Damaged document: %1").arg(QString::fromUtf8(e.what())));
+    } catch (const Exception& e) {
+        return fail(QStringLiteral("Damaged document: %1").arg(e.Message()));
+    }
+    TRVStyle& sheet = part.Style();
+    const std::vector<int> text = MergeStyles(stored.TextStyles(), sheet.TextStyles());
+    const std::vector<int> para = MergeStyles(stored.ParaStyles(), sheet.ParaStyles());
+    Renumber(doc, text, para);
+    doc.AssignStyle(sheet);
+    doc.MoveItemsTo(part);
+    if (auto* cp = doc.TrailingCheckpoint())
+        part.AddNamedCheckpoint(cp->Name, cp->Tag, cp->RaiseEvent);
+    return true;
+}

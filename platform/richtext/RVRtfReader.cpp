@@ -1,0 +1,1628 @@
+#include "platform/richtext/RVRtfReader.h"
+
+#include "foundation/MarkupEscapes.h"
+#include "foundation/TextUtils.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+std::atomic<int> GDefaultFontSize{24};
+
+// Limits that keep damaged or hostile data from exhausting the stack or
+// the memory: deeper groups share the state of the deepest one, deeper
+// tables go into the deepest one, and a table grid never exceeds
+// MaxTableCells places (extra columns are folded into the last cell).
+constexpr int MaxGroupDepth = 2000;
+constexpr int MaxTableDepth = 32;
+constexpr long long MaxTableCells = 1 << 20;
+constexpr int MaxLength = 100000;   // twips, about 70 inches
+constexpr int MaxFontSize = 3276;   // half-points
+constexpr int MaxPictureSize = 20000; // pixels
+
+enum class Dest : std::uint8_t {
+    Text,
+    FontTable,
+    ColorTable,
+    FieldInst,
+    Field,
+    Pict,
+    BookmarkStart,
+};
+
+struct CharProps {
+    int font = -1; // -1: the document's default font
+    int sizeHalf = 0;
+    int color = -1; // colour table indexes; -1 automatic
+    int back = -1;
+    int ulColor = -1;
+    std::uint8_t style = 0;
+    TRVUnderlineType ulType = TRVUnderlineType::Normal;
+    TRVSubSuperScriptType subSuper = TRVSubSuperScriptType::Normal;
+    TRVBiDiMode bidi = TRVBiDiMode::Unspecified;
+    bool hidden = false;
+    int spacing = 0; // twips
+    bool operator==(const CharProps&) const = default;
+};
+
+struct ParaProps {
+    TRVAlignment align = TRVAlignment::Left;
+    int li = 0, ri = 0, fi = 0, sb = 0, sa = 0; // twips
+    int sl = 0;
+    bool slMult = false;
+    TRVBorderStyle borderStyle = TRVBorderStyle::None;
+    int borderWidth = 0; // twips
+    int borderColor = -1;
+    int borderSpace = 0; // twips
+    std::uint8_t borderSides = 0;
+    int shading = -1;
+    std::vector<TRVTab> tabs;
+    TRVBiDiMode bidi = TRVBiDiMode::Unspecified;
+    bool inTable = false;
+    int itap = 0;
+    TRVTabAlign nextTabAlign = TRVTabAlign::Left;
+    QString nextTabLeader;
+    bool operator==(const ParaProps&) const = default;
+};
+
+// What the border words (\brdrs, \brdrw, ...) apply to.
+enum class BorderTarget : std::uint8_t { None, Para, Row, Cell };
+
+struct Group {
+    CharProps chr;
+    ParaProps para;
+    Dest dest = Dest::Text;
+    int uc = 1;
+    int link = -1; // index of the field whose result this is, or -1
+    bool inNestTableProps = false;
+};
+
+struct Font {
+    QString name;
+    int charset = -1;
+    std::string nameBytes;
+};
+
+struct Field {
+    int depth = 0; // group depth of the \field group
+    QString inst;
+    bool parsed = false;
+    bool isLink = false;
+    QString target, extras;
+};
+
+struct CellDef {
+    int cellx = 0;
+    bool hasCellx = false;
+    bool merge = false, vMerge = false; // \clmrg, \clvmrg: part of the cell before / above
+    int color = -1;
+    TRVCellVAlign vAlign = TRVCellVAlign::Default;
+    int width = 0, widthUnit = 0; // \clwWidth and \clftsWidth
+    bool hasBorder = false;
+    int borderWidth = 0;
+};
+
+struct RowDefs {
+    std::vector<CellDef> cells;
+    CellDef next; // the cell being defined, until its \cellx
+    int left = 0;
+    int gap = -1;
+    int padding = -1;
+    int height = 0;
+    int width = 0, widthUnit = 0;
+    int borderWidth = -1;
+};
+
+struct Row {
+    std::vector<std::unique_ptr<TRVDocument>> cells;
+    RowDefs defs;
+};
+
+struct TableContext {
+    std::optional<TRVCheckpoint> checkpoint; // of the table item
+    std::vector<Row> rows;
+    std::vector<std::unique_ptr<TRVDocument>> rowCells; // cells of the row being read
+    std::unique_ptr<TRVDocument> cell;                  // the cell being read
+};
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return (c | 0x20) - 'a' + 10;
+}
+
+int Clamp(long long v, int lo, int hi) { return int(std::clamp<long long>(v, lo, hi)); }
+
+template <class T>
+void Mix(size_t& h, const T& value) {
+    h ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+}
+
+void Mix(size_t& h, const QString& value) { Mix(h, size_t(qHash(value))); }
+
+size_t Hash(const TRVTextProps& p) {
+    size_t h = 0;
+    Mix(h, p.FontName), Mix(h, p.SizeDouble), Mix(h, p.Color), Mix(h, p.BackColor), Mix(h, p.Style);
+    Mix(h, p.UnderlineType), Mix(h, p.UnderlineColor), Mix(h, p.SubSuperScriptType), Mix(h, p.VShift);
+    Mix(h, p.Charset), Mix(h, p.Unicode), Mix(h, p.BiDiMode), Mix(h, p.Jump), Mix(h, p.HoverColor);
+    Mix(h, p.HoverBackColor), Mix(h, p.HoverEffects), Mix(h, p.Protection), Mix(h, p.CharSpacing), Mix(h, p.Hidden);
+    return h;
+}
+
+size_t Hash(const TRVParaProps& p) {
+    size_t h = 0;
+    Mix(h, p.Alignment), Mix(h, p.LeftIndent), Mix(h, p.RightIndent), Mix(h, p.FirstIndent), Mix(h, p.SpaceBefore);
+    Mix(h, p.SpaceAfter), Mix(h, p.LineSpacing), Mix(h, p.LineSpacingType), Mix(h, p.Border.Style);
+    Mix(h, p.Border.Width), Mix(h, p.Border.Color), Mix(h, p.Border.VisibleBorders), Mix(h, p.Background.Color);
+    Mix(h, p.Options), Mix(h, p.BiDiMode), Mix(h, p.Tabs.size());
+    for (const TRVTab& tab : p.Tabs)
+        Mix(h, tab.Position);
+    return h;
+}
+
+// The sheet's styles by hash, so that reading a document with many
+// distinct styles does not compare each new one with every style.
+template <class Style>
+class StyleIndex {
+public:
+    // The first equal style of the list, else a new one, not standard.
+    int FindOrAdd(std::vector<Style>& list, const Style& style) {
+        // Styles appended meanwhile (by a hyperlink handler) join the index.
+        for (; FIndexed < list.size(); ++FIndexed)
+            FIndex.emplace(Hash(list[FIndexed]), int(FIndexed));
+        const size_t h = Hash(style);
+        int found = -1;
+        for (auto [it, end] = FIndex.equal_range(h); it != end; ++it)
+            if (list[size_t(it->second)].IsEqual(style) && (found < 0 || it->second < found))
+                found = it->second;
+        if (found >= 0)
+            return found;
+        list.push_back(style);
+        list.back().Standard = false;
+        FIndex.emplace(h, int(FIndexed++));
+        return int(list.size()) - 1;
+    }
+
+private:
+    size_t FIndexed = 0;
+    std::unordered_multimap<size_t, int> FIndex;
+};
+
+int TwipsToPixels(int twips) { return int(twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15)); }
+
+// A link target as written in the field: '+' is a blank, then %hh
+// sequences are bytes of UTF-8 text.
+QString DecodeLinkTarget(const QString& target) {
+    std::string bytes = WideToUTF8(target);
+    std::replace(bytes.begin(), bytes.end(), '+', ' ');
+    return UTF8ToWide(GlobalUtils::URLDecode(bytes));
+}
+
+// A HYPERLINK field instruction: the target is its first argument (quoted
+// or bare), a \l argument adds "#" and the anchor, extras are the words
+// after the target.
+bool ParseHyperlink(const QString& inst, QString& target, QString& extras) {
+    const QStringView text = QStringView(inst).trimmed();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+    };
+    auto readArg = [&]() -> QString {
+        skipBlanks();
+        if (i < text.size() && text[i] == QLatin1Char('"')) {
+            const qsizetype end = text.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype stop = end < 0 ? text.size() : end;
+            const QString arg = text.mid(i + 1, stop - i - 1).toString();
+            i = end < 0 ? text.size() : end + 1;
+            return arg;
+        }
+        const qsizetype start = i;
+        while (i < text.size() && !text[i].isSpace())
+            ++i;
+        return text.mid(start, i - start).toString();
+    };
+    if (readArg().compare(QLatin1String("HYPERLINK"), Qt::CaseInsensitive) != 0)
+        return false;
+    QString anchor;
+    bool haveTarget = false;
+    for (;;) {
+        skipBlanks();
+        if (i >= text.size())
+            break;
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar sw = text[i + 1];
+            i += 2;
+            if (sw == QLatin1Char('l'))
+                anchor = readArg();
+            else if (sw == QLatin1Char('o') || sw == QLatin1Char('t') || sw == QLatin1Char('m'))
+                (void)readArg();
+            continue;
+        }
+        const QString arg = readArg();
+        if (!haveTarget) {
+            target = arg;
+            haveTarget = true;
+            extras = text.mid(i).trimmed().toString();
+        }
+    }
+    if (!anchor.isEmpty())
+        target += QLatin1Char('#') + anchor;
+    target = DecodeLinkTarget(target);
+    return true;
+}
+
+class Reader {
+public:
+    Reader(TRVDocument& part, const TRVReadHyperlinkEvent& onHyperlink)
+        : FPart(part), FSheet(part.Style()), FOnHyperlink(onHyperlink) {}
+
+    bool Run(std::string_view rtf);
+
+private:
+    // Tokens
+    void OpenGroup();
+    void CloseGroup();
+    void ControlWord(std::string_view word, bool hasParam, int param);
+    void ControlSymbol(char c);
+    void TextByte(char c);
+    bool Destination(std::string_view word, bool starred);
+    void SkipUnicodeFallback();
+
+    // Text
+    int CodePageOfFont(int font) const;
+    void AddByte(char c);
+    void FlushBytes();
+    void AppendWide(const QString& text);
+    void FlushRun();
+    void AddParaItem(std::unique_ptr<TRVItem> item);
+    void NoteParaProps();
+    void LineBreak();
+    void EndParagraph(int minLevel = 0);
+    int TextStyleFor(const CharProps& chr, bool jump);
+    int ParaStyleFor(const ParaProps& para);
+    TColor ColorAt(int index, TColor automatic) const;
+
+    // Tables
+    int LevelOf(const ParaProps& para) const;
+    TRVDocument& ContainerAt(int level);
+    void CloseTablesAbove(int level);
+    void EndCell(int level);
+    void EndRow(int level);
+    void FinishTable(TableContext& table, TRVDocument& into, int level);
+    RowDefs& DefsFor();
+    CellDef& CellDefTarget();
+
+    // Destinations
+    void EndFontEntry();
+    void EndColorEntry();
+    void EndPicture();
+    void EndBookmark();
+    Field* CurrentLink();
+
+    Group& G() { return FStack.back(); }
+
+    TRVDocument& FPart;
+    TRVStyle& FSheet;
+    const TRVReadHyperlinkEvent& FOnHyperlink;
+
+    std::vector<Group> FStack;
+    int FOverflowDepth = 0;
+    int FSkipDepth = 0; // groups opened inside a skipped destination
+    int FUcSkip = 0;    // fallback characters still to skip after \u
+    bool FEnded = false;
+    bool FStarPending = false; // \* seen: the next word is an optional destination
+
+    std::map<int, Font> FFonts;
+    mutable int FCachedFont = INT32_MIN; // the last font asked for its code page
+    mutable int FCachedCodePage = 0;
+    int FDefaultFont = 0;
+    int FFontEntry = -1;
+    int FAnsiCodePage = 1252;
+    std::vector<TColor> FColors; // clNone for an automatic entry
+    int FRed = 0, FGreen = 0, FBlue = 0;
+    bool FColorSet = false;
+
+    std::vector<Field> FFields;
+
+    std::string FBytes;
+    int FBytesCodePage = 0;
+    QString FRun;
+    CharProps FRunProps;
+    int FRunLink = -1;
+    bool FRunOpen = false;
+
+    std::vector<std::unique_ptr<TRVItem>> FParaItems;
+    // The paragraph formatting in effect at the paragraph's last content:
+    // formatting set inside a group that closes before \par still holds.
+    std::optional<ParaProps> FParaContentProps;
+    bool FLineBreak = false;
+    std::optional<TRVCheckpoint> FCheckpoint;
+    QString FBookmark;
+
+    std::vector<TableContext> FTables;
+    std::vector<RowDefs> FRowDefs = std::vector<RowDefs>(MaxTableDepth + 1);
+    BorderTarget FBorderTarget = BorderTarget::None;
+    // A bookmark between \trowd and the first content of a table is the
+    // table's own checkpoint.
+    bool FTrowdPending = false;
+    std::optional<TRVCheckpoint> FTableCheckpoint;
+
+    QByteArray FPictData;
+    QString FPictFormat;
+    int FPicW = 0, FPicH = 0, FPicWGoal = 0, FPicHGoal = 0, FPicScaleX = 100, FPicScaleY = 100;
+    int FPictNibble = -1;
+
+    // Styles already found for the formatting read, by a hash of it.
+    std::unordered_multimap<size_t, std::pair<CharProps, int>> FTextStyleCache; // (formatting, style)
+    std::unordered_multimap<size_t, std::pair<ParaProps, int>> FParaStyleCache;
+    StyleIndex<TRVTextStyle> FTextIndex;
+    StyleIndex<TRVParaStyle> FParaIndex;
+};
+
+bool Reader::Run(std::string_view rtf) {
+    size_t pos = 0;
+    while (pos < rtf.size() && (rtf[pos] == ' ' || rtf[pos] == '\r' || rtf[pos] == '\n' || rtf[pos] == '\t'))
+        ++pos;
+    if (rtf.substr(pos, 5) != "{\\rtf")
+        return false;
+    FStack.reserve(64);
+    const size_t n = rtf.size();
+    bool rootOpened = false;
+    while (pos < n && !FEnded) {
+        const char c = rtf[pos];
+        if (c == '{') {
+            ++pos;
+            FUcSkip = 0;
+            if (!rootOpened) {
+                rootOpened = true;
+                FStack.push_back(Group());
+                continue;
+            }
+            OpenGroup();
+        } else if (c == '}') {
+            ++pos;
+            FUcSkip = 0;
+            CloseGroup();
+        } else if (c == '\\') {
+            ++pos;
+            if (pos >= n)
+                break;
+            const char d = rtf[pos];
+            if (std::isalpha(static_cast<unsigned char>(d))) {
+                const size_t start = pos;
+                while (pos < n && pos - start < 32 && std::isalpha(static_cast<unsigned char>(rtf[pos])))
+                    ++pos;
+                const std::string_view word = rtf.substr(start, pos - start);
+                while (pos < n && std::isalpha(static_cast<unsigned char>(rtf[pos])))
+                    ++pos; // an absurdly long word is cut; its tail is not text
+                bool hasParam = false;
+                bool negative = false;
+                long long value = 0;
+                if (pos < n && rtf[pos] == '-' && pos + 1 < n && std::isdigit(static_cast<unsigned char>(rtf[pos + 1]))) {
+                    negative = true;
+                    ++pos;
+                }
+                while (pos < n && std::isdigit(static_cast<unsigned char>(rtf[pos]))) {
+                    hasParam = true;
+                    if (value < 10000000000LL)
+                        value = value * 10 + (rtf[pos] - '0');
+                    ++pos;
+                }
+                if (pos < n && rtf[pos] == ' ')
+                    ++pos;
+                const int param = Clamp(negative ? -value : value, INT32_MIN + 1, INT32_MAX);
+                if (word == "bin") {
+                    // Binary data: taken as picture bytes, skipped elsewhere.
+                    const size_t len = size_t(std::min<long long>(std::max(0, param), (long long)(n - pos)));
+                    if (!FStack.empty() && G().dest == Dest::Pict && FSkipDepth == 0)
+                        FPictData.append(rtf.data() + pos, qsizetype(len));
+                    pos += len;
+                    continue;
+                }
+                if (FSkipDepth > 0)
+                    continue;
+                if (FUcSkip > 0) {
+                    --FUcSkip;
+                    continue;
+                }
+                ControlWord(word, hasParam, param);
+            } else if (d == '\'') {
+                ++pos;
+                if (pos + 2 <= n && IsHex(rtf[pos]) && IsHex(rtf[pos + 1])) {
+                    const char byte = char(HexValue(rtf[pos]) * 16 + HexValue(rtf[pos + 1]));
+                    pos += 2;
+                    if (FUcSkip > 0) {
+                        --FUcSkip;
+                        continue;
+                    }
+                    if (FSkipDepth == 0 && !FStack.empty())
+                        AddByte(byte);
+                }
+            } else {
+                ++pos;
+                if (FSkipDepth > 0)
+                    continue;
+                if (FUcSkip > 0) {
+                    --FUcSkip;
+                    continue;
+                }
+                ControlSymbol(d);
+            }
+        } else {
+            ++pos;
+            if (c == '\r' || c == '\n' || FSkipDepth > 0)
+                continue;
+            if (FUcSkip > 0) {
+                --FUcSkip;
+                continue;
+            }
+            TextByte(c);
+        }
+    }
+    const bool complete = FEnded;
+    // Whatever was read stays: close the open groups and the tables.
+    while (FStack.size() > 1 || FOverflowDepth > 0 || FSkipDepth > 0)
+        CloseGroup();
+    if (!FStack.empty()) {
+        FlushBytes();
+        FlushRun();
+        if (!FParaItems.empty() || FLineBreak)
+            EndParagraph();
+        CloseTablesAbove(0);
+        if (FCheckpoint)
+            FPart.AddNamedCheckpoint(FCheckpoint->Name, FCheckpoint->Tag, FCheckpoint->RaiseEvent);
+    }
+    return complete;
+}
+
+void Reader::OpenGroup() {
+    if (FSkipDepth > 0) {
+        ++FSkipDepth;
+        return;
+    }
+    if (int(FStack.size()) >= MaxGroupDepth) {
+        ++FOverflowDepth;
+        return;
+    }
+    FlushBytes();
+    // A group inside a picture or bookmark holds nothing we read.
+    if (G().dest == Dest::Pict || G().dest == Dest::BookmarkStart) {
+        FSkipDepth = 1;
+        return;
+    }
+    FStack.push_back(G());
+}
+
+void Reader::CloseGroup() {
+    if (FSkipDepth > 0) {
+        --FSkipDepth;
+        return;
+    }
+    if (FOverflowDepth > 0) {
+        --FOverflowDepth;
+        return;
+    }
+    if (FStack.empty())
+        return;
+    FlushBytes();
+    const Dest dest = G().dest;
+    if (dest == Dest::FontTable)
+        EndFontEntry();
+    else if (dest == Dest::ColorTable && FColorSet)
+        EndColorEntry();
+    else if (dest == Dest::Pict)
+        EndPicture();
+    else if (dest == Dest::BookmarkStart)
+        EndBookmark();
+    if (FStack.size() == 1) {
+        FEnded = true; // the root group is complete
+        return;
+    }
+    FStack.pop_back();
+    // A field ends with its group; its link text is complete then.
+    if (!FFields.empty() && FFields.back().depth > int(FStack.size())) {
+        FlushRun();
+        while (!FFields.empty() && FFields.back().depth > int(FStack.size()))
+            FFields.pop_back();
+    }
+}
+
+bool Reader::Destination(std::string_view word, bool starred) {
+    Group& g = G();
+    auto skip = [&] {
+        // Only a destination that opens a group of its own can be skipped.
+        if (FStack.size() > 1 && FOverflowDepth == 0) {
+            FStack.pop_back();
+            FSkipDepth = 1;
+        }
+        return true;
+    };
+    if (word == "fonttbl") {
+        g.dest = Dest::FontTable;
+        FFontEntry = -1;
+        return true;
+    }
+    if (word == "colortbl") {
+        g.dest = Dest::ColorTable;
+        FColors.clear();
+        FColorSet = false;
+        FRed = FGreen = FBlue = 0;
+        return true;
+    }
+    if (word == "field") {
+        Field f;
+        f.depth = int(FStack.size());
+        FFields.push_back(f);
+        g.dest = Dest::Field;
+        return true;
+    }
+    if (word == "fldinst") {
+        if (FFields.empty())
+            return skip();
+        g.dest = Dest::FieldInst;
+        return true;
+    }
+    if (word == "fldrslt") {
+        if (FFields.empty())
+            return skip();
+        Field& f = FFields.back();
+        if (!f.parsed) {
+            f.isLink = ParseHyperlink(f.inst, f.target, f.extras);
+            f.parsed = true;
+        }
+        g.dest = Dest::Text;
+        if (f.isLink && !f.target.isEmpty())
+            g.link = int(FFields.size()) - 1;
+        return true;
+    }
+    if (word == "pict") {
+        FlushRun();
+        g.dest = Dest::Pict;
+        FPictData.clear();
+        FPictFormat.clear();
+        FPicW = FPicH = FPicWGoal = FPicHGoal = 0;
+        FPicScaleX = FPicScaleY = 100;
+        FPictNibble = -1;
+        return true;
+    }
+    if (word == "bkmkstart" && starred) {
+        g.dest = Dest::BookmarkStart;
+        FBookmark.clear();
+        return true;
+    }
+    if (word == "shppict" || word == "pntext" || word == "listtext")
+        return true; // read as ordinary content
+    if (word == "nesttableprops") {
+        g.inNestTableProps = true;
+        return true;
+    }
+    static constexpr std::string_view skipped[] = {
+        "stylesheet", "info",   "header",     "headerl",    "headerr",   "headerf",   "footer",
+        "footerl",    "footerr", "footerf",   "footnote",   "annotation", "object",   "nonshppict",
+        "listtable",  "listoverridetable", "revtbl", "rsidtbl", "xe", "tc", "txe", "shp", "shpgrp", "do",
+        "nonesttables", "pn", "atnid", "atnauthor", "private", "pgdsctbl", "filetbl", "themedata",
+        "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "generator", "userprops",
+        "docvar", "template", "fchars", "lchars", "bkmkend", "objdata", "result"};
+    for (std::string_view s : skipped)
+        if (word == s)
+            return skip();
+    if (starred)
+        return skip();
+    return false;
+}
+
+Field* Reader::CurrentLink() {
+    const int link = G().link;
+    return link >= 0 && link < int(FFields.size()) ? &FFields[size_t(link)] : nullptr;
+}
+
+int Reader::CodePageOfFont(int font) const {
+    if (font == FCachedFont)
+        return FCachedCodePage;
+    FCachedFont = font;
+    int& codePage = FCachedCodePage;
+    codePage = 0;
+    const auto it = FFonts.find(font < 0 ? FDefaultFont : font);
+    if (it != FFonts.end() && it->second.charset >= 0)
+        codePage = GlobalUtils::CharsetToCodePage(it->second.charset);
+    if (codePage == 0 || !GlobalUtils::IsCodePageAvailable(codePage))
+        codePage = FAnsiCodePage;
+    if (!GlobalUtils::IsCodePageAvailable(codePage))
+        codePage = 1252;
+    return codePage;
+}
+
+void Reader::AddByte(char c) {
+    const Dest dest = G().dest;
+    if (dest == Dest::Pict || dest == Dest::ColorTable || dest == Dest::Field)
+        return;
+    if (dest == Dest::FontTable) {
+        if (FFontEntry >= 0)
+            FFonts[FFontEntry].nameBytes += c;
+        return;
+    }
+    const int codePage = CodePageOfFont(dest == Dest::Text ? G().chr.font : -1);
+    if (!FBytes.empty() && codePage != FBytesCodePage)
+        FlushBytes();
+    FBytesCodePage = codePage;
+    FBytes += c;
+}
+
+void Reader::FlushBytes() {
+    if (FBytes.empty())
+        return;
+    QString text;
+    if (GlobalUtils::IsASCII(FBytes))
+        text = QString::fromLatin1(FBytes.data(), qsizetype(FBytes.size()));
+    else
+        text = GlobalUtils::CodePageToWide(FBytes, FBytesCodePage);
+    FBytes.clear();
+    AppendWide(text);
+}
+
+void Reader::AppendWide(const QString& text) {
+    if (text.isEmpty() || FStack.empty())
+        return;
+    Group& g = G();
+    switch (g.dest) {
+    case Dest::Text:
+        break;
+    case Dest::FieldInst:
+        if (!FFields.empty())
+            FFields.back().inst += text;
+        return;
+    case Dest::BookmarkStart:
+        FBookmark += text;
+        return;
+    case Dest::FontTable:
+        if (FFontEntry >= 0) {
+            Font& font = FFonts[FFontEntry];
+            font.name += GlobalUtils::CodePageToWide(font.nameBytes, CodePageOfFont(FFontEntry)) + text;
+            font.nameBytes.clear();
+        }
+        return;
+    default:
+        return;
+    }
+    if (FRunOpen && (FRunProps != g.chr || FRunLink != g.link))
+        FlushRun();
+    NoteParaProps();
+    FRun += text;
+    FRunProps = g.chr;
+    FRunLink = g.link;
+    FRunOpen = true;
+}
+
+void Reader::NoteParaProps() {
+    if (!FParaContentProps || !(*FParaContentProps == G().para))
+        FParaContentProps = G().para;
+}
+
+void Reader::AddParaItem(std::unique_ptr<TRVItem> item) {
+    if (FCheckpoint && !item->Checkpoint) {
+        item->Checkpoint = std::move(FCheckpoint);
+        FCheckpoint.reset();
+    }
+    item->Start = FLineBreak && !FParaItems.empty() ? TRVItemStart::NewLine : TRVItemStart::Continue;
+    FLineBreak = false;
+    FTrowdPending = false;
+    FParaItems.push_back(std::move(item));
+}
+
+void Reader::FlushRun() {
+    if (!FRunOpen)
+        return;
+    FRunOpen = false;
+    const Field* link = FRunLink >= 0 && FRunLink < int(FFields.size()) ? &FFields[size_t(FRunLink)] : nullptr;
+    int styleNo = TextStyleFor(FRunProps, link != nullptr);
+    auto item = std::make_unique<TRVTextItem>(FRun, styleNo);
+    FRun.clear();
+    if (link) {
+        std::string tag = WideToUTF8(link->target);
+        QString name;
+        if (FOnHyperlink) {
+            FOnHyperlink(link->target, link->extras, TRVLinkFormat::RTF, styleNo, tag, name);
+            if (styleNo < 0 || styleNo >= FSheet.TextStyleCount())
+                styleNo = item->TextStyleNo;
+        }
+        item->TextStyleNo = styleNo;
+        item->Tag = std::move(tag);
+        item->ItemName = name;
+    }
+    AddParaItem(std::move(item));
+}
+
+void Reader::LineBreak() {
+    FlushBytes();
+    FlushRun();
+    if (FParaItems.empty() || FLineBreak)
+        AddParaItem(std::make_unique<TRVTextItem>(QString(), TextStyleFor(G().chr, false)));
+    FLineBreak = true;
+}
+
+void Reader::EndParagraph(int minLevel) {
+    FlushBytes();
+    FlushRun();
+    if (FParaItems.empty() || FLineBreak) {
+        // An empty paragraph or line keeps an empty text item; a pending
+        // checkpoint waits for the next paragraph unless the item is the
+        // only place it can go.
+        auto empty = std::make_unique<TRVTextItem>(QString(), TextStyleFor(G().chr, false));
+        std::optional<TRVCheckpoint> keep;
+        if (!FParaItems.empty() && FCheckpoint) {
+            keep = std::move(FCheckpoint);
+            FCheckpoint.reset();
+        }
+        AddParaItem(std::move(empty));
+        if (keep)
+            FCheckpoint = std::move(keep);
+    }
+    const int paraNo = ParaStyleFor(FParaContentProps ? *FParaContentProps : G().para);
+    FParaContentProps.reset();
+    const int level = std::max(LevelOf(G().para), minLevel);
+    TRVDocument& into = ContainerAt(level);
+    bool first = true;
+    for (auto& item : FParaItems) {
+        item->ParaNo = paraNo;
+        if (first)
+            item->Start = TRVItemStart::ParaStart;
+        first = false;
+        const QString name = item->ItemName;
+        into.AddItem(name, std::move(item));
+    }
+    FParaItems.clear();
+    FLineBreak = false;
+}
+
+TColor Reader::ColorAt(int index, TColor automatic) const {
+    if (index < 0 || index >= int(FColors.size()) || FColors[size_t(index)] == clNone)
+        return automatic;
+    return FColors[size_t(index)];
+}
+
+int Reader::TextStyleFor(const CharProps& chr, bool jump) {
+    size_t h = jump;
+    Mix(h, chr.font), Mix(h, chr.sizeHalf), Mix(h, chr.color), Mix(h, chr.back), Mix(h, chr.style);
+    Mix(h, chr.spacing), Mix(h, chr.subSuper), Mix(h, chr.bidi);
+    for (auto [it, end] = FTextStyleCache.equal_range(h); it != end; ++it)
+        if (it->second.first == chr && FSheet.TextStyle(it->second.second).Jump == jump)
+            return it->second.second;
+    TRVTextStyle style;
+    const auto font = FFonts.find(chr.font < 0 ? FDefaultFont : chr.font);
+    if (font != FFonts.end() && !font->second.name.isEmpty()) {
+        style.FontName = font->second.name;
+        style.Charset = font->second.charset >= 0 ? font->second.charset : 1;
+    } else {
+        style.FontName = FSheet.TextStyle(0).FontName;
+    }
+    style.SizeDouble = chr.sizeHalf > 0 ? chr.sizeHalf : TRVRtfReader::DefaultFontSize();
+    style.Color = ColorAt(chr.color, clWindowText);
+    style.BackColor = ColorAt(chr.back, clNone);
+    style.Style = chr.style;
+    style.UnderlineType = chr.ulType;
+    style.UnderlineColor = ColorAt(chr.ulColor, clNone);
+    style.SubSuperScriptType = chr.subSuper;
+    style.BiDiMode = chr.bidi;
+    style.Hidden = chr.hidden;
+    style.CharSpacing = TwipsToPixels(chr.spacing);
+    style.Jump = jump;
+    const int index = FTextIndex.FindOrAdd(FSheet.TextStyles(), style);
+    FTextStyleCache.emplace(h, std::make_pair(chr, index));
+    return index;
+}
+
+int Reader::ParaStyleFor(const ParaProps& para) {
+    size_t h = 0;
+    Mix(h, para.align), Mix(h, para.li), Mix(h, para.ri), Mix(h, para.fi), Mix(h, para.sb), Mix(h, para.sa);
+    Mix(h, para.sl), Mix(h, para.borderSides), Mix(h, para.shading), Mix(h, para.bidi), Mix(h, para.tabs.size());
+    for (auto [it, end] = FParaStyleCache.equal_range(h); it != end; ++it)
+        if (it->second.first == para)
+            return it->second.second;
+    TRVParaStyle style;
+    style.Alignment = para.align;
+    style.LeftIndent = TwipsToPixels(para.li);
+    style.RightIndent = TwipsToPixels(para.ri);
+    style.FirstIndent = TwipsToPixels(para.fi);
+    style.SpaceBefore = TwipsToPixels(para.sb);
+    style.SpaceAfter = TwipsToPixels(para.sa);
+    if (para.sl != 0) {
+        if (para.slMult) {
+            style.LineSpacingType = TRVLineSpacingType::Percent;
+            style.LineSpacing = std::max(1, int(std::lround(para.sl / 2.4)));
+        } else if (para.sl > 0) {
+            style.LineSpacingType = TRVLineSpacingType::AtLeast;
+            style.LineSpacing = TwipsToPixels(para.sl);
+        } else {
+            style.LineSpacingType = TRVLineSpacingType::Exactly;
+            style.LineSpacing = TwipsToPixels(-para.sl);
+        }
+    }
+    if (para.borderSides != 0 && para.borderStyle != TRVBorderStyle::None) {
+        style.Border.Style = para.borderStyle;
+        style.Border.Width = std::max(1, TwipsToPixels(para.borderWidth));
+        style.Border.Color = ColorAt(para.borderColor, clWindowText);
+        style.Border.VisibleBorders = para.borderSides;
+        const int space = TwipsToPixels(para.borderSpace);
+        style.Border.BorderOffsets = {space, space, space, space};
+    }
+    style.Background.Color = ColorAt(para.shading, clNone);
+    style.BiDiMode = para.bidi;
+    style.Tabs = para.tabs;
+    const int index = FParaIndex.FindOrAdd(FSheet.ParaStyles(), style);
+    FParaStyleCache.emplace(h, std::make_pair(para, index));
+    return index;
+}
+
+// ---------------------------------------------------------------- tables
+
+int Reader::LevelOf(const ParaProps& para) const {
+    int level = para.itap > 0 ? para.itap : (para.inTable ? 1 : 0);
+    return std::min(level, MaxTableDepth);
+}
+
+TRVDocument& Reader::ContainerAt(int level) {
+    CloseTablesAbove(level);
+    while (int(FTables.size()) < level) {
+        FTables.emplace_back();
+        FTables.back().cell = std::make_unique<TRVDocument>(FSheet);
+        if (FTableCheckpoint) {
+            FTables.back().checkpoint = std::move(FTableCheckpoint);
+            FTableCheckpoint.reset();
+        }
+    }
+    return level == 0 ? FPart : *FTables[size_t(level - 1)].cell;
+}
+
+void Reader::CloseTablesAbove(int level) {
+    while (int(FTables.size()) > level) {
+        const int tableLevel = int(FTables.size());
+        TableContext table = std::move(FTables.back());
+        FTables.pop_back();
+        TRVDocument& into = FTables.empty() ? FPart : *FTables.back().cell;
+        FinishTable(table, into, tableLevel);
+    }
+}
+
+void Reader::EndCell(int level) {
+    level = std::clamp(level, 1, MaxTableDepth);
+    EndParagraph(level);
+    TRVDocument& cell = ContainerAt(level); // makes sure the context exists
+    (void)cell;
+    TableContext& table = FTables[size_t(level - 1)];
+    if (FCheckpoint) {
+        table.cell->SetTrailingCheckpoint(std::move(FCheckpoint));
+        FCheckpoint.reset();
+    }
+    table.rowCells.push_back(std::move(table.cell));
+    table.cell = std::make_unique<TRVDocument>(FSheet);
+}
+
+void Reader::EndRow(int level) {
+    level = std::clamp(level, 1, MaxTableDepth);
+    FlushBytes();
+    FlushRun();
+    if (!FParaItems.empty())
+        EndCell(level);
+    ContainerAt(level);
+    TableContext& table = FTables[size_t(level - 1)];
+    if (table.rowCells.empty())
+        return;
+    Row row;
+    row.cells = std::move(table.rowCells);
+    row.defs = FRowDefs[size_t(level)];
+    table.rowCells.clear();
+    table.rows.push_back(std::move(row));
+}
+
+RowDefs& Reader::DefsFor() {
+    const int level = G().inNestTableProps ? std::clamp(G().para.itap, 2, MaxTableDepth) : 1;
+    return FRowDefs[size_t(level)];
+}
+
+CellDef& Reader::CellDefTarget() { return DefsFor().next; }
+
+void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
+    if (table.cell && !table.cell->IsEmpty())
+        table.rowCells.push_back(std::move(table.cell));
+    if (!table.rowCells.empty()) {
+        Row row;
+        row.cells = std::move(table.rowCells);
+        row.defs = FRowDefs[size_t(level)];
+        table.rows.push_back(std::move(row));
+    }
+    if (table.rows.empty())
+        return;
+
+    // Columns: by the cell edges when every row gives increasing ones, else
+    // by position in the row.
+    bool byEdges = true;
+    for (const Row& row : table.rows) {
+        int last = INT32_MIN;
+        for (size_t i = 0; i < row.cells.size() && byEdges; ++i) {
+            if (i >= row.defs.cells.size() || !row.defs.cells[i].hasCellx || row.defs.cells[i].cellx <= last)
+                byEdges = false;
+            else
+                last = row.defs.cells[i].cellx;
+        }
+    }
+    std::vector<int> edges;
+    long long colCount = 1;
+    if (byEdges) {
+        for (const Row& row : table.rows)
+            for (size_t i = 0; i < row.cells.size(); ++i)
+                edges.push_back(row.defs.cells[i].cellx);
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        colCount = std::max<long long>(1, (long long)edges.size());
+    } else {
+        for (const Row& row : table.rows)
+            colCount = std::max<long long>(colCount, (long long)row.cells.size());
+    }
+    const int rowCount = int(table.rows.size());
+    const int cols = int(std::min(colCount, std::max<long long>(1, MaxTableCells / rowCount)));
+
+    struct Placed {
+        std::unique_ptr<TRVTableCell> cell;
+        int row, col, colSpan, rowSpan;
+    };
+    std::vector<Placed> placed;
+    std::vector<int> owner(size_t(rowCount) * size_t(cols), -1); // index into placed
+    auto slot = [&](int r, int c) -> int& { return owner[size_t(r) * size_t(cols) + size_t(c)]; };
+    auto appendContent = [](TRVTableCell& target, TRVDocument& source, bool fresh = false) {
+        // A merged cell's content joins the merged one; an empty cell's
+        // single empty paragraph does not.
+        if (!fresh && source.ItemCount() == 1 && source.GetItem(0).IsText() && source.GetItemText(0).isEmpty()
+            && !source.GetCheckpoint(0) && source.GetItemTag(0).empty())
+            return;
+        source.MoveItemsTo(target.Data());
+    };
+
+    for (int r = 0; r < rowCount; ++r) {
+        Row& row = table.rows[size_t(r)];
+        int prev = -1; // the previous cell placed in this row
+        int left = row.defs.left;
+        for (size_t i = 0; i < row.cells.size(); ++i) {
+            const CellDef def = i < row.defs.cells.size() ? row.defs.cells[i] : CellDef();
+            int col = int(i), span = 1;
+            if (byEdges) {
+                col = int(std::upper_bound(edges.begin(), edges.end(), left) - edges.begin());
+                const int last = int(std::lower_bound(edges.begin(), edges.end(), def.cellx) - edges.begin());
+                span = std::max(1, last - col + 1);
+                left = def.cellx;
+            }
+            TRVDocument& content = *row.cells[i];
+            if (col >= cols) {
+                // Beyond the capped grid: the content joins the row's last cell.
+                if (prev >= 0)
+                    appendContent(*placed[size_t(prev)].cell, content);
+                continue;
+            }
+            span = std::min(span, cols - col);
+            bool free = true;
+            for (int c = col; c < col + span; ++c)
+                free = free && slot(r, c) < 0;
+            if (free && def.merge && prev >= 0) {
+                Placed& p = placed[size_t(prev)];
+                if (p.rowSpan == 1 && p.col + p.colSpan == col) {
+                    p.colSpan += span;
+                    for (int c = col; c < col + span; ++c)
+                        slot(r, c) = prev;
+                    appendContent(*p.cell, content);
+                    continue;
+                }
+            }
+            if (free && def.vMerge && r > 0 && slot(r - 1, col) >= 0) {
+                const int above = slot(r - 1, col);
+                Placed& p = placed[size_t(above)];
+                if (p.col == col && p.colSpan == span && p.row + p.rowSpan == r) {
+                    ++p.rowSpan;
+                    for (int c = col; c < col + span; ++c)
+                        slot(r, c) = above;
+                    appendContent(*p.cell, content);
+                    continue;
+                }
+            }
+            if (!free) {
+                if (prev >= 0)
+                    appendContent(*placed[size_t(prev)].cell, content);
+                continue;
+            }
+            auto cell = std::make_unique<TRVTableCell>(FSheet);
+            cell->Data().Clear();
+            appendContent(*cell, content, true);
+            if (auto* cp = content.TrailingCheckpoint())
+                cell->Data().SetTrailingCheckpoint(*cp);
+            cell->Color = ColorAt(def.color, clNone);
+            cell->VAlign = def.vAlign;
+            if (def.widthUnit == 3 && def.width > 0)
+                cell->BestWidth = TwipsToPixels(std::min(def.width, MaxLength));
+            else if (def.widthUnit == 2 && def.width > 0)
+                cell->BestWidth = -std::clamp(def.width / 50, 1, 100);
+            if (row.defs.height != 0)
+                cell->BestHeight = TwipsToPixels(std::min(std::abs(row.defs.height), MaxLength));
+            placed.push_back({std::move(cell), r, col, span, 1});
+            prev = int(placed.size()) - 1;
+            for (int c = col; c < col + span; ++c)
+                slot(r, c) = prev;
+        }
+        // Places no cell covers: the cell on their left in this row grows,
+        // or an empty cell fills them.
+        for (int c = 0; c < cols;) {
+            if (slot(r, c) >= 0) {
+                ++c;
+                continue;
+            }
+            int e = c;
+            while (e < cols && slot(r, e) < 0)
+                ++e;
+            const int leftOwner = c > 0 ? slot(r, c - 1) : -1;
+            if (leftOwner >= 0 && placed[size_t(leftOwner)].row == r && placed[size_t(leftOwner)].rowSpan == 1) {
+                placed[size_t(leftOwner)].colSpan += e - c;
+                for (int k = c; k < e; ++k)
+                    slot(r, k) = leftOwner;
+            } else {
+                placed.push_back({std::make_unique<TRVTableCell>(FSheet), r, c, e - c, 1});
+                for (int k = c; k < e; ++k)
+                    slot(r, k) = int(placed.size()) - 1;
+            }
+            c = e;
+        }
+    }
+
+    auto item = std::make_unique<TRVTableItem>(rowCount, cols, FSheet, false);
+    for (Placed& p : placed) {
+        p.cell->Data().Normalize();
+        item->SetCell(p.row, p.col, std::move(p.cell), p.colSpan, p.rowSpan);
+    }
+    const RowDefs& defs = table.rows.front().defs;
+    if (defs.widthUnit == 3 && defs.width > 0)
+        item->BestWidth = TwipsToPixels(std::min(defs.width, MaxLength));
+    else if (defs.widthUnit == 2 && defs.width > 0)
+        item->BestWidth = -std::clamp(defs.width / 50, 1, 100);
+    if (defs.padding >= 0)
+        item->CellPadding = TwipsToPixels(std::min(defs.padding, MaxLength));
+    else if (defs.gap >= 0)
+        item->CellPadding = TwipsToPixels(std::min(defs.gap, MaxLength));
+    if (defs.borderWidth > 0)
+        item->BorderWidth = std::max(1, TwipsToPixels(std::min(defs.borderWidth, MaxLength)));
+    for (const CellDef& def : defs.cells)
+        if (def.hasBorder)
+            item->CellBorderWidth = std::max(1, TwipsToPixels(std::min(def.borderWidth, MaxLength)));
+    if (table.checkpoint)
+        item->Checkpoint = std::move(table.checkpoint);
+    into.AddItem(QString(), std::move(item));
+}
+
+void Reader::TextByte(char c) {
+    if (FStack.empty())
+        return;
+    switch (G().dest) {
+    case Dest::Text:
+        if (c == '\t')
+            ControlWord("tab", false, 0);
+        else if (static_cast<unsigned char>(c) >= 0x20)
+            AddByte(c);
+        return;
+    case Dest::FontTable:
+        if (c == ';')
+            EndFontEntry();
+        else if (static_cast<unsigned char>(c) >= 0x20)
+            AddByte(c);
+        return;
+    case Dest::ColorTable:
+        if (c == ';')
+            EndColorEntry();
+        return;
+    case Dest::Pict:
+        if (IsHex(c)) {
+            if (FPictNibble < 0) {
+                FPictNibble = HexValue(c);
+            } else {
+                FPictData.append(char(FPictNibble * 16 + HexValue(c)));
+                FPictNibble = -1;
+            }
+        }
+        return;
+    case Dest::FieldInst:
+    case Dest::BookmarkStart:
+        if (static_cast<unsigned char>(c) >= 0x20)
+            AddByte(c);
+        return;
+    default:
+        return;
+    }
+}
+
+void Reader::ControlSymbol(char c) {
+    if (FStack.empty())
+        return;
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+    case ' ':
+        if (G().dest == Dest::Text || G().dest == Dest::FieldInst || G().dest == Dest::BookmarkStart
+            || G().dest == Dest::FontTable)
+            AddByte(c);
+        return;
+    case '~':
+        FlushBytes();
+        AppendWide(QString(QChar(0x00A0)));
+        return;
+    case '_':
+        FlushBytes();
+        AppendWide(QString(QChar(0x2011)));
+        return;
+    case '\r':
+    case '\n':
+        ControlWord("par", false, 0);
+        return;
+    case '\t':
+        ControlWord("tab", false, 0);
+        return;
+    case '*':
+        FlushBytes();
+        FStarPending = true;
+        return;
+    default:
+        return; // \- (optional hyphen), \: (index entry) and the like
+    }
+}
+
+void Reader::EndFontEntry() {
+    FCachedFont = INT32_MIN;
+    if (FFontEntry < 0)
+        return;
+    Font& font = FFonts[FFontEntry];
+    if (!font.nameBytes.empty()) {
+        const int codePage = CodePageOfFont(FFontEntry);
+        font.name += GlobalUtils::CodePageToWide(font.nameBytes, codePage);
+        font.nameBytes.clear();
+    }
+    font.name = font.name.trimmed();
+    FFontEntry = -1;
+}
+
+void Reader::EndColorEntry() {
+    FColors.push_back(FColorSet ? RGB(FRed, FGreen, FBlue) : clNone);
+    FColorSet = false;
+    FRed = FGreen = FBlue = 0;
+}
+
+void Reader::EndPicture() {
+    const QString format = FPictFormat;
+    const QByteArray data = FPictData;
+    FPictData.clear();
+    if (format.isEmpty() || data.isEmpty())
+        return;
+    auto item = std::make_unique<TRVPictureItem>();
+    if (!item->LoadFromData(data, format))
+        return;
+    auto goal = [](int goalTwips, int scale, int natural) {
+        if (goalTwips <= 0)
+            return natural;
+        return std::clamp(TwipsToPixels(goalTwips) * std::clamp(scale, 1, 1000) / 100, 1, MaxPictureSize);
+    };
+    if (TRVPictureItem::IsMetafileFormat(format)) {
+        // picw/pich of a metafile are hundredths of a millimetre.
+        const int naturalW = std::clamp(FPicW * 96 / 2540, 1, MaxPictureSize);
+        const int naturalH = std::clamp(FPicH * 96 / 2540, 1, MaxPictureSize);
+        item->Width = goal(FPicWGoal, FPicScaleX, FPicW > 0 ? naturalW : 32);
+        item->Height = goal(FPicHGoal, FPicScaleY, FPicH > 0 ? naturalH : 32);
+    } else {
+        const int w = goal(FPicWGoal, FPicScaleX, item->Image.width());
+        const int h = goal(FPicHGoal, FPicScaleY, item->Image.height());
+        item->Width = w == item->Image.width() ? 0 : w;
+        item->Height = h == item->Image.height() ? 0 : h;
+    }
+    if (const Field* link = CurrentLink())
+        item->Tag = WideToUTF8(link->target);
+    FlushRun();
+    NoteParaProps();
+    AddParaItem(std::move(item));
+    FTrowdPending = false;
+}
+
+void Reader::EndBookmark() {
+    const QString name = FBookmark;
+    FBookmark.clear();
+    if (name.isEmpty())
+        return;
+    TRVCheckpoint checkpoint{name, {}, false};
+    if (FTrowdPending && FStack.size() >= 2) {
+        FTableCheckpoint = std::move(checkpoint);
+        FTrowdPending = false;
+        return;
+    }
+    FlushRun();
+    if (FCheckpoint)
+        AddParaItem(std::make_unique<TRVTextItem>(QString(), TextStyleFor(G().chr, false)));
+    FCheckpoint = std::move(checkpoint);
+}
+
+void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
+    if (FStack.empty())
+        return;
+    FlushBytes();
+    const bool starred = FStarPending;
+    FStarPending = false;
+    if (Destination(word, starred))
+        return;
+    Group& g = G();
+    CharProps& chr = g.chr;
+    ParaProps& para = g.para;
+    const bool on = !hasParam || param != 0;
+    auto length = [&] { return std::clamp(param, -MaxLength, MaxLength); };
+    auto setStyle = [&](std::uint8_t bit) {
+        chr.style = on ? (chr.style | bit) : (chr.style & ~bit);
+    };
+    auto underline = [&](TRVUnderlineType type) {
+        setStyle(fsUnderline);
+        chr.ulType = type;
+    };
+    auto special = [&](char16_t ch) { AppendWide(QString(QChar(ch))); };
+    auto borderStyle = [&](TRVBorderStyle style) {
+        if (FBorderTarget == BorderTarget::Para)
+            para.borderStyle = style;
+        else if (FBorderTarget == BorderTarget::Cell)
+            CellDefTarget().hasBorder = style != TRVBorderStyle::None;
+    };
+    auto borderSide = [&](std::uint8_t side) {
+        FBorderTarget = BorderTarget::Para;
+        para.borderSides |= side;
+        if (para.borderStyle == TRVBorderStyle::None)
+            para.borderStyle = TRVBorderStyle::Single;
+    };
+    const Dest dest = g.dest;
+
+    // Words that hold wherever they stand.
+    if (word == "u") {
+        special(char16_t(param < 0 ? param + 65536 : param));
+        FUcSkip = g.uc;
+        return;
+    }
+    if (word == "uc") {
+        g.uc = std::clamp(param, 0, 255);
+        return;
+    }
+    if (dest == Dest::FontTable) {
+        if (word == "f") {
+            EndFontEntry();
+            FFontEntry = param;
+            FFonts[param];
+        } else if (word == "fcharset" && FFontEntry >= 0) {
+            FFonts[FFontEntry].charset = std::clamp(param, 0, 255);
+        }
+        return;
+    }
+    if (dest == Dest::ColorTable) {
+        const int v = std::clamp(param, 0, 255);
+        if (word == "red")
+            FRed = v;
+        else if (word == "green")
+            FGreen = v;
+        else if (word == "blue")
+            FBlue = v;
+        else
+            return;
+        FColorSet = true;
+        return;
+    }
+    if (dest == Dest::Pict) {
+        if (word == "pngblip")
+            FPictFormat = QStringLiteral("png");
+        else if (word == "jpegblip")
+            FPictFormat = QStringLiteral("jpeg");
+        else if (word == "emfblip")
+            FPictFormat = QStringLiteral("emf");
+        else if (word == "wmetafile")
+            FPictFormat = QStringLiteral("wmf");
+        else if (word == "picw")
+            FPicW = std::clamp(param, 0, MaxLength * 100);
+        else if (word == "pich")
+            FPicH = std::clamp(param, 0, MaxLength * 100);
+        else if (word == "picwgoal")
+            FPicWGoal = std::clamp(param, 0, MaxLength);
+        else if (word == "pichgoal")
+            FPicHGoal = std::clamp(param, 0, MaxLength);
+        else if (word == "picscalex")
+            FPicScaleX = std::clamp(param, 1, 1000);
+        else if (word == "picscaley")
+            FPicScaleY = std::clamp(param, 1, 1000);
+        return;
+    }
+    if (dest != Dest::Text && dest != Dest::FieldInst && dest != Dest::BookmarkStart)
+        return;
+
+    // Document
+    if (word == "deff" || word == "ansicpg" || word == "ansi" || word == "pc" || word == "pca")
+        FCachedFont = INT32_MIN;
+    if (word == "deff") {
+        FDefaultFont = param;
+    } else if (word == "ansicpg") {
+        const int codePage = param == 0 ? SystemCodePage() : param;
+        if (GlobalUtils::IsCodePageAvailable(codePage))
+            FAnsiCodePage = codePage;
+    } else if (word == "ansi") {
+        FAnsiCodePage = 1252;
+    } else if (word == "pc" || word == "pca") {
+        const int codePage = word == "pc" ? 437 : 850;
+        if (GlobalUtils::IsCodePageAvailable(codePage))
+            FAnsiCodePage = codePage;
+    }
+    // Characters
+    else if (word == "plain") {
+        chr = CharProps();
+    } else if (word == "f") {
+        chr.font = param;
+    } else if (word == "fs") {
+        chr.sizeHalf = hasParam ? std::clamp(param, 2, MaxFontSize) : 0;
+    } else if (word == "b") {
+        setStyle(fsBold);
+    } else if (word == "i") {
+        setStyle(fsItalic);
+    } else if (word == "strike" || word == "striked") {
+        setStyle(fsStrikeOut);
+    } else if (word == "ul" || word == "ulw" || word == "ulwave" || word == "uldashd" || word == "uldashdd"
+               || word == "ulhwave" || word == "ulldash" || word == "ululdbwave") {
+        underline(TRVUnderlineType::Normal);
+    } else if (word == "ulnone") {
+        chr.style &= ~fsUnderline;
+    } else if (word == "uld") {
+        underline(TRVUnderlineType::Dotted);
+    } else if (word == "uldb") {
+        underline(TRVUnderlineType::Double);
+    } else if (word == "ulth") {
+        underline(TRVUnderlineType::Thick);
+    } else if (word == "ulthd") {
+        underline(TRVUnderlineType::ThickDotted);
+    } else if (word == "uldash") {
+        underline(TRVUnderlineType::Dashed);
+    } else if (word == "ulthdash") {
+        underline(TRVUnderlineType::ThickDashed);
+    } else if (word == "ulc") {
+        chr.ulColor = param;
+    } else if (word == "super") {
+        chr.subSuper = TRVSubSuperScriptType::Superscript;
+    } else if (word == "sub") {
+        chr.subSuper = TRVSubSuperScriptType::Subscript;
+    } else if (word == "nosupersub") {
+        chr.subSuper = TRVSubSuperScriptType::Normal;
+    } else if (word == "cf") {
+        chr.color = param;
+    } else if (word == "cb" || word == "chcbpat" || word == "highlight") {
+        chr.back = param;
+    } else if (word == "ltrch") {
+        chr.bidi = TRVBiDiMode::LeftToRight;
+    } else if (word == "rtlch") {
+        chr.bidi = TRVBiDiMode::RightToLeft;
+    } else if (word == "v") {
+        chr.hidden = on;
+    } else if (word == "expndtw") {
+        chr.spacing = length();
+    } else if (word == "expnd") {
+        chr.spacing = std::clamp(param, -MaxLength / 5, MaxLength / 5) * 5; // quarter points
+    }
+    // Special characters
+    else if (word == "tab") {
+        if (dest == Dest::Text) {
+            FlushRun();
+            NoteParaProps();
+            AddParaItem(std::make_unique<TRVTabItem>(TextStyleFor(chr, false)));
+        }
+    } else if (word == "line") {
+        if (dest == Dest::Text)
+            LineBreak();
+    } else if (word == "par") {
+        if (dest == Dest::Text)
+            EndParagraph();
+    } else if (word == "emdash") {
+        special(0x2014);
+    } else if (word == "endash") {
+        special(0x2013);
+    } else if (word == "bullet") {
+        special(0x2022);
+    } else if (word == "lquote") {
+        special(0x2018);
+    } else if (word == "rquote") {
+        special(0x2019);
+    } else if (word == "ldblquote") {
+        special(0x201C);
+    } else if (word == "rdblquote") {
+        special(0x201D);
+    } else if (word == "emspace") {
+        special(0x2003);
+    } else if (word == "enspace") {
+        special(0x2002);
+    } else if (word == "qmspace") {
+        special(0x2005);
+    } else if (word == "zwj") {
+        special(0x200D);
+    } else if (word == "zwnj") {
+        special(0x200C);
+    } else if (word == "ltrmark") {
+        special(0x200E);
+    } else if (word == "rtlmark") {
+        special(0x200F);
+    }
+    // Paragraphs
+    else if (word == "pard") {
+        para = ParaProps();
+        FBorderTarget = BorderTarget::None;
+        FTrowdPending = false;
+    } else if (word == "ql") {
+        para.align = TRVAlignment::Left;
+    } else if (word == "qr") {
+        para.align = TRVAlignment::Right;
+    } else if (word == "qc") {
+        para.align = TRVAlignment::Center;
+    } else if (word == "qj" || word == "qd") {
+        para.align = TRVAlignment::Justify;
+    } else if (word == "li" || word == "lin") {
+        para.li = length();
+    } else if (word == "ri" || word == "rin") {
+        para.ri = length();
+    } else if (word == "fi") {
+        para.fi = length();
+    } else if (word == "sb") {
+        para.sb = length();
+    } else if (word == "sa") {
+        para.sa = length();
+    } else if (word == "sl") {
+        para.sl = length();
+    } else if (word == "slmult") {
+        para.slMult = on;
+    } else if (word == "rtlpar") {
+        para.bidi = TRVBiDiMode::RightToLeft;
+    } else if (word == "ltrpar") {
+        para.bidi = TRVBiDiMode::LeftToRight;
+    } else if (word == "intbl") {
+        para.inTable = true;
+    } else if (word == "itap") {
+        para.itap = std::clamp(param, 0, MaxTableDepth);
+    } else if (word == "cbpat") {
+        para.shading = param;
+    } else if (word == "tx") {
+        para.tabs.push_back({TwipsToPixels(length()), para.nextTabAlign, para.nextTabLeader});
+        para.nextTabAlign = TRVTabAlign::Left;
+        para.nextTabLeader.clear();
+    } else if (word == "tqr" || word == "tqdec") {
+        para.nextTabAlign = TRVTabAlign::Right;
+    } else if (word == "tqc") {
+        para.nextTabAlign = TRVTabAlign::Center;
+    } else if (word == "tldot" || word == "tlmdot") {
+        para.nextTabLeader = QStringLiteral(".");
+    } else if (word == "tlhyph") {
+        para.nextTabLeader = QStringLiteral("-");
+    } else if (word == "tlul" || word == "tlth") {
+        para.nextTabLeader = QStringLiteral("_");
+    } else if (word == "tleq") {
+        para.nextTabLeader = QStringLiteral("=");
+    }
+    // Borders
+    else if (word == "brdrt") {
+        borderSide(rvbTop);
+    } else if (word == "brdrb") {
+        borderSide(rvbBottom);
+    } else if (word == "brdrl") {
+        borderSide(rvbLeft);
+    } else if (word == "brdrr") {
+        borderSide(rvbRight);
+    } else if (word == "box") {
+        borderSide(rvbAll);
+    } else if (word == "trbrdrt" || word == "trbrdrl" || word == "trbrdrb" || word == "trbrdrr" || word == "trbrdrh"
+               || word == "trbrdrv") {
+        FBorderTarget = BorderTarget::Row;
+    } else if (word == "clbrdrt" || word == "clbrdrl" || word == "clbrdrb" || word == "clbrdrr") {
+        FBorderTarget = BorderTarget::Cell;
+    } else if (word == "brdrs" || word == "brdrth" || word == "brdrhair" || word == "brdrsh") {
+        borderStyle(TRVBorderStyle::Single);
+    } else if (word == "brdrdb") {
+        borderStyle(TRVBorderStyle::Double);
+    } else if (word == "brdrdot") {
+        borderStyle(TRVBorderStyle::Dotted);
+    } else if (word == "brdrdash" || word == "brdrdashsm") {
+        borderStyle(TRVBorderStyle::Dashed);
+    } else if (word == "brdrnone" || word == "brdrnil") {
+        borderStyle(TRVBorderStyle::None);
+    } else if (word == "brdrw") {
+        const int width = std::clamp(param, 0, MaxLength);
+        if (FBorderTarget == BorderTarget::Para)
+            para.borderWidth = width;
+        else if (FBorderTarget == BorderTarget::Row)
+            DefsFor().borderWidth = width;
+        else if (FBorderTarget == BorderTarget::Cell)
+            CellDefTarget().borderWidth = width;
+    } else if (word == "brdrcf") {
+        if (FBorderTarget == BorderTarget::Para)
+            para.borderColor = param;
+    } else if (word == "brsp") {
+        if (FBorderTarget == BorderTarget::Para)
+            para.borderSpace = std::clamp(param, 0, MaxLength);
+    }
+    // Tables
+    else if (word == "trowd") {
+        DefsFor() = RowDefs();
+        FBorderTarget = BorderTarget::None;
+        FTrowdPending = !G().inNestTableProps;
+    } else if (word == "cellx") {
+        RowDefs& defs = DefsFor();
+        CellDef def = defs.next;
+        def.hasCellx = hasParam;
+        def.cellx = length();
+        if (defs.cells.size() < size_t(MaxTableCells))
+            defs.cells.push_back(def);
+        defs.next = CellDef();
+    } else if (word == "clmrg") {
+        CellDefTarget().merge = true;
+    } else if (word == "clvmrg") {
+        CellDefTarget().vMerge = true;
+    } else if (word == "clcbpat") {
+        CellDefTarget().color = param;
+    } else if (word == "clvertalt") {
+        CellDefTarget().vAlign = TRVCellVAlign::Top;
+    } else if (word == "clvertalc") {
+        CellDefTarget().vAlign = TRVCellVAlign::Center;
+    } else if (word == "clvertalb") {
+        CellDefTarget().vAlign = TRVCellVAlign::Bottom;
+    } else if (word == "clwWidth") {
+        CellDefTarget().width = std::clamp(param, 0, MaxLength);
+    } else if (word == "clftsWidth") {
+        CellDefTarget().widthUnit = param;
+    } else if (word == "trleft") {
+        DefsFor().left = length();
+    } else if (word == "trgaph") {
+        DefsFor().gap = std::clamp(param, 0, MaxLength);
+    } else if (word == "trpaddl") {
+        DefsFor().padding = std::clamp(param, 0, MaxLength);
+    } else if (word == "trrh") {
+        DefsFor().height = length();
+    } else if (word == "trwWidth") {
+        DefsFor().width = std::clamp(param, 0, MaxLength);
+    } else if (word == "trftsWidth") {
+        DefsFor().widthUnit = param;
+    } else if (word == "cell") {
+        if (dest == Dest::Text)
+            EndCell(1);
+    } else if (word == "nestcell") {
+        if (dest == Dest::Text)
+            EndCell(std::max(2, para.itap));
+    } else if (word == "row") {
+        if (dest == Dest::Text)
+            EndRow(1);
+    } else if (word == "nestrow") {
+        if (dest == Dest::Text)
+            EndRow(std::max(2, para.itap));
+    }
+}
+
+} // namespace
+
+int TRVRtfReader::DefaultFontSize() { return GDefaultFontSize.load(); }
+
+void TRVRtfReader::SetDefaultFontSize(int halfPoints) { GDefaultFontSize.store(std::clamp(halfPoints, 2, MaxFontSize)); }
+
+bool TRVRtfReader::Read(TRVDocument& part, std::string_view rtf) {
+    Reader reader(part, FOnReadHyperlink);
+    return reader.Run(rtf);
+}
+
+bool LoadRTF(TRVDocument& part, std::string_view rtf, const TRVReadHyperlinkEvent& onReadHyperlink) {
+    TRVRtfReader reader;
+    reader.SetOnReadHyperlink(onReadHyperlink);
+    return reader.Read(part, rtf);
+}

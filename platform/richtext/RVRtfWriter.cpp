@@ -1,0 +1,473 @@
+#include "platform/richtext/RVRtfWriter.h"
+
+#include "foundation/MarkupEscapes.h"
+#include "foundation/TextUtils.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVRange.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int DefaultColumnWidth = 100; // pixels, for columns without a width
+constexpr int AssumedTableWidth = 600;  // pixels that a percent width refers to
+
+int Twips(int pixels) { return pixels * 15; }
+
+std::string Num(long long value) { return std::to_string(value); }
+
+// Text as RTF: braces and backslashes escaped, tabs and line ends as words,
+// other control characters dropped, code 128 up as \u.
+std::string RtfText(QStringView text) {
+    QString cleaned;
+    cleaned.reserve(text.size());
+    std::string out;
+    auto flush = [&] {
+        if (!cleaned.isEmpty())
+            out += GlobalUtils::WideToRtfText(GlobalUtils::EscapeRtfW(cleaned));
+        cleaned.clear();
+    };
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20) {
+            cleaned += c;
+            continue;
+        }
+        flush();
+        if (u == '\t')
+            out += "\\tab ";
+        else if (u == '\n' || u == '\r')
+            out += "\\line ";
+    }
+    flush();
+    return out;
+}
+
+class Writer {
+public:
+    explicit Writer(const TRVDocument& part) : FSheet(part.Style()) {}
+
+    std::string Run(const TRVDocument& part, const TRVItemRange& range);
+
+private:
+    // Collecting fonts and colours
+    void Collect(const TRVDocument& part, const TRVItemRange& range);
+    void CollectTextStyle(int styleNo);
+    void CollectParaStyle(int paraNo);
+    int ColorIndex(TColor color);
+    int FontIndex(const TRVTextStyle& style) const;
+
+    // Writing
+    void WritePart(const TRVDocument& part, const TRVItemRange& range, int level);
+    void WriteParaProps(int paraNo, int level, const TRVItem* breakItem);
+    void WriteCharProps(int styleNo);
+    void WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst);
+    void WriteCheckpoint(const TRVCheckpoint& checkpoint);
+    void WritePicture(const TRVPictureItem& picture);
+    void WriteTable(const TRVTableItem& table, int level);
+
+    const TRVStyle& FSheet;
+    std::map<std::pair<QString, int>, int> FFonts; // (name, charset) -> number
+    std::vector<TColor> FColors;
+    std::map<TColor, int> FColorIndex;
+    std::string FOut;
+};
+
+int Writer::ColorIndex(TColor color) {
+    const TColor rgb = ColorToRGB(color);
+    const auto it = FColorIndex.find(rgb);
+    if (it != FColorIndex.end())
+        return it->second;
+    FColors.push_back(rgb);
+    return FColorIndex[rgb] = int(FColors.size()) - 1;
+}
+
+int Writer::FontIndex(const TRVTextStyle& style) const {
+    const auto it = FFonts.find({style.FontName, style.Charset});
+    return it == FFonts.end() ? 0 : it->second;
+}
+
+void Writer::CollectTextStyle(int styleNo) {
+    if (styleNo < 0 || styleNo >= FSheet.TextStyleCount())
+        return;
+    const TRVTextStyle& style = FSheet.TextStyle(styleNo);
+    FFonts.emplace(std::make_pair(style.FontName, style.Charset), int(FFonts.size()));
+    if (style.Color != clWindowText && style.Color != clNone)
+        ColorIndex(style.Color);
+    if (style.BackColor != clNone)
+        ColorIndex(style.BackColor);
+    if (style.UnderlineColor != clNone)
+        ColorIndex(style.UnderlineColor);
+}
+
+void Writer::CollectParaStyle(int paraNo) {
+    if (paraNo < 0 || paraNo >= FSheet.ParaStyleCount())
+        return;
+    const TRVParaStyle& style = FSheet.ParaStyle(paraNo);
+    if (style.Border.Style != TRVBorderStyle::None && style.Border.Color != clNone)
+        ColorIndex(style.Border.Color);
+    if (style.Background.Color != clNone)
+        ColorIndex(style.Background.Color);
+}
+
+void Writer::Collect(const TRVDocument& part, const TRVItemRange& range) {
+    for (int i = range.First; i <= range.Last; ++i) {
+        const TRVItem& item = part.GetItem(i);
+        CollectParaStyle(item.ParaNo);
+        if (auto* text = dynamic_cast<const TRVTextItem*>(&item))
+            CollectTextStyle(text->TextStyleNo);
+        else if (auto* tab = dynamic_cast<const TRVTabItem*>(&item))
+            CollectTextStyle(tab->TextStyleNo);
+        else if (auto* table = dynamic_cast<const TRVTableItem*>(&item))
+            table->ForEachCell([&](int, int, TRVTableCell& cell) {
+                if (cell.Color != clNone)
+                    ColorIndex(cell.Color);
+                Collect(cell.Data(), TRVItemRange::Whole(cell.Data()));
+            });
+        else if (auto* br = dynamic_cast<const TRVBreakItem*>(&item); br && br->Color != clNone)
+            ColorIndex(br->Color);
+    }
+}
+
+std::string Writer::Run(const TRVDocument& part, const TRVItemRange& range) {
+    Collect(part, range);
+    if (FFonts.empty()) {
+        const TRVTextStyle& style = FSheet.TextStyle(0);
+        FFonts.emplace(std::make_pair(style.FontName, style.Charset), 0);
+    }
+    FOut = "{\\rtf1\\ansi\\ansicpg" + Num(SystemCodePage()) + "\\uc1\\deff0\\deflang1033{\\fonttbl";
+    std::vector<std::pair<int, std::pair<QString, int>>> fonts;
+    for (const auto& [key, index] : FFonts)
+        fonts.push_back({index, key});
+    std::sort(fonts.begin(), fonts.end());
+    for (const auto& [index, key] : fonts)
+        FOut += "{\\f" + Num(index) + "\\fnil\\fcharset" + Num(key.second) + " " + RtfText(key.first) + ";}";
+    FOut += "}";
+    FOut += GlobalUtils::RtfColorTable(FColors);
+    FOut += "\r\n";
+    WritePart(part, range, 0);
+    FOut += "}";
+    return std::move(FOut);
+}
+
+void Writer::WriteParaProps(int paraNo, int level, const TRVItem* breakItem) {
+    FOut += "\\pard";
+    if (level >= 1)
+        FOut += "\\intbl";
+    if (level >= 2)
+        FOut += "\\itap" + Num(level);
+    if (paraNo >= 0 && paraNo < FSheet.ParaStyleCount()) {
+        const TRVParaStyle& p = FSheet.ParaStyle(paraNo);
+        static const char* const align[] = {"\\ql", "\\qr", "\\qc", "\\qj"};
+        FOut += align[int(p.Alignment)];
+        if (p.LeftIndent)
+            FOut += "\\li" + Num(Twips(p.LeftIndent));
+        if (p.RightIndent)
+            FOut += "\\ri" + Num(Twips(p.RightIndent));
+        if (p.FirstIndent)
+            FOut += "\\fi" + Num(Twips(p.FirstIndent));
+        if (p.SpaceBefore)
+            FOut += "\\sb" + Num(Twips(p.SpaceBefore));
+        if (p.SpaceAfter)
+            FOut += "\\sa" + Num(Twips(p.SpaceAfter));
+        switch (p.LineSpacingType) {
+        case TRVLineSpacingType::Percent:
+            if (p.LineSpacing != 100)
+                FOut += "\\sl" + Num(std::lround(p.LineSpacing * 2.4)) + "\\slmult1";
+            break;
+        case TRVLineSpacingType::AtLeast:
+            FOut += "\\sl" + Num(Twips(p.LineSpacing)) + "\\slmult0";
+            break;
+        case TRVLineSpacingType::Exactly:
+            FOut += "\\sl-" + Num(Twips(p.LineSpacing)) + "\\slmult0";
+            break;
+        case TRVLineSpacingType::SpaceBetween:
+            break; // RTF has no such spacing
+        }
+        if (p.BiDiMode == TRVBiDiMode::RightToLeft)
+            FOut += "\\rtlpar";
+        else if (p.BiDiMode == TRVBiDiMode::LeftToRight)
+            FOut += "\\ltrpar";
+        if (p.Border.Style != TRVBorderStyle::None) {
+            static const char* const sides[] = {"\\brdrl", "\\brdrt", "\\brdrr", "\\brdrb"};
+            static const char* const kinds[] = {"", "\\brdrs", "\\brdrdb", "\\brdrdot", "\\brdrdash"};
+            for (int s = 0; s < 4; ++s) {
+                if (!(p.Border.VisibleBorders & (1 << s)))
+                    continue;
+                FOut += sides[s];
+                FOut += kinds[int(p.Border.Style)];
+                FOut += "\\brdrw" + Num(Twips(p.Border.Width));
+                if (p.Border.Color != clNone)
+                    FOut += "\\brdrcf" + Num(ColorIndex(p.Border.Color));
+                if (p.Border.BorderOffsets.Left)
+                    FOut += "\\brsp" + Num(Twips(p.Border.BorderOffsets.Left));
+            }
+        }
+        if (p.Background.Color != clNone)
+            FOut += "\\cbpat" + Num(ColorIndex(p.Background.Color));
+        for (const TRVTab& tab : p.Tabs) {
+            if (tab.Align == TRVTabAlign::Right)
+                FOut += "\\tqr";
+            else if (tab.Align == TRVTabAlign::Center)
+                FOut += "\\tqc";
+            if (tab.Leader == QLatin1String("."))
+                FOut += "\\tldot";
+            else if (tab.Leader == QLatin1String("-"))
+                FOut += "\\tlhyph";
+            else if (tab.Leader == QLatin1String("_"))
+                FOut += "\\tlul";
+            else if (tab.Leader == QLatin1String("="))
+                FOut += "\\tleq";
+            FOut += "\\tx" + Num(Twips(tab.Position));
+        }
+    }
+    if (auto* br = dynamic_cast<const TRVBreakItem*>(breakItem)) {
+        FOut += "\\brdrb\\brdrs\\brdrw" + Num(Twips(std::max(1, br->Width)));
+        if (br->Color != clNone)
+            FOut += "\\brdrcf" + Num(ColorIndex(br->Color));
+    }
+    FOut += ' ';
+}
+
+void Writer::WriteCharProps(int styleNo) {
+    FOut += "\\plain";
+    if (styleNo < 0 || styleNo >= FSheet.TextStyleCount()) {
+        FOut += ' ';
+        return;
+    }
+    const TRVTextStyle& s = FSheet.TextStyle(styleNo);
+    FOut += "\\f" + Num(FontIndex(s)) + "\\fs" + Num(s.SizeDouble);
+    if (s.Style & fsBold)
+        FOut += "\\b";
+    if (s.Style & fsItalic)
+        FOut += "\\i";
+    if (s.Style & fsStrikeOut)
+        FOut += "\\strike";
+    if (s.Style & fsUnderline) {
+        static const char* const kinds[] = {"\\ul", "\\ulth", "\\uldb", "\\uld", "\\ulthd", "\\uldash", "\\ulthdash"};
+        FOut += kinds[int(s.UnderlineType)];
+        if (s.UnderlineColor != clNone)
+            FOut += "\\ulc" + Num(ColorIndex(s.UnderlineColor));
+    }
+    if (s.SubSuperScriptType == TRVSubSuperScriptType::Superscript)
+        FOut += "\\super";
+    else if (s.SubSuperScriptType == TRVSubSuperScriptType::Subscript)
+        FOut += "\\sub";
+    if (s.Color != clWindowText && s.Color != clNone)
+        FOut += "\\cf" + Num(ColorIndex(s.Color));
+    if (s.BackColor != clNone)
+        FOut += "\\chcbpat" + Num(ColorIndex(s.BackColor));
+    if (s.BiDiMode == TRVBiDiMode::RightToLeft)
+        FOut += "\\rtlch";
+    else if (s.BiDiMode == TRVBiDiMode::LeftToRight)
+        FOut += "\\ltrch";
+    if (s.Hidden)
+        FOut += "\\v";
+    if (s.CharSpacing)
+        FOut += "\\expndtw" + Num(Twips(s.CharSpacing));
+    FOut += ' ';
+}
+
+void Writer::WriteCheckpoint(const TRVCheckpoint& checkpoint) {
+    const std::string name = RtfText(checkpoint.Name);
+    FOut += "{\\*\\bkmkstart " + name + "}{\\*\\bkmkend " + name + "}";
+}
+
+void Writer::WritePicture(const TRVPictureItem& picture) {
+    QString format;
+    QByteArray data = picture.SaveData(format);
+    if (format == QLatin1String("gif") || format == QLatin1String("bmp")) {
+        data = picture.PngData(); // RTF has no form of their own for them
+        format = QStringLiteral("png");
+    }
+    if (data.isEmpty())
+        return;
+    const char* blip = format == QLatin1String("png")    ? "\\pngblip"
+                       : format == QLatin1String("jpeg") ? "\\jpegblip"
+                       : format == QLatin1String("emf")  ? "\\emfblip"
+                       : format == QLatin1String("wmf")  ? "\\wmetafile8"
+                                                         : nullptr;
+    if (!blip)
+        return;
+    const int width = picture.Width > 0 ? picture.Width : picture.NaturalWidth();
+    const int height = picture.Height > 0 ? picture.Height : picture.NaturalHeight();
+    FOut += "{\\pict";
+    FOut += blip;
+    if (TRVPictureItem::IsMetafileFormat(format))
+        FOut += "\\picw" + Num(width * 2540LL / 96) + "\\pich" + Num(height * 2540LL / 96);
+    else
+        FOut += "\\picw" + Num(picture.NaturalWidth()) + "\\pich" + Num(picture.NaturalHeight());
+    FOut += "\\picwgoal" + Num(Twips(width)) + "\\pichgoal" + Num(Twips(height)) + "\r\n";
+    const QByteArray hex = data.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128) {
+        FOut.append(hex.constData() + i, size_t(std::min<qsizetype>(128, hex.size() - i)));
+        FOut += "\r\n";
+    }
+    FOut += "}";
+}
+
+void Writer::WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst) {
+    const TRVItem& item = part.GetItem(index);
+    if (item.Checkpoint)
+        WriteCheckpoint(*item.Checkpoint);
+    if (item.Start == TRVItemStart::NewLine && !paraFirst)
+        FOut += "\\line ";
+    if (auto* text = dynamic_cast<const TRVTextItem*>(&item)) {
+        const int from = range.From(index);
+        const int to = range.To(index, int(text->Text.size()));
+        const QStringView slice = QStringView(text->Text).mid(from, std::max(0, to - from));
+        const bool link = !item.Tag.empty() && text->TextStyleNo < FSheet.TextStyleCount()
+                          && FSheet.TextStyle(text->TextStyleNo).Jump;
+        if (link)
+            FOut += "{\\field{\\*\\fldinst HYPERLINK \"" + GlobalUtils::URLEncode(item.Tag) + "\"}{\\fldrslt ";
+        WriteCharProps(text->TextStyleNo);
+        FOut += RtfText(slice);
+        if (link)
+            FOut += "}}";
+    } else if (auto* tab = dynamic_cast<const TRVTabItem*>(&item)) {
+        WriteCharProps(tab->TextStyleNo);
+        FOut += "\\tab ";
+    } else if (auto* picture = dynamic_cast<const TRVPictureItem*>(&item)) {
+        WritePicture(*picture);
+    }
+}
+
+void Writer::WriteTable(const TRVTableItem& table, int level) {
+    const int cols = table.ColCount();
+    // Column edges: the widths of single-column cells, else a default.
+    std::vector<int> widths(static_cast<size_t>(cols), 0);
+    table.ForEachCell([&](int, int c, TRVTableCell& cell) {
+        if (cell.ColSpan() != 1)
+            return;
+        const int w = cell.BestWidth > 0 ? cell.BestWidth : cell.BestWidth < 0 ? -cell.BestWidth * AssumedTableWidth / 100 : 0;
+        widths[size_t(c)] = std::max(widths[size_t(c)], w);
+    });
+    std::vector<long long> edges(static_cast<size_t>(cols));
+    long long x = 0;
+    for (int c = 0; c < cols; ++c) {
+        x += Twips(widths[size_t(c)] > 0 ? widths[size_t(c)] : DefaultColumnWidth);
+        edges[size_t(c)] = x;
+    }
+    const std::string cellEnd = level >= 2 ? "\\nestcell " : "\\cell ";
+    for (int r = 0; r < table.RowCount(); ++r) {
+        std::string defs = "\\trowd\\trgaph" + Num(Twips(table.CellPadding)) + "\\trleft0\\trpaddl"
+                           + Num(Twips(table.CellPadding)) + "\\trpaddr" + Num(Twips(table.CellPadding))
+                           + "\\trpaddfl3\\trpaddfr3";
+        if (table.BestWidth > 0)
+            defs += "\\trwWidth" + Num(Twips(table.BestWidth)) + "\\trftsWidth3";
+        else if (table.BestWidth < 0)
+            defs += "\\trwWidth" + Num(-table.BestWidth * 50LL) + "\\trftsWidth2";
+        int height = 0;
+        for (int c = 0; c < cols; ++c)
+            if (TRVTableCell* cell = table.Cells(r, c); cell && cell->RowSpan() == 1)
+                height = std::max(height, cell->BestHeight);
+        if (height > 0)
+            defs += "\\trrh" + Num(Twips(height));
+        if (table.BorderWidth > 0) {
+            for (const char* side : {"\\trbrdrt", "\\trbrdrl", "\\trbrdrb", "\\trbrdrr"})
+                defs += std::string(side) + "\\brdrs\\brdrw" + Num(Twips(table.BorderWidth));
+        }
+        for (int c = 0; c < cols; ++c) {
+            int ownerRow = 0, ownerCol = 0;
+            TRVTableCell* owner = table.CellOwner(r, c, ownerRow, ownerCol);
+            if (owner && owner->RowSpan() > 1)
+                defs += ownerRow == r ? "\\clvmgf" : "\\clvmrg";
+            if (owner && owner->ColSpan() > 1)
+                defs += ownerCol == c ? "\\clmgf" : "\\clmrg";
+            if (owner && ownerRow == r && ownerCol == c) {
+                if (owner->Color != clNone)
+                    defs += "\\clcbpat" + Num(ColorIndex(owner->Color));
+                if (owner->VAlign == TRVCellVAlign::Top)
+                    defs += "\\clvertalt";
+                else if (owner->VAlign == TRVCellVAlign::Center)
+                    defs += "\\clvertalc";
+                else if (owner->VAlign == TRVCellVAlign::Bottom)
+                    defs += "\\clvertalb";
+                if (owner->BestWidth > 0)
+                    defs += "\\clwWidth" + Num(Twips(owner->BestWidth)) + "\\clftsWidth3";
+                else if (owner->BestWidth < 0)
+                    defs += "\\clwWidth" + Num(-owner->BestWidth * 50LL) + "\\clftsWidth2";
+            }
+            if (table.CellBorderWidth > 0)
+                for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"})
+                    defs += std::string(side) + "\\brdrs\\brdrw" + Num(Twips(table.CellBorderWidth));
+            defs += "\\cellx" + Num(edges[size_t(c)]);
+        }
+        if (level == 1) {
+            FOut += defs + "\r\n";
+            if (r == 0 && table.Checkpoint)
+                WriteCheckpoint(*table.Checkpoint);
+        }
+        for (int c = 0; c < cols; ++c) {
+            TRVTableCell* cell = table.Cells(r, c);
+            if (!cell || cell->Data().IsEmpty()) {
+                WriteParaProps(-1, level, nullptr);
+                if (cell && cell->Data().TrailingCheckpoint())
+                    WriteCheckpoint(*cell->Data().TrailingCheckpoint());
+            } else {
+                if (level >= 2 && r == 0 && c == 0 && table.Checkpoint)
+                    WriteCheckpoint(*table.Checkpoint);
+                WritePart(cell->Data(), TRVItemRange::Whole(cell->Data()), level);
+            }
+            FOut += cellEnd;
+        }
+        if (level == 1)
+            FOut += "\\row\r\n";
+        else
+            FOut += "{\\*\\nesttableprops " + defs + "\\nestrow}{\\nonesttables\\par}\r\n";
+    }
+}
+
+void Writer::WritePart(const TRVDocument& part, const TRVItemRange& range, int level) {
+    bool paraOpen = false; // a paragraph has been begun and not ended
+    bool first = true;
+    for (int i = range.First; i <= range.Last; ++i) {
+        const TRVItem& item = part.GetItem(i);
+        if (auto* table = dynamic_cast<const TRVTableItem*>(&item)) {
+            if (paraOpen)
+                FOut += "\\par\r\n";
+            paraOpen = false;
+            WriteTable(*table, level + 1);
+            first = false;
+            continue;
+        }
+        if (first || item.Start == TRVItemStart::ParaStart || !paraOpen) {
+            if (paraOpen)
+                FOut += "\\par\r\n";
+            WriteParaProps(item.ParaNo, level, item.StyleNo() == rvsBreak ? &item : nullptr);
+            paraOpen = true;
+            first = false;
+            WriteItem(part, range, i, true);
+            continue;
+        }
+        WriteItem(part, range, i, false);
+    }
+    const TRVCheckpoint* trailing = range.Last == part.ItemCount() - 1 ? part.TrailingCheckpoint() : nullptr;
+    if (level == 0) {
+        if (paraOpen)
+            FOut += "\\par\r\n";
+        if (trailing)
+            WriteCheckpoint(*trailing);
+    } else {
+        if (!paraOpen)
+            WriteParaProps(-1, level, nullptr); // a cell ends in a paragraph
+        if (trailing)
+            WriteCheckpoint(*trailing);
+    }
+}
+
+} // namespace
+
+std::string SaveRTF(const TRVDocument& part) {
+    return Writer(part).Run(part, TRVItemRange::Whole(part));
+}
+
+std::string SaveRTF(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset) {
+    return Writer(part).Run(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset));
+}

@@ -1,0 +1,198 @@
+#pragma once
+// The style sheet of rich-text documents: text styles and paragraph styles
+// that items refer to by index. Two styles are equal when every property but
+// the name and the Standard flag is equal; the readers reuse an equal style
+// and append a new one (not standard) only when there is none.
+
+#include "foundation/ovColors.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+enum class TRVBiDiMode : std::uint8_t { Unspecified, LeftToRight, RightToLeft };
+
+// The RTF words \ul, \ulth, \uldb, \uld, \ulthd, \uldash, \ulthdash.
+enum class TRVUnderlineType : std::uint8_t { Normal, Thick, Double, Dotted, ThickDotted, Dashed, ThickDashed };
+
+enum class TRVSubSuperScriptType : std::uint8_t { Normal, Subscript, Superscript };
+
+// Font style bits of a text style.
+enum : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+// Hover effects of a link style.
+enum : std::uint8_t { rvheUnderline = 1 };
+
+// Protection options of a text style.
+enum : std::uint16_t {
+    rvprModifyProtect = 1,
+    rvprDeleteProtect = 2,
+    rvprConcateProtect = 4,
+    rvprParaStartProtect = 8,
+    rvprSticking = 16,
+    rvprStickToTop = 32,
+    rvprStickToBottom = 64,
+    rvprStyleProtect = 128,
+};
+
+// Everything of a text style that takes part in equality.
+struct TRVTextProps {
+    QString FontName = QStringLiteral("Arial");
+    int SizeDouble = 20; // half-points
+    TColor Color = clWindowText;
+    TColor BackColor = clNone;
+    std::uint8_t Style = 0; // fsBold | fsItalic | fsUnderline | fsStrikeOut
+    TRVUnderlineType UnderlineType = TRVUnderlineType::Normal;
+    TColor UnderlineColor = clNone; // clNone: the text colour
+    TRVSubSuperScriptType SubSuperScriptType = TRVSubSuperScriptType::Normal;
+    int VShift = 0;  // percent of the line height; positive raises
+    int Charset = 1; // font character set; 1 is the default one
+    bool Unicode = true;
+    TRVBiDiMode BiDiMode = TRVBiDiMode::Unspecified;
+    bool Jump = false; // a link style
+    TColor HoverColor = clNone;     // clNone: the sheet's hover colour
+    TColor HoverBackColor = clNone;
+    std::uint8_t HoverEffects = 0;  // rvheUnderline
+    std::uint16_t Protection = 0;   // rvpr... bits
+    int CharSpacing = 0;            // pixels added between characters
+    bool Hidden = false;
+
+    bool operator==(const TRVTextProps&) const = default;
+};
+
+struct TRVTextStyle : TRVTextProps {
+    QString StyleName;
+    bool Standard = true; // false for styles appended while reading or rendering
+
+    int Size() const { return SizeDouble / 2; }
+    void SetSize(int points) { SizeDouble = points * 2; }
+    bool IsEqual(const TRVTextStyle& other) const {
+        return static_cast<const TRVTextProps&>(*this) == other;
+    }
+};
+
+enum class TRVAlignment : std::uint8_t { Left, Right, Center, Justify };
+
+enum class TRVLineSpacingType : std::uint8_t {
+    Percent,      // LineSpacing percent of the single line height
+    SpaceBetween, // LineSpacing pixels between lines
+    AtLeast,      // line height at least LineSpacing pixels
+    Exactly,      // line height exactly LineSpacing pixels
+};
+
+enum class TRVBorderStyle : std::uint8_t { None, Single, Double, Dotted, Dashed };
+
+// Visible edges of a paragraph border.
+enum : std::uint8_t { rvbLeft = 1, rvbTop = 2, rvbRight = 4, rvbBottom = 8, rvbAll = 15 };
+
+// Paragraph options.
+enum : std::uint8_t { rvpaoNoWrap = 1, rvpaoReadOnly = 2 };
+
+struct TRVRectOffsets {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TRVRectOffsets&) const = default;
+};
+
+struct TRVBorder {
+    TRVBorderStyle Style = TRVBorderStyle::None;
+    int Width = 1; // pixels
+    TColor Color = clWindowText;
+    std::uint8_t VisibleBorders = rvbAll;
+    TRVRectOffsets BorderOffsets;
+    bool operator==(const TRVBorder&) const = default;
+};
+
+struct TRVBackground {
+    TColor Color = clNone;
+    TRVRectOffsets BorderOffsets;
+    bool operator==(const TRVBackground&) const = default;
+};
+
+enum class TRVTabAlign : std::uint8_t { Left, Right, Center };
+
+struct TRVTab {
+    int Position = 0; // pixels from the left indent's origin
+    TRVTabAlign Align = TRVTabAlign::Left;
+    QString Leader; // characters that fill the tab, or empty
+    bool operator==(const TRVTab&) const = default;
+};
+
+// Everything of a paragraph style that takes part in equality; lengths are
+// pixels at 96 dpi.
+struct TRVParaProps {
+    TRVAlignment Alignment = TRVAlignment::Left;
+    int LeftIndent = 0;
+    int RightIndent = 0;
+    int FirstIndent = 0;
+    int SpaceBefore = 0;
+    int SpaceAfter = 0;
+    int LineSpacing = 100;
+    TRVLineSpacingType LineSpacingType = TRVLineSpacingType::Percent;
+    TRVBorder Border;
+    TRVBackground Background;
+    std::uint8_t Options = 0; // rvpao... bits
+    TRVBiDiMode BiDiMode = TRVBiDiMode::Unspecified;
+    std::vector<TRVTab> Tabs;
+
+    bool operator==(const TRVParaProps&) const = default;
+};
+
+struct TRVParaStyle : TRVParaProps {
+    QString StyleName;
+    bool Standard = true;
+
+    bool IsEqual(const TRVParaStyle& other) const {
+        return static_cast<const TRVParaProps&>(*this) == other;
+    }
+};
+
+// Text output engine of the sheet; recorded for the settings that choose it,
+// the Qt text engine serves both.
+enum class TRVTextEngine : std::uint8_t { Default, Windows };
+
+class TRVStyle {
+public:
+    // One text style and one paragraph style, both standard.
+    TRVStyle();
+
+    std::vector<TRVTextStyle>& TextStyles() { return FTextStyles; }
+    const std::vector<TRVTextStyle>& TextStyles() const { return FTextStyles; }
+    std::vector<TRVParaStyle>& ParaStyles() { return FParaStyles; }
+    const std::vector<TRVParaStyle>& ParaStyles() const { return FParaStyles; }
+
+    // Checked access: ERangeError for an index outside the list.
+    TRVTextStyle& TextStyle(int index);
+    const TRVTextStyle& TextStyle(int index) const;
+    TRVParaStyle& ParaStyle(int index);
+    const TRVParaStyle& ParaStyle(int index) const;
+    int TextStyleCount() const { return int(FTextStyles.size()); }
+    int ParaStyleCount() const { return int(FParaStyles.size()); }
+
+    // Appends a copy; returns its index.
+    int AddTextStyle(const TRVTextStyle& style);
+    int AddParaStyle(const TRVParaStyle& style);
+
+    // First equal style (name and Standard flag ignored), or -1.
+    int FindTextStyle(const TRVTextStyle& style) const;
+    int FindParaStyle(const TRVParaStyle& style) const;
+
+    // The first equal style, or a new copy marked not standard.
+    int AddTextStyleIfNeeded(const TRVTextStyle& style);
+    int AddParaStyleIfNeeded(const TRVParaStyle& style);
+
+    TColor HoverColor() const { return FHoverColor; }
+    void SetHoverColor(TColor color) { FHoverColor = color; }
+    // Code page of 8-bit text without a character set of its own; 0 is the
+    // system code page.
+    int DefCodePage() const { return FDefCodePage; }
+    void SetDefCodePage(int codePage) { FDefCodePage = codePage; }
+    TRVTextEngine TextEngine() const { return FTextEngine; }
+    void SetTextEngine(TRVTextEngine engine) { FTextEngine = engine; }
+
+private:
+    std::vector<TRVTextStyle> FTextStyles;
+    std::vector<TRVParaStyle> FParaStyles;
+    TColor FHoverColor = clNone;
+    int FDefCodePage = 0;
+    TRVTextEngine FTextEngine = TRVTextEngine::Default;
+};

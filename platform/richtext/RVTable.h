@@ -1,0 +1,106 @@
+#pragma once
+// A table item: rows x columns of cells, each cell a document part of its
+// own. A cell absorbed by a merge is absent (nullptr); the merged cell spans
+// it. The cell order of a table is row by row, left to right, over the cells
+// that exist.
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+enum class TRVCellVAlign : std::uint8_t { Default, Top, Center, Bottom };
+
+class TRVTableCell {
+public:
+    // One empty text item in text style 0, paragraph style 0.
+    explicit TRVTableCell(TRVStyle& style);
+
+    TRVDocument& Data() { return FData; }
+    const TRVDocument& Data() const { return FData; }
+    int ColSpan() const { return FColSpan; }
+    int RowSpan() const { return FRowSpan; }
+
+    TColor Color = clNone;
+    int BestWidth = 0;  // pixels; negative: percent of the table width; 0 automatic
+    int BestHeight = 0; // pixels; 0 automatic
+    TRVCellVAlign VAlign = TRVCellVAlign::Default;
+
+private:
+    friend class TRVTableItem;
+    TRVDocument FData;
+    int FColSpan = 1;
+    int FRowSpan = 1;
+};
+
+// Table options.
+enum : std::uint16_t {
+    rvtoEditing = 1,
+    rvtoRowSizing = 2,
+    rvtoColSizing = 4,
+    rvtoRowSelect = 8,
+    rvtoColSelect = 16,
+    rvtoHideGridLines = 32,
+};
+
+class TRVTableItem final : public TRVItem {
+public:
+    // rows and cols must be 1 or more (ERangeError otherwise). Without
+    // cells every place is empty until SetCell fills the grid.
+    TRVTableItem(int rows, int cols, TRVStyle& style, bool withCells = true);
+    ~TRVTableItem() override;
+    int StyleNo() const override { return rvsTable; }
+    std::unique_ptr<TRVItem> Clone() const override;
+
+    int RowCount() const { return int(FRows.size()); }
+    int ColCount() const { return FColCount; }
+    TRVStyle& Style() const { return *FStyle; }
+    // Makes the cells use another sheet (see TRVDocument::AssignStyle).
+    void AssignStyle(TRVStyle& style);
+
+    // The cell at (row, col), nullptr when a merge absorbed it; ERangeError
+    // outside the table.
+    TRVTableCell* Cells(int row, int col) const;
+    // The cell that covers (row, col) and where it stands.
+    TRVTableCell* CellOwner(int row, int col, int& ownerRow, int& ownerCol) const;
+
+    // Merges the rectangle into its top-left cell: the content of every other
+    // non-empty cell in it is appended there and those cells disappear.
+    // False (nothing changed) when the rectangle leaves the table, covers one
+    // cell only, or cuts through a cell merged before.
+    bool MergeCells(int topRow, int leftCol, int colSpan, int rowSpan);
+
+    // Calls fn for every existing cell in cell order.
+    void ForEachCell(const std::function<void(int row, int col, TRVTableCell& cell)>& fn) const;
+    // The existing cells in cell order.
+    std::vector<TRVTableCell*> CellsInOrder() const;
+
+    // Used by the readers: puts a cell (or nullptr) at a place and sets its
+    // spans; the grid must stay consistent (each place covered once).
+    void SetCell(int row, int col, std::unique_ptr<TRVTableCell> cell, int colSpan = 1, int rowSpan = 1);
+
+    int BestWidth = 0; // pixels; negative: percent of the view (-100 is 100 %)
+    TColor Color = clNone;
+    int BorderWidth = 0;
+    TColor BorderColor = clWindowText;
+    int CellBorderWidth = 0;
+    TColor CellBorderColor = clWindowText;
+    int VRuleWidth = 0;
+    TColor VRuleColor = clWindowText;
+    int HRuleWidth = 0;
+    TColor HRuleColor = clWindowText;
+    int CellHSpacing = 2;
+    int CellVSpacing = 2;
+    int CellPadding = 1;
+    std::uint16_t Options = rvtoEditing | rvtoRowSizing | rvtoColSizing | rvtoRowSelect | rvtoColSelect;
+
+private:
+    TRVTableItem(const TRVTableItem& other);
+    void CheckPlace(int row, int col) const;
+
+    TRVStyle* FStyle;
+    int FColCount;
+    std::vector<std::vector<std::unique_ptr<TRVTableCell>>> FRows;
+};

@@ -1,0 +1,56 @@
+#include "platform/richtext/RVTextWriter.h"
+
+#include "foundation/TextUtils.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVRange.h"
+#include "platform/richtext/RVTable.h"
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+void WritePart(const TRVDocument& part, const TRVItemRange& range, QString& out) {
+    bool first = true;
+    bool afterTable = false;
+    for (int i = range.First; i <= range.Last; ++i) {
+        const TRVItem& item = part.GetItem(i);
+        if ((!first && item.Start != TRVItemStart::Continue) || afterTable)
+            out += CRLF;
+        first = false;
+        afterTable = false;
+        if (auto* text = dynamic_cast<const TRVTextItem*>(&item)) {
+            const int from = range.From(i);
+            const int to = range.To(i, int(text->Text.size()));
+            out += QStringView(text->Text).mid(from, std::max(0, to - from));
+        } else if (item.StyleNo() == rvsTab) {
+            out += QLatin1Char('\t');
+        } else if (auto* table = dynamic_cast<const TRVTableItem*>(&item)) {
+            bool firstCell = true;
+            table->ForEachCell([&](int, int, TRVTableCell& cell) {
+                if (!firstCell)
+                    out += CRLF;
+                firstCell = false;
+                WritePart(cell.Data(), TRVItemRange::Whole(cell.Data()), out);
+            });
+            afterTable = true;
+        }
+    }
+}
+
+} // namespace
+
+QString SaveText(const TRVDocument& part) {
+    QString out;
+    WritePart(part, TRVItemRange::Whole(part), out);
+    return out;
+}
+
+QString SaveText(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset) {
+    QString out;
+    WritePart(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset), out);
+    return out;
+}
+
+std::string SaveTextA(const TRVDocument& part, int codePage) {
+    return GlobalUtils::WideToCodePage(SaveText(part), codePage);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A readable one-line-per-item description of a document part, cells
+// included, for comparing documents in tests.
+
+#include "foundation/TextUtils.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTable.h"
+
+#include <string>
+
+inline std::string DumpPart(const TRVDocument& part, const std::string& indent = {}) {
+    std::string out;
+    static const char* const starts[] = {"P", "L", "C"};
+    for (int i = 0; i < part.ItemCount(); ++i) {
+        const TRVItem& item = part.GetItem(i);
+        out += indent + starts[int(item.Start)] + " p" + std::to_string(item.ParaNo);
+        if (auto* text = dynamic_cast<const TRVTextItem*>(&item))
+            out += " t" + std::to_string(text->TextStyleNo) + " '" + WideToUTF8(text->Text) + "'";
+        else
+            out += " kind" + std::to_string(item.StyleNo());
+        if (auto* pic = dynamic_cast<const TRVPictureItem*>(&item))
+            out += " pic " + std::to_string(pic->NaturalWidth()) + "x" + std::to_string(pic->NaturalHeight()) + " set "
+                   + std::to_string(pic->Width) + "x" + std::to_string(pic->Height);
+        if (!item.Tag.empty())
+            out += " tag=" + item.Tag;
+        if (!item.ItemName.isEmpty())
+            out += " name=" + WideToUTF8(item.ItemName);
+        if (item.Checkpoint)
+            out += " cp=" + WideToUTF8(item.Checkpoint->Name) + "/" + item.Checkpoint->Tag
+                   + (item.Checkpoint->RaiseEvent ? "/raise" : "");
+        out += "\n";
+        if (auto* table = part.GetTable(i)) {
+            out += indent + " table " + std::to_string(table->RowCount()) + "x" + std::to_string(table->ColCount())
+                   + " width " + std::to_string(table->BestWidth) + "\n";
+            table->ForEachCell([&](int r, int c, TRVTableCell& cell) {
+                out += indent + " cell " + std::to_string(r) + "," + std::to_string(c) + " span "
+                       + std::to_string(cell.ColSpan()) + "x" + std::to_string(cell.RowSpan()) + " color "
+                       + std::to_string(cell.Color) + " width " + std::to_string(cell.BestWidth) + "\n";
+                out += DumpPart(cell.Data(), indent + "  ");
+            });
+        }
+    }
+    if (auto* cp = part.TrailingCheckpoint())
+        out += indent + "trailing cp=" + WideToUTF8(cp->Name) + "\n";
+    return out;
+}

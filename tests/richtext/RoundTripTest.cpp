@@ -1,0 +1,259 @@
+#include "DocDump.h"
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVRtfReader.h"
+#include "platform/richtext/RVRtfWriter.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richtext/RVTextWriter.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A sheet and a document with a 2x2 table whose cells hold checkpoints,
+// links with tags, a merged-free grid with colours and widths, a nested
+// table, and paragraphs with several styles around it.
+class RoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TRVRtfReader::SetDefaultFontSize(20);
+        TRVTextStyle bold;
+        bold.StyleName = QStringLiteral("bold red");
+        bold.Style = fsBold;
+        bold.Color = RGB(200, 0, 0);
+        bold.FontName = QStringLiteral("Gentium \u0391 Plus");
+        bold.Charset = 161;
+        sheet.AddTextStyle(bold); // 1
+        TRVTextStyle link;
+        link.StyleName = QStringLiteral("link");
+        link.Jump = true;
+        link.Color = RGB(0, 0, 255);
+        link.Style = fsUnderline;
+        link.UnderlineType = TRVUnderlineType::Double;
+        sheet.AddTextStyle(link); // 2
+        TRVTextStyle small;
+        small.SizeDouble = 16;
+        small.SubSuperScriptType = TRVSubSuperScriptType::Superscript;
+        small.BackColor = RGB(255, 255, 0);
+        small.BiDiMode = TRVBiDiMode::RightToLeft;
+        sheet.AddTextStyle(small); // 3
+        TRVParaStyle centred;
+        centred.StyleName = QStringLiteral("centred");
+        centred.Alignment = TRVAlignment::Center;
+        centred.LeftIndent = 20;
+        centred.FirstIndent = -10;
+        centred.SpaceBefore = 8;
+        centred.LineSpacing = 133;
+        centred.Tabs.push_back({96, TRVTabAlign::Right, QStringLiteral(".")});
+        sheet.AddParaStyle(centred); // 1
+        TRVParaStyle boxed;
+        boxed.Border.Style = TRVBorderStyle::Single;
+        boxed.Border.Color = RGB(10, 20, 30);
+        boxed.Border.VisibleBorders = rvbTop | rvbBottom;
+        boxed.Border.Width = 2;
+        boxed.Border.BorderOffsets = {3, 3, 3, 3};
+        boxed.Background.Color = RGB(240, 240, 240);
+        boxed.BiDiMode = TRVBiDiMode::RightToLeft;
+        sheet.AddParaStyle(boxed); // 2
+
+        doc.AddNamedCheckpoint(QStringLiteral("_HEADER_SECTION_"));
+        doc.AddNL(QStringLiteral("Intro \u00E9\u03B1\u05D0 {braces} \\ "), 0, 1);
+        doc.Add(QStringLiteral("John 3:16"), 2, "ov://bible.*?id=43.3.16|_IGNORE_|verse:43.3.16");
+        doc.Add(QStringLiteral("1"), 3);
+        doc.AddTab(1, -1);
+        doc.Add(QStringLiteral("after tab"), 1);
+
+        auto table = std::make_unique<TRVTableItem>(2, 2, sheet);
+        table->BestWidth = -100;
+        table->CellPadding = 3;
+        table->Checkpoint = TRVCheckpoint{QStringLiteral("table_cp"), {}, false};
+        TRVDocument& a = table->Cells(0, 0)->Data();
+        a.Clear();
+        a.AddNamedCheckpoint(QStringLiteral("_OV_VLIDX:1"));
+        a.AddNL(QStringLiteral("cell a"), 1, 0);
+        table->Cells(0, 0)->BestWidth = 35;
+        table->Cells(0, 0)->Color = RGB(230, 230, 230);
+        TRVDocument& b = table->Cells(0, 1)->Data();
+        b.Clear();
+        b.AddNL(QStringLiteral("see "), 0, 2);
+        b.Add(QStringLiteral("Gen 1:1"), 2, "ov://bible.*?id=1.1.1");
+        b.AddNamedCheckpoint(QStringLiteral("_OV_VLIDX:-1"));
+        TRVDocument& c = table->Cells(1, 0)->Data();
+        c.Clear();
+        c.AddNL(QStringLiteral("line one"), 0, 0);
+        auto second = std::make_unique<TRVTextItem>(QStringLiteral("line two"), 0);
+        second->Start = TRVItemStart::NewLine;
+        c.AddItem({}, std::move(second));
+        c.AddNL(QStringLiteral("next paragraph"), 1, 1);
+        TRVDocument& d = table->Cells(1, 1)->Data();
+        auto inner = std::make_unique<TRVTableItem>(1, 2, sheet);
+        inner->Cells(0, 1)->Data().SetItemText(0, QStringLiteral("nested"));
+        d.AddItem({}, std::move(inner));
+        d.AddNL(QStringLiteral("below nested"), 0, 0);
+        doc.AddItem(QStringLiteral("bible_view_table"), std::move(table));
+
+        doc.AddNL(QStringLiteral("closing"), 0, 0);
+        doc.AddNamedCheckpoint(QStringLiteral("_FOOTER_SECTION_"));
+    }
+    void TearDown() override { TRVRtfReader::SetDefaultFontSize(24); }
+
+    TRVStyle sheet;
+    TRVDocument doc{sheet};
+};
+
+TEST_F(RoundTrip, ThroughRtfTheDocumentComesBackUnchanged) {
+    const std::string rtf = SaveRTF(doc);
+    TRVDocument back(sheet);
+    ASSERT_TRUE(LoadRTF(back, rtf)) << rtf;
+    // RTF has no item names; the table's name is the only one here.
+    doc.SetItemName(5, {});
+    EXPECT_EQ(DumpPart(back), DumpPart(doc)) << rtf;
+    EXPECT_EQ(sheet.TextStyleCount(), 4);
+    EXPECT_EQ(sheet.ParaStyleCount(), 3);
+}
+
+TEST_F(RoundTrip, PicturesKeepTheirSizeThroughRtf) {
+    TRVDocument pictures(sheet);
+    QImage image(5, 3, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    pictures.AddPicture({}, image, 0);
+    pictures.AddPicture({}, image, -1);
+    static_cast<TRVPictureItem&>(pictures.GetItem(1)).Width = 40;
+    TRVDocument back(sheet);
+    ASSERT_TRUE(LoadRTF(back, SaveRTF(pictures)));
+    EXPECT_EQ(DumpPart(back), DumpPart(pictures));
+    EXPECT_EQ(static_cast<const TRVPictureItem&>(back.GetItem(0)).Image.pixelColor(2, 1), QColor(Qt::green));
+}
+
+TEST_F(RoundTrip, ThroughTheNativeFormatEverythingComesBack) {
+    doc.SetCheckpointInfo(0, QStringLiteral("_HEADER_SECTION_"), "subject=x, y", true);
+    doc.SetItemTag(0, "|verse:1.1.1|modid:kjv");
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    doc.AddPicture(QStringLiteral("start_reading_img"), image, 0, "autosize=1");
+    auto& picture = static_cast<TRVPictureItem&>(doc.GetItem(doc.ItemCount() - 1));
+    picture.Width = 30;
+    doc.AddControl(QStringLiteral("frm"), nullptr, 0);
+    doc.AddBreak(1);
+
+    const std::string data = SaveRVF(doc);
+    TRVDocument back(sheet);
+    QString error;
+    ASSERT_TRUE(LoadRVF(back, data, &error)) << error.toStdString();
+    EXPECT_EQ(DumpPart(back), DumpPart(doc));
+    EXPECT_EQ(SaveRVF(back), data);
+    EXPECT_EQ(sheet.TextStyleCount(), 4);
+    EXPECT_EQ(sheet.ParaStyleCount(), 3);
+    EXPECT_EQ(static_cast<const TRVPictureItem&>(back.GetItem(back.ItemCount() - 3)).Image.pixelColor(0, 0),
+              QColor(Qt::blue));
+}
+
+// The first line is what the store's content-type test looks for.
+TEST_F(RoundTrip, TheNativeFirstLineHoldsThreeNumbers) {
+    const std::string data = SaveRVF(doc);
+    const QString firstLine = QString::fromStdString(data.substr(0, data.find('\r')));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("([0-9\\-]+\\s){2}[0-9\\-]")).match(firstLine).hasMatch());
+    EXPECT_TRUE(IsRVFData(data));
+}
+
+TEST_F(RoundTrip, LoadingIntoAnotherSheetAppendsTheStylesItLacks) {
+    const std::string data = SaveRVF(doc);
+    TRVStyle other;
+    TRVDocument back(other);
+    ASSERT_TRUE(LoadRVF(back, data));
+    // The stored styles: 4 text and 3 paragraph styles; only the first of
+    // each equals a style of the other sheet by name and properties.
+    EXPECT_EQ(other.TextStyleCount(), 4);
+    EXPECT_EQ(other.ParaStyleCount(), 3);
+    EXPECT_FALSE(other.TextStyle(3).Standard);
+    const int linkStyle = back.GetItemStyle(1);
+    EXPECT_TRUE(other.TextStyle(linkStyle).IsEqual(sheet.TextStyle(2)));
+    EXPECT_EQ(other.TextStyle(linkStyle).StyleName, QStringLiteral("link"));
+}
+
+TEST_F(RoundTrip, ASelectionSavesThePartsOfItsEndItems) {
+    // From "John 3:16" offset 6 (before "3:16") to the tab's start.
+    const std::string data = SaveRVF(doc, 1, 6, 3, 0);
+    TRVDocument back(sheet);
+    ASSERT_TRUE(LoadRVF(back, data));
+    EXPECT_EQ(DumpPart(back), "P p1 t2 '3:16' tag=ov://bible.*?id=43.3.16|_IGNORE_|verse:43.3.16\n"
+                              "C p1 t3 '1'\n");
+    EXPECT_EQ(SaveText(doc, 3, 1, 1, 6), QStringLiteral("3:161\t"));
+    const std::string rtf = SaveRTF(doc, 1, 6, 1, 8);
+    TRVDocument fromRtf(sheet);
+    ASSERT_TRUE(LoadRTF(fromRtf, rtf));
+    EXPECT_EQ(fromRtf.GetItemText(0), QStringLiteral("3:"));
+}
+
+TEST_F(RoundTrip, TheTextWriterGivesParagraphsLinesTabsAndCells) {
+    EXPECT_EQ(WideToUTF8(SaveText(doc)), "Intro \xC3\xA9\xCE\xB1\xD7\x90 {braces} \\ John 3:161\tafter tab\r\n"
+                                         "cell a\r\n"
+                                         "see Gen 1:1\r\n"
+                                         "line one\r\nline two\r\nnext paragraph\r\n"
+                                         "\r\n\r\nnested\r\nbelow nested\r\n"
+                                         "closing");
+    TRVDocument greek(sheet);
+    greek.AddNL(QStringLiteral("\u03B1\u03B2 x"), 0, 0);
+    EXPECT_EQ(SaveTextA(greek, 1253), "\xE1\xE2 x");
+}
+
+TEST(NativeFormat, RefusesOtherFormatsVersionsAndDamagedDataWithoutChangingAnything) {
+    TRVStyle sheet;
+    TRVDocument source(sheet);
+    source.AddNL(QStringLiteral("kept"), 0, 0);
+    auto table = std::make_unique<TRVTableItem>(1, 2, sheet);
+    source.AddItem({}, std::move(table));
+    const std::string good = SaveRVF(source);
+    const size_t docLine = good.find("doc\r\n");
+    ASSERT_NE(docLine, std::string::npos);
+
+    struct Case {
+        const char* name;
+        std::string data;
+    } cases[] = {
+        {"another format", "-8 1 3\r\n0 0 0 0 1 0\r\n"},
+        {"another version", "20306 2 0" + good.substr(good.find('\r'))},
+        {"empty", ""},
+        {"truncated", good.substr(0, good.size() - 8)},
+        {"bad escape", good.substr(0, docLine) + "doc\r\nitem kind=text style=0 para=0 start=p text=%G1\r\nend\r\n"},
+        {"style out of range", good.substr(0, docLine) + "doc\r\nitem kind=text style=7 para=0 start=p\r\nend\r\n"},
+        {"unknown kind", good.substr(0, docLine) + "doc\r\nitem kind=widget para=0 start=p\r\nend\r\n"},
+        {"unknown field", good.substr(0, docLine) + "doc\r\nitem kind=tab style=0 para=0 start=p class=TButton\r\nend\r\n"},
+        {"huge table", good.substr(0, docLine)
+                           + "doc\r\nitem kind=table rows=2000000000 cols=2000000000 para=0 start=p\r\n"},
+        {"overlapping cells", good.substr(0, docLine)
+                                  + "doc\r\nitem kind=table rows=1 cols=2 para=0 start=p\r\n"
+                                    "cell row=0 col=0 colspan=2\r\ndoc\r\nend\r\ncell row=0 col=1\r\ndoc\r\nend\r\n"
+                                    "endtable\r\nend\r\n"},
+        {"uncovered cell", good.substr(0, docLine)
+                               + "doc\r\nitem kind=table rows=1 cols=2 para=0 start=p\r\n"
+                                 "cell row=0 col=0\r\ndoc\r\nend\r\nendtable\r\nend\r\n"},
+        {"bad picture", good.substr(0, docLine)
+                            + "doc\r\nitem kind=picture format=png data=AAAA para=0 start=p\r\nend\r\n"},
+        {"trailing data", good + "item\r\n"},
+    };
+    for (const Case& c : cases) {
+        TRVStyle target;
+        target.AddTextStyle(TRVTextStyle());
+        TRVDocument doc(target);
+        doc.AddNL(QStringLiteral("before"), 0, 0);
+        QString error;
+        EXPECT_FALSE(LoadRVF(doc, c.data, &error)) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+        EXPECT_EQ(doc.ItemCount(), 1) << c.name;
+        EXPECT_EQ(target.TextStyleCount(), 2) << c.name;
+        EXPECT_EQ(target.ParaStyleCount(), 1) << c.name;
+    }
+    // Every cut of the good data is refused or read whole, never crashes.
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        TRVStyle target;
+        TRVDocument doc(target);
+        LoadRVF(doc, good.substr(0, cut));
+    }
+}
+
+} // namespace

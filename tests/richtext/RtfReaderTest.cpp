@@ -1,0 +1,266 @@
+#include "DocDump.h"
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVRtfReader.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RtfReader : public ::testing::Test {
+protected:
+    // The program reads RTF without \fs at 10 points, the sheet's size.
+    void SetUp() override { TRVRtfReader::SetDefaultFontSize(20); }
+    void TearDown() override { TRVRtfReader::SetDefaultFontSize(24); }
+
+    const TRVTextStyle& StyleOf(const TRVDocument& part, int item) { return sheet.TextStyle(part.GetItemStyle(item)); }
+    const TRVParaStyle& ParaOf(const TRVDocument& part, int item) { return sheet.ParaStyle(part.GetItemPara(item)); }
+    TRVStyle sheet;
+    TRVDocument doc{sheet};
+};
+
+// As a word processor writes it: font and colour tables with an automatic
+// first colour, \'hh in code page 1252, \u with its fallback.
+TEST_F(RtfReader, ReadsAWordProcessorDocument) {
+    const std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+        "{\\f1\\froman\\fprq2\\fcharset0 Times New Roman;}}\r\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
+        "{\\*\\generator Writer 5.1;}\\viewkind4\\uc1\\pard\\sa200\\f0\\fs24 Caf\\'e9 \\b bold\\b0  and "
+        "\\cf1 red\\cf0\\par\r\n"
+        "\\pard\\qc\\li300\\f1\\fs20 \\u8212?dash\\par\r\n}";
+    ASSERT_TRUE(LoadRTF(doc, rtf));
+    EXPECT_EQ(DumpPart(doc), "P p1 t1 'Caf\xC3\xA9 '\n"
+                             "C p1 t2 'bold'\n"
+                             "C p1 t1 ' and '\n"
+                             "C p1 t3 'red'\n"
+                             "P p2 t4 '\xE2\x80\x94" "dash'\n");
+    EXPECT_EQ(StyleOf(doc, 0).FontName, QStringLiteral("Arial"));
+    EXPECT_EQ(StyleOf(doc, 0).SizeDouble, 24);
+    EXPECT_EQ(StyleOf(doc, 0).Color, clWindowText);
+    EXPECT_EQ(StyleOf(doc, 1).Style, fsBold);
+    EXPECT_EQ(StyleOf(doc, 3).Color, RGB(255, 0, 0));
+    EXPECT_EQ(StyleOf(doc, 4).FontName, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(StyleOf(doc, 4).SizeDouble, 20);
+    EXPECT_EQ(ParaOf(doc, 0).SpaceAfter, 13); // 200 twips
+    EXPECT_EQ(ParaOf(doc, 4).Alignment, TRVAlignment::Center);
+    EXPECT_EQ(ParaOf(doc, 4).LeftIndent, 20);
+}
+
+// \'hh goes through the code page of the font's character set; \uN skips
+// \uc fallback characters; negative \u values are the upper half.
+TEST_F(RtfReader, DecodesCharactersByFontCharsetAndUnicodeWords) {
+    struct Case {
+        const char* body;
+        const char* utf8;
+    } cases[] = {
+        {"\\f1 \\'e1\\'e2", "\xCE\xB1\xCE\xB2"},         // Greek, charset 161
+        {"\\f2 \\'e0", "\xD0\xB0"},                       // Cyrillic, charset 204
+        {"\\f0 \\'e9", "\xC3\xA9"},                       // charset 0: 1252
+        {"\\uc2\\u945 xx\\u946\\'3f\\'3f", "\xCE\xB1\xCE\xB2"}, // two fallback characters each
+        {"\\u-3913?", "\xEF\x82\xB7"},                    // U+F0B7
+        {"a\\~b\\_c\\emdash\\{\\}\\\\", "a\xC2\xA0" "b\xE2\x80\x91" "c\xE2\x80\x94{}\\"},
+    };
+    for (const Case& c : cases) {
+        TRVDocument part(sheet);
+        const std::string rtf = std::string("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset161 G;}"
+                                            "{\\f2\\fcharset204 C;}}")
+                                + c.body + "}";
+        ASSERT_TRUE(LoadRTF(part, rtf)) << c.body;
+        QString text;
+        for (int i = 0; i < part.ItemCount(); ++i)
+            text += part.GetItemText(i);
+        EXPECT_EQ(WideToUTF8(text), c.utf8) << c.body;
+    }
+}
+
+// Headings set their alignment inside the field that holds their text.
+TEST_F(RtfReader, ParagraphFormattingInsideAGroupHoldsForItsParagraph) {
+    ASSERT_TRUE(LoadRTF(doc, "{\\rtf1 \\sb120{\\field{\\*\\fldinst HYPERLINK \"_NOLINK_|_IGNORE_\"}"
+                             "{\\fldrslt \\qr\\rtlpar\\b Title}}\\par verse}"));
+    EXPECT_EQ(ParaOf(doc, 0).Alignment, TRVAlignment::Right);
+    EXPECT_EQ(ParaOf(doc, 0).BiDiMode, TRVBiDiMode::RightToLeft);
+    EXPECT_EQ(ParaOf(doc, 0).SpaceBefore, 8);
+    EXPECT_EQ(ParaOf(doc, 1).Alignment, TRVAlignment::Left);
+}
+
+TEST_F(RtfReader, AHyperlinkFieldBecomesALinkItemWithTheDecodedTarget) {
+    const std::string rtf = "{\\rtf1\\ansi see {\\field{\\*\\fldinst HYPERLINK "
+                            "\"ov%3A%2F%2Fbible.%2A%3Fid%3D43.3.16+x%2B1\" \\\\o \"tip\"}"
+                            "{\\fldrslt \\cf0 John 3:16}} now}";
+    ASSERT_TRUE(LoadRTF(doc, rtf));
+    ASSERT_EQ(doc.ItemCount(), 3);
+    EXPECT_EQ(doc.GetItemText(1), QStringLiteral("John 3:16"));
+    EXPECT_EQ(doc.GetItemTag(1), "ov://bible.*?id=43.3.16 x+1");
+    EXPECT_TRUE(StyleOf(doc, 1).Jump);
+    EXPECT_FALSE(StyleOf(doc, 2).Jump);
+    EXPECT_TRUE(doc.GetItemTag(2).empty());
+}
+
+TEST_F(RtfReader, TheHyperlinkHookDecidesStyleTagAndName) {
+    const int linkStyle = sheet.AddTextStyle(TRVTextStyle());
+    QString seenTarget;
+    auto hook = [&](const QString& target, const QString&, TRVLinkFormat format, int& styleNo, std::string& tag,
+                    QString& name) {
+        EXPECT_EQ(format, TRVLinkFormat::RTF);
+        seenTarget = target;
+        styleNo = linkStyle;
+        tag = WideToUTF8(target) + "|verse:43.3.16";
+        name = QStringLiteral("link");
+    };
+    ASSERT_TRUE(LoadRTF(doc,
+                        "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"_NOLINK_|_IGNORE_\"}{\\fldrslt\\super a}}}",
+                        hook));
+    EXPECT_EQ(seenTarget, QStringLiteral("_NOLINK_|_IGNORE_"));
+    EXPECT_EQ(doc.GetItemStyle(0), linkStyle);
+    EXPECT_EQ(doc.GetItemTag(0), "_NOLINK_|_IGNORE_|verse:43.3.16");
+    EXPECT_EQ(doc.GetItemName(0), QStringLiteral("link"));
+}
+
+TEST_F(RtfReader, ReadsTablesWithMergedCells) {
+    const std::string rtf =
+        "{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}before\\par"
+        "\\trowd\\clmgf\\clcbpat1\\cellx1000\\clmrg\\cellx2000\\clvmgf\\cellx3000"
+        "\\pard\\intbl wide\\cell\\cell tall\\cell\\row"
+        "\\trowd\\clwWidth1500\\clftsWidth3\\cellx1000\\cellx2000\\clvmrg\\cellx3000"
+        "\\pard\\intbl c\\cell d\\par d2\\cell\\cell\\row"
+        "\\pard after\\par}";
+    ASSERT_TRUE(LoadRTF(doc, rtf));
+    EXPECT_EQ(DumpPart(doc), "P p0 t0 'before'\n"
+                             "P p0 kind-60\n"
+                             " table 2x3 width 0\n"
+                             " cell 0,0 span 2x1 color 32768 width 0\n"
+                             "  P p0 t0 'wide'\n"
+                             " cell 0,2 span 1x2 color 536870911 width 0\n"
+                             "  P p0 t0 'tall'\n"
+                             " cell 1,0 span 1x1 color 536870911 width 100\n"
+                             "  P p0 t0 'c'\n"
+                             " cell 1,1 span 1x1 color 536870911 width 0\n"
+                             "  P p0 t0 'd'\n"
+                             "  P p0 t0 'd2'\n"
+                             "P p0 t0 'after'\n");
+}
+
+// Footnotes beside the verse come as a row whose cells have no edges, in
+// groups of their own.
+TEST_F(RtfReader, ReadsARowWithoutCellEdges) {
+    ASSERT_TRUE(LoadRTF(doc, "{\\rtf1 v\\par{\\trowd\\cellx\\cellx{{\\intbl verse\\cell}{\\intbl notes\\cell}}\\intbl\\row}}"));
+    ASSERT_EQ(doc.ItemCount(), 2);
+    const TRVTableItem* table = doc.GetTable(1);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->RowCount(), 1);
+    EXPECT_EQ(table->ColCount(), 2);
+    EXPECT_EQ(table->Cells(0, 1)->Data().GetItemText(0), QStringLiteral("notes"));
+}
+
+TEST_F(RtfReader, ReadsPicturesAndGivesMetafilesAPlaceholder) {
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const std::string rtf = "{\\rtf1 {\\pict\\pngblip\\picw6\\pich4\\picwgoal180\\pichgoal60 " + png.toHex().toStdString()
+                            + "}{\\pict{\\*\\picprop x}\\wmetafile8\\picw2540\\pich1270\\picwgoal0 0100090000}}";
+    ASSERT_TRUE(LoadRTF(doc, rtf));
+    ASSERT_EQ(doc.ItemCount(), 2);
+    const auto& pic = static_cast<const TRVPictureItem&>(doc.GetItem(0));
+    EXPECT_EQ(pic.Image.size(), QSize(6, 4));
+    EXPECT_EQ(pic.Width, 12); // 180 twips
+    EXPECT_EQ(pic.Height, 0); // 60 twips is the natural height
+    const auto& meta = static_cast<const TRVPictureItem&>(doc.GetItem(1));
+    EXPECT_EQ(meta.Format, QStringLiteral("wmf"));
+    EXPECT_TRUE(meta.Image.isNull());
+    EXPECT_EQ(meta.Width, 96); // 2540 hundredths of a millimetre
+    EXPECT_EQ(meta.Height, 48);
+}
+
+TEST_F(RtfReader, SkipsUnknownDestinationsEmbeddedObjectsAndTheDocumentInfo) {
+    const std::string rtf = "{\\rtf1{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}{\\*\\unknown hidden {nested}}"
+                            "a{\\object\\objemb{\\*\\objdata 0102}{\\result{\\pict\\pngblip 00}}}b"
+                            "{\\*\\bkmkstart mark}{\\*\\bkmkend mark}c\\bin2 {}d}";
+    ASSERT_TRUE(LoadRTF(doc, rtf));
+    EXPECT_EQ(DumpPart(doc), "P p0 t0 'ab'\nC p0 t0 'cd' cp=mark/\n");
+}
+
+TEST_F(RtfReader, ReusesEqualStylesAndAddsOnlyMissingOnes) {
+    TRVParaStyle bordered;
+    bordered.Border.Style = TRVBorderStyle::Single;
+    sheet.ParaStyles()[0] = bordered; // cannot match an imported paragraph
+    sheet.TextStyles()[0].Style = fsBold;
+    const int plainIndex = sheet.AddTextStyle(TRVTextStyle());
+    ASSERT_TRUE(LoadRTF(doc, "{\\rtf1 one\\par two\\par}"));
+    EXPECT_EQ(doc.GetItemStyle(0), plainIndex);
+    EXPECT_EQ(sheet.TextStyleCount(), 2);
+    EXPECT_EQ(sheet.ParaStyleCount(), 2);
+    EXPECT_EQ(doc.GetItemPara(0), 1);
+    EXPECT_FALSE(sheet.ParaStyle(1).Standard);
+}
+
+TEST_F(RtfReader, AppendsToATableCellAfterItsItems) {
+    TRVTableItem table(1, 1, sheet);
+    TRVDocument& cell = table.Cells(0, 0)->Data();
+    ASSERT_TRUE(LoadRTF(cell, "{\\rtf1 x}"));
+    EXPECT_EQ(DumpPart(cell), "P p0 t0 ''\nP p0 t0 'x'\n");
+}
+
+TEST_F(RtfReader, DataThatIsNotRtfAddsNothing) {
+    EXPECT_FALSE(LoadRTF(doc, "plain text"));
+    EXPECT_FALSE(LoadRTF(doc, ""));
+    EXPECT_TRUE(doc.IsEmpty());
+}
+
+// Damaged data reads what it can: truncated anywhere, braces nested far
+// beyond any document, numbers beyond every range.
+TEST_F(RtfReader, DamagedRtfNeverCrashes) {
+    const std::string good = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset0 A;}}{\\colortbl;\\red1\\green2\\blue3;}"
+                             "\\pard\\li100 a\\b b{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt c}}\\line d\\tab"
+                             "{\\*\\bkmkstart m}\\par\\trowd\\cellx100\\cellx200\\intbl e\\cell f\\cell\\row"
+                             "{\\pict\\pngblip 89504e47}\\par}";
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        TRVDocument part(sheet);
+        LoadRTF(part, good.substr(0, cut));
+        part.Normalize();
+    }
+    TRVDocument part(sheet);
+    EXPECT_FALSE(LoadRTF(part, good.substr(0, good.size() - 1)));
+    EXPECT_EQ(part.GetItemText(0), QStringLiteral("a"));
+
+    const std::string deep = "{\\rtf1 " + std::string(200000, '{') + "deep" + std::string(10, '}');
+    TRVDocument deepPart(sheet);
+    EXPECT_FALSE(LoadRTF(deepPart, deep));
+    EXPECT_EQ(deepPart.GetItemText(0), QStringLiteral("deep"));
+
+    const std::string huge = "{\\rtf1\\fs99999999999999999999\\li-99999999999\\uc2147483647 a\\u99999999999?"
+                             "\\trowd\\cellx99999999999999\\cellx-5\\intbl b\\cell\\row"
+                             "{\\pict\\pngblip\\picwgoal999999999\\bin999999999 00}\\f2147483647 c"
+                             "\\'zz\\'\\trowd" + std::string(50000, 'x') + "}";
+    TRVDocument hugePart(sheet);
+    LoadRTF(hugePart, huge);
+    SUCCEED();
+}
+
+// A table grid never grows beyond what the data can justify.
+TEST_F(RtfReader, ATableOfManyRowsAndOneWideRowStaysSmall) {
+    std::string rtf = "{\\rtf1\\trowd";
+    for (int i = 1; i <= 3000; ++i)
+        rtf += "\\cellx" + std::to_string(i);
+    rtf += "\\intbl";
+    for (int i = 0; i < 3000; ++i)
+        rtf += "\\cell";
+    rtf += "\\row";
+    for (int i = 0; i < 2000; ++i)
+        rtf += "\\trowd\\cellx1\\intbl x\\cell\\row";
+    rtf += "}";
+    ASSERT_TRUE(LoadRTF(doc, rtf));
+    const TRVTableItem* table = doc.GetTable(0);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->RowCount(), 2001);
+    EXPECT_LE((long long)table->RowCount() * table->ColCount(), 1LL << 20);
+}
+
+} // namespace
