@@ -5,6 +5,7 @@
 #include "foundation/MarkupEscapes.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ovGlobals.h"
+#include "foundation/ovMessages.h"
 #include "launcher/CommandLine.h"
 
 #include <QCoreApplication>
@@ -152,6 +153,18 @@ TColor SetColorLuminance(TColor color, int luminance) {
 
 int GetColorLuminance(TColor color) {
     return GlobalUtils::ColorLuminance(color);
+}
+
+int CodePageToLCID(int codePage) {
+    static const std::pair<int, int> locales[] = {
+        {874, 1054},  {932, 1041},  {936, 2052},  {949, 1042},  {950, 1028},
+        {1250, 1029}, {1251, 1026}, {1252, 1033}, {1253, 1032}, {1254, 1055},
+        {1255, 1037}, {1256, 1025}, {1257, 1061}, {1258, 1066},
+    };
+    for (const auto& [page, lcid] : locales)
+        if (page == codePage)
+            return lcid;
+    return GetUserDefaultLangID();
 }
 
 std::string ReadIniFileValue(const QString& fileName, const std::string& section, const std::string& key,

@@ -92,6 +92,12 @@ int GetColorLuminance(TColor color);
 // the modern system's.
 constexpr int GetWindowsVersion() { return 11; }
 
+// The locale identifier of an ANSI code page: 874 1054, 932 1041, 936 2052,
+// 949 1042, 950 1028, 1250 1029, 1251 1026, 1252 1033, 1253 1032, 1254
+// 1055, 1255 1037, 1256 1025, 1257 1061, 1258 1066; the user's locale
+// for any other.
+int CodePageToLCID(int codePage);
+
 // The value of the key in the section of a plain INI file read as 8-bit
 // lines: "#" lines are comments, section and key names compare without
 // regard to ASCII case, the first matching key wins and a value ending in

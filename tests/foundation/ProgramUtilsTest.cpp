@@ -5,6 +5,7 @@
 #include "ProgramFixture.h"
 
 #include "foundation/InstanceChannel.h"
+#include "foundation/ovMessages.h"
 #include "foundation/uUtils.h"
 
 #include <QDeadlineTimer>
@@ -263,6 +264,20 @@ TEST(ReadIniFileValue, ReadsTheKeyOfItsSectionOnly) {
     for (const auto& c : cases)
         EXPECT_EQ(Utils::ReadIniFileValue(file, c.section, c.key, "default"), c.expected) << c.section << "/" << c.key;
     EXPECT_EQ(Utils::ReadIniFileValue(dir.filePath(QStringLiteral("missing.ini")), "a", "x", "d"), "d");
+}
+
+TEST(CodePageToLCID, KnownCodePagesAndTheUserLocaleForOthers) {
+    const std::pair<int, int> cases[] = {{874, 1054}, {936, 2052}, {1250, 1029}, {1253, 1032}, {1258, 1066}};
+    for (const auto& [codePage, lcid] : cases)
+        EXPECT_EQ(Utils::CodePageToLCID(codePage), lcid) << codePage;
+    EXPECT_EQ(Utils::CodePageToLCID(65001), GetUserDefaultLangID());
+}
+
+TEST(ColorLuminance, ReadOnTheScaleItIsWrittenOn) {
+    EXPECT_EQ(Utils::GetColorLuminance(RGB(255, 255, 255)), 240);
+    EXPECT_EQ(Utils::GetColorLuminance(RGB(255, 0, 0)), 120);
+    for (const TColor color : {RGB(200, 40, 10), RGB(30, 60, 90), clBtnFace})
+        EXPECT_EQ(Utils::GetColorLuminance(Utils::SetColorLuminance(color, 200)), 200) << color;
 }
 
 } // namespace
