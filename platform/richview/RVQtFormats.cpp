@@ -1,5 +1,6 @@
 #include "platform/richview/RVQtFormats.h"
 
+#include "foundation/ui/SystemColors.h"
 #include "platform/richtext/RVStyle.h"
 
 #include <QColor>
@@ -39,13 +40,6 @@ Qt::LayoutDirection DirectionOf(TRVBiDiMode mode) {
 }
 
 } // namespace
-
-QColor ToQColor(TColor color) {
-    if (color == clNone || color == clDefault)
-        return {};
-    const TColor rgb = ColorToRGB(color);
-    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-}
 
 TColor FromQColor(const QColor& color) {
     if (!color.isValid())

@@ -31,8 +31,8 @@ enum Property : int {
 // Object type of a control item's placeholder character.
 constexpr int ControlObjectType = QTextFormat::UserObject + 1;
 
-// clNone gives an invalid colour; system colours are resolved.
-QColor ToQColor(TColor color);
+// An invalid colour gives clNone (ToQColor of foundation/ui/SystemColors.h
+// goes the other way).
 TColor FromQColor(const QColor& color);
 
 // The font size in points a text style is drawn at with the sheet's zoom.

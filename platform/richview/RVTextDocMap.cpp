@@ -1,6 +1,7 @@
 #include "platform/richview/RVTextDocMap.h"
 
 #include "foundation/TextUtils.h"
+#include "foundation/ui/SystemColors.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"

@@ -1,5 +1,6 @@
 #include "platform/richview/TRichView.h"
 
+#include "foundation/ui/SystemColors.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVTable.h"
