@@ -503,8 +503,9 @@ void TRichView::PlaceControls() {
         if (!widget)
             continue;
         if (const auto rect = PositionRect(leaf.TextStart())) {
-            const QPoint top = DocumentToClient(rect->topLeft().toPoint());
-            widget->move(top.x(), top.y() + int(rect->height()) - widget->height());
+            const QRect line = rect->toAlignedRect();
+            const QPoint top = DocumentToClient(line.topLeft());
+            widget->move(top.x(), top.y() + line.height() - widget->height());
         }
     }
 }
@@ -820,6 +821,7 @@ void TRichView::PaintCheckpoints(QPainter& painter, const QRect& rect) {
 }
 
 void TRichView::paintEvent(QPaintEvent* event) {
+    EnsureModel(); // the map must match what is drawn
     if (!FBuilding) {
         QPainter painter(viewport());
         PaintBackground(painter, event->rect());

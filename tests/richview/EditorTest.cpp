@@ -9,6 +9,7 @@
 #include "platform/richview/ovRichViewEditEx.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
@@ -197,6 +198,24 @@ TEST_F(Editor, ACellRangeSelectionIsReportedAndRestored) {
     int tableItem = -1, row = -1, col = -1, rowOffset = -1, colOffset = -1;
     ASSERT_TRUE(editor.TableCellSelection(tableItem, row, col, rowOffset, colOffset));
     EXPECT_EQ(std::vector<int>({tableItem, row, col, rowOffset, colOffset}), std::vector<int>({0, 0, 0, 1, 1}));
+}
+
+TEST_F(Editor, AControlStaysThroughEditsAndGoesWhenDeleted) {
+    QPointer<QPushButton> button = new QPushButton(QStringLiteral("Done"));
+    Doc().AddNL(QStringLiteral("ab"), 0, 0);
+    Doc().AddControl(QStringLiteral("done"), button, -1);
+    Doc().Add(QStringLiteral("cd"), 0);
+    editor.Format();
+    TouchText();
+    ASSERT_EQ(Doc().ItemCount(), 3);
+    EXPECT_EQ(static_cast<const TRVControlItem&>(Doc().GetItem(1)).Control(), button.data());
+    EXPECT_EQ(Doc().GetItemName(1), QStringLiteral("done"));
+    editor.SetSelectionBounds(Doc(), 1, 0, 1, 1);
+    editor.DeleteSelection();
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'ab'\n"
+                               "C p0 t0 'cd'\n");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(button.isNull());
 }
 
 TEST(EditorEx, AfterClearIsCalledOnceTheDocumentIsEmpty) {

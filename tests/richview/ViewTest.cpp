@@ -3,6 +3,7 @@
 #include "platform/richview/RVClipboard.h"
 
 #include <QClipboard>
+#include <QPushButton>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
@@ -184,7 +185,19 @@ TEST_F(ShownView, ParagraphBackgroundsAndCheckpointMarksGoThroughTheHooks) {
     view.SetOptions(view.Options() | rvoShowCheckpoints);
     view.SetOnDrawCheckpoint([&](TRichView*, QPainter&, int, int, const TRVDocument&, int,
                                  const TRVCheckpoint& checkpoint, bool&) { marks.push_back(checkpoint.Name); });
+    std::map<int, bool> texts; // items of the document drawn, and whether selected
+    view.SetOnDrawStyleText([&](TRichView*, QPainter&, const TRVDocument& part, int itemNo, int styleNo,
+                                const QRect& box, bool selected, bool&) {
+        EXPECT_EQ(styleNo, part.GetItemStyle(itemNo));
+        EXPECT_GT(box.width(), 0);
+        if (&part == &view.Document())
+            texts[itemNo] = selected;
+    });
+    view.SetSelectionBounds(view.Document(), 65, 1, 65, 4);
     const QImage image = view.grab().toImage();
+    EXPECT_TRUE(texts.count(65) && texts[65]);
+    EXPECT_TRUE(texts.count(66) && !texts[66]);
+    EXPECT_FALSE(texts.count(1)); // scrolled away
     EXPECT_GT(paragraphs, 0);
     EXPECT_NE(image.pixelColor(probe), QColor(255, 255, 0));
     EXPECT_EQ(marks, std::vector<QString>{QStringLiteral("far")});
@@ -213,6 +226,24 @@ TEST_F(ShownView, PrintingWritesTheDocument) {
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     EXPECT_GT(pdf.size(), 2000);
+}
+
+TEST(View, AControlSitsWhereItsItemIsAndGoesWithTheDocument) {
+    TRichView view;
+    view.resize(300, 200);
+    view.show();
+    QPointer<QPushButton> button = new QPushButton(QStringLiteral("Done"));
+    button->resize(60, 24);
+    view.Document().AddNL(QStringLiteral("Before "), 0, 0);
+    view.Document().AddControl(QStringLiteral("done"), button, -1);
+    view.Format();
+    EXPECT_EQ(button->parentWidget(), view.viewport());
+    const auto rect = view.GetItemRect(view.Document(), 1);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(button->x(), view.DocumentToClient(rect->topLeft()).x());
+    EXPECT_GE(rect->height(), 24); // the line makes room for it
+    view.Clear();
+    EXPECT_TRUE(button.isNull());
 }
 
 TEST(View, ClearEmptiesDocumentAndView) {
