@@ -645,6 +645,14 @@ void TRichView::SetOptions(unsigned options) {
     viewport()->update();
 }
 
+void TRichView::SetReadOnly(bool readOnly) {
+    const bool defaultCursor = FCursor.shape() == DefaultCursor().shape();
+    setReadOnly(readOnly);
+    ApplyInteraction();
+    if (defaultCursor)
+        SetCursor(DefaultCursor());
+}
+
 void TRichView::SetBiDiMode(TRVBiDiMode mode) { FBiDiMode = mode; }
 
 int TRichView::PixelsPerInch() const { return FStyle->PixelsPerInch(); }

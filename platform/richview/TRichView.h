@@ -158,6 +158,10 @@ public:
     void SetBackgroundBitmap(const QImage& image);
     TBackgroundStyle BackgroundStyle() const { return FBackgroundStyle; }
     void SetBackgroundStyle(TBackgroundStyle style);
+    // Read-only or editable (what selection, the caret, the cursor and
+    // following links do depends on it).
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool readOnly);
     unsigned Options() const { return FOptions; }
     void SetOptions(unsigned options);
     TRVBiDiMode BiDiMode() const { return FBiDiMode; }

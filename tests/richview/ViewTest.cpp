@@ -72,7 +72,9 @@ TEST_F(ShownView, AClickOnALinkReportsItsTagAndHoverShowsTheHand) {
     EXPECT_EQ(clicked.size(), 1u); // plain text does not jump
 
     // An editable view follows links only on Ctrl+click with the option.
-    view.setReadOnly(false);
+    view.SetReadOnly(false);
+    QTest::mouseMove(view.viewport(), view.DocumentToClient(plain->center()));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::IBeamCursor);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, over);
     EXPECT_EQ(clicked.size(), 1u);
     view.SetOptions(view.Options() | rvoCtrlJumps);
