@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -172,11 +173,12 @@ QSize TMyToolPalette::CellSize() const {
     QFont font = defaultWidget() ? defaultWidget()->font() : QFont();
     if (FCalcTextAsBold)
         font.setBold(true);
-    const QFontMetrics metrics(font);
-    int widest = 0;
+    const QFontMetricsF metrics(font);
+    qreal widestF = 0;
     for (int i = 0; i < GetItemCount(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(FItems[i]));
-    const int tallest = metrics.height();
+        widestF = std::max(widestF, metrics.horizontalAdvance(FItems[i]));
+    const int widest = int(std::ceil(widestF)); // whole pixels, never short of the text
+    const int tallest = int(std::ceil(metrics.height()));
     int w = std::min(std::max(widest, FMinCellWidth) + FMarginWidth, FMaxCellWidth);
     int h = std::min(std::max(tallest, FMinCellHeight) + FMarginHeight, FMaxCellHeight);
     if (!FImages.isEmpty()) {

@@ -1,7 +1,8 @@
 #include "foundation/ovExceptions.h"
 #include "foundation/ui/MyToolPalette.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <cmath>
 #include <QMenu>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -65,11 +66,12 @@ TEST_F(Palette, ArrangeRowsAndItsLimits) {
 
 TEST_F(Palette, CellSizeWithinItsLimits) {
     EXPECT_EQ(palette.CellSize(), QSize(0, 0));
-    const QFontMetrics metrics(palette.defaultWidget()->font());
+    const QFontMetricsF metrics(palette.defaultWidget()->font());
+    const auto width = [&](const char* text) { return int(std::ceil(metrics.horizontalAdvance(QLatin1String(text)))); };
     palette.AddItem(QStringLiteral("1"));
     palette.AutoArrange();
-    EXPECT_EQ(palette.CellSize(), QSize(std::max(metrics.horizontalAdvance(QStringLiteral("1")), 5) + 8,
-                                        std::min(std::max(metrics.height(), 12) + 2, 30)));
+    EXPECT_EQ(palette.CellSize(),
+              QSize(std::max(width("1"), 5) + 8, std::min(std::max(int(std::ceil(metrics.height())), 12) + 2, 30)));
 
     palette.AddItem(QString(300, u'W'));
     palette.AutoArrange();
@@ -82,7 +84,7 @@ TEST_F(Palette, CellSizeWithinItsLimits) {
     palette.SetImages({});
     palette.ClearItems();
     palette.AddItem(QStringLiteral("22"));
-    EXPECT_EQ(palette.CellSize().width(), metrics.horizontalAdvance(QStringLiteral("22")) + 8);
+    EXPECT_EQ(palette.CellSize().width(), width("22") + 8);
 }
 
 TEST_F(Palette, ClickReportsCaptionObjectAndIndex) {
