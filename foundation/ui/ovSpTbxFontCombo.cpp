@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -78,17 +77,7 @@ bool TDelegate::eventFilter(QObject* watched, QEvent* event) {
 void TDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QRect r = option.rect;
     painter->save();
-    if (option.state & QStyle::State_Selected) {
-        const QColor highlight = option.palette.color(QPalette::Highlight);
-        QLinearGradient gradient(r.topLeft(), r.topRight());
-        gradient.setColorAt(0, LightenColor(highlight, 30));
-        gradient.setColorAt(1, LightenColor(highlight, 100));
-        painter->fillRect(r, gradient);
-        painter->setPen(option.palette.color(QPalette::HighlightedText));
-    } else {
-        painter->fillRect(r, option.palette.color(QPalette::Base));
-        painter->setPen(option.palette.color(QPalette::Text));
-    }
+    PaintFontItemBackground(*painter, option, option.palette.color(QPalette::Text));
 
     QString name = index.data(Qt::DisplayRole).toString();
     const bool heading = IsHeading(name);

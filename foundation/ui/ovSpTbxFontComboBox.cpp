@@ -429,22 +429,27 @@ bool TSpTbxFontComboBox::eventFilter(QObject* watched, QEvent* event) {
     return QLineEdit::eventFilter(watched, event);
 }
 
-void TFontListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const {
+void PaintFontItemBackground(QPainter& painter, const QStyleOptionViewItem& option, const QColor& textColor) {
     const QRect r = option.rect;
-    painter->save();
     if (option.state & QStyle::State_Selected) {
         const QColor highlight = option.palette.color(QPalette::Highlight);
         QLinearGradient gradient(r.topLeft(), r.topRight());
         gradient.setColorAt(0, LightenColor(highlight, 30));
         gradient.setColorAt(1, LightenColor(highlight, 100));
-        painter->fillRect(r, gradient);
-        painter->setPen(option.palette.color(QPalette::HighlightedText));
+        painter.fillRect(r, gradient);
+        painter.setPen(option.palette.color(QPalette::HighlightedText));
     } else {
-        painter->fillRect(r, option.palette.color(QPalette::Base));
-        painter->setPen(index.data(RecentRole).toBool() ? QColor(Qt::blue)
-                                                        : option.palette.color(QPalette::Text));
+        painter.fillRect(r, option.palette.color(QPalette::Base));
+        painter.setPen(textColor);
     }
+}
+
+void TFontListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    const QRect r = option.rect;
+    painter->save();
+    PaintFontItemBackground(*painter, option,
+                            index.data(RecentRole).toBool() ? QColor(Qt::blue) : option.palette.color(QPalette::Text));
 
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString local = index.data(LocalNameRole).toString();

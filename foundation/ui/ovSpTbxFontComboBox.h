@@ -39,6 +39,11 @@ QSize FontPopupSize(QSize wanted, const QRect& workArea, int controlHeight);
 // A colour with the amount added to red, green and blue, each capped at 255.
 QColor LightenColor(const QColor& color, int amount);
 
+// The background of a font-list entry: a gradient of the lightened highlight
+// colour when selected (the pen then takes the highlighted text colour),
+// else the list's background with the pen in the given colour.
+void PaintFontItemBackground(QPainter& painter, const QStyleOptionViewItem& option, const QColor& textColor);
+
 class TSpTbxFontComboBox : public QLineEdit {
     Q_OBJECT
 public:
