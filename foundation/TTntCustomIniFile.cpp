@@ -146,3 +146,26 @@ bool TTntCustomIniFile::ValueExists(const QString& section, const QString& ident
             return true;
     return false;
 }
+
+namespace GlobalUtils {
+
+void CopyIniSection(TTntCustomIniFile& target, const QString& sourceSection, TTntCustomIniFile* source,
+                    const QString& targetSection) {
+    if (!source)
+        source = &target;
+    if (source == &target && sourceSection.compare(targetSection, Qt::CaseInsensitive) == 0)
+        return;
+    if (!source->SectionExists(sourceSection))
+        return;
+    TTntStringList lines;
+    source->ReadSectionValues(sourceSection, lines);
+    if (target.SectionExists(targetSection))
+        target.EraseSection(targetSection);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString name = lines.Names(i);
+        if (!name.isEmpty())
+            target.WriteString(targetSection, name, lines.ValueFromIndex(i));
+    }
+}
+
+} // namespace GlobalUtils

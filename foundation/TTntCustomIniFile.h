@@ -73,3 +73,14 @@ private:
 
 // The integer reading rule of ReadInteger; false when the text is no number.
 bool TryIniStrToInt(const QString& text, int& value);
+
+namespace GlobalUtils {
+
+// Replaces the target section with the key lines ("name=value") of the
+// source section, in their order; the source object defaults to the target.
+// Nothing changes when the source section does not exist, nor when source
+// and target are the same section of the same object.
+void CopyIniSection(TTntCustomIniFile& target, const QString& sourceSection, TTntCustomIniFile* source,
+                    const QString& targetSection);
+
+} // namespace GlobalUtils

@@ -472,3 +472,9 @@ int TUTF8ToWideStringPos::CharPos(int byteCount) const {
     return int(b) * BlockSize + skipped +
            GlobalUtils::UTF8PrefixCharCount(std::string_view(FText).substr(size_t(from)), byteCount - from);
 }
+
+QString TrimBlanksW(const QString& text) {
+    const std::u16string_view all(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    const std::u16string_view kept = TrimBlanks(all);
+    return text.mid(qsizetype(kept.data() - all.data()), qsizetype(kept.size()));
+}

@@ -53,6 +53,8 @@ std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text) {
         text.remove_suffix(1);
     return text;
 }
+// The same for wide text.
+QString TrimBlanksW(const QString& text);
 
 inline int IfThenInt(bool flag, int a, int b) { return flag ? a : b; }
 inline std::string IfThenStr(bool flag, const std::string& a, const std::string& b) { return flag ? a : b; }

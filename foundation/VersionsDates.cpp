@@ -101,6 +101,21 @@ int SearchSorted(std::span<const T> values, int last, T value) {
 
 } // namespace
 
+int MulDiv(int number, int numerator, int denominator) {
+    if (denominator == 0)
+        return -1;
+    int64_t product = int64_t(number) * numerator;
+    int64_t divisor = denominator;
+    if (divisor < 0) {
+        product = -product;
+        divisor = -divisor;
+    }
+    const int64_t result = (product >= 0 ? product + divisor / 2 : product - divisor / 2) / divisor;
+    if (result > INT32_MAX || result < -INT32_MAX)
+        return -1;
+    return int(result);
+}
+
 namespace GlobalUtils {
 
 uint32_t ProgramVersionValue() {

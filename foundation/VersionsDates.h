@@ -1,6 +1,6 @@
 #pragma once
 // Version texts and their comparison, the two date texts the program
-// stores, locale-dependent date and time formatting, and three numeric
+// stores, locale-dependent date and time formatting, and four numeric
 // helpers.
 
 #include "foundation/ovDateTime.h"
@@ -15,6 +15,11 @@
 constexpr int DATE_SHORTDATE = 0x01;
 constexpr int DATE_LONGDATE = 0x02;
 constexpr int DATE_YEARMONTH = 0x08;
+
+// The system's multiply-divide: number x numerator / denominator computed in
+// 64 bits and rounded to the nearest integer, halves away from zero; -1 when
+// the denominator is 0 or the result does not fit in 32 bits.
+int MulDiv(int number, int numerator, int denominator);
 
 namespace GlobalUtils {
 

@@ -17,9 +17,13 @@ constexpr TColor clSystemColor = TColor(0xFF000000u);
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
 constexpr TColor clWindow = TColor(0x80000000u | COLOR_WINDOW);
 constexpr TColor clWindowText = TColor(0x80000000u | COLOR_WINDOWTEXT);
 constexpr TColor clBtnFace = TColor(0x80000000u | COLOR_BTNFACE);
+constexpr TColor clBtnShadow = TColor(0x80000000u | COLOR_BTNSHADOW);
+constexpr TColor clBtnHighlight = TColor(0x80000000u | COLOR_BTNHIGHLIGHT);
 
 constexpr uint8_t GetRValue(TColor c) { return uint8_t(c & 0xFF); }
 constexpr uint8_t GetGValue(TColor c) { return uint8_t((c >> 8) & 0xFF); }

@@ -62,3 +62,9 @@ public:
     EDivByZero() : Exception("Division by zero") {}
     using Exception::Exception;
 };
+
+// An operation that the object's state does not allow.
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};

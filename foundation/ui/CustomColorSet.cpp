@@ -1,7 +1,7 @@
 #include "foundation/ui/CustomColorSet.h"
 
 #include "foundation/ovExceptions.h"
-#include "foundation/ui/QtColors.h"
+#include "foundation/ui/SystemColors.h"
 
 #include <QHelpEvent>
 #include <QMenu>

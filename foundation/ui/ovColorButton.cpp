@@ -2,7 +2,7 @@
 
 #include "foundation/TTntStringList.h"
 #include "foundation/ui/CustomColorSet.h"
-#include "foundation/ui/QtColors.h"
+#include "foundation/ui/SystemColors.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHash>
 #include <QRawFont>
 #include <QStringList>
@@ -114,14 +113,6 @@ const TTntStringList& GetFontNames() {
         BuildFontList(*list, QFontDatabase::families(), EnglishFamilyName);
     }
     return *list;
-}
-
-QFont FaceFont(const QString& face, int pointSize) {
-    QFont font = QGuiApplication::font();
-    if (!face.isEmpty() && face.compare(DefaultFace, Qt::CaseInsensitive) != 0)
-        font.setFamily(face);
-    font.setPointSize(pointSize);
-    return font;
 }
 
 } // namespace FontUtils

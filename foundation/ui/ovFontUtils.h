@@ -11,7 +11,6 @@
 #include <functional>
 
 class QByteArray;
-class QFont;
 class TTntStringList;
 
 // Carried by each family of the font list. Both names stay empty when the
@@ -48,9 +47,5 @@ QString EnglishFamilyNameFromTable(const QByteArray& nameTable);
 
 // EnglishFamilyNameFromTable of the font the face resolves to.
 QString EnglishFamilyName(const QString& face);
-
-// A font of the face at the size in points; "Default" (or no face) is the
-// application's font.
-QFont FaceFont(const QString& face, int pointSize);
 
 } // namespace FontUtils

@@ -1,6 +1,6 @@
 #include "foundation/ui/ovSpTbxFontCombo.h"
 
-#include "foundation/ui/ovFontUtils.h"
+#include "foundation/ui/FormUtils.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 
 #include <QAbstractItemView>
@@ -83,7 +83,7 @@ void TDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     const bool heading = IsHeading(name);
     if (heading)
         name = name.mid(2);
-    const QFont small = FontUtils::FaceFont(QString(), 8);
+    const QFont small = NamedFont(QStringLiteral("Default"), 8);
     const int left = r.left() + (heading ? 2 : 5);
     const QRect nameRect(left, r.top(), r.right() - left + 1, r.height());
     painter->setFont(small);
@@ -93,7 +93,7 @@ void TDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, con
         const int restLeft = left + QFontMetrics(small).horizontalAdvance(name) + 2;
         const QRect rest(restLeft, r.top(), r.right() - 2 - restLeft + 1, r.height());
         if (rest.width() > 0) {
-            const QFont face = FontUtils::FaceFont(name, 13);
+            const QFont face = NamedFont(name, 13);
             painter->setFont(face);
             painter->drawText(rest, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                               QFontMetrics(face).elidedText(name, Qt::ElideRight, rest.width()));
@@ -104,6 +104,6 @@ void TDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, con
 
 QSize TDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QString name = index.data(Qt::DisplayRole).toString();
-    const int height = std::max(16, QFontMetrics(FontUtils::FaceFont(name, 14)).height());
+    const int height = std::max(16, QFontMetrics(NamedFont(name, 14)).height());
     return {QStyledItemDelegate::sizeHint(option, index).width(), height};
 }

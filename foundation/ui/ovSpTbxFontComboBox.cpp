@@ -1,5 +1,6 @@
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 
+#include "foundation/ui/FormUtils.h"
 #include "foundation/ui/ovFontUtils.h"
 
 #include <QAbstractListModel>
@@ -462,12 +463,12 @@ void TFontListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         return QFontMetrics(font).horizontalAdvance(shown);
     };
     if (!local.isEmpty() && !english.isEmpty() && local != english) {
-        const int width = draw(FontUtils::FaceFont(QString(), 12), r, name);
+        const int width = draw(NamedFont(QStringLiteral("Default"), 12), r, name);
         QRect rest = r;
         rest.setLeft(r.left() + width + 5);
-        draw(FontUtils::FaceFont(name, 12), rest, QStringLiteral(" (") + local + u')');
+        draw(NamedFont(name, 12), rest, QStringLiteral(" (") + local + u')');
     } else {
-        draw(FontUtils::FaceFont(name, 12), r, name);
+        draw(NamedFont(name, 12), r, name);
     }
 
     if (index.data(LastRecentRole).toBool()) {

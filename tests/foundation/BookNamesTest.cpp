@@ -7,17 +7,8 @@
 
 #include <gtest/gtest.h>
 
-// The built-in English file as the current language, its names and
-// patterns applied.
-class BookNames : public LanguageFolderTest {
+class BookNames : public EnglishBookNamesTest {
 protected:
-    void SetUp() override {
-        LanguageFolderTest::SetUp();
-        WriteBuiltInEnglish();
-        UseFolder(QStringLiteral("english"));
-        ApplyLanguageBookNames("", Path(QStringLiteral("book.patterns.dat")));
-    }
-
     void TearDown() override {
         SetChapterVerseSeparator(QStringLiteral(":"));
         SetVerseSpanSeparator(QStringLiteral("-"));
@@ -43,7 +34,7 @@ TEST_F(BookNames, DisplayTextsOfRanges) {
         {{V(40, 1, 1), V(43, 1, 1)}, 1, "Matthew 1:1-John 1:1"},
         {{V(43, 3, 16), 0}, 0, "3:16"},
         {{V(1, 1, 1), V(1, 2, 3)}, 3, "Gen 1:1-2:3"},
-        {{V(1, 1, 1), V(2, 1, 0)}, 2, "Gen 1:1-Exod 1"},
+        {{V(1, 1, 1), V(2, 1, 0)}, 2, "Gen 1:1-Ex 1"},
         {{V(43, 3, 0), 0}, 1, "John 3"},
         {{V(43, 3, 18), V(43, 3, 16)}, 1, "John 3:18"}, // a Last before First is left out
         {{V(43, 3, 16), V(43, 3, 16)}, 1, "John 3:16"},
@@ -89,7 +80,7 @@ TEST_F(BookNames, DisplayTextsOfIndexRangesAndChapters) {
         {index(43, 3, 16), 1, index(43, 3, 16), "John 3:16"},
         {index(43, 3, 16), 1, index(43, 3, 18), "John 3:16-18"},
         {index(43, 3, 16), 1, index(43, 4, 2), "John 3:16-4:2"},
-        {index(40, 1, 1), 3, index(43, 1, 1), "Matt 1:1-John 1:1"},
+        {index(40, 1, 1), 3, index(43, 1, 1), "Mt 1:1-Jn 1:1"},
         {index(43, 3, 16), 0, 0, " 3:16"}, // not trimmed
         {index(1, 1, 1), 9, -5, "Gen 1:1"}, // form limited to 3; a negative last is none
     };

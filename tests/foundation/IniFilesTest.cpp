@@ -451,3 +451,41 @@ TEST_F(LanguageFile, AFileGoneSinceLoadingIsWrittenAgain) {
 }
 
 } // namespace
+
+namespace {
+
+QString SectionText(TTntMemIniFile& ini, const QString& section) {
+    TTntStringList lines;
+    ini.ReadSectionValues(section, lines);
+    return GlobalUtils::JoinStringsW(lines, u"|");
+}
+
+} // namespace
+
+TEST(CopyIniSection, ReplacesTheTargetWithTheSourceKeyLinesInOrder) {
+    TTntMemIniFile source(QString{});
+    TTntStringList lines;
+    lines.SetText(QStringLiteral("[view]\nb=2\n#note\na=1\n[copy]\nold=x\nb=9\n"));
+    source.SetStrings(lines);
+
+    // Within one object, to a new and to an existing section.
+    GlobalUtils::CopyIniSection(source, QStringLiteral("view"), nullptr, QStringLiteral("fresh"));
+    EXPECT_EQ(SectionText(source, QStringLiteral("fresh")), QStringLiteral("b=2|a=1"));
+    GlobalUtils::CopyIniSection(source, QStringLiteral("view"), nullptr, QStringLiteral("copy"));
+    EXPECT_EQ(SectionText(source, QStringLiteral("copy")), QStringLiteral("b=2|a=1"));
+
+    // Between objects.
+    TTntMemIniFile target(QString{});
+    target.WriteString(QStringLiteral("v2"), QStringLiteral("z"), QStringLiteral("0"));
+    GlobalUtils::CopyIniSection(target, QStringLiteral("VIEW"), &source, QStringLiteral("v2"));
+    EXPECT_EQ(SectionText(target, QStringLiteral("v2")), QStringLiteral("b=2|a=1"));
+}
+
+TEST(CopyIniSection, MissingSourceOrTheSameSectionChangesNothing) {
+    TTntMemIniFile ini(QString{});
+    ini.WriteString(QStringLiteral("target"), QStringLiteral("k"), QStringLiteral("v"));
+    GlobalUtils::CopyIniSection(ini, QStringLiteral("missing"), nullptr, QStringLiteral("target"));
+    EXPECT_EQ(SectionText(ini, QStringLiteral("target")), QStringLiteral("k=v"));
+    GlobalUtils::CopyIniSection(ini, QStringLiteral("target"), &ini, QStringLiteral("Target"));
+    EXPECT_EQ(SectionText(ini, QStringLiteral("target")), QStringLiteral("k=v"));
+}

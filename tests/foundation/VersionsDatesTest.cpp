@@ -162,3 +162,23 @@ TEST(Numbers, SearchSortedArrays) {
 }
 
 } // namespace
+
+TEST(Numbers, MulDivRoundsHalvesAwayFromZero) {
+    const struct {
+        int number, numerator, denominator, expected;
+    } cases[] = {
+        {11, 144, 96, 17},         // 16.5
+        {-11, 144, 96, -17},       // -16.5
+        {11, -144, -96, 17},       // signs of numerator and denominator cancel
+        {10, 144, 96, 15},         // exact
+        {1, 254, 255, 1},          // 0.996
+        {1, 127, 254, 1},          // 0.5
+        {1, 126, 254, 0},          // below a half
+        {2000000000, 3, 2, -1},    // beyond 32 bits
+        {5, 5, 0, -1},             // no denominator
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, // 64-bit product
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.expected)
+            << c.number << " * " << c.numerator << " / " << c.denominator;
+}

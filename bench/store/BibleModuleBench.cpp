@@ -1,0 +1,81 @@
+// The line index of the sample Bible (the King James Version with Strong's
+// numbers, 31 102 verses): building it, opening a current one, reading every
+// verse through it; a plain read of the whole file for comparison.
+
+#include "store/TBibleModule.h"
+
+#include "foundation/FileIO.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString& SamplePath() {
+    static const QString path = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
+    return path;
+}
+
+bool HaveSample(benchmark::State& state) {
+    if (QFileInfo::exists(SamplePath()))
+        return true;
+    state.SkipWithError("no sample Bible");
+    return false;
+}
+
+const QTemporaryDir& CacheDir() {
+    static const QTemporaryDir dir;
+    return dir;
+}
+
+QString IndexPath() {
+    return CacheDir().filePath(QStringLiteral("kjv.idx"));
+}
+
+void PlainRead(benchmark::State& state) {
+    if (!HaveSample(state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadFileBytes(SamplePath()));
+    state.SetBytesProcessed(state.iterations() * QFileInfo(SamplePath()).size());
+}
+BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
+
+void BuildIndex(benchmark::State& state) {
+    if (!HaveSample(state))
+        return;
+    TBibleModule module(SamplePath(), false, {}, IndexPath());
+    for (auto _ : state)
+        module.BuildIndex();
+    state.SetBytesProcessed(state.iterations() * QFileInfo(SamplePath()).size());
+}
+BENCHMARK(BuildIndex)->Unit(benchmark::kMillisecond);
+
+void OpenCurrentIndex(benchmark::State& state) {
+    if (!HaveSample(state))
+        return;
+    TBibleModule(SamplePath(), true, {}, IndexPath());
+    for (auto _ : state) {
+        TBibleModule module(SamplePath(), true, {}, IndexPath());
+        benchmark::DoNotOptimize(module.IndexRebuilt());
+    }
+}
+BENCHMARK(OpenCurrentIndex)->Unit(benchmark::kMillisecond);
+
+void ReadEveryVerse(benchmark::State& state) {
+    if (!HaveSample(state))
+        return;
+    for (auto _ : state) {
+        TBibleModule module(SamplePath(), true, {}, IndexPath());
+        size_t bytes = 0;
+        for (int v = 1; v <= 31102; ++v)
+            bytes += module.GetVerse(v).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(SamplePath()).size());
+}
+BENCHMARK(ReadEveryVerse)->Unit(benchmark::kMillisecond);
+
+} // namespace

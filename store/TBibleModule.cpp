@@ -1,0 +1,410 @@
+#include "store/TBibleModule.h"
+
+#include "foundation/FileIO.h"
+#include "foundation/FileUtils.h"
+#include "foundation/TextUtils.h"
+#include "foundation/ovConst.h"
+#include "foundation/ovExceptions.h"
+#include "foundation/ovGlobals.h"
+#include "store/TBufFileStream.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr char IndexMagic[] = "OVIDXBMOD";
+constexpr int IndexMagicSize = 9;
+constexpr int EntrySize = 6;
+constexpr int NewTestamentStart = 23146;
+
+uint16_t GetU16(const char* p) {
+    return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
+}
+
+uint32_t GetU32(const char* p) {
+    return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
+           uint32_t(uint8_t(p[3])) << 24;
+}
+
+void PutU16(std::string& out, uint16_t v) {
+    out += char(v & 0xFF);
+    out += char(v >> 8);
+}
+
+void PutU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out += char((v >> (8 * i)) & 0xFF);
+}
+
+std::string EncodeIndex(const TBibleIndexHeader& header, const std::vector<TBibleIndexEntry>& entries) {
+    std::string out;
+    out.reserve(size_t(TBibleIndexHeader::Size) + entries.size() * EntrySize);
+    out.append(IndexMagic, IndexMagicSize);
+    out += char(header.Version);
+    out += char(header.Utf8);
+    out += char(header.Kind);
+    PutU32(out, uint32_t(header.TextSize));
+    PutU32(out, uint32_t(header.DosDateTime));
+    PutU16(out, header.LongestLine);
+    for (const TBibleIndexEntry& e : entries) {
+        PutU32(out, e.Offset);
+        PutU16(out, e.Length);
+    }
+    return out;
+}
+
+// Entries in line order, each line starting after the previous one's bytes
+// and its line end, the first right after the byte-order mark, the last
+// ending inside the file: what every index this program builds satisfies,
+// and what keeps the book reads inside the file.
+bool EntriesValid(const std::vector<TBibleIndexEntry>& entries, bool utf8, int64_t textSize) {
+    if (entries.empty() || entries.front().Offset != (utf8 ? 3u : 0u))
+        return false;
+    for (size_t i = 1; i < entries.size(); ++i)
+        if (int64_t(entries[i].Offset) < int64_t(entries[i - 1].Offset) + entries[i - 1].Length + 1)
+            return false;
+    return int64_t(entries.back().Offset) + entries.back().Length <= textSize;
+}
+
+int BookFirstLine(uint8_t kind, int verseIndex) {
+    return kind == bkNewTestament ? verseIndex - NewTestamentStart + 1 : verseIndex;
+}
+
+} // namespace
+
+TBibleKind BibleKindOfFile(const QString& path) {
+    const QString suffix = QFileInfo(path).fileName().toLower();
+    if (suffix.endsWith(QLatin1String(".ont")))
+        return bkWholeBible;
+    if (suffix.endsWith(QLatin1String(".ot")))
+        return bkOldTestament;
+    return bkNewTestament;
+}
+
+int BibleLineCount(uint8_t kind) {
+    switch (kind) {
+    case bkOldTestament:
+        return NewTestamentStart - 1;
+    case bkNewTestament:
+        return BibleVerseCount - NewTestamentStart + 1;
+    default:
+        return BibleVerseCount;
+    }
+}
+
+int64_t GetFileSizeByName(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return -1;
+    return info.size();
+}
+
+int32_t GetFileDosDateTime(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return -1;
+    const QDateTime t = info.lastModified().toUTC();
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    if (d.year() < 1980)
+        return int32_t((1 << 5 | 1) << 16);
+    const uint32_t date = uint32_t(std::min(d.year() - 1980, 127)) << 9 | uint32_t(d.month()) << 5 | uint32_t(d.day());
+    const uint32_t time = uint32_t(tm.hour()) << 11 | uint32_t(tm.minute()) << 5 | uint32_t(tm.second() / 2);
+    return int32_t(date << 16 | time);
+}
+
+int BreakInLines(TBufFileStream& stream, uint32_t scanStart, int maxLines, std::vector<TBibleIndexEntry>& entries,
+                 uint16_t& longest) {
+    int written = 0;
+    uint32_t lineStart = 0; // relative to scanStart
+    uint32_t pos = 0;       // relative position of the byte just read
+    bool afterCR = false;   // the previous byte of this line is a CR
+    auto endLine = [&](uint32_t last, bool lineFeed) {
+        uint32_t length = std::min<uint32_t>(last - lineStart + 1, 32767);
+        if (lineFeed) {
+            --length;
+            if (afterCR)
+                --length;
+        }
+        entries.push_back({scanStart + lineStart, uint16_t(length)});
+        longest = std::max(longest, uint16_t(length));
+        ++written;
+        lineStart = last + 1;
+    };
+    uint8_t b = 0;
+    while (written < maxLines && stream.ReadByte(b)) {
+        if (b == '\n') {
+            endLine(pos, true);
+            afterCR = false;
+        } else {
+            afterCR = b == '\r';
+        }
+        ++pos;
+    }
+    if (written < maxLines && pos > lineStart)
+        endLine(pos - 1, false);
+    return written;
+}
+
+bool ConvertUtf16FileToUtf8(const QString& source, const QString& target) {
+    try {
+        const bool inPlace =
+            target.isEmpty() || QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath();
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray mark = file.read(2);
+        if (mark.size() < 2)
+            return false;
+        const bool littleEndian = mark == QByteArrayLiteral("\xFF\xFE");
+        const bool bigEndian = mark == QByteArrayLiteral("\xFE\xFF");
+        if (!littleEndian && !bigEndian) {
+            if (!inPlace)
+                CopyFileIfNeeded(source, target, true);
+            return true;
+        }
+        // In place the mark is converted too, so the result begins with EF BB BF.
+        const QByteArray bytes = inPlace ? mark + file.readAll() : file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        file.close();
+        QString wide(bytes.size() / 2, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(wide.data());
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+            const auto lo = uint8_t(bytes[i + (bigEndian ? 1 : 0)]);
+            const auto hi = uint8_t(bytes[i + (bigEndian ? 0 : 1)]);
+            *out++ = char16_t(lo | hi << 8);
+        }
+        WriteFileAtomically(inPlace ? source : target, WideToUTF8(wide));
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+TBibleModule::TBibleModule(const QString& textPath, bool openNow, TBuildNotification onBuild,
+                           const QString& indexPath)
+    : FTextPath(textPath), FIndexPath(indexPath), FOnBuild(std::move(onBuild)) {
+    if (openNow)
+        OpenIndex();
+}
+
+TBibleModule::~TBibleModule() = default;
+
+int TBibleModule::FirstVerseIndex() const {
+    return FHeader.Kind == bkNewTestament ? NewTestamentStart : 1;
+}
+
+int TBibleModule::LastVerseIndex() const {
+    return FHeader.Kind == bkOldTestament ? NewTestamentStart - 1 : BibleVerseCount;
+}
+
+bool TBibleModule::HasVerse(int verseIndex) const {
+    return verseIndex >= FirstVerseIndex() && verseIndex <= LastVerseIndex();
+}
+
+void TBibleModule::OpenIndex() {
+    if (FIndexOpen)
+        return;
+    if (FIndexPath.isEmpty())
+        FIndexPath = GetCacheFileName(FTextPath, QStringLiteral(".idx"));
+    if (!LoadIndex(GetFileSizeByName(FTextPath), GetFileDosDateTime(FTextPath)))
+        BuildIndex();
+    OpenTextFile();
+    FIndexOpen = true;
+}
+
+bool TBibleModule::LoadIndex(int64_t textSize, int32_t textTime) {
+    QFile file(FIndexPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const uint8_t kind = BibleKindOfFile(FTextPath);
+    const int lines = BibleLineCount(kind);
+    const qint64 expected = TBibleIndexHeader::Size + qint64(lines) * EntrySize;
+    // One byte more than a valid index has, so that a longer file is seen.
+    const QByteArray data = file.read(expected + 1);
+    if (data.size() != expected || std::memcmp(data.constData(), IndexMagic, IndexMagicSize) != 0)
+        return false;
+    const char* p = data.constData();
+    TBibleIndexHeader header;
+    header.Version = uint8_t(p[9]);
+    header.Utf8 = uint8_t(p[10]);
+    header.Kind = uint8_t(p[11]);
+    header.TextSize = int32_t(GetU32(p + 12));
+    header.DosDateTime = int32_t(GetU32(p + 16));
+    header.LongestLine = GetU16(p + 20);
+    if (header.Version != TBibleIndexHeader::CurrentVersion || header.Kind != kind || header.Utf8 > 1 ||
+        header.TextSize < 0 || header.TextSize != textSize ||
+        std::abs(int64_t(header.DosDateTime) - int64_t(textTime)) > 1)
+        return false;
+    std::vector<TBibleIndexEntry> entries(static_cast<size_t>(lines));
+    for (int i = 0; i < lines; ++i) {
+        const char* e = p + TBibleIndexHeader::Size + i * EntrySize;
+        entries[size_t(i)] = {GetU32(e), GetU16(e + 4)};
+    }
+    if (!EntriesValid(entries, header.Utf8 != 0, textSize))
+        return false;
+    FHeader = header;
+    FEntries = std::move(entries);
+    FBookCached = 0;
+    return true;
+}
+
+void TBibleModule::BuildIndex(const QString& targetPath) {
+    if (FOnBuild)
+        FOnBuild(*this);
+    ConvertUtf16FileToUtf8(FTextPath, QString());
+
+    auto stream = std::make_unique<TBufFileStream>(FTextPath);
+    uint8_t mark[3] = {};
+    int n = 0;
+    while (n < 3 && stream->ReadByte(mark[n]))
+        ++n;
+    const bool utf8 = n == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF;
+    if (!utf8) {
+        if (n == 3)
+            stream->PushBack(3);
+        else
+            stream = std::make_unique<TBufFileStream>(FTextPath);
+    }
+
+    TBibleIndexHeader header;
+    header.Version = TBibleIndexHeader::CurrentVersion;
+    header.Utf8 = utf8 ? 1 : 0;
+    header.Kind = BibleKindOfFile(FTextPath);
+    header.TextSize = int32_t(GetFileSizeByName(FTextPath));
+    header.DosDateTime = GetFileDosDateTime(FTextPath);
+    const int lines = BibleLineCount(header.Kind);
+    std::vector<TBibleIndexEntry> entries;
+    entries.reserve(size_t(lines));
+    if (BreakInLines(*stream, utf8 ? 3 : 0, lines, entries, header.LongestLine) < lines)
+        throw Exception(QStringLiteral("Bible file contains less lines than expected [%1]").arg(FTextPath));
+    stream.reset();
+
+    if (FIndexPath.isEmpty())
+        FIndexPath = GetCacheFileName(FTextPath, QStringLiteral(".idx"));
+    const QString target = targetPath.isEmpty() ? FIndexPath : targetPath;
+    WriteFileAtomically(target, EncodeIndex(header, entries));
+    if (target == FIndexPath) {
+        FHeader = header;
+        FEntries = std::move(entries);
+        FBookCached = 0;
+        // A text file opened before the build may have been replaced by the
+        // UTF-8 rewrite.
+        if (FTextFile)
+            OpenTextFile();
+    }
+    FIndexRebuilt = true;
+}
+
+void TBibleModule::OpenTextFile() {
+    auto file = std::make_unique<QFile>(FTextPath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FTextPath, file->errorString()));
+    FTextFile = std::move(file);
+}
+
+std::string TBibleModule::GetTrailingProperties() {
+    OpenIndex();
+    const TBibleIndexEntry& last = FEntries.back();
+    const qint64 start = qint64(last.Offset) + last.Length + 1;
+    const qint64 size = FTextFile->size();
+    if (start >= size)
+        return {};
+    std::string block(size_t(size - start), '\0');
+    if (!FTextFile->seek(start) || FTextFile->read(block.data(), qint64(block.size())) != qint64(block.size()))
+        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FTextPath, FTextFile->errorString()));
+    return block;
+}
+
+QString TBibleModule::GetProperty(const QString& name) {
+    const std::string block = GetTrailingProperties();
+    const std::string key = name.toStdString();
+    auto lookup = [&block](std::string_view wanted, std::string& value) {
+        size_t i = 0;
+        while (i < block.size()) {
+            size_t end = block.find_first_of("\r\n", i);
+            if (end == std::string::npos)
+                end = block.size();
+            const std::string_view line(block.data() + i, end - i);
+            const size_t eq = line.find('=');
+            if (eq != std::string_view::npos && eq == wanted.size() &&
+                QString::fromLatin1(line.data(), qsizetype(eq))
+                        .compare(QString::fromLatin1(wanted.data(), qsizetype(wanted.size())), Qt::CaseInsensitive) ==
+                    0) {
+                value = std::string(line.substr(eq + 1));
+                return true;
+            }
+            i = end + 1;
+        }
+        return false;
+    };
+    std::string value;
+    if (!lookup(key, value))
+        return {};
+    if (IsUtf8())
+        return UTF8ToWide(value);
+    int codePage = CP_ACP;
+    std::string charset;
+    if (lookup("charset", charset)) {
+        bool ok = false;
+        const int number = QString::fromLatin1(charset).trimmed().toInt(&ok);
+        if (ok)
+            codePage = GlobalUtils::CharsetToCodePage(number);
+    }
+    return GlobalUtils::CodePageToWide(value, codePage);
+}
+
+const std::string& TBibleModule::LoadBook(int book) {
+    if (book < 1 || book > BibleBookCount)
+        throw ERangeError(QStringLiteral("Book %1 is outside the Bible").arg(book));
+    OpenIndex();
+    if (book == FBookCached)
+        return FBookText;
+    const int first = FirstVerseOfBook(book);
+    const int last = FirstVerseOfBook(book + 1) - 1;
+    if (!HasVerse(first))
+        throw ERangeError(QStringLiteral("Book %1 is not in \"%2\"").arg(book).arg(FTextPath));
+    const TBibleIndexEntry& from = FEntries[size_t(BookFirstLine(FHeader.Kind, first) - 1)];
+    const TBibleIndexEntry& to = FEntries[size_t(BookFirstLine(FHeader.Kind, last) - 1)];
+    const qint64 size = qint64(to.Offset) + to.Length - from.Offset;
+    FBookCached = 0;
+    FBookText.assign(size_t(size), '\0');
+    if (!FTextFile->seek(from.Offset) || FTextFile->read(FBookText.data(), size) != size)
+        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FTextPath, FTextFile->errorString()));
+    FBookCached = book;
+    return FBookText;
+}
+
+std::string_view TBibleModule::GetVerse(int verseIndex) {
+    if (verseIndex < 1 || verseIndex > BibleVerseCount)
+        throw ERangeError(QStringLiteral("Verse index %1 is outside the Bible").arg(verseIndex));
+    OpenIndex();
+    if (!HasVerse(verseIndex))
+        return {};
+    const int book = GlobalUtils::BookOfVerseIndex(verseIndex);
+    const std::string& text = LoadBook(book);
+    const int firstLine = BookFirstLine(FHeader.Kind, FirstVerseOfBook(book));
+    const TBibleIndexEntry& first = FEntries[size_t(firstLine - 1)];
+    const TBibleIndexEntry& entry = FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)];
+    return std::string_view(text.data() + (entry.Offset - first.Offset), entry.Length);
+}
+
+QString WritePreparedIndexFiles(const QString& biblePath, const QString& outputPath,
+                                const TSideIndexBuilder& sideIndex) {
+    if (!QFileInfo(biblePath).isFile())
+        throw EFOpenError(QStringLiteral("File does not exist: %1").arg(biblePath));
+    const QString output = outputPath.isEmpty() ? biblePath + QStringLiteral(".pre.idx") : outputPath;
+    TBibleModule module(biblePath, true);
+    const QString sidePath = sideIndex ? sideIndex(module) : QString();
+    CopyFileIfNeeded(module.IndexPath(), output, true);
+    if (!sidePath.isEmpty() && QFileInfo::exists(sidePath))
+        CopyFileIfNeeded(sidePath, output + u'3', true);
+    return output;
+}

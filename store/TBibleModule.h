@@ -1,0 +1,173 @@
+#pragma once
+// A Bible text file: one verse per line over the fixed versification, the
+// module's property block after the last verse line, and the binary line
+// index (".idx") beside it in the cache folder through which any verse is
+// found without scanning.
+//
+// Text files by extension: ".ot" the Old Testament (23145 lines, verses
+// 1..23145), ".nt" the New Testament (7957 lines, 23146..31102), ".ont" the
+// whole Bible (31102 lines). A line ends at LF; a CR just before it is not
+// part of the verse; the last line may end at the end of the file. A file
+// beginning with EF BB BF is UTF-8 (the mark is not part of line 1); a
+// UTF-16 file (FF FE or FE FF) is rewritten as UTF-8 before it is indexed;
+// any other file is 8-bit text in the code page of its "charset" property.
+//
+// Index file, little-endian: "OVIDXBMOD", version 5, UTF-8 flag, kind (0 Old
+// Testament, 1 New Testament, 2 both), text size (signed 32-bit), the text's
+// last-write time as a DOS date-time from its UTC time stamp, the longest
+// line length (16-bit); then per verse line its offset in the file (32-bit,
+// the byte-order mark counted) and length (16-bit, line end excluded).
+//
+// An index is used only when its header matches the text file (size equal,
+// time within one DOS unit) and its entries lie in order inside the file;
+// anything else (stale, truncated, foreign, damaged or hostile, a prepared
+// copy included) is rebuilt.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QFile;
+class TBufFileStream;
+
+enum TBibleKind : uint8_t {
+    bkOldTestament = 0,
+    bkNewTestament = 1,
+    bkWholeBible = 2,
+};
+
+struct TBibleIndexEntry {
+    uint32_t Offset = 0;
+    uint16_t Length = 0;
+};
+
+struct TBibleIndexHeader {
+    static constexpr int Size = 22;
+    static constexpr uint8_t CurrentVersion = 5;
+
+    uint8_t Version = 0;
+    uint8_t Utf8 = 0;
+    uint8_t Kind = 0;
+    int32_t TextSize = 0;
+    int32_t DosDateTime = 0;
+    uint16_t LongestLine = 0;
+};
+
+class TBibleModule {
+public:
+    // Called once just before an index build starts.
+    using TBuildNotification = std::function<void(TBibleModule&)>;
+
+    // With openNow the index is made current and both files opened at once;
+    // errors of opening or building propagate. The index is the text file's
+    // cache file with the suffix ".idx" (a prepared ".pre.idx" copy adopted),
+    // unless a path is given (tools and tests keep their own).
+    TBibleModule(const QString& textPath, bool openNow, TBuildNotification onBuild = {},
+                 const QString& indexPath = {});
+    ~TBibleModule();
+    TBibleModule(const TBibleModule&) = delete;
+    TBibleModule& operator=(const TBibleModule&) = delete;
+
+    // Makes the index current (rebuilding it when it does not match the
+    // text) and opens the text file. Nothing when already open.
+    void OpenIndex();
+
+    uint8_t GetKind() const { return FHeader.Kind; }
+    bool IsUtf8() const { return FHeader.Utf8 != 0; }
+    // True once this object has built the index.
+    bool IndexRebuilt() const { return FIndexRebuilt; }
+    bool IndexOpen() const { return FIndexOpen; }
+    const QString& TextPath() const { return FTextPath; }
+    const QString& IndexPath() const { return FIndexPath; }
+
+    // The verses the file holds: 1..23145, 23146..31102 or 1..31102.
+    int FirstVerseIndex() const;
+    int LastVerseIndex() const;
+    bool HasVerse(int verseIndex) const;
+
+    // Scans the text (after rewriting a UTF-16 file as UTF-8) and writes a
+    // new index to the target, or to the index path when the target is
+    // empty. Throws "Bible file contains less lines than expected [<path>]"
+    // when the file holds fewer verse lines than its kind needs; the old
+    // index is then left as it was.
+    void BuildIndex(const QString& targetPath = {});
+
+    // The raw bytes after the last verse line; empty when the file ends at
+    // or before the end of that line.
+    std::string GetTrailingProperties();
+    // The value after the first "=" of the first property line whose name
+    // equals the given one (case-insensitively), decoded as UTF-8 for a
+    // UTF-8 file, else from the code page of the block's "charset" property,
+    // else from the system code page. Empty when absent.
+    QString GetProperty(const QString& name);
+
+    // The stored bytes of a whole book (1..66), line ends between verses
+    // included, read in one piece and kept until another book is loaded.
+    // ERangeError for a book outside 1..66 or not held by the file;
+    // EFileError when the text can no longer be read as indexed.
+    const std::string& LoadBook(int book);
+    // The stored bytes of a verse (1..31102, else ERangeError), valid until
+    // another book is loaded; a view with no data (nullptr) for a verse the
+    // file does not hold.
+    std::string_view GetVerse(int verseIndex);
+
+private:
+    bool LoadIndex(int64_t textSize, int32_t textTime);
+    void OpenTextFile();
+
+    QString FTextPath;
+    QString FIndexPath;
+    TBuildNotification FOnBuild;
+    std::unique_ptr<QFile> FTextFile;
+    TBibleIndexHeader FHeader;
+    std::vector<TBibleIndexEntry> FEntries; // one per verse line
+    bool FIndexOpen = false;
+    bool FIndexRebuilt = false;
+    int FBookCached = 0;
+    std::string FBookText;
+};
+
+// The kind of a text file by its lower-cased extension: ".ont" the whole
+// Bible, ".ot" the Old Testament, anything else the New Testament.
+TBibleKind BibleKindOfFile(const QString& path);
+// Verse lines of a kind: 23145, 7957 or 31102.
+int BibleLineCount(uint8_t kind);
+
+// Rewrites a UTF-16 file (FF FE or FE FF) as UTF-8. In place (empty target
+// or the source itself) the mark becomes EF BB BF and the new text replaces
+// the file only when wholly written: true when it did, or when the file is
+// not UTF-16 and stays as it is. Otherwise the text after the mark goes to
+// the target as UTF-8 without a mark, and a file that is not UTF-16 is
+// copied unchanged. Surrogate pairs become four-byte sequences, a lone
+// surrogate U+FFFD. False for a file shorter than 2 bytes and on any
+// failure; never throws.
+bool ConvertUtf16FileToUtf8(const QString& source, const QString& target);
+
+// The file's size; -1 when it does not exist or is a folder.
+int64_t GetFileSizeByName(const QString& path);
+// The file's last-write time in UTC as a DOS date-time (date in the high,
+// time in 2-second units in the low 16 bits; times before 1980 count as
+// 1980-01-01 00:00); -1 when the path does not exist or is a folder.
+int32_t GetFileDosDateTime(const QString& path);
+
+// Reads lines from the stream until maxLines entries are written or the
+// file ends, appending one entry per line (offsets counted from
+// scanStart); lengths above 32767 are cut. Raises longest to the longest
+// length. The result is the number of entries written.
+int BreakInLines(TBufFileStream& stream, uint32_t scanStart, int maxLines, std::vector<TBibleIndexEntry>& entries,
+                 uint16_t& longest);
+
+// Makes the line index of a Bible current, opens whatever else its side
+// index needs through sideIndex (which answers the side index's path, or
+// empty for none), and copies the line index to outputPath (default: the
+// Bible's path + ".pre.idx") and the side index to outputPath + "3",
+// replacing existing files. Returns the output path. Throws "File does not
+// exist: <path>" for a missing Bible file.
+using TSideIndexBuilder = std::function<QString(TBibleModule&)>;
+QString WritePreparedIndexFiles(const QString& biblePath, const QString& outputPath,
+                                const TSideIndexBuilder& sideIndex = {});

@@ -1,0 +1,374 @@
+#include "store/TBibleModule.h"
+
+#include "foundation/FileIO.h"
+#include "foundation/ovExceptions.h"
+#include "store/TBufFileStream.h"
+#include "tests/foundation/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int WholeBible = 31102;
+constexpr int OldTestament = 23145;
+constexpr int NewTestament = 7957;
+
+// Verse lines "L1", "L2", ... joined by the line end, with or without one
+// after the last line.
+std::string Lines(int count, const std::string& eol = "\n", bool finalEol = true) {
+    std::string text;
+    text.reserve(size_t(count) * 8);
+    for (int i = 1; i <= count; ++i) {
+        text += "L" + std::to_string(i);
+        if (i < count || finalEol)
+            text += eol;
+    }
+    return text;
+}
+
+std::string Str(std::string_view v) {
+    return std::string(v);
+}
+
+class BibleTextTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString Write(const QString& name, const std::string& bytes) {
+        const QString path = dir.filePath(name);
+        WriteFileAtomically(path, bytes);
+        return path;
+    }
+    QString IndexOf(const QString& name) const { return dir.filePath(name + QStringLiteral(".idx")); }
+    std::unique_ptr<TBibleModule> Open(const QString& path) {
+        return std::make_unique<TBibleModule>(path, true, TBibleModule::TBuildNotification{},
+                                              IndexOf(QFileInfo(path).fileName()));
+    }
+    static void SetTime(const QString& path, const QDateTime& t) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(BibleTextTest, LineEndsAndByteOrderMark) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool utf8;
+        uint32_t firstOffset;
+        std::string trailing;
+    } cases[] = {
+        {"LF", Lines(WholeBible), false, 0, ""},
+        {"CR LF: the block is the LF after the last CR", Lines(WholeBible, "\r\n"), false, 0, "\n"},
+        {"no final line end", Lines(WholeBible, "\n", false), false, 0, ""},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + Lines(WholeBible), true, 3, ""},
+        {"a lone CR is data", Lines(WholeBible - 1) + "L31102\rX\n", false, 0, ""},
+        {"properties after the verses", Lines(WholeBible) + "lang=eng\n", false, 0, "lang=eng\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(QStringLiteral("b.ont"), c.text);
+        QFile::remove(IndexOf(QStringLiteral("b.ont")));
+        auto m = Open(path);
+        EXPECT_TRUE(m->IndexRebuilt());
+        EXPECT_EQ(m->IsUtf8(), c.utf8);
+        EXPECT_EQ(m->GetKind(), bkWholeBible);
+        EXPECT_EQ(Str(m->GetVerse(1)), "L1");
+        EXPECT_EQ(Str(m->GetVerse(2)), "L2");
+        EXPECT_EQ(Str(m->GetVerse(23146)), "L23146");
+        EXPECT_EQ(Str(m->GetVerse(WholeBible)), c.text.find("\rX") != std::string::npos ? "L31102\rX" : "L31102");
+        EXPECT_EQ(m->GetTrailingProperties(), c.trailing);
+
+        const std::string index = ReadFileBytes(IndexOf(QStringLiteral("b.ont")));
+        ASSERT_EQ(index.size(), 186634u);
+        EXPECT_EQ(index.substr(0, 12), std::string("OVIDXBMOD\x05", 10) + char(c.utf8) + '\x02');
+        EXPECT_EQ(uint8_t(index[22]) | uint8_t(index[23]) << 8, c.firstOffset);
+    }
+}
+
+TEST_F(BibleTextTest, OverlongLinesAreCut) {
+    const std::string longLine(40000, 'x');
+    for (const std::string eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol.size());
+        const QString path = Write(QStringLiteral("long.ont"), longLine + eol + Lines(WholeBible - 1, eol));
+        QFile::remove(IndexOf(QStringLiteral("long.ont")));
+        auto m = Open(path);
+        EXPECT_EQ(m->GetVerse(1).size(), eol.size() == 1 ? 32766u : 32765u);
+        EXPECT_EQ(Str(m->GetVerse(2)), "L1");
+        EXPECT_EQ(Str(m->GetVerse(WholeBible)), "L31101");
+    }
+}
+
+TEST_F(BibleTextTest, TestamentFiles) {
+    auto nt = Open(Write(QStringLiteral("b.nt"), Lines(NewTestament)));
+    EXPECT_EQ(nt->GetKind(), bkNewTestament);
+    EXPECT_EQ(nt->GetVerse(23145).data(), nullptr);
+    EXPECT_EQ(nt->GetVerse(1).data(), nullptr);
+    EXPECT_EQ(Str(nt->GetVerse(23146)), "L1"); // Matthew 1:1
+    EXPECT_EQ(Str(nt->GetVerse(WholeBible)), "L7957");
+    EXPECT_EQ(nt->LoadBook(40).substr(0, 6), "L1\nL2\n");
+    EXPECT_THROW(nt->LoadBook(39), ERangeError);
+    EXPECT_EQ(ReadFileBytes(IndexOf(QStringLiteral("b.nt"))).size(), 47764u);
+
+    auto ot = Open(Write(QStringLiteral("b.ot"), Lines(OldTestament)));
+    EXPECT_EQ(ot->GetKind(), bkOldTestament);
+    EXPECT_EQ(Str(ot->GetVerse(OldTestament)), "L23145");
+    EXPECT_EQ(ot->GetVerse(23146).data(), nullptr);
+    EXPECT_THROW(ot->LoadBook(40), ERangeError);
+    EXPECT_EQ(ReadFileBytes(IndexOf(QStringLiteral("b.ot"))).size(), 138892u);
+
+    EXPECT_THROW(ot->GetVerse(0), ERangeError);
+    EXPECT_THROW(ot->GetVerse(WholeBible + 1), ERangeError);
+    EXPECT_THROW(ot->LoadBook(67), ERangeError);
+}
+
+TEST_F(BibleTextTest, EmptyVersesAndBookBoundaries) {
+    std::string text = Lines(WholeBible);
+    // Verse 2 (Genesis 1:2) empty.
+    text.replace(text.find("\nL2\n"), 4, "\n\n");
+    auto m = Open(Write(QStringLiteral("e.ont"), text));
+    EXPECT_NE(m->GetVerse(2).data(), nullptr);
+    EXPECT_EQ(m->GetVerse(2).size(), 0u);
+    EXPECT_EQ(Str(m->GetVerse(1533)), "L1533"); // Genesis 50:26, the book's last verse
+    EXPECT_EQ(Str(m->GetVerse(1534)), "L1534"); // Exodus 1:1
+    EXPECT_EQ(Str(m->GetVerse(1533)), "L1533");
+}
+
+TEST_F(BibleTextTest, Utf16FilesAreRewrittenAsUtf8) {
+    // "é" and U+1D11E (a surrogate pair) in the first verse.
+    const std::u16string first = u"\u00E9\U0001D11E";
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian);
+        std::u16string wide = u"\uFEFF" + first + u"\n";
+        const std::string rest = Lines(WholeBible).substr(3);
+        wide += std::u16string(rest.begin(), rest.end());
+        std::string bytes;
+        for (char16_t c : wide) {
+            const char lo = char(c & 0xFF), hi = char(c >> 8);
+            bytes += bigEndian ? hi : lo;
+            bytes += bigEndian ? lo : hi;
+        }
+        const QString path = Write(QStringLiteral("u.ont"), bytes);
+        QFile::remove(IndexOf(QStringLiteral("u.ont")));
+        auto m = Open(path);
+        EXPECT_TRUE(m->IsUtf8());
+        EXPECT_EQ(Str(m->GetVerse(1)), "\xC3\xA9\xF0\x9D\x84\x9E");
+        EXPECT_EQ(Str(m->GetVerse(2)), "L2");
+        EXPECT_EQ(ReadFileBytes(path).substr(0, 3), "\xEF\xBB\xBF");
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("u.ont*")}, QDir::Files),
+                  (QStringList{QStringLiteral("u.ont"), QStringLiteral("u.ont.idx")})); // no temporary left
+    }
+}
+
+TEST_F(BibleTextTest, Utf16ConversionToAnotherFile) {
+    const QString le = Write(QStringLiteral("le.txt"), std::string("\xFF\xFE" "a\0\x3D\xD8\x00\xDE", 8));
+    const QString plain = Write(QStringLiteral("plain.txt"), "abc");
+    const QString tiny = Write(QStringLiteral("tiny.txt"), "a");
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+
+    EXPECT_TRUE(ConvertUtf16FileToUtf8(le, out));
+    EXPECT_EQ(ReadFileBytes(out), "a\xF0\x9F\x98\x80"); // no mark; U+1F600 in four bytes
+    EXPECT_TRUE(ConvertUtf16FileToUtf8(plain, out));
+    EXPECT_EQ(ReadFileBytes(out), "abc");
+    EXPECT_TRUE(ConvertUtf16FileToUtf8(plain, QString()));
+    EXPECT_EQ(ReadFileBytes(plain), "abc");
+    EXPECT_FALSE(ConvertUtf16FileToUtf8(tiny, QString()));
+    EXPECT_FALSE(ConvertUtf16FileToUtf8(dir.filePath(QStringLiteral("missing")), QString()));
+
+    // A lone surrogate becomes U+FFFD.
+    const QString lone = Write(QStringLiteral("lone.txt"), std::string("\xFF\xFE\x00\xD8" "b\0", 6));
+    EXPECT_TRUE(ConvertUtf16FileToUtf8(lone, QString()));
+    EXPECT_EQ(ReadFileBytes(lone), "\xEF\xBB\xBF\xEF\xBF\xBD" "b");
+}
+
+TEST_F(BibleTextTest, StaleIndexesAreRebuilt) {
+    const QString path = Write(QStringLiteral("s.ont"), Lines(WholeBible));
+    const QDateTime t0(QDate(2024, 1, 1), QTime(12, 0, 0), QTimeZone::utc());
+    SetTime(path, t0);
+    int builds = 0;
+    auto open = [&] {
+        return TBibleModule(path, true, [&](TBibleModule&) { ++builds; }, IndexOf(QStringLiteral("s.ont")))
+            .IndexRebuilt();
+    };
+    EXPECT_TRUE(open());
+    EXPECT_EQ(builds, 1);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(builds, 1);
+
+    SetTime(path, t0.addSecs(2)); // one DOS unit
+    EXPECT_FALSE(open());
+    SetTime(path, t0.addSecs(4));
+    EXPECT_TRUE(open());
+
+    WriteFileAtomically(path, Lines(WholeBible) + "x=1\n");
+    SetTime(path, t0.addSecs(4)); // same time, other size
+    EXPECT_TRUE(open());
+    EXPECT_FALSE(open());
+    EXPECT_EQ(builds, 3);
+}
+
+TEST_F(BibleTextTest, DamagedOrHostileIndexesAreRebuilt) {
+    const QString path = Write(QStringLiteral("h.ont"), Lines(WholeBible) + "about=x\n");
+    const QString index = IndexOf(QStringLiteral("h.ont"));
+    Open(path);
+    const std::string good = ReadFileBytes(index);
+    auto entryAt = [](int line) { return size_t(22 + 6 * (line - 1)); };
+    auto setOffset = [&](std::string s, int line, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s[entryAt(line) + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"other magic", "X" + good.substr(1)},
+        {"version 4", good.substr(0, 9) + '\x04' + good.substr(10)},
+        {"other kind", good.substr(0, 11) + '\x01' + good.substr(12)},
+        {"truncated", good.substr(0, good.size() - 6)},
+        {"longer", good + "xxxxxx"},
+        {"empty", ""},
+        {"offsets out of order", setOffset(good, 100, 10)},
+        {"last line past the end", setOffset(good, WholeBible, 0x7FFFFFF0)},
+        {"first line not at the start", setOffset(good, 1, 1)},
+        {"length past the next line", good.substr(0, entryAt(5) + 4) + "\xFF\x7F" + good.substr(entryAt(5) + 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileAtomically(index, c.bytes);
+        auto m = Open(path);
+        EXPECT_TRUE(m->IndexRebuilt());
+        EXPECT_EQ(Str(m->GetVerse(5)), "L5");
+        EXPECT_EQ(m->GetTrailingProperties(), "about=x\n");
+        EXPECT_EQ(ReadFileBytes(index), good);
+    }
+}
+
+TEST_F(BibleTextTest, TooFewLines) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"LF", Lines(WholeBible - 1)},
+        {"no final LF", Lines(WholeBible - 1, "\n", false)},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + Lines(WholeBible - 1)},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(QStringLiteral("few.ont"), c.text);
+        WriteFileAtomically(IndexOf(QStringLiteral("few.ont")), "old");
+        try {
+            Open(path);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Bible file contains less lines than expected [%1]").arg(path));
+        }
+        EXPECT_EQ(ReadFileBytes(IndexOf(QStringLiteral("few.ont"))), "old");
+    }
+    EXPECT_THROW(Open(dir.filePath(QStringLiteral("missing.ont"))), EFOpenError);
+}
+
+TEST_F(BibleTextTest, PropertiesInTheFilesEncoding) {
+    // "А" (U+0410) is C0 in code page 1251 (charset 204).
+    auto ansi = Open(Write(QStringLiteral("p.ont"), Lines(WholeBible) + "Short.Title=\xC0\r\ncharset=204\r\nabout =no\n"));
+    EXPECT_EQ(ansi->GetProperty(QStringLiteral("short.title")), QStringLiteral("\u0410"));
+    EXPECT_EQ(ansi->GetProperty(QStringLiteral("charset")), QStringLiteral("204"));
+    EXPECT_EQ(ansi->GetProperty(QStringLiteral("about")), QString()); // "about " is another name
+    EXPECT_EQ(ansi->GetProperty(QStringLiteral("lang")), QString());
+
+    auto utf8 = Open(Write(QStringLiteral("q.ont"), "\xEF\xBB\xBF" + Lines(WholeBible) + "short.title=\xD0\x90\ncharset=204\n"));
+    EXPECT_EQ(utf8->GetProperty(QStringLiteral("short.title")), QStringLiteral("\u0410"));
+}
+
+using BibleCacheTest = ProgramFixture;
+
+// Prepared index files: written beside a Bible, then placed in the cache
+// folder, where the next lookup adopts them; a damaged one is rebuilt.
+TEST_F(BibleCacheTest, PreparedIndexFiles) {
+    Write(Program(QStringLiteral("compact")), "");
+    Start();
+    const QString bible = Program(QStringLiteral("Bibles/k.ont"));
+    Write(bible, Lines(WholeBible));
+    const QString side = Program(QStringLiteral("side.idx3"));
+    Write(side, "side");
+    int calls = 0;
+    const QString out = WritePreparedIndexFiles(bible, QString(), [&](TBibleModule& m) {
+        ++calls;
+        EXPECT_TRUE(m.IndexRebuilt());
+        return side;
+    });
+    EXPECT_EQ(out, bible + QStringLiteral(".pre.idx"));
+    EXPECT_EQ(calls, 1);
+    const QString cached = MakeCacheFileName(bible, QStringLiteral(".idx"));
+    EXPECT_TRUE(cached.startsWith(Program(QStringLiteral("Cache/"))));
+    const std::string index = Read(cached);
+    EXPECT_EQ(Read(out), index);
+    EXPECT_EQ(Read(out + u'3'), "side");
+
+    const QString prepared = Program(QStringLiteral("Cache/k.ont.pre.idx"));
+    std::string hostile = index;
+    hostile[hostile.size() - 3] = '\x7F'; // the last verse far past the end of the file
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool rebuilt;
+    } cases[] = {{"sound", index, false}, {"hostile", hostile, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(cached);
+        Write(prepared, c.bytes);
+        TBibleModule m(bible, true);
+        EXPECT_EQ(m.IndexPath(), cached);
+        EXPECT_EQ(m.IndexRebuilt(), c.rebuilt);
+        EXPECT_FALSE(QFileInfo::exists(prepared));
+        EXPECT_EQ(Str(m.GetVerse(WholeBible)), "L31102");
+        EXPECT_EQ(Read(cached), index);
+    }
+
+    try {
+        WritePreparedIndexFiles(Program(QStringLiteral("none.ont")), QString());
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("File does not exist: ") + Program(QStringLiteral("none.ont")));
+    }
+}
+
+TEST_F(BibleTextTest, BufferedStreamPushBack) {
+    const QString path = Write(QStringLiteral("s.bin"), "abcdefgh");
+    TBufFileStream s(path);
+    uint8_t b = 0;
+    ASSERT_TRUE(s.ReadByte(b));
+    ASSERT_TRUE(s.ReadByte(b));
+    try {
+        s.PushBack(1); // only from the fourth byte of a buffer on
+        ADD_FAILURE() << "no exception";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_STREQ(e.what(), "Cannot push back 1 chars to stream");
+    }
+    ASSERT_TRUE(s.ReadByte(b));
+    ASSERT_TRUE(s.ReadByte(b, true));
+    EXPECT_EQ(b, 'd');
+    EXPECT_EQ(s.Consumed(), 3);
+    s.PushBack(2);
+    ASSERT_TRUE(s.ReadByte(b));
+    EXPECT_EQ(b, 'b');
+    ASSERT_TRUE(s.ReadByte(b));
+    ASSERT_TRUE(s.ReadByte(b));
+    EXPECT_THROW(s.PushBack(5), EInvalidOperation); // before the buffer's start
+}
+
+} // namespace
