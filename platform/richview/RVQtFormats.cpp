@@ -41,12 +41,6 @@ Qt::LayoutDirection DirectionOf(TRVBiDiMode mode) {
 
 } // namespace
 
-TColor FromQColor(const QColor& color) {
-    if (!color.isValid())
-        return clNone;
-    return RGB(color.red(), color.green(), color.blue());
-}
-
 double ZoomedPointSize(const TRVStyle& sheet, int sizeDouble) {
     return sizeDouble / 2.0 * Ppi(sheet) / 96.0;
 }

@@ -31,10 +31,6 @@ enum Property : int {
 // Object type of a control item's placeholder character.
 constexpr int ControlObjectType = QTextFormat::UserObject + 1;
 
-// An invalid colour gives clNone (ToQColor of foundation/ui/SystemColors.h
-// goes the other way).
-TColor FromQColor(const QColor& color);
-
 // The font size in points a text style is drawn at with the sheet's zoom.
 double ZoomedPointSize(const TRVStyle& sheet, int sizeDouble);
 
