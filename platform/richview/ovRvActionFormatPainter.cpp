@@ -1,6 +1,6 @@
 #include "platform/richview/ovRvActionFormatPainter.h"
 
-#include "foundation/ui/CursorRegistry.h"
+#include "foundation/ui/ScreenCursors.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
 

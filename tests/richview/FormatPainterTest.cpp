@@ -1,6 +1,6 @@
 #include "tests/richtext/DocDump.h"
 
-#include "foundation/ui/CursorRegistry.h"
+#include "foundation/ui/ScreenCursors.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
