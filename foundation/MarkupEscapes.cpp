@@ -341,6 +341,10 @@ TColor ColorWithLuminance(TColor color, int luminance) {
     return HlsToRgb(hls);
 }
 
+int ColorLuminance(TColor color) {
+    return RgbToHls(ColorToRGB(color)).luminance;
+}
+
 bool IsDarkColor(TColor color) {
     return 0.212671 * GetRValue(color) + 0.71516 * GetGValue(color) + 0.072169 * GetBValue(color) < 150;
 }

@@ -84,6 +84,8 @@ QString ExtractPipeValue(QStringView text, QStringView key);
 // scale replaced; hue and saturation kept. Throws ERangeError for a
 // luminance outside 0..65535.
 TColor ColorWithLuminance(TColor color, int luminance);
+// The colour's luminance (system colours resolved) on the same scale.
+int ColorLuminance(TColor color);
 // 0.212671 R + 0.71516 G + 0.072169 B of the bytes as stored below 150.
 bool IsDarkColor(TColor color);
 

@@ -81,3 +81,7 @@ QColor ToQColor(TColor color) {
     const TColor rgb = ColorToRGB(color);
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
+
+TColor FromQColor(const QColor& color) {
+    return color.isValid() ? RGB(color.red(), color.green(), color.blue()) : clNone;
+}

@@ -20,3 +20,5 @@ bool PaletteSystemColor(int index, TColor& color);
 // The colour, a system colour resolved first; clNone and clDefault give an
 // invalid QColor.
 QColor ToQColor(TColor color);
+// The stored value of a colour; an invalid QColor gives clNone.
+TColor FromQColor(const QColor& color);

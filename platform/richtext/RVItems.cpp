@@ -50,6 +50,12 @@ QByteArray TRVPictureItem::PngData() const {
 
 TRVControlItem::~TRVControlItem() { delete FControl.data(); }
 
+QObject* TRVControlItem::ReleaseControl() {
+    QObject* control = FControl.data();
+    FControl.clear();
+    return control;
+}
+
 std::unique_ptr<TRVItem> TRVControlItem::Clone() const {
     auto copy = std::make_unique<TRVControlItem>();
     copy->ParaNo = ParaNo;

@@ -133,6 +133,9 @@ public:
     std::unique_ptr<TRVItem> Clone() const override;
 
     QObject* Control() const { return FControl.data(); }
+    // Gives the control up: the item no longer owns it (an editor moving the
+    // control to the item that replaces this one).
+    QObject* ReleaseControl();
 
 private:
     QPointer<QObject> FControl;

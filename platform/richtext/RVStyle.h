@@ -188,6 +188,10 @@ public:
     void SetDefCodePage(int codePage) { FDefCodePage = codePage; }
     TRVTextEngine TextEngine() const { return FTextEngine; }
     void SetTextEngine(TRVTextEngine engine) { FTextEngine = engine; }
+    // The zoom of the text styles: font sizes are drawn at this many pixels
+    // per inch; 0 counts as 96 (no zoom). Paragraph lengths do not scale.
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int ppi) { FPixelsPerInch = ppi; }
 
 private:
     std::vector<TRVTextStyle> FTextStyles;
@@ -195,4 +199,5 @@ private:
     TColor FHoverColor = clNone;
     int FDefCodePage = 0;
     TRVTextEngine FTextEngine = TRVTextEngine::Default;
+    int FPixelsPerInch = 0;
 };

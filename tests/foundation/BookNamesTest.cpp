@@ -7,17 +7,8 @@
 
 #include <gtest/gtest.h>
 
-// The built-in English file as the current language, its names and
-// patterns applied.
-class BookNames : public LanguageFolderTest {
+class BookNames : public EnglishBookNamesTest {
 protected:
-    void SetUp() override {
-        LanguageFolderTest::SetUp();
-        WriteBuiltInEnglish();
-        UseFolder(QStringLiteral("english"));
-        ApplyLanguageBookNames("", Path(QStringLiteral("book.patterns.dat")));
-    }
-
     void TearDown() override {
         SetChapterVerseSeparator(QStringLiteral(":"));
         SetVerseSpanSeparator(QStringLiteral("-"));

@@ -3,6 +3,7 @@
 // made the translation core's folder through a manager, and the core's
 // folder, language and English lists restored afterwards.
 
+#include "foundation/BookPatterns.h"
 #include "foundation/TbsCorePolyglot.h"
 #include "foundation/TbsPolyglotManager.h"
 #include "foundation/ovMessages.h"
@@ -61,4 +62,16 @@ protected:
     TbsPolyglotManager manager;
     QString savedDir;
     QString savedLang;
+};
+
+// The built-in English file as the current language, its book names and
+// patterns applied.
+class EnglishBookNamesTest : public LanguageFolderTest {
+protected:
+    void SetUp() override {
+        LanguageFolderTest::SetUp();
+        WriteBuiltInEnglish();
+        UseFolder(QStringLiteral("english"));
+        ApplyLanguageBookNames("", Path(QStringLiteral("book.patterns.dat")));
+    }
 };

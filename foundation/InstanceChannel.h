@@ -1,0 +1,88 @@
+#pragma once
+// The channel between instances of the program. The running instance listens
+// on a local socket named after the main window's class name, in the user's
+// private temporary folder (GlobalUtils::GetTempFolder), so each user has his
+// own and no other user can reach it: the folder and the socket are the
+// user's alone, and both ends check that the peer runs under the same user.
+//
+// A request is one frame (a 32-bit big-endian length, then that many bytes)
+// holding a 32-bit big-endian request kind and its data; the reply is one
+// frame holding a "handled" byte (0 or 1) and the reply's data. Frames longer
+// than MaxInstanceFrameLength end the connection. Kind 0 is answered by the
+// channel itself with the server's process id in decimal; every other kind
+// goes to the request handler that the program attaches.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+constexpr int MaxInstanceFrameLength = 1 << 20;
+constexpr uint32_t InstanceRequestIdentify = 0;
+
+// Where the socket of that name lies.
+QString InstanceSocketPath(const QString& name);
+
+// True when the process at the other end of the connected local socket runs
+// under this process's user.
+bool PeerIsThisUser(intptr_t socketDescriptor);
+
+// Collects the bytes of a stream and hands out its complete frames.
+class TFrameReader {
+public:
+    void Append(const QByteArray& bytes);
+    // The next complete frame's payload; false while none is complete or
+    // after a frame announced more than MaxInstanceFrameLength bytes.
+    bool Next(QByteArray& payload);
+    bool Failed() const { return FFailed; }
+
+private:
+    QByteArray FBuffer;
+    bool FFailed = false;
+};
+
+// The payload as a frame.
+QByteArray MakeFrame(const QByteArray& payload);
+
+// Answers a request; nullopt when it was not handled.
+using TInstanceRequestHandler = std::function<std::optional<QByteArray>(uint32_t kind, const QByteArray& data)>;
+
+// The listening end, on the thread that runs the event loop.
+class TInstanceServer {
+public:
+    explicit TInstanceServer(QString name);
+    ~TInstanceServer();
+    TInstanceServer(const TInstanceServer&) = delete;
+    TInstanceServer& operator=(const TInstanceServer&) = delete;
+
+    // Starts listening. False when another instance listens under the name
+    // (it holds the lock file beside the socket) or when the socket cannot
+    // be made. A socket left behind by an instance that has gone is replaced.
+    bool Listen();
+    bool IsListening() const;
+    void SetRequestHandler(TInstanceRequestHandler handler);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+struct TInstanceReply {
+    bool Handled = false;
+    QByteArray Data;
+};
+
+// Sends one request to the instance listening under the name and waits for
+// its reply, at most timeoutMs for each step (connect, write, read). Nullopt
+// when no instance of this user answers. Safe from any thread.
+std::optional<TInstanceReply> SendInstanceRequest(const QString& name, uint32_t kind, const QByteArray& data,
+                                                  int timeoutMs = 3000);
+
+// The process id of the instance listening under the name; 0 when none
+// answers. Safe from any thread.
+int64_t InstanceProcessId(const QString& name);
+
+// True when this process listens under the name.
+bool IsOwnInstanceName(const QString& name);

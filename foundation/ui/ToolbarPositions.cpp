@@ -1,0 +1,229 @@
+#include "foundation/ui/ToolbarPositions.h"
+
+#include "foundation/TTntCustomIniFile.h"
+
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QScreen>
+#include <QToolBar>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString ValVisible = QStringLiteral("Visible");
+const QString ValDockedTo = QStringLiteral("DockedTo");
+const QString ValDockRow = QStringLiteral("DockRow");
+const QString ValDockPos = QStringLiteral("DockPos");
+const QString ValFloating = QStringLiteral("Floating");
+const QString ValFloatLeft = QStringLiteral("FloatLeft");
+const QString ValFloatTop = QStringLiteral("FloatTop");
+const QString ValFloatWidth = QStringLiteral("FloatWidth");
+const QString ValFloatHeight = QStringLiteral("FloatHeight");
+
+struct TAreaName {
+    Qt::ToolBarArea Area;
+    const char* Name;
+};
+constexpr TAreaName AreaNames[] = {
+    {Qt::TopToolBarArea, "Top"},
+    {Qt::BottomToolBarArea, "Bottom"},
+    {Qt::LeftToolBarArea, "Left"},
+    {Qt::RightToolBarArea, "Right"},
+};
+
+QString AreaName(Qt::ToolBarArea area) {
+    for (const auto& a : AreaNames)
+        if (a.Area == area)
+            return QLatin1String(a.Name);
+    return QStringLiteral("Top");
+}
+
+Qt::ToolBarArea AreaFromName(const QString& name, Qt::ToolBarArea fallback) {
+    for (const auto& a : AreaNames)
+        if (name.compare(QLatin1String(a.Name), Qt::CaseInsensitive) == 0)
+            return a.Area;
+    return fallback;
+}
+
+struct TToolbarState {
+    QToolBar* Bar = nullptr;
+    Qt::ToolBarArea Area = Qt::TopToolBarArea;
+    int Row = 0;
+    int Pos = 0;
+    bool Visible = true;
+    bool Floating = false;
+    QRect FloatRect;
+};
+
+// The toolbars in the main window's own order (area, line, place in the
+// line), hidden and floating ones included.
+std::vector<TToolbarState> CurrentStates(QMainWindow* window) {
+    std::vector<TToolbarState> states;
+    QLayout* layout = window->layout();
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        auto* bar = item ? qobject_cast<QToolBar*>(item->widget()) : nullptr;
+        if (!bar || bar->parentWidget() != window || bar->objectName().isEmpty())
+            continue;
+        TToolbarState s;
+        s.Bar = bar;
+        s.Area = window->toolBarArea(bar);
+        auto previous = std::find_if(states.rbegin(), states.rend(),
+                                     [&](const TToolbarState& p) { return p.Area == s.Area; });
+        if (previous != states.rend()) {
+            const bool lineBreak = window->toolBarBreak(bar);
+            s.Row = previous->Row + (lineBreak ? 1 : 0);
+            s.Pos = lineBreak ? 0 : previous->Pos + 1;
+        }
+        s.Visible = !bar->isHidden();
+        s.Floating = bar->isFloating();
+        s.FloatRect = bar->geometry();
+        states.push_back(s);
+    }
+    return states;
+}
+
+QRect OnSomeScreen(QRect rect, const QWidget* bar) {
+    if (rect.width() <= 0 || rect.height() <= 0)
+        rect.setSize(bar->sizeHint());
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(rect))
+            return rect;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        rect.moveTopLeft(primary->availableGeometry().topLeft());
+    return rect;
+}
+
+void Float(QToolBar* bar, const QRect& rect) {
+    // What the toolbar itself does when it is dragged off its line.
+    bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    bar->setGeometry(OnSomeScreen(rect, bar));
+}
+
+// The nearest view (a main window, inner or outer) or window holding the
+// widget; none for a floating toolbar or panel.
+QWidget* ContainerOf(QWidget* widget) {
+    if (widget && widget->isWindow() && (qobject_cast<QToolBar*>(widget) || qobject_cast<QDockWidget*>(widget)))
+        return nullptr;
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (qobject_cast<QMainWindow*>(w) || w->isWindow())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+int IniReadInteger(const TIniReadWriteData& data, const QString& toolbar, const QString& value, int defaultValue) {
+    switch (data.Mode) {
+    case 0:
+        return data.Ini->ReadInteger(data.Prefix + toolbar, value, defaultValue);
+    case 1:
+        return data.Ini->ReadInteger(data.Prefix, toolbar + u'.' + value, defaultValue);
+    default:
+        return 0;
+    }
+}
+
+QString IniReadString(const TIniReadWriteData& data, const QString& toolbar, const QString& value,
+                      const QString& defaultValue) {
+    switch (data.Mode) {
+    case 0:
+        return data.Ini->ReadString(data.Prefix + toolbar, value, defaultValue);
+    case 1:
+        return data.Ini->ReadString(data.Prefix, toolbar + u'.' + value, defaultValue);
+    default:
+        return {};
+    }
+}
+
+void IniWriteInteger(const TIniReadWriteData& data, const QString& toolbar, const QString& value, int number) {
+    if (data.Mode == 0)
+        data.Ini->WriteInteger(data.Prefix + toolbar, value, number);
+    else if (data.Mode == 1)
+        data.Ini->WriteInteger(data.Prefix, toolbar + u'.' + value, number);
+}
+
+void IniWriteString(const TIniReadWriteData& data, const QString& toolbar, const QString& value,
+                    const QString& text) {
+    if (data.Mode == 0)
+        data.Ini->WriteString(data.Prefix + toolbar, value, text);
+    else if (data.Mode == 1)
+        data.Ini->WriteString(data.Prefix, toolbar + u'.' + value, text);
+}
+
+void SaveToolbarPositions(QWidget* form, TTntCustomIniFile& ini, const QString& prefix, int mode) {
+    auto* window = qobject_cast<QMainWindow*>(form);
+    if (!window)
+        return;
+    const TIniReadWriteData data{&ini, prefix, mode};
+    for (const TToolbarState& s : CurrentStates(window)) {
+        const QString name = s.Bar->objectName();
+        IniWriteInteger(data, name, ValVisible, s.Visible ? 1 : 0);
+        IniWriteString(data, name, ValDockedTo, AreaName(s.Area));
+        IniWriteInteger(data, name, ValDockRow, s.Row);
+        IniWriteInteger(data, name, ValDockPos, s.Pos);
+        IniWriteInteger(data, name, ValFloating, s.Floating ? 1 : 0);
+        if (s.Floating) {
+            IniWriteInteger(data, name, ValFloatLeft, s.FloatRect.left());
+            IniWriteInteger(data, name, ValFloatTop, s.FloatRect.top());
+            IniWriteInteger(data, name, ValFloatWidth, s.FloatRect.width());
+            IniWriteInteger(data, name, ValFloatHeight, s.FloatRect.height());
+        }
+    }
+}
+
+void LoadToolbarPositions(QWidget* form, TTntCustomIniFile& ini, const QString& prefix, int mode) {
+    auto* window = qobject_cast<QMainWindow*>(form);
+    if (!window)
+        return;
+    const TIniReadWriteData data{&ini, prefix, mode};
+    std::vector<TToolbarState> states = CurrentStates(window);
+    for (TToolbarState& s : states) {
+        const QString name = s.Bar->objectName();
+        s.Visible = IniReadInteger(data, name, ValVisible, s.Visible ? 1 : 0) != 0;
+        s.Area = AreaFromName(IniReadString(data, name, ValDockedTo, AreaName(s.Area)), s.Area);
+        s.Row = IniReadInteger(data, name, ValDockRow, s.Row);
+        s.Pos = IniReadInteger(data, name, ValDockPos, s.Pos);
+        s.Floating = IniReadInteger(data, name, ValFloating, s.Floating ? 1 : 0) != 0;
+        s.FloatRect = QRect(IniReadInteger(data, name, ValFloatLeft, s.FloatRect.left()),
+                            IniReadInteger(data, name, ValFloatTop, s.FloatRect.top()),
+                            IniReadInteger(data, name, ValFloatWidth, s.FloatRect.width()),
+                            IniReadInteger(data, name, ValFloatHeight, s.FloatRect.height()));
+    }
+    std::stable_sort(states.begin(), states.end(), [](const TToolbarState& a, const TToolbarState& b) {
+        if (a.Area != b.Area)
+            return a.Area < b.Area;
+        return a.Row != b.Row ? a.Row < b.Row : a.Pos < b.Pos;
+    });
+
+    // Lines are rebuilt from scratch: every toolbar leaves, then each area
+    // gets its toolbars back line by line.
+    for (const TToolbarState& s : states) {
+        if (s.Bar->isWindow())
+            s.Bar->setWindowFlags(Qt::Widget);
+        window->removeToolBar(s.Bar);
+    }
+    for (size_t i = 0; i < states.size(); ++i) {
+        const TToolbarState& s = states[i];
+        if (i > 0 && states[i - 1].Area == s.Area && states[i - 1].Row != s.Row)
+            window->addToolBarBreak(s.Area);
+        window->addToolBar(s.Area, s.Bar);
+    }
+    for (const TToolbarState& s : states) {
+        if (s.Floating)
+            Float(s.Bar, s.FloatRect);
+        s.Bar->setVisible(s.Visible);
+    }
+}
+
+bool DockAcceptsWindow(QWidget* window, QWidget* dock) {
+    QWidget* dockContainer = ContainerOf(dock);
+    QWidget* windowContainer = ContainerOf(window);
+    QWidget* defaultContainer = window ? ContainerOf(window->parentWidget()) : nullptr;
+    if (dockContainer && windowContainer && dockContainer == windowContainer)
+        return true;
+    return defaultContainer && defaultContainer == dockContainer;
+}

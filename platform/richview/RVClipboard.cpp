@@ -1,0 +1,95 @@
+#include "platform/richview/RVClipboard.h"
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVRtfWriter.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTextWriter.h"
+#include "platform/richview/RVTextDocMap.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <memory>
+
+namespace RVClipboard {
+
+void TDelayedMimeData::AddFormat(const QString& mime, TRender render) {
+    FEntries.push_back(Entry{mime, std::move(render), std::nullopt});
+}
+
+QStringList TDelayedMimeData::formats() const {
+    QStringList list;
+    for (const Entry& entry : FEntries)
+        list.append(entry.Mime);
+    return list;
+}
+
+bool TDelayedMimeData::hasFormat(const QString& mime) const { return formats().contains(mime); }
+
+QVariant TDelayedMimeData::retrieveData(const QString& mime, QMetaType type) const {
+    for (const Entry& entry : FEntries) {
+        if (entry.Mime != mime)
+            continue;
+        if (!entry.Data)
+            entry.Data = entry.Render ? entry.Render() : QByteArray();
+        if (type.id() == QMetaType::QString)
+            return QString::fromUtf8(*entry.Data);
+        return *entry.Data;
+    }
+    return {};
+}
+
+QMimeData* MakeMimeData(const std::string& rtf, const QString& html, const QString& text) {
+    auto* data = new QMimeData;
+    const QByteArray rtfBytes = QByteArray::fromStdString(rtf);
+    data->setData(QLatin1String(MimeRtf), rtfBytes);
+    data->setData(QLatin1String(MimeRtfAlt), rtfBytes);
+    data->setHtml(html);
+    data->setText(text);
+    return data;
+}
+
+namespace {
+
+// A snapshot read back into a document of its own.
+struct TSnapshot {
+    TRVStyle Style;
+    TRVDocument Doc{Style};
+    explicit TSnapshot(const std::string& rvf) { LoadRVF(Doc, rvf); }
+};
+
+} // namespace
+
+QMimeData* MakeDocumentMimeData(std::string rvf) {
+    auto* data = new TDelayedMimeData;
+    auto shared = std::make_shared<const std::string>(std::move(rvf));
+    const auto rtf = [shared] {
+        TSnapshot snapshot(*shared);
+        return QByteArray::fromStdString(SaveRTF(snapshot.Doc));
+    };
+    data->AddFormat(QLatin1String(MimeRtf), rtf);
+    data->AddFormat(QLatin1String(MimeRtfAlt), rtf);
+    data->AddFormat(QLatin1String(MimeHtml), [shared] {
+        TSnapshot snapshot(*shared);
+        QTextDocument doc;
+        TRVItemStore store;
+        TRVTextDocWriter(doc, store, nullptr).WriteDocument(snapshot.Doc);
+        return doc.toHtml().toUtf8();
+    });
+    data->AddFormat(QLatin1String(MimeText), [shared] {
+        TSnapshot snapshot(*shared);
+        return SaveText(snapshot.Doc).toUtf8();
+    });
+    data->AddFormat(QLatin1String(MimeRvf), [shared] { return QByteArray::fromStdString(*shared); });
+    return data;
+}
+
+void PutOnClipboard(QMimeData* data) { QGuiApplication::clipboard()->setMimeData(data); }
+
+QMetaObject::Connection WatchClipboard(QObject* context, std::function<void()> handler) {
+    return QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, context,
+                            [handler = std::move(handler)] { handler(); });
+}
+
+} // namespace RVClipboard

@@ -1,0 +1,69 @@
+#include "platform/richview/RVHtmlImport.h"
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVQtFormats.h"
+#include "platform/richview/RVTextDocMap.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+
+// A document that loads pictures from the base folder only.
+class TLocalHtmlDocument : public QTextDocument {
+public:
+    explicit TLocalHtmlDocument(const QString& baseFolder) : FBase(baseFolder) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        if (type != QTextDocument::ImageResource)
+            return {};
+        const QString path = LocalResourcePath(FBase, name);
+        if (path.isEmpty())
+            return {};
+        QImage image(path);
+        return image.isNull() ? QVariant() : QVariant(image);
+    }
+
+private:
+    QString FBase;
+};
+
+} // namespace
+
+QString LocalResourcePath(const QString& baseFolder, const QUrl& name) {
+    if (baseFolder.isEmpty() || (!name.scheme().isEmpty() && !name.isLocalFile()) || !name.host().isEmpty())
+        return {};
+    const QString path = name.isLocalFile() ? name.toLocalFile() : name.path();
+    if (path.isEmpty())
+        return {};
+    const QString base = QFileInfo(baseFolder).canonicalFilePath();
+    if (base.isEmpty())
+        return {};
+    const QString full = QFileInfo(QDir::isAbsolutePath(path) ? path : QDir(base).filePath(path)).canonicalFilePath();
+    if (full.isEmpty() || !full.startsWith(base + QLatin1Char('/')))
+        return {};
+    return full;
+}
+
+bool ImportHtml(TRVDocument& part, const QString& html, const QString& baseFolder,
+                const TRVReadHyperlinkEvent& onReadHyperlink) {
+    TLocalHtmlDocument doc(baseFolder);
+    const TRVTextStyle& normal = part.Style().TextStyle(0);
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(RVQt::ZoomedPointSize(part.Style(), normal.SizeDouble));
+    doc.setDefaultFont(font);
+    doc.setHtml(html);
+    const int before = part.ItemCount();
+    TRVReadOptions options;
+    options.OnReadHyperlink = onReadHyperlink;
+    ReadTextDocument(doc, part, options, nullptr);
+    part.Normalize();
+    return part.ItemCount() > before;
+}

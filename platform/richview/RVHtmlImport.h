@@ -1,0 +1,23 @@
+#pragma once
+// HTML into a document part, through Qt's HTML reader: paragraphs with
+// their formatting, character formats (as text styles of the part's sheet,
+// added when no equal one exists), tables, pictures and links. A link
+// becomes a link item whose tag the hyperlink handler decides (default: the
+// target). Pictures are read only from local files inside the base folder;
+// nothing is ever fetched from elsewhere.
+
+#include "platform/richtext/RVRtfReader.h"
+
+#include <QString>
+
+class QUrl;
+class TRVDocument;
+
+// Appends the HTML to the part and normalises it; false when it gave nothing.
+bool ImportHtml(TRVDocument& part, const QString& html, const QString& baseFolder,
+                const TRVReadHyperlinkEvent& onReadHyperlink = {});
+
+// The local file a resource name stands for when it lies inside the base
+// folder (links resolved), else empty: other schemes, paths leaving the
+// folder and missing files give nothing.
+QString LocalResourcePath(const QString& baseFolder, const QUrl& name);

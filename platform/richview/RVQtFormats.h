@@ -1,0 +1,48 @@
+#pragma once
+// How a QTextDocument carries a rich-text document: the properties that tie
+// its formats to items and styles, and the conversions between the style
+// sheet's styles and Qt's text formats.
+
+#include "foundation/ovColors.h"
+
+#include <QTextFormat>
+
+class QColor;
+class TRVStyle;
+struct TRVTextStyle;
+struct TRVParaStyle;
+
+namespace RVQt {
+
+enum Property : int {
+    PropItemId = QTextFormat::UserProperty + 0x5256, // char, block or table format: the item's id
+    PropTextStyle,   // char: text style number
+    PropTag,         // char: the item's tag (QByteArray, UTF-8)
+    PropParaStyle,   // block: paragraph style number
+    PropBreak,       // block: the paragraph is a break item
+    PropBreakColor,  // block: the break's colour (TColor)
+    PropBreakWidth,  // block: the break's width
+    PropCellColor,   // table cell: colour (TColor)
+    PropCellBestWidth,
+    PropCellBestHeight,
+    PropCellVAlign,
+};
+
+// Object type of a control item's placeholder character.
+constexpr int ControlObjectType = QTextFormat::UserObject + 1;
+
+// The font size in points a text style is drawn at with the sheet's zoom.
+double ZoomedPointSize(const TRVStyle& sheet, int sizeDouble);
+
+// The complete look of a text style (every property set, so that merging it
+// replaces what was there) and its style number.
+QTextCharFormat TextStyleFormat(const TRVStyle& sheet, int styleNo);
+// The paragraph style's block format (every property set) and its number.
+// The background is left out: the views paint it.
+QTextBlockFormat ParaStyleFormat(const TRVStyle& sheet, int paraNo);
+
+// Styles for formats that carry no style number (imported or pasted text).
+TRVTextStyle CharFormatToTextStyle(const QTextCharFormat& format, const TRVStyle& sheet);
+TRVParaStyle BlockFormatToParaStyle(const QTextBlockFormat& format);
+
+} // namespace RVQt

@@ -1,0 +1,876 @@
+#include "platform/richview/TRichView.h"
+
+#include "foundation/ui/SystemColors.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richtext/RVTextWriter.h"
+#include "platform/richview/RVClipboard.h"
+#include "platform/richview/RVQtFormats.h"
+#include "platform/richview/RVTextDocMap.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextObjectInterface>
+#include <QTextTable>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+using namespace RVQt;
+
+namespace {
+
+// Sizes the placeholder of a control item after its widget; the widget
+// itself sits on the viewport at that place.
+class TControlObject : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    explicit TControlObject(TRVItemStore& store, QObject* parent) : QObject(parent), FStore(store) {}
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override {
+        auto* widget = qobject_cast<QWidget*>(FStore.Control(format.intProperty(PropItemId)));
+        if (!widget)
+            return {0, 0};
+        const QSize size = widget->size().isValid() && !widget->size().isEmpty() ? widget->size()
+                                                                                  : widget->sizeHint();
+        return QSizeF(size);
+    }
+    void drawObject(QPainter*, const QRectF&, QTextDocument*, int, const QTextFormat&) override {}
+
+private:
+    TRVItemStore& FStore;
+};
+
+// Searches the part, then the cells of each table where it stands.
+bool FindCheckpointIn(TRVDocument& part, const QString& name, TRVDocument*& found, int& itemNo) {
+    for (int i = 0; i < part.ItemCount(); ++i) {
+        if (const TRVCheckpoint* cp = part.GetCheckpoint(i); cp && cp->Name == name) {
+            found = &part;
+            itemNo = i;
+            return true;
+        }
+        if (TRVTableItem* table = part.GetTable(i)) {
+            for (TRVTableCell* cell : table->CellsInOrder())
+                if (FindCheckpointIn(cell->Data(), name, found, itemNo))
+                    return true;
+        }
+    }
+    if (const TRVCheckpoint* cp = part.TrailingCheckpoint(); cp && cp->Name == name) {
+        found = &part;
+        itemNo = part.ItemCount();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TRichView::TRichView(QWidget* parent)
+    : QTextEdit(parent),
+      FOwnStyle(std::make_unique<TRVStyle>()),
+      FStyle(FOwnStyle.get()),
+      FDoc(std::make_unique<TRVDocument>(*FStyle)),
+      FMap(std::make_unique<TRVDocMap>()),
+      FStore(std::make_unique<TRVItemStore>()) {
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    viewport()->setAutoFillBackground(false);
+    document()->documentLayout()->registerHandler(ControlObjectType, new TControlObject(*FStore, this));
+    ApplyInteraction();
+    FCursor = DefaultCursor();
+    viewport()->setCursor(FCursor);
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        if (FOnSelect && !FBuilding)
+            FOnSelect(this);
+    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (FOnCaretMove && !FBuilding)
+            FOnCaretMove(this);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (FOnVScrolled && !FBuilding)
+            FOnVScrolled(this);
+    });
+}
+
+TRichView::~TRichView() = default;
+
+void TRichView::SetStyle(TRVStyle* style) {
+    TRVStyle* target = style ? style : FOwnStyle.get();
+    if (target == FStyle)
+        return;
+    Clear();
+    FStyle = target;
+    FDoc->AssignStyle(*FStyle);
+}
+
+TRVDocument& TRichView::Document() {
+    EnsureModel();
+    return *FDoc;
+}
+
+void TRichView::Clear() {
+    FBuilding = true;
+    FDoc->Clear();
+    FMap->Clear();
+    FStore->Clear();
+    document()->clear();
+    setExtraSelections({});
+    FHoverJump = FPressJump = -1;
+    FBuilding = false;
+}
+
+void TRichView::Format() { DoFormat(false); }
+void TRichView::Reformat() { DoFormat(true); }
+
+void TRichView::DoFormat(bool keepScroll) {
+    TRVDocument& model = Document();
+    const int scroll = ScrollY();
+    FBuilding = true;
+    setExtraSelections({});
+    FHoverJump = FPressJump = -1;
+    FStore->Clear();
+    document()->clear();
+    const bool undo = document()->isUndoRedoEnabled();
+    document()->setUndoRedoEnabled(false);
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(FBiDiMode == TRVBiDiMode::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    document()->setDefaultTextOption(option);
+    QTextFrameFormat root = document()->rootFrame()->frameFormat();
+    root.setLeftMargin(FMargins.left());
+    root.setTopMargin(FMargins.top());
+    root.setRightMargin(FMargins.right());
+    root.setBottomMargin(FMargins.bottom());
+    document()->rootFrame()->setFrameFormat(root);
+    TRVTextDocWriter(*document(), *FStore, FMap.get()).WriteDocument(model);
+    document()->setUndoRedoEnabled(undo);
+    document()->setModified(false);
+    QTextCursor start(document());
+    setTextCursor(start);
+    // Lays the whole document out now, so that positions and the scroll
+    // range are known at once.
+    document()->documentLayout()->blockBoundingRect(document()->lastBlock());
+    FBuilding = false;
+    for (const auto& [id, control] : FStore->Controls()) {
+        if (auto* widget = qobject_cast<QWidget*>(control.data())) {
+            widget->setParent(viewport());
+            widget->show();
+        }
+    }
+    PlaceControls();
+    verticalScrollBar()->setValue(keepScroll ? scroll : 0);
+    viewport()->update();
+}
+
+void TRichView::ApplyInteraction() {
+    if (!isReadOnly())
+        setTextInteractionFlags(Qt::TextEditorInteraction);
+    else if (FOptions & rvoAllowSelection)
+        setTextInteractionFlags(Qt::TextSelectableByMouse); // no caret in a read-only view
+    else
+        setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling and positions
+
+int TRichView::ScrollY() const { return verticalScrollBar()->value(); }
+int TRichView::VScrollPos() const { return ScrollY() / FVSmallStep; }
+void TRichView::SetVScrollPos(int pos) { verticalScrollBar()->setValue(pos * FVSmallStep); }
+int TRichView::VScrollMax() const { return verticalScrollBar()->maximum() / FVSmallStep; }
+void TRichView::ScrollTo(int y) { verticalScrollBar()->setValue(y); }
+
+int TRichView::DocumentHeight() const { return int(std::ceil(document()->documentLayout()->documentSize().height())); }
+
+QPoint TRichView::ClientToDocument(const QPoint& client) const {
+    return client + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QPoint TRichView::DocumentToClient(const QPoint& doc) const {
+    return doc - QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void TRichView::SetMargins(int left, int top, int right, int bottom) { FMargins = QMargins(left, top, right, bottom); }
+
+QPointF TRichView::LayoutOrigin(const QTextBlock& block) const {
+    const QRectF bounds = document()->documentLayout()->blockBoundingRect(block);
+    return bounds.topLeft() - block.layout()->boundingRect().topLeft();
+}
+
+std::optional<QRectF> TRichView::PositionRect(int position) const {
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return std::nullopt;
+    const QPointF origin = LayoutOrigin(block);
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return QRectF(origin, QSizeF(0, document()->documentLayout()->blockBoundingRect(block).height()));
+    const int inBlock = position - block.position();
+    QTextLine line = layout->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        line = layout->lineAt(layout->lineCount() - 1);
+    const qreal x = line.cursorToX(inBlock);
+    return QRectF(origin.x() + x, origin.y() + line.y(), 0, line.height());
+}
+
+// ---------------------------------------------------------------------------
+// Checkpoints and item places
+
+bool TRichView::FindCheckpoint(const QString& name, TRVDocument*& part, int& itemNo) {
+    return FindCheckpointIn(Document(), name, part, itemNo);
+}
+
+std::optional<int> TRichView::GetCheckpointY(const TRVDocument& part, int itemNo) {
+    EnsureModel();
+    if (itemNo >= part.ItemCount()) {
+        // A checkpoint after the last item: the bottom of that item.
+        if (part.IsEmpty())
+            return std::nullopt;
+        const auto rect = GetItemRect(part, part.ItemCount() - 1);
+        if (!rect)
+            return std::nullopt;
+        return rect->bottom() + 1;
+    }
+    const auto rect = GetItemRect(part, itemNo);
+    if (!rect)
+        return std::nullopt;
+    return rect->top();
+}
+
+std::optional<int> TRichView::GetCheckpointY(const QString& name) {
+    TRVDocument* part = nullptr;
+    int itemNo = 0;
+    if (!FindCheckpoint(name, part, itemNo))
+        return std::nullopt;
+    return GetCheckpointY(*part, itemNo);
+}
+
+bool TRichView::ScrollToCheckpoint(const QString& name) {
+    const auto y = GetCheckpointY(name);
+    if (!y)
+        return false;
+    ScrollTo(*y);
+    return true;
+}
+
+std::optional<QRect> TRichView::GetItemRect(const TRVDocument& part, int itemNo) {
+    EnsureModel();
+    if (QTextTable* table = FMap->Table(&part, itemNo))
+        return document()->documentLayout()->frameBoundingRect(table).toAlignedRect();
+    const TRVItemPlace* leaf = FMap->Leaf(&part, itemNo);
+    if (!leaf)
+        return std::nullopt;
+    const auto first = PositionRect(leaf->TextStart());
+    if (!first)
+        return std::nullopt;
+    QRectF rect = *first;
+    if (leaf->Length > 0) {
+        const auto last = PositionRect(leaf->End());
+        if (last && std::abs(last->top() - first->top()) < 0.5)
+            rect.setRight(last->x());
+    }
+    return rect.toAlignedRect();
+}
+
+std::optional<QRect> TRichView::GetCellRect(const TRVDocument& cellPart) {
+    EnsureModel();
+    const TRVCellPlace* cell = FMap->CellOf(&cellPart);
+    if (!cell)
+        return std::nullopt;
+    QTextTable* table = FMap->Table(cell->Parent, cell->TableItem);
+    if (!table)
+        return std::nullopt;
+    const QTextTableCell qcell = table->cellAt(cell->Row, cell->Col);
+    QRectF rect;
+    for (int pos = qcell.firstPosition(); pos <= qcell.lastPosition();) {
+        const QTextBlock block = document()->findBlock(pos);
+        rect = rect.united(document()->documentLayout()->blockBoundingRect(block));
+        pos = block.position() + block.length();
+    }
+    return rect.toAlignedRect();
+}
+
+int TRichView::RootItemOf(const TRVDocument* part, int itemNo) const {
+    while (const TRVCellPlace* cell = FMap->CellOf(part)) {
+        part = cell->Parent;
+        itemNo = cell->TableItem;
+    }
+    return itemNo;
+}
+
+// ---------------------------------------------------------------------------
+// Hit tests and links
+
+bool TRichView::GetItemAt(const QPoint& client, TRVDocument*& part, int& itemNo, int& offset, bool strict) {
+    EnsureModel();
+    const QPointF point = ClientToDocument(client);
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const int position = layout->hitTest(point, strict ? Qt::ExactHit : Qt::FuzzyHit);
+    if (position < 0)
+        return false;
+    // The character under the point: the one before the nearest caret
+    // place when the point lies over it.
+    int charPos = position;
+    if (position > 0) {
+        const auto here = PositionRect(position);
+        const auto before = PositionRect(position - 1);
+        if (here && before && std::abs(here->top() - before->top()) < 0.5) {
+            const qreal lo = std::min(here->x(), before->x()), hi = std::max(here->x(), before->x());
+            if (point.x() >= lo && point.x() <= hi)
+                charPos = position - 1;
+        }
+        if (FMap->LeafOfChar(charPos) < 0 && FMap->LeafOfChar(position - 1) >= 0 && !strict)
+            charPos = position - 1;
+    }
+    const int index = FMap->LeafOfChar(charPos);
+    if (index < 0) {
+        if (strict)
+            return false;
+        return FMap->PlaceOfPosition(position, part, itemNo, offset);
+    }
+    const TRVItemPlace& leaf = FMap->Leaves()[size_t(index)];
+    part = leaf.Part;
+    itemNo = leaf.ItemNo;
+    if (leaf.Text) {
+        const int length = int(part->GetItemText(itemNo).size());
+        offset = std::clamp(position - leaf.TextStart() + 1, 1, length + 1);
+    } else {
+        offset = position > leaf.TextStart() ? 1 : 0;
+    }
+    return true;
+}
+
+int TRichView::JumpCount() {
+    EnsureModel();
+    return FMap->JumpCount();
+}
+
+bool TRichView::GetJumpPointItem(int jumpId, TRVDocument*& part, int& itemNo) {
+    EnsureModel();
+    const TRVItemPlace* leaf = FMap->Jump(jumpId);
+    if (!leaf)
+        return false;
+    part = leaf->Part;
+    itemNo = leaf->ItemNo;
+    return true;
+}
+
+std::string TRichView::JumpTag(int jumpId) {
+    TRVDocument* part = nullptr;
+    int itemNo = 0;
+    return GetJumpPointItem(jumpId, part, itemNo) ? part->GetItemTag(itemNo) : std::string();
+}
+
+int TRichView::JumpAt(const QPoint& client) {
+    TRVDocument* part = nullptr;
+    int itemNo = 0, offset = 0;
+    if (!GetItemAt(client, part, itemNo, offset, true))
+        return -1;
+    const TRVItemPlace* leaf = FMap->Leaf(part, itemNo);
+    return leaf ? leaf->JumpId : -1;
+}
+
+void TRichView::UpdateHover(int jumpId) {
+    if (jumpId == FHoverJump)
+        return;
+    FHoverJump = jumpId;
+    QList<QTextEdit::ExtraSelection> selections;
+    if (const TRVItemPlace* leaf = FMap->Jump(jumpId)) {
+        const TRVTextStyle& style = FStyle->TextStyle(leaf->Part->GetItemStyle(leaf->ItemNo));
+        QTextEdit::ExtraSelection hover;
+        hover.cursor = QTextCursor(document());
+        hover.cursor.setPosition(leaf->TextStart());
+        hover.cursor.setPosition(leaf->End(), QTextCursor::KeepAnchor);
+        const QColor color = ToQColor(style.HoverColor != clNone ? style.HoverColor : FStyle->HoverColor());
+        if (color.isValid())
+            hover.format.setForeground(color);
+        if (const QColor back = ToQColor(style.HoverBackColor); back.isValid())
+            hover.format.setBackground(back);
+        if (style.HoverEffects & rvheUnderline)
+            hover.format.setFontUnderline(true);
+        selections.append(hover);
+    }
+    setExtraSelections(selections);
+    viewport()->setCursor(jumpId >= 0 ? QCursor(Qt::PointingHandCursor) : FCursor);
+    if (FOnRVMouseMove)
+        FOnRVMouseMove(this, jumpId);
+}
+
+void TRichView::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    FPressJump = JumpAt(pos);
+    FPressPos = pos;
+    QTextEdit::mousePressEvent(event);
+    if (FOnRVMouseDown) {
+        TRVDocument* part = nullptr;
+        int itemNo = -1, offset = 0;
+        const int rootItem = GetItemAt(pos, part, itemNo, offset, true) ? RootItemOf(part, itemNo) : -1;
+        FOnRVMouseDown(this, event->button(), event->modifiers(), rootItem, pos.x(), pos.y());
+    }
+}
+
+void TRichView::mouseMoveEvent(QMouseEvent* event) {
+    QTextEdit::mouseMoveEvent(event);
+    const int jump = event->buttons() == Qt::NoButton ? JumpAt(event->position().toPoint()) : -1;
+    if (jump != FHoverJump)
+        UpdateHover(jump);
+    else
+        viewport()->setCursor(jump >= 0 ? QCursor(Qt::PointingHandCursor) : FCursor);
+}
+
+void TRichView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    QTextEdit::mouseReleaseEvent(event);
+    const int jump = JumpAt(pos);
+    const bool click = (pos - FPressPos).manhattanLength() < QApplication::startDragDistance();
+    const bool jumpsAllowed =
+        isReadOnly() || ((FOptions & rvoCtrlJumps) && (event->modifiers() & Qt::ControlModifier));
+    const int pressed = FPressJump;
+    FPressJump = -1;
+    if (event->button() == Qt::LeftButton && jump >= 0 && jump == pressed && click && jumpsAllowed && FOnJump)
+        FOnJump(this, jump);
+    if (FOnRVMouseUp) {
+        const TRVMouseEvent handler = FOnRVMouseUp; // may be replaced while it runs
+        TRVDocument* part = nullptr;
+        int itemNo = -1, offset = 0;
+        const int rootItem = GetItemAt(pos, part, itemNo, offset, true) ? RootItemOf(part, itemNo) : -1;
+        handler(this, event->button(), event->modifiers(), rootItem, pos.x(), pos.y());
+    }
+}
+
+void TRichView::leaveEvent(QEvent* event) {
+    QTextEdit::leaveEvent(event);
+    UpdateHover(-1);
+}
+
+void TRichView::keyPressEvent(QKeyEvent* event) {
+    if (FOnKeyDown) {
+        // A copy: the handler may put another one in while it runs.
+        const TRVKeyDownEvent handler = FOnKeyDown;
+        int key = event->key();
+        handler(this, key, event->modifiers());
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        CopyDef();
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void TRichView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() != Qt::NoModifier) {
+        QTextEdit::wheelEvent(event);
+        return;
+    }
+    // One notch scrolls WheelStep small steps.
+    const int notches = event->angleDelta().y() / 120;
+    verticalScrollBar()->setValue(ScrollY() - notches * FWheelStep * FVSmallStep);
+    event->accept();
+}
+
+void TRichView::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    PlaceControls();
+}
+
+void TRichView::scrollContentsBy(int dx, int dy) {
+    QTextEdit::scrollContentsBy(dx, dy);
+    PlaceControls();
+}
+
+void TRichView::PlaceControls() {
+    for (const TRVItemPlace& leaf : FMap->Leaves()) {
+        if (leaf.Part->GetItemStyle(leaf.ItemNo) != rvsComponent)
+            continue;
+        const auto* item = static_cast<const TRVControlItem*>(&leaf.Part->GetItem(leaf.ItemNo));
+        auto* widget = qobject_cast<QWidget*>(item->Control());
+        if (!widget)
+            continue;
+        if (const auto rect = PositionRect(leaf.TextStart())) {
+            const QRect line = rect->toAlignedRect();
+            const QPoint top = DocumentToClient(line.topLeft());
+            widget->move(top.x(), top.y() + line.height() - widget->height());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Selection and copying
+
+bool TRichView::SelectionExists() const { return textCursor().hasSelection(); }
+
+bool TRichView::PlacesOfSelection(TRVDocument*& part, int& anchorItem, int& anchorOffset, int& activeItem,
+                                  int& activeOffset) {
+    EnsureModel();
+    const QTextCursor cursor = textCursor();
+    TRVDocument *anchorPart = nullptr, *activePart = nullptr;
+    if (!FMap->PlaceOfPosition(cursor.anchor(), anchorPart, anchorItem, anchorOffset,
+                               cursor.anchor() < cursor.position())
+        || !FMap->PlaceOfPosition(cursor.position(), activePart, activeItem, activeOffset,
+                                  cursor.position() < cursor.anchor()))
+        return false;
+    // Ends in different parts meet in the part that holds both: an end in a
+    // cell below it becomes its table, before (0) or after (1) it.
+    const auto chain = [this](TRVDocument* p) {
+        std::vector<TRVDocument*> parts{p};
+        while (const TRVCellPlace* cell = FMap->CellOf(p))
+            parts.push_back(p = cell->Parent);
+        return parts;
+    };
+    const std::vector<TRVDocument*> anchorChain = chain(anchorPart), activeChain = chain(activePart);
+    TRVDocument* common = nullptr;
+    for (TRVDocument* p : anchorChain)
+        if (std::find(activeChain.begin(), activeChain.end(), p) != activeChain.end()) {
+            common = p;
+            break;
+        }
+    if (!common)
+        return false;
+    const bool anchorFirst = cursor.anchor() <= cursor.position();
+    const auto lift = [&](TRVDocument* p, int& item, int& offset, bool first) {
+        while (p != common) {
+            const TRVCellPlace* cell = FMap->CellOf(p);
+            item = cell->TableItem;
+            offset = first ? 0 : 1;
+            p = cell->Parent;
+        }
+    };
+    lift(anchorPart, anchorItem, anchorOffset, anchorFirst);
+    lift(activePart, activeItem, activeOffset, !anchorFirst);
+    part = common;
+    return true;
+}
+
+TRVDocument* TRichView::SelectionPart() {
+    TRVDocument* part = nullptr;
+    int a = 0, b = 0, c = 0, d = 0;
+    return PlacesOfSelection(part, a, b, c, d) ? part : nullptr;
+}
+
+bool TRichView::GetSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset, bool normalized) {
+    TRVDocument* part = nullptr;
+    if (!PlacesOfSelection(part, startItem, startOffset, endItem, endOffset))
+        return false;
+    if (normalized && (startItem > endItem || (startItem == endItem && startOffset > endOffset))) {
+        std::swap(startItem, endItem);
+        std::swap(startOffset, endOffset);
+    }
+    return true;
+}
+
+void TRichView::SetSelectionBounds(TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset) {
+    EnsureModel();
+    const int anchor = FMap->PositionOf(&part, startItem, startOffset);
+    const int active = FMap->PositionOf(&part, endItem, endOffset);
+    if (anchor < 0 || active < 0)
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(anchor);
+    cursor.setPosition(active, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+QString TRichView::GetSelText() {
+    if (!SelectionExists())
+        return {};
+    TRVDocument* part = SelectionPart();
+    int s = 0, so = 0, e = 0, eo = 0;
+    if (!part || !GetSelectionBounds(s, so, e, eo, true))
+        return {};
+    return SaveText(*part, s, so, e, eo);
+}
+
+void TRichView::SelectAll() { QTextEdit::selectAll(); }
+
+void TRichView::Deselect() {
+    QTextCursor cursor = textCursor();
+    cursor.clearSelection();
+    setTextCursor(cursor);
+}
+
+void TRichView::CopyDef() {
+    if (!SelectionExists())
+        return;
+    if (FOnCopy)
+        FOnCopy(this);
+    copy();
+}
+
+QMimeData* TRichView::createMimeDataFromSelection() const {
+    auto* self = const_cast<TRichView*>(this);
+    TRVDocument* part = self->SelectionPart();
+    int s = 0, so = 0, e = 0, eo = 0;
+    if (!part || !self->GetSelectionBounds(s, so, e, eo, true))
+        return QTextEdit::createMimeDataFromSelection();
+    return RVClipboard::MakeDocumentMimeData(SaveRVF(*part, s, so, e, eo));
+}
+
+// ---------------------------------------------------------------------------
+// Appearance
+
+void TRichView::SetColor(TColor color) {
+    FColor = color;
+    viewport()->update();
+}
+
+void TRichView::SetBackgroundBitmap(const QImage& image) {
+    FBackground = image;
+    viewport()->update();
+}
+
+void TRichView::SetBackgroundStyle(TBackgroundStyle style) {
+    FBackgroundStyle = style;
+    viewport()->update();
+}
+
+void TRichView::SetOptions(unsigned options) {
+    FOptions = options;
+    ApplyInteraction();
+    viewport()->update();
+}
+
+void TRichView::SetReadOnly(bool readOnly) {
+    const bool defaultCursor = FCursor.shape() == DefaultCursor().shape();
+    setReadOnly(readOnly);
+    ApplyInteraction();
+    if (defaultCursor)
+        SetCursor(DefaultCursor());
+}
+
+void TRichView::SetBiDiMode(TRVBiDiMode mode) { FBiDiMode = mode; }
+
+int TRichView::PixelsPerInch() const { return FStyle->PixelsPerInch(); }
+
+void TRichView::SetPixelsPerInch(int ppi) {
+    FStyle->SetPixelsPerInch(ppi);
+    Reformat();
+}
+
+QCursor TRichView::DefaultCursor() const {
+    return !isReadOnly() || (FOptions & rvoAllowSelection) ? QCursor(Qt::IBeamCursor) : QCursor(Qt::ArrowCursor);
+}
+
+void TRichView::SetCursor(const QCursor& cursor) {
+    FCursor = cursor;
+    if (FHoverJump < 0)
+        viewport()->setCursor(cursor);
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+template <class Fn>
+void TRichView::ForEachVisibleBlock(const QRect& clientRect, Fn&& fn) {
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const QRect docRect(ClientToDocument(clientRect.topLeft()), clientRect.size());
+    int first = layout->hitTest(QPointF(0, docRect.top()), Qt::FuzzyHit);
+    QTextBlock block = document()->findBlock(std::max(first, 0));
+    // A block inside a table: start at the table, whose cells may reach up.
+    if (QTextTable* table = QTextCursor(block).currentTable()) {
+        while (QTextTable* outer = QTextCursor(document()->findBlock(table->firstPosition() - 1)).currentTable()) {
+            if (outer == table)
+                break;
+            table = outer;
+        }
+        block = document()->findBlock(table->firstPosition());
+    }
+    for (; block.isValid(); block = block.next()) {
+        const QRectF bounds = layout->blockBoundingRect(block);
+        const bool inTable = QTextCursor(block).currentTable() != nullptr;
+        if (bounds.top() > docRect.bottom() && !inTable)
+            break;
+        if (bounds.bottom() < docRect.top() || bounds.top() > docRect.bottom())
+            continue;
+        fn(block, bounds);
+    }
+}
+
+void TRichView::PaintBackground(QPainter& painter, const QRect& rect) {
+    QColor color = ToQColor(FColor);
+    if (!color.isValid())
+        color = palette().color(QPalette::Base);
+    painter.fillRect(rect, color);
+    if (FBackground.isNull() || FBackgroundStyle == TBackgroundStyle::bsNoBitmap)
+        return;
+    const QRect area = viewport()->rect();
+    switch (FBackgroundStyle) {
+    case TBackgroundStyle::bsStretched:
+        painter.drawImage(area, FBackground);
+        break;
+    case TBackgroundStyle::bsTiled:
+        painter.drawTiledPixmap(area, QPixmap::fromImage(FBackground));
+        break;
+    case TBackgroundStyle::bsTiledAndScrolled:
+        painter.drawTiledPixmap(area, QPixmap::fromImage(FBackground),
+                                QPoint(horizontalScrollBar()->value() % FBackground.width(),
+                                       ScrollY() % FBackground.height()));
+        break;
+    case TBackgroundStyle::bsCentered:
+        painter.drawImage((area.width() - FBackground.width()) / 2, (area.height() - FBackground.height()) / 2,
+                          FBackground);
+        break;
+    default:
+        break;
+    }
+}
+
+void TRichView::PaintParagraphs(QPainter& painter, const QRect& rect) {
+    const QPoint shift = DocumentToClient(QPoint(0, 0));
+    const QTextCursor selection = textCursor();
+    ForEachVisibleBlock(rect, [&](const QTextBlock& block, const QRectF& bounds) {
+        const int blockEnd = block.position() + block.length() - 1;
+        const int first = FMap->FirstLeafFrom(block.position());
+        if (first >= int(FMap->Leaves().size()) || FMap->Leaves()[size_t(first)].Start > blockEnd)
+            return;
+        const TRVItemPlace& head = FMap->Leaves()[size_t(first)];
+        const TRVParaStyle& para = FStyle->ParaStyle(
+            std::clamp(head.Part->GetItemPara(head.ItemNo), 0, FStyle->ParaStyleCount() - 1));
+        const QRect blockRect = bounds.toAlignedRect().translated(shift);
+        bool doDefault = true;
+        if (FOnDrawParaBack)
+            FOnDrawParaBack(this, painter, *head.Part, head.ItemNo, blockRect, doDefault);
+        if (doDefault) {
+            const TRVRectOffsets& o = para.Background.BorderOffsets;
+            if (const QColor back = ToQColor(para.Background.Color); back.isValid())
+                painter.fillRect(blockRect.adjusted(-o.Left, -o.Top, o.Right, o.Bottom), back);
+            const TRVBorder& border = para.Border;
+            if (border.Style != TRVBorderStyle::None && border.Width > 0 && border.VisibleBorders) {
+                const TRVRectOffsets& b = border.BorderOffsets;
+                const QRect r = blockRect.adjusted(-b.Left, -b.Top, b.Right, b.Bottom);
+                QPen pen(ToQColor(border.Color).isValid() ? ToQColor(border.Color) : palette().color(QPalette::Text));
+                pen.setWidth(border.Width);
+                pen.setStyle(border.Style == TRVBorderStyle::Dotted   ? Qt::DotLine
+                             : border.Style == TRVBorderStyle::Dashed ? Qt::DashLine
+                                                                      : Qt::SolidLine);
+                painter.setPen(pen);
+                if (border.VisibleBorders & rvbLeft)
+                    painter.drawLine(r.topLeft(), r.bottomLeft());
+                if (border.VisibleBorders & rvbTop)
+                    painter.drawLine(r.topLeft(), r.topRight());
+                if (border.VisibleBorders & rvbRight)
+                    painter.drawLine(r.topRight(), r.bottomRight());
+                if (border.VisibleBorders & rvbBottom)
+                    painter.drawLine(r.bottomLeft(), r.bottomRight());
+            }
+        }
+        if (!FOnDrawStyleText)
+            return;
+        const QTextLayout* layout = block.layout();
+        const QPointF origin = LayoutOrigin(block) + QPointF(shift);
+        for (int i = first; i < int(FMap->Leaves().size()); ++i) {
+            const TRVItemPlace& leaf = FMap->Leaves()[size_t(i)];
+            if (leaf.Start > blockEnd)
+                break;
+            if (!leaf.Text || leaf.Length == 0)
+                continue;
+            for (int l = 0; l < layout->lineCount(); ++l) {
+                const QTextLine line = layout->lineAt(l);
+                const int lineStart = block.position() + line.textStart();
+                const int from = std::max(leaf.TextStart(), lineStart);
+                const int to = std::min(leaf.End(), lineStart + line.textLength());
+                if (from >= to)
+                    continue;
+                const qreal x1 = line.cursorToX(from - block.position());
+                const qreal x2 = line.cursorToX(to - block.position());
+                const QRect box = QRectF(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1),
+                                         line.height())
+                                      .toAlignedRect();
+                const bool selected = selection.hasSelection() && selection.selectionStart() < to
+                                      && selection.selectionEnd() > from;
+                bool textDefault = true;
+                FOnDrawStyleText(this, painter, *leaf.Part, leaf.ItemNo, leaf.Part->GetItemStyle(leaf.ItemNo), box,
+                                 selected, textDefault);
+            }
+        }
+    });
+}
+
+void TRichView::PaintCheckpoints(QPainter& painter, const QRect& rect) {
+    const QPoint shift = DocumentToClient(QPoint(0, 0));
+    ForEachVisibleBlock(rect, [&](const QTextBlock& block, const QRectF&) {
+        const int blockEnd = block.position() + block.length() - 1;
+        for (int i = FMap->FirstLeafFrom(block.position()); i < int(FMap->Leaves().size()); ++i) {
+            const TRVItemPlace& leaf = FMap->Leaves()[size_t(i)];
+            if (leaf.Start > blockEnd)
+                break;
+            const TRVCheckpoint* checkpoint = leaf.Part->GetCheckpoint(leaf.ItemNo);
+            if (!checkpoint)
+                continue;
+            const auto place = PositionRect(leaf.TextStart());
+            if (!place)
+                continue;
+            const QPoint at = place->topLeft().toPoint() + shift;
+            bool doDefault = true;
+            if (FOnDrawCheckpoint)
+                FOnDrawCheckpoint(this, painter, at.x(), at.y(), *leaf.Part, leaf.ItemNo, *checkpoint, doDefault);
+            if (doDefault) {
+                painter.setPen(QColor(128, 128, 128));
+                painter.setBrush(QColor(192, 192, 192));
+                painter.drawEllipse(QRect(at.x() - 1, at.y() - 1, 4, 4));
+            }
+        }
+    });
+}
+
+void TRichView::paintEvent(QPaintEvent* event) {
+    EnsureModel(); // the map must match what is drawn
+    if (!FBuilding) {
+        QPainter painter(viewport());
+        PaintBackground(painter, event->rect());
+        PaintParagraphs(painter, event->rect());
+    }
+    QTextEdit::paintEvent(event);
+    if (!FBuilding && (FOptions & rvoShowCheckpoints)) {
+        QPainter painter(viewport());
+        PaintCheckpoints(painter, event->rect());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+std::unique_ptr<QTextDocument> TRichView::CreatePrintDocument() const {
+    std::unique_ptr<QTextDocument> doc(document()->clone());
+    // Paragraph backgrounds are painted by the view; the printed copy
+    // carries them in its blocks.
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (!format.hasProperty(PropParaStyle))
+            continue;
+        const int paraNo = format.intProperty(PropParaStyle);
+        if (paraNo < 0 || paraNo >= FStyle->ParaStyleCount())
+            continue;
+        if (const QColor back = ToQColor(FStyle->ParaStyle(paraNo).Background.Color); back.isValid()) {
+            QTextBlockFormat colored = format;
+            colored.setBackground(back);
+            QTextCursor(block).setBlockFormat(colored);
+        }
+    }
+    return doc;
+}
+
+void TRichView::Print(QPrinter& printer) const { CreatePrintDocument()->print(&printer); }
+
+void TRichView::PrintPreview(QWidget* parent) {
+    QPrintPreviewDialog dialog(parent);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { Print(*printer); });
+    dialog.exec();
+}
+
+#include "TRichView.moc"

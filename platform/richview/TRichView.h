@@ -1,0 +1,282 @@
+#pragma once
+// The rich-text view: shows a document of platform/richtext through a
+// QTextDocument, keeping a two-way map between its items and document
+// positions. Callers fill Document() (items over the sheet Style()) and call
+// Format(); hit tests, checkpoint positions and selections answer in items
+// and item offsets (1 before the first character of a text item up to its
+// length + 1 after it; 0 before and 1 after any other item).
+//
+// Positions are in document pixels: the document's top is y 0, and a place
+// inside a table cell is given with the cell's origin already added.
+//
+// Events are single handlers (the desktop program's event slots): a caller
+// may read one, put its own in and restore the old one later.
+
+#include "foundation/ovColors.h"
+#include "platform/richtext/RVRtfReader.h"
+#include "platform/richtext/RVStyle.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QTextEdit>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QPainter;
+class QPrinter;
+class QTextBlock;
+class QTextDocument;
+class TRVDocMap;
+class TRVDocument;
+class TRVItemStore;
+class TRichView;
+struct TRVCheckpoint;
+
+enum class TBackgroundStyle : std::uint8_t {
+    bsNoBitmap,
+    bsStretched,
+    bsTiled,            // tiles fixed to the window
+    bsTiledAndScrolled, // tiles moving with the text
+    bsCentered,
+};
+
+// View options.
+enum : unsigned {
+    rvoAllowSelection = 1,
+    rvoShowCheckpoints = 2,
+    rvoCtrlJumps = 4, // an editable view follows links on Ctrl+click
+};
+
+using TRVNotifyEvent = std::function<void(TRichView* sender)>;
+// A click on a link item; jumpId numbers the link items in document order.
+using TRVJumpEvent = std::function<void(TRichView* sender, int jumpId)>;
+// The pointer moved onto a link (its id) or off every link (-1).
+using TRVMouseMoveEvent = std::function<void(TRichView* sender, int jumpId)>;
+// itemNo: the item of the document under the point (the table for a place
+// in a cell), -1 for none; x and y in client coordinates.
+using TRVMouseEvent = std::function<void(TRichView* sender, Qt::MouseButton button,
+                                         Qt::KeyboardModifiers modifiers, int itemNo, int x, int y)>;
+// key is the Qt key; a handler that sets it to 0 consumes the key.
+using TRVKeyDownEvent = std::function<void(TRichView* sender, int& key, Qt::KeyboardModifiers modifiers)>;
+// Paint hooks. doDefault starts true; false leaves the view's own drawing
+// out. Checkpoint marks are drawn over the text at the item's top left;
+// paragraph and text backgrounds under it (the text itself is always drawn).
+using TRVDrawCheckpointEvent = std::function<void(TRichView* sender, QPainter& painter, int x, int y,
+                                                  const TRVDocument& part, int itemNo,
+                                                  const TRVCheckpoint& checkpoint, bool& doDefault)>;
+using TRVDrawParaBackEvent = std::function<void(TRichView* sender, QPainter& painter, const TRVDocument& part,
+                                                int itemNo, const QRect& rect, bool& doDefault)>;
+using TRVDrawStyleTextEvent =
+    std::function<void(TRichView* sender, QPainter& painter, const TRVDocument& part, int itemNo, int styleNo,
+                       const QRect& box, bool selected, bool& doDefault)>;
+
+class TRichView : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TRichView(QWidget* parent = nullptr);
+    ~TRichView() override;
+
+    // The style sheet; the view has its own until one is set (the caller
+    // keeps a sheet it sets alive). Changing the sheet clears the view.
+    TRVStyle& Style() const { return *FStyle; }
+    void SetStyle(TRVStyle* style);
+
+    // The document shown (after Format). An editor first takes in what the
+    // user changed.
+    TRVDocument& Document();
+    // Empties the document and the view.
+    virtual void Clear();
+    // Shows the document again from the top; Reformat keeps the scroll
+    // position.
+    void Format();
+    void Reformat();
+
+    // Scrolling, in pixels; VScrollPos counts VSmallStep pixels per unit.
+    int VScrollPos() const;
+    void SetVScrollPos(int pos);
+    int VScrollMax() const;
+    int VSmallStep() const { return FVSmallStep; }
+    void SetVSmallStep(int step) { FVSmallStep = std::max(1, step); }
+    void ScrollTo(int y);
+    int ScrollY() const;
+    int WheelStep() const { return FWheelStep; }
+    void SetWheelStep(int step) { FWheelStep = std::max(1, step); }
+    int DocumentHeight() const;
+    QPoint ClientToDocument(const QPoint& client) const;
+    QPoint DocumentToClient(const QPoint& doc) const;
+    int LeftMargin() const { return FMargins.left(); }
+    int TopMargin() const { return FMargins.top(); }
+    int RightMargin() const { return FMargins.right(); }
+    int BottomMargin() const { return FMargins.bottom(); }
+    void SetMargins(int left, int top, int right, int bottom); // applied at the next Format
+
+    // Checkpoints: the first with the name in document order, table cells
+    // searched where their table stands; itemNo is ItemCount() for a
+    // checkpoint after the part's last item.
+    bool FindCheckpoint(const QString& name, TRVDocument*& part, int& itemNo);
+    // The y of the checkpoint of an item (or of the part's end), when shown.
+    std::optional<int> GetCheckpointY(const TRVDocument& part, int itemNo);
+    std::optional<int> GetCheckpointY(const QString& name);
+    // Scrolls the checkpoint to the top; false when it is not shown.
+    bool ScrollToCheckpoint(const QString& name);
+    // Where an item is drawn (its first line for text running over several).
+    std::optional<QRect> GetItemRect(const TRVDocument& part, int itemNo);
+    // The rectangle of the table cell that holds the part.
+    std::optional<QRect> GetCellRect(const TRVDocument& cellPart);
+
+    // The item at a client point and the offset in it nearest the point.
+    // strict: only a point over the item itself.
+    bool GetItemAt(const QPoint& client, TRVDocument*& part, int& itemNo, int& offset, bool strict);
+
+    int JumpCount();
+    bool GetJumpPointItem(int jumpId, TRVDocument*& part, int& itemNo);
+    // The tag of a link item; empty for an unknown id.
+    std::string JumpTag(int jumpId);
+
+    // Selection, in the part that holds both of its ends (the document
+    // part, or a table cell when it lies within one cell).
+    bool SelectionExists() const;
+    TRVDocument* SelectionPart();
+    // The selection's ends in SelectionPart(): as made (start is the
+    // anchor), or in document order when normalized. False without a part.
+    bool GetSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset, bool normalized);
+    void SetSelectionBounds(TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset);
+    // The selected text, paragraphs ending in CR LF.
+    QString GetSelText();
+    void SelectAll();
+    void Deselect();
+    // Copies the selection (RTF, HTML, Unicode text and the native format,
+    // each made when a program asks for it); OnCopy first.
+    void CopyDef();
+
+    // Appearance. clNone: the palette's base colour.
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color);
+    const QImage& BackgroundBitmap() const { return FBackground; }
+    void SetBackgroundBitmap(const QImage& image);
+    TBackgroundStyle BackgroundStyle() const { return FBackgroundStyle; }
+    void SetBackgroundStyle(TBackgroundStyle style);
+    // Read-only or editable (what selection, the caret, the cursor and
+    // following links do depends on it).
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool readOnly);
+    unsigned Options() const { return FOptions; }
+    void SetOptions(unsigned options);
+    TRVBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TRVBiDiMode mode); // the direction of paragraphs without their own
+    // The zoom of the sheet's text styles (0 counts as 96); reformats.
+    int PixelsPerInch() const;
+    void SetPixelsPerInch(int ppi);
+    // The mouse cursor over the text (links show the pointing hand).
+    const QCursor& Cursor() const { return FCursor; }
+    void SetCursor(const QCursor& cursor);
+    QCursor DefaultCursor() const;
+
+    // Printing: the document as it is shown, paragraph backgrounds included.
+    std::unique_ptr<QTextDocument> CreatePrintDocument() const;
+    void Print(QPrinter& printer) const;
+    void PrintPreview(QWidget* parent);
+
+    // Events.
+    const TRVJumpEvent& OnJump() const { return FOnJump; }
+    void SetOnJump(TRVJumpEvent handler) { FOnJump = std::move(handler); }
+    const TRVMouseMoveEvent& OnRVMouseMove() const { return FOnRVMouseMove; }
+    void SetOnRVMouseMove(TRVMouseMoveEvent handler) { FOnRVMouseMove = std::move(handler); }
+    const TRVMouseEvent& OnRVMouseDown() const { return FOnRVMouseDown; }
+    void SetOnRVMouseDown(TRVMouseEvent handler) { FOnRVMouseDown = std::move(handler); }
+    const TRVMouseEvent& OnRVMouseUp() const { return FOnRVMouseUp; }
+    void SetOnRVMouseUp(TRVMouseEvent handler) { FOnRVMouseUp = std::move(handler); }
+    const TRVKeyDownEvent& OnKeyDown() const { return FOnKeyDown; }
+    void SetOnKeyDown(TRVKeyDownEvent handler) { FOnKeyDown = std::move(handler); }
+    const TRVNotifyEvent& OnCopy() const { return FOnCopy; }
+    void SetOnCopy(TRVNotifyEvent handler) { FOnCopy = std::move(handler); }
+    const TRVNotifyEvent& OnSelect() const { return FOnSelect; }
+    void SetOnSelect(TRVNotifyEvent handler) { FOnSelect = std::move(handler); }
+    const TRVNotifyEvent& OnCaretMove() const { return FOnCaretMove; }
+    void SetOnCaretMove(TRVNotifyEvent handler) { FOnCaretMove = std::move(handler); }
+    const TRVNotifyEvent& OnVScrolled() const { return FOnVScrolled; }
+    void SetOnVScrolled(TRVNotifyEvent handler) { FOnVScrolled = std::move(handler); }
+    const TRVReadHyperlinkEvent& OnReadHyperlink() const { return FOnReadHyperlink; }
+    void SetOnReadHyperlink(TRVReadHyperlinkEvent handler) { FOnReadHyperlink = std::move(handler); }
+    const TRVDrawCheckpointEvent& OnDrawCheckpoint() const { return FOnDrawCheckpoint; }
+    void SetOnDrawCheckpoint(TRVDrawCheckpointEvent handler) { FOnDrawCheckpoint = std::move(handler); }
+    const TRVDrawParaBackEvent& OnDrawParaBack() const { return FOnDrawParaBack; }
+    void SetOnDrawParaBack(TRVDrawParaBackEvent handler) { FOnDrawParaBack = std::move(handler); }
+    const TRVDrawStyleTextEvent& OnDrawStyleText() const { return FOnDrawStyleText; }
+    void SetOnDrawStyleText(TRVDrawStyleTextEvent handler) { FOnDrawStyleText = std::move(handler); }
+
+protected:
+    // The editor brings the document and the map up to date here.
+    virtual void EnsureModel() {}
+    TRVDocMap& Map() const { return *FMap; }
+    TRVItemStore& Store() const { return *FStore; }
+    TRVDocument& Model() const { return *FDoc; }
+    bool Building() const { return FBuilding; }
+    // The document position of the selection's ends in model terms.
+    bool PlacesOfSelection(TRVDocument*& part, int& anchorItem, int& anchorOffset, int& activeItem,
+                           int& activeOffset);
+    // The item of the root document that holds a place (the table for a
+    // place in a cell).
+    int RootItemOf(const TRVDocument* part, int itemNo) const;
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    void DoFormat(bool keepScroll);
+    void ApplyInteraction();
+    void UpdateHover(int jumpId);
+    int JumpAt(const QPoint& client);
+    void PlaceControls();
+    // Where a document position is drawn: x, the line's top and height.
+    std::optional<QRectF> PositionRect(int position) const;
+    QPointF LayoutOrigin(const QTextBlock& block) const;
+    void PaintBackground(QPainter& painter, const QRect& rect);
+    void PaintParagraphs(QPainter& painter, const QRect& rect);
+    void PaintCheckpoints(QPainter& painter, const QRect& rect);
+    template <class Fn>
+    void ForEachVisibleBlock(const QRect& clientRect, Fn&& fn);
+
+    std::unique_ptr<TRVStyle> FOwnStyle;
+    TRVStyle* FStyle;
+    std::unique_ptr<TRVDocument> FDoc;
+    std::unique_ptr<TRVDocMap> FMap;
+    std::unique_ptr<TRVItemStore> FStore;
+    bool FBuilding = false;
+    int FVSmallStep = 10;
+    int FWheelStep = 2;
+    QMargins FMargins{5, 5, 5, 5};
+    TColor FColor = clNone;
+    QImage FBackground;
+    TBackgroundStyle FBackgroundStyle = TBackgroundStyle::bsNoBitmap;
+    unsigned FOptions = rvoAllowSelection;
+    TRVBiDiMode FBiDiMode = TRVBiDiMode::Unspecified;
+    QCursor FCursor;
+    int FHoverJump = -1;
+    int FPressJump = -1;
+    QPoint FPressPos;
+
+    TRVJumpEvent FOnJump;
+    TRVMouseMoveEvent FOnRVMouseMove;
+    TRVMouseEvent FOnRVMouseDown;
+    TRVMouseEvent FOnRVMouseUp;
+    TRVKeyDownEvent FOnKeyDown;
+    TRVNotifyEvent FOnCopy;
+    TRVNotifyEvent FOnSelect;
+    TRVNotifyEvent FOnCaretMove;
+    TRVNotifyEvent FOnVScrolled;
+    TRVReadHyperlinkEvent FOnReadHyperlink;
+    TRVDrawCheckpointEvent FOnDrawCheckpoint;
+    TRVDrawParaBackEvent FOnDrawParaBack;
+    TRVDrawStyleTextEvent FOnDrawStyleText;
+};

@@ -1,0 +1,269 @@
+#include "platform/richview/TRichViewEdit.h"
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richview/RVClipboard.h"
+#include "platform/richview/RVHtmlImport.h"
+#include "platform/richview/RVQtFormats.h"
+#include "platform/richview/RVTextDocMap.h"
+
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+#include <algorithm>
+
+using namespace RVQt;
+
+TRichViewEdit::TRichViewEdit(QWidget* parent) : TRichView(parent) {
+    setReadOnly(false);
+    setUndoRedoEnabled(true);
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+    SetCursor(DefaultCursor());
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
+        if (!Building())
+            FModelDirty = true;
+    });
+    // In an empty paragraph, text typed next is its item's.
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        const QTextCursor cursor = textCursor();
+        const QTextBlockFormat block = cursor.blockFormat();
+        if (Building() || cursor.block().length() > 1 || !block.hasProperty(PropTextStyle))
+            return;
+        const int styleNo = block.intProperty(PropTextStyle);
+        if (styleNo < 0 || styleNo >= Style().TextStyleCount())
+            return;
+        QTextCharFormat format = TextStyleFormat(Style(), styleNo);
+        format.setProperty(PropItemId, block.property(PropItemId));
+        if (block.hasProperty(PropTag))
+            format.setProperty(PropTag, block.property(PropTag));
+        setCurrentCharFormat(format);
+    });
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (!Building() && FOnChange)
+            FOnChange(this);
+    });
+}
+
+TRichViewEdit::~TRichViewEdit() = default;
+
+void TRichViewEdit::Clear() {
+    TRichView::Clear();
+    FModelDirty = false;
+    FEditingList = nullptr;
+}
+
+void TRichViewEdit::EnsureModel() {
+    if (FModelDirty && !Building())
+        SyncModel();
+}
+
+void TRichViewEdit::SyncModel() {
+    FModelDirty = false;
+    FEditingList = nullptr;
+    TRVDocument& root = Model();
+    std::optional<TRVCheckpoint> trailing;
+    if (const TRVCheckpoint* cp = root.TrailingCheckpoint())
+        trailing = *cp;
+    // The controls move to the items read back; the old items let go.
+    ReleaseControls(root);
+    root.Clear();
+    std::vector<int> usedControls;
+    TRVReadOptions options;
+    options.Store = &Store();
+    options.OnReadHyperlink = OnReadHyperlink();
+    options.UsedControls = &usedControls;
+    ReadTextDocument(*document(), root, options, &Map());
+    root.SetTrailingCheckpoint(trailing);
+    std::vector<int> gone;
+    for (const auto& [id, control] : Store().Controls())
+        if (std::find(usedControls.begin(), usedControls.end(), id) == usedControls.end())
+            gone.push_back(id);
+    for (int id : gone) {
+        if (QObject* control = Store().Control(id))
+            control->deleteLater();
+        Store().ForgetControl(id);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Linear positions
+
+TRVDocument& TRichViewEdit::RootList() { return Document(); }
+
+TRVDocument& TRichViewEdit::CurrentList() {
+    TRVDocument* part = SelectionPart();
+    return part ? *part : Document();
+}
+
+bool TRichViewEdit::CaretItem(int& item, int& offset) {
+    TRVDocument* part = nullptr;
+    int anchorItem = 0, anchorOffset = 0;
+    return PlacesOfSelection(part, anchorItem, anchorOffset, item, offset);
+}
+
+bool TRichViewEdit::SelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset) {
+    return GetSelectionBounds(startItem, startOffset, endItem, endOffset, false);
+}
+
+bool TRichViewEdit::TableCellSelection(int& tableItem, int& row, int& col, int& rowOffset, int& colOffset) {
+    EnsureModel();
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasComplexSelection())
+        return false;
+    QTextTable* table = cursor.currentTable();
+    TRVDocument* part = nullptr;
+    if (!table || !Map().TableItemOf(table, part, tableItem))
+        return false;
+    int numRows = 0, numCols = 0;
+    cursor.selectedTableCells(&row, &numRows, &col, &numCols);
+    rowOffset = numRows - 1;
+    colOffset = numCols - 1;
+    return true;
+}
+
+void TRichViewEdit::BeginEditing(TRVDocument& list) {
+    EnsureModel();
+    FEditingList = &list;
+}
+
+void TRichViewEdit::SetSelection(int startItem, int startOffset, int endItem, int endOffset) {
+    TRVDocument* part = FEditingList && Map().IsKnownPart(FEditingList) ? FEditingList : &CurrentList();
+    SetSelectionBounds(*part, startItem, startOffset, endItem, endOffset);
+    FEditingList = nullptr;
+}
+
+void TRichViewEdit::SelectTableCells(int tableItem, int row, int col, int rowOffset, int colOffset) {
+    EnsureModel();
+    TRVDocument* part = FEditingList && Map().IsKnownPart(FEditingList) ? FEditingList : &CurrentList();
+    FEditingList = nullptr;
+    QTextTable* table = Map().Table(part, tableItem);
+    if (!table)
+        return;
+    const int lastRow = std::clamp(row + rowOffset, 0, table->rows() - 1);
+    const int lastCol = std::clamp(col + colOffset, 0, table->columns() - 1);
+    row = std::clamp(row, 0, table->rows() - 1);
+    col = std::clamp(col, 0, table->columns() - 1);
+    QTextCursor cursor(document());
+    cursor.setPosition(table->cellAt(row, col).firstCursorPosition().position());
+    cursor.setPosition(table->cellAt(lastRow, lastCol).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void TRichViewEdit::Repaint() { viewport()->update(); }
+
+// ---------------------------------------------------------------------------
+// Editing
+
+int TRichViewEdit::CurTextStyleNo() {
+    const QTextCharFormat format = textCursor().charFormat();
+    const int styleNo = format.hasProperty(PropTextStyle) ? format.intProperty(PropTextStyle) : 0;
+    return styleNo >= 0 && styleNo < Style().TextStyleCount() ? styleNo : 0;
+}
+
+void TRichViewEdit::SetCurTextStyleNo(int styleNo) {
+    QTextCharFormat format = TextStyleFormat(Style(), styleNo);
+    format.setProperty(PropItemId, Store().Add(TRVTextItem(QString(), styleNo)));
+    setCurrentCharFormat(format);
+}
+
+int TRichViewEdit::CurParaStyleNo() {
+    const QTextBlockFormat format = textCursor().blockFormat();
+    const int paraNo = format.hasProperty(PropParaStyle) ? format.intProperty(PropParaStyle) : 0;
+    return paraNo >= 0 && paraNo < Style().ParaStyleCount() ? paraNo : 0;
+}
+
+void TRichViewEdit::ApplyTextStyle(int styleNo) {
+    const QTextCharFormat format = TextStyleFormat(Style(), styleNo);
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        SetCurTextStyleNo(styleNo);
+        return;
+    }
+    cursor.mergeCharFormat(format);
+}
+
+void TRichViewEdit::ApplyParaStyle(int paraNo) {
+    QTextCursor cursor = textCursor();
+    cursor.mergeBlockFormat(ParaStyleFormat(Style(), paraNo));
+    viewport()->update();
+}
+
+void TRichViewEdit::InsertText(const QString& text) { textCursor().insertText(text); }
+
+void TRichViewEdit::InsertStringTag(const QString& text, const std::string& tag) {
+    const int styleNo = CurTextStyleNo();
+    TRVTextItem prototype(text, styleNo);
+    prototype.Tag = tag;
+    QTextCharFormat format = TextStyleFormat(Style(), styleNo);
+    format.setProperty(PropItemId, Store().Add(prototype));
+    if (!tag.empty())
+        format.setProperty(PropTag, QByteArray::fromStdString(tag));
+    textCursor().insertText(text, format);
+}
+
+void TRichViewEdit::InsertDocument(TRVDocument& part) {
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    TRVTextDocWriter(*document(), Store(), nullptr).Insert(cursor, part);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+void TRichViewEdit::DeleteSelection() { textCursor().removeSelectedText(); }
+
+void TRichViewEdit::SetSelectionTag(const std::string& tag) {
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    QTextCharFormat format;
+    format.setProperty(PropTag, QByteArray::fromStdString(tag));
+    cursor.mergeCharFormat(format);
+}
+
+void TRichViewEdit::BeginUndoGroup() {
+    if (FUndoGroups++ == 0) {
+        FUndoCursor = QTextCursor(document());
+        FUndoCursor.beginEditBlock();
+    }
+}
+
+void TRichViewEdit::EndUndoGroup() {
+    if (FUndoGroups > 0 && --FUndoGroups == 0)
+        FUndoCursor.endEditBlock();
+}
+
+bool TRichViewEdit::Modified() const { return document()->isModified(); }
+void TRichViewEdit::SetModified(bool modified) { document()->setModified(modified); }
+
+bool TRichViewEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasFormat(QLatin1String(RVClipboard::MimeRvf)) || source->hasFormat(QLatin1String(RVClipboard::MimeRtf))
+           || source->hasFormat(QLatin1String(RVClipboard::MimeRtfAlt)) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void TRichViewEdit::insertFromMimeData(const QMimeData* source) {
+    TRVDocument part(Style());
+    bool read = false;
+    if (source->hasFormat(QLatin1String(RVClipboard::MimeRvf)))
+        read = LoadRVF(part, source->data(QLatin1String(RVClipboard::MimeRvf)).toStdString());
+    for (const char* rtf : {RVClipboard::MimeRtf, RVClipboard::MimeRtfAlt}) {
+        if (!read && source->hasFormat(QLatin1String(rtf))) {
+            part.Clear();
+            read = LoadRTF(part, source->data(QLatin1String(rtf)).toStdString(), OnReadHyperlink()) || !part.IsEmpty();
+        }
+    }
+    if (!read && source->hasHtml()) {
+        part.Clear();
+        read = ImportHtml(part, source->html(), QString(), OnReadHyperlink());
+    }
+    if (read && !part.IsEmpty()) {
+        part.Normalize();
+        InsertDocument(part);
+        return;
+    }
+    if (source->hasText())
+        InsertText(source->text());
+}

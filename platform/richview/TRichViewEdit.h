@@ -1,0 +1,76 @@
+#pragma once
+// The rich-text editor: the view made editable. What the user changes in
+// the QTextDocument is read back into the document (Document(), and every
+// call that answers in items) with the styles, tags, checkpoints and names
+// the items had; typed text joins the item it is typed into, pasted content
+// (the native format, RTF, HTML or text) keeps or gets styles of the sheet.
+// Undo groups gather several changes into one undo step.
+
+#include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/TRichView.h"
+
+#include <string>
+
+class TRichViewEdit : public TRichView, public TRVLinearEditor {
+    Q_OBJECT
+public:
+    explicit TRichViewEdit(QWidget* parent = nullptr);
+    ~TRichViewEdit() override;
+
+    void Clear() override;
+
+    // Linear positions (ovRVLinearW.h). There is one caret for the whole
+    // document: the current list is the part that holds the selection.
+    TRVDocument& RootList() override;
+    TRVDocument& CurrentList() override;
+    bool CaretItem(int& item, int& offset) override;
+    bool SelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset) override;
+    bool TableCellSelection(int& tableItem, int& row, int& col, int& rowOffset, int& colOffset) override;
+    void BeginEditing(TRVDocument& list) override;
+    void SetSelection(int startItem, int startOffset, int endItem, int endOffset) override;
+    void SelectTableCells(int tableItem, int row, int col, int rowOffset, int colOffset) override;
+    void Repaint() override;
+
+    // Text style at the caret (of the text typed next) and its paragraph's
+    // style.
+    int CurTextStyleNo();
+    void SetCurTextStyleNo(int styleNo);
+    int CurParaStyleNo();
+    // The text style for the selection (or for the text typed next when
+    // there is none); tags, checkpoints and names stay.
+    void ApplyTextStyle(int styleNo);
+    // The paragraph style for every paragraph the selection touches.
+    void ApplyParaStyle(int paraNo);
+    // Inserts text at the caret, replacing the selection: in the format at
+    // the caret, or as a new item of the current text style with a tag.
+    void InsertText(const QString& text);
+    void InsertStringTag(const QString& text, const std::string& tag);
+    // Inserts a document part (its styles must be of this sheet) at the
+    // caret, replacing the selection.
+    void InsertDocument(TRVDocument& part);
+    void DeleteSelection();
+    // Gives the selected text items the tag (setting or removing a link).
+    void SetSelectionTag(const std::string& tag);
+
+    void BeginUndoGroup();
+    void EndUndoGroup();
+    bool Modified() const;
+    void SetModified(bool modified);
+
+    const TRVNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(TRVNotifyEvent handler) { FOnChange = std::move(handler); }
+
+protected:
+    void EnsureModel() override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void SyncModel();
+
+    bool FModelDirty = false;
+    TRVDocument* FEditingList = nullptr;
+    int FUndoGroups = 0;
+    QTextCursor FUndoCursor;
+    TRVNotifyEvent FOnChange;
+};

@@ -1,0 +1,141 @@
+#pragma once
+// The texts of the rich-text editors' actions (captions, hints, the words of
+// their dialogs and messages) in the program's language. The table starts
+// with the built-in English (US) texts; the language file may choose a base
+// language ("rc_rva_use_language") and replace single texts with
+// "rc_rvam_<name>" keys of its [Messages] section. Only English (US) ships
+// with the program; a base language it does not carry leaves the table as
+// it was. GUI thread only.
+
+#include <QString>
+#include <array>
+#include <string_view>
+
+#define ORVANTO_RVA_MESSAGES(X)                                                                                      \
+    X(rvam_Empty, "")                                                                                                \
+    X(rvam_cat_Edit, "Edit")                                                                                         \
+    X(rvam_cat_Format, "Format")                                                                                     \
+    X(rvam_cat_Insert, "Insert")                                                                                     \
+    X(rvam_act_Undo, "&Undo")                                                                                        \
+    X(rvam_act_UndoH, "Reverses the last change")                                                                    \
+    X(rvam_act_Redo, "&Redo")                                                                                        \
+    X(rvam_act_RedoH, "Makes the last undone change again")                                                          \
+    X(rvam_act_Cut, "Cu&t")                                                                                          \
+    X(rvam_act_CutH, "Removes the selection and puts it on the clipboard")                                           \
+    X(rvam_act_Copy, "&Copy")                                                                                        \
+    X(rvam_act_CopyH, "Copies the selection to the clipboard")                                                       \
+    X(rvam_act_Paste, "&Paste")                                                                                      \
+    X(rvam_act_PasteH, "Inserts the clipboard's content")                                                            \
+    X(rvam_act_PasteAsText, "Paste as &Text")                                                                        \
+    X(rvam_act_PasteAsTextH, "Inserts the clipboard's content as plain text")                                        \
+    X(rvam_act_SelectAll, "Select &All")                                                                             \
+    X(rvam_act_SelectAllH, "Selects the whole document")                                                             \
+    X(rvam_act_Find, "&Find...")                                                                                     \
+    X(rvam_act_FindH, "Finds text")                                                                                  \
+    X(rvam_act_FindNext, "Find &Next")                                                                               \
+    X(rvam_act_FindNextH, "Finds the next occurrence of the text")                                                   \
+    X(rvam_act_Replace, "&Replace...")                                                                               \
+    X(rvam_act_ReplaceH, "Finds text and replaces it")                                                               \
+    X(rvam_act_Bold, "&Bold")                                                                                        \
+    X(rvam_act_BoldH, "Makes the selected text bold")                                                                \
+    X(rvam_act_Italic, "&Italic")                                                                                    \
+    X(rvam_act_ItalicH, "Makes the selected text italic")                                                            \
+    X(rvam_act_Underline, "&Underline")                                                                              \
+    X(rvam_act_UnderlineH, "Underlines the selected text")                                                           \
+    X(rvam_act_StrikeOut, "&Strikeout")                                                                              \
+    X(rvam_act_StrikeOutH, "Strikes the selected text out")                                                          \
+    X(rvam_act_Subscript, "Subs&cript")                                                                              \
+    X(rvam_act_SubscriptH, "Lowers the selected text below the line")                                                \
+    X(rvam_act_Superscript, "Su&perscript")                                                                          \
+    X(rvam_act_SuperscriptH, "Raises the selected text above the line")                                              \
+    X(rvam_act_FontGrow, "&Grow Font")                                                                               \
+    X(rvam_act_FontGrowH, "Makes the selected text larger")                                                          \
+    X(rvam_act_FontShrink, "Shrin&k Font")                                                                           \
+    X(rvam_act_FontShrinkH, "Makes the selected text smaller")                                                       \
+    X(rvam_act_Font, "&Font...")                                                                                     \
+    X(rvam_act_FontH, "Changes the font of the selected text")                                                       \
+    X(rvam_act_TextColor, "Text &Color")                                                                             \
+    X(rvam_act_TextColorH, "Changes the colour of the selected text")                                                \
+    X(rvam_act_BackColor, "Text &Background Color")                                                                  \
+    X(rvam_act_BackColorH, "Changes the background colour of the selected text")                                     \
+    X(rvam_act_AlignLeft, "Align &Left")                                                                             \
+    X(rvam_act_AlignLeftH, "Aligns the paragraph to the left")                                                       \
+    X(rvam_act_AlignRight, "Align &Right")                                                                            \
+    X(rvam_act_AlignRightH, "Aligns the paragraph to the right")                                                     \
+    X(rvam_act_AlignCenter, "&Center")                                                                               \
+    X(rvam_act_AlignCenterH, "Centers the paragraph")                                                                \
+    X(rvam_act_Justify, "&Justify")                                                                                  \
+    X(rvam_act_JustifyH, "Aligns the paragraph to both sides")                                                       \
+    X(rvam_act_Bullets, "&Bullets")                                                                                  \
+    X(rvam_act_BulletsH, "Starts or ends a bulleted list")                                                           \
+    X(rvam_act_Numbering, "&Numbering")                                                                              \
+    X(rvam_act_NumberingH, "Starts or ends a numbered list")                                                         \
+    X(rvam_act_IndentInc, "&Increase Indent")                                                                        \
+    X(rvam_act_IndentIncH, "Moves the paragraph to the right")                                                       \
+    X(rvam_act_IndentDec, "&Decrease Indent")                                                                        \
+    X(rvam_act_IndentDecH, "Moves the paragraph to the left")                                                        \
+    X(rvam_act_InsertPicture, "&Picture...")                                                                         \
+    X(rvam_act_InsertPictureH, "Inserts a picture")                                                                  \
+    X(rvam_act_InsertHyperlink, "&Hyperlink...")                                                                     \
+    X(rvam_act_InsertHyperlinkH, "Inserts a link or changes the link of the selection")                              \
+    X(rvam_act_FormatPainter, "Format &Painter")                                                                     \
+    X(rvam_act_FormatPainterH, "Copies the format of the selection to the text you select next")                     \
+    X(rvam_btn_OK, "OK")                                                                                             \
+    X(rvam_btn_Cancel, "Cancel")                                                                                     \
+    X(rvam_btn_Close, "Close")                                                                                       \
+    X(rvam_fr_FindWhat, "Fi&nd what:")                                                                               \
+    X(rvam_fr_ReplaceWith, "Re&place with:")                                                                         \
+    X(rvam_fr_MatchCase, "Match &case")                                                                              \
+    X(rvam_fr_WholeWord, "Match &whole word only")                                                                   \
+    X(rvam_fr_Direction, "Direction")                                                                                \
+    X(rvam_fr_Up, "&Up")                                                                                             \
+    X(rvam_fr_Down, "&Down")                                                                                         \
+    X(rvam_fr_FindNext, "&Find Next")                                                                                \
+    X(rvam_fr_Replace, "&Replace")                                                                                   \
+    X(rvam_fr_ReplaceAll, "Replace &All")                                                                            \
+    X(rvam_msg_NotFound, "Cannot find \"%s\".")                                                                      \
+    X(rvam_msg_Replaced, "%d occurrence(s) replaced.")                                                               \
+    X(rvam_flt_Pictures, "Pictures")                                                                                 \
+    X(rvam_flt_AllFiles, "All files")
+
+enum TRVAMessageID : int {
+#define ORVANTO_RVA_ID(name, text) name,
+    ORVANTO_RVA_MESSAGES(ORVANTO_RVA_ID)
+#undef ORVANTO_RVA_ID
+        rvam_MessageCount
+};
+
+// A message of the table; empty for an id outside it.
+QString RVAMsg(TRVAMessageID id);
+// The identifier's name ("rvam_act_Cut"); empty outside the table.
+std::string_view RVAMessageName(TRVAMessageID id);
+// The identifier a name stands for (without regard to case), or -1.
+int FindRVAMessageID(std::string_view name);
+
+// Language file names and the action texts' language names.
+struct TLangMapEntry {
+    const char* FileLanguage;
+    const char* LibraryLanguage;
+};
+extern const std::array<TLangMapEntry, 29> TLangMap;
+
+// The library name of a language file's language (without regard to
+// case), or empty.
+QString MapLanguageName(const QString& fileLanguage);
+// True for the languages whose texts the program carries.
+bool IsRVALanguageRegistered(const QString& libraryLanguage);
+// Fills the table with a carried language's texts; returns its character
+// set (1, the default one), or -1 when the language is not carried (the
+// table stays).
+int SwitchRVALanguage(const QString& libraryLanguage);
+// Start-up: the English (US) texts, then LoadRVActionMessages.
+void InitRVALocalize();
+// Applies the current language file: its base language, then its
+// "rc_rvam_" keys. The main window runs it before each translation.
+void LoadRVActionMessages();
+// The "rc_rva_charset" of the language file when its base language is not
+// carried (0 to 255, else 0); nothing depends on it.
+int RVACharset();
+// The actions' message box: the program's message box, no owner, no
+// time-out.
+int RVAMessageBox(const QString& text, int flags);

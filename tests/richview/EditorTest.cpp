@@ -1,0 +1,234 @@
+#include "tests/richtext/DocDump.h"
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/RVClipboard.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "platform/richview/ovRichViewEditEx.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Editor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TRVTextStyle bold;
+        bold.Style = fsBold;
+        editor.Style().AddTextStyle(bold); // 1
+        TRVTextStyle red;
+        red.Color = RGB(255, 0, 0);
+        editor.Style().AddTextStyle(red); // 2
+        TRVParaStyle centred;
+        centred.Alignment = TRVAlignment::Center;
+        editor.Style().AddParaStyle(centred); // 1
+        editor.resize(400, 300);
+        editor.show();
+        QApplication::processEvents();
+    }
+
+    // Changes the QTextDocument and changes it back, so that the document
+    // is read back from what the editor shows.
+    void TouchText() {
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(1);
+        cursor.insertText(QStringLiteral("x"));
+        cursor.deletePreviousChar();
+    }
+
+    TRVDocument& Doc() { return editor.Document(); }
+
+    TRichViewEdit editor;
+};
+
+TEST_F(Editor, EveryKindOfItemComesBackAsItWasShown) {
+    TRVDocument& doc = Doc();
+    doc.AddNL(QStringLiteral("Head"), 1, 1);
+    doc.Add(QStringLiteral(" tail"), 0, "tag-a");
+    doc.AddNamedCheckpoint(QStringLiteral("cp1"), "cptag", true);
+    doc.Add(QStringLiteral("marked"), 2);
+    auto line = std::make_unique<TRVTextItem>(QStringLiteral("second line"), 0);
+    line->Start = TRVItemStart::NewLine;
+    doc.AddItem(QString(), std::move(line));
+    doc.AddTab(0, -1);
+    doc.Add(QStringLiteral("after tab"), 0);
+    QImage image(10, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    doc.AddPicture(QStringLiteral("pic"), image, -1, "pictag");
+    doc.AddBreak(0);
+    doc.AddNL(QString(), 0, 0);
+    doc.AddNamedCheckpoint(QStringLiteral("empty"));
+    doc.AddNL(QString(), 0, 0);
+    doc.Add(QStringLiteral("shares the line"), 1);
+    auto table = std::make_unique<TRVTableItem>(2, 2, doc.Style());
+    table->BestWidth = -80;
+    table->Cells(1, 0)->Color = RGB(1, 2, 3);
+    table->Cells(1, 0)->BestWidth = 120;
+    table->Cells(1, 1)->Data().AddNL(QStringLiteral("in cell"), 1, 1, "celltag");
+    table->MergeCells(0, 0, 2, 1);
+    doc.AddItem(QStringLiteral("tbl"), std::move(table));
+    doc.AddNL(QStringLiteral("last"), 0, 0);
+    doc.AddNamedCheckpoint(QStringLiteral("end"));
+    doc.Normalize();
+    const std::string before = DumpPart(doc);
+
+    editor.Format();
+    TouchText();
+    EXPECT_EQ(DumpPart(Doc()), before);
+}
+
+TEST_F(Editor, TypingIntoAWordKeepsItsStyleTagAndCheckpoint) {
+    TRVDocument& doc = Doc();
+    doc.AddNL(QStringLiteral("Hello "), 0, 0);
+    doc.AddNamedCheckpoint(QStringLiteral("w"), "wtag");
+    doc.Add(QStringLiteral("world"), 2, "word-tag");
+    doc.Add(QStringLiteral(" end"), 0);
+    editor.Format();
+    editor.SetSelectionBounds(Doc(), 1, 3, 1, 3);
+    QTest::keyClicks(&editor, QStringLiteral("XY"));
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'Hello '\n"
+                               "C p0 t2 'woXYrld' tag=word-tag cp=w/wtag\n"
+                               "C p0 t0 ' end'\n");
+    EXPECT_TRUE(editor.Modified());
+
+    // Enter splits the paragraph; both halves keep the item's style and tag,
+    // the checkpoint stays with the first.
+    editor.SetSelectionBounds(Doc(), 1, 3, 1, 3);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'Hello '\n"
+                               "C p0 t2 'wo' tag=word-tag cp=w/wtag\n"
+                               "P p0 t2 'XYrld' tag=word-tag\n"
+                               "C p0 t0 ' end'\n");
+    editor.undo();
+    editor.undo();
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'Hello '\n"
+                               "C p0 t2 'world' tag=word-tag cp=w/wtag\n"
+                               "C p0 t0 ' end'\n");
+}
+
+TEST_F(Editor, StylesApplyToTheSelectionInOneUndoStep) {
+    Doc().AddNL(QStringLiteral("one two three"), 0, 0, "t");
+    Doc().AddNL(QStringLiteral("next"), 0, 0);
+    editor.Format();
+    editor.SetSelectionBounds(Doc(), 0, 5, 0, 8);
+    editor.BeginUndoGroup();
+    editor.ApplyTextStyle(1);
+    editor.ApplyParaStyle(1);
+    editor.EndUndoGroup();
+    EXPECT_EQ(DumpPart(Doc()), "P p1 t0 'one ' tag=t\n"
+                               "C p1 t1 'two' tag=t\n"
+                               "C p1 t0 ' three' tag=t\n"
+                               "P p0 t0 'next'\n");
+    EXPECT_EQ(editor.CurTextStyleNo(), 1);
+    EXPECT_EQ(editor.CurParaStyleNo(), 1);
+    editor.undo();
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'one two three' tag=t\n"
+                               "P p0 t0 'next'\n");
+}
+
+TEST_F(Editor, InsertedTextWithATagIsAnItemOfItsOwn) {
+    Doc().AddNL(QStringLiteral("See "), 0, 0);
+    editor.Format();
+    editor.SetSelectionBounds(Doc(), 0, 5, 0, 5);
+    editor.SetCurTextStyleNo(1);
+    editor.InsertStringTag(QStringLiteral("here"), "ov://x");
+    editor.InsertText(QStringLiteral("!"));
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'See '\n"
+                               "C p0 t1 'here!' tag=ov://x\n");
+}
+
+TEST_F(Editor, PastedRichTextGetsStylesOfTheSheet) {
+    Doc().AddNL(QStringLiteral("ab"), 0, 0);
+    editor.Format();
+    editor.SetSelectionBounds(Doc(), 0, 2, 0, 2);
+    auto* data = new QMimeData;
+    data->setData(QLatin1String(RVClipboard::MimeRtf),
+                  "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 x{\\b bold}y}");
+    data->setText(QStringLiteral("plain"));
+    RVClipboard::PutOnClipboard(data);
+    editor.paste();
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'a'\n"
+                               "C p0 t0 'x'\n"
+                               "C p0 t1 'bold'\n"
+                               "C p0 t0 'y'\n"
+                               "C p0 t0 'b'\n");
+}
+
+TEST_F(Editor, LinearPositionsRoundTripThroughCells) {
+    Doc().AddNL(QStringLiteral("abc"), 0, 0);
+    auto table = std::make_unique<TRVTableItem>(1, 2, Doc().Style());
+    table->Cells(0, 0)->Data().SetItemText(0, QStringLiteral("left"));
+    table->Cells(0, 1)->Data().SetItemText(0, QStringLiteral("right"));
+    Doc().AddItem(QString(), std::move(table));
+    Doc().AddNL(QStringLiteral("end"), 0, 0);
+    editor.Format();
+    const int total = GetLinearTextLength(editor);
+    for (int position = 0; position <= total; ++position) {
+        SCOPED_TRACE(position);
+        // The places before and after a table are no caret places here.
+        int rest = position, itemNo = 0, offset = 0;
+        TRVDocument* list = nullptr;
+        ASSERT_TRUE(LinearPosToItem(Doc(), rest, list, itemNo, offset));
+        if (list->GetTable(itemNo))
+            continue;
+        SetLinearCaretPos(editor, position);
+        int start = -1, length = -1;
+        GetLinearSelection(editor, start, length);
+        EXPECT_EQ(start, position);
+        EXPECT_EQ(length, 0);
+    }
+    SetLinearSelection(editor, 6, 3); // "eft" in the first cell
+    EXPECT_EQ(editor.SelectionPart(), &Doc().GetTable(1)->Cells(0, 0)->Data());
+    EXPECT_EQ(editor.GetSelText(), QStringLiteral("eft"));
+}
+
+TEST_F(Editor, ACellRangeSelectionIsReportedAndRestored) {
+    auto table = std::make_unique<TRVTableItem>(2, 2, Doc().Style());
+    Doc().AddItem(QString(), std::move(table));
+    editor.Format();
+    editor.SelectTableCells(0, 0, 0, 1, 1);
+    int tableItem = -1, row = -1, col = -1, rowOffset = -1, colOffset = -1;
+    ASSERT_TRUE(editor.TableCellSelection(tableItem, row, col, rowOffset, colOffset));
+    EXPECT_EQ(std::vector<int>({tableItem, row, col, rowOffset, colOffset}), std::vector<int>({0, 0, 0, 1, 1}));
+}
+
+TEST_F(Editor, AControlStaysThroughEditsAndGoesWhenDeleted) {
+    QPointer<QPushButton> button = new QPushButton(QStringLiteral("Done"));
+    Doc().AddNL(QStringLiteral("ab"), 0, 0);
+    Doc().AddControl(QStringLiteral("done"), button, -1);
+    Doc().Add(QStringLiteral("cd"), 0);
+    editor.Format();
+    TouchText();
+    ASSERT_EQ(Doc().ItemCount(), 3);
+    EXPECT_EQ(static_cast<const TRVControlItem&>(Doc().GetItem(1)).Control(), button.data());
+    EXPECT_EQ(Doc().GetItemName(1), QStringLiteral("done"));
+    editor.SetSelectionBounds(Doc(), 1, 0, 1, 1);
+    editor.DeleteSelection();
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'ab'\n"
+                               "C p0 t0 'cd'\n");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(button.isNull());
+}
+
+TEST(EditorEx, AfterClearIsCalledOnceTheDocumentIsEmpty) {
+    TRichViewEditEx editor;
+    editor.Clear(); // without a handler: the plain clear
+    editor.Document().AddNL(QStringLiteral("text"), 0, 0);
+    editor.Format();
+    std::vector<bool> emptyAtCall;
+    editor.SetOnAfterClear([&](TRichView* sender) {
+        emptyAtCall.push_back(sender->Document().IsEmpty() && sender->document()->isEmpty());
+    });
+    editor.Clear();
+    EXPECT_EQ(emptyAtCall, std::vector<bool>{true});
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include "ViewFixture.h"
+
+#include "platform/richview/RVClipboard.h"
+
+#include <QClipboard>
+#include <QPushButton>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+TEST_F(ShownView, ScrollingToACheckpointPutsItAtTheTop) {
+    const auto y = view.GetCheckpointY(QStringLiteral("far"));
+    ASSERT_TRUE(y);
+    EXPECT_GT(*y, view.viewport()->height()); // far down: the view must scroll
+    ASSERT_TRUE(view.ScrollToCheckpoint(QStringLiteral("far")));
+    EXPECT_EQ(view.ScrollY(), *y);
+    TRVDocument* part = nullptr;
+    int itemNo = 0;
+    ASSERT_TRUE(view.FindCheckpoint(QStringLiteral("far"), part, itemNo));
+    EXPECT_EQ(part->GetItemText(itemNo), QStringLiteral("Filler paragraph 60 with some words in it"));
+    const auto rect = view.GetItemRect(*part, itemNo);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(view.DocumentToClient(rect->topLeft()).y(), 0);
+    EXPECT_FALSE(view.ScrollToCheckpoint(QStringLiteral("nowhere")));
+}
+
+TEST_F(ShownView, ACheckpointInACellIsPlacedWithTheCellsOrigin) {
+    const auto y = view.GetCheckpointY(QStringLiteral("incell"));
+    const auto cell = view.GetCellRect(Cell(0, 1));
+    const auto item = view.GetItemRect(Cell(0, 1), 0);
+    const auto table = view.GetItemRect(view.Document(), 4);
+    ASSERT_TRUE(y && cell && item && table);
+    EXPECT_EQ(*y, item->top());
+    EXPECT_GE(*y, cell->top());
+    EXPECT_GE(*y, table->top());
+    EXPECT_GT(cell->left(), table->left() + 20); // the second column
+}
+
+TEST_F(ShownView, LinksAreNumberedInDocumentOrderWithTheirTags) {
+    ASSERT_EQ(view.JumpCount(), 3);
+    EXPECT_EQ(view.JumpTag(0), "ov://first");
+    EXPECT_EQ(view.JumpTag(1), "ov://second");
+    EXPECT_EQ(view.JumpTag(2), "ov://cell");
+    EXPECT_EQ(view.JumpTag(3), "");
+}
+
+TEST_F(ShownView, AClickOnALinkReportsItsTagAndHoverShowsTheHand) {
+    std::vector<std::string> clicked;
+    std::vector<int> moves;
+    view.SetOnJump([&](TRichView* sender, int id) { clicked.push_back(sender->JumpTag(id)); });
+    view.SetOnRVMouseMove([&](TRichView*, int id) { moves.push_back(id); });
+    const auto link = view.GetItemRect(view.Document(), 3);
+    ASSERT_TRUE(link);
+    const QPoint over = view.DocumentToClient(link->center());
+    QTest::mouseMove(view.viewport(), over);
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    ASSERT_EQ(view.extraSelections().size(), 1);
+    EXPECT_EQ(view.extraSelections()[0].format.foreground().color(), QColor(255, 0, 0));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, over);
+    EXPECT_EQ(clicked, std::vector<std::string>{"ov://second"});
+
+    const auto plain = view.GetItemRect(view.Document(), 2);
+    QTest::mouseMove(view.viewport(), view.DocumentToClient(plain->center()));
+    EXPECT_EQ(moves, (std::vector<int>{1, -1}));
+    EXPECT_TRUE(view.extraSelections().isEmpty());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.DocumentToClient(plain->center()));
+    EXPECT_EQ(clicked.size(), 1u); // plain text does not jump
+
+    // An editable view follows links only on Ctrl+click with the option.
+    view.SetReadOnly(false);
+    QTest::mouseMove(view.viewport(), view.DocumentToClient(plain->center()));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::IBeamCursor);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, over);
+    EXPECT_EQ(clicked.size(), 1u);
+    view.SetOptions(view.Options() | rvoCtrlJumps);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, over);
+    EXPECT_EQ(clicked.size(), 2u);
+}
+
+TEST_F(ShownView, HitTestingGivesTheItemAndTheOffset) {
+    struct Case {
+        const char* what;
+        int row, col; // -1: the document
+        int itemNo, offset;
+    } const cases[] = {
+        {"start of the first item", -1, -1, 0, 1},
+        {"inside the first link", -1, -1, 1, 4},
+        {"last character of the second link", -1, -1, 3, 11},
+        {"inside a cell", 1, 0, 0, 3},
+        {"a paragraph below the table", -1, -1, 7, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRVDocument& part = c.row < 0 ? view.Document() : Cell(c.row, c.col);
+        const QPoint point = PointAt(part, c.itemNo, c.offset);
+        TRVDocument* found = nullptr;
+        int itemNo = -1, offset = -1;
+        ASSERT_TRUE(view.GetItemAt(point, found, itemNo, offset, true));
+        EXPECT_EQ(found, &part);
+        EXPECT_EQ(itemNo, c.itemNo);
+        EXPECT_EQ(offset, c.offset);
+    }
+}
+
+TEST_F(ShownView, StrictHitTestingMissesBesideTheTextWhereFuzzyFindsTheNearest) {
+    const QPoint end = PointAt(view.Document(), 3, 12);
+    const QPoint beside(view.viewport()->width() - 4, end.y());
+    TRVDocument* part = nullptr;
+    int itemNo = -1, offset = -1;
+    EXPECT_FALSE(view.GetItemAt(beside, part, itemNo, offset, true));
+    ASSERT_TRUE(view.GetItemAt(beside, part, itemNo, offset, false));
+    EXPECT_EQ(itemNo, 3);
+    EXPECT_EQ(offset, 12);
+}
+
+TEST_F(ShownView, SelectionIsReportedInTheCellOrTheDocumentThatHoldsIt) {
+    view.SetSelectionBounds(Cell(1, 1), 0, 2, 0, 5);
+    EXPECT_EQ(view.SelectionPart(), &Cell(1, 1));
+    EXPECT_EQ(view.GetSelText(), QStringLiteral("ell"));
+
+    // Across cells: both ends become the table.
+    TRVDocument& doc = view.Document();
+    QTextCursor cursor = view.textCursor();
+    view.SetSelectionBounds(Cell(0, 0), 0, 3, 0, 3);
+    cursor.setPosition(view.textCursor().position());
+    view.SetSelectionBounds(Cell(1, 1), 0, 3, 0, 3);
+    cursor.setPosition(view.textCursor().position(), QTextCursor::KeepAnchor);
+    view.setTextCursor(cursor);
+    int s = 0, so = 0, e = 0, eo = 0;
+    ASSERT_TRUE(view.GetSelectionBounds(s, so, e, eo, false));
+    EXPECT_EQ(view.SelectionPart(), &doc);
+    EXPECT_EQ(std::vector<int>({s, so, e, eo}), std::vector<int>({4, 0, 4, 1}));
+
+    view.SetSelectionBounds(doc, 3, 7, 1, 1); // made backwards
+    ASSERT_TRUE(view.GetSelectionBounds(s, so, e, eo, false));
+    EXPECT_EQ(std::vector<int>({s, so, e, eo}), std::vector<int>({3, 7, 1, 1}));
+    ASSERT_TRUE(view.GetSelectionBounds(s, so, e, eo, true));
+    EXPECT_EQ(std::vector<int>({s, so, e, eo}), std::vector<int>({1, 1, 3, 7}));
+    EXPECT_EQ(view.GetSelText(), QStringLiteral("first link and second"));
+}
+
+TEST_F(ShownView, OneCopyPutsRichTextHtmlAndTextOnTheClipboard) {
+    int copies = 0;
+    view.SetOnCopy([&](TRichView*) { ++copies; });
+    view.SetSelectionBounds(view.Document(), 1, 1, 3, 7);
+    view.CopyDef();
+    EXPECT_EQ(copies, 1);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    for (const char* mime : {RVClipboard::MimeRtf, RVClipboard::MimeHtml, RVClipboard::MimeText})
+        EXPECT_TRUE(data->hasFormat(QLatin1String(mime))) << mime;
+    EXPECT_EQ(data->text(), QStringLiteral("first link and second"));
+    const QByteArray rtf = data->data(QLatin1String(RVClipboard::MimeRtf));
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtf.contains("HYPERLINK")) << rtf.constData();
+    EXPECT_TRUE(data->html().contains(QStringLiteral("first link")));
+}
+
+TEST_F(ShownView, ZoomScalesTheTextAndKeepsThePlace) {
+    const int before = view.GetItemRect(view.Document(), 0)->height();
+    view.SetPixelsPerInch(192);
+    const int after = view.GetItemRect(view.Document(), 0)->height();
+    EXPECT_GT(after, before * 3 / 2);
+    EXPECT_EQ(view.JumpTag(1), "ov://second"); // the map follows the new layout
+}
+
+TEST_F(ShownView, ParagraphBackgroundsAndCheckpointMarksGoThroughTheHooks) {
+    // Paragraph 61 ("far") has the shaded style.
+    view.ScrollToCheckpoint(QStringLiteral("far"));
+    const QRect far = *view.GetItemRect(view.Document(), 65);
+    const QPoint probe(view.viewport()->width() - 30, view.DocumentToClient(far.center()).y());
+    EXPECT_EQ(view.grab().toImage().pixelColor(probe), QColor(255, 255, 0));
+
+    int paragraphs = 0;
+    view.SetOnDrawParaBack([&](TRichView*, QPainter&, const TRVDocument& part, int itemNo, const QRect&, bool& doDefault) {
+        if (part.GetItemPara(itemNo) == 1) {
+            ++paragraphs;
+            doDefault = false;
+        }
+    });
+    std::vector<QString> marks;
+    view.SetOptions(view.Options() | rvoShowCheckpoints);
+    view.SetOnDrawCheckpoint([&](TRichView*, QPainter&, int, int, const TRVDocument&, int,
+                                 const TRVCheckpoint& checkpoint, bool&) { marks.push_back(checkpoint.Name); });
+    std::map<int, bool> texts; // items of the document drawn, and whether selected
+    view.SetOnDrawStyleText([&](TRichView*, QPainter&, const TRVDocument& part, int itemNo, int styleNo,
+                                const QRect& box, bool selected, bool&) {
+        EXPECT_EQ(styleNo, part.GetItemStyle(itemNo));
+        EXPECT_GT(box.width(), 0);
+        if (&part == &view.Document())
+            texts[itemNo] = selected;
+    });
+    view.SetSelectionBounds(view.Document(), 65, 1, 65, 4);
+    const QImage image = view.grab().toImage();
+    EXPECT_TRUE(texts.count(65) && texts[65]);
+    EXPECT_TRUE(texts.count(66) && !texts[66]);
+    EXPECT_FALSE(texts.count(1)); // scrolled away
+    EXPECT_GT(paragraphs, 0);
+    EXPECT_NE(image.pixelColor(probe), QColor(255, 255, 0));
+    EXPECT_EQ(marks, std::vector<QString>{QStringLiteral("far")});
+}
+
+TEST_F(ShownView, TheBackgroundColourAndPictureFillTheView) {
+    view.SetColor(RGB(10, 20, 30));
+    const QPoint empty(view.viewport()->width() - 3, view.viewport()->height() - 3);
+    EXPECT_EQ(view.grab(view.viewport()->geometry()).toImage().pixelColor(empty), QColor(10, 20, 30));
+    QImage tile(4, 4, QImage::Format_RGB32);
+    tile.fill(QColor(0, 200, 0));
+    view.SetBackgroundBitmap(tile);
+    view.SetBackgroundStyle(TBackgroundStyle::bsTiled);
+    EXPECT_EQ(view.grab(view.viewport()->geometry()).toImage().pixelColor(empty), QColor(0, 200, 0));
+    view.SetBackgroundStyle(TBackgroundStyle::bsCentered);
+    EXPECT_EQ(view.grab(view.viewport()->geometry()).toImage().pixelColor(empty), QColor(10, 20, 30));
+}
+
+TEST_F(ShownView, PrintingWritesTheDocument) {
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    view.Print(printer);
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    EXPECT_GT(pdf.size(), 2000);
+}
+
+TEST(View, AControlSitsWhereItsItemIsAndGoesWithTheDocument) {
+    TRichView view;
+    view.resize(300, 200);
+    view.show();
+    QPointer<QPushButton> button = new QPushButton(QStringLiteral("Done"));
+    button->resize(60, 24);
+    view.Document().AddNL(QStringLiteral("Before "), 0, 0);
+    view.Document().AddControl(QStringLiteral("done"), button, -1);
+    view.Format();
+    EXPECT_EQ(button->parentWidget(), view.viewport());
+    const auto rect = view.GetItemRect(view.Document(), 1);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(button->x(), view.DocumentToClient(rect->topLeft()).x());
+    EXPECT_GE(rect->height(), 24); // the line makes room for it
+    view.Clear();
+    EXPECT_TRUE(button.isNull());
+}
+
+TEST(View, ClearEmptiesDocumentAndView) {
+    TRichView view;
+    view.Document().AddNL(QStringLiteral("text"), 0, 0);
+    view.Format();
+    EXPECT_EQ(view.document()->toPlainText(), QStringLiteral("text"));
+    view.Clear();
+    EXPECT_TRUE(view.Document().IsEmpty());
+    EXPECT_TRUE(view.document()->isEmpty());
+}
+
+} // namespace
