@@ -1,7 +1,16 @@
 // Entry of the main program. The reading window arrives with the shell; until
-// then the program sets up its foundation and tells what it can do.
+// then the program starts its foundation and stores the way the shell will,
+// lists the Bibles it found and shows one verse of the default Bible.
 
+#include "foundation/PendingInstalls.h"
+#include "foundation/ovConst.h"
 #include "foundation/ovGlobals.h"
+#include "markup/tags/Filters.h"
+#include "search/SearchBnfParser.h"
+#include "store/StartupServices.h"
+#include "store/TFileManager.h"
+#include "store/TVolume.h"
+#include "store/TVolumeManager.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -13,6 +22,37 @@ namespace {
 struct FoundationShutdown {
     ~FoundationShutdown() { FinalizeGlobals(); }
 };
+
+// Start-up services of a program without windows: progress goes to the
+// terminal, no folder can be picked.
+class ConsoleStartup final : public IStartupServices {
+public:
+    void AddProgress(int) override {}
+    void SetStatusText(const QString& text) override { std::printf("%s\n", qPrintable(text)); }
+    QString BrowseForFolder(const QString&) override { return {}; }
+    void TerminateApplication() override { FTerminated = true; }
+    bool FTerminated = false;
+};
+
+void ShowBibles() {
+    ConsoleStartup startup;
+    SetStartupServices(&startup);
+    TVolumeManager& volumes = CreateVolumeManager();
+    SetStartupServices(nullptr);
+    if (volumes.Count() == 0) {
+        std::printf("No Bible was found. Bibles (.ont, .ot, .nt) are looked for in the program folder's "
+                    "\"Bibles\" folder and in the user's data folder.\n");
+        return;
+    }
+    std::printf("Bibles:\n");
+    for (TVolume* volume : volumes.Volumes())
+        std::printf("  %s\n", qPrintable(volume->ShortTitle()));
+    if (TVolume* volume = volumes.DefaultVolume()) {
+        std::string text = volume->GetVerseText(GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16));
+        Filters::StripTagsInPlace(text);
+        std::printf("\nJohn 3:16 (%s): %s\n", qPrintable(volume->ShortTitle()), text.c_str());
+    }
+}
 
 } // namespace
 
@@ -27,9 +67,22 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     std::printf("Orvanto %s\n", ORVANTO_VERSION);
-    std::printf("The reading window is not built yet. This build has the foundation layer.\n");
+    int result = 0;
+    try {
+        RegisterFindSearchWord();
+        ProcessPendingModuleInstalls();
+        TFileManager::Initialize();
+        ShowBibles();
+        std::printf("\nThe reading window is not built yet: this build reads Bibles, settings and language "
+                    "files, but shows no window.\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        result = 1;
+    }
+    FreeVolumeManager();
+    TFileManager::Finalize();
     // The exit save and the rest of the shutdown, while the application
     // object can still show a message.
     FinalizeGlobals();
-    return 0;
+    return result;
 }
