@@ -36,9 +36,9 @@ std::unique_ptr<TTntStringListWin9x> NewPatternList() {
     return list;
 }
 
-// The languages a specification names, sorted without duplicates (without
+// The languages a language list names, sorted without duplicates (without
 // regard to case), each in the spelling of the language folder's list.
-TTntStringListWin9x LanguageSet(const std::string& specification, const TbsCorePolyglot& core) {
+TTntStringListWin9x LanguageSet(const std::string& languageList, const TbsCorePolyglot& core) {
     TTntStringListWin9x set;
     set.SetCaseSensitive(false);
     set.SetSorted(true);
@@ -48,14 +48,14 @@ TTntStringListWin9x LanguageSet(const std::string& specification, const TbsCoreP
         if (!name.isEmpty())
             set.Add(listed.isEmpty() ? name : listed);
     };
-    const QString spec = UTF8ToWide(specification).trimmed();
-    if (spec == QLatin1String("*")) {
+    const QString list = UTF8ToWide(languageList).trimmed();
+    if (list == QLatin1String("*")) {
         for (const QString& name : core.Languages())
             add(name);
         return set;
     }
-    if (!spec.isEmpty()) {
-        for (const QString& piece : spec.split(u',')) {
+    if (!list.isEmpty()) {
+        for (const QString& piece : list.split(u',')) {
             const QString item = piece.trimmed();
             if (item.compare(QLatin1String("current"), Qt::CaseInsensitive) == 0)
                 add(core.CurrentLang());
@@ -218,11 +218,11 @@ void LoadBookAliases() {
     }
 }
 
-void LoadBookPatterns(const std::string& specification, const QString& cacheFileName) {
+void LoadBookPatterns(const std::string& languageList, const QString& cacheFileName) {
     const TbsCorePolyglot* core = GetCorePolyglot();
     auto patterns = NewPatternList();
     if (core) {
-        const TTntStringListWin9x languages = LanguageSet(specification, *core);
+        const TTntStringListWin9x languages = LanguageSet(languageList, *core);
         const QString folder = core->LangsDir();
         const QString signature = Signature(languages, folder);
         if (!LoadFromCache(cacheFileName, signature, *patterns)) {
@@ -238,8 +238,8 @@ void LoadBookPatterns(const std::string& specification, const QString& cacheFile
     State().minLength = shortest;
 }
 
-void LoadBookPatterns(const std::string& specification) {
-    LoadBookPatterns(specification, PatternCacheFileName());
+void LoadBookPatterns(const std::string& languageList) {
+    LoadBookPatterns(languageList, PatternCacheFileName());
 }
 
 void ApplyLanguageBookNames() {
@@ -247,10 +247,10 @@ void ApplyLanguageBookNames() {
                            PatternCacheFileName());
 }
 
-void ApplyLanguageBookNames(const std::string& specification, const QString& cacheFileName) {
+void ApplyLanguageBookNames(const std::string& languageList, const QString& cacheFileName) {
     try {
         LoadBookAliases();
-        LoadBookPatterns(specification, cacheFileName);
+        LoadBookPatterns(languageList, cacheFileName);
         const TbsCorePolyglot* core = GetCorePolyglot();
         bool ok = false;
         int form = core ? QString::fromStdString(core->ReadString("Books", "rc_bk_def_alias", "1")).toInt(&ok) : 1;

@@ -28,22 +28,22 @@ void FreeBookPatterns();
 // "rc_bk_alias1_<n>", forms 2 and 3 "rc_bk_alias3_<n>" (empty when missing).
 void LoadBookAliases();
 
-// Builds the pattern list of the languages the specification names: "*"
+// Builds the pattern list of the languages the language list names: "*"
 // for all languages of the language folder; names of listed languages and
 // "current", separated by commas; empty (or nothing listed) for English and
 // the current language. The cache file is read when its signature matches,
 // else the list is rebuilt from the language files and the cache rewritten.
-void LoadBookPatterns(const std::string& specification, const QString& cacheFileName);
+void LoadBookPatterns(const std::string& languageList, const QString& cacheFileName);
 // The same with the program's cache file (MakeCacheFileName "book.patterns",
 // ".dat").
-void LoadBookPatterns(const std::string& specification);
+void LoadBookPatterns(const std::string& languageList);
 
-// Book names, patterns (specification and cache file as above) and each
+// Book names, patterns (language list and cache file as above) and each
 // book's display name, in the form [Books] "rc_bk_def_alias" selects (1 to
 // 3; 1 otherwise). A failure shows the "Critical Error" box and skips the
 // remaining steps.
-void ApplyLanguageBookNames(const std::string& specification, const QString& cacheFileName);
-// The same for the program: the specification is [general]
+void ApplyLanguageBookNames(const std::string& languageList, const QString& cacheFileName);
+// The same for the program: the language list is [general]
 // "vref.languages" of the settings, the cache file the program's.
 void ApplyLanguageBookNames();
 

@@ -1,7 +1,7 @@
 #pragma once
 // The XDG base folders, read from the environment at every call (so tests
 // can point them elsewhere), each with a trailing "/". A variable that is
-// unset, empty or not an absolute path gives the specification's default
+// unset, empty or not an absolute path gives the XDG default
 // under $HOME; empty when no home folder is known.
 
 #include <QString>

@@ -13,13 +13,13 @@ namespace {
 std::atomic<TFindSearchWordHook> gFindSearchWord{nullptr};
 
 bool LocateRow(TFindSearchWordHook find, sqlite3_value** argv) {
-    const auto* specText = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    const QString spec = UTF8ToWide(std::string_view(specText ? specText : "", size_t(sqlite3_value_bytes(argv[1]))));
-    const auto flag = [&spec](int i) { return spec.size() > i && spec[i] == u'1'; };
+    const auto* queryText = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const QString query = UTF8ToWide(std::string_view(queryText ? queryText : "", size_t(sqlite3_value_bytes(argv[1]))));
+    const auto flag = [&query](int i) { return query.size() > i && query[i] == u'1'; };
     const bool wholeWord = flag(0);
     const bool fold = flag(1);
     const bool utf8 = flag(2);
-    const QString word = spec.mid(3);
+    const QString word = query.mid(3);
 
     const auto* data = static_cast<const unsigned char*>(sqlite3_value_blob(argv[0]));
     const int size = data ? sqlite3_value_bytes(argv[0]) : 0;

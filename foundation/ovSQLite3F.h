@@ -1,7 +1,7 @@
 #pragma once
 // The SQL function "Locate" (registered on every connection by sql_open):
-// Locate(text, specification) is 1 when the search word occurs in the text.
-// The specification is UTF-8: three flag characters ("1" = on: whole word,
+// Locate(text, query) is 1 when the search word occurs in the text.
+// The query is UTF-8: three flag characters ("1" = on: whole word,
 // fold, the text is UTF-8 rather than UTF-16LE code units), then the word.
 //
 // The matching itself is the search library's FindSearchWord, which sits

@@ -37,12 +37,12 @@ TSqlConnection& VerseDatabase() {
     return db;
 }
 
-void Locate(benchmark::State& state, const char* spec) {
+void Locate(benchmark::State& state, const char* query) {
     sqlite3* db = VerseDatabase().get();
     int found = 0;
     for (auto _ : state) {
         TSqlStatement stmt = sql_prepare(db, "select count(*) from verses where Locate(data, ?)");
-        sql_bind_text(stmt.get(), 1, spec);
+        sql_bind_text(stmt.get(), 1, query);
         sql_step(stmt.get());
         found = sql_column_int(stmt.get(), 0);
     }

@@ -57,9 +57,9 @@ TEST_F(BookPatternFiles, PatternsAreFoldedUnlessFlaggedAndBadLinesDropped) {
     EXPECT_EQ(MinPatternLength(), 3);
 }
 
-TEST_F(BookPatternFiles, LanguageSetsBySpecification) {
+TEST_F(BookPatternFiles, LanguageSetsByLanguageList) {
     const struct {
-        const char* specification;
+        const char* languageList;
         const char* signatureNames;
     } cases[] = {
         {"", "english"},
@@ -68,13 +68,13 @@ TEST_F(BookPatternFiles, LanguageSetsBySpecification) {
         {"klingon", "english"}, // nothing listed: English and the current language
     };
     for (const auto& c : cases) {
-        LoadBookPatterns(c.specification, Cache());
+        LoadBookPatterns(c.languageList, Cache());
         const QStringList lines = CacheLines();
         ASSERT_FALSE(lines.isEmpty());
         QStringList names;
         for (const QString& piece : lines.last().mid(6).split(u'|', Qt::SkipEmptyParts))
             names.append(QString(piece).remove(QRegularExpression(QStringLiteral("-?\\d+$"))));
-        EXPECT_EQ(names.join(u' '), QString::fromLatin1(c.signatureNames)) << c.specification;
+        EXPECT_EQ(names.join(u' '), QString::fromLatin1(c.signatureNames)) << c.languageList;
         EXPECT_TRUE(lines.last().startsWith(QLatin1String("VER.1|english")));
     }
     LoadBookPatterns("current,russian", Cache());

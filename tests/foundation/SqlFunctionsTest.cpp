@@ -210,7 +210,7 @@ TEST_F(LocateTest, ReadsTheFlagsTheWordAndTheText) {
     const struct {
         const char* name;
         std::string text; // bound as a blob
-        QString spec;
+        QString query;
         bool wholeWord, fold;
         QString word, seen;
         int result;
@@ -223,10 +223,10 @@ TEST_F(LocateTest, ReadsTheFlagsTheWordAndTheText) {
          QString::fromUtf16(u"\u6261\u6463"), 0},
         {"odd last byte ignored", std::string("a\0b", 3), QStringLiteral("000a"), false, false, QStringLiteral("a"), QStringLiteral("a"),
          1},
-        {"short specification", Utf16(greek), QStringLiteral("1"), true, false, QString(), greek, 1},
+        {"short query", Utf16(greek), QStringLiteral("1"), true, false, QString(), greek, 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Int("select Locate(?, ?)", {c.text, c.spec}), c.result) << c.name;
+        EXPECT_EQ(Int("select Locate(?, ?)", {c.text, c.query}), c.result) << c.name;
         EXPECT_EQ(gLastCall.word, c.word) << c.name;
         EXPECT_EQ(gLastCall.text, c.seen) << c.name;
         EXPECT_EQ(gLastCall.wholeWord, c.wholeWord) << c.name;

@@ -84,10 +84,10 @@ protected:
     void TearDown() override { SetFindSearchWordHook(nullptr); }
 
     // Ids of the verses that Locate finds, as "1,3".
-    std::string Found(const char* column, const QString& spec) {
+    std::string Found(const char* column, const QString& query) {
         TSqlStatement stmt = sql_prepare(
             db.get(), std::string("select group_concat(id) from verses where Locate(") + column + ", ?)");
-        sql_bind_text(stmt.get(), 1, WideToUTF8(spec));
+        sql_bind_text(stmt.get(), 1, WideToUTF8(query));
         EXPECT_TRUE(sql_step(stmt.get()));
         return sql_column_text(stmt.get(), 0);
     }
@@ -99,7 +99,7 @@ protected:
 TEST_F(LocateSearchTest, FindsWordsWithAndWithoutFolding) {
     const struct {
         const char* column;
-        std::u16string spec;
+        std::u16string query;
         const char* found;
     } cases[] = {
         {"utf16", u"000λόγος", "1"},
@@ -116,7 +116,7 @@ TEST_F(LocateSearchTest, FindsWordsWithAndWithoutFolding) {
         {"utf8", u"010λογος", ""}, // UTF-8 bytes read as UTF-16 code units
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Found(c.column, U16(c.spec)), c.found) << c.column << " " << WideToUTF8(U16(c.spec));
+        EXPECT_EQ(Found(c.column, U16(c.query)), c.found) << c.column << " " << WideToUTF8(U16(c.query));
 }
 
 } // namespace
