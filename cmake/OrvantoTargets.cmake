@@ -2,6 +2,11 @@
 
 add_library(orvanto_options INTERFACE)
 target_compile_options(orvanto_options INTERFACE -Wall -Wextra)
+# GCC 12 reports -Wrestrict for short string assignments inlined from
+# libstdc++ at -O2 (GCC bug 105329, fixed in 13): a false positive.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(orvanto_options INTERFACE -Wno-restrict)
+endif()
 target_compile_definitions(orvanto_options INTERFACE
   QT_NO_KEYWORDS                 # signals/slots/emit are macros in Qt; keep them out of our names
   QT_NO_CAST_FROM_ASCII          # every 8-bit -> QString conversion is spelled out
