@@ -504,9 +504,16 @@ void DeleteCacheFilesOf(const QString& source, const QString& keep) {
     const QString name = QFileInfo(source).fileName();
     if (name.isEmpty())
         return;
+    // Only this source's files: a same-named file in another folder has
+    // another hash, and its caches are its own.
+    const QString own = QFileInfo(MakeCacheFileName(source, QString())).fileName();
+    const QString prepared = name + QLatin1String(".pre.");
+    auto isOwn = [&](const QString& entry) {
+        return entry == own || entry.startsWith(own + u'.') || entry.startsWith(prepared);
+    };
     const QDir cache(GetCacheFolder());
     for (const QString& entry : cache.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (entry.startsWith(name) && (keep.isEmpty() || cache.filePath(entry) != QDir::cleanPath(keep)))
+        if (isOwn(entry) && (keep.isEmpty() || cache.filePath(entry) != QDir::cleanPath(keep)))
             QFile::remove(cache.filePath(entry));
 }
 

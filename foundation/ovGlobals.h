@@ -107,8 +107,9 @@ QString MakeCacheFileName(const QString& source, const QString& suffix);
 // MakeCacheFileName, adopting a prepared copy (cache folder + file name +
 // ".pre" + suffix) when there is one.
 QString GetCacheFileName(const QString& source, const QString& suffix);
-// Deletes every cache file whose name begins with the source's file name,
-// except the file kept (a full path), when one is given.
+// Deletes the source's cache files (the name of MakeCacheFileName with any
+// suffix) and its prepared copies, except the file kept (a full path), when
+// one is given. A same-named source elsewhere keeps its files.
 void DeleteCacheFilesOf(const QString& source, const QString& keep = QString());
 
 // True unless the copy is portable and the key store has no "Dir" under

@@ -373,11 +373,19 @@ TEST_F(CacheFiles, PreparedCopiesAreAdoptedAndDeletionTakesTheSourcesFiles) {
     EXPECT_EQ(Read(name), "prepared");
     EXPECT_FALSE(QFileInfo::exists(cache + QStringLiteral("kjv.ont.pre.idx")));
 
-    Write(cache + QStringLiteral("kjv.ont.5.idx3"), "x");
+    Write(MakeCacheFileName(source, QStringLiteral(".idx3")), "x");
+    Write(cache + QStringLiteral("kjv.ont.pre.idx3"), "x");
     Write(cache + QStringLiteral("web.ont.5.idx"), "x");
+    // A kjv.ont of another folder, and a hash that merely begins with ours.
+    const QString elsewhere = MakeCacheFileName(Root(QStringLiteral("other/kjv.ont")), QStringLiteral(".idx"));
+    const QString longerHash = MakeCacheFileName(source, QString()) + QStringLiteral("0.idx");
+    Write(elsewhere, "x");
+    Write(longerHash, "x");
     DeleteCacheFilesOf(source);
     // (The start-up's own files, such as the book-pattern cache, stay too.)
-    EXPECT_EQ(QDir(cache).entryList({QStringLiteral("*.ont.*")}, QDir::Files), QStringList{QStringLiteral("web.ont.5.idx")});
+    QStringList expected{QStringLiteral("web.ont.5.idx"), QFileInfo(elsewhere).fileName(), QFileInfo(longerHash).fileName()};
+    expected.sort();
+    EXPECT_EQ(QDir(cache).entryList({QStringLiteral("*.ont.*")}, QDir::Files, QDir::Name), expected);
 }
 
 TEST(Folders, ForceFolderNeedsAPath) {

@@ -44,7 +44,7 @@ TEST_F(VolumeManagerTest, DiscoveryKeepsWhatOpensAndReportsTheRest) {
     const QString broken = WriteBible(QStringLiteral("broken.nt"), "only a line\n");
     const QString badProperty = WriteNt(QStringLiteral("bad"), "visible=yes\n");
     const QString newer = WriteNt(QStringLiteral("newer"), "requires=4.0\n");
-    Write(GetCacheFolder() + QStringLiteral("good.nt.1.ltrs.bin"), "stale");
+    Write(MakeCacheFileName(good, QStringLiteral(".ltrs.bin")), "stale");
     ASSERT_TRUE(NoBibleFound());
 
     TVolumeManager& manager = Manager();
