@@ -48,9 +48,11 @@ TVolume::TVolume(std::unique_ptr<TBibleModule> module, const QStringList& settin
     FName = QFileInfo(FModule->TextPath()).completeBaseName();
     FProperties.LoadProperties(FModule->GetTrailingProperties(), FModule->IsUtf8(), FName, settingsValues);
     FSideIndexPath = GetCacheFileName(FModule->TextPath(), QStringLiteral(".idx3"));
-    if (FModule->IndexRebuilt())
+    if (FModule->IndexRebuilt()) {
+        // Whatever was cached for the old text is stale.
+        DeleteCacheFilesOf(FModule->TextPath(), FModule->IndexPath());
         BuildSideIndex();
-    else if (QFileInfo::exists(FSideIndexPath))
+    } else if (QFileInfo::exists(FSideIndexPath))
         OpenSideIndex();
 }
 

@@ -10,7 +10,8 @@
 // Side index: the cache file of the text with the suffix ".idx3", an SQLite
 // database with the tables "xrefs", "headings" and "paragraphs". It is built
 // whenever the line index was rebuilt (one pass over the verses, in one
-// transaction) and is absent when the text yields no row for any table. A
+// transaction), after the text's other cache files (all but the new line
+// index) are deleted as stale; it is absent when the text yields no row for any table. A
 // build that fails leaves neither the side index nor the line index behind,
 // and a run that ends in the middle of a build leaves no line index: either
 // way the next start rebuilds both. A side index that cannot be read is

@@ -88,13 +88,9 @@ void TVolumeManager::OpenVolumes(const QStringList& files) {
             services->AddProgress(step);
         try {
             auto module = std::make_unique<TBibleModule>(path, true);
-            if (module->IndexRebuilt()) {
-                if (services)
-                    services->SetStatusText(GetMessageText("rc_splash_build_index") + QStringLiteral(" \"") +
-                                            QFileInfo(path).fileName() + u'"');
-                // Whatever was cached for the old text is stale.
-                DeleteCacheFilesOf(path, module->IndexPath());
-            }
+            if (module->IndexRebuilt() && services)
+                services->SetStatusText(GetMessageText("rc_splash_build_index") + QStringLiteral(" \"") +
+                                        QFileInfo(path).fileName() + u'"');
             QCoreApplication::processEvents();
             const QString name = QFileInfo(path).completeBaseName();
             FOwned.push_back(std::make_unique<TVolume>(std::move(module), TVolume::SettingsValues(name)));
@@ -213,10 +209,8 @@ void TVolumeManager::ReloadVolume(TVolume* volume) {
     if (!IsVisible(volume))
         return;
     const QString path = volume->GetFileName();
-    auto module = std::make_unique<TBibleModule>(path, true);
-    if (module->IndexRebuilt())
-        DeleteCacheFilesOf(path, module->IndexPath());
-    auto fresh = std::make_unique<TVolume>(std::move(module), TVolume::SettingsValues(volume->Name()));
+    auto fresh = std::make_unique<TVolume>(std::make_unique<TBibleModule>(path, true),
+                                           TVolume::SettingsValues(volume->Name()));
     TVolume* replacement = fresh.get();
     std::replace(FVolumes.begin(), FVolumes.end(), volume, replacement);
     std::replace(FVisible.begin(), FVisible.end(), volume, replacement);

@@ -313,10 +313,14 @@ TEST_F(BibleCacheTest, PreparedIndexFiles) {
     EXPECT_EQ(Read(out), Read(cached));
     EXPECT_EQ(Read(out3), Read(MakeCacheFileName(bible, QStringLiteral(".idx3"))));
 
-    // A text without side-index rows leaves no side index to pair with.
+    // A text without side-index rows leaves no side index to pair with; the
+    // rebuild takes the old text's other caches along.
     Write(bible, Lines(WholeBible));
+    const QString letters = MakeCacheFileName(bible, QStringLiteral(".ltrs.bin"));
+    Write(letters, "stale");
     WritePreparedIndexFiles(bible, QString());
     EXPECT_FALSE(QFileInfo::exists(out3));
+    EXPECT_FALSE(QFileInfo::exists(letters));
     const std::string index = Read(cached);
     EXPECT_EQ(Read(out), index);
 

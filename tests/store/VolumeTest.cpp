@@ -101,6 +101,24 @@ TEST_F(VolumeTest, SideIndexBuiltOnFirstOpenAndReusedUntilTheTextChanges) {
     EXPECT_TRUE(plain->GetXrefsInRange(matthew, revelation).empty());
 }
 
+// Two texts of one name in two folders: each keeps its own cache files, so
+// opening one neither rebuilds the other's indexes nor takes the side index
+// from under a volume that has it open.
+TEST_F(VolumeTest, SameNamedTextsElsewhereKeepTheirCaches) {
+    const std::string text = BibleText(NewTestamentLines, {{1, "<TS>Genealogy<Ts>The book"}});
+    const QString here = WriteBible(QStringLiteral("n.nt"), text);
+    const QString there = Root(QStringLiteral("Elsewhere/n.nt"));
+    Write(there, text);
+    auto open = OpenVolume(here);
+    ASSERT_TRUE(QFileInfo::exists(open->SideIndexPath()));
+    EXPECT_TRUE(OpenVolume(there)->Module().IndexRebuilt());
+    EXPECT_TRUE(QFileInfo::exists(open->SideIndexPath()));
+    open.reset();
+    auto again = OpenVolume(here);
+    EXPECT_FALSE(again->Module().IndexRebuilt());
+    EXPECT_TRUE(again->HasHeadings());
+}
+
 TEST_F(VolumeTest, NewTestamentRange) {
     auto volume = OpenVolume(WriteBible(QStringLiteral("n.nt"), BibleText(NewTestamentLines)));
     EXPECT_EQ(volume->GetTestaments(), 1);
