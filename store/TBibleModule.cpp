@@ -72,6 +72,26 @@ bool EntriesValid(const std::vector<TBibleIndexEntry>& entries, bool utf8, int64
     return int64_t(entries.back().Offset) + entries.back().Length <= textSize;
 }
 
+// The index holds the text's size as a signed and its offsets as unsigned
+// 32-bit numbers: a larger text cannot be indexed.
+int32_t CheckTextSize(const QString& path) {
+    const int64_t size = GetFileSizeByName(path);
+    if (size > INT32_MAX)
+        throw EFileError(QStringLiteral("The Bible file \"%1\" is too large (%2 bytes; at most %3)")
+                             .arg(path)
+                             .arg(size)
+                             .arg(INT32_MAX));
+    return int32_t(size);
+}
+
+bool StartsWithUtf16Mark(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray mark = file.read(2);
+    return mark == QByteArrayLiteral("\xFF\xFE") || mark == QByteArrayLiteral("\xFE\xFF");
+}
+
 int BookFirstLine(uint8_t kind, int verseIndex) {
     return kind == bkNewTestament ? verseIndex - NewTestamentStart + 1 : verseIndex;
 }
@@ -259,7 +279,10 @@ bool TBibleModule::LoadIndex(int64_t textSize, int32_t textTime) {
 void TBibleModule::BuildIndex(const QString& targetPath) {
     if (FOnBuild)
         FOnBuild(*this);
-    ConvertUtf16FileToUtf8(FTextPath, QString());
+    CheckTextSize(FTextPath);
+    if (!ConvertUtf16FileToUtf8(FTextPath, QString()) && StartsWithUtf16Mark(FTextPath))
+        // Indexed as it is, the UTF-16 bytes would read as 8-bit garbage.
+        throw EFileError(QStringLiteral("Cannot rewrite the UTF-16 file \"%1\" as UTF-8").arg(FTextPath));
 
     auto stream = std::make_unique<TBufFileStream>(FTextPath);
     uint8_t mark[3] = {};
@@ -278,7 +301,8 @@ void TBibleModule::BuildIndex(const QString& targetPath) {
     header.Version = TBibleIndexHeader::CurrentVersion;
     header.Utf8 = utf8 ? 1 : 0;
     header.Kind = BibleKindOfFile(FTextPath);
-    header.TextSize = int32_t(GetFileSizeByName(FTextPath));
+    // The UTF-8 rewrite may have made the text larger.
+    header.TextSize = CheckTextSize(FTextPath);
     header.DosDateTime = GetFileDosDateTime(FTextPath);
     const int lines = BibleLineCount(header.Kind);
     std::vector<TBibleIndexEntry> entries;

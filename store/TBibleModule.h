@@ -93,8 +93,9 @@ public:
     // Scans the text (after rewriting a UTF-16 file as UTF-8) and writes a
     // new index to the target, or to the index path when the target is
     // empty. Throws "Bible file contains less lines than expected [<path>]"
-    // when the file holds fewer verse lines than its kind needs; the old
-    // index is then left as it was.
+    // when the file holds fewer verse lines than its kind needs, EFileError
+    // when a UTF-16 file cannot be rewritten or the text is larger than
+    // INT32_MAX bytes; the old index is then left as it was.
     void BuildIndex(const QString& targetPath = {});
 
     // The raw bytes after the last verse line; empty when the file ends at

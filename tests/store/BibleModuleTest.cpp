@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -281,6 +283,67 @@ TEST_F(BibleTextTest, TooFewLines) {
         EXPECT_EQ(ReadFileBytes(IndexOf(QStringLiteral("few.ont"))), "old");
     }
     EXPECT_THROW(Open(dir.filePath(QStringLiteral("missing.ont"))), EFOpenError);
+}
+
+// While it lives, files cannot grow beyond the limit (as on a full disk).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &FPrevious);
+        rlimit limit = FPrevious;
+        limit.rlim_cur = bytes;
+        FPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &FPrevious);
+        std::signal(SIGXFSZ, FPreviousHandler);
+    }
+
+private:
+    rlimit FPrevious{};
+    void (*FPreviousHandler)(int) = nullptr;
+};
+
+// A UTF-16 text whose UTF-8 form cannot be written is not indexed as
+// 8-bit text.
+TEST_F(BibleTextTest, FailedUtf16RewriteStopsTheBuild) {
+    std::string text = "\xFF\xFE";
+    for (const char c : Lines(NewTestament) + "about=" + std::string(100000, 'x') + "\n") {
+        text += c;
+        text += '\0';
+    }
+    const QString path = Write(QStringLiteral("w.nt"), text);
+    std::string error;
+    {
+        // Room for the index (47 764 bytes), none for the UTF-8 text.
+        FileSizeLimit limit(120000);
+        try {
+            Open(path);
+        } catch (const EFileError& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_NE(error.find("UTF-16"), std::string::npos) << error;
+    EXPECT_NE(error.find(QFile::encodeName(path).toStdString()), std::string::npos) << error;
+    EXPECT_EQ(ReadFileBytes(path), text);
+    EXPECT_FALSE(QFileInfo::exists(IndexOf(QStringLiteral("w.nt"))));
+}
+
+// The index holds sizes and offsets in 32 bits. (The file is sparse: no
+// disk space is used.)
+TEST_F(BibleTextTest, TextTooLargeForTheIndexIsRefused) {
+    const QString path = Write(QStringLiteral("big.nt"), Lines(NewTestament));
+    ASSERT_TRUE(QFile::resize(path, qint64(INT32_MAX) + 1));
+    WriteFileAtomically(IndexOf(QStringLiteral("big.nt")), "old");
+    try {
+        Open(path);
+        ADD_FAILURE() << "no exception";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The Bible file \"%1\" is too large (2147483648 bytes; at most 2147483647)")
+                                   .arg(path));
+    }
+    EXPECT_EQ(ReadFileBytes(IndexOf(QStringLiteral("big.nt"))), "old");
 }
 
 TEST_F(BibleTextTest, PropertiesInTheFilesEncoding) {
