@@ -65,9 +65,11 @@ void TBHeadings::IndexVerse(TBCV verse, const std::string& utf8Text) {
 
 int TBHeadings::GetVerseHeading(TBCV verse, int n, QString& content, int& pos, int& level) {
     content.clear();
-    if (FCache.empty() || BCVBook(FCache.front().Vi) != BCVBook(verse) ||
-        BCVChapter(FCache.front().Vi) != BCVChapter(verse)) {
+    // Keyed on the chapter asked for, so one without headings is not asked
+    // again at every verse.
+    if (!FCacheFilled || BCVBook(FCachedRef) != BCVBook(verse) || BCVChapter(FCachedRef) != BCVChapter(verse)) {
         FCache.clear();
+        FCacheFilled = false;
         int from = 0, to = 0;
         ChapterBounds(verse, from, to);
         TSqlStatement stmt = sql_prepare(
@@ -78,6 +80,8 @@ int TBHeadings::GetVerseHeading(TBCV verse, int n, QString& content, int& pos, i
         while (sql_step(stmt.get()))
             FCache.push_back({UTF8ToWide(sql_column_text(stmt.get(), 1)), TBCV(sql_column_int(stmt.get(), 0)),
                               sql_column_int(stmt.get(), 2), sql_column_int(stmt.get(), 3)});
+        FCachedRef = verse;
+        FCacheFilled = true;
     }
     int count = 0;
     for (const THeadingRec& rec : FCache) {

@@ -39,6 +39,8 @@ public:
     int GetVerseHeading(TBCV verse, int n, QString& content, int& pos, int& level);
 
 private:
-    std::vector<THeadingRec> FCache;
+    std::vector<THeadingRec> FCache; // the headings of FCachedRef's chapter
+    TBCV FCachedRef = 0;
+    bool FCacheFilled = false;
     std::shared_ptr<IRegex> FTagPattern;
 };

@@ -92,6 +92,16 @@ TEST_F(SideIndex, HeadingsAreReadPerChapter) {
     EXPECT_TRUE(content.isEmpty());
 }
 
+// A chapter costs one query, also when it has no headings: a row written
+// behind the table's back shows whether it asked again.
+TEST_F(SideIndex, AChapterWithoutHeadingsIsReadOnce) {
+    EXPECT_TRUE(HeadingsOf(MakeBCV(1, 3, 1)).empty());
+    headings->IndexVerse(MakeBCV(1, 3, 2), "<TS>Late<Ts>text");
+    EXPECT_TRUE(HeadingsOf(MakeBCV(1, 3, 2)).empty());
+    EXPECT_TRUE(HeadingsOf(MakeBCV(1, 4, 1)).empty());
+    EXPECT_EQ(HeadingsOf(MakeBCV(1, 3, 2)), (std::vector<Heading>{{"Late", 1, 1}}));
+}
+
 struct MarkCase {
     const char* text;
     int stored; // 0: nothing stored
