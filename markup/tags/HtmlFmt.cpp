@@ -16,22 +16,24 @@ void SortByKind(TTagDataList& list)
 }
 
 // The opening and closing tag texts of a kind; false for kinds that insert
-// nothing.
+// nothing and for a value (read from the highlight file) that would break
+// out of its attribute.
 bool KindTags(uint8_t kind, const std::string& value, std::string& open, std::string& close)
 {
+    const bool valueFits = value.find_first_of("\"<>") == std::string::npos;
     switch (kind) {
     case TTagData::kindBorder:
         open = "span style=\"border-bottom:" + value + ";\"";
         close = "/span";
-        return true;
+        return valueFits;
     case TTagData::kindBackground:
         open = "span style=\"background:" + value + "\"";
         close = "/span";
-        return true;
+        return valueFits;
     case TTagData::kindFontColor:
         open = "font color=\"" + value + "\"";
         close = "/font";
-        return true;
+        return valueFits;
     case TTagData::kindBold:
         open = "b";
         close = "/b";
@@ -202,12 +204,6 @@ void ClampRanges(TTagDataList& list, int length)
 // range's size costs nothing.
 void MergeRange(TTagDataList& list, uint8_t kind, const std::string& value, int from, int to, bool toggle)
 {
-    if (list.empty()) {
-        if (!value.empty())
-            list.emplace_back(value, from, to, kind);
-        return;
-    }
-
     std::vector<TTagData> own;
     auto rest = std::stable_partition(list.begin(), list.end(), [kind](const TTagData& r) { return r.Kind != kind; });
     own.assign(std::make_move_iterator(rest), std::make_move_iterator(list.end()));

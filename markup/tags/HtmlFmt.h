@@ -37,8 +37,9 @@ void AddRangeW(const QString& text, int from, QString& output, TTagDataList& lis
 // The text with the ranges inserted in the order of their kinds (1 border
 // span, 2 background span, 3 font colour, 4 b, 5 i), so an earlier kind
 // encloses a later one over the same characters. A tag opened at a position
-// goes after the tags already there; a closing tag before them. Other kinds
-// and empty ranges insert nothing; an end past the text closes at its end.
+// goes after the tags already there; a closing tag before them. Other kinds,
+// empty ranges and values holding '"', '<' or '>' insert nothing; an end
+// past the text closes at its end.
 void InsertTags(std::string_view text, TTagDataList& list, std::string& output);
 void InsertTagsW(const QString& text, TTagDataList& list, QString& output);
 

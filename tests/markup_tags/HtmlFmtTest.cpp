@@ -92,6 +92,12 @@ TEST(HtmlFmt, AddRangeMergesAndInserts)
          "1 <b>></b> 0 <i><x</i>",
          {{4, " ", 2, 3}, {5, " ", 6, 8}}},
         {"ranges clamp to the verse", "Hello", {{4, "", 3, 99}}, "Hel<b>lo</b>", {{4, " ", 3, 5}}},
+        {"a reversed range on a verse without marks stores nothing", "Hello", {{4, "", 4, 1}}, "Hello", {}},
+        {"values that would break out of the tag insert nothing",
+         "Hello",
+         {{3, "red\"><x", 0, 2}, {2, "a<b", 2, 3}, {1, "c>", 3, 4}, {3, "blue", 4, 5}},
+         "Hell<font color=\"blue\">o</font>",
+         {{1, "c>", 3, 4}, {2, "a<b", 2, 3}, {3, "red\"><x", 0, 2}, {3, "blue", 4, 5}}},
     };
     for (const auto& c : cases) {
         TTagDataList list;
