@@ -242,8 +242,8 @@ void TVolume::ApplyVerseFormat(TBibleHL& highlights, int verseIndex, uint8_t kin
     highlights.GetVerseMarks(FName, bcv, FPendingFormats);
     if (FModule->IsUtf8()) {
         QString unused;
-        HtmlFmt::AddRangeW(UTF8ToWide(GetVerseText(verseIndex, nullptr, {}, nullptr, rulesNone)), first, unused,
-                           FPendingFormats, kind, value, last);
+        HtmlFmt::AddRangeW(UTF8ToWide(GetRawVerseText(verseIndex)), first, unused, FPendingFormats, kind, value,
+                           last);
     } else {
         std::string unused;
         HtmlFmt::AddRange(GetRawVerseText(verseIndex), first, unused, FPendingFormats, kind, value, last);
