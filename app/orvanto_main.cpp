@@ -30,15 +30,30 @@ public:
     void AddProgress(int) override {}
     void SetStatusText(const QString& text) override { std::printf("%s\n", qPrintable(text)); }
     QString BrowseForFolder(const QString&) override { return {}; }
-    void TerminateApplication() override { FTerminated = true; }
-    bool FTerminated = false;
+    // The volume manager says so itself (Terminated()).
+    void TerminateApplication() override {}
 };
 
-void ShowBibles() {
+// Registers the services while it lives, however the scope is left.
+class StartupServicesScope {
+public:
+    explicit StartupServicesScope(IStartupServices& services) : FPrevious(SetStartupServices(&services)) {}
+    ~StartupServicesScope() { SetStartupServices(FPrevious); }
+    StartupServicesScope(const StartupServicesScope&) = delete;
+    StartupServicesScope& operator=(const StartupServicesScope&) = delete;
+
+private:
+    IStartupServices* FPrevious;
+};
+
+TVolumeManager& CreateVolumes() {
     ConsoleStartup startup;
-    SetStartupServices(&startup);
-    TVolumeManager& volumes = CreateVolumeManager();
-    SetStartupServices(nullptr);
+    StartupServicesScope registered(startup);
+    return CreateVolumeManager();
+}
+
+void ShowBibles() {
+    TVolumeManager& volumes = CreateVolumes();
     if (volumes.Count() == 0) {
         std::printf("No Bible was found. Bibles (.ont, .ot, .nt) are looked for in the program folder's "
                     "\"Bibles\" folder and in the user's data folder.\n");
