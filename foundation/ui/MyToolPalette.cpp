@@ -107,13 +107,14 @@ TMyToolPalette::~TMyToolPalette() = default;
 
 void TMyToolPalette::AddItem(const QString& caption, TObject* object, int value) {
     const int index = FItems.AddObject(caption, object);
-    FValues[index] = value;
-    Invalidate();
+    FValues.insert(FValues.begin() + index, value);
+    // Measured once, when the grid is arranged or shown: measuring here
+    // would measure every caption again for each one added.
+    FCellSizeValid = false;
 }
 
 int TMyToolPalette::ItemValue(int index) const {
-    auto it = FValues.find(index);
-    return it != FValues.end() ? it->second : -1;
+    return index >= 0 && size_t(index) < FValues.size() ? FValues[size_t(index)] : -1;
 }
 
 void TMyToolPalette::ClearItems() {
@@ -138,10 +139,12 @@ void TMyToolPalette::ArrangeRows(int rowCount) {
 }
 
 void TMyToolPalette::AutoArrange() {
-    Invalidate();
+    FCellSizeValid = false;
     const int n = GetItemCount();
-    if (n <= 0)
+    if (n <= 0) {
+        Invalidate();
         return;
+    }
     int a = int(std::ceil(std::sqrt(double(n))));
     while (a * a < n)
         ++a;
