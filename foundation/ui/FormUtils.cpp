@@ -220,7 +220,7 @@ int TextHeightInControl(QWidget* control, const QFont& font, const QString& text
 }
 
 int FontTextHeightOnDisplay(const QString& fontName, int size, const QString& text) {
-    return QFontMetrics(NamedFont(fontName, size)).size(Qt::TextSingleLine, text).height();
+    return TextHeightInControl(nullptr, NamedFont(fontName, size), text);
 }
 
 int FontTextHeight(QWidget* control, const QString& fontName, int size, const QString& text) {
@@ -228,7 +228,7 @@ int FontTextHeight(QWidget* control, const QString& fontName, int size, const QS
     if (measured.isEmpty())
         for (char16_t code = 21; code <= 220; ++code)
             measured.append(QChar(code));
-    return QFontMetrics(NamedFont(fontName, size), control).size(Qt::TextSingleLine, measured).height();
+    return TextHeightInControl(control, NamedFont(fontName, size), measured);
 }
 
 QString WordWrapText(const QString& text, int width) {
@@ -246,18 +246,17 @@ QString WordWrapText(const QString& text, int width) {
 }
 
 int FitCheckListBoxColumns(QListWidget* box) {
-    const QFontMetrics metrics(box->font(), box);
-    int widest = 0;
+    int column = TextWidthInControl(box, box->font(), QString());
     for (int i = 0; i < box->count(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(box->item(i)->text()));
-    const int columns = box->width() / (widest + 20);
+        column = std::max(column, TextWidthInControl(box, box->font(), box->item(i)->text()));
+    const int columns = box->width() / column;
     if (columns > 1) {
         // Items run down the first column and on into the next ones, each
         // column an equal share of the width.
         box->setFlow(QListView::TopToBottom);
         box->setWrapping(true);
         box->setResizeMode(QListView::Adjust);
-        box->setGridSize(QSize(box->viewport()->width() / columns, metrics.height() + 4));
+        box->setGridSize(QSize(box->viewport()->width() / columns, QFontMetrics(box->font(), box).height() + 4));
     } else {
         box->setWrapping(false);
         box->setGridSize(QSize());
