@@ -24,6 +24,13 @@ TMessageBoxHandler& Handler() {
     return handler;
 }
 
+constexpr int OkButtons[] = {IDOK};
+constexpr int OkCancelButtons[] = {IDOK, IDCANCEL};
+constexpr int AbortRetryIgnoreButtons[] = {IDABORT, IDRETRY, IDIGNORE};
+constexpr int YesNoCancelButtons[] = {IDYES, IDNO, IDCANCEL};
+constexpr int YesNoButtons[] = {IDYES, IDNO};
+constexpr int RetryCancelButtons[] = {IDRETRY, IDCANCEL};
+
 } // namespace
 
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler) {
@@ -47,17 +54,25 @@ int ShowMessageBox(const QString& text, int flags) {
     return ShowMessageBox(request);
 }
 
-int DefaultMessageBoxAnswer(int flags) {
-    const int buttons = flags & 0x0F;
-    const int defaultButton = (flags >> 8) & 0x0F; // 0 first, 1 second, 2 third
-    switch (buttons) {
+std::span<const int> MessageBoxButtons(int flags) {
+    switch (flags & 0x0F) {
     case MB_OKCANCEL:
-        return defaultButton == 1 ? IDCANCEL : IDOK;
+        return OkCancelButtons;
+    case MB_ABORTRETRYIGNORE:
+        return AbortRetryIgnoreButtons;
     case MB_YESNOCANCEL:
-        return defaultButton == 1 ? IDNO : (defaultButton == 2 ? IDCANCEL : IDYES);
+        return YesNoCancelButtons;
     case MB_YESNO:
-        return defaultButton == 1 ? IDNO : IDYES;
+        return YesNoButtons;
+    case MB_RETRYCANCEL:
+        return RetryCancelButtons;
     default:
-        return IDOK;
+        return OkButtons;
     }
+}
+
+int DefaultMessageBoxAnswer(int flags) {
+    const std::span<const int> buttons = MessageBoxButtons(flags);
+    const size_t defaultIndex = size_t((flags >> 8) & 0x0F); // 0 first, 1 second, 2 third
+    return buttons[defaultIndex < buttons.size() ? defaultIndex : 0];
 }
