@@ -4,6 +4,13 @@
 // that shows it (QMessageBox) at start-up, and tests install one that records
 // the calls. The default handler writes the text to stderr and answers as if
 // the default button had been pressed.
+//
+// An installed handler always runs on the application's thread: a box asked
+// for on another thread is handed to it and the asking thread waits for the
+// answer. When the application's thread does not take the box up within a
+// few seconds (it may be waiting for the asking thread, or shutting down),
+// the box is withdrawn, written to stderr and answered with the default
+// button, so that a box never deadlocks the program.
 
 #include <QString>
 #include <functional>
