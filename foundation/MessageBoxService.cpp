@@ -2,7 +2,14 @@
 
 #include "foundation/TextUtils.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -19,25 +26,112 @@ int LogToStderr(const TMessageBoxRequest& request) {
 // for while another thread installs a handler in a test.
 std::mutex HandlerLock;
 
-TMessageBoxHandler& Handler() {
-    static TMessageBoxHandler handler = LogToStderr;
-    return handler;
+struct THandlerSlot {
+    TMessageBoxHandler handler = LogToStderr;
+    bool installed = false; // the default is safe on any thread
+};
+
+THandlerSlot& Handler() {
+    static THandlerSlot slot;
+    return slot;
 }
+
+// How long a box asked for on another thread waits for the application's
+// thread to take it up. That thread may be busy for a while, but one that
+// stays away this long is most likely waiting for the asking thread.
+constexpr auto HandOffWait = std::chrono::seconds(5);
+
+// A box handed from another thread to the application's thread. Whichever
+// side changes the stage first decides: the application's thread takes the
+// box up, or the asking thread withdraws it.
+struct THandOff {
+    enum class TStage { Waiting, Taken, Answered, Withdrawn };
+    std::mutex lock;
+    std::condition_variable changed;
+    TStage stage = TStage::Waiting;
+    int answer = 0;
+    std::exception_ptr error;
+};
+
+int AskOnApplicationThread(QCoreApplication* app, const TMessageBoxHandler& handler,
+                           const TMessageBoxRequest& request) {
+    auto handOff = std::make_shared<THandOff>();
+    QMetaObject::invokeMethod(
+        app,
+        [handOff, handler, request] {
+            {
+                std::lock_guard guard(handOff->lock);
+                if (handOff->stage != THandOff::TStage::Waiting)
+                    return;
+                handOff->stage = THandOff::TStage::Taken;
+            }
+            int answer = 0;
+            std::exception_ptr error;
+            try {
+                answer = handler(request);
+            } catch (...) {
+                error = std::current_exception(); // thrown again on the asking thread
+            }
+            {
+                std::lock_guard guard(handOff->lock);
+                handOff->answer = answer;
+                handOff->error = error;
+                handOff->stage = THandOff::TStage::Answered;
+            }
+            handOff->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+
+    std::unique_lock guard(handOff->lock);
+    if (!handOff->changed.wait_for(guard, HandOffWait,
+                                   [&] { return handOff->stage != THandOff::TStage::Waiting; })) {
+        handOff->stage = THandOff::TStage::Withdrawn;
+        guard.unlock();
+        return LogToStderr(request);
+    }
+    // Taken up: the user is answering, however long that takes.
+    handOff->changed.wait(guard, [&] { return handOff->stage == THandOff::TStage::Answered; });
+    if (handOff->error)
+        std::rethrow_exception(handOff->error);
+    return handOff->answer;
+}
+
+constexpr int OkButtons[] = {IDOK};
+constexpr int OkCancelButtons[] = {IDOK, IDCANCEL};
+constexpr int AbortRetryIgnoreButtons[] = {IDABORT, IDRETRY, IDIGNORE};
+constexpr int YesNoCancelButtons[] = {IDYES, IDNO, IDCANCEL};
+constexpr int YesNoButtons[] = {IDYES, IDNO};
+constexpr int RetryCancelButtons[] = {IDRETRY, IDCANCEL};
 
 } // namespace
 
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler) {
     std::lock_guard lock(HandlerLock);
-    return std::exchange(Handler(), handler ? std::move(handler) : TMessageBoxHandler(LogToStderr));
+    THandlerSlot& slot = Handler();
+    if (!handler)
+        handler = LogToStderr;
+    // The default may come back as the previous handler a test restores.
+    using TFunction = int (*)(const TMessageBoxRequest&);
+    const TFunction* function = handler.target<TFunction>();
+    slot.installed = !function || *function != LogToStderr;
+    return std::exchange(slot.handler, std::move(handler));
 }
 
 int ShowMessageBox(const TMessageBoxRequest& request) {
     TMessageBoxHandler handler;
+    bool installed = false;
     {
         std::lock_guard lock(HandlerLock);
-        handler = Handler();
+        handler = Handler().handler;
+        installed = Handler().installed;
     }
-    return handler(request);
+    // Widgets live on the application's thread only.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!installed || !app || QThread::currentThread() == app->thread())
+        return handler(request);
+    if (QCoreApplication::closingDown())
+        return LogToStderr(request);
+    return AskOnApplicationThread(app, handler, request);
 }
 
 int ShowMessageBox(const QString& text, int flags) {
@@ -47,17 +141,25 @@ int ShowMessageBox(const QString& text, int flags) {
     return ShowMessageBox(request);
 }
 
-int DefaultMessageBoxAnswer(int flags) {
-    const int buttons = flags & 0x0F;
-    const int defaultButton = (flags >> 8) & 0x0F; // 0 first, 1 second, 2 third
-    switch (buttons) {
+std::span<const int> MessageBoxButtons(int flags) {
+    switch (flags & 0x0F) {
     case MB_OKCANCEL:
-        return defaultButton == 1 ? IDCANCEL : IDOK;
+        return OkCancelButtons;
+    case MB_ABORTRETRYIGNORE:
+        return AbortRetryIgnoreButtons;
     case MB_YESNOCANCEL:
-        return defaultButton == 1 ? IDNO : (defaultButton == 2 ? IDCANCEL : IDYES);
+        return YesNoCancelButtons;
     case MB_YESNO:
-        return defaultButton == 1 ? IDNO : IDYES;
+        return YesNoButtons;
+    case MB_RETRYCANCEL:
+        return RetryCancelButtons;
     default:
-        return IDOK;
+        return OkButtons;
     }
+}
+
+int DefaultMessageBoxAnswer(int flags) {
+    const std::span<const int> buttons = MessageBoxButtons(flags);
+    const size_t defaultIndex = size_t((flags >> 8) & 0x0F); // 0 first, 1 second, 2 third
+    return buttons[defaultIndex < buttons.size() ? defaultIndex : 0];
 }

@@ -4,9 +4,17 @@
 // that shows it (QMessageBox) at start-up, and tests install one that records
 // the calls. The default handler writes the text to stderr and answers as if
 // the default button had been pressed.
+//
+// An installed handler always runs on the application's thread: a box asked
+// for on another thread is handed to it and the asking thread waits for the
+// answer. When the application's thread does not take the box up within a
+// few seconds (it may be waiting for the asking thread, or shutting down),
+// the box is withdrawn, written to stderr and answered with the default
+// button, so that a box never deadlocks the program.
 
 #include <QString>
 #include <functional>
+#include <span>
 
 class QObject;
 
@@ -14,8 +22,10 @@ class QObject;
 // program's calls and stored answers use them.
 constexpr int MB_OK = 0x00;
 constexpr int MB_OKCANCEL = 0x01;
+constexpr int MB_ABORTRETRYIGNORE = 0x02;
 constexpr int MB_YESNOCANCEL = 0x03;
 constexpr int MB_YESNO = 0x04;
+constexpr int MB_RETRYCANCEL = 0x05;
 constexpr int MB_ICONERROR = 0x10;
 constexpr int MB_ICONQUESTION = 0x20;
 constexpr int MB_ICONWARNING = 0x30;
@@ -25,6 +35,9 @@ constexpr int MB_DEFBUTTON3 = 0x200;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 constexpr int IDTIMEOUT = 32000;
@@ -47,5 +60,10 @@ int ShowMessageBox(const TMessageBoxRequest& request);
 // A box with the text, the flags and no caption of its own.
 int ShowMessageBox(const QString& text, int flags = MB_OK);
 
-// The answer of the box's default button, for handlers that cannot ask.
+// The answers of the buttons of the flags' button set, in the order the
+// buttons stand (MB_OKCANCEL: IDOK, IDCANCEL); an unknown set is MB_OK's.
+std::span<const int> MessageBoxButtons(int flags);
+// The answer of the box's default button (MB_DEFBUTTON2, MB_DEFBUTTON3; the
+// first button when the flags name none or one beyond the set), for
+// handlers that cannot ask.
 int DefaultMessageBoxAnswer(int flags);

@@ -3,42 +3,59 @@
 #include "foundation/MessageBoxService.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
-#include <vector>
+#include <span>
 
 namespace {
 
-// The Windows button sets and answers beyond those the service names.
-constexpr int MB_ABORTRETRYIGNORE = 0x02;
-constexpr int MB_RETRYCANCEL = 0x05;
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
-
-struct TButton {
-    QMessageBox::StandardButton standard;
-    int answer;
-};
-
-std::vector<TButton> ButtonsOf(int flags) {
-    switch (flags & 0x0F) {
-    case MB_OKCANCEL:
-        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_ABORTRETRYIGNORE:
-        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-    case MB_YESNOCANCEL:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNO:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    case MB_RETRYCANCEL:
-        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+QMessageBox::StandardButton StandardButtonOf(int answer) {
+    switch (answer) {
+    case IDCANCEL:
+        return QMessageBox::Cancel;
+    case IDABORT:
+        return QMessageBox::Abort;
+    case IDRETRY:
+        return QMessageBox::Retry;
+    case IDIGNORE:
+        return QMessageBox::Ignore;
+    case IDYES:
+        return QMessageBox::Yes;
+    case IDNO:
+        return QMessageBox::No;
     default:
-        return {{QMessageBox::Ok, IDOK}};
+        return QMessageBox::Ok;
     }
 }
+
+// A box whose buttons have neither Cancel nor a lone OK cannot be escaped:
+// Escape and the window's close do nothing (Qt would press No or Abort for
+// them, an answer the user never gave).
+class TAppMessageBox : public QMessageBox {
+public:
+    TAppMessageBox(QWidget* parent, bool escapable) : QMessageBox(parent), FEscapable(escapable) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!FEscapable && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (!FEscapable) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool FEscapable;
+};
 
 QMessageBox::Icon IconOf(int flags) {
     switch (flags & 0xF0) {
@@ -63,22 +80,25 @@ int ShowQtMessageBox(const TMessageBoxRequest& request) {
     if (!owner)
         owner = previous;
 
-    QMessageBox box(owner);
+    const std::span<const int> answers = MessageBoxButtons(request.flags);
+    QMessageBox::StandardButton escape = QMessageBox::NoButton;
+    for (int answer : answers)
+        if (answer == IDCANCEL || answers.size() == 1)
+            escape = StandardButtonOf(answer);
+
+    TAppMessageBox box(owner, escape != QMessageBox::NoButton);
     box.setWindowTitle(request.caption.isEmpty() ? QGuiApplication::applicationDisplayName() : request.caption);
     box.setText(request.text);
     box.setIcon(IconOf(request.flags));
-    const std::vector<TButton> buttons = ButtonsOf(request.flags);
     QMessageBox::StandardButtons standard;
-    for (const TButton& b : buttons)
-        standard |= b.standard;
+    for (int answer : answers)
+        standard |= StandardButtonOf(answer);
     box.setStandardButtons(standard);
-    const size_t defaultIndex = size_t((request.flags >> 8) & 0x0F);
-    box.setDefaultButton(buttons[defaultIndex < buttons.size() ? defaultIndex : 0].standard);
-    // Escape answers Cancel where there is one, OK in a box with OK alone,
-    // and nothing otherwise (as the system's boxes do).
-    for (const TButton& b : buttons)
-        if (b.answer == IDCANCEL || buttons.size() == 1)
-            box.setEscapeButton(b.standard);
+    box.setDefaultButton(StandardButtonOf(DefaultMessageBoxAnswer(request.flags)));
+    // Escape and the window's close answer Cancel where there is one, OK in a
+    // box with OK alone, and do nothing otherwise (as the system's boxes do).
+    if (escape != QMessageBox::NoButton)
+        box.setEscapeButton(escape);
 
     bool timedOut = false;
     if (request.timeoutMs > 0)
@@ -92,9 +112,9 @@ int ShowQtMessageBox(const TMessageBoxRequest& request) {
     if (timedOut) {
         answer = IDTIMEOUT;
     } else {
-        for (const TButton& b : buttons)
-            if (box.clickedButton() == box.button(b.standard))
-                answer = b.answer;
+        for (int b : answers)
+            if (box.clickedButton() == box.button(StandardButtonOf(b)))
+                answer = b;
     }
     if (previous)
         previous->activateWindow();

@@ -2,8 +2,10 @@
 // The program's message boxes on screen: a QMessageBox for each request of
 // the message-box service (foundation/MessageBoxService.h), with the buttons,
 // icon and default button its Windows flags ask for, the answer as the
-// Windows button code, and IDTIMEOUT when its time-out ends it first. The
-// window that was active before the box is made active again afterwards.
+// Windows button code, and IDTIMEOUT when its time-out ends it first. Escape
+// and the window's close answer Cancel, or OK in a box with OK alone; a box
+// with neither cannot be escaped. The window that was active before the box
+// is made active again afterwards.
 
 struct TMessageBoxRequest;
 

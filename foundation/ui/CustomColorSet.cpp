@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QWidget>
+#include <iterator>
 
 namespace {
 
@@ -114,19 +115,25 @@ struct TNamedColor {
     int R, G, B;
 };
 
-constexpr TNamedColor PaletteColors[5][8] = {
-    {{"Black", 0, 0, 0}, {"Brown", 153, 51, 0}, {"Olive Green", 51, 51, 0}, {"Dark Green", 0, 51, 0},
-     {"Dark Teal", 0, 51, 102}, {"Dark Blue", 0, 0, 128}, {"Indigo", 51, 51, 153}, {"Gray-80%", 51, 51, 51}},
-    {{"Dark Red", 128, 0, 0}, {"Orange", 255, 102, 0}, {"Dark Yellow", 128, 128, 0}, {"Green", 0, 128, 0},
-     {"Teal", 0, 128, 128}, {"Blue", 0, 0, 255}, {"Blue-Gray", 102, 102, 153}, {"Gray-50%", 128, 128, 128}},
-    {{"Red", 255, 0, 0}, {"Light Orange", 255, 153, 0}, {"Lime", 153, 204, 0}, {"Sea Green", 51, 153, 102},
-     {"Aqua", 51, 204, 204}, {"Light Blue", 51, 102, 255}, {"Violet", 128, 0, 128}, {"Gray-40%", 150, 150, 150}},
-    {{"Pink", 255, 0, 255}, {"Gold", 255, 204, 0}, {"Yellow", 255, 255, 0}, {"Bright Green", 0, 255, 0},
-     {"Turquoise", 0, 255, 255}, {"Sky Blue", 0, 204, 255}, {"Plum", 153, 51, 102}, {"Gray-25%", 192, 192, 192}},
-    {{"Rose", 255, 153, 204}, {"Tan", 255, 204, 153}, {"Light Yellow", 255, 255, 153},
-     {"Light Green", 204, 255, 204}, {"Light Turquoise", 204, 255, 255}, {"Pale Blue", 153, 204, 255},
-     {"Lavender", 204, 153, 255}, {"White", 255, 255, 255}},
+// The colour button's palette, 8 a row, then the colours only the highlight
+// colours have.
+constexpr int PaletteColumns = 8;
+constexpr int PaletteRows = 5;
+constexpr TNamedColor NamedColors[] = {
+    {"Black", 0, 0, 0}, {"Brown", 153, 51, 0}, {"Olive Green", 51, 51, 0}, {"Dark Green", 0, 51, 0},
+    {"Dark Teal", 0, 51, 102}, {"Dark Blue", 0, 0, 128}, {"Indigo", 51, 51, 153}, {"Gray-80%", 51, 51, 51},
+    {"Dark Red", 128, 0, 0}, {"Orange", 255, 102, 0}, {"Dark Yellow", 128, 128, 0}, {"Green", 0, 128, 0},
+    {"Teal", 0, 128, 128}, {"Blue", 0, 0, 255}, {"Blue-Gray", 102, 102, 153}, {"Gray-50%", 128, 128, 128},
+    {"Red", 255, 0, 0}, {"Light Orange", 255, 153, 0}, {"Lime", 153, 204, 0}, {"Sea Green", 51, 153, 102},
+    {"Aqua", 51, 204, 204}, {"Light Blue", 51, 102, 255}, {"Violet", 128, 0, 128}, {"Gray-40%", 150, 150, 150},
+    {"Pink", 255, 0, 255}, {"Gold", 255, 204, 0}, {"Yellow", 255, 255, 0}, {"Bright Green", 0, 255, 0},
+    {"Turquoise", 0, 255, 255}, {"Sky Blue", 0, 204, 255}, {"Plum", 153, 51, 102}, {"Gray-25%", 192, 192, 192},
+    {"Rose", 255, 153, 204}, {"Tan", 255, 204, 153}, {"Light Yellow", 255, 255, 153},
+    {"Light Green", 204, 255, 204}, {"Light Turquoise", 204, 255, 255}, {"Pale Blue", 153, 204, 255},
+    {"Lavender", 204, 153, 255}, {"White", 255, 255, 255},
+    {"Light gray", 239, 239, 239},
 };
+static_assert(std::size(NamedColors) > PaletteColumns * PaletteRows);
 
 } // namespace
 
@@ -164,16 +171,23 @@ void TCustomColorSet::PickCell(int col, int row) {
         OnChange(*this);
 }
 
-TColorPalette::TColorPalette(QObject* parent) : TCustomColorSet(parent, 8, 5) {}
+TColorPalette::TColorPalette(QObject* parent) : TCustomColorSet(parent, PaletteColumns, PaletteRows) {}
 
 void TColorPalette::GetCellInfo(int col, int row, TColor& color, QString& name) const {
     color = clNone;
     name.clear();
-    if (col < 0 || col >= 8 || row < 0 || row >= 5)
+    if (col < 0 || col >= PaletteColumns || row < 0 || row >= PaletteRows)
         return;
-    const TNamedColor& c = PaletteColors[row][col];
+    const TNamedColor& c = NamedColors[row * PaletteColumns + col];
     color = RGB(c.R, c.G, c.B);
     name = QLatin1String(c.Name);
+}
+
+TColor NamedColor(std::string_view name) {
+    for (const TNamedColor& c : NamedColors)
+        if (name == c.Name)
+            return RGB(c.R, c.G, c.B);
+    return clNone;
 }
 
 void CloseEnclosingMenus(QWidget* widget) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidgetAction>
 #include <functional>
+#include <string_view>
 
 class TCustomColorSet : public QWidgetAction {
     Q_OBJECT
@@ -47,6 +48,10 @@ public:
     explicit TColorPalette(QObject* parent);
     void GetCellInfo(int col, int row, TColor& color, QString& name) const override;
 };
+
+// The colour of that English name among the palette's and the highlight
+// colours ("Rose", "Light gray"); clNone for another name.
+TColor NamedColor(std::string_view name);
 
 // Hides every menu that holds the widget, up to the menu bar or window.
 void CloseEnclosingMenus(QWidget* widget);

@@ -26,13 +26,6 @@ const QString KeyHeight = QStringLiteral("pos.Height");
 
 constexpr int DesignPixelsPerInch = 96;
 
-std::vector<QRect> ScreenRects() {
-    std::vector<QRect> rects;
-    for (const QScreen* screen : QGuiApplication::screens())
-        rects.push_back(screen->geometry());
-    return rects;
-}
-
 long long DistanceSquared(const QRect& rect, const QPoint& p) {
     const long long dx = p.x() < rect.left() ? rect.left() - p.x() : p.x() > rect.right() ? p.x() - rect.right() : 0;
     const long long dy = p.y() < rect.top() ? rect.top() - p.y() : p.y() > rect.bottom() ? p.y() - rect.bottom() : 0;
@@ -114,7 +107,7 @@ void RestoreFormPlacement(QWidget* form, TTntCustomIniFile* ini, const QString& 
         }
         const int top = ini->ReadInteger(section, KeyTop, form->y());
         const int left = ini->ReadInteger(section, KeyLeft, form->x());
-        const QRect rect = FitRectOntoScreens(QRect(left, top, width, height), ScreenRects());
+        const QRect rect = FitSavedRectOntoScreens(left, top, width, height, ScreenRects());
         form->move(rect.topLeft());
         if (resizable)
             form->resize(rect.size());
@@ -141,6 +134,37 @@ QRect FitRectOntoScreens(const QRect& rect, const std::vector<QRect>& screens) {
     if (r.bottom() > second.bottom())
         r.moveBottom(second.bottom());
     return r;
+}
+
+QRect FitSavedRectOntoScreens(int left, int top, int width, int height, const std::vector<QRect>& screens) {
+    QRect desktop(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!screens.empty()) {
+        desktop = QRect();
+        for (const QRect& s : screens)
+            desktop |= s;
+    }
+    // No window is larger than QWIDGETSIZE_MAX, so neither the size nor the
+    // far corner can overflow.
+    const auto limit = [](int value, int low, int high) { return std::clamp(value, low, std::max(low, high)); };
+    width = limit(width, 1, std::min(desktop.width(), QWIDGETSIZE_MAX));
+    height = limit(height, 1, std::min(desktop.height(), QWIDGETSIZE_MAX));
+    left = limit(left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    top = limit(top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return FitRectOntoScreens(QRect(left, top, width, height), screens);
+}
+
+std::vector<QRect> ScreenRects() {
+    std::vector<QRect> rects;
+    for (const QScreen* screen : QGuiApplication::screens())
+        rects.push_back(screen->geometry());
+    return rects;
+}
+
+std::vector<QRect> ScreenWorkAreas() {
+    std::vector<QRect> rects;
+    for (const QScreen* screen : QGuiApplication::screens())
+        rects.push_back(screen->availableGeometry());
+    return rects;
 }
 
 bool IsResizableForm(const QWidget* form) {
@@ -220,7 +244,7 @@ int TextHeightInControl(QWidget* control, const QFont& font, const QString& text
 }
 
 int FontTextHeightOnDisplay(const QString& fontName, int size, const QString& text) {
-    return QFontMetrics(NamedFont(fontName, size)).size(Qt::TextSingleLine, text).height();
+    return TextHeightInControl(nullptr, NamedFont(fontName, size), text);
 }
 
 int FontTextHeight(QWidget* control, const QString& fontName, int size, const QString& text) {
@@ -228,7 +252,7 @@ int FontTextHeight(QWidget* control, const QString& fontName, int size, const QS
     if (measured.isEmpty())
         for (char16_t code = 21; code <= 220; ++code)
             measured.append(QChar(code));
-    return QFontMetrics(NamedFont(fontName, size), control).size(Qt::TextSingleLine, measured).height();
+    return TextHeightInControl(control, NamedFont(fontName, size), measured);
 }
 
 QString WordWrapText(const QString& text, int width) {
@@ -246,18 +270,17 @@ QString WordWrapText(const QString& text, int width) {
 }
 
 int FitCheckListBoxColumns(QListWidget* box) {
-    const QFontMetrics metrics(box->font(), box);
-    int widest = 0;
+    int column = TextWidthInControl(box, box->font(), QString());
     for (int i = 0; i < box->count(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(box->item(i)->text()));
-    const int columns = box->width() / (widest + 20);
+        column = std::max(column, TextWidthInControl(box, box->font(), box->item(i)->text()));
+    const int columns = box->width() / column;
     if (columns > 1) {
         // Items run down the first column and on into the next ones, each
         // column an equal share of the width.
         box->setFlow(QListView::TopToBottom);
         box->setWrapping(true);
         box->setResizeMode(QListView::Adjust);
-        box->setGridSize(QSize(box->viewport()->width() / columns, metrics.height() + 4));
+        box->setGridSize(QSize(box->viewport()->width() / columns, QFontMetrics(box->font(), box).height() + 4));
     } else {
         box->setWrapping(false);
         box->setGridSize(QSize());

@@ -33,7 +33,8 @@ void SaveFormPlacement(QWidget* form, TTntCustomIniFile* ini, const QString& sec
 // Restores what SaveFormPlacement wrote: a maximised form goes back to its
 // position and is maximised there (its normal size untouched); any other
 // form gets its position (and, when resizable, its size) back, moved onto
-// the screens when a corner lies off every screen. With placeNew and no
+// the screens when a corner lies off every screen (FitSavedRectOntoScreens,
+// so a damaged size is limited to the screens first). With placeNew and no
 // saved placement the form is placed 50 pixels inside the top-left corner
 // of the primary screen's work area, and a resizable one sized to end 50
 // pixels short of its right and bottom edges. Errors are ignored.
@@ -46,6 +47,17 @@ void RestoreFormPlacement(QWidget* form, TTntCustomIniFile* ini, const QString& 
 // screen nearest to that corner, then left and up until its bottom-right lies
 // within the screen nearest to that corner.
 QRect FitRectOntoScreens(const QRect& rect, const std::vector<QRect>& screens);
+
+// A saved rectangle placed as FitRectOntoScreens does, whatever the saved
+// numbers: its width and height are first limited to 1 .. the size of the
+// bounding rectangle of the screens (or QWIDGETSIZE_MAX without screens), its
+// corner to +-QWIDGETSIZE_MAX.
+QRect FitSavedRectOntoScreens(int left, int top, int width, int height, const std::vector<QRect>& screens);
+
+// The full rectangles of the screens, and their work areas (without the
+// desktop's panels).
+std::vector<QRect> ScreenRects();
+std::vector<QRect> ScreenWorkAreas();
 
 // A form that the user may resize: one whose minimum and maximum sizes
 // differ (a fixed-size dialog is not).

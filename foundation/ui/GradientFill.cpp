@@ -1,6 +1,7 @@
 #include "foundation/ui/GradientFill.h"
 
 #include "foundation/VersionsDates.h"
+#include "foundation/ui/SystemColors.h"
 
 #include <QPainter>
 #include <QRect>
@@ -14,8 +15,14 @@ struct TChannels {
 };
 
 TChannels Channels(TColor color) {
-    const TColor rgb = ColorToRGB(color);
-    return {GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)};
+    // No colour fills white, and the default colour black (what their bits
+    // read as colour values give).
+    if (color == clNone)
+        return {255, 255, 255};
+    if (color == clDefault)
+        return {0, 0, 0};
+    const QColor c = ToQColor(color);
+    return {c.red(), c.green(), c.blue()};
 }
 
 // The colour at position i of n between the two, both ends exact.

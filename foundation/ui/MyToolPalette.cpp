@@ -107,13 +107,14 @@ TMyToolPalette::~TMyToolPalette() = default;
 
 void TMyToolPalette::AddItem(const QString& caption, TObject* object, int value) {
     const int index = FItems.AddObject(caption, object);
-    FValues[index] = value;
-    Invalidate();
+    FValues.insert(FValues.begin() + index, value);
+    // Measured once, when the grid is arranged or shown: measuring here
+    // would measure every caption again for each one added.
+    FCellSizeValid = false;
 }
 
 int TMyToolPalette::ItemValue(int index) const {
-    auto it = FValues.find(index);
-    return it != FValues.end() ? it->second : -1;
+    return index >= 0 && size_t(index) < FValues.size() ? FValues[size_t(index)] : -1;
 }
 
 void TMyToolPalette::ClearItems() {
@@ -138,10 +139,12 @@ void TMyToolPalette::ArrangeRows(int rowCount) {
 }
 
 void TMyToolPalette::AutoArrange() {
-    Invalidate();
+    FCellSizeValid = false;
     const int n = GetItemCount();
-    if (n <= 0)
+    if (n <= 0) {
+        Invalidate();
         return;
+    }
     int a = int(std::ceil(std::sqrt(double(n))));
     while (a * a < n)
         ++a;
@@ -318,17 +321,9 @@ TMyColorSet* TMyColorSet::CreateWithColors(QObject* parent, const QString& color
 
 namespace {
 
-struct TNamedColor {
-    const char* Name;
-    int R, G, B;
-};
-
-constexpr TNamedColor HighlightColors[2][8] = {
-    {{"Rose", 255, 153, 204}, {"Tan", 255, 204, 153}, {"Light Yellow", 255, 255, 153}, {"Light Green", 204, 255, 204},
-     {"Pink", 255, 0, 255}, {"Gold", 255, 204, 0}, {"Yellow", 255, 255, 0}, {"Bright Green", 0, 255, 0}},
-    {{"Turquoise", 0, 255, 255}, {"Sky Blue", 0, 204, 255}, {"Plum", 153, 51, 102}, {"Gray-25%", 192, 192, 192},
-     {"Light Turquoise", 204, 255, 255}, {"Pale Blue", 153, 204, 255}, {"Lavender", 204, 153, 255},
-     {"Light gray", 239, 239, 239}},
+constexpr const char* HighlightColors[2][8] = {
+    {"Rose", "Tan", "Light Yellow", "Light Green", "Pink", "Gold", "Yellow", "Bright Green"},
+    {"Turquoise", "Sky Blue", "Plum", "Gray-25%", "Light Turquoise", "Pale Blue", "Lavender", "Light gray"},
 };
 
 } // namespace
@@ -350,8 +345,7 @@ void TMyColorSet::GetCellInfo(int col, int row, TColor& color, QString& name) co
         return;
     }
     if (row < 2) {
-        const TNamedColor& c = HighlightColors[row][col];
-        color = RGB(c.R, c.G, c.B);
-        name = QLatin1String(c.Name);
+        name = QLatin1String(HighlightColors[row][col]);
+        color = NamedColor(HighlightColors[row][col]);
     }
 }

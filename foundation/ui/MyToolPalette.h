@@ -15,7 +15,7 @@
 #include <QSize>
 #include <QWidgetAction>
 #include <functional>
-#include <map>
+#include <vector>
 
 class QPainter;
 class TMyToolPalette;
@@ -106,7 +106,7 @@ private:
     QSize ImageSize() const;
 
     TTntStringList FItems;
-    std::map<int, int> FValues;
+    std::vector<int> FValues; // beside FItems, one per item
     QList<QPixmap> FImages;
     int FColCount = 1;
     int FRowCount = 1;

@@ -217,8 +217,9 @@ TPolyglotProperty Resolve(QObject* object, const QString& name) {
 } // namespace
 
 QString WrapTextToWidth(const QString& text, const QFont& font, int width) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList out;
-    for (const QString& paragraph : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+    for (const QString& paragraph : text.split(lineBreak)) {
         if (paragraph.isEmpty()) {
             out.append(QString());
             continue;

@@ -58,8 +58,7 @@ bool PaletteSystemColor(int index, TColor& color) {
     TPaletteRole r;
     if (!RoleOf(index, r))
         return false;
-    const QColor c = QApplication::palette().color(r.group, r.role);
-    color = RGB(c.red(), c.green(), c.blue());
+    color = FromQColor(QApplication::palette().color(r.group, r.role));
     return true;
 }
 

@@ -1,14 +1,15 @@
 #include "foundation/ui/ToolbarPositions.h"
 
 #include "foundation/TTntCustomIniFile.h"
+#include "foundation/ui/FormUtils.h"
 
 #include <QDockWidget>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
-#include <QScreen>
 #include <QToolBar>
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,7 +56,8 @@ struct TToolbarState {
     int Pos = 0;
     bool Visible = true;
     bool Floating = false;
-    QRect FloatRect;
+    // Kept as numbers: saved ones may be too large for a QRect.
+    int FloatLeft = 0, FloatTop = 0, FloatWidth = 0, FloatHeight = 0;
 };
 
 // The toolbars in the main window's own order (area, line, place in the
@@ -80,27 +82,35 @@ std::vector<TToolbarState> CurrentStates(QMainWindow* window) {
         }
         s.Visible = !bar->isHidden();
         s.Floating = bar->isFloating();
-        s.FloatRect = bar->geometry();
+        const QRect geometry = bar->geometry();
+        s.FloatLeft = geometry.left();
+        s.FloatTop = geometry.top();
+        s.FloatWidth = geometry.width();
+        s.FloatHeight = geometry.height();
         states.push_back(s);
     }
     return states;
 }
 
-QRect OnSomeScreen(QRect rect, const QWidget* bar) {
-    if (rect.width() <= 0 || rect.height() <= 0)
-        rect.setSize(bar->sizeHint());
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(rect))
-            return rect;
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        rect.moveTopLeft(primary->availableGeometry().topLeft());
-    return rect;
+void Float(const TToolbarState& s) {
+    // What the toolbar itself does when it is dragged off its line.
+    s.Bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    const QSize size =
+        s.FloatWidth > 0 && s.FloatHeight > 0 ? QSize(s.FloatWidth, s.FloatHeight) : s.Bar->sizeHint();
+    s.Bar->setGeometry(FitSavedRectOntoScreens(s.FloatLeft, s.FloatTop, size.width(), size.height(), ScreenWorkAreas()));
 }
 
-void Float(QToolBar* bar, const QRect& rect) {
-    // What the toolbar itself does when it is dragged off its line.
-    bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    bar->setGeometry(OnSomeScreen(rect, bar));
+// Where a value is kept, as section and key; nowhere in an unknown mode.
+std::optional<std::pair<QString, QString>> Place(const TIniReadWriteData& data, const QString& toolbar,
+                                                 const QString& value) {
+    switch (data.Mode) {
+    case 0:
+        return std::pair(data.Prefix + toolbar, value);
+    case 1:
+        return std::pair(data.Prefix, toolbar + u'.' + value);
+    default:
+        return std::nullopt;
+    }
 }
 
 // The nearest view (a main window, inner or outer) or window holding the
@@ -117,41 +127,25 @@ QWidget* ContainerOf(QWidget* widget) {
 } // namespace
 
 int IniReadInteger(const TIniReadWriteData& data, const QString& toolbar, const QString& value, int defaultValue) {
-    switch (data.Mode) {
-    case 0:
-        return data.Ini->ReadInteger(data.Prefix + toolbar, value, defaultValue);
-    case 1:
-        return data.Ini->ReadInteger(data.Prefix, toolbar + u'.' + value, defaultValue);
-    default:
-        return 0;
-    }
+    const auto place = Place(data, toolbar, value);
+    return place ? data.Ini->ReadInteger(place->first, place->second, defaultValue) : 0;
 }
 
 QString IniReadString(const TIniReadWriteData& data, const QString& toolbar, const QString& value,
                       const QString& defaultValue) {
-    switch (data.Mode) {
-    case 0:
-        return data.Ini->ReadString(data.Prefix + toolbar, value, defaultValue);
-    case 1:
-        return data.Ini->ReadString(data.Prefix, toolbar + u'.' + value, defaultValue);
-    default:
-        return {};
-    }
+    const auto place = Place(data, toolbar, value);
+    return place ? data.Ini->ReadString(place->first, place->second, defaultValue) : QString();
 }
 
 void IniWriteInteger(const TIniReadWriteData& data, const QString& toolbar, const QString& value, int number) {
-    if (data.Mode == 0)
-        data.Ini->WriteInteger(data.Prefix + toolbar, value, number);
-    else if (data.Mode == 1)
-        data.Ini->WriteInteger(data.Prefix, toolbar + u'.' + value, number);
+    if (const auto place = Place(data, toolbar, value))
+        data.Ini->WriteInteger(place->first, place->second, number);
 }
 
 void IniWriteString(const TIniReadWriteData& data, const QString& toolbar, const QString& value,
                     const QString& text) {
-    if (data.Mode == 0)
-        data.Ini->WriteString(data.Prefix + toolbar, value, text);
-    else if (data.Mode == 1)
-        data.Ini->WriteString(data.Prefix, toolbar + u'.' + value, text);
+    if (const auto place = Place(data, toolbar, value))
+        data.Ini->WriteString(place->first, place->second, text);
 }
 
 void SaveToolbarPositions(QWidget* form, TTntCustomIniFile& ini, const QString& prefix, int mode) {
@@ -167,10 +161,10 @@ void SaveToolbarPositions(QWidget* form, TTntCustomIniFile& ini, const QString& 
         IniWriteInteger(data, name, ValDockPos, s.Pos);
         IniWriteInteger(data, name, ValFloating, s.Floating ? 1 : 0);
         if (s.Floating) {
-            IniWriteInteger(data, name, ValFloatLeft, s.FloatRect.left());
-            IniWriteInteger(data, name, ValFloatTop, s.FloatRect.top());
-            IniWriteInteger(data, name, ValFloatWidth, s.FloatRect.width());
-            IniWriteInteger(data, name, ValFloatHeight, s.FloatRect.height());
+            IniWriteInteger(data, name, ValFloatLeft, s.FloatLeft);
+            IniWriteInteger(data, name, ValFloatTop, s.FloatTop);
+            IniWriteInteger(data, name, ValFloatWidth, s.FloatWidth);
+            IniWriteInteger(data, name, ValFloatHeight, s.FloatHeight);
         }
     }
 }
@@ -188,10 +182,10 @@ void LoadToolbarPositions(QWidget* form, TTntCustomIniFile& ini, const QString& 
         s.Row = IniReadInteger(data, name, ValDockRow, s.Row);
         s.Pos = IniReadInteger(data, name, ValDockPos, s.Pos);
         s.Floating = IniReadInteger(data, name, ValFloating, s.Floating ? 1 : 0) != 0;
-        s.FloatRect = QRect(IniReadInteger(data, name, ValFloatLeft, s.FloatRect.left()),
-                            IniReadInteger(data, name, ValFloatTop, s.FloatRect.top()),
-                            IniReadInteger(data, name, ValFloatWidth, s.FloatRect.width()),
-                            IniReadInteger(data, name, ValFloatHeight, s.FloatRect.height()));
+        s.FloatLeft = IniReadInteger(data, name, ValFloatLeft, s.FloatLeft);
+        s.FloatTop = IniReadInteger(data, name, ValFloatTop, s.FloatTop);
+        s.FloatWidth = IniReadInteger(data, name, ValFloatWidth, s.FloatWidth);
+        s.FloatHeight = IniReadInteger(data, name, ValFloatHeight, s.FloatHeight);
     }
     std::stable_sort(states.begin(), states.end(), [](const TToolbarState& a, const TToolbarState& b) {
         if (a.Area != b.Area)
@@ -214,7 +208,7 @@ void LoadToolbarPositions(QWidget* form, TTntCustomIniFile& ini, const QString& 
     }
     for (const TToolbarState& s : states) {
         if (s.Floating)
-            Float(s.Bar, s.FloatRect);
+            Float(s);
         s.Bar->setVisible(s.Visible);
     }
 }

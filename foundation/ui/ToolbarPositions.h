@@ -36,7 +36,10 @@ void IniWriteString(const TIniReadWriteData& data, const QString& toolbar, const
 // Writes the state of every toolbar of the main window (the window itself
 // or a view's inner QMainWindow); toolbars are named by objectName.
 void SaveToolbarPositions(QWidget* form, TTntCustomIniFile& ini, const QString& prefix, int mode);
-// Reads it back; a value that is missing keeps the toolbar as it stands.
+// Reads it back; a value that is missing keeps the toolbar as it stands. A
+// floating toolbar is placed onto the screens' work areas
+// (FitSavedRectOntoScreens), at its own size when the saved one is not
+// positive.
 void LoadToolbarPositions(QWidget* form, TTntCustomIniFile& ini, const QString& prefix, int mode);
 
 // Whether a toolbar or panel may dock into the dock (a widget of a window or

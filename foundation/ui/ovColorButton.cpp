@@ -68,7 +68,7 @@ void ReadCustomColors(TTntStringList& list) {
 
 TOvColorButton::TOvColorButton(QWidget* parent) : QToolButton(parent) {
     setPopupMode(QToolButton::InstantPopup);
-    setText(QStringLiteral("....."));
+    setText(QStringLiteral(".....")); // only sizes the swatch, in every form
     auto* menu = new QMenu(this);
     FDefaultItem = menu->addAction(QStringLiteral("Default"));
     menu->addSeparator();
@@ -89,15 +89,6 @@ TOvColorButton::TOvColorButton(QWidget* parent) : QToolButton(parent) {
 
 TOvColorButton::~TOvColorButton() {
     FPalette->OnChange = nullptr;
-}
-
-QString TOvColorButton::Caption() const {
-    return text();
-}
-
-void TOvColorButton::SetCaption(const QString& caption) {
-    setText(caption);
-    updateGeometry();
 }
 
 QString TOvColorButton::CaptionDefault() const {

@@ -16,8 +16,8 @@ class TTntStringList;
 
 class TOvColorButton : public QToolButton {
     Q_OBJECT
-    // Names the language files use.
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    // Names the language files use ("Caption" is the button's text, as for
+    // every button).
     Q_PROPERTY(QString CaptionDefault READ CaptionDefault WRITE SetCaptionDefault)
     Q_PROPERTY(QString CaptionOther READ CaptionOther WRITE SetCaptionOther)
 public:
@@ -26,9 +26,6 @@ public:
     explicit TOvColorButton(QWidget* parent = nullptr);
     ~TOvColorButton() override;
 
-    // Only sizes the swatch ("....." in every form).
-    QString Caption() const;
-    void SetCaption(const QString& caption);
     QString CaptionDefault() const;
     void SetCaptionDefault(const QString& caption);
     QString CaptionOther() const;

@@ -1,12 +1,13 @@
 #include "foundation/ui/ovSpTbxFontCombo.h"
 
+#include "foundation/TTntStringList.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/ovFontUtils.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -52,7 +53,13 @@ void TDelegate::DropDown() {
     if (!FFontsLoaded) {
         const QString current = FCombo->currentText();
         FCombo->clear();
-        FCombo->addItems(QFontDatabase::families());
+        // The program's font list, where a family that is not plain ASCII
+        // goes by its English name as the stored fonts do; "Default" is no
+        // font of the module's own.
+        const TTntStringList& fonts = FontUtils::GetFontNames();
+        for (int i = 0; i < fonts.Count(); ++i)
+            if (fonts[i] != QLatin1String("Default"))
+                FCombo->addItem(fonts[i]);
         if (FCombo->isEditable())
             FCombo->setEditText(current);
         else

@@ -1,9 +1,10 @@
 #pragma once
 // Turns an ordinary combo box into a font chooser (the module properties'
 // in-place font editor): on the first drop-down it fills itself with the
-// installed font families, its list is at least 400 pixels wide and kept
-// inside its screen, and each entry shows the name small and again
-// in its own face.
+// program's font list (FontUtils::GetFontNames, English names for families
+// that are not plain ASCII) without "Default", its list is at least 400
+// pixels wide and kept inside its screen, and each entry shows the name
+// small and again in its own face.
 
 #include <QRect>
 #include <QStyledItemDelegate>

@@ -20,8 +20,13 @@ QPointer<TfrmWait>& Shared() {
     return form;
 }
 
+// Whether FreeShared is among the application object's routines: they run
+// once, when it goes, so a later application object needs it again.
+bool FreeRegistered = false;
+
 void FreeShared() {
     delete Shared().data();
+    FreeRegistered = false;
 }
 
 } // namespace
@@ -97,10 +102,9 @@ TfrmWait* SharedWaitForm() {
     QPointer<TfrmWait>& form = Shared();
     if (!form) {
         form = new TfrmWait();
-        static bool registered = false;
-        if (!registered) {
+        if (!FreeRegistered) {
             qAddPostRoutine(FreeShared);
-            registered = true;
+            FreeRegistered = true;
         }
     }
     return form.data();

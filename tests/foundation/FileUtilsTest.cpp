@@ -190,6 +190,11 @@ TEST(MessageBoxes, HandlerRecordsAndDefaultAnswersTheDefaultButton) {
         {MB_YESNO | MB_ICONQUESTION, IDYES},
         {MB_YESNO | MB_DEFBUTTON2, IDNO},
         {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, IDABORT},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
+        {MB_RETRYCANCEL, IDRETRY},
+        {MB_RETRYCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_OKCANCEL | MB_DEFBUTTON3, IDOK}, // beyond the set: the first button
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefaultMessageBoxAnswer(c.flags), c.expected) << c.flags;

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ TEST_F(AppMessageBoxes, AnswersWithTheWindowsButtonCodes) {
         {MB_OKCANCEL, QMessageBox::Cancel, IDCANCEL},
         {MB_YESNO | MB_ICONQUESTION, QMessageBox::No, IDNO},
         {MB_YESNOCANCEL | MB_DEFBUTTON2, QMessageBox::Yes, IDYES},
+        {MB_ABORTRETRYIGNORE, QMessageBox::Ignore, IDIGNORE},
+        {MB_RETRYCANCEL, QMessageBox::Retry, IDRETRY},
     };
     for (const auto& c : cases) {
         QString caption, text;
@@ -46,6 +49,47 @@ TEST_F(AppMessageBoxes, AnswersWithTheWindowsButtonCodes) {
         EXPECT_EQ(AppMessageBox(QStringLiteral("Go on?"), c.flags), c.answer) << c.flags;
         EXPECT_EQ(caption, QStringLiteral("Orvanto"));
         EXPECT_EQ(text, QStringLiteral("Go on?"));
+    }
+}
+
+// Escape or the window's close, then (if the box is still open) a click.
+TEST_F(AppMessageBoxes, EscapeAnswersCancelOrALoneOkAndNothingElse) {
+    const struct {
+        const char* what;
+        int flags;
+        bool close; // the window's close in place of Escape
+        QMessageBox::StandardButton thenPress;
+        int answer;
+    } cases[] = {
+        {"OK alone", MB_OK, false, QMessageBox::NoButton, IDOK},
+        {"OK, Cancel", MB_OKCANCEL, false, QMessageBox::NoButton, IDCANCEL},
+        {"Yes, No, Cancel closed", MB_YESNOCANCEL, true, QMessageBox::NoButton, IDCANCEL},
+        {"Retry, Cancel", MB_RETRYCANCEL, false, QMessageBox::NoButton, IDCANCEL},
+        {"Yes, No", MB_YESNO, false, QMessageBox::Yes, IDYES},
+        {"Yes, No closed", MB_YESNO | MB_DEFBUTTON2, true, QMessageBox::Yes, IDYES},
+        {"Abort, Retry, Ignore", MB_ABORTRETRYIGNORE, false, QMessageBox::Retry, IDRETRY},
+    };
+    for (const auto& c : cases) {
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            if (c.close)
+                box->close();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+            QTimer::singleShot(0, box, [&, box] {
+                if (!box->isVisible())
+                    return;
+                stayedOpen = true;
+                if (QAbstractButton* button = box->button(c.thenPress))
+                    button->click();
+                else
+                    box->done(0); // a wrong answer rather than a hang
+            });
+        });
+        EXPECT_EQ(AppMessageBox(QStringLiteral("Go on?"), c.flags), c.answer) << c.what;
+        EXPECT_EQ(stayedOpen, c.thenPress != QMessageBox::NoButton) << c.what;
     }
 }
 

@@ -1,9 +1,10 @@
+#include "foundation/TTntStringList.h"
+#include "foundation/ui/ovFontUtils.h"
 #include "foundation/ui/ovSpTbxFontCombo.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QScreen>
 #include <QListView>
 #include <QTest>
@@ -257,7 +258,16 @@ TEST(FontListDelegate, DroppedListIsFilledWideAndOnScreen) {
     combo.showPopup();
     EXPECT_TRUE(delegate->FontsLoaded());
     EXPECT_FALSE(delegate->FirstDropDown());
-    EXPECT_EQ(combo.count(), QFontDatabase::families().size());
+    // The program's font list (English names where the system's are not
+    // plain ASCII), so that a pick passes the store's font check.
+    QStringList fonts;
+    for (int i = 0; i < FontUtils::GetFontNames().Count(); ++i)
+        if (FontUtils::GetFontNames()[i] != QLatin1String("Default"))
+            fonts << FontUtils::GetFontNames()[i];
+    QStringList entries;
+    for (int i = 0; i < combo.count(); ++i)
+        entries << combo.itemText(i);
+    EXPECT_EQ(entries, fonts);
     EXPECT_EQ(combo.currentText(), QStringLiteral("DejaVu Sans"));
     QTest::qWait(10); // the list opens once more, measured for the fonts
     const QRect list = combo.view()->window()->geometry();

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <climits>
 
 using namespace GlobalUtils;
 
@@ -83,6 +84,31 @@ TEST_F(Placement, RestoredRectangleHalfOffTheScreenComesBackOntoIt) {
     QDialog form;
     RestoreFormPlacement(&form, &ini, Section, false);
     EXPECT_EQ(form.geometry(), QRect(screen.right() - 299, screen.bottom() - 199, 300, 200));
+}
+
+// Damaged numbers neither overflow nor make a window larger than the
+// screens or without size.
+TEST_F(Placement, ASavedSizeIsLimitedToTheScreens) {
+    const QRect screen = Screen();
+    const struct {
+        const char* what;
+        int left, top, width, height;
+    } cases[] = {
+        {"huge width", screen.left() + 10, screen.top() + 10, 99999999, 300},
+        {"largest numbers", INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {"far corner", INT_MAX - 10, INT_MIN + 10, 300, 200},
+        {"negative size", screen.left() + 10, screen.top() + 10, -500, -1},
+    };
+    for (const auto& c : cases) {
+        ini.WriteInteger(Section, QStringLiteral("pos.ws"), 0);
+        ini.WriteInteger(Section, QStringLiteral("pos.Left"), c.left);
+        ini.WriteInteger(Section, QStringLiteral("pos.Top"), c.top);
+        ini.WriteInteger(Section, QStringLiteral("pos.Width"), c.width);
+        ini.WriteInteger(Section, QStringLiteral("pos.Height"), c.height);
+        QDialog form;
+        RestoreFormPlacement(&form, &ini, Section, false);
+        EXPECT_TRUE(screen.contains(form.geometry())) << c.what;
+    }
 }
 
 TEST_F(Placement, AFixedSizeDialogKeepsItsSize) {

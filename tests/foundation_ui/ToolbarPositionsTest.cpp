@@ -2,7 +2,10 @@
 #include "foundation/TTntStringList.h"
 #include "foundation/ui/ToolbarPositions.h"
 
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
+#include <climits>
 #include <QMainWindow>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -104,6 +107,37 @@ TEST(ToolbarPositions, ArrangementComesBack) {
         SaveToolbarPositions(&main, ini, QStringLiteral("tlbx."), mode);
         LoadToolbarPositions(&restored.main, ini, QStringLiteral("tlbx."), mode);
         EXPECT_EQ(restored.Arrangement(), saved.Arrangement()) << mode;
+    }
+}
+
+TEST(ToolbarPositions, AFloatingToolbarComesBackInsideTheWorkArea) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* what;
+        int left, top, width, height;
+        bool ownSize;
+    } cases[] = {
+        {"huge size", work.left() + 10, work.top() + 10, 99999999, 99999999, false},
+        {"largest numbers", INT_MAX, INT_MAX, INT_MAX, INT_MAX, false},
+        {"no size", work.left() + 10, work.top() + 10, 0, -5, true},
+        {"off the screens", work.right() + 5000, work.top() + 10, 200, 40, false},
+    };
+    for (const auto& c : cases) {
+        TTntMemIniFile ini{QString()};
+        const QString section = QStringLiteral("tlbx.a");
+        ini.WriteInteger(section, QStringLiteral("Floating"), 1);
+        ini.WriteInteger(section, QStringLiteral("FloatLeft"), c.left);
+        ini.WriteInteger(section, QStringLiteral("FloatTop"), c.top);
+        ini.WriteInteger(section, QStringLiteral("FloatWidth"), c.width);
+        ini.WriteInteger(section, QStringLiteral("FloatHeight"), c.height);
+        Window window({"a"});
+        LoadToolbarPositions(&window.main, ini, QStringLiteral("tlbx."), 0);
+        QToolBar* bar = window.Bar("a");
+        EXPECT_TRUE(bar->isFloating()) << c.what;
+        EXPECT_TRUE(work.contains(bar->geometry())) << c.what;
+        if (c.ownSize) {
+            EXPECT_EQ(bar->size(), bar->sizeHint()) << c.what;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -50,6 +51,15 @@ TEST(WaitForm, TheMessageIsRepaintedAtOnce) {
     EXPECT_EQ(form->lblWait->text(), QStringLiteral("Compressing the module..."));
     EXPECT_GE(paints.count, 1);
     form->hide();
+}
+
+// The shared window goes with every application object, not only the first.
+TEST(WaitForm, TheSharedWindowGoesWithEachApplicationObject) {
+    QProcess probe;
+    probe.start(QStringLiteral(WAIT_FORM_PROBE), {});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
 }
 
 TEST(WaitForm, ALongMessageWrapsInsideTheFixedWindow) {
