@@ -16,8 +16,12 @@
 
 namespace {
 
+// Grid places cost memory before their cells are read: the tables of one
+// load together hold at most MaxTablePlaces places and TablePlacesPerByte
+// per byte of the data, and each table at most that many per byte after it.
 constexpr int MaxTableDepth = 64;
 constexpr long long MaxTablePlaces = 1LL << 24;
+constexpr long long TablePlacesPerByte = 4;
 
 const char* const StartNames[] = {"p", "l", "c"}; // paragraph, new line, continue
 
@@ -254,7 +258,8 @@ struct Record {
 
 class RvfReader {
 public:
-    explicit RvfReader(std::string_view data) : FData(data) {}
+    explicit RvfReader(std::string_view data)
+        : FData(data), FPlacesLeft(std::min(MaxTablePlaces, TablePlacesPerByte * (long long)data.size() + 64)) {}
     void Run(TRVStyle& sheet, TRVDocument& doc);
 
 private:
@@ -268,6 +273,7 @@ private:
     int FLineNo = 0;
     std::optional<Record> FPushed;
     TRVStyle* FSheet = nullptr;
+    long long FPlacesLeft;
 };
 
 bool RvfReader::Next(Record& record) {
@@ -376,9 +382,10 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth) {
             r.Fail("table without size");
         const int rows = r.Int("rows", 1, INT32_MAX, 1);
         const int cols = r.Int("cols", 1, INT32_MAX, 1);
-        // Grid places cost memory; the data has to be able to describe them.
-        if ((long long)rows * cols > MaxTablePlaces || (long long)rows * cols > 4LL * (long long)(FData.size() - FPos) + 64)
+        const long long places = (long long)rows * cols;
+        if (places > FPlacesLeft || places > TablePlacesPerByte * (long long)(FData.size() - FPos) + 64)
             r.Fail("table too large");
+        FPlacesLeft -= places;
         auto table = std::make_unique<TRVTableItem>(rows, cols, *FSheet, false);
         table->BestWidth = r.Int("bestwidth", -100000, 100000, 0);
         table->Color = r.Color("color", clNone);

@@ -22,11 +22,19 @@ std::atomic<int> GDefaultFontSize{24};
 
 // Limits that keep damaged or hostile data from exhausting the stack or
 // the memory: deeper groups share the state of the deepest one, deeper
-// tables go into the deepest one, and a table grid never exceeds
-// MaxTableCells places (extra columns are folded into the last cell).
+// tables go into the deepest one, and the table grids of one read together
+// hold at most MaxTableCells places and TablePlacesPerByte places per byte
+// of the data (extra columns are folded into the last cell; a table keeps
+// one column at least).
+// Paragraph formatting is copied into every group, so a paragraph keeps at
+// most MaxTabs tab stops; a row definition holds at most MaxRowCells cells,
+// and a row keeps the definitions of its own cells only.
 constexpr int MaxGroupDepth = 2000;
 constexpr int MaxTableDepth = 32;
 constexpr long long MaxTableCells = 1 << 20;
+constexpr long long TablePlacesPerByte = 8;
+constexpr size_t MaxTabs = 64;
+constexpr size_t MaxRowCells = 4096;
 constexpr int MaxLength = 100000;   // twips, about 70 inches
 constexpr int MaxFontSize = 3276;   // half-points
 constexpr int MaxPictureSize = 20000; // pixels
@@ -113,15 +121,19 @@ struct CellDef {
     int borderWidth = 0;
 };
 
-struct RowDefs {
-    std::vector<CellDef> cells;
-    CellDef next; // the cell being defined, until its \cellx
+// What a row definition says of the row as a whole.
+struct RowFormat {
     int left = 0;
     int gap = -1;
     int padding = -1;
     int height = 0;
     int width = 0, widthUnit = 0;
     int borderWidth = -1;
+};
+
+struct RowDefs : RowFormat {
+    std::vector<CellDef> cells;
+    CellDef next; // the cell being defined, until its \cellx
 };
 
 struct Row {
@@ -305,6 +317,7 @@ private:
     void FinishTable(TableContext& table, TRVDocument& into, int level);
     RowDefs& DefsFor();
     CellDef& CellDefTarget();
+    Row MakeRow(std::vector<std::unique_ptr<TRVDocument>> cells, int level) const;
 
     // Destinations
     void EndFontEntry();
@@ -354,6 +367,7 @@ private:
     QString FBookmark;
 
     std::vector<TableContext> FTables;
+    long long FPlacesLeft = 0; // grid places the tables still to come may take
     std::vector<RowDefs> FRowDefs = std::vector<RowDefs>(MaxTableDepth + 1);
     BorderTarget FBorderTarget = BorderTarget::None;
     // A bookmark between \trowd and the first content of a table is the
@@ -381,6 +395,7 @@ bool Reader::Run(std::string_view rtf) {
         return false;
     FStack.reserve(64);
     const size_t n = rtf.size();
+    FPlacesLeft = std::min<long long>(MaxTableCells, TablePlacesPerByte * (long long)n + 4096);
     bool rootOpened = false;
     while (pos < n && !FEnded) {
         const char c = rtf[pos];
@@ -921,11 +936,19 @@ void Reader::EndRow(int level) {
     TableContext& table = FTables[size_t(level - 1)];
     if (table.rowCells.empty())
         return;
-    Row row;
-    row.cells = std::move(table.rowCells);
-    row.defs = FRowDefs[size_t(level)];
+    table.rows.push_back(MakeRow(std::move(table.rowCells), level));
     table.rowCells.clear();
-    table.rows.push_back(std::move(row));
+}
+
+Row Reader::MakeRow(std::vector<std::unique_ptr<TRVDocument>> cells, int level) const {
+    const RowDefs& defs = FRowDefs[size_t(level)];
+    Row row;
+    static_cast<RowFormat&>(row.defs) = defs;
+    // Many rows may share one long definition: each keeps what its cells use.
+    const size_t used = std::min(defs.cells.size(), cells.size());
+    row.defs.cells.assign(defs.cells.begin(), defs.cells.begin() + std::ptrdiff_t(used));
+    row.cells = std::move(cells);
+    return row;
 }
 
 RowDefs& Reader::DefsFor() {
@@ -938,12 +961,8 @@ CellDef& Reader::CellDefTarget() { return DefsFor().next; }
 void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
     if (table.cell && !table.cell->IsEmpty())
         table.rowCells.push_back(std::move(table.cell));
-    if (!table.rowCells.empty()) {
-        Row row;
-        row.cells = std::move(table.rowCells);
-        row.defs = FRowDefs[size_t(level)];
-        table.rows.push_back(std::move(row));
-    }
+    if (!table.rowCells.empty())
+        table.rows.push_back(MakeRow(std::move(table.rowCells), level));
     if (table.rows.empty())
         return;
 
@@ -973,7 +992,8 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
             colCount = std::max<long long>(colCount, (long long)row.cells.size());
     }
     const int rowCount = int(table.rows.size());
-    const int cols = int(std::min(colCount, std::max<long long>(1, MaxTableCells / rowCount)));
+    const int cols = int(std::min(colCount, std::max<long long>(1, FPlacesLeft / rowCount)));
+    FPlacesLeft -= std::min(FPlacesLeft, (long long)rowCount * cols);
 
     struct Placed {
         std::unique_ptr<TRVTableCell> cell;
@@ -1497,7 +1517,8 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
     } else if (word == "cbpat") {
         para.shading = param;
     } else if (word == "tx") {
-        para.tabs.push_back({TwipsToPixels(length()), para.nextTabAlign, para.nextTabLeader});
+        if (para.tabs.size() < MaxTabs)
+            para.tabs.push_back({TwipsToPixels(length()), para.nextTabAlign, para.nextTabLeader});
         para.nextTabAlign = TRVTabAlign::Left;
         para.nextTabLeader.clear();
     } else if (word == "tqr" || word == "tqdec") {
@@ -1564,7 +1585,7 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         CellDef def = defs.next;
         def.hasCellx = hasParam;
         def.cellx = length();
-        if (defs.cells.size() < size_t(MaxTableCells))
+        if (defs.cells.size() < MaxRowCells)
             defs.cells.push_back(def);
         defs.next = CellDef();
     } else if (word == "clmrg") {
