@@ -252,20 +252,7 @@ std::unique_ptr<TRVTableItem> CloneTableShell(const TRVTableItem& table) {
     shell->Tag = table.Tag;
     shell->ItemName = table.ItemName;
     shell->Checkpoint = table.Checkpoint;
-    shell->BestWidth = table.BestWidth;
-    shell->Color = table.Color;
-    shell->BorderWidth = table.BorderWidth;
-    shell->BorderColor = table.BorderColor;
-    shell->CellBorderWidth = table.CellBorderWidth;
-    shell->CellBorderColor = table.CellBorderColor;
-    shell->VRuleWidth = table.VRuleWidth;
-    shell->VRuleColor = table.VRuleColor;
-    shell->HRuleWidth = table.HRuleWidth;
-    shell->HRuleColor = table.HRuleColor;
-    shell->CellHSpacing = table.CellHSpacing;
-    shell->CellVSpacing = table.CellVSpacing;
-    shell->CellPadding = table.CellPadding;
-    shell->Options = table.Options;
+    shell->SetProps(table.Props());
     return shell;
 }
 
@@ -781,23 +768,9 @@ private:
         QString name;
         const TRVItem* prototype = Prototype(format);
         if (auto* shell = dynamic_cast<const TRVTableItem*>(prototype)) {
-            auto copy = CloneTableShell(*shell);
-            table->BestWidth = copy->BestWidth;
-            table->Color = copy->Color;
-            table->BorderWidth = copy->BorderWidth;
-            table->BorderColor = copy->BorderColor;
-            table->CellBorderWidth = copy->CellBorderWidth;
-            table->CellBorderColor = copy->CellBorderColor;
-            table->VRuleWidth = copy->VRuleWidth;
-            table->VRuleColor = copy->VRuleColor;
-            table->HRuleWidth = copy->HRuleWidth;
-            table->HRuleColor = copy->HRuleColor;
-            table->CellHSpacing = copy->CellHSpacing;
-            table->CellVSpacing = copy->CellVSpacing;
-            table->CellPadding = copy->CellPadding;
-            table->Options = copy->Options;
-            table->Tag = copy->Tag;
-            table->ParaNo = copy->ParaNo;
+            table->SetProps(shell->Props());
+            table->Tag = shell->Tag;
+            table->ParaNo = shell->ParaNo;
             TakeIdentity(format, *table, name);
         } else {
             table->BorderWidth = int(format.border());
