@@ -36,6 +36,9 @@ constexpr long long TablePlacesPerByte = 8;
 constexpr size_t MaxTabs = 64;
 constexpr size_t MaxRowCells = 4096;
 constexpr int MaxLength = 100000;   // twips, about 70 inches
+// Lengths within MaxLength are values a document may hold; widths of
+// lines (borders, padding) are clamped to their own smaller limit.
+static_assert(MaxLength / 15 <= RVLimits::MaxTableLength && MaxLength / 15 <= RVLimits::MaxCharSpacing);
 constexpr int MaxFontSize = 3276;   // half-points
 constexpr int MaxPictureSize = 20000; // pixels
 
@@ -214,6 +217,9 @@ private:
 };
 
 int TwipsToPixels(int twips) { return int(twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15)); }
+
+// A border width or cell padding as the document may hold it.
+int LinePixels(int twips, int least) { return std::clamp(TwipsToPixels(twips), least, RVLimits::MaxLineWidth); }
 
 // A link target as written in the field: '+' is a blank, then %hh
 // sequences are bytes of UTF-8 text.
@@ -868,7 +874,7 @@ int Reader::ParaStyleFor(const ParaProps& para) {
     }
     if (para.borderSides != 0 && para.borderStyle != TRVBorderStyle::None) {
         style.Border.Style = para.borderStyle;
-        style.Border.Width = std::max(1, TwipsToPixels(para.borderWidth));
+        style.Border.Width = LinePixels(para.borderWidth, 1);
         style.Border.Color = ColorAt(para.borderColor, clWindowText);
         style.Border.VisibleBorders = para.borderSides;
         const int space = TwipsToPixels(para.borderSpace);
@@ -1114,14 +1120,14 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
     else if (defs.widthUnit == 2 && defs.width > 0)
         item->BestWidth = -std::clamp(defs.width / 50, 1, 100);
     if (defs.padding >= 0)
-        item->CellPadding = TwipsToPixels(std::min(defs.padding, MaxLength));
+        item->CellPadding = LinePixels(defs.padding, 0);
     else if (defs.gap >= 0)
-        item->CellPadding = TwipsToPixels(std::min(defs.gap, MaxLength));
+        item->CellPadding = LinePixels(defs.gap, 0);
     if (defs.borderWidth > 0)
-        item->BorderWidth = std::max(1, TwipsToPixels(std::min(defs.borderWidth, MaxLength)));
+        item->BorderWidth = LinePixels(defs.borderWidth, 1);
     for (const CellDef& def : defs.cells)
         if (def.hasBorder)
-            item->CellBorderWidth = std::max(1, TwipsToPixels(std::min(def.borderWidth, MaxLength)));
+            item->CellBorderWidth = LinePixels(def.borderWidth, 1);
     if (table.checkpoint)
         item->Checkpoint = std::move(table.checkpoint);
     into.AddItem(QString(), std::move(item));

@@ -2,6 +2,9 @@
 
 #include "foundation/ovExceptions.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 template <class List>
@@ -67,4 +70,10 @@ int TRVStyle::AddParaStyleIfNeeded(const TRVParaStyle& style) {
     TRVParaStyle added = style;
     added.Standard = false;
     return AddParaStyle(added);
+}
+
+int RVLimits::ToInt(double value, int lo, int hi) {
+    if (std::isnan(value))
+        return lo;
+    return int(std::lround(std::clamp(value, double(lo), double(hi))));
 }

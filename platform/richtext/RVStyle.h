@@ -146,6 +146,29 @@ struct TRVParaStyle : TRVParaProps {
     }
 };
 
+// The values a document may hold: the "rvf" loader refuses values outside
+// these ranges, and the readers of other formats (RTF, HTML, a
+// QTextDocument) clamp to them, so that whatever they read can be saved
+// and loaded back. Lengths are pixels; "either way" allows the negative too.
+namespace RVLimits {
+inline constexpr int MinFontSize = 1;       // half-points
+inline constexpr int MaxFontSize = 100000;  // half-points
+inline constexpr int MaxVShift = 1000;      // percent, either way
+inline constexpr int MaxCharSpacing = 10000; // either way
+// Indents, paragraph spacing, line spacing, border and background offsets,
+// tab positions: either way.
+inline constexpr int MaxParaLength = 1000000;
+// Widths of borders, rules and breaks; cell spacing and padding.
+inline constexpr int MaxLineWidth = 1000;
+inline constexpr int MaxPictureSize = 1000000; // set width and height
+// Best widths of tables and cells (negative: percent) and cell heights.
+inline constexpr int MaxTableLength = 100000;
+
+// The value rounded and clamped into lo..hi (NaN gives lo): a double out of
+// int's range never reaches a conversion.
+int ToInt(double value, int lo, int hi);
+} // namespace RVLimits
+
 // Text output engine of the sheet; recorded for the settings that choose it,
 // the Qt text engine serves both.
 enum class TRVTextEngine : std::uint8_t { Default, Windows };

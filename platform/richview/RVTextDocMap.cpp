@@ -48,6 +48,22 @@ int ValidText(const TRVStyle& sheet, int styleNo) {
     return styleNo >= 0 && styleNo < sheet.TextStyleCount() ? styleNo : 0;
 }
 
+// Widths read from a QTextDocument, clamped to what a document may hold.
+int LineWidth(double pixels) { return RVLimits::ToInt(pixels, 0, RVLimits::MaxLineWidth); }
+
+// A table or cell width: pixels, or negative for percent; 0 automatic.
+int BestWidth(const QTextLength& length) {
+    const int value = RVLimits::ToInt(length.rawValue(), 0, RVLimits::MaxTableLength);
+    switch (length.type()) {
+    case QTextLength::FixedLength:
+        return value;
+    case QTextLength::PercentageLength:
+        return -value;
+    default:
+        return 0;
+    }
+}
+
 bool StartsParagraph(const TRVDocument& part, int i) {
     if (i == 0 || part.GetItem(i).Start == TRVItemStart::ParaStart)
         return true;
@@ -643,10 +659,12 @@ private:
             if (image.isNull())
                 return; // a picture that could not be loaded is left out
             auto picture = std::make_unique<TRVPictureItem>(image);
-            if (format.hasProperty(QTextFormat::ImageWidth) && int(format.width()) != image.width())
-                picture->Width = int(format.width());
-            if (format.hasProperty(QTextFormat::ImageHeight) && int(format.height()) != image.height())
-                picture->Height = int(format.height());
+            const int width = RVLimits::ToInt(format.width(), 0, RVLimits::MaxPictureSize);
+            const int height = RVLimits::ToInt(format.height(), 0, RVLimits::MaxPictureSize);
+            if (format.hasProperty(QTextFormat::ImageWidth) && width != image.width())
+                picture->Width = width;
+            if (format.hasProperty(QTextFormat::ImageHeight) && height != image.height())
+                picture->Height = height;
             if (format.isAnchor())
                 picture->Tag = WideToUTF8(format.anchorHref());
             item = std::move(picture);
@@ -773,13 +791,10 @@ private:
             table->ParaNo = shell->ParaNo;
             TakeIdentity(format, *table, name);
         } else {
-            table->BorderWidth = int(format.border());
-            table->CellHSpacing = table->CellVSpacing = int(format.cellSpacing());
-            table->CellPadding = int(format.cellPadding());
-            if (format.width().type() == QTextLength::PercentageLength)
-                table->BestWidth = -int(format.width().rawValue());
-            else if (format.width().type() == QTextLength::FixedLength)
-                table->BestWidth = int(format.width().rawValue());
+            table->BorderWidth = LineWidth(format.border());
+            table->CellHSpacing = table->CellVSpacing = LineWidth(format.cellSpacing());
+            table->CellPadding = LineWidth(format.cellPadding());
+            table->BestWidth = BestWidth(format.width());
             if (format.hasProperty(QTextFormat::BackgroundBrush))
                 table->Color = FromQColor(format.background().color());
         }
@@ -802,20 +817,16 @@ private:
                 const QTextTableCellFormat cellFormat = qcell.format().toTableCellFormat();
                 if (cellFormat.hasProperty(PropCellBestWidth)) {
                     cell->Color = cellFormat.intProperty(PropCellColor);
-                    cell->BestWidth = cellFormat.intProperty(PropCellBestWidth);
-                    cell->BestHeight = cellFormat.intProperty(PropCellBestHeight);
+                    cell->BestWidth = std::clamp(cellFormat.intProperty(PropCellBestWidth), -RVLimits::MaxTableLength,
+                                                 RVLimits::MaxTableLength);
+                    cell->BestHeight = std::clamp(cellFormat.intProperty(PropCellBestHeight), 0, RVLimits::MaxTableLength);
                     cell->VAlign = TRVCellVAlign(std::clamp(cellFormat.intProperty(PropCellVAlign), 0, 3));
                 } else {
                     if (cellFormat.hasProperty(QTextFormat::BackgroundBrush)
                         && cellFormat.background().style() != Qt::NoBrush)
                         cell->Color = FromQColor(cellFormat.background().color());
-                    if (qcell.columnSpan() == 1 && c < widths.size()) {
-                        const QTextLength w = widths[c];
-                        if (w.type() == QTextLength::FixedLength)
-                            cell->BestWidth = int(w.rawValue());
-                        else if (w.type() == QTextLength::PercentageLength)
-                            cell->BestWidth = -int(w.rawValue());
-                    }
+                    if (qcell.columnSpan() == 1 && c < widths.size())
+                        cell->BestWidth = BestWidth(widths[c]);
                 }
                 TRVDocument& data = cell->Data();
                 if (FMap)
