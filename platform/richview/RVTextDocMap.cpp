@@ -33,8 +33,13 @@ int TextLengthOf(const TRVItemPlace& place, const TRVDocument& part) {
 
 QString PictureName(int id) { return QStringLiteral("rvpic:%1").arg(id); }
 
-QImage PlaceholderImage(int width, int height) {
-    QImage image(std::max(width, 8), std::max(height, 8), QImage::Format_ARGB32_Premultiplied);
+// What stands for a picture Qt cannot draw (a metafile): a small image that
+// the image format scales to the picture's set size (an image of that size
+// could take gigabytes), 8 pixels square when none is set.
+constexpr int PlaceholderShownSize = 8;
+
+QImage PlaceholderImage() {
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(224, 224, 224));
     QPainter painter(&image);
     painter.setPen(QColor(128, 128, 128));
@@ -395,13 +400,15 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
             break;
         case rvsPicture: {
             const auto& picture = static_cast<const TRVPictureItem&>(item);
-            const QImage image =
-                picture.Image.isNull() ? PlaceholderImage(picture.Width, picture.Height) : picture.Image;
+            const bool placeholder = picture.Image.isNull();
+            const QImage image = placeholder ? PlaceholderImage() : picture.Image;
             QTextImageFormat imageFormat;
             imageFormat.merge(format);
             imageFormat.setName(PictureName(id));
-            imageFormat.setWidth(picture.Width > 0 ? picture.Width : image.width());
-            imageFormat.setHeight(picture.Height > 0 ? picture.Height : image.height());
+            imageFormat.setWidth(picture.Width > 0 ? picture.Width : placeholder ? PlaceholderShownSize : image.width());
+            imageFormat.setHeight(picture.Height > 0 ? picture.Height
+                                  : placeholder      ? PlaceholderShownSize
+                                                     : image.height());
             FDoc.addResource(QTextDocument::ImageResource, QUrl(PictureName(id)), image);
             cursor.insertImage(imageFormat);
             break;

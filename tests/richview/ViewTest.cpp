@@ -9,6 +9,9 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
 #include <QTest>
 
 namespace {
@@ -256,6 +259,35 @@ TEST(View, ClearEmptiesDocumentAndView) {
     view.Clear();
     EXPECT_TRUE(view.Document().IsEmpty());
     EXPECT_TRUE(view.document()->isEmpty());
+}
+
+// A picture Qt cannot draw (a metafile) shows a small placeholder scaled to
+// its set size, never an image of that size.
+TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
+    TRichView view;
+    for (int size : {3000, 0}) {
+        auto picture = std::make_unique<TRVPictureItem>();
+        ASSERT_TRUE(picture->LoadFromData(QByteArray("\x01\0\0\0", 4), QStringLiteral("emf")));
+        ASSERT_TRUE(picture->Image.isNull());
+        picture->Width = picture->Height = size;
+        view.Document().AddItem({}, std::move(picture));
+    }
+    view.Format();
+    std::vector<QTextImageFormat> shown;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                shown.push_back(it.fragment().charFormat().toImageFormat());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].width(), 3000);
+    EXPECT_EQ(shown[0].height(), 3000);
+    EXPECT_EQ(shown[1].width(), 8); // no set size
+    for (const QTextImageFormat& format : shown) {
+        const QImage image =
+            view.document()->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_LE(image.width() * image.height(), 64 * 64);
+    }
 }
 
 } // namespace
