@@ -478,9 +478,12 @@ void TRichView::wheelEvent(QWheelEvent* event) {
         QTextEdit::wheelEvent(event);
         return;
     }
-    // One notch scrolls WheelStep small steps.
-    const int notches = event->angleDelta().y() / 120;
-    verticalScrollBar()->setValue(ScrollY() - notches * FWheelStep * FVSmallStep);
+    // One notch (120) scrolls WheelStep small steps. Fine wheels and
+    // touchpads send parts of a notch: what is left below a pixel adds up.
+    const qint64 sum = FWheelRest + qint64(event->angleDelta().y()) * FWheelStep * FVSmallStep;
+    const qint64 pixels = sum / 120;
+    FWheelRest = int(sum - pixels * 120);
+    verticalScrollBar()->setValue(int(std::clamp<qint64>(ScrollY() - pixels, INT32_MIN, INT32_MAX)));
     event->accept();
 }
 

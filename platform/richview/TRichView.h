@@ -255,6 +255,7 @@ private:
     bool FBuilding = false;
     int FVSmallStep = 10;
     int FWheelStep = 2;
+    int FWheelRest = 0; // wheel movement not yet scrolled, in 1/120 pixels
     QMargins FMargins{5, 5, 5, 5};
     TColor FColor = clNone;
     QImage FBackground;

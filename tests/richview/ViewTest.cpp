@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QTest>
 
 namespace {
@@ -162,6 +163,27 @@ TEST_F(ShownView, OneCopyPutsRichTextHtmlAndTextOnTheClipboard) {
     EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
     EXPECT_TRUE(rtf.contains("HYPERLINK")) << rtf.constData();
     EXPECT_TRUE(data->html().contains(QStringLiteral("first link")));
+}
+
+// A fine wheel or a touchpad sends parts of a notch; together they scroll
+// as far as the notch.
+TEST_F(ShownView, PartsOfAWheelNotchAddUp) {
+    const auto turn = [&](int angle) {
+        QWheelEvent event(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    const int notch = view.WheelStep() * view.VSmallStep();
+    turn(-120);
+    EXPECT_EQ(view.ScrollY(), notch);
+    turn(15);
+    EXPECT_GT(notch, view.ScrollY());
+    for (int i = 0; i < 7; ++i)
+        turn(15);
+    EXPECT_EQ(view.ScrollY(), 0);
+    for (int i = 0; i < 16; ++i)
+        turn(-15);
+    EXPECT_EQ(view.ScrollY(), 2 * notch);
 }
 
 TEST_F(ShownView, ZoomScalesTheTextAndKeepsThePlace) {
