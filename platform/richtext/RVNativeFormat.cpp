@@ -12,6 +12,7 @@
 #include <charconv>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -584,18 +585,17 @@ void Renumber(TRVDocument& doc, const std::vector<int>& text, const std::vector<
 // Where each stored style goes in the sheet: a style equal to it in name
 // and properties, else a new one, not standard.
 template <class Style>
-std::vector<int> MergeStyles(const std::vector<Style>& stored, std::vector<Style>& sheet) {
+std::vector<int> MergeStyles(const std::vector<Style>& stored, TRVStyle& sheet,
+                             int (TRVStyle::*find)(const Style&, bool) const, int (TRVStyle::*add)(const Style&)) {
     std::vector<int> map;
     for (const Style& style : stored) {
-        auto it = std::find_if(sheet.begin(), sheet.end(), [&](const Style& s) {
-            return s.IsEqual(style) && s.StyleName == style.StyleName;
-        });
-        if (it == sheet.end()) {
-            sheet.push_back(style);
-            sheet.back().Standard = false;
-            it = sheet.end() - 1;
+        int found = (sheet.*find)(style, true);
+        if (found < 0) {
+            Style added = style;
+            added.Standard = false;
+            found = (sheet.*add)(added);
         }
-        map.push_back(int(it - sheet.begin()));
+        map.push_back(found);
     }
     return map;
 }
@@ -639,8 +639,10 @@ bool LoadRVF(TRVDocument& part, std::string_view data, QString* error) {
         return fail(QStringLiteral("Damaged document: %1").arg(e.Message()));
     }
     TRVStyle& sheet = part.Style();
-    const std::vector<int> text = MergeStyles(stored.TextStyles(), sheet.TextStyles());
-    const std::vector<int> para = MergeStyles(stored.ParaStyles(), sheet.ParaStyles());
+    const std::vector<int> text =
+        MergeStyles(std::as_const(stored).TextStyles(), sheet, &TRVStyle::FindTextStyle, &TRVStyle::AddTextStyle);
+    const std::vector<int> para =
+        MergeStyles(std::as_const(stored).ParaStyles(), sheet, &TRVStyle::FindParaStyle, &TRVStyle::AddParaStyle);
     Renumber(doc, text, para);
     doc.AssignStyle(sheet);
     doc.MoveItemsTo(part);

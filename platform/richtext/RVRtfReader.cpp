@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -165,56 +166,6 @@ template <class T>
 void Mix(size_t& h, const T& value) {
     h ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
 }
-
-void Mix(size_t& h, const QString& value) { Mix(h, size_t(qHash(value))); }
-
-size_t Hash(const TRVTextProps& p) {
-    size_t h = 0;
-    Mix(h, p.FontName), Mix(h, p.SizeDouble), Mix(h, p.Color), Mix(h, p.BackColor), Mix(h, p.Style);
-    Mix(h, p.UnderlineType), Mix(h, p.UnderlineColor), Mix(h, p.SubSuperScriptType), Mix(h, p.VShift);
-    Mix(h, p.Charset), Mix(h, p.Unicode), Mix(h, p.BiDiMode), Mix(h, p.Jump), Mix(h, p.HoverColor);
-    Mix(h, p.HoverBackColor), Mix(h, p.HoverEffects), Mix(h, p.Protection), Mix(h, p.CharSpacing), Mix(h, p.Hidden);
-    return h;
-}
-
-size_t Hash(const TRVParaProps& p) {
-    size_t h = 0;
-    Mix(h, p.Alignment), Mix(h, p.LeftIndent), Mix(h, p.RightIndent), Mix(h, p.FirstIndent), Mix(h, p.SpaceBefore);
-    Mix(h, p.SpaceAfter), Mix(h, p.LineSpacing), Mix(h, p.LineSpacingType), Mix(h, p.Border.Style);
-    Mix(h, p.Border.Width), Mix(h, p.Border.Color), Mix(h, p.Border.VisibleBorders), Mix(h, p.Background.Color);
-    Mix(h, p.Options), Mix(h, p.BiDiMode), Mix(h, p.Tabs.size());
-    for (const TRVTab& tab : p.Tabs)
-        Mix(h, tab.Position);
-    return h;
-}
-
-// The sheet's styles by hash, so that reading a document with many
-// distinct styles does not compare each new one with every style.
-template <class Style>
-class StyleIndex {
-public:
-    // The first equal style of the list, else a new one, not standard.
-    int FindOrAdd(std::vector<Style>& list, const Style& style) {
-        // Styles appended meanwhile (by a hyperlink handler) join the index.
-        for (; FIndexed < list.size(); ++FIndexed)
-            FIndex.emplace(Hash(list[FIndexed]), int(FIndexed));
-        const size_t h = Hash(style);
-        int found = -1;
-        for (auto [it, end] = FIndex.equal_range(h); it != end; ++it)
-            if (list[size_t(it->second)].IsEqual(style) && (found < 0 || it->second < found))
-                found = it->second;
-        if (found >= 0)
-            return found;
-        list.push_back(style);
-        list.back().Standard = false;
-        FIndex.emplace(h, int(FIndexed++));
-        return int(list.size()) - 1;
-    }
-
-private:
-    size_t FIndexed = 0;
-    std::unordered_multimap<size_t, int> FIndex;
-};
 
 int TwipsToPixels(int twips) { return int(twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15)); }
 
@@ -389,8 +340,6 @@ private:
     // Styles already found for the formatting read, by a hash of it.
     std::unordered_multimap<size_t, std::pair<CharProps, int>> FTextStyleCache; // (formatting, style)
     std::unordered_multimap<size_t, std::pair<ParaProps, int>> FParaStyleCache;
-    StyleIndex<TRVTextStyle> FTextIndex;
-    StyleIndex<TRVParaStyle> FParaIndex;
 };
 
 bool Reader::Run(std::string_view rtf) {
@@ -820,7 +769,7 @@ int Reader::TextStyleFor(const CharProps& chr, bool jump) {
     Mix(h, chr.font), Mix(h, chr.sizeHalf), Mix(h, chr.color), Mix(h, chr.back), Mix(h, chr.style);
     Mix(h, chr.spacing), Mix(h, chr.subSuper), Mix(h, chr.bidi);
     for (auto [it, end] = FTextStyleCache.equal_range(h); it != end; ++it)
-        if (it->second.first == chr && FSheet.TextStyle(it->second.second).Jump == jump)
+        if (it->second.first == chr && std::as_const(FSheet).TextStyle(it->second.second).Jump == jump)
             return it->second.second;
     TRVTextStyle style;
     const auto font = FFonts.find(chr.font < 0 ? FDefaultFont : chr.font);
@@ -828,7 +777,7 @@ int Reader::TextStyleFor(const CharProps& chr, bool jump) {
         style.FontName = font->second.name;
         style.Charset = font->second.charset >= 0 ? font->second.charset : 1;
     } else {
-        style.FontName = FSheet.TextStyle(0).FontName;
+        style.FontName = std::as_const(FSheet).TextStyle(0).FontName;
     }
     style.SizeDouble = chr.sizeHalf > 0 ? chr.sizeHalf : TRVRtfReader::DefaultFontSize();
     style.Color = ColorAt(chr.color, clWindowText);
@@ -841,7 +790,7 @@ int Reader::TextStyleFor(const CharProps& chr, bool jump) {
     style.Hidden = chr.hidden;
     style.CharSpacing = TwipsToPixels(chr.spacing);
     style.Jump = jump;
-    const int index = FTextIndex.FindOrAdd(FSheet.TextStyles(), style);
+    const int index = FSheet.AddTextStyleIfNeeded(style);
     FTextStyleCache.emplace(h, std::make_pair(chr, index));
     return index;
 }
@@ -883,7 +832,7 @@ int Reader::ParaStyleFor(const ParaProps& para) {
     style.Background.Color = ColorAt(para.shading, clNone);
     style.BiDiMode = para.bidi;
     style.Tabs = para.tabs;
-    const int index = FParaIndex.FindOrAdd(FSheet.ParaStyles(), style);
+    const int index = FSheet.AddParaStyleIfNeeded(style);
     FParaStyleCache.emplace(h, std::make_pair(para, index));
     return index;
 }

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 using namespace RVQt;
 
@@ -92,7 +93,7 @@ void TRVDocMap::Clear() {
 
 void TRVDocMap::AddLeaf(const TRVItemPlace& place) {
     TRVItemPlace added = place;
-    if (added.Text && added.Part->Style().TextStyle(added.Part->GetItemStyle(added.ItemNo)).Jump) {
+    if (added.Text && std::as_const(added.Part->Style()).TextStyle(added.Part->GetItemStyle(added.ItemNo)).Jump) {
         added.JumpId = int(FJumps.size());
         FJumps.push_back(int(FLeaves.size()));
     }

@@ -26,6 +26,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace RVQt;
 
@@ -387,7 +388,7 @@ void TRichView::UpdateHover(int jumpId) {
     FHoverJump = jumpId;
     QList<QTextEdit::ExtraSelection> selections;
     if (const TRVItemPlace* leaf = FMap->Jump(jumpId)) {
-        const TRVTextStyle& style = FStyle->TextStyle(leaf->Part->GetItemStyle(leaf->ItemNo));
+        const TRVTextStyle& style = std::as_const(*FStyle).TextStyle(leaf->Part->GetItemStyle(leaf->ItemNo));
         QTextEdit::ExtraSelection hover;
         hover.cursor = QTextCursor(document());
         hover.cursor.setPosition(leaf->TextStart());
@@ -742,7 +743,7 @@ void TRichView::PaintParagraphs(QPainter& painter, const QRect& rect) {
         if (first >= int(FMap->Leaves().size()) || FMap->Leaves()[size_t(first)].Start > blockEnd)
             return;
         const TRVItemPlace& head = FMap->Leaves()[size_t(first)];
-        const TRVParaStyle& para = FStyle->ParaStyle(
+        const TRVParaStyle& para = std::as_const(*FStyle).ParaStyle(
             std::clamp(head.Part->GetItemPara(head.ItemNo), 0, FStyle->ParaStyleCount() - 1));
         const QRect blockRect = bounds.toAlignedRect().translated(shift);
         bool doDefault = true;
@@ -859,7 +860,7 @@ std::unique_ptr<QTextDocument> TRichView::CreatePrintDocument() const {
         const int paraNo = format.intProperty(PropParaStyle);
         if (paraNo < 0 || paraNo >= FStyle->ParaStyleCount())
             continue;
-        if (const QColor back = ToQColor(FStyle->ParaStyle(paraNo).Background.Color); back.isValid()) {
+        if (const QColor back = ToQColor(std::as_const(*FStyle).ParaStyle(paraNo).Background.Color); back.isValid()) {
             QTextBlockFormat colored = format;
             colored.setBackground(back);
             QTextCursor(block).setBlockFormat(colored);
