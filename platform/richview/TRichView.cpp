@@ -635,6 +635,7 @@ void TRichView::SetColor(TColor color) {
 
 void TRichView::SetBackgroundBitmap(const QImage& image) {
     FBackground = image;
+    FBackgroundTile = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     viewport()->update();
 }
 
@@ -718,10 +719,10 @@ void TRichView::PaintBackground(QPainter& painter, const QRect& rect) {
         painter.drawImage(area, FBackground);
         break;
     case TBackgroundStyle::bsTiled:
-        painter.drawTiledPixmap(area, QPixmap::fromImage(FBackground));
+        painter.drawTiledPixmap(area, FBackgroundTile);
         break;
     case TBackgroundStyle::bsTiledAndScrolled:
-        painter.drawTiledPixmap(area, QPixmap::fromImage(FBackground),
+        painter.drawTiledPixmap(area, FBackgroundTile,
                                 QPoint(horizontalScrollBar()->value() % FBackground.width(),
                                        ScrollY() % FBackground.height()));
         break;

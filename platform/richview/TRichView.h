@@ -18,6 +18,7 @@
 
 #include <QCursor>
 #include <QImage>
+#include <QPixmap>
 #include <QTextEdit>
 #include <functional>
 #include <memory>
@@ -259,6 +260,7 @@ private:
     QMargins FMargins{5, 5, 5, 5};
     TColor FColor = clNone;
     QImage FBackground;
+    QPixmap FBackgroundTile; // the picture converted once for tiling
     TBackgroundStyle FBackgroundStyle = TBackgroundStyle::bsNoBitmap;
     unsigned FOptions = rvoAllowSelection;
     TRVBiDiMode FBiDiMode = TRVBiDiMode::Unspecified;
