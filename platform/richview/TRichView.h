@@ -28,6 +28,7 @@
 class QPainter;
 class QPrinter;
 class QTextBlock;
+class QTextBlockFormat;
 class QTextDocument;
 class TRVDocMap;
 class TRVDocument;
@@ -244,6 +245,8 @@ private:
     QPointF LayoutOrigin(const QTextBlock& block) const;
     void PaintBackground(QPainter& painter, const QRect& rect);
     void PaintParagraphs(QPainter& painter, const QRect& rect);
+    // The background and border of the paragraph style in the block format.
+    void PaintParagraphBack(QPainter& painter, const QTextBlockFormat& format, const QRect& blockRect);
     void PaintCheckpoints(QPainter& painter, const QRect& rect);
     template <class Fn>
     void ForEachVisibleBlock(const QRect& clientRect, Fn&& fn);
