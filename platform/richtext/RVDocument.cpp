@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -116,9 +117,9 @@ void TRVDocument::CheckIndex(int index) const {
         throw ERangeError(QStringLiteral("Item index %1 out of range (0..%2)").arg(index).arg(ItemCount() - 1));
 }
 
-void TRVDocument::CheckTextStyle(int styleNo) const { (void)FStyle->TextStyle(styleNo); }
+void TRVDocument::CheckTextStyle(int styleNo) const { (void)std::as_const(*FStyle).TextStyle(styleNo); }
 
-void TRVDocument::CheckParaStyle(int paraNo) const { (void)FStyle->ParaStyle(paraNo); }
+void TRVDocument::CheckParaStyle(int paraNo) const { (void)std::as_const(*FStyle).ParaStyle(paraNo); }
 
 int TRVDocument::Append(std::unique_ptr<TRVItem> item, int paraNo) {
     if (FTrailing) {

@@ -12,12 +12,17 @@
 #include <charconv>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// Grid places cost memory before their cells are read: the tables of one
+// load together hold at most MaxTablePlaces places and TablePlacesPerByte
+// per byte of the data, and each table at most that many per byte after it.
 constexpr int MaxTableDepth = 64;
 constexpr long long MaxTablePlaces = 1LL << 24;
+constexpr long long TablePlacesPerByte = 4;
 
 const char* const StartNames[] = {"p", "l", "c"}; // paragraph, new line, continue
 
@@ -254,7 +259,8 @@ struct Record {
 
 class RvfReader {
 public:
-    explicit RvfReader(std::string_view data) : FData(data) {}
+    explicit RvfReader(std::string_view data)
+        : FData(data), FPlacesLeft(std::min(MaxTablePlaces, TablePlacesPerByte * (long long)data.size() + 64)) {}
     void Run(TRVStyle& sheet, TRVDocument& doc);
 
 private:
@@ -268,6 +274,7 @@ private:
     int FLineNo = 0;
     std::optional<Record> FPushed;
     TRVStyle* FSheet = nullptr;
+    long long FPlacesLeft;
 };
 
 bool RvfReader::Next(Record& record) {
@@ -354,14 +361,14 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth) {
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || (!picture->LoadFromData(*decoded, format) && !decoded.decoded.isEmpty()))
             r.Fail("picture data does not decode");
-        picture->Width = r.Int("width", 0, 1000000, 0);
-        picture->Height = r.Int("height", 0, 1000000, 0);
+        picture->Width = r.Int("width", 0, RVLimits::MaxPictureSize, 0);
+        picture->Height = r.Int("height", 0, RVLimits::MaxPictureSize, 0);
         item = std::move(picture);
     } else if (kind == "break") {
         r.Only({"kind", "color", "width", "para", "start", "tag", "name", "cp", "cptag", "cpraise"});
         auto br = std::make_unique<TRVBreakItem>();
         br->Color = r.Color("color", clNone);
-        br->Width = r.Int("width", 0, 1000, 1);
+        br->Width = r.Int("width", 0, RVLimits::MaxLineWidth, 1);
         item = std::move(br);
     } else if (kind == "control") {
         r.Only({"kind", "para", "start", "tag", "name", "cp", "cptag", "cpraise"});
@@ -376,23 +383,24 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth) {
             r.Fail("table without size");
         const int rows = r.Int("rows", 1, INT32_MAX, 1);
         const int cols = r.Int("cols", 1, INT32_MAX, 1);
-        // Grid places cost memory; the data has to be able to describe them.
-        if ((long long)rows * cols > MaxTablePlaces || (long long)rows * cols > 4LL * (long long)(FData.size() - FPos) + 64)
+        const long long places = (long long)rows * cols;
+        if (places > FPlacesLeft || places > TablePlacesPerByte * (long long)(FData.size() - FPos) + 64)
             r.Fail("table too large");
+        FPlacesLeft -= places;
         auto table = std::make_unique<TRVTableItem>(rows, cols, *FSheet, false);
-        table->BestWidth = r.Int("bestwidth", -100000, 100000, 0);
+        table->BestWidth = r.Int("bestwidth", -RVLimits::MaxTableLength, RVLimits::MaxTableLength, 0);
         table->Color = r.Color("color", clNone);
-        table->BorderWidth = r.Int("border", 0, 1000, 0);
+        table->BorderWidth = r.Int("border", 0, RVLimits::MaxLineWidth, 0);
         table->BorderColor = r.Color("bordercolor", clWindowText);
-        table->CellBorderWidth = r.Int("cellborder", 0, 1000, 0);
+        table->CellBorderWidth = r.Int("cellborder", 0, RVLimits::MaxLineWidth, 0);
         table->CellBorderColor = r.Color("cellbordercolor", clWindowText);
-        table->VRuleWidth = r.Int("vrule", 0, 1000, 0);
+        table->VRuleWidth = r.Int("vrule", 0, RVLimits::MaxLineWidth, 0);
         table->VRuleColor = r.Color("vrulecolor", clWindowText);
-        table->HRuleWidth = r.Int("hrule", 0, 1000, 0);
+        table->HRuleWidth = r.Int("hrule", 0, RVLimits::MaxLineWidth, 0);
         table->HRuleColor = r.Color("hrulecolor", clWindowText);
-        table->CellHSpacing = r.Int("hspacing", 0, 1000, 2);
-        table->CellVSpacing = r.Int("vspacing", 0, 1000, 2);
-        table->CellPadding = r.Int("padding", 0, 1000, 1);
+        table->CellHSpacing = r.Int("hspacing", 0, RVLimits::MaxLineWidth, 2);
+        table->CellVSpacing = r.Int("vspacing", 0, RVLimits::MaxLineWidth, 2);
+        table->CellPadding = r.Int("padding", 0, RVLimits::MaxLineWidth, 1);
         table->Options = std::uint16_t(r.Int("options", 0, 0xFFFF, table->Options));
         std::vector<bool> covered(size_t(rows) * size_t(cols), false);
         Record c;
@@ -420,8 +428,8 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth) {
             auto cell = std::make_unique<TRVTableCell>(*FSheet);
             cell->Data().Clear();
             cell->Color = c.Color("color", clNone);
-            cell->BestWidth = c.Int("width", -100000, 100000, 0);
-            cell->BestHeight = c.Int("height", 0, 100000, 0);
+            cell->BestWidth = c.Int("width", -RVLimits::MaxTableLength, RVLimits::MaxTableLength, 0);
+            cell->BestHeight = c.Int("height", 0, RVLimits::MaxTableLength, 0);
             cell->VAlign = TRVCellVAlign(c.Int("valign", 0, 3, 0));
             ReadPart(cell->Data(), depth + 1);
             table->SetCell(row, col, std::move(cell), colSpan, rowSpan);
@@ -493,14 +501,14 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             TRVTextStyle s;
             s.StyleName = r.Text("name");
             s.FontName = r.Text("font");
-            s.SizeDouble = r.Int("size", 1, 100000, 20);
+            s.SizeDouble = r.Int("size", RVLimits::MinFontSize, RVLimits::MaxFontSize, 20);
             s.Color = r.Color("color", clWindowText);
             s.BackColor = r.Color("back", clNone);
             s.Style = std::uint8_t(r.Int("fstyle", 0, 15, 0));
             s.UnderlineType = TRVUnderlineType(r.Int("ultype", 0, int(TRVUnderlineType::ThickDashed), 0));
             s.UnderlineColor = r.Color("ulcolor", clNone);
             s.SubSuperScriptType = TRVSubSuperScriptType(r.Int("subsup", 0, 2, 0));
-            s.VShift = r.Int("vshift", -1000, 1000, 0);
+            s.VShift = r.Int("vshift", -RVLimits::MaxVShift, RVLimits::MaxVShift, 0);
             s.Charset = r.Int("charset", 0, 255, 1);
             s.Unicode = r.Bool("unicode", true);
             s.BiDiMode = TRVBiDiMode(r.Int("bidi", 0, 2, 0));
@@ -509,7 +517,7 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             s.HoverBackColor = r.Color("hoverback", clNone);
             s.HoverEffects = std::uint8_t(r.Int("hovereffects", 0, 1, 0));
             s.Protection = std::uint16_t(r.Int("protect", 0, 255, 0));
-            s.CharSpacing = r.Int("spacing", -10000, 10000, 0);
+            s.CharSpacing = r.Int("spacing", -RVLimits::MaxCharSpacing, RVLimits::MaxCharSpacing, 0);
             s.Hidden = r.Bool("hidden", false);
             s.Standard = r.Bool("standard", true);
             sheet.AddTextStyle(s);
@@ -518,7 +526,7 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
                     "bsides", "bleft", "btop", "bright", "bbottom", "bg", "bgleft", "bgtop", "bgright", "bgbottom",
                     "options", "bidi", "standard"});
             TRVParaStyle p;
-            const int lim = 1000000;
+            const int lim = RVLimits::MaxParaLength;
             p.StyleName = r.Text("name");
             p.Alignment = TRVAlignment(r.Int("align", 0, 3, 0));
             p.LeftIndent = r.Int("li", -lim, lim, 0);
@@ -529,7 +537,7 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             p.LineSpacing = r.Int("ls", -lim, lim, 100);
             p.LineSpacingType = TRVLineSpacingType(r.Int("lstype", 0, 3, 0));
             p.Border.Style = TRVBorderStyle(r.Int("border", 0, 4, 0));
-            p.Border.Width = r.Int("bwidth", 0, 1000, 1);
+            p.Border.Width = r.Int("bwidth", 0, RVLimits::MaxLineWidth, 1);
             p.Border.Color = r.Color("bcolor", clWindowText);
             p.Border.VisibleBorders = std::uint8_t(r.Int("bsides", 0, 15, rvbAll));
             p.Border.BorderOffsets = {r.Int("bleft", -lim, lim, 0), r.Int("btop", -lim, lim, 0),
@@ -546,7 +554,7 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             if (sheet.ParaStyles().empty())
                 r.Fail("tab without paragraph style");
             sheet.ParaStyles().back().Tabs.push_back(
-                {r.Int("pos", -1000000, 1000000, 0), TRVTabAlign(r.Int("align", 0, 2, 0)), r.Text("leader")});
+                {r.Int("pos", -RVLimits::MaxParaLength, RVLimits::MaxParaLength, 0), TRVTabAlign(r.Int("align", 0, 2, 0)), r.Text("leader")});
         } else if (r.keyword == "doc") {
             FPushed = std::move(r);
             break;
@@ -577,18 +585,17 @@ void Renumber(TRVDocument& doc, const std::vector<int>& text, const std::vector<
 // Where each stored style goes in the sheet: a style equal to it in name
 // and properties, else a new one, not standard.
 template <class Style>
-std::vector<int> MergeStyles(const std::vector<Style>& stored, std::vector<Style>& sheet) {
+std::vector<int> MergeStyles(const std::vector<Style>& stored, TRVStyle& sheet,
+                             int (TRVStyle::*find)(const Style&, bool) const, int (TRVStyle::*add)(const Style&)) {
     std::vector<int> map;
     for (const Style& style : stored) {
-        auto it = std::find_if(sheet.begin(), sheet.end(), [&](const Style& s) {
-            return s.IsEqual(style) && s.StyleName == style.StyleName;
-        });
-        if (it == sheet.end()) {
-            sheet.push_back(style);
-            sheet.back().Standard = false;
-            it = sheet.end() - 1;
+        int found = (sheet.*find)(style, true);
+        if (found < 0) {
+            Style added = style;
+            added.Standard = false;
+            found = (sheet.*add)(added);
         }
-        map.push_back(int(it - sheet.begin()));
+        map.push_back(found);
     }
     return map;
 }
@@ -632,8 +639,10 @@ bool LoadRVF(TRVDocument& part, std::string_view data, QString* error) {
         return fail(QStringLiteral("Damaged document: %1").arg(e.Message()));
     }
     TRVStyle& sheet = part.Style();
-    const std::vector<int> text = MergeStyles(stored.TextStyles(), sheet.TextStyles());
-    const std::vector<int> para = MergeStyles(stored.ParaStyles(), sheet.ParaStyles());
+    const std::vector<int> text =
+        MergeStyles(std::as_const(stored).TextStyles(), sheet, &TRVStyle::FindTextStyle, &TRVStyle::AddTextStyle);
+    const std::vector<int> para =
+        MergeStyles(std::as_const(stored).ParaStyles(), sheet, &TRVStyle::FindParaStyle, &TRVStyle::AddParaStyle);
     Renumber(doc, text, para);
     doc.AssignStyle(sheet);
     doc.MoveItemsTo(part);

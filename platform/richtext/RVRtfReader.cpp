@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,12 +23,23 @@ std::atomic<int> GDefaultFontSize{24};
 
 // Limits that keep damaged or hostile data from exhausting the stack or
 // the memory: deeper groups share the state of the deepest one, deeper
-// tables go into the deepest one, and a table grid never exceeds
-// MaxTableCells places (extra columns are folded into the last cell).
+// tables go into the deepest one, and the table grids of one read together
+// hold at most MaxTableCells places and TablePlacesPerByte places per byte
+// of the data (extra columns are folded into the last cell; a table keeps
+// one column at least).
+// Paragraph formatting is copied into every group, so a paragraph keeps at
+// most MaxTabs tab stops; a row definition holds at most MaxRowCells cells,
+// and a row keeps the definitions of its own cells only.
 constexpr int MaxGroupDepth = 2000;
 constexpr int MaxTableDepth = 32;
 constexpr long long MaxTableCells = 1 << 20;
+constexpr long long TablePlacesPerByte = 8;
+constexpr size_t MaxTabs = 64;
+constexpr size_t MaxRowCells = 4096;
 constexpr int MaxLength = 100000;   // twips, about 70 inches
+// Lengths within MaxLength are values a document may hold; widths of
+// lines (borders, padding) are clamped to their own smaller limit.
+static_assert(MaxLength / 15 <= RVLimits::MaxTableLength && MaxLength / 15 <= RVLimits::MaxCharSpacing);
 constexpr int MaxFontSize = 3276;   // half-points
 constexpr int MaxPictureSize = 20000; // pixels
 
@@ -113,15 +125,19 @@ struct CellDef {
     int borderWidth = 0;
 };
 
-struct RowDefs {
-    std::vector<CellDef> cells;
-    CellDef next; // the cell being defined, until its \cellx
+// What a row definition says of the row as a whole.
+struct RowFormat {
     int left = 0;
     int gap = -1;
     int padding = -1;
     int height = 0;
     int width = 0, widthUnit = 0;
     int borderWidth = -1;
+};
+
+struct RowDefs : RowFormat {
+    std::vector<CellDef> cells;
+    CellDef next; // the cell being defined, until its \cellx
 };
 
 struct Row {
@@ -151,57 +167,10 @@ void Mix(size_t& h, const T& value) {
     h ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
 }
 
-void Mix(size_t& h, const QString& value) { Mix(h, size_t(qHash(value))); }
-
-size_t Hash(const TRVTextProps& p) {
-    size_t h = 0;
-    Mix(h, p.FontName), Mix(h, p.SizeDouble), Mix(h, p.Color), Mix(h, p.BackColor), Mix(h, p.Style);
-    Mix(h, p.UnderlineType), Mix(h, p.UnderlineColor), Mix(h, p.SubSuperScriptType), Mix(h, p.VShift);
-    Mix(h, p.Charset), Mix(h, p.Unicode), Mix(h, p.BiDiMode), Mix(h, p.Jump), Mix(h, p.HoverColor);
-    Mix(h, p.HoverBackColor), Mix(h, p.HoverEffects), Mix(h, p.Protection), Mix(h, p.CharSpacing), Mix(h, p.Hidden);
-    return h;
-}
-
-size_t Hash(const TRVParaProps& p) {
-    size_t h = 0;
-    Mix(h, p.Alignment), Mix(h, p.LeftIndent), Mix(h, p.RightIndent), Mix(h, p.FirstIndent), Mix(h, p.SpaceBefore);
-    Mix(h, p.SpaceAfter), Mix(h, p.LineSpacing), Mix(h, p.LineSpacingType), Mix(h, p.Border.Style);
-    Mix(h, p.Border.Width), Mix(h, p.Border.Color), Mix(h, p.Border.VisibleBorders), Mix(h, p.Background.Color);
-    Mix(h, p.Options), Mix(h, p.BiDiMode), Mix(h, p.Tabs.size());
-    for (const TRVTab& tab : p.Tabs)
-        Mix(h, tab.Position);
-    return h;
-}
-
-// The sheet's styles by hash, so that reading a document with many
-// distinct styles does not compare each new one with every style.
-template <class Style>
-class StyleIndex {
-public:
-    // The first equal style of the list, else a new one, not standard.
-    int FindOrAdd(std::vector<Style>& list, const Style& style) {
-        // Styles appended meanwhile (by a hyperlink handler) join the index.
-        for (; FIndexed < list.size(); ++FIndexed)
-            FIndex.emplace(Hash(list[FIndexed]), int(FIndexed));
-        const size_t h = Hash(style);
-        int found = -1;
-        for (auto [it, end] = FIndex.equal_range(h); it != end; ++it)
-            if (list[size_t(it->second)].IsEqual(style) && (found < 0 || it->second < found))
-                found = it->second;
-        if (found >= 0)
-            return found;
-        list.push_back(style);
-        list.back().Standard = false;
-        FIndex.emplace(h, int(FIndexed++));
-        return int(list.size()) - 1;
-    }
-
-private:
-    size_t FIndexed = 0;
-    std::unordered_multimap<size_t, int> FIndex;
-};
-
 int TwipsToPixels(int twips) { return int(twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15)); }
+
+// A border width or cell padding as the document may hold it.
+int LinePixels(int twips, int least) { return std::clamp(TwipsToPixels(twips), least, RVLimits::MaxLineWidth); }
 
 // A link target as written in the field: '+' is a blank, then %hh
 // sequences are bytes of UTF-8 text.
@@ -305,6 +274,7 @@ private:
     void FinishTable(TableContext& table, TRVDocument& into, int level);
     RowDefs& DefsFor();
     CellDef& CellDefTarget();
+    Row MakeRow(std::vector<std::unique_ptr<TRVDocument>> cells, int level) const;
 
     // Destinations
     void EndFontEntry();
@@ -354,6 +324,7 @@ private:
     QString FBookmark;
 
     std::vector<TableContext> FTables;
+    long long FPlacesLeft = 0; // grid places the tables still to come may take
     std::vector<RowDefs> FRowDefs = std::vector<RowDefs>(MaxTableDepth + 1);
     BorderTarget FBorderTarget = BorderTarget::None;
     // A bookmark between \trowd and the first content of a table is the
@@ -369,8 +340,6 @@ private:
     // Styles already found for the formatting read, by a hash of it.
     std::unordered_multimap<size_t, std::pair<CharProps, int>> FTextStyleCache; // (formatting, style)
     std::unordered_multimap<size_t, std::pair<ParaProps, int>> FParaStyleCache;
-    StyleIndex<TRVTextStyle> FTextIndex;
-    StyleIndex<TRVParaStyle> FParaIndex;
 };
 
 bool Reader::Run(std::string_view rtf) {
@@ -381,6 +350,7 @@ bool Reader::Run(std::string_view rtf) {
         return false;
     FStack.reserve(64);
     const size_t n = rtf.size();
+    FPlacesLeft = std::min<long long>(MaxTableCells, TablePlacesPerByte * (long long)n + 4096);
     bool rootOpened = false;
     while (pos < n && !FEnded) {
         const char c = rtf[pos];
@@ -799,7 +769,7 @@ int Reader::TextStyleFor(const CharProps& chr, bool jump) {
     Mix(h, chr.font), Mix(h, chr.sizeHalf), Mix(h, chr.color), Mix(h, chr.back), Mix(h, chr.style);
     Mix(h, chr.spacing), Mix(h, chr.subSuper), Mix(h, chr.bidi);
     for (auto [it, end] = FTextStyleCache.equal_range(h); it != end; ++it)
-        if (it->second.first == chr && FSheet.TextStyle(it->second.second).Jump == jump)
+        if (it->second.first == chr && std::as_const(FSheet).TextStyle(it->second.second).Jump == jump)
             return it->second.second;
     TRVTextStyle style;
     const auto font = FFonts.find(chr.font < 0 ? FDefaultFont : chr.font);
@@ -807,7 +777,7 @@ int Reader::TextStyleFor(const CharProps& chr, bool jump) {
         style.FontName = font->second.name;
         style.Charset = font->second.charset >= 0 ? font->second.charset : 1;
     } else {
-        style.FontName = FSheet.TextStyle(0).FontName;
+        style.FontName = std::as_const(FSheet).TextStyle(0).FontName;
     }
     style.SizeDouble = chr.sizeHalf > 0 ? chr.sizeHalf : TRVRtfReader::DefaultFontSize();
     style.Color = ColorAt(chr.color, clWindowText);
@@ -820,7 +790,7 @@ int Reader::TextStyleFor(const CharProps& chr, bool jump) {
     style.Hidden = chr.hidden;
     style.CharSpacing = TwipsToPixels(chr.spacing);
     style.Jump = jump;
-    const int index = FTextIndex.FindOrAdd(FSheet.TextStyles(), style);
+    const int index = FSheet.AddTextStyleIfNeeded(style);
     FTextStyleCache.emplace(h, std::make_pair(chr, index));
     return index;
 }
@@ -853,7 +823,7 @@ int Reader::ParaStyleFor(const ParaProps& para) {
     }
     if (para.borderSides != 0 && para.borderStyle != TRVBorderStyle::None) {
         style.Border.Style = para.borderStyle;
-        style.Border.Width = std::max(1, TwipsToPixels(para.borderWidth));
+        style.Border.Width = LinePixels(para.borderWidth, 1);
         style.Border.Color = ColorAt(para.borderColor, clWindowText);
         style.Border.VisibleBorders = para.borderSides;
         const int space = TwipsToPixels(para.borderSpace);
@@ -862,7 +832,7 @@ int Reader::ParaStyleFor(const ParaProps& para) {
     style.Background.Color = ColorAt(para.shading, clNone);
     style.BiDiMode = para.bidi;
     style.Tabs = para.tabs;
-    const int index = FParaIndex.FindOrAdd(FSheet.ParaStyles(), style);
+    const int index = FSheet.AddParaStyleIfNeeded(style);
     FParaStyleCache.emplace(h, std::make_pair(para, index));
     return index;
 }
@@ -921,11 +891,19 @@ void Reader::EndRow(int level) {
     TableContext& table = FTables[size_t(level - 1)];
     if (table.rowCells.empty())
         return;
-    Row row;
-    row.cells = std::move(table.rowCells);
-    row.defs = FRowDefs[size_t(level)];
+    table.rows.push_back(MakeRow(std::move(table.rowCells), level));
     table.rowCells.clear();
-    table.rows.push_back(std::move(row));
+}
+
+Row Reader::MakeRow(std::vector<std::unique_ptr<TRVDocument>> cells, int level) const {
+    const RowDefs& defs = FRowDefs[size_t(level)];
+    Row row;
+    static_cast<RowFormat&>(row.defs) = defs;
+    // Many rows may share one long definition: each keeps what its cells use.
+    const size_t used = std::min(defs.cells.size(), cells.size());
+    row.defs.cells.assign(defs.cells.begin(), defs.cells.begin() + std::ptrdiff_t(used));
+    row.cells = std::move(cells);
+    return row;
 }
 
 RowDefs& Reader::DefsFor() {
@@ -938,12 +916,8 @@ CellDef& Reader::CellDefTarget() { return DefsFor().next; }
 void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
     if (table.cell && !table.cell->IsEmpty())
         table.rowCells.push_back(std::move(table.cell));
-    if (!table.rowCells.empty()) {
-        Row row;
-        row.cells = std::move(table.rowCells);
-        row.defs = FRowDefs[size_t(level)];
-        table.rows.push_back(std::move(row));
-    }
+    if (!table.rowCells.empty())
+        table.rows.push_back(MakeRow(std::move(table.rowCells), level));
     if (table.rows.empty())
         return;
 
@@ -973,7 +947,8 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
             colCount = std::max<long long>(colCount, (long long)row.cells.size());
     }
     const int rowCount = int(table.rows.size());
-    const int cols = int(std::min(colCount, std::max<long long>(1, MaxTableCells / rowCount)));
+    const int cols = int(std::min(colCount, std::max<long long>(1, FPlacesLeft / rowCount)));
+    FPlacesLeft -= std::min(FPlacesLeft, (long long)rowCount * cols);
 
     struct Placed {
         std::unique_ptr<TRVTableCell> cell;
@@ -1094,14 +1069,14 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
     else if (defs.widthUnit == 2 && defs.width > 0)
         item->BestWidth = -std::clamp(defs.width / 50, 1, 100);
     if (defs.padding >= 0)
-        item->CellPadding = TwipsToPixels(std::min(defs.padding, MaxLength));
+        item->CellPadding = LinePixels(defs.padding, 0);
     else if (defs.gap >= 0)
-        item->CellPadding = TwipsToPixels(std::min(defs.gap, MaxLength));
+        item->CellPadding = LinePixels(defs.gap, 0);
     if (defs.borderWidth > 0)
-        item->BorderWidth = std::max(1, TwipsToPixels(std::min(defs.borderWidth, MaxLength)));
+        item->BorderWidth = LinePixels(defs.borderWidth, 1);
     for (const CellDef& def : defs.cells)
         if (def.hasBorder)
-            item->CellBorderWidth = std::max(1, TwipsToPixels(std::min(def.borderWidth, MaxLength)));
+            item->CellBorderWidth = LinePixels(def.borderWidth, 1);
     if (table.checkpoint)
         item->Checkpoint = std::move(table.checkpoint);
     into.AddItem(QString(), std::move(item));
@@ -1497,7 +1472,8 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
     } else if (word == "cbpat") {
         para.shading = param;
     } else if (word == "tx") {
-        para.tabs.push_back({TwipsToPixels(length()), para.nextTabAlign, para.nextTabLeader});
+        if (para.tabs.size() < MaxTabs)
+            para.tabs.push_back({TwipsToPixels(length()), para.nextTabAlign, para.nextTabLeader});
         para.nextTabAlign = TRVTabAlign::Left;
         para.nextTabLeader.clear();
     } else if (word == "tqr" || word == "tqdec") {
@@ -1564,7 +1540,7 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         CellDef def = defs.next;
         def.hasCellx = hasParam;
         def.cellx = length();
-        if (defs.cells.size() < size_t(MaxTableCells))
+        if (defs.cells.size() < MaxRowCells)
             defs.cells.push_back(def);
         defs.next = CellDef();
     } else if (word == "clmrg") {

@@ -2,6 +2,10 @@
 
 #include "foundation/ovExceptions.h"
 
+#include <QHashFunctions>
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 template <class List>
@@ -14,13 +18,12 @@ auto& CheckedAt(List& list, int index, const char* what) {
     return list[size_t(index)];
 }
 
-template <class List, class Style>
-int FindEqual(const List& list, const Style& style) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].IsEqual(style))
-            return int(i);
-    return -1;
+template <class T>
+void Mix(std::size_t& h, const T& value) {
+    h ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
 }
+
+void Mix(std::size_t& h, const QString& value) { Mix(h, std::size_t(qHash(value))); }
 
 } // namespace
 
@@ -33,9 +36,40 @@ TRVStyle::TRVStyle() {
     FParaStyles.push_back(para);
 }
 
-TRVTextStyle& TRVStyle::TextStyle(int index) { return CheckedAt(FTextStyles, index, "Text"); }
+std::size_t HashOf(const TRVTextProps& p) {
+    std::size_t h = 0;
+    Mix(h, p.FontName), Mix(h, p.SizeDouble), Mix(h, p.Color), Mix(h, p.BackColor), Mix(h, p.Style);
+    Mix(h, p.UnderlineType), Mix(h, p.UnderlineColor), Mix(h, p.SubSuperScriptType), Mix(h, p.VShift);
+    Mix(h, p.Charset), Mix(h, p.Unicode), Mix(h, p.BiDiMode), Mix(h, p.Jump), Mix(h, p.HoverColor);
+    Mix(h, p.HoverBackColor), Mix(h, p.HoverEffects), Mix(h, p.Protection), Mix(h, p.CharSpacing), Mix(h, p.Hidden);
+    return h;
+}
+
+std::size_t HashOf(const TRVParaProps& p) {
+    std::size_t h = 0;
+    Mix(h, p.Alignment), Mix(h, p.LeftIndent), Mix(h, p.RightIndent), Mix(h, p.FirstIndent), Mix(h, p.SpaceBefore);
+    Mix(h, p.SpaceAfter), Mix(h, p.LineSpacing), Mix(h, p.LineSpacingType), Mix(h, p.Border.Style);
+    Mix(h, p.Border.Width), Mix(h, p.Border.Color), Mix(h, p.Border.VisibleBorders), Mix(h, p.Background.Color);
+    Mix(h, p.Options), Mix(h, p.BiDiMode), Mix(h, p.Tabs.size());
+    for (const TRVTab& tab : p.Tabs)
+        Mix(h, tab.Position);
+    return h;
+}
+
+TRVTextStyle& TRVStyle::TextStyle(int index) {
+    TRVTextStyle& style = CheckedAt(FTextStyles, index, "Text");
+    FTextIndex.NoteChange(index);
+    return style;
+}
+
 const TRVTextStyle& TRVStyle::TextStyle(int index) const { return CheckedAt(FTextStyles, index, "Text"); }
-TRVParaStyle& TRVStyle::ParaStyle(int index) { return CheckedAt(FParaStyles, index, "Paragraph"); }
+
+TRVParaStyle& TRVStyle::ParaStyle(int index) {
+    TRVParaStyle& style = CheckedAt(FParaStyles, index, "Paragraph");
+    FParaIndex.NoteChange(index);
+    return style;
+}
+
 const TRVParaStyle& TRVStyle::ParaStyle(int index) const { return CheckedAt(FParaStyles, index, "Paragraph"); }
 
 int TRVStyle::AddTextStyle(const TRVTextStyle& style) {
@@ -48,8 +82,59 @@ int TRVStyle::AddParaStyle(const TRVParaStyle& style) {
     return int(FParaStyles.size()) - 1;
 }
 
-int TRVStyle::FindTextStyle(const TRVTextStyle& style) const { return FindEqual(FTextStyles, style); }
-int TRVStyle::FindParaStyle(const TRVParaStyle& style) const { return FindEqual(FParaStyles, style); }
+void TRVStyle::TIndex::NoteChange(int i) {
+    if (!Valid)
+        return;
+    if (Changed.size() >= Hashes.size()) {
+        Valid = false;
+        Changed.clear();
+        return;
+    }
+    Changed.push_back(i);
+}
+
+template <class Style>
+int TRVStyle::Find(const std::vector<Style>& list, TIndex& index, const Style& style, bool sameName) {
+    auto unindex = [&](int i) {
+        for (auto [it, end] = index.Entries.equal_range(index.Hashes[size_t(i)]); it != end; ++it)
+            if (it->second == i) {
+                index.Entries.erase(it);
+                return;
+            }
+    };
+    if (!index.Valid || index.Hashes.size() > list.size()) {
+        index = TIndex();
+    } else {
+        // A style handed out more than once is indexed anew once.
+        for (int i : index.Changed)
+            if (size_t(i) < index.Hashes.size() && index.Hashes[size_t(i)] != HashOf(list[size_t(i)])) {
+                unindex(i);
+                index.Hashes[size_t(i)] = HashOf(list[size_t(i)]);
+                index.Entries.emplace(index.Hashes[size_t(i)], i);
+            }
+    }
+    index.Changed.clear();
+    for (size_t i = index.Hashes.size(); i < list.size(); ++i) {
+        index.Hashes.push_back(HashOf(list[i]));
+        index.Entries.emplace(index.Hashes.back(), int(i));
+    }
+    int found = -1;
+    for (auto [it, end] = index.Entries.equal_range(HashOf(style)); it != end; ++it) {
+        const Style& candidate = list[size_t(it->second)];
+        if ((found < 0 || it->second < found) && candidate.IsEqual(style)
+            && (!sameName || candidate.StyleName == style.StyleName))
+            found = it->second;
+    }
+    return found;
+}
+
+int TRVStyle::FindTextStyle(const TRVTextStyle& style, bool sameName) const {
+    return Find(FTextStyles, FTextIndex, style, sameName);
+}
+
+int TRVStyle::FindParaStyle(const TRVParaStyle& style, bool sameName) const {
+    return Find(FParaStyles, FParaIndex, style, sameName);
+}
 
 int TRVStyle::AddTextStyleIfNeeded(const TRVTextStyle& style) {
     const int found = FindTextStyle(style);
@@ -67,4 +152,10 @@ int TRVStyle::AddParaStyleIfNeeded(const TRVParaStyle& style) {
     TRVParaStyle added = style;
     added.Standard = false;
     return AddParaStyle(added);
+}
+
+int RVLimits::ToInt(double value, int lo, int hi) {
+    if (std::isnan(value))
+        return lo;
+    return int(std::lround(std::clamp(value, double(lo), double(hi))));
 }

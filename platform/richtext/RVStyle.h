@@ -7,7 +7,9 @@
 #include "foundation/ovColors.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 enum class TRVBiDiMode : std::uint8_t { Unspecified, LeftToRight, RightToLeft };
@@ -146,18 +148,55 @@ struct TRVParaStyle : TRVParaProps {
     }
 };
 
+// The values a document may hold: the "rvf" loader refuses values outside
+// these ranges, and the readers of other formats (RTF, HTML, a
+// QTextDocument) clamp to them, so that whatever they read can be saved
+// and loaded back. Lengths are pixels; "either way" allows the negative too.
+namespace RVLimits {
+inline constexpr int MinFontSize = 1;       // half-points
+inline constexpr int MaxFontSize = 100000;  // half-points
+inline constexpr int MaxVShift = 1000;      // percent, either way
+inline constexpr int MaxCharSpacing = 10000; // either way
+// Indents, paragraph spacing, line spacing, border and background offsets,
+// tab positions: either way.
+inline constexpr int MaxParaLength = 1000000;
+// Widths of borders, rules and breaks; cell spacing and padding.
+inline constexpr int MaxLineWidth = 1000;
+inline constexpr int MaxPictureSize = 1000000; // set width and height
+// Best widths of tables and cells (negative: percent) and cell heights.
+inline constexpr int MaxTableLength = 100000;
+
+// The value rounded and clamped into lo..hi (NaN gives lo): a double out of
+// int's range never reaches a conversion.
+int ToInt(double value, int lo, int hi);
+} // namespace RVLimits
+
 // Text output engine of the sheet; recorded for the settings that choose it,
 // the Qt text engine serves both.
 enum class TRVTextEngine : std::uint8_t { Default, Windows };
+
+// Hashes of what takes part in the equality of styles.
+std::size_t HashOf(const TRVTextProps& props);
+std::size_t HashOf(const TRVParaProps& props);
 
 class TRVStyle {
 public:
     // One text style and one paragraph style, both standard.
     TRVStyle();
 
-    std::vector<TRVTextStyle>& TextStyles() { return FTextStyles; }
+    // The lookups below use an index by hash. The non-const accessors hand
+    // styles out for changing, and the styles handed out are indexed anew
+    // at the next lookup: change a style through a reference taken after
+    // the last lookup, not through one kept from before it.
+    std::vector<TRVTextStyle>& TextStyles() {
+        FTextIndex.Valid = false;
+        return FTextStyles;
+    }
     const std::vector<TRVTextStyle>& TextStyles() const { return FTextStyles; }
-    std::vector<TRVParaStyle>& ParaStyles() { return FParaStyles; }
+    std::vector<TRVParaStyle>& ParaStyles() {
+        FParaIndex.Valid = false;
+        return FParaStyles;
+    }
     const std::vector<TRVParaStyle>& ParaStyles() const { return FParaStyles; }
 
     // Checked access: ERangeError for an index outside the list.
@@ -172,9 +211,10 @@ public:
     int AddTextStyle(const TRVTextStyle& style);
     int AddParaStyle(const TRVParaStyle& style);
 
-    // First equal style (name and Standard flag ignored), or -1.
-    int FindTextStyle(const TRVTextStyle& style) const;
-    int FindParaStyle(const TRVParaStyle& style) const;
+    // First equal style (name and Standard flag ignored; with sameName the
+    // name must be equal too), or -1.
+    int FindTextStyle(const TRVTextStyle& style, bool sameName = false) const;
+    int FindParaStyle(const TRVParaStyle& style, bool sameName = false) const;
 
     // The first equal style, or a new copy marked not standard.
     int AddTextStyleIfNeeded(const TRVTextStyle& style);
@@ -194,8 +234,24 @@ public:
     void SetPixelsPerInch(int ppi) { FPixelsPerInch = ppi; }
 
 private:
+    // Style numbers by the hash of their style, for the first
+    // Hashes.size() styles of a list; Changed are styles handed out since,
+    // Valid is false when the whole list was.
+    struct TIndex {
+        std::unordered_multimap<std::size_t, int> Entries;
+        std::vector<std::size_t> Hashes; // of each indexed style
+        std::vector<int> Changed;
+        bool Valid = true;
+        // A style handed out; past as many as are indexed, the whole index
+        // is made anew instead.
+        void NoteChange(int i);
+    };
+    template <class Style>
+    static int Find(const std::vector<Style>& list, TIndex& index, const Style& style, bool sameName);
+
     std::vector<TRVTextStyle> FTextStyles;
     std::vector<TRVParaStyle> FParaStyles;
+    mutable TIndex FTextIndex, FParaIndex;
     TColor FHoverColor = clNone;
     int FDefCodePage = 0;
     TRVTextEngine FTextEngine = TRVTextEngine::Default;

@@ -31,20 +31,7 @@ TRVTableItem::TRVTableItem(int rows, int cols, TRVStyle& style, bool withCells) 
 
 TRVTableItem::TRVTableItem(const TRVTableItem& other)
     : TRVItem(other),
-      BestWidth(other.BestWidth),
-      Color(other.Color),
-      BorderWidth(other.BorderWidth),
-      BorderColor(other.BorderColor),
-      CellBorderWidth(other.CellBorderWidth),
-      CellBorderColor(other.CellBorderColor),
-      VRuleWidth(other.VRuleWidth),
-      VRuleColor(other.VRuleColor),
-      HRuleWidth(other.HRuleWidth),
-      HRuleColor(other.HRuleColor),
-      CellHSpacing(other.CellHSpacing),
-      CellVSpacing(other.CellVSpacing),
-      CellPadding(other.CellPadding),
-      Options(other.Options),
+      TRVTableProps(other),
       FStyle(other.FStyle),
       FColCount(other.FColCount) {
     FRows.resize(other.FRows.size());

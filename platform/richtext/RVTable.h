@@ -45,7 +45,25 @@ enum : std::uint16_t {
     rvtoHideGridLines = 32,
 };
 
-class TRVTableItem final : public TRVItem {
+// The table's own properties, which copies take over in one step.
+struct TRVTableProps {
+    int BestWidth = 0; // pixels; negative: percent of the view (-100 is 100 %)
+    TColor Color = clNone;
+    int BorderWidth = 0;
+    TColor BorderColor = clWindowText;
+    int CellBorderWidth = 0;
+    TColor CellBorderColor = clWindowText;
+    int VRuleWidth = 0;
+    TColor VRuleColor = clWindowText;
+    int HRuleWidth = 0;
+    TColor HRuleColor = clWindowText;
+    int CellHSpacing = 2;
+    int CellVSpacing = 2;
+    int CellPadding = 1;
+    std::uint16_t Options = rvtoEditing | rvtoRowSizing | rvtoColSizing | rvtoRowSelect | rvtoColSelect;
+};
+
+class TRVTableItem final : public TRVItem, public TRVTableProps {
 public:
     // rows and cols must be 1 or more (ERangeError otherwise). Without
     // cells every place is empty until SetCell fills the grid.
@@ -81,20 +99,8 @@ public:
     // spans; the grid must stay consistent (each place covered once).
     void SetCell(int row, int col, std::unique_ptr<TRVTableCell> cell, int colSpan = 1, int rowSpan = 1);
 
-    int BestWidth = 0; // pixels; negative: percent of the view (-100 is 100 %)
-    TColor Color = clNone;
-    int BorderWidth = 0;
-    TColor BorderColor = clWindowText;
-    int CellBorderWidth = 0;
-    TColor CellBorderColor = clWindowText;
-    int VRuleWidth = 0;
-    TColor VRuleColor = clWindowText;
-    int HRuleWidth = 0;
-    TColor HRuleColor = clWindowText;
-    int CellHSpacing = 2;
-    int CellVSpacing = 2;
-    int CellPadding = 1;
-    std::uint16_t Options = rvtoEditing | rvtoRowSizing | rvtoColSizing | rvtoRowSelect | rvtoColSelect;
+    const TRVTableProps& Props() const { return *this; }
+    void SetProps(const TRVTableProps& props) { static_cast<TRVTableProps&>(*this) = props; }
 
 private:
     TRVTableItem(const TRVTableItem& other);

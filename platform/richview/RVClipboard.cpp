@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QTextDocument>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace RVClipboard {
 
@@ -52,36 +54,47 @@ QMimeData* MakeMimeData(const std::string& rtf, const QString& html, const QStri
 
 namespace {
 
-// A snapshot read back into a document of its own.
-struct TSnapshot {
-    TRVStyle Style;
-    TRVDocument Doc{Style};
-    explicit TSnapshot(const std::string& rvf) { LoadRVF(Doc, rvf); }
+// A snapshot, read back into a document of its own once for whichever
+// format is asked first; both RTF types share one RTF text.
+class TSnapshot {
+public:
+    explicit TSnapshot(std::string rvf) : FRvf(std::move(rvf)) {}
+    const std::string& Rvf() const { return FRvf; }
+    TRVDocument& Doc() {
+        if (!FDoc) {
+            FDoc = std::make_unique<TRVDocument>(FStyle);
+            LoadRVF(*FDoc, FRvf);
+        }
+        return *FDoc;
+    }
+    const QByteArray& Rtf() {
+        if (!FRtf)
+            FRtf = QByteArray::fromStdString(SaveRTF(Doc()));
+        return *FRtf;
+    }
+
+private:
+    std::string FRvf;
+    TRVStyle FStyle;
+    std::unique_ptr<TRVDocument> FDoc;
+    std::optional<QByteArray> FRtf;
 };
 
 } // namespace
 
 QMimeData* MakeDocumentMimeData(std::string rvf) {
     auto* data = new TDelayedMimeData;
-    auto shared = std::make_shared<const std::string>(std::move(rvf));
-    const auto rtf = [shared] {
-        TSnapshot snapshot(*shared);
-        return QByteArray::fromStdString(SaveRTF(snapshot.Doc));
-    };
-    data->AddFormat(QLatin1String(MimeRtf), rtf);
-    data->AddFormat(QLatin1String(MimeRtfAlt), rtf);
-    data->AddFormat(QLatin1String(MimeHtml), [shared] {
-        TSnapshot snapshot(*shared);
+    auto snapshot = std::make_shared<TSnapshot>(std::move(rvf));
+    data->AddFormat(QLatin1String(MimeRtf), [snapshot] { return snapshot->Rtf(); });
+    data->AddFormat(QLatin1String(MimeRtfAlt), [snapshot] { return snapshot->Rtf(); });
+    data->AddFormat(QLatin1String(MimeHtml), [snapshot] {
         QTextDocument doc;
         TRVItemStore store;
-        TRVTextDocWriter(doc, store, nullptr).WriteDocument(snapshot.Doc);
+        TRVTextDocWriter(doc, store, nullptr).WriteDocument(snapshot->Doc());
         return doc.toHtml().toUtf8();
     });
-    data->AddFormat(QLatin1String(MimeText), [shared] {
-        TSnapshot snapshot(*shared);
-        return SaveText(snapshot.Doc).toUtf8();
-    });
-    data->AddFormat(QLatin1String(MimeRvf), [shared] { return QByteArray::fromStdString(*shared); });
+    data->AddFormat(QLatin1String(MimeText), [snapshot] { return SaveText(snapshot->Doc()).toUtf8(); });
+    data->AddFormat(QLatin1String(MimeRvf), [snapshot] { return QByteArray::fromStdString(snapshot->Rvf()); });
     return data;
 }
 

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTextDocument>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -55,7 +56,7 @@ QString LocalResourcePath(const QString& baseFolder, const QUrl& name) {
 bool ImportHtml(TRVDocument& part, const QString& html, const QString& baseFolder,
                 const TRVReadHyperlinkEvent& onReadHyperlink) {
     TLocalHtmlDocument doc(baseFolder);
-    const TRVTextStyle& normal = part.Style().TextStyle(0);
+    const TRVTextStyle& normal = std::as_const(part.Style()).TextStyle(0);
     QFont font = QGuiApplication::font();
     font.setPointSizeF(RVQt::ZoomedPointSize(part.Style(), normal.SizeDouble));
     doc.setDefaultFont(font);

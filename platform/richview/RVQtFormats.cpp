@@ -7,7 +7,6 @@
 #include <QFont>
 #include <QTextCharFormat>
 #include <QTextOption>
-#include <cmath>
 
 namespace RVQt {
 
@@ -38,6 +37,11 @@ Qt::LayoutDirection DirectionOf(TRVBiDiMode mode) {
         return Qt::LayoutDirectionAuto;
     }
 }
+
+// Values read from formats that did not come from a style (imported or
+// pasted text) are clamped to what a document may hold.
+int FontSize(double halfPoints) { return RVLimits::ToInt(halfPoints, RVLimits::MinFontSize, RVLimits::MaxFontSize); }
+int ParaLength(double pixels) { return RVLimits::ToInt(pixels, -RVLimits::MaxParaLength, RVLimits::MaxParaLength); }
 
 } // namespace
 
@@ -135,9 +139,9 @@ TRVTextStyle CharFormatToTextStyle(const QTextCharFormat& format, const TRVStyle
     if (!families.isEmpty() && !families.first().isEmpty())
         s.FontName = families.first();
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
-        s.SizeDouble = int(std::lround(format.fontPointSize() * 2 * 96.0 / Ppi(sheet)));
+        s.SizeDouble = FontSize(format.fontPointSize() * 2 * 96.0 / Ppi(sheet));
     else if (format.hasProperty(QTextFormat::FontPixelSize) && format.intProperty(QTextFormat::FontPixelSize) > 0)
-        s.SizeDouble = int(std::lround(format.intProperty(QTextFormat::FontPixelSize) * 72.0 * 2 / Ppi(sheet)));
+        s.SizeDouble = FontSize(format.intProperty(QTextFormat::FontPixelSize) * 72.0 * 2 / Ppi(sheet));
     s.Style = 0;
     if (format.fontWeight() >= QFont::DemiBold)
         s.Style |= fsBold;
@@ -181,26 +185,26 @@ TRVParaStyle BlockFormatToParaStyle(const QTextBlockFormat& format) {
         s.Alignment = TRVAlignment::Center;
     else if (align & (Qt::AlignRight | Qt::AlignTrailing) && !(align & Qt::AlignLeft))
         s.Alignment = TRVAlignment::Right;
-    s.LeftIndent = int(std::lround(format.leftMargin() + format.indent() * 40));
-    s.RightIndent = int(std::lround(format.rightMargin()));
-    s.FirstIndent = int(std::lround(format.textIndent()));
-    s.SpaceBefore = int(std::lround(format.topMargin()));
-    s.SpaceAfter = int(std::lround(format.bottomMargin()));
+    s.LeftIndent = ParaLength(format.leftMargin() + format.indent() * 40.0);
+    s.RightIndent = ParaLength(format.rightMargin());
+    s.FirstIndent = ParaLength(format.textIndent());
+    s.SpaceBefore = ParaLength(format.topMargin());
+    s.SpaceAfter = ParaLength(format.bottomMargin());
     switch (format.lineHeightType()) {
     case QTextBlockFormat::ProportionalHeight:
-        s.LineSpacing = int(std::lround(format.lineHeight()));
+        s.LineSpacing = ParaLength(format.lineHeight());
         break;
     case QTextBlockFormat::LineDistanceHeight:
         s.LineSpacingType = TRVLineSpacingType::SpaceBetween;
-        s.LineSpacing = int(std::lround(format.lineHeight()));
+        s.LineSpacing = ParaLength(format.lineHeight());
         break;
     case QTextBlockFormat::MinimumHeight:
         s.LineSpacingType = TRVLineSpacingType::AtLeast;
-        s.LineSpacing = int(std::lround(format.lineHeight()));
+        s.LineSpacing = ParaLength(format.lineHeight());
         break;
     case QTextBlockFormat::FixedHeight:
         s.LineSpacingType = TRVLineSpacingType::Exactly;
-        s.LineSpacing = int(std::lround(format.lineHeight()));
+        s.LineSpacing = ParaLength(format.lineHeight());
         break;
     default:
         break;

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 using namespace RVQt;
 
@@ -33,8 +34,13 @@ int TextLengthOf(const TRVItemPlace& place, const TRVDocument& part) {
 
 QString PictureName(int id) { return QStringLiteral("rvpic:%1").arg(id); }
 
-QImage PlaceholderImage(int width, int height) {
-    QImage image(std::max(width, 8), std::max(height, 8), QImage::Format_ARGB32_Premultiplied);
+// What stands for a picture Qt cannot draw (a metafile): a small image that
+// the image format scales to the picture's set size (an image of that size
+// could take gigabytes), 8 pixels square when none is set.
+constexpr int PlaceholderShownSize = 8;
+
+QImage PlaceholderImage() {
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(224, 224, 224));
     QPainter painter(&image);
     painter.setPen(QColor(128, 128, 128));
@@ -46,6 +52,22 @@ int ValidPara(const TRVStyle& sheet, int paraNo) { return paraNo >= 0 && paraNo 
 
 int ValidText(const TRVStyle& sheet, int styleNo) {
     return styleNo >= 0 && styleNo < sheet.TextStyleCount() ? styleNo : 0;
+}
+
+// Widths read from a QTextDocument, clamped to what a document may hold.
+int LineWidth(double pixels) { return RVLimits::ToInt(pixels, 0, RVLimits::MaxLineWidth); }
+
+// A table or cell width: pixels, or negative for percent; 0 automatic.
+int BestWidth(const QTextLength& length) {
+    const int value = RVLimits::ToInt(length.rawValue(), 0, RVLimits::MaxTableLength);
+    switch (length.type()) {
+    case QTextLength::FixedLength:
+        return value;
+    case QTextLength::PercentageLength:
+        return -value;
+    default:
+        return 0;
+    }
 }
 
 bool StartsParagraph(const TRVDocument& part, int i) {
@@ -71,7 +93,7 @@ void TRVDocMap::Clear() {
 
 void TRVDocMap::AddLeaf(const TRVItemPlace& place) {
     TRVItemPlace added = place;
-    if (added.Text && added.Part->Style().TextStyle(added.Part->GetItemStyle(added.ItemNo)).Jump) {
+    if (added.Text && std::as_const(added.Part->Style()).TextStyle(added.Part->GetItemStyle(added.ItemNo)).Jump) {
         added.JumpId = int(FJumps.size());
         FJumps.push_back(int(FLeaves.size()));
     }
@@ -252,20 +274,7 @@ std::unique_ptr<TRVTableItem> CloneTableShell(const TRVTableItem& table) {
     shell->Tag = table.Tag;
     shell->ItemName = table.ItemName;
     shell->Checkpoint = table.Checkpoint;
-    shell->BestWidth = table.BestWidth;
-    shell->Color = table.Color;
-    shell->BorderWidth = table.BorderWidth;
-    shell->BorderColor = table.BorderColor;
-    shell->CellBorderWidth = table.CellBorderWidth;
-    shell->CellBorderColor = table.CellBorderColor;
-    shell->VRuleWidth = table.VRuleWidth;
-    shell->VRuleColor = table.VRuleColor;
-    shell->HRuleWidth = table.HRuleWidth;
-    shell->HRuleColor = table.HRuleColor;
-    shell->CellHSpacing = table.CellHSpacing;
-    shell->CellVSpacing = table.CellVSpacing;
-    shell->CellPadding = table.CellPadding;
-    shell->Options = table.Options;
+    shell->SetProps(table.Props());
     return shell;
 }
 
@@ -392,13 +401,15 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
             break;
         case rvsPicture: {
             const auto& picture = static_cast<const TRVPictureItem&>(item);
-            const QImage image =
-                picture.Image.isNull() ? PlaceholderImage(picture.Width, picture.Height) : picture.Image;
+            const bool placeholder = picture.Image.isNull();
+            const QImage image = placeholder ? PlaceholderImage() : picture.Image;
             QTextImageFormat imageFormat;
             imageFormat.merge(format);
             imageFormat.setName(PictureName(id));
-            imageFormat.setWidth(picture.Width > 0 ? picture.Width : image.width());
-            imageFormat.setHeight(picture.Height > 0 ? picture.Height : image.height());
+            imageFormat.setWidth(picture.Width > 0 ? picture.Width : placeholder ? PlaceholderShownSize : image.width());
+            imageFormat.setHeight(picture.Height > 0 ? picture.Height
+                                  : placeholder      ? PlaceholderShownSize
+                                                     : image.height());
             FDoc.addResource(QTextDocument::ImageResource, QUrl(PictureName(id)), image);
             cursor.insertImage(imageFormat);
             break;
@@ -656,10 +667,12 @@ private:
             if (image.isNull())
                 return; // a picture that could not be loaded is left out
             auto picture = std::make_unique<TRVPictureItem>(image);
-            if (format.hasProperty(QTextFormat::ImageWidth) && int(format.width()) != image.width())
-                picture->Width = int(format.width());
-            if (format.hasProperty(QTextFormat::ImageHeight) && int(format.height()) != image.height())
-                picture->Height = int(format.height());
+            const int width = RVLimits::ToInt(format.width(), 0, RVLimits::MaxPictureSize);
+            const int height = RVLimits::ToInt(format.height(), 0, RVLimits::MaxPictureSize);
+            if (format.hasProperty(QTextFormat::ImageWidth) && width != image.width())
+                picture->Width = width;
+            if (format.hasProperty(QTextFormat::ImageHeight) && height != image.height())
+                picture->Height = height;
             if (format.isAnchor())
                 picture->Tag = WideToUTF8(format.anchorHref());
             item = std::move(picture);
@@ -781,32 +794,15 @@ private:
         QString name;
         const TRVItem* prototype = Prototype(format);
         if (auto* shell = dynamic_cast<const TRVTableItem*>(prototype)) {
-            auto copy = CloneTableShell(*shell);
-            table->BestWidth = copy->BestWidth;
-            table->Color = copy->Color;
-            table->BorderWidth = copy->BorderWidth;
-            table->BorderColor = copy->BorderColor;
-            table->CellBorderWidth = copy->CellBorderWidth;
-            table->CellBorderColor = copy->CellBorderColor;
-            table->VRuleWidth = copy->VRuleWidth;
-            table->VRuleColor = copy->VRuleColor;
-            table->HRuleWidth = copy->HRuleWidth;
-            table->HRuleColor = copy->HRuleColor;
-            table->CellHSpacing = copy->CellHSpacing;
-            table->CellVSpacing = copy->CellVSpacing;
-            table->CellPadding = copy->CellPadding;
-            table->Options = copy->Options;
-            table->Tag = copy->Tag;
-            table->ParaNo = copy->ParaNo;
+            table->SetProps(shell->Props());
+            table->Tag = shell->Tag;
+            table->ParaNo = shell->ParaNo;
             TakeIdentity(format, *table, name);
         } else {
-            table->BorderWidth = int(format.border());
-            table->CellHSpacing = table->CellVSpacing = int(format.cellSpacing());
-            table->CellPadding = int(format.cellPadding());
-            if (format.width().type() == QTextLength::PercentageLength)
-                table->BestWidth = -int(format.width().rawValue());
-            else if (format.width().type() == QTextLength::FixedLength)
-                table->BestWidth = int(format.width().rawValue());
+            table->BorderWidth = LineWidth(format.border());
+            table->CellHSpacing = table->CellVSpacing = LineWidth(format.cellSpacing());
+            table->CellPadding = LineWidth(format.cellPadding());
+            table->BestWidth = BestWidth(format.width());
             if (format.hasProperty(QTextFormat::BackgroundBrush))
                 table->Color = FromQColor(format.background().color());
         }
@@ -829,20 +825,16 @@ private:
                 const QTextTableCellFormat cellFormat = qcell.format().toTableCellFormat();
                 if (cellFormat.hasProperty(PropCellBestWidth)) {
                     cell->Color = cellFormat.intProperty(PropCellColor);
-                    cell->BestWidth = cellFormat.intProperty(PropCellBestWidth);
-                    cell->BestHeight = cellFormat.intProperty(PropCellBestHeight);
+                    cell->BestWidth = std::clamp(cellFormat.intProperty(PropCellBestWidth), -RVLimits::MaxTableLength,
+                                                 RVLimits::MaxTableLength);
+                    cell->BestHeight = std::clamp(cellFormat.intProperty(PropCellBestHeight), 0, RVLimits::MaxTableLength);
                     cell->VAlign = TRVCellVAlign(std::clamp(cellFormat.intProperty(PropCellVAlign), 0, 3));
                 } else {
                     if (cellFormat.hasProperty(QTextFormat::BackgroundBrush)
                         && cellFormat.background().style() != Qt::NoBrush)
                         cell->Color = FromQColor(cellFormat.background().color());
-                    if (qcell.columnSpan() == 1 && c < widths.size()) {
-                        const QTextLength w = widths[c];
-                        if (w.type() == QTextLength::FixedLength)
-                            cell->BestWidth = int(w.rawValue());
-                        else if (w.type() == QTextLength::PercentageLength)
-                            cell->BestWidth = -int(w.rawValue());
-                    }
+                    if (qcell.columnSpan() == 1 && c < widths.size())
+                        cell->BestWidth = BestWidth(widths[c]);
                 }
                 TRVDocument& data = cell->Data();
                 if (FMap)

@@ -26,6 +26,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace RVQt;
 
@@ -387,7 +388,7 @@ void TRichView::UpdateHover(int jumpId) {
     FHoverJump = jumpId;
     QList<QTextEdit::ExtraSelection> selections;
     if (const TRVItemPlace* leaf = FMap->Jump(jumpId)) {
-        const TRVTextStyle& style = FStyle->TextStyle(leaf->Part->GetItemStyle(leaf->ItemNo));
+        const TRVTextStyle& style = std::as_const(*FStyle).TextStyle(leaf->Part->GetItemStyle(leaf->ItemNo));
         QTextEdit::ExtraSelection hover;
         hover.cursor = QTextCursor(document());
         hover.cursor.setPosition(leaf->TextStart());
@@ -478,9 +479,12 @@ void TRichView::wheelEvent(QWheelEvent* event) {
         QTextEdit::wheelEvent(event);
         return;
     }
-    // One notch scrolls WheelStep small steps.
-    const int notches = event->angleDelta().y() / 120;
-    verticalScrollBar()->setValue(ScrollY() - notches * FWheelStep * FVSmallStep);
+    // One notch (120) scrolls WheelStep small steps. Fine wheels and
+    // touchpads send parts of a notch: what is left below a pixel adds up.
+    const qint64 sum = FWheelRest + qint64(event->angleDelta().y()) * FWheelStep * FVSmallStep;
+    const qint64 pixels = sum / 120;
+    FWheelRest = int(sum - pixels * 120);
+    verticalScrollBar()->setValue(int(std::clamp<qint64>(ScrollY() - pixels, INT32_MIN, INT32_MAX)));
     event->accept();
 }
 
@@ -631,6 +635,7 @@ void TRichView::SetColor(TColor color) {
 
 void TRichView::SetBackgroundBitmap(const QImage& image) {
     FBackground = image;
+    FBackgroundTile = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     viewport()->update();
 }
 
@@ -714,10 +719,10 @@ void TRichView::PaintBackground(QPainter& painter, const QRect& rect) {
         painter.drawImage(area, FBackground);
         break;
     case TBackgroundStyle::bsTiled:
-        painter.drawTiledPixmap(area, QPixmap::fromImage(FBackground));
+        painter.drawTiledPixmap(area, FBackgroundTile);
         break;
     case TBackgroundStyle::bsTiledAndScrolled:
-        painter.drawTiledPixmap(area, QPixmap::fromImage(FBackground),
+        painter.drawTiledPixmap(area, FBackgroundTile,
                                 QPoint(horizontalScrollBar()->value() % FBackground.width(),
                                        ScrollY() % FBackground.height()));
         break;
@@ -730,46 +735,60 @@ void TRichView::PaintBackground(QPainter& painter, const QRect& rect) {
     }
 }
 
+void TRichView::PaintParagraphBack(QPainter& painter, const QTextBlockFormat& format, const QRect& blockRect) {
+    if (!format.hasProperty(PropParaStyle))
+        return;
+    const int paraNo = format.intProperty(PropParaStyle);
+    if (paraNo < 0 || paraNo >= FStyle->ParaStyleCount())
+        return;
+    const TRVParaStyle& para = std::as_const(*FStyle).ParaStyle(paraNo);
+    const TRVRectOffsets& o = para.Background.BorderOffsets;
+    if (const QColor back = ToQColor(para.Background.Color); back.isValid())
+        painter.fillRect(blockRect.adjusted(-o.Left, -o.Top, o.Right, o.Bottom), back);
+    const TRVBorder& border = para.Border;
+    if (border.Style == TRVBorderStyle::None || border.Width <= 0 || !border.VisibleBorders)
+        return;
+    const TRVRectOffsets& b = border.BorderOffsets;
+    const QRect r = blockRect.adjusted(-b.Left, -b.Top, b.Right, b.Bottom);
+    QPen pen(ToQColor(border.Color).isValid() ? ToQColor(border.Color) : palette().color(QPalette::Text));
+    pen.setWidth(border.Width);
+    pen.setStyle(border.Style == TRVBorderStyle::Dotted   ? Qt::DotLine
+                 : border.Style == TRVBorderStyle::Dashed ? Qt::DashLine
+                                                          : Qt::SolidLine);
+    painter.setPen(pen);
+    if (border.VisibleBorders & rvbLeft)
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+    if (border.VisibleBorders & rvbTop)
+        painter.drawLine(r.topLeft(), r.topRight());
+    if (border.VisibleBorders & rvbRight)
+        painter.drawLine(r.topRight(), r.bottomRight());
+    if (border.VisibleBorders & rvbBottom)
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
 void TRichView::PaintParagraphs(QPainter& painter, const QRect& rect) {
     const QPoint shift = DocumentToClient(QPoint(0, 0));
     const QTextCursor selection = textCursor();
+    const bool hooks = FOnDrawParaBack || FOnDrawStyleText;
     ForEachVisibleBlock(rect, [&](const QTextBlock& block, const QRectF& bounds) {
-        const int blockEnd = block.position() + block.length() - 1;
-        const int first = FMap->FirstLeafFrom(block.position());
-        if (first >= int(FMap->Leaves().size()) || FMap->Leaves()[size_t(first)].Start > blockEnd)
-            return;
-        const TRVItemPlace& head = FMap->Leaves()[size_t(first)];
-        const TRVParaStyle& para = FStyle->ParaStyle(
-            std::clamp(head.Part->GetItemPara(head.ItemNo), 0, FStyle->ParaStyleCount() - 1));
         const QRect blockRect = bounds.toAlignedRect().translated(shift);
-        bool doDefault = true;
-        if (FOnDrawParaBack)
-            FOnDrawParaBack(this, painter, *head.Part, head.ItemNo, blockRect, doDefault);
-        if (doDefault) {
-            const TRVRectOffsets& o = para.Background.BorderOffsets;
-            if (const QColor back = ToQColor(para.Background.Color); back.isValid())
-                painter.fillRect(blockRect.adjusted(-o.Left, -o.Top, o.Right, o.Bottom), back);
-            const TRVBorder& border = para.Border;
-            if (border.Style != TRVBorderStyle::None && border.Width > 0 && border.VisibleBorders) {
-                const TRVRectOffsets& b = border.BorderOffsets;
-                const QRect r = blockRect.adjusted(-b.Left, -b.Top, b.Right, b.Bottom);
-                QPen pen(ToQColor(border.Color).isValid() ? ToQColor(border.Color) : palette().color(QPalette::Text));
-                pen.setWidth(border.Width);
-                pen.setStyle(border.Style == TRVBorderStyle::Dotted   ? Qt::DotLine
-                             : border.Style == TRVBorderStyle::Dashed ? Qt::DashLine
-                                                                      : Qt::SolidLine);
-                painter.setPen(pen);
-                if (border.VisibleBorders & rvbLeft)
-                    painter.drawLine(r.topLeft(), r.bottomLeft());
-                if (border.VisibleBorders & rvbTop)
-                    painter.drawLine(r.topLeft(), r.topRight());
-                if (border.VisibleBorders & rvbRight)
-                    painter.drawLine(r.topRight(), r.bottomRight());
-                if (border.VisibleBorders & rvbBottom)
-                    painter.drawLine(r.bottomLeft(), r.bottomRight());
-            }
+        const int blockEnd = block.position() + block.length() - 1;
+        // The hooks are told the paragraph's first item (the map is current
+        // when they are set); the look itself comes from the block.
+        int first = -1;
+        if (hooks) {
+            first = FMap->FirstLeafFrom(block.position());
+            if (first >= int(FMap->Leaves().size()) || FMap->Leaves()[size_t(first)].Start > blockEnd)
+                first = -1;
         }
-        if (!FOnDrawStyleText)
+        bool doDefault = true;
+        if (FOnDrawParaBack && first >= 0) {
+            const TRVItemPlace& head = FMap->Leaves()[size_t(first)];
+            FOnDrawParaBack(this, painter, *head.Part, head.ItemNo, blockRect, doDefault);
+        }
+        if (doDefault)
+            PaintParagraphBack(painter, block.blockFormat(), blockRect);
+        if (!FOnDrawStyleText || first < 0)
             return;
         const QTextLayout* layout = block.layout();
         const QPointF origin = LayoutOrigin(block) + QPointF(shift);
@@ -829,7 +848,11 @@ void TRichView::PaintCheckpoints(QPainter& painter, const QRect& rect) {
 }
 
 void TRichView::paintEvent(QPaintEvent* event) {
-    EnsureModel(); // the map must match what is drawn
+    // The hooks and checkpoint marks are told items, so the map must match
+    // what is drawn then; plain painting needs only the blocks, so that an
+    // editor does not read its whole document back on every paint.
+    if (FOnDrawParaBack || FOnDrawStyleText || (FOptions & rvoShowCheckpoints))
+        EnsureModel();
     if (!FBuilding) {
         QPainter painter(viewport());
         PaintBackground(painter, event->rect());
@@ -856,7 +879,7 @@ std::unique_ptr<QTextDocument> TRichView::CreatePrintDocument() const {
         const int paraNo = format.intProperty(PropParaStyle);
         if (paraNo < 0 || paraNo >= FStyle->ParaStyleCount())
             continue;
-        if (const QColor back = ToQColor(FStyle->ParaStyle(paraNo).Background.Color); back.isValid()) {
+        if (const QColor back = ToQColor(std::as_const(*FStyle).ParaStyle(paraNo).Background.Color); back.isValid()) {
             QTextBlockFormat colored = format;
             colored.setBackground(back);
             QTextCursor(block).setBlockFormat(colored);

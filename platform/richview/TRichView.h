@@ -18,6 +18,7 @@
 
 #include <QCursor>
 #include <QImage>
+#include <QPixmap>
 #include <QTextEdit>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 class QPainter;
 class QPrinter;
 class QTextBlock;
+class QTextBlockFormat;
 class QTextDocument;
 class TRVDocMap;
 class TRVDocument;
@@ -243,6 +245,8 @@ private:
     QPointF LayoutOrigin(const QTextBlock& block) const;
     void PaintBackground(QPainter& painter, const QRect& rect);
     void PaintParagraphs(QPainter& painter, const QRect& rect);
+    // The background and border of the paragraph style in the block format.
+    void PaintParagraphBack(QPainter& painter, const QTextBlockFormat& format, const QRect& blockRect);
     void PaintCheckpoints(QPainter& painter, const QRect& rect);
     template <class Fn>
     void ForEachVisibleBlock(const QRect& clientRect, Fn&& fn);
@@ -255,9 +259,11 @@ private:
     bool FBuilding = false;
     int FVSmallStep = 10;
     int FWheelStep = 2;
+    int FWheelRest = 0; // wheel movement not yet scrolled, in 1/120 pixels
     QMargins FMargins{5, 5, 5, 5};
     TColor FColor = clNone;
     QImage FBackground;
+    QPixmap FBackgroundTile; // the picture converted once for tiling
     TBackgroundStyle FBackgroundStyle = TBackgroundStyle::bsNoBitmap;
     unsigned FOptions = rvoAllowSelection;
     TRVBiDiMode FBiDiMode = TRVBiDiMode::Unspecified;

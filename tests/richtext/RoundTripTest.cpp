@@ -211,6 +211,14 @@ TEST(NativeFormat, RefusesOtherFormatsVersionsAndDamagedDataWithoutChangingAnyth
     const size_t docLine = good.find("doc\r\n");
     ASSERT_NE(docLine, std::string::npos);
 
+    // Each table alone is small beside the text after it; all of them
+    // together are not.
+    std::string manyTables;
+    for (int i = 0; i < 100; ++i)
+        manyTables += "item kind=table rows=1 cols=3000 para=0 start=p\r\n"
+                      "cell row=0 col=0 colspan=3000\r\ndoc\r\nend\r\nendtable\r\n";
+    manyTables += "item kind=text style=0 para=0 start=p text=" + std::string(20000, 'x') + "\r\n";
+
     struct Case {
         const char* name;
         std::string data;
@@ -225,6 +233,7 @@ TEST(NativeFormat, RefusesOtherFormatsVersionsAndDamagedDataWithoutChangingAnyth
         {"unknown field", good.substr(0, docLine) + "doc\r\nitem kind=tab style=0 para=0 start=p class=TButton\r\nend\r\n"},
         {"huge table", good.substr(0, docLine)
                            + "doc\r\nitem kind=table rows=2000000000 cols=2000000000 para=0 start=p\r\n"},
+        {"tables beyond what the data may hold together", good.substr(0, docLine) + "doc\r\n" + manyTables + "end\r\n"},
         {"overlapping cells", good.substr(0, docLine)
                                   + "doc\r\nitem kind=table rows=1 cols=2 para=0 start=p\r\n"
                                     "cell row=0 col=0 colspan=2\r\ndoc\r\nend\r\ncell row=0 col=1\r\ndoc\r\nend\r\n"

@@ -1,3 +1,4 @@
+#include "AllocationMeter.h"
 #include "DocDump.h"
 
 #include "platform/richtext/RVDocument.h"
@@ -261,6 +262,41 @@ TEST_F(RtfReader, ATableOfManyRowsAndOneWideRowStaysSmall) {
     ASSERT_TRUE(table);
     EXPECT_EQ(table->RowCount(), 2001);
     EXPECT_LE((long long)table->RowCount() * table->ColCount(), 1LL << 20);
+}
+
+// Data that makes a reader copy or multiply what it has read: the memory a
+// read takes stays in proportion to the data.
+TEST_F(RtfReader, MemoryStaysInProportionToTheData) {
+    const auto repeat = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    std::string wideRow = "\\trowd";
+    for (int i = 1; i <= 4000; ++i)
+        wideRow += "\\cellx" + std::to_string(i);
+    // Rows with edges of their own make a grid of rows x rows places.
+    std::string squareTable;
+    for (int i = 1; i <= 1100; ++i)
+        squareTable += "\\trowd\\cellx" + std::to_string(i) + "\\intbl x\\cell\\row";
+    squareTable += "\\pard x\\par";
+
+    const struct Case {
+        const char* name;
+        std::string rtf;
+    } cases[] = {
+        {"tab stops that pile up", "{\\rtf1" + repeat("\\tx15 a\\par", 2000) + "}"},
+        {"one wide row definition for many rows", "{\\rtf1" + wideRow + repeat("\\intbl x\\cell\\row", 1000) + "}"},
+        {"many tables at the size limit", "{\\rtf1" + repeat(squareTable, 20) + "}"},
+    };
+    for (const Case& c : cases) {
+        TRVStyle ownSheet;
+        TRVDocument part(ownSheet);
+        const size_t peak = AllocationMeter::PeakDuring([&] { LoadRTF(part, c.rtf); });
+        EXPECT_LE(peak, 64 * c.rtf.size() + (1 << 20)) << c.name << ": " << peak << " bytes for " << c.rtf.size();
+        EXPECT_FALSE(part.IsEmpty()) << c.name;
+    }
 }
 
 } // namespace

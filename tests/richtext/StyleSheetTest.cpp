@@ -49,6 +49,39 @@ TEST(StyleSheet, AddIfNeededReusesTheFirstEqualStyleElseAppendsANonStandardOne) 
     EXPECT_EQ(sheet.AddParaStyleIfNeeded(Para("y", true, 11)), 2);
 }
 
+// Lookups go through an index by hash, which must follow styles changed,
+// appended or removed through the accessors between lookups.
+TEST(StyleSheet, LookupsFollowStylesChangedBetweenThem) {
+    TRVStyle sheet;
+    for (int size = 22; size < 222; size += 2)
+        sheet.AddTextStyle(Text("", true, size)); // styles 1..100
+    EXPECT_EQ(sheet.FindTextStyle(Text("", true, 30)), 5);
+    sheet.TextStyle(5).SizeDouble = 31; // handed out after a lookup
+    EXPECT_EQ(sheet.FindTextStyle(Text("", true, 30)), -1);
+    EXPECT_EQ(sheet.FindTextStyle(Text("", true, 31)), 5);
+    sheet.TextStyle(90).SizeDouble = 31; // an equal style later in the list
+    EXPECT_EQ(sheet.FindTextStyle(Text("", true, 31)), 5);
+    sheet.TextStyle(5).SizeDouble = 30;
+    EXPECT_EQ(sheet.FindTextStyle(Text("", true, 31)), 90);
+    for (int i = 0; i < 300; ++i) // more hand-outs than styles
+        sheet.TextStyle(1 + i % 100).Color = RGB(1, 1, 1);
+    EXPECT_EQ(sheet.FindTextStyle(Text("", true, 30)), -1);
+    sheet.TextStyles().erase(sheet.TextStyles().begin() + 1, sheet.TextStyles().end());
+    EXPECT_EQ(sheet.FindTextStyle(Text("", true, 20)), 0);
+    EXPECT_EQ(sheet.FindTextStyle(Text("", true, 31)), -1);
+    EXPECT_EQ(sheet.AddTextStyleIfNeeded(Text("", true, 31)), 1);
+
+    sheet.AddTextStyle(Text("named", true, 20));
+    EXPECT_EQ(sheet.FindTextStyle(Text("named", true, 20)), 0);
+    EXPECT_EQ(sheet.FindTextStyle(Text("named", true, 20), true), 2);
+    EXPECT_EQ(sheet.FindTextStyle(Text("unnamed", true, 20), true), -1);
+
+    sheet.AddParaStyle(Para("", true, 10));
+    EXPECT_EQ(sheet.FindParaStyle(Para("", true, 10)), 1);
+    sheet.ParaStyle(1).Tabs.push_back({40, TRVTabAlign::Left, {}});
+    EXPECT_EQ(sheet.FindParaStyle(Para("", true, 10)), -1);
+}
+
 TEST(StyleSheet, CheckedAccessOutsideTheSheetThrows) {
     TRVStyle sheet;
     EXPECT_THROW(sheet.TextStyle(1), ERangeError);

@@ -218,6 +218,45 @@ TEST_F(Editor, AControlStaysThroughEditsAndGoesWhenDeleted) {
     EXPECT_TRUE(button.isNull());
 }
 
+// Typing must not cost a read of the whole document per paint: plain
+// painting takes the paragraph look from the blocks, and only the hooks and
+// checkpoint marks, which are told items, bring the document up to date.
+TEST(EditorPaint, PaintingAfterAnEditReadsTheDocumentOnlyForHooksAndMarks) {
+    class TCountingEditor : public TRichViewEdit {
+    public:
+        int Reads = 0;
+
+    protected:
+        void EnsureModel() override {
+            ++Reads;
+            TRichViewEdit::EnsureModel();
+        }
+    } editor;
+    TRVParaStyle shaded;
+    shaded.Background.Color = RGB(255, 255, 0);
+    editor.Style().AddParaStyle(shaded);
+    editor.Document().AddNL(QStringLiteral("first"), 0, 0);
+    editor.Document().AddNL(QStringLiteral("shaded"), 0, 1);
+    editor.resize(300, 200);
+    editor.show();
+    QApplication::processEvents();
+    editor.Format();
+    editor.SetSelectionBounds(editor.Document(), 1, 7, 1, 7);
+    QTest::keyClicks(&editor, QStringLiteral("xyz"));
+    const QPoint probe(editor.viewport()->width() - 30, editor.cursorRect().center().y());
+
+    editor.Reads = 0;
+    EXPECT_EQ(editor.grab(editor.viewport()->geometry()).toImage().pixelColor(probe), QColor(255, 255, 0));
+    EXPECT_EQ(editor.Reads, 0);
+
+    int backs = 0;
+    editor.SetOnDrawParaBack([&](TRichView*, QPainter&, const TRVDocument&, int, const QRect&, bool&) { ++backs; });
+    editor.grab();
+    EXPECT_GT(editor.Reads, 0);
+    EXPECT_EQ(backs, 2);
+    EXPECT_EQ(editor.Document().GetItemText(1), QStringLiteral("shadedxyz"));
+}
+
 TEST(EditorEx, AfterClearIsCalledOnceTheDocumentIsEmpty) {
     TRichViewEditEx editor;
     editor.Clear(); // without a handler: the plain clear

@@ -1,6 +1,8 @@
 #include "tests/richtext/DocDump.h"
 
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVHtmlImport.h"
 
@@ -90,6 +92,44 @@ TEST_F(HtmlImport, PicturesComeOnlyFromFilesInsideTheBaseFolder) {
         EXPECT_EQ(picture, c.loaded);
     }
     EXPECT_TRUE(LocalResourcePath(QString(), QUrl(QStringLiteral("pic.png"))).isEmpty()); // no base: nothing
+}
+
+// Whatever an import gives, the native format saves and loads back: values
+// beyond what a document may hold are clamped on the way in.
+TEST_F(HtmlImport, ExtremeValuesAreClampedSoTheDocumentSavesAndLoadsBack) {
+    const struct Case {
+        const char* what;
+        bool rtf;
+        std::string data;
+    } cases[] = {
+        {"a font below a quarter point", false, "<p><span style=\"font-size:0.1pt\">tiny</span></p>"},
+        {"huge margins and line height", false,
+         "<p style=\"margin-left:100000000px; margin-top:1e15px; line-height:100000000%\">far</p>"},
+        {"a huge block indent", false, "<p style=\"-qt-block-indent:100000000\">deep</p>"},
+        {"a table with wide borders, spacing and widths", false,
+         "<table border=\"1500\" cellspacing=\"5000\" cellpadding=\"5000\" width=\"100000000\">"
+         "<tr><td width=\"100000000\">c</td></tr></table>"},
+        {"a picture of absurd size", false, "<p><img src=\"pic.png\" width=\"100000000000\" height=\"1e20\"></p>"},
+        {"RTF borders and padding", true,
+         "{\\rtf1\\pard\\brdrt\\brdrs\\brdrw20000 a\\par"
+         "\\trowd\\trpaddl20000\\trbrdrt\\brdrs\\brdrw20000\\clbrdrt\\brdrs\\brdrw20000\\cellx1000"
+         "\\intbl b\\cell\\row}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRVStyle own;
+        TRVDocument imported(own);
+        if (c.rtf)
+            LoadRTF(imported, c.data);
+        else
+            ImportHtml(imported, QString::fromStdString(c.data), Base());
+        ASSERT_FALSE(imported.IsEmpty());
+        TRVStyle other;
+        TRVDocument loaded(other);
+        QString error;
+        EXPECT_TRUE(LoadRVF(loaded, SaveRVF(imported), &error)) << error.toStdString();
+        EXPECT_EQ(loaded.ItemCount(), imported.ItemCount());
+    }
 }
 
 } // namespace

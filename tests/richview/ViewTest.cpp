@@ -9,6 +9,10 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QTest>
 
 namespace {
@@ -161,6 +165,27 @@ TEST_F(ShownView, OneCopyPutsRichTextHtmlAndTextOnTheClipboard) {
     EXPECT_TRUE(data->html().contains(QStringLiteral("first link")));
 }
 
+// A fine wheel or a touchpad sends parts of a notch; together they scroll
+// as far as the notch.
+TEST_F(ShownView, PartsOfAWheelNotchAddUp) {
+    const auto turn = [&](int angle) {
+        QWheelEvent event(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    const int notch = view.WheelStep() * view.VSmallStep();
+    turn(-120);
+    EXPECT_EQ(view.ScrollY(), notch);
+    turn(15);
+    EXPECT_GT(notch, view.ScrollY());
+    for (int i = 0; i < 7; ++i)
+        turn(15);
+    EXPECT_EQ(view.ScrollY(), 0);
+    for (int i = 0; i < 16; ++i)
+        turn(-15);
+    EXPECT_EQ(view.ScrollY(), 2 * notch);
+}
+
 TEST_F(ShownView, ZoomScalesTheTextAndKeepsThePlace) {
     const int before = view.GetItemRect(view.Document(), 0)->height();
     view.SetPixelsPerInch(192);
@@ -256,6 +281,35 @@ TEST(View, ClearEmptiesDocumentAndView) {
     view.Clear();
     EXPECT_TRUE(view.Document().IsEmpty());
     EXPECT_TRUE(view.document()->isEmpty());
+}
+
+// A picture Qt cannot draw (a metafile) shows a small placeholder scaled to
+// its set size, never an image of that size.
+TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
+    TRichView view;
+    for (int size : {3000, 0}) {
+        auto picture = std::make_unique<TRVPictureItem>();
+        ASSERT_TRUE(picture->LoadFromData(QByteArray("\x01\0\0\0", 4), QStringLiteral("emf")));
+        ASSERT_TRUE(picture->Image.isNull());
+        picture->Width = picture->Height = size;
+        view.Document().AddItem({}, std::move(picture));
+    }
+    view.Format();
+    std::vector<QTextImageFormat> shown;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                shown.push_back(it.fragment().charFormat().toImageFormat());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].width(), 3000);
+    EXPECT_EQ(shown[0].height(), 3000);
+    EXPECT_EQ(shown[1].width(), 8); // no set size
+    for (const QTextImageFormat& format : shown) {
+        const QImage image =
+            view.document()->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_LE(image.width() * image.height(), 64 * 64);
+    }
 }
 
 } // namespace
