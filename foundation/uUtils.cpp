@@ -1,5 +1,6 @@
 #include "foundation/uUtils.h"
 
+#include "foundation/FileIO.h"
 #include "foundation/FileUtils.h"
 #include "foundation/InstanceChannel.h"
 #include "foundation/MarkupEscapes.h"
@@ -85,7 +86,17 @@ QString RestartLauncherPath() {
 
 bool StartRestartLauncher(int64_t processId, const QString& programPath) {
     const QString launcher = RestartLauncherPath();
-    GlobalUtils::SaveResourceToFile(QStringLiteral("RESTART_EXE"), launcher);
+    // Written here rather than through SaveResourceToFile, which keeps
+    // quiet about failures: a launcher left from an older version must not
+    // be started in place of this one.
+    QFile resource(QStringLiteral(":/RESTART_EXE"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        WriteFileAtomically(launcher, resource.readAll().toStdString());
+    } catch (const std::exception&) {
+        return false;
+    }
     if (!QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return false;
     return QProcess::startDetached(launcher, {QString::number(processId), programPath});
