@@ -353,7 +353,13 @@ QString CombinePathOverlap(const QString& base, const QString& path, QChar separ
         if (prefix == t)
             return b + p;
         t = prefix.endsWith(separator) ? prefix.chopped(1) : prefix;
-        if (b.endsWith(t, Qt::CaseInsensitive)) {
+        if (t.isEmpty())
+            break;
+        // Only whole folder names overlap: "MyModules" does not end with
+        // the folder "Modules".
+        const qsizetype before = b.size() - t.size() - 1;
+        const bool wholeName = before < 0 || b[before] == separator || (windows && b[before] == u':');
+        if (wholeName && b.endsWith(t, Qt::CaseInsensitive)) {
             p.remove(0, t.size());
             break;
         }
