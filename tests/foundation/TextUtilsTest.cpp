@@ -261,6 +261,37 @@ TEST(StringList, SortedListFindsAndRejectsDuplicates) {
     EXPECT_THROW(list.Strings(3), ERangeError);
 }
 
+// Setting a line of a sorted list to the text of another line follows the
+// duplicates rule without losing the line or its object.
+TEST(StringList, SortedSetStringsFollowsTheDuplicatesRule) {
+    for (const TDuplicates rule : {TDuplicates::dupIgnore, TDuplicates::dupError}) {
+        TTntStringList list;
+        list.SetOwnsObjects(true);
+        list.SetSorted(true);
+        list.SetDuplicates(rule);
+        list.AddObject(QStringLiteral("apple"), NewIWString(QStringLiteral("a")).release());
+        list.AddObject(QStringLiteral("pear"), NewIWString(QStringLiteral("p")).release());
+        int changes = 0;
+        list.OnChange = [&changes](TTntStringList&) { ++changes; };
+        if (rule == TDuplicates::dupError)
+            EXPECT_THROW(list.SetStrings(1, QStringLiteral("Apple")), Exception);
+        else
+            list.SetStrings(1, QStringLiteral("Apple"));
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list[1], QStringLiteral("pear"));
+        EXPECT_EQ(IWStringValue(list.Objects(1)), QStringLiteral("p"));
+        EXPECT_EQ(list.UpdateCount(), 0);
+        // A line may take its own text in another case, and moves with its
+        // object to where its new text sorts.
+        list.SetStrings(0, QStringLiteral("Apple"));
+        EXPECT_EQ(list[0], QStringLiteral("Apple"));
+        list.SetStrings(0, QStringLiteral("zucchini"));
+        EXPECT_EQ(list[1], QStringLiteral("zucchini"));
+        EXPECT_EQ(IWStringValue(list.Objects(1)), QStringLiteral("a"));
+        EXPECT_EQ(changes, 2) << "change events still reach the handler";
+    }
+}
+
 TEST(StringList, NamesValuesAndTextForms) {
     TTntStringList list;
     list.SetText(u"a=1\r\nb=2\nc\r\r\nd=x=y");
