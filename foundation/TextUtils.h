@@ -71,6 +71,9 @@ namespace GlobalUtils {
 QString CodePageToWide(std::string_view text, int codePage);
 std::string WideToCodePage(QStringView text, int codePage);
 std::string CodePageToUTF8(std::string_view text, int codePage);
+// The one byte that stands for the character in the code page exactly (no
+// near form); -1 when there is none.
+int WideCharToCodePageByte(char16_t c, int codePage);
 // True when the code page can be converted here.
 bool IsCodePageAvailable(int codePage);
 

@@ -117,6 +117,24 @@ TEST(CodePages, UnmappableAndUnknown) {
     EXPECT_TRUE(IsCodePageAvailable(874));
 }
 
+TEST(CodePages, ExactByteOfACharacter) {
+    const struct {
+        char16_t c;
+        int codePage;
+        int expected;
+    } cases[] = {
+        {u'\u03B1', 1253, 0xE1}, {u'\u20AC', 1252, 0x80}, {u'\u0100', 1252, -1} /* only a near form */,
+        {u'\u05D0', 1252, -1},   {u'a', 932, 'a'},         {u'\uFF71', 932, 0xB1} /* half-width katakana */,
+        {u'\u65E5', 932, -1},    {u'a', CP_UTF8, 'a'},     {u'\u00E9', CP_UTF8, -1},
+        {u'\xD800', 1252, -1},   {u'a', 99999, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GlobalUtils::WideCharToCodePageByte(c.c, c.codePage), c.expected)
+            << int(c.c) << " in " << c.codePage;
+    // Near forms are kept per character: asked again, the same answer.
+    EXPECT_EQ(WideToCodePage(U16(u"\u0100\u0100\U0001F600\U0001F600"), 1252), "AA??");
+}
+
 TEST(CodePages, SystemCodePageIsOneSetting) {
     EXPECT_EQ(SystemCodePage(), 1252);
     SetSystemCodePage(1253);
