@@ -2,6 +2,7 @@
 
 #include "foundation/FileIO.h"
 #include "foundation/MessageBoxService.h"
+#include "foundation/TextUtils.h"
 #include "foundation/ovExceptions.h"
 
 #include <QCoreApplication>
@@ -85,21 +86,6 @@ QString MakePrivateTempFolder() {
     if (mkdtemp(pattern.data()))
         return QFile::decodeName(pattern) + u'/';
     return {};
-}
-
-bool EqualsIgnoringAsciiCase(QStringView a, QStringView b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= 'A' && x <= 'Z')
-            x += 32;
-        if (y >= 'A' && y <= 'Z')
-            y += 32;
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 QStringList ReadOwnCommandLine() {
@@ -405,7 +391,7 @@ QString ParamStr(int index) {
 int ParamIndex(const QString& switchText) {
     const QStringList arguments = Arguments();
     for (int i = 1; i < arguments.size(); ++i)
-        if (EqualsIgnoringAsciiCase(arguments[i], switchText))
+        if (SameTextAscii(arguments[i], switchText))
             return i;
     return 0;
 }

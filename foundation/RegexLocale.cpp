@@ -3,7 +3,6 @@
 #include "foundation/TextUtils.h"
 
 #include <QChar>
-#include <charconv>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -94,14 +93,6 @@ std::unique_ptr<TRegexCharTables> BuildTables(int codePage) {
     return tables;
 }
 
-// The whole name as a decimal integer, like a locale identifier "1253".
-bool ParseLCID(const std::string& name, int& lcid) {
-    const char* first = name.data();
-    const char* last = first + name.size();
-    auto [end, ec] = std::from_chars(first, last, lcid);
-    return ec == std::errc() && end == last && first != last;
-}
-
 } // namespace
 
 int LCIDToCodePage(int lcid) {
@@ -176,7 +167,8 @@ TRegexLocale::TRegexLocale(std::string name) : FName(std::move(name)) {
     if (FName == "C")
         return;
     int lcid = DefaultLCID;
-    if (!ParseLCID(FName, lcid))
+    // The whole name as a decimal integer, like a locale identifier "1253".
+    if (!TryStrToInt(FName, lcid))
         lcid = DefaultLCID;
     int codePage = LCIDToCodePage(lcid);
     if (!GlobalUtils::IsCodePageAvailable(codePage))

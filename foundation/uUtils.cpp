@@ -39,17 +39,6 @@ bool IsPrivateFolder(const QString& folder) {
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 std::string Trimmed(std::string_view text) {
     return std::string(TrimBlanks(text));
 }
@@ -214,11 +203,11 @@ std::string ReadIniFileValue(const QString& fileName, const std::string& section
             if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
                 if (inSection)
                     break;
-                inSection = EqualsIgnoringAsciiCase(line.substr(1, line.size() - 2), section);
+                inSection = SameTextAscii(line.substr(1, line.size() - 2), section);
                 continue;
             }
             const size_t eq = line.find('=');
-            if (!inSection || eq == std::string::npos || !EqualsIgnoringAsciiCase(Trimmed(line.substr(0, eq)), key))
+            if (!inSection || eq == std::string::npos || !SameTextAscii(Trimmed(line.substr(0, eq)), key))
                 continue;
             result = Trimmed(line.substr(eq + 1));
             // A value ending in a backslash goes on in the next line, for as

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <climits>
 
 using namespace GlobalUtils;
 
@@ -230,6 +231,32 @@ TEST(ValueHelpers, HashEllipsizeGuid) {
     const QString a = NewGuidHex(), b = NewGuidHex();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, b);
+}
+
+TEST(ValueHelpers, StrictIntegersAsciiCaseAndBlanks) {
+    const struct {
+        const char* text;
+        bool ok;
+        int value;
+    } numbers[] = {{"42", true, 42},      {"-7", true, -7},          {"007", true, 7},   {"", false, 0},
+                   {"+1", false, 0},      {" 1", false, 0},          {"1 ", false, 0},   {"1x", false, 0},
+                   {"0x1F", false, 0},    {"2147483647", true, INT_MAX}, {"2147483648", false, 0}, {"-", false, 0}};
+    for (const auto& n : numbers) {
+        int value = 99;
+        EXPECT_EQ(TryStrToInt(n.text, value), n.ok) << n.text;
+        EXPECT_EQ(value, n.ok ? n.value : 99) << n.text << ": untouched on failure";
+    }
+
+    EXPECT_TRUE(SameTextAscii(std::string_view("Messages"), std::string_view("mESSAGES")));
+    EXPECT_FALSE(SameTextAscii(std::string_view("caf\xC9"), std::string_view("caf\xE9"))) << "ASCII letters only";
+    EXPECT_FALSE(SameTextAscii(std::string_view("ab"), std::string_view("abc")));
+    EXPECT_FALSE(SameTextAscii(std::string_view("@"), std::string_view("`"))) << "no bit tricks";
+    EXPECT_TRUE(SameTextAscii(u"-Portable", u"-PORTABLE"));
+    EXPECT_FALSE(SameTextAscii(u"\u00C9", u"\u00E9"));
+
+    EXPECT_EQ(TrimBlanks(QStringView(u"\t\x01 a b\r\n")), u"a b");
+    EXPECT_TRUE(TrimBlanks(QStringView(u" \x1F ")).isEmpty());
+    EXPECT_EQ(TrimBlanksW(QStringLiteral(" \u00A0x ")), QStringLiteral("\u00A0x")) << "only up to U+0020";
 }
 
 TEST(UTF8ToWideStringPos, EdgeCasesOfThePart) {
