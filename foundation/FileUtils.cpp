@@ -3,6 +3,7 @@
 #include "foundation/FileIO.h"
 #include "foundation/MessageBoxService.h"
 #include "foundation/TextUtils.h"
+#include "foundation/ovGlobals.h"
 #include "foundation/ovExceptions.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -26,12 +26,6 @@
 #include <dirent.h>
 
 namespace {
-
-uint32_t TickCount() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
-}
 
 bool HasWildcards(QStringView name) {
     return name.contains(u'*') || name.contains(u'?');
@@ -163,7 +157,7 @@ WritabilityCache& Writability() {
 }
 
 bool ProbeFolderReadOnly(const QString& folder) {
-    uint32_t tick = TickCount();
+    uint32_t tick = GetTickCount();
     // A name that exists already (a probe of another process, or a planted
     // file) says nothing about the folder: try the next one.
     for (int attempt = 0; attempt < 16; ++attempt, ++tick) {

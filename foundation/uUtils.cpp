@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <fstream>
 #include <sys/stat.h>
@@ -92,9 +91,7 @@ bool StartRestartLauncher(int64_t processId, const QString& programPath) {
 }
 
 void RestartProgram() {
-    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                          : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    StartRestartLauncher(getpid(), program);
+    StartRestartLauncher(getpid(), RunningExecutable());
     if (CloseQuery())
         CloseQuery()();
     QCoreApplication::quit();
