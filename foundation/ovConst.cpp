@@ -615,7 +615,7 @@ TBCVRs DottedStrsToBCVRs(const QStringList& texts) {
     TBCVRs result;
     result.reserve(size_t(texts.size()));
     for (const auto& text : texts)
-        result.push_back(DottedStrToBCVR(GlobalUtils::WideToCodePage(text, CP_ACP)));
+        result.push_back(DottedStrToBCVR(WideToUTF8(text)));
     return result;
 }
 

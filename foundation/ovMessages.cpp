@@ -15,7 +15,6 @@
 #include <QHash>
 #include <QLocale>
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -476,19 +475,9 @@ QString GetLocaleIsoLanguageName(int lcid) {
 
 namespace {
 std::atomic<bool> ComplexScriptSettled{false};
-std::atomic<int64_t> LastComplexScriptCheck{-1};
 } // namespace
 
 void CheckComplexScriptSupport(const QString& /*text*/, std::string_view /*utf8Text*/) {
-    if (ComplexScriptSettled)
-        return;
-    using namespace std::chrono;
-    const int64_t now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    const int64_t last = LastComplexScriptCheck.exchange(now);
-    if (last >= 0 && now - last < 1000) {
-        LastComplexScriptCheck = last;
-        return;
-    }
     // The warning was for systems that lacked the fonts and shaping of
     // Hebrew, Arabic and East Asian scripts; the desktops this program runs
     // on have them, so the question is settled without asking.
