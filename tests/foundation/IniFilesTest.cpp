@@ -381,7 +381,7 @@ TEST(HashedStringList, KeptHashesAnswerAsTheLinesDo) {
 TEST_F(IniFile, V2FollowsTheFileAndWritesThrough) {
     const QString path = Write(QStringLiteral("v2.ini"), "[A]\r\nk=1\r\n");
     TTntMemIniFile_V2 ini(path);
-    EXPECT_NE(ini.FileDate(), 0);
+    EXPECT_EQ(ini.FileDate(), QFileInfo(path).lastModified().toMSecsSinceEpoch()) << "milliseconds, nothing mixed in";
     EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("1"));
     Write(QStringLiteral("v2.ini"), "[A]\r\nk=22\r\n[B]\r\n");
     EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("22"));
@@ -404,6 +404,7 @@ TEST_F(IniFile, ProfileVariantCutsLongValuesAndReportsRefusedWrites) {
         TTntStringList values;
         ini.ReadSectionValues(QStringLiteral("S"), values);
         ASSERT_EQ(values.Count(), 2);
+        EXPECT_EQ(values[0], QStringLiteral("long=") + QString(2047, u'x'));
         EXPECT_EQ(values[1], QStringLiteral("a=1"));
         ini.DeleteKey(QStringLiteral("S"), QStringLiteral("long"));
     }
