@@ -492,7 +492,8 @@ QString MakeCacheFileName(const QString& source, const QString& suffix) {
     QString hashed = source;
     const QString expanded = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
     const QString programFolder = ProgramFolder();
-    if (!programFolder.isEmpty() && expanded.startsWith(programFolder, Qt::CaseInsensitive))
+    // Paths are case-sensitive: another case is another folder.
+    if (!programFolder.isEmpty() && expanded.startsWith(programFolder))
         hashed = expanded.mid(programFolder.size());
     return GetCacheFolder() + QFileInfo(source).fileName() + u'.' + CacheNameHash(hashed) + suffix;
 }

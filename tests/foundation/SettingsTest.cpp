@@ -372,6 +372,10 @@ TEST_F(CacheFiles, NamesFollowTheProgramFolder) {
     EXPECT_EQ(inside, GetCacheFolder() + QStringLiteral("kjv.ont.1100542.idx"));
     const QString outside = MakeCacheFileName(QStringLiteral("/home/u/kjv.ont"), QStringLiteral(".idx"));
     EXPECT_EQ(outside, GetCacheFolder() + QStringLiteral("kjv.ont.2327422.idx"));
+    // A folder whose name differs only in case is another folder: its file
+    // does not share the cache file of the one in the program folder.
+    const QString otherCase = Program().toUpper() + QStringLiteral("Bibles/kjv.ont");
+    EXPECT_NE(MakeCacheFileName(otherCase, QStringLiteral(".idx")), inside);
 
     ResetGlobals();
     QDir().rename(Program(), Root(QStringLiteral("moved")));
