@@ -94,17 +94,19 @@ public:
 
     bool ok() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
 
-    // Converts as much as possible; returns false on an invalid or
-    // incomplete sequence (errno tells which), leaving in/inLeft there.
-    bool Convert(char*& in, size_t& inLeft, std::string& out) {
+    // Converts as much as possible; returns 0, or on an invalid or
+    // incomplete sequence the error (EILSEQ, EINVAL), leaving in/inLeft
+    // there. The error is taken at once: appending may change errno.
+    int Convert(char*& in, size_t& inLeft, std::string& out) {
         char buffer[4096];
         while (inLeft > 0) {
             char* dst = buffer;
             size_t dstLeft = sizeof buffer;
             const size_t r = iconv(FHandle, &in, &inLeft, &dst, &dstLeft);
+            const int error = r == size_t(-1) ? errno : 0;
             out.append(buffer, size_t(dst - buffer));
-            if (r == size_t(-1) && errno != E2BIG)
-                return false;
+            if (error != 0 && error != E2BIG)
+                return error;
         }
         // Stateful converters (cp1255, cp1258) hold back a character that a
         // combining mark could still join; flush it.
@@ -112,7 +114,7 @@ public:
         size_t dstLeft = sizeof buffer;
         iconv(FHandle, nullptr, nullptr, &dst, &dstLeft);
         out.append(buffer, size_t(dst - buffer));
-        return true;
+        return 0;
     }
 
     void Reset() { iconv(FHandle, nullptr, nullptr, nullptr, nullptr); }
@@ -124,6 +126,10 @@ private:
 struct SingleByteTable {
     char16_t toWide[256];
     QHash<char16_t, unsigned char> fromWide;
+    // The best fit of each character met that the page lacks (made through
+    // iconv once, not once per occurrence), by code point.
+    mutable std::mutex bestFitLock;
+    mutable QHash<char32_t, std::string> bestFit;
 };
 
 // Tables are built once per code page and never freed, so the pointers
@@ -148,7 +154,7 @@ const SingleByteTable* TableFor(int codePage) {
         std::string out;
         cv.Reset();
         char16_t c = ReplacementChar;
-        if (cv.Convert(in, inLeft, out) && out.size() == 2)
+        if (cv.Convert(in, inLeft, out) == 0 && out.size() == 2)
             c = char16_t(static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8));
         table->toWide[b] = c;
         if (c != ReplacementChar)
@@ -169,7 +175,7 @@ std::string BestFit(QStringView ch, int codePage) {
         char* p = in.data();
         size_t left = in.size();
         std::string out;
-        if (cv.Convert(p, left, out) && !out.empty())
+        if (cv.Convert(p, left, out) == 0 && !out.empty())
             return out;
     }
     return "?";
@@ -217,10 +223,10 @@ QString CodePageToWide(std::string_view text, int codePage) {
     char* p = in.data();
     size_t left = in.size();
     std::string out;
-    while (!cv.Convert(p, left, out)) {
+    while (const int error = cv.Convert(p, left, out)) {
         // An undefined or cut-short sequence: one replacement, go on after it.
         out.append("\xFD\xFF", 2);
-        if (errno == EINVAL)
+        if (error == EINVAL)
             break;
         ++p;
         --left;
@@ -247,7 +253,14 @@ std::string WideToCodePage(QStringView text, int codePage) {
                 continue;
             }
             const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-            out += BestFit(text.mid(i, pair ? 2 : 1), codePage);
+            const char32_t key = pair ? QChar::surrogateToUcs4(c, text[i + 1].unicode()) : char32_t(c);
+            {
+                std::lock_guard guard(table->bestFitLock);
+                auto fit = table->bestFit.constFind(key);
+                if (fit == table->bestFit.constEnd())
+                    fit = table->bestFit.insert(key, BestFit(text.mid(i, pair ? 2 : 1), codePage));
+                out += *fit;
+            }
             if (pair)
                 ++i;
         }
@@ -260,15 +273,35 @@ std::string WideToCodePage(QStringView text, int codePage) {
     char* p = in.data();
     size_t left = in.size();
     std::string out;
-    while (!cv.Convert(p, left, out)) {
+    while (const int error = cv.Convert(p, left, out)) {
         out += '?';
-        if (errno == EINVAL || left < 2)
+        if (error == EINVAL || left < 2)
             break;
         p += 2;
         left -= 2;
         cv.Reset();
     }
     return out;
+}
+
+int WideCharToCodePageByte(char16_t c, int codePage) {
+    codePage = Resolve(codePage);
+    if (codePage == CP_UTF8)
+        return c < 0x80 ? int(c) : -1;
+    if (!IsMultiByte(codePage)) {
+        const SingleByteTable* table = TableFor(codePage);
+        if (!table)
+            return -1;
+        const auto it = table->fromWide.constFind(c);
+        return it == table->fromWide.constEnd() ? -1 : int(*it);
+    }
+    if (QChar::isSurrogate(c))
+        return -1;
+    // The conversion writes a near form or "?" for what the page lacks:
+    // only a single byte that reads back as the character counts.
+    const QString wide(QChar{c});
+    const std::string back = WideToCodePage(wide, codePage);
+    return back.size() == 1 && CodePageToWide(back, codePage) == wide ? int(uint8_t(back[0])) : -1;
 }
 
 std::string CodePageToUTF8(std::string_view text, int codePage) {

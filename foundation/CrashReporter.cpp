@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -327,15 +326,9 @@ bool ReportException(const QString& text) {
     }
     if (report.FileName().isEmpty())
         return false;
-    try {
-        std::string bytes =
-            QFileInfo::exists(report.FileName()) ? ReadFileBytes(report.FileName()) : std::string();
-        bytes += WideToUTF8(report.FormatForFile());
-        WriteFileAtomically(report.FileName(), bytes);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    // Appended, never rewritten: reports of other threads and the signal
+    // handler's report go to the same file at the same time.
+    return AppendToFile(report.FileName(), WideToUTF8(report.FormatForFile()));
 }
 
 } // namespace CrashReporter

@@ -1,14 +1,11 @@
 #include "foundation/DebugLog.h"
 
+#include "foundation/FileIO.h"
 #include "foundation/FileUtils.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ovGlobals.h"
 
-#include <QFile>
-#include <cerrno>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -50,26 +47,13 @@ void DebugLog(const QString& text) {
     const QString fileName = DebugLogFileName();
     if (fileName.isEmpty())
         return;
-    // Never through a link: the name is fixed, so a planted link must not
-    // redirect the writes.
-    const int fd = open(QFile::encodeName(fileName).constData(),
-                        O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
     const uint32_t now = GetTickCount();
     const QString entry =
         u'[' + QString::number(now - state.lastTick) + QLatin1String("ms] ") + text + QLatin1String("\r\n");
-    state.lastTick = now;
-    const std::string bytes = GlobalUtils::WideToRawBytes(entry);
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    close(fd);
+    // Never through a link: the name is fixed, so a planted link must not
+    // redirect the writes.
+    if (AppendToFile(fileName, GlobalUtils::WideToRawBytes(entry)))
+        state.lastTick = now;
 }
 
 void ResetDebugLog() {

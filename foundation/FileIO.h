@@ -12,3 +12,9 @@ std::string ReadFileBytes(const QString& fileName);
 
 // Throws EFCreateError naming the path when the file cannot be written.
 void WriteFileAtomically(const QString& fileName, const std::string& bytes);
+
+// Appends the bytes to the file, made with mode 0600 when missing and never
+// opened through a link. Appends of several threads or processes never
+// overwrite one another (logs). False when the file could not be opened or
+// the bytes not written whole.
+bool AppendToFile(const QString& fileName, const std::string& bytes);

@@ -2,6 +2,8 @@
 
 #include "foundation/FileIO.h"
 #include "foundation/MessageBoxService.h"
+#include "foundation/TextUtils.h"
+#include "foundation/ovGlobals.h"
 #include "foundation/ovExceptions.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -25,12 +26,6 @@
 #include <dirent.h>
 
 namespace {
-
-uint32_t TickCount() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
-}
 
 bool HasWildcards(QStringView name) {
     return name.contains(u'*') || name.contains(u'?');
@@ -85,21 +80,6 @@ QString MakePrivateTempFolder() {
     if (mkdtemp(pattern.data()))
         return QFile::decodeName(pattern) + u'/';
     return {};
-}
-
-bool EqualsIgnoringAsciiCase(QStringView a, QStringView b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= 'A' && x <= 'Z')
-            x += 32;
-        if (y >= 'A' && y <= 'Z')
-            y += 32;
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 QStringList ReadOwnCommandLine() {
@@ -177,7 +157,7 @@ WritabilityCache& Writability() {
 }
 
 bool ProbeFolderReadOnly(const QString& folder) {
-    uint32_t tick = TickCount();
+    uint32_t tick = GetTickCount();
     // A name that exists already (a probe of another process, or a planted
     // file) says nothing about the folder: try the next one.
     for (int attempt = 0; attempt < 16; ++attempt, ++tick) {
@@ -353,7 +333,13 @@ QString CombinePathOverlap(const QString& base, const QString& path, QChar separ
         if (prefix == t)
             return b + p;
         t = prefix.endsWith(separator) ? prefix.chopped(1) : prefix;
-        if (b.endsWith(t, Qt::CaseInsensitive)) {
+        if (t.isEmpty())
+            break;
+        // Only whole folder names overlap: "MyModules" does not end with
+        // the folder "Modules".
+        const qsizetype before = b.size() - t.size() - 1;
+        const bool wholeName = before < 0 || b[before] == separator || (windows && b[before] == u':');
+        if (wholeName && b.endsWith(t, Qt::CaseInsensitive)) {
             p.remove(0, t.size());
             break;
         }
@@ -399,7 +385,7 @@ QString ParamStr(int index) {
 int ParamIndex(const QString& switchText) {
     const QStringList arguments = Arguments();
     for (int i = 1; i < arguments.size(); ++i)
-        if (EqualsIgnoringAsciiCase(arguments[i], switchText))
+        if (SameTextAscii(arguments[i], switchText))
             return i;
     return 0;
 }

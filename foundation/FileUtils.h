@@ -57,9 +57,10 @@ void SaveResourceToFile(const QString& resourceName, const QString& fileName);
 QString MakeUniqueFileName(const QString& namePattern, const QString& suffixPattern);
 
 // Joins a relative path to a base folder, dropping the leading folders of
-// the path that the base already ends with (compared literally, without
-// regard to case): base /data/Modules and Modules/Bibles/kjv.ont give
-// /data/Modules/Bibles/kjv.ont. An absolute path (with "\" as the
+// the path that the base already ends with (whole folder names, compared
+// literally, without regard to case): base /data/Modules and
+// Modules/Bibles/kjv.ont give /data/Modules/Bibles/kjv.ont, base
+// /data/MyModules gives /data/MyModules/Modules/Bibles/kjv.ont. An absolute path (with "\" as the
 // separator: a drive or UNC path) is returned unchanged.
 QString CombinePathOverlap(const QString& base, const QString& path, QChar separator = QDir::separator());
 

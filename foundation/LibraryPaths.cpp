@@ -1,9 +1,9 @@
 #include "foundation/LibraryPaths.h"
 
 #include "foundation/MkSqLite3Api.h"
+#include "foundation/ovGlobals.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <dlfcn.h>
 #include <link.h>
 #include <mutex>
@@ -42,7 +42,7 @@ QString FileOfAddress(const void* address) {
     if (dladdr(address, &info) == 0 || !info.dli_fname || !info.dli_fname[0])
         return {};
     const QString path = QFile::decodeName(info.dli_fname);
-    return path.contains(u'/') ? path : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return path.contains(u'/') ? path : RunningExecutable();
 }
 
 } // namespace

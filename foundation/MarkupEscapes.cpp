@@ -143,24 +143,14 @@ std::string RegexExtractGroups(const std::string& text, const std::string& patte
 
 void RegexCollectGroups(const std::string& text, const std::string& pattern, std::vector<std::string>& list,
                         uint16_t options, int start) {
-    const IRegexPtr regex = RegexCreateWithOptions(pattern, options);
-    const bool utf8 = options & RegexOptions::UTF8;
-    // The facade's walk over successive matches, from the given start.
-    for (int at = start;;) {
-        const IMatchPtr match = regex->Match(text, at);
-        if (!match->Success())
-            return;
+    RegexCreateWithOptions(pattern, options)->ForEachMatch(text, start, TRegexExecFlags::None, [&](const IMatchPtr& match) {
         const auto groups = match->Groups();
         for (int g = 1; g < groups->Count(); ++g) {
             std::string value = groups->Item(g)->Value();
             if (!value.empty())
                 list.push_back(std::move(value));
         }
-        int next = at + 1;
-        while (utf8 && size_t(next) < text.size() && (uint8_t(text[size_t(next)]) & 0xC0) == 0x80)
-            ++next;
-        at = std::max(match->Index() + match->Length(), next);
-    }
+    });
 }
 
 std::string RegexReplace(const std::string& text, const std::string& pattern, const std::string& replacement,

@@ -7,6 +7,7 @@
 #include "foundation/ovNTSecurity.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -46,8 +47,15 @@ void LogRefused(const QString& line, const QString& reason) {
     DebugLog(text);
 }
 
+// No file at any depth of the folder (empty folders do not count).
+bool HoldsNoFile(const QString& folder) {
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    return !it.hasNext();
+}
+
 // Sends the installer's extraction folder that held the moved file to the
-// trash once the file's own folder is empty.
+// trash once no file is left in it: other queued files may still wait in
+// its other folders.
 void RemoveEmptiedExtractionFolder(const QString& source) {
     const QString folder = CleanAbsolutePath(QFileInfo(source).path());
     if (!GlobalUtils::IsFolderEmpty(folder) || !IsInstallTempPath(folder))
@@ -56,7 +64,7 @@ void RemoveEmptiedExtractionFolder(const QString& source) {
         folder.indexOf(InstallerFolderMark, QDir::cleanPath(GlobalUtils::GetTempFolder()).size());
     const qsizetype slash = folder.indexOf(u'/', mark);
     const QString extractionFolder = slash < 0 ? folder : folder.left(slash);
-    if (IsInstallTempPath(extractionFolder))
+    if (IsInstallTempPath(extractionFolder) && HoldsNoFile(extractionFolder))
         QFile::moveToTrash(extractionFolder);
 }
 

@@ -3,8 +3,6 @@
 #include "foundation/TextUtils.h"
 
 #include <QChar>
-#include <QHash>
-#include <charconv>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -31,18 +29,15 @@ bool IsAsciiHexDigit(char16_t c) {
 
 std::unique_ptr<TRegexCharTables> BuildTables(int codePage) {
     char16_t wide[256];
-    QHash<char16_t, uint8_t> byteOf;
-    for (int b = 255; b >= 0; --b) { // low bytes last: they win where two bytes give one character
+    for (int b = 0; b < 256; ++b) {
         const char byte = char(b);
         const QString w = GlobalUtils::CodePageToWide(std::string_view(&byte, 1), codePage);
         wide[b] = w.size() == 1 ? w[0].unicode() : char16_t(0xFFFD);
-        if (wide[b] != 0xFFFD)
-            byteOf.insert(wide[b], uint8_t(b));
     }
     // A case partner outside the code page leaves the byte as it is.
     auto mapCase = [&](int b, char16_t partner) {
-        auto it = byteOf.constFind(partner);
-        return it == byteOf.constEnd() ? uint8_t(b) : it.value();
+        const int byte = GlobalUtils::WideCharToCodePageByte(partner, codePage);
+        return byte < 0 ? uint8_t(b) : uint8_t(byte);
     };
 
     auto tables = std::make_unique<TRegexCharTables>();
@@ -96,14 +91,6 @@ std::unique_ptr<TRegexCharTables> BuildTables(int codePage) {
         t[CharTypes + b] = type;
     }
     return tables;
-}
-
-// The whole name as a decimal integer, like a locale identifier "1253".
-bool ParseLCID(const std::string& name, int& lcid) {
-    const char* first = name.data();
-    const char* last = first + name.size();
-    auto [end, ec] = std::from_chars(first, last, lcid);
-    return ec == std::errc() && end == last && first != last;
 }
 
 } // namespace
@@ -180,7 +167,8 @@ TRegexLocale::TRegexLocale(std::string name) : FName(std::move(name)) {
     if (FName == "C")
         return;
     int lcid = DefaultLCID;
-    if (!ParseLCID(FName, lcid))
+    // The whole name as a decimal integer, like a locale identifier "1253".
+    if (!TryStrToInt(FName, lcid))
         lcid = DefaultLCID;
     int codePage = LCIDToCodePage(lcid);
     if (!GlobalUtils::IsCodePageAvailable(codePage))

@@ -127,13 +127,8 @@ uint8_t FoldByte(uint8_t b, int codePage) {
     const char32_t base = FirstBase(wide.normalized(QString::NormalizationForm_D));
     if (base == 0 || base > 0xFFFF)
         return b;
-    const QString lower(QChar(char16_t(QChar::toLower(base))));
-    const std::string back = GlobalUtils::WideToCodePage(lower, codePage);
-    // The conversion writes a near form or "?" for what the code page lacks;
-    // only an exact single byte counts.
-    if (back.size() != 1 || GlobalUtils::CodePageToWide(back, codePage) != lower)
-        return b;
-    return uint8_t(back[0]);
+    const int back = GlobalUtils::WideCharToCodePageByte(char16_t(QChar::toLower(base)), codePage);
+    return back < 0 ? b : uint8_t(back);
 }
 
 std::unique_ptr<TAnsiFoldTable> BuildFoldTable(int codePage) {

@@ -22,6 +22,48 @@ void TTntHashedStringList::Changed() {
     TTntStringList::Changed();
 }
 
+void TTntHashedStringList::LookupChanged() {
+    FValueHashValid = false;
+    FNameHashValid = false;
+}
+
+std::optional<QStringView> TTntHashedStringList::NameOf(QStringView line) const {
+    const qsizetype at = line.indexOf(NameValueSeparator());
+    return at < 0 ? std::nullopt : std::optional<QStringView>(line.left(at));
+}
+
+void TTntHashedStringList::Rekey(TTntStringHash& hash, bool& valid, int index, std::optional<QStringView> from,
+                                 std::optional<QStringView> to) const {
+    if (!valid)
+        return;
+    const std::optional<QString> oldKey = from ? std::optional<QString>(HashKey(*from)) : std::nullopt;
+    const std::optional<QString> newKey = to ? std::optional<QString>(HashKey(*to)) : std::nullopt;
+    if (oldKey == newKey)
+        return;
+    // A key finds its last line, the entry added last. The line's old
+    // entry can go only when it is the one found (no later line has that
+    // key), and the new one can be added only when no later line has its
+    // key; otherwise the hash is rebuilt when next needed.
+    if ((oldKey && hash.ValueOf(*oldKey) != index) || (newKey && hash.ValueOf(*newKey) > index)) {
+        valid = false;
+        return;
+    }
+    if (oldKey)
+        hash.Remove(*oldKey);
+    if (newKey)
+        hash.Add(*newKey, index);
+}
+
+void TTntHashedStringList::LineChanged(int index, const QString* previousText) {
+    const QString& line = Strings(index);
+    const auto previous = previousText ? std::optional<QStringView>(*previousText) : std::nullopt;
+    if (FValueHash)
+        Rekey(*FValueHash, FValueHashValid, index, previous, line);
+    if (FNameHash)
+        Rekey(*FNameHash, FNameHashValid, index, previous ? NameOf(*previous) : std::nullopt, NameOf(line));
+    TTntStringList::Changed();
+}
+
 QString TTntHashedStringList::HashKey(QStringView text) const {
     return CaseSensitive() ? text.toString() : UpperCaseCodeUnits(text);
 }
@@ -45,12 +87,9 @@ void TTntHashedStringList::UpdateNameHash() const {
         FNameHash = std::make_unique<TTntStringHash>(HashChains);
     else
         FNameHash->Clear();
-    for (int i = 0; i < Count(); ++i) {
-        const QString& line = Strings(i);
-        const qsizetype at = line.indexOf(NameValueSeparator());
-        if (at >= 0)
-            FNameHash->Add(HashKey(QStringView(line).left(at)), i);
-    }
+    for (int i = 0; i < Count(); ++i)
+        if (const auto name = NameOf(Strings(i)))
+            FNameHash->Add(HashKey(*name), i);
     FNameHashValid = true;
 }
 

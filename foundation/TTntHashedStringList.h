@@ -1,6 +1,7 @@
 #pragma once
-// A wide string list whose IndexOf and IndexOfName are hash lookups. Any
-// change marks both hashes stale; the next lookup rebuilds the one it needs.
+// A wide string list whose IndexOf and IndexOfName are hash lookups. A line
+// appended at the end or replaced in place updates the hashes; any other
+// change marks both stale, and the next lookup rebuilds the one it needs.
 // A text (or name) that occurs more than once resolves to its last
 // occurrence. Without CaseSensitive, texts are hashed upper-cased code unit
 // by code unit.
@@ -8,6 +9,7 @@
 #include "foundation/TTntStringList.h"
 
 #include <memory>
+#include <optional>
 
 class TTntStringHash;
 
@@ -21,9 +23,17 @@ public:
 
 protected:
     void Changed() override;
+    void LineChanged(int index, const QString* previousText) override;
+    void LookupChanged() override;
 
 private:
     QString HashKey(QStringView text) const;
+    // The name part of a name=value line; none without the separator.
+    std::optional<QStringView> NameOf(QStringView line) const;
+    // Moves the line's entry from one key to another in a valid hash, or
+    // marks the hash stale where its order of duplicates cannot be kept.
+    void Rekey(TTntStringHash& hash, bool& valid, int index, std::optional<QStringView> from,
+               std::optional<QStringView> to) const;
     void UpdateValueHash() const;
     void UpdateNameHash() const;
 

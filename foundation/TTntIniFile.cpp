@@ -1,6 +1,7 @@
 #include "foundation/TTntIniFile.h"
 
 #include "foundation/TTntMemIniFile_V2.h"
+#include "foundation/TTntStringList.h"
 
 TTntIniFile::TTntIniFile(const QString& fileName)
     : TTntCustomIniFile(fileName), FIni(std::make_unique<TTntMemIniFile_V2>(fileName)) {}
@@ -33,12 +34,16 @@ void TTntIniFile::ReadSections(TTntStringList& strings) {
 }
 
 void TTntIniFile::ReadSectionValues(const QString& section, TTntStringList& strings) {
-    TTntStringList names;
-    ReadSection(section, names);
+    // One read of the section (one look at the file), each value cut as
+    // ReadString cuts it.
+    TTntStringList lines;
+    FIni->ReadSectionValues(section, lines);
     strings.BeginUpdate();
     strings.Clear();
-    for (int i = 0; i < names.Count(); ++i)
-        strings.Add(names[i] + u'=' + ReadString(section, names[i], QString()));
+    for (int i = 0; i < lines.Count(); ++i) {
+        const qsizetype eq = lines[i].indexOf(u'=');
+        strings.Add(eq < 0 ? lines[i] : lines[i].left(eq + 1 + MaxValueLength));
+    }
     strings.EndUpdate();
 }
 

@@ -5,20 +5,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// Removes the characters up to U+0020 at both ends.
-QStringView TrimControls(QStringView text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && text[start].unicode() <= u' ')
-        ++start;
-    while (end > start && text[end - 1].unicode() <= u' ')
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
-
 TTntMemIniFile::TTntMemIniFile(const QString& fileName) : TTntCustomIniFile(fileName) {
     FSections.SetOwnsObjects(true);
     LoadValues();
@@ -83,18 +69,18 @@ void TTntMemIniFile::SetStrings(const TTntStringList& lines) {
     Clear();
     TTntHashedStringList* section = nullptr;
     for (int i = 0; i < lines.Count(); ++i) {
-        const QStringView line = TrimControls(lines[i]);
+        const QStringView line = TrimBlanks(lines[i]);
         if (line.isEmpty() || line[0] == u';')
             continue;
         if (line[0] == u'[' && line.back() == u']' && line.size() >= 2) {
-            section = AddSection(TrimControls(line.mid(1, line.size() - 2)).toString());
+            section = AddSection(TrimBlanks(line.mid(1, line.size() - 2)).toString());
             continue;
         }
         if (!section)
             continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0)
-            section->Add(TrimControls(line.left(eq)) + u'=' + TrimControls(line.mid(eq + 1)));
+            section->Add(TrimBlanks(line.left(eq)) + u'=' + TrimBlanks(line.mid(eq + 1)));
         else
             section->Add(line.toString());
     }

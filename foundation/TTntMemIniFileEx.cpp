@@ -89,18 +89,18 @@ void TTntMemIniFileEx::UpdateFile() {
     std::lock_guard guard(FLock);
     if (FileName().isEmpty())
         return;
+    // A copy, not the file moved aside: the file stays in place all through
+    // the save, and the writer, replacing it, keeps its permissions.
     const QString backup = BackupFileName(FileName());
     const bool madeBackup =
-        QFileInfo::exists(FileName()) && !QFileInfo::exists(backup) && QFile::rename(FileName(), backup);
+        QFileInfo::exists(FileName()) && !QFileInfo::exists(backup) && QFile::copy(FileName(), backup);
     try {
         TTntMemIniFile::UpdateFile();
     } catch (...) {
-        // The writer replaces the file only when the new content is complete,
-        // so the file is untouched unless this save moved it aside.
-        if (madeBackup) {
-            QFile::remove(FileName());
-            QFile::rename(backup, FileName());
-        }
+        // The writer replaces the file only when the new content is
+        // complete, so the file is untouched: the copy is not needed.
+        if (madeBackup)
+            QFile::remove(backup);
         throw;
     }
     QFile::remove(backup);

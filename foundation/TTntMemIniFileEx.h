@@ -3,10 +3,10 @@
 // the file on disk, which keeps NUL characters out of the file, and which
 // may be used from several threads.
 //
-// Saving first renames the file to "<name>.$$$", writes the new content and
-// then deletes that copy; when writing fails the copy is renamed back. A
-// copy found when the object is created means a save was interrupted: it
-// replaces the file before the file is read.
+// Saving first copies the file to "<name>.$$$", replaces the file with the
+// new content (atomically, keeping its permissions) and then deletes that
+// copy. A copy found when the object is created means a save was
+// interrupted: it replaces the file before the file is read.
 //
 // Every operation of the INI interface takes the object's lock, so the GUI
 // thread and background readers (the spelling loader) can share it.

@@ -1,28 +1,27 @@
 #include "foundation/TTntMemIniFile_V2.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
 TTntMemIniFile_V2::TTntMemIniFile_V2(const QString& fileName) : TTntMemIniFile(fileName) {
-    FFileDate = ReadFileDate();
+    FStamp = ReadFileStamp();
 }
 
-int64_t TTntMemIniFile_V2::ReadFileDate() const {
-    QFile file(FileName());
-    if (FileName().isEmpty() || !file.open(QIODevice::ReadOnly))
-        return 0;
-    // Size is mixed in because two writes can share one time stamp.
-    const QFileInfo info(file);
-    return info.lastModified().toMSecsSinceEpoch() ^ (int64_t(info.size()) << 44);
+TTntMemIniFile_V2::TFileStamp TTntMemIniFile_V2::ReadFileStamp() const {
+    if (FileName().isEmpty())
+        return {};
+    const QFileInfo info(FileName());
+    if (!info.isFile())
+        return {};
+    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
 }
 
 void TTntMemIniFile_V2::ReloadIfChanged() {
-    const int64_t date = ReadFileDate();
-    if (date == FFileDate)
+    const TFileStamp stamp = ReadFileStamp();
+    if (stamp == FStamp)
         return;
     LoadValues();
-    FFileDate = date;
+    FStamp = stamp;
 }
 
 QString TTntMemIniFile_V2::ReadString(const QString& section, const QString& ident, const QString& defaultValue) {
@@ -68,8 +67,8 @@ void TTntMemIniFile_V2::UpdateFile() {
         TTntMemIniFile::UpdateFile();
     } catch (...) {
         // The change did not reach the file: the next operation reloads it.
-        FFileDate = -1;
+        FStamp = {-1, -1};
         throw;
     }
-    FFileDate = ReadFileDate();
+    FStamp = ReadFileStamp();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // An in-memory INI file that follows its file on disk: before every read,
-// write, section list or erase it compares the file's time stamp with the
-// one seen at the last load and reloads when they differ. Its changes are
+// write, section list or erase it compares the file's time stamp and size
+// with those seen at the last load and reloads when either differs. Its changes are
 // written through to the file at once.
 
 #include "foundation/TTntMemIniFile.h"
@@ -22,12 +22,18 @@ public:
     void UpdateFile() override;
 
     // The file's modification time (ms since the epoch) seen at the last
-    // load or write; 0 when the file could not be opened.
-    int64_t FileDate() const { return FFileDate; }
+    // load or write; 0 when there was no file.
+    int64_t FileDate() const { return FStamp.date; }
 
 private:
+    // Two writes can share one time stamp, so the size is compared too.
+    struct TFileStamp {
+        int64_t date = 0;
+        int64_t size = -1;
+        bool operator==(const TFileStamp&) const = default;
+    };
     void ReloadIfChanged();
-    int64_t ReadFileDate() const;
+    TFileStamp ReadFileStamp() const;
 
-    int64_t FFileDate = 0;
+    TFileStamp FStamp;
 };

@@ -5,6 +5,7 @@
 #include "foundation/ovExceptions.h"
 
 #include <algorithm>
+#include <utility>
 
 TTntStringList::TTntStringList(const TTntStringList& other) : TObject(other) {
     // Objects are shared, never owned twice.
@@ -70,19 +71,33 @@ const QString& TTntStringList::Strings(int index) const {
 void TTntStringList::SetStrings(int index, const QString& value) {
     CheckIndex(index);
     if (FSorted) {
-        // A sorted list keeps its order: replace by delete and add.
-        TObject* object = FItems[size_t(index)].object;
+        // The duplicates rule is applied before the list is touched: an
+        // ignored or refused text leaves the line and its object as they
+        // were. The line itself is no duplicate of its new text.
+        int at = 0;
+        if (FDuplicates != TDuplicates::dupAccept && Find(value, at)) {
+            const auto equal = [&](int i) {
+                return i >= 0 && i < Count() && i != index && CompareStrings(FItems[size_t(i)].text, value) == 0;
+            };
+            if (at != index || equal(at - 1) || equal(at + 1)) {
+                if (FDuplicates == TDuplicates::dupIgnore)
+                    return;
+                throw Exception("String list does not allow duplicates");
+            }
+        }
+        // A sorted list keeps its order: the line moves to where its new
+        // text sorts, with its object.
         Changing();
+        const Item item{value, FItems[size_t(index)].object};
         FItems.erase(FItems.begin() + index);
-        ++FUpdateCount;
-        AddObject(value, object);
-        --FUpdateCount;
+        Find(value, at);
+        FItems.insert(FItems.begin() + at, item);
         Changed();
         return;
     }
     Changing();
-    FItems[size_t(index)].text = value;
-    Changed();
+    QString previous = std::exchange(FItems[size_t(index)].text, value);
+    LineChanged(index, &previous);
 }
 
 TObject* TTntStringList::Objects(int index) const {
@@ -146,8 +161,17 @@ void TTntStringList::InsertObject(int index, const QString& s, TObject* object) 
 void TTntStringList::InsertItem(int index, const QString& s, TObject* object) {
     Changing();
     FItems.insert(FItems.begin() + index, Item{s, object});
+    if (index == Count() - 1)
+        LineChanged(index, nullptr);
+    else
+        Changed();
+}
+
+void TTntStringList::LineChanged(int /*index*/, const QString* /*previousText*/) {
     Changed();
 }
+
+void TTntStringList::LookupChanged() {}
 
 void TTntStringList::Delete(int index) {
     CheckIndex(index);
@@ -429,8 +453,16 @@ void TTntStringList::SetCaseSensitive(bool on) {
     if (FCaseSensitive == on)
         return;
     FCaseSensitive = on;
+    LookupChanged();
     if (FSorted)
         Sort();
+}
+
+void TTntStringList::SetNameValueSeparator(QChar c) {
+    if (FNameValueSeparator == c)
+        return;
+    FNameValueSeparator = c;
+    LookupChanged();
 }
 
 void TTntStringList::Sort() {

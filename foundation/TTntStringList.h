@@ -66,7 +66,7 @@ public:
     // deletes the line; a missing name appends a line.
     void SetValues(const QString& name, const QString& value);
     QChar NameValueSeparator() const { return FNameValueSeparator; }
-    void SetNameValueSeparator(QChar c) { FNameValueSeparator = c; }
+    void SetNameValueSeparator(QChar c);
 
     // Lines each ended by CR LF; reading splits at CR, LF, CR LF and U+2028.
     QString Text() const;
@@ -116,6 +116,13 @@ public:
 protected:
     virtual void Changed();
     virtual void Changing();
+    // Called in place of Changed() when one line changed and no other line
+    // moved: the line at index appended at the end (previousText null) or
+    // its text replaced in an unsorted list (previousText the text it had).
+    virtual void LineChanged(int index, const QString* previousText);
+    // The rules of IndexOf and IndexOfName changed (case sensitivity, the
+    // name-value separator), the lines did not.
+    virtual void LookupChanged();
 
 private:
     struct Item {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QUuid>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -473,8 +474,48 @@ int TUTF8ToWideStringPos::CharPos(int byteCount) const {
            GlobalUtils::UTF8PrefixCharCount(std::string_view(FText).substr(size_t(from)), byteCount - from);
 }
 
-QString TrimBlanksW(const QString& text) {
-    const std::u16string_view all(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+QStringView TrimBlanks(QStringView text) {
+    const std::u16string_view all(text.utf16(), size_t(text.size()));
     const std::u16string_view kept = TrimBlanks(all);
     return text.mid(qsizetype(kept.data() - all.data()), qsizetype(kept.size()));
+}
+
+QString TrimBlanksW(const QString& text) {
+    const QStringView kept = TrimBlanks(QStringView(text));
+    return text.mid(qsizetype(kept.data() - text.data()), kept.size());
+}
+
+bool TryStrToInt(std::string_view text, int& value) {
+    int result = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, result);
+    if (text.empty() || ec != std::errc() || end != last)
+        return false;
+    value = result;
+    return true;
+}
+
+namespace {
+template <typename Char>
+constexpr Char LowerAscii(Char c) {
+    return c >= 'A' && c <= 'Z' ? Char(c - 'A' + 'a') : c;
+}
+template <typename View>
+bool SameTextAsciiOf(View a, View b) {
+    if (a.size() != b.size())
+        return false;
+    for (decltype(a.size()) i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    return SameTextAsciiOf(a, b);
+}
+
+bool SameTextAscii(QStringView a, QStringView b) {
+    return SameTextAsciiOf(std::u16string_view(a.utf16(), size_t(a.size())),
+                           std::u16string_view(b.utf16(), size_t(b.size())));
 }

@@ -54,7 +54,17 @@ std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text) {
     return text;
 }
 // The same for wide text.
+QStringView TrimBlanks(QStringView text);
 QString TrimBlanksW(const QString& text);
+
+// The whole text as a decimal integer: an optional "-" and digits, nothing
+// else (no blanks, no "+"), within the range of int. False otherwise.
+bool TryStrToInt(std::string_view text, int& value);
+
+// Equal when ASCII letters are compared without regard to case (other
+// characters compare exactly).
+bool SameTextAscii(std::string_view a, std::string_view b);
+bool SameTextAscii(QStringView a, QStringView b);
 
 inline int IfThenInt(bool flag, int a, int b) { return flag ? a : b; }
 inline std::string IfThenStr(bool flag, const std::string& a, const std::string& b) { return flag ? a : b; }
@@ -71,6 +81,9 @@ namespace GlobalUtils {
 QString CodePageToWide(std::string_view text, int codePage);
 std::string WideToCodePage(QStringView text, int codePage);
 std::string CodePageToUTF8(std::string_view text, int codePage);
+// The one byte that stands for the character in the code page exactly (no
+// near form); -1 when there is none.
+int WideCharToCodePageByte(char16_t c, int codePage);
 // True when the code page can be converted here.
 bool IsCodePageAvailable(int codePage);
 

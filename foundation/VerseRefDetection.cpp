@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <map>
 #include <mutex>
 
@@ -96,8 +95,7 @@ struct ENumber {};
 
 int ToInt(std::string_view digits) {
     int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+    if (!TryStrToInt(digits, value))
         throw ENumber();
     return value;
 }
@@ -154,10 +152,6 @@ bool IsVerseKeyword(const QString& word) {
         if (word == QLatin1String(keyword))
             return true;
     return false;
-}
-
-bool IsOneChapterBook(int book) {
-    return book == 31 || book == 57 || book == 63 || book == 64 || book == 65;
 }
 
 bool IsChapterOf(int book, int chapter) {

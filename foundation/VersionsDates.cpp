@@ -1,9 +1,9 @@
 #include "foundation/VersionsDates.h"
 
 #include "foundation/ovExceptions.h"
+#include "foundation/ovGlobals.h"
 #include "foundation/pcre5.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
@@ -20,12 +20,6 @@ std::array<int, 4> ProgramVersion() {
     for (int i = 0; i < 4 && i < pieces.size(); ++i)
         parts[size_t(i)] = pieces[i].toInt();
     return parts;
-}
-
-QString OwnExecutable() {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
 bool ToInt(std::string_view text, int& value) {
@@ -160,7 +154,7 @@ bool IsNewerThanProgram(std::string_view versionText) {
 
 QString GetFileVersionText(const QString& path) {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || info.canonicalFilePath() != QFileInfo(OwnExecutable()).canonicalFilePath())
+    if (path.isEmpty() || !info.exists() || info.canonicalFilePath() != QFileInfo(RunningExecutable()).canonicalFilePath())
         return QStringLiteral("X.X.X.X");
     const auto v = ProgramVersion();
     return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace {
 
@@ -247,27 +246,24 @@ TBCV WithChapter(TBCV bcv, int chapter) {
     return (bcv & 0xFF00FFFFu) | (TBCV(chapter) << 16);
 }
 
-TBCV WithVerse(TBCV bcv, int verse) {
-    return (bcv & 0xFFFF00FFu) | (TBCV(verse) << 8);
-}
-
+// A decimal integer; a leading "+" is allowed as well.
 int StrToInt(std::string_view text) {
     int value = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+')
-        ++first;
-    auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end != last || first == last)
+    const std::string_view digits = text.substr(!text.empty() && text.front() == '+' ? 1 : 0);
+    if (!TryStrToInt(digits, value))
         throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
     return value;
 }
 
-bool IsOneChapterBook(int book) {
-    return book == 31 || book == 57 || book == 63 || book == 64 || book == 65;
+} // namespace
+
+TBCV WithVerse(TBCV bcv, int verse) {
+    return (bcv & 0xFFFF00FFu) | (TBCV(verse) << 8);
 }
 
-} // namespace
+bool IsOneChapterBook(int book) {
+    return book >= 1 && book <= BibleBookCount && ChapterCounts[book - 1] == 1;
+}
 
 TBookInfo& BookInfos(int book) {
     static std::array<TBookInfo, BibleBookCount> infos = [] {
@@ -619,7 +615,7 @@ TBCVRs DottedStrsToBCVRs(const QStringList& texts) {
     TBCVRs result;
     result.reserve(size_t(texts.size()));
     for (const auto& text : texts)
-        result.push_back(DottedStrToBCVR(GlobalUtils::WideToCodePage(text, CP_ACP)));
+        result.push_back(DottedStrToBCVR(WideToUTF8(text)));
     return result;
 }
 

@@ -135,6 +135,10 @@ void ClampBCVRVerses(TBCVR& range);
 TBCVR ShiftBCVR(const TBCVR& range, int n);
 // In the one-chapter books, "book.n" means verse n of the only chapter.
 void FixOneChapterBookBCVR(TBCVR& range);
+// The book has a single chapter (false for a number that is no book).
+bool IsOneChapterBook(int book);
+// The reference with its verse byte replaced.
+TBCV WithVerse(TBCV bcv, int verse);
 
 TBCVRs BCVRToBCVRs(const TBCVR& range);
 TBCVRs BCVsToBCVRs(const TBCVs& bcvs);

@@ -70,28 +70,26 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     return result;
 }
 
+// Days beyond this lie past any date QDate holds, and converting a value
+// past the range of qint64 (or not a number) to an integer is undefined.
+constexpr double MaxDays = 1e15;
+
 QDate DateOf(TDateTime value) {
+    if (!std::isfinite(value) || std::fabs(value) > MaxDays)
+        return {};
     return Epoch.addDays(qint64(std::trunc(value)));
 }
 
 QTime TimeOf(TDateTime value) {
+    if (!std::isfinite(value))
+        return {};
     double fraction = std::fabs(value - std::trunc(value));
     const int msecs = int(std::llround(fraction * MSecsPerDay));
     return QTime(0, 0).addMSecs(std::min(msecs, int(MSecsPerDay) - 1));
 }
 
-QDateTime ToQDateTime(TDateTime value) {
-    return QDateTime(DateOf(value), TimeOf(value));
-}
-
 TDateTime FromQDate(const QDate& date) {
     return double(Epoch.daysTo(date));
-}
-
-TDateTime FromQDateTime(const QDateTime& dateTime) {
-    const double days = FromQDate(dateTime.date());
-    const double fraction = dateTime.time().msecsSinceStartOfDay() / MSecsPerDay;
-    return days < 0 ? days - fraction : days + fraction;
 }
 
 QString DateToStr(TDateTime value) {

@@ -22,11 +22,11 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result
 
 // The whole days and the time of day of a value (a negative value counts
 // its days back from the epoch and its fraction forward into that day).
+// A value that is not a number, infinite or beyond any date gives an
+// invalid date (and time).
 QDate DateOf(TDateTime value);
 QTime TimeOf(TDateTime value);
-QDateTime ToQDateTime(TDateTime value);
 TDateTime FromQDate(const QDate& date);
-TDateTime FromQDateTime(const QDateTime& dateTime);
 
 // Regional text forms (the user's locale is QLocale(): the system's unless
 // the program sets another default): the user's short date format (always with a

@@ -13,6 +13,7 @@
 #include "foundation/XdgFolders.h"
 #include "foundation/ovExceptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,10 +90,6 @@ void ForgetFolders(GlobalsState& g) {
 
 QString FolderOfPath(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
-}
-
-QString RunningExecutable() {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
 bool IsFolder(const QString& path) {
@@ -242,6 +239,14 @@ void FreeSettingsObject() {
 } // namespace
 
 // --- Start-up state -------------------------------------------------------------
+
+QString RunningExecutable() {
+    // The application's answer, which falls back to the first argument
+    // where /proc cannot tell.
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
 
 QString ProgramFolder() {
     GlobalsState& g = State();
@@ -487,7 +492,8 @@ QString MakeCacheFileName(const QString& source, const QString& suffix) {
     QString hashed = source;
     const QString expanded = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
     const QString programFolder = ProgramFolder();
-    if (!programFolder.isEmpty() && expanded.startsWith(programFolder, Qt::CaseInsensitive))
+    // Paths are case-sensitive: another case is another folder.
+    if (!programFolder.isEmpty() && expanded.startsWith(programFolder))
         hashed = expanded.mid(programFolder.size());
     return GetCacheFolder() + QFileInfo(source).fileName() + u'.' + CacheNameHash(hashed) + suffix;
 }

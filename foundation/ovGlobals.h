@@ -29,6 +29,8 @@ class TTntMemIniFileEx;
 
 // --- Start-up state ---------------------------------------------------------
 
+// The running program's file, links resolved; empty when it cannot be told.
+QString RunningExecutable();
 // The executable's folder with a trailing "/"; fixed by InitGlobals (before
 // it, the folder of the running executable).
 QString ProgramFolder();

@@ -15,7 +15,6 @@
 #include <QHash>
 #include <QLocale>
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -44,32 +43,18 @@ std::vector<std::string> SplitLines(const QByteArray& bytes) {
     return lines;
 }
 
-std::string_view Trimmed(std::string_view s) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    return QByteArray::fromRawData(a.data(), qsizetype(a.size())).toLower() ==
-           QByteArray::fromRawData(b.data(), qsizetype(b.size())).toLower();
-}
-
 // "[name]" with one or more characters other than "]" inside.
 bool IsSectionHeader(std::string_view line) {
-    line = Trimmed(line);
+    line = TrimBlanks(line);
     if (line.size() < 3 || line.front() != '[' || line.back() != ']')
         return false;
     return line.substr(1, line.size() - 2).find(']') == std::string_view::npos;
 }
 
 bool IsMessagesHeader(std::string_view line) {
-    line = Trimmed(line);
+    line = TrimBlanks(line);
     return line.size() >= 2 && line.front() == '[' && line.back() == ']' &&
-           SameTextAscii(Trimmed(line.substr(1, line.size() - 2)), "messages");
+           SameTextAscii(TrimBlanks(line.substr(1, line.size() - 2)), "messages");
 }
 
 // The English file's lines and its [Messages] entries, built on the first
@@ -114,10 +99,10 @@ void BuildEnglishLocked(TEnglishTexts& english) {
         const size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        const std::string_view name = Trimmed(std::string_view(line).substr(0, eq));
+        const std::string_view name = TrimBlanks(std::string_view(line).substr(0, eq));
         const QByteArray key = QByteArray(name.data(), qsizetype(name.size())).toLower();
         if (!english.messages.contains(key))
-            english.messages.insert(key, std::string(Trimmed(std::string_view(line).substr(eq + 1))));
+            english.messages.insert(key, std::string(TrimBlanks(std::string_view(line).substr(eq + 1))));
     }
 }
 
@@ -138,10 +123,10 @@ std::string EnglishBlock(const std::string& section) {
     const std::string header = '[' + section + ']';
     std::string block;
     for (size_t i = 0; i < english.lines.size(); ++i) {
-        if (!SameTextAscii(Trimmed(english.lines[i]), header))
+        if (!SameTextAscii(TrimBlanks(std::string_view(english.lines[i])), header))
             continue;
         for (size_t j = i + 1; j < english.lines.size(); ++j) {
-            const std::string_view trimmed = Trimmed(english.lines[j]);
+            const std::string_view trimmed = TrimBlanks(std::string_view(english.lines[j]));
             if (trimmed.empty() || trimmed.front() == '[')
                 break;
             block += english.lines[j];
@@ -387,7 +372,7 @@ std::string ReadLangFileHeaderValue(const QString& fileName, std::string_view ke
         return {};
     for (const std::string& line : lines) {
         const size_t eq = line.find('=');
-        if (eq != std::string::npos && Trimmed(std::string_view(line).substr(0, eq)) == key)
+        if (eq != std::string::npos && TrimBlanks(std::string_view(line).substr(0, eq)) == key)
             return line.substr(eq + 1);
     }
     return {};
@@ -409,10 +394,10 @@ QString ChooseInitialLanguage(const TbsPolyglotManager& manager, const QString& 
             break;
         for (const std::string& line : lines) {
             const size_t eq = line.find('=');
-            if (eq == std::string::npos || Trimmed(std::string_view(line).substr(0, eq)) != "langid")
+            if (eq == std::string::npos || TrimBlanks(std::string_view(line).substr(0, eq)) != "langid")
                 continue;
             bool ok = false;
-            const int id = QByteArray::fromStdString(std::string(Trimmed(line.substr(eq + 1)))).toInt(&ok);
+            const int id = QByteArray::fromStdString(std::string(TrimBlanks(std::string_view(line).substr(eq + 1)))).toInt(&ok);
             if (ok && id == userLangId)
                 return language;
         }
@@ -490,19 +475,9 @@ QString GetLocaleIsoLanguageName(int lcid) {
 
 namespace {
 std::atomic<bool> ComplexScriptSettled{false};
-std::atomic<int64_t> LastComplexScriptCheck{-1};
 } // namespace
 
 void CheckComplexScriptSupport(const QString& /*text*/, std::string_view /*utf8Text*/) {
-    if (ComplexScriptSettled)
-        return;
-    using namespace std::chrono;
-    const int64_t now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    const int64_t last = LastComplexScriptCheck.exchange(now);
-    if (last >= 0 && now - last < 1000) {
-        LastComplexScriptCheck = last;
-        return;
-    }
     // The warning was for systems that lacked the fonts and shaping of
     // Hebrew, Arabic and East Asian scripts; the desktops this program runs
     // on have them, so the question is settled without asking.

@@ -420,7 +420,10 @@ void sql_commit_transaction(sqlite3* db) {
     if (rec.depth > 0)
         return;
     if (rec.rolledBack) {
-        sql_exec(db, "rollback");
+        // As in sql_rollback_transaction: the library may have ended the
+        // transaction itself, and then the caller still learns of the abort.
+        if (!sqlite3_get_autocommit(db))
+            sql_exec(db, "rollback");
         throw Exception("Intermediate rolllback: transaction aborted");
     }
     try {

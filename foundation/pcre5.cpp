@@ -123,6 +123,7 @@ struct CompileContextDeleter {
 struct MatchDataDeleter {
     void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
 };
+using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 
 // ---------------------------------------------------------------------------
 
@@ -277,18 +278,21 @@ public:
 
     using IRegex::Match;
     IMatchPtr Match(const std::string& subject, int start, TRegexExecFlags flags) const override {
-        return MatchShared(std::make_shared<const std::string>(subject), start, flags);
+        const MatchData data = NewMatchData();
+        return MatchShared(std::make_shared<const std::string>(subject), start, flags, data.get());
     }
+    using IRegex::IsMatch;
+    bool IsMatch(const std::string& subject, int start, TRegexExecFlags flags) const override;
     std::shared_ptr<IMatchCollection> Matches(const std::string& subject, TRegexExecFlags flags) const override {
         auto result = std::make_shared<TRegexMatchCollection>();
-        Walk(subject, flags, [&](const std::shared_ptr<TRegexMatch>& m) { result->Add(m); });
+        Walk(subject, 0, flags, [&](const std::shared_ptr<TRegexMatch>& m) { result->Add(m); });
         return result;
     }
     using IRegex::ForEachMatch;
-    void ForEachMatch(const std::string& subject, TRegexExecFlags flags,
+    void ForEachMatch(const std::string& subject, int start, TRegexExecFlags flags,
                       const TRegexMatchCallback& callback) const override {
         if (callback)
-            Walk(subject, flags, [&](const std::shared_ptr<TRegexMatch>& m) { callback(m); });
+            Walk(subject, start, flags, [&](const std::shared_ptr<TRegexMatch>& m) { callback(m); });
     }
     std::shared_ptr<IStringCollection> Split(const std::string& subject, uint8_t splitOptions,
                                              TRegexExecFlags flags) const override;
@@ -320,12 +324,15 @@ private:
             RaiseLibraryError(rc);
         return value;
     }
+    MatchData NewMatchData() const;
+    // Runs the library at start (inside the subject): true for a match,
+    // false for none; any other outcome raises its error.
+    bool Run(const std::string& subject, int start, TRegexExecFlags flags, pcre2_match_data* data) const;
     std::shared_ptr<TRegexMatch> MatchShared(std::shared_ptr<const std::string> subject, int start,
-                                             TRegexExecFlags flags) const;
-    // Calls step with each successive match of the subject.
+                                             TRegexExecFlags flags, pcre2_match_data* data) const;
+    // Calls step with each successive match of the subject from start.
     template <typename Step>
-    void Walk(const std::string& subject, TRegexExecFlags flags, Step step) const;
-    std::string Substitute(const TRegexMatch& match, const std::string& replacementTemplate) const;
+    void Walk(const std::string& subject, int start, TRegexExecFlags flags, Step step) const;
 
     std::string FPattern;
     uint16_t FOptions;
@@ -377,53 +384,77 @@ TRegex::TRegex(std::string pattern, uint16_t options, const std::string& localeN
     }
 }
 
+MatchData TRegex::NewMatchData() const {
+    MatchData data(pcre2_match_data_create_from_pattern(FCode.get(), nullptr));
+    if (!data)
+        throw std::bad_alloc();
+    return data;
+}
+
+bool TRegex::Run(const std::string& subject, int start, TRegexExecFlags flags, pcre2_match_data* data) const {
+    if (subject.size() > size_t(INT_MAX))
+        throw ERangeError(QStringLiteral("Subject too long for a regular expression"));
+    auto run = [&](uint32_t extra) {
+        return pcre2_match(FCode.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                           PCRE2_SIZE(start), ToLibraryExecFlags(flags, FOptions) | extra, data, nullptr);
+    };
+    int rc = run(0);
+    // The machine code has a small fixed stack; the interpreter does not.
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT && FJitCompiled)
+        rc = run(PCRE2_NO_JIT);
+    if (rc >= 0)
+        return true;
+    if (rc != PCRE2_ERROR_NOMATCH)
+        RaiseLibraryError(rc);
+    return false;
+}
+
+bool TRegex::IsMatch(const std::string& subject, int start, TRegexExecFlags flags) const {
+    if (start < 0 || size_t(start) > subject.size())
+        return false;
+    // One pair is enough to learn whether there is a match (the library
+    // answers 0 when the groups do not fit), and the block is reused by
+    // every call of this thread: a REGEXP filter calls this for every row.
+    thread_local const MatchData data(pcre2_match_data_create(1, nullptr));
+    if (!data)
+        throw std::bad_alloc();
+    return Run(subject, start, flags, data.get());
+}
+
 std::shared_ptr<TRegexMatch> TRegex::MatchShared(std::shared_ptr<const std::string> subject, int start,
-                                                 TRegexExecFlags flags) const {
+                                                 TRegexExecFlags flags, pcre2_match_data* data) const {
     std::vector<int> offsets;
     if (subject->size() > size_t(INT_MAX))
         throw ERangeError(QStringLiteral("Subject too long for a regular expression"));
-    if (start >= 0 && size_t(start) <= subject->size()) {
-        std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
-            pcre2_match_data_create_from_pattern(FCode.get(), nullptr));
-        if (!data)
-            throw std::bad_alloc();
-        auto run = [&](uint32_t extra) {
-            return pcre2_match(FCode.get(), reinterpret_cast<PCRE2_SPTR>(subject->data()), subject->size(),
-                               PCRE2_SIZE(start), ToLibraryExecFlags(flags, FOptions) | extra, data.get(), nullptr);
-        };
-        int rc = run(0);
-        // The machine code has a small fixed stack; the interpreter does not.
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT && FJitCompiled)
-            rc = run(PCRE2_NO_JIT);
-        if (rc >= 0) {
-            const uint32_t pairs = pcre2_get_ovector_count(data.get());
-            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-            offsets.resize(size_t(pairs) * 2);
-            for (size_t i = 0; i < offsets.size(); ++i)
-                offsets[i] = ovector[i] == PCRE2_UNSET ? -1 : int(ovector[i]);
-        } else if (rc != PCRE2_ERROR_NOMATCH) {
-            RaiseLibraryError(rc);
-        }
+    if (start >= 0 && size_t(start) <= subject->size() && Run(*subject, start, flags, data)) {
+        const uint32_t pairs = pcre2_get_ovector_count(data);
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+        offsets.resize(size_t(pairs) * 2);
+        for (size_t i = 0; i < offsets.size(); ++i)
+            offsets[i] = ovector[i] == PCRE2_UNSET ? -1 : int(ovector[i]);
     }
     return std::make_shared<TRegexMatch>(std::move(subject), std::move(offsets), FNames);
 }
 
 template <typename Step>
-void TRegex::Walk(const std::string& subject, TRegexExecFlags flags, Step step) const {
+void TRegex::Walk(const std::string& subject, int start, TRegexExecFlags flags, Step step) const {
     auto shared = std::make_shared<const std::string>(subject);
+    const MatchData data = NewMatchData();
     const bool utf8 = FOptions & RegexOptions::UTF8;
-    int start = 0;
-    for (;;) {
-        auto match = MatchShared(shared, start, flags);
+    while (size_t(start) <= subject.size()) {
+        auto match = MatchShared(shared, start, flags, data.get());
         if (!match->Success())
             return;
         step(match);
-        int next = start + 1;
-        // After an empty match, step over a whole UTF-8 character: a start
-        // inside one is an error of the library, not a place to search.
-        while (utf8 && size_t(next) < subject.size() && (uint8_t(subject[size_t(next)]) & 0xC0) == 0x80)
-            ++next;
-        start = std::max(match->Index() + match->Length(), next);
+        // The next search starts where this match ends; after an empty
+        // match one whole character further (a start inside a UTF-8
+        // character is an error of the library, not a place to search).
+        start = match->Index() + match->Length();
+        if (match->Length() == 0) {
+            ++start;
+            while (utf8 && size_t(start) < subject.size() && (uint8_t(subject[size_t(start)]) & 0xC0) == 0x80)
+                ++start;
+        }
     }
 }
 
@@ -431,7 +462,7 @@ std::shared_ptr<IStringCollection> TRegex::Split(const std::string& subject, uin
                                                  TRegexExecFlags flags) const {
     auto result = std::make_shared<TRegexStringCollection>();
     int previousEnd = 0;
-    Walk(subject, flags, [&](const std::shared_ptr<TRegexMatch>& m) {
+    Walk(subject, 0, flags, [&](const std::shared_ptr<TRegexMatch>& m) {
         result->Add(Substring(subject, previousEnd, m->Index()));
         if (splitOptions & RegexSplitOptions::IncludeMatches)
             result->Add(m->Value());
@@ -450,7 +481,7 @@ std::string TRegex::Replace(const std::string& subject, const TRegexMatchEvaluat
         return subject;
     std::string result;
     int previousEnd = 0;
-    Walk(subject, flags, [&](const std::shared_ptr<TRegexMatch>& m) {
+    Walk(subject, 0, flags, [&](const std::shared_ptr<TRegexMatch>& m) {
         result.append(subject, size_t(previousEnd), size_t(m->Index() - previousEnd));
         result += evaluator(m);
         previousEnd = m->Index() + m->Length();
@@ -465,51 +496,101 @@ const IRegex& TemplateExpression() {
     return *expression;
 }
 
-std::string TRegex::Substitute(const TRegexMatch& match, const std::string& replacementTemplate) const {
-    return TemplateExpression().Replace(replacementTemplate, [&](const IMatchPtr& variable) -> std::string {
-        const auto groups = variable->Groups();
-        const std::string name = groups->Item(1)->Value();
-        switch (name[0]) {
-        case '$':
-            return "$";
-        case '&':
-            return match.GroupValue(0);
-        case '`':
-            return match.GroupValue(-1);
-        case '\'':
-            return match.GroupValue(-2);
-        case '+':
-            return match.GroupValue(std::max(match.GroupCount() - 1, 0));
-        case '_':
-            return match.Subject();
-        case '{': {
-            const std::string groupName = groups->Item(2)->Value();
-            const int number = FNames->IndexOf(groupName);
-            if (number < 0)
-                throw ERegexBadGroupName("Invalid group name '" + groupName + "'");
-            return match.GroupValue(number);
+// A replacement template read once: literal text and "$" variables in turn.
+class TReplacementTemplate {
+public:
+    TReplacementTemplate(const std::string& replacementTemplate, const INameIndexLookup& names) {
+        int previousEnd = 0;
+        TemplateExpression().ForEachMatch(replacementTemplate, [&](const IMatchPtr& variable) {
+            AddLiteral(Substring(replacementTemplate, previousEnd, variable->Index()));
+            previousEnd = variable->Index() + variable->Length();
+            const auto groups = variable->Groups();
+            const std::string name = groups->Item(1)->Value();
+            Piece piece{name[0], {}, 0};
+            if (piece.kind == '$') {
+                AddLiteral("$");
+                return;
+            }
+            if (piece.kind == '{') {
+                piece.text = groups->Item(2)->Value();
+                piece.number = names.IndexOf(piece.text);
+            } else if (piece.kind >= '0' && piece.kind <= '9') {
+                // A number too long for an integer is as invalid as any
+                // other number past the last group.
+                long long number = 0;
+                for (char c : name)
+                    number = std::min(number * 10 + (c - '0'), (long long)INT_MAX);
+                piece.kind = '0';
+                piece.number = int(number);
+            }
+            FPieces.push_back(std::move(piece));
+        });
+        AddLiteral(replacementTemplate.substr(size_t(previousEnd)));
+    }
+
+    // The template filled from one match. Unknown groups are errors only
+    // here, so a subject without a match never raises them.
+    std::string Expand(const TRegexMatch& match) const {
+        std::string out;
+        for (const Piece& piece : FPieces) {
+            switch (piece.kind) {
+            case 0:
+                out += piece.text;
+                break;
+            case '&':
+                out += match.GroupValue(0);
+                break;
+            case '`':
+                out += match.GroupValue(-1);
+                break;
+            case '\'':
+                out += match.GroupValue(-2);
+                break;
+            case '+':
+                out += match.GroupValue(std::max(match.GroupCount() - 1, 0));
+                break;
+            case '_':
+                out += match.Subject();
+                break;
+            case '{':
+                if (piece.number < 0)
+                    throw ERegexBadGroupName("Invalid group name '" + piece.text + "'");
+                out += match.GroupValue(piece.number);
+                break;
+            default:
+                if (piece.number >= match.GroupCount())
+                    throw ERegexInvalidSubstitutionGroup("Invalid substitution variable $" +
+                                                         std::to_string(piece.number));
+                out += match.GroupValue(piece.number);
+                break;
+            }
         }
-        default: {
-            // Digits; a number too long for an integer is as invalid as any
-            // other number past the last group.
-            long long number = 0;
-            for (char c : name)
-                number = std::min(number * 10 + (c - '0'), (long long)INT_MAX);
-            if (number >= match.GroupCount())
-                throw ERegexInvalidSubstitutionGroup("Invalid substitution variable $" + std::to_string(number));
-            return match.GroupValue(int(number));
-        }
-        }
-    });
-}
+        return out;
+    }
+
+private:
+    struct Piece {
+        char kind;        // 0 literal text, else the variable's first character ('0' for a number)
+        std::string text; // the literal text, or the group name of ${name}
+        int number;       // the group number of $n and ${name} (-1: no such name)
+    };
+    void AddLiteral(const std::string& text) {
+        if (text.empty())
+            return;
+        if (!FPieces.empty() && FPieces.back().kind == 0)
+            FPieces.back().text += text;
+        else
+            FPieces.push_back(Piece{0, text, 0});
+    }
+    std::vector<Piece> FPieces;
+};
 
 std::string TRegex::Replace(const std::string& subject, const std::string& replacementTemplate,
                             TRegexExecFlags flags) const {
+    const TReplacementTemplate parsed(replacementTemplate, *FNames);
     return Replace(
         subject,
-        TRegexMatchEvaluator([&](const IMatchPtr& m) {
-            return Substitute(static_cast<const TRegexMatch&>(*m), replacementTemplate);
-        }),
+        TRegexMatchEvaluator([&](const IMatchPtr& m) { return parsed.Expand(static_cast<const TRegexMatch&>(*m)); }),
         flags);
 }
 

@@ -137,9 +137,8 @@ public:
     }
     IMatchPtr Match(const std::string& subject, TRegexExecFlags flags) const { return Match(subject, 0, flags); }
 
-    bool IsMatch(const std::string& subject, int start, TRegexExecFlags flags) const {
-        return Match(subject, start, flags)->Success();
-    }
+    // Whether a match exists at or after start, without making a match.
+    virtual bool IsMatch(const std::string& subject, int start, TRegexExecFlags flags) const = 0;
     bool IsMatch(const std::string& subject, int start = 0) const {
         return IsMatch(subject, start, TRegexExecFlags::None);
     }
@@ -149,10 +148,14 @@ public:
     // end, and one character further after an empty match.
     virtual std::shared_ptr<IMatchCollection> Matches(const std::string& subject,
                                                       TRegexExecFlags flags = TRegexExecFlags::None) const = 0;
-    virtual void ForEachMatch(const std::string& subject, TRegexExecFlags flags,
+    // The same walk from a start offset; none for a start outside the subject.
+    virtual void ForEachMatch(const std::string& subject, int start, TRegexExecFlags flags,
                               const TRegexMatchCallback& callback) const = 0;
+    void ForEachMatch(const std::string& subject, TRegexExecFlags flags, const TRegexMatchCallback& callback) const {
+        ForEachMatch(subject, 0, flags, callback);
+    }
     void ForEachMatch(const std::string& subject, const TRegexMatchCallback& callback) const {
-        ForEachMatch(subject, TRegexExecFlags::None, callback);
+        ForEachMatch(subject, 0, TRegexExecFlags::None, callback);
     }
 
     // The text between the matches (also empty pieces, also the rest after

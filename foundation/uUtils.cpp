@@ -1,5 +1,6 @@
 #include "foundation/uUtils.h"
 
+#include "foundation/FileIO.h"
 #include "foundation/FileUtils.h"
 #include "foundation/InstanceChannel.h"
 #include "foundation/MarkupEscapes.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <fstream>
 #include <sys/stat.h>
@@ -36,17 +36,6 @@ bool IsPrivateFolder(const QString& folder) {
     if (lstat(QFile::encodeName(folder).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -85,16 +74,24 @@ QString RestartLauncherPath() {
 
 bool StartRestartLauncher(int64_t processId, const QString& programPath) {
     const QString launcher = RestartLauncherPath();
-    GlobalUtils::SaveResourceToFile(QStringLiteral("RESTART_EXE"), launcher);
+    // Written here rather than through SaveResourceToFile, which keeps
+    // quiet about failures: a launcher left from an older version must not
+    // be started in place of this one.
+    QFile resource(QStringLiteral(":/RESTART_EXE"));
+    if (!resource.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        WriteFileAtomically(launcher, resource.readAll().toStdString());
+    } catch (const std::exception&) {
+        return false;
+    }
     if (!QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return false;
     return QProcess::startDetached(launcher, {QString::number(processId), programPath});
 }
 
 void RestartProgram() {
-    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                          : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    StartRestartLauncher(getpid(), program);
+    StartRestartLauncher(getpid(), RunningExecutable());
     if (CloseQuery())
         CloseQuery()();
     QCoreApplication::quit();
@@ -203,11 +200,11 @@ std::string ReadIniFileValue(const QString& fileName, const std::string& section
             if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
                 if (inSection)
                     break;
-                inSection = EqualsIgnoringAsciiCase(line.substr(1, line.size() - 2), section);
+                inSection = SameTextAscii(line.substr(1, line.size() - 2), section);
                 continue;
             }
             const size_t eq = line.find('=');
-            if (!inSection || eq == std::string::npos || !EqualsIgnoringAsciiCase(Trimmed(line.substr(0, eq)), key))
+            if (!inSection || eq == std::string::npos || !SameTextAscii(Trimmed(line.substr(0, eq)), key))
                 continue;
             result = Trimmed(line.substr(eq + 1));
             // A value ending in a backslash goes on in the next line, for as

@@ -44,7 +44,8 @@ QString RestartLauncherPath();
 // Writes the restart launcher from the resource ":/RESTART_EXE" (anew every
 // time), makes it executable and starts it with the process id and the
 // program as its two arguments, so a path with blanks stays whole. True
-// when the launcher started.
+// when the launcher started; false, starting nothing, when it could not be
+// written.
 bool StartRestartLauncher(int64_t processId, const QString& programPath);
 // Starts the launcher for this process and its executable, runs the close
 // query and ends the event loop; the program ends even when the launcher

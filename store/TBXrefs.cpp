@@ -39,8 +39,7 @@ constexpr std::string_view CreateSql =
 constexpr const char* TagPattern = R"((<\s*RX\s*(\d+)\.(\d+)\.(\d+)(([\-\+\.\:])(\d+))?(\ .*)?\s*>))";
 
 // False for a text that is no number or does not fit.
-template <typename TInt>
-bool ParseDecimal(const std::string& text, TInt& value) {
+bool ParseDecimal(const std::string& text, TBCV& value) {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     return result.ec == std::errc() && result.ptr == end;
@@ -50,15 +49,15 @@ bool ParseDecimal(const std::string& text, TInt& value) {
 // byte, last its last verse or 0. False when the numbers cannot be packed.
 bool TagToPair(const ICaptureGroupCollection& groups, TBCVR& pair) {
     int book = 0, chapter = 0, verse = 0;
-    if (!ParseDecimal(groups.Item(2)->Value(), book) || !ParseDecimal(groups.Item(3)->Value(), chapter) ||
-        !ParseDecimal(groups.Item(4)->Value(), verse))
+    if (!TryStrToInt(groups.Item(2)->Value(), book) || !TryStrToInt(groups.Item(3)->Value(), chapter) ||
+        !TryStrToInt(groups.Item(4)->Value(), verse))
         return false;
     try {
         pair.First = MakeBCV(book, chapter, verse);
         pair.Last = 0;
         if (groups.Item(5)->Success()) {
             int end = 0;
-            if (!ParseDecimal(groups.Item(7)->Value(), end))
+            if (!TryStrToInt(groups.Item(7)->Value(), end))
                 return false;
             const char separator = groups.Item(6)->Value().at(0);
             if (separator == '-' || separator == '.') {

@@ -9,7 +9,6 @@
 #include "foundation/pcre5.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace {
 
@@ -22,26 +21,13 @@ char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
-bool SameKey(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 std::string_view KeyOf(std::string_view line) {
     return line.substr(0, line.find('='));
 }
 
+// A decimal integer; a leading "+" is allowed as well.
 bool ToInt(std::string_view text, int& value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+')
-        ++first;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && end == last && first != last;
+    return TryStrToInt(text.substr(!text.empty() && text.front() == '+' ? 1 : 0), value);
 }
 
 // The items of a rule's value: separated by "," or by runs of blanks and
@@ -102,7 +88,7 @@ std::vector<std::string> TBibleProperties::SplitPropertyLines(std::string_view b
 bool TBibleProperties::Find(std::string_view key, std::string& value) const {
     for (const std::string& line : FLines) {
         const size_t eq = line.find('=');
-        if (eq != std::string::npos && SameKey(std::string_view(line).substr(0, eq), key)) {
+        if (eq != std::string::npos && SameTextAscii(std::string_view(line).substr(0, eq), key)) {
             value = TrimBlanks(std::string_view(line).substr(eq + 1));
             return true;
         }
@@ -153,7 +139,7 @@ void TBibleProperties::MergeSettings(const QStringList& settingsValues) {
         const std::string key = Encode(eq < 0 ? setting : setting.left(eq));
         const std::string value = eq < 0 ? std::string() : Encode(setting.mid(eq + 1));
         auto line = std::find_if(FLines.begin(), FLines.end(), [&key](const std::string& l) {
-            return l.find('=') != std::string::npos && SameKey(KeyOf(l), key);
+            return l.find('=') != std::string::npos && SameTextAscii(KeyOf(l), key);
         });
         if (line == FLines.end()) {
             if (!value.empty())

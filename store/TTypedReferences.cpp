@@ -9,7 +9,6 @@
 #include "store/TBibleModule.h"
 
 #include <algorithm>
-#include <charconv>
 #include <exception>
 
 namespace {
@@ -31,10 +30,6 @@ int BookOfEntry(const TTntStringList& names, int index) {
     return number ? number->Book : 0;
 }
 
-TBCV WithVerse(TBCV bcv, int verse) {
-    return (bcv & 0xFFFF00FFu) | TBCV(verse) << 8;
-}
-
 QString BookName(int book, int form) {
     const std::vector<TBookName>& names = BookInfos(book).Names;
     return size_t(form) < names.size() ? names[size_t(form)] : QString();
@@ -43,8 +38,7 @@ QString BookName(int book, int form) {
 // A number below 255 in ASCII digits, else -1.
 int SmallNumber(const std::string& digits) {
     int value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return ec == std::errc() && end == digits.data() + digits.size() && value < 255 ? value : -1;
+    return TryStrToInt(digits, value) && value < 255 ? value : -1;
 }
 
 } // namespace

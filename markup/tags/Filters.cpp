@@ -1,5 +1,6 @@
 #include "markup/tags/Filters.h"
 
+#include "foundation/TextUtils.h"
 #include "foundation/ovExceptions.h"
 #include "markup/tags/TFacade.h"
 
@@ -31,21 +32,6 @@ size_t FindAngle(std::string_view text, size_t pos)
         if (text[pos] == '<' || text[pos] == '>')
             return pos;
     return npos;
-}
-
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
 }
 
 // Where the tag name of StripTagsInPlace starts and ends: blanks after "<"
@@ -374,7 +360,7 @@ bool ContainsHtmlTags(std::string_view text)
             tagOpen = false;
             std::string word = FirstWord(text.substr(tagStart, i - tagStart));
             for (std::string_view name : HtmlNames)
-                if (EqualsIgnoringCase(word, name))
+                if (SameTextAscii(word, name))
                     return true;
         }
     }

@@ -198,16 +198,6 @@ struct Damaged : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 struct Record {
     std::string_view keyword;
     std::vector<std::pair<std::string_view, std::string>> fields;
@@ -315,8 +305,8 @@ bool RvfReader::Next(Record& record) {
                 value += raw[i];
                 continue;
             }
-            const int hi = i + 2 < raw.size() ? HexDigit(raw[i + 1]) : -1;
-            const int lo = i + 2 < raw.size() ? HexDigit(raw[i + 2]) : -1;
+            const int hi = i + 2 < raw.size() ? HexDigitValue(uint8_t(raw[i + 1])) : -1;
+            const int lo = i + 2 < raw.size() ? HexDigitValue(uint8_t(raw[i + 2])) : -1;
             if (hi < 0 || lo < 0)
                 record.Fail("bad escape");
             value += char(hi * 16 + lo);

@@ -152,14 +152,6 @@ struct TableContext {
     std::unique_ptr<TRVDocument> cell;                  // the cell being read
 };
 
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    return (c | 0x20) - 'a' + 10;
-}
-
 int Clamp(long long v, int lo, int hi) { return int(std::clamp<long long>(v, lo, hi)); }
 
 template <class T>
@@ -412,8 +404,10 @@ bool Reader::Run(std::string_view rtf) {
                 ControlWord(word, hasParam, param);
             } else if (d == '\'') {
                 ++pos;
-                if (pos + 2 <= n && IsHex(rtf[pos]) && IsHex(rtf[pos + 1])) {
-                    const char byte = char(HexValue(rtf[pos]) * 16 + HexValue(rtf[pos + 1]));
+                const int hi = pos + 2 <= n ? HexDigitValue(uint8_t(rtf[pos])) : -1;
+                const int lo = pos + 2 <= n ? HexDigitValue(uint8_t(rtf[pos + 1])) : -1;
+                if (hi >= 0 && lo >= 0) {
+                    const char byte = char(hi * 16 + lo);
                     pos += 2;
                     if (FUcSkip > 0) {
                         --FUcSkip;
@@ -1103,11 +1097,11 @@ void Reader::TextByte(char c) {
             EndColorEntry();
         return;
     case Dest::Pict:
-        if (IsHex(c)) {
+        if (const int value = HexDigitValue(uint8_t(c)); value >= 0) {
             if (FPictNibble < 0) {
-                FPictNibble = HexValue(c);
+                FPictNibble = value;
             } else {
-                FPictData.append(char(FPictNibble * 16 + HexValue(c)));
+                FPictData.append(char(FPictNibble * 16 + value));
                 FPictNibble = -1;
             }
         }

@@ -1,6 +1,7 @@
 #include "platform/richview/ovRVALocalize2.h"
 
 #include "foundation/TbsCorePolyglot.h"
+#include "foundation/TextUtils.h"
 #include "foundation/ovMessages.h"
 
 #include <QByteArray>
@@ -43,14 +44,6 @@ bool SameAscii(std::string_view a, std::string_view b) {
     return QByteArray::fromRawData(a.data(), qsizetype(a.size())).compare(
                QByteArray::fromRawData(b.data(), qsizetype(b.size())), Qt::CaseInsensitive)
            == 0;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
 }
 
 } // namespace
@@ -152,7 +145,7 @@ void LoadRVActionMessages() {
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos)
             continue;
-        const std::string_view key = Trim(line.substr(0, equals));
+        const std::string_view key = TrimBlanks(line.substr(0, equals));
         if (key.substr(0, 8) != "rc_rvam_")
             continue;
         const int id = FindRVAMessageID(key.substr(3));

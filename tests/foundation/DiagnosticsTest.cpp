@@ -9,6 +9,7 @@
 #include <csignal>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +114,25 @@ TEST_F(CrashReports, ClipboardErrorsAreDroppedOthersGoToTheCacheFolder) {
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_TRUE(CrashReporter::ReportException(QStringLiteral("List index out of bounds (5)")));
     EXPECT_TRUE(QString::fromUtf8(Read(file)).contains(QStringLiteral("\nList index out of bounds (5)\n")));
+}
+
+// Reports are appended: reports made at the same time are all kept, and
+// so is what was in the file before (the fatal-signal report, say).
+TEST_F(CrashReports, ReportsMadeAtTheSameTimeAreAllKept) {
+    StartWith("");
+    const QString file = GetCacheFolder() + QStringLiteral("errors.log");
+    Write(file, "earlier report\n");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 25; ++i)
+                EXPECT_TRUE(CrashReporter::ReportException(QStringLiteral("error %1.%2").arg(t).arg(i)));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const QString log = QString::fromUtf8(Read(file));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("earlier report\n")));
+    EXPECT_EQ(log.count(QStringLiteral("==== Orvanto")), 200);
 }
 
 // What the send assistant was shown; the assistant itself lives only

@@ -61,6 +61,12 @@ TEST(CombinePathOverlap, JoinsDroppingTheOverlap) {
         {"/m/Bibles (old)", "Bibles (old)/kjv.ont", '/', "/m/Bibles (old)/kjv.ont"},
         {"/m/aXb", "a.b/kjv.ont", '/', "/m/aXb/a.b/kjv.ont"},
         {"/m/[x", "[x/kjv.ont", '/', "/m/[x/kjv.ont"},
+        // Only whole folder names overlap.
+        {"/data/MyModules", "Modules/Bibles/kjv.ont", '/', "/data/MyModules/Modules/Bibles/kjv.ont"},
+        {"/data/x/MyModules/Bibles", "Modules/Bibles/kjv.ont", '/', "/data/x/MyModules/Bibles/Modules/Bibles/kjv.ont"},
+        {"C:\\MyModules", "Modules\\kjv.ont", '\\', "C:\\MyModules\\Modules\\kjv.ont"},
+        {"C:Modules", "Modules\\kjv.ont", '\\', "C:Modules\\kjv.ont"},
+        {"Modules", "Modules/kjv.ont", '/', "Modules/kjv.ont"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CombinePathOverlap(QString::fromLatin1(c.base), QString::fromLatin1(c.path), QLatin1Char(c.separator)),

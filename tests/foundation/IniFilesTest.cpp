@@ -326,16 +326,62 @@ TEST(HashedStringList, LookupsFollowChangesAndFindTheLastDuplicate) {
     EXPECT_EQ(list.IndexOf(QStringLiteral("Gamma")), 1);
     list.SetCaseSensitive(true);
     EXPECT_EQ(list.IndexOf(QStringLiteral("Gamma")), -1);
+    list.SetCaseSensitive(false);
+    EXPECT_EQ(list.IndexOf(QStringLiteral("GAMMA")), 1) << "hashes follow the case rule";
+    list.SetCaseSensitive(true);
+    EXPECT_EQ(list.IndexOf(QStringLiteral("gamma")), 1);
+    list.SetCaseSensitive(false);
+    EXPECT_EQ(list.IndexOfName(QStringLiteral("x")), 0);
+    list.Add(QStringLiteral("y:5"));
+    EXPECT_EQ(list.IndexOfName(QStringLiteral("y")), -1);
+    list.SetNameValueSeparator(u':');
+    EXPECT_EQ(list.IndexOfName(QStringLiteral("y")), 3) << "and the separator";
     // Upper-casing works code unit by code unit.
     TTntHashedStringList greek;
     greek.Add(U16(u"\u03B1\u03B2\u00E9=1"));
     EXPECT_EQ(greek.IndexOfName(U16(u"\u0391\u0392\u00C9")), 0);
 }
 
+// Appends and in-place replacements update the hashes instead of dropping
+// them: every lookup answers as a walk over the lines would, duplicates
+// included (the last line with the text or name wins).
+TEST(HashedStringList, KeptHashesAnswerAsTheLinesDo) {
+    TTntHashedStringList list;
+    const auto lastIndex = [&](const QString& key, bool byName) {
+        for (int i = list.Count() - 1; i >= 0; --i) {
+            const QString& line = list[i];
+            const qsizetype at = line.indexOf(u'=');
+            if (byName ? at >= 0 && line.left(at).compare(key, Qt::CaseInsensitive) == 0
+                       : line.compare(key, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    };
+    const QStringList keys = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    const QStringList texts = {QStringLiteral("a=1"), QStringLiteral("A=2"), QStringLiteral("b=1"),
+                               QStringLiteral("a"),   QStringLiteral("c=1"), QStringLiteral("B")};
+    uint32_t seed = 7;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    for (int step = 0; step < 400; ++step) {
+        const QString text = texts[next(int(texts.size()))];
+        if (list.IsEmpty() || next(3) == 0)
+            list.Add(text);
+        else
+            list.SetStrings(next(list.Count()), text);
+        for (const QString& key : keys + texts) {
+            ASSERT_EQ(list.IndexOfName(key), lastIndex(key, true)) << "step " << step << " name " << key.toStdString();
+            ASSERT_EQ(list.IndexOf(key), lastIndex(key, false)) << "step " << step << " text " << key.toStdString();
+        }
+    }
+}
+
 TEST_F(IniFile, V2FollowsTheFileAndWritesThrough) {
     const QString path = Write(QStringLiteral("v2.ini"), "[A]\r\nk=1\r\n");
     TTntMemIniFile_V2 ini(path);
-    EXPECT_NE(ini.FileDate(), 0);
+    EXPECT_EQ(ini.FileDate(), QFileInfo(path).lastModified().toMSecsSinceEpoch()) << "milliseconds, nothing mixed in";
     EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("1"));
     Write(QStringLiteral("v2.ini"), "[A]\r\nk=22\r\n[B]\r\n");
     EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("22"));
@@ -358,6 +404,7 @@ TEST_F(IniFile, ProfileVariantCutsLongValuesAndReportsRefusedWrites) {
         TTntStringList values;
         ini.ReadSectionValues(QStringLiteral("S"), values);
         ASSERT_EQ(values.Count(), 2);
+        EXPECT_EQ(values[0], QStringLiteral("long=") + QString(2047, u'x'));
         EXPECT_EQ(values[1], QStringLiteral("a=1"));
         ini.DeleteKey(QStringLiteral("S"), QStringLiteral("long"));
     }

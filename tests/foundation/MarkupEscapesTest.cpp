@@ -192,6 +192,10 @@ TEST(RegexHelpers, OneCallForms) {
     // Empty matches step over whole UTF-8 characters.
     RegexCollectGroups("\xC3\xA9x\xC3\xA9", "(x?)", list, 512, 0);
     EXPECT_EQ(list, std::vector<std::string>{"x"});
+    list.clear();
+    // An empty match beyond the start is collected once.
+    RegexCollectGroups("aab", "(?=(b))", list, 0, 0);
+    EXPECT_EQ(list, std::vector<std::string>{"b"});
 
     EXPECT_EQ(RegexReplace("Gen 1:1, Ex 2:3", R"((\d+):(\d+))", "$2.$1", 0), "Gen 1.1, Ex 3.2");
     EXPECT_EQ(RegexReplace("\xC3\x89t\xC3\xA9", "\xC3\xA9", "e", 514), "ete");

@@ -93,6 +93,25 @@ TEST_F(PendingInstalls, QueueIsCompletedWithinTheAllowedFolders) {
     EXPECT_FALSE(QFileInfo::exists(extraction));
 }
 
+// The extraction folder goes only when no file is left in it: emptying the
+// folder of the first file must not take the second one with it.
+TEST_F(PendingInstalls, ExtractionFolderStaysWhileFilesRemainInOtherFolders) {
+    const QString books = GetCommonDataFolder() + QStringLiteral("Books/");
+    const QString bibles = GetCommonDataFolder() + QStringLiteral("Bibles/");
+    QDir().mkpath(books);
+    QDir().mkpath(bibles);
+    Write(extraction + QStringLiteral("Books/a.ovm"), "a");
+    Write(extraction + QStringLiteral("Bibles/deep/b.ont"), "b");
+    Queue({books + QStringLiteral("a.ovm=") + extraction + QStringLiteral("Books/a.ovm"),
+           bibles + QStringLiteral("b.ont=") + extraction + QStringLiteral("Bibles/deep/b.ont")});
+    ProcessPendingModuleInstalls();
+
+    EXPECT_EQ(Read(books + QStringLiteral("a.ovm")), "a");
+    EXPECT_EQ(Read(bibles + QStringLiteral("b.ont")), "b");
+    EXPECT_FALSE(QFileInfo::exists(PendingInstallsFileName()));
+    EXPECT_FALSE(QFileInfo::exists(extraction)) << "trashed once the last file has gone";
+}
+
 TEST_F(PendingInstalls, InstallerTemporaryPaths) {
     const QString temp = GlobalUtils::GetTempFolder();
     const struct {

@@ -200,6 +200,20 @@ TEST_F(ProgramUtilsTest, RestartBringsTheProgramBackFromAPathWithBlanks) {
     EXPECT_TRUE(launcher.isExecutable());
 }
 
+// This test program carries no launcher resource, so the launcher cannot
+// be written: an older one left in its place must not be started.
+TEST_F(ProgramUtilsTest, RestartStartsNoLauncherItCouldNotWrite) {
+    Start();
+    const QString marker = Root(QStringLiteral("old launcher ran"));
+    const QString launcher = Utils::RestartLauncherPath();
+    Write(launcher, "#!/bin/sh\ntouch '" + marker.toStdString() + "'\n");
+    ASSERT_TRUE(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    EXPECT_FALSE(Utils::StartRestartLauncher(getpid(), Program(QStringLiteral("orvanto"))));
+    QThread::msleep(200);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
 TEST_F(ProgramUtilsTest, RunProgramSplitsTheCommandLineAndWaitsWhenAsked) {
     const QString folder = Root(QStringLiteral("two words/"));
     QDir().mkpath(folder);

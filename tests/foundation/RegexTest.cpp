@@ -95,6 +95,29 @@ TEST(Regex, SuccessiveMatchesStepOverEmptyMatches) {
     re->ForEachMatch("axb", TRegexMatchCallback()); // no callback: nothing happens
 }
 
+// An empty match found beyond the start of a search is reported once: the
+// next search starts one character after it, not after the previous start.
+TEST(Regex, EmptyMatchesAfterTheSearchStartAreReportedOnce) {
+    const struct {
+        const char* pattern;
+        uint16_t options;
+        const char* subject;
+        const char* expected;
+    } cases[] = {
+        {"$", 0, "abc", "abc#"},
+        {"(?=b)", 0, "aab", "aa#b"},
+        {"\\b", 0, "ab cd", "#ab# #cd#"},
+        {"(?=\xCE\xB2)", RegexOptions::UTF8, "\xCE\xB1\xCE\xB2", "\xCE\xB1#\xCE\xB2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RegexCreateWithOptions(c.pattern, c.options)->Replace(c.subject, "#"), c.expected) << c.pattern;
+    EXPECT_EQ(RegexCreate("(?=b)")->Matches("aab")->Count(), 1);
+    std::vector<int> seen;
+    RegexCreate("\\b")->ForEachMatch("ab cd", 1, TRegexExecFlags::None,
+                                      [&](const IMatchPtr& m) { seen.push_back(m->Index()); });
+    EXPECT_EQ(seen, (std::vector<int>{2, 3, 5})) << "from a start offset";
+}
+
 TEST(Regex, EmptyMatchInUTF8StepsOverWholeCharacters) {
     auto re = RegexCreateWithOptions("x*", RegexOptions::UTF8);
     EXPECT_EQ(re->Replace("\xCE\xB1x\xCE\xB2", "-"), "-\xCE\xB1--\xCE\xB2-");

@@ -7,6 +7,7 @@
 #include "foundation/ovExceptions.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <atomic>
 #include <csignal>
 #include <sys/resource.h>
@@ -200,6 +201,23 @@ TEST_F(Settings, InstalledCopyOfAPortableOneComesFromTheKeyStore) {
         KeyStore::WriteString(TRegistryRoot::LocalMachine, key, QStringLiteral("Dir"), QStringLiteral("/x")));
 }
 
+// The save replaces the file in place: the permissions the user gave it
+// stay, and no copy is left behind.
+TEST(SettingsObject, SaveKeepsTheFilesPermissions) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    WriteFileAtomically(path, "[general]\r\nx=1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    TTntMemIniFileEx ini(path);
+    ini.WriteString(QStringLiteral("general"), QStringLiteral("x"), QStringLiteral("2"));
+    ini.UpdateFile();
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFile::permissions(path) & others, QFile::Permissions());
+    EXPECT_EQ(TTntMemIniFile(path).ReadString(QStringLiteral("general"), QStringLiteral("x"), QString()),
+              QStringLiteral("2"));
+    EXPECT_FALSE(QFileInfo::exists(TTntMemIniFileEx::BackupFileName(path)));
+}
+
 // A file that cannot be written (here: larger than the process may write)
 // leaves the previous file whole and names its path.
 TEST_F(Settings, UnwritableConfigKeepsTheOldFileAndReportsThePath) {
@@ -354,6 +372,10 @@ TEST_F(CacheFiles, NamesFollowTheProgramFolder) {
     EXPECT_EQ(inside, GetCacheFolder() + QStringLiteral("kjv.ont.1100542.idx"));
     const QString outside = MakeCacheFileName(QStringLiteral("/home/u/kjv.ont"), QStringLiteral(".idx"));
     EXPECT_EQ(outside, GetCacheFolder() + QStringLiteral("kjv.ont.2327422.idx"));
+    // A folder whose name differs only in case is another folder: its file
+    // does not share the cache file of the one in the program folder.
+    const QString otherCase = Program().toUpper() + QStringLiteral("Bibles/kjv.ont");
+    EXPECT_NE(MakeCacheFileName(otherCase, QStringLiteral(".idx")), inside);
 
     ResetGlobals();
     QDir().rename(Program(), Root(QStringLiteral("moved")));

@@ -211,6 +211,16 @@ TEST_F(SqliteTransactionTest, AnInnerRollbackCondemnsTheNest) {
     EXPECT_EQ(Rows(), 1);
 }
 
+TEST_F(SqliteTransactionTest, AnInnerRollbackAfterTheLibraryEndedTheTransaction) {
+    sql_begin_transaction(db.get());
+    sql_begin_transaction(db.get());
+    Insert();
+    sql_exec(db.get(), "rollback"); // as the library does after a full disk
+    sql_rollback_transaction(db.get());
+    EXPECT_EQ(ErrorOf([&] { sql_commit_transaction(db.get()); }), "Intermediate rolllback: transaction aborted");
+    EXPECT_EQ(Rows(), 0);
+}
+
 TEST_F(SqliteTransactionTest, OutermostRollbackAndStrayCalls) {
     sql_begin_transaction(db.get());
     Insert();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <climits>
 
 using namespace GlobalUtils;
 
@@ -117,6 +118,24 @@ TEST(CodePages, UnmappableAndUnknown) {
     EXPECT_TRUE(IsCodePageAvailable(874));
 }
 
+TEST(CodePages, ExactByteOfACharacter) {
+    const struct {
+        char16_t c;
+        int codePage;
+        int expected;
+    } cases[] = {
+        {u'\u03B1', 1253, 0xE1}, {u'\u20AC', 1252, 0x80}, {u'\u0100', 1252, -1} /* only a near form */,
+        {u'\u05D0', 1252, -1},   {u'a', 932, 'a'},         {u'\uFF71', 932, 0xB1} /* half-width katakana */,
+        {u'\u65E5', 932, -1},    {u'a', CP_UTF8, 'a'},     {u'\u00E9', CP_UTF8, -1},
+        {u'\xD800', 1252, -1},   {u'a', 99999, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GlobalUtils::WideCharToCodePageByte(c.c, c.codePage), c.expected)
+            << int(c.c) << " in " << c.codePage;
+    // Near forms are kept per character: asked again, the same answer.
+    EXPECT_EQ(WideToCodePage(U16(u"\u0100\u0100\U0001F600\U0001F600"), 1252), "AA??");
+}
+
 TEST(CodePages, SystemCodePageIsOneSetting) {
     EXPECT_EQ(SystemCodePage(), 1252);
     SetSystemCodePage(1253);
@@ -214,6 +233,32 @@ TEST(ValueHelpers, HashEllipsizeGuid) {
     EXPECT_NE(a, b);
 }
 
+TEST(ValueHelpers, StrictIntegersAsciiCaseAndBlanks) {
+    const struct {
+        const char* text;
+        bool ok;
+        int value;
+    } numbers[] = {{"42", true, 42},      {"-7", true, -7},          {"007", true, 7},   {"", false, 0},
+                   {"+1", false, 0},      {" 1", false, 0},          {"1 ", false, 0},   {"1x", false, 0},
+                   {"0x1F", false, 0},    {"2147483647", true, INT_MAX}, {"2147483648", false, 0}, {"-", false, 0}};
+    for (const auto& n : numbers) {
+        int value = 99;
+        EXPECT_EQ(TryStrToInt(n.text, value), n.ok) << n.text;
+        EXPECT_EQ(value, n.ok ? n.value : 99) << n.text << ": untouched on failure";
+    }
+
+    EXPECT_TRUE(SameTextAscii(std::string_view("Messages"), std::string_view("mESSAGES")));
+    EXPECT_FALSE(SameTextAscii(std::string_view("caf\xC9"), std::string_view("caf\xE9"))) << "ASCII letters only";
+    EXPECT_FALSE(SameTextAscii(std::string_view("ab"), std::string_view("abc")));
+    EXPECT_FALSE(SameTextAscii(std::string_view("@"), std::string_view("`"))) << "no bit tricks";
+    EXPECT_TRUE(SameTextAscii(u"-Portable", u"-PORTABLE"));
+    EXPECT_FALSE(SameTextAscii(u"\u00C9", u"\u00E9"));
+
+    EXPECT_EQ(TrimBlanks(QStringView(u"\t\x01 a b\r\n")), u"a b");
+    EXPECT_TRUE(TrimBlanks(QStringView(u" \x1F ")).isEmpty());
+    EXPECT_EQ(TrimBlanksW(QStringLiteral(" \u00A0x ")), QStringLiteral("\u00A0x")) << "only up to U+0020";
+}
+
 TEST(UTF8ToWideStringPos, EdgeCasesOfThePart) {
     const TUTF8ToWideStringPos pos(std::string(2000, 'a'));
     EXPECT_EQ(pos.Table().size(), 3u);
@@ -259,6 +304,37 @@ TEST(StringList, SortedListFindsAndRejectsDuplicates) {
     EXPECT_THROW(list.Add(QStringLiteral("Pear")), Exception);
     EXPECT_THROW(list.Insert(0, QStringLiteral("x")), Exception);
     EXPECT_THROW(list.Strings(3), ERangeError);
+}
+
+// Setting a line of a sorted list to the text of another line follows the
+// duplicates rule without losing the line or its object.
+TEST(StringList, SortedSetStringsFollowsTheDuplicatesRule) {
+    for (const TDuplicates rule : {TDuplicates::dupIgnore, TDuplicates::dupError}) {
+        TTntStringList list;
+        list.SetOwnsObjects(true);
+        list.SetSorted(true);
+        list.SetDuplicates(rule);
+        list.AddObject(QStringLiteral("apple"), NewIWString(QStringLiteral("a")).release());
+        list.AddObject(QStringLiteral("pear"), NewIWString(QStringLiteral("p")).release());
+        int changes = 0;
+        list.OnChange = [&changes](TTntStringList&) { ++changes; };
+        if (rule == TDuplicates::dupError)
+            EXPECT_THROW(list.SetStrings(1, QStringLiteral("Apple")), Exception);
+        else
+            list.SetStrings(1, QStringLiteral("Apple"));
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list[1], QStringLiteral("pear"));
+        EXPECT_EQ(IWStringValue(list.Objects(1)), QStringLiteral("p"));
+        EXPECT_EQ(list.UpdateCount(), 0);
+        // A line may take its own text in another case, and moves with its
+        // object to where its new text sorts.
+        list.SetStrings(0, QStringLiteral("Apple"));
+        EXPECT_EQ(list[0], QStringLiteral("Apple"));
+        list.SetStrings(0, QStringLiteral("zucchini"));
+        EXPECT_EQ(list[1], QStringLiteral("zucchini"));
+        EXPECT_EQ(IWStringValue(list.Objects(1)), QStringLiteral("a"));
+        EXPECT_EQ(changes, 2) << "change events still reach the handler";
+    }
 }
 
 TEST(StringList, NamesValuesAndTextForms) {

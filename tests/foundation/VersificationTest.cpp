@@ -47,6 +47,11 @@ TEST(Versification, TablesHoldTheFixedCounts) {
     EXPECT_EQ(BookInfos(29).ChapterCount, 3);
     for (int book : {31, 57, 63, 64, 65})
         EXPECT_EQ(BookInfos(book).ChapterCount, 1) << book;
+    int oneChapterBooks = 0;
+    for (int book = -1; book <= BibleBookCount + 1; ++book)
+        oneChapterBooks += IsOneChapterBook(book);
+    EXPECT_EQ(oneChapterBooks, 5);
+    EXPECT_TRUE(IsOneChapterBook(31) && IsOneChapterBook(65));
 
     EXPECT_EQ(FirstChapterOfBook(1), 1);
     EXPECT_EQ(FirstChapterOfBook(19), 479);

@@ -1,4 +1,5 @@
 #include "foundation/VersionsDates.h"
+#include "foundation/ovDateTime.h"
 #include "foundation/ovExceptions.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <limits>
 
 using namespace GlobalUtils;
 
@@ -43,6 +45,20 @@ TEST(DateTexts, StrToDateTimeYMD) {
         EXPECT_EQ(StrToDateTimeYMD(c.text), c.expected) << c.text;
     for (const char* bad : {"2012-02-30", "2012-ab-30", "0000-01-01", "abcdefgh"})
         EXPECT_THROW(StrToDateTimeYMD(bad), EConvertError) << bad;
+}
+
+TEST(DateTexts, DaysAndTimeOfAValue) {
+    EXPECT_EQ(DateOf(At(2012, 6, 30, 12, 5)), QDate(2012, 6, 30));
+    EXPECT_EQ(TimeOf(At(2012, 6, 30, 12, 5)), QTime(12, 5));
+    EXPECT_EQ(DateOf(-1.25), QDate(1899, 12, 29));
+    EXPECT_EQ(TimeOf(-1.25), QTime(6, 0));
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {nan, inf, -inf, 1e300, -1e19}) {
+        EXPECT_FALSE(DateOf(bad).isValid()) << bad;
+        EXPECT_TRUE(DateToStr(bad).isEmpty()) << bad;
+    }
+    for (const double bad : {nan, inf, -inf})
+        EXPECT_FALSE(TimeOf(bad).isValid()) << bad;
 }
 
 TEST(DateTexts, DashedStrToDate) {
