@@ -1,6 +1,7 @@
 #include "foundation/BookPatterns.h"
 
 #include "foundation/BookNames.h"
+#include "foundation/DebugLog.h"
 #include "foundation/MessageBoxService.h"
 #include "foundation/SearchFoldings.h"
 #include "foundation/TTntStringList.h"
@@ -90,6 +91,8 @@ bool LoadFromCache(const QString& cacheFileName, const QString& signature, TTntS
     try {
         lines.LoadFromFile(cacheFileName);
     } catch (const std::exception&) {
+        // The language files are read instead.
+        DebugLogCaught(cacheFileName + QStringLiteral(" not read"));
         return false;
     }
     if (lines.IsEmpty() || lines[lines.Count() - 1] != signature)
@@ -175,6 +178,7 @@ void WriteCache(const QString& cacheFileName, const TTntStringListWin9x& pattern
         lines.SaveToFile(cacheFileName);
     } catch (const std::exception&) {
         // Without a cache the next start reads the language files again.
+        DebugLogCaught(cacheFileName + QStringLiteral(" not written"));
     }
 }
 

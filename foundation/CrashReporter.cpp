@@ -164,6 +164,8 @@ QString BacktraceText() {
     try {
         CrashReporter::ReportException(text + QStringLiteral("\nStack:\n") + BacktraceText());
     } catch (...) {
+        // The report was the last word: the process ends either way, and any
+        // other writing (the debug log takes a lock) might hang it.
     }
     ReportWritten = 1;
     std::abort();

@@ -5,6 +5,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/ovGlobals.h"
 
+#include <exception>
 #include <mutex>
 
 namespace {
@@ -54,6 +55,18 @@ void DebugLog(const QString& text) {
     // redirect the writes.
     if (AppendToFile(fileName, GlobalUtils::WideToRawBytes(entry)))
         state.lastTick = now;
+}
+
+void DebugLogCaught(const QString& context) {
+    QString what;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = QString::fromUtf8(e.what());
+    } catch (...) {
+        what = QStringLiteral("an exception of an unknown type");
+    }
+    DebugLog(context + QStringLiteral(": ") + what);
 }
 
 void ResetDebugLog() {

@@ -12,6 +12,11 @@ void SetDebugMode(bool on);
 
 void DebugLog(const QString& text);
 
+// For a handler that lets a failure go and carries on, called inside the
+// catch block: writes the context, ": " and the message of the exception
+// being handled, so that what was caught leaves a trace.
+void DebugLogCaught(const QString& context);
+
 // The log file's path.
 QString DebugLogFileName();
 

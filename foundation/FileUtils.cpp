@@ -1,5 +1,6 @@
 #include "foundation/FileUtils.h"
 
+#include "foundation/DebugLog.h"
 #include "foundation/FileIO.h"
 #include "foundation/MessageBoxService.h"
 #include "foundation/TextUtils.h"
@@ -301,6 +302,7 @@ void SaveResourceToFile(const QString& resourceName, const QString& fileName) {
             return;
         WriteFileAtomically(fileName, resource.readAll().toStdString());
     } catch (const std::exception&) {
+        DebugLogCaught(fileName + QStringLiteral(" not written"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/InstanceChannel.h"
 
+#include "foundation/DebugLog.h"
 #include "foundation/FileUtils.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,9 @@ struct TInstanceServer::Impl {
         try {
             return handler(kind, data);
         } catch (const std::exception&) {
+            // The other instance hears that the request failed.
+            DebugLogCaught(QStringLiteral("Instance request ") + QString::number(kind) +
+                           QStringLiteral(" failed"));
             return std::nullopt;
         }
     }

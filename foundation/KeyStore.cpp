@@ -1,5 +1,6 @@
 #include "foundation/KeyStore.h"
 
+#include "foundation/DebugLog.h"
 #include "foundation/TTntMemIniFile.h"
 #include "foundation/XdgFolders.h"
 
@@ -19,6 +20,7 @@ std::unique_ptr<TTntMemIniFile> Load(const QString& fileName) {
     try {
         return std::make_unique<TTntMemIniFile>(fileName);
     } catch (const std::exception&) {
+        DebugLogCaught(fileName + QStringLiteral(" not read"));
         return std::make_unique<TTntMemIniFile>(QString());
     }
 }
@@ -39,6 +41,7 @@ bool ChangeUserStore(TRegistryRoot root, Change change) {
         store.UpdateFile();
         return true;
     } catch (const std::exception&) {
+        DebugLogCaught(fileName + QStringLiteral(" not changed"));
         return false;
     }
 }

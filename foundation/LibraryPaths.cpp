@@ -50,7 +50,7 @@ QString FileOfAddress(const void* address) {
 QString GetSqliteDllPath() {
     std::lock_guard guard(PathLock);
     if (SqlitePath.isEmpty())
-        SqlitePath = FileOfAddress(reinterpret_cast<const void*>(&sqlite3_libversion));
+        SqlitePath = FileOfAddress(Sqlite3GetProc("sqlite3_libversion"));
     if (SqlitePath.isEmpty())
         throw ESqlite3DllNotFoundException();
     return SqlitePath;

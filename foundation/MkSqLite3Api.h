@@ -1,12 +1,8 @@
 #pragma once
-// The SQLite 3 library. It is linked into the program, so its entry points
-// (sqlite3_close, sqlite3_changes, sqlite3_last_insert_rowid, sqlite3_reset,
-// sqlite3_exec, sqlite3_free, sqlite3_errmsg, sqlite3_bind_blob,
-// sqlite3_libversion, ...) are the library's own functions, declared by the
-// header included here. The path routines are kept for start-up, which
-// names the library it uses; nothing has to be found or loaded.
-
-#include <sqlite3.h>
+// The SQLite 3 library. It is linked into the program, and only the SQL
+// layer (foundation/ovSQLite3.h) calls it. The path routines are kept for
+// start-up, which names the library it uses; nothing has to be found or
+// loaded.
 
 #include <QString>
 #include <string>

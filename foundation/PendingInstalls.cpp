@@ -90,6 +90,7 @@ void ProcessPendingModuleInstalls() {
     try {
         lines.LoadFromFile(queueFile);
     } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Pending installs not read"));
         return;
     }
     for (int i = 0; i < lines.Count();) {
@@ -130,5 +131,7 @@ void ProcessPendingModuleInstalls() {
         else
             lines.SaveToFile(queueFile, TTntTextEncoding::Utf16LE);
     } catch (const std::exception&) {
+        // The queue as it was is processed again at the next start.
+        DebugLogCaught(QStringLiteral("Pending installs not saved"));
     }
 }

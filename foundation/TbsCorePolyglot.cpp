@@ -1,5 +1,6 @@
 #include "foundation/TbsCorePolyglot.h"
 
+#include "foundation/DebugLog.h"
 #include "foundation/PolyglotProperties.h"
 #include "foundation/TTntStringList.h"
 #include "foundation/TbsINIFile.h"
@@ -325,6 +326,8 @@ void TbsCorePolyglot::TranslateComponent(QObject* component) const {
         try {
             TKeyApplier(*FFile, section, key).TranslateKey(*root, QString::fromUtf8(key));
         } catch (const std::exception&) {
+            DebugLogCaught(QString::fromStdString(section) + u'.' + QString::fromUtf8(key) +
+                           QStringLiteral(" not applied"));
         }
     }
 }

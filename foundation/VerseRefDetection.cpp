@@ -2,6 +2,7 @@
 
 #include "foundation/BookNames.h"
 #include "foundation/BookPatterns.h"
+#include "foundation/DebugLog.h"
 #include "foundation/SearchFoldings.h"
 #include "foundation/TextUtils.h"
 #include "foundation/TTntStringList.h"
@@ -358,9 +359,11 @@ void ParseVerseRefs(const QString& text, TBCVRs& refs, std::vector<int>& starts,
         reader.DefaultBook = defaultBook;
         reader.DefaultChapter = defaultChapter;
         reader.ReadChapters(chapterVerse);
-    } catch (...) {
-        // A number that does not fit, or any other failure, ends the
-        // reading; the ranges read so far stay.
+    } catch (const ENumber&) {
+        // A number that does not fit ends the reading; the ranges read so
+        // far stay.
+    } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Verse references of \"") + text + QStringLiteral("\" not all read"));
     }
 }
 
@@ -424,8 +427,11 @@ void ParseRefText(const QString& text, TBRef& ref) {
                 }
             }
         }
-    } catch (...) {
-        // The ranges read so far stay.
+    } catch (const ENumber&) {
+        // A number that does not fit ends the reading; the ranges read so
+        // far stay.
+    } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Reference \"") + text + QStringLiteral("\" not all read"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/VersionsDates.h"
 
+#include "foundation/DebugLog.h"
 #include "foundation/ovExceptions.h"
 #include "foundation/ovGlobals.h"
 #include "foundation/pcre5.h"
@@ -144,6 +145,7 @@ bool IsNewerThanVersion(std::string_view versionText, uint32_t versionValue) {
         }
         return total >= 0 && uint32_t(total) > versionValue;
     } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Version not compared"));
         return false;
     }
 }

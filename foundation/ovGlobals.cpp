@@ -157,12 +157,14 @@ void SeedFirstRun(TTntMemIniFileEx& ini, const QString& templatePath) {
     try {
         ini.UpdateFile();
     } catch (const std::exception&) {
+        DebugLogCaught(ini.FileName() + QStringLiteral(" not saved"));
     }
     MergeIniDefaults(ini.FileName(), templatePath);
     try {
         ini.SetFileName(ini.FileName(), true);
     } catch (const std::exception&) {
         // What is in memory stays.
+        DebugLogCaught(ini.FileName() + QStringLiteral(" not read again"));
     }
 }
 
@@ -185,6 +187,7 @@ void OpenSettings(bool portable) {
             try {
                 CopyFolderFiles(GetTemplatesFolder() + QLatin1String("*.*"), GetUserDataFolder(), false);
             } catch (const std::exception&) {
+                DebugLogCaught(QStringLiteral("Templates not copied"));
             }
         }
         if (!config)
@@ -362,6 +365,7 @@ void MergeIniDefaults(const QString& targetPath, const QString& templatePath) {
         }
         target.UpdateFile();
     } catch (const std::exception&) {
+        DebugLogCaught(targetPath + QStringLiteral(" not merged with its defaults"));
     }
 }
 
@@ -597,10 +601,12 @@ void FinalizeGlobals() {
     try {
         LanguageStartup::FreeLanguageGlobals();
     } catch (...) {
+        DebugLogCaught(QStringLiteral("Languages not freed"));
     }
     try {
         SaveConfigOnExit();
     } catch (...) {
+        DebugLogCaught(QStringLiteral("Settings not saved on exit"));
     }
     // The handler reads the settings, which go now; the reporter itself
     // stays to the end of the process.
@@ -609,6 +615,7 @@ void FinalizeGlobals() {
     try {
         LanguageStartup::FreeEnglishMessages();
     } catch (...) {
+        DebugLogCaught(QStringLiteral("English messages not freed"));
     }
     ForgetLibraryPaths();
     std::lock_guard guard(g.lock);
@@ -623,6 +630,7 @@ void ResetGlobals() {
         LanguageStartup::FreeLanguageGlobals();
         LanguageStartup::FreeEnglishMessages();
     } catch (...) {
+        DebugLogCaught(QStringLiteral("Languages not freed"));
     }
     FreeSettingsObject();
     ResetDebugLog();

@@ -1,5 +1,6 @@
 #include "foundation/ovMessages.h"
 
+#include "foundation/DebugLog.h"
 #include "foundation/FileIO.h"
 #include "foundation/MessageBoxService.h"
 #include "foundation/TTntMemIniFileEx.h"
@@ -302,6 +303,8 @@ std::string GetMessageTextUtf8(const std::string& key) {
             if (auto english = EnglishMessage(key))
                 result = std::move(*english);
         } catch (const std::exception&) {
+            DebugLogCaught(QStringLiteral("English text of ") + QString::fromStdString(key) +
+                           QStringLiteral(" not read"));
         }
     }
     return result;
@@ -318,6 +321,8 @@ std::string GetMessageBlock(const std::string& section) {
         try {
             block = EnglishBlock(section);
         } catch (const std::exception&) {
+            DebugLogCaught(QStringLiteral("English block ") + QString::fromStdString(section) +
+                           QStringLiteral(" not read"));
         }
     }
     return block;
@@ -426,6 +431,7 @@ QString GetDefaultLangDir() {
                 WriteFileAtomically(target, bytes);
         }
     } catch (const std::exception&) {
+        DebugLogCaught(target + QStringLiteral(" not written"));
     }
     return QFileInfo::exists(target) ? folder : QString();
 }

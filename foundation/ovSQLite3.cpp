@@ -1,6 +1,6 @@
 #include "foundation/ovSQLite3.h"
 
-#include "foundation/MkSqLite3Api.h"
+#include "foundation/DebugLog.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ovExceptions.h"
 #include "foundation/ovSQLite3F.h"
@@ -10,13 +10,14 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <sqlite3.h>
 #include <unordered_map>
 #include <zlib.h>
 
 namespace {
 
 [[noreturn]] void RaiseCode(int code, const char* message) {
-    throw Exception("[" + std::to_string(code) + "]: " + (message ? message : ""));
+    throw ESqlError(code, message ? message : "");
 }
 
 // ---- Transactions nested per connection -----------------------------------
@@ -241,6 +242,9 @@ void RegisterFunctions(sqlite3* db) {
 
 } // namespace
 
+ESqlError::ESqlError(int code, const std::string& libraryMessage)
+    : Exception("[" + std::to_string(code) + "]: " + libraryMessage), FCode(code), FLibraryMessage(libraryMessage) {}
+
 void TSqlCloser::operator()(sqlite3* db) const noexcept {
     sqlite3_close_v2(db);
 }
@@ -266,6 +270,19 @@ TSqlConnection sql_open(const QString& path) {
 void sql_check(sqlite3* db, int resultCode) {
     if (resultCode != SQLITE_OK && resultCode != SQLITE_ROW && resultCode != SQLITE_DONE)
         RaiseCode(resultCode, sqlite3_errmsg(db));
+}
+
+void sql_reset(sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
+int sql_changes(sqlite3* db) {
+    return sqlite3_changes(db);
+}
+
+long long sql_last_insert_rowid(sqlite3* db) {
+    return sqlite3_last_insert_rowid(db);
 }
 
 void sql_exec(sqlite3* db, std::string_view sql) {
@@ -324,13 +341,15 @@ bool sql_exec_params(sqlite3* db, std::string_view sql, const std::vector<TSqlVa
             sql_bind_blob(stmt.get(), n, v.Pointer(), values[i + 1].Int());
             ++i;
             break;
-        case TKind::Unsupported:
-            throw Exception("Unknown type in sql_exec_params method. Please, check");
         }
     }
     const bool row = sql_step(stmt.get());
     sql_finalize(db, stmt);
     return row;
+}
+
+int sql_column_count(sqlite3_stmt* stmt) {
+    return sqlite3_column_count(stmt);
 }
 
 int sql_column_int(sqlite3_stmt* stmt, int n) {
@@ -448,4 +467,26 @@ void sql_rollback_transaction(sqlite3* db) {
     // full disk, for one); then there is nothing to roll back.
     if (rec.depth == 0 && !sqlite3_get_autocommit(db))
         sql_exec(db, "rollback");
+}
+
+TSqlTransaction::TSqlTransaction(sqlite3* db) : FDb(db) {
+    sql_begin_transaction(db);
+}
+
+TSqlTransaction::~TSqlTransaction() {
+    if (!FOpen)
+        return;
+    try {
+        sql_rollback_transaction(FDb);
+    } catch (...) {
+        DebugLogCaught(QStringLiteral("Rollback failed"));
+    }
+}
+
+void TSqlTransaction::Commit() {
+    if (!FOpen)
+        return;
+    // A commit that raises leaves the level to the destructor's rollback.
+    sql_commit_transaction(FDb);
+    FOpen = false;
 }

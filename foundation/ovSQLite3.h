@@ -7,13 +7,20 @@
 // SQL text and every text value bound or read here is UTF-8 in an 8-bit
 // string; wide strings are encoded with WideToUTF8 on the way in, and callers
 // decode results with UTF8ToWide. Failures raise Exception with the
-// library's code and message: "[%d]: %s".
+// library's code and message: "[%d]: %s" (ESqlError).
+//
+// The library's own header stays inside this layer: the rest of the program
+// holds connections and statements as the opaque types below and reaches
+// them only through these routines.
+
+#include "foundation/ovExceptions.h"
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 struct sqlite3;
@@ -31,14 +38,15 @@ struct TSqlFinalizer {
 };
 using TSqlStatement = std::unique_ptr<sqlite3_stmt, TSqlFinalizer>;
 
-// One element of the value list of sql_exec_params. Integers, Booleans (1
-// or 0), single characters, 8-bit and wide strings bind as themselves; a
-// const void* pointer binds a blob whose byte count is the next element, an
-// int. Floating-point numbers, 64-bit and unsigned integers and wide
-// characters are kept only to be refused when the statement is run.
+// One element of the value list of sql_exec_params. Integers up to int,
+// Booleans (1 or 0), single characters, 8-bit and wide strings bind as
+// themselves; a const void* pointer binds a blob whose byte count is the
+// next element, an int. No other type is accepted: a floating-point number,
+// a 64-bit or unsigned int, a wide character or any other pointer does not
+// compile.
 class TSqlValue {
 public:
-    enum class TKind { Integer, Boolean, Char, String, WideString, Pointer, Unsupported };
+    enum class TKind { Integer, Boolean, Char, String, WideString, Pointer };
 
     TSqlValue(int value) : FKind(TKind::Integer), FInt(value) {}
     TSqlValue(bool value) : FKind(TKind::Boolean), FInt(value ? 1 : 0) {}
@@ -49,15 +57,16 @@ public:
     TSqlValue(QString value) : FKind(TKind::WideString), FWide(std::move(value)) {}
     TSqlValue(const void* value) : FKind(TKind::Pointer), FPointer(value) {}
     TSqlValue(std::nullptr_t) : FKind(TKind::Pointer) {}
-    TSqlValue(double) : FKind(TKind::Unsupported) {}
-    TSqlValue(float) : FKind(TKind::Unsupported) {}
-    TSqlValue(long) : FKind(TKind::Unsupported) {}
-    TSqlValue(long long) : FKind(TKind::Unsupported) {}
-    TSqlValue(unsigned) : FKind(TKind::Unsupported) {}
-    TSqlValue(unsigned long) : FKind(TKind::Unsupported) {}
-    TSqlValue(unsigned long long) : FKind(TKind::Unsupported) {}
-    TSqlValue(char16_t) : FKind(TKind::Unsupported) {}
-    TSqlValue(QChar) : FKind(TKind::Unsupported) {}
+    // Integers narrower than int fit it whole.
+    template <typename T>
+        requires(std::is_integral_v<T> && sizeof(T) < sizeof(int) && !std::is_same_v<T, bool> &&
+                 !std::is_same_v<T, char> && !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t>)
+    TSqlValue(T value) : TSqlValue(int(value)) {}
+    // Chosen for every other type, which would otherwise reach one of the
+    // above by a silent conversion (a double or an unsigned number to int,
+    // a pointer to bool).
+    template <typename T>
+    TSqlValue(T) = delete;
 
     TKind Kind() const { return FKind; }
     int Int() const { return FInt; }
@@ -71,6 +80,20 @@ private:
     std::string FString;
     QString FWide;
     const void* FPointer = nullptr;
+};
+
+// The failure of a library call: Exception with "[code]: message", the
+// library's result code and message kept apart for callers that show or
+// test them.
+class ESqlError : public Exception {
+public:
+    ESqlError(int code, const std::string& libraryMessage);
+    int Code() const { return FCode; }
+    const std::string& LibraryMessage() const { return FLibraryMessage; }
+
+private:
+    int FCode;
+    std::string FLibraryMessage;
 };
 
 // Opens (or creates) the database at path with a busy time-out of 10000 ms
@@ -88,16 +111,24 @@ bool sql_step(sqlite3_stmt* stmt);
 void sql_finalize(sqlite3* db, TSqlStatement& stmt);
 // Raises for any result code but SQLITE_OK, SQLITE_ROW and SQLITE_DONE.
 void sql_check(sqlite3* db, int resultCode);
+// Makes the statement ready to run again with every parameter NULL. A
+// failure of its last step was raised by that step, so none is raised here.
+void sql_reset(sqlite3_stmt* stmt);
+// Rows changed by the connection's last insert, update or delete, and the
+// row id of its last insert.
+int sql_changes(sqlite3* db);
+long long sql_last_insert_rowid(sqlite3* db);
 
 // Prepares, binds values[i] to parameter i + 1, steps once and finalizes;
 // true when the statement gave a row. An empty string leaves its parameter
 // NULL; the byte count after a blob pointer leaves its own parameter unbound.
-// An unsupported element raises "Unknown type in sql_exec_params method.
-// Please, check".
+// A blob pointer without its byte count raises "Unknown type in
+// sql_exec_params method. Please, check".
 bool sql_exec_params(sqlite3* db, std::string_view sql, const std::vector<TSqlValue>& values);
 
 // Readers of column n (from 0) of the current row. Text and blob read NULL
 // as empty.
+int sql_column_count(sqlite3_stmt* stmt);
 int sql_column_int(sqlite3_stmt* stmt, int n);
 bool sql_column_bool(sqlite3_stmt* stmt, int n);
 std::string sql_column_text(sqlite3_stmt* stmt, int n);
@@ -131,3 +162,27 @@ bool sql_column_exists(sqlite3* db, const std::string& table, const std::string&
 void sql_begin_transaction(sqlite3* db);
 void sql_commit_transaction(sqlite3* db);
 void sql_rollback_transaction(sqlite3* db);
+
+// One level of the connection's nested transaction, open while the guard
+// lives: the constructor begins it, Commit commits it, and a guard left
+// without Commit (an error on the way, or a failed Commit) rolls it back, so
+// no path leaves a transaction open behind the caller. The rules of the
+// routines above hold: an inner guard that rolls back makes the outermost
+// Commit roll back and raise "Intermediate rolllback: transaction aborted".
+// Failures of begin and commit raise ESqlError; a rollback that fails while
+// the guard goes is written to the debug log, as nothing is left to raise it
+// to.
+class TSqlTransaction {
+public:
+    explicit TSqlTransaction(sqlite3* db);
+    ~TSqlTransaction();
+    TSqlTransaction(const TSqlTransaction&) = delete;
+    TSqlTransaction& operator=(const TSqlTransaction&) = delete;
+
+    // Commits this level; a second call does nothing.
+    void Commit();
+
+private:
+    sqlite3* FDb;
+    bool FOpen = true;
+};

@@ -1,11 +1,11 @@
 #include "foundation/ovSQLite3F.h"
 
-#include "foundation/MkSqLite3Api.h"
 #include "foundation/TextUtils.h"
 
 #include <atomic>
 #include <exception>
 #include <new>
+#include <sqlite3.h>
 #include <string_view>
 
 namespace {

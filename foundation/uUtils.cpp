@@ -1,5 +1,6 @@
 #include "foundation/uUtils.h"
 
+#include "foundation/DebugLog.h"
 #include "foundation/FileIO.h"
 #include "foundation/FileUtils.h"
 #include "foundation/InstanceChannel.h"
@@ -66,6 +67,8 @@ QString RestartLauncherPath() {
     try {
         ForceFolder(folder);
     } catch (const std::exception&) {
+        // The temporary folder below serves instead.
+        DebugLogCaught(folder + QStringLiteral(" not made"));
     }
     if (!IsPrivateFolder(folder))
         folder = GlobalUtils::GetTempFolder();
@@ -83,6 +86,7 @@ bool StartRestartLauncher(int64_t processId, const QString& programPath) {
     try {
         WriteFileAtomically(launcher, resource.readAll().toStdString());
     } catch (const std::exception&) {
+        DebugLogCaught(launcher + QStringLiteral(" not written"));
         return false;
     }
     if (!QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
@@ -222,6 +226,8 @@ std::string ReadIniFileValue(const QString& fileName, const std::string& section
             break;
         }
     } catch (const std::exception&) {
+        DebugLogCaught(fileName + QStringLiteral(": reading ") + QString::fromStdString(key) +
+                       QStringLiteral(" stopped"));
     }
     return result;
 }

@@ -6,15 +6,15 @@
 namespace {
 
 constexpr std::string_view CreateSql =
-    "create table %s(id integer primary key, vi int, pos int, level int, content text);"
-    "create index %s_vi_idx on %s(vi);"
-    "CREATE VIEW %s_bcv as \r"
+    "create table if not exists %s(id integer primary key, vi int, pos int, level int, content text);"
+    "create index if not exists %s_vi_idx on %s(vi);"
+    "CREATE VIEW IF NOT EXISTS %s_bcv as \r"
     "  select id, \r"
     "   (vi & 2130706432)>>24 bi, \r"
     "   (vi & 16711680)>>16 ci, \r"
     "   (vi & 65280)>>8 vi, \r"
     "   pos, level, content from %s; \r"
-    "CREATE TRIGGER %s_bcv_ins_trg instead of insert on %s_bcv \r"
+    "CREATE TRIGGER IF NOT EXISTS %s_bcv_ins_trg instead of insert on %s_bcv \r"
     "begin \r"
     "  insert into %s(id,vi,pos,level,content) values (new.id, (new.bi<<24)+(new.ci<<16)+(new.vi<<8), \r"
     "    new.pos, new.level, new.content); \r"
@@ -36,7 +36,10 @@ TBHeadings::TBHeadings(const QString& path, TSharedConnection connection, const 
 }
 
 void TBHeadings::CreateTable() {
-    RunCreateSteps([](sqlite3* db) { sql_exec(db, WithTable(CreateSql, HeadingsTable)); });
+    sqlite3* db = Connection();
+    TSqlTransaction transaction(db);
+    sql_exec(db, WithTable(CreateSql, HeadingsTable));
+    transaction.Commit();
 }
 
 void TBHeadings::IndexVerse(TBCV verse, const std::string& utf8Text) {

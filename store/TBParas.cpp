@@ -5,15 +5,15 @@
 namespace {
 
 constexpr std::string_view CreateSql =
-    "create table %s(vi int, typ int);"
-    "create index %s_vi_idx on %s(vi);"
-    "CREATE VIEW %s_bcv as \r"
+    "create table if not exists %s(vi int, typ int);"
+    "create index if not exists %s_vi_idx on %s(vi);"
+    "CREATE VIEW IF NOT EXISTS %s_bcv as \r"
     "  select \r"
     "   (vi & 2130706432)>>24 bi, \r"
     "   (vi & 16711680)>>16 ci, \r"
     "   (vi & 65280)>>8 vi, \r"
     "   typ from %s; \r"
-    "CREATE TRIGGER %s_bcv_ins_trg instead of insert on %s_bcv \r"
+    "CREATE TRIGGER IF NOT EXISTS %s_bcv_ins_trg instead of insert on %s_bcv \r"
     "begin \r"
     "  insert into %s(vi,typ) values ((new.bi<<24)+(new.ci<<16)+(new.vi<<8), \r"
     "    new.typ); \r"
@@ -46,7 +46,10 @@ TBParas::TBParas(const QString& path, TSharedConnection connection, const std::s
 }
 
 void TBParas::CreateTable() {
-    RunCreateSteps([](sqlite3* db) { sql_exec(db, WithTable(CreateSql, ParagraphsTable)); });
+    sqlite3* db = Connection();
+    TSqlTransaction transaction(db);
+    sql_exec(db, WithTable(CreateSql, ParagraphsTable));
+    transaction.Commit();
 }
 
 void TBParas::IndexVerse(TBCV verse, const std::string& utf8Text) {

@@ -1,5 +1,6 @@
 #include "store/TBXrefs.h"
 
+#include "foundation/DebugLog.h"
 #include "foundation/MessageBoxService.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ovExceptions.h"
@@ -9,15 +10,14 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <charconv>
-#include <sqlite3.h>
 
 namespace {
 
 constexpr std::string_view CreateSql =
-    "create table %s(id integer primary key, vi1 int, vi2 int);"
-    "create index %s_idx_vi1 on %s(vi1);"
-    "create index %s_idx_vi2 on %s(vi2);"
-    "CREATE VIEW %s_bcv as \r"
+    "create table if not exists %s(id integer primary key, vi1 int, vi2 int);"
+    "create index if not exists %s_idx_vi1 on %s(vi1);"
+    "create index if not exists %s_idx_vi2 on %s(vi2);"
+    "CREATE VIEW IF NOT EXISTS %s_bcv as \r"
     "  select id, \r"
     "   (vi1 & 2130706432)>>24 fbi, \r"
     "   (vi1 & 16711680)>>16 fci, \r"
@@ -27,7 +27,7 @@ constexpr std::string_view CreateSql =
     "   (vi2 & 16711680)>>16 tci, \r"
     "   (vi2 & 65280)>>8 tvi, \r"
     "   (vi2 & 255) tspan from %s; \r"
-    "CREATE TRIGGER %s_bcv_ins_trg instead of insert on %s_bcv \r"
+    "CREATE TRIGGER IF NOT EXISTS %s_bcv_ins_trg instead of insert on %s_bcv \r"
     "begin \r"
     "  insert into %s(id,vi1,vi2) values \r"
     "    (new.id, (new.fbi<<24)+(new.fci<<16)+(new.fvi<<8)+(new.fspan), \r"
@@ -121,11 +121,15 @@ std::vector<std::string> TBXrefs::RegisteredTables(sqlite3* db) {
 }
 
 void TBXrefs::CreateTable() {
-    RunCreateSteps([this](sqlite3* db) {
-        sql_exec(db, WithTable(CreateSql));
-        CreateConfigTable(db);
+    sqlite3* db = Connection();
+    TSqlTransaction transaction(db);
+    // A set is registered once, when its table is made.
+    const bool isNew = !sql_table_exists(db, TableName());
+    sql_exec(db, WithTable(CreateSql));
+    CreateConfigTable(db);
+    if (isNew)
         sql_exec_params(db, "insert into config(name,value) values('table.xrefs',?)", {TableName()});
-    });
+    transaction.Commit();
 }
 
 TBCVRs TBXrefs::GetXrefsInRange(const TBCVR& range, bool bothDirections) {
@@ -136,19 +140,15 @@ TBCVRs TBXrefs::GetXrefsInRange(const TBCVR& range, bool bothDirections) {
                                    " order by vi1,vi2")
                        : WithTable("select vi1, vi2 from %s where (vi1>=? and vi1<=?) order by vi1,vi2");
     TSqlStatement stmt = sql_prepare(db, sql);
-    const int params = sqlite3_bind_parameter_count(stmt.get());
-    for (int n = 1; n <= params; ++n)
+    for (int n = 1; n <= (bothDirections ? 4 : 2); ++n)
         sql_bind_int(stmt.get(), n, AsInt(n % 2 ? range.First : range.Last));
     TBCVRs pairs;
-    for (;;) {
-        const int rc = sqlite3_step(stmt.get());
-        if (rc == SQLITE_ROW) {
-            pairs.push_back({TBCV(sqlite3_column_int(stmt.get(), 0)), TBCV(sqlite3_column_int(stmt.get(), 1))});
-            continue;
-        }
-        if (rc != SQLITE_DONE)
-            ShowMessageBox(UTF8ToWide(sqlite3_errmsg(db)), MB_OK | MB_ICONERROR);
-        break;
+    try {
+        while (sql_step(stmt.get()))
+            pairs.push_back({TBCV(sql_column_int(stmt.get(), 0)), TBCV(sql_column_int(stmt.get(), 1))});
+    } catch (const ESqlError& e) {
+        // The pairs read so far are kept.
+        ShowMessageBox(UTF8ToWide(e.LibraryMessage()), MB_OK | MB_ICONERROR);
     }
     return pairs;
 }
@@ -341,8 +341,13 @@ void TBXrefs::MergeFromFile(const TBXrefs& source) {
         sqlite3* db;
         bool active;
         ~TDetach() {
-            if (active)
-                sqlite3_exec(db, "detach database source_db", nullptr, nullptr, nullptr);
+            if (!active)
+                return;
+            try {
+                sql_exec(db, "detach database source_db");
+            } catch (const ESqlError&) {
+                DebugLogCaught(QStringLiteral("Merge source not detached"));
+            }
         }
     } detach{db, attach};
 
@@ -355,12 +360,4 @@ void TBXrefs::MergeFromFile(const TBXrefs& source) {
     sql_exec(db, WithTable("delete from %s"));
     sql_exec(db, WithTable("insert into %s(vi1,vi2) select distinct * from tmptable"));
     sql_exec(db, "drop table tmptable");
-}
-
-void TBXrefs::BeginTransaction() {
-    sql_exec(Connection(), "begin transaction;");
-}
-
-void TBXrefs::Commit() {
-    sql_exec(Connection(), "commit;");
 }

@@ -78,8 +78,6 @@ public:
     // This set becomes the union of both sets, each pair once (row ids are
     // renumbered). Opens no transaction; the caller may.
     void MergeFromFile(const TBXrefs& source);
-    void BeginTransaction();
-    void Commit();
 
 private:
     std::shared_ptr<IRegex> FTagPattern;

@@ -1,24 +1,23 @@
 #include "store/TBibleHL.h"
 
+#include "foundation/DebugLog.h"
 #include "foundation/TTntStringList.h"
 #include "foundation/TextUtils.h"
-
-#include <sqlite3.h>
 
 namespace {
 
 constexpr std::string_view CreateSql =
-    "create table %s(id integer primary key AUTOINCREMENT, volumeid int, typ int, vi int, pos1 int, pos2 int,"
+    "create table if not exists %s(id integer primary key AUTOINCREMENT, volumeid int, typ int, vi int, pos1 int, pos2 int,"
     " value text);"
-    "create table %s_master(volumeid integer primary key AUTOINCREMENT, descr text);"
-    "create index %s_volumeid_vi_idx on %s(volumeid,vi);"
-    "CREATE VIEW %s_bcv as \r"
+    "create table if not exists %s_master(volumeid integer primary key AUTOINCREMENT, descr text);"
+    "create index if not exists %s_volumeid_vi_idx on %s(volumeid,vi);"
+    "CREATE VIEW IF NOT EXISTS %s_bcv as \r"
     "  select id,volumeid,typ,\r"
     "   (vi & 2130706432)>>24 bi, \r"
     "   (vi & 16711680)>>16 ci, \r"
     "   (vi & 65280)>>8 vi, \r"
     "   pos1,pos2,value from %s; \r"
-    "CREATE TRIGGER %s_bcv_ins_trg instead of insert on %s_bcv \r"
+    "CREATE TRIGGER IF NOT EXISTS %s_bcv_ins_trg instead of insert on %s_bcv \r"
     "begin \r"
     "  insert into %s(id,volumeid,typ,vi,pos1,pos2,value) values \r"
     "    (new.id,new.volumeid,new.typ,(new.bi<<24)+(new.ci<<16)+(new.vi<<8), \r"
@@ -34,10 +33,11 @@ TBibleHL::TBibleHL(const QString& path, TSharedConnection connection, const std:
 }
 
 void TBibleHL::CreateTable() {
-    RunCreateSteps([](sqlite3* db) {
-        sql_exec(db, WithTable(CreateSql, "highlight"));
-        CreateConfigTable(db);
-    });
+    sqlite3* db = Connection();
+    TSqlTransaction transaction(db);
+    sql_exec(db, WithTable(CreateSql, "highlight"));
+    CreateConfigTable(db);
+    transaction.Commit();
 }
 
 int TBibleHL::LookupVolume(const QString& bibleName) {
@@ -81,28 +81,29 @@ void TBibleHL::SaveVerseMarks(const QString& bibleName, TBCV verse, const TTagDa
     int volumeId = LookupVolume(bibleName);
     if (volumeId == 0 && marks.empty())
         return;
-    RunInTransaction([&](sqlite3* db) {
-        if (volumeId != 0) {
-            sql_exec_params(db, WithTable("delete from %s where volumeid=? and vi=?"), {volumeId, int(verse)});
-        } else {
-            sql_exec_params(db, WithTable("insert into %s_master(descr) values(?)"), {bibleName});
-            volumeId = int(LastInsertId());
-        }
-        TSqlStatement stmt =
-            sql_prepare(db, WithTable("insert into %s(volumeid,typ,vi,pos1,pos2,value) values(?,?,?,?,?,?)"));
-        for (const TTagData& mark : marks) {
-            sqlite3_reset(stmt.get());
-            // An empty value binds nothing: the previous range's must not stay.
-            sqlite3_clear_bindings(stmt.get());
-            sql_bind_int(stmt.get(), 1, volumeId);
-            sql_bind_int(stmt.get(), 2, mark.Kind);
-            sql_bind_int(stmt.get(), 3, int(verse));
-            sql_bind_int(stmt.get(), 4, mark.StartPos);
-            sql_bind_int(stmt.get(), 5, mark.EndPos);
-            sql_bind_text(stmt.get(), 6, mark.Value);
-            sql_step(stmt.get());
-        }
-    });
+    sqlite3* db = Connection();
+    TSqlTransaction transaction(db);
+    if (volumeId != 0) {
+        sql_exec_params(db, WithTable("delete from %s where volumeid=? and vi=?"), {volumeId, int(verse)});
+    } else {
+        sql_exec_params(db, WithTable("insert into %s_master(descr) values(?)"), {bibleName});
+        volumeId = int(LastInsertId());
+    }
+    TSqlStatement stmt =
+        sql_prepare(db, WithTable("insert into %s(volumeid,typ,vi,pos1,pos2,value) values(?,?,?,?,?,?)"));
+    for (const TTagData& mark : marks) {
+        // An empty value binds nothing; the reset leaves the previous
+        // range's value NULL.
+        sql_reset(stmt.get());
+        sql_bind_int(stmt.get(), 1, volumeId);
+        sql_bind_int(stmt.get(), 2, mark.Kind);
+        sql_bind_int(stmt.get(), 3, int(verse));
+        sql_bind_int(stmt.get(), 4, mark.StartPos);
+        sql_bind_int(stmt.get(), 5, mark.EndPos);
+        sql_bind_text(stmt.get(), 6, mark.Value);
+        sql_step(stmt.get());
+    }
+    transaction.Commit();
 }
 
 void TBibleHL::AddToRecentList(const std::string& key, const std::string& value) {
@@ -116,9 +117,13 @@ void TBibleHL::AddToRecentList(const std::string& key, const std::string& value)
                 items.Delete(i);
         items.Insert(0, wideValue);
         sqlite3* db = Connection();
+        TSqlTransaction transaction(db);
         sql_exec_params(db, "delete from config where name=?", {rowName});
         sql_exec_params(db, "insert into config(name,value) values(?,?)", {rowName, items.CommaText()});
-    } catch (const std::exception&) {
+        transaction.Commit();
+    } catch (const ESqlError&) {
+        // A colour that is not remembered is no reason to stop formatting.
+        DebugLogCaught(QStringLiteral("Recent list ") + UTF8ToWide(key) + QStringLiteral(" not saved"));
     }
 }
 

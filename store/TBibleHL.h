@@ -30,7 +30,8 @@ public:
     void SaveVerseMarks(const QString& bibleName, TBCV verse, const TTagDataList& marks);
 
     // Recent values (newest first, no duplicates in any letter case) of the
-    // config row "<t>.<key>", a comma list. Adding swallows failures.
+    // config row "<t>.<key>", a comma list. A failure to add is written to
+    // the debug log; the list stays as it was.
     void AddToRecentList(const std::string& key, const std::string& value);
     std::string GetRecentList(const std::string& key);
     void ClearRecentList(const std::string& key);

@@ -149,6 +149,7 @@ void ScanPathList(const QString& key, std::set<QString>& visited) {
                 AddRoot(folder, visited);
         }
     } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Folders of ") + key + QStringLiteral(" not all scanned"));
     }
 }
 

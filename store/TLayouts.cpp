@@ -12,10 +12,11 @@ TLayouts::TLayouts(const QString& path, TSharedConnection connection, const std:
 }
 
 void TLayouts::CreateTable() {
-    RunCreateSteps([](sqlite3* db) {
-        sql_exec(db, "create table layouts(id integer primary key, def boolean, descr text, data text);"
-                     "CREATE TABLE config(name text, value text);");
-    });
+    sqlite3* db = Connection();
+    TSqlTransaction transaction(db);
+    sql_exec(db, "create table if not exists layouts(id integer primary key, def boolean, descr text, data text)");
+    CreateConfigTable(db);
+    transaction.Commit();
 }
 
 void TLayouts::GetLayoutList(TNamedIds& layouts) {

@@ -1,11 +1,11 @@
 #include "store/TSQLTable.h"
 
+#include "foundation/DebugLog.h"
 #include "foundation/FileUtils.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ovMessages.h"
 
 #include <QFileInfo>
-#include <sqlite3.h>
 
 TSharedConnection ShareConnection(TSqlConnection connection) {
     return TSharedConnection(connection.release(), TSqlCloser());
@@ -39,7 +39,7 @@ void TSQLTable::Open(TSharedConnection connection, bool ownsConnection, const QS
     if (FDescription.isEmpty() && sql_table_exists(db, "config")) {
         TSqlStatement stmt = sql_prepare(db, "select value from config where name=?");
         auto configValue = [&](const std::string& name) {
-            sqlite3_reset(stmt.get());
+            sql_reset(stmt.get());
             sql_bind_text(stmt.get(), 1, name);
             return sql_step(stmt.get()) ? sql_column_text(stmt.get(), 0) : std::string();
         };
@@ -72,7 +72,9 @@ bool TSQLTable::HasRows() {
             sqlite3* db = Connection();
             if (sql_table_exists(db, FTableName))
                 FHasRows = sql_exec_params(db, WithTable("select * from %s limit 1"), {}) ? 1 : 0;
-        } catch (const std::exception&) {
+        } catch (const ESqlError&) {
+            // A file that cannot be read counts as empty.
+            DebugLogCaught(FName + QStringLiteral(": rows not readable"));
         }
     }
     return FHasRows == 1;
@@ -104,48 +106,8 @@ std::string TSQLTable::WithTable(std::string_view pattern, const std::string& ta
     return sql;
 }
 
-void TSQLTable::RunCreateSteps(const std::function<void(sqlite3*)>& steps) {
-    sqlite3* db = Connection();
-    try {
-        sql_exec(db, "begin immediate transaction;");
-    } catch (const std::exception&) {
-        return;
-    }
-    try {
-        steps(db);
-    } catch (const std::exception&) {
-        // An existing table is the normal case.
-    }
-    try {
-        sql_exec(db, "commit;");
-    } catch (const std::exception&) {
-        // A commit that fails would leave the transaction open under every
-        // later statement of this connection.
-        try {
-            sql_exec(db, "rollback;");
-        } catch (const std::exception&) {
-        }
-    }
-}
-
 void TSQLTable::CreateConfigTable(sqlite3* db) {
-    if (!sql_table_exists(db, "config"))
-        sql_exec(db, "CREATE TABLE config(name text, value text)");
-}
-
-void TSQLTable::RunInTransaction(const std::function<void(sqlite3*)>& body) {
-    sqlite3* db = Connection();
-    sql_exec(db, "begin");
-    try {
-        body(db);
-        sql_exec(db, "commit");
-    } catch (...) {
-        try {
-            sql_exec(db, "rollback");
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
+    sql_exec(db, "CREATE TABLE IF NOT EXISTS config(name text, value text)");
 }
 
 void TSQLTable::ChapterBounds(uint32_t bcv, int& from, int& to) {
@@ -156,9 +118,9 @@ void TSQLTable::ChapterBounds(uint32_t bcv, int& from, int& to) {
 }
 
 int TSQLTable::ChangedRows() const {
-    return sqlite3_changes(Connection());
+    return sql_changes(Connection());
 }
 
 long long TSQLTable::LastInsertId() const {
-    return sqlite3_last_insert_rowid(Connection());
+    return sql_last_insert_rowid(Connection());
 }

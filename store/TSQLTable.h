@@ -13,7 +13,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,8 +68,10 @@ public:
     void SetDescription(const QString& text);
 
     virtual int GetFileType() const = 0;
-    // Creates the class's table(s) in the open connection; a table that
-    // exists already leaves the file unchanged. Never raises.
+    // Creates what the class's table(s) lack in the open connection, in one
+    // transaction; tables that exist already leave the file unchanged.
+    // Raises (ESqlError) when they cannot be created, as on a full disk or
+    // in a file that may only be read.
     virtual void CreateTable() = 0;
 
 protected:
@@ -86,17 +87,8 @@ protected:
     static std::string WithTable(std::string_view pattern, const std::string& tableName);
     std::string WithTable(std::string_view pattern) const { return WithTable(pattern, FTableName); }
 
-    // Runs the steps between "begin immediate transaction;" and "commit;";
-    // the first failing step ends them, the commit runs all the same, and no
-    // error leaves here.
-    void RunCreateSteps(const std::function<void(sqlite3*)>& steps);
-
     // Creates the config table when the database has none.
     static void CreateConfigTable(sqlite3* db);
-
-    // Runs the body inside "begin" ... "commit"; on any failure rolls back
-    // and lets the error go on to the caller.
-    void RunInTransaction(const std::function<void(sqlite3*)>& body);
 
     // The packed references (book, chapter, 1) and (book, chapter + 1, 1)
     // that bound the verses of the reference's chapter, as bound to SQL.

@@ -2,9 +2,11 @@
 
 #include "foundation/BookNames.h"
 #include "foundation/BookPatterns.h"
+#include "foundation/DebugLog.h"
 #include "foundation/SearchFoldings.h"
 #include "foundation/TTntStringList.h"
 #include "foundation/TextUtils.h"
+#include "foundation/ovExceptions.h"
 #include "foundation/pcre5.h"
 #include "store/TBibleModule.h"
 
@@ -138,8 +140,13 @@ std::vector<int> TTypedReferences::FindBookCandidates(const QString& text, const
             if (matched)
                 break;
         }
+    } catch (const EConvertError&) {
+        // A typed number too long for an integer: what was found so far
+        // stands.
+    } catch (const ERangeError&) {
+        // A typed number beyond any chapter or verse, the same.
     } catch (const std::exception&) {
-        // What was found so far stands.
+        DebugLogCaught(QStringLiteral("Books for \"") + text + QStringLiteral("\" not all found"));
     }
     return result;
 }
@@ -152,6 +159,7 @@ void TTypedReferences::FillBookCompletions(const QString& text, const TBibleModu
         for (const int v : FindBookCandidates(text, volume, chapter, verse))
             proposals.push_back({GlobalUtils::VerseIndexRangeToDisplayText(v, 3), v});
     } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Completions of \"") + text + QStringLiteral("\" not all made"));
     }
 }
 
@@ -216,6 +224,7 @@ void TTypedReferences::ParseTypedReference(const QString& text, const TBibleModu
         }
     } catch (const std::exception&) {
         // What was built so far stands.
+        DebugLogCaught(QStringLiteral("Reference \"") + text + QStringLiteral("\" not all read"));
     }
 }
 
@@ -267,5 +276,6 @@ void TTypedReferences::ParseTypedRange(const QString& text, TBCVR& range) {
             ParseTypedReference(text, nullptr, range, false, chapter, verse, proposals);
         }
     } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Range \"") + text + QStringLiteral("\" not all read"));
     }
 }

@@ -3,16 +3,14 @@
 #include "foundation/TextUtils.h"
 #include "foundation/ovExceptions.h"
 
-#include <sqlite3.h>
-
 namespace {
 
 constexpr std::string_view CreateSql =
-    "create table %s(id integer primary key AUTOINCREMENT, vlid int, fvi int, tvi int, vol int);"
-    "create table %s_master(vlid integer primary key AUTOINCREMENT, title text, columns int, colwidths text,"
+    "create table if not exists %s(id integer primary key AUTOINCREMENT, vlid int, fvi int, tvi int, vol int);"
+    "create table if not exists %s_master(vlid integer primary key AUTOINCREMENT, title text, columns int, colwidths text,"
     " volorder text);"
-    "create index %s_vlid_idx on %s(vlid);"
-    "CREATE VIEW %s_bcv as \r"
+    "create index if not exists %s_vlid_idx on %s(vlid);"
+    "CREATE VIEW IF NOT EXISTS %s_bcv as \r"
     "  select id,vlid,\r"
     "   (fvi & 2130706432)>>24 fbi, \r"
     "   (fvi & 16711680)>>16 fci, \r"
@@ -21,7 +19,7 @@ constexpr std::string_view CreateSql =
     "   (tvi & 16711680)>>16 tci, \r"
     "   (tvi & 65280)>>8 tvi, \r"
     "   vol from %s; \r"
-    "CREATE TRIGGER %s_bcv_ins_trg instead of insert on %s_bcv \r"
+    "CREATE TRIGGER IF NOT EXISTS %s_bcv_ins_trg instead of insert on %s_bcv \r"
     "begin \r"
     "  insert into %s(id,vlid,fvi,tvi,vol) values \r"
     "    (new.id,new.vlid,(new.fbi<<24)+(new.fci<<16)+(new.fvi<<8), \r"
@@ -38,10 +36,11 @@ TVerseLists::TVerseLists(const QString& path, TSharedConnection connection, cons
 }
 
 void TVerseLists::CreateTable() {
-    RunCreateSteps([](sqlite3* db) {
-        sql_exec(db, WithTable(CreateSql, "verselists"));
-        CreateConfigTable(db);
-    });
+    sqlite3* db = Connection();
+    TSqlTransaction transaction(db);
+    sql_exec(db, WithTable(CreateSql, "verselists"));
+    CreateConfigTable(db);
+    transaction.Commit();
 }
 
 void TVerseLists::GetListTitles(TNamedIds& titles) {
@@ -69,25 +68,26 @@ void TVerseLists::LoadList(int vlid, int& columns, std::string& colWidths, QStri
 
 int TVerseLists::SaveList(int vlid, const QString& title, uint16_t columns, const std::string& colWidths,
                           const QString& volOrder, const TVLRecs& entries) {
-    RunInTransaction([&](sqlite3* db) {
-        if (vlid == -1) {
-            vlid = sql_query_int(db, WithTable("select max(vlid) from %s_master"), 0) + 1;
-        } else {
-            sql_exec_params(db, WithTable("delete from %s_master where vlid=?"), {vlid});
-            sql_exec_params(db, WithTable("delete from %s where vlid=?"), {vlid});
-        }
-        sql_exec_params(db, WithTable("insert into %s_master(vlid,title,columns,colwidths,volorder) values(?,?,?,?,?)"),
-                        {vlid, title, int(columns), colWidths, volOrder});
-        TSqlStatement stmt = sql_prepare(db, WithTable("insert into %s(vlid,fvi,tvi,vol) values(?,?,?,?)"));
-        for (const TVLRec& entry : entries) {
-            sqlite3_reset(stmt.get());
-            sql_bind_int(stmt.get(), 1, vlid);
-            sql_bind_int(stmt.get(), 2, entry.fvi);
-            sql_bind_int(stmt.get(), 3, entry.tvi);
-            sql_bind_int(stmt.get(), 4, entry.vol);
-            sql_step(stmt.get());
-        }
-    });
+    sqlite3* db = Connection();
+    TSqlTransaction transaction(db);
+    if (vlid == -1) {
+        vlid = sql_query_int(db, WithTable("select max(vlid) from %s_master"), 0) + 1;
+    } else {
+        sql_exec_params(db, WithTable("delete from %s_master where vlid=?"), {vlid});
+        sql_exec_params(db, WithTable("delete from %s where vlid=?"), {vlid});
+    }
+    sql_exec_params(db, WithTable("insert into %s_master(vlid,title,columns,colwidths,volorder) values(?,?,?,?,?)"),
+                    {vlid, title, int(columns), colWidths, volOrder});
+    TSqlStatement stmt = sql_prepare(db, WithTable("insert into %s(vlid,fvi,tvi,vol) values(?,?,?,?)"));
+    for (const TVLRec& entry : entries) {
+        sql_reset(stmt.get());
+        sql_bind_int(stmt.get(), 1, vlid);
+        sql_bind_int(stmt.get(), 2, entry.fvi);
+        sql_bind_int(stmt.get(), 3, entry.tvi);
+        sql_bind_int(stmt.get(), 4, entry.vol);
+        sql_step(stmt.get());
+    }
+    transaction.Commit();
     return vlid;
 }
 
@@ -102,8 +102,9 @@ void TVerseLists::DeleteList(const QString& title) {
     stmt.reset();
     if (vlid == -1)
         throw Exception("Assertion failed: no verse list titled \"" + WideToUTF8(title) + "\"");
-    RunInTransaction([&](sqlite3* db) {
-        sql_exec_params(db, WithTable("delete from %s_master where vlid=?"), {vlid});
-        sql_exec_params(db, WithTable("delete from %s where vlid=?"), {vlid});
-    });
+    sqlite3* db = Connection();
+    TSqlTransaction transaction(db);
+    sql_exec_params(db, WithTable("delete from %s_master where vlid=?"), {vlid});
+    sql_exec_params(db, WithTable("delete from %s where vlid=?"), {vlid});
+    transaction.Commit();
 }

@@ -22,8 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sqlite3.h>
-
 namespace {
 
 const QLatin1String ModuleDefault("_module_default_");
@@ -117,8 +115,8 @@ void TVolume::BuildSideIndex() {
         FXrefs->CreateTable();
         FHeadings->CreateTable();
         FParagraphs->CreateTable();
-        FXrefs->BeginTransaction();
-        try {
+        {
+            TSqlTransaction transaction(FSideIndex.get());
             for (int v = GetFirstVerseIndex(); v <= GetLastVerseIndex(); ++v) {
                 const std::string text = GetVerseText(v, nullptr, {}, nullptr, rulesAll);
                 const TBCV bcv = VerseIndexToBCV(v);
@@ -126,10 +124,7 @@ void TVolume::BuildSideIndex() {
                 FHeadings->IndexVerse(bcv, text);
                 FParagraphs->IndexVerse(bcv, text);
             }
-            FXrefs->Commit();
-        } catch (...) {
-            sqlite3_exec(FSideIndex.get(), "rollback;", nullptr, nullptr, nullptr);
-            throw;
+            transaction.Commit();
         }
         if (!FXrefs->HasRows() && !FHeadings->HasRows() && !FParagraphs->HasRows()) {
             DropSideIndex();

@@ -1,5 +1,6 @@
 #include "foundation/ui/FormUtils.h"
 
+#include "foundation/DebugLog.h"
 #include "foundation/TTntCustomIniFile.h"
 #include "foundation/TTntStringList.h"
 #include "foundation/TextUtils.h"
@@ -113,6 +114,7 @@ void RestoreFormPlacement(QWidget* form, TTntCustomIniFile* ini, const QString& 
             form->resize(rect.size());
     } catch (...) {
         // A damaged value leaves the form where it was.
+        DebugLogCaught(section + QStringLiteral(": form position not restored"));
     }
 }
 

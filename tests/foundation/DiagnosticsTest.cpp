@@ -74,6 +74,30 @@ TEST_F(DebugLogFile, NeverWritesThroughALink) {
     QFile::remove(log);
 }
 
+// A handler that lets a failure go leaves its context and the message in
+// the log.
+TEST_F(DebugLogFile, CaughtFailuresLeaveATrace) {
+    ScriptedTicks ticks;
+    const QString log = DebugLogFileName();
+    QFile::remove(log);
+    SetDebugMode(true);
+    try {
+        throw std::runtime_error("disk full");
+    } catch (...) {
+        DebugLogCaught(QStringLiteral("Settings not saved"));
+    }
+    try {
+        throw 5;
+    } catch (...) {
+        DebugLogCaught(QStringLiteral("Odd failure"));
+    }
+    EXPECT_TRUE(Utf16LEText(Read(log)).endsWith(QStringLiteral("] Settings not saved: disk full\r\n"
+                                                               "[0ms] Odd failure: an exception of an unknown type\r\n")))
+        << Utf16LEText(Read(log)).toStdString();
+    SetDebugMode(false);
+    QFile::remove(log);
+}
+
 class CrashReports : public ProgramFixture {
 protected:
     void StartWith(const std::string& general) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 
@@ -36,18 +37,24 @@ TEST_F(SqliteTest, ExecParamsBindsEachKindAtItsPosition) {
     }
 }
 
-TEST_F(SqliteTest, ExecParamsRefusesOtherKinds) {
-    sql_exec(db.get(), "create table t(a)");
+// Types the value list does not take do not compile, rather than reaching
+// a supported kind by a conversion.
+template <typename... T>
+constexpr bool NoneIsAValue = (!std::is_constructible_v<TSqlValue, T> && ...);
+static_assert(NoneIsAValue<double, float, int64_t, long long, unsigned, uint32_t, uint64_t, char16_t, QChar,
+                           const unsigned char*, const int*, QByteArray>);
+static_assert(std::is_constructible_v<TSqlValue, const char (&)[4]> && std::is_constructible_v<TSqlValue, int16_t> &&
+                  std::is_constructible_v<TSqlValue, uint8_t>,
+              "a literal and a short still bind as text and integer");
+
+TEST_F(SqliteTest, ExecParamsRefusesABlobWithoutItsByteCount) {
+    sql_exec(db.get(), "create table t(a, b)");
     const std::vector<std::vector<TSqlValue>> refused = {
-        {1.5},
-        {int64_t(7)},
-        {7LL},
-        {7u},
-        {QChar(u'x')},
-        {static_cast<const void*>("x")}, // a pointer without its byte count
+        {static_cast<const void*>("x")},
+        {static_cast<const void*>("x"), "1"},
     };
     for (const auto& values : refused)
-        EXPECT_EQ(ErrorOf([&] { sql_exec_params(db.get(), "insert into t values(?)", values); }), UnknownType);
+        EXPECT_EQ(ErrorOf([&] { sql_exec_params(db.get(), "insert into t values(?, ?)", values); }), UnknownType);
     EXPECT_EQ(Query("select count(*) from t"), "0");
 }
 
@@ -261,6 +268,97 @@ TEST_F(SqliteTransactionTest, AFailedCommitLeavesTheTransactionToTheRollback) {
     EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
     EXPECT_EQ(executed, (std::vector<std::string>{"begin", "commit", "rollback"}));
     EXPECT_EQ(sql_query_int(db.get(), "select count(*) from c", -1), 0);
+}
+
+TEST_F(SqliteTransactionTest, GuardCommitsOrRollsBackWhenItGoes) {
+    {
+        TSqlTransaction transaction(db.get());
+        Insert();
+        transaction.Commit();
+        transaction.Commit(); // once only: no outer level is touched
+    }
+    EXPECT_EQ(Rows(), 1);
+    {
+        TSqlTransaction transaction(db.get());
+        Insert();
+    }
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_THROW(
+        {
+            TSqlTransaction transaction(db.get());
+            Insert();
+            throw Exception("stop");
+        },
+        Exception);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
+    EXPECT_EQ(executed, (std::vector<std::string>{"begin", "commit", "begin", "rollback", "begin", "rollback"}));
+}
+
+TEST_F(SqliteTransactionTest, NestedGuardsFollowTheNest) {
+    {
+        TSqlTransaction outer(db.get());
+        {
+            TSqlTransaction inner(db.get());
+            Insert();
+            inner.Commit();
+        }
+        EXPECT_FALSE(sqlite3_get_autocommit(db.get())) << "still inside the outer level";
+        outer.Commit();
+    }
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(executed, (std::vector<std::string>{"begin", "commit"}));
+
+    // An inner guard that goes without Commit condemns the outer one.
+    executed.clear();
+    {
+        TSqlTransaction outer(db.get());
+        Insert();
+        {
+            TSqlTransaction inner(db.get());
+            Insert();
+        }
+        EXPECT_EQ(ErrorOf([&] { outer.Commit(); }), "Intermediate rolllback: transaction aborted");
+    }
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
+    EXPECT_EQ(executed, (std::vector<std::string>{"begin", "rollback"}));
+}
+
+TEST_F(SqliteTransactionTest, GuardWhoseCommitFailsRollsBack) {
+    sql_exec(db.get(), "pragma foreign_keys=on; create table p(id primary key);"
+                       "create table c(p references p(id) deferrable initially deferred);");
+    executed.clear();
+    {
+        TSqlTransaction transaction(db.get());
+        sql_exec(db.get(), "insert into c values(5)");
+        try {
+            transaction.Commit();
+            ADD_FAILURE() << "the commit did not fail";
+        } catch (const ESqlError& e) {
+            EXPECT_EQ(e.Code(), SQLITE_CONSTRAINT);
+            EXPECT_EQ(e.LibraryMessage(), "FOREIGN KEY constraint failed");
+            EXPECT_STREQ(e.what(), "[19]: FOREIGN KEY constraint failed");
+        }
+    }
+    EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
+    EXPECT_EQ(executed, (std::vector<std::string>{"begin", "commit", "rollback"}));
+    EXPECT_EQ(sql_query_int(db.get(), "select count(*) from c", -1), 0);
+
+    // The next guard starts afresh.
+    executed.clear();
+    TSqlTransaction transaction(db.get());
+    Insert();
+    transaction.Commit();
+    EXPECT_EQ(executed, (std::vector<std::string>{"begin", "commit"}));
+}
+
+TEST_F(SqliteTransactionTest, GuardThatCannotBeginRaisesAndLeavesNothingToRollBack) {
+    sql_exec(db.get(), "begin"); // a transaction outside the nest
+    EXPECT_EQ(ErrorOf([&] { TSqlTransaction transaction(db.get()); }),
+              "[1]: cannot start a transaction within a transaction");
+    EXPECT_FALSE(sqlite3_get_autocommit(db.get())) << "the outside transaction is not the guard's";
+    sql_exec(db.get(), "rollback");
 }
 
 TEST(SqliteLibrary, PathAndEntryPoints) {

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh database file in a temporary folder for each test.
+// A fresh database file in a temporary folder for each test. The tests of
+// the SQL layer itself also reach the library directly, to watch it.
 
 #include "foundation/MkSqLite3Api.h"
 #include "foundation/ovSQLite3.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 class SqliteTest : public ::testing::Test {
 protected:

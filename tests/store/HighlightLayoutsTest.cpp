@@ -124,6 +124,14 @@ TEST_F(Highlight, RecentListsKeepNewestFirstWithoutDuplicates) {
     EXPECT_EQ(hl->GetRecentList("fmt.backclr"), "");
 }
 
+TEST_F(Highlight, RecentListThatCannotBeSavedStaysAsItWas) {
+    hl->AddToRecentList("fmt.backclr", "255");
+    TSqlConnection other = sql_open(hl->Path());
+    sql_exec(other.get(), "create trigger refuse before insert on config begin select raise(abort, 'refused'); end");
+    EXPECT_NO_THROW(hl->AddToRecentList("fmt.backclr", "65280"));
+    EXPECT_EQ(hl->GetRecentList("fmt.backclr"), "255");
+}
+
 class Layouts : public StoreTest {
 protected:
     void SetUp() override {

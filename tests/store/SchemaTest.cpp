@@ -141,6 +141,88 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
+// Each class's tables on a connection it is handed (so creation is left to
+// CreateTable).
+using TTableOnConnection = std::function<std::unique_ptr<TSQLTable>(const QString&, TSharedConnection)>;
+const struct {
+    const char* name;
+    TTableOnConnection open;
+} EveryTableClass[] = {
+    {"xrefs", [](const QString& p, TSharedConnection db) {
+         return std::make_unique<TBXrefs>(p, db, "xrefs", true, QString(), true);
+     }},
+    {"headings", [](const QString& p, TSharedConnection db) {
+         return std::make_unique<TBHeadings>(p, db, "headings", true, QString());
+     }},
+    {"paragraphs", [](const QString& p, TSharedConnection db) {
+         return std::make_unique<TBParas>(p, db, "paragraphs", true, QString());
+     }},
+    {"verselists", [](const QString& p, TSharedConnection db) {
+         return std::make_unique<TVerseLists>(p, db, "verselists", true, QString());
+     }},
+    {"highlight", [](const QString& p, TSharedConnection db) {
+         return std::make_unique<TBibleHL>(p, db, "highlight", true, QString());
+     }},
+    {"layouts", [](const QString& p, TSharedConnection db) {
+         return std::make_unique<TLayouts>(p, db, "layouts", true, QString());
+     }},
+};
+
+// A file that refuses the tables (the disk is full, or it may only be read)
+// is reported, and leaves no half-made schema or open transaction behind.
+TEST_F(StoreTest, CreationThatFailsIsReportedAndLeavesNothing) {
+    const struct {
+        const char* refusal;
+        const char* pragma;
+        int code;
+    } refusals[] = {
+        {"full disk", "pragma max_page_count=1", 13},
+        {"read-only", "pragma query_only=1", 8},
+    };
+    for (const auto& refusal : refusals)
+        for (const auto& c : EveryTableClass) {
+            SCOPED_TRACE(std::string(c.name) + ", " + refusal.refusal);
+            const QString path = PathOf(QString::fromUtf8(c.name) + QString::fromUtf8(refusal.refusal) + u".ovm");
+            TSharedConnection db = ShareConnection(sql_open(path));
+            sql_exec(db.get(), refusal.pragma);
+            const std::unique_ptr<TSQLTable> table = c.open(path, db);
+            try {
+                table->CreateTable();
+                ADD_FAILURE() << "no error";
+            } catch (const ESqlError& e) {
+                EXPECT_EQ(e.Code(), refusal.code) << e.what();
+            }
+            EXPECT_TRUE(SchemaOf(db.get()).empty());
+
+            // Once the file takes them, the same connection makes them.
+            sql_exec(db.get(), "pragma max_page_count=1000000; pragma query_only=0");
+            table->CreateTable();
+            EXPECT_TRUE(sql_table_exists(db.get(), c.name));
+        }
+}
+
+// A file that may only be read but holds its tables opens as before.
+TEST_F(StoreTest, CreationInAReadOnlyFileThatHasTheTablesChangesNothing) {
+    for (const auto& c : EveryTableClass) {
+        SCOPED_TRACE(c.name);
+        const QString path = PathOf(QString::fromUtf8(c.name) + u".ovm");
+        TSharedConnection db = ShareConnection(sql_open(path));
+        const std::unique_ptr<TSQLTable> table = c.open(path, db);
+        table->CreateTable();
+        auto contents = [&] {
+            std::vector<std::string> rows = SchemaOf(db.get());
+            if (sql_table_exists(db.get(), "config"))
+                for (std::string& row : Rows(db.get(), "select name, value from config"))
+                    rows.push_back(std::move(row));
+            return rows;
+        };
+        const std::vector<std::string> before = contents();
+        sql_exec(db.get(), "pragma query_only=1");
+        EXPECT_NO_THROW(table->CreateTable());
+        EXPECT_EQ(contents(), before);
+    }
+}
+
 TEST_F(StoreTest, BibleSideIndexHoldsTheThreeVerseTablesOnOneConnection) {
     const QString path = PathOf(QStringLiteral("kjv.idx3"));
     TSharedConnection db = ShareConnection(sql_open(path));

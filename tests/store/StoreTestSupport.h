@@ -10,7 +10,6 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,7 @@ inline std::vector<std::string> Rows(sqlite3* db, const std::string& sql) {
     TSqlStatement stmt = sql_prepare(db, sql);
     while (sql_step(stmt.get())) {
         std::string row;
-        for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i) {
+        for (int i = 0; i < sql_column_count(stmt.get()); ++i) {
             if (i)
                 row += '|';
             row += sql_column_is_null(stmt.get(), i) ? "NULL" : sql_column_text(stmt.get(), i);
