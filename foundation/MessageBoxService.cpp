@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -38,8 +40,9 @@ THandlerSlot& Handler() {
 
 // How long a box asked for on another thread waits for the application's
 // thread to take it up. That thread may be busy for a while, but one that
-// stays away this long is most likely waiting for the asking thread.
-constexpr auto HandOffWait = std::chrono::seconds(5);
+// stays away this long is most likely waiting for the asking thread. Read
+// on the asking threads while a test may set it.
+std::atomic<std::chrono::milliseconds> HandOffWait{std::chrono::seconds(5)};
 
 // A box handed from another thread to the application's thread. Whichever
 // side changes the stage first decides: the application's thread takes the
@@ -83,7 +86,7 @@ int AskOnApplicationThread(QCoreApplication* app, const TMessageBoxHandler& hand
         Qt::QueuedConnection);
 
     std::unique_lock guard(handOff->lock);
-    if (!handOff->changed.wait_for(guard, HandOffWait,
+    if (!handOff->changed.wait_for(guard, HandOffWait.load(),
                                    [&] { return handOff->stage != THandOff::TStage::Waiting; })) {
         handOff->stage = THandOff::TStage::Withdrawn;
         guard.unlock();
@@ -115,6 +118,10 @@ TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler) {
     const TFunction* function = handler.target<TFunction>();
     slot.installed = !function || *function != LogToStderr;
     return std::exchange(slot.handler, std::move(handler));
+}
+
+std::chrono::milliseconds SetMessageBoxHandOffWait(std::chrono::milliseconds wait) {
+    return HandOffWait.exchange(std::max(wait, std::chrono::milliseconds::zero()));
 }
 
 int ShowMessageBox(const TMessageBoxRequest& request) {

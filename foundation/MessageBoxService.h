@@ -7,12 +7,13 @@
 //
 // An installed handler always runs on the application's thread: a box asked
 // for on another thread is handed to it and the asking thread waits for the
-// answer. When the application's thread does not take the box up within a
-// few seconds (it may be waiting for the asking thread, or shutting down),
-// the box is withdrawn, written to stderr and answered with the default
-// button, so that a box never deadlocks the program.
+// answer. When the application's thread does not take the box up within the
+// hand-off wait (5 seconds; it may be waiting for the asking thread, or
+// shutting down), the box is withdrawn, written to stderr and answered with
+// the default button, so that a box never deadlocks the program.
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <span>
 
@@ -54,6 +55,10 @@ using TMessageBoxHandler = std::function<int(const TMessageBoxRequest&)>;
 
 // Installs a handler (none restores the default) and returns the previous one.
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
+
+// Sets how long a box asked for on another thread waits to be taken up
+// (tests shorten it; below zero counts as zero) and returns the previous wait.
+std::chrono::milliseconds SetMessageBoxHandOffWait(std::chrono::milliseconds wait);
 
 // Shows the box through the installed handler; returns the button pressed.
 int ShowMessageBox(const TMessageBoxRequest& request);

@@ -19,10 +19,12 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTextTable>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -77,35 +79,87 @@ bool FindCheckpointIn(TRVDocument& part, const QString& name, TRVDocument*& foun
 
 } // namespace
 
+// The text edit under a view: its events go to the view's handlers, which
+// call QTextEdit's own (as this class's friend) where they belong.
+class TRVTextEdit final : public QTextEdit {
+public:
+    explicit TRVTextEdit(TRichView& view) : QTextEdit(&view), FView(view) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override { FView.EditPaint(event); }
+    void mousePressEvent(QMouseEvent* event) override { FView.EditMousePress(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { FView.EditMouseMove(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { FView.EditMouseRelease(event); }
+    void leaveEvent(QEvent* event) override { FView.EditLeave(event); }
+    void keyPressEvent(QKeyEvent* event) override { FView.EditKeyPress(event); }
+    void wheelEvent(QWheelEvent* event) override { FView.EditWheel(event); }
+    void resizeEvent(QResizeEvent* event) override { FView.EditResize(event); }
+    void scrollContentsBy(int dx, int dy) override { FView.EditScrolled(dx, dy); }
+    QMimeData* createMimeDataFromSelection() const override { return FView.MimeDataFromSelection(); }
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return FView.CanInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData* source) override { FView.InsertFromMimeData(source); }
+
+private:
+    friend class TRichView;
+    TRichView& FView;
+};
+
 TRichView::TRichView(QWidget* parent)
-    : QTextEdit(parent),
+    : QWidget(parent),
       FOwnStyle(std::make_unique<TRVStyle>()),
       FStyle(FOwnStyle.get()),
       FDoc(std::make_unique<TRVDocument>(*FStyle)),
       FMap(std::make_unique<TRVDocMap>()),
-      FStore(std::make_unique<TRVItemStore>()) {
-    setReadOnly(true);
-    setUndoRedoEnabled(false);
+      FStore(std::make_unique<TRVItemStore>()),
+      FEdit(std::make_unique<TRVTextEdit>(*this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FEdit.get());
+    setFocusProxy(FEdit.get());
+    FEdit->resize(size()); // laid out before the view is first shown
+    FEdit->setReadOnly(true);
+    FEdit->setUndoRedoEnabled(false);
     viewport()->setAutoFillBackground(false);
-    document()->documentLayout()->registerHandler(ControlObjectType, new TControlObject(*FStore, this));
+    FEdit->document()->documentLayout()->registerHandler(ControlObjectType,
+                                                         new TControlObject(*FStore, FEdit.get()));
     ApplyInteraction();
     FCursor = DefaultCursor();
     viewport()->setCursor(FCursor);
-    connect(this, &QTextEdit::selectionChanged, this, [this] {
+    connect(FEdit.get(), &QTextEdit::selectionChanged, this, [this] {
         if (FOnSelect && !FBuilding)
             FOnSelect(this);
     });
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+    connect(FEdit.get(), &QTextEdit::cursorPositionChanged, this, [this] {
         if (FOnCaretMove && !FBuilding)
             FOnCaretMove(this);
     });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    connect(FEdit->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (FOnVScrolled && !FBuilding)
             FOnVScrolled(this);
     });
 }
 
 TRichView::~TRichView() = default;
+
+QWidget* TRichView::viewport() const { return FEdit->viewport(); }
+
+TRichView* TRichView::FocusedView() {
+    QWidget* focus = QApplication::focusWidget();
+    auto* edit = dynamic_cast<TRVTextEdit*>(focus);
+    return edit ? &edit->FView : qobject_cast<TRichView*>(focus);
+}
+
+QTextEdit& TRichView::TextEdit() const { return *FEdit; }
+
+bool TRichView::ReadOnly() const { return FEdit->isReadOnly(); }
+
+bool TRichView::CanInsertFromMimeData(const QMimeData* source) const {
+    return FEdit->QTextEdit::canInsertFromMimeData(source);
+}
+
+void TRichView::InsertFromMimeData(const QMimeData* source) { FEdit->QTextEdit::insertFromMimeData(source); }
 
 void TRichView::SetStyle(TRVStyle* style) {
     TRVStyle* target = style ? style : FOwnStyle.get();
@@ -126,8 +180,8 @@ void TRichView::Clear() {
     FDoc->Clear();
     FMap->Clear();
     FStore->Clear();
-    document()->clear();
-    setExtraSelections({});
+    FEdit->document()->clear();
+    FEdit->setExtraSelections({});
     FHoverJump = FPressJump = -1;
     FBuilding = false;
 }
@@ -139,29 +193,29 @@ void TRichView::DoFormat(bool keepScroll) {
     TRVDocument& model = Document();
     const int scroll = ScrollY();
     FBuilding = true;
-    setExtraSelections({});
+    FEdit->setExtraSelections({});
     FHoverJump = FPressJump = -1;
     FStore->Clear();
-    document()->clear();
-    const bool undo = document()->isUndoRedoEnabled();
-    document()->setUndoRedoEnabled(false);
-    QTextOption option = document()->defaultTextOption();
+    FEdit->document()->clear();
+    const bool undo = FEdit->document()->isUndoRedoEnabled();
+    FEdit->document()->setUndoRedoEnabled(false);
+    QTextOption option = FEdit->document()->defaultTextOption();
     option.setTextDirection(FBiDiMode == TRVBiDiMode::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    document()->setDefaultTextOption(option);
-    QTextFrameFormat root = document()->rootFrame()->frameFormat();
+    FEdit->document()->setDefaultTextOption(option);
+    QTextFrameFormat root = FEdit->document()->rootFrame()->frameFormat();
     root.setLeftMargin(FMargins.left());
     root.setTopMargin(FMargins.top());
     root.setRightMargin(FMargins.right());
     root.setBottomMargin(FMargins.bottom());
-    document()->rootFrame()->setFrameFormat(root);
-    TRVTextDocWriter(*document(), *FStore, FMap.get()).WriteDocument(model);
-    document()->setUndoRedoEnabled(undo);
-    document()->setModified(false);
-    QTextCursor start(document());
-    setTextCursor(start);
+    FEdit->document()->rootFrame()->setFrameFormat(root);
+    TRVTextDocWriter(*FEdit->document(), *FStore, FMap.get()).WriteDocument(model);
+    FEdit->document()->setUndoRedoEnabled(undo);
+    FEdit->document()->setModified(false);
+    QTextCursor start(FEdit->document());
+    FEdit->setTextCursor(start);
     // Lays the whole document out now, so that positions and the scroll
     // range are known at once.
-    document()->documentLayout()->blockBoundingRect(document()->lastBlock());
+    FEdit->document()->documentLayout()->blockBoundingRect(FEdit->document()->lastBlock());
     FBuilding = false;
     for (const auto& [id, control] : FStore->Controls()) {
         if (auto* widget = qobject_cast<QWidget*>(control.data())) {
@@ -170,53 +224,56 @@ void TRichView::DoFormat(bool keepScroll) {
         }
     }
     PlaceControls();
-    verticalScrollBar()->setValue(keepScroll ? scroll : 0);
+    FEdit->verticalScrollBar()->setValue(keepScroll ? scroll : 0);
     viewport()->update();
 }
 
 void TRichView::ApplyInteraction() {
-    if (!isReadOnly())
-        setTextInteractionFlags(Qt::TextEditorInteraction);
+    if (!FEdit->isReadOnly())
+        FEdit->setTextInteractionFlags(Qt::TextEditorInteraction);
     else if (FOptions & rvoAllowSelection)
-        setTextInteractionFlags(Qt::TextSelectableByMouse); // no caret in a read-only view
+        FEdit->setTextInteractionFlags(Qt::TextSelectableByMouse); // no caret in a read-only view
     else
-        setTextInteractionFlags(Qt::NoTextInteraction);
+        FEdit->setTextInteractionFlags(Qt::NoTextInteraction);
 }
 
 // ---------------------------------------------------------------------------
 // Scrolling and positions
 
-int TRichView::ScrollY() const { return verticalScrollBar()->value(); }
+int TRichView::ScrollY() const { return FEdit->verticalScrollBar()->value(); }
 int TRichView::VScrollPos() const { return ScrollY() / FVSmallStep; }
-void TRichView::SetVScrollPos(int pos) { verticalScrollBar()->setValue(pos * FVSmallStep); }
-int TRichView::VScrollMax() const { return verticalScrollBar()->maximum() / FVSmallStep; }
-void TRichView::ScrollTo(int y) { verticalScrollBar()->setValue(y); }
+void TRichView::SetVScrollPos(int pos) { FEdit->verticalScrollBar()->setValue(pos * FVSmallStep); }
+int TRichView::VScrollMax() const { return FEdit->verticalScrollBar()->maximum() / FVSmallStep; }
+void TRichView::ScrollTo(int y) { FEdit->verticalScrollBar()->setValue(y); }
 
-int TRichView::DocumentHeight() const { return int(std::ceil(document()->documentLayout()->documentSize().height())); }
+int TRichView::DocumentHeight() const {
+    return int(std::ceil(FEdit->document()->documentLayout()->documentSize().height()));
+}
 
 QPoint TRichView::ClientToDocument(const QPoint& client) const {
-    return client + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return client + QPoint(FEdit->horizontalScrollBar()->value(), FEdit->verticalScrollBar()->value());
 }
 
 QPoint TRichView::DocumentToClient(const QPoint& doc) const {
-    return doc - QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return doc - QPoint(FEdit->horizontalScrollBar()->value(), FEdit->verticalScrollBar()->value());
 }
 
 void TRichView::SetMargins(int left, int top, int right, int bottom) { FMargins = QMargins(left, top, right, bottom); }
 
 QPointF TRichView::LayoutOrigin(const QTextBlock& block) const {
-    const QRectF bounds = document()->documentLayout()->blockBoundingRect(block);
+    const QRectF bounds = FEdit->document()->documentLayout()->blockBoundingRect(block);
     return bounds.topLeft() - block.layout()->boundingRect().topLeft();
 }
 
 std::optional<QRectF> TRichView::PositionRect(int position) const {
-    const QTextBlock block = document()->findBlock(position);
+    const QTextBlock block = FEdit->document()->findBlock(position);
     if (!block.isValid())
         return std::nullopt;
     const QPointF origin = LayoutOrigin(block);
     const QTextLayout* layout = block.layout();
     if (!layout || layout->lineCount() == 0)
-        return QRectF(origin, QSizeF(0, document()->documentLayout()->blockBoundingRect(block).height()));
+        return QRectF(origin,
+                      QSizeF(0, FEdit->document()->documentLayout()->blockBoundingRect(block).height()));
     const int inBlock = position - block.position();
     QTextLine line = layout->lineForTextPosition(inBlock);
     if (!line.isValid())
@@ -268,7 +325,7 @@ bool TRichView::ScrollToCheckpoint(const QString& name) {
 std::optional<QRect> TRichView::GetItemRect(const TRVDocument& part, int itemNo) {
     EnsureModel();
     if (QTextTable* table = FMap->Table(&part, itemNo))
-        return document()->documentLayout()->frameBoundingRect(table).toAlignedRect();
+        return FEdit->document()->documentLayout()->frameBoundingRect(table).toAlignedRect();
     const TRVItemPlace* leaf = FMap->Leaf(&part, itemNo);
     if (!leaf)
         return std::nullopt;
@@ -295,8 +352,8 @@ std::optional<QRect> TRichView::GetCellRect(const TRVDocument& cellPart) {
     const QTextTableCell qcell = table->cellAt(cell->Row, cell->Col);
     QRectF rect;
     for (int pos = qcell.firstPosition(); pos <= qcell.lastPosition();) {
-        const QTextBlock block = document()->findBlock(pos);
-        rect = rect.united(document()->documentLayout()->blockBoundingRect(block));
+        const QTextBlock block = FEdit->document()->findBlock(pos);
+        rect = rect.united(FEdit->document()->documentLayout()->blockBoundingRect(block));
         pos = block.position() + block.length();
     }
     return rect.toAlignedRect();
@@ -316,7 +373,7 @@ int TRichView::RootItemOf(const TRVDocument* part, int itemNo) const {
 bool TRichView::GetItemAt(const QPoint& client, TRVDocument*& part, int& itemNo, int& offset, bool strict) {
     EnsureModel();
     const QPointF point = ClientToDocument(client);
-    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    QAbstractTextDocumentLayout* layout = FEdit->document()->documentLayout();
     const int position = layout->hitTest(point, strict ? Qt::ExactHit : Qt::FuzzyHit);
     if (position < 0)
         return false;
@@ -390,7 +447,7 @@ void TRichView::UpdateHover(int jumpId) {
     if (const TRVItemPlace* leaf = FMap->Jump(jumpId)) {
         const TRVTextStyle& style = std::as_const(*FStyle).TextStyle(leaf->Part->GetItemStyle(leaf->ItemNo));
         QTextEdit::ExtraSelection hover;
-        hover.cursor = QTextCursor(document());
+        hover.cursor = QTextCursor(FEdit->document());
         hover.cursor.setPosition(leaf->TextStart());
         hover.cursor.setPosition(leaf->End(), QTextCursor::KeepAnchor);
         const QColor color = ToQColor(style.HoverColor != clNone ? style.HoverColor : FStyle->HoverColor());
@@ -402,17 +459,17 @@ void TRichView::UpdateHover(int jumpId) {
             hover.format.setFontUnderline(true);
         selections.append(hover);
     }
-    setExtraSelections(selections);
+    FEdit->setExtraSelections(selections);
     viewport()->setCursor(jumpId >= 0 ? QCursor(Qt::PointingHandCursor) : FCursor);
     if (FOnRVMouseMove)
         FOnRVMouseMove(this, jumpId);
 }
 
-void TRichView::mousePressEvent(QMouseEvent* event) {
+void TRichView::EditMousePress(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     FPressJump = JumpAt(pos);
     FPressPos = pos;
-    QTextEdit::mousePressEvent(event);
+    FEdit->QTextEdit::mousePressEvent(event);
     if (FOnRVMouseDown) {
         TRVDocument* part = nullptr;
         int itemNo = -1, offset = 0;
@@ -421,8 +478,8 @@ void TRichView::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void TRichView::mouseMoveEvent(QMouseEvent* event) {
-    QTextEdit::mouseMoveEvent(event);
+void TRichView::EditMouseMove(QMouseEvent* event) {
+    FEdit->QTextEdit::mouseMoveEvent(event);
     const int jump = event->buttons() == Qt::NoButton ? JumpAt(event->position().toPoint()) : -1;
     if (jump != FHoverJump)
         UpdateHover(jump);
@@ -430,13 +487,13 @@ void TRichView::mouseMoveEvent(QMouseEvent* event) {
         viewport()->setCursor(jump >= 0 ? QCursor(Qt::PointingHandCursor) : FCursor);
 }
 
-void TRichView::mouseReleaseEvent(QMouseEvent* event) {
+void TRichView::EditMouseRelease(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    QTextEdit::mouseReleaseEvent(event);
+    FEdit->QTextEdit::mouseReleaseEvent(event);
     const int jump = JumpAt(pos);
     const bool click = (pos - FPressPos).manhattanLength() < QApplication::startDragDistance();
     const bool jumpsAllowed =
-        isReadOnly() || ((FOptions & rvoCtrlJumps) && (event->modifiers() & Qt::ControlModifier));
+        FEdit->isReadOnly() || ((FOptions & rvoCtrlJumps) && (event->modifiers() & Qt::ControlModifier));
     const int pressed = FPressJump;
     FPressJump = -1;
     if (event->button() == Qt::LeftButton && jump >= 0 && jump == pressed && click && jumpsAllowed && FOnJump)
@@ -450,12 +507,12 @@ void TRichView::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void TRichView::leaveEvent(QEvent* event) {
-    QTextEdit::leaveEvent(event);
+void TRichView::EditLeave(QEvent* event) {
+    FEdit->QTextEdit::leaveEvent(event);
     UpdateHover(-1);
 }
 
-void TRichView::keyPressEvent(QKeyEvent* event) {
+void TRichView::EditKeyPress(QKeyEvent* event) {
     if (FOnKeyDown) {
         // A copy: the handler may put another one in while it runs.
         const TRVKeyDownEvent handler = FOnKeyDown;
@@ -471,12 +528,12 @@ void TRichView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QTextEdit::keyPressEvent(event);
+    FEdit->QTextEdit::keyPressEvent(event);
 }
 
-void TRichView::wheelEvent(QWheelEvent* event) {
+void TRichView::EditWheel(QWheelEvent* event) {
     if (event->modifiers() != Qt::NoModifier) {
-        QTextEdit::wheelEvent(event);
+        FEdit->QTextEdit::wheelEvent(event);
         return;
     }
     // One notch (120) scrolls WheelStep small steps. Fine wheels and
@@ -484,17 +541,17 @@ void TRichView::wheelEvent(QWheelEvent* event) {
     const qint64 sum = FWheelRest + qint64(event->angleDelta().y()) * FWheelStep * FVSmallStep;
     const qint64 pixels = sum / 120;
     FWheelRest = int(sum - pixels * 120);
-    verticalScrollBar()->setValue(int(std::clamp<qint64>(ScrollY() - pixels, INT32_MIN, INT32_MAX)));
+    FEdit->verticalScrollBar()->setValue(int(std::clamp<qint64>(ScrollY() - pixels, INT32_MIN, INT32_MAX)));
     event->accept();
 }
 
-void TRichView::resizeEvent(QResizeEvent* event) {
-    QTextEdit::resizeEvent(event);
+void TRichView::EditResize(QResizeEvent* event) {
+    FEdit->QTextEdit::resizeEvent(event);
     PlaceControls();
 }
 
-void TRichView::scrollContentsBy(int dx, int dy) {
-    QTextEdit::scrollContentsBy(dx, dy);
+void TRichView::EditScrolled(int dx, int dy) {
+    FEdit->QTextEdit::scrollContentsBy(dx, dy);
     PlaceControls();
 }
 
@@ -517,12 +574,12 @@ void TRichView::PlaceControls() {
 // ---------------------------------------------------------------------------
 // Selection and copying
 
-bool TRichView::SelectionExists() const { return textCursor().hasSelection(); }
+bool TRichView::SelectionExists() const { return FEdit->textCursor().hasSelection(); }
 
 bool TRichView::PlacesOfSelection(TRVDocument*& part, int& anchorItem, int& anchorOffset, int& activeItem,
                                   int& activeOffset) {
     EnsureModel();
-    const QTextCursor cursor = textCursor();
+    const QTextCursor cursor = FEdit->textCursor();
     TRVDocument *anchorPart = nullptr, *activePart = nullptr;
     if (!FMap->PlaceOfPosition(cursor.anchor(), anchorPart, anchorItem, anchorOffset,
                                cursor.anchor() < cursor.position())
@@ -584,10 +641,10 @@ void TRichView::SetSelectionBounds(TRVDocument& part, int startItem, int startOf
     const int active = FMap->PositionOf(&part, endItem, endOffset);
     if (anchor < 0 || active < 0)
         return;
-    QTextCursor cursor(document());
+    QTextCursor cursor(FEdit->document());
     cursor.setPosition(anchor);
     cursor.setPosition(active, QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    FEdit->setTextCursor(cursor);
 }
 
 QString TRichView::GetSelText() {
@@ -600,12 +657,12 @@ QString TRichView::GetSelText() {
     return SaveText(*part, s, so, e, eo);
 }
 
-void TRichView::SelectAll() { QTextEdit::selectAll(); }
+void TRichView::SelectAll() { FEdit->selectAll(); }
 
 void TRichView::Deselect() {
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor = FEdit->textCursor();
     cursor.clearSelection();
-    setTextCursor(cursor);
+    FEdit->setTextCursor(cursor);
 }
 
 void TRichView::CopyDef() {
@@ -613,15 +670,15 @@ void TRichView::CopyDef() {
         return;
     if (FOnCopy)
         FOnCopy(this);
-    copy();
+    FEdit->copy();
 }
 
-QMimeData* TRichView::createMimeDataFromSelection() const {
+QMimeData* TRichView::MimeDataFromSelection() const {
     auto* self = const_cast<TRichView*>(this);
     TRVDocument* part = self->SelectionPart();
     int s = 0, so = 0, e = 0, eo = 0;
     if (!part || !self->GetSelectionBounds(s, so, e, eo, true))
-        return QTextEdit::createMimeDataFromSelection();
+        return FEdit->QTextEdit::createMimeDataFromSelection();
     return RVClipboard::MakeDocumentMimeData(SaveRVF(*part, s, so, e, eo));
 }
 
@@ -652,7 +709,7 @@ void TRichView::SetOptions(unsigned options) {
 
 void TRichView::SetReadOnly(bool readOnly) {
     const bool defaultCursor = FCursor.shape() == DefaultCursor().shape();
-    setReadOnly(readOnly);
+    FEdit->setReadOnly(readOnly);
     ApplyInteraction();
     if (defaultCursor)
         SetCursor(DefaultCursor());
@@ -668,7 +725,8 @@ void TRichView::SetPixelsPerInch(int ppi) {
 }
 
 QCursor TRichView::DefaultCursor() const {
-    return !isReadOnly() || (FOptions & rvoAllowSelection) ? QCursor(Qt::IBeamCursor) : QCursor(Qt::ArrowCursor);
+    return !FEdit->isReadOnly() || (FOptions & rvoAllowSelection) ? QCursor(Qt::IBeamCursor)
+                                                                  : QCursor(Qt::ArrowCursor);
 }
 
 void TRichView::SetCursor(const QCursor& cursor) {
@@ -682,18 +740,19 @@ void TRichView::SetCursor(const QCursor& cursor) {
 
 template <class Fn>
 void TRichView::ForEachVisibleBlock(const QRect& clientRect, Fn&& fn) {
-    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    QAbstractTextDocumentLayout* layout = FEdit->document()->documentLayout();
     const QRect docRect(ClientToDocument(clientRect.topLeft()), clientRect.size());
     int first = layout->hitTest(QPointF(0, docRect.top()), Qt::FuzzyHit);
-    QTextBlock block = document()->findBlock(std::max(first, 0));
+    QTextBlock block = FEdit->document()->findBlock(std::max(first, 0));
     // A block inside a table: start at the table, whose cells may reach up.
     if (QTextTable* table = QTextCursor(block).currentTable()) {
-        while (QTextTable* outer = QTextCursor(document()->findBlock(table->firstPosition() - 1)).currentTable()) {
+        while (QTextTable* outer =
+                   QTextCursor(FEdit->document()->findBlock(table->firstPosition() - 1)).currentTable()) {
             if (outer == table)
                 break;
             table = outer;
         }
-        block = document()->findBlock(table->firstPosition());
+        block = FEdit->document()->findBlock(table->firstPosition());
     }
     for (; block.isValid(); block = block.next()) {
         const QRectF bounds = layout->blockBoundingRect(block);
@@ -709,7 +768,7 @@ void TRichView::ForEachVisibleBlock(const QRect& clientRect, Fn&& fn) {
 void TRichView::PaintBackground(QPainter& painter, const QRect& rect) {
     QColor color = ToQColor(FColor);
     if (!color.isValid())
-        color = palette().color(QPalette::Base);
+        color = FEdit->palette().color(QPalette::Base);
     painter.fillRect(rect, color);
     if (FBackground.isNull() || FBackgroundStyle == TBackgroundStyle::bsNoBitmap)
         return;
@@ -723,7 +782,7 @@ void TRichView::PaintBackground(QPainter& painter, const QRect& rect) {
         break;
     case TBackgroundStyle::bsTiledAndScrolled:
         painter.drawTiledPixmap(area, FBackgroundTile,
-                                QPoint(horizontalScrollBar()->value() % FBackground.width(),
+                                QPoint(FEdit->horizontalScrollBar()->value() % FBackground.width(),
                                        ScrollY() % FBackground.height()));
         break;
     case TBackgroundStyle::bsCentered:
@@ -750,7 +809,8 @@ void TRichView::PaintParagraphBack(QPainter& painter, const QTextBlockFormat& fo
         return;
     const TRVRectOffsets& b = border.BorderOffsets;
     const QRect r = blockRect.adjusted(-b.Left, -b.Top, b.Right, b.Bottom);
-    QPen pen(ToQColor(border.Color).isValid() ? ToQColor(border.Color) : palette().color(QPalette::Text));
+    const QColor color = ToQColor(border.Color);
+    QPen pen(color.isValid() ? color : FEdit->palette().color(QPalette::Text));
     pen.setWidth(border.Width);
     pen.setStyle(border.Style == TRVBorderStyle::Dotted   ? Qt::DotLine
                  : border.Style == TRVBorderStyle::Dashed ? Qt::DashLine
@@ -768,7 +828,7 @@ void TRichView::PaintParagraphBack(QPainter& painter, const QTextBlockFormat& fo
 
 void TRichView::PaintParagraphs(QPainter& painter, const QRect& rect) {
     const QPoint shift = DocumentToClient(QPoint(0, 0));
-    const QTextCursor selection = textCursor();
+    const QTextCursor selection = FEdit->textCursor();
     const bool hooks = FOnDrawParaBack || FOnDrawStyleText;
     ForEachVisibleBlock(rect, [&](const QTextBlock& block, const QRectF& bounds) {
         const QRect blockRect = bounds.toAlignedRect().translated(shift);
@@ -847,7 +907,7 @@ void TRichView::PaintCheckpoints(QPainter& painter, const QRect& rect) {
     });
 }
 
-void TRichView::paintEvent(QPaintEvent* event) {
+void TRichView::EditPaint(QPaintEvent* event) {
     // The hooks and checkpoint marks are told items, so the map must match
     // what is drawn then; plain painting needs only the blocks, so that an
     // editor does not read its whole document back on every paint.
@@ -858,7 +918,7 @@ void TRichView::paintEvent(QPaintEvent* event) {
         PaintBackground(painter, event->rect());
         PaintParagraphs(painter, event->rect());
     }
-    QTextEdit::paintEvent(event);
+    FEdit->QTextEdit::paintEvent(event);
     if (!FBuilding && (FOptions & rvoShowCheckpoints)) {
         QPainter painter(viewport());
         PaintCheckpoints(painter, event->rect());
@@ -869,7 +929,7 @@ void TRichView::paintEvent(QPaintEvent* event) {
 // Printing
 
 std::unique_ptr<QTextDocument> TRichView::CreatePrintDocument() const {
-    std::unique_ptr<QTextDocument> doc(document()->clone());
+    std::unique_ptr<QTextDocument> doc(FEdit->document()->clone());
     // Paragraph backgrounds are painted by the view; the printed copy
     // carries them in its blocks.
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {

@@ -11,6 +11,12 @@
 //
 // Events are single handlers (the desktop program's event slots): a caller
 // may read one, put its own in and restore the old one later.
+//
+// The view is a QWidget built on a QTextEdit that it keeps to itself: the
+// item <-> position map holds only while nothing else changes the text
+// document, so callers reach the text through these calls alone. What they
+// may need of Qt is the widget (layouts, focus, which goes to the text area)
+// and the viewport (mouse events, event filters).
 
 #include "foundation/ovColors.h"
 #include "platform/richtext/RVRtfReader.h"
@@ -19,20 +25,28 @@
 #include <QCursor>
 #include <QImage>
 #include <QPixmap>
-#include <QTextEdit>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+class QKeyEvent;
+class QMimeData;
+class QMouseEvent;
+class QPaintEvent;
 class QPainter;
 class QPrinter;
+class QResizeEvent;
 class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
+class QTextEdit;
+class QWheelEvent;
 class TRVDocMap;
 class TRVDocument;
 class TRVItemStore;
+class TRVTextEdit;
 class TRichView;
 struct TRVCheckpoint;
 
@@ -74,11 +88,17 @@ using TRVDrawStyleTextEvent =
     std::function<void(TRichView* sender, QPainter& painter, const TRVDocument& part, int itemNo, int styleNo,
                        const QRect& box, bool selected, bool& doDefault)>;
 
-class TRichView : public QTextEdit {
+class TRichView : public QWidget {
     Q_OBJECT
 public:
     explicit TRichView(QWidget* parent = nullptr);
     ~TRichView() override;
+
+    // The area the document is drawn in: mouse positions in client
+    // coordinates are its own, and controls of the document sit on it.
+    QWidget* viewport() const;
+    // The view whose text area has the keyboard focus; nullptr for none.
+    static TRichView* FocusedView();
 
     // The style sheet; the view has its own until one is set (the caller
     // keeps a sheet it sets alive). Changing the sheet clears the view.
@@ -162,7 +182,7 @@ public:
     void SetBackgroundStyle(TBackgroundStyle style);
     // Read-only or editable (what selection, the caret, the cursor and
     // following links do depends on it).
-    bool ReadOnly() const { return isReadOnly(); }
+    bool ReadOnly() const;
     void SetReadOnly(bool readOnly);
     unsigned Options() const { return FOptions; }
     void SetOptions(unsigned options);
@@ -212,6 +232,12 @@ public:
 protected:
     // The editor brings the document and the map up to date here.
     virtual void EnsureModel() {}
+    // The text edit the view is built on, for the editor, which reads back
+    // whatever changes in its document (EnsureModel).
+    QTextEdit& TextEdit() const;
+    // What may be pasted and how it goes in (Qt's own text handling here).
+    virtual bool CanInsertFromMimeData(const QMimeData* source) const;
+    virtual void InsertFromMimeData(const QMimeData* source);
     TRVDocMap& Map() const { return *FMap; }
     TRVItemStore& Store() const { return *FStore; }
     TRVDocument& Model() const { return *FDoc; }
@@ -223,18 +249,20 @@ protected:
     // place in a cell).
     int RootItemOf(const TRVDocument* part, int itemNo) const;
 
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
-    QMimeData* createMimeDataFromSelection() const override;
-
 private:
+    friend class TRVTextEdit;
+    // The text edit's events: each handler calls Qt's own where it belongs.
+    void EditPaint(QPaintEvent* event);
+    void EditMousePress(QMouseEvent* event);
+    void EditMouseMove(QMouseEvent* event);
+    void EditMouseRelease(QMouseEvent* event);
+    void EditLeave(QEvent* event);
+    void EditKeyPress(QKeyEvent* event);
+    void EditWheel(QWheelEvent* event);
+    void EditResize(QResizeEvent* event);
+    void EditScrolled(int dx, int dy);
+    QMimeData* MimeDataFromSelection() const;
+
     void DoFormat(bool keepScroll);
     void ApplyInteraction();
     void UpdateHover(int jumpId);
@@ -285,4 +313,7 @@ private:
     TRVDrawCheckpointEvent FOnDrawCheckpoint;
     TRVDrawParaBackEvent FOnDrawParaBack;
     TRVDrawStyleTextEvent FOnDrawStyleText;
+
+    // Last, so that it goes first, while the view's state is still whole.
+    std::unique_ptr<TRVTextEdit> FEdit;
 };

@@ -11,23 +11,25 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextTable>
 #include <algorithm>
 
 using namespace RVQt;
 
 TRichViewEdit::TRichViewEdit(QWidget* parent) : TRichView(parent) {
-    setReadOnly(false);
-    setUndoRedoEnabled(true);
-    setTextInteractionFlags(Qt::TextEditorInteraction);
+    QTextEdit& edit = TextEdit();
+    edit.setReadOnly(false);
+    edit.setUndoRedoEnabled(true);
+    edit.setTextInteractionFlags(Qt::TextEditorInteraction);
     SetCursor(DefaultCursor());
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
+    connect(edit.document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
         if (!Building())
             FModelDirty = true;
     });
     // In an empty paragraph, text typed next is its item's.
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
-        const QTextCursor cursor = textCursor();
+    connect(&edit, &QTextEdit::cursorPositionChanged, this, [this] {
+        const QTextCursor cursor = TextEdit().textCursor();
         const QTextBlockFormat block = cursor.blockFormat();
         if (Building() || cursor.block().length() > 1 || !block.hasProperty(PropTextStyle))
             return;
@@ -38,9 +40,9 @@ TRichViewEdit::TRichViewEdit(QWidget* parent) : TRichView(parent) {
         format.setProperty(PropItemId, block.property(PropItemId));
         if (block.hasProperty(PropTag))
             format.setProperty(PropTag, block.property(PropTag));
-        setCurrentCharFormat(format);
+        TextEdit().setCurrentCharFormat(format);
     });
-    connect(this, &QTextEdit::textChanged, this, [this] {
+    connect(&edit, &QTextEdit::textChanged, this, [this] {
         if (!Building() && FOnChange)
             FOnChange(this);
     });
@@ -74,7 +76,7 @@ void TRichViewEdit::SyncModel() {
     options.Store = &Store();
     options.OnReadHyperlink = OnReadHyperlink();
     options.UsedControls = &usedControls;
-    ReadTextDocument(*document(), root, options, &Map());
+    ReadTextDocument(*TextEdit().document(), root, options, &Map());
     root.SetTrailingCheckpoint(trailing);
     std::vector<int> gone;
     for (const auto& [id, control] : Store().Controls())
@@ -109,7 +111,7 @@ bool TRichViewEdit::SelectionBounds(int& startItem, int& startOffset, int& endIt
 
 bool TRichViewEdit::TableCellSelection(int& tableItem, int& row, int& col, int& rowOffset, int& colOffset) {
     EnsureModel();
-    const QTextCursor cursor = textCursor();
+    const QTextCursor cursor = TextEdit().textCursor();
     if (!cursor.hasComplexSelection())
         return false;
     QTextTable* table = cursor.currentTable();
@@ -145,10 +147,10 @@ void TRichViewEdit::SelectTableCells(int tableItem, int row, int col, int rowOff
     const int lastCol = std::clamp(col + colOffset, 0, table->columns() - 1);
     row = std::clamp(row, 0, table->rows() - 1);
     col = std::clamp(col, 0, table->columns() - 1);
-    QTextCursor cursor(document());
+    QTextCursor cursor(TextEdit().document());
     cursor.setPosition(table->cellAt(row, col).firstCursorPosition().position());
     cursor.setPosition(table->cellAt(lastRow, lastCol).lastCursorPosition().position(), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    TextEdit().setTextCursor(cursor);
 }
 
 void TRichViewEdit::Repaint() { viewport()->update(); }
@@ -157,7 +159,7 @@ void TRichViewEdit::Repaint() { viewport()->update(); }
 // Editing
 
 int TRichViewEdit::CurTextStyleNo() {
-    const QTextCharFormat format = textCursor().charFormat();
+    const QTextCharFormat format = TextEdit().textCursor().charFormat();
     const int styleNo = format.hasProperty(PropTextStyle) ? format.intProperty(PropTextStyle) : 0;
     return styleNo >= 0 && styleNo < Style().TextStyleCount() ? styleNo : 0;
 }
@@ -165,18 +167,18 @@ int TRichViewEdit::CurTextStyleNo() {
 void TRichViewEdit::SetCurTextStyleNo(int styleNo) {
     QTextCharFormat format = TextStyleFormat(Style(), styleNo);
     format.setProperty(PropItemId, Store().Add(TRVTextItem(QString(), styleNo)));
-    setCurrentCharFormat(format);
+    TextEdit().setCurrentCharFormat(format);
 }
 
 int TRichViewEdit::CurParaStyleNo() {
-    const QTextBlockFormat format = textCursor().blockFormat();
+    const QTextBlockFormat format = TextEdit().textCursor().blockFormat();
     const int paraNo = format.hasProperty(PropParaStyle) ? format.intProperty(PropParaStyle) : 0;
     return paraNo >= 0 && paraNo < Style().ParaStyleCount() ? paraNo : 0;
 }
 
 void TRichViewEdit::ApplyTextStyle(int styleNo) {
     const QTextCharFormat format = TextStyleFormat(Style(), styleNo);
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor = TextEdit().textCursor();
     if (!cursor.hasSelection()) {
         SetCurTextStyleNo(styleNo);
         return;
@@ -185,12 +187,12 @@ void TRichViewEdit::ApplyTextStyle(int styleNo) {
 }
 
 void TRichViewEdit::ApplyParaStyle(int paraNo) {
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor = TextEdit().textCursor();
     cursor.mergeBlockFormat(ParaStyleFormat(Style(), paraNo));
     viewport()->update();
 }
 
-void TRichViewEdit::InsertText(const QString& text) { textCursor().insertText(text); }
+void TRichViewEdit::InsertText(const QString& text) { TextEdit().textCursor().insertText(text); }
 
 void TRichViewEdit::InsertStringTag(const QString& text, const std::string& tag) {
     const int styleNo = CurTextStyleNo();
@@ -200,23 +202,23 @@ void TRichViewEdit::InsertStringTag(const QString& text, const std::string& tag)
     format.setProperty(PropItemId, Store().Add(prototype));
     if (!tag.empty())
         format.setProperty(PropTag, QByteArray::fromStdString(tag));
-    textCursor().insertText(text, format);
+    TextEdit().textCursor().insertText(text, format);
 }
 
 void TRichViewEdit::InsertDocument(TRVDocument& part) {
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor = TextEdit().textCursor();
     cursor.beginEditBlock();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
-    TRVTextDocWriter(*document(), Store(), nullptr).Insert(cursor, part);
+    TRVTextDocWriter(*TextEdit().document(), Store(), nullptr).Insert(cursor, part);
     cursor.endEditBlock();
-    setTextCursor(cursor);
+    TextEdit().setTextCursor(cursor);
 }
 
-void TRichViewEdit::DeleteSelection() { textCursor().removeSelectedText(); }
+void TRichViewEdit::DeleteSelection() { TextEdit().textCursor().removeSelectedText(); }
 
 void TRichViewEdit::SetSelectionTag(const std::string& tag) {
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor = TextEdit().textCursor();
     if (!cursor.hasSelection())
         return;
     QTextCharFormat format;
@@ -226,7 +228,7 @@ void TRichViewEdit::SetSelectionTag(const std::string& tag) {
 
 void TRichViewEdit::BeginUndoGroup() {
     if (FUndoGroups++ == 0) {
-        FUndoCursor = QTextCursor(document());
+        FUndoCursor = QTextCursor(TextEdit().document());
         FUndoCursor.beginEditBlock();
     }
 }
@@ -236,15 +238,18 @@ void TRichViewEdit::EndUndoGroup() {
         FUndoCursor.endEditBlock();
 }
 
-bool TRichViewEdit::Modified() const { return document()->isModified(); }
-void TRichViewEdit::SetModified(bool modified) { document()->setModified(modified); }
+bool TRichViewEdit::Modified() const { return TextEdit().document()->isModified(); }
+void TRichViewEdit::SetModified(bool modified) { TextEdit().document()->setModified(modified); }
 
-bool TRichViewEdit::canInsertFromMimeData(const QMimeData* source) const {
+void TRichViewEdit::Undo() { TextEdit().undo(); }
+void TRichViewEdit::Paste() { TextEdit().paste(); }
+
+bool TRichViewEdit::CanInsertFromMimeData(const QMimeData* source) const {
     return source->hasFormat(QLatin1String(RVClipboard::MimeRvf)) || source->hasFormat(QLatin1String(RVClipboard::MimeRtf))
-           || source->hasFormat(QLatin1String(RVClipboard::MimeRtfAlt)) || QTextEdit::canInsertFromMimeData(source);
+           || source->hasFormat(QLatin1String(RVClipboard::MimeRtfAlt)) || TRichView::CanInsertFromMimeData(source);
 }
 
-void TRichViewEdit::insertFromMimeData(const QMimeData* source) {
+void TRichViewEdit::InsertFromMimeData(const QMimeData* source) {
     TRVDocument part(Style());
     bool read = false;
     if (source->hasFormat(QLatin1String(RVClipboard::MimeRvf)))

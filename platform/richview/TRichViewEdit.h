@@ -9,6 +9,7 @@
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/TRichView.h"
 
+#include <QTextCursor>
 #include <string>
 
 class TRichViewEdit : public TRichView, public TRVLinearEditor {
@@ -52,6 +53,9 @@ public:
     // Gives the selected text items the tag (setting or removing a link).
     void SetSelectionTag(const std::string& tag);
 
+    // Pastes the clipboard's content at the caret, replacing the selection.
+    void Paste();
+    void Undo();
     void BeginUndoGroup();
     void EndUndoGroup();
     bool Modified() const;
@@ -62,8 +66,8 @@ public:
 
 protected:
     void EnsureModel() override;
-    bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
+    bool CanInsertFromMimeData(const QMimeData* source) const override;
+    void InsertFromMimeData(const QMimeData* source) override;
 
 private:
     void SyncModel();

@@ -4,7 +4,6 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QPainter>
 #include <QPixmap>
@@ -45,7 +44,7 @@ void RegisterFormatPainterCursor() {
 TRvActionFormatPainter::TRvActionFormatPainter(QObject* parent) : QAction(parent) {
     setCheckable(true);
     connect(this, &QAction::triggered, this, [this] {
-        TRichViewEdit* target = FControl ? FControl.data() : qobject_cast<TRichViewEdit*>(QApplication::focusWidget());
+        TRichViewEdit* target = FControl ? FControl.data() : qobject_cast<TRichViewEdit*>(TRichView::FocusedView());
         ExecuteTarget(target);
         UpdateTarget();
     });

@@ -1,4 +1,5 @@
 #include "foundation/MessageBoxService.h"
+#include "tests/support/ScopedHook.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -57,6 +58,7 @@ TEST_F(BoxesFromOtherThreads, AreShownOnTheApplicationsThread) {
 // The application's thread waits for the worker: the box is withdrawn and
 // answered with its default button rather than waited for for ever.
 TEST_F(BoxesFromOtherThreads, AreAnsweredByDefaultWhenTheApplicationsThreadIsBlocked) {
+    const TScopedHook shortWait(SetMessageBoxHandOffWait, std::chrono::milliseconds(50));
     int answer = 0;
     std::thread worker([&] { answer = ShowMessageBox(QStringLiteral("Try again?"), MB_RETRYCANCEL | MB_DEFBUTTON2); });
     worker.join();

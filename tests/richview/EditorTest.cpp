@@ -7,6 +7,7 @@
 #include "platform/richview/RVClipboard.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "platform/richview/ovRichViewEditEx.h"
+#include "tests/richview/OpenView.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -38,7 +39,7 @@ protected:
     // Changes the QTextDocument and changes it back, so that the document
     // is read back from what the editor shows.
     void TouchText() {
-        QTextCursor cursor(editor.document());
+        QTextCursor cursor(editor.TextEdit().document());
         cursor.setPosition(1);
         cursor.insertText(QStringLiteral("x"));
         cursor.deletePreviousChar();
@@ -46,7 +47,7 @@ protected:
 
     TRVDocument& Doc() { return editor.Document(); }
 
-    TRichViewEdit editor;
+    TOpenView<TRichViewEdit> editor;
 };
 
 TEST_F(Editor, EveryKindOfItemComesBackAsItWasShown) {
@@ -93,7 +94,7 @@ TEST_F(Editor, TypingIntoAWordKeepsItsStyleTagAndCheckpoint) {
     doc.Add(QStringLiteral(" end"), 0);
     editor.Format();
     editor.SetSelectionBounds(Doc(), 1, 3, 1, 3);
-    QTest::keyClicks(&editor, QStringLiteral("XY"));
+    QTest::keyClicks(editor.focusProxy(), QStringLiteral("XY"));
     EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'Hello '\n"
                                "C p0 t2 'woXYrld' tag=word-tag cp=w/wtag\n"
                                "C p0 t0 ' end'\n");
@@ -102,13 +103,13 @@ TEST_F(Editor, TypingIntoAWordKeepsItsStyleTagAndCheckpoint) {
     // Enter splits the paragraph; both halves keep the item's style and tag,
     // the checkpoint stays with the first.
     editor.SetSelectionBounds(Doc(), 1, 3, 1, 3);
-    QTest::keyClick(&editor, Qt::Key_Return);
+    QTest::keyClick(editor.focusProxy(), Qt::Key_Return);
     EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'Hello '\n"
                                "C p0 t2 'wo' tag=word-tag cp=w/wtag\n"
                                "P p0 t2 'XYrld' tag=word-tag\n"
                                "C p0 t0 ' end'\n");
-    editor.undo();
-    editor.undo();
+    editor.Undo();
+    editor.Undo();
     EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'Hello '\n"
                                "C p0 t2 'world' tag=word-tag cp=w/wtag\n"
                                "C p0 t0 ' end'\n");
@@ -129,7 +130,7 @@ TEST_F(Editor, StylesApplyToTheSelectionInOneUndoStep) {
                                "P p0 t0 'next'\n");
     EXPECT_EQ(editor.CurTextStyleNo(), 1);
     EXPECT_EQ(editor.CurParaStyleNo(), 1);
-    editor.undo();
+    editor.Undo();
     EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'one two three' tag=t\n"
                                "P p0 t0 'next'\n");
 }
@@ -154,7 +155,7 @@ TEST_F(Editor, PastedRichTextGetsStylesOfTheSheet) {
                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 x{\\b bold}y}");
     data->setText(QStringLiteral("plain"));
     RVClipboard::PutOnClipboard(data);
-    editor.paste();
+    editor.Paste();
     EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'a'\n"
                                "C p0 t0 'x'\n"
                                "C p0 t1 'bold'\n"
@@ -222,7 +223,7 @@ TEST_F(Editor, AControlStaysThroughEditsAndGoesWhenDeleted) {
 // painting takes the paragraph look from the blocks, and only the hooks and
 // checkpoint marks, which are told items, bring the document up to date.
 TEST(EditorPaint, PaintingAfterAnEditReadsTheDocumentOnlyForHooksAndMarks) {
-    class TCountingEditor : public TRichViewEdit {
+    class TCountingEditor : public TOpenView<TRichViewEdit> {
     public:
         int Reads = 0;
 
@@ -242,8 +243,8 @@ TEST(EditorPaint, PaintingAfterAnEditReadsTheDocumentOnlyForHooksAndMarks) {
     QApplication::processEvents();
     editor.Format();
     editor.SetSelectionBounds(editor.Document(), 1, 7, 1, 7);
-    QTest::keyClicks(&editor, QStringLiteral("xyz"));
-    const QPoint probe(editor.viewport()->width() - 30, editor.cursorRect().center().y());
+    QTest::keyClicks(editor.focusProxy(), QStringLiteral("xyz"));
+    const QPoint probe(editor.viewport()->width() - 30, editor.TextEdit().cursorRect().center().y());
 
     editor.Reads = 0;
     EXPECT_EQ(editor.grab(editor.viewport()->geometry()).toImage().pixelColor(probe), QColor(255, 255, 0));
@@ -258,13 +259,13 @@ TEST(EditorPaint, PaintingAfterAnEditReadsTheDocumentOnlyForHooksAndMarks) {
 }
 
 TEST(EditorEx, AfterClearIsCalledOnceTheDocumentIsEmpty) {
-    TRichViewEditEx editor;
+    TOpenView<TRichViewEditEx> editor;
     editor.Clear(); // without a handler: the plain clear
     editor.Document().AddNL(QStringLiteral("text"), 0, 0);
     editor.Format();
     std::vector<bool> emptyAtCall;
     editor.SetOnAfterClear([&](TRichView* sender) {
-        emptyAtCall.push_back(sender->Document().IsEmpty() && sender->document()->isEmpty());
+        emptyAtCall.push_back(sender->Document().IsEmpty() && editor.TextEdit().document()->isEmpty());
     });
     editor.Clear();
     EXPECT_EQ(emptyAtCall, std::vector<bool>{true});

@@ -69,7 +69,7 @@ TEST_F(FormatPainter, DraggingOverWordsAlsoGivesThemTheCharacterFormat) {
                                            "P p1 t0 'plain '\n"
                                            "C p1 t1 'words'\n"
                                            "C p1 t0 ' here'\n");
-    editor.undo(); // one step
+    editor.Undo(); // one step
     EXPECT_EQ(DumpPart(editor.Document()), "P p1 t1 'Title'\n"
                                            "P p0 t0 'plain words here'\n");
 }
@@ -96,14 +96,14 @@ TEST_F(FormatPainter, AWholeParagraphSelectionPicksBoth) {
 TEST_F(FormatPainter, EscapeOrASecondExecutionCancels) {
     editor.SetSelectionBounds(editor.Document(), 0, 2, 0, 2);
     painter.trigger();
-    QTest::keyClick(&editor, Qt::Key_Right);
+    QTest::keyClick(editor.focusProxy(), Qt::Key_Right);
     EXPECT_EQ(keyDowns, 1); // other keys reach the editor's handler
-    QTest::keyClick(&editor, Qt::Key_Escape);
+    QTest::keyClick(editor.focusProxy(), Qt::Key_Escape);
     EXPECT_EQ(keyDowns, 1); // consumed
     EXPECT_FALSE(painter.isChecked());
     EXPECT_EQ(painter.PickedParaStyle(), -1);
     EXPECT_EQ(editor.Cursor().shape(), Qt::IBeamCursor);
-    QTest::keyClick(&editor, Qt::Key_Escape);
+    QTest::keyClick(editor.focusProxy(), Qt::Key_Escape);
     EXPECT_EQ(keyDowns, 2); // the editor's own handler is back
 
     painter.trigger();
@@ -113,6 +113,21 @@ TEST_F(FormatPainter, EscapeOrASecondExecutionCancels) {
     Release();
     EXPECT_EQ(DumpPart(editor.Document()), "P p1 t1 'Title'\n"
                                            "P p0 t0 'plain words here'\n");
+}
+
+// Without an editor of its own the action works on the focused one, whose
+// text area, not the editor widget itself, is what has the focus.
+TEST_F(FormatPainter, WithoutAnEditorOfItsOwnItWorksOnTheFocusedOne) {
+    TRvActionFormatPainter focused;
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    editor.setFocus();
+    ASSERT_TRUE(editor.hasFocus());
+    ASSERT_NE(QApplication::focusWidget(), &editor);
+    editor.SetSelectionBounds(editor.Document(), 0, 2, 0, 2);
+    focused.trigger();
+    EXPECT_TRUE(focused.isChecked());
+    EXPECT_EQ(focused.PickedParaStyle(), 1);
 }
 
 TEST_F(FormatPainter, TheBibleViewButtonDoesNothing) {

@@ -6,6 +6,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
+#include "tests/richview/OpenView.h"
 
 #include <QApplication>
 #include <QTextCursor>
@@ -72,12 +73,12 @@ protected:
     // over the character that follows it.
     QPoint PointAt(TRVDocument& part, int itemNo, int offset) {
         view.SetSelectionBounds(part, itemNo, offset, itemNo, offset);
-        const QRect caret = view.cursorRect();
+        const QRect caret = view.TextEdit().cursorRect();
         view.Deselect();
         return QPoint(caret.left() + 2, caret.center().y());
     }
 
     TRVDocument& Cell(int row, int col) { return view.Document().GetTable(4)->Cells(row, col)->Data(); }
 
-    TRichView view;
+    TOpenView<TRichView> view;
 };

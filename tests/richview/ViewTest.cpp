@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -63,15 +62,15 @@ TEST_F(ShownView, AClickOnALinkReportsItsTagAndHoverShowsTheHand) {
     const QPoint over = view.DocumentToClient(link->center());
     QTest::mouseMove(view.viewport(), over);
     EXPECT_EQ(view.viewport()->cursor().shape(), Qt::PointingHandCursor);
-    ASSERT_EQ(view.extraSelections().size(), 1);
-    EXPECT_EQ(view.extraSelections()[0].format.foreground().color(), QColor(255, 0, 0));
+    ASSERT_EQ(view.TextEdit().extraSelections().size(), 1);
+    EXPECT_EQ(view.TextEdit().extraSelections()[0].format.foreground().color(), QColor(255, 0, 0));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, over);
     EXPECT_EQ(clicked, std::vector<std::string>{"ov://second"});
 
     const auto plain = view.GetItemRect(view.Document(), 2);
     QTest::mouseMove(view.viewport(), view.DocumentToClient(plain->center()));
     EXPECT_EQ(moves, (std::vector<int>{1, -1}));
-    EXPECT_TRUE(view.extraSelections().isEmpty());
+    EXPECT_TRUE(view.TextEdit().extraSelections().isEmpty());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.DocumentToClient(plain->center()));
     EXPECT_EQ(clicked.size(), 1u); // plain text does not jump
 
@@ -129,12 +128,12 @@ TEST_F(ShownView, SelectionIsReportedInTheCellOrTheDocumentThatHoldsIt) {
 
     // Across cells: both ends become the table.
     TRVDocument& doc = view.Document();
-    QTextCursor cursor = view.textCursor();
+    QTextCursor cursor = view.TextEdit().textCursor();
     view.SetSelectionBounds(Cell(0, 0), 0, 3, 0, 3);
-    cursor.setPosition(view.textCursor().position());
+    cursor.setPosition(view.TextEdit().textCursor().position());
     view.SetSelectionBounds(Cell(1, 1), 0, 3, 0, 3);
-    cursor.setPosition(view.textCursor().position(), QTextCursor::KeepAnchor);
-    view.setTextCursor(cursor);
+    cursor.setPosition(view.TextEdit().textCursor().position(), QTextCursor::KeepAnchor);
+    view.TextEdit().setTextCursor(cursor);
     int s = 0, so = 0, e = 0, eo = 0;
     ASSERT_TRUE(view.GetSelectionBounds(s, so, e, eo, false));
     EXPECT_EQ(view.SelectionPart(), &doc);
@@ -274,19 +273,19 @@ TEST(View, AControlSitsWhereItsItemIsAndGoesWithTheDocument) {
 }
 
 TEST(View, ClearEmptiesDocumentAndView) {
-    TRichView view;
+    TOpenView<TRichView> view;
     view.Document().AddNL(QStringLiteral("text"), 0, 0);
     view.Format();
-    EXPECT_EQ(view.document()->toPlainText(), QStringLiteral("text"));
+    EXPECT_EQ(view.TextEdit().document()->toPlainText(), QStringLiteral("text"));
     view.Clear();
     EXPECT_TRUE(view.Document().IsEmpty());
-    EXPECT_TRUE(view.document()->isEmpty());
+    EXPECT_TRUE(view.TextEdit().document()->isEmpty());
 }
 
 // A picture Qt cannot draw (a metafile) shows a small placeholder scaled to
 // its set size, never an image of that size.
 TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
-    TRichView view;
+    TOpenView<TRichView> view;
     for (int size : {3000, 0}) {
         auto picture = std::make_unique<TRVPictureItem>();
         ASSERT_TRUE(picture->LoadFromData(QByteArray("\x01\0\0\0", 4), QStringLiteral("emf")));
@@ -296,7 +295,7 @@ TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
     }
     view.Format();
     std::vector<QTextImageFormat> shown;
-    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = view.TextEdit().document()->begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat())
                 shown.push_back(it.fragment().charFormat().toImageFormat());
@@ -306,7 +305,7 @@ TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
     EXPECT_EQ(shown[1].width(), 8); // no set size
     for (const QTextImageFormat& format : shown) {
         const QImage image =
-            view.document()->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+            view.TextEdit().document()->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
         EXPECT_FALSE(image.isNull());
         EXPECT_LE(image.width() * image.height(), 64 * 64);
     }
