@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace {
@@ -130,8 +131,11 @@ void TfrmDockGuide::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmDockGuide::UpdateShape() {
-    if (width() <= 0 || height() <= 0)
+    // Drawing Msg below delivers the window's pending resize, which comes
+    // back here.
+    if (FShaping || width() <= 0 || height() <= 0)
         return;
+    const QScopedValueRollback<bool> shaping(FShaping, true);
     Msg->setGeometry(rect()); // anchored to all four sides
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()), CornerEllipse / 2.0, CornerEllipse / 2.0);

@@ -57,4 +57,5 @@ private:
 
     TColor FColor;
     int FAlphaBlendValue = 100;
+    bool FShaping = false;
 };

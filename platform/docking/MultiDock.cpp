@@ -401,9 +401,11 @@ void TMultiDock::SplitterMoved() {
             return;
         }
     }
+    // Every shown panel keeps its size as it is now, so that the dock's
+    // proportions stay when it is laid out again.
     for (int i = 0; i < sizes.size(); ++i) {
         TDockablePanel* panel = Panel(i);
-        if (!panel || sizes[i] == FLastSizes[i] || !panel->Shown() || panel->LocallyMinimized())
+        if (!panel || !panel->Shown() || panel->LocallyMinimized() || sizes[i] <= 0)
             continue;
         if (vertical)
             panel->FDockedHeight = sizes[i];

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -141,6 +142,10 @@ struct PartialCase {
     bool Shown;
 };
 
+void PrintTo(const PartialCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class PartialSection : public testing::TestWithParam<PartialCase> {};
 
 TEST_P(PartialSection, LeavesWhatIsMissingAsItStands) {
@@ -214,6 +219,34 @@ TEST(DockPositions, ToolbarsOfTheFormAndItsInnerWindowRoundTripButAViewsDoNot) {
     EXPECT_EQ(form.BibleMain->toolBarArea(bookmarks), Qt::LeftToolBarArea);
     EXPECT_FALSE(bookmarks->isHidden());
     EXPECT_EQ(form.Form.toolBarArea(app), Qt::TopToolBarArea);
+}
+
+TEST(DockPositions, AFloatingToolbarFloatsAgain) {
+    TDockForm form;
+    auto* app = new TDockToolbar(QStringLiteral("View options"), &form.Form);
+    app->setObjectName(QStringLiteral("tlbxApp"));
+    app->addAction(QStringLiteral("a"));
+    form.Form.addToolBar(Qt::TopToolBarArea, app);
+    form.Show();
+    TTntMemIniFile ini{QString()};
+    ini.WriteInteger(QStringLiteral("tlbx.tlbxApp"), QStringLiteral("Floating"), 1);
+    ini.WriteInteger(QStringLiteral("tlbx.tlbxApp"), QStringLiteral("FloatLeft"), 200);
+    ini.WriteInteger(QStringLiteral("tlbx.tlbxApp"), QStringLiteral("FloatTop"), 150);
+    ini.WriteInteger(QStringLiteral("tlbx.tlbxApp"), QStringLiteral("FloatWidth"), 120);
+    ini.WriteInteger(QStringLiteral("tlbx.tlbxApp"), QStringLiteral("FloatHeight"), 40);
+    LoadDockPositions(&form.Form, ini, Prefix);
+    ASSERT_TRUE(app->isFloating());
+
+    TTntMemIniFile saved{QString()};
+    SaveDockPositions(&form.Form, saved, Prefix);
+    form.Form.addToolBar(Qt::TopToolBarArea, app);
+    app->setWindowFlags(Qt::Widget);
+    app->show();
+    ASSERT_FALSE(app->isFloating());
+    LoadDockPositions(&form.Form, saved, Prefix);
+
+    EXPECT_TRUE(app->isFloating());
+    EXPECT_EQ(app->pos(), QPoint(200, 150));
 }
 
 TEST(DockPositions, AHiddenToolbarOfTheInnerWindowStaysHidden) {

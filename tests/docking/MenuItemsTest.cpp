@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <memory>
 
 namespace {
@@ -71,6 +72,10 @@ struct EditCase {
     const char* Text;    // the item's text afterwards
     bool MenuOpen;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class EditItem : public testing::TestWithParam<EditCase> {};
 

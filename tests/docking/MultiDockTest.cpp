@@ -3,8 +3,11 @@
 #include "platform/docking/FloatingWindow.h"
 
 #include <QApplication>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <memory>
 #include <vector>
 
@@ -23,6 +26,10 @@ struct InsertCase {
     std::vector<const char*> Steps;
     std::vector<const char*> Order;
 };
+
+void PrintTo(const InsertCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class InsertOrder : public testing::TestWithParam<InsertCase> {};
 
@@ -212,6 +219,10 @@ struct ModeCase {
     const char* EndsIn; // dock name, or "float"
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class DragModes : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(DragModes, DecideWhereTheDragGoes) {
@@ -378,6 +389,110 @@ TEST(Docking, LocalMaximizeShowsOnlyTheOthersCaptionsUntilRestored) {
     form.Right->InsertPanel(c); // leaving the dock ends it
     EXPECT_FALSE(c->LocallyMinimized());
     EXPECT_TRUE(c->Client()->isVisible());
+}
+
+// --- Floating windows ------------------------------------------------------------
+
+// A floating window that keeps its left edge at x >= 100, as screen limits do.
+class TFencedWindow : public TFloatingWindowParent {
+public:
+    using TFloatingWindowParent::TFloatingWindowParent;
+    QRect ConstrainGeometry(const QRect& proposed) const override {
+        QRect r = proposed;
+        if (r.left() < 100)
+            r.moveLeft(100);
+        return r;
+    }
+};
+
+class TFencedPanel : public TDockablePanel {
+public:
+    using TDockablePanel::TDockablePanel;
+
+protected:
+    TFloatingWindowParent* CreateFloatingWindow() override { return new TFencedWindow(OwnerForm()); }
+};
+
+TEST(Docking, EveryMoveOfAFloatingWindowPassesItsConstraint) {
+    TDockForm form;
+    auto* panel = new TFencedPanel(&form.Form);
+    panel->setObjectName(QStringLiteral("P"));
+    form.Right->InsertPanel(panel);
+    form.Show();
+
+    const QPoint start = TDockForm::Middle(panel->CaptionBar());
+    ASSERT_TRUE(panel->BeginDrag(start));
+    ASSERT_NE(dynamic_cast<TFencedWindow*>(panel->FloatingWindow()), nullptr);
+    panel->DragMove(QPoint(-300, 300));
+    EXPECT_EQ(panel->FloatingWindow()->x(), 100);
+    panel->CancelDrag();
+    panel->SetFloatingRect(QRect(0, 50, 200, 150));
+    panel->SetFloating(true);
+    EXPECT_EQ(panel->FloatingRect(), QRect(100, 50, 200, 150));
+}
+
+TEST(Docking, AFloatingWindowResizesFromItsEdges) {
+    TDockForm form;
+    TDockablePanel* a = form.AddPanel(QStringLiteral("A"), form.Left);
+    form.Show();
+    a->SetFloatingRect(QRect(100, 100, 300, 200));
+    a->SetFloating(true);
+    TFloatingWindowParent* window = a->FloatingWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->EdgesAt(QPoint(299, 100)), Qt::RightEdge);
+    EXPECT_EQ(window->EdgesAt(QPoint(0, 0)), Qt::LeftEdge | Qt::TopEdge);
+    EXPECT_EQ(window->EdgesAt(QPoint(150, 100)), Qt::Edges());
+
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(299, 100));
+    QTest::mouseMove(window, QPoint(339, 100));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(339, 100));
+    EXPECT_EQ(window->geometry(), QRect(100, 100, 340, 200));
+
+    a->SetResizable(false);
+    EXPECT_EQ(window->EdgesAt(QPoint(299, 100)), Qt::Edges());
+}
+
+TEST(Docking, APanelMayRefuseASplitterDrag) {
+    TDockForm form;
+    TDockablePanel* tree = form.AddPanel(QStringLiteral("tree"), form.Main);
+    form.AddPanel(QStringLiteral("view"), form.Main);
+    form.Show();
+    int asked = 0;
+    tree->OnDockedResizing = [&](TDockablePanel&, const QSize&) {
+        ++asked;
+        return false;
+    };
+    auto* splitter = form.Main->findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    const QList<int> before = splitter->sizes();
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(0, 40));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 40));
+
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(splitter->sizes(), before);
+}
+
+TEST(Docking, APanelDocksOnlyWithinItsOwnForm) {
+    TDockForm form;
+    TDockForm other;
+    TDockablePanel* a = form.AddPanel(QStringLiteral("A"), form.Left);
+    // A view with docks of its own, inside a panel of the form.
+    TDockablePanel* view = form.AddPanel(QStringLiteral("view"), form.Main);
+    auto* frame = new QWidget;
+    auto* own = new TMultiDock(TDockPosition::dpLeft, frame);
+    view->SetClient(frame);
+
+    EXPECT_TRUE(DockAcceptsPanel(a, form.Right));
+    EXPECT_TRUE(DockAcceptsPanel(a, form.Main)); // the centre is the form's own
+    EXPECT_FALSE(DockAcceptsPanel(a, own));
+    EXPECT_FALSE(DockAcceptsPanel(a, other.Right));
+    a->SetFloating(true);
+    EXPECT_TRUE(DockAcceptsPanel(a, form.Right));
+    EXPECT_FALSE(DockAcceptsPanel(nullptr, form.Right));
 }
 
 // --- Closing and going ---------------------------------------------------------------

@@ -5,8 +5,13 @@
 // (default: dockdemo.ini in the user's configuration folder) and restored at
 // the next start.
 //
-// --screenshot draws the screen (the window, a floating panel and a panel
-// being dragged over a dock) into the picture and ends; --selftest drags
+// The window menu offers the places of each dock as cells, as the panels'
+// "Dock to" menus do: the dock guide shows where the pointed cell would put
+// the panel.
+//
+// --screenshot draws the screen (the window, a floating panel, a panel
+// being dragged over a dock, the dock guide over a view) into the picture
+// and ends; --selftest drags
 // panels between docks, floats them and docks them back, and reports
 // whether every step kept the order. Neither writes the settings file.
 
@@ -17,9 +22,11 @@
 #include "platform/docking/DockToolbar.h"
 #include "platform/docking/DockablePanel.h"
 #include "platform/docking/FloatingWindow.h"
+#include "platform/docking/GlowLabel.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/docking/PlatformChoice.h"
+#include "shell/uFrmDockGuide.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -199,6 +206,10 @@ private:
         QMenu* view = mainMenu->MenuBar()->addMenu(QStringLiteral("&View"));
         QMenu* window = mainMenu->MenuBar()->addMenu(QStringLiteral("&Window"));
         QObject::connect(window, &QMenu::aboutToShow, this, [this, window] { FillWindowMenu(window); });
+        QObject::connect(window, &QMenu::aboutToHide, this, [] {
+            if (TfrmDockGuide* guide = TfrmDockGuide::Existing())
+                guide->HideGuide();
+        });
 
         auto* app = new TDockToolbar(QStringLiteral("View options"), this);
         app->setObjectName(QStringLiteral("tlbxApp"));
@@ -265,7 +276,10 @@ private:
             TMultiDock* dock = Dock(QLatin1String(name));
             auto* cells = new TCellPalette(menu);
             cells->SetGrid(dock->PanelCount() + 1, 1);
-            cells->OnDrawCell = [dock](TCellPalette&, QPainter& canvas, int index, bool hot, const QRect& cell) {
+            cells->OnDrawCell = [dock, target](TCellPalette&, QPainter& canvas, int index, bool hot,
+                                               const QRect& cell) {
+                if (hot)
+                    TfrmDockGuide::Instance()->ShowAt(dock->DropTargetRect(index, target));
                 canvas.fillRect(cell.adjusted(2, 2, -2, -2), hot ? QColor(Qt::yellow) : QColor(230, 230, 230));
                 canvas.setPen(Qt::blue);
                 canvas.drawRect(cell.adjusted(2, 2, -3, -3));
@@ -433,6 +447,14 @@ int main(int argc, char** argv) {
     dragged->BeginDrag(CenterOf(dragged->CaptionBar()));
     ProcessEventsFor(200); // the window lays itself out without the panel
     dragged->DragMove(book->mapToGlobal(QPoint(book->width() / 2, book->height() / 4)));
+    // The guide over a busy view.
+    TDockablePanel* busy = window.Panel(QStringLiteral("_book_view_dock_2"));
+    TfrmDockGuide* guide = TfrmDockGuide::Instance();
+    guide->SetAlphaBlendValue(220);
+    guide->Msg->setText(QStringLiteral("Creating search index for module [KJV]\n"
+                                       "This is an operation that is only performed once for each module.\n\n"
+                                       "Please wait, this may take several seconds..."));
+    guide->ShowAt(QRect(busy->mapToGlobal(QPoint(0, 0)), busy->size()));
     ProcessEventsFor(400);
     QList<QWidget*> windows{&window};
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -440,6 +462,7 @@ int main(int argc, char** argv) {
             windows << w;
     const QImage image = Screenshot(windows);
     dragged->CancelDrag();
+    TfrmDockGuide::Instance()->HideGuide();
     if (!image.save(screenshot)) {
         std::fprintf(stderr, "dockdemo: cannot write %s\n", qPrintable(screenshot));
         return 1;
