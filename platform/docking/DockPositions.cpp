@@ -13,15 +13,8 @@
 
 namespace {
 
-const QString ValVisible = QStringLiteral("Visible");
-const QString ValDockedTo = QStringLiteral("DockedTo");
-const QString ValDockRow = QStringLiteral("DockRow");
-const QString ValDockPos = QStringLiteral("DockPos");
-const QString ValFloating = QStringLiteral("Floating");
-const QString ValFloatLeft = QStringLiteral("FloatLeft");
-const QString ValFloatTop = QStringLiteral("FloatTop");
-const QString ValFloatWidth = QStringLiteral("FloatWidth");
-const QString ValFloatHeight = QStringLiteral("FloatHeight");
+using namespace ToolbarPositionValues;
+
 const QString ValDockedWidth = QStringLiteral("DockedWidth");
 const QString ValDockedHeight = QStringLiteral("DockedHeight");
 

@@ -24,6 +24,14 @@ QStringList Section(TTntMemIniFile& ini, const QString& name) {
     return out;
 }
 
+TDockToolbar* AddToolbar(QMainWindow* window, const char* name, Qt::ToolBarArea area) {
+    auto* bar = new TDockToolbar(QLatin1String(name), window);
+    bar->setObjectName(QLatin1String(name));
+    bar->addAction(QStringLiteral("a"));
+    window->addToolBar(area, bar);
+    return bar;
+}
+
 // A form with panels in every state the positions keep.
 struct Arranged : TDockForm {
     TDockablePanel* A;
@@ -186,14 +194,8 @@ TEST(DockPositions, AFloatingPanelWithoutASavedSizeFloatsAtItsOwnSizeOnScreen) {
 
 TEST(DockPositions, ToolbarsOfTheFormAndItsInnerWindowRoundTripButAViewsDoNot) {
     TDockForm form;
-    auto* app = new TDockToolbar(QStringLiteral("View options"), &form.Form);
-    app->setObjectName(QStringLiteral("tlbxApp"));
-    app->addAction(QStringLiteral("a"));
-    form.Form.addToolBar(Qt::TopToolBarArea, app);
-    auto* bookmarks = new TDockToolbar(QStringLiteral("Bookmarks"), form.BibleMain);
-    bookmarks->setObjectName(QStringLiteral("tlbxBkm"));
-    bookmarks->addAction(QStringLiteral("1"));
-    form.BibleMain->addToolBar(Qt::LeftToolBarArea, bookmarks);
+    TDockToolbar* app = AddToolbar(&form.Form, "tlbxApp", Qt::TopToolBarArea);
+    TDockToolbar* bookmarks = AddToolbar(form.BibleMain, "tlbxBkm", Qt::LeftToolBarArea);
     // A view with toolbars of its own, in a panel.
     TDockablePanel* view = form.AddPanel(QStringLiteral("_book_view_dock_1"), form.Main);
     auto* inner = new QMainWindow;
@@ -223,10 +225,7 @@ TEST(DockPositions, ToolbarsOfTheFormAndItsInnerWindowRoundTripButAViewsDoNot) {
 
 TEST(DockPositions, AFloatingToolbarFloatsAgain) {
     TDockForm form;
-    auto* app = new TDockToolbar(QStringLiteral("View options"), &form.Form);
-    app->setObjectName(QStringLiteral("tlbxApp"));
-    app->addAction(QStringLiteral("a"));
-    form.Form.addToolBar(Qt::TopToolBarArea, app);
+    TDockToolbar* app = AddToolbar(&form.Form, "tlbxApp", Qt::TopToolBarArea);
     form.Show();
     TTntMemIniFile ini{QString()};
     ini.WriteInteger(QStringLiteral("tlbx.tlbxApp"), QStringLiteral("Floating"), 1);
@@ -251,9 +250,7 @@ TEST(DockPositions, AFloatingToolbarFloatsAgain) {
 
 TEST(DockPositions, AHiddenToolbarOfTheInnerWindowStaysHidden) {
     TDockForm form;
-    auto* bookmarks = new TDockToolbar(QStringLiteral("Bookmarks"), form.BibleMain);
-    bookmarks->setObjectName(QStringLiteral("tlbxBkm"));
-    form.BibleMain->addToolBar(Qt::LeftToolBarArea, bookmarks);
+    TDockToolbar* bookmarks = AddToolbar(form.BibleMain, "tlbxBkm", Qt::LeftToolBarArea);
     form.Show();
     bookmarks->hide();
     TTntMemIniFile ini{QString()};
