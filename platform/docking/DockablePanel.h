@@ -20,21 +20,20 @@
 // floating window stays in front of that form, and the form's saved
 // positions hold it.
 
+#include "platform/docking/MultiDock.h"
+
 #include <QFrame>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
-#include "platform/docking/MultiDock.h"
-
-class TDockablePanel;
-
 class QAction;
-class QPainter;
 class QLabel;
+class QPainter;
 class QRubberBand;
 class QToolBar;
 class QVBoxLayout;
+class TDockablePanel;
 class TFloatingWindowParent;
 class TTntCustomIniFile;
 
@@ -113,7 +112,8 @@ public:
     TMultiDock* LastDock() const { return FLastDock; }
     int LastDockPos() const { return FLastDockPos; }
     // Docks the panel at the place (see TMultiDock::InsertPanel). A move
-    // within the same dock fires no docking events.
+    // within the same dock fires no docking events. In a side dock that
+    // shows panels the panel takes the dock's depth as its docked depth.
     void DockTo(TMultiDock* dock, int index = -1);
 
     bool Floating() const { return FFloatingWindow != nullptr; }
