@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace ToolbarPositionValues {
 
 const QString ValVisible = QStringLiteral("Visible");
 const QString ValDockedTo = QStringLiteral("DockedTo");
@@ -23,6 +23,12 @@ const QString ValFloatLeft = QStringLiteral("FloatLeft");
 const QString ValFloatTop = QStringLiteral("FloatTop");
 const QString ValFloatWidth = QStringLiteral("FloatWidth");
 const QString ValFloatHeight = QStringLiteral("FloatHeight");
+
+} // namespace ToolbarPositionValues
+
+using namespace ToolbarPositionValues;
+
+namespace {
 
 struct TAreaName {
     Qt::ToolBarArea Area;

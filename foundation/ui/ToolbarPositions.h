@@ -17,6 +17,20 @@
 class QWidget;
 class TTntCustomIniFile;
 
+// The value names, for the savers of other dockable windows that keep
+// theirs under the same names.
+namespace ToolbarPositionValues {
+extern const QString ValVisible;
+extern const QString ValDockedTo;
+extern const QString ValDockRow;
+extern const QString ValDockPos;
+extern const QString ValFloating;
+extern const QString ValFloatLeft;
+extern const QString ValFloatTop;
+extern const QString ValFloatWidth;
+extern const QString ValFloatHeight;
+} // namespace ToolbarPositionValues
+
 // The record behind the four read and write callbacks.
 struct TIniReadWriteData {
     TTntCustomIniFile* Ini = nullptr;
