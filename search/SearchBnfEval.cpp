@@ -17,6 +17,9 @@
 
 #include <QChar>
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -64,6 +67,33 @@ bool WildcardMatch(std::basic_string_view<Char> text, std::basic_string_view<Cha
     while (p < pattern.size() && pattern[p] == Char('*'))
         ++p;
     return p == pattern.size();
+}
+
+size_t FindIn(std::string_view text, std::string_view word, size_t from);
+size_t FindIn(std::u16string_view text, std::u16string_view word, size_t from);
+
+// WildcardMatch for the match pattern of a wildcard word, "*" + word + "*":
+// when no "?" is in it, its pieces between the stars are found one after
+// the other, which is the same answer at the speed of a search.
+template <class Char>
+bool MatchesWordPattern(std::basic_string_view<Char> text, std::basic_string_view<Char> pattern) {
+    using View = std::basic_string_view<Char>;
+    if (pattern.size() < 2 || pattern.front() != Char('*') || pattern.back() != Char('*') ||
+        pattern.find(Char('?')) != View::npos)
+        return WildcardMatch(text, pattern);
+    size_t at = 0;
+    for (size_t p = 1; p < pattern.size();) {
+        const size_t star = pattern.find(Char('*'), p);
+        const View piece = pattern.substr(p, star - p);
+        p = star + 1;
+        if (piece.empty())
+            continue;
+        const size_t found = FindIn(text, piece, at);
+        if (found == View::npos)
+            return false;
+        at = found + piece.size();
+    }
+    return true;
 }
 
 // Separators (Zs, Zl, Zp, U+200B), punctuation, CR and LF: where a whole
@@ -126,9 +156,49 @@ bool RunWildcard(const IRegex& regex, const std::string& utf8, std::vector<int>*
     return found;
 }
 
+// The first place at or after from where first stands and last stands span
+// code units further on, and verify(at) accepts. Every verse of a Bible is
+// searched for every term of a query, so such places are looked for eight
+// code units at a time; they are rare, and only they are looked at whole.
+template <class Verify>
+size_t FindPair(std::u16string_view text, size_t from, char16_t first, char16_t last, size_t span,
+                const Verify& verify) {
+    constexpr size_t none = std::u16string_view::npos;
+    if (text.size() <= span || from >= text.size() - span)
+        return none;
+    const char16_t* const s = text.data();
+    const size_t end = text.size() - span; // places start before end
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; i + 8 <= end; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + span));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, firsts), _mm_cmpeq_epi16(b, lasts))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            const size_t at = i + size_t(bit / 2);
+            if (verify(at))
+                return at;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i < end; ++i)
+        if (s[i] == first && s[i + span] == last && verify(i))
+            return i;
+    return none;
+}
+
+// The first occurrence of word in text at or after from.
 size_t FindIn(std::u16string_view text, std::u16string_view word, size_t from) {
-    const qsizetype at = QView(text).indexOf(QView(word), qsizetype(from), Qt::CaseSensitive);
-    return at < 0 ? std::u16string_view::npos : size_t(at);
+    const size_t n = word.size();
+    if (n == 0)
+        return std::u16string_view::npos;
+    return FindPair(text, from, word[0], word[n - 1], n - 1, [&](size_t at) {
+        return n <= 2 || std::equal(word.begin() + 1, word.end() - 1, text.begin() + ptrdiff_t(at) + 1);
+    });
 }
 
 size_t FindIn(std::string_view text, std::string_view word, size_t from) {
@@ -146,7 +216,7 @@ template <class View, class UTF8Source, class IsWhole>
 bool FindWord(View searched, View word, View pattern, const IRegex* regex, const UTF8Source& utf8, bool wholeWord,
               const IsWhole& isWhole, std::vector<int>* positions) {
     if (!pattern.empty() && regex) {
-        if (!WildcardMatch(searched, pattern))
+        if (!MatchesWordPattern(searched, pattern))
             return false;
         return RunWildcard(*regex, utf8(), positions);
     }
@@ -294,30 +364,40 @@ Char AsciiLower(Char c) {
     return c >= Char('A') && c <= Char('Z') ? Char(c + ('a' - 'A')) : c;
 }
 
-// "<W" + number + an optional "x" or "s" + ">", ASCII case ignored: what a
-// Strong's number's expression finds when the number is plain letters and
-// digits.
+// Whether "<W" + number + an optional "x" or "s" + ">" stands at the "<" at
+// at, ASCII case ignored: what a Strong's number's expression finds when the
+// number is plain letters and digits.
+template <class Char>
+bool StrongTagAt(std::basic_string_view<Char> text, size_t at, const std::string& number) {
+    const size_t n = text.size();
+    size_t p = at + 1;
+    if (p >= n || AsciiLower(text[p]) != Char('w'))
+        return false;
+    ++p;
+    if (n - p < number.size())
+        return false;
+    for (size_t k = 0; k < number.size(); ++k)
+        if (AsciiLower(text[p + k]) != Char(AsciiLower(number[k])))
+            return false;
+    p += number.size();
+    if (p < n && (AsciiLower(text[p]) == Char('x') || AsciiLower(text[p]) == Char('s')) && p + 1 < n &&
+        text[p + 1] == Char('>'))
+        return true;
+    return p < n && text[p] == Char('>');
+}
+
 template <class Char>
 bool HasStrongTag(std::basic_string_view<Char> text, const std::string& number) {
     using View = std::basic_string_view<Char>;
-    const size_t n = text.size();
-    for (size_t at = text.find(Char('<')); at != View::npos; at = text.find(Char('<'), at + 1)) {
-        size_t p = at + 1;
-        if (p >= n || AsciiLower(text[p]) != Char('w'))
-            continue;
-        ++p;
-        size_t k = 0;
-        while (k < number.size() && p + k < n && AsciiLower(text[p + k]) == Char(AsciiLower(number[k])))
-            ++k;
-        if (k < number.size())
-            continue;
-        p += k;
-        if (p < n && (AsciiLower(text[p]) == Char('x') || AsciiLower(text[p]) == Char('s')) && p + 1 < n &&
-            text[p + 1] == Char('>'))
-            return true;
-        if (p < n && text[p] == Char('>'))
-            return true;
+    auto tagAt = [&](size_t at) { return StrongTagAt(text, at, number); };
+    if constexpr (std::is_same_v<Char, char16_t>) {
+        // The number's last character, a digit, has no case to ignore.
+        if (!number.empty() && number.back() >= '0' && number.back() <= '9')
+            return FindPair(text, 0, u'<', char16_t(number.back()), number.size() + 1, tagAt) != View::npos;
     }
+    for (size_t at = text.find(Char('<')); at != View::npos; at = text.find(Char('<'), at + 1))
+        if (tagAt(at))
+            return true;
     return false;
 }
 

@@ -5,6 +5,7 @@
 // evaluates it verse by verse with the search view's default options
 // (ignore case and diacritics, default AND, NEAR 3 verses within a book).
 
+#include "foundation/SearchFoldings.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ovConst.h"
 #include "foundation/ovGlobals.h"
@@ -81,7 +82,7 @@ void Query(benchmark::State& state, const char* query) {
     // Neighbours as the search view gives them with NEAR breaking at books.
     auto neighbour = [verses](int v, int offset, bool tagged) {
         const int target = v + offset;
-        if (target < 1 || target > VerseCount || BookOfVerseIndex(target) != BookOfVerseIndex(v))
+        if (target < 1 || target > VerseCount || GlobalUtils::BookOfVerseIndex(target) != GlobalUtils::BookOfVerseIndex(v))
             return TNeighbourTextWide{{}, true};
         return TNeighbourTextWide{tagged ? verses->tagged[size_t(target)] : verses->plain[size_t(target)], false};
     };
@@ -150,5 +151,19 @@ void BM_ScanPlainText(benchmark::State& state) {
     state.counters["hits"] = hits;
 }
 BENCHMARK(BM_ScanPlainText)->Unit(benchmark::kMillisecond);
+
+void BM_FoldEveryVerse(benchmark::State& state) {
+    const TSampleVerses* verses = SampleVerses(state);
+    if (!verses)
+        return;
+    size_t chars = 0;
+    for (auto _ : state) {
+        chars = 0;
+        for (int v = 1; v <= VerseCount; ++v)
+            chars += size_t(Foldings::FoldTextAndQuotes(verses->plain[size_t(v)]).size());
+    }
+    state.counters["chars"] = double(chars);
+}
+BENCHMARK(BM_FoldEveryVerse)->Unit(benchmark::kMillisecond);
 
 } // namespace
