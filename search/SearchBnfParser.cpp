@@ -470,7 +470,8 @@ std::string TaaSearchParser::GetParsedRtf(const std::string& prefix, const std::
     QString uiFont = DefaultFontName();
     if (uiFont.isEmpty())
         uiFont = QStringLiteral("Default");
-    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang0{\\fonttbl{\\f0\\fcharset0 " + WideToUTF8(uiFont) +
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang0{\\fonttbl{\\f0\\fcharset0 " +
+                      GlobalUtils::WideToRtfText(uiFont) +
                       ";}{\\f1\\fcharset0 " + wordFontName + ";}{\\f2\\fcharset" +
                       std::to_string(GlobalUtils::CodePageToCharset(SystemCodePage())) + " Arial;}}";
     static const int colours[7][3] = {{255, 0, 0},    {0, 0, 255},    {100, 204, 20}, {255, 102, 54},
