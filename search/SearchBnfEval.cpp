@@ -529,17 +529,21 @@ private:
         return *s.utf8;
     }
 
+    bool HasCallback() const {
+        if constexpr (std::is_same_v<K, TWideText>)
+            return bool(FParser.FGetTextWide);
+        else
+            return bool(FParser.FGetText8Bit);
+    }
+
     // The neighbour verse's text; none without a callback.
     std::optional<typename K::Neighbour> Fetch(int verseIndex, int offset, bool tagged) const {
-        if constexpr (std::is_same_v<K, TWideText>) {
-            if (!FParser.FGetTextWide)
-                return std::nullopt;
+        if (!HasCallback())
+            return std::nullopt;
+        if constexpr (std::is_same_v<K, TWideText>)
             return FParser.FGetTextWide(verseIndex, offset, tagged);
-        } else {
-            if (!FParser.FGetText8Bit)
-                return std::nullopt;
+        else
             return FParser.FGetText8Bit(verseIndex, offset, tagged);
-        }
     }
 
     typename K::Neighbour FetchForNear(int verseIndex, int offset) const {
@@ -704,13 +708,8 @@ private:
         const bool rightHolds = Evaluate(right, s, low, high, nearW);
         if (!leftHolds && !rightHolds)
             return false;
-        if constexpr (std::is_same_v<K, TWideText>) {
-            if (!FParser.FGetTextWide)
-                throw BooleanSearchParseException(MissingNearCallback);
-        } else {
-            if (!FParser.FGetText8Bit)
-                throw BooleanSearchParseException(MissingNearCallback);
-        }
+        if (!HasCallback())
+            throw BooleanSearchParseException(MissingNearCallback);
         const int v = s.verseIndex;
         bool found = false;
         int lowest = 0, highest = 0;

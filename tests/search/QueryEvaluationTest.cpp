@@ -101,20 +101,19 @@ std::ostream& operator<<(std::ostream& out, const TOutcome& o) {
     return out << (o.hit ? "hit" : "miss") << " " << o.low << ".." << o.high;
 }
 
-TOutcome EvaluateWide(TFakeBible& bible, const char* query, int verse, TOptions o = {}) {
+// The query evaluated at the verse's plain text, wide or in the code page.
+TOutcome Evaluate(TFakeBible& bible, const char* query, int verse, TOptions o, bool eightBit) {
     TaaSearchParser parser(Q(query), bible.AnsiCallback(), bible.WideCallback(), SearchOptions(o));
     TNearWData nearW;
     int low = 0, high = 0;
-    const bool hit = parser.Evaluate(bible.Wide(verse, false), parser.Root(), verse, low, high, nearW);
+    const bool hit = eightBit
+                         ? parser.Evaluate8Bit(bible.Ansi(verse, false), parser.Root(), verse, low, high, nearW)
+                         : parser.Evaluate(bible.Wide(verse, false), parser.Root(), verse, low, high, nearW);
     return {hit, low, high};
 }
 
-TOutcome Evaluate8Bit(TFakeBible& bible, const char* query, int verse, TOptions o = {}) {
-    TaaSearchParser parser(Q(query), bible.AnsiCallback(), bible.WideCallback(), SearchOptions(o));
-    TNearWData nearW;
-    int low = 0, high = 0;
-    const bool hit = parser.Evaluate8Bit(bible.Ansi(verse, false), parser.Root(), verse, low, high, nearW);
-    return {hit, low, high};
+TOutcome EvaluateWide(TFakeBible& bible, const char* query, int verse, TOptions o = {}) {
+    return Evaluate(bible, query, verse, o, false);
 }
 
 bool Holds(const char* verse, const char* query, TOptions o = {}) {
@@ -366,6 +365,26 @@ TEST(QueryEvaluation, NearWCountsWordStarts) {
     EXPECT_TRUE(EvaluateWide(marks, "x nearw2 z", 1, {false, true}).hit);
 }
 
+// Positions of one NEARW do not stand in for an operand of another that
+// reports none.
+TEST(QueryEvaluation, NearWOperandsWithoutPositions) {
+    TFakeBible bible({"c d b"});
+    EXPECT_TRUE(EvaluateWide(bible, "c nearw1 d", 1).hit);
+    EXPECT_FALSE(EvaluateWide(bible, "(not a) nearw5 b", 1).hit);
+    EXPECT_FALSE(EvaluateWide(bible, "(c nearw1 d) and ((not a) nearw5 b)", 1).hit);
+}
+
+// Tags of an 8-bit Bible are read in its own code page: a Greek lemma.
+TEST(QueryEvaluation, EightBitLemmasInTheBiblesCodePage) {
+    TFakeBible bible({"αγάπησε<WG25><WTV-AAI-3S l=αγαπάω>"}, {}, 1253);
+    for (const char* query : {"m/αγαπάω@V-AAI*", "G25 tr m/αγαπ*@V*"}) {
+        TaaSearchParser parser(Q(query), bible.AnsiCallback(), bible.WideCallback(), SearchOptions({}, 1253));
+        TNearWData nearW;
+        int low = 0, high = 0;
+        EXPECT_TRUE(parser.Evaluate8Bit(bible.Ansi(1, false), parser.Root(), 1, low, high, nearW)) << query;
+    }
+}
+
 TEST(QueryEvaluation, WideAnd8BitTextAgree) {
     TFakeBible bible({"In the beginning God<WH430> created", "that ye love<WG25><WTV-PAS-2P> one another<WG240>",
                       "ÉLIE said, (love) is not in gloves", "Élie and faith"},
@@ -395,7 +414,7 @@ TEST(QueryEvaluation, WideAnd8BitTextAgree) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EvaluateWide(bible, c.query, c.verse, c.options), c.outcome) << "wide " << c.query;
-        EXPECT_EQ(Evaluate8Bit(bible, c.query, c.verse, c.options), c.outcome) << "8-bit " << c.query;
+        EXPECT_EQ(Evaluate(bible, c.query, c.verse, c.options, true), c.outcome) << "8-bit " << c.query;
     }
 }
 
