@@ -4,6 +4,10 @@
 #include "foundation/TextUtils.h"
 
 #include <QChar>
+#include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <atomic>
 #include <map>
 #include <memory>
@@ -66,6 +70,21 @@ inline uint16_t Entry(char16_t c) {
     }
     return e;
 }
+
+// ASCII folds by rule to its lower case, NUL disappears (0 here), and with
+// quote folding " ' ` become an apostrophe. Most verse text is ASCII, so
+// these tables spare it the wide table's per-character work.
+using TAsciiFold = std::array<char16_t, 128>;
+constexpr TAsciiFold MakeAsciiFold(bool foldQuotes) {
+    TAsciiFold table{};
+    for (char16_t c = 1; c < 128; ++c)
+        table[c] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    if (foldQuotes)
+        table[u'"'] = table[u'`'] = u'\'';
+    return table;
+}
+constexpr TAsciiFold AsciiFold = MakeAsciiFold(false);
+constexpr TAsciiFold AsciiFoldQuotes = MakeAsciiFold(true);
 
 inline bool IsQuoteLike(char16_t c) {
     switch (c) {
@@ -159,15 +178,50 @@ QString FoldText(QStringView text, bool foldQuotes) {
     char16_t* d = begin;
     const char16_t* s = text.utf16();
     const char16_t* const end = s + text.size();
-    for (; s < end; ++s) {
-        const char16_t c = *s;
-        if (foldQuotes && IsQuoteLike(c)) {
-            *d++ = u'\'';
-            continue;
+    const TAsciiFold& ascii = foldQuotes ? AsciiFoldQuotes : AsciiFold;
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i beforeA = _mm_set1_epi16('A' - 1), afterZ = _mm_set1_epi16('Z' + 1);
+    const __m128i toLower = _mm_set1_epi16('a' - 'A');
+    const __m128i quote = _mm_set1_epi16('"'), grave = _mm_set1_epi16('`'), apostrophe = _mm_set1_epi16('\'');
+#endif
+    while (s < end) {
+        const char16_t* blockEnd = std::min(s + 8, end);
+#ifdef __SSE2__
+        // Eight ASCII characters without NUL fold at once.
+        if (blockEnd - s == 8) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) == 0xFFFF &&
+                _mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) == 0) {
+                const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(v, beforeA), _mm_cmplt_epi16(v, afterZ));
+                v = _mm_add_epi16(v, _mm_and_si128(upper, toLower));
+                if (foldQuotes) {
+                    const __m128i q = _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, grave));
+                    v = _mm_or_si128(_mm_andnot_si128(q, v), _mm_and_si128(q, apostrophe));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+                s += 8;
+                d += 8;
+                continue;
+            }
         }
-        const uint16_t e = Entry(c);
-        if (e != Dropped || c == 0xFFFF)
-            *d++ = e;
+#endif
+        for (; s < blockEnd; ++s) {
+            const char16_t c = *s;
+            if (c < 128) {
+                if (const char16_t f = ascii[c])
+                    *d++ = f;
+                continue;
+            }
+            if (foldQuotes && IsQuoteLike(c)) {
+                *d++ = u'\'';
+                continue;
+            }
+            const uint16_t e = Entry(c);
+            if (e != Dropped || c == 0xFFFF)
+                *d++ = e;
+        }
     }
     out.truncate(d - begin);
     return out;

@@ -57,11 +57,17 @@ using TBCVRsArray = std::vector<TBCVRs>;
 struct TVsRef {
     int16_t VerseIndex = 0;
     TBCVs Verses;
+    // Search hits in the verse's plain text: 0-based start, the offset after
+    // the hit, and the number of the query word found (parallel arrays).
     std::vector<int32_t> HitStarts;
     std::vector<int32_t> HitEnds;
+    std::vector<int32_t> HitWords;
     int32_t Data = 0;
+    // The query's Strong's numbers and morphology terms, marked where the
+    // verse's tags match them; MorphFold: lemmas compare folded.
     std::vector<std::string> StrongTerms;
-    QString MorphTerms;
+    std::vector<QString> MorphTerms;
+    bool MorphFold = false;
     uint8_t Flags = 0;
 };
 using TVsRefArray = std::vector<TVsRef>;

@@ -64,6 +64,30 @@ TEST(FoldText, SameResultFromSeveralThreadsAtOnce) {
         EXPECT_EQ(result, Foldings::FoldText(text));
 }
 
+TEST(FoldText, AsciiFoldsToItsLowerCase) {
+    QString all;
+    for (char16_t c = 0; c < 128; ++c)
+        all += QChar(c);
+    QString lower, quotes;
+    for (char16_t c = 1; c < 128; ++c) {
+        lower += QChar(c).toLower();
+        quotes += c == u'"' || c == u'`' ? QChar(u'\'') : QChar(c).toLower();
+    }
+    EXPECT_EQ(Foldings::FoldText(all), lower);
+    EXPECT_EQ(Foldings::FoldTextAndQuotes(all), quotes);
+
+    // Runs of ASCII fold eight at a time: a long text folds as its
+    // characters do one by one, wherever the others fall.
+    const QString mixed = U16(u"In the BEGINNING “God” created; Ἐν ἀρχῇ ἦν ὁ ΛΌΓΟΣ, `and` \"the\" WORD") +
+                          QChar(0) + U16(u"WAS with GOD́ and the Word was God. ﬁnis");
+    for (const bool foldQuotes : {false, true}) {
+        QString oneByOne;
+        for (QChar c : mixed)
+            oneByOne += Foldings::FoldText(QString(c), foldQuotes);
+        EXPECT_EQ(Foldings::FoldText(mixed, foldQuotes), oneByOne) << foldQuotes;
+    }
+}
+
 TEST(FoldedPosToTextPos, PointsBackPastDroppedCharacters) {
     const QString text = U16(u"ae\u0301b");
     const struct {

@@ -59,6 +59,27 @@ TEST(FindSearchWord, CollectsPositionsOfEveryAcceptedOccurrence) {
     EXPECT_TRUE(positions.empty());
 }
 
+TEST(FindSearchWord, WildcardWordsMatchWholeWordsThroughTheirExpression) {
+    for (const bool wholeWord : {false, true}) {
+        TaaSearchParser parser(QStringLiteral("lov*"), nullptr, nullptr, TaaSearchOptions());
+        const auto* word = static_cast<const TaaRPNWord*>(parser.Root());
+        std::vector<int> positions;
+        EXPECT_TRUE(FindSearchWord(word->Word(), U16(u"love, loved, glove; LOVE"), false, wholeWord, positions, true,
+                                   word->MatchPattern(), word->Regex()));
+        EXPECT_EQ(positions, (std::vector<int>{1, 7}));
+        EXPECT_TRUE(FindSearchWord(word->Word(), U16(u"ἀγάπη loves"), false, wholeWord, positions, true,
+                                   word->MatchPattern(), word->Regex()));
+        EXPECT_EQ(positions, (std::vector<int>{7}));
+        EXPECT_FALSE(FindSearchWord(word->Word(), U16(u"glove"), false, wholeWord, positions, true,
+                                    word->MatchPattern(), word->Regex()));
+        // The quick pattern test fails first: no "lov" in the text.
+        EXPECT_FALSE(FindSearchWord(word->Word(), U16(u"LOVE"), false, wholeWord, positions, false,
+                                    word->MatchPattern(), word->Regex()));
+        EXPECT_TRUE(FindSearchWord(word->Word(), U16(u"LOVE"), true, wholeWord, positions, false,
+                                   word->MatchPattern(), word->Regex()));
+    }
+}
+
 // Locate with the search library's matcher, over verses stored the way
 // module files store them.
 class LocateSearchTest : public ::testing::Test {
@@ -117,6 +138,45 @@ TEST_F(LocateSearchTest, FindsWordsWithAndWithoutFolding) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Found(c.column, U16(c.query)), c.found) << c.column << " " << WideToUTF8(U16(c.query));
+}
+
+// Locate and the matcher it calls answer alike: what the book search finds
+// through SQL is what the hit marking then marks.
+TEST_F(LocateSearchTest, AgreesWithFindSearchWord) {
+    const struct {
+        std::u16string word, text;
+        bool wholeWord, fold, found;
+    } cases[] = {
+        {u"love", u"He loved his gloves", false, false, true},
+        {u"love", u"He loved his gloves", true, false, false},
+        {u"love", u"gloves, (love).", true, false, true},
+        {u"love", u"love\u0301s", true, false, false},
+        {u"love", u"LOVE", false, false, false},
+        {u"love", u"LOVE", false, true, true},
+        {u"elie", u"Élie", true, true, true},
+        {u"don't", u"“Don’t”", true, true, true},
+        {u"lov*", u"loved", false, false, false}, // no wildcards in Locate
+        {u"lov*", u"lov* and", true, false, true},
+        {u"λογος", u"ὁ λόγος", true, true, true},
+        {u"中", u"中文", true, false, false},
+        {u"it's", u"it's", false, false, true},
+    };
+    sql_exec(db.get(), "create table t(id integer primary key, data blob)");
+    for (const auto& c : cases) {
+        const QString text = U16(c.text);
+        sql_exec(db.get(), "delete from t");
+        const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        sql_exec_params(db.get(), "insert into t(data) values(?)",
+                        {static_cast<const void*>(utf16.constData()), int(utf16.size())});
+        TSqlStatement stmt = sql_prepare(db.get(), "select count(*) from t where Locate(data, ?)");
+        const QString query = QString(c.wholeWord ? u'1' : u'0') + QString(c.fold ? u'1' : u'0') + u'0' + U16(c.word);
+        sql_bind_text(stmt.get(), 1, WideToUTF8(query));
+        ASSERT_TRUE(sql_step(stmt.get()));
+        std::vector<int> positions;
+        const bool direct = FindSearchWord(U16(c.word), text, c.fold, c.wholeWord, positions, false);
+        EXPECT_EQ(sql_column_int(stmt.get(), 0) == 1, direct) << WideToUTF8(query);
+        EXPECT_EQ(direct, c.found) << WideToUTF8(query);
+    }
 }
 
 } // namespace
