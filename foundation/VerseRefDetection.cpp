@@ -26,12 +26,14 @@ const char* const RomanPiece = R"(((c?)(x[lc]|l?x{0,3})(i[xv]|v?i{0,3})))";
 const char* const GreekPiece = R"((ρ?(ρ|(στ|ςτ|[α-θςσ])|([ι-π¥](στ|ςτ|[α-θςσ])?))'?))";
 const char* const PrefixPiece = R"((iii|ii|i|III|II|I|1|2|3|4|5)?)";
 const char* const GreekPrefixPiece = R"((iii|ii|i|III|II|I|1|2|3|4|5|α|β|γ|Α|Β|Γ)?)";
-// Up to 20 letters or marks, 10 CJK ideographs or 10 Hangul syllables. A
-// name of letters may go on over four more words ("Song of Solomon", "Acts
-// of the Apostles"); the reader takes the longest run that names a book.
-const char* const BookPiece =
-    R"(([\pL\pM]{1,20}(?:\ {1,2}[\pL\pM]{1,20}){0,4}|[\x{4E00}-\x{9fc3}]{1,10}|[\x{AC00}-\x{d7a3}]{1,10}))";
-const char* const RefTextBookPiece = R"(([\pL\pM]{1,20}(?:\ {1,2}[\pL\pM]{1,20}){0,4}))";
+// Up to 20 letters or marks, going on over up to four more such words ("Song
+// of Solomon", "Acts of the Apostles"): the reader takes the longest run
+// that names a book.
+const char* const NameWords = R"([\pL\pM]{1,20}(?:\ {1,2}[\pL\pM]{1,20}){0,4})";
+// A name of letters, 10 CJK ideographs or 10 Hangul syllables.
+std::string BookPiece() {
+    return std::string("(") + NameWords + R"(|[\x{4E00}-\x{9fc3}]{1,10}|[\x{AC00}-\x{d7a3}]{1,10}))";
+}
 const char* const ArabicPiece = R"((\d{1}[\d\ \,\-\;\:\.\/abcf]*))";
 const char* const Separators = R"(\ {0,5}[\:\.\;]{0,1}[\d\ \,\-\;\.]*)";
 const char* const RomanEnd = R"((?![ivxlc]{1}))";
@@ -45,14 +47,14 @@ std::string NumeralsPattern(bool greek) {
 }
 
 std::string MasterPattern(bool greek, bool bookOptional) {
-    return std::string(greek ? GreekPrefixPiece : PrefixPiece) + R"([\ '\.]{0,1}[\ ]{0,1})" + BookPiece +
+    return std::string(greek ? GreekPrefixPiece : PrefixPiece) + R"([\ '\.]{0,1}[\ ]{0,1})" + BookPiece() +
            (bookOptional ? "?" : "") + R"(\.?\ {0,5}()" + ArabicPiece + "|" + NumeralsPattern(greek) + ")";
 }
 
 std::string RefTextPattern() {
     // The prefixes longest first, so that "II Kings" is not read as "I" and
     // the book "I".
-    return std::string(R"([\ ]*(iii|ii|i|III|II|I|1|2|3|4|5|α|β|γ|Α|Β|Γ)?[\ '\.]{0,1}[\ ]{0,5})") + RefTextBookPiece +
+    return std::string(R"([\ ]*(iii|ii|i|III|II|I|1|2|3|4|5|α|β|γ|Α|Β|Γ)?[\ '\.]{0,1}[\ ]{0,5}()") + NameWords + ")" +
            R"(\.?\ {0,5}((\d{1}[\d\ \,\-\;\:\.]*)|(()" + RomanPiece + RomanEnd + Separators + ")*)((" + GreekPiece +
            GreekEnd + Separators + ")*))";
 }
