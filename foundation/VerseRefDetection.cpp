@@ -263,7 +263,14 @@ size_t WordEnd(std::string_view text, size_t at) {
 }
 
 QString FoldedWord(std::string_view text, size_t from, size_t to) {
-    return Foldings::FoldText(UTF8ToWide(text.substr(from, to - from)));
+    const std::string_view word = text.substr(from, to - from);
+    if (!GlobalUtils::IsASCII(word))
+        return Foldings::FoldText(UTF8ToWide(word));
+    // Most words are ASCII, whose fold is their lower case.
+    QString folded(qsizetype(word.size()), Qt::Uninitialized);
+    for (size_t i = 0; i < word.size(); ++i)
+        folded[qsizetype(i)] = QChar(char16_t(word[i] >= 'A' && word[i] <= 'Z' ? word[i] + ('a' - 'A') : word[i]));
+    return folded;
 }
 
 // --- Numbers written in Arabic digits ------------------------------------------
@@ -743,7 +750,7 @@ TBookName BookNameOf(const std::string& text, const IMatchPtr& match) {
         result.numbersAt = NumbersAfter(text, ends.front());
     // "5John": the book of the first run of letters.
     const IMatchPtr letters = p.firstLetters->Match(result.text);
-    if (letters->Success()) {
+    if (letters->Success() && letters->Groups()->Item(1)->Length() < int(result.text.size())) {
         const int book = BookIndexFromName(UTF8ToWide(letters->Groups()->Item(1)->Value()));
         const int offset = letters->Groups()->Item(1)->Index();
         if (book >= 1) {
@@ -782,6 +789,35 @@ TMappedText NumbersAt(const std::string& text, int at, const TReferenceWords& wo
     return numbers;
 }
 
+// Whether a digit follows the book name that may begin at the byte offset
+// at: a numeral prefix, up to five words and a number ("1 Th 4", "Song of
+// Songs 2", "Acts xii 5"). Words of prose that no number follows are passed
+// over without matching the reference patterns.
+bool NumberFollowsName(std::string_view text, size_t at) {
+    size_t pos = at;
+    const auto skip = [&](char c, int most) {
+        for (int n = 0; n < most && pos < text.size() && text[pos] == c; ++n)
+            ++pos;
+    };
+    if (pos < text.size() && text[pos] >= '1' && text[pos] <= '5') {
+        ++pos;
+        if (pos < text.size() && (text[pos] == '\'' || text[pos] == '.'))
+            ++pos;
+        skip(' ', 2);
+    }
+    for (int words = 0; words < 5; ++words) {
+        const size_t end = WordEnd(text, pos);
+        if (end == pos || text[pos] == '&')
+            return false;
+        pos = end;
+        skip('.', 1);
+        skip(' ', 5);
+        if (pos < text.size() && IsDigit(text[pos]))
+            return true;
+    }
+    return false;
+}
+
 // Where a reference that follows the one ending at the byte offset end
 // begins: after a list mark ("," ";" or a list word) and blanks; -1 when no
 // list mark follows.
@@ -801,7 +837,7 @@ int NextReferenceAt(const std::string& text, size_t end, const TReferenceWords& 
     }
     while (at < text.size() && text[at] == ' ')
         ++at;
-    return at < text.size() ? int(at) : -1;
+    return at < text.size() && NumberFollowsName(text, at) ? int(at) : -1;
 }
 
 } // namespace

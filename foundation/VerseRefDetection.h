@@ -56,6 +56,8 @@ void ParseVerseRefs(const QString& text, TBCVRs& refs, std::vector<int>& starts,
 
 // Reads one reference text (the reference under the mouse) into a book and
 // its chapter and verse ranges; Book 0 and no items when it names no book.
+// Book names are taken as by ParseVerseRefs ("Song of Solomon 3:1"); the
+// words between numbers are not read here.
 // A chapter the book does not have ends the reading; ranges read before
 // stay. Never throws.
 void ParseRefText(const QString& text, TBRef& ref);

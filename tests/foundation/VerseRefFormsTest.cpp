@@ -229,6 +229,7 @@ TEST_F(VerseRefForms, ReferencesThatFollowInAList) {
         {"Ps 119:1; 23", "19.119.1 19.23.0"}, // a number is a chapter of the same book
         {"John 3:16, 1 a", "43.3.16 43.3.1"},
         {"John 3:16 Rom 8:28", "43.3.16"},     // no list mark: one reference
+        {"John 3:16 and the words that follow it 5", "43.3.16"},
         {"Gen 51:1, Ex 2:3", ""},              // a chapter the book does not have ends the reading
     });
 }
