@@ -62,9 +62,9 @@ void BM_ParseVerseRefsVariedForms(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(ranges);
     }
-    // Some chapters are past their books ("Hos 5 thru 7" is fine, "Titus 3:16"
-    // is not); nine in ten texts name a chapter the book has.
-    if (read < references.size() * 8 / 10)
+    // A few texts name a chapter their book does not have ("Titus 5") and
+    // read nothing; all others read at least one range.
+    if (read < references.size() * 9 / 10)
         state.SkipWithError("references were missed");
     state.counters["read"] = double(read);
     state.counters["ranges"] = double(ranges);
