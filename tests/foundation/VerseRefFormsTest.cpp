@@ -184,7 +184,7 @@ TEST_F(VerseRefForms, KeywordsWithBooksOfOneChapter) {
         {"Phlm 1 and 6", "57.1.1 57.1.6"},
         {"Jude 1-3", "65.1.1-65.1.3"},
         {"3 John 2 through 4", "64.1.2-64.1.4"},
-        // Without a range or a list the Part's readings stand.
+        // Without a range or a list a lone number keeps its usual reading.
         {"Jude 1", "65.1.0"},
         {"Phlm 1, 6", "57.1.6"},
         // In a book of many chapters "v" stays a Roman chapter.
