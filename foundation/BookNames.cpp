@@ -35,6 +35,32 @@ int BookOfEntry(const TTntStringList& list, int index) {
     return number ? number->Book : 0;
 }
 
+// A pattern seen without its "." (the mark of the end of its mandatory
+// part), without copying it: recognition runs for every candidate word of
+// a text.
+class TPattern {
+public:
+    explicit TPattern(const QString& pattern) : FText(pattern), FDot(pattern.indexOf(u'.')) {}
+
+    qsizetype Size() const { return FText.size() - (FDot >= 0 ? 1 : 0); }
+    // The characters up to one past the "."; only the first without one.
+    qsizetype MandatoryLength() const { return FDot >= 0 ? FDot + 1 : 1; }
+    QChar operator[](qsizetype j) const { return FText[Physical(j)]; }
+    // The first position at or after from that holds c; -1 when none does.
+    qsizetype IndexOf(QChar c, qsizetype from) const {
+        for (qsizetype j = from; j < Size(); ++j)
+            if ((*this)[j] == c)
+                return j;
+        return -1;
+    }
+
+private:
+    qsizetype Physical(qsizetype j) const { return FDot >= 0 && j >= FDot ? j + 1 : j; }
+
+    QStringView FText;
+    qsizetype FDot;
+};
+
 // One pass of the recognition; -1 when nothing matches, -2 when the pass
 // found nothing and the folded text may still be tried.
 constexpr int TryFolded = -2;
@@ -59,17 +85,15 @@ int MatchPass(const QString& t, const TTntStringList& list) {
     int bestScore = 0;
     list.Find(QString(t[0]), i);
     for (; i < list.Count(); ++i) {
-        QString e = list[i];
-        if (e.isEmpty())
+        const TPattern e(list[i]);
+        if (e.Size() == 0)
             break;
-        int k = 1;
-        if (const qsizetype dot = e.indexOf(u'.'); dot >= 0) {
-            k = int(dot) + 1;
-            e.remove(dot, 1);
-        }
-        bool qualifies = t.size() >= k && e.size() >= k && QStringView(t).left(k) == QStringView(e).left(k);
+        const qsizetype k = e.MandatoryLength();
+        bool qualifies = t.size() >= k && e.Size() >= k;
+        for (qsizetype p = 0; qualifies && p < k; ++p)
+            qualifies = t[p] == e[p];
         if (qualifies && t.size() == 1)
-            qualifies = e == t;
+            qualifies = e.Size() == 1;
         bool matched = false;
         int score = 1;
         if (qualifies) {
@@ -79,7 +103,7 @@ int MatchPass(const QString& t, const TTntStringList& list) {
                 matched = true;
                 qsizetype from = k;
                 for (qsizetype p = k; p < t.size(); ++p) {
-                    const qsizetype j = e.indexOf(t[p], from);
+                    const qsizetype j = e.IndexOf(t[p], from);
                     if (j < 0) {
                         matched = false;
                         break;

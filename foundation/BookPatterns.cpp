@@ -8,6 +8,7 @@
 #include "foundation/TbsCorePolyglot.h"
 #include "foundation/TbsPolyglotManager.h"
 #include "foundation/TextUtils.h"
+#include "foundation/VerseRefDetection.h"
 #include "foundation/ovConst.h"
 #include "foundation/ovGlobals.h"
 
@@ -255,6 +256,7 @@ void ApplyLanguageBookNames(const std::string& languageList, const QString& cach
     try {
         LoadBookAliases();
         LoadBookPatterns(languageList, cacheFileName);
+        Utils::LoadReferenceWords();
         const TbsCorePolyglot* core = GetCorePolyglot();
         bool ok = false;
         int form = core ? QString::fromStdString(core->ReadString("Books", "rc_bk_def_alias", "1")).toInt(&ok) : 1;

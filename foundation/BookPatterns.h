@@ -38,7 +38,8 @@ void LoadBookPatterns(const std::string& languageList, const QString& cacheFileN
 // ".dat").
 void LoadBookPatterns(const std::string& languageList);
 
-// Book names, patterns (language list and cache file as above) and each
+// Book names, patterns (language list and cache file as above), the words
+// that join the numbers of references (Utils::LoadReferenceWords) and each
 // book's display name, in the form [Books] "rc_bk_def_alias" selects (1 to
 // 3; 1 otherwise). A failure shows the "Critical Error" box and skips the
 // remaining steps.

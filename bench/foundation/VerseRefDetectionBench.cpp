@@ -2,34 +2,13 @@
 // characters: the text comes in its 200-character stretches, each beginning
 // with its reference, as a caller hands the detector one candidate at a time.
 
-#include "foundation/BookPatterns.h"
-#include "foundation/TbsPolyglotManager.h"
+#include "EnglishBookNames.h"
+
 #include "foundation/VerseRefDetection.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// The English book names and patterns, from the built-in language file.
-void LoadEnglishBookNames() {
-    static QTemporaryDir dir;
-    static TbsPolyglotManager manager;
-    static const bool loaded = [] {
-        QFile resource(QStringLiteral(":/default_lng"));
-        QFile english(dir.filePath(QStringLiteral("english.lng")));
-        if (!resource.open(QIODevice::ReadOnly) || !english.open(QIODevice::WriteOnly))
-            return false;
-        english.write(resource.readAll());
-        english.close();
-        manager.SetLangsDir(dir.path());
-        manager.SetCurrentLang(QStringLiteral("english"));
-        ApplyLanguageBookNames("", dir.filePath(QStringLiteral("book.patterns.dat")));
-        return true;
-    }();
-    (void)loaded;
-}
 
 const std::vector<QString>& Stretches() {
     static const std::vector<QString> stretches = [] {

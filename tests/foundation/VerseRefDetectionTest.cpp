@@ -2,6 +2,7 @@
 // names of the built-in English language file.
 
 #include "LanguageTestSupport.h"
+#include "VerseRefTestSupport.h"
 
 #include "foundation/VerseRefDetection.h"
 
@@ -9,21 +10,7 @@
 
 namespace {
 
-class VerseRefDetection : public EnglishBookNamesTest {
-protected:
-    // The ranges read, in dotted form, separated by blanks.
-    static std::string Parse(const QString& text, int book = 0, int chapter = 0) {
-        TBCVRs refs;
-        std::vector<int> starts, ends;
-        Utils::ParseVerseRefs(text, refs, starts, ends, book, chapter);
-        EXPECT_EQ(starts.size(), refs.size());
-        EXPECT_EQ(ends.size(), refs.size());
-        std::string out;
-        for (const TBCVR& range : refs)
-            out += (out.empty() ? "" : " ") + BCVRToDottedStr(range);
-        return out;
-    }
-};
+class VerseRefDetection : public EnglishBookNamesTest {};
 
 TEST_F(VerseRefDetection, RangesOfFreeText) {
     const struct {
@@ -82,7 +69,7 @@ TEST_F(VerseRefDetection, RangesOfFreeText) {
         {"", 0, 0, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Parse(QString::fromUtf8(c.text), c.book, c.chapter), c.ranges) << c.text;
+        EXPECT_EQ(ParsedRanges(QString::fromUtf8(c.text), c.book, c.chapter), c.ranges) << c.text;
 }
 
 TEST_F(VerseRefDetection, PositionsCountCharactersOfTheText) {
