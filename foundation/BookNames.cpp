@@ -1,8 +1,8 @@
-#include "foundation/BookNames.h"
+#include "foundation/versification/BookNames.h"
 
-#include "foundation/SearchFoldings.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/text/SearchFoldings.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/base/ovExceptions.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 // Greek numerals for chapter numbers; the dash between the ends of a typed
 // range.
 //
-// The book names themselves are in BookInfos (foundation/ovConst.h), filled
-// from the language file (foundation/BookPatterns.h). The separators and
+// The book names themselves are in BookInfos (foundation/versification/ovConst.h), filled
+// from the language file (foundation/lang/BookPatterns.h). The separators and
 // digits are written on the GUI thread when a language is applied.
 
-#include "foundation/TObject.h"
-#include "foundation/ovConst.h"
+#include "foundation/base/TObject.h"
+#include "foundation/versification/ovConst.h"
 
 #include <QString>
 #include <QStringView>

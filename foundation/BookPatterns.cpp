@@ -1,16 +1,16 @@
-#include "foundation/BookPatterns.h"
+#include "foundation/lang/BookPatterns.h"
 
-#include "foundation/BookNames.h"
-#include "foundation/DebugLog.h"
-#include "foundation/MessageBoxService.h"
-#include "foundation/SearchFoldings.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/TbsCorePolyglot.h"
-#include "foundation/TbsPolyglotManager.h"
-#include "foundation/TextUtils.h"
-#include "foundation/VerseRefDetection.h"
-#include "foundation/ovConst.h"
-#include "foundation/ovGlobals.h"
+#include "foundation/versification/BookNames.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/text/SearchFoldings.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/lang/TbsCorePolyglot.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/refs/VerseRefDetection.h"
+#include "foundation/versification/ovConst.h"
+#include "foundation/program/ovGlobals.h"
 
 #include <QDateTime>
 #include <QFile>

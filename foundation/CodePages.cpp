@@ -2,7 +2,7 @@
 // into 256-entry tables once and converted without iconv afterwards; the
 // multi-byte ones (932, 936, 949, 950 and kin) go through iconv every time.
 
-#include "foundation/TextUtils.h"
+#include "foundation/text/TextUtils.h"
 
 #include <QHash>
 #include <atomic>

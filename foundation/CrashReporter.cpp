@@ -1,10 +1,10 @@
-#include "foundation/CrashReporter.h"
+#include "foundation/diagnostics/CrashReporter.h"
 
-#include "foundation/FileIO.h"
-#include "foundation/MessageBoxService.h"
-#include "foundation/TTntMemIniFileEx.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovGlobals.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/program/ovGlobals.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "foundation/DebugLog.h"
+#include "foundation/diagnostics/DebugLog.h"
 
-#include "foundation/FileIO.h"
-#include "foundation/FileUtils.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovGlobals.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/program/ovGlobals.h"
 
 #include <exception>
 #include <mutex>

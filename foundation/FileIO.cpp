@@ -1,6 +1,6 @@
-#include "foundation/FileIO.h"
+#include "foundation/base/FileIO.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QFile>
 #include <QSaveFile>

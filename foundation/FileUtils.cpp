@@ -1,11 +1,11 @@
-#include "foundation/FileUtils.h"
+#include "foundation/system/FileUtils.h"
 
-#include "foundation/DebugLog.h"
-#include "foundation/FileIO.h"
-#include "foundation/MessageBoxService.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovGlobals.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

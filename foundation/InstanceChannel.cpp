@@ -1,7 +1,7 @@
-#include "foundation/InstanceChannel.h"
+#include "foundation/program/InstanceChannel.h"
 
-#include "foundation/DebugLog.h"
-#include "foundation/FileUtils.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/system/FileUtils.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

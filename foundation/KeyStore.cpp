@@ -1,8 +1,8 @@
-#include "foundation/KeyStore.h"
+#include "foundation/program/KeyStore.h"
 
-#include "foundation/DebugLog.h"
-#include "foundation/TTntMemIniFile.h"
-#include "foundation/XdgFolders.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/system/XdgFolders.h"
 
 #include <QDir>
 #include <QFileInfo>

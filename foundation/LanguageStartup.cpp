@@ -1,13 +1,13 @@
 // The language layer's steps of the foundation's start-up and shutdown.
 
-#include "foundation/LanguageStartup.h"
+#include "foundation/lang/LanguageStartup.h"
 
-#include "foundation/BookNames.h"
-#include "foundation/BookPatterns.h"
-#include "foundation/TbsCorePolyglot.h"
-#include "foundation/TbsPolyglotManager.h"
-#include "foundation/ovGlobals.h"
-#include "foundation/ovMessages.h"
+#include "foundation/versification/BookNames.h"
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/lang/TbsCorePolyglot.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/lang/ovMessages.h"
 
 #include <memory>
 

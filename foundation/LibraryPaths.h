@@ -6,7 +6,7 @@
 // when the program was built without that library: the feature is
 // unavailable).
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "foundation/MarkupEscapes.h"
+#include "foundation/text/MarkupEscapes.h"
 
-#include "foundation/ovExceptions.h"
-#include "foundation/TextUtils.h"
-#include "foundation/pcre5.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/text/pcre5.h"
 
 #include <QBuffer>
 #include <QRect>

@@ -2,7 +2,7 @@
 // The small exact text transformations that module text needs on its way
 // between plain text, RTF, HTML, URLs, settings values and file names.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 #include <QString>
 #include <QStringView>
@@ -15,7 +15,7 @@
 class QBuffer;
 class QRect;
 
-// One-call helpers over the regular-expression facade (foundation/pcre5.h),
+// One-call helpers over the regular-expression facade (foundation/text/pcre5.h),
 // with its option word (512 UTF-8, 514 UTF-8 and case-insensitive) and
 // replacement templates. Positions are 0-based byte offsets. An invalid
 // pattern raises the facade's ERegexException.

@@ -1,6 +1,6 @@
-#include "foundation/MessageBoxService.h"
+#include "foundation/system/MessageBoxService.h"
 
-#include "foundation/TextUtils.h"
+#include "foundation/text/TextUtils.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

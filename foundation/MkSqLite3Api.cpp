@@ -1,6 +1,6 @@
-#include "foundation/MkSqLite3Api.h"
+#include "foundation/sql/MkSqLite3Api.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <dlfcn.h>
 #include <mutex>

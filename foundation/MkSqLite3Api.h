@@ -1,6 +1,6 @@
 #pragma once
 // The SQLite 3 library. It is linked into the program, and only the SQL
-// layer (foundation/ovSQLite3.h) calls it. The path routines are kept for
+// layer (foundation/sql/ovSQLite3.h) calls it. The path routines are kept for
 // start-up, which names the library it uses; nothing has to be found or
 // loaded.
 

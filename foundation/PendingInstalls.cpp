@@ -1,10 +1,10 @@
-#include "foundation/PendingInstalls.h"
+#include "foundation/program/PendingInstalls.h"
 
-#include "foundation/DebugLog.h"
-#include "foundation/FileUtils.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/ovGlobals.h"
-#include "foundation/ovNTSecurity.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/program/ovNTSecurity.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "foundation/PolyglotProperties.h"
+#include "foundation/lang/PolyglotProperties.h"
 
 #include <QMetaProperty>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "foundation/RegexLocale.h"
+#include "foundation/text/RegexLocale.h"
 
-#include "foundation/TextUtils.h"
+#include "foundation/text/TextUtils.h"
 
 #include <QChar>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "foundation/SearchFoldings.h"
+#include "foundation/text/SearchFoldings.h"
 
-#include "foundation/SearchFoldingsConst.h"
-#include "foundation/TextUtils.h"
+#include "foundation/text/SearchFoldingsConst.h"
+#include "foundation/text/TextUtils.h"
 
 #include <QChar>
 #include <array>

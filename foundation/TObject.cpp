@@ -1,3 +1,3 @@
-#include "foundation/TObject.h"
+#include "foundation/base/TObject.h"
 
 TObject::~TObject() = default;

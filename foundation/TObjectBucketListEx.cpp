@@ -1,6 +1,6 @@
-#include "foundation/TObjectBucketListEx.h"
+#include "foundation/base/TObjectBucketListEx.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QString>
 

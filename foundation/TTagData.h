@@ -2,7 +2,7 @@
 // One formatting range over the characters of one verse, from the user's
 // highlighting to the renderer.
 
-#include "foundation/TObject.h"
+#include "foundation/base/TObject.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "foundation/TTntCustomIniFile.h"
+#include "foundation/ini/TTntCustomIniFile.h"
 
-#include "foundation/TTntStringList.h"
-#include "foundation/TextUtils.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
 
 #include <QIODevice>
 #include <limits>

@@ -3,9 +3,9 @@
 // abstract, and typed reads and writes built once on top of them, so a
 // subclass changes them all by overriding ReadString and WriteString.
 
-#include "foundation/TObject.h"
-#include "foundation/ovDateTime.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/base/TObject.h"
+#include "foundation/base/ovDateTime.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QString>
 

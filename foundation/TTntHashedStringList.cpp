@@ -1,6 +1,6 @@
-#include "foundation/TTntHashedStringList.h"
+#include "foundation/text/TTntHashedStringList.h"
 
-#include "foundation/TTntStringHash.h"
+#include "foundation/text/TTntStringHash.h"
 
 namespace {
 constexpr int HashChains = 256;

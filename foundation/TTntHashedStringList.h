@@ -6,7 +6,7 @@
 // occurrence. Without CaseSensitive, texts are hashed upper-cased code unit
 // by code unit.
 
-#include "foundation/TTntStringList.h"
+#include "foundation/text/TTntStringList.h"
 
 #include <memory>
 #include <optional>

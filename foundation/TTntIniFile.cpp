@@ -1,7 +1,7 @@
-#include "foundation/TTntIniFile.h"
+#include "foundation/ini/TTntIniFile.h"
 
-#include "foundation/TTntMemIniFile_V2.h"
-#include "foundation/TTntStringList.h"
+#include "foundation/ini/TTntMemIniFile_V2.h"
+#include "foundation/text/TTntStringList.h"
 
 TTntIniFile::TTntIniFile(const QString& fileName)
     : TTntCustomIniFile(fileName), FIni(std::make_unique<TTntMemIniFile_V2>(fileName)) {}

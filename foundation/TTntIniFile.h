@@ -5,7 +5,7 @@
 // file refuses throws EIniFileException ("Unable to write to %s"), except
 // DeleteKey, whose failure is ignored.
 
-#include "foundation/TTntCustomIniFile.h"
+#include "foundation/ini/TTntCustomIniFile.h"
 
 #include <memory>
 

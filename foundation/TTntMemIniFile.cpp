@@ -1,7 +1,7 @@
-#include "foundation/TTntMemIniFile.h"
+#include "foundation/ini/TTntMemIniFile.h"
 
-#include "foundation/FileIO.h"
-#include "foundation/TextUtils.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/text/TextUtils.h"
 
 #include <QFileInfo>
 

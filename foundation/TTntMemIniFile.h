@@ -10,8 +10,8 @@
 // Names compare without regard to case. A repeated section header or key is
 // kept and written back, but reads and writes go to its last occurrence.
 
-#include "foundation/TTntCustomIniFile.h"
-#include "foundation/TTntHashedStringList.h"
+#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/text/TTntHashedStringList.h"
 
 class TTntMemIniFile : public TTntCustomIniFile {
 public:

@@ -1,9 +1,9 @@
-#include "foundation/TTntMemIniFileEx.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
 
-#include "foundation/TextUtils.h"
-#include "foundation/VersionsDates.h"
-#include "foundation/ovDateTime.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/text/VersionsDates.h"
+#include "foundation/base/ovDateTime.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QDate>
 #include <QFile>

@@ -12,7 +12,7 @@
 // thread and background readers (the spelling loader) can share it.
 // Sections() hands out the inner lists unguarded: GUI thread only.
 
-#include "foundation/TTntMemIniFile.h"
+#include "foundation/ini/TTntMemIniFile.h"
 
 #include <mutex>
 

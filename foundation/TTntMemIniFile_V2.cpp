@@ -1,4 +1,4 @@
-#include "foundation/TTntMemIniFile_V2.h"
+#include "foundation/ini/TTntMemIniFile_V2.h"
 
 #include <QDateTime>
 #include <QFileInfo>

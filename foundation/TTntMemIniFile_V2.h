@@ -4,7 +4,7 @@
 // with those seen at the last load and reloads when either differs. Its changes are
 // written through to the file at once.
 
-#include "foundation/TTntMemIniFile.h"
+#include "foundation/ini/TTntMemIniFile.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "foundation/TTntStringHash.h"
+#include "foundation/text/TTntStringHash.h"
 
-#include "foundation/TextUtils.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovExceptions.h"
 
 TTntStringHash::TTntStringHash(int size) {
     if (size <= 0)

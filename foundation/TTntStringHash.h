@@ -2,7 +2,7 @@
 // A hash of wide keys to integers with a fixed number of chains. A key added
 // twice keeps both entries; lookups find the one added last.
 
-#include "foundation/TObject.h"
+#include "foundation/base/TObject.h"
 
 #include <QString>
 #include <QStringView>

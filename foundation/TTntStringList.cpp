@@ -1,8 +1,8 @@
-#include "foundation/TTntStringList.h"
+#include "foundation/text/TTntStringList.h"
 
-#include "foundation/FileIO.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,7 +3,7 @@
 // sorted, with name=value access, delimited and multi-line text forms and
 // loading and saving in the program's text-file encodings.
 
-#include "foundation/TObject.h"
+#include "foundation/base/TObject.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,14 +1,14 @@
-#include "foundation/TbsCorePolyglot.h"
+#include "foundation/lang/TbsCorePolyglot.h"
 
-#include "foundation/DebugLog.h"
-#include "foundation/PolyglotProperties.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/TbsINIFile.h"
-#include "foundation/TbsPolyglotManager.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovDateTime.h"
-#include "foundation/ovExceptions.h"
-#include "foundation/ovMessages.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/lang/PolyglotProperties.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/ini/TbsINIFile.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovDateTime.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/lang/ovMessages.h"
 
 #include <QDir>
 #include <QFileInfo>

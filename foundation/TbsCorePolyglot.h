@@ -10,7 +10,7 @@
 // taken first. Both are recursive: a property set during translation may run
 // code that looks up a message.
 
-#include "foundation/TObject.h"
+#include "foundation/base/TObject.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "foundation/TbsINIFile.h"
+#include "foundation/ini/TbsINIFile.h"
 
-#include "foundation/FileIO.h"
-#include "foundation/FileUtils.h"
-#include "foundation/MessageBoxService.h"
-#include "foundation/TTntMemIniFile.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/ini/TTntMemIniFile.h"
 
 #include <QFileInfo>
 #include <cstdio>

@@ -8,7 +8,7 @@
 // Changes are remembered in Modified. On destruction a modified file is
 // written back; a read-only one is not, and a message box says so.
 
-#include "foundation/TObject.h"
+#include "foundation/base/TObject.h"
 
 #include <QString>
 #include <memory>

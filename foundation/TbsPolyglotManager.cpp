@@ -1,8 +1,8 @@
-#include "foundation/TbsPolyglotManager.h"
+#include "foundation/lang/TbsPolyglotManager.h"
 
-#include "foundation/TbsCorePolyglot.h"
-#include "foundation/TbsPolyglotTranslator.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/lang/TbsCorePolyglot.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <algorithm>
 #include <mutex>

@@ -4,7 +4,7 @@
 // forms, which it re-translates (with its events around them) whenever the
 // core's language changes. Registers itself with the core while it lives.
 
-#include "foundation/TObject.h"
+#include "foundation/base/TObject.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "foundation/TbsPolyglotTranslator.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
 
-#include "foundation/TbsCorePolyglot.h"
-#include "foundation/TbsPolyglotManager.h"
+#include "foundation/lang/TbsCorePolyglot.h"
+#include "foundation/lang/TbsPolyglotManager.h"
 
 #include <mutex>
 

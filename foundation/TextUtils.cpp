@@ -1,6 +1,6 @@
-#include "foundation/TextUtils.h"
+#include "foundation/text/TextUtils.h"
 
-#include "foundation/TTntStringList.h"
+#include "foundation/text/TTntStringList.h"
 
 #include <QChar>
 #include <QList>

@@ -1,13 +1,13 @@
-#include "foundation/VerseRefDetection.h"
+#include "foundation/refs/VerseRefDetection.h"
 
-#include "foundation/BookNames.h"
-#include "foundation/BookPatterns.h"
-#include "foundation/DebugLog.h"
-#include "foundation/SearchFoldings.h"
-#include "foundation/TextUtils.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/ovMessages.h"
-#include "foundation/pcre5.h"
+#include "foundation/versification/BookNames.h"
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/text/SearchFoldings.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/text/pcre5.h"
 
 #include <algorithm>
 #include <array>

@@ -15,7 +15,7 @@
 // Greek numerals and book names in any script are read whatever the system's
 // code page. Positions count UTF-16 code units of the text, 1-based.
 
-#include "foundation/ovConst.h"
+#include "foundation/versification/ovConst.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "foundation/VersionsDates.h"
+#include "foundation/text/VersionsDates.h"
 
-#include "foundation/DebugLog.h"
-#include "foundation/ovExceptions.h"
-#include "foundation/ovGlobals.h"
-#include "foundation/pcre5.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/text/pcre5.h"
 
 #include <QDate>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // stores, locale-dependent date and time formatting, and four numeric
 // helpers.
 
-#include "foundation/ovDateTime.h"
+#include "foundation/base/ovDateTime.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "foundation/XdgFolders.h"
+#include "foundation/system/XdgFolders.h"
 
 #include <QFile>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "foundation/ovConst.h"
+#include "foundation/versification/ovConst.h"
 
-#include "foundation/TextUtils.h"
-#include "foundation/ovExceptions.h"
-#include "foundation/pcre5.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/text/pcre5.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "foundation/ovDateTime.h"
+#include "foundation/base/ovDateTime.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QDateTime>
 #include <QLocale>

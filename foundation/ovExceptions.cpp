@@ -1,4 +1,4 @@
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 Exception::Exception(const QString& message) : std::runtime_error(message.toStdString()) {}
 

@@ -1,13 +1,13 @@
-#include "foundation/ovMessages.h"
+#include "foundation/lang/ovMessages.h"
 
-#include "foundation/DebugLog.h"
-#include "foundation/FileIO.h"
-#include "foundation/MessageBoxService.h"
-#include "foundation/TTntMemIniFileEx.h"
-#include "foundation/TbsCorePolyglot.h"
-#include "foundation/TbsPolyglotManager.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovGlobals.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/TbsCorePolyglot.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/program/ovGlobals.h"
 
 #include <QByteArray>
 #include <QDir>

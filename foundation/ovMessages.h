@@ -6,7 +6,7 @@
 // literals ('quoted' parts, #nn byte codes) holding UTF-8.
 //
 // The current language file is the one the translation core has open
-// (foundation/TbsCorePolyglot.h). A message missing there comes from the
+// (foundation/lang/TbsCorePolyglot.h). A message missing there comes from the
 // English file: english.lng of the language folder, else of the current
 // folder, else the built-in copy (the resource ":/default_lng").
 
@@ -43,7 +43,7 @@ std::string GetMessageBlock(const std::string& section);
 void FreeEnglishMessages();
 
 // The program's message box: the text with the flags and answers of
-// foundation/MessageBoxService.h, the caption "rc_app_message_title", the
+// foundation/system/MessageBoxService.h, the caption "rc_app_message_title", the
 // owner window (none: the main window) and a time-out in milliseconds (0:
 // none; a box that times out answers IDTIMEOUT). Returns the button pressed.
 int AppMessageBox(const QString& text, int flags = 0, QObject* owner = nullptr, int timeoutMs = 0);

@@ -1,4 +1,4 @@
-#include "foundation/ovNTSecurity.h"
+#include "foundation/program/ovNTSecurity.h"
 
 bool GrantEveryoneAccess(const QString& path) {
     Q_UNUSED(path);

@@ -1,10 +1,10 @@
-#include "foundation/ovSQLite3.h"
+#include "foundation/sql/ovSQLite3.h"
 
-#include "foundation/DebugLog.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovExceptions.h"
-#include "foundation/ovSQLite3F.h"
-#include "foundation/pcre5.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/sql/ovSQLite3F.h"
+#include "foundation/text/pcre5.h"
 
 #include <QChar>
 #include <algorithm>

@@ -13,7 +13,7 @@
 // holds connections and statements as the opaque types below and reaches
 // them only through these routines.
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "foundation/ovSQLite3F.h"
+#include "foundation/sql/ovSQLite3F.h"
 
-#include "foundation/TextUtils.h"
+#include "foundation/text/TextUtils.h"
 
 #include <atomic>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "foundation/ovStringTypes.h"
+#include "foundation/text/ovStringTypes.h"
 
 std::unique_ptr<IWStringImpl> NewIWString(const QString& text) {
     return std::make_unique<IWStringImpl>(text);

@@ -3,7 +3,7 @@
 // object or an interface fits: the object slot of a string list, or an array
 // of interfaces handed between parts of the program.
 
-#include "foundation/TObject.h"
+#include "foundation/base/TObject.h"
 
 #include <QString>
 #include <memory>

@@ -1,9 +1,9 @@
 // The regular-expression facade over PCRE2's 8-bit library.
 
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "foundation/pcre5.h"
+#include "foundation/text/pcre5.h"
 
-#include "foundation/RegexLocale.h"
+#include "foundation/text/RegexLocale.h"
 
 #include <pcre2.h>
 

@@ -14,7 +14,7 @@
 // capture group keeps its match alive. An IRegex is immutable after creation
 // and may be used from several threads at once.
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,13 +1,13 @@
-#include "foundation/uUtils.h"
+#include "foundation/program/uUtils.h"
 
-#include "foundation/DebugLog.h"
-#include "foundation/FileIO.h"
-#include "foundation/FileUtils.h"
-#include "foundation/InstanceChannel.h"
-#include "foundation/MarkupEscapes.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovGlobals.h"
-#include "foundation/ovMessages.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/program/InstanceChannel.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/lang/ovMessages.h"
 #include "launcher/CommandLine.h"
 
 #include <QCoreApplication>

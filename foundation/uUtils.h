@@ -5,9 +5,9 @@
 // luminance, code-page locales and reading one value of a plain INI file.
 // The routines that need widgets (the redraw lock, the drop-down width of a
 // combo box) are in foundation/ui/uUtilsUI.h; the verse-reference readers in
-// foundation/VerseRefDetection.h.
+// foundation/refs/VerseRefDetection.h.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,7 @@
 namespace Utils {
 
 // The class name of the main window, by which a running instance is found:
-// its instance channel (foundation/InstanceChannel.h) carries this name.
+// its instance channel (foundation/program/InstanceChannel.h) carries this name.
 inline const QString MainWindowClassName = QStringLiteral("Orvanto.0f2ba8a0-906d-11e1-b0c4-0800200c9a66.UnicodeClass");
 
 // The process id of the running instance of the program (of this user); 0

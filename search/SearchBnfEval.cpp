@@ -7,12 +7,12 @@
 
 #include "search/SearchBnfParser.h"
 
-#include "foundation/MarkupEscapes.h"
-#include "foundation/SearchFoldings.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovConst.h"
-#include "foundation/ovSQLite3F.h"
-#include "foundation/pcre5.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/text/SearchFoldings.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/versification/ovConst.h"
+#include "foundation/sql/ovSQLite3F.h"
+#include "foundation/text/pcre5.h"
 #include "markup/tags/Filters.h"
 
 #include <QChar>

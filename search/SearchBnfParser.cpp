@@ -3,11 +3,11 @@
 
 #include "search/SearchBnfParser.h"
 
-#include "foundation/MarkupEscapes.h"
-#include "foundation/SearchFoldings.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovMessages.h"
-#include "foundation/pcre5.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/text/SearchFoldings.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/text/pcre5.h"
 
 #include <QChar>
 #include <algorithm>

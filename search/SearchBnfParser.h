@@ -13,7 +13,7 @@
 // A parser is immutable after construction; evaluating it from several
 // threads at once is safe as long as the callbacks are.
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QString>
 #include <QStringView>

@@ -13,7 +13,7 @@
 // White is the see-through colour: white pixels of the window are not drawn,
 // so the white text of Msg shows as holes with a sky-blue glow.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "store/TBibleHL.h"
 
-#include "foundation/DebugLog.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/TextUtils.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
 
 namespace {
 

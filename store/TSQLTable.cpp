@@ -1,9 +1,9 @@
 #include "store/TSQLTable.h"
 
-#include "foundation/DebugLog.h"
-#include "foundation/FileUtils.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovMessages.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/lang/ovMessages.h"
 
 #include <QFileInfo>
 

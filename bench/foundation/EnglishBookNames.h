@@ -2,8 +2,8 @@
 // The English book names, patterns and reference words of the built-in
 // language file, applied once for the benchmarks that read references.
 
-#include "foundation/BookPatterns.h"
-#include "foundation/TbsPolyglotManager.h"
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/lang/TbsPolyglotManager.h"
 
 #include <QFile>
 #include <QTemporaryDir>

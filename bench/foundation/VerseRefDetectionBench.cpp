@@ -4,7 +4,7 @@
 
 #include "EnglishBookNames.h"
 
-#include "foundation/VerseRefDetection.h"
+#include "foundation/refs/VerseRefDetection.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 
 #include "EnglishBookNames.h"
 
-#include "foundation/VerseRefDetection.h"
+#include "foundation/refs/VerseRefDetection.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 // evaluates it verse by verse with the search view's default options
 // (ignore case and diacritics, default AND, NEAR 3 verses within a book).
 
-#include "foundation/SearchFoldings.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovConst.h"
-#include "foundation/ovGlobals.h"
+#include "foundation/text/SearchFoldings.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/versification/ovConst.h"
+#include "foundation/program/ovGlobals.h"
 #include "markup/tags/Filters.h"
 #include "search/SearchBnfParser.h"
 #include "store/TBibleModule.h"

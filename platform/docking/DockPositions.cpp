@@ -1,6 +1,6 @@
 #include "platform/docking/DockPositions.h"
 
-#include "foundation/TTntCustomIniFile.h"
+#include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/ToolbarPositions.h"
 #include "platform/docking/DockForm_p.h"

@@ -2,7 +2,7 @@
 // A label whose text has a glow of another colour towards the bottom-right,
 // as captions of menu labels and of the dock guide show it.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #include "platform/docking/MenuItems.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 #include "foundation/ui/CustomColorSet.h"
 #include "platform/docking/GlowLabel.h"
 

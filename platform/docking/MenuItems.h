@@ -6,7 +6,7 @@
 // owner-drawn cells, and split buttons whose button runs an action and
 // whose arrow opens a menu.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 #include <QWidgetAction>
 #include <functional>

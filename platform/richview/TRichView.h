@@ -18,7 +18,7 @@
 // may need of Qt is the widget (layouts, focus, which goes to the text area)
 // and the viewport (mouse events, event filters).
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVStyle.h"
 

@@ -1,7 +1,7 @@
 #include "DockFixture.h"
 
-#include "foundation/TTntMemIniFile.h"
-#include "foundation/TTntStringList.h"
+#include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/text/TTntStringList.h"
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/DockToolbar.h"
 #include "platform/docking/FloatingWindow.h"

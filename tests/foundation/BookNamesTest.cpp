@@ -1,9 +1,9 @@
-#include "LanguageTestSupport.h"
+#include "tests/support/LanguageTestSupport.h"
 
-#include "foundation/BookNames.h"
-#include "foundation/BookPatterns.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/versification/BookNames.h"
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "LanguageTestSupport.h"
+#include "tests/support/LanguageTestSupport.h"
 
-#include "foundation/BookNames.h"
-#include "foundation/BookPatterns.h"
-#include "foundation/MessageBoxService.h"
-#include "foundation/TTntStringList.h"
+#include "foundation/versification/BookNames.h"
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/text/TTntStringList.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "ProgramFixture.h"
-#include "foundation/CrashReporter.h"
-#include "foundation/DebugLog.h"
-#include "foundation/LibraryPaths.h"
-#include "foundation/TTntMemIniFileEx.h"
+#include "tests/support/ProgramFixture.h"
+#include "foundation/diagnostics/CrashReporter.h"
+#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/program/LibraryPaths.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
 
 #include <QFile>
 #include <atomic>

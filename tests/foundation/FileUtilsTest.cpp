@@ -1,7 +1,7 @@
-#include "foundation/FileIO.h"
-#include "foundation/FileUtils.h"
-#include "foundation/MessageBoxService.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <gtest/gtest.h>
 

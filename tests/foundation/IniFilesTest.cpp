@@ -1,13 +1,13 @@
-#include "foundation/FileIO.h"
-#include "foundation/MessageBoxService.h"
-#include "foundation/TTntHashedStringList.h"
-#include "foundation/TTntIniFile.h"
-#include "foundation/TTntMemIniFile.h"
-#include "foundation/TTntMemIniFile_V2.h"
-#include "foundation/TTntStringHash.h"
-#include "foundation/TbsINIFile.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/text/TTntHashedStringList.h"
+#include "foundation/ini/TTntIniFile.h"
+#include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/ini/TTntMemIniFile_V2.h"
+#include "foundation/text/TTntStringHash.h"
+#include "foundation/ini/TbsINIFile.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <gtest/gtest.h>
 

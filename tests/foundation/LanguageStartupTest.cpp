@@ -1,13 +1,13 @@
-#include "ProgramFixture.h"
+#include "tests/support/ProgramFixture.h"
 
-#include "foundation/BookNames.h"
-#include "foundation/BookPatterns.h"
-#include "foundation/TTntMemIniFileEx.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/TbsCorePolyglot.h"
-#include "foundation/TbsPolyglotManager.h"
-#include "foundation/ovConst.h"
-#include "foundation/ovMessages.h"
+#include "foundation/versification/BookNames.h"
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/lang/TbsCorePolyglot.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/versification/ovConst.h"
+#include "foundation/lang/ovMessages.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // made the translation core's folder through a manager, and the core's
 // folder, language and English lists restored afterwards.
 
-#include "foundation/BookPatterns.h"
-#include "foundation/TbsCorePolyglot.h"
-#include "foundation/TbsPolyglotManager.h"
-#include "foundation/ovMessages.h"
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/lang/TbsCorePolyglot.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/lang/ovMessages.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "foundation/MarkupEscapes.h"
-#include "foundation/TTagData.h"
-#include "foundation/ovExceptions.h"
-#include "foundation/pcre5.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/base/TTagData.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/text/pcre5.h"
 
 #include <gtest/gtest.h>
 

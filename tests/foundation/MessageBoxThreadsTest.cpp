@@ -1,4 +1,4 @@
-#include "foundation/MessageBoxService.h"
+#include "foundation/system/MessageBoxService.h"
 #include "tests/support/ScopedHook.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "LanguageTestSupport.h"
+#include "tests/support/LanguageTestSupport.h"
 
-#include "foundation/MessageBoxService.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "foundation/PendingInstalls.h"
+#include "foundation/program/PendingInstalls.h"
 
-#include "ProgramFixture.h"
-#include "foundation/TTntStringList.h"
+#include "tests/support/ProgramFixture.h"
+#include "foundation/text/TTntStringList.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "LanguageTestSupport.h"
+#include "tests/support/LanguageTestSupport.h"
 
-#include "foundation/TbsPolyglotTranslator.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QObject>
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // slept. Start() runs InitGlobals as a program in that folder; TearDown
 // drops the globals again.
 
-#include "foundation/FileIO.h"
-#include "foundation/FileUtils.h"
-#include "foundation/MessageBoxService.h"
-#include "foundation/ovGlobals.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/program/ovGlobals.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 // channel, restarting through the restart launcher, starting programs, the
 // status text, and reading one value of a plain INI file.
 
-#include "ProgramFixture.h"
+#include "tests/support/ProgramFixture.h"
 
-#include "foundation/InstanceChannel.h"
-#include "foundation/ovMessages.h"
-#include "foundation/uUtils.h"
+#include "foundation/program/InstanceChannel.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/uUtils.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "foundation/RegexLocale.h"
-#include "foundation/TextUtils.h"
-#include "foundation/pcre5.h"
+#include "foundation/text/RegexLocale.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/text/pcre5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/SearchFoldings.h"
+#include "foundation/text/SearchFoldings.h"
 
 #include <gtest/gtest.h>
 

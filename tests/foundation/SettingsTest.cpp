@@ -1,10 +1,10 @@
-#include "ProgramFixture.h"
-#include "foundation/KeyStore.h"
-#include "foundation/TObjectBucketListEx.h"
-#include "foundation/TTntMemIniFileEx.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovDateTime.h"
-#include "foundation/ovExceptions.h"
+#include "tests/support/ProgramFixture.h"
+#include "foundation/program/KeyStore.h"
+#include "foundation/base/TObjectBucketListEx.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovDateTime.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QFile>
 #include <QTemporaryDir>

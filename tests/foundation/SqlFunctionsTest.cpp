@@ -1,7 +1,7 @@
 #include "SqliteTestSupport.h"
 
-#include "foundation/TextUtils.h"
-#include "foundation/ovSQLite3F.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/sql/ovSQLite3F.h"
 
 #include <QByteArray>
 #include <thread>

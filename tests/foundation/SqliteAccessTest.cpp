@@ -1,6 +1,6 @@
 #include "SqliteTestSupport.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QByteArray>
 #include <QFile>

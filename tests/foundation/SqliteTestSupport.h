@@ -2,8 +2,8 @@
 // A fresh database file in a temporary folder for each test. The tests of
 // the SQL layer itself also reach the library directly, to watch it.
 
-#include "foundation/MkSqLite3Api.h"
-#include "foundation/ovSQLite3.h"
+#include "foundation/sql/MkSqLite3Api.h"
+#include "foundation/sql/ovSQLite3.h"
 
 #include <gtest/gtest.h>
 

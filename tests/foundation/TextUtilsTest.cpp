@@ -1,7 +1,7 @@
-#include "foundation/TTntStringList.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovExceptions.h"
-#include "foundation/ovStringTypes.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/text/ovStringTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Reading references out of free text and reference texts, with the book
 // names of the built-in English language file.
 
-#include "LanguageTestSupport.h"
+#include "tests/support/LanguageTestSupport.h"
 #include "VerseRefTestSupport.h"
 
-#include "foundation/VerseRefDetection.h"
+#include "foundation/refs/VerseRefDetection.h"
 
 #include <gtest/gtest.h>
 

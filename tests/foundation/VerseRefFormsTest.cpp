@@ -2,10 +2,10 @@
 // language file, names of several words, the words between numbers, and the
 // marks people use, read with the built-in English language file.
 
-#include "LanguageTestSupport.h"
+#include "tests/support/LanguageTestSupport.h"
 #include "VerseRefTestSupport.h"
 
-#include "foundation/BookPatterns.h"
+#include "foundation/lang/BookPatterns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The ranges a reading of free text appends, in dotted form.
 
-#include "foundation/VerseRefDetection.h"
+#include "foundation/refs/VerseRefDetection.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
-#include "foundation/ovConst.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/versification/ovConst.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <gtest/gtest.h>
 

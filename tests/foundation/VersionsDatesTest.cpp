@@ -1,6 +1,6 @@
-#include "foundation/VersionsDates.h"
-#include "foundation/ovDateTime.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/text/VersionsDates.h"
+#include "foundation/base/ovDateTime.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <gtest/gtest.h>
 

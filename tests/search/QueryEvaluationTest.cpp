@@ -1,7 +1,7 @@
 #include "search/SearchBnfParser.h"
 
-#include "foundation/TextUtils.h"
-#include "foundation/ovConst.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/versification/ovConst.h"
 #include "markup/tags/Filters.h"
 
 #include <gtest/gtest.h>

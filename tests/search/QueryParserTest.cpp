@@ -1,6 +1,6 @@
 #include "search/SearchBnfParser.h"
 
-#include "foundation/pcre5.h"
+#include "foundation/text/pcre5.h"
 
 #include <gtest/gtest.h>
 

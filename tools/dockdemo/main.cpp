@@ -15,7 +15,7 @@
 // panels between docks, floats them and docks them back, and reports
 // whether every step kept the order. Neither writes the settings file.
 
-#include "foundation/TTntMemIniFile.h"
+#include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
 #include "platform/docking/DockPositions.h"

@@ -10,8 +10,8 @@
 //                              it and restarts itself; otherwise appends
 //                              "second" and ends.
 
-#include "foundation/InstanceChannel.h"
-#include "foundation/uUtils.h"
+#include "foundation/program/InstanceChannel.h"
+#include "foundation/program/uUtils.h"
 
 #include <QCoreApplication>
 #include <QFile>
