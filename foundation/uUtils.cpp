@@ -1,5 +1,6 @@
 #include "foundation/uUtils.h"
 
+#include "foundation/cmdline/CommandLineTokens.h"
 #include "foundation/FileIO.h"
 #include "foundation/FileUtils.h"
 #include "foundation/InstanceChannel.h"
@@ -7,7 +8,6 @@
 #include "foundation/TextUtils.h"
 #include "foundation/ovGlobals.h"
 #include "foundation/ovMessages.h"
-#include "launcher/CommandLine.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -113,7 +113,7 @@ bool run_program(const QStringList& arguments, bool /*hidden*/, bool waitIdle, b
 
 bool run_program(const QString& commandLine, bool hidden, bool waitIdle, bool waitExit) {
     QStringList arguments;
-    for (const std::string& token : Launcher::SplitCommandLine(WideToUTF8(commandLine)))
+    for (const std::string& token : CommandLine::SplitCommandLine(WideToUTF8(commandLine)))
         arguments << UTF8ToWide(token);
     return run_program(arguments, hidden, waitIdle, waitExit);
 }
