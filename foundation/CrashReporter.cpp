@@ -2,9 +2,9 @@
 
 #include "foundation/FileIO.h"
 #include "foundation/MessageBoxService.h"
+#include "foundation/ProcessInfo.h"
 #include "foundation/TTntMemIniFileEx.h"
 #include "foundation/TextUtils.h"
-#include "foundation/ovGlobals.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -175,6 +175,9 @@ const QLatin1String General("general");
 
 struct HandlerState {
     std::mutex lock;
+    // Handed over by the program's start-up.
+    QString reportFileName;
+    TTntMemIniFileEx* settings = nullptr;
     bool asked = false;
     uint32_t lastAsked = 0; // tick count
     bool questionOpen = false;
@@ -338,14 +341,18 @@ void CrashReportHandler(TCrashReport& report, bool& handled) {
         handled = true;
         return;
     }
-    report.SetFileName(GetCacheFolder() + QLatin1String("errors.log"));
-    TTntMemIniFileEx* ini = GetConfigIni();
+    HandlerState& state = Handler();
+    TTntMemIniFileEx* ini = nullptr;
+    {
+        std::lock_guard guard(state.lock);
+        report.SetFileName(state.reportFileName);
+        ini = state.settings;
+    }
     if (!ini || !ini->ReadBool(General, QStringLiteral("auto.send.bug.report"), false))
         return;
     report.AddField(QStringLiteral("wContactEmail"),
                     ini->ReadString(General, QStringLiteral("contact.email"), QString()));
 
-    HandlerState& state = Handler();
     {
         std::lock_guard guard(state.lock);
         if (state.asked && GetTickCount() - state.lastAsked < 10000)
@@ -387,4 +394,16 @@ void ResetCrashReportHandler() {
     state.asked = false;
     state.lastAsked = 0;
     state.questionOpen = false;
+}
+
+QString SetCrashReportFileName(const QString& fileName) {
+    HandlerState& state = Handler();
+    std::lock_guard guard(state.lock);
+    return std::exchange(state.reportFileName, fileName);
+}
+
+TTntMemIniFileEx* SetCrashReportSettings(TTntMemIniFileEx* settings) {
+    HandlerState& state = Handler();
+    std::lock_guard guard(state.lock);
+    return std::exchange(state.settings, settings);
 }

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class TTntMemIniFileEx;
+
 class TCrashReport {
 public:
     explicit TCrashReport(QString text) : FText(std::move(text)) {}
@@ -86,9 +88,16 @@ bool ReportException(const QString& text);
 } // namespace CrashReporter
 
 // The program's handler: drops "Cannot open clipboard." errors, sends every
-// other report to cache folder + "errors.log", and, while the user allows it
-// ([general] "auto.send.bug.report" and "auto.send.bug.report.details"),
-// asks at most every 10 seconds whether to add a description.
+// other report to the report file, and, while the user allows it ([general]
+// "auto.send.bug.report" and "auto.send.bug.report.details" of the
+// settings), asks at most every 10 seconds whether to add a description.
 void CrashReportHandler(TCrashReport& report, bool& handled);
+// The report file (the program's is cache folder + "errors.log"; none: the
+// report is not written) and the settings the handler reads and writes
+// (none: it only writes the report). The settings object stays the
+// caller's, who takes it back before freeing it. Each returns the previous
+// value.
+QString SetCrashReportFileName(const QString& fileName);
+TTntMemIniFileEx* SetCrashReportSettings(TTntMemIniFileEx* settings);
 // Forgets when the user was last asked (start of a run).
 void ResetCrashReportHandler();

@@ -2,8 +2,8 @@
 
 #include "foundation/FileIO.h"
 #include "foundation/FileUtils.h"
+#include "foundation/ProcessInfo.h"
 #include "foundation/TextUtils.h"
-#include "foundation/ovGlobals.h"
 
 #include <mutex>
 

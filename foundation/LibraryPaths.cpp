@@ -1,7 +1,7 @@
 #include "foundation/LibraryPaths.h"
 
 #include "foundation/MkSqLite3Api.h"
-#include "foundation/ovGlobals.h"
+#include "foundation/ProcessInfo.h"
 
 #include <QFile>
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 #include "foundation/VersionsDates.h"
 
+#include "foundation/ProcessInfo.h"
 #include "foundation/ovExceptions.h"
-#include "foundation/ovGlobals.h"
 #include "foundation/pcre5.h"
 
 #include <QDate>

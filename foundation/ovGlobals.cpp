@@ -8,49 +8,23 @@
 #include "foundation/LibraryPaths.h"
 #include "foundation/MessageBoxService.h"
 #include "foundation/MkSqLite3Api.h"
+#include "foundation/ProcessInfo.h"
 #include "foundation/TTntMemIniFileEx.h"
 #include "foundation/TTntStringList.h"
 #include "foundation/XdgFolders.h"
 #include "foundation/ovExceptions.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <mutex>
-#include <thread>
 
 namespace {
 
 const QLatin1String General("general");
 const QLatin1String ProductFolder("Orvanto/");
-
-// --- Time ---------------------------------------------------------------------
-
-uint32_t SystemTickCount() {
-    timespec ts{};
-    clock_gettime(CLOCK_BOOTTIME, &ts);
-    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
-}
-
-void SystemSleep(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-struct TimeSources {
-    std::mutex lock;
-    TTickCountSource tickCount = SystemTickCount;
-    TSleepFunction sleep = SystemSleep;
-};
-
-TimeSources& Time() {
-    static TimeSources sources;
-    return sources;
-}
 
 // --- Globals ------------------------------------------------------------------
 
@@ -204,7 +178,10 @@ void StartCrashReporter(TTntMemIniFileEx& ini) {
         CrashReporter::SetAutoSend(true);
         CrashReporter::SetMailFrom(ini.ReadString(General, QStringLiteral("contact.email"), QString()));
     }
-    CrashReporter::Install(GetCacheFolder() + QLatin1String("errors.log"));
+    const QString reportFile = GetCacheFolder() + QLatin1String("errors.log");
+    CrashReporter::Install(reportFile);
+    SetCrashReportFileName(reportFile);
+    SetCrashReportSettings(&ini);
     CrashReporter::RegisterExceptionHandler(CrashReportHandler);
 }
 
@@ -229,6 +206,7 @@ void StartSqlite() {
 void FreeSettingsObject() {
     GlobalsState& g = State();
     std::unique_ptr<TTntMemIniFileEx> config;
+    SetCrashReportSettings(nullptr);
     {
         std::lock_guard guard(g.lock);
         ConfigObject = nullptr;
@@ -239,14 +217,6 @@ void FreeSettingsObject() {
 } // namespace
 
 // --- Start-up state -------------------------------------------------------------
-
-QString RunningExecutable() {
-    // The application's answer, which falls back to the first argument
-    // where /proc cannot tell.
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-}
 
 QString ProgramFolder() {
     GlobalsState& g = State();
@@ -619,6 +589,7 @@ void ResetGlobals() {
     CrashReporter::UnregisterExceptionHandlers();
     CrashReporter::Uninstall();
     ResetCrashReportHandler();
+    SetCrashReportFileName(QString());
     try {
         LanguageStartup::FreeLanguageGlobals();
         LanguageStartup::FreeEnglishMessages();
@@ -638,34 +609,4 @@ void ResetGlobals() {
     g.firstRun = false;
     g.startTick = 0;
     ForgetFolders(g);
-}
-
-// --- Time ---------------------------------------------------------------------
-
-uint32_t GetTickCount() {
-    TTickCountSource source;
-    {
-        std::lock_guard guard(Time().lock);
-        source = Time().tickCount;
-    }
-    return source();
-}
-
-void Sleep(int milliseconds) {
-    TSleepFunction sleep;
-    {
-        std::lock_guard guard(Time().lock);
-        sleep = Time().sleep;
-    }
-    sleep(milliseconds);
-}
-
-TTickCountSource SetTickCountSource(TTickCountSource source) {
-    std::lock_guard guard(Time().lock);
-    return std::exchange(Time().tickCount, source ? std::move(source) : TTickCountSource(SystemTickCount));
-}
-
-TSleepFunction SetSleepFunction(TSleepFunction sleep) {
-    std::lock_guard guard(Time().lock);
-    return std::exchange(Time().sleep, sleep ? std::move(sleep) : TSleepFunction(SystemSleep));
 }

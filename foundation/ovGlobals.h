@@ -21,7 +21,6 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class TTntCustomIniFile;
@@ -29,8 +28,6 @@ class TTntMemIniFileEx;
 
 // --- Start-up state ---------------------------------------------------------
 
-// The running program's file, links resolved; empty when it cannot be told.
-QString RunningExecutable();
 // The executable's folder with a trailing "/"; fixed by InitGlobals (before
 // it, the folder of the running executable).
 QString ProgramFolder();
@@ -135,15 +132,3 @@ void FinalizeGlobals();
 // Drops everything InitGlobals set up, without saving, so that the next
 // InitGlobals starts afresh (tests).
 void ResetGlobals();
-
-// --- Time -------------------------------------------------------------------
-
-// Milliseconds since the system started, in 32 bits (wrapping).
-uint32_t GetTickCount();
-void Sleep(int milliseconds);
-// Replaceable sources of both (tests); an empty function restores the
-// system's. Each returns the previous one.
-using TTickCountSource = std::function<uint32_t()>;
-TTickCountSource SetTickCountSource(TTickCountSource source);
-using TSleepFunction = std::function<void(int milliseconds)>;
-TSleepFunction SetSleepFunction(TSleepFunction sleep);

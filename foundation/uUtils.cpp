@@ -5,6 +5,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/InstanceChannel.h"
 #include "foundation/MarkupEscapes.h"
+#include "foundation/ProcessInfo.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ovGlobals.h"
 #include "foundation/ovMessages.h"

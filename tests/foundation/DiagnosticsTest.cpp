@@ -2,6 +2,7 @@
 #include "foundation/CrashReporter.h"
 #include "foundation/DebugLog.h"
 #include "foundation/LibraryPaths.h"
+#include "foundation/ProcessInfo.h"
 #include "foundation/TTntMemIniFileEx.h"
 
 #include <QFile>

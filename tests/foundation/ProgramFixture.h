@@ -7,6 +7,7 @@
 #include "foundation/FileIO.h"
 #include "foundation/FileUtils.h"
 #include "foundation/MessageBoxService.h"
+#include "foundation/ProcessInfo.h"
 #include "foundation/ovGlobals.h"
 
 #include <QCoreApplication>
