@@ -8,7 +8,6 @@
 #include "foundation/TbsPolyglotManager.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ovConst.h"
-#include "foundation/ovGlobals.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -185,10 +184,6 @@ QString NameOfBook(int book, const char* prefix) {
     return UTF8ToWide(core->ReadString("Books", prefix + std::to_string(book), ""));
 }
 
-QString PatternCacheFileName() {
-    return MakeCacheFileName(QStringLiteral("book.patterns"), QStringLiteral(".dat"));
-}
-
 } // namespace
 
 const TTntStringListWin9x& BookPatterns() {
@@ -238,15 +233,6 @@ void LoadBookPatterns(const std::string& languageList, const QString& cacheFileN
     State().minLength = shortest;
 }
 
-void LoadBookPatterns(const std::string& languageList) {
-    LoadBookPatterns(languageList, PatternCacheFileName());
-}
-
-void ApplyLanguageBookNames() {
-    ApplyLanguageBookNames(WideToUTF8(ConfigReadString(QStringLiteral("vref.languages"), QString(), QString())),
-                           PatternCacheFileName());
-}
-
 void ApplyLanguageBookNames(const std::string& languageList, const QString& cacheFileName) {
     try {
         LoadBookAliases();
@@ -274,8 +260,6 @@ TLangChangingDelegate::TLangChangingDelegate(TbsPolyglotManager& manager, TApply
     FManager.BeforeAllTranslate = [apply = std::move(apply)](TbsPolyglotManager&) {
         if (apply)
             apply();
-        else
-            ApplyLanguageBookNames();
     };
 }
 

@@ -34,27 +34,21 @@ void LoadBookAliases();
 // the current language. The cache file is read when its signature matches,
 // else the list is rebuilt from the language files and the cache rewritten.
 void LoadBookPatterns(const std::string& languageList, const QString& cacheFileName);
-// The same with the program's cache file (MakeCacheFileName "book.patterns",
-// ".dat").
-void LoadBookPatterns(const std::string& languageList);
 
 // Book names, patterns (language list and cache file as above) and each
 // book's display name, in the form [Books] "rc_bk_def_alias" selects (1 to
 // 3; 1 otherwise). A failure shows the "Critical Error" box and skips the
 // remaining steps.
 void ApplyLanguageBookNames(const std::string& languageList, const QString& cacheFileName);
-// The same for the program: the language list is [general]
-// "vref.languages" of the settings, the cache file the program's.
-void ApplyLanguageBookNames();
 
-// Applies the book names (ApplyLanguageBookNames()) before the manager's
-// forms are translated again after a change of language, for as long as it
-// lives.
+// Applies the book names (the program's way: ApplyLanguageBookNames with its
+// settings' language list and its cache file, LanguageStartup.h) before the
+// manager's forms are translated again after a change of language, for as
+// long as it lives.
 class TLangChangingDelegate {
 public:
     using TApply = std::function<void()>;
-    // A test may give its own way of applying the names.
-    explicit TLangChangingDelegate(TbsPolyglotManager& manager, TApply apply = {});
+    TLangChangingDelegate(TbsPolyglotManager& manager, TApply apply);
     ~TLangChangingDelegate();
     TLangChangingDelegate(const TLangChangingDelegate&) = delete;
     TLangChangingDelegate& operator=(const TLangChangingDelegate&) = delete;

@@ -6,7 +6,6 @@
 #include "foundation/BookPatterns.h"
 #include "foundation/TbsCorePolyglot.h"
 #include "foundation/TbsPolyglotManager.h"
-#include "foundation/ovGlobals.h"
 #include "foundation/ovMessages.h"
 
 #include <memory>
@@ -27,38 +26,43 @@ TLanguageGlobals& Globals() {
 
 namespace LanguageStartup {
 
-void CreateTranslationManager() {
+QString CreateTranslationManager(const QString& programFolder, const QString& storedLanguage) {
     TLanguageGlobals& g = Globals();
     g.manager = std::make_unique<TbsPolyglotManager>();
     SetPolyglotManager(g.manager.get());
-    g.manager->SetLangsDir(ProgramFolder());
-    g.manager->SetCurrentLang(ChooseInitialLanguage(*g.manager));
+    g.manager->SetLangsDir(programFolder);
+    const QString language = ChooseInitialLanguage(*g.manager, storedLanguage, programFolder);
+    g.manager->SetCurrentLang(language);
     g.manager->SetTranslateResourceStrings(false);
+    return language;
 }
 
-void EnsureLanguageFolder() {
+void EnsureLanguageFolder(const QString& cacheFolder) {
     TLanguageGlobals& g = Globals();
     if (g.manager && g.manager->GetLangCount() == 0)
-        g.manager->SetLangsDir(GetDefaultLangDir());
+        g.manager->SetLangsDir(GetDefaultLangDir(cacheFolder));
 }
 
-void SetMenuFont() {
+void SetMenuFont(const QString& programFolder) {
     // In place of the fixed Windows faces the desktop's own font serves;
     // a language that names a face (for its script) gets that one.
     const TbsCorePolyglot* core = GetCorePolyglot();
     QString face;
     if (core && !core->CurrentLang().isEmpty()) {
-        const QString file = ProgramFolder() + core->ListedLanguage(core->CurrentLang()) + QStringLiteral(".lng");
+        const QString file = programFolder + core->ListedLanguage(core->CurrentLang()) + QStringLiteral(".lng");
         face = QString::fromUtf8(ReadLangFileHeaderValue(file, "font", 20)).trimmed().left(31);
     }
     SetDefaultFontName(face);
 }
 
-void ApplyBookNames() {
+void ApplyBookNames(TLanguageList languageList, const QString& patternCacheFileName) {
     TLanguageGlobals& g = Globals();
+    auto apply = [languageList = std::move(languageList), patternCacheFileName] {
+        ApplyLanguageBookNames(languageList ? languageList() : std::string(), patternCacheFileName);
+    };
     if (g.manager)
-        g.delegate = std::make_unique<TLangChangingDelegate>(*g.manager);
-    ApplyLanguageBookNames();
+        g.delegate = std::make_unique<TLangChangingDelegate>(*g.manager, apply);
+    apply();
 }
 
 void SetVerseSpanSeparator(const QString& separator) {

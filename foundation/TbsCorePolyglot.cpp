@@ -3,11 +3,9 @@
 #include "foundation/PolyglotProperties.h"
 #include "foundation/TTntStringList.h"
 #include "foundation/TbsINIFile.h"
-#include "foundation/TbsPolyglotManager.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ovDateTime.h"
 #include "foundation/ovExceptions.h"
-#include "foundation/ovMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,6 +155,50 @@ QString ClassSectionName(const QObject* component) {
 
 } // namespace
 
+std::string DecodeLiteral(std::string_view value) {
+    if (value.size() < 2)
+        return {};
+    std::string out;
+    size_t i = 0;
+    bool afterQuote = false;
+    while (i < value.size()) {
+        const char c = value[i];
+        if (c == '\'') {
+            ++i;
+            for (;;) {
+                if (i >= value.size())
+                    return {}; // never closed
+                if (value[i] == '\'') {
+                    if (i + 1 < value.size() && value[i + 1] == '\'') {
+                        out += '\'';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                out += value[i++];
+            }
+            afterQuote = true;
+        } else if (c == '#') {
+            ++i;
+            int code = 0;
+            bool digits = false;
+            while (i < value.size() && value[i] >= '0' && value[i] <= '9') {
+                code = (code * 10 + (value[i++] - '0')) % 256;
+                digits = true;
+            }
+            out += static_cast<char>(digits ? code : 255);
+        } else if (afterQuote) {
+            return {};
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 TbsCorePolyglot::TbsCorePolyglot() {
     if (Instance)
         throw Exception("Core Multi Lang is single instance class. Please use GetCorePolyglot class function to "
@@ -249,8 +291,8 @@ bool TbsCorePolyglot::SetCurrentLang(const QString& name) {
 void TbsCorePolyglot::TranslateAllManagers() {
     std::lock_guard lock(FManagerLock);
     // A copy: a handler may create or free a manager.
-    const std::vector<TbsPolyglotManager*> managers = FManagers;
-    for (TbsPolyglotManager* manager : managers)
+    const std::vector<IPolyglotClient*> managers = FManagers;
+    for (IPolyglotClient* manager : managers)
         if (std::find(FManagers.begin(), FManagers.end(), manager) != FManagers.end())
             manager->TranslateAll();
 }
@@ -354,13 +396,13 @@ std::string TbsCorePolyglot::LoadResString(int id, std::string_view builtInText)
     return std::string(builtInText);
 }
 
-void TbsCorePolyglot::RegisterManager(TbsPolyglotManager* manager) {
+void TbsCorePolyglot::RegisterManager(IPolyglotClient* manager) {
     std::lock_guard lock(FManagerLock);
     if (std::find(FManagers.begin(), FManagers.end(), manager) == FManagers.end())
         FManagers.push_back(manager);
 }
 
-void TbsCorePolyglot::UnregisterManager(TbsPolyglotManager* manager) {
+void TbsCorePolyglot::UnregisterManager(IPolyglotClient* manager) {
     std::lock_guard lock(FManagerLock);
     FManagers.erase(std::remove(FManagers.begin(), FManagers.end(), manager), FManagers.end());
 }

@@ -2,7 +2,8 @@
 // The one translation core of the process: the language folder, the list of
 // languages found there (the ".lng" files), the current language with its
 // open file, and the managers whose forms are re-translated when the language
-// changes. Forms reach it through a TbsPolyglotManager.
+// changes. Forms reach it through a TbsPolyglotManager, which sits above the
+// core: the core knows a manager only as an IPolyglotClient.
 //
 // Two locks: the language lock guards folder, list, current language and
 // file (every lookup and translation holds it); the manager lock guards the
@@ -22,7 +23,16 @@
 
 class QObject;
 class TbsINIFile;
-class TbsPolyglotManager;
+
+// What the core needs of a manager (TbsPolyglotManager): its forms
+// translated again after the language changed.
+class IPolyglotClient {
+public:
+    virtual void TranslateAll() = 0;
+
+protected:
+    ~IPolyglotClient() = default;
+};
 
 class TbsCorePolyglot : public TObject {
 public:
@@ -77,8 +87,8 @@ public:
     // as a literal; the built-in text when the switch is off or none is there.
     std::string LoadResString(int id, std::string_view builtInText) const;
 
-    void RegisterManager(TbsPolyglotManager* manager);
-    void UnregisterManager(TbsPolyglotManager* manager);
+    void RegisterManager(IPolyglotClient* manager);
+    void UnregisterManager(IPolyglotClient* manager);
     std::recursive_mutex& ManagerLock() const { return FManagerLock; }
 
 private:
@@ -92,9 +102,17 @@ private:
     QString FCurrentLang;
     QStringList FLanguages;
     std::unique_ptr<TbsINIFile> FFile;
-    std::vector<TbsPolyglotManager*> FManagers;
+    std::vector<IPolyglotClient*> FManagers;
     bool FTranslateResourceStrings = false;
 };
+
+// A value in the literal syntax of language files decoded to its bytes:
+// outside quotes characters stand for themselves and "#" with decimal digits
+// for that byte (modulo 256; "#" alone is 255); inside quotes '' stands for
+// one quote. After a closing quote only a "#" code, another quoted part or
+// the end may follow; anything else, an unclosed quote, or a value shorter
+// than two characters gives the empty text.
+std::string DecodeLiteral(std::string_view value);
 
 // The core; created on first use and freed at the end of the process (then
 // nullptr).

@@ -1,7 +1,6 @@
 #include "foundation/TbsPolyglotManager.h"
 
 #include "foundation/TbsCorePolyglot.h"
-#include "foundation/TbsPolyglotTranslator.h"
 #include "foundation/ovExceptions.h"
 
 #include <algorithm>
@@ -117,20 +116,20 @@ void TbsPolyglotManager::TranslateAll() {
     if (BeforeAllTranslate)
         BeforeAllTranslate(*this);
     // A copy: a form may come or go while others are translated.
-    const std::vector<TbsPolyglotTranslator*> translators = FTranslators;
-    for (TbsPolyglotTranslator* translator : translators)
+    const std::vector<IPolyglotTranslator*> translators = FTranslators;
+    for (IPolyglotTranslator* translator : translators)
         if (std::find(FTranslators.begin(), FTranslators.end(), translator) != FTranslators.end())
             translator->Translate();
     if (AfterAllTranslate)
         AfterAllTranslate(*this);
 }
 
-void TbsPolyglotManager::AddTranslator(TbsPolyglotTranslator* translator) {
+void TbsPolyglotManager::AddTranslator(IPolyglotTranslator* translator) {
     if (std::find(FTranslators.begin(), FTranslators.end(), translator) == FTranslators.end())
         FTranslators.push_back(translator);
 }
 
-void TbsPolyglotManager::RemoveTranslator(TbsPolyglotTranslator* translator) {
+void TbsPolyglotManager::RemoveTranslator(IPolyglotTranslator* translator) {
     FTranslators.erase(std::remove(FTranslators.begin(), FTranslators.end(), translator), FTranslators.end());
 }
 

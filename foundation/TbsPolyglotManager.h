@@ -3,8 +3,11 @@
 // language, lookups in the current language file, and the translators of the
 // forms, which it re-translates (with its events around them) whenever the
 // core's language changes. Registers itself with the core while it lives.
+// The translators (TbsPolyglotTranslator) sit above it: the manager knows a
+// translator only as an IPolyglotTranslator.
 
 #include "foundation/TObject.h"
+#include "foundation/TbsCorePolyglot.h"
 
 #include <QString>
 #include <functional>
@@ -12,9 +15,20 @@
 #include <string_view>
 #include <vector>
 
-class TbsPolyglotTranslator;
+class TbsPolyglotManager;
 
-class TbsPolyglotManager : public TObject {
+// What the manager needs of a translator: its form translated, and letting
+// go of the manager (SetManager(nullptr)) when the manager goes.
+class IPolyglotTranslator {
+public:
+    virtual void Translate() = 0;
+    virtual void SetManager(TbsPolyglotManager* manager) = 0;
+
+protected:
+    ~IPolyglotTranslator() = default;
+};
+
+class TbsPolyglotManager : public TObject, public IPolyglotClient {
 public:
     // Set Cancel to stop the change.
     using TCurrentLangChangingEvent =
@@ -52,15 +66,15 @@ public:
 
     // The core's re-translation: the events around Translate of every
     // translator in the order they registered.
-    void TranslateAll();
+    void TranslateAll() override;
 
     // Used by TbsPolyglotTranslator::SetManager; a translator is listed once.
-    void AddTranslator(TbsPolyglotTranslator* translator);
-    void RemoveTranslator(TbsPolyglotTranslator* translator);
+    void AddTranslator(IPolyglotTranslator* translator);
+    void RemoveTranslator(IPolyglotTranslator* translator);
     int TranslatorCount() const;
 
 private:
-    std::vector<TbsPolyglotTranslator*> FTranslators;
+    std::vector<IPolyglotTranslator*> FTranslators;
 };
 
 // The program's manager (made at start-up, freed at the end); forms hand it

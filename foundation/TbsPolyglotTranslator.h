@@ -5,12 +5,12 @@
 // translator's manager to the program's manager and calls Translate; the
 // manager calls it again after every change of language.
 
+#include "foundation/TbsPolyglotManager.h"
+
 #include <QObject>
 #include <functional>
 
-class TbsPolyglotManager;
-
-class TbsPolyglotTranslator : public QObject {
+class TbsPolyglotTranslator : public QObject, public IPolyglotTranslator {
 public:
     using TNotifyEvent = std::function<void(TbsPolyglotTranslator& sender)>;
 
@@ -20,12 +20,12 @@ public:
 
     TbsPolyglotManager* Manager() const { return FManager; }
     // Leaves the old manager and joins the new one (none: joins nothing).
-    void SetManager(TbsPolyglotManager* manager);
+    void SetManager(TbsPolyglotManager* manager) override;
 
     // BeforeTranslate; the owner translated when there are an owner and a
     // manager; AfterTranslate in any case. Forms re-arrange their controls
     // after translated captions in AfterTranslate.
-    void Translate();
+    void Translate() override;
 
     TNotifyEvent BeforeTranslate;
     TNotifyEvent AfterTranslate;

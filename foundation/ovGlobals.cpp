@@ -11,6 +11,7 @@
 #include "foundation/ProcessInfo.h"
 #include "foundation/TTntMemIniFileEx.h"
 #include "foundation/TTntStringList.h"
+#include "foundation/TextUtils.h"
 #include "foundation/XdgFolders.h"
 #include "foundation/ovExceptions.h"
 
@@ -201,6 +202,12 @@ void StartSqlite() {
     DebugLog(QStringLiteral("SQLITE3 dll locaton: %1").arg(path));
     Sqlite3SetLibraryPath(path);
     DebugLog(QStringLiteral("Loading sqlite3 dll..."));
+}
+
+// The languages whose book names are recognised ([general]
+// "vref.languages"), asked again at every change of language.
+std::string BookNameLanguages() {
+    return WideToUTF8(ConfigReadString(QStringLiteral("vref.languages"), QString(), QString()));
 }
 
 void FreeSettingsObject() {
@@ -544,11 +551,14 @@ void InitGlobals(const QString& executablePath, const QStringList& arguments) {
     SeedBookTabLayouts(ini);
     StartDebugMode(ini);
 
-    LanguageStartup::CreateTranslationManager();
+    ini.WriteString(General, QStringLiteral("lang"),
+                    LanguageStartup::CreateTranslationManager(
+                        ProgramFolder(), ini.ReadString(General, QStringLiteral("lang"), QString())));
     DebugLog(QStringLiteral("Initialize translation manager..."));
-    LanguageStartup::EnsureLanguageFolder();
-    LanguageStartup::SetMenuFont();
-    LanguageStartup::ApplyBookNames();
+    LanguageStartup::EnsureLanguageFolder(GetCacheFolder());
+    LanguageStartup::SetMenuFont(ProgramFolder());
+    LanguageStartup::ApplyBookNames(BookNameLanguages,
+                                    MakeCacheFileName(QStringLiteral("book.patterns"), QStringLiteral(".dat")));
 
     StartSqlite();
 

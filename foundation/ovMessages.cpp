@@ -2,11 +2,9 @@
 
 #include "foundation/FileIO.h"
 #include "foundation/MessageBoxService.h"
-#include "foundation/TTntMemIniFileEx.h"
 #include "foundation/TbsCorePolyglot.h"
 #include "foundation/TbsPolyglotManager.h"
 #include "foundation/TextUtils.h"
-#include "foundation/ovGlobals.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -250,50 +248,6 @@ const TLangIdEntry LangIds[] = {
 
 } // namespace
 
-std::string DecodeLiteral(std::string_view value) {
-    if (value.size() < 2)
-        return {};
-    std::string out;
-    size_t i = 0;
-    bool afterQuote = false;
-    while (i < value.size()) {
-        const char c = value[i];
-        if (c == '\'') {
-            ++i;
-            for (;;) {
-                if (i >= value.size())
-                    return {}; // never closed
-                if (value[i] == '\'') {
-                    if (i + 1 < value.size() && value[i + 1] == '\'') {
-                        out += '\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                out += value[i++];
-            }
-            afterQuote = true;
-        } else if (c == '#') {
-            ++i;
-            int code = 0;
-            bool digits = false;
-            while (i < value.size() && value[i] >= '0' && value[i] <= '9') {
-                code = (code * 10 + (value[i++] - '0')) % 256;
-                digits = true;
-            }
-            out += static_cast<char>(digits ? code : 255);
-        } else if (afterQuote) {
-            return {};
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
-}
-
 std::string GetMessageTextUtf8(const std::string& key) {
     const TbsCorePolyglot* core = GetCorePolyglot();
     std::string result = core ? core->ReadString("Messages", key, MissingText) : std::string(MissingText);
@@ -405,16 +359,7 @@ QString ChooseInitialLanguage(const TbsPolyglotManager& manager, const QString& 
     return QStringLiteral("english");
 }
 
-QString ChooseInitialLanguage(const TbsPolyglotManager& manager) {
-    const QString answer =
-        ChooseInitialLanguage(manager, ConfigReadString(QStringLiteral("lang"), QString(), QString()), ProgramFolder());
-    if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteString(QStringLiteral("general"), QStringLiteral("lang"), answer);
-    return answer;
-}
-
-QString GetDefaultLangDir() {
-    const QString folder = GetCacheFolder();
+QString GetDefaultLangDir(const QString& folder) {
     const QString target = folder + QStringLiteral("english.lng");
     try {
         QFile resource(QStringLiteral(":/default_lng"));

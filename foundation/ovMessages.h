@@ -3,7 +3,8 @@
 // holds the program's own words: per-form sections for the form translator,
 // [Messages] with the texts looked up by "rc_" keys, [Books] with the book
 // names and [Search.Patterns] with the book-name patterns. Values are
-// literals ('quoted' parts, #nn byte codes) holding UTF-8.
+// literals ('quoted' parts, #nn byte codes) holding UTF-8 (DecodeLiteral,
+// foundation/TbsCorePolyglot.h).
 //
 // The current language file is the one the translation core has open
 // (foundation/TbsCorePolyglot.h). A message missing there comes from the
@@ -17,14 +18,6 @@
 
 class QObject;
 class TbsPolyglotManager;
-
-// A value in the literal syntax decoded to its bytes: outside quotes
-// characters stand for themselves and "#" with decimal digits for that byte
-// (modulo 256; "#" alone is 255); inside quotes '' stands for one quote.
-// After a closing quote only a "#" code, another quoted part or the end may
-// follow; anything else, an unclosed quote, or a value shorter than two
-// characters gives the empty text.
-std::string DecodeLiteral(std::string_view value);
 
 // The message of the key (without regard to case) from [Messages] of the
 // current language, else of English, else "...". A key present in the
@@ -65,15 +58,12 @@ std::string ReadLangFileHeaderValue(const QString& fileName, std::string_view ke
 // cannot be read ends the search), else "english".
 QString ChooseInitialLanguage(const TbsPolyglotManager& manager, const QString& storedLanguage,
                               const QString& programFolder);
-// The same for the program: the stored choice is [general] "lang" of the
-// settings, the folder the program folder; the answer is stored in "lang".
-QString ChooseInitialLanguage(const TbsPolyglotManager& manager);
 
-// The cache folder, once the built-in English file is there as
+// The cache folder given, once the built-in English file is there as
 // "english.lng" (written when missing or different); empty when it could
 // not be written. The language folder of a program folder without any
 // language file.
-QString GetDefaultLangDir();
+QString GetDefaultLangDir(const QString& cacheFolder);
 
 // The face of menus and new fonts that the current language asks for (its
 // "font" value), or empty for the desktop's own. Set at start-up.
