@@ -2,9 +2,9 @@
 // then the program starts its foundation and stores the way the shell will,
 // lists the Bibles it found and shows one verse of the default Bible.
 
-#include "foundation/PendingInstalls.h"
-#include "foundation/ovConst.h"
-#include "foundation/ovGlobals.h"
+#include "foundation/program/PendingInstalls.h"
+#include "foundation/versification/ovConst.h"
+#include "foundation/program/ovGlobals.h"
 #include "markup/tags/Filters.h"
 #include "search/SearchBnfParser.h"
 #include "store/StartupServices.h"

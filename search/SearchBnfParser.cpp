@@ -1,8 +1,8 @@
 #include "search/SearchBnfParser.h"
 
-#include "foundation/SearchFoldings.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovSQLite3F.h"
+#include "foundation/text/SearchFoldings.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/sql/ovSQLite3F.h"
 
 #include <QChar>
 

@@ -1,7 +1,7 @@
 #include "store/TBHeadings.h"
 
-#include "foundation/TextUtils.h"
-#include "foundation/pcre5.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/text/pcre5.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "store/TBParas.h"
 
-#include "foundation/pcre5.h"
+#include "foundation/text/pcre5.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "store/TBXrefs.h"
 
-#include "foundation/MessageBoxService.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovExceptions.h"
-#include "foundation/ovMessages.h"
-#include "foundation/pcre5.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/text/pcre5.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -11,7 +11,7 @@
 
 #include "store/TSQLTable.h"
 
-#include "foundation/ovConst.h"
+#include "foundation/versification/ovConst.h"
 
 class IRegex;
 

@@ -1,7 +1,7 @@
 #include "store/TBibleHL.h"
 
-#include "foundation/TTntStringList.h"
-#include "foundation/TextUtils.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
 
 #include <sqlite3.h>
 

@@ -7,8 +7,8 @@
 
 #include "store/TSQLTable.h"
 
-#include "foundation/TTagData.h"
-#include "foundation/ovConst.h"
+#include "foundation/base/TTagData.h"
+#include "foundation/versification/ovConst.h"
 
 class TBibleHL : public TSQLTable {
 public:

@@ -1,11 +1,11 @@
 #include "store/TBibleModule.h"
 
-#include "foundation/FileIO.h"
-#include "foundation/FileUtils.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovConst.h"
-#include "foundation/ovExceptions.h"
-#include "foundation/ovGlobals.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/versification/ovConst.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/program/ovGlobals.h"
 #include "store/TBufFileStream.h"
 
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "store/TBibleProperties.h"
 
-#include "foundation/MarkupEscapes.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/TextUtils.h"
-#include "foundation/VersionsDates.h"
-#include "foundation/ovConst.h"
-#include "foundation/ovExceptions.h"
-#include "foundation/pcre5.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/text/VersionsDates.h"
+#include "foundation/versification/ovConst.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/text/pcre5.h"
 
 #include <algorithm>
 

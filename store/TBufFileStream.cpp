@@ -1,6 +1,6 @@
 #include "store/TBufFileStream.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QFile>
 

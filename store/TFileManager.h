@@ -17,7 +17,7 @@
 // reads them from its own thread (GetFilesByExt), so every operation but the
 // three list getters takes the registry's lock.
 
-#include "foundation/TObject.h"
+#include "foundation/base/TObject.h"
 
 #include <QString>
 #include <QStringList>

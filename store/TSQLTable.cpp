@@ -1,8 +1,8 @@
 #include "store/TSQLTable.h"
 
-#include "foundation/FileUtils.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovMessages.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/lang/ovMessages.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/TObject.h"
-#include "foundation/ovSQLite3.h"
+#include "foundation/base/TObject.h"
+#include "foundation/sql/ovSQLite3.h"
 
 using TSharedConnection = std::shared_ptr<sqlite3>;
 

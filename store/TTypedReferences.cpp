@@ -1,11 +1,11 @@
 #include "store/TTypedReferences.h"
 
-#include "foundation/BookNames.h"
-#include "foundation/BookPatterns.h"
-#include "foundation/SearchFoldings.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/TextUtils.h"
-#include "foundation/pcre5.h"
+#include "foundation/versification/BookNames.h"
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/text/SearchFoldings.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/text/pcre5.h"
 #include "store/TBibleModule.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 // candidates of that prefix are ordered by their entry's score (see
 // BookNameMatchScore), the best first.
 
-#include "foundation/ovConst.h"
+#include "foundation/versification/ovConst.h"
 
 #include <QString>
 #include <QStringView>

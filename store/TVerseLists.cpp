@@ -1,7 +1,7 @@
 #include "store/TVerseLists.h"
 
-#include "foundation/TextUtils.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <sqlite3.h>
 

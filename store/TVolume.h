@@ -23,8 +23,8 @@
 // GUI thread only; verse reads share the volume's pending format list, so
 // they are not re-entrant.
 
-#include "foundation/TTagData.h"
-#include "foundation/ovConst.h"
+#include "foundation/base/TTagData.h"
+#include "foundation/versification/ovConst.h"
 #include "store/TBibleProperties.h"
 
 #include <QString>

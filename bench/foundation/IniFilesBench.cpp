@@ -4,8 +4,8 @@
 // section grows). And the REGEXP filter's question per row: does the
 // pattern match this text.
 
-#include "foundation/TTntMemIniFile.h"
-#include "foundation/pcre5.h"
+#include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/text/pcre5.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Search folding over a Bible-sized text: the wide fold (warm table) and the
 // 8-bit fold through a code-page table.
 
-#include "foundation/SearchFoldings.h"
-#include "foundation/TextUtils.h"
+#include "foundation/text/SearchFoldings.h"
+#include "foundation/text/TextUtils.h"
 
 #include <benchmark/benchmark.h>
 

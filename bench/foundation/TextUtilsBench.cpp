@@ -1,7 +1,7 @@
 // UTF-8 <-> UTF-16 over a Bible-sized text, against a plain copy of the same
 // bytes as the floor.
 
-#include "foundation/TextUtils.h"
+#include "foundation/text/TextUtils.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // characters: the text comes in its 200-character stretches, each beginning
 // with its reference, as a caller hands the detector one candidate at a time.
 
-#include "foundation/BookPatterns.h"
-#include "foundation/TbsPolyglotManager.h"
-#include "foundation/VerseRefDetection.h"
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/refs/VerseRefDetection.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // versification, and the parsing of the dotted reference texts that
 // settings, links and files store.
 
-#include "foundation/ovConst.h"
+#include "foundation/versification/ovConst.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // Bible's worth of verses (31 102 rows of UTF-16 text), as the book search
 // runs it over module content.
 
-#include "foundation/ovSQLite3.h"
+#include "foundation/sql/ovSQLite3.h"
 #include "search/SearchBnfParser.h"
 
 #include <benchmark/benchmark.h>

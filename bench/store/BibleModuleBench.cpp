@@ -4,7 +4,7 @@
 
 #include "store/TBibleModule.h"
 
-#include "foundation/FileIO.h"
+#include "foundation/base/FileIO.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // the text's tags), the warm open over current indexes, and every verse read
 // through the volume.
 
-#include "foundation/ovGlobals.h"
+#include "foundation/program/ovGlobals.h"
 #include "store/TBibleModule.h"
 #include "store/TVolume.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/ui/AppMessageBoxHandler.h"
 
-#include "foundation/MessageBoxService.h"
+#include "foundation/system/MessageBoxService.h"
 
 #include <QApplication>
 #include <QKeyEvent>

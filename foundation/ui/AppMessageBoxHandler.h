@@ -1,6 +1,6 @@
 #pragma once
 // The program's message boxes on screen: a QMessageBox for each request of
-// the message-box service (foundation/MessageBoxService.h), with the buttons,
+// the message-box service (foundation/system/MessageBoxService.h), with the buttons,
 // icon and default button its Windows flags ask for, the answer as the
 // Windows button code, and IDTIMEOUT when its time-out ends it first. Escape
 // and the window's close answer Cancel, or OK in a box with OK alone; a box

@@ -1,6 +1,6 @@
 #include "foundation/ui/CustomColorSet.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 #include "foundation/ui/SystemColors.h"
 
 #include <QHelpEvent>

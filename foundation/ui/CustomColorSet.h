@@ -3,7 +3,7 @@
 // colour and tells its owner. Each kind of set says which colour and name a
 // cell has; the standard palette of the colour button is one of them.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 #include <QString>
 #include <QWidgetAction>

@@ -1,9 +1,9 @@
 #include "foundation/ui/FormUtils.h"
 
-#include "foundation/TTntCustomIniFile.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/TextUtils.h"
-#include "foundation/VersionsDates.h"
+#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/text/VersionsDates.h"
 #include "foundation/ui/PolyglotWidgetAdapters.h"
 
 #include <QApplication>

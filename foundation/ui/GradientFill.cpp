@@ -1,6 +1,6 @@
 #include "foundation/ui/GradientFill.h"
 
-#include "foundation/VersionsDates.h"
+#include "foundation/text/VersionsDates.h"
 #include "foundation/ui/SystemColors.h"
 
 #include <QPainter>

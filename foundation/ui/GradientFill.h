@@ -1,7 +1,7 @@
 #pragma once
 // The two-colour gradient fill of welcome pages, dialog headers and popups.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 class QPainter;
 class QRect;

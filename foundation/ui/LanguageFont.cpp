@@ -1,6 +1,6 @@
 #include "foundation/ui/LanguageFont.h"
 
-#include "foundation/ovMessages.h"
+#include "foundation/lang/ovMessages.h"
 
 #include <QApplication>
 #include <QFont>

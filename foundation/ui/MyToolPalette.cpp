@@ -1,6 +1,6 @@
 #include "foundation/ui/MyToolPalette.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QEvent>
 #include <QFontMetrics>

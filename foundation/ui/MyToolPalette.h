@@ -7,7 +7,7 @@
 // reports the clicked caption, its object and its index. TMyColorSet shows
 // the 16 highlight colours, or a caller's list of colours.
 
-#include "foundation/TTntStringList.h"
+#include "foundation/text/TTntStringList.h"
 #include "foundation/ui/CustomColorSet.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "foundation/ui/PolyglotWidgetAdapters.h"
 
-#include "foundation/PolyglotProperties.h"
+#include "foundation/lang/PolyglotProperties.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>

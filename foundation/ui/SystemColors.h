@@ -1,9 +1,9 @@
 #pragma once
 // System colours on screen: the stored colour values become QColor here, and
-// the system colours of foundation/ovColors.h resolve through the
+// the system colours of foundation/base/ovColors.h resolve through the
 // application's palette once InstallPaletteColorResolver has run.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 class QColor;
 

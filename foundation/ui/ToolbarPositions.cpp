@@ -1,6 +1,6 @@
 #include "foundation/ui/ToolbarPositions.h"
 
-#include "foundation/TTntCustomIniFile.h"
+#include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/ui/FormUtils.h"
 
 #include <QDockWidget>

@@ -1,6 +1,6 @@
 #include "foundation/ui/ovColorButton.h"
 
-#include "foundation/TTntStringList.h"
+#include "foundation/text/TTntStringList.h"
 #include "foundation/ui/CustomColorSet.h"
 #include "foundation/ui/SystemColors.h"
 

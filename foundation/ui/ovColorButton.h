@@ -4,7 +4,7 @@
 // palette and "Other...", which opens the colour dialog that all colour
 // buttons share.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 #include <QToolButton>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "foundation/ui/ovFontUtils.h"
 
-#include "foundation/TTntStringList.h"
+#include "foundation/text/TTntStringList.h"
 
 #include <QByteArray>
 #include <QFont>

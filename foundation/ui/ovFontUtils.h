@@ -5,7 +5,7 @@
 // the font's 'name' table, so that names written in modules and settings
 // match whatever language the desktop runs in.
 
-#include "foundation/TObject.h"
+#include "foundation/base/TObject.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "foundation/ui/ovForms.h"
 
-#include "foundation/TbsPolyglotTranslator.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
 
 #include <QAbstractButton>
 #include <QApplication>

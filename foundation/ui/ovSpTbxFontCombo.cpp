@@ -1,6 +1,6 @@
 #include "foundation/ui/ovSpTbxFontCombo.h"
 
-#include "foundation/TTntStringList.h"
+#include "foundation/text/TTntStringList.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/ovFontUtils.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"

@@ -4,8 +4,8 @@
 // each drawn in its own face, under up to ten recently chosen fonts. Typing
 // completes font names; Enter or a click in the list chooses.
 
-#include "foundation/TObject.h"
-#include "foundation/TTntStringList.h"
+#include "foundation/base/TObject.h"
+#include "foundation/text/TTntStringList.h"
 
 #include <QLineEdit>
 #include <QStyledItemDelegate>

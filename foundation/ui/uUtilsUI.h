@@ -1,7 +1,7 @@
 #pragma once
 // The program utilities that work on widgets: the counted redraw lock and
 // the drop-down width of a combo box. The rest of Utils is in
-// foundation/uUtils.h.
+// foundation/program/uUtils.h.
 
 class QComboBox;
 class QWidget;

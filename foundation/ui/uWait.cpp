@@ -1,7 +1,7 @@
 #include "foundation/ui/uWait.h"
 
-#include "foundation/TbsPolyglotManager.h"
-#include "foundation/TbsPolyglotTranslator.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/ovForms.h"
 

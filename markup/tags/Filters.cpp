@@ -1,7 +1,7 @@
 #include "markup/tags/Filters.h"
 
-#include "foundation/TextUtils.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovExceptions.h"
 #include "markup/tags/TFacade.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "markup/tags/HtmlFmt.h"
 
-#include "foundation/TextUtils.h"
+#include "foundation/text/TextUtils.h"
 
 #include <QString>
 

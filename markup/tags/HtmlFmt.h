@@ -10,7 +10,7 @@
 // Positions count plain characters (the text without its tags) from 0: bytes
 // of 8-bit text, UTF-16 code units of wide text. A range is [StartPos, EndPos).
 
-#include "foundation/TTagData.h"
+#include "foundation/base/TTagData.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "platform/richtext/RVDocument.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 

@@ -1,7 +1,7 @@
 #include "platform/richtext/RVNativeFormat.h"
 
-#include "foundation/TextUtils.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/base/ovExceptions.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"

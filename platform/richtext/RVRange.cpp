@@ -1,6 +1,6 @@
 #include "platform/richtext/RVRange.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 #include "platform/richtext/RVDocument.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 #include "platform/richtext/RVRtfReader.h"
 
-#include "foundation/MarkupEscapes.h"
-#include "foundation/TextUtils.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"

@@ -1,6 +1,6 @@
 #include "platform/richtext/RVStyle.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QHashFunctions>
 #include <algorithm>

@@ -4,7 +4,7 @@
 // the name and the Standard flag is equal; the readers reuse an equal style
 // and append a new one (not standard) only when there is none.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 #include <QString>
 #include <cstddef>

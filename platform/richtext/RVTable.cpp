@@ -1,6 +1,6 @@
 #include "platform/richtext/RVTable.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <algorithm>
 

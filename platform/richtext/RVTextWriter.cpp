@@ -1,6 +1,6 @@
 #include "platform/richtext/RVTextWriter.h"
 
-#include "foundation/TextUtils.h"
+#include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVTable.h"

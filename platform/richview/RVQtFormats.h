@@ -3,7 +3,7 @@
 // its formats to items and styles, and the conversions between the style
 // sheet's styles and Qt's text formats.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 
 #include <QTextFormat>
 

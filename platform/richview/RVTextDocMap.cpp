@@ -1,6 +1,6 @@
 #include "platform/richview/RVTextDocMap.h"
 
-#include "foundation/TextUtils.h"
+#include "foundation/text/TextUtils.h"
 #include "foundation/ui/SystemColors.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"

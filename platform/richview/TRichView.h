@@ -12,7 +12,7 @@
 // Events are single handlers (the desktop program's event slots): a caller
 // may read one, put its own in and restore the old one later.
 
-#include "foundation/ovColors.h"
+#include "foundation/base/ovColors.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVStyle.h"
 

@@ -1,8 +1,8 @@
 #include "platform/richview/ovRVALocalize2.h"
 
-#include "foundation/TbsCorePolyglot.h"
-#include "foundation/TextUtils.h"
-#include "foundation/ovMessages.h"
+#include "foundation/lang/TbsCorePolyglot.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/lang/ovMessages.h"
 
 #include <QByteArray>
 #include <string>

@@ -1,5 +1,5 @@
-#include "foundation/MessageBoxService.h"
-#include "foundation/ovMessages.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/ui/AppMessageBoxHandler.h"
 
 #include <QAbstractButton>

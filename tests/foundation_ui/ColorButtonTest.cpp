@@ -1,4 +1,4 @@
-#include "foundation/TTntStringList.h"
+#include "foundation/text/TTntStringList.h"
 #include "foundation/ui/CustomColorSet.h"
 #include "foundation/ui/ovColorButton.h"
 

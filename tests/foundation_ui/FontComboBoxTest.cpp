@@ -1,4 +1,4 @@
-#include "foundation/TTntStringList.h"
+#include "foundation/text/TTntStringList.h"
 #include "foundation/ui/ovFontUtils.h"
 #include "foundation/ui/ovSpTbxFontCombo.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"

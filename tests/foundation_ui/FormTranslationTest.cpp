@@ -1,7 +1,7 @@
-#include "foundation/TbsCorePolyglot.h"
-#include "foundation/TbsPolyglotManager.h"
-#include "foundation/TbsPolyglotTranslator.h"
-#include "foundation/ovMessages.h"
+#include "foundation/lang/TbsCorePolyglot.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/ui/PolyglotWidgetAdapters.h"
 
 #include <QCheckBox>

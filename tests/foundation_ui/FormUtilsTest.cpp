@@ -1,4 +1,4 @@
-#include "foundation/TTntMemIniFile.h"
+#include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
 

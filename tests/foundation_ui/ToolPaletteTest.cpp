@@ -1,4 +1,4 @@
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 #include "foundation/ui/MyToolPalette.h"
 
 #include <QFontMetricsF>

@@ -1,5 +1,5 @@
-#include "foundation/TTntMemIniFile.h"
-#include "foundation/TTntStringList.h"
+#include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/text/TTntStringList.h"
 #include "foundation/ui/ToolbarPositions.h"
 
 #include <QGuiApplication>

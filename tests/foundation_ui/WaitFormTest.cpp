@@ -1,5 +1,5 @@
-#include "foundation/TbsPolyglotManager.h"
-#include "foundation/ovMessages.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "foundation/ui/ovForms.h"
 #include "foundation/ui/uWait.h"

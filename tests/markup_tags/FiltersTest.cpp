@@ -1,6 +1,6 @@
 #include "markup/tags/Filters.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <gtest/gtest.h>
 

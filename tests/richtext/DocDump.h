@@ -2,7 +2,7 @@
 // A readable one-line-per-item description of a document part, cells
 // included, for comparing documents in tests.
 
-#include "foundation/TextUtils.h"
+#include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/TextUtils.h"
+#include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"

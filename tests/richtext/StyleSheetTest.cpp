@@ -1,4 +1,4 @@
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"

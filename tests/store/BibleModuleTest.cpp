@@ -1,10 +1,10 @@
 #include "store/TBibleModule.h"
 
-#include "foundation/FileIO.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/base/ovExceptions.h"
 #include "store/TBufFileStream.h"
 #include "store/TVolume.h"
-#include "tests/foundation/ProgramFixture.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 

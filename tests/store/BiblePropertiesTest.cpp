@@ -1,6 +1,6 @@
 #include "store/TBibleProperties.h"
 
-#include "foundation/ovExceptions.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <gtest/gtest.h>
 

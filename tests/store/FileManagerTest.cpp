@@ -1,9 +1,9 @@
 #include "store/TFileManager.h"
 
-#include "foundation/TTntMemIniFileEx.h"
-#include "foundation/TTntStringList.h"
-#include "foundation/XdgFolders.h"
-#include "foundation/ovMessages.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/system/XdgFolders.h"
+#include "foundation/lang/ovMessages.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 // Shared by the store tests: a temporary folder per test, schema and row
 // readers, and a message-box recorder.
 
-#include "foundation/MessageBoxService.h"
-#include "foundation/ovExceptions.h"
-#include "foundation/ovSQLite3.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/sql/ovSQLite3.h"
 
 #include <gtest/gtest.h>
 

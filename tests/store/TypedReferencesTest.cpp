@@ -1,9 +1,9 @@
 #include "store/TTypedReferences.h"
 
-#include "foundation/BookNames.h"
-#include "foundation/TTntStringList.h"
+#include "foundation/versification/BookNames.h"
+#include "foundation/text/TTntStringList.h"
 #include "store/TBibleModule.h"
-#include "tests/foundation/ProgramFixture.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "store/TVerseLists.h"
 
-#include "foundation/ovConst.h"
+#include "foundation/versification/ovConst.h"
 
 #include "StoreTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "store/TVolumeManager.h"
 
-#include "foundation/TTntMemIniFileEx.h"
-#include "foundation/ovMessages.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/ovMessages.h"
 #include "store/TBHeadings.h"
 #include "store/TDraggedVerses.h"
 #include "tests/store/VolumeTestSupport.h"

@@ -1,7 +1,7 @@
 #include "store/TVolume.h"
 
-#include "foundation/TTntMemIniFileEx.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/base/ovExceptions.h"
 #include "markup/tags/HtmlFmt.h"
 #include "store/TBHeadings.h"
 #include "store/TBParas.h"

@@ -3,14 +3,14 @@
 // manager: a portable program folder with its globals started, Bible texts
 // written into it, and fakes of the keyboard and the start-up services.
 
-#include "foundation/FileIO.h"
+#include "foundation/base/FileIO.h"
 #include "store/KeyboardState.h"
 #include "store/StartupServices.h"
 #include "store/TBibleModule.h"
 #include "store/TFileManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
-#include "tests/foundation/ProgramFixture.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <QDir>
 

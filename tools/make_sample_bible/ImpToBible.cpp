@@ -1,6 +1,6 @@
 #include "ImpToBible.h"
 
-#include "foundation/ovConst.h"
+#include "foundation/versification/ovConst.h"
 
 #include <stdexcept>
 

@@ -7,8 +7,8 @@
 
 #include "ImpToBible.h"
 
-#include "foundation/FileIO.h"
-#include "foundation/ovExceptions.h"
+#include "foundation/base/FileIO.h"
+#include "foundation/base/ovExceptions.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,3 +1,0 @@
-#include "foundation/TObject.h"
-
-TObject::~TObject() = default;

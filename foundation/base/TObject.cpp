@@ -1,0 +1,3 @@
+#include "foundation/base/TObject.h"
+
+TObject::~TObject() = default;

@@ -1,6 +1,0 @@
-#include "foundation/ovNTSecurity.h"
-
-bool GrantEveryoneAccess(const QString& path) {
-    Q_UNUSED(path);
-    return false;
-}

@@ -1,0 +1,132 @@
+#include "foundation/program/PendingInstalls.h"
+
+#include "tests/support/ProgramFixture.h"
+#include "foundation/text/TTntStringList.h"
+
+#include <QFile>
+
+namespace {
+
+// Warnings of the code under test, kept for the assertions.
+QStringList& Warnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+class PendingInstalls : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        Warnings().clear();
+        previousLogger =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg)
+                    Warnings().append(text);
+            });
+        Start();
+        extraction = GlobalUtils::GetTempFolder() + QStringLiteral("ovinstmod_%1/").arg(getpid());
+        QDir(extraction).removeRecursively();
+    }
+    void TearDown() override {
+        qInstallMessageHandler(previousLogger);
+        QDir(extraction).removeRecursively();
+        ProgramFixture::TearDown();
+    }
+    static void Queue(const QStringList& lines) {
+        TTntStringList list;
+        for (const QString& line : lines)
+            list.Add(line);
+        list.SaveToFile(PendingInstallsFileName(), TTntTextEncoding::Utf16LE);
+    }
+    static QStringList Queued() {
+        TTntStringList list;
+        list.LoadFromFile(PendingInstallsFileName());
+        QStringList out;
+        for (int i = 0; i < list.Count(); ++i)
+            out.append(list[i]);
+        return out;
+    }
+
+    QString extraction;
+    QtMessageHandler previousLogger = nullptr;
+};
+
+TEST_F(PendingInstalls, QueueIsCompletedWithinTheAllowedFolders) {
+    const QString books = GetCommonDataFolder() + QStringLiteral("Books/");
+    const QString moved = books + QStringLiteral("new.ovm");
+    Write(moved, "old");
+    Write(extraction + QStringLiteral("Books/new.ovm"), "new");
+    Write(extraction + QStringLiteral("Books/other.ovm"), "other");
+    Write(Root(QStringLiteral("downloads/a.ovm")), "a");
+    // A target still in use (here: it cannot be deleted) waits.
+    const QString busy = books + QStringLiteral("busy.ovm");
+    Write(busy + QStringLiteral("/inside"), "x");
+    const QString outside = Root(QStringLiteral("elsewhere/evil.ovm"));
+    const QStringList lines = {
+        moved + u'=' + extraction + QStringLiteral("Books/new.ovm"),
+        outside + u'=' + extraction + QStringLiteral("Books/other.ovm"),
+        GetCommonDataFolder() + QStringLiteral("../../evil.ovm=") + extraction +
+            QStringLiteral("Books/other.ovm"),
+        books + QStringLiteral("a.ovm=") + Root(QStringLiteral("downloads/a.ovm")),
+        books + QStringLiteral("gone.ovm=") + extraction + QStringLiteral("Books/gone.ovm"),
+        busy + u'=' + extraction + QStringLiteral("Books/other.ovm"),
+    };
+    Queue(lines);
+    ProcessPendingModuleInstalls();
+
+    EXPECT_EQ(Read(moved), "new");
+    EXPECT_FALSE(QFileInfo::exists(extraction + QStringLiteral("Books/new.ovm")));
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_FALSE(QFileInfo::exists(books + QStringLiteral("a.ovm")));
+    EXPECT_TRUE(QFileInfo::exists(Root(QStringLiteral("downloads/a.ovm"))));
+    EXPECT_EQ(Queued(), QStringList{lines[5]});
+    ASSERT_EQ(Warnings().size(), 3) << Warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(Warnings()[0].contains(outside));
+    EXPECT_TRUE(Warnings()[2].contains(Root(QStringLiteral("downloads/a.ovm"))));
+
+    // Once the target can go, the last line completes, the queue goes, and
+    // the emptied extraction folder goes to the trash.
+    QDir(busy).removeRecursively();
+    ProcessPendingModuleInstalls();
+    EXPECT_EQ(Read(busy), "other");
+    EXPECT_FALSE(QFileInfo::exists(PendingInstallsFileName()));
+    EXPECT_FALSE(QFileInfo::exists(extraction));
+}
+
+// The extraction folder goes only when no file is left in it: emptying the
+// folder of the first file must not take the second one with it.
+TEST_F(PendingInstalls, ExtractionFolderStaysWhileFilesRemainInOtherFolders) {
+    const QString books = GetCommonDataFolder() + QStringLiteral("Books/");
+    const QString bibles = GetCommonDataFolder() + QStringLiteral("Bibles/");
+    QDir().mkpath(books);
+    QDir().mkpath(bibles);
+    Write(extraction + QStringLiteral("Books/a.ovm"), "a");
+    Write(extraction + QStringLiteral("Bibles/deep/b.ont"), "b");
+    Queue({books + QStringLiteral("a.ovm=") + extraction + QStringLiteral("Books/a.ovm"),
+           bibles + QStringLiteral("b.ont=") + extraction + QStringLiteral("Bibles/deep/b.ont")});
+    ProcessPendingModuleInstalls();
+
+    EXPECT_EQ(Read(books + QStringLiteral("a.ovm")), "a");
+    EXPECT_EQ(Read(bibles + QStringLiteral("b.ont")), "b");
+    EXPECT_FALSE(QFileInfo::exists(PendingInstallsFileName()));
+    EXPECT_FALSE(QFileInfo::exists(extraction)) << "trashed once the last file has gone";
+}
+
+TEST_F(PendingInstalls, InstallerTemporaryPaths) {
+    const QString temp = GlobalUtils::GetTempFolder();
+    const struct {
+        QString path;
+        bool expected;
+    } cases[] = {
+        {temp + QStringLiteral("ovinstmod_1/Books/a.ovm"), true},
+        {temp + QStringLiteral("ovinstmod_1"), true},
+        {temp + QStringLiteral("other/a.ovm"), false},
+        {temp + QStringLiteral("ovinstmod_1/../../a.ovm"), false},
+        {Root(QStringLiteral("ovinstmod_1/a.ovm")), false},
+        {Root(QStringLiteral("x")) + temp + QStringLiteral("ovinstmod_1/a.ovm"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsInstallTempPath(c.path), c.expected) << c.path.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+// The program utilities: finding the running instance over the instance
+// channel, restarting through the restart launcher, starting programs, the
+// status text, and reading one value of a plain INI file.
+
+#include "tests/support/ProgramFixture.h"
+
+#include "foundation/program/InstanceChannel.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/uUtils.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Probe = QStringLiteral(UTILS_PROBE);
+
+// Runs the event loop until the condition holds or the time is up.
+bool SpinUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class ProgramUtilsTest : public ProgramFixture {
+protected:
+    // The probe listening as an instance under the name.
+    std::unique_ptr<QProcess> Serve(const QString& name) {
+        auto process = std::make_unique<QProcess>();
+        process->start(Probe, {QStringLiteral("serve"), name});
+        EXPECT_TRUE(process->waitForReadyRead(10000));
+        EXPECT_EQ(process->readLine().trimmed(), "listening");
+        return process;
+    }
+    static void Stop(QProcess& process) {
+        SendInstanceRequest(process.arguments().last(), 9, {});
+        EXPECT_TRUE(process.waitForFinished(10000));
+    }
+};
+
+TEST_F(ProgramUtilsTest, SecondInstanceFindsTheFirstAndSendsItRequests) {
+    EXPECT_EQ(Utils::FindRunningInstance(), 0);
+    auto first = Serve(Utils::MainWindowClassName);
+    EXPECT_EQ(Utils::FindRunningInstance(), first->processId());
+    EXPECT_EQ(Utils::FindOtherWindowOfClass(Utils::MainWindowClassName), first->processId());
+
+    const auto echo = SendInstanceRequest(Utils::MainWindowClassName, 7, "John 3:16");
+    ASSERT_TRUE(echo);
+    EXPECT_TRUE(echo->Handled);
+    EXPECT_EQ(echo->Data, "echo:John 3:16");
+    const auto unknown = SendInstanceRequest(Utils::MainWindowClassName, 8, "x");
+    ASSERT_TRUE(unknown);
+    EXPECT_FALSE(unknown->Handled);
+
+    // A second instance cannot take the name while the first answers.
+    TInstanceServer second(Utils::MainWindowClassName);
+    EXPECT_FALSE(second.Listen());
+    Stop(*first);
+    EXPECT_EQ(Utils::FindRunningInstance(), 0);
+}
+
+TEST_F(ProgramUtilsTest, AnotherProcessFindsThisOneButThisOneDoesNotFindItself) {
+    const QString name = QStringLiteral("probe.instance");
+    TInstanceServer server(name);
+    ASSERT_TRUE(server.Listen());
+    EXPECT_EQ(Utils::FindOtherWindowOfClass(name), 0);
+
+    QProcess other;
+    other.start(Probe, {QStringLiteral("find"), name});
+    ASSERT_TRUE(SpinUntil([&] { return other.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_EQ(other.readAllStandardOutput().trimmed().toLongLong(), QCoreApplication::applicationPid());
+}
+
+TEST_F(ProgramUtilsTest, SocketLeftBehindByAGoneInstanceIsReplaced) {
+    const QString name = QStringLiteral("probe.stale");
+    const QByteArray path = QFile::encodeName(InstanceSocketPath(name));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    ASSERT_TRUE(QFileInfo::exists(InstanceSocketPath(name)));
+
+    TInstanceServer server(name);
+    EXPECT_TRUE(server.Listen());
+}
+
+// Only root can act as another user here; the socket and its folder are
+// opened to everyone, as a careless system might leave them, so that only
+// the peer check stands between the other user and the handler.
+TEST_F(ProgramUtilsTest, RequestsOfAnotherUserAreRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    const QString name = QStringLiteral("probe.users");
+    TInstanceServer server(name);
+    bool handled = false;
+    server.SetRequestHandler([&](uint32_t, const QByteArray&) -> std::optional<QByteArray> {
+        handled = true;
+        return QByteArray("yes");
+    });
+    ASSERT_TRUE(server.Listen());
+    const QByteArray path = QFile::encodeName(InstanceSocketPath(name));
+    const QString tempFolder = GlobalUtils::GetTempFolder();
+    const QByteArray folders[] = {QFile::encodeName(tempFolder),
+                                  QFile::encodeName(QFileInfo(tempFolder.chopped(1)).path())};
+    mode_t modes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        struct stat info {};
+        ASSERT_EQ(stat(folders[i].constData(), &info), 0);
+        modes[i] = info.st_mode & 07777;
+        chmod(folders[i].constData(), 0711);
+    }
+    chmod(path.constData(), 0777);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        // As "nobody": connect, send a request, and report whether any reply came.
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(10);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            _exit(11);
+        const char request[] = {0, 0, 0, 4, 0, 0, 0, 7};
+        if (write(fd, request, sizeof request) != sizeof request)
+            _exit(12);
+        char reply[16];
+        _exit(read(fd, reply, sizeof reply) > 0 ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_TRUE(SpinUntil([&] { return waitpid(child, &status, WNOHANG) == child; }));
+    for (int i = 0; i < 2; ++i)
+        chmod(folders[i].constData(), modes[i]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(handled);
+}
+
+TEST(InstanceFrames, ReaderHandsOutWholeFramesAndRefusesOversizedOnes) {
+    TFrameReader reader;
+    const QByteArray two = MakeFrame("ab") + MakeFrame("");
+    QByteArray payload;
+    reader.Append(two.left(3));
+    EXPECT_FALSE(reader.Next(payload));
+    reader.Append(two.mid(3));
+    ASSERT_TRUE(reader.Next(payload));
+    EXPECT_EQ(payload, "ab");
+    ASSERT_TRUE(reader.Next(payload));
+    EXPECT_EQ(payload, "");
+    EXPECT_FALSE(reader.Next(payload));
+
+    TFrameReader oversized;
+    oversized.Append(QByteArray::fromHex("00100001") + QByteArray(64, 'x'));
+    EXPECT_FALSE(oversized.Next(payload));
+    EXPECT_TRUE(oversized.Failed());
+}
+
+// The restart writes the launcher into the cache folder and starts it with
+// this process's id and path; once the process has ended, the launcher
+// starts the program again. Both paths hold blanks.
+TEST_F(ProgramUtilsTest, RestartBringsTheProgramBackFromAPathWithBlanks) {
+    const QString folder = Root(QStringLiteral("my programs/"));
+    QDir().mkpath(folder);
+    const QString program = folder + QStringLiteral("utils probe");
+    ASSERT_TRUE(QFile::copy(Probe, program));
+    const QString marker = Root(QStringLiteral("marker.txt"));
+    const QString dataHome = Root(QStringLiteral("data home"));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("UTILS_PROBE_MARKER"), marker);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+
+    EXPECT_TRUE(SpinUntil([&] { return Read(marker) == "first\nsecond\n"; })) << Read(marker);
+    const QFileInfo launcher(dataHome + QStringLiteral("/Orvanto/Cache/ovrestart.exe"));
+    EXPECT_TRUE(launcher.isExecutable());
+}
+
+// This test program carries no launcher resource, so the launcher cannot
+// be written: an older one left in its place must not be started.
+TEST_F(ProgramUtilsTest, RestartStartsNoLauncherItCouldNotWrite) {
+    Start();
+    const QString marker = Root(QStringLiteral("old launcher ran"));
+    const QString launcher = Utils::RestartLauncherPath();
+    Write(launcher, "#!/bin/sh\ntouch '" + marker.toStdString() + "'\n");
+    ASSERT_TRUE(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    EXPECT_FALSE(Utils::StartRestartLauncher(getpid(), Program(QStringLiteral("orvanto"))));
+    QThread::msleep(200);
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+TEST_F(ProgramUtilsTest, RunProgramSplitsTheCommandLineAndWaitsWhenAsked) {
+    const QString folder = Root(QStringLiteral("two words/"));
+    QDir().mkpath(folder);
+    const QString program = folder + QStringLiteral("utils probe");
+    ASSERT_TRUE(QFile::copy(Probe, program));
+    const QString target = Root(QStringLiteral("touched file.txt"));
+
+    EXPECT_TRUE(Utils::run_program(u'"' + program + QStringLiteral("\" touch \"") + target + u'"', true, true, true));
+    EXPECT_EQ(Read(target), "touched\n");
+    EXPECT_FALSE(Utils::run_program(Root(QStringLiteral("missing program")), false, true, true));
+    EXPECT_FALSE(Utils::run_program(QString(), false, false, false));
+}
+
+class RecordingReceiver : public Utils::IStatusTextReceiver {
+public:
+    void ShowStatusText(const QString& text) override { calls << text; }
+    void RestoreStatusText() override { calls << QStringLiteral("<restore>"); }
+    QStringList calls;
+};
+
+TEST(StatusText, ShownAtOnceAndRestoredAfterTheQueuedEvents) {
+    Utils::ShowStatusText(QStringLiteral("before the main window"));
+    Utils::RestoreStatusText();
+    RecordingReceiver receiver;
+    Utils::SetStatusTextReceiver(&receiver);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(receiver.calls.isEmpty());
+
+    Utils::RestoreStatusText();
+    Utils::ShowStatusText(QStringLiteral("Indexing…"));
+    EXPECT_EQ(receiver.calls, QStringList{QStringLiteral("Indexing…")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.calls, (QStringList{QStringLiteral("Indexing…"), QStringLiteral("<restore>")}));
+
+    // A receiver gone before the queued restore arrives is not called.
+    Utils::RestoreStatusText();
+    Utils::SetStatusTextReceiver(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.calls.size(), 2);
+}
+
+TEST(ReadIniFileValue, ReadsTheKeyOfItsSectionOnly) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plain.ini"));
+    WriteFileAtomically(file, "\xEF\xBB\xBF# comment\r\n[a]\r\nx=1\r\n  Path = C:\\\r\n temp \r\n"
+                              "long=one\\\ntwo\\\nthree\nafter=4\n[b]\ny=2\n#y=3\n[a]\nz=5\n");
+    const struct {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"a", "x", "1"},
+        {"A", "X", "1"},               // names without regard to case
+        {"a", "y", "default"},         // another section's key
+        {"b", "y", "2"},
+        {"a", "path", "C:temp"},       // the backslash removed, the next line appended
+        {"a", "long", "onetwothree"},  // going on while each line ends in one
+        {"a", "after", "4"},
+        {"a", "z", "default"},         // the first section of the name ends the search
+        {"c", "x", "default"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utils::ReadIniFileValue(file, c.section, c.key, "default"), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(Utils::ReadIniFileValue(dir.filePath(QStringLiteral("missing.ini")), "a", "x", "d"), "d");
+}
+
+TEST(CodePageToLCID, KnownCodePagesAndTheUserLocaleForOthers) {
+    const std::pair<int, int> cases[] = {{874, 1054}, {936, 2052}, {1250, 1029}, {1253, 1032}, {1258, 1066}};
+    for (const auto& [codePage, lcid] : cases)
+        EXPECT_EQ(Utils::CodePageToLCID(codePage), lcid) << codePage;
+    EXPECT_EQ(Utils::CodePageToLCID(65001), GetUserDefaultLangID());
+}
+
+TEST(ColorLuminance, ReadOnTheScaleItIsWrittenOn) {
+    EXPECT_EQ(Utils::GetColorLuminance(RGB(255, 255, 255)), 240);
+    EXPECT_EQ(Utils::GetColorLuminance(RGB(255, 0, 0)), 120);
+    for (const TColor color : {RGB(200, 40, 10), RGB(30, 60, 90), clBtnFace})
+        EXPECT_EQ(Utils::GetColorLuminance(Utils::SetColorLuminance(color, 200)), 200) << color;
+}
+
+} // namespace
