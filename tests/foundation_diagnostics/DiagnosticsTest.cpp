@@ -224,6 +224,21 @@ TEST_F(CrashReports, NoSecondQuestionWhileOneIsOpen) {
     EXPECT_EQ(asked, 1);
 }
 
+// The settings go at shutdown, the reporter stays: later reports are
+// written, and nothing reads the freed settings.
+TEST_F(CrashReports, AfterShutdownReportsAreWrittenWithoutTheSettings) {
+    StartWith("auto.send.bug.report=1\r\nauto.send.bug.report.details=1\r\n");
+    const QString file = GetCacheFolder() + QStringLiteral("errors.log");
+    FinalizeGlobals();
+    TCrashReport report(QStringLiteral("Access violation"));
+    bool handled = false;
+    CrashReportHandler(report, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(report.FileName(), file);
+    EXPECT_TRUE(report.Fields().empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
 // The process dies as it would have; the report is on disk first.
 class FatalErrors : public ::testing::Test {
 protected:

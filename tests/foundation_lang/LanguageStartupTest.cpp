@@ -65,3 +65,23 @@ TEST_F(LanguageStartup, TheStoredLanguageWithItsFontNamesAndSeparator) {
     GetPolyglotManager()->SetCurrentLang(QStringLiteral("english"));
     EXPECT_EQ(BookInfos(1).DefaultName, QStringLiteral("Genesis"));
 }
+
+TEST_F(LanguageStartup, EveryChangeOfLanguageReadsThePatternLanguagesAgain) {
+    Write(Program(QStringLiteral("english.lng")), "[_main_]\nlangid=1033\n[Books]\nrc_bk_alias1_1='Genesis'\n");
+    Write(Program(QStringLiteral("deutsch.lng")), "[_main_]\nname='Deutsch'\n[Search.Patterns]\n1.Mose|1\n");
+    Write(Program(QStringLiteral("config.ini")), "\xEF\xBB\xBF[general]\nlang=Deutsch\nvref.languages=current\n");
+    Write(Program(QStringLiteral("compact")), "");
+    Start();
+    EXPECT_EQ(GlobalUtils::MatchBookName(u"1Mo", BookPatterns(), 2), 1);
+    const struct {
+        const char* languages;
+        int book; // of "1Mo" once English is the language
+    } cases[] = {{"Deutsch", 1}, {"current", -1}};
+    for (const auto& c : cases) {
+        GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("vref.languages"),
+                                    QString::fromLatin1(c.languages));
+        GetPolyglotManager()->SetCurrentLang(QStringLiteral("Deutsch"));
+        GetPolyglotManager()->SetCurrentLang(QStringLiteral("english"));
+        EXPECT_EQ(GlobalUtils::MatchBookName(u"1Mo", BookPatterns(), 2), c.book) << c.languages;
+    }
+}
