@@ -3,10 +3,11 @@
 
 #include "search/SearchBnfParser.h"
 
+#include "foundation/lang/ovMessages.h"
+#include "foundation/sql/ovSQLite3F.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/SearchFoldings.h"
 #include "foundation/text/TextUtils.h"
-#include "foundation/lang/ovMessages.h"
 #include "foundation/text/pcre5.h"
 
 #include <QChar>

@@ -1,10 +1,10 @@
 #include "store/TBXrefs.h"
 
-#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/system/DebugLog.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TextUtils.h"
-#include "foundation/base/ovExceptions.h"
-#include "foundation/lang/ovMessages.h"
 #include "foundation/text/pcre5.h"
 
 #include <QFileInfo>

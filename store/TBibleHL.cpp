@@ -1,6 +1,6 @@
 #include "store/TBibleHL.h"
 
-#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
 

@@ -1,9 +1,9 @@
 #include "store/TSQLTable.h"
 
-#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/system/DebugLog.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/system/FileUtils.h"
 #include "foundation/text/TextUtils.h"
-#include "foundation/lang/ovMessages.h"
 
 #include <QFileInfo>
 

@@ -1,13 +1,13 @@
 #include "store/TTypedReferences.h"
 
-#include "foundation/versification/BookNames.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/lang/BookPatterns.h"
-#include "foundation/diagnostics/DebugLog.h"
 #include "foundation/text/SearchFoldings.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
-#include "foundation/base/ovExceptions.h"
 #include "foundation/text/pcre5.h"
+#include "foundation/versification/BookNames.h"
 #include "store/TBibleModule.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "store/TVerseLists.h"
 
-#include "foundation/text/TextUtils.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/text/TextUtils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "store/TVolume.h"
 
-#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/base/FileIO.h"
 #include "foundation/system/FileUtils.h"
 #include "foundation/text/SearchFoldings.h"

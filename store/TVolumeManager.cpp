@@ -1,6 +1,6 @@
 #include "store/TVolumeManager.h"
 
-#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/text/TTntStringList.h"

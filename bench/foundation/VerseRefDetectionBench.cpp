@@ -3,7 +3,8 @@
 // with its reference, as a caller hands the detector one candidate at a time.
 
 #include "EnglishBookNames.h"
-
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/refs/VerseRefDetection.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "foundation/ui/FormUtils.h"
 
-#include "foundation/diagnostics/DebugLog.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"

@@ -1,0 +1,225 @@
+#include "foundation/program/InstanceChannel.h"
+
+#include "foundation/system/DebugLog.h"
+#include "foundation/system/FileUtils.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QtEndian>
+#include <mutex>
+#include <set>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A connection that has not sent a whole request by then is dropped.
+constexpr int ServerIdleMs = 10000;
+
+std::mutex& OwnNamesLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::multiset<QString>& OwnNames() {
+    static std::multiset<QString> names;
+    return names;
+}
+
+QByteArray UInt32Bytes(uint32_t value) {
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+QString InstanceSocketPath(const QString& name) {
+    return GlobalUtils::GetTempFolder() + name;
+}
+
+bool PeerIsThisUser(intptr_t socketDescriptor) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (socketDescriptor < 0 ||
+        getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        length != sizeof credentials)
+        return false;
+    return credentials.uid == geteuid();
+}
+
+// --- Frames -------------------------------------------------------------------
+
+void TFrameReader::Append(const QByteArray& bytes) {
+    if (!FFailed)
+        FBuffer += bytes;
+}
+
+bool TFrameReader::Next(QByteArray& payload) {
+    if (FFailed || FBuffer.size() < 4)
+        return false;
+    const uint32_t length = qFromBigEndian<uint32_t>(FBuffer.constData());
+    if (length > uint32_t(MaxInstanceFrameLength)) {
+        FFailed = true;
+        FBuffer.clear();
+        return false;
+    }
+    if (FBuffer.size() - 4 < qsizetype(length))
+        return false;
+    payload = FBuffer.mid(4, qsizetype(length));
+    FBuffer.remove(0, 4 + qsizetype(length));
+    return true;
+}
+
+QByteArray MakeFrame(const QByteArray& payload) {
+    return UInt32Bytes(uint32_t(payload.size())) + payload;
+}
+
+// --- Server -------------------------------------------------------------------
+
+struct TInstanceServer::Impl {
+    QString name;
+    std::unique_ptr<QLocalServer> server;
+    TInstanceRequestHandler handler;
+    int lock = -1;
+
+    void Accept() {
+        while (QLocalSocket* socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (!PeerIsThisUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            QTimer::singleShot(ServerIdleMs, socket, [socket] { socket->abort(); });
+            auto reader = std::make_shared<TFrameReader>();
+            QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                             [this, socket, reader] { Read(*socket, *reader); });
+        }
+    }
+
+    void Read(QLocalSocket& socket, TFrameReader& reader) {
+        reader.Append(socket.readAll());
+        QByteArray request;
+        while (reader.Next(request)) {
+            if (request.size() < 4) {
+                socket.abort();
+                return;
+            }
+            const uint32_t kind = qFromBigEndian<uint32_t>(request.constData());
+            const std::optional<QByteArray> reply = Answer(kind, request.mid(4));
+            socket.write(MakeFrame((reply ? QByteArray(1, '\1') + *reply : QByteArray(1, '\0'))));
+        }
+        if (reader.Failed())
+            socket.abort();
+    }
+
+    std::optional<QByteArray> Answer(uint32_t kind, const QByteArray& data) {
+        if (kind == InstanceRequestIdentify)
+            return QByteArray::number(QCoreApplication::applicationPid());
+        if (!handler)
+            return std::nullopt;
+        try {
+            return handler(kind, data);
+        } catch (const std::exception&) {
+            // The other instance hears that the request failed.
+            DebugLogCaught(QStringLiteral("Instance request ") + QString::number(kind) +
+                           QStringLiteral(" failed"));
+            return std::nullopt;
+        }
+    }
+};
+
+TInstanceServer::TInstanceServer(QString name) : d(std::make_unique<Impl>()) {
+    d->name = std::move(name);
+}
+
+TInstanceServer::~TInstanceServer() {
+    if (d->lock < 0)
+        return;
+    d->server.reset();
+    close(d->lock);
+    std::lock_guard guard(OwnNamesLock());
+    OwnNames().erase(OwnNames().find(d->name));
+}
+
+bool TInstanceServer::Listen() {
+    if (IsListening())
+        return true;
+    // The lock beside the socket belongs to the listening instance while it
+    // lives (the system drops it with the process), so a socket without it
+    // was left behind and is replaced.
+    const QString path = InstanceSocketPath(d->name);
+    const int lock = open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0)
+        return false;
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        close(lock);
+        return false;
+    }
+    QLocalServer::removeServer(path);
+    d->server = std::make_unique<QLocalServer>();
+    d->server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!d->server->listen(path)) {
+        d->server.reset();
+        close(lock);
+        return false;
+    }
+    d->lock = lock;
+    QObject::connect(d->server.get(), &QLocalServer::newConnection, d->server.get(), [impl = d.get()] { impl->Accept(); });
+    std::lock_guard guard(OwnNamesLock());
+    OwnNames().insert(d->name);
+    return true;
+}
+
+bool TInstanceServer::IsListening() const {
+    return d->server && d->server->isListening();
+}
+
+void TInstanceServer::SetRequestHandler(TInstanceRequestHandler handler) {
+    d->handler = std::move(handler);
+}
+
+// --- Client -------------------------------------------------------------------
+
+std::optional<TInstanceReply> SendInstanceRequest(const QString& name, uint32_t kind, const QByteArray& data,
+                                                  int timeoutMs) {
+    QLocalSocket socket;
+    socket.connectToServer(InstanceSocketPath(name));
+    if (!socket.waitForConnected(timeoutMs) || !PeerIsThisUser(socket.socketDescriptor()))
+        return std::nullopt;
+    socket.write(MakeFrame(UInt32Bytes(kind) + data));
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(timeoutMs))
+            return std::nullopt;
+    TFrameReader reader;
+    QByteArray reply;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!reader.Next(reply)) {
+        if (reader.Failed() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return std::nullopt;
+        reader.Append(socket.readAll());
+    }
+    if (reply.isEmpty())
+        return std::nullopt;
+    return TInstanceReply{reply[0] == '\1', reply.mid(1)};
+}
+
+int64_t InstanceProcessId(const QString& name) {
+    const std::optional<TInstanceReply> reply = SendInstanceRequest(name, InstanceRequestIdentify, {});
+    if (!reply || !reply->Handled)
+        return 0;
+    bool ok = false;
+    const qint64 pid = reply->Data.toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+bool IsOwnInstanceName(const QString& name) {
+    std::lock_guard guard(OwnNamesLock());
+    return OwnNames().count(name) > 0;
+}

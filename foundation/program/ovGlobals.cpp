@@ -1,0 +1,628 @@
+#include "foundation/base/ProcessInfo.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/diagnostics/CrashReporter.h"
+#include "foundation/system/DebugLog.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/LanguageStartup.h"
+#include "foundation/program/KeyStore.h"
+#include "foundation/program/LibraryPaths.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/sql/MkSqLite3Api.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/system/XdgFolders.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+const QLatin1String General("general");
+const QLatin1String ProductFolder("Orvanto/");
+
+// --- Globals ------------------------------------------------------------------
+
+struct GlobalsState {
+    std::mutex lock; // the fields below; never held while calling out
+    bool initCalled = false;
+    bool finalizeCalled = false;
+    QString programFolder;
+    bool portable = false;
+    bool configExisted = false;
+    bool firstRun = false;
+    uint32_t startTick = 0;
+    std::unique_ptr<TTntMemIniFileEx> config;
+    // Folders, kept after the first call.
+    QString userAppDataFolder;
+    QString cacheFolder;
+    QString backgroundsFolder;
+    QString commonDataFolder;
+    QString templatesFolder;
+};
+
+GlobalsState& State() {
+    static GlobalsState state;
+    return state;
+}
+
+std::atomic<TTntMemIniFileEx*> ConfigObject{nullptr};
+std::atomic<bool> NoBible{true};
+
+void ForgetFolders(GlobalsState& g) {
+    g.userAppDataFolder.clear();
+    g.cacheFolder.clear();
+    g.backgroundsFolder.clear();
+    g.commonDataFolder.clear();
+    g.templatesFolder.clear();
+}
+
+QString FolderOfPath(const QString& path) {
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+bool IsFolder(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// The folder kept in the field, worked out on the first call.
+template <typename Compute>
+QString Kept(QString GlobalsState::*field, Compute compute) {
+    GlobalsState& g = State();
+    {
+        std::lock_guard guard(g.lock);
+        if (!(g.*field).isEmpty())
+            return g.*field;
+    }
+    const QString value = compute();
+    std::lock_guard guard(g.lock);
+    if ((g.*field).isEmpty())
+        g.*field = value;
+    return g.*field;
+}
+
+// The user's folder: the roaming one when it exists or when neither exists,
+// the local one when only that exists.
+QString ChooseUserAppDataFolder() {
+    const QString roamingBase = Xdg::ConfigHome(), localBase = Xdg::StateHome();
+    const QString roaming = roamingBase.isEmpty() ? QString() : roamingBase + ProductFolder;
+    const QString local = localBase.isEmpty() ? QString() : localBase + ProductFolder;
+    if (!roaming.isEmpty() && (IsFolder(roaming) || !IsFolder(local)))
+        return roaming;
+    if (IsFolder(local))
+        return local;
+    return roaming;
+}
+
+QString CommonDataFolderFor(bool portable) {
+    if (portable)
+        return ProgramFolder();
+    const QString common = Xdg::DataHome();
+    return common.isEmpty() ? ProgramFolder() : common + ProductFolder;
+}
+
+// A folder of shipped files ("Templates", "Backgrounds"): the shared data
+// folder's; for an installed copy without one, the first the system's data
+// folders hold.
+QString ShippedFolder(const QString& name) {
+    const QString own = GetCommonDataFolder() + name + u'/';
+    if (IsPortable() || IsFolder(own))
+        return own;
+    for (const QString& folder : Xdg::DataDirs())
+        if (IsFolder(folder + ProductFolder + name))
+            return folder + ProductFolder + name + u'/';
+    return own;
+}
+
+bool DecidePortable() {
+    const QString folder = ProgramFolder();
+    const bool wanted = QFileInfo::exists(folder + QLatin1String("compact")) ||
+                        GlobalUtils::ParamIndex(QStringLiteral("-compact")) > 0;
+    return wanted && !GlobalUtils::IsFolderReadOnly(folder);
+}
+
+void SeedFirstRun(TTntMemIniFileEx& ini, const QString& templatePath) {
+    ini.WriteBool(General, QStringLiteral("ver.3"), true);
+    try {
+        ini.UpdateFile();
+    } catch (const std::exception&) {
+        DebugLogCaught(ini.FileName() + QStringLiteral(" not saved"));
+    }
+    MergeIniDefaults(ini.FileName(), templatePath);
+    try {
+        ini.SetFileName(ini.FileName(), true);
+    } catch (const std::exception&) {
+        // What is in memory stays.
+        DebugLogCaught(ini.FileName() + QStringLiteral(" not read again"));
+    }
+}
+
+// Opens the settings file with the first-run seeding; the settings object
+// is published at once so that later steps can read it.
+void OpenSettings(bool portable) {
+    GlobalsState& g = State();
+    std::unique_ptr<TTntMemIniFileEx> config;
+    bool existed = false, firstRun = false;
+    const QString path = ConfigFilePath();
+    existed = QFileInfo::exists(path);
+    if (portable) {
+        config = OpenConfigFile(path);
+        firstRun = !config->ReadBool(General, QStringLiteral("ver.3"), false);
+    } else {
+        if (existed)
+            config = OpenConfigFile(path);
+        firstRun = !config || !config->ReadBool(General, QStringLiteral("ver.3"), false);
+        if (firstRun) {
+            try {
+                CopyFolderFiles(GetTemplatesFolder() + QLatin1String("*.*"), GetUserDataFolder(), false);
+            } catch (const std::exception&) {
+                DebugLogCaught(QStringLiteral("Templates not copied"));
+            }
+        }
+        if (!config)
+            config = OpenConfigFile(path);
+    }
+    if (firstRun)
+        SeedFirstRun(*config, GetTemplatesFolder() + ConfigFileName());
+    std::lock_guard guard(g.lock);
+    g.configExisted = existed;
+    g.firstRun = firstRun;
+    g.config = std::move(config);
+    ConfigObject = g.config.get();
+}
+
+void StartCrashReporter(TTntMemIniFileEx& ini) {
+    if (ini.ReadBool(General, QStringLiteral("auto.send.bug.report"), false)) {
+        CrashReporter::SetAutoSend(true);
+        CrashReporter::SetMailFrom(ini.ReadString(General, QStringLiteral("contact.email"), QString()));
+    }
+    const QString reportFile = GetCacheFolder() + QLatin1String("errors.log");
+    CrashReporter::Install(reportFile);
+    SetCrashReportFileName(reportFile);
+    SetCrashReportSettings(&ini);
+    CrashReporter::RegisterExceptionHandler(CrashReportHandler);
+}
+
+void StartDebugMode(TTntMemIniFileEx& ini) {
+    SetDebugMode(ini.ReadBool(General, QStringLiteral("debug"), false));
+    if (DebugMode())
+        ShowMessageBox(
+            QStringLiteral("Running in debug mode. Speed is extremely low. Debug info is written in "
+                           "ov.debug.log (temp folder)"),
+            MB_OK);
+    DebugLog(QStringLiteral("Starting program..."));
+}
+
+void StartSqlite() {
+    const QString path = GetSqliteDllPath();
+    DebugLog(QStringLiteral("Trying to load sqlite3 dll") + path);
+    DebugLog(QStringLiteral("SQLITE3 dll locaton: %1").arg(path));
+    Sqlite3SetLibraryPath(path);
+    DebugLog(QStringLiteral("Loading sqlite3 dll..."));
+}
+
+// The languages whose book names are recognised ([general]
+// "vref.languages"), asked again at every change of language.
+std::string BookNameLanguages() {
+    return WideToUTF8(ConfigReadString(QStringLiteral("vref.languages"), QString(), QString()));
+}
+
+void FreeSettingsObject() {
+    GlobalsState& g = State();
+    std::unique_ptr<TTntMemIniFileEx> config;
+    SetCrashReportSettings(nullptr);
+    {
+        std::lock_guard guard(g.lock);
+        ConfigObject = nullptr;
+        config = std::move(g.config);
+    }
+}
+
+} // namespace
+
+// --- Start-up state -------------------------------------------------------------
+
+QString ProgramFolder() {
+    GlobalsState& g = State();
+    std::lock_guard guard(g.lock);
+    if (g.programFolder.isEmpty())
+        g.programFolder = FolderOfPath(RunningExecutable());
+    return g.programFolder;
+}
+
+QString ConfigFileName() {
+    return QStringLiteral("config.ini");
+}
+
+bool IsPortable() {
+    GlobalsState& g = State();
+    std::lock_guard guard(g.lock);
+    return g.portable;
+}
+
+bool ConfigExisted() {
+    GlobalsState& g = State();
+    std::lock_guard guard(g.lock);
+    return g.configExisted;
+}
+
+bool FirstRun() {
+    GlobalsState& g = State();
+    std::lock_guard guard(g.lock);
+    return g.firstRun;
+}
+
+bool NoBibleFound() {
+    return NoBible;
+}
+
+void SetNoBibleFound(bool value) {
+    NoBible = value;
+}
+
+uint32_t StartTickCount() {
+    GlobalsState& g = State();
+    std::lock_guard guard(g.lock);
+    return g.startTick;
+}
+
+// --- The settings object ----------------------------------------------------------
+
+TTntMemIniFileEx* GetConfigIni() {
+    return ConfigObject;
+}
+
+namespace {
+
+QString SectionOrGeneral(const QString& section) {
+    return section.isEmpty() ? QString(General) : section;
+}
+
+} // namespace
+
+QString ConfigReadString(const QString& key, const QString& section, const QString& defaultValue) {
+    TTntMemIniFileEx* ini = GetConfigIni();
+    return ini ? ini->ReadString(SectionOrGeneral(section), key, defaultValue) : defaultValue;
+}
+
+int ConfigReadInteger(const QString& key, const QString& section, int defaultValue) {
+    TTntMemIniFileEx* ini = GetConfigIni();
+    return ini ? ini->ReadInteger(SectionOrGeneral(section), key, defaultValue) : defaultValue;
+}
+
+bool ConfigReadBool(const QString& key, const QString& section, bool defaultValue) {
+    TTntMemIniFileEx* ini = GetConfigIni();
+    return ini ? ini->ReadBool(SectionOrGeneral(section), key, defaultValue) : defaultValue;
+}
+
+std::unique_ptr<TTntMemIniFileEx> OpenConfigFile(const QString& path) {
+    QString message;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return std::make_unique<TTntMemIniFileEx>(path);
+        } catch (const EFOpenError& e) {
+            message = e.Message();
+        }
+        if (attempt == 11)
+            break;
+        Sleep(100);
+    }
+    ShowMessageBox(QStringLiteral("Failed to read ini file: \"%1\":\r\n%2").arg(path, message), MB_OK);
+    throw EFOpenError(message);
+}
+
+void MergeIniDefaults(const QString& targetPath, const QString& templatePath) {
+    try {
+        if (!QFileInfo::exists(targetPath) || !QFileInfo::exists(templatePath))
+            return;
+        TTntMemIniFile target(targetPath);
+        TTntMemIniFile defaults(templatePath);
+        TTntStringList sections;
+        defaults.ReadSections(sections);
+        for (int i = 0; i < sections.Count(); ++i) {
+            const QString& section = sections[i];
+            if (!target.SectionExists(section))
+                target.AddSection(section);
+            TTntStringList lines;
+            defaults.ReadSectionValues(section, lines);
+            for (int j = 0; j < lines.Count(); ++j) {
+                const qsizetype eq = lines[j].indexOf(u'=');
+                if (eq < 0)
+                    continue;
+                const QString key = lines[j].left(eq);
+                if (!target.ValueExists(section, key))
+                    target.WriteString(section, key, lines[j].mid(eq + 1));
+            }
+        }
+        target.UpdateFile();
+    } catch (const std::exception&) {
+        DebugLogCaught(targetPath + QStringLiteral(" not merged with its defaults"));
+    }
+}
+
+void SeedBookTabLayouts(TTntCustomIniFile& ini) {
+    static const struct {
+        const char* section;
+        int order;
+        std::initializer_list<const char*> kinds;
+    } layouts[] = {
+        {"BTL.rc_All_modules", 1, {"btl.dct", "btl.cmt", "btl.book", "btl.media"}},
+        {"BTL.rc_Dictionaries", 2, {"btl.dct"}},
+        {"BTL.rc_Commentaries", 3, {"btl.cmt"}},
+        {"BTL.rc_Books", 4, {"btl.book"}},
+        // The same order as the books, as it always was.
+        {"BTL.rc_Maps_and_Graphics", 4, {"btl.media"}},
+        {"BTL.rc_Reading_Plans", 5, {"btl.plan"}},
+    };
+    for (const auto& layout : layouts) {
+        const QString section = QString::fromLatin1(layout.section);
+        if (ini.ReadBool(General, section + QLatin1String(".deleted"), false))
+            continue;
+        if (!ini.SectionExists(section)) {
+            for (const char* key : {"btl.virtual", "btl.order.alpha", "visible"})
+                ini.WriteInteger(section, QString::fromLatin1(key), 1);
+            ini.WriteInteger(section, QStringLiteral("order"), layout.order);
+            for (const char* key : layout.kinds)
+                ini.WriteInteger(section, QString::fromLatin1(key), 1);
+        }
+        // Reading plans joined the all-modules layout later: it always shows them.
+        if (section == QLatin1String("BTL.rc_All_modules") && ini.SectionExists(section))
+            ini.WriteInteger(section, QStringLiteral("btl.plan"), 1);
+    }
+}
+
+void SaveConfigOnExit() {
+    TTntMemIniFileEx* ini = GetConfigIni();
+    if (!ini || GlobalUtils::ParamIndex(QStringLiteral("-exit")) > 0 || NoBibleFound() ||
+        !ini->ReadBool(General, QStringLiteral("main.shown"), false))
+        return;
+    QString message;
+    for (int attempt = 1; attempt <= 9; ++attempt) {
+        try {
+            ini->UpdateFile();
+            return;
+        } catch (const std::exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        Sleep(100);
+    }
+    ShowMessageBox(QStringLiteral("Failed to update the configuration file (config.ini): ") + message, MB_OK);
+}
+
+// --- Folders ------------------------------------------------------------------
+
+QString GetProgramFolder() {
+    return ProgramFolder();
+}
+
+QString GetUserAppDataFolder(bool create) {
+    const QString folder = Kept(&GlobalsState::userAppDataFolder, ChooseUserAppDataFolder);
+    if (create && !folder.isEmpty())
+        ForceFolder(folder);
+    return folder;
+}
+
+QString GetUserDataFolder() {
+    return IsPortable() ? ProgramFolder() : GetUserAppDataFolder(true);
+}
+
+QString GetCommonDataFolder() {
+    return Kept(&GlobalsState::commonDataFolder,
+                []() -> QString { return CommonDataFolderFor(IsPortable()); });
+}
+
+QString GetCacheFolder() {
+    return Kept(&GlobalsState::cacheFolder,
+                []() -> QString { return GetCommonDataFolder() + QLatin1String("Cache/"); });
+}
+
+QString GetBackgroundsFolder() {
+    return Kept(&GlobalsState::backgroundsFolder,
+                []() -> QString { return ShippedFolder(QStringLiteral("Backgrounds")); });
+}
+
+QString GetTemplatesFolder() {
+    return Kept(&GlobalsState::templatesFolder,
+                []() -> QString { return ShippedFolder(QStringLiteral("Templates")); });
+}
+
+void CreateCacheFolders(bool portable) {
+    ForceFolder(CommonDataFolderFor(portable) + QLatin1String("Cache/"));
+    if (!portable) {
+        const QString user = GetUserAppDataFolder(true);
+        if (!user.isEmpty())
+            ForceFolder(user);
+    }
+}
+
+void ForceFolder(const QString& path) {
+    if (path.isEmpty())
+        throw EFileError("Unable to create directory");
+    if (!QFileInfo(path).isDir())
+        QDir().mkpath(path);
+}
+
+QString ConfigFilePath() {
+    return (IsPortable() ? ProgramFolder() : GetUserAppDataFolder(true)) + ConfigFileName();
+}
+
+// --- Cache file names -------------------------------------------------------
+
+QString CacheNameHash(QStringView text) {
+    int64_t h = 1;
+    double previous = 1;
+    for (const QChar ch : text) {
+        const double c = ch.unicode();
+        if (previous != 0) {
+            const double step = std::nearbyint(double(h % 1000000000) * c / previous);
+            // Wraps like the 64-bit integer it always was.
+            h = int64_t(uint64_t(h) + uint64_t(int64_t(step)));
+        }
+        previous = c;
+    }
+    return QString::number(h);
+}
+
+QString MakeCacheFileName(const QString& source, const QString& suffix) {
+    QString hashed = source;
+    const QString expanded = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
+    const QString programFolder = ProgramFolder();
+    // Paths are case-sensitive: another case is another folder.
+    if (!programFolder.isEmpty() && expanded.startsWith(programFolder))
+        hashed = expanded.mid(programFolder.size());
+    return GetCacheFolder() + QFileInfo(source).fileName() + u'.' + CacheNameHash(hashed) + suffix;
+}
+
+QString GetCacheFileName(const QString& source, const QString& suffix) {
+    const QString target = MakeCacheFileName(source, suffix);
+    const QString prepared = GetCacheFolder() + QFileInfo(source).fileName() + QLatin1String(".pre") + suffix;
+    if (QFileInfo::exists(prepared) && (!QFileInfo::exists(target) || QFile::remove(target)))
+        QFile::rename(prepared, target);
+    return target;
+}
+
+void DeleteCacheFilesOf(const QString& source, const QString& keep) {
+    const QString name = QFileInfo(source).fileName();
+    if (name.isEmpty())
+        return;
+    // Only this source's files: a same-named file in another folder has
+    // another hash, and its caches are its own.
+    const QString own = QFileInfo(MakeCacheFileName(source, QString())).fileName();
+    const QString prepared = name + QLatin1String(".pre.");
+    auto isOwn = [&](const QString& entry) {
+        return entry == own || entry.startsWith(own + u'.') || entry.startsWith(prepared);
+    };
+    const QDir cache(GetCacheFolder());
+    for (const QString& entry : cache.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (isOwn(entry) && (keep.isEmpty() || cache.filePath(entry) != QDir::cleanPath(keep)))
+            QFile::remove(cache.filePath(entry));
+}
+
+bool IsInstalledCopy() {
+    if (!IsPortable())
+        return true;
+    for (const TRegistryRoot root : {TRegistryRoot::LocalMachine, TRegistryRoot::CurrentUser})
+        if (!KeyStore::ReadString(root, QStringLiteral("Software\\Orvanto"), QStringLiteral("Dir")).isEmpty())
+            return true;
+    return false;
+}
+
+// --- Start-up and shutdown --------------------------------------------------
+
+void InitGlobals(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QString executable = RunningExecutable();
+    if (executable.isEmpty() && !arguments.isEmpty())
+        executable = QFileInfo(arguments.first()).absoluteFilePath();
+    InitGlobals(executable, arguments);
+}
+
+void InitGlobals(const QString& executablePath, const QStringList& arguments) {
+    GlobalsState& g = State();
+    {
+        std::lock_guard guard(g.lock);
+        if (g.initCalled)
+            return;
+        g.initCalled = true;
+        g.finalizeCalled = false;
+        g.programFolder = FolderOfPath(executablePath);
+        g.startTick = GetTickCount();
+        g.portable = false;
+        ForgetFolders(g);
+    }
+    GlobalUtils::SetCommandLine(arguments);
+
+    const bool portable = DecidePortable();
+    {
+        std::lock_guard guard(g.lock);
+        g.portable = portable;
+        ForgetFolders(g);
+    }
+    CreateCacheFolders(portable);
+
+    OpenSettings(portable);
+    TTntMemIniFileEx& ini = *GetConfigIni();
+
+    StartCrashReporter(ini);
+    SeedBookTabLayouts(ini);
+    StartDebugMode(ini);
+
+    ini.WriteString(General, QStringLiteral("lang"),
+                    LanguageStartup::CreateTranslationManager(
+                        ProgramFolder(), ini.ReadString(General, QStringLiteral("lang"), QString())));
+    DebugLog(QStringLiteral("Initialize translation manager..."));
+    LanguageStartup::EnsureLanguageFolder(GetCacheFolder());
+    LanguageStartup::SetMenuFont(ProgramFolder());
+    LanguageStartup::ApplyBookNames(BookNameLanguages,
+                                    MakeCacheFileName(QStringLiteral("book.patterns"), QStringLiteral(".dat")));
+
+    StartSqlite();
+
+    LanguageStartup::SetVerseSpanSeparator(
+        ini.ReadString(General, QStringLiteral("verse.span.separator"), QStringLiteral("-")));
+}
+
+void FinalizeGlobals() {
+    GlobalsState& g = State();
+    {
+        std::lock_guard guard(g.lock);
+        if (!g.initCalled || g.finalizeCalled)
+            return;
+        g.finalizeCalled = true;
+    }
+    try {
+        LanguageStartup::FreeLanguageGlobals();
+    } catch (...) {
+        DebugLogCaught(QStringLiteral("Languages not freed"));
+    }
+    try {
+        SaveConfigOnExit();
+    } catch (...) {
+        DebugLogCaught(QStringLiteral("Settings not saved on exit"));
+    }
+    // The handler reads the settings, which go now; the reporter itself
+    // stays to the end of the process.
+    CrashReporter::UnregisterExceptionHandlers();
+    FreeSettingsObject();
+    try {
+        LanguageStartup::FreeEnglishMessages();
+    } catch (...) {
+        DebugLogCaught(QStringLiteral("English messages not freed"));
+    }
+    ForgetLibraryPaths();
+    std::lock_guard guard(g.lock);
+    ForgetFolders(g);
+}
+
+void ResetGlobals() {
+    CrashReporter::UnregisterExceptionHandlers();
+    CrashReporter::Uninstall();
+    ResetCrashReportHandler();
+    SetCrashReportFileName(QString());
+    try {
+        LanguageStartup::FreeLanguageGlobals();
+        LanguageStartup::FreeEnglishMessages();
+    } catch (...) {
+        DebugLogCaught(QStringLiteral("Languages not freed"));
+    }
+    FreeSettingsObject();
+    ResetDebugLog();
+    ForgetLibraryPaths();
+    NoBible = true;
+    GlobalsState& g = State();
+    std::lock_guard guard(g.lock);
+    g.initCalled = false;
+    g.finalizeCalled = false;
+    g.programFolder.clear();
+    g.portable = false;
+    g.configExisted = false;
+    g.firstRun = false;
+    g.startTick = 0;
+    ForgetFolders(g);
+}

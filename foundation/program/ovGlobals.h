@@ -1,0 +1,134 @@
+#pragma once
+// The program's process-wide ground: where its folders lie (installed or
+// portable), the settings object over "config.ini" with its typed readers,
+// the names of cache files, and the start-up and shutdown of the foundation
+// (InitGlobals first thing in main, FinalizeGlobals at exit).
+//
+// Folders (each with a trailing "/"):
+//   portable   everything beside the executable: settings and the user's
+//              files in the program folder, "Cache/", "Backgrounds/" and
+//              "Templates/" below it.
+//   installed  per user, in the XDG folders: the user's files and
+//              config.ini in $XDG_CONFIG_HOME/Orvanto/ ($XDG_STATE_HOME/
+//              Orvanto/ when only that exists); the shared data folder (the
+//              installer's target, "Cache/", "Backgrounds/", "Templates/")
+//              in $XDG_DATA_HOME/Orvanto/. The shipped "Templates/" and
+//              "Backgrounds/" are also looked up under $XDG_DATA_DIRS.
+// The variables are read when a folder is first asked for, so tests point
+// them at temporary folders and call ResetGlobals between runs.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <cstdint>
+#include <memory>
+
+class TTntCustomIniFile;
+class TTntMemIniFileEx;
+
+// --- Start-up state ---------------------------------------------------------
+
+// The executable's folder with a trailing "/"; fixed by InitGlobals (before
+// it, the folder of the running executable).
+QString ProgramFolder();
+// "config.ini".
+QString ConfigFileName();
+// Settings and caches lie beside the executable.
+bool IsPortable();
+// The settings file existed before start-up.
+bool ConfigExisted();
+// The settings file lacked the first-run marker [general] "ver.3".
+bool FirstRun();
+// True from the start until the volume manager knows a Bible text; while it
+// is true nothing is saved at exit.
+bool NoBibleFound();
+void SetNoBibleFound(bool value);
+// The tick count taken when InitGlobals began.
+uint32_t StartTickCount();
+
+// --- The settings object ----------------------------------------------------
+
+// The one settings object; null only before InitGlobals created it and
+// after FinalizeGlobals freed it. Guarded: any thread may use it.
+TTntMemIniFileEx* GetConfigIni();
+// Key before section; an empty section means "general". Without a settings
+// object they answer the default.
+QString ConfigReadString(const QString& key, const QString& section, const QString& defaultValue);
+int ConfigReadInteger(const QString& key, const QString& section, int defaultValue);
+bool ConfigReadBool(const QString& key, const QString& section, bool defaultValue);
+
+// Opens the settings file, retrying while it cannot be opened (another
+// instance writing it): up to 11 attempts 100 ms apart. Then shows
+// "Failed to read ini file: ..." and throws EFOpenError with the last error.
+std::unique_ptr<TTntMemIniFileEx> OpenConfigFile(const QString& path);
+// Adds to the target every section and key of the template that the target
+// lacks, never changing an existing value, and saves the target. Only when
+// both files exist; every error is ignored.
+void MergeIniDefaults(const QString& targetPath, const QString& templatePath);
+// Writes the default book-tab layouts the settings lack (see the .cpp);
+// nothing is saved here.
+void SeedBookTabLayouts(TTntCustomIniFile& ini);
+// The save at exit: skipped after "-exit", while NoBibleFound, or unless
+// [general] "main.shown" is set; otherwise up to 9 attempts 100 ms apart,
+// then "Failed to update the configuration file (config.ini): " + error.
+void SaveConfigOnExit();
+
+// --- Folders ----------------------------------------------------------------
+
+QString GetProgramFolder();
+// The per-user application folder; create makes it when missing.
+QString GetUserAppDataFolder(bool create);
+// The user's own files, config.ini included.
+QString GetUserDataFolder();
+QString GetCacheFolder();
+QString GetBackgroundsFolder();
+// The shared data folder: the installer's target.
+QString GetCommonDataFolder();
+// Where a first run takes its "config.ini" and other default files from.
+QString GetTemplatesFolder();
+// Makes the cache folder (and, installed, the user's folder).
+void CreateCacheFolders(bool portable);
+// Creates the folder and its parents when it is not a folder yet; an empty
+// path throws EFileError "Unable to create directory".
+void ForceFolder(const QString& path);
+// The settings file: the program folder's (portable) or the user's.
+QString ConfigFilePath();
+
+// --- Cache file names -------------------------------------------------------
+
+// The decimal hash that cache names carry.
+QString CacheNameHash(QStringView text);
+// Cache folder + the source's file name + "." + hash + suffix (the suffix
+// brings its dot, ".idx"). A source under the program folder is hashed by
+// its path relative to that folder, so a moved portable copy keeps its
+// cache names.
+QString MakeCacheFileName(const QString& source, const QString& suffix);
+// MakeCacheFileName, adopting a prepared copy (cache folder + file name +
+// ".pre" + suffix) when there is one.
+QString GetCacheFileName(const QString& source, const QString& suffix);
+// Deletes the source's cache files (the name of MakeCacheFileName with any
+// suffix) and its prepared copies, except the file kept (a full path), when
+// one is given. A same-named source elsewhere keeps its files.
+void DeleteCacheFilesOf(const QString& source, const QString& keep = QString());
+
+// True unless the copy is portable and the key store has no "Dir" under
+// "Software\Orvanto" (machine-wide first, then the user's).
+bool IsInstalledCopy();
+
+// --- Start-up and shutdown --------------------------------------------------
+
+// Folders and the portable decision, the settings file with its first-run
+// seeding, the crash reporter, the book-tab defaults, debug mode, the
+// language layer, the SQLite library and the verse-range separator, in
+// that order. Throws when the settings file or the SQLite library cannot be
+// had. Only the first call does anything.
+void InitGlobals(int argc, char** argv);
+// The same with the executable's path and the command line given.
+void InitGlobals(const QString& executablePath, const QStringList& arguments);
+// The language layer's globals, the exit save, the settings object, then
+// the cached library paths and folders. Only the first call after
+// InitGlobals does anything; errors are ignored.
+void FinalizeGlobals();
+// Drops everything InitGlobals set up, without saving, so that the next
+// InitGlobals starts afresh (tests).
+void ResetGlobals();
