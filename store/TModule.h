@@ -1,0 +1,295 @@
+#pragma once
+// The in-memory face of one module file: it owns the open connection and
+// the config rows, carries the identity and display fields read from them,
+// loads the topics into an id-hashed list and a tree (flat, grouped by the
+// first letters of the subjects, or parent/child), reads topic content
+// through compression and link records, and answers the devotional
+// questions of devotional books. Every module kind derives from it; the
+// kinds pass their kind to the constructor, which reads everything the
+// object needs, so a module is usable once it is made.
+//
+// Read paths answer "no data" or a default when the file cannot answer;
+// what they swallow goes to the debug log. GUI thread only.
+
+#include "foundation/base/ovColors.h"
+#include "foundation/base/ovDateTime.h"
+#include "foundation/sql/ovSQLite3.h"
+#include "store/ModuleFormat.h"
+#include "store/TObjectListHashed.h"
+#include "store/TSQLTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TModule;
+using TModules = std::vector<TModule*>;
+
+bool ModuleInArray(const TModule* module, const TModules& modules);
+// The modules without that one, in their order.
+TModules RemoveModuleFromArray(const TModule* module, const TModules& modules);
+
+// The reading found for a date: the topic (0 when none) and which reading
+// of the day it is, when the search got as far as a matching row.
+struct TDevotionMatch {
+    int TopicId = 0;
+    std::optional<TDevotionTime> Time;
+};
+
+// Grouping levels of the topic list: flat, groups by the first 1 to 3
+// characters of the subjects, and the parent/child hierarchy.
+constexpr int FlatTopicLevel = 0;
+constexpr int TopicHierarchyLevel = 4;
+
+class TModule : public TObject {
+public:
+    ~TModule() override;
+    TModule(const TModule&) = delete;
+    TModule& operator=(const TModule&) = delete;
+
+    // ---- Identity --------------------------------------------------------
+
+    TModuleKind GetModuleKind() const { return FKind; }
+    sqlite3* Connection() const { return FConnection.get(); }
+    const QString& Path() const { return FPath; }
+    const TModuleConfig& Config() const { return FConfig; }
+
+    // Config "id", else the file name without its last extension.
+    const QString& Id() const { return FId; }
+    const QString& Title() const { return FTitle; }
+    // Config "abbrev" (for a module that is not the user's own, the
+    // settings' [module:<id>] "abbrev" first); the title when empty.
+    const QString& Abbreviation() const { return FAbbreviation; }
+    const QString& Description() const { return FDescription; }
+    const std::string& About() const { return FAbout; }
+    const std::string& Toc() const { return FToc; }
+    const std::string& Lang() const { return FLang; }
+    // Of topics that name none; "rtf" when the module names none.
+    const std::string& ContentType() const { return FContentType; }
+    int VersionMajor() const { return FVersionMajor; }
+    int VersionMinor() const { return FVersionMinor; }
+    int SchemaVersion() const { return FSchemaVersion; }
+    bool IsCompressed() const { return FCompressed; }
+    bool IsSearchDataCompressed() const { return FCompressedSearchData; }
+    // A commentary, or a module that follows the Bible verse through its
+    // "rel_refs" table.
+    bool IsVerseBound() const { return FVerseBound; }
+    bool AutoDetectVerseRefs() const { return FAutoDetectVerseRefs; }
+    bool CaseSensitiveWordIndex() const { return FCaseSensitiveWordIndex; }
+    bool NoChapterFallback() const { return FNoChapterFallback; }
+    bool NoBookFallback() const { return FNoBookFallback; }
+    bool DevotionForceSync() const { return FDevotionForceSync; }
+    bool ShowHiddenTopics() const { return FShowHidden; }
+    // The file marks topics hidden ("topics_flags" with "hidden").
+    bool CanHideTopics() const { return FCanHide; }
+    bool HasDevotionTable() const { return FHasDevotionTable; }
+    // A loaded topic has a parent.
+    bool HasHierarchy() const { return FHasHierarchy; }
+
+    virtual bool IsStoredModule() const { return true; }
+    bool GetIsUserModule() const { return FUserModule; }
+    // An in-memory dictionary: the id begins "_mem_obj_" (any case).
+    bool IsMemoryModule() const;
+    // The file has an "id" row.
+    bool HasId() const;
+    bool IsBookOrDictionary() const;
+    // Closes the connection and opens the file again; when it cannot be
+    // opened, the old connection stays and the error is raised.
+    void ReopenDatabase();
+
+    // 0x00BBGGRR per kind; the window-text colour for Any.
+    TColor GetKindColor() const { return GetKindColor(FKind); }
+    static TColor GetKindColor(TModuleKind kind);
+
+    // "abbreviation - title - author (description...)", each part only when
+    // it adds something.
+    QString BuildCaption(bool withAuthor) const;
+    QString GetCaption() const { return BuildCaption(false); }
+    QString GetCaptionWithAuthor() const { return BuildCaption(true); }
+    // Labelled lines separated by CR, then the description as a block.
+    QString GetTooltipText() const;
+    QString GetAuthor() const { return GetConfigText("author"); }
+    // A config value decoded from UTF-8.
+    QString GetConfigText(std::string_view name) const { return FConfig.Text(name); }
+
+    // Replaces the config row of that name (within a nested transaction) and
+    // then the in-memory copy. False, with both unchanged, when the file
+    // cannot be written.
+    bool WriteConfigValue(const std::string& name, const std::string& value);
+
+    // ---- Topic list ------------------------------------------------------
+
+    // Loads the topics: flat, grouped by the first 1..3 characters of the
+    // subjects, or as a hierarchy when any topic has a parent (books always
+    // walk as a tree). A failure shows rc_bookview_loadtopics_err; what was
+    // loaded stays.
+    virtual void LoadTopicList(int groupingLevel);
+    void UnloadTopics();
+    bool TopicsLoaded() const { return FTopics.Count() > 0; }
+    // Loads flat when nothing is loaded; 0 when there is no topic.
+    int GetFirstTopicId();
+    int AlphaTreeLevel() const { return FLevel; }
+    // Regroups the loaded topics. Does nothing for the level in force, for
+    // the hierarchy level, and for groups of a module whose topics have
+    // parents of their own.
+    virtual void SetAlphaTreeLevel(int level);
+
+    const TObjectListHashed& Topics() const { return FTopics; }
+    const TTopic& Root() const { return FRoot; }
+    // The loaded topic of the id, or nullptr.
+    TTopic* FindTopic(int id) const { return FTopics.Find(id); }
+
+    bool IsTopicTree() const { return FLevel != FlatTopicLevel; }
+    // In a tree the children of the topic (of the root for 0; 0 for an id
+    // not loaded), else the number of loaded topics.
+    int GetChildTopicCount(int id) const;
+    // Flat: the index-th loaded topic; tree: the index-th child of the
+    // parent, or of the root for an id not loaded. 0 for an index beyond.
+    int GetChildTopicId(int parentId, int index) const;
+    bool HasChildTopics(int id) const;
+    // 0 for an id not loaded.
+    int GetParentTopicId(int id) const;
+    // True for an id not loaded.
+    bool IsGroupTopic(int id) const;
+    // The next and previous topic in list order (flat, commentaries) or tree
+    // order; 0 when there is none.
+    virtual int GetNextTopicId(int id, bool descend) const;
+    virtual int GetPrevTopicId(int id, bool descend) const;
+    // Subjects holding the text (quotes folded, accents and case ignored):
+    // those that begin with it first, then "- inline matches -" and the
+    // others. Lines that are no topic have the id 0.
+    virtual TNamedIds FindTopics(const QString& text) const;
+
+    // The subject of the topic (a commentary without loaded topics: its
+    // verse range), a message key "rc_..." shown as its message.
+    virtual QString GetTopicCaption(int id) const;
+    virtual bool TopicExists(int id) const;
+    // "select count(topic_id) from content"; 0 when it cannot be read.
+    int GetContentRowCount() const;
+
+    // ---- Content ---------------------------------------------------------
+
+    // The topic's data, passed through decompress; none when the topic has
+    // no content row or it cannot be read. With resolveLinks a link record
+    // is followed to its target's data; a chain that comes back to a topic
+    // already visited has none.
+    virtual std::optional<QByteArray> ReadTopicContent(int id, bool resolveLinks) const;
+    // The topic's content type (the module's when it names none). With
+    // resolveLinks a "meta" topic answers its target's type; a chain that
+    // comes back on itself answers "meta".
+    virtual std::string GetTopicContentType(int id, bool resolveLinks) const;
+    bool IsMetaTopic(int id) const { return GetTopicContentType(id, false) == "meta"; }
+    // The stored type, read from the file whether or not topics are loaded,
+    // is "meta"; false on any error.
+    bool IsStoredLinkTopic(int id) const;
+    // The last topic of the chain of link records that begins at the topic;
+    // the topic itself when it is no link or the chain comes back on itself.
+    int ResolveLinkTopic(int id) const;
+    // The anchor of a "meta" topic's link record, else empty.
+    virtual std::string GetTopicAnchor(int id) const;
+    // The link record in the topic's data (none when it holds no record).
+    TMetaRec GetTopicMetaRec(int id) const;
+    static bool IsMetaText(std::string_view data) { return ModuleFormat::IsMetaText(data); }
+    static TMetaRec ParseMetaRec(std::string_view text) { return ModuleFormat::ParseMetaRec(text); }
+    // A loaded topic whose content row holds data; asked once per topic.
+    bool TopicHasContent(int id);
+    // The byte count of the stored data, compressed or not.
+    int GetStoredDataSize(int id) const;
+
+    // ---- Devotions -------------------------------------------------------
+
+    // The "devotion" table has a row; asked once.
+    bool HasDevotions();
+    // "topics_flags" has the column "dev_dyna_subject"; asked once.
+    bool HasDynamicDevotionSubjects();
+    // The topic's day in 2012 (a leap year), at noon for an evening reading
+    // or one of either half; 0 when it has no devotion or no such day.
+    static TDateTime GetDevotionDate(const TTopic& topic);
+    // The days of the loaded devotional topics; a reading of every month
+    // gives its day in each month that has it.
+    std::vector<TDateTime> GetDevotionDates() const;
+    // The reading for the date's day and the present half of the day; with
+    // restrictToHalf, a reading of the other half is no answer.
+    TDevotionMatch FindDevotionTopicForDate(bool restrictToHalf, TDateTime date);
+    // "d", "MMM" and "ampm", those the record has, joined by blanks.
+    static std::string DefaultDevotionSubjectFormat(const TDevotionRec& devotion);
+
+    // The file name without its last extension.
+    static QString ModuleIdFromFileName(const QString& path);
+
+protected:
+    // Takes the connection and the config rows of the file at path and reads
+    // the fields from them.
+    TModule(TModuleKind kind, TSqlConnection connection, TModuleConfig config, const QString& path);
+
+    // For the kinds' own topic loaders.
+    TObjectListHashed& TopicList() { return FTopics; }
+    TTopic& RootTopic() { return FRoot; }
+    void SetGroupingLevel(int level) { FLevel = level; }
+
+    // A caption that is a message key becomes the message (when the
+    // language has it).
+    static QString TranslateCaption(const QString& caption);
+    // Warns once per module about a stored id that no topic may have.
+    void WarnInvalidTopicId(int id);
+
+private:
+    struct TDevotionWords {
+        QString Format; // config "devotion.subject.format"
+        QString Am;
+        QString Pm;
+    };
+
+    void LoadStoredTopics();
+    void LinkChildTopics();
+    void CreateAlphaTree2(int level);
+    void RemoveGroupTopics();
+    TDevotionWords DevotionWords() const;
+    std::string DevotionCaption(const TTopic& topic, const std::string& dynamicSubject,
+                                const TDevotionWords& words) const;
+    std::optional<QByteArray> ReadContentRow(int id) const;
+    std::string StoredContentType(int id, bool resolveLinks) const;
+    int NextTreeTopic(const TTopic* topic, bool descend) const;
+    int PrevTreeTopic(const TTopic* topic, bool descend) const;
+    void CommitQuietly();
+
+    TModuleKind FKind;
+    TSqlConnection FConnection;
+    QString FPath;
+    TModuleConfig FConfig;
+    QString FId;
+    QString FTitle;
+    QString FAbbreviation;
+    QString FDescription;
+    std::string FAbout;
+    std::string FToc;
+    std::string FLang;
+    std::string FContentType;
+    int FVersionMajor = 0;
+    int FVersionMinor = 0;
+    int FSchemaVersion = 0;
+    bool FUserModule = false;
+    bool FCompressed = false;
+    bool FCompressedSearchData = false;
+    bool FVerseBound = false;
+    bool FAutoDetectVerseRefs = false;
+    bool FCaseSensitiveWordIndex = false;
+    bool FNoChapterFallback = false;
+    bool FNoBookFallback = false;
+    bool FDevotionForceSync = false;
+    bool FShowHidden = false;
+    bool FCanHide = false;
+    bool FHasDevotionTable = false;
+    bool FHasHierarchy = false;
+    bool FInvalidIdWarned = false;
+    // 2 not yet asked, 0 yes, 1 no.
+    uint8_t FHasDevotions = 2;
+    uint8_t FHasDynamicSubjects = 2;
+
+    TObjectListHashed FTopics;
+    TTopic FRoot;
+    int FLevel = FlatTopicLevel;
+};
