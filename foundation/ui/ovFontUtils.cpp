@@ -72,6 +72,29 @@ QString EnglishFamilyName(const QString& face) {
     return EnglishFamilyNameFromTable(raw.fontTable("name"));
 }
 
+bool HasSymbolCmap(const QByteArray& table) {
+    if (table.size() < 4)
+        return false;
+    const int count = BigEndian16(table, 2);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype record = 4 + qsizetype(i) * 8;
+        if (record + 8 > table.size())
+            break;
+        const quint32 offset = (quint32(BigEndian16(table, record + 4)) << 16) | BigEndian16(table, record + 6);
+        if (BigEndian16(table, record) == 3 && BigEndian16(table, record + 2) == 0 && offset < quint32(table.size()))
+            return true;
+    }
+    return false;
+}
+
+bool IsSymbolFont(const QString& face) {
+    // QFont falls back to another family for an unknown name.
+    if (face.isEmpty() || !QFontDatabase::hasFamily(face))
+        return false;
+    const QRawFont raw = QRawFont::fromFont(QFont(face));
+    return raw.isValid() && HasSymbolCmap(raw.fontTable("cmap"));
+}
+
 void BuildFontList(TTntStringList& list, const QStringList& faces,
                    const std::function<QString(const QString& face)>& englishName) {
     list.Clear();

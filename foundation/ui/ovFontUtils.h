@@ -48,4 +48,14 @@ QString EnglishFamilyNameFromTable(const QByteArray& nameTable);
 // EnglishFamilyNameFromTable of the font the face resolves to.
 QString EnglishFamilyName(const QString& face);
 
+// True when an installed family has that face name (without regard to case;
+// the whole name counts, however long) and its font is a symbol font: its
+// 'cmap' table maps characters through a Windows symbol subtable (platform
+// 3, encoding 0), which is what puts a font in the symbol character set.
+bool IsSymbolFont(const QString& face);
+
+// Whether a TrueType 'cmap' table has a Windows symbol subtable. Only what
+// lies within the table is read.
+bool HasSymbolCmap(const QByteArray& cmapTable);
+
 } // namespace FontUtils

@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QTextTable>
 #include <algorithm>
+#include <vector>
 
 using namespace RVQt;
 
@@ -194,10 +195,12 @@ void TRichViewEdit::ApplyParaStyle(int paraNo) {
 
 void TRichViewEdit::InsertText(const QString& text) { TextEdit().textCursor().insertText(text); }
 
-void TRichViewEdit::InsertStringTag(const QString& text, const std::string& tag) {
+void TRichViewEdit::InsertStringTag(const QString& text, const std::string& tag, const TRVCheckpoint* checkpoint) {
     const int styleNo = CurTextStyleNo();
     TRVTextItem prototype(text, styleNo);
     prototype.Tag = tag;
+    if (checkpoint)
+        prototype.Checkpoint = *checkpoint;
     QTextCharFormat format = TextStyleFormat(Style(), styleNo);
     format.setProperty(PropItemId, Store().Add(prototype));
     if (!tag.empty())
@@ -224,6 +227,42 @@ void TRichViewEdit::SetSelectionTag(const std::string& tag) {
     QTextCharFormat format;
     format.setProperty(PropTag, QByteArray::fromStdString(tag));
     cursor.mergeCharFormat(format);
+}
+
+void TRichViewEdit::ApplyStyleConversion(const std::function<int(int styleNo)>& convert) {
+    const QTextCursor selection = TextEdit().textCursor();
+    if (!selection.hasSelection() || !convert)
+        return;
+    const int start = selection.selectionStart(), end = selection.selectionEnd();
+    struct Run {
+        int From, To, StyleNo;
+    };
+    // Collected first: changing formats while walking the fragments would
+    // split the fragments under the walk.
+    std::vector<Run> runs;
+    QTextDocument* doc = TextEdit().document();
+    for (QTextBlock block = doc->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(fragment.position(), start);
+            const int to = std::min(fragment.position() + fragment.length(), end);
+            const QTextCharFormat format = fragment.charFormat();
+            if (from >= to || !format.hasProperty(PropTextStyle) || format.isImageFormat()
+                || format.objectType() != QTextFormat::NoObject)
+                continue;
+            const int oldStyle = format.intProperty(PropTextStyle);
+            const int newStyle = convert(oldStyle);
+            if (newStyle != oldStyle && newStyle >= 0 && newStyle < Style().TextStyleCount())
+                runs.push_back({from, to, newStyle});
+        }
+    }
+    for (const Run& run : runs) {
+        QTextCursor cursor(doc);
+        cursor.setPosition(run.From);
+        cursor.setPosition(run.To, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(TextStyleFormat(Style(), run.StyleNo));
+    }
 }
 
 void TRichViewEdit::BeginUndoGroup() {

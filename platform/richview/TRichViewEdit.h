@@ -10,6 +10,7 @@
 #include "platform/richview/TRichView.h"
 
 #include <QTextCursor>
+#include <functional>
 #include <string>
 
 class TRichViewEdit : public TRichView, public TRVLinearEditor {
@@ -43,15 +44,20 @@ public:
     // The paragraph style for every paragraph the selection touches.
     void ApplyParaStyle(int paraNo);
     // Inserts text at the caret, replacing the selection: in the format at
-    // the caret, or as a new item of the current text style with a tag.
+    // the caret, or as a new item of the current text style with a tag (and
+    // a copy of the checkpoint when one is given).
     void InsertText(const QString& text);
-    void InsertStringTag(const QString& text, const std::string& tag);
+    void InsertStringTag(const QString& text, const std::string& tag, const TRVCheckpoint* checkpoint = nullptr);
     // Inserts a document part (its styles must be of this sheet) at the
     // caret, replacing the selection.
     void InsertDocument(TRVDocument& part);
     void DeleteSelection();
     // Gives the selected text items the tag (setting or removing a link).
     void SetSelectionTag(const std::string& tag);
+    // Gives every piece of selected text the style that convert answers for
+    // its style (a style of the sheet; any other answer leaves the piece as
+    // it is); tags, checkpoints and names stay.
+    void ApplyStyleConversion(const std::function<int(int styleNo)>& convert);
 
     // Pastes the clipboard's content at the caret, replacing the selection.
     void Paste();

@@ -1,42 +1,14 @@
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/ovFontUtils.h"
+#include "tests/foundation_ui/TestFont.h"
 
 #include <QByteArray>
+#include <QFontDatabase>
 #include <QStringList>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
-
-// A 'name' table: header, then records (platform, encoding, language, name
-// id, and the string), strings stored after the records in UTF-16BE.
-struct TNameRecord {
-    int Platform, Encoding, Language, NameId;
-    QString Text;
-};
-
-void Put16(QByteArray& data, int value) {
-    data.append(char((value >> 8) & 0xFF));
-    data.append(char(value & 0xFF));
-}
-
-QByteArray NameTable(const std::vector<TNameRecord>& records) {
-    QByteArray strings;
-    QByteArray table;
-    Put16(table, 0);
-    Put16(table, int(records.size()));
-    Put16(table, 6 + 12 * int(records.size()));
-    for (const auto& r : records) {
-        Put16(table, r.Platform);
-        Put16(table, r.Encoding);
-        Put16(table, r.Language);
-        Put16(table, r.NameId);
-        Put16(table, int(r.Text.size() * 2));
-        Put16(table, int(strings.size()));
-        for (QChar c : r.Text)
-            Put16(strings, c.unicode());
-    }
-    return table + strings;
-}
 
 QString Entry(const TTntStringList& list, int i) {
     const auto* data = dynamic_cast<const TFontData*>(list.Objects(i));
@@ -89,6 +61,7 @@ TEST(FontUtils, EnglishFamilyNameFromTheNameTable) {
         {"no such record", NameTable({{3, 1, 1041, 1, QStringLiteral("Japanese")}}), QString()},
         {"shorter than a header", QByteArray("\0\0", 2), QString()},
         {"records beyond the table", NameTable({{3, 1, 1033, 1, full}}).left(10), QString()},
+        {"string beyond the table", NameTable({{3, 1, 1033, 1, full}}).chopped(2), QString()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FontUtils::EnglishFamilyNameFromTable(c.table), c.expected) << c.what;
@@ -97,6 +70,55 @@ TEST(FontUtils, EnglishFamilyNameFromTheNameTable) {
     QByteArray damaged = NameTable({{3, 1, 1033, 1, QStringLiteral("Broken")}, {3, 1, 1033, 1, full}});
     damaged[6 + 11] = char(0x7F); // the first record's string offset
     EXPECT_EQ(FontUtils::EnglishFamilyNameFromTable(damaged), full);
+}
+
+TEST(FontUtils, AFamilyWithANonAsciiNameIsListedUnderItsEnglishName) {
+    const QString local = QString::fromUtf8("\xE5\xA5\xA5\xE5\x87\xA1\xE6\x89\x98\xE9\xBB\x91\xE4\xBD\x93");
+    const QString english = QStringLiteral("Orvanto Test Sans");
+    const int id = QFontDatabase::addApplicationFontFromData(MakeTestFont({
+        {1033, 1, english},
+        {1033, 2, QStringLiteral("Regular")},
+        {2052, 1, local},
+        {2052, 2, QString::fromUtf8("\xE5\xB8\xB8\xE8\xA7\x84")},
+    }));
+    ASSERT_GE(id, 0) << "the test font is a font";
+    ASSERT_TRUE(QFontDatabase::hasFamily(local)) << "the desktop knows the family by its local name";
+
+    EXPECT_EQ(FontUtils::EnglishFamilyName(local), english);
+    TTntStringList list;
+    FontUtils::BuildFontList(list, {local, u'@' + local, QStringLiteral("DejaVu Sans")}, FontUtils::EnglishFamilyName);
+    EXPECT_EQ(Entries(list), QStringList({QStringLiteral("Default"), QStringLiteral("DejaVu Sans"),
+                                          english + QStringLiteral(" <") + local + u'>'}));
+    EXPECT_GE(FontUtils::GetFontNames().IndexOf(english), 0);
+}
+
+TEST(FontUtils, SymbolFontsHaveAWindowsSymbolCmap) {
+    const QString symbols = QStringLiteral("Orvanto Test Symbols");
+    ASSERT_GE(QFontDatabase::addApplicationFontFromData(MakeTestFont({{1033, 1, symbols}}, true)), 0);
+    ASSERT_GE(QFontDatabase::addApplicationFontFromData(MakeTestFont({{1033, 1, QStringLiteral("Orvanto Plain")}})),
+              0);
+    EXPECT_TRUE(FontUtils::IsSymbolFont(symbols));
+    EXPECT_TRUE(FontUtils::IsSymbolFont(symbols.toUpper()));
+    for (const char* face : {"Orvanto Plain", "DejaVu Sans", "No Such Font At All", ""})
+        EXPECT_FALSE(FontUtils::IsSymbolFont(QString::fromUtf8(face))) << face;
+
+    // cmap: version, count, then (platform, encoding, offset) records.
+    const auto cmap = [](std::vector<std::array<int, 3>> records, int extra) -> QByteArray {
+        QByteArray table;
+        TestFontDetail::Put16(table, 0);
+        TestFontDetail::Put16(table, int(records.size()));
+        for (const auto& r : records) {
+            TestFontDetail::Put16(table, r[0]);
+            TestFontDetail::Put16(table, r[1]);
+            TestFontDetail::Put32(table, std::uint32_t(r[2]));
+        }
+        return table + QByteArray(extra, '\0');
+    };
+    EXPECT_TRUE(FontUtils::HasSymbolCmap(cmap({{3, 1, 20}, {3, 0, 20}}, 8)));
+    EXPECT_FALSE(FontUtils::HasSymbolCmap(cmap({{3, 1, 12}, {1, 0, 12}}, 8)));
+    EXPECT_FALSE(FontUtils::HasSymbolCmap(cmap({{3, 0, 5000}}, 8))) << "a subtable beyond the table";
+    EXPECT_FALSE(FontUtils::HasSymbolCmap(cmap({{3, 1, 20}, {3, 0, 20}}, 0).left(14))) << "records beyond it";
+    EXPECT_FALSE(FontUtils::HasSymbolCmap(QByteArray("\0", 1)));
 }
 
 TEST(FontUtils, ReadsTheNameTableOfAnInstalledFont) {
