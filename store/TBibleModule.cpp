@@ -230,12 +230,17 @@ bool TBibleModule::HasVerse(int verseIndex) const {
 }
 
 void TBibleModule::OpenIndex() {
+    std::lock_guard guard(FLock);
+    OpenIndexLocked();
+}
+
+void TBibleModule::OpenIndexLocked() {
     if (FIndexOpen)
         return;
     if (FIndexPath.isEmpty())
         FIndexPath = GetCacheFileName(FTextPath, QStringLiteral(".idx"));
     if (!LoadIndex(GetFileSizeByName(FTextPath), GetFileDosDateTime(FTextPath)))
-        BuildIndex();
+        BuildIndexLocked(QString());
     OpenTextFile();
     FIndexOpen = true;
 }
@@ -272,11 +277,16 @@ bool TBibleModule::LoadIndex(int64_t textSize, int32_t textTime) {
         return false;
     FHeader = header;
     FEntries = std::move(entries);
-    FBookCached = 0;
+    FBooks.clear();
     return true;
 }
 
 void TBibleModule::BuildIndex(const QString& targetPath) {
+    std::lock_guard guard(FLock);
+    BuildIndexLocked(targetPath);
+}
+
+void TBibleModule::BuildIndexLocked(const QString& targetPath) {
     if (FOnBuild)
         FOnBuild(*this);
     CheckTextSize(FTextPath);
@@ -318,7 +328,7 @@ void TBibleModule::BuildIndex(const QString& targetPath) {
     if (target == FIndexPath) {
         FHeader = header;
         FEntries = std::move(entries);
-        FBookCached = 0;
+        FBooks.clear();
         // A text file opened before the build may have been replaced by the
         // UTF-8 rewrite.
         if (FTextFile)
@@ -335,7 +345,8 @@ void TBibleModule::OpenTextFile() {
 }
 
 std::string TBibleModule::GetTrailingProperties() {
-    OpenIndex();
+    std::lock_guard guard(FLock);
+    OpenIndexLocked();
     const TBibleIndexEntry& last = FEntries.back();
     const qint64 start = qint64(last.Offset) + last.Length + 1;
     const qint64 size = FTextFile->size();
@@ -385,12 +396,16 @@ QString TBibleModule::GetProperty(const QString& name) {
     return GlobalUtils::CodePageToWide(value, codePage);
 }
 
-const std::string& TBibleModule::LoadBook(int book) {
+const std::shared_ptr<std::string>& TBibleModule::BookLocked(int book) {
     if (book < 1 || book > BibleBookCount)
         throw ERangeError(QStringLiteral("Book %1 is outside the Bible").arg(book));
-    OpenIndex();
-    if (book == FBookCached)
-        return FBookText;
+    OpenIndexLocked();
+    const auto cached =
+        std::find_if(FBooks.begin(), FBooks.end(), [book](const TCachedBook& c) { return c.Book == book; });
+    if (cached != FBooks.end()) {
+        std::rotate(FBooks.begin(), cached, cached + 1);
+        return FBooks.front().Text;
+    }
     const int first = FirstVerseOfBook(book);
     const int last = FirstVerseOfBook(book + 1) - 1;
     if (!HasVerse(first))
@@ -398,29 +413,45 @@ const std::string& TBibleModule::LoadBook(int book) {
     const TBibleIndexEntry& from = FEntries[size_t(BookFirstLine(FHeader.Kind, first) - 1)];
     const TBibleIndexEntry& to = FEntries[size_t(BookFirstLine(FHeader.Kind, last) - 1)];
     const qint64 size = qint64(to.Offset) + to.Length - from.Offset;
-    FBookCached = 0;
-    FBookText.assign(size_t(size), '\0');
-    if (!FTextFile->seek(from.Offset) || FTextFile->read(FBookText.data(), size) != size)
+    // The buffer of the book that drops out is used again when nobody else
+    // holds it: no other thread can take a new share of it without the lock.
+    std::shared_ptr<std::string> text;
+    if (FBooks.size() >= CachedBooks) {
+        if (FBooks.back().Text.use_count() == 1)
+            text = std::move(FBooks.back().Text);
+        FBooks.pop_back();
+    }
+    if (!text)
+        text = std::make_shared<std::string>();
+    text->assign(size_t(size), '\0');
+    if (!FTextFile->seek(from.Offset) || FTextFile->read(text->data(), size) != size)
         throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FTextPath, FTextFile->errorString()));
-    FBookCached = book;
-    return FBookText;
+    FBooks.insert(FBooks.begin(), TCachedBook{book, std::move(text)});
+    return FBooks.front().Text;
 }
 
-std::string_view TBibleModule::GetVerse(int verseIndex) {
+std::shared_ptr<const std::string> TBibleModule::LoadBook(int book) {
+    std::lock_guard guard(FLock);
+    return BookLocked(book);
+}
+
+std::string TBibleModule::GetVerse(int verseIndex) {
     if (verseIndex < 1 || verseIndex > BibleVerseCount)
         throw ERangeError(QStringLiteral("Verse index %1 is outside the Bible").arg(verseIndex));
-    OpenIndex();
+    std::lock_guard guard(FLock);
+    OpenIndexLocked();
     if (!HasVerse(verseIndex))
         return {};
     const int book = GlobalUtils::BookOfVerseIndex(verseIndex);
-    const std::string& text = LoadBook(book);
+    const std::string& text = *BookLocked(book);
     const int firstLine = BookFirstLine(FHeader.Kind, FirstVerseOfBook(book));
     const TBibleIndexEntry& first = FEntries[size_t(firstLine - 1)];
     const TBibleIndexEntry& entry = FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)];
-    return std::string_view(text.data() + (entry.Offset - first.Offset), entry.Length);
+    return text.substr(entry.Offset - first.Offset, entry.Length);
 }
 
 int TBibleModule::VerseLength(int verseIndex) const {
+    std::lock_guard guard(FLock);
     if (FEntries.empty() || !HasVerse(verseIndex))
         return 0;
     return FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)].Length;

@@ -22,14 +22,21 @@
 // time within one DOS unit) and its entries lie in order inside the file;
 // anything else (stale, truncated, foreign, damaged or hostile, a prepared
 // copy included) is rebuilt.
+//
+// Threads: once the index is open (openNow, or OpenIndex before the module
+// is shared), every call may come from any thread at once, except
+// BuildIndex into the module's own index, which must not overlap other
+// calls. The text file, the lazy open and the cache of recently read books
+// are guarded by the module's lock; the index itself does not change after
+// the open.
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class QFile;
@@ -60,7 +67,8 @@ struct TBibleIndexHeader {
 
 class TBibleModule {
 public:
-    // Called once just before an index build starts.
+    // Called once just before an index build starts, under the module's
+    // lock: it must not read from the module.
     using TBuildNotification = std::function<void(TBibleModule&)>;
 
     // With openNow the index is made current and both files opened at once;
@@ -108,19 +116,33 @@ public:
     QString GetProperty(const QString& name);
 
     // The stored bytes of a whole book (1..66), line ends between verses
-    // included, read in one piece and kept until another book is loaded.
-    // ERangeError for a book outside 1..66 or not held by the file;
-    // EFileError when the text can no longer be read as indexed.
-    const std::string& LoadBook(int book);
-    // The stored bytes of a verse (1..31102, else ERangeError), valid until
-    // another book is loaded; a view with no data (nullptr) for a verse the
-    // file does not hold.
-    std::string_view GetVerse(int verseIndex);
+    // included, read in one piece. The last few books read are kept, so
+    // that readers taking turns (two panes, a search beside a view) do not
+    // read a book again for every verse; a book handed out stays valid for
+    // as long as its holder keeps it. ERangeError for a book outside 1..66
+    // or not held by the file; EFileError when the text can no longer be
+    // read as indexed.
+    std::shared_ptr<const std::string> LoadBook(int book);
+    // The stored bytes of a verse (1..31102, else ERangeError); empty for a
+    // verse the file does not hold.
+    std::string GetVerse(int verseIndex);
     // The stored length of a verse as the index gives it, without reading the
     // text; 0 for a verse the file does not hold or before the index is open.
     int VerseLength(int verseIndex) const;
 
 private:
+    // Books kept by LoadBook.
+    static constexpr size_t CachedBooks = 4;
+
+    struct TCachedBook {
+        int Book = 0;
+        std::shared_ptr<std::string> Text;
+    };
+
+    // The operations proper, run with FLock held.
+    void OpenIndexLocked();
+    void BuildIndexLocked(const QString& targetPath);
+    const std::shared_ptr<std::string>& BookLocked(int book);
     bool LoadIndex(int64_t textSize, int32_t textTime);
     void OpenTextFile();
 
@@ -132,8 +154,9 @@ private:
     std::vector<TBibleIndexEntry> FEntries; // one per verse line
     bool FIndexOpen = false;
     bool FIndexRebuilt = false;
-    int FBookCached = 0;
-    std::string FBookText;
+    // Guards the text file (its position), the open and the cached books.
+    mutable std::mutex FLock;
+    std::vector<TCachedBook> FBooks; // the most recently read first
 };
 
 // The kind of a text file by its lower-cased extension: ".ont" the whole
