@@ -277,7 +277,7 @@ bool TBibleModule::LoadIndex(int64_t textSize, int32_t textTime) {
         return false;
     FHeader = header;
     FEntries = std::move(entries);
-    FBooks.clear();
+    FBookCached = 0;
     return true;
 }
 
@@ -328,7 +328,7 @@ void TBibleModule::BuildIndexLocked(const QString& targetPath) {
     if (target == FIndexPath) {
         FHeader = header;
         FEntries = std::move(entries);
-        FBooks.clear();
+        FBookCached = 0;
         // A text file opened before the build may have been replaced by the
         // UTF-8 rewrite.
         if (FTextFile)
@@ -396,16 +396,12 @@ QString TBibleModule::GetProperty(const QString& name) {
     return GlobalUtils::CodePageToWide(value, codePage);
 }
 
-const std::shared_ptr<std::string>& TBibleModule::BookLocked(int book) {
+const TBookBytes& TBibleModule::BookLocked(int book) {
     if (book < 1 || book > BibleBookCount)
         throw ERangeError(QStringLiteral("Book %1 is outside the Bible").arg(book));
     OpenIndexLocked();
-    const auto cached =
-        std::find_if(FBooks.begin(), FBooks.end(), [book](const TCachedBook& c) { return c.Book == book; });
-    if (cached != FBooks.end()) {
-        std::rotate(FBooks.begin(), cached, cached + 1);
-        return FBooks.front().Text;
-    }
+    if (book == FBookCached)
+        return *FBookText;
     const int first = FirstVerseOfBook(book);
     const int last = FirstVerseOfBook(book + 1) - 1;
     if (!HasVerse(first))
@@ -413,26 +409,28 @@ const std::shared_ptr<std::string>& TBibleModule::BookLocked(int book) {
     const TBibleIndexEntry& from = FEntries[size_t(BookFirstLine(FHeader.Kind, first) - 1)];
     const TBibleIndexEntry& to = FEntries[size_t(BookFirstLine(FHeader.Kind, last) - 1)];
     const qint64 size = qint64(to.Offset) + to.Length - from.Offset;
-    // The buffer of the book that drops out is used again when nobody else
-    // holds it: no other thread can take a new share of it without the lock.
-    std::shared_ptr<std::string> text;
-    if (FBooks.size() >= CachedBooks) {
-        if (FBooks.back().Text.use_count() == 1)
-            text = std::move(FBooks.back().Text);
-        FBooks.pop_back();
+    FBookCached = 0;
+    // The last book's buffer is read over when nobody else holds it: no
+    // other thread can take a new share of it without the lock.
+    if (!FBookText || FBookText.use_count() > 1)
+        FBookText = std::make_shared<TBookBytes>();
+    TBookBytes& text = *FBookText;
+    if (text.FCapacity < size_t(size)) {
+        text.FData.reset();
+        text.FData = std::make_unique_for_overwrite<char[]>(size_t(size));
+        text.FCapacity = size_t(size);
     }
-    if (!text)
-        text = std::make_shared<std::string>();
-    text->assign(size_t(size), '\0');
-    if (!FTextFile->seek(from.Offset) || FTextFile->read(text->data(), size) != size)
+    text.FSize = size_t(size);
+    if (!FTextFile->seek(from.Offset) || FTextFile->read(text.FData.get(), size) != size)
         throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FTextPath, FTextFile->errorString()));
-    FBooks.insert(FBooks.begin(), TCachedBook{book, std::move(text)});
-    return FBooks.front().Text;
+    FBookCached = book;
+    return text;
 }
 
-std::shared_ptr<const std::string> TBibleModule::LoadBook(int book) {
+std::shared_ptr<const TBookBytes> TBibleModule::LoadBook(int book) {
     std::lock_guard guard(FLock);
-    return BookLocked(book);
+    BookLocked(book);
+    return FBookText;
 }
 
 std::string TBibleModule::GetVerse(int verseIndex) {
@@ -443,11 +441,11 @@ std::string TBibleModule::GetVerse(int verseIndex) {
     if (!HasVerse(verseIndex))
         return {};
     const int book = GlobalUtils::BookOfVerseIndex(verseIndex);
-    const std::string& text = *BookLocked(book);
+    const std::string_view text = BookLocked(book).Text();
     const int firstLine = BookFirstLine(FHeader.Kind, FirstVerseOfBook(book));
     const TBibleIndexEntry& first = FEntries[size_t(firstLine - 1)];
     const TBibleIndexEntry& entry = FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)];
-    return text.substr(entry.Offset - first.Offset, entry.Length);
+    return std::string(text.substr(entry.Offset - first.Offset, entry.Length));
 }
 
 int TBibleModule::VerseLength(int verseIndex) const {

@@ -26,9 +26,8 @@
 // Threads: once the index is open (openNow, or OpenIndex before the module
 // is shared), every call may come from any thread at once, except
 // BuildIndex into the module's own index, which must not overlap other
-// calls. The text file, the lazy open and the cache of recently read books
-// are guarded by the module's lock; the index itself does not change after
-// the open.
+// calls. The text file, the lazy open and the book last read are guarded
+// by the module's lock; the index itself does not change after the open.
 
 #include <QString>
 
@@ -37,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QFile;
@@ -51,6 +51,20 @@ enum TBibleKind : uint8_t {
 struct TBibleIndexEntry {
     uint32_t Offset = 0;
     uint16_t Length = 0;
+};
+
+// The stored bytes of a whole book as TBibleModule::LoadBook hands them out:
+// they stay as they are for as long as they are held.
+class TBookBytes {
+public:
+    std::string_view Text() const { return {FData.get(), FSize}; }
+
+private:
+    friend class TBibleModule;
+    // Not cleared before a book is read into it: it is read over at once.
+    std::unique_ptr<char[]> FData;
+    size_t FSize = 0;
+    size_t FCapacity = 0;
 };
 
 struct TBibleIndexHeader {
@@ -116,13 +130,11 @@ public:
     QString GetProperty(const QString& name);
 
     // The stored bytes of a whole book (1..66), line ends between verses
-    // included, read in one piece. The last few books read are kept, so
-    // that readers taking turns (two panes, a search beside a view) do not
-    // read a book again for every verse; a book handed out stays valid for
-    // as long as its holder keeps it. ERangeError for a book outside 1..66
-    // or not held by the file; EFileError when the text can no longer be
-    // read as indexed.
-    std::shared_ptr<const std::string> LoadBook(int book);
+    // included, read in one piece and kept until another book is read; a
+    // book handed out stays valid for as long as its holder keeps it.
+    // ERangeError for a book outside 1..66 or not held by the file;
+    // EFileError when the text can no longer be read as indexed.
+    std::shared_ptr<const TBookBytes> LoadBook(int book);
     // The stored bytes of a verse (1..31102, else ERangeError); empty for a
     // verse the file does not hold.
     std::string GetVerse(int verseIndex);
@@ -131,18 +143,10 @@ public:
     int VerseLength(int verseIndex) const;
 
 private:
-    // Books kept by LoadBook.
-    static constexpr size_t CachedBooks = 4;
-
-    struct TCachedBook {
-        int Book = 0;
-        std::shared_ptr<std::string> Text;
-    };
-
     // The operations proper, run with FLock held.
     void OpenIndexLocked();
     void BuildIndexLocked(const QString& targetPath);
-    const std::shared_ptr<std::string>& BookLocked(int book);
+    const TBookBytes& BookLocked(int book);
     bool LoadIndex(int64_t textSize, int32_t textTime);
     void OpenTextFile();
 
@@ -154,9 +158,10 @@ private:
     std::vector<TBibleIndexEntry> FEntries; // one per verse line
     bool FIndexOpen = false;
     bool FIndexRebuilt = false;
-    // Guards the text file (its position), the open and the cached books.
+    // Guards the text file (its position), the open and the book last read.
     mutable std::mutex FLock;
-    std::vector<TCachedBook> FBooks; // the most recently read first
+    int FBookCached = 0;
+    std::shared_ptr<TBookBytes> FBookText;
 };
 
 // The kind of a text file by its lower-cased extension: ".ont" the whole

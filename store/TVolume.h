@@ -24,13 +24,15 @@
 //
 // Threads: the verse reads (GetVerseText, GetRawVerseText, HasStrongTags,
 // HasMorphTags), the marks (ApplyVerseFormat, ResetMarkedVerses,
-// IsVerseMarked), GetUsedLetters and the read-only accessors may be called
-// from any thread at once: their working data is their own, and the marks
-// and the letters are guarded by the volume's locks. A highlight table
-// handed to them is used under the marks lock only, so it must not be used
-// elsewhere at the same time. Everything else (the settings, the
-// dictionaries, the order and visibility, the side index's tables) belongs
-// to the GUI thread.
+// IsVerseMarked), GetUsedLetters, GetAboutHtml and what the text and its
+// file say (Name, Module, the range of verses, IsUtf8, GetFileName,
+// Properties apart from the order, the visibility and the dictionaries)
+// may be used from any thread at once: the reads keep their working data
+// to themselves, and the marks and the letters are guarded by the volume's
+// locks. A highlight table handed to them is used under the marks lock, so
+// it must not be used elsewhere at the same time. Everything else (the
+// order, the visibility, the dictionaries, the settings, the side index and
+// its tables) belongs to the GUI thread.
 
 #include "foundation/TTagData.h"
 #include "foundation/ovConst.h"

@@ -118,7 +118,7 @@ TEST_F(BibleTextTest, TestamentFiles) {
     EXPECT_EQ(nt->GetVerse(1), "");
     EXPECT_EQ(nt->GetVerse(23146), "L1"); // Matthew 1:1
     EXPECT_EQ(nt->GetVerse(WholeBible), "L7957");
-    EXPECT_EQ(nt->LoadBook(40)->substr(0, 6), "L1\nL2\n");
+    EXPECT_EQ(nt->LoadBook(40)->Text().substr(0, 6), "L1\nL2\n");
     EXPECT_THROW(nt->LoadBook(39), ERangeError);
     EXPECT_EQ(ReadFileBytes(IndexOf(QStringLiteral("b.nt"))).size(), 47764u);
 
@@ -149,12 +149,12 @@ TEST_F(BibleTextTest, EmptyVersesAndBookBoundaries) {
 // many books are read after it.
 TEST_F(BibleTextTest, BooksHeldOutliveTheCache) {
     auto m = Open(Write(QStringLiteral("h.ont"), Lines(WholeBible)));
-    const std::shared_ptr<const std::string> genesis = m->LoadBook(1);
-    const std::string copy = *genesis;
+    const std::shared_ptr<const TBookBytes> genesis = m->LoadBook(1);
+    const std::string copy(genesis->Text());
     for (int book = 2; book <= 20; ++book)
-        EXPECT_EQ(m->LoadBook(book)->substr(0, 1), "L") << book;
-    EXPECT_EQ(*genesis, copy);
-    EXPECT_EQ(genesis->substr(0, 6), "L1\nL2\n");
+        EXPECT_EQ(m->LoadBook(book)->Text().substr(0, 1), "L") << book;
+    EXPECT_EQ(genesis->Text(), copy);
+    EXPECT_EQ(genesis->Text().substr(0, 6), "L1\nL2\n");
     EXPECT_EQ(m->GetVerse(1533), "L1533");
 }
 
