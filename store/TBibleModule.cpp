@@ -424,6 +424,9 @@ const TBookBytes& TBibleModule::BookLocked(int book) {
     if (!FTextFile->seek(from.Offset) || FTextFile->read(text.FData.get(), size) != size)
         throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FTextPath, FTextFile->errorString()));
     FBookCached = book;
+    FBookFirstVerse = first;
+    FBookEndVerse = last + 1;
+    FBookOffset = from.Offset;
     return text;
 }
 
@@ -440,12 +443,10 @@ std::string TBibleModule::GetVerse(int verseIndex) {
     OpenIndexLocked();
     if (!HasVerse(verseIndex))
         return {};
-    const int book = GlobalUtils::BookOfVerseIndex(verseIndex);
-    const std::string_view text = BookLocked(book).Text();
-    const int firstLine = BookFirstLine(FHeader.Kind, FirstVerseOfBook(book));
-    const TBibleIndexEntry& first = FEntries[size_t(firstLine - 1)];
+    if (FBookCached == 0 || verseIndex < FBookFirstVerse || verseIndex >= FBookEndVerse)
+        BookLocked(GlobalUtils::BookOfVerseIndex(verseIndex));
     const TBibleIndexEntry& entry = FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)];
-    return std::string(text.substr(entry.Offset - first.Offset, entry.Length));
+    return std::string(FBookText->FData.get() + (entry.Offset - FBookOffset), entry.Length);
 }
 
 int TBibleModule::VerseLength(int verseIndex) const {

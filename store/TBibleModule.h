@@ -162,6 +162,11 @@ private:
     mutable std::mutex FLock;
     int FBookCached = 0;
     std::shared_ptr<TBookBytes> FBookText;
+    // The cached book's verses (first, one past the last) and where it
+    // begins in the file.
+    int FBookFirstVerse = 0;
+    int FBookEndVerse = 0;
+    uint32_t FBookOffset = 0;
 };
 
 // The kind of a text file by its lower-cased extension: ".ont" the whole

@@ -200,7 +200,7 @@ std::string TVolume::GetVerseText(int verseIndex, TBibleHL* highlights, const TB
     }
     if (text.empty())
         return text;
-    if (ruleMode > rulesNone)
+    if (ruleMode > rulesNone && !FProperties.VerseRules().empty())
         text = FProperties.ApplyTextRules(std::move(text), verseIndex, filter, ruleMode);
     if (formatItems) {
         std::string unused;
