@@ -423,10 +423,13 @@ const TBookBytes& TBibleModule::BookLocked(int book) {
     text.FSize = size_t(size);
     if (!FTextFile->seek(from.Offset) || FTextFile->read(text.FData.get(), size) != size)
         throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FTextPath, FTextFile->errorString()));
+    text.FFirstVerse = first;
+    text.FVerses.clear();
+    for (int line = BookFirstLine(FHeader.Kind, first); line <= BookFirstLine(FHeader.Kind, last); ++line) {
+        const TBibleIndexEntry& entry = FEntries[size_t(line - 1)];
+        text.FVerses.push_back({entry.Offset - from.Offset, entry.Length});
+    }
     FBookCached = book;
-    FBookFirstVerse = first;
-    FBookEndVerse = last + 1;
-    FBookOffset = from.Offset;
     return text;
 }
 
@@ -443,10 +446,10 @@ std::string TBibleModule::GetVerse(int verseIndex) {
     OpenIndexLocked();
     if (!HasVerse(verseIndex))
         return {};
-    if (FBookCached == 0 || verseIndex < FBookFirstVerse || verseIndex >= FBookEndVerse)
-        BookLocked(GlobalUtils::BookOfVerseIndex(verseIndex));
-    const TBibleIndexEntry& entry = FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)];
-    return std::string(FBookText->FData.get() + (entry.Offset - FBookOffset), entry.Length);
+    const TBookBytes* book = FBookText.get();
+    if (FBookCached == 0 || verseIndex < book->FirstVerse() || verseIndex > book->LastVerse())
+        book = &BookLocked(GlobalUtils::BookOfVerseIndex(verseIndex));
+    return std::string(book->Verse(verseIndex));
 }
 
 int TBibleModule::VerseLength(int verseIndex) const {

@@ -53,11 +53,23 @@ struct TBibleIndexEntry {
     uint16_t Length = 0;
 };
 
-// The stored bytes of a whole book as TBibleModule::LoadBook hands them out:
-// they stay as they are for as long as they are held.
+// The stored bytes of a whole book as TBibleModule::LoadBook hands them out,
+// with the places of its verses. They stay as they are for as long as they
+// are held, so a holder reads the book's verses on any thread without
+// asking the module again.
 class TBookBytes {
 public:
     std::string_view Text() const { return {FData.get(), FSize}; }
+    // The book's verses, as absolute verse indexes.
+    int FirstVerse() const { return FFirstVerse; }
+    int LastVerse() const { return FFirstVerse + int(FVerses.size()) - 1; }
+    // The stored bytes of one of the book's verses; empty for any other.
+    std::string_view Verse(int verseIndex) const {
+        if (verseIndex < FFirstVerse || verseIndex > LastVerse())
+            return {};
+        const TBibleIndexEntry& verse = FVerses[size_t(verseIndex - FFirstVerse)];
+        return {FData.get() + verse.Offset, verse.Length};
+    }
 
 private:
     friend class TBibleModule;
@@ -65,6 +77,8 @@ private:
     std::unique_ptr<char[]> FData;
     size_t FSize = 0;
     size_t FCapacity = 0;
+    int FFirstVerse = 0;
+    std::vector<TBibleIndexEntry> FVerses; // offsets from the book's start
 };
 
 struct TBibleIndexHeader {
@@ -131,7 +145,9 @@ public:
 
     // The stored bytes of a whole book (1..66), line ends between verses
     // included, read in one piece and kept until another book is read; a
-    // book handed out stays valid for as long as its holder keeps it.
+    // book handed out stays valid for as long as its holder keeps it. A
+    // reader of many verses reads them from the book it holds, without a
+    // copy of each.
     // ERangeError for a book outside 1..66 or not held by the file;
     // EFileError when the text can no longer be read as indexed.
     std::shared_ptr<const TBookBytes> LoadBook(int book);
@@ -162,11 +178,6 @@ private:
     mutable std::mutex FLock;
     int FBookCached = 0;
     std::shared_ptr<TBookBytes> FBookText;
-    // The cached book's verses (first, one past the last) and where it
-    // begins in the file.
-    int FBookFirstVerse = 0;
-    int FBookEndVerse = 0;
-    uint32_t FBookOffset = 0;
 };
 
 // The kind of a text file by its lower-cased extension: ".ont" the whole

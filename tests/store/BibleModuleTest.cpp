@@ -155,6 +155,12 @@ TEST_F(BibleTextTest, BooksHeldOutliveTheCache) {
         EXPECT_EQ(m->LoadBook(book)->Text().substr(0, 1), "L") << book;
     EXPECT_EQ(genesis->Text(), copy);
     EXPECT_EQ(genesis->Text().substr(0, 6), "L1\nL2\n");
+    // Its verses read from the book itself.
+    EXPECT_EQ(genesis->FirstVerse(), 1);
+    EXPECT_EQ(genesis->LastVerse(), 1533);
+    EXPECT_EQ(genesis->Verse(2), "L2");
+    EXPECT_EQ(genesis->Verse(1533), "L1533");
+    EXPECT_EQ(genesis->Verse(1534), "");
     EXPECT_EQ(m->GetVerse(1533), "L1533");
 }
 
