@@ -230,12 +230,17 @@ bool TBibleModule::HasVerse(int verseIndex) const {
 }
 
 void TBibleModule::OpenIndex() {
+    std::lock_guard guard(FLock);
+    OpenIndexLocked();
+}
+
+void TBibleModule::OpenIndexLocked() {
     if (FIndexOpen)
         return;
     if (FIndexPath.isEmpty())
         FIndexPath = GetCacheFileName(FTextPath, QStringLiteral(".idx"));
     if (!LoadIndex(GetFileSizeByName(FTextPath), GetFileDosDateTime(FTextPath)))
-        BuildIndex();
+        BuildIndexLocked(QString());
     OpenTextFile();
     FIndexOpen = true;
 }
@@ -277,6 +282,11 @@ bool TBibleModule::LoadIndex(int64_t textSize, int32_t textTime) {
 }
 
 void TBibleModule::BuildIndex(const QString& targetPath) {
+    std::lock_guard guard(FLock);
+    BuildIndexLocked(targetPath);
+}
+
+void TBibleModule::BuildIndexLocked(const QString& targetPath) {
     if (FOnBuild)
         FOnBuild(*this);
     CheckTextSize(FTextPath);
@@ -335,7 +345,8 @@ void TBibleModule::OpenTextFile() {
 }
 
 std::string TBibleModule::GetTrailingProperties() {
-    OpenIndex();
+    std::lock_guard guard(FLock);
+    OpenIndexLocked();
     const TBibleIndexEntry& last = FEntries.back();
     const qint64 start = qint64(last.Offset) + last.Length + 1;
     const qint64 size = FTextFile->size();
@@ -385,12 +396,12 @@ QString TBibleModule::GetProperty(const QString& name) {
     return GlobalUtils::CodePageToWide(value, codePage);
 }
 
-const std::string& TBibleModule::LoadBook(int book) {
+const TBookBytes& TBibleModule::BookLocked(int book) {
     if (book < 1 || book > BibleBookCount)
         throw ERangeError(QStringLiteral("Book %1 is outside the Bible").arg(book));
-    OpenIndex();
+    OpenIndexLocked();
     if (book == FBookCached)
-        return FBookText;
+        return *FBookText;
     const int first = FirstVerseOfBook(book);
     const int last = FirstVerseOfBook(book + 1) - 1;
     if (!HasVerse(first))
@@ -399,28 +410,50 @@ const std::string& TBibleModule::LoadBook(int book) {
     const TBibleIndexEntry& to = FEntries[size_t(BookFirstLine(FHeader.Kind, last) - 1)];
     const qint64 size = qint64(to.Offset) + to.Length - from.Offset;
     FBookCached = 0;
-    FBookText.assign(size_t(size), '\0');
-    if (!FTextFile->seek(from.Offset) || FTextFile->read(FBookText.data(), size) != size)
+    // The last book's buffer is read over when nobody else holds it: no
+    // other thread can take a new share of it without the lock.
+    if (!FBookText || FBookText.use_count() > 1)
+        FBookText = std::make_shared<TBookBytes>();
+    TBookBytes& text = *FBookText;
+    if (text.FCapacity < size_t(size)) {
+        text.FData.reset();
+        text.FData = std::make_unique_for_overwrite<char[]>(size_t(size));
+        text.FCapacity = size_t(size);
+    }
+    text.FSize = size_t(size);
+    if (!FTextFile->seek(from.Offset) || FTextFile->read(text.FData.get(), size) != size)
         throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FTextPath, FTextFile->errorString()));
+    text.FFirstVerse = first;
+    text.FVerses.clear();
+    for (int line = BookFirstLine(FHeader.Kind, first); line <= BookFirstLine(FHeader.Kind, last); ++line) {
+        const TBibleIndexEntry& entry = FEntries[size_t(line - 1)];
+        text.FVerses.push_back({entry.Offset - from.Offset, entry.Length});
+    }
     FBookCached = book;
+    return text;
+}
+
+std::shared_ptr<const TBookBytes> TBibleModule::LoadBook(int book) {
+    std::lock_guard guard(FLock);
+    BookLocked(book);
     return FBookText;
 }
 
-std::string_view TBibleModule::GetVerse(int verseIndex) {
+std::string TBibleModule::GetVerse(int verseIndex) {
     if (verseIndex < 1 || verseIndex > BibleVerseCount)
         throw ERangeError(QStringLiteral("Verse index %1 is outside the Bible").arg(verseIndex));
-    OpenIndex();
+    std::lock_guard guard(FLock);
+    OpenIndexLocked();
     if (!HasVerse(verseIndex))
         return {};
-    const int book = GlobalUtils::BookOfVerseIndex(verseIndex);
-    const std::string& text = LoadBook(book);
-    const int firstLine = BookFirstLine(FHeader.Kind, FirstVerseOfBook(book));
-    const TBibleIndexEntry& first = FEntries[size_t(firstLine - 1)];
-    const TBibleIndexEntry& entry = FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)];
-    return std::string_view(text.data() + (entry.Offset - first.Offset), entry.Length);
+    const TBookBytes* book = FBookText.get();
+    if (FBookCached == 0 || verseIndex < book->FirstVerse() || verseIndex > book->LastVerse())
+        book = &BookLocked(GlobalUtils::BookOfVerseIndex(verseIndex));
+    return std::string(book->Verse(verseIndex));
 }
 
 int TBibleModule::VerseLength(int verseIndex) const {
+    std::lock_guard guard(FLock);
     if (FEntries.empty() || !HasVerse(verseIndex))
         return 0;
     return FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)].Length;

@@ -22,12 +22,19 @@
 // time within one DOS unit) and its entries lie in order inside the file;
 // anything else (stale, truncated, foreign, damaged or hostile, a prepared
 // copy included) is rebuilt.
+//
+// Threads: once the index is open (openNow, or OpenIndex before the module
+// is shared), every call may come from any thread at once, except
+// BuildIndex into the module's own index, which must not overlap other
+// calls. The text file, the lazy open and the book last read are guarded
+// by the module's lock; the index itself does not change after the open.
 
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +53,34 @@ struct TBibleIndexEntry {
     uint16_t Length = 0;
 };
 
+// The stored bytes of a whole book as TBibleModule::LoadBook hands them out,
+// with the places of its verses. They stay as they are for as long as they
+// are held, so a holder reads the book's verses on any thread without
+// asking the module again.
+class TBookBytes {
+public:
+    std::string_view Text() const { return {FData.get(), FSize}; }
+    // The book's verses, as absolute verse indexes.
+    int FirstVerse() const { return FFirstVerse; }
+    int LastVerse() const { return FFirstVerse + int(FVerses.size()) - 1; }
+    // The stored bytes of one of the book's verses; empty for any other.
+    std::string_view Verse(int verseIndex) const {
+        if (verseIndex < FFirstVerse || verseIndex > LastVerse())
+            return {};
+        const TBibleIndexEntry& verse = FVerses[size_t(verseIndex - FFirstVerse)];
+        return {FData.get() + verse.Offset, verse.Length};
+    }
+
+private:
+    friend class TBibleModule;
+    // Not cleared before a book is read into it: it is read over at once.
+    std::unique_ptr<char[]> FData;
+    size_t FSize = 0;
+    size_t FCapacity = 0;
+    int FFirstVerse = 0;
+    std::vector<TBibleIndexEntry> FVerses; // offsets from the book's start
+};
+
 struct TBibleIndexHeader {
     static constexpr int Size = 22;
     static constexpr uint8_t CurrentVersion = 5;
@@ -60,7 +95,8 @@ struct TBibleIndexHeader {
 
 class TBibleModule {
 public:
-    // Called once just before an index build starts.
+    // Called once just before an index build starts, under the module's
+    // lock: it must not read from the module.
     using TBuildNotification = std::function<void(TBibleModule&)>;
 
     // With openNow the index is made current and both files opened at once;
@@ -108,19 +144,25 @@ public:
     QString GetProperty(const QString& name);
 
     // The stored bytes of a whole book (1..66), line ends between verses
-    // included, read in one piece and kept until another book is loaded.
+    // included, read in one piece and kept until another book is read; a
+    // book handed out stays valid for as long as its holder keeps it. A
+    // reader of many verses reads them from the book it holds, without a
+    // copy of each.
     // ERangeError for a book outside 1..66 or not held by the file;
     // EFileError when the text can no longer be read as indexed.
-    const std::string& LoadBook(int book);
-    // The stored bytes of a verse (1..31102, else ERangeError), valid until
-    // another book is loaded; a view with no data (nullptr) for a verse the
-    // file does not hold.
-    std::string_view GetVerse(int verseIndex);
+    std::shared_ptr<const TBookBytes> LoadBook(int book);
+    // The stored bytes of a verse (1..31102, else ERangeError); empty for a
+    // verse the file does not hold.
+    std::string GetVerse(int verseIndex);
     // The stored length of a verse as the index gives it, without reading the
     // text; 0 for a verse the file does not hold or before the index is open.
     int VerseLength(int verseIndex) const;
 
 private:
+    // The operations proper, run with FLock held.
+    void OpenIndexLocked();
+    void BuildIndexLocked(const QString& targetPath);
+    const TBookBytes& BookLocked(int book);
     bool LoadIndex(int64_t textSize, int32_t textTime);
     void OpenTextFile();
 
@@ -132,8 +174,10 @@ private:
     std::vector<TBibleIndexEntry> FEntries; // one per verse line
     bool FIndexOpen = false;
     bool FIndexRebuilt = false;
+    // Guards the text file (its position), the open and the book last read.
+    mutable std::mutex FLock;
     int FBookCached = 0;
-    std::string FBookText;
+    std::shared_ptr<TBookBytes> FBookText;
 };
 
 // The kind of a text file by its lower-cased extension: ".ont" the whole

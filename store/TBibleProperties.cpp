@@ -246,23 +246,23 @@ void TBibleProperties::ReadRules() {
             rule.ToggleName = GlobalUtils::ExtractAttrValue(items[2], "toggle", true);
             rule.OnSearch = GlobalUtils::ExtractAttrValue(items[2], "onsearch", true) == "1" ? 1 : 0;
         }
+        // Compiled here, once, so that verse reads on several threads only
+        // read the rules.
+        rule.Compiled = 1;
+        try {
+            rule.Regex = RegexCreateWithOptions(rule.Pattern, FUtf8 ? RegexOptions::UTF8 : 0);
+        } catch (const ERegexException&) {
+            // Skipped by every verse read.
+        }
         FVerseRules.push_back(std::move(rule));
     });
 }
 
 std::string TBibleProperties::ApplyTextRules(std::string text, int verseIndex, const TRuleFilter& filter,
-                                             int ruleMode) {
-    for (TParseRule& rule : FVerseRules) {
+                                             int ruleMode) const {
+    for (const TParseRule& rule : FVerseRules) {
         if ((ruleMode == 2 && !rule.OnSearch) || (filter && !filter(rule.ToggleName)))
             continue;
-        if (!rule.Compiled) {
-            rule.Compiled = 1;
-            try {
-                rule.Regex = RegexCreateWithOptions(rule.Pattern, FUtf8 ? RegexOptions::UTF8 : 0);
-            } catch (const ERegexException&) {
-                // Left without an expression for the rest of the run.
-            }
-        }
         if (!rule.Regex)
             continue;
         text = rule.Regex->Replace(text, rule.Replacement);

@@ -45,9 +45,11 @@ public:
     // The text after the verse rules in order: rule mode 2 only those marked
     // for search; a filter can switch rules off by their toggle name. A rule
     // replaces every match of its pattern by its replacement, then every
-    // "[vref]" by the verse's reference "book.chapter.verse". Patterns are
-    // compiled on first use; one that does not compile is skipped.
-    std::string ApplyTextRules(std::string text, int verseIndex, const TRuleFilter& filter, int ruleMode);
+    // "[vref]" by the verse's reference "book.chapter.verse". The patterns
+    // are compiled when the properties are read; one that does not compile
+    // is skipped. Safe from several threads at once.
+    std::string ApplyTextRules(std::string text, int verseIndex, const TRuleFilter& filter,
+                               int ruleMode) const;
 
     // The merged property lines.
     const std::vector<std::string>& Lines() const { return FLines; }

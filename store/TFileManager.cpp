@@ -1,23 +1,21 @@
 #include "store/TFileManager.h"
 
-#include "foundation/system/DebugLog.h"
+#include "foundation/system/FontRegistry.h"
 #include "foundation/base/FileIO.h"
-#include "foundation/system/FileUtils.h"
-#include "foundation/system/MessageBoxService.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/system/DebugLog.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/system/XdgFolders.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
-#include "foundation/system/XdgFolders.h"
-#include "foundation/program/ovGlobals.h"
-#include "foundation/lang/ovMessages.h"
+#include "store/StartupServices.h"
 #include "store/TBibleModule.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QGuiApplication>
 
 #include <map>
 #include <mutex>
@@ -207,19 +205,18 @@ void DisableReadOnlyModules() {
     QString folder = GetCommonDataFolder();
     if (folder.endsWith(u'/'))
         folder.chop(1);
-    AppMessageBox(FormatMessage(GetMessageText("rc_dis_mod_warn"), {list, folder}), MB_OK | MB_ICONWARNING);
+    if (IStartupServices* services = GetStartupServices())
+        services->ReportProblem(TStartupProblem::ModulesDisabled,
+                                FormatMessage(GetMessageText("rc_dis_mod_warn"), {list, folder}));
 }
 
-bool HaveGuiApplication() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
-// Registers the font file for the program; -1 when it gives no font or
-// there is no GUI application to register it with.
+// Registers the font file through the program's font registrar; -1 when it
+// gives no font or no registrar is installed.
 int RegisterFontFile(const QString& path) {
-    if (!HaveGuiApplication())
+    IFontRegistrar* registrar = GetFontRegistrar();
+    if (!registrar)
         return -1;
-    const int id = QFontDatabase::addApplicationFont(path);
+    const int id = registrar->AddFont(path);
     if (id >= 0)
         State().fontIds[path] = id;
     return id;
@@ -230,8 +227,8 @@ void UnregisterFontFile(const QString& path) {
     const auto it = r.fontIds.find(path);
     if (it == r.fontIds.end())
         return;
-    if (HaveGuiApplication())
-        QFontDatabase::removeApplicationFont(it->second);
+    if (IFontRegistrar* registrar = GetFontRegistrar())
+        registrar->RemoveFont(it->second);
     r.fontIds.erase(it);
 }
 

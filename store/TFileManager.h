@@ -6,7 +6,9 @@
 // (".dic") and font (".ttf", ".ttc", ".fon") it finds. Every store asks it
 // for files. Module files in folders this user cannot write are set apart as
 // disabled. Fonts found among the modules, and fonts that modules carry, are
-// registered for the running program until it exits.
+// registered for the running program until it exits, through the program's
+// font registrar (foundation/system/FontRegistry.h). Newly disabled modules are
+// reported through the start-up services (store/StartupServices.h).
 //
 // Paths are compared as Linux compares them: case-sensitively. Folders whose
 // name is "Templates" (in any case) or begins with "-" or "." are not
@@ -82,7 +84,7 @@ public:
 
     // Registers every known ".ttf", ".ttc" and ".fon" file (in that order)
     // for the running program; the ones that give a font are remembered.
-    // Without a GUI application nothing is registered.
+    // Without a font registrar nothing is registered.
     static void RegisterKnownFonts();
     // Unregisters every remembered font and forgets them.
     static void UnregisterFonts();

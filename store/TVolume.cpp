@@ -12,7 +12,6 @@
 #include "foundation/lang/ovMessages.h"
 #include "markup/tags/Filters.h"
 #include "markup/tags/HtmlFmt.h"
-#include "store/KeyboardState.h"
 #include "store/TBHeadings.h"
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
@@ -163,15 +162,11 @@ TBCVRs TVolume::GetXrefsInRange(TBCV first, TBCV last) const {
 
 // --- Text -------------------------------------------------------------------
 
-std::string_view TVolume::GetRawVerse(int verseIndex) {
+std::string TVolume::GetRawVerseText(int verseIndex) {
     return FModule->GetVerse(verseIndex);
 }
 
-std::string TVolume::GetRawVerseText(int verseIndex) {
-    return std::string(GetRawVerse(verseIndex));
-}
-
-void TVolume::LoadMarks(TBibleHL& highlights) {
+void TVolume::LoadMarksLocked(TBibleHL& highlights) {
     highlights.LoadMarkedVerses(FName, FMarkedVerses);
     FMarkedLoaded = true;
 }
@@ -179,9 +174,14 @@ void TVolume::LoadMarks(TBibleHL& highlights) {
 std::string TVolume::GetVerseText(int verseIndex, TBibleHL* highlights, const TBibleProperties::TRuleFilter& filter,
                                   const TTagDataList* formatItems, int ruleMode) {
     CheckVerseIndex(verseIndex);
-    if (highlights && !FMarkedLoaded)
-        LoadMarks(*highlights);
-    const bool marked = highlights && FMarkedVerses[size_t(verseIndex)];
+    TTagDataList formats;
+    if (highlights) {
+        std::lock_guard guard(FMarksLock);
+        if (!FMarkedLoaded)
+            LoadMarksLocked(*highlights);
+        if (FMarkedVerses[size_t(verseIndex)])
+            highlights->GetVerseMarks(FName, VerseIndexToBCV(verseIndex), formats);
+    }
 
     std::string text;
     try {
@@ -195,37 +195,33 @@ std::string TVolume::GetVerseText(int verseIndex, TBibleHL* highlights, const TB
     }
     if (text.empty())
         return text;
-    if (ruleMode > rulesNone)
+    if (ruleMode > rulesNone && !FProperties.VerseRules().empty())
         text = FProperties.ApplyTextRules(std::move(text), verseIndex, filter, ruleMode);
-    if (marked || formatItems) {
-        FPendingFormats.clear();
-        if (marked)
-            highlights->GetVerseMarks(FName, VerseIndexToBCV(verseIndex), FPendingFormats);
-        if (formatItems) {
-            std::string unused;
-            for (const TTagData& item : *formatItems)
-                HtmlFmt::AddRange({}, item.StartPos, unused, FPendingFormats, item.Kind, item.Value, item.EndPos);
-        }
-        if (!FPendingFormats.empty())
-            text = InsertFormats(std::move(text));
+    if (formatItems) {
+        std::string unused;
+        for (const TTagData& item : *formatItems)
+            HtmlFmt::AddRange({}, item.StartPos, unused, formats, item.Kind, item.Value, item.EndPos);
     }
+    if (!formats.empty())
+        text = InsertFormats(std::move(text), formats);
     if (!FModule->IsUtf8())
         text = GlobalUtils::CodePageToUTF8(text, FProperties.CodePage());
     return text;
 }
 
-std::string TVolume::InsertFormats(std::string text) {
-    Filters::JoinPairedTags(text, FTagStore);
+std::string TVolume::InsertFormats(std::string text, TTagDataList& formats) const {
+    std::vector<std::string> tagStore;
+    Filters::JoinPairedTags(text, tagStore);
     if (FModule->IsUtf8()) {
         QString formatted;
-        HtmlFmt::InsertTagsW(UTF8ToWide(text), FPendingFormats, formatted);
+        HtmlFmt::InsertTagsW(UTF8ToWide(text), formats, formatted);
         text = WideToUTF8(formatted);
     } else {
         std::string formatted;
-        HtmlFmt::InsertTags(text, FPendingFormats, formatted);
+        HtmlFmt::InsertTags(text, formats, formatted);
         text = std::move(formatted);
     }
-    Filters::SplitPairedTags(text, FTagStore);
+    Filters::SplitPairedTags(text, tagStore);
     return text;
 }
 
@@ -233,26 +229,29 @@ void TVolume::ApplyVerseFormat(TBibleHL& highlights, int verseIndex, uint8_t kin
                                int first, int last) {
     CheckVerseIndex(verseIndex);
     const TBCV bcv = VerseIndexToBCV(verseIndex);
-    FPendingFormats.clear();
-    highlights.GetVerseMarks(FName, bcv, FPendingFormats);
+    const std::string raw = GetRawVerseText(verseIndex);
+    std::lock_guard guard(FMarksLock);
+    TTagDataList formats;
+    highlights.GetVerseMarks(FName, bcv, formats);
     if (FModule->IsUtf8()) {
         QString unused;
-        HtmlFmt::AddRangeW(UTF8ToWide(GetRawVerseText(verseIndex)), first, unused, FPendingFormats, kind, value,
-                           last);
+        HtmlFmt::AddRangeW(UTF8ToWide(raw), first, unused, formats, kind, value, last);
     } else {
         std::string unused;
-        HtmlFmt::AddRange(GetRawVerseText(verseIndex), first, unused, FPendingFormats, kind, value, last);
+        HtmlFmt::AddRange(raw, first, unused, formats, kind, value, last);
     }
-    highlights.SaveVerseMarks(FName, bcv, FPendingFormats);
-    FMarkedVerses[size_t(verseIndex)] = !FPendingFormats.empty();
+    highlights.SaveVerseMarks(FName, bcv, formats);
+    FMarkedVerses[size_t(verseIndex)] = !formats.empty();
 }
 
 void TVolume::ResetMarkedVerses() {
+    std::lock_guard guard(FMarksLock);
     FMarkedVerses.assign(size_t(BibleVerseCount) + 1, false);
     FMarkedLoaded = false;
 }
 
 bool TVolume::IsVerseMarked(int verseIndex) const {
+    std::lock_guard guard(FMarksLock);
     return verseIndex >= 1 && verseIndex <= BibleVerseCount && FMarkedVerses[size_t(verseIndex)];
 }
 
@@ -310,7 +309,8 @@ QString TVolume::GetFontName() const {
 
 // --- Dictionaries -----------------------------------------------------------
 
-void TVolume::SetDictionary(const char* key, const QString& id, const QString& own, bool strongs) {
+void TVolume::SetDictionary(const char* key, const QString& id, const QString& own, bool strongs,
+                            bool saveAtOnce) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (ini)
         ini->WriteString(SettingsSection(FName), QString::fromLatin1(key), id);
@@ -321,16 +321,16 @@ void TVolume::SetDictionary(const char* key, const QString& id, const QString& o
         FProperties.SetStrongsDictionary(effective);
     else
         FProperties.SetMorphDictionary(effective);
-    if (ini && QueryModifierKeys().testFlag(Qt::ShiftModifier))
+    if (ini && saveAtOnce)
         ini->UpdateFile();
 }
 
-void TVolume::SetStrongsDictionary(const QString& id) {
-    SetDictionary("strongs.dct", id, FProperties.ModuleStrongsDictionary(), true);
+void TVolume::SetStrongsDictionary(const QString& id, bool saveAtOnce) {
+    SetDictionary("strongs.dct", id, FProperties.ModuleStrongsDictionary(), true, saveAtOnce);
 }
 
-void TVolume::SetMorphDictionary(const QString& id) {
-    SetDictionary("morph.dct", id, FProperties.ModuleMorphDictionary(), false);
+void TVolume::SetMorphDictionary(const QString& id, bool saveAtOnce) {
+    SetDictionary("morph.dct", id, FProperties.ModuleMorphDictionary(), false, saveAtOnce);
 }
 
 bool TVolume::IsDictionaryDefault(const char* key, const QString& own) const {
@@ -411,6 +411,7 @@ QString TVolume::ComputeUsedLetters() {
 }
 
 QString TVolume::GetUsedLetters() {
+    std::lock_guard guard(FLettersLock);
     if (!FUsedLetters.isEmpty())
         return FUsedLetters;
     const QString cache = MakeCacheFileName(FModule->TextPath(), QStringLiteral(".ltrs.bin"));
@@ -443,15 +444,14 @@ QString TVolume::GetUsedLetters() {
 
 // --- Choosing a volume ------------------------------------------------------
 
-TVolume* TVolume::ChooseVolumeForVerse(TVolume* current, TVolume* defaultVolume, bool altOnly, TBCV bcv) {
+TVolumePtr TVolume::ChooseVolumeForVerse(const TVolumePtr& current, const TVolumePtr& defaultVolume,
+                                         bool altOnly, TBCV bcv, Qt::KeyboardModifiers keys) {
     if (!current)
         return defaultVolume;
     const int verseIndex = BCVToVerseIndex(bcv);
-    const Qt::KeyboardModifiers keys = QueryModifierKeys();
-    const bool keyDown =
-        keys.testFlag(Qt::AltModifier) || (!altOnly && keys.testFlag(Qt::ControlModifier));
+    const bool keyDown = keys.testFlag(Qt::AltModifier) || (!altOnly && keys.testFlag(Qt::ControlModifier));
     const bool reversed = ConfigReadBool(QStringLiteral("reverse.bible.selection.logic"), QString(), false);
-    auto holds = [verseIndex](const TVolume* volume) { return volume && volume->HasVerse(verseIndex); };
+    auto holds = [verseIndex](const TVolumePtr& volume) { return volume && volume->HasVerse(verseIndex); };
     if (keyDown != reversed)
         return holds(defaultVolume) && !holds(current) ? defaultVolume : current;
     return holds(current) && !holds(defaultVolume) ? current : defaultVolume;

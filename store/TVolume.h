@@ -4,8 +4,10 @@
 // [bible:<name>], the side index of cross-references, headings and paragraph
 // marks found in the text, verse text as UTF-8 with the verse rules and the
 // user's formatting inserted, the Strong's and morphology dictionaries that
-// belong to it, and the set of characters the text uses. The volume manager
-// owns every volume.
+// belong to it, and the set of characters the text uses. Volumes are held
+// by shared ownership (TVolumePtr): the volume manager keeps every volume
+// it lists, and a view, a drag or a search that holds one keeps it alive
+// after the manager has replaced or dropped it.
 //
 // Side index: the cache file of the text with the suffix ".idx3", an SQLite
 // database with the tables "xrefs", "headings" and "paragraphs". It is built
@@ -20,19 +22,29 @@
 // Letters cache: the cache file with the suffix ".ltrs.bin", the used
 // letters as raw UTF-16LE code units.
 //
-// GUI thread only; verse reads share the volume's pending format list, so
-// they are not re-entrant.
+// Threads: the verse reads (GetVerseText, GetRawVerseText, HasStrongTags,
+// HasMorphTags), the marks (ApplyVerseFormat, ResetMarkedVerses,
+// IsVerseMarked), GetUsedLetters, GetAboutHtml and what the text and its
+// file say (Name, Module, the range of verses, IsUtf8, GetFileName,
+// Properties apart from the order, the visibility and the dictionaries)
+// may be used from any thread at once: the reads keep their working data
+// to themselves, and the marks and the letters are guarded by the volume's
+// locks. A highlight table handed to them is used under the marks lock, so
+// it must not be used elsewhere at the same time. Everything else (the
+// order, the visibility, the dictionaries, the settings, the side index and
+// its tables) belongs to the GUI thread.
 
 #include "foundation/base/TTagData.h"
 #include "foundation/versification/ovConst.h"
 #include "store/TBibleProperties.h"
+#include "store/TVolumes.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -80,8 +92,7 @@ public:
     std::string GetVerseText(int verseIndex, TBibleHL* highlights = nullptr,
                              const TBibleProperties::TRuleFilter& filter = {}, const TTagDataList* formatItems = nullptr,
                              int ruleMode = rulesAll);
-    // The stored bytes, valid until another book is read.
-    std::string_view GetRawVerse(int verseIndex);
+    // The stored bytes; empty for a verse the text does not hold.
     std::string GetRawVerseText(int verseIndex);
     // Merges one range into the verse's stored formatting and saves it; the
     // verse's mark follows what was saved. A failed save raises and changes
@@ -124,10 +135,11 @@ public:
 
     // Dictionary choice, kept as "strongs.dct" / "morph.dct" in the volume's
     // settings section: "_module_default_" the module's own dictionary,
-    // "_view_default_" none of its own (the view decides). With Shift held
-    // down the settings file is saved at once.
-    void SetStrongsDictionary(const QString& id);
-    void SetMorphDictionary(const QString& id);
+    // "_view_default_" none of its own (the view decides). With saveAtOnce
+    // (the views pass it while Shift is held down) the settings file is
+    // written at once.
+    void SetStrongsDictionary(const QString& id, bool saveAtOnce = false);
+    void SetMorphDictionary(const QString& id, bool saveAtOnce = false);
     const QString& GetStrongsDictionary() const { return FProperties.StrongsDictionary(); }
     const QString& GetMorphDictionary() const { return FProperties.MorphDictionary(); }
     bool IsStrongsDictionaryDefault() const;
@@ -143,19 +155,21 @@ public:
     static QString GroupLetters(const QString& characters);
 
     // Which of two Bibles shows a verse: normally the default one, the
-    // current one with Alt (or, unless altOnly, Ctrl) held down, the other
-    // way round with [general] reverse.bible.selection.logic; a Bible that
-    // lacks the verse yields to the one that has it.
-    static TVolume* ChooseVolumeForVerse(TVolume* current, TVolume* defaultVolume, bool altOnly, TBCV bcv);
+    // current one when the modifier keys held down (as the view read them)
+    // include Alt (or, unless altOnly, Ctrl), the other way round with
+    // [general] reverse.bible.selection.logic; a Bible that lacks the verse
+    // yields to the one that has it.
+    static TVolumePtr ChooseVolumeForVerse(const TVolumePtr& current, const TVolumePtr& defaultVolume,
+                                           bool altOnly, TBCV bcv, Qt::KeyboardModifiers keys);
 
 private:
     void OpenSideIndex();
     void BuildSideIndex();
     void MakeTables(const std::shared_ptr<sqlite3>& connection);
     void DropSideIndex();
-    void LoadMarks(TBibleHL& highlights);
-    std::string InsertFormats(std::string text);
-    void SetDictionary(const char* key, const QString& id, const QString& own, bool strongs);
+    void LoadMarksLocked(TBibleHL& highlights);
+    std::string InsertFormats(std::string text, TTagDataList& formats) const;
+    void SetDictionary(const char* key, const QString& id, const QString& own, bool strongs, bool saveAtOnce);
     bool IsDictionaryDefault(const char* key, const QString& own) const;
     QString ComputeUsedLetters();
 
@@ -168,10 +182,13 @@ private:
     std::unique_ptr<TBXrefs> FXrefs;
     std::unique_ptr<TBHeadings> FHeadings;
     std::unique_ptr<TBParas> FParagraphs;
+    // Guards the marks below and the volume's use of a highlight table:
+    // verse reads on other threads reach them.
+    mutable std::mutex FMarksLock;
     std::vector<bool> FMarkedVerses;
     bool FMarkedLoaded = false;
-    TTagDataList FPendingFormats;
-    std::vector<std::string> FTagStore;
+    // Guards the used letters, asked for from any thread.
+    std::mutex FLettersLock;
     QString FUsedLetters;
 };
 

@@ -1,12 +1,11 @@
 #include "store/TVolumeManager.h"
 
-#include "foundation/system/DebugLog.h"
-#include "foundation/system/MessageBoxService.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
-#include "foundation/program/ovGlobals.h"
-#include "foundation/lang/ovMessages.h"
 #include "store/StartupServices.h"
 #include "store/TBHeadings.h"
 #include "store/TBParas.h"
@@ -14,7 +13,6 @@
 #include "store/TFileManager.h"
 #include "store/TVolume.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -41,7 +40,7 @@ QString MessageOf(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-bool Contains(const TVolumes& volumes, const TVolume* volume) {
+bool Contains(const TVolumes& volumes, const TVolumePtr& volume) {
     return std::find(volumes.begin(), volumes.end(), volume) != volumes.end();
 }
 
@@ -52,14 +51,69 @@ std::unique_ptr<TVolumeManager>& Instance() {
 
 } // namespace
 
-TVolumeManager::TVolumeManager() {
+// --- Observers --------------------------------------------------------------
+
+class TVolumeObserverList {
+public:
+    std::vector<IVolumeObserver*> Observers;
+};
+
+TVolumeSubscription::TVolumeSubscription(std::weak_ptr<TVolumeObserverList> list, IVolumeObserver* observer)
+    : FList(std::move(list)), FObserver(observer) {}
+
+TVolumeSubscription::~TVolumeSubscription() {
+    Reset();
+}
+
+TVolumeSubscription::TVolumeSubscription(TVolumeSubscription&& other) noexcept
+    : FList(std::move(other.FList)), FObserver(std::exchange(other.FObserver, nullptr)) {}
+
+TVolumeSubscription& TVolumeSubscription::operator=(TVolumeSubscription&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        FList = std::move(other.FList);
+        FObserver = std::exchange(other.FObserver, nullptr);
+    }
+    return *this;
+}
+
+void TVolumeSubscription::Reset() {
+    if (const auto list = FList.lock()) {
+        auto& observers = list->Observers;
+        const auto it = std::find(observers.begin(), observers.end(), FObserver);
+        if (it != observers.end())
+            observers.erase(it);
+    }
+    FList.reset();
+    FObserver = nullptr;
+}
+
+TVolumeSubscription TVolumeManager::Subscribe(IVolumeObserver& observer) {
+    FObservers->Observers.push_back(&observer);
+    return TVolumeSubscription(FObservers, &observer);
+}
+
+void TVolumeManager::Notify(const TVolumeChange& change) const {
+    // Observers may subscribe and unsubscribe while they are told: the ones
+    // subscribed when the change was made are told, unless they leave first.
+    const std::vector<IVolumeObserver*> told = FObservers->Observers;
+    for (IVolumeObserver* observer : told) {
+        const auto& current = FObservers->Observers;
+        if (std::find(current.begin(), current.end(), observer) != current.end())
+            observer->VolumeChanged(change);
+    }
+}
+
+// --- Discovery --------------------------------------------------------------
+
+TVolumeManager::TVolumeManager() : FObservers(std::make_shared<TVolumeObserverList>()) {
     QStringList files;
     TFileManager::GetBibleFiles(files);
     DebugLog(QStringLiteral("VolumeManager: TFileManager.GetBibleModules"));
     IStartupServices* services = GetStartupServices();
     while (files.isEmpty()) {
         QString folder;
-        if (AppMessageBox(GetMessageText("rc_msg_no_bible_found"), MB_YESNO | MB_ICONINFORMATION) == IDYES && services)
+        if (services && services->AskForBibleFolder(GetMessageText("rc_msg_no_bible_found")))
             folder = services->BrowseForFolder(GetMessageText("rc_msg_bible_files_path"));
         if (folder.isEmpty()) {
             FTerminated = true;
@@ -78,11 +132,16 @@ TVolumeManager::TVolumeManager() {
     OpenVolumes(files);
 }
 
-TVolumeManager::~TVolumeManager() = default;
+TVolumeManager::~TVolumeManager() {
+    const TVolumes volumes = FVolumes;
+    for (const TVolumePtr& volume : volumes)
+        Notify({TVolumeChangeKind::Removed, volume, nullptr});
+}
 
 void TVolumeManager::OpenVolumes(const QStringList& files) {
     IStartupServices* services = GetStartupServices();
     const int step = 100 / int(files.size());
+    TVolumes opened;
     for (const QString& path : files) {
         if (services)
             services->AddProgress(step);
@@ -91,41 +150,39 @@ void TVolumeManager::OpenVolumes(const QStringList& files) {
             if (module->IndexRebuilt() && services)
                 services->SetStatusText(GetMessageText("rc_splash_build_index") + QStringLiteral(" \"") +
                                         QFileInfo(path).fileName() + u'"');
-            QCoreApplication::processEvents();
             const QString name = QFileInfo(path).completeBaseName();
-            FOwned.push_back(std::make_unique<TVolume>(std::move(module), TVolume::SettingsValues(name)));
+            opened.push_back(std::make_shared<TVolume>(std::move(module), TVolume::SettingsValues(name)));
             DebugLog(QStringLiteral("VolumeManager: Added: ") + name);
         } catch (const std::exception& e) {
-            AppMessageBox(FormatMessage(GetMessageText("rc_error_opening_bible_file"),
-                                        {path, MessageOf(e) + QStringLiteral(" (") + ClassNameOf(e) + u')'}),
-                          MB_OK | MB_ICONERROR);
+            if (services)
+                services->ReportProblem(
+                    TStartupProblem::BibleNotOpened,
+                    FormatMessage(GetMessageText("rc_error_opening_bible_file"),
+                                  {path, MessageOf(e) + QStringLiteral(" (") + ClassNameOf(e) + u')'}));
         }
     }
 
-    for (auto it = FOwned.begin(); it != FOwned.end();) {
-        if ((*it)->RequiresNewer()) {
-            AppMessageBox(FormatMessage(GetMessageText("rc_msg_requires_newer_ver"), {(*it)->GetFileName()}),
-                          MB_OK | MB_ICONWARNING);
-            it = FOwned.erase(it);
-        } else {
-            ++it;
-        }
+    for (const TVolumePtr& volume : opened) {
+        if (!volume->RequiresNewer())
+            FVolumes.push_back(volume);
+        else if (services)
+            services->ReportProblem(
+                TStartupProblem::BibleRequiresNewer,
+                FormatMessage(GetMessageText("rc_msg_requires_newer_ver"), {volume->GetFileName()}));
     }
 
-    for (const auto& volume : FOwned)
-        FVolumes.push_back(volume.get());
     if (!FVolumes.empty() &&
-        std::none_of(FVolumes.begin(), FVolumes.end(), [](const TVolume* v) { return v->Visible(); }))
+        std::none_of(FVolumes.begin(), FVolumes.end(), [](const TVolumePtr& v) { return v->Visible(); }))
         FVolumes.front()->SetVisible(true);
     SortVolumes();
 
-    if (FVolumes.empty())
-        AppMessageBox(GetMessageText("rc_msg_no_valid_bibles"), MB_OK | MB_ICONERROR);
+    if (FVolumes.empty() && services)
+        services->ReportProblem(TStartupProblem::NoValidBibles, GetMessageText("rc_msg_no_valid_bibles"));
 }
 
 // --- Lookups ----------------------------------------------------------------
 
-TVolume* TVolumeManager::FindByName(const QString& name) const {
+TVolumePtr TVolumeManager::FindByName(const QString& name) const {
     QString wanted = name;
     for (const char* extension : {".ont", ".ot", ".nt"}) {
         if (wanted.endsWith(QLatin1String(extension))) {
@@ -133,41 +190,41 @@ TVolume* TVolumeManager::FindByName(const QString& name) const {
             break;
         }
     }
-    for (TVolume* volume : FVolumes)
+    for (const TVolumePtr& volume : FVolumes)
         if (volume->Name().compare(wanted, Qt::CaseInsensitive) == 0)
             return volume;
     return nullptr;
 }
 
-TVolume* TVolumeManager::FindByPath(const QString& path) const {
-    for (TVolume* volume : FVolumes)
+TVolumePtr TVolumeManager::FindByPath(const QString& path) const {
+    for (const TVolumePtr& volume : FVolumes)
         if (volume->GetFileName() == path)
             return volume;
     return nullptr;
 }
 
-TVolume* TVolumeManager::FindById(const QString& id) const {
-    for (TVolume* volume : FVolumes)
+TVolumePtr TVolumeManager::FindById(const QString& id) const {
+    for (const TVolumePtr& volume : FVolumes)
         if (volume->Id() == id)
             return volume;
     return nullptr;
 }
 
-bool TVolumeManager::IsVisible(const TVolume* volume) const {
+bool TVolumeManager::IsVisible(const TVolumePtr& volume) const {
     return volume && Contains(FVisible, volume);
 }
 
-TBHeadings* TVolumeManager::FindHeadingsTable(const QString& displayName) const {
-    for (TVolume* volume : FVolumes)
+std::shared_ptr<TBHeadings> TVolumeManager::FindHeadingsTable(const QString& displayName) const {
+    for (const TVolumePtr& volume : FVolumes)
         if (volume->GetHeadings() && volume->GetHeadings()->Description() == displayName)
-            return volume->GetHeadings();
+            return std::shared_ptr<TBHeadings>(volume, volume->GetHeadings());
     return nullptr;
 }
 
-TBParas* TVolumeManager::FindParagraphsTable(const QString& displayName) const {
-    for (TVolume* volume : FVolumes)
+std::shared_ptr<TBParas> TVolumeManager::FindParagraphsTable(const QString& displayName) const {
+    for (const TVolumePtr& volume : FVolumes)
         if (volume->GetParagraphs() && volume->GetParagraphs()->Description() == displayName)
-            return volume->GetParagraphs();
+            return std::shared_ptr<TBParas>(volume, volume->GetParagraphs());
     return nullptr;
 }
 
@@ -175,50 +232,52 @@ TBParas* TVolumeManager::FindParagraphsTable(const QString& displayName) const {
 
 void TVolumeManager::SortVolumes() {
     TVolumes sorted = FVolumes;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TVolume* a, const TVolume* b) {
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TVolumePtr& a, const TVolumePtr& b) {
         return a->ShortTitle().compare(b->ShortTitle(), Qt::CaseInsensitive) < 0;
     });
     for (size_t i = 0; i < sorted.size(); ++i)
         if (sorted[i]->Order() == TBibleProperties::NoOrder)
             sorted[i]->SetOrder(1000000 + int(i));
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TVolume* a, const TVolume* b) { return a->Order() < b->Order(); });
-    FVolumes = sorted;
+                     [](const TVolumePtr& a, const TVolumePtr& b) { return a->Order() < b->Order(); });
+    FVolumes = std::move(sorted);
     FVisible.clear();
-    for (TVolume* volume : FVolumes)
+    for (const TVolumePtr& volume : FVolumes)
         if (volume->Visible())
             FVisible.push_back(volume);
     FDefault = FindByName(ConfigReadString(QStringLiteral("vol.default"), QString(), QString()));
     if (!FDefault && !FVisible.empty())
         FDefault = FVisible.front();
+    Notify({TVolumeChangeKind::Reordered, nullptr, nullptr});
 }
 
-void TVolumeManager::SetDefaultVolume(TVolume* volume) {
+void TVolumeManager::SetDefaultVolume(const TVolumePtr& volume) {
     if (!volume || volume == FDefault)
         return;
     if (TTntMemIniFileEx* ini = GetConfigIni())
         ini->WriteString(General, QStringLiteral("vol.default"), volume->Name());
     FDefault = volume;
+    Notify({TVolumeChangeKind::Reordered, nullptr, nullptr});
 }
 
 TVolumes TVolumeManager::GetVisibleByTitle() const {
     return SortByTitle(FVisible);
 }
 
-void TVolumeManager::ReloadVolume(TVolume* volume) {
+TVolumePtr TVolumeManager::ReloadVolume(const TVolumePtr& volume) {
     if (!IsVisible(volume))
-        return;
+        return volume;
     const QString path = volume->GetFileName();
-    auto fresh = std::make_unique<TVolume>(std::make_unique<TBibleModule>(path, true),
+    auto fresh = std::make_shared<TVolume>(std::make_unique<TBibleModule>(path, true),
                                            TVolume::SettingsValues(volume->Name()));
-    TVolume* replacement = fresh.get();
-    std::replace(FVolumes.begin(), FVolumes.end(), volume, replacement);
-    std::replace(FVisible.begin(), FVisible.end(), volume, replacement);
-    if (FDefault == volume)
-        FDefault = replacement;
-    for (auto& owned : FOwned)
-        if (owned.get() == volume)
-            owned = std::move(fresh);
+    // The caller's volume may be one of the places replaced.
+    const TVolumePtr old = volume;
+    std::replace(FVolumes.begin(), FVolumes.end(), old, fresh);
+    std::replace(FVisible.begin(), FVisible.end(), old, fresh);
+    if (FDefault == old)
+        FDefault = fresh;
+    Notify({TVolumeChangeKind::Reloaded, fresh, old});
+    return fresh;
 }
 
 // --- Volume-list texts ------------------------------------------------------
@@ -229,19 +288,20 @@ QString TVolumeManager::VolumesToText(const TVolumes& volumes) {
     const QString candidates = QStringLiteral(",|;~#%*/_=+-@`!");
     QChar separator = u'/'; // no file name holds it
     for (const QChar c : candidates) {
-        if (std::none_of(volumes.begin(), volumes.end(), [c](const TVolume* v) { return v->Name().contains(c); })) {
+        if (std::none_of(volumes.begin(), volumes.end(),
+                         [c](const TVolumePtr& v) { return v->Name().contains(c); })) {
             separator = c;
             break;
         }
     }
     QString text = SeparatorMark;
-    for (const TVolume* volume : volumes)
+    for (const TVolumePtr& volume : volumes)
         text += separator + volume->Name();
     return text;
 }
 
 void TVolumeManager::ParseVolumeList(const QString& text, QChar separator, TVolumes& volumes,
-                                     TVolume* fallback) const {
+                                     TVolumePtr fallback) const {
     volumes.clear();
     if (text.contains(SeparatorMark) && text.size() > SeparatorMark.size())
         separator = text[SeparatorMark.size()];
@@ -250,7 +310,7 @@ void TVolumeManager::ParseVolumeList(const QString& text, QChar separator, TVolu
     for (int i = 0; i < pieces.Count(); ++i) {
         if (pieces[i] == SeparatorMark)
             continue;
-        if (TVolume* volume = FindByName(pieces[i]))
+        if (TVolumePtr volume = FindByName(pieces[i]))
             volumes.push_back(volume);
         else if (fallback)
             volumes.push_back(fallback);
@@ -262,29 +322,29 @@ void TVolumeManager::MergeVolumeLists(const QString& first, const QString& secon
     ParseVolumeList(first, u',', a);
     ParseVolumeList(second, u',', b);
     volumes.clear();
-    for (TVolume* volume : b)
+    for (const TVolumePtr& volume : b)
         if (Contains(a, volume))
             volumes.push_back(volume);
-    for (TVolume* volume : a)
+    for (const TVolumePtr& volume : a)
         if (!Contains(volumes, volume))
             volumes.push_back(volume);
 }
 
 TVolumes TVolumeManager::RemoveDuplicates(const TVolumes& volumes) {
     TVolumes result;
-    for (TVolume* volume : volumes)
+    for (const TVolumePtr& volume : volumes)
         if (!Contains(result, volume))
             result.push_back(volume);
     return result;
 }
 
-TVolumes TVolumeManager::MakeVolumes(TVolume* volume) {
+TVolumes TVolumeManager::MakeVolumes(const TVolumePtr& volume) {
     return volume ? TVolumes{volume} : TVolumes{};
 }
 
 TVolumes TVolumeManager::SortByTitle(const TVolumes& volumes) {
     TVolumes sorted = volumes;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TVolume* a, const TVolume* b) {
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TVolumePtr& a, const TVolumePtr& b) {
         return QString::localeAwareCompare(a->ShortTitle(), b->ShortTitle()) < 0;
     });
     return sorted;

@@ -1,6 +1,7 @@
 // The line index of the sample Bible (the King James Version with Strong's
 // numbers, 31 102 verses): building it, opening a current one, reading every
-// verse through it; a plain read of the whole file for comparison.
+// verse through it (book by book, and verse by verse); a plain read of the
+// whole file for comparison.
 
 #include "store/TBibleModule.h"
 
@@ -64,7 +65,26 @@ void OpenCurrentIndex(benchmark::State& state) {
 }
 BENCHMARK(OpenCurrentIndex)->Unit(benchmark::kMillisecond);
 
+// As a reader of many verses does: each book held, its verses read from it.
 void ReadEveryVerse(benchmark::State& state) {
+    if (!HaveSample(state))
+        return;
+    for (auto _ : state) {
+        TBibleModule module(SamplePath(), true, {}, IndexPath());
+        size_t bytes = 0;
+        for (int b = 1; b <= 66; ++b) {
+            const std::shared_ptr<const TBookBytes> book = module.LoadBook(b);
+            for (int v = book->FirstVerse(); v <= book->LastVerse(); ++v)
+                bytes += book->Verse(v).size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(SamplePath()).size());
+}
+BENCHMARK(ReadEveryVerse)->Unit(benchmark::kMillisecond);
+
+// Every verse asked for on its own, as its own copy.
+void ReadEveryVerseOneByOne(benchmark::State& state) {
     if (!HaveSample(state))
         return;
     for (auto _ : state) {
@@ -76,6 +96,6 @@ void ReadEveryVerse(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(SamplePath()).size());
 }
-BENCHMARK(ReadEveryVerse)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadEveryVerseOneByOne)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "foundation/system/MessageBoxService.h"
-#include "tests/support/ScopedHook.h"
+#include "foundation/base/ScopedHook.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "foundation/ui/WebLinks.h"
 
-#include "tests/support/ScopedHook.h"
+#include "foundation/base/ScopedHook.h"
 
 #include <QString>
 #include <QUrl>

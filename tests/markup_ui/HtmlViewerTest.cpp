@@ -7,7 +7,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichView.h"
 #include "tests/richtext/DocDump.h"
-#include "tests/support/ScopedHook.h"
+#include "foundation/base/ScopedHook.h"
 
 #include <QApplication>
 #include <QLabel>

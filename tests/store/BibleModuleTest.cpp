@@ -39,10 +39,6 @@ std::string Lines(int count, const std::string& eol = "\n", bool finalEol = true
     return text;
 }
 
-std::string Str(std::string_view v) {
-    return std::string(v);
-}
-
 class BibleTextTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
@@ -89,10 +85,10 @@ TEST_F(BibleTextTest, LineEndsAndByteOrderMark) {
         EXPECT_TRUE(m->IndexRebuilt());
         EXPECT_EQ(m->IsUtf8(), c.utf8);
         EXPECT_EQ(m->GetKind(), bkWholeBible);
-        EXPECT_EQ(Str(m->GetVerse(1)), "L1");
-        EXPECT_EQ(Str(m->GetVerse(2)), "L2");
-        EXPECT_EQ(Str(m->GetVerse(23146)), "L23146");
-        EXPECT_EQ(Str(m->GetVerse(WholeBible)), c.text.find("\rX") != std::string::npos ? "L31102\rX" : "L31102");
+        EXPECT_EQ(m->GetVerse(1), "L1");
+        EXPECT_EQ(m->GetVerse(2), "L2");
+        EXPECT_EQ(m->GetVerse(23146), "L23146");
+        EXPECT_EQ(m->GetVerse(WholeBible), c.text.find("\rX") != std::string::npos ? "L31102\rX" : "L31102");
         EXPECT_EQ(m->GetTrailingProperties(), c.trailing);
 
         const std::string index = ReadFileBytes(IndexOf(QStringLiteral("b.ont")));
@@ -110,26 +106,26 @@ TEST_F(BibleTextTest, OverlongLinesAreCut) {
         QFile::remove(IndexOf(QStringLiteral("long.ont")));
         auto m = Open(path);
         EXPECT_EQ(m->GetVerse(1).size(), eol.size() == 1 ? 32766u : 32765u);
-        EXPECT_EQ(Str(m->GetVerse(2)), "L1");
-        EXPECT_EQ(Str(m->GetVerse(WholeBible)), "L31101");
+        EXPECT_EQ(m->GetVerse(2), "L1");
+        EXPECT_EQ(m->GetVerse(WholeBible), "L31101");
     }
 }
 
 TEST_F(BibleTextTest, TestamentFiles) {
     auto nt = Open(Write(QStringLiteral("b.nt"), Lines(NewTestament)));
     EXPECT_EQ(nt->GetKind(), bkNewTestament);
-    EXPECT_EQ(nt->GetVerse(23145).data(), nullptr);
-    EXPECT_EQ(nt->GetVerse(1).data(), nullptr);
-    EXPECT_EQ(Str(nt->GetVerse(23146)), "L1"); // Matthew 1:1
-    EXPECT_EQ(Str(nt->GetVerse(WholeBible)), "L7957");
-    EXPECT_EQ(nt->LoadBook(40).substr(0, 6), "L1\nL2\n");
+    EXPECT_EQ(nt->GetVerse(23145), "");
+    EXPECT_EQ(nt->GetVerse(1), "");
+    EXPECT_EQ(nt->GetVerse(23146), "L1"); // Matthew 1:1
+    EXPECT_EQ(nt->GetVerse(WholeBible), "L7957");
+    EXPECT_EQ(nt->LoadBook(40)->Text().substr(0, 6), "L1\nL2\n");
     EXPECT_THROW(nt->LoadBook(39), ERangeError);
     EXPECT_EQ(ReadFileBytes(IndexOf(QStringLiteral("b.nt"))).size(), 47764u);
 
     auto ot = Open(Write(QStringLiteral("b.ot"), Lines(OldTestament)));
     EXPECT_EQ(ot->GetKind(), bkOldTestament);
-    EXPECT_EQ(Str(ot->GetVerse(OldTestament)), "L23145");
-    EXPECT_EQ(ot->GetVerse(23146).data(), nullptr);
+    EXPECT_EQ(ot->GetVerse(OldTestament), "L23145");
+    EXPECT_EQ(ot->GetVerse(23146), "");
     EXPECT_THROW(ot->LoadBook(40), ERangeError);
     EXPECT_EQ(ReadFileBytes(IndexOf(QStringLiteral("b.ot"))).size(), 138892u);
 
@@ -143,11 +139,29 @@ TEST_F(BibleTextTest, EmptyVersesAndBookBoundaries) {
     // Verse 2 (Genesis 1:2) empty.
     text.replace(text.find("\nL2\n"), 4, "\n\n");
     auto m = Open(Write(QStringLiteral("e.ont"), text));
-    EXPECT_NE(m->GetVerse(2).data(), nullptr);
-    EXPECT_EQ(m->GetVerse(2).size(), 0u);
-    EXPECT_EQ(Str(m->GetVerse(1533)), "L1533"); // Genesis 50:26, the book's last verse
-    EXPECT_EQ(Str(m->GetVerse(1534)), "L1534"); // Exodus 1:1
-    EXPECT_EQ(Str(m->GetVerse(1533)), "L1533");
+    EXPECT_EQ(m->GetVerse(2), "");
+    EXPECT_EQ(m->GetVerse(1533), "L1533"); // Genesis 50:26, the book's last verse
+    EXPECT_EQ(m->GetVerse(1534), "L1534"); // Exodus 1:1
+    EXPECT_EQ(m->GetVerse(1533), "L1533");
+}
+
+// A book handed out stays as it was while its holder keeps it, however
+// many books are read after it.
+TEST_F(BibleTextTest, BooksHeldOutliveTheCache) {
+    auto m = Open(Write(QStringLiteral("h.ont"), Lines(WholeBible)));
+    const std::shared_ptr<const TBookBytes> genesis = m->LoadBook(1);
+    const std::string copy(genesis->Text());
+    for (int book = 2; book <= 20; ++book)
+        EXPECT_EQ(m->LoadBook(book)->Text().substr(0, 1), "L") << book;
+    EXPECT_EQ(genesis->Text(), copy);
+    EXPECT_EQ(genesis->Text().substr(0, 6), "L1\nL2\n");
+    // Its verses read from the book itself.
+    EXPECT_EQ(genesis->FirstVerse(), 1);
+    EXPECT_EQ(genesis->LastVerse(), 1533);
+    EXPECT_EQ(genesis->Verse(2), "L2");
+    EXPECT_EQ(genesis->Verse(1533), "L1533");
+    EXPECT_EQ(genesis->Verse(1534), "");
+    EXPECT_EQ(m->GetVerse(1533), "L1533");
 }
 
 TEST_F(BibleTextTest, Utf16FilesAreRewrittenAsUtf8) {
@@ -168,8 +182,8 @@ TEST_F(BibleTextTest, Utf16FilesAreRewrittenAsUtf8) {
         QFile::remove(IndexOf(QStringLiteral("u.ont")));
         auto m = Open(path);
         EXPECT_TRUE(m->IsUtf8());
-        EXPECT_EQ(Str(m->GetVerse(1)), "\xC3\xA9\xF0\x9D\x84\x9E");
-        EXPECT_EQ(Str(m->GetVerse(2)), "L2");
+        EXPECT_EQ(m->GetVerse(1), "\xC3\xA9\xF0\x9D\x84\x9E");
+        EXPECT_EQ(m->GetVerse(2), "L2");
         EXPECT_EQ(ReadFileBytes(path).substr(0, 3), "\xEF\xBB\xBF");
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("u.ont*")}, QDir::Files),
                   (QStringList{QStringLiteral("u.ont"), QStringLiteral("u.ont.idx")})); // no temporary left
@@ -254,7 +268,7 @@ TEST_F(BibleTextTest, DamagedOrHostileIndexesAreRebuilt) {
         WriteFileAtomically(index, c.bytes);
         auto m = Open(path);
         EXPECT_TRUE(m->IndexRebuilt());
-        EXPECT_EQ(Str(m->GetVerse(5)), "L5");
+        EXPECT_EQ(m->GetVerse(5), "L5");
         EXPECT_EQ(m->GetTrailingProperties(), "about=x\n");
         EXPECT_EQ(ReadFileBytes(index), good);
     }
@@ -403,7 +417,7 @@ TEST_F(BibleCacheTest, PreparedIndexFiles) {
         EXPECT_EQ(m.IndexPath(), cached);
         EXPECT_EQ(m.IndexRebuilt(), c.rebuilt);
         EXPECT_FALSE(QFileInfo::exists(prepared));
-        EXPECT_EQ(Str(m.GetVerse(WholeBible)), "L31102");
+        EXPECT_EQ(m.GetVerse(WholeBible), "L31102");
         EXPECT_EQ(Read(cached), index);
     }
 

@@ -3,7 +3,7 @@
 // the captions written from date patterns.
 
 #include "ModuleTestSupport.h"
-#include "tests/support/ScopedHook.h"
+#include "foundation/base/ScopedHook.h"
 
 #include <algorithm>
 

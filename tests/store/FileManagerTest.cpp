@@ -1,9 +1,10 @@
 #include "store/TFileManager.h"
 
+#include "foundation/system/FontRegistry.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
-#include "foundation/text/TTntStringList.h"
-#include "foundation/system/XdgFolders.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/system/XdgFolders.h"
+#include "foundation/text/TTntStringList.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QFile>
@@ -162,8 +163,9 @@ TEST_F(FileManagerTest, ModulesInReadOnlyFoldersAreDisabled) {
     EXPECT_EQ(ListOf(TFileManager::GetDisabledFiles()), modules);
     EXPECT_EQ(ListOf(TFileManager::GetKnownFiles()), QStringList{folder + QStringLiteral("b.nt")});
     EXPECT_EQ(ConfigReadString(QStringLiteral("disabled.modules"), QString(), QString()), modules.join(u'|'));
-    ASSERT_EQ(boxes.size(), 1u);
-    const QString& text = boxes[0].text;
+    ASSERT_EQ(services.reports.size(), 1u);
+    EXPECT_EQ(services.reports[0].problem, TStartupProblem::ModulesDisabled);
+    const QString& text = services.reports[0].message;
     EXPECT_EQ(text.count(QStringLiteral("  - ")), 6);
     EXPECT_TRUE(text.contains(modules[5] + u'\n'));
     EXPECT_FALSE(text.contains(modules[6]));
@@ -173,7 +175,8 @@ TEST_F(FileManagerTest, ModulesInReadOnlyFoldersAreDisabled) {
     // Known from the last start: no warning.
     TFileManager::Initialize();
     EXPECT_EQ(TFileManager::GetDisabledFiles().Count(), 7);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(services.reports.size(), 1u);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(FileManagerTest, ClearReadOnlyModulesGivesTheOwnerWriteAccess) {
@@ -189,9 +192,25 @@ TEST_F(FileManagerTest, ClearReadOnlyModulesGivesTheOwnerWriteAccess) {
     EXPECT_EQ(info->Size(), 1);
 }
 
+// Records what the store registers; a file whose name begins with
+// "broken" gives no font.
+class FakeFontRegistrar : public IFontRegistrar {
+public:
+    int AddFont(const QString& path) override {
+        added.append(path);
+        return QFileInfo(path).fileName().startsWith(QLatin1String("broken")) ? -1 : int(added.size());
+    }
+    void RemoveFont(int id) override { removed.push_back(id); }
+
+    QStringList added;
+    std::vector<int> removed;
+};
+
 // Font file names come from module files: only bare font file names are
 // written, and only into the cache folder.
 TEST_F(FileManagerTest, InstalledFontsAreBareFileNames) {
+    FakeFontRegistrar fonts;
+    TScopedHook<IFontRegistrar*> registrar(SetFontRegistrar, &fonts);
     StartPortable();
     const struct {
         const char* name;
@@ -207,26 +226,38 @@ TEST_F(FileManagerTest, InstalledFontsAreBareFileNames) {
         EXPECT_EQ(QFileInfo(GetCacheFolder() + name).isFile(), c.installed);
     }
     EXPECT_FALSE(QFileInfo::exists(GetCacheFolder() + QStringLiteral("../evil.ttf")));
-    EXPECT_EQ(TFileManager::GetRegisteredFonts(),
-              (QStringList{GetCacheFolder() + QStringLiteral("ok.ttf"), GetCacheFolder() + QStringLiteral("OK2.TTC")}));
+    const QStringList installed{GetCacheFolder() + QStringLiteral("ok.ttf"),
+                                GetCacheFolder() + QStringLiteral("OK2.TTC")};
+    EXPECT_EQ(fonts.added, installed);
+    EXPECT_EQ(TFileManager::GetRegisteredFonts(), installed);
     TFileManager::RemoveFont(QStringLiteral("ok.ttf"));
-    EXPECT_EQ(TFileManager::GetRegisteredFonts(), QStringList{GetCacheFolder() + QStringLiteral("OK2.TTC")});
+    EXPECT_EQ(fonts.removed, std::vector<int>{1});
+    EXPECT_EQ(TFileManager::GetRegisteredFonts(), QStringList{installed[1]});
     TFileManager::UnregisterFonts();
+    EXPECT_EQ(fonts.removed, (std::vector<int>{1, 2}));
     EXPECT_TRUE(TFileManager::GetRegisteredFonts().isEmpty());
 }
 
 TEST_F(FileManagerTest, KnownFontsRegistered) {
-    const QString system = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    if (!QFileInfo::exists(system))
-        GTEST_SKIP() << "no DejaVu font";
-    QDir().mkpath(Program(QStringLiteral("fonts")));
-    ASSERT_TRUE(QFile::copy(system, Program(QStringLiteral("fonts/DejaVuSans.ttf"))));
+    Write(Program(QStringLiteral("fonts/a.ttf")), "font");
     Write(Program(QStringLiteral("fonts/broken.ttf")), "not a font");
+    Write(Program(QStringLiteral("fonts/c.fon")), "font");
     StartPortable();
     TFileManager::Initialize();
+    // Without a registrar nothing is registered.
     TFileManager::RegisterKnownFonts();
-    EXPECT_EQ(TFileManager::GetRegisteredFonts(), QStringList{Program(QStringLiteral("fonts/DejaVuSans.ttf"))});
+    EXPECT_TRUE(TFileManager::GetRegisteredFonts().isEmpty());
+
+    FakeFontRegistrar fonts;
+    TScopedHook<IFontRegistrar*> registrar(SetFontRegistrar, &fonts);
+    TFileManager::RegisterKnownFonts();
+    EXPECT_EQ(fonts.added, (QStringList{Program(QStringLiteral("fonts/a.ttf")),
+                                        Program(QStringLiteral("fonts/broken.ttf")),
+                                        Program(QStringLiteral("fonts/c.fon"))}));
+    EXPECT_EQ(TFileManager::GetRegisteredFonts(),
+              (QStringList{Program(QStringLiteral("fonts/a.ttf")), Program(QStringLiteral("fonts/c.fon"))}));
     TFileManager::UnregisterFonts();
+    EXPECT_EQ(fonts.removed, (std::vector<int>{1, 3}));
     EXPECT_TRUE(TFileManager::GetRegisteredFonts().isEmpty());
 }
 

@@ -6,7 +6,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVStyle.h"
-#include "tests/support/ScopedHook.h"
+#include "foundation/base/ScopedHook.h"
 
 #include <QFile>
 

@@ -22,11 +22,11 @@ TEST(SampleBible, VersesReadBackWithTheirTags) {
     TBibleModule kjv(path, true, {}, dir.filePath(QStringLiteral("kjv.idx")));
     EXPECT_TRUE(kjv.IsUtf8());
     EXPECT_EQ(kjv.GetKind(), bkWholeBible);
-    EXPECT_NE(std::string(kjv.GetVerse(1)).find("In the beginning<WH7225> God<WH430> created<WH1254> the heaven<WH8064>"),
+    EXPECT_NE(kjv.GetVerse(1).find("In the beginning<WH7225> God<WH430> created<WH1254> the heaven<WH8064>"),
               std::string::npos);
-    EXPECT_NE(std::string(kjv.GetVerse(26137)).find("For<WG1063> God<WG2316> so<WG3779> loved<WG25> the world<WG2889>"),
+    EXPECT_NE(kjv.GetVerse(26137).find("For<WG1063> God<WG2316> so<WG3779> loved<WG25> the world<WG2889>"),
               std::string::npos); // John 3:16
-    EXPECT_EQ(std::string(kjv.GetVerse(31102)).substr(0, 15), "The grace<WG548");
+    EXPECT_EQ(kjv.GetVerse(31102).substr(0, 15), "The grace<WG548");
     EXPECT_EQ(kjv.GetProperty(QStringLiteral("short.title")), QStringLiteral("KJV"));
     EXPECT_EQ(kjv.GetProperty(QStringLiteral("lang")), QStringLiteral("eng"));
 }

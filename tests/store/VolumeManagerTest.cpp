@@ -3,7 +3,6 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "store/TBHeadings.h"
-#include "store/TDraggedVerses.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QFileInfo>
@@ -29,7 +28,7 @@ protected:
 
     static QStringList Names(const TVolumes& volumes) {
         QStringList names;
-        for (const TVolume* volume : volumes)
+        for (const TVolumePtr& volume : volumes)
             names.append(volume ? volume->Name() : QStringLiteral("-"));
         return names;
     }
@@ -59,14 +58,36 @@ TEST_F(VolumeManagerTest, DiscoveryKeepsWhatOpensAndReportsTheRest) {
     // Whatever was cached for an old text goes; the new line index stays.
     EXPECT_EQ(CacheFilesOf(good), QStringList{QFileInfo(MakeCacheFileName(good, QStringLiteral(".idx"))).fileName()});
 
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("There was an error opening the Bible file ") + badProperty +
-                                         QStringLiteral(":\r\n")))
-        << boxes[0].text.toStdString();
-    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral(" (EConvertError)"))) << boxes[0].text.toStdString();
-    EXPECT_TRUE(boxes[1].text.contains(QStringLiteral("Bible file contains less lines than expected [") + broken))
-        << boxes[1].text.toStdString();
-    EXPECT_EQ(boxes[2].text, FormatMessage(GetMessageText("rc_msg_requires_newer_ver"), {newer}));
+    // Reported to the start-up, never shown by the store itself.
+    EXPECT_TRUE(boxes.empty());
+    const auto& reports = services.reports;
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].problem, TStartupProblem::BibleNotOpened);
+    EXPECT_TRUE(reports[0].message.startsWith(QStringLiteral("There was an error opening the Bible file ") +
+                                              badProperty + QStringLiteral(":\r\n")))
+        << reports[0].message.toStdString();
+    EXPECT_TRUE(reports[0].message.endsWith(QStringLiteral(" (EConvertError)")))
+        << reports[0].message.toStdString();
+    EXPECT_EQ(reports[1].problem, TStartupProblem::BibleNotOpened);
+    EXPECT_TRUE(reports[1].message.contains(QStringLiteral("Bible file contains less lines than expected [") +
+                                            broken))
+        << reports[1].message.toStdString();
+    EXPECT_EQ(reports[2].problem, TStartupProblem::BibleRequiresNewer);
+    EXPECT_EQ(reports[2].message, FormatMessage(GetMessageText("rc_msg_requires_newer_ver"), {newer}));
+}
+
+TEST_F(VolumeManagerTest, NoUsableBibleIsReported) {
+    WriteBible(QStringLiteral("broken.nt"), "only a line\n");
+    const QString newer = WriteNt(QStringLiteral("newer"), "requires=4.0\n");
+    TVolumeManager& manager = Manager();
+    EXPECT_EQ(manager.Count(), 0);
+    EXPECT_EQ(manager.DefaultVolume(), nullptr);
+    EXPECT_FALSE(manager.Terminated());
+    ASSERT_EQ(services.reports.size(), 3u);
+    EXPECT_EQ(services.reports[1].message,
+              FormatMessage(GetMessageText("rc_msg_requires_newer_ver"), {newer}));
+    EXPECT_EQ(services.reports[2].problem, TStartupProblem::NoValidBibles);
+    EXPECT_EQ(services.reports[2].message, GetMessageText("rc_msg_no_valid_bibles"));
 }
 
 TEST_F(VolumeManagerTest, OrderAndDefault) {
@@ -123,14 +144,14 @@ TEST_F(VolumeManagerTest, LookupsAndVolumeLists) {
     WriteNt(QStringLiteral("a,b"), "", {{1, "<TS>Heading<Ts>v1"}});
     WriteNt(QStringLiteral("c"));
     TVolumeManager& manager = Manager();
-    TVolume* abc = manager.FindByName(QStringLiteral("abc"));
-    TVolume* ab = manager.FindByName(QStringLiteral("a,b"));
-    TVolume* c = manager.FindByName(QStringLiteral("c"));
+    const TVolumePtr abc = manager.FindByName(QStringLiteral("abc"));
+    const TVolumePtr ab = manager.FindByName(QStringLiteral("a,b"));
+    const TVolumePtr c = manager.FindByName(QStringLiteral("c"));
     ASSERT_TRUE(abc && ab && c);
 
     const struct {
         const char* name;
-        TVolume* expected;
+        TVolumePtr expected;
     } names[] = {
         {"abc", abc}, {"ABC", abc}, {"abc.nt", abc}, {"abc.ot", abc}, {"abc.ont", abc}, {"abc.NT", nullptr},
         {"ab", nullptr},
@@ -142,7 +163,7 @@ TEST_F(VolumeManagerTest, LookupsAndVolumeLists) {
     EXPECT_EQ(manager.FindById(QStringLiteral("one")), abc);
     EXPECT_EQ(Names(manager.Volumes()), (QStringList{QStringLiteral("a,b"), QStringLiteral("abc"), QStringLiteral("c")}));
     EXPECT_EQ(manager.FindById(QString()), ab);
-    EXPECT_EQ(manager.FindHeadingsTable(QStringLiteral("a,b")), ab->GetHeadings());
+    EXPECT_EQ(manager.FindHeadingsTable(QStringLiteral("a,b")).get(), ab->GetHeadings());
     EXPECT_EQ(manager.FindHeadingsTable(QStringLiteral("abc")), nullptr);
 
     // The separator is the first character no name holds.
@@ -155,7 +176,7 @@ TEST_F(VolumeManagerTest, LookupsAndVolumeLists) {
         const char* name;
         QString text;
         QChar separator;
-        TVolume* fallback;
+        TVolumePtr fallback;
         TVolumes expected;
     } lists[] = {
         {"own separator wins", text, u',', nullptr, {ab, c}},
@@ -187,32 +208,31 @@ TEST_F(VolumeManagerTest, NoBibleReachesThePrompt) {
     QDir().mkpath(empty);
     const struct {
         const char* name;
-        int answer;
+        bool pickFolder;
         std::vector<QString> folders;
         bool terminated;
         size_t prompts;
     } cases[] = {
-        {"the user says no", IDNO, {folder}, true, 0},
-        {"the user cancels the folder picker", IDYES, {}, true, 1},
-        {"a folder without Bibles asks again", IDYES, {empty, folder}, false, 2},
+        {"the user says no", false, {folder}, true, 0},
+        {"the user cancels the folder picker", true, {}, true, 1},
+        {"a folder without Bibles asks again", true, {empty, folder}, false, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The Bible lies outside every folder the registry walks.
         Restart();
         Write(Root(QStringLiteral("Elsewhere/e.nt")), BibleText(NewTestamentLines));
-        boxes.clear();
-        answer = c.answer;
         services = FakeStartupServices();
+        services.pickFolder = c.pickFolder;
         services.folders = c.folders;
 
         TVolumeManager& manager = Manager();
         EXPECT_EQ(manager.Terminated(), c.terminated);
         EXPECT_EQ(services.terminations, c.terminated ? 1 : 0);
         EXPECT_EQ(NoBibleFound(), c.terminated);
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes[0].text, GetMessageText("rc_msg_no_bible_found"));
-        EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONINFORMATION);
+        ASSERT_FALSE(services.questions.empty());
+        EXPECT_EQ(services.questions[0], GetMessageText("rc_msg_no_bible_found"));
+        EXPECT_EQ(services.questions.size(), std::max<size_t>(c.prompts, 1));
         EXPECT_EQ(services.prompts.size(), c.prompts);
         if (!c.terminated) {
             EXPECT_EQ(services.prompts.back(), GetMessageText("rc_msg_bible_files_path"));
@@ -229,34 +249,79 @@ TEST_F(VolumeManagerTest, ReloadVolumeKeepsItsPlace) {
     WriteNt(QStringLiteral("b"), "short.title=B\n");
     WriteNt(QStringLiteral("h"), "short.title=H\nvisible=0\n");
     TVolumeManager& manager = Manager();
-    TVolume* old = manager.FindByName(QStringLiteral("b"));
+    const TVolumePtr old = manager.FindByName(QStringLiteral("b"));
     manager.SetDefaultVolume(old);
     GetConfigIni()->WriteString(QStringLiteral("bible:b"), QStringLiteral("short.title"), QStringLiteral("0 first"));
-    manager.ReloadVolume(old);
-    TVolume* fresh = manager.FindByName(QStringLiteral("b"));
+    // The manager's own entry as the argument: replaced in place while in use.
+    const TVolumePtr fresh = manager.ReloadVolume(manager.Volumes()[1]);
+    EXPECT_EQ(manager.FindByName(QStringLiteral("b")), fresh);
+    EXPECT_NE(fresh, old);
     EXPECT_EQ(fresh->ShortTitle(), QStringLiteral("0 first"));
+    EXPECT_EQ(old->ShortTitle(), QStringLiteral("B"));
     EXPECT_EQ(Names(manager.Volumes()), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("h")}));
     EXPECT_EQ(manager.VisibleVolumes(), (TVolumes{manager.Volumes()[0], fresh}));
     EXPECT_EQ(manager.DefaultVolume(), fresh);
     EXPECT_EQ(Names(manager.GetVisibleByTitle()), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
 
-    TVolume* hidden = manager.FindByName(QStringLiteral("h"));
-    manager.ReloadVolume(hidden);
+    const TVolumePtr hidden = manager.FindByName(QStringLiteral("h"));
+    EXPECT_EQ(manager.ReloadVolume(hidden), hidden);
     EXPECT_EQ(manager.FindByName(QStringLiteral("h")), hidden);
 }
 
-TEST(DraggedVerses, FoundInTheDropData) {
-    auto dragged = std::make_unique<TDraggedVerses>();
-    dragged->Add(26137, 7, nullptr);
-    const QMimeData& data = *dragged;
-    const TDraggedVerses* found = TDraggedVerses::FromMimeData(&data);
-    ASSERT_EQ(found, dragged.get());
-    ASSERT_EQ(found->Items().size(), 1u);
-    EXPECT_EQ(found->Items()[0].VerseIndex, 26137);
-    EXPECT_EQ(found->Items()[0].Value, 7);
-    QMimeData other;
-    other.setText(QStringLiteral("John 3:16"));
-    EXPECT_EQ(TDraggedVerses::FromMimeData(&other), nullptr);
+// Holds a volume as a view does, follows the manager's changes and lets go
+// of the volume when it leaves the lists.
+class VolumeHolder : public IVolumeObserver {
+public:
+    VolumeHolder(TVolumeManager& manager, TVolumePtr held)
+        : volume(std::move(held)), subscription(manager.Subscribe(*this)) {}
+
+    void VolumeChanged(const TVolumeChange& change) override {
+        changes.push_back(change.Kind);
+        if (change.Kind == TVolumeChangeKind::Reloaded && change.Replaced == volume)
+            volume = change.Volume;
+        if (change.Kind == TVolumeChangeKind::Removed && change.Volume == volume) {
+            volume.reset();
+            // Leaving while being told.
+            subscription.Reset();
+        }
+    }
+
+    TVolumePtr volume;
+    std::vector<TVolumeChangeKind> changes;
+    TVolumeSubscription subscription;
+};
+
+TEST_F(VolumeManagerTest, HoldersOfAVolumeOutliveItsReload) {
+    WriteNt(QStringLiteral("a"));
+    const QString b = WriteNt(QStringLiteral("b"), "", {{1, "before"}});
+    TVolumeManager& manager = Manager();
+    VolumeHolder view(manager, manager.FindByName(QStringLiteral("b")));
+    VolumeHolder other(manager, manager.FindByName(QStringLiteral("a")));
+    VolumeHolder closed(manager, manager.FindByName(QStringLiteral("b")));
+    closed.subscription.Reset();
+    // A holder that is told nothing (a drag under way): its volume stays whole.
+    const TVolumePtr dragged = manager.FindByName(QStringLiteral("b"));
+    constexpr int MatthewOne = 23146;
+
+    Write(b, BibleText(NewTestamentLines, {{1, "after"}}));
+    manager.ReloadVolume(view.volume);
+    EXPECT_EQ(view.changes, std::vector<TVolumeChangeKind>{TVolumeChangeKind::Reloaded});
+    EXPECT_EQ(view.volume, manager.FindByName(QStringLiteral("b")));
+    EXPECT_EQ(view.volume->GetVerseText(MatthewOne), "after");
+    EXPECT_EQ(other.volume, manager.FindByName(QStringLiteral("a")));
+    EXPECT_TRUE(closed.changes.empty());
+    EXPECT_EQ(closed.volume, dragged);
+    EXPECT_EQ(dragged->GetVerseText(MatthewOne), "before");
+
+    manager.SortVolumes();
+    EXPECT_EQ(view.changes.back(), TVolumeChangeKind::Reordered);
+
+    // Freed, the manager announces every volume as removed.
+    FreeVolumeManager();
+    EXPECT_EQ(view.changes.back(), TVolumeChangeKind::Removed);
+    EXPECT_EQ(view.volume, nullptr);
+    EXPECT_EQ(other.volume, nullptr);
+    EXPECT_EQ(dragged->GetVerseText(MatthewOne + 1), "v2");
 }
 
 } // namespace

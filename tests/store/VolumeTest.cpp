@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <thread>
+
 namespace {
 
 constexpr int MatthewOne = 23146; // Matthew 1:1, the first verse of a ".nt" text
@@ -272,14 +275,13 @@ TEST_F(VolumeTest, DictionaryChoice) {
     volume->SetMorphDictionary(QStringLiteral("_module_default_"));
     EXPECT_EQ(volume->GetMorphDictionary(), QString());
 
-    // With Shift held down the choice reaches the file at once.
+    // Saved at once (as while Shift is held down), the choice reaches the file.
     auto onDisk = [] {
         return TTntMemIniFileEx(ConfigFilePath()).ReadString(QStringLiteral("bible:d"), QStringLiteral("morph.dct"),
                                                              QString());
     };
     EXPECT_EQ(onDisk(), QString());
-    keys = Qt::ShiftModifier;
-    volume->SetMorphDictionary(QStringLiteral("morphs"));
+    volume->SetMorphDictionary(QStringLiteral("morphs"), true);
     EXPECT_EQ(onDisk(), QStringLiteral("morphs"));
 }
 
@@ -319,18 +321,18 @@ TEST_F(VolumeTest, LetterGroups) {
 TEST_F(VolumeTest, ChooseVolumeForVerse) {
     auto whole = OpenVolume(WriteBible(QStringLiteral("w.ont"), BibleText(WholeBibleLines)));
     auto nt = OpenVolume(WriteBible(QStringLiteral("n.nt"), BibleText(NewTestamentLines)));
-    TVolume* const w = whole.get();
-    TVolume* const n = nt.get();
+    const TVolumePtr w = whole;
+    const TVolumePtr n = nt;
     const TBCV genesis = MakeBCV(1, 1, 1), john = MakeBCV(43, 3, 16);
     const struct {
         const char* name;
-        TVolume* current;
-        TVolume* defaultVolume;
+        TVolumePtr current;
+        TVolumePtr defaultVolume;
         Qt::KeyboardModifiers keys;
         bool altOnly;
         bool reversed;
         TBCV verse;
-        TVolume* expected;
+        TVolumePtr expected;
     } cases[] = {
         {"no current volume", nullptr, n, Qt::AltModifier, false, false, john, n},
         {"no key: the default", n, w, Qt::NoModifier, false, false, john, w},
@@ -345,11 +347,55 @@ TEST_F(VolumeTest, ChooseVolumeForVerse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        keys = c.keys;
         GetConfigIni()->WriteBool(QStringLiteral("general"), QStringLiteral("reverse.bible.selection.logic"),
                                   c.reversed);
-        EXPECT_EQ(TVolume::ChooseVolumeForVerse(c.current, c.defaultVolume, c.altOnly, c.verse), c.expected);
+        EXPECT_EQ(TVolume::ChooseVolumeForVerse(c.current, c.defaultVolume, c.altOnly, c.verse, c.keys),
+                  c.expected);
     }
+}
+
+// Two readers on two threads at once (two panes, a search beside a view),
+// each taking turns between two books, with stored highlights and format
+// items: every verse comes out whole and as it is stored.
+TEST_F(VolumeTest, VersesReadOnTwoThreadsAtOnce) {
+    auto volume = OpenVolume(WriteBible(QStringLiteral("w.ont"), BibleText(WholeBibleLines)));
+    TBibleHL highlights(Program(QStringLiteral("my.bhls.ovm")), nullptr, "highlight", true, QString());
+    const int exodusOne = FirstVerseOfBook(2), johnOne = FirstVerseOfBook(43);
+    highlights.SaveVerseMarks(QStringLiteral("w"), VerseIndexToBCV(exodusOne), {TTagData("", 0, 1, 4)});
+    const TTagDataList italic{TTagData("", 0, 1, 5)};
+
+    struct Reader {
+        int firstBook, secondBook;
+        std::vector<std::string> faults;
+    };
+    std::vector<Reader> readers{{1, 40, {}}, {2, 43, {}}};
+    auto read = [&](Reader& reader) {
+        for (int i = 0; i < 400; ++i) {
+            const int book = i % 2 ? reader.secondBook : reader.firstBook;
+            const int verse = FirstVerseOfBook(book) + (i / 2) % 20;
+            const std::string plain = "v" + std::to_string(verse);
+            const struct {
+                std::string text, expected;
+            } reads[] = {
+                {volume->GetVerseText(verse), plain},
+                {volume->GetVerseText(verse, &highlights),
+                 verse == exodusOne ? "<b>" + plain.substr(0, 1) + "</b>" + plain.substr(1) : plain},
+                {volume->GetVerseText(verse, nullptr, {}, &italic),
+                 "<i>" + plain.substr(0, 1) + "</i>" + plain.substr(1)},
+                {volume->GetRawVerseText(verse), plain},
+            };
+            for (const auto& r : reads)
+                if (r.text != r.expected)
+                    reader.faults.push_back(r.text + " for " + r.expected);
+        }
+    };
+    std::thread other(read, std::ref(readers[1]));
+    read(readers[0]);
+    other.join();
+    for (const Reader& reader : readers)
+        EXPECT_EQ(reader.faults, std::vector<std::string>()) << reader.firstBook;
+    EXPECT_TRUE(volume->IsVerseMarked(exodusOne));
+    EXPECT_FALSE(volume->IsVerseMarked(johnOne));
 }
 
 // The sample Bible, when it has been made: every verse read through the

@@ -1,10 +1,10 @@
 #pragma once
 // Shared by the tests of the file registry, the volumes and the volume
 // manager: a portable program folder with its globals started, Bible texts
-// written into it, and fakes of the keyboard and the start-up services.
+// written into it, and a fake of the start-up services.
 
+#include "foundation/base/ScopedHook.h"
 #include "foundation/base/FileIO.h"
-#include "store/KeyboardState.h"
 #include "store/StartupServices.h"
 #include "store/TBibleModule.h"
 #include "store/TFileManager.h"
@@ -37,11 +37,23 @@ inline std::string BibleText(int lineCount, const std::map<int, std::string>& gi
     return text + properties;
 }
 
-// What the start-up window and the folder picker were asked.
+// What the start-up window, the user and the folder picker were asked.
 class FakeStartupServices : public IStartupServices {
 public:
+    struct Report {
+        TStartupProblem problem;
+        QString message;
+    };
+
     void AddProgress(int steps) override { progress.push_back(steps); }
     void SetStatusText(const QString& text) override { statusTexts.push_back(text); }
+    void ReportProblem(TStartupProblem problem, const QString& message) override {
+        reports.push_back({problem, message});
+    }
+    bool AskForBibleFolder(const QString& question) override {
+        questions.push_back(question);
+        return pickFolder;
+    }
     QString BrowseForFolder(const QString& prompt) override {
         prompts.push_back(prompt);
         return folders.empty() ? QString() : folders[std::min(prompts.size(), folders.size()) - 1];
@@ -50,6 +62,9 @@ public:
 
     std::vector<int> progress;
     std::vector<QString> statusTexts;
+    std::vector<Report> reports;
+    std::vector<QString> questions;
+    bool pickFolder = true; // the answer to every question
     std::vector<QString> prompts;
     std::vector<QString> folders; // the answers, in turn (the last repeats)
     int terminations = 0;
@@ -57,17 +72,9 @@ public:
 
 class VolumeFixture : public ProgramFixture {
 protected:
-    void SetUp() override {
-        ProgramFixture::SetUp();
-        previousKeys = SetModifierKeysSource([this] { return keys; });
-        previousServices = SetStartupServices(&services);
-    }
-
     void TearDown() override {
         FreeVolumeManager();
         TFileManager::Finalize();
-        SetStartupServices(previousServices);
-        SetModifierKeysSource(previousKeys);
         ProgramFixture::TearDown();
     }
 
@@ -83,8 +90,8 @@ protected:
         return path;
     }
 
-    static std::unique_ptr<TVolume> OpenVolume(const QString& path, const QStringList& settings = {}) {
-        return std::make_unique<TVolume>(std::make_unique<TBibleModule>(path, true), settings);
+    static TVolumePtr OpenVolume(const QString& path, const QStringList& settings = {}) {
+        return std::make_shared<TVolume>(std::make_unique<TBibleModule>(path, true), settings);
     }
 
     // The cache folder's files whose names begin with the text's name.
@@ -93,10 +100,8 @@ protected:
         return QDir(GetCacheFolder()).entryList({name + u'*'}, QDir::Files, QDir::Name);
     }
 
-    Qt::KeyboardModifiers keys = Qt::NoModifier;
     FakeStartupServices services;
 
 private:
-    TModifierKeysSource previousKeys;
-    IStartupServices* previousServices = nullptr;
+    TScopedHook<IStartupServices*> registered{SetStartupServices, &services};
 };

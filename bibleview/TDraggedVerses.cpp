@@ -1,4 +1,4 @@
-#include "store/TDraggedVerses.h"
+#include "bibleview/TDraggedVerses.h"
 
 const QString TDraggedVerses::MimeType = QStringLiteral("application/x-orvanto-verses");
 
@@ -6,8 +6,8 @@ TDraggedVerses::TDraggedVerses() {
     setData(MimeType, QByteArray());
 }
 
-void TDraggedVerses::Add(int32_t verseIndex, int32_t value, TVolume* volume) {
-    FItems.push_back({verseIndex, value, volume});
+void TDraggedVerses::Add(int32_t verseIndex, int32_t value, TVolumePtr volume) {
+    FItems.push_back({verseIndex, value, std::move(volume)});
 }
 
 const TDraggedVerses* TDraggedVerses::FromMimeData(const QMimeData* data) {
