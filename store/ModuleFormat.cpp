@@ -1,13 +1,15 @@
 #include "store/ModuleFormat.h"
 
-#include "foundation/system/DebugLog.h"
-#include "foundation/text/TextUtils.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/system/DebugLog.h"
+#include "foundation/text/TextUtils.h"
 #include "foundation/text/pcre5.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVRtfReader.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTextWriter.h"
 #include "store/ModuleClock.h"
 
 #include <QDate>
@@ -266,7 +268,7 @@ TTopicDocumentResult LoadTopicDocument(TRVDocument& part, std::string_view data,
         const int before = part.ItemCount();
         const bool whole = data.substr(0, 50).find("{\\rtf") != std::string_view::npos
                                ? LoadRTF(part, data)
-                               : LoadRTF(part, "{\\rtf1 " + std::string(data) + "}");
+                               : LoadRTF(part, std::string(RtfBodyHeader) + std::string(data) + "}");
         // Damaged RTF still shows what could be read.
         if (!whole && part.ItemCount() == before && !data.empty())
             return unreadable(QStringLiteral("no RTF"));
@@ -276,3 +278,40 @@ TTopicDocumentResult LoadTopicDocument(TRVDocument& part, std::string_view data,
 }
 
 } // namespace ModuleFormat
+
+// ---- Plain text ------------------------------------------------------------------
+
+TTopicTextConverter::TTopicTextConverter()
+    : FStyle(std::make_unique<TRVStyle>()), FDocument(std::make_unique<TRVDocument>(*FStyle)) {}
+
+TTopicTextConverter::~TTopicTextConverter() = default;
+
+bool TTopicTextConverter::Convert(std::string_view contentType, std::string_view data, QString& text,
+                                  QString& error) {
+    text.clear();
+    const std::string_view type = contentType.empty() ? ModuleFormat::DefaultContentType : contentType;
+    if (type != "rtf" && type != "rvf")
+        return true;
+    FDocument->Clear();
+    const ModuleFormat::TTopicDocumentResult result = ModuleFormat::LoadTopicDocument(*FDocument, data, type);
+    if (result.Status == ModuleFormat::TTopicDocumentStatus::Unreadable) {
+        error = result.Notice;
+        return false;
+    }
+    if (!FDocument->IsEmpty())
+        text = SaveText(*FDocument);
+    return true;
+}
+
+QString TopicContentToText(std::string_view contentType, std::string_view data) {
+    TTopicTextConverter converter;
+    QString text;
+    QString error;
+    try {
+        if (converter.Convert(contentType, data, text, error))
+            return text;
+    } catch (const Exception&) {
+        DebugLogCaught(QStringLiteral("Plain text of a topic"));
+    }
+    return {};
+}

@@ -15,6 +15,7 @@
 #include "foundation/sql/ovSQLite3.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include <vector>
 
 class TRVDocument;
+class TRVStyle;
 
 // The kind of a module object. The numbers are those the program uses in
 // memory and in lookups; Any stands for every kind in a lookup.
@@ -174,4 +176,37 @@ struct TTopicDocumentResult {
 TTopicDocumentResult LoadTopicDocument(TRVDocument& part, std::string_view data,
                                        std::string_view contentType);
 
+// What an RTF body without "{\rtf" in its first 50 bytes is read after: the
+// document start with the font table (Tahoma in the Western, Greek, Hebrew
+// and Western character sets) that topic bodies stored so refer to.
+inline constexpr std::string_view RtfBodyHeader =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0 "
+    "Tahoma;}{\\f1\\fnil\\fprq2\\fcharset161 "
+    "Tahoma;}{\\f2\\fnil\\fprq2\\fcharset177 Tahoma;}{\\f3\\fnil\\fprq2\\fcharset0 Tahoma;}}{\\colortbl ;}";
+
 } // namespace ModuleFormat
+
+// Turns topic content into plain text; one converter serves any number of
+// topics (an index build), reusing its document.
+class TTopicTextConverter {
+public:
+    TTopicTextConverter();
+    ~TTopicTextConverter();
+    TTopicTextConverter(const TTopicTextConverter&) = delete;
+    TTopicTextConverter& operator=(const TTopicTextConverter&) = delete;
+
+    // The plain text of "rtf" (or untyped) and "rvf" content, paragraphs
+    // ending in CR LF; other types give none. False, with the reason, when
+    // rich text cannot be read; a document without items gives empty text.
+    bool Convert(std::string_view contentType, std::string_view data, QString& text, QString& error);
+
+private:
+    std::unique_ptr<TRVStyle> FStyle;
+    std::unique_ptr<TRVDocument> FDocument;
+};
+
+// The plain text of one topic's content; empty when it has none or cannot be
+// read.
+QString TopicContentToText(std::string_view contentType, std::string_view data);
+
+namespace ModuleFormat {} // namespace ModuleFormat

@@ -1,14 +1,14 @@
 #include "store/TModule.h"
 
-#include "foundation/versification/BookNames.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/SearchFoldings.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
 #include "foundation/text/VersionsDates.h"
-#include "foundation/program/ovGlobals.h"
-#include "foundation/lang/ovMessages.h"
+#include "foundation/versification/BookNames.h"
 #include "store/ModuleClock.h"
 
 #include <QDate>
@@ -283,6 +283,12 @@ void TModule::LoadTopicList(int groupingLevel) {
         FLevel = TopicHierarchyLevel;
     else if (!FHasHierarchy)
         FLevel = level;
+    try {
+        if (IsStoredModule() && WordIndexOutdated())
+            BuildWordIndex();
+    } catch (const Exception&) {
+        DebugLogCaught(QStringLiteral("Building the word index of \"") + FTitle + u'"');
+    }
 }
 
 void TModule::LoadStoredTopics() {

@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -220,6 +221,101 @@ public:
     // The file name without its last extension.
     static QString ModuleIdFromFileName(const QString& path);
 
+    // ---- Editing ---------------------------------------------------------
+
+    // The module's transactions are the connection's nested transactions:
+    // only the outermost begin and commit reach the file, and a rollback at
+    // any level makes the outermost commit roll back and raise
+    // "Intermediate rolllback: transaction aborted". Each begin is closed by
+    // exactly one commit or rollback. Code of the module itself uses the
+    // TSqlTransaction guard, which follows the same rules.
+    void BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    // "commit" or "rollback" straight on the connection, errors discarded;
+    // for the end of work done outside any nested transaction.
+    void CommitQuietly();
+    void RollbackQuietly();
+
+    // The setters write the config row first and change the field only when
+    // the write succeeded; false tells the caller that nothing changed.
+    // Writes only when the value differs from the cached one.
+    bool SetConfigText(const std::string& name, const QString& value);
+    // A module that is not the user's own keeps the user's title and
+    // abbreviation in the settings ([module:<id>]), its config rows stay.
+    bool SetTitle(const QString& title);
+    // An empty abbreviation shows the title.
+    bool SetAbbreviation(const QString& abbreviation);
+    bool SetDescription(const QString& description);
+    bool SetAbout(const std::string& about);
+    bool SetContentType(const std::string& contentType);
+    bool SetVersionMajor(int version);
+    bool SetVersionMinor(int version);
+    // Switching on drops the safety copies: the user's own module needs none.
+    virtual bool SetIsUserModule(bool userModule);
+    bool SetTitleEnglish(const QString& title);
+    // Moves the settings section [module:<old id>] to the new id.
+    bool SetModuleId(const QString& id);
+    // Compress or decompress the stored rows that are not yet so, then
+    // vacuum; repeating a switch changes nothing. ESqlError when the rows
+    // cannot be changed (then nothing changed).
+    bool SetCompressed(bool compressed);
+    bool SetCompressedSearchData(bool compressed);
+
+    // Deletes the topic's rows from every table that has them; false when a
+    // statement failed (the deletions before it stay). Neither the topic's
+    // children nor the loaded list are touched.
+    virtual bool DeleteTopic(int id);
+    // The stored type and the loaded topic's.
+    void SetTopicContentType(int id, const std::string& contentType);
+    // Replaces the topic's content row, compressed when the module is.
+    void StoreTopicData(int id, std::string_view data);
+    // The loaded topics in display order (each topic before its descendants
+    // in a tree); empty when none is loaded.
+    std::vector<int> GetTopicIdsInTreeOrder() const;
+    // The topics whose content row holds data; with a content type only
+    // those of that type (their own, else the module's). ERangeError for the
+    // kinds without stored topics.
+    std::vector<int> GetTopicIdsWithContent(std::string_view contentType) const;
+
+    // The safety copy ("content_orig") of a topic of a module the user did
+    // not make, taken before his first change; a link topic's copy is its
+    // target's. An existing copy is kept. False on any error.
+    bool BackupOriginalContent(int id);
+    bool HasOriginalContent(int id);
+    // Puts data and content type back and drops the copy, in one
+    // transaction; an error rolls back and is written to the debug log.
+    void RestoreOriginalContent(int id);
+    bool RestoreAllOriginalContent();
+    void DeleteAllOriginalContent();
+
+    // ---- Word index and content search index ----------------------------
+
+    // "topics_wordindex" must be (re)built.
+    virtual bool WordIndexOutdated() const;
+    bool CanAutoBuildWordIndex() const;
+    // Drops and rebuilds "topics_wordindex" from the subjects (and the
+    // original words of a Strong's dictionary). An error rolls the rows back
+    // and keeps the old version row, so the next load tries again.
+    virtual void BuildWordIndex();
+    // The rows of one UTF-8 text of the topic: the whole text, its words and
+    // the dot-separated parts of words, each with a folded twin.
+    void AddWordIndexEntries(int id, std::string_view text, int basePriority);
+    // The topic of the word, 0 when none: exact, then folded, then (when
+    // partial is set on entry) by shortened stems of its words. On return
+    // partial is false after an exact or folded row, true after the stem
+    // stage. Errors are raised with the module's title. Called from other
+    // threads too: reads only the connection, the title and the case flag.
+    virtual int SearchWordIndex(const QString& word, bool& partial) const;
+    // The folded words of two or more letters, digits or "-", at most limit.
+    static QStringList SplitSearchWords(const QString& text, int limit);
+    // True when a valid "content_search" is in place without building; when
+    // allowed, builds it otherwise (asking whether to go on when a topic
+    // cannot be converted). force drops the one there first.
+    virtual bool BuildContentSearchIndex(bool allowBuilding, bool force);
+    bool IsSearchIndexChecked() const;
+    void DropSearchIndex();
+
 protected:
     // Takes the connection and the config rows of the file at path and reads
     // the fields from them.
@@ -254,7 +350,12 @@ private:
     std::string StoredContentType(int id, bool resolveLinks) const;
     int NextTreeTopic(const TTopic* topic, bool descend) const;
     int PrevTreeTopic(const TTopic* topic, bool descend) const;
-    void CommitQuietly();
+    // content_orig: 2 not yet asked, 0 there, 1 missing.
+    bool ContentOrigExists();
+    void ReadTopicTypeFromFile(int id);
+    std::string TopicTypeTable() const;
+    void InsertWordIndexRows(sqlite3_stmt* insert, int id, std::string_view text, int basePriority) const;
+    void BuildContentRows(bool& aborted, int& errors);
 
     TModuleKind FKind;
     TSqlConnection FConnection;
@@ -288,6 +389,7 @@ private:
     // 2 not yet asked, 0 yes, 1 no.
     uint8_t FHasDevotions = 2;
     uint8_t FHasDynamicSubjects = 2;
+    uint8_t FContentOrigState = 2;
 
     TObjectListHashed FTopics;
     TTopic FRoot;
