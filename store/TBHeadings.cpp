@@ -47,8 +47,9 @@ void TBHeadings::IndexVerse(TBCV verse, const std::string& utf8Text) {
         return;
     if (!FTagPattern)
         FTagPattern = RegexCreateWithOptions(TagPattern, RegexOptions::Ungreedy);
-    sqlite3* db = Connection();
-    const std::string insert = WithTable("insert into %s(vi, pos, level, content) values(?,?,?,?)", HeadingsTable);
+    if (!FInsert)
+        FInsert = sql_prepare(Connection(),
+                              WithTable("insert into %s(vi, pos, level, content) values(?,?,?,?)", HeadingsTable));
     int removed = 0;
     FTagPattern->ForEachMatch(utf8Text, [&](const IMatchPtr& match) {
         const auto groups = match->Groups();
@@ -59,8 +60,14 @@ void TBHeadings::IndexVerse(TBCV verse, const std::string& utf8Text) {
             level = "1";
         const std::string content(TrimBlanks(std::string_view(title)));
         const int pos = match->Index() + 1 - removed;
-        if (!content.empty())
-            sql_exec_params(db, insert, {int(verse), pos, level, content});
+        if (!content.empty()) {
+            sql_bind_int(FInsert.get(), 1, int(verse));
+            sql_bind_int(FInsert.get(), 2, pos);
+            sql_bind_text(FInsert.get(), 3, level);
+            sql_bind_text(FInsert.get(), 4, content);
+            sql_step(FInsert.get());
+            sql_reset(FInsert.get());
+        }
         // An empty title stores nothing but still moves later headings.
         removed += match->Length();
     });

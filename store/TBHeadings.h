@@ -43,4 +43,6 @@ private:
     TBCV FCachedRef = 0;
     bool FCacheFilled = false;
     std::shared_ptr<IRegex> FTagPattern;
+    // The insert of IndexVerse, prepared once for all the verses.
+    TSqlStatement FInsert;
 };

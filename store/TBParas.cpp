@@ -2,6 +2,9 @@
 
 #include "foundation/text/pcre5.h"
 
+#include <cctype>
+#include <string_view>
+
 namespace {
 
 constexpr std::string_view CreateSql =
@@ -24,6 +27,25 @@ const std::string ParagraphsTable = "paragraphs";
 // A break tag followed by nothing but further tags up to the end of the
 // verse; group 2 is the tag's name.
 constexpr const char* TagPattern = R"((\s*<\s*(CM|CL|CI|BR|p)\s*/?\s*>\s*)(<[^>]+>)*$)";
+
+// Whether a "<" is followed (after blanks) by one of the pattern's tag names
+// in any case: what the pattern needs, checked before it is run, since most
+// verses have no break tag at all.
+bool HasBreakTagName(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    auto upper = [&text](size_t i) { return i < text.size() ? char(std::toupper(uint8_t(text[i]))) : '\0'; };
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        size_t i = at + 1;
+        while (i < text.size() && blank(text[i]))
+            ++i;
+        const char first = upper(i);
+        const char second = upper(i + 1);
+        if (first == 'P' || (first == 'C' && (second == 'M' || second == 'L' || second == 'I')) ||
+            (first == 'B' && second == 'R'))
+            return true;
+    }
+    return false;
+}
 
 constexpr int storedParagraph = 1;
 constexpr int storedLineBreak = 2;
@@ -53,6 +75,8 @@ void TBParas::CreateTable() {
 }
 
 void TBParas::IndexVerse(TBCV verse, const std::string& utf8Text) {
+    if (!HasBreakTagName(utf8Text))
+        return;
     if (!FTagPattern)
         FTagPattern = RegexCreateWithOptions(TagPattern, RegexOptions::Caseless | RegexOptions::Ungreedy);
     const IMatchPtr match = FTagPattern->Match(utf8Text);
@@ -61,7 +85,12 @@ void TBParas::IndexVerse(TBCV verse, const std::string& utf8Text) {
     // The pattern ignores case; the kinds do not.
     const std::string tag = match->Groups()->Item(2)->Value();
     const int typ = tag == "CM" || tag == "p" ? storedParagraph : tag == "CI" ? storedCI : storedLineBreak;
-    sql_exec_params(Connection(), WithTable("insert into %s(vi, typ) values(?,?)"), {int(verse), typ});
+    if (!FInsert)
+        FInsert = sql_prepare(Connection(), WithTable("insert into %s(vi, typ) values(?,?)"));
+    sql_bind_int(FInsert.get(), 1, int(verse));
+    sql_bind_int(FInsert.get(), 2, typ);
+    sql_step(FInsert.get());
+    sql_reset(FInsert.get());
 }
 
 int TBParas::GetParagraphMark(TBCV verse) {

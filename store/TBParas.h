@@ -32,6 +32,9 @@ public:
 
 private:
     std::shared_ptr<IRegex> FTagPattern;
+    // The insert of IndexVerse, prepared once for all the verses.
+    TSqlStatement FInsert;
+
     std::vector<int> FCache; // stored kind per verse of the cached chapter
     TBCV FCachedRef = 0;
 };

@@ -271,15 +271,18 @@ void TBXrefs::IndexVerse(TBCV verse, const std::string& utf8Text) {
         return;
     if (!FTagPattern)
         FTagPattern = RegexCreateWithOptions(TagPattern, RegexOptions::Ungreedy | RegexOptions::UTF8);
-    sqlite3* db = Connection();
-    const std::string insert = WithTable("insert into %s(vi1,vi2) values(?,?)");
+    if (!FInsert)
+        FInsert = sql_prepare(Connection(), WithTable("insert into %s(vi1,vi2) values(?,?)"));
     QString invalid;
     FTagPattern->ForEachMatch(utf8Text, [&](const IMatchPtr& match) {
         const auto groups = match->Groups();
         TBCVR pair;
-        if (TagToPair(*groups, pair) && IsValidBCVR(pair))
-            sql_exec_params(db, insert, {AsInt(verse), AsInt(pair.First)});
-        else
+        if (TagToPair(*groups, pair) && IsValidBCVR(pair)) {
+            sql_bind_int(FInsert.get(), 1, AsInt(verse));
+            sql_bind_int(FInsert.get(), 2, AsInt(pair.First));
+            sql_step(FInsert.get());
+            sql_reset(FInsert.get());
+        } else
             invalid += UTF8ToWide(groups->Item(1)->Value()) + u'\n';
     });
     if (invalid.isEmpty() || FIgnoreInvalid)

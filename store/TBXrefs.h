@@ -81,6 +81,9 @@ public:
 
 private:
     std::shared_ptr<IRegex> FTagPattern;
+    // The insert of IndexVerse, prepared once for all the verses.
+    TSqlStatement FInsert;
+
     bool FIsUserSet;
     bool FIgnoreInvalid = false;
 };

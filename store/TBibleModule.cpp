@@ -13,8 +13,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +101,46 @@ int BookFirstLine(uint8_t kind, int verseIndex) {
 }
 
 } // namespace
+
+// The text file open for positioned reads: they share no file position, so
+// any number of threads read at once without a lock.
+class TTextFile {
+public:
+    explicit TTextFile(const QString& path) : FPath(path) {
+        FHandle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (FHandle < 0)
+            throw EFOpenError(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    ~TTextFile() { ::close(FHandle); }
+    TTextFile(const TTextFile&) = delete;
+    TTextFile& operator=(const TTextFile&) = delete;
+
+    // The bytes read, fewer only at the end of the file.
+    size_t Read(int64_t offset, size_t size, char* out) const {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(FHandle, out + done, size - done, off_t(offset + int64_t(done)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw EFileError(QStringLiteral("Cannot read file \"%1\". %2")
+                                     .arg(FPath, QString::fromLocal8Bit(std::strerror(errno))));
+            if (n == 0)
+                break;
+            done += size_t(n);
+        }
+        return done;
+    }
+    int64_t Size() const {
+        const off_t end = ::lseek(FHandle, 0, SEEK_END);
+        return end < 0 ? 0 : int64_t(end);
+    }
+
+private:
+    QString FPath;
+    int FHandle = -1;
+};
 
 TBibleKind BibleKindOfFile(const QString& path) {
     const QString suffix = QFileInfo(path).fileName().toLower();
@@ -234,15 +278,22 @@ void TBibleModule::OpenIndex() {
     OpenIndexLocked();
 }
 
+void TBibleModule::EnsureOpen() {
+    if (FIndexOpen.load(std::memory_order_acquire))
+        return;
+    std::lock_guard guard(FLock);
+    OpenIndexLocked();
+}
+
 void TBibleModule::OpenIndexLocked() {
-    if (FIndexOpen)
+    if (FIndexOpen.load(std::memory_order_relaxed))
         return;
     if (FIndexPath.isEmpty())
         FIndexPath = GetCacheFileName(FTextPath, QStringLiteral(".idx"));
     if (!LoadIndex(GetFileSizeByName(FTextPath), GetFileDosDateTime(FTextPath)))
         BuildIndexLocked(QString());
     OpenTextFile();
-    FIndexOpen = true;
+    FIndexOpen.store(true, std::memory_order_release);
 }
 
 bool TBibleModule::LoadIndex(int64_t textSize, int32_t textTime) {
@@ -277,7 +328,6 @@ bool TBibleModule::LoadIndex(int64_t textSize, int32_t textTime) {
         return false;
     FHeader = header;
     FEntries = std::move(entries);
-    FBookCached = 0;
     return true;
 }
 
@@ -328,7 +378,10 @@ void TBibleModule::BuildIndexLocked(const QString& targetPath) {
     if (target == FIndexPath) {
         FHeader = header;
         FEntries = std::move(entries);
-        FBookCached = 0;
+        // The text read before may have been rewritten; it is read again
+        // when next needed.
+        FTextLoaded.store(false, std::memory_order_relaxed);
+        FText.reset();
         // A text file opened before the build may have been replaced by the
         // UTF-8 rewrite.
         if (FTextFile)
@@ -338,23 +391,43 @@ void TBibleModule::BuildIndexLocked(const QString& targetPath) {
 }
 
 void TBibleModule::OpenTextFile() {
-    auto file = std::make_unique<QFile>(FTextPath);
-    if (!file->open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FTextPath, file->errorString()));
-    FTextFile = std::move(file);
+    FTextFile = std::make_unique<TTextFile>(FTextPath);
+}
+
+void TBibleModule::ReadText(uint32_t offset, size_t size, char* out) const {
+    if (FTextFile->Read(offset, size, out) != size)
+        throw EFileError(QStringLiteral("Cannot read file \"%1\". It ends before its indexed text").arg(FTextPath));
+}
+
+std::string_view TBibleModule::VerseText() {
+    if (!FTextLoaded.load(std::memory_order_acquire)) {
+        std::lock_guard guard(FLock);
+        OpenIndexLocked();
+        if (!FTextLoaded.load(std::memory_order_relaxed)) {
+            const TBibleIndexEntry& last = FEntries.back();
+            FTextSize = size_t(last.Offset) + last.Length;
+            FText = std::make_unique_for_overwrite<char[]>(FTextSize);
+            try {
+                ReadText(0, FTextSize, FText.get());
+            } catch (...) {
+                FText.reset();
+                throw;
+            }
+            FTextLoaded.store(true, std::memory_order_release);
+        }
+    }
+    return {FText.get(), FTextSize};
 }
 
 std::string TBibleModule::GetTrailingProperties() {
-    std::lock_guard guard(FLock);
-    OpenIndexLocked();
+    EnsureOpen();
     const TBibleIndexEntry& last = FEntries.back();
-    const qint64 start = qint64(last.Offset) + last.Length + 1;
-    const qint64 size = FTextFile->size();
+    const int64_t start = int64_t(last.Offset) + last.Length + 1;
+    const int64_t size = FTextFile->Size();
     if (start >= size)
         return {};
     std::string block(size_t(size - start), '\0');
-    if (!FTextFile->seek(start) || FTextFile->read(block.data(), qint64(block.size())) != qint64(block.size()))
-        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FTextPath, FTextFile->errorString()));
+    block.resize(FTextFile->Read(start, block.size(), block.data()));
     return block;
 }
 
@@ -396,64 +469,49 @@ QString TBibleModule::GetProperty(const QString& name) {
     return GlobalUtils::CodePageToWide(value, codePage);
 }
 
-const TBookBytes& TBibleModule::BookLocked(int book) {
+std::shared_ptr<const TBookBytes> TBibleModule::LoadBook(int book) {
     if (book < 1 || book > BibleBookCount)
         throw ERangeError(QStringLiteral("Book %1 is outside the Bible").arg(book));
-    OpenIndexLocked();
-    if (book == FBookCached)
-        return *FBookText;
+    EnsureOpen();
     const int first = FirstVerseOfBook(book);
     const int last = FirstVerseOfBook(book + 1) - 1;
     if (!HasVerse(first))
         throw ERangeError(QStringLiteral("Book %1 is not in \"%2\"").arg(book).arg(FTextPath));
-    const TBibleIndexEntry& from = FEntries[size_t(BookFirstLine(FHeader.Kind, first) - 1)];
-    const TBibleIndexEntry& to = FEntries[size_t(BookFirstLine(FHeader.Kind, last) - 1)];
-    const qint64 size = qint64(to.Offset) + to.Length - from.Offset;
-    FBookCached = 0;
-    // The last book's buffer is read over when nobody else holds it: no
-    // other thread can take a new share of it without the lock.
-    if (!FBookText || FBookText.use_count() > 1)
-        FBookText = std::make_shared<TBookBytes>();
-    TBookBytes& text = *FBookText;
-    if (text.FCapacity < size_t(size)) {
-        text.FData.reset();
-        text.FData = std::make_unique_for_overwrite<char[]>(size_t(size));
-        text.FCapacity = size_t(size);
-    }
-    text.FSize = size_t(size);
-    if (!FTextFile->seek(from.Offset) || FTextFile->read(text.FData.get(), size) != size)
-        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(FTextPath, FTextFile->errorString()));
-    text.FFirstVerse = first;
-    text.FVerses.clear();
-    for (int line = BookFirstLine(FHeader.Kind, first); line <= BookFirstLine(FHeader.Kind, last); ++line) {
+    const int firstLine = BookFirstLine(FHeader.Kind, first);
+    const int lastLine = BookFirstLine(FHeader.Kind, last);
+    const TBibleIndexEntry& from = FEntries[size_t(firstLine - 1)];
+    const TBibleIndexEntry& to = FEntries[size_t(lastLine - 1)];
+    const size_t size = size_t(to.Offset) + to.Length - from.Offset;
+    const std::string_view bytes = VerseText();
+    auto text = std::make_shared<TBookBytes>();
+    text->FData = std::make_unique_for_overwrite<char[]>(size);
+    text->FSize = size;
+    std::memcpy(text->FData.get(), bytes.data() + from.Offset, size);
+    text->FFirstVerse = first;
+    text->FVerses.reserve(size_t(lastLine - firstLine + 1));
+    for (int line = firstLine; line <= lastLine; ++line) {
         const TBibleIndexEntry& entry = FEntries[size_t(line - 1)];
-        text.FVerses.push_back({entry.Offset - from.Offset, entry.Length});
+        text->FVerses.push_back({entry.Offset - from.Offset, entry.Length});
     }
-    FBookCached = book;
     return text;
-}
-
-std::shared_ptr<const TBookBytes> TBibleModule::LoadBook(int book) {
-    std::lock_guard guard(FLock);
-    BookLocked(book);
-    return FBookText;
 }
 
 std::string TBibleModule::GetVerse(int verseIndex) {
     if (verseIndex < 1 || verseIndex > BibleVerseCount)
         throw ERangeError(QStringLiteral("Verse index %1 is outside the Bible").arg(verseIndex));
-    std::lock_guard guard(FLock);
-    OpenIndexLocked();
+    EnsureOpen();
     if (!HasVerse(verseIndex))
         return {};
-    const TBookBytes* book = FBookText.get();
-    if (FBookCached == 0 || verseIndex < book->FirstVerse() || verseIndex > book->LastVerse())
-        book = &BookLocked(GlobalUtils::BookOfVerseIndex(verseIndex));
-    return std::string(book->Verse(verseIndex));
+    const std::string_view bytes = VerseText();
+    const TBibleIndexEntry& entry = FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)];
+    return std::string(bytes.substr(entry.Offset, entry.Length));
 }
 
 int TBibleModule::VerseLength(int verseIndex) const {
-    std::lock_guard guard(FLock);
+    // Until the open the entries may still change.
+    std::unique_lock guard(FLock, std::defer_lock);
+    if (!IndexOpen())
+        guard.lock();
     if (FEntries.empty() || !HasVerse(verseIndex))
         return 0;
     return FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)].Length;

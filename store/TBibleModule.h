@@ -23,14 +23,19 @@
 // anything else (stale, truncated, foreign, damaged or hostile, a prepared
 // copy included) is rebuilt.
 //
-// Threads: once the index is open (openNow, or OpenIndex before the module
-// is shared), every call may come from any thread at once, except
-// BuildIndex into the module's own index, which must not overlap other
-// calls. The text file, the lazy open and the book last read are guarded
-// by the module's lock; the index itself does not change after the open.
+// The verse lines are read into memory in one piece when a verse or book is
+// first asked for (a text that shrank since the open is then reported); a
+// verse is then taken where its entry places it, in constant time whatever
+// the order.
+//
+// Threads: every call may come from any thread at once, except BuildIndex
+// into the module's own index, which must not overlap other calls. The lazy
+// open and the first read of the text are guarded by the module's lock; the
+// index and the text do not change after them.
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,8 +44,8 @@
 #include <string_view>
 #include <vector>
 
-class QFile;
 class TBufFileStream;
+class TTextFile;
 
 enum TBibleKind : uint8_t {
     bkOldTestament = 0,
@@ -73,10 +78,8 @@ public:
 
 private:
     friend class TBibleModule;
-    // Not cleared before a book is read into it: it is read over at once.
     std::unique_ptr<char[]> FData;
     size_t FSize = 0;
-    size_t FCapacity = 0;
     int FFirstVerse = 0;
     std::vector<TBibleIndexEntry> FVerses; // offsets from the book's start
 };
@@ -117,7 +120,7 @@ public:
     bool IsUtf8() const { return FHeader.Utf8 != 0; }
     // True once this object has built the index.
     bool IndexRebuilt() const { return FIndexRebuilt; }
-    bool IndexOpen() const { return FIndexOpen; }
+    bool IndexOpen() const { return FIndexOpen.load(std::memory_order_acquire); }
     const QString& TextPath() const { return FTextPath; }
     const QString& IndexPath() const { return FIndexPath; }
 
@@ -144,10 +147,9 @@ public:
     QString GetProperty(const QString& name);
 
     // The stored bytes of a whole book (1..66), line ends between verses
-    // included, read in one piece and kept until another book is read; a
-    // book handed out stays valid for as long as its holder keeps it. A
-    // reader of many verses reads them from the book it holds, without a
-    // copy of each.
+    // included, as one piece; a book handed out is its holder's own
+    // and stays valid for as long as it is kept. A reader of many verses reads them from the book it
+    // holds, without a copy of each.
     // ERangeError for a book outside 1..66 or not held by the file;
     // EFileError when the text can no longer be read as indexed.
     std::shared_ptr<const TBookBytes> LoadBook(int book);
@@ -162,22 +164,29 @@ private:
     // The operations proper, run with FLock held.
     void OpenIndexLocked();
     void BuildIndexLocked(const QString& targetPath);
-    const TBookBytes& BookLocked(int book);
+    // Opens the index unless it is open; without the lock once it is.
+    void EnsureOpen();
     bool LoadIndex(int64_t textSize, int32_t textTime);
     void OpenTextFile();
+    // The verse lines as read into memory (read at the first call).
+    std::string_view VerseText();
+    // Reads size bytes at offset into out; EFileError when the file ends
+    // before them.
+    void ReadText(uint32_t offset, size_t size, char* out) const;
 
     QString FTextPath;
     QString FIndexPath;
     TBuildNotification FOnBuild;
-    std::unique_ptr<QFile> FTextFile;
+    std::unique_ptr<TTextFile> FTextFile;
+    std::unique_ptr<char[]> FText; // the file up to the end of the last verse
+    size_t FTextSize = 0;
+    std::atomic<bool> FTextLoaded = false;
     TBibleIndexHeader FHeader;
     std::vector<TBibleIndexEntry> FEntries; // one per verse line
-    bool FIndexOpen = false;
+    std::atomic<bool> FIndexOpen = false;
     bool FIndexRebuilt = false;
-    // Guards the text file (its position), the open and the book last read.
+    // Guards the open, the first read of the text and the builds.
     mutable std::mutex FLock;
-    int FBookCached = 0;
-    std::shared_ptr<TBookBytes> FBookText;
 };
 
 // The kind of a text file by its lower-cased extension: ".ont" the whole

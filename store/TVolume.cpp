@@ -110,6 +110,10 @@ void TVolume::BuildSideIndex() {
     const bool lineIndexSetAside = QFile::rename(lineIndex, setAside);
     try {
         FSideIndex = ShareConnection(sql_open(FSideIndexPath));
+        // A build cut short is thrown away whole (the line index is set
+        // aside until it is done), so it need not wait for the disk.
+        sql_exec(FSideIndex.get(), "pragma synchronous=off");
+        sql_exec(FSideIndex.get(), "pragma journal_mode=memory");
         MakeTables(FSideIndex);
         FXrefs->CreateTable();
         FHeadings->CreateTable();

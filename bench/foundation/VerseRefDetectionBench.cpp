@@ -54,4 +54,30 @@ void BM_ParseVerseRefsOneMegabyte(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseVerseRefsOneMegabyte)->Unit(benchmark::kMillisecond);
 
+
+
+// One reference of many ranges ("John 1:1; 1:2; ..., — a dash between")
+// at 1, 4 and 16 times 256 ranges: the time per range stays the same when
+// each position is counted on from the last one rather than from the start
+// of the text.
+void BM_ParseVerseRefsGrowth(benchmark::State& state) {
+    LoadEnglishBookNames();
+    const int count = int(256 * state.range(0));
+    QString text = QStringLiteral("\u2014 John 1:1");
+    for (int i = 1; i < count; ++i)
+        text += QStringLiteral("; %1:%2").arg(1 + i % 21).arg(1 + i % 25);
+    size_t ranges = 0;
+    for (auto _ : state) {
+        TBCVRs refs;
+        std::vector<int> starts, ends;
+        Utils::ParseVerseRefs(text, refs, starts, ends, 0, 0);
+        ranges = refs.size();
+        benchmark::DoNotOptimize(ranges);
+    }
+    if (ranges != size_t(count))
+        state.SkipWithError("ranges were missed");
+    state.counters["per_range"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ParseVerseRefsGrowth)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 } // namespace

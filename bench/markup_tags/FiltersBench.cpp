@@ -102,4 +102,30 @@ void BM_StripTagsForSearch(benchmark::State& state)
 }
 BENCHMARK(BM_StripTagsForSearch)->Unit(benchmark::kMillisecond);
 
+// One long text (a chapter or a commentary article) with paired blocks and
+// openers left without their closers, at 1, 4 and 16 times its base length:
+// the time per byte stays the same when the text is joined in one pass.
+void BM_JoinPairedTagsGrowth(benchmark::State& state)
+{
+    std::string base;
+    for (const std::string& verse : Verses()) {
+        base += verse;
+        base += "<RF q=*>a note left open <NB>and a block left open <TS>and a heading left open ";
+        if (base.size() > 16 * 1024)
+            break;
+    }
+    std::string text;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += base;
+    std::vector<std::string> store;
+    std::string work;
+    for (auto _ : state) {
+        work = text;
+        Filters::JoinPairedTags(work, store);
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
+BENCHMARK(BM_JoinPairedTagsGrowth)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
 } // namespace

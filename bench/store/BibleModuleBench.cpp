@@ -1,6 +1,7 @@
 // The line index of the sample Bible (the King James Version with Strong's
 // numbers, 31 102 verses): building it, opening a current one, reading every
-// verse through it (book by book, and verse by verse); a plain read of the
+// verse through it (book by book, verse by verse in order and shuffled); a
+// plain read of the
 // whole file for comparison.
 
 #include "store/TBibleModule.h"
@@ -9,8 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -44,12 +51,17 @@ void PlainRead(benchmark::State& state) {
 }
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);
 
+// A new module and no index each time, as at a first start.
 void BuildIndex(benchmark::State& state) {
     if (!HaveSample(state))
         return;
-    TBibleModule module(SamplePath(), false, {}, IndexPath());
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(IndexPath());
+        state.ResumeTiming();
+        TBibleModule module(SamplePath(), false, {}, IndexPath());
         module.BuildIndex();
+    }
     state.SetBytesProcessed(state.iterations() * QFileInfo(SamplePath()).size());
 }
 BENCHMARK(BuildIndex)->Unit(benchmark::kMillisecond);
@@ -97,5 +109,25 @@ void ReadEveryVerseOneByOne(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * QFileInfo(SamplePath()).size());
 }
 BENCHMARK(ReadEveryVerseOneByOne)->Unit(benchmark::kMillisecond);
+
+// Every verse asked for on its own in a shuffled order, as a search result
+// list or a cross-reference pane does: within a small factor of the reads
+// in order.
+void ReadEveryVerseShuffled(benchmark::State& state) {
+    if (!HaveSample(state))
+        return;
+    std::vector<int> order(31102);
+    std::iota(order.begin(), order.end(), 1);
+    std::shuffle(order.begin(), order.end(), std::mt19937(31102));
+    for (auto _ : state) {
+        TBibleModule module(SamplePath(), true, {}, IndexPath());
+        size_t bytes = 0;
+        for (int v : order)
+            bytes += module.GetVerse(v).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(SamplePath()).size());
+}
+BENCHMARK(ReadEveryVerseShuffled)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -513,11 +513,50 @@ bool IsChapterOf(int book, int chapter) {
     return chapter >= 1 && chapter <= BibleChapterCount && chapter <= BookInfos(book).ChapterCount;
 }
 
+// Character counts of byte prefixes of one UTF-8 text, each counted on from
+// the nearest place counted before rather than from the start, so that a
+// text with many ranges is read about once. A place right after an ASCII
+// byte starts a character whatever came before it: only such places are
+// kept, so the counts are the ones UTF8PrefixCharCount gives.
+class TCharPositions {
+public:
+    explicit TCharPositions(std::string_view text) : FText(text) {}
+
+    int PrefixCount(int byteCount) {
+        if (byteCount <= 0)
+            return 0;
+        const size_t end = std::min(size_t(byteCount), FText.size());
+        auto mark = std::upper_bound(FMarks.begin(), FMarks.end(), end,
+                                     [](size_t byte, const TMark& m) { return byte < m.byte; });
+        --mark; // the first mark is the start of the text
+        size_t from = mark->byte;
+        int count = mark->count;
+        size_t fresh = end;
+        while (fresh > from && uint8_t(FText[fresh - 1]) >= 0x80)
+            --fresh;
+        if (fresh > from) {
+            count += GlobalUtils::UTF8PrefixCharCount(FText.substr(from), int(fresh - from));
+            FMarks.insert(std::next(mark), {fresh, count});
+            from = fresh;
+        }
+        return count + GlobalUtils::UTF8PrefixCharCount(FText.substr(from), int(end - from));
+    }
+
+private:
+    struct TMark {
+        size_t byte;
+        int count;
+    };
+    std::string_view FText;
+    std::vector<TMark> FMarks{{0, 0}};
+};
+
 // Reads the ranges of one reference into the caller's arrays.
 class TVerseRefReader {
 public:
-    TVerseRefReader(const std::string& utf8, TBCVRs& refs, std::vector<int>& starts, std::vector<int>& ends)
-        : FText(utf8), FRefs(refs), FStarts(starts), FEnds(ends) {}
+    TVerseRefReader(const std::string& utf8, TCharPositions& positions, TBCVRs& refs, std::vector<int>& starts,
+                    std::vector<int>& ends)
+        : FText(utf8), FPositions(positions), FRefs(refs), FStarts(starts), FEnds(ends) {}
 
     int Book = 0;
     int DefaultBook = 0;
@@ -677,11 +716,12 @@ private:
         FFirstOfPiece = false;
         FAdded = true;
         FRefs.push_back(range);
-        FStarts.push_back(GlobalUtils::UTF8PrefixCharCount(FText, startByte) + 1);
-        FEnds.push_back(GlobalUtils::UTF8PrefixCharCount(FText, lastByte + 1));
+        FStarts.push_back(FPositions.PrefixCount(startByte) + 1);
+        FEnds.push_back(FPositions.PrefixCount(lastByte + 1));
     }
 
     const std::string& FText;
+    TCharPositions& FPositions;
     TBCVRs& FRefs;
     std::vector<int>& FStarts;
     std::vector<int>& FEnds;
@@ -877,7 +917,8 @@ void ParseVerseRefs(const QString& text, TBCVRs& refs, std::vector<int>& starts,
         const std::string utf8 = WideToUTF8(text);
         const std::shared_ptr<const TReferenceWords> words = CurrentWords();
         const bool greek = ContainsGreekLetters(text);
-        TVerseRefReader reader(utf8, refs, starts, ends);
+        TCharPositions positions(utf8);
+        TVerseRefReader reader(utf8, positions, refs, starts, ends);
         TMappedText chapterVerse;
         size_t end = 0;
         const IMatchPtr match = p.master[size_t((greek ? 2 : 0) + (defaultBook > 0 ? 1 : 0))]->Match(utf8);
@@ -920,7 +961,7 @@ void ParseVerseRefs(const QString& text, TBCVRs& refs, std::vector<int>& starts,
             if (name.book < 1)
                 return;
             const TMappedText numbers = NumbersAt(utf8, name.numbersAt, *words, name.book, false, greek, end);
-            TVerseRefReader following(utf8, refs, starts, ends);
+            TVerseRefReader following(utf8, positions, refs, starts, ends);
             following.Book = name.book;
             following.FirstStart = name.start;
             const size_t before = refs.size();

@@ -1,6 +1,8 @@
 #pragma once
-// A hash of wide keys to integers with a fixed number of chains. A key added
-// twice keeps both entries; lookups find the one added last.
+// A hash of wide keys to integers whose chains double in number when they
+// hold two entries each on average, so lookups stay short however much it
+// holds. A key added twice keeps both entries; lookups find the one added
+// last.
 
 #include "foundation/base/TObject.h"
 
@@ -12,6 +14,7 @@
 
 class TTntStringHash : public TObject {
 public:
+    // The number of chains to begin with.
     explicit TTntStringHash(int size = 256);
     ~TTntStringHash() override;
     TTntStringHash(const TTntStringHash&) = delete;
@@ -37,6 +40,9 @@ private:
         int32_t value;
     };
     std::unique_ptr<TTntHashItem>* Find(QStringView key) const;
+    size_t Slot(QStringView key, size_t chains) const;
+    void Grow();
 
     mutable std::vector<std::unique_ptr<TTntHashItem>> FBuckets;
+    size_t FCount = 0;
 };

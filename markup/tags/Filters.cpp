@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -54,9 +55,81 @@ struct PairedMatch {
     size_t end = 0;           // position after the match
 };
 
+// Where "<Ts" at pos closes a heading: "<Ts>" or "<Ts1>" .. "<Ts6>".
+size_t HeadingCloseEnd(std::string_view text, size_t pos)
+{
+    size_t q = pos + 3;
+    if (IsLevelDigit(text, q) && q + 1 < text.size() && text[q + 1] == '>')
+        return q + 1;
+    if (q < text.size() && text[q] == '>')
+        return q;
+    return npos;
+}
+
+bool IsHeadingClose(std::string_view text, size_t pos)
+{
+    return HeadingCloseEnd(text, pos) != npos;
+}
+
+// The first place at or after a position where a needle occurs (and passes
+// the check, when there is one), remembered with the stretch before it that
+// holds none. JoinPairedTags asks at positions that mostly move forward, so
+// each byte is searched about once however many openers the text holds.
+class TNextOccurrence {
+public:
+    TNextOccurrence(std::string_view text, std::string_view needle,
+                    bool (*valid)(std::string_view, size_t) = nullptr)
+        : FText(text), FNeedle(needle), FValid(valid), FLow(text.size() + 1)
+    {
+    }
+
+    size_t From(size_t pos)
+    {
+        if (pos >= FLow && pos <= FFound)
+            return FFound;
+        if (pos < FLow) {
+            const size_t found = Search(pos, FLow);
+            if (found != npos)
+                FFound = found;
+        } else {
+            FFound = Search(pos, npos);
+        }
+        FLow = pos;
+        return FFound;
+    }
+
+private:
+    // The first occurrence that starts at or after from and before before.
+    size_t Search(size_t from, size_t before) const
+    {
+        const std::string_view range =
+            before >= FText.size() ? FText : FText.substr(0, std::min(FText.size(), before + FNeedle.size() - 1));
+        for (size_t at = range.find(FNeedle, from); at != npos; at = range.find(FNeedle, at + 1))
+            if (!FValid || FValid(FText, at))
+                return at;
+        return npos;
+    }
+
+    std::string_view FText;
+    std::string_view FNeedle;
+    bool (*FValid)(std::string_view, size_t);
+    size_t FLow;          // no occurrence in [FLow, FFound)
+    size_t FFound = npos; // the first occurrence at or after FLow
+};
+
+// What MatchPairedBlock looks for after an opener, for one text.
+struct TPairedScan {
+    explicit TPairedScan(std::string_view text)
+        : lineEnd(text, "\n"), angle(text, ">"), headingClose(text, "<Ts", IsHeadingClose), noteClose(text, "<Rf>"),
+          blockClose(text, "<Nb>")
+    {
+    }
+    TNextOccurrence lineEnd, angle, headingClose, noteClose, blockClose;
+};
+
 // "<TS[1-6]?>" ... "<Ts[1-6]?>", "<RF[^>]*>" ... "<Rf>", "<NB[^>]*>" ... "<Nb>"
 // at position s, the content being the shortest run without a line end.
-std::optional<PairedMatch> MatchPairedBlock(std::string_view text, size_t s)
+std::optional<PairedMatch> MatchPairedBlock(std::string_view text, size_t s, TPairedScan& scan)
 {
     PairedMatch m;
     size_t contentStart;
@@ -71,38 +144,35 @@ std::optional<PairedMatch> MatchPairedBlock(std::string_view text, size_t s)
             return std::nullopt;
         m.open = text.substr(s + 1, openEnd - s - 1);
         contentStart = openEnd + 1;
-        size_t lineEnd = std::min(text.find('\n', contentStart), text.size());
-        for (size_t e = text.find("<Ts", contentStart); e < lineEnd; e = text.find("<Ts", e + 1)) {
-            size_t q = e + 3;
-            size_t closeEnd;
-            if (IsLevelDigit(text, q) && q + 1 < text.size() && text[q + 1] == '>')
-                closeEnd = q + 1;
-            else if (q < text.size() && text[q] == '>')
-                closeEnd = q;
-            else
-                continue;
-            m.content = text.substr(contentStart, e - contentStart);
-            m.close = text.substr(e + 1, closeEnd - e - 1);
-            m.end = closeEnd + 1;
-            return m;
-        }
-        return std::nullopt;
+        const size_t lineEnd = std::min(scan.lineEnd.From(contentStart), text.size());
+        const size_t e = scan.headingClose.From(contentStart);
+        if (e >= lineEnd)
+            return std::nullopt;
+        const size_t closeEnd = HeadingCloseEnd(text, e);
+        m.content = text.substr(contentStart, e - contentStart);
+        m.close = text.substr(e + 1, closeEnd - e - 1);
+        m.end = closeEnd + 1;
+        return m;
     }
 
     std::string_view closeTag;
-    if (StartsWith(text, s + 1, "RF"))
+    TNextOccurrence* close;
+    if (StartsWith(text, s + 1, "RF")) {
         closeTag = "<Rf>";
-    else if (StartsWith(text, s + 1, "NB"))
+        close = &scan.noteClose;
+    } else if (StartsWith(text, s + 1, "NB")) {
         closeTag = "<Nb>";
-    else
+        close = &scan.blockClose;
+    } else {
         return std::nullopt;
-    size_t openEnd = text.find('>', s + 3);
+    }
+    size_t openEnd = scan.angle.From(s + 3);
     if (openEnd == npos)
         return std::nullopt;
     m.open = text.substr(s + 1, openEnd - s - 1);
     contentStart = openEnd + 1;
-    size_t lineEnd = std::min(text.find('\n', contentStart), text.size());
-    size_t e = text.find(closeTag, contentStart);
+    const size_t lineEnd = std::min(scan.lineEnd.From(contentStart), text.size());
+    const size_t e = close->From(contentStart);
     if (e >= lineEnd)
         return std::nullopt;
     m.content = text.substr(contentStart, e - contentStart);
@@ -371,10 +441,11 @@ void JoinPairedTags(std::string& text, std::vector<std::string>& store)
 {
     store.clear();
     const std::string_view view(text);
+    TPairedScan scan(view);
     std::string result;
     size_t copied = 0;
     for (size_t s = view.find('<'); s != npos; s = view.find('<', s)) {
-        std::optional<PairedMatch> m = MatchPairedBlock(view, s);
+        std::optional<PairedMatch> m = MatchPairedBlock(view, s, scan);
         if (!m) {
             ++s;
             continue;

@@ -308,6 +308,24 @@ TEST(StringHash, LastAddedWinsAndRemoveUncoversTheEarlier) {
         one.Add(QStringLiteral("k"), i);
 }
 
+// The chains grow with the content: every key and every duplicate is still
+// found as before, the one added last first.
+TEST(StringHash, GrowingKeepsEveryEntryAndTheOrderOfDuplicates) {
+    TTntStringHash hash(2);
+    for (int i = 0; i < 5000; ++i)
+        hash.Add(QStringLiteral("key%1").arg(i % 1000), i);
+    for (int k = 0; k < 1000; ++k) {
+        const QString key = QStringLiteral("key%1").arg(k);
+        for (int added = 4; added >= 0; --added) {
+            ASSERT_EQ(hash.ValueOf(key), k + 1000 * added) << key.toStdString();
+            hash.Remove(key);
+        }
+        EXPECT_EQ(hash.ValueOf(key), -1);
+    }
+    hash.Add(QStringLiteral("again"), 1);
+    EXPECT_EQ(hash.ValueOf(u"again"), 1);
+}
+
 TEST(HashedStringList, LookupsFollowChangesAndFindTheLastDuplicate) {
     TTntHashedStringList list;
     list.Add(QStringLiteral("Alpha=1"));

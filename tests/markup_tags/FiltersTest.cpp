@@ -224,6 +224,11 @@ TEST(JoinPairedTags, TurnsBlocksIntoTokensAndSplitRestoresThem)
         {"<RF><Rf>", "<RF~~Rf>", {""}},
         {"<RF q=\"a b\">F<FI>x<Fi><Rf>", "<RF q=\"a b\"~..........~Rf>", {"F<FI>x<Fi>"}},
         {"plain <FI>text<Fi>", "plain <FI>text<Fi>", {}},
+        // Openers left open before and between blocks, a line end between.
+        {"<RF>a\n<NB>b<TS>c<RF>d<Rf>", "<RF>a\n<NB>b<TS>c<RF~.~Rf>", {"d"}},
+        {"<NB>x\n<RF q=1>y<Rf><Nb>", "<NB>x\n<RF q=1~.~Rf><Nb>", {"y"}},
+        {"<TS>a<TS3>b<Ts3\n<TS>c<Ts>", "<TS>a<TS3>b<Ts3\n<TS~.~Ts>", {"c"}},
+        {"<RF x<NB y>z<Nb>", "<RF x<NB y~.~Nb>", {"z"}},
     };
     for (const auto& c : cases) {
         std::string text = c.text;

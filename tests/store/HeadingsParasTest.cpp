@@ -130,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(SideTables, ParagraphMarks,
                                            MarkCase{"text<p/>", 1, TBParas::markParagraph},
                                            MarkCase{"text<P>", 2, TBParas::markLineBreak},
                                            MarkCase{"text< cm >", 2, TBParas::markLineBreak},
+                                           MarkCase{"text<\tBr ><WH1>", 2, TBParas::markLineBreak},
+                                           MarkCase{"text<WH1>", 0, TBParas::markNone},
                                            MarkCase{"a <CM> b", 0, TBParas::markNone},
                                            MarkCase{"plain", 0, TBParas::markNone}));
 
