@@ -1,5 +1,6 @@
 #include "store/TBibleProperties.h"
 
+#include "foundation/system/DebugLog.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
@@ -265,7 +266,20 @@ std::string TBibleProperties::ApplyTextRules(std::string text, int verseIndex, c
         }
         if (!rule.Regex)
             continue;
-        text = rule.Regex->Replace(text, rule.Replacement);
+        try {
+            text = rule.Regex->Replace(text, rule.Replacement);
+        } catch (const ERegexException&) {
+            // Damaged module data costs the verse (text that is not UTF-8 in a
+            // UTF-8 Bible) or the rule (a template naming a group the pattern
+            // lacks), never the Bible; the debug log tells once.
+            if (!rule.DamageReported)
+                DebugLogCaught(QStringLiteral("Verse rule \"%1\" at verse %2")
+                                   .arg(UTF8ToWide(rule.Pattern), QString::number(verseIndex)));
+            rule.DamageReported = true;
+            if (!FUtf8 || GlobalUtils::LooksLikeUTF8(text))
+                rule.Regex.reset();
+            continue;
+        }
         size_t at = text.find("[vref]");
         if (at != std::string::npos) {
             const std::string ref = BCVToDottedStr(VerseIndexToBCV(verseIndex));

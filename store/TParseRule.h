@@ -17,7 +17,8 @@ struct TParseRule {
     uint8_t Compiled = 0; // the pattern has been tried
     std::string ToggleName;
     uint8_t OnSearch = 0; // applied also to the text searched
-    std::shared_ptr<IRegex> Regex; // none until compiled, or when the pattern failed
+    std::shared_ptr<IRegex> Regex; // none until compiled, or when the pattern or its template failed
+    bool DamageReported = false;   // a verse the rule could not be applied to is in the debug log
 };
 
 using TParseRules = std::vector<TParseRule>;
