@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "foundation/base/TTagData.h"
+#include "foundation/base/ovExceptions.h"
 #include "markup/tags/Filters.h"
 #include "markup/tags/HtmlFmt.h"
 
@@ -21,8 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string joined = text;
     std::vector<std::string> store;
-    Filters::JoinPairedTags(joined, store);
-    Filters::SplitPairedTags(joined, store);
+    try {
+        Filters::JoinPairedTags(joined, store);
+        Filters::SplitPairedTags(joined, store);
+    } catch (const ERangeError&) {
+        // Text that already holds a joined token's form: a checked error.
+    }
 
     std::string removed = text;
     Filters::RemoveTags(removed);
