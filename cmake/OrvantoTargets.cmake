@@ -19,6 +19,14 @@ if(ORVANTO_SANITIZE)
   target_link_options(orvanto_options INTERFACE ${_san})
 endif()
 
+# libFuzzer (clang): every library is instrumented for coverage; only the
+# fuzz targets link the fuzzer's main().
+if(ORVANTO_FUZZ)
+  set(_fuzz -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(orvanto_options INTERFACE ${_fuzz})
+  target_link_options(orvanto_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # orvanto_library(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [AUTOMOC])
 # One library per source folder; every .cpp of the folder (not of its
 # subfolders) is part of it. Embedded files are added with qt_add_resources

@@ -270,7 +270,9 @@ void TBXrefs::IndexVerse(TBCV verse, const std::string& utf8Text) {
     if (utf8Text.find("RX") == std::string::npos)
         return;
     if (!FTagPattern)
-        FTagPattern = RegexCreateWithOptions(TagPattern, RegexOptions::Ungreedy | RegexOptions::UTF8);
+        // Byte mode: the tag is ASCII, and the verse may be in a code page or
+        // hold a stray byte.
+        FTagPattern = RegexCreateWithOptions(TagPattern, RegexOptions::Ungreedy);
     if (!FInsert)
         FInsert = sql_prepare(Connection(), WithTable("insert into %s(vi1,vi2) values(?,?)"));
     QString invalid;

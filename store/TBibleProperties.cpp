@@ -1,5 +1,6 @@
 #include "store/TBibleProperties.h"
 
+#include "foundation/system/DebugLog.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
@@ -263,9 +264,21 @@ std::string TBibleProperties::ApplyTextRules(std::string text, int verseIndex, c
     for (const TParseRule& rule : FVerseRules) {
         if ((ruleMode == 2 && !rule.OnSearch) || (filter && !filter(rule.ToggleName)))
             continue;
-        if (!rule.Regex)
+        if (!rule.Regex || (rule.Damage->load() & TParseRule::TemplateBroken))
             continue;
-        text = rule.Regex->Replace(text, rule.Replacement);
+        try {
+            text = rule.Regex->Replace(text, rule.Replacement);
+        } catch (const ERegexException&) {
+            // Damaged module data costs the verse (text that is not UTF-8 in a
+            // UTF-8 Bible) or the rule (a template naming a group the pattern
+            // lacks), never the Bible; the debug log tells once.
+            if (!(rule.Damage->fetch_or(TParseRule::DamageReported) & TParseRule::DamageReported))
+                DebugLogCaught(QStringLiteral("Verse rule \"%1\" at verse %2")
+                                   .arg(UTF8ToWide(rule.Pattern), QString::number(verseIndex)));
+            if (!FUtf8 || GlobalUtils::LooksLikeUTF8(text))
+                rule.Damage->fetch_or(TParseRule::TemplateBroken);
+            continue;
+        }
         size_t at = text.find("[vref]");
         if (at != std::string::npos) {
             const std::string ref = BCVToDottedStr(VerseIndexToBCV(verseIndex));

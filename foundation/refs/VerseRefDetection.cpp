@@ -617,7 +617,8 @@ private:
             TMappedText verseText;
             const std::string value = std::to_string(chapter);
             for (size_t i = 0; i < value.size(); ++i)
-                verseText.Append(value.substr(i, 1), number.at[std::min(i, number.at.size() - 1)]);
+                verseText.Append(value.substr(i, 1),
+                                 number.at.empty() ? FirstStart : number.at[std::min(i, number.at.size() - 1)]);
             verseText.Append(piece.Group(head, 2));
             verseText.Append(verses);
             verses = verseText;
@@ -715,9 +716,18 @@ private:
         }
         FFirstOfPiece = false;
         FAdded = true;
+        // Only what the versification holds is reported.
+        if (!IsValidBCV(range.First) || (range.Last != 0 && !IsValidBCV(range.Last)))
+            return;
+        // Positions inside the text, the start not after the end, whatever
+        // the pieces of damaged text pointed at.
+        const int lastIndex = std::max(int(FText.size()) - 1, 0);
+        lastByte = std::clamp(lastByte, 0, lastIndex);
+        startByte = std::clamp(startByte, 0, lastByte);
+        const int end = FPositions.PrefixCount(lastByte + 1);
         FRefs.push_back(range);
-        FStarts.push_back(FPositions.PrefixCount(startByte) + 1);
-        FEnds.push_back(FPositions.PrefixCount(lastByte + 1));
+        FStarts.push_back(std::min(FPositions.PrefixCount(startByte) + 1, end));
+        FEnds.push_back(end);
     }
 
     const std::string& FText;

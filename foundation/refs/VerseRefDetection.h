@@ -50,7 +50,9 @@ namespace Utils {
 // stored at most 255; the end of a range past its chapter is the chapter's
 // last verse. A chapter the book does not have ends the reading (in a book
 // of one chapter the number is read as a verse); ranges read before stay.
-// Never throws.
+// A range whose start or end the fixed versification does not hold is not
+// reported, and every position lies inside the text (a start never after
+// its end). Never throws.
 void ParseVerseRefs(const QString& text, TBCVRs& refs, std::vector<int>& starts, std::vector<int>& ends,
                     int defaultBook = 0, int defaultChapter = 0);
 

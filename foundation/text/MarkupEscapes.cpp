@@ -244,7 +244,8 @@ std::unique_ptr<QBuffer> HtmlTextToStream(const std::string& text) {
     if (text.empty())
         return nullptr;
     auto stream = std::make_unique<QBuffer>();
-    stream->setData(QByteArray::fromStdString(RegexReplace(text, "(&pi)(?!;)", "&amp;pi", RegexOptions::UTF8)));
+    // Byte mode: the pattern is ASCII, and the text may be in any encoding.
+    stream->setData(QByteArray::fromStdString(RegexReplace(text, "(&pi)(?!;)", "&amp;pi", 0)));
     stream->open(QIODevice::ReadWrite);
     return stream;
 }

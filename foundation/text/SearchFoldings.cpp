@@ -246,6 +246,8 @@ int FoldedPosToTextPos(int n, QStringView text) {
 }
 
 int UTF8BytePosToCharPos(std::string_view text, int bytePos) {
+    if (bytePos <= 1) // also keeps bytePos - 1 from overflowing
+        return 1;
     return GlobalUtils::UTF8PrefixCharCount(text, bytePos - 1) + 1;
 }
 

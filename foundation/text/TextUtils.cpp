@@ -15,11 +15,14 @@ constexpr char16_t ReplacementChar = 0xFFFD;
 
 inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Decodes UTF-8 into UTF-16 code units handed to sink(char16_t). One pass,
-// shared by the converter and the counters so both read text the same way.
+// Decodes UTF-8 into UTF-16 code units handed to sink(char16_t unit, size_t
+// end), end the byte offset after the sequence the unit came from (both units
+// of a four-byte sequence share it). One pass, shared by the converter and the
+// counters so both read text the same way.
 template <typename Sink>
 void DecodeUTF8(std::string_view text, Sink&& sink) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* start = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* p = start;
     const auto* end = p + text.size();
     while (p < end) {
         const unsigned char c = *p;
@@ -31,20 +34,20 @@ void DecodeUTF8(std::string_view text, Sink&& sink) {
                 if (word & 0x8080808080808080ull)
                     break;
                 for (int i = 0; i < 8; ++i)
-                    sink(char16_t(p[i]));
+                    sink(char16_t(p[i]), size_t(p + i + 1 - start));
                 p += 8;
             }
             if (p < end && *p < 0x80) {
-                sink(char16_t(*p));
                 ++p;
+                sink(char16_t(p[-1]), size_t(p - start));
             }
             continue;
         }
         int length;
         char32_t cp;
         if (c < 0xC0 || c >= 0xFE) { // stray continuation byte or never a lead
-            sink(ReplacementChar);
             ++p;
+            sink(ReplacementChar, size_t(p - start));
             continue;
         } else if (c < 0xE0) {
             length = 2;
@@ -68,30 +71,41 @@ void DecodeUTF8(std::string_view text, Sink&& sink) {
             ++have;
         }
         p += have;
+        const auto done = [&] { return size_t(p - start); };
         if (have < length) { // cut short: one replacement for what was there
-            sink(ReplacementChar);
+            sink(ReplacementChar, done());
             continue;
         }
         switch (length) {
         case 2:
-            sink(cp < 0x80 ? ReplacementChar : char16_t(cp));
+            sink(cp < 0x80 ? ReplacementChar : char16_t(cp), done());
             break;
         case 3:
-            // Surrogates pass through so that pairs written as two three-byte
-            // sequences read back as the pair they were.
-            sink(cp < 0x800 ? ReplacementChar : char16_t(cp));
+            if (cp < 0x800) {
+                sink(ReplacementChar, done());
+            } else if (cp >= 0xD800 && cp < 0xDC00 && end - p >= 3 && p[0] == 0xED && (p[1] & 0xF0) == 0xB0 &&
+                       IsContinuation(p[2])) {
+                // A pair written as two three-byte sequences reads back as the
+                // pair it was; a lone surrogate becomes U+FFFD at once, as
+                // WideToUTF8 would write it, so the round trip is stable.
+                sink(char16_t(cp), size_t(p - start));
+                p += 3;
+                sink(char16_t(0xDC00 | ((p[-2] & 0x0F) << 6) | (p[-1] & 0x3F)), done());
+            } else {
+                sink(cp >= 0xD800 && cp < 0xE000 ? ReplacementChar : char16_t(cp), done());
+            }
             break;
         case 4:
             if (cp < 0x10000 || cp > 0x10FFFF) {
-                sink(ReplacementChar);
+                sink(ReplacementChar, done());
             } else {
                 cp -= 0x10000;
-                sink(char16_t(0xD800 + (cp >> 10)));
-                sink(char16_t(0xDC00 + (cp & 0x3FF)));
+                sink(char16_t(0xD800 + (cp >> 10)), done());
+                sink(char16_t(0xDC00 + (cp & 0x3FF)), done());
             }
             break;
         default:
-            sink(ReplacementChar);
+            sink(ReplacementChar, done());
             break;
         }
     }
@@ -99,21 +113,6 @@ void DecodeUTF8(std::string_view text, Sink&& sink) {
 
 inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
-
-// Bytes that WideToUTF8 writes for unit i of units[0..n); a surrogate pair
-// counts its four bytes at its first unit.
-int UnitUTF8Length(const char16_t* units, qsizetype i, qsizetype n) {
-    const char16_t c = units[i];
-    if (c < 0x80)
-        return 1;
-    if (c < 0x800)
-        return 2;
-    if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(units[i + 1]))
-        return 4;
-    if (IsLowSurrogate(c) && i > 0 && IsHighSurrogate(units[i - 1]))
-        return 0;
-    return 3;
-}
 
 size_t UTF8Length(const char16_t* units, qsizetype n) {
     size_t total = size_t(n);
@@ -145,7 +144,7 @@ QString UTF8ToWide(std::string_view text) {
     QString out(qsizetype(text.size()), Qt::Uninitialized);
     auto* begin = reinterpret_cast<char16_t*>(out.data());
     char16_t* d = begin;
-    DecodeUTF8(text, [&d](char16_t c) { *d++ = c; });
+    DecodeUTF8(text, [&d](char16_t c, size_t) { *d++ = c; });
     out.resize(d - begin);
     return out;
 }
@@ -273,7 +272,7 @@ int UTF8PrefixCharCount(std::string_view text, int byteCount) {
     if (byteCount <= 0)
         return 0;
     int count = 0;
-    DecodeUTF8(text.substr(0, std::min<size_t>(size_t(byteCount), text.size())), [&count](char16_t) { ++count; });
+    DecodeUTF8(text.substr(0, std::min<size_t>(size_t(byteCount), text.size())), [&count](char16_t, size_t) { ++count; });
     return count;
 }
 
@@ -437,26 +436,26 @@ QString NewGuidHex() {
 } // namespace GlobalUtils
 
 TUTF8ToWideStringPos::TUTF8ToWideStringPos(std::string text) : FText(std::move(text)) {
-    const QString wide = UTF8ToWide(FText);
-    const auto* units = reinterpret_cast<const char16_t*>(wide.utf16());
-    const qsizetype n = wide.size();
-    FCharCount = int(n);
-    FTable.reserve(size_t(n / BlockSize + 1));
-    // A surrogate pair counts its four bytes at its first unit; a block that
-    // starts with the second unit of a pair remembers it.
-    size_t total = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && i % BlockSize == 0) {
-            FTable.push_back(int32_t(total));
-            FStartsInsidePair.push_back(IsLowSurrogate(units[i]) && IsHighSurrogate(units[i - 1]));
+    // Entries count the source bytes, so malformed sequences (one unit for
+    // several bytes) keep later positions right. Both units of a four-byte
+    // sequence end at the same byte; a block that starts with the second unit
+    // remembers it.
+    qsizetype n = 0;
+    size_t previousEnd = 0;
+    DecodeUTF8(FText, [&](char16_t, size_t end) {
+        if (n > 0 && n % BlockSize == 0) {
+            FTable.push_back(int32_t(previousEnd));
+            FStartsInsidePair.push_back(end == previousEnd);
         }
-        total += UnitUTF8Length(units, i, n);
-    }
+        previousEnd = end;
+        ++n;
+    });
+    FCharCount = int(n);
     if (n > 0 && n % BlockSize == 0) {
-        FTable.push_back(int32_t(total));
+        FTable.push_back(int32_t(previousEnd));
         FStartsInsidePair.push_back(false);
     }
-    FTable.push_back(int32_t(total));
+    FTable.push_back(int32_t(FText.size()));
 }
 
 int TUTF8ToWideStringPos::CharPos(int byteCount) const {

@@ -388,21 +388,31 @@ void StripTagsInPlace(std::string& text, std::vector<int>* positions)
 
 void RemoveTags(std::string& text)
 {
-    const size_t lastClose = text.rfind('>');
+    // Tags as the tokenizer reads them: a "<" inside an open tag makes the
+    // earlier "<" and what followed it text, and so does a "<" left open at
+    // the end. Only the "<" and ">" characters themselves always go.
     size_t w = 0;
-    bool inTag = false;
+    size_t tagStart = 0;
+    bool tagOpen = false;
+    auto keep = [&](size_t from, size_t to) {
+        std::memmove(text.data() + w, text.data() + from, to - from);
+        w += to - from;
+    };
     for (size_t r = 0; r < text.size(); ++r) {
-        char c = text[r];
+        const char c = text[r];
         if (c == '<') {
-            // Only a "<" with a ">" after it opens a tag; a last unclosed one
-            // is dropped alone and the text after it stays.
-            inTag = lastClose != std::string::npos && lastClose > r;
+            if (tagOpen)
+                keep(tagStart, r);
+            tagOpen = true;
+            tagStart = r + 1;
         } else if (c == '>') {
-            inTag = false;
-        } else if (!inTag) {
+            tagOpen = false;
+        } else if (!tagOpen) {
             text[w++] = c;
         }
     }
+    if (tagOpen)
+        keep(tagStart, text.size());
     text.resize(w);
 }
 

@@ -169,11 +169,14 @@ std::basic_string<Char> InsertTagsImpl(std::basic_string_view<Char> text, TTagDa
     ExtractTags(text, plain, tags);
     std::string open;
     std::string close;
+    const int length = int(plain.size());
     for (const TTagData& r : list) {
-        const int from = std::max(r.StartPos, 0);
-        if (r.EndPos <= from || !KindTags(r.Kind, r.Value, open, close))
+        // A range past the plain text would only add an empty pair at its end.
+        const int from = std::clamp(r.StartPos, 0, length);
+        const int to = std::clamp(r.EndPos, 0, length);
+        if (to <= from || !KindTags(r.Kind, r.Value, open, close))
             continue;
-        InsertTagPair(tags, TagText<Char>(open), TagText<Char>(close), from, r.EndPos);
+        InsertTagPair(tags, TagText<Char>(open), TagText<Char>(close), from, to);
     }
     return RebuildText(plain, tags);
 }

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 #include <utility>
 
 using namespace RVQt;
@@ -507,6 +508,15 @@ void TRVTextDocWriter::WriteTable(QTextCursor& cursor, TRVDocument& part, int it
 
 namespace {
 
+// A document from outside (HTML, another program's rich text) keeps the
+// limits of the RTF reader, so that the native format reads back whatever is
+// saved: tables nested deeper than MaxTableDepth give their cells' content to
+// the enclosing part, a table keeps at most MaxRowCells columns, and the
+// tables of one read together hold at most MaxTableCells places.
+constexpr int MaxTableDepth = 32;
+constexpr long long MaxTableCells = 1 << 20;
+constexpr int MaxRowCells = 4096;
+
 class TRVTextDocReader {
 public:
     TRVTextDocReader(const QTextDocument& doc, const TRVReadOptions& options, TRVDocMap* map)
@@ -515,7 +525,8 @@ public:
     void ReadFrame(QTextFrame::iterator it, TRVDocument& part) {
         for (; !it.atEnd(); ++it) {
             if (QTextFrame* frame = it.currentFrame()) {
-                if (auto* table = qobject_cast<QTextTable*>(frame))
+                auto* table = qobject_cast<QTextTable*>(frame);
+                if (table && (FMap || FTableDepth < MaxTableDepth))
                     ReadTable(*table, part);
                 else
                     ReadFrame(frame->begin(), part);
@@ -786,11 +797,51 @@ private:
         }
     }
 
+    // Where the rows and columns of a Qt table go in the document's table:
+    // rowAt[r] and colAt[c] are the places in its grid (rowAt[rows()] and
+    // colAt[columns()] the ends), rows and cols its size. The document's own
+    // tables (read with a map) keep their grid; in others, rows and columns in
+    // which no cell starts hold nothing of their own and are dropped, so a
+    // cell spanning them spans fewer, and what lies past the limits is left
+    // out.
+    struct TGrid {
+        std::vector<int> rowAt, colAt;
+        int rows = 1, cols = 1;
+    };
+
+    TGrid GridOf(const QTextTable& qtable) {
+        const int rows = qtable.rows(), cols = qtable.columns();
+        TGrid grid;
+        grid.rowAt.assign(size_t(rows) + 1, 0);
+        grid.colAt.assign(size_t(cols) + 1, 0);
+        std::vector<bool> rowStarts(size_t(rows), FMap != nullptr), colStarts(size_t(cols), FMap != nullptr);
+        if (!FMap) {
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    const QTextTableCell qcell = qtable.cellAt(r, c);
+                    if (qcell.isValid() && qcell.row() == r && qcell.column() == c)
+                        rowStarts[size_t(r)] = colStarts[size_t(c)] = true;
+                }
+        }
+        for (int r = 0; r < rows; ++r)
+            grid.rowAt[size_t(r) + 1] = grid.rowAt[size_t(r)] + (rowStarts[size_t(r)] ? 1 : 0);
+        for (int c = 0; c < cols; ++c)
+            grid.colAt[size_t(c) + 1] = grid.colAt[size_t(c)] + (colStarts[size_t(c)] ? 1 : 0);
+        grid.rows = std::max(grid.rowAt.back(), 1);
+        grid.cols = std::max(grid.colAt.back(), 1);
+        if (!FMap) {
+            grid.cols = std::min(grid.cols, MaxRowCells);
+            grid.rows = int(std::clamp<long long>(FPlacesLeft / grid.cols, 1, grid.rows));
+            FPlacesLeft -= std::min(FPlacesLeft, (long long)grid.rows * grid.cols);
+        }
+        return grid;
+    }
+
     void ReadTable(QTextTable& qtable, TRVDocument& part) {
         TRVStyle& sheet = part.Style();
         const QTextTableFormat format = qtable.format();
-        auto table = std::make_unique<TRVTableItem>(std::max(qtable.rows(), 1), std::max(qtable.columns(), 1), sheet,
-                                                    false);
+        const TGrid grid = GridOf(qtable);
+        auto table = std::make_unique<TRVTableItem>(grid.rows, grid.cols, sheet, false);
         QString name;
         const TRVItem* prototype = Prototype(format);
         if (auto* shell = dynamic_cast<const TRVTableItem*>(prototype)) {
@@ -820,6 +871,11 @@ private:
                 const QTextTableCell qcell = qtable.cellAt(r, c);
                 if (!qcell.isValid() || qcell.row() != r || qcell.column() != c)
                     continue;
+                const int row = grid.rowAt[size_t(r)], col = grid.colAt[size_t(c)];
+                if (row >= grid.rows || col >= grid.cols)
+                    continue;
+                const int rowEnd = std::min(r + std::max(qcell.rowSpan(), 1), qtable.rows());
+                const int colEnd = std::min(c + std::max(qcell.columnSpan(), 1), qtable.columns());
                 auto cell = std::make_unique<TRVTableCell>(sheet);
                 cell->Data().Clear();
                 const QTextTableCellFormat cellFormat = qcell.format().toTableCellFormat();
@@ -838,9 +894,11 @@ private:
                 }
                 TRVDocument& data = cell->Data();
                 if (FMap)
-                    FMap->AddCell(&data, TRVCellPlace{&part, tableIndex, r, c});
+                    FMap->AddCell(&data, TRVCellPlace{&part, tableIndex, row, col});
                 FAfterFrame = false;
+                ++FTableDepth;
                 ReadFrame(qcell.begin(), data);
+                --FTableDepth;
                 if (data.IsEmpty()) {
                     data.AddNL(QString(), 0, 0);
                     if (FMap) {
@@ -852,7 +910,8 @@ private:
                         FMap->AddLeaf(place);
                     }
                 }
-                added->SetCell(r, c, std::move(cell), qcell.columnSpan(), qcell.rowSpan());
+                added->SetCell(row, col, std::move(cell), grid.colAt[size_t(colEnd)] - col,
+                               grid.rowAt[size_t(rowEnd)] - row);
             }
         }
         FAfterFrame = true;
@@ -863,6 +922,8 @@ private:
     TRVDocMap* FMap;
     std::unordered_set<int> FSeen;
     bool FAfterFrame = false;
+    int FTableDepth = 0;
+    long long FPlacesLeft = MaxTableCells; // grid places the tables still to come may take
 };
 
 } // namespace

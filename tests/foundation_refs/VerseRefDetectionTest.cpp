@@ -5,6 +5,7 @@
 #include "tests/support/LanguageTestSupport.h"
 
 #include "foundation/refs/VerseRefDetection.h"
+#include "foundation/text/TextUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST_F(VerseRefDetection, RangesOfFreeText) {
         {"Gen 0", 0, 0, ""},
         {"Gen 1:1; 99:1", 0, 0, "1.1.1"},
         // Numbers: stored at most 255; one that does not fit ends the reading.
-        {"John 3:300", 0, 0, "43.3.255"},
+        {"John 3:300", 0, 0, ""},
         {"John 3:16, 99999999999", 0, 0, "43.3.16"},
         // Roman and Greek chapter numerals.
         {"Acts xii 5", 0, 0, "44.12.5"},
@@ -92,6 +93,34 @@ TEST_F(VerseRefDetection, PositionsCountCharactersOfTheText) {
         ASSERT_EQ(refs.size(), c.starts.size() + 1) << c.text;
         EXPECT_EQ(std::vector<int>(starts.begin() + 1, starts.end()), c.starts) << c.text;
         EXPECT_EQ(std::vector<int>(ends.begin() + 1, ends.end()), c.ends) << c.text;
+    }
+}
+
+TEST_F(VerseRefDetection, ReportsOnlyValidReferencesInsideTheText) {
+    const struct {
+        std::string text;
+        int book, chapter; // the context
+    } cases[] = {
+        {"4:1; 4:712;", 50, 0},
+        {"4:1; 4:712;", 50, 4},
+        {"\xFF" "4:1\xFE;\xC3" "4:7\xED\xA0\x80" "12;\x80:", 50, 0},
+        {"\xE2\x80;4:\xF0\x9F" "3;:\xFF" "9", 43, 3},
+        {"v 3\xC3;\xC3:\xC3", 1, 1},
+    };
+    for (const auto& c : cases) {
+        const QString text = UTF8ToWide(c.text);
+        TBCVRs refs;
+        std::vector<int> starts, ends;
+        Utils::ParseVerseRefs(text, refs, starts, ends, c.book, c.chapter);
+        ASSERT_EQ(starts.size(), refs.size());
+        ASSERT_EQ(ends.size(), refs.size());
+        for (size_t i = 0; i < refs.size(); ++i) {
+            EXPECT_TRUE(IsValidBCV(refs[i].First)) << c.text << ": " << BCVRToDottedStr(refs[i]);
+            EXPECT_TRUE(refs[i].Last == 0 || IsValidBCV(refs[i].Last)) << c.text << ": " << BCVRToDottedStr(refs[i]);
+            EXPECT_GE(starts[i], 1) << c.text;
+            EXPECT_LE(starts[i], ends[i]) << c.text;
+            EXPECT_LE(ends[i], text.size()) << c.text;
+        }
     }
 }
 

@@ -199,7 +199,7 @@ TEST_F(VerseRefForms, AnEndPastTheChapterIsItsLastVerse) {
         {"Gen 1:1-2:99", "1.1.1-1.2.25"},
         {"Gen 49-60", "1.49.0-1.50.0"}, // chapters past the book end at its last
         {"Gen 50-51", "1.50.0"},
-        {"John 3:300", "43.3.255"}, // a start is kept as written
+        {"John 3:300", ""}, // a verse the chapter does not have is not reported
     });
 }
 

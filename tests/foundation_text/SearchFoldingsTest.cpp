@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <thread>
 #include <vector>
 
@@ -107,6 +109,8 @@ TEST(UTF8BytePosToCharPos, CountsCharactersBeforeTheByte) {
     EXPECT_EQ(Foldings::UTF8BytePosToCharPos(text, 1), 1);
     EXPECT_EQ(Foldings::UTF8BytePosToCharPos(text, 3), 2);
     EXPECT_EQ(Foldings::UTF8BytePosToCharPos(text, 4), 3);
+    EXPECT_EQ(Foldings::UTF8BytePosToCharPos(text, 0), 1);
+    EXPECT_EQ(Foldings::UTF8BytePosToCharPos(text, INT_MIN), 1);
 }
 
 TEST(AnsiFolding, BuiltInTablesFollowTheRuleAndItsExceptions) {

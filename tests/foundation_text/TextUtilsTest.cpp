@@ -38,6 +38,9 @@ TEST(UTF8ToWide, DecodesWellFormedAndReplacesMalformed) {
         {"lead without continuation", "\xC3\x41", u"\uFFFD\u0041"},
         {"cut short at the end", "a\xE2\x80", u"a\uFFFD"},
         {"never a lead byte", "\xFF", u"\uFFFD"},
+        {"lone high surrogate", "a\xED\xA0\x80z", u"a\uFFFDz"},
+        {"lone low surrogate", "\xED\xB0\x80", u"\uFFFD"},
+        {"reversed pair", "\xED\xB0\x80\xED\xA0\x80", u"\uFFFD\uFFFD"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UTF8ToWide(c.bytes), U16(c.expected)) << c.name;
@@ -59,6 +62,14 @@ TEST(WideToUTF8, EncodesPairsAsFourBytesAndLoneSurrogatesAsReplacement) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(WideToUTF8(U16(c.text)), c.expected) << c.name;
+}
+
+TEST(UTF8ToWide, DecodingIsStableOverARoundTrip) {
+    for (const std::string bytes : {"a\xED\xA0\x80z", "\xED\xB0\x80\xED\xA0\x80", "\xED\xA0\xBD\xED\xB8\x80",
+                                    "\xC0\x80\xFF\xE2\x80"}) {
+        const QString once = UTF8ToWide(bytes);
+        EXPECT_EQ(UTF8ToWide(WideToUTF8(once)), once);
+    }
 }
 
 TEST(WideToUTF8, NonBmpTextRoundTrips) {
@@ -287,6 +298,18 @@ TEST(UTF8ToWideStringPos, MatchesADirectCountOverALongMixedText) {
         }
     }
     EXPECT_EQ(chars, text.size());
+}
+
+TEST(UTF8ToWideStringPos, CountsSourceBytesAfterMalformedSequences) {
+    // Each malformed run is one character: "\xFF" (1 byte), an overlong
+    // "\xE0\x80\x80" (3 bytes), a cut-short "\xE2\x80" (2 bytes).
+    std::string text;
+    for (int i = 0; i < 1500; ++i)
+        text += "\xFF" "a" "\xE0\x80\x80" "\xE2\x80" "b";
+    const TUTF8ToWideStringPos pos(text);
+    EXPECT_EQ(pos.Table().back(), int(text.size()));
+    for (int byte : {0, 1, 2, 5, 7, 8, 4000, 5999, 6000, 8008, int(text.size())})
+        EXPECT_EQ(pos.CharPos(byte), GlobalUtils::UTF8PrefixCharCount(text, byte)) << "byte " << byte;
 }
 
 TEST(StringList, SortedListFindsAndRejectsDuplicates) {

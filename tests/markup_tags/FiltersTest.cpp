@@ -140,7 +140,8 @@ TEST(RemoveTags, DropsEveryTagAndAngleBracket)
         {"a<b>c", "ac"},
         {"a<RF>note<Rf>b<CM>", "anoteb"},
         {"1 > 0", "1  0"},
-        {"a<b<c>d", "ad"},
+        {"a<b<c>d", "abd"},
+        {"<R<b>", "R"},
         {"a<b", "ab"},
         {"", ""},
     };

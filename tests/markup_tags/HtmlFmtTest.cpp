@@ -140,6 +140,25 @@ TEST(HtmlFmt, DamagedRangesNeitherAllocateNorBreakTheMarkup)
     EXPECT_EQ(out, "<i>ab</i><FI>cdef");
 }
 
+TEST(HtmlFmt, HighlightAfterADanglingAngleKeepsEveryCharacter)
+{
+    // "<b" is text to the tokenizer; a highlight inserted after it must not
+    // turn it into the start of a tag that swallows the verse.
+    TTagDataList list;
+    list.emplace_back(" ", 3, 4, 4);
+    std::string out;
+    HtmlFmt::InsertTags("a<bc", list, out);
+    EXPECT_EQ(out, "a<b<b>c</b>");
+    Filters::RemoveTags(out);
+    EXPECT_EQ(out, "abc");
+
+    // A range that starts at or past the end inserts nothing.
+    list.clear();
+    list.emplace_back(" ", 2, 5, 4);
+    HtmlFmt::InsertTags("a<", list, out);
+    EXPECT_EQ(out, "a<");
+}
+
 TEST(HtmlFmt, PairedBlocksCountAsOneTag)
 {
     std::string text = "In<RF q=1>a note<Rf> the<TS>Head<Ts>";

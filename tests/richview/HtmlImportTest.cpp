@@ -97,6 +97,9 @@ TEST_F(HtmlImport, PicturesComeOnlyFromFilesInsideTheBaseFolder) {
 // Whatever an import gives, the native format saves and loads back: values
 // beyond what a document may hold are clamped on the way in.
 TEST_F(HtmlImport, ExtremeValuesAreClampedSoTheDocumentSavesAndLoadsBack) {
+    std::string nested;
+    for (int i = 0; i < 80; ++i)
+        nested = "<table><tr><td>" + nested + "</td></tr></table>";
     const struct Case {
         const char* what;
         bool rtf;
@@ -110,6 +113,9 @@ TEST_F(HtmlImport, ExtremeValuesAreClampedSoTheDocumentSavesAndLoadsBack) {
          "<table border=\"1500\" cellspacing=\"5000\" cellpadding=\"5000\" width=\"100000000\">"
          "<tr><td width=\"100000000\">c</td></tr></table>"},
         {"a picture of absurd size", false, "<p><img src=\"pic.png\" width=\"100000000000\" height=\"1e20\"></p>"},
+        {"a cell spanning a huge grid", false,
+         "<table><tr><td colspan=\"100000\" rowspan=\"300\">wide</td></tr><tr><td>x</td></tr></table>"},
+        {"tables nested deeper than any reader keeps", false, nested},
         {"RTF borders and padding", true,
          "{\\rtf1\\pard\\brdrt\\brdrs\\brdrw20000 a\\par"
          "\\trowd\\trpaddl20000\\trbrdrt\\brdrs\\brdrw20000\\clbrdrt\\brdrs\\brdrw20000\\cellx1000"

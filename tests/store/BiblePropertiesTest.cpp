@@ -168,4 +168,19 @@ TEST(BibleProperties, ApplyTextRules) {
         EXPECT_EQ(p.ApplyTextRules("a 1 12 ref", 23146, c.filter, c.mode), c.expected) << c.name;
 }
 
+TEST(BibleProperties, DamagedRulesAndVersesCostOnlyThemselves) {
+    // A template naming a group the pattern lacks: the rule goes, the others
+    // stay.
+    TBibleProperties p = Load("verse.rule=\"(a)\",\"$2\"\n"
+                              "verse.rule2=b,B\n");
+    EXPECT_EQ(p.ApplyTextRules("ab", 0, {}, 1), "aB");
+    EXPECT_EQ(p.ApplyTextRules("ba", 0, {}, 1), "Ba");
+
+    // A verse that is not UTF-8 in a UTF-8 Bible keeps its text; the next
+    // verse is read with the rule.
+    TBibleProperties q = Load("verse.rule=b,B\n");
+    EXPECT_EQ(q.ApplyTextRules("b\xFF", 0, {}, 1), "b\xFF");
+    EXPECT_EQ(q.ApplyTextRules("ab", 1, {}, 1), "aB");
+}
+
 } // namespace

@@ -69,6 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"<RX 99999999999.1.1>", {}, true},
         TagCase{"RX but no tag", {}, false}));
 
+TEST_F(Xrefs, VersesInACodePageOrWithAStrayByteAreIndexed) {
+    MessageBoxRecorder boxes({IDNO});
+    set->IndexVerse(John316, "caf\xE9 <RX 43.3.16> \xFF");
+    EXPECT_EQ(All(), (TBCVRs{{John316, John316}}));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
 TEST_F(Xrefs, InvalidTagsAreReportedPerVerseUntilTheUserIgnoresThem) {
     MessageBoxRecorder boxes({IDNO, IDYES});
     set->IndexVerse(MakeBCV(1, 1, 1), "<RX 1.1.9-2>a<RX 1.1.2>b<RX 0.1.1>");

@@ -1,7 +1,9 @@
 #include "ImpToBible.h"
 
+#include "foundation/text/TextUtils.h"
 #include "foundation/versification/ovConst.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -203,7 +205,7 @@ std::vector<std::string> ImpToVerseLines(std::string_view imp) {
         if (eol == std::string_view::npos)
             eol = imp.size();
         const std::string_view key = imp.substr(i, eol - i);
-        i = eol + 1;
+        i = std::min(eol + 1, imp.size()); // the last line may lack its line end
         if (key.substr(0, 3) != "$$$")
             throw std::runtime_error("expected an entry key: " + std::string(key.substr(0, 60)));
         // The entry's text runs up to the next key.
@@ -224,8 +226,10 @@ std::vector<std::string> ImpToVerseLines(std::string_view imp) {
             bookName = name;
             ++book;
         }
-        const int chapter = std::stoi(std::string(key.substr(blank + 1, colon - blank - 1)));
-        const int verse = std::stoi(std::string(key.substr(colon + 1)));
+        int chapter = 0, verse = 0;
+        if (!TryStrToInt(key.substr(blank + 1, colon - blank - 1), chapter) ||
+            !TryStrToInt(key.substr(colon + 1), verse) || chapter < 0 || verse < 0)
+            throw std::runtime_error("not a verse key: " + std::string(key));
         if (chapter == 0 || verse == 0) {
             pending += OsisToTags(text, true);
             continue;

@@ -1,0 +1,3 @@
+drop table layouts;
+create table layouts(id text);
+insert into layouts values('x');
