@@ -476,15 +476,19 @@ void CreateCacheFolders(bool portable) {
 }
 
 QString CacheFolderProblem() {
-    GlobalsState& g = State();
-    std::lock_guard guard(g.lock);
-    if (g.unwritableCacheFolder.isEmpty())
+    QString folder, error, temporary;
+    {
+        GlobalsState& g = State();
+        std::lock_guard guard(g.lock);
+        folder = g.unwritableCacheFolder;
+        error = g.cacheFolderError;
+        temporary = g.temporaryCacheFolder;
+    }
+    if (folder.isEmpty())
         return {};
-    if (g.temporaryCacheFolder.isEmpty())
-        return FormatMessage(GetMessageText("rc_msg_cache_folder_unwritable_no_temp"),
-                             {g.unwritableCacheFolder, g.cacheFolderError});
-    return FormatMessage(GetMessageText("rc_msg_cache_folder_unwritable"),
-                         {g.unwritableCacheFolder, g.cacheFolderError, g.temporaryCacheFolder});
+    if (temporary.isEmpty())
+        return FormatMessage(GetMessageText("rc_msg_cache_folder_unwritable_no_temp"), {folder, error});
+    return FormatMessage(GetMessageText("rc_msg_cache_folder_unwritable"), {folder, error, temporary});
 }
 
 void ForceFolder(const QString& path) {
