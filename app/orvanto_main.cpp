@@ -12,6 +12,8 @@
 #include "markup/tags/Filters.h"
 #include "search/SearchBnfParser.h"
 #include "store/StartupServices.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
 #include "store/TFileManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -33,6 +35,7 @@ int ProblemBoxFlags(TStartupProblem problem) {
     switch (problem) {
     case TStartupProblem::ModulesDisabled:
     case TStartupProblem::BibleRequiresNewer:
+    case TStartupProblem::CacheNotWritable:
         return MB_OK | MB_ICONWARNING;
     case TStartupProblem::BibleNotOpened:
     case TStartupProblem::NoValidBibles:
@@ -41,39 +44,59 @@ int ProblemBoxFlags(TStartupProblem problem) {
     return MB_OK | MB_ICONERROR;
 }
 
+// Writes the text and a line end to the terminal, without the control
+// characters a file's bytes may have brought into it.
+void PrintLine(std::FILE* stream, const QString& text) {
+    std::fprintf(stream, "%s\n", TerminalText(text).toLocal8Bit().constData());
+}
+
 // Start-up services of a program without windows: progress goes to the
-// terminal, problems and questions to the program's message boxes, no folder
-// can be picked.
+// terminal, problems to the program's message boxes. No folder can be
+// picked, so the question for one is not asked: the program says where it
+// looked for Bibles and ends.
 class ConsoleStartup final : public IStartupServices {
 public:
     void AddProgress(int) override {}
-    void SetStatusText(const QString& text) override { std::printf("%s\n", qPrintable(text)); }
+    void SetStatusText(const QString& text) override { PrintLine(stdout, text); }
     void ReportProblem(TStartupProblem problem, const QString& message) override {
         AppMessageBox(message, ProblemBoxFlags(problem));
     }
-    bool AskForBibleFolder(const QString& question) override {
-        return AppMessageBox(question, MB_YESNO | MB_ICONINFORMATION) == IDYES;
-    }
+    bool AskForBibleFolder(const QString&) override { return false; }
     QString BrowseForFolder(const QString&) override { return {}; }
     // The volume manager says so itself (Terminated()).
     void TerminateApplication() override {}
 };
 
-void ShowBibles() {
+// Lists the Bibles and shows one verse of the default one; false when no
+// Bible can be used (the reason has been told).
+bool ShowBibles() {
     TVolumeManager& volumes = CreateVolumeManager();
-    if (volumes.Count() == 0) {
-        std::printf("No Bible was found. Bibles (.ont, .ot, .nt) are looked for in the program folder's "
-                    "\"Bibles\" folder and in the user's data folder.\n");
-        return;
+    if (volumes.Terminated()) {
+        // The program folder is searched too, though only a portable copy
+        // counts it among its roots.
+        QStringList folders{GetProgramFolder()};
+        const TTntStringList& roots = TFileManager::GetSearchRoots();
+        for (int i = 0; i < roots.Count(); ++i)
+            if (!folders.contains(roots[i]))
+                folders.append(roots[i]);
+        PrintLine(stderr, FormatMessage(GetMessageText("rc_msg_no_bible_in_folders"),
+                                        {QStringLiteral("  ") + folders.join(QStringLiteral("\n  "))}));
+        return false;
     }
-    std::printf("Bibles:\n");
+    // None usable: the volume manager has said so.
+    if (volumes.Count() == 0)
+        return false;
+    PrintLine(stdout, QStringLiteral("Bibles:"));
     for (const TVolumePtr& volume : volumes.Volumes())
-        std::printf("  %s\n", qPrintable(volume->ShortTitle()));
+        PrintLine(stdout, QStringLiteral("  ") + volume->ShortTitle());
     if (const TVolumePtr volume = volumes.DefaultVolume()) {
         std::string text = volume->GetVerseText(GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16));
         Filters::StripTagsInPlace(text);
-        std::printf("\nJohn 3:16 (%s): %s\n", qPrintable(volume->ShortTitle()), text.c_str());
+        const QString verse = volume->IsUtf8() ? QString::fromUtf8(text)
+                                               : GlobalUtils::CodePageToWide(text, volume->Properties().CodePage());
+        PrintLine(stdout, QStringLiteral("\nJohn 3:16 (%1): %2").arg(volume->ShortTitle(), verse));
     }
+    return true;
 }
 
 } // namespace
@@ -99,11 +122,13 @@ int main(int argc, char** argv) {
         ConsoleStartup startup;
         const TScopedHook<IStartupServices*> registered(SetStartupServices, &startup);
         TFileManager::Initialize();
-        ShowBibles();
-        std::printf("\nThe reading window is not built yet: this build reads Bibles, settings and language "
-                    "files, but shows no window.\n");
+        if (ShowBibles())
+            std::printf("\nThe reading window is not built yet: this build reads Bibles, settings and language "
+                        "files, but shows no window.\n");
+        else
+            result = 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        PrintLine(stderr, QString::fromUtf8(e.what()));
         result = 1;
     }
     FreeVolumeManager();

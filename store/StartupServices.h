@@ -17,6 +17,7 @@ enum class TStartupProblem {
     BibleNotOpened,     // a Bible text could not be opened (an error)
     BibleRequiresNewer, // a Bible needs a newer version of the program (a warning)
     NoValidBibles,      // Bible texts were found, but none can be used (an error)
+    CacheNotWritable,   // the cache folder cannot be written; this run uses a temporary one (a warning)
 };
 
 class IStartupServices {

@@ -6,6 +6,7 @@
 #include "foundation/versification/ovConst.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/program/ovGlobals.h"
+#include "store/BibleTextCheck.h"
 #include "store/TBufFileStream.h"
 
 #include <QDateTime>
@@ -343,6 +344,7 @@ void TBibleModule::BuildIndexLocked(const QString& targetPath) {
     if (!ConvertUtf16FileToUtf8(FTextPath, QString()) && StartsWithUtf16Mark(FTextPath))
         // Indexed as it is, the UTF-16 bytes would read as 8-bit garbage.
         throw EFileError(QStringLiteral("Cannot rewrite the UTF-16 file \"%1\" as UTF-8").arg(FTextPath));
+    CheckBibleText(FTextPath, BibleLineCount(BibleKindOfFile(FTextPath)));
 
     auto stream = std::make_unique<TBufFileStream>(FTextPath);
     uint8_t mark[3] = {};

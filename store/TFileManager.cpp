@@ -236,12 +236,19 @@ void UnregisterFontFile(const QString& path) {
 
 void TFileManager::Initialize() {
     Finalize();
-    std::lock_guard guard(State().lock);
-    StartStopwatch();
-    ScanAllRoots();
-    ClearReadOnlyModules();
-    DisableReadOnlyModules();
-    ShowStopwatchOnCapsShift(QStringLiteral("LoadKnownFilenames"));
+    {
+        std::lock_guard guard(State().lock);
+        StartStopwatch();
+        ScanAllRoots();
+        ClearReadOnlyModules();
+        DisableReadOnlyModules();
+        ShowStopwatchOnCapsShift(QStringLiteral("LoadKnownFilenames"));
+    }
+    // Said before the Bibles are opened, whose indexes go to the cache.
+    const QString cacheProblem = CacheFolderProblem();
+    IStartupServices* services = GetStartupServices();
+    if (!cacheProblem.isEmpty() && services)
+        services->ReportProblem(TStartupProblem::CacheNotWritable, cacheProblem);
 }
 
 void TFileManager::Finalize() {

@@ -18,23 +18,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
-#include <typeinfo>
 #include <utility>
 
 namespace {
 
 const QLatin1String General("general");
 const QLatin1String SeparatorMark("__SEPARATOR__");
-
-// The exception's class as a program's message names it.
-QString ClassNameOf(const std::exception& e) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    const QString text = QString::fromLatin1(status == 0 && name ? name : typeid(e).name());
-    std::free(name);
-    return text;
-}
 
 QString MessageOf(const std::exception& e) {
     return QString::fromUtf8(e.what());
@@ -158,7 +147,7 @@ void TVolumeManager::OpenVolumes(const QStringList& files) {
                 services->ReportProblem(
                     TStartupProblem::BibleNotOpened,
                     FormatMessage(GetMessageText("rc_error_opening_bible_file"),
-                                  {path, MessageOf(e) + QStringLiteral(" (") + ClassNameOf(e) + u')'}));
+                                  {path, MessageOf(e)}));
         }
     }
 

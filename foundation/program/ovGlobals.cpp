@@ -4,6 +4,7 @@
 #include "foundation/system/DebugLog.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/LanguageStartup.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/program/KeyStore.h"
 #include "foundation/program/LibraryPaths.h"
 #include "foundation/program/ovGlobals.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -43,6 +45,11 @@ struct GlobalsState {
     QString backgroundsFolder;
     QString commonDataFolder;
     QString templatesFolder;
+    // The cache folder that could not be written and the system's reason;
+    // the cache of this run then lies in a private temporary folder.
+    QString unwritableCacheFolder;
+    QString cacheFolderError;
+    QString temporaryCacheFolder;
 };
 
 GlobalsState& State() {
@@ -54,6 +61,11 @@ std::atomic<TTntMemIniFileEx*> ConfigObject{nullptr};
 std::atomic<bool> NoBible{true};
 
 void ForgetFolders(GlobalsState& g) {
+    if (!g.temporaryCacheFolder.isEmpty())
+        QDir(g.temporaryCacheFolder).removeRecursively();
+    g.temporaryCacheFolder.clear();
+    g.unwritableCacheFolder.clear();
+    g.cacheFolderError.clear();
     g.userAppDataFolder.clear();
     g.cacheFolder.clear();
     g.backgroundsFolder.clear();
@@ -118,6 +130,13 @@ QString ShippedFolder(const QString& name) {
     return own;
 }
 
+// The message of a settings save that failed: the file and the reason.
+void ReportSettingsNotSaved(const QString& path, QString reason) {
+    if (!reason.contains(path))
+        reason = path + QStringLiteral(": ") + reason;
+    ShowMessageBox(QStringLiteral("Failed to update the configuration file (config.ini): ") + reason, MB_OK);
+}
+
 bool DecidePortable() {
     const QString folder = ProgramFolder();
     const bool wanted = QFileInfo::exists(folder + QLatin1String("compact")) ||
@@ -129,8 +148,10 @@ void SeedFirstRun(TTntMemIniFileEx& ini, const QString& templatePath) {
     ini.WriteBool(General, QStringLiteral("ver.3"), true);
     try {
         ini.UpdateFile();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The run goes on; the user learns that the settings will not last.
         DebugLogCaught(ini.FileName() + QStringLiteral(" not saved"));
+        ReportSettingsNotSaved(ini.FileName(), QString::fromUtf8(e.what()));
     }
     MergeIniDefaults(ini.FileName(), templatePath);
     try {
@@ -390,7 +411,7 @@ void SaveConfigOnExit() {
         }
         Sleep(100);
     }
-    ShowMessageBox(QStringLiteral("Failed to update the configuration file (config.ini): ") + message, MB_OK);
+    ReportSettingsNotSaved(ini->FileName(), message);
 }
 
 // --- Folders ------------------------------------------------------------------
@@ -431,12 +452,43 @@ QString GetTemplatesFolder() {
 }
 
 void CreateCacheFolders(bool portable) {
-    ForceFolder(CommonDataFolderFor(portable) + QLatin1String("Cache/"));
+    const QString cache = CommonDataFolderFor(portable) + QLatin1String("Cache/");
+    const QString error = GlobalUtils::FolderWriteError(cache);
+    if (!error.isEmpty()) {
+        // Without a cache no Bible can be indexed: this run keeps its cache
+        // in a private temporary folder, and the start-up says why.
+        QByteArray pattern = QFile::encodeName(GlobalUtils::GetTempFolder() + QStringLiteral("cache-XXXXXX"));
+        const QString temporary = mkdtemp(pattern.data()) ? QFile::decodeName(pattern) + u'/' : QString();
+        DebugLog(QStringLiteral("Cache folder %1 not writable (%2); using %3").arg(cache, error, temporary));
+        GlobalsState& g = State();
+        std::lock_guard guard(g.lock);
+        g.unwritableCacheFolder = cache;
+        g.cacheFolderError = error;
+        g.temporaryCacheFolder = temporary;
+        if (!temporary.isEmpty())
+            g.cacheFolder = temporary;
+    }
     if (!portable) {
         const QString user = GetUserAppDataFolder(true);
         if (!user.isEmpty())
             ForceFolder(user);
     }
+}
+
+QString CacheFolderProblem() {
+    QString folder, error, temporary;
+    {
+        GlobalsState& g = State();
+        std::lock_guard guard(g.lock);
+        folder = g.unwritableCacheFolder;
+        error = g.cacheFolderError;
+        temporary = g.temporaryCacheFolder;
+    }
+    if (folder.isEmpty())
+        return {};
+    if (temporary.isEmpty())
+        return FormatMessage(GetMessageText("rc_msg_cache_folder_unwritable_no_temp"), {folder, error});
+    return FormatMessage(GetMessageText("rc_msg_cache_folder_unwritable"), {folder, error, temporary});
 }
 
 void ForceFolder(const QString& path) {

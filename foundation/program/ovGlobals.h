@@ -86,8 +86,13 @@ QString GetBackgroundsFolder();
 QString GetCommonDataFolder();
 // Where a first run takes its "config.ini" and other default files from.
 QString GetTemplatesFolder();
-// Makes the cache folder (and, installed, the user's folder).
+// Makes the cache folder (and, installed, the user's folder). A cache
+// folder that cannot be made or written is replaced, for this run, by a
+// private temporary folder (removed when the globals are finalized).
 void CreateCacheFolders(bool portable);
+// When the cache folder could not be written: the message that names it, the
+// system's reason and the folder used instead; else empty.
+QString CacheFolderProblem();
 // Creates the folder and its parents when it is not a folder yet; an empty
 // path throws EFileError "Unable to create directory".
 void ForceFolder(const QString& path);

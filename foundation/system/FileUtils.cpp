@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -157,7 +159,10 @@ WritabilityCache& Writability() {
     return cache;
 }
 
-bool ProbeFolderReadOnly(const QString& folder) {
+// The errno of creating a probe file in the folder (with one byte written
+// when asked: a size limit or a full disk lets the file be made but not
+// filled), 0 when that worked.
+int ProbeFolderErrno(const QString& folder, bool writeByte) {
     uint32_t tick = GetTickCount();
     // A name that exists already (a probe of another process, or a planted
     // file) says nothing about the folder: try the next one.
@@ -165,14 +170,19 @@ bool ProbeFolderReadOnly(const QString& folder) {
         const QByteArray probe = QFile::encodeName(folder + QString::number(tick) + QLatin1String(".orvanto.tmp.lock"));
         const int fd = open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
+            const int error = writeByte && write(fd, "", 1) != 1 ? errno : 0;
             close(fd);
             unlink(probe.constData());
-            return false;
+            return error;
         }
         if (errno != EEXIST)
-            return true;
+            return errno;
     }
-    return true;
+    return EEXIST;
+}
+
+bool ProbeFolderReadOnly(const QString& folder) {
+    return ProbeFolderErrno(folder, false) != 0;
 }
 
 std::chrono::steady_clock::time_point StopwatchStart = std::chrono::steady_clock::now();
@@ -260,6 +270,22 @@ QStringList FindFilesByMask(const QString& mask) {
 QString GetTempFolder() {
     static const QString folder = MakePrivateTempFolder();
     return folder;
+}
+
+QString FolderWriteError(const QString& folder) {
+    QString bare = folder;
+    // With a trailing separator a file in the folder's place reads as "File
+    // exists" rather than "Not a directory".
+    while (bare.size() > 1 && bare.endsWith(u'/'))
+        bare.chop(1);
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(bare).toStdString(), error);
+    if (error)
+        return QString::fromLocal8Bit(error.message());
+    const QString withSlash = bare + u'/';
+    if (const int code = ProbeFolderErrno(withSlash, true))
+        return QString::fromLocal8Bit(std::strerror(code));
+    return {};
 }
 
 bool IsFolderReadOnly(const QString& path) {

@@ -41,6 +41,10 @@ QString GetTempFolder();
 // there (exclusively, never through a link) and deleted. The answer is kept
 // per folder for the rest of the run. Never throws.
 bool IsFolderReadOnly(const QString& path);
+// Makes the folder and its parents when missing and writes a probe file in
+// it; empty when that worked, else the system's text for what failed. Not
+// kept: every call probes anew. Never throws.
+QString FolderWriteError(const QString& folder);
 // True when the folder can be listed and holds nothing at all.
 bool IsFolderEmpty(const QString& folder);
 // The file's read-only attribute: no write permission for its owner.

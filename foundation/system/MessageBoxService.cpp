@@ -15,11 +15,26 @@
 #include <mutex>
 #include <utility>
 
+QString TerminalText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue;
+        if (c == u'\n' || c == u'\t' || c.category() != QChar::Other_Control)
+            out += c;
+        else
+            out += u'?';
+    }
+    return out;
+}
+
 namespace {
 
 int LogToStderr(const TMessageBoxRequest& request) {
-    const std::string caption = WideToUTF8(request.caption);
-    const std::string text = WideToUTF8(request.text);
+    const std::string caption = WideToUTF8(TerminalText(request.caption));
+    const std::string text = WideToUTF8(TerminalText(request.text));
     std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
     return DefaultMessageBoxAnswer(request.flags);
 }

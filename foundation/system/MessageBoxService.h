@@ -60,6 +60,12 @@ TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
 // (tests shorten it; below zero counts as zero) and returns the previous wait.
 std::chrono::milliseconds SetMessageBoxHandOffWait(std::chrono::milliseconds wait);
 
+// The text as a terminal may show it: line ends become "\n" and every other
+// control character (C0, DEL, C1) a '?', so that no file's bytes can steer
+// the terminal. The message boxes of a program without windows go to the
+// terminal through it.
+QString TerminalText(const QString& text);
+
 // Shows the box through the installed handler; returns the button pressed.
 int ShowMessageBox(const TMessageBoxRequest& request);
 // A box with the text, the flags and no caption of its own.

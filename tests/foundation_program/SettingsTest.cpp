@@ -1,4 +1,5 @@
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "foundation/program/KeyStore.h"
 #include "foundation/base/TObjectBucketListEx.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -9,8 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
-#include <csignal>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -229,27 +228,41 @@ TEST_F(Settings, UnwritableConfigKeepsTheOldFileAndReportsThePath) {
     const std::string before = Read(path);
     GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("big"), QString(100000, u'x'));
 
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
     std::string error;
-    try {
-        GetConfigIni()->UpdateFile();
-    } catch (const EFileError& e) {
-        error = e.what();
+    {
+        const FileSizeLimit small(4096);
+        try {
+            GetConfigIni()->UpdateFile();
+        } catch (const EFileError& e) {
+            error = e.what();
+        }
+        FinalizeGlobals();
     }
-    FinalizeGlobals();
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_NE(error.find(QFile::encodeName(path).toStdString()), std::string::npos) << error;
     EXPECT_EQ(Read(path), before);
     EXPECT_FALSE(QFileInfo::exists(TTntMemIniFileEx::BackupFileName(path)));
     // The exit save tried nine times, then said so.
     EXPECT_EQ(sleeps.size(), 9u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(
+        boxes[0].text.startsWith(QStringLiteral("Failed to update the configuration file (config.ini): ")));
+    EXPECT_TRUE(boxes[0].text.contains(path)) << boxes[0].text.toStdString();
+}
+
+// The first run's save of a settings file that cannot be written is not
+// silent: the message names the file, and the run goes on.
+TEST_F(Settings, FailedFirstRunSaveIsReportedWithThePath) {
+    Write(Program(QStringLiteral("compact")), "");
+    const QString path = Program(QStringLiteral("config.ini"));
+    // No "ver.3": a first run, whose save is larger than the process may write.
+    Write(path, "[general]\r\nbig=" + std::string(100000, 'x') + "\r\n");
+    {
+        const FileSizeLimit small(4096);
+        Start();
+    }
+
+    ASSERT_NE(GetConfigIni(), nullptr);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(
         boxes[0].text.startsWith(QStringLiteral("Failed to update the configuration file (config.ini): ")));

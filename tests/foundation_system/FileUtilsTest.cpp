@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "tests/support/FileSizeLimit.h"
+
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +90,31 @@ TEST_F(Files, FolderProbesAreCachedAndLeaveNothingBehind) {
     // A folder that is a file can never be written.
     Make(QStringLiteral("plain"));
     EXPECT_TRUE(IsFolderReadOnly(Path(QStringLiteral("plain/x"))));
+}
+
+// The reason a folder cannot take files, in the system's words: a missing
+// folder is made; a file in its way or a size limit (as on a full disk)
+// stops even the superuser.
+TEST_F(Files, FolderWriteErrorGivesTheSystemsReason) {
+    const QString made = Path(QStringLiteral("a/b/Cache/"));
+    EXPECT_EQ(FolderWriteError(made), QString());
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_TRUE(IsFolderEmpty(made));
+    Make(QStringLiteral("plain"));
+    EXPECT_EQ(FolderWriteError(Path(QStringLiteral("plain/"))), QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(FolderWriteError(Path(QStringLiteral("plain/Cache"))), QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+
+    {
+        const FileSizeLimit none(0);
+        EXPECT_EQ(FolderWriteError(made), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    }
+    EXPECT_TRUE(IsFolderEmpty(made));
+}
+
+// Control characters from a file's bytes never reach the terminal.
+TEST(TerminalText, KeepsLineEndsAndTabsOnly) {
+    EXPECT_EQ(TerminalText(QStringLiteral("a\r\nb\tc\n")), QStringLiteral("a\nb\tc\n"));
+    EXPECT_EQ(TerminalText(QString::fromUtf8("\x1b[2Jx\x07\x7f\xc2\x9b\r\xc3\xa9")), QString::fromUtf8("?[2Jx????\xc3\xa9"));
 }
 
 TEST_F(Files, FolderEmptiness) {

@@ -2,8 +2,10 @@
 
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ovExceptions.h"
+#include "store/BibleTextCheck.h"
 #include "store/TBufFileStream.h"
 #include "store/TVolume.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -278,11 +278,12 @@ TEST_F(BibleTextTest, TooFewLines) {
     const struct {
         const char* name;
         std::string text;
+        int lastLine;
     } cases[] = {
-        {"LF", Lines(WholeBible - 1)},
-        {"no final LF", Lines(WholeBible - 1, "\n", false)},
-        {"UTF-8 mark", "\xEF\xBB\xBF" + Lines(WholeBible - 1)},
-        {"empty", ""},
+        {"LF", Lines(WholeBible - 1), WholeBible - 1},
+        {"no final LF", Lines(WholeBible - 1, "\n", false), WholeBible - 1},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + Lines(WholeBible - 1), WholeBible - 1},
+        {"empty", "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,33 +292,63 @@ TEST_F(BibleTextTest, TooFewLines) {
         try {
             Open(path);
             ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Bible file contains less lines than expected [%1]").arg(path));
+        } catch (const EBibleTextError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("The file is not a Bible text: it ends after line %1.").arg(c.lastLine));
         }
         EXPECT_EQ(ReadFileBytes(IndexOf(QStringLiteral("few.ont"))), "old");
     }
     EXPECT_THROW(Open(dir.filePath(QStringLiteral("missing.ont"))), EFOpenError);
 }
 
-// While it lives, files cannot grow beyond the limit (as on a full disk).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &FPrevious);
-        rlimit limit = FPrevious;
-        limit.rlim_cur = bytes;
-        FPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &limit);
+// Bytes that no Bible text holds in its verse lines: the file is refused
+// with the line, before any index is written.
+TEST_F(BibleTextTest, UnreadableTextIsRefused) {
+    std::string noise(200000, '\0');
+    uint32_t seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
     }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &FPrevious);
-        std::signal(SIGXFSZ, FPreviousHandler);
+    auto withLine = [](int line, const std::string& bytes, bool utf8) {
+        std::string text = (utf8 ? "\xEF\xBB\xBF" : "") + Lines(NewTestament);
+        size_t start = utf8 ? 3 : 0;
+        for (int i = 1; i < line; ++i)
+            start = text.find('\n', start) + 1;
+        return text.replace(start, text.find('\n', start) - start, bytes);
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int line; // 0: the text is read
+    } cases[] = {
+        {"random bytes after a UTF-8 mark", "\xEF\xBB\xBF" + noise, 1},
+        {"random bytes without a mark", noise + std::string(NewTestament, '\n'), 1},
+        {"a NUL in a verse", withLine(7, std::string("a\0b", 3), false), 7},
+        {"an escape sequence", withLine(3, "\x1B[2J", false), 3},
+        {"a cut UTF-8 sequence", withLine(5, "caf\xC3", true), 5},
+        {"an overlong UTF-8 form", withLine(9, "\xC0\xAF", true), 9},
+        {"a UTF-16 surrogate in UTF-8", withLine(2, "\xED\xA0\x80", true), 2},
+        {"code-page letters without a mark", withLine(4, "caf\xE9\tna\xEFve\r", false), 0},
+        {"UTF-8 letters", withLine(4, "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80", true), 0},
+        {"anything after the verse lines", Lines(NewTestament) + std::string("x\0\x01", 3), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(QStringLiteral("damaged.nt"), c.text);
+        QFile::remove(IndexOf(QStringLiteral("damaged.nt")));
+        if (c.line == 0) {
+            EXPECT_NO_THROW(Open(path));
+            continue;
+        }
+        try {
+            Open(path);
+            ADD_FAILURE() << "no exception";
+        } catch (const EBibleTextError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("The file is not a Bible text: line %1 is not readable text.").arg(c.line));
+        }
+        EXPECT_FALSE(QFileInfo::exists(IndexOf(QStringLiteral("damaged.nt"))));
     }
-
-private:
-    rlimit FPrevious{};
-    void (*FPreviousHandler)(int) = nullptr;
-};
+}
 
 // A UTF-16 text whose UTF-8 form cannot be written is not indexed as
 // 8-bit text.

@@ -2,10 +2,16 @@
 
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/versification/ovConst.h"
 #include "store/TBHeadings.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -66,12 +72,9 @@ TEST_F(VolumeManagerTest, DiscoveryKeepsWhatOpensAndReportsTheRest) {
     EXPECT_TRUE(reports[0].message.startsWith(QStringLiteral("There was an error opening the Bible file ") +
                                               badProperty + QStringLiteral(":\r\n")))
         << reports[0].message.toStdString();
-    EXPECT_TRUE(reports[0].message.endsWith(QStringLiteral(" (EConvertError)")))
-        << reports[0].message.toStdString();
     EXPECT_EQ(reports[1].problem, TStartupProblem::BibleNotOpened);
-    EXPECT_TRUE(reports[1].message.contains(QStringLiteral("Bible file contains less lines than expected [") +
-                                            broken))
-        << reports[1].message.toStdString();
+    EXPECT_EQ(reports[1].message, FormatMessage(GetMessageText("rc_error_opening_bible_file"),
+                                                {broken, QStringLiteral("The file is not a Bible text: it ends after line 1.")}));
     EXPECT_EQ(reports[2].problem, TStartupProblem::BibleRequiresNewer);
     EXPECT_EQ(reports[2].message, FormatMessage(GetMessageText("rc_msg_requires_newer_ver"), {newer}));
 }
@@ -88,6 +91,41 @@ TEST_F(VolumeManagerTest, NoUsableBibleIsReported) {
               FormatMessage(GetMessageText("rc_msg_requires_newer_ver"), {newer}));
     EXPECT_EQ(services.reports[2].problem, TStartupProblem::NoValidBibles);
     EXPECT_EQ(services.reports[2].message, GetMessageText("rc_msg_no_valid_bibles"));
+}
+
+// Damaged texts beside a good one: each is reported once, by its path and a
+// reason in the user's words (never a class or a library's code), and the
+// good one opens.
+TEST_F(VolumeManagerTest, DamagedTextsBesideAGoodOne) {
+    const QString good = WriteNt(QStringLiteral("good"));
+    // Cut in the middle of a line, which counts as the last one.
+    const std::string cutText = BibleText(NewTestamentLines).substr(0, 4000);
+    const QString cut = WriteBible(QStringLiteral("cut.nt"), cutText);
+    const auto cutLines = std::count(cutText.begin(), cutText.end(), '\n') + (cutText.back() != '\n' ? 1 : 0);
+    std::string noise(100000, '\0');
+    uint32_t seed = 7;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    const QString marked = WriteBible(QStringLiteral("marked.nt"), "\xEF\xBB\xBF" + noise);
+    const QString unmarked = WriteBible(QStringLiteral("unmarked.nt"), noise + std::string(NewTestamentLines, '\n'));
+
+    TVolumeManager& manager = Manager();
+    EXPECT_EQ(Names(manager.Volumes()), QStringList{QStringLiteral("good")});
+    ASSERT_EQ(services.reports.size(), 3u);
+    const QString paths[] = {cut, marked, unmarked};
+    for (size_t i = 0; i < 3; ++i) {
+        const QString& message = services.reports[i].message;
+        SCOPED_TRACE(message.toStdString());
+        EXPECT_EQ(services.reports[i].problem, TStartupProblem::BibleNotOpened);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("There was an error opening the Bible file ") + paths[i] +
+                                       QStringLiteral(":\r\nThe file is not a Bible text: ")));
+        EXPECT_FALSE(message.contains(QStringLiteral("Exception")) || message.contains(QStringLiteral("PCRE")));
+    }
+    EXPECT_TRUE(services.reports[0].message.endsWith(QStringLiteral("it ends after line %1.").arg(cutLines)));
+    EXPECT_TRUE(services.reports[1].message.endsWith(QStringLiteral("line 1 is not readable text.")));
+    EXPECT_TRUE(services.reports[2].message.endsWith(QStringLiteral("line 1 is not readable text.")));
 }
 
 TEST_F(VolumeManagerTest, OrderAndDefault) {
@@ -325,3 +363,45 @@ TEST_F(VolumeManagerTest, HoldersOfAVolumeOutliveItsReload) {
 }
 
 } // namespace
+
+namespace {
+
+// A program whose cache folder cannot be made: a file has its name (as when
+// the data folder is read-only or the home folder is missing; a file in the
+// way stops the superuser too).
+class UnwritableCacheTest : public VolumeFixture {
+protected:
+    void SetUp() override {
+        VolumeFixture::SetUp();
+        Write(Program(QStringLiteral("Cache")), "not a folder");
+    }
+};
+
+} // namespace
+
+TEST_F(UnwritableCacheTest, BiblesOpenWithATemporaryCacheAndOneMessageSaysWhy) {
+    StartPortable();
+    const QString blocked = Program(QStringLiteral("Cache/"));
+    const QString temporary = GetCacheFolder();
+    EXPECT_NE(temporary, blocked);
+    EXPECT_TRUE(QFileInfo(temporary).isDir());
+
+    WriteBible(QStringLiteral("good.nt"), BibleText(NewTestamentLines));
+    TFileManager::Initialize();
+    TVolumeManager& manager = CreateVolumeManager();
+    ASSERT_EQ(manager.Count(), 1);
+    EXPECT_EQ(manager.DefaultVolume()->GetVerseText(GlobalUtils::BookChapterVerseToVerseIndex(40, 1, 1)), "v1");
+    EXPECT_TRUE(QFileInfo::exists(manager.DefaultVolume()->Module().IndexPath()));
+    EXPECT_TRUE(manager.DefaultVolume()->Module().IndexPath().startsWith(temporary));
+
+    ASSERT_EQ(services.reports.size(), 1u);
+    EXPECT_EQ(services.reports[0].problem, TStartupProblem::CacheNotWritable);
+    EXPECT_EQ(services.reports[0].message,
+              FormatMessage(GetMessageText("rc_msg_cache_folder_unwritable"),
+                            {blocked, QString::fromLocal8Bit(std::strerror(ENOTDIR)), temporary}));
+
+    // The temporary cache lasts for this run only.
+    FreeVolumeManager();
+    ResetGlobals();
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs a copy of the main program in a temporary program folder with a home
+# of its own: no Bible, damaged Bibles only, then a good one beside them.
+set -u
+program=$1
+sample=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/program" "$root/home"
+cp "$program" "$root/program/orvanto"
+export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_DATA_HOME=$root/home/.local/share \
+  XDG_STATE_HOME=$root/home/.local/state XDG_CACHE_HOME=$root/home/.cache
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- stdout"; cat "$root/out"
+  echo "--- stderr"; cat "$root/err"
+  exit 1
+}
+run() {
+  "$root/program/orvanto" >"$root/out" 2>"$root/err"
+  status=$?
+}
+# Control bytes other than line ends and tabs.
+has_control_bytes() {
+  LC_ALL=C grep -q $'[\x01-\x08\x0b-\x0c\x0e-\x1f\x7f]' "$@"
+}
+
+run
+[ "$status" -ne 0 ] || fail "no Bible: exit status 0"
+grep -q "No Bible text (\*.ont, \*.ot, \*.nt) was found in these folders:" "$root/err" || fail "no Bible: no message"
+grep -q "$root/program" "$root/err" || fail "no Bible: the program folder is not named"
+grep -q "Would you like" "$root/out" "$root/err" && fail "no Bible: a question that is never asked"
+
+mkdir -p "$root/program/Bibles"
+head -c 2000 "$sample" >"$root/program/Bibles/cut.ont"
+{ printf '\xef\xbb\xbf'; head -c 200000 /dev/urandom; } >"$root/program/Bibles/marked.ont"
+head -c 10000000 /dev/urandom >"$root/program/Bibles/noise.ont"
+run
+[ "$status" -ne 0 ] || fail "damaged Bibles only: exit status 0"
+[ "$(grep -c "There was an error opening the Bible file" "$root/err")" -eq 3 ] || fail "damaged Bibles: not one report each"
+grep -q "$root/program/Bibles/cut.ont:" "$root/err" || fail "cut Bible: path not named"
+grep -q "The file is not a Bible text: it ends after line" "$root/err" || fail "cut Bible: no plain reason"
+grep -q "No valid Bible modules found" "$root/err" || fail "damaged Bibles: no final message"
+grep -qi "exception\|PCRE" "$root/out" "$root/err" && fail "damaged Bibles: an exception class or library code shown"
+grep -q "No Bible" "$root/out" && fail "damaged Bibles: a second, contradicting message"
+has_control_bytes "$root/out" "$root/err" && fail "control bytes written to the terminal"
+
+cp "$sample" "$root/program/Bibles/"
+run
+[ "$status" -eq 0 ] || fail "a good Bible beside damaged ones: exit status $status"
+grep -q "John 3:16" "$root/out" || fail "the good Bible did not open"
+[ "$(grep -c "There was an error opening the Bible file" "$root/err")" -eq 3 ] || fail "damaged Bibles beside a good one: not one report each"
+has_control_bytes "$root/out" "$root/err" && fail "control bytes written to the terminal"
+echo "passed"
