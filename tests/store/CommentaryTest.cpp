@@ -169,7 +169,8 @@ TEST_F(CommentaryTest, CommentsExistFillsEachVerseFromRowsInsideTheRange) {
 }
 
 TEST_F(CommentaryTest, LookupErrorsNameTheOperationTheModuleAndTheErrorsClass) {
-    auto c = MakeCommentary({}, "drop table bible_refs;");
+    auto c = MakeCommentary({});
+    sql_exec(c->Connection(), "drop table bible_refs");
     TBCVR found;
     const std::pair<const char*, std::function<void()>> calls[] = {
         {"CommentExists", [&] { c->CommentExists(Range(1, 1, 1, 1), found); }},
