@@ -257,17 +257,34 @@ int TCommentary::CommentExists(const TBCVR& range, TBCVR& found) const {
         const int chapter = BCVChapter(range.First);
         const int verse = BCVVerse(range.First);
         const int end = BCVVerse(range.Last) != 0 ? BCVVerse(range.Last) : verse;
-        TSqlStatement stmt = Prepare(
-            Connection(),
-            "select   topic_id, +fvi+ci*1000+bi*1000000 OrderID, bi,ci,fvi,tvi from   bible_refs where   "
-            "bi=? "
-            "and   (ci=? or ci=0) and   ((?>=fvi and (?<=tvi or tvi=0)) or (tvi<>0 and ?>=fvi and ?<=tvi) or "
-            "(tvi<>0 and ?<=fvi and ?>=tvi) or (fvi=0)) order by   OrderID desc limit 1",
-            {book, chapter, verse, verse, end, end, verse, end});
-        if (!sql_step(stmt.get()))
+        // The few rows of the book and chapter are weighed here: a sort
+        // limited to one row makes the library build a temporary table for
+        // every call, which costs far more than the lookup.
+        TSqlStatement stmt =
+            Prepare(Connection(),
+                    "select topic_id, bi, ci, fvi, tvi from bible_refs where bi=? and (ci=? or ci=0) and "
+                    "((?>=fvi and (?<=tvi or tvi=0)) or (tvi<>0 and ?>=fvi and ?<=tvi) or "
+                    "(tvi<>0 and ?<=fvi and ?>=tvi) or (fvi=0))",
+                    {book, chapter, verse, verse, end, end, verse, end});
+        // The most specific row: the highest first verse + chapter * 1000 +
+        // book * 1000000; of equal ones the first read.
+        std::optional<TRowKey> best;
+        int bestId = 0;
+        long long bestOrder = 0;
+        while (sql_step(stmt.get())) {
+            const TRowKey row{sql_column_int(stmt.get(), 1), sql_column_int(stmt.get(), 2),
+                              sql_column_int(stmt.get(), 3), sql_column_int(stmt.get(), 4)};
+            const long long order = row.FirstVerse + row.Chapter * 1000LL + row.Book * 1000000LL;
+            if (!best || order > bestOrder) {
+                best = row;
+                bestId = sql_column_int(stmt.get(), 0);
+                bestOrder = order;
+            }
+        }
+        if (!best)
             return 0;
-        found = RowRangeAt(stmt.get(), 2);
-        return sql_column_int(stmt.get(), 0);
+        found = RowRange(best->Book, best->Chapter, best->FirstVerse, best->LastVerse);
+        return bestId;
     } catch (const std::exception& e) {
         RaiseLookupError("CommentExists", e);
     }
