@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,14 +67,35 @@ struct Fixture {
     }
 };
 
+// One item of text marked: the items it becomes.
+struct TMarkCase {
+    const char* name;
+    std::u16string text;
+    std::u16string word;
+    bool wholeWords, ignoreCase;
+    Strings items;
+};
+
+// Each case in an item of the text style (8-bit or not); the count returned
+// is the number of marked items, and every piece keeps the style.
+void CheckCases(const std::vector<TMarkCase>& cases, bool eightBit) {
+    for (const auto& c : cases) {
+        Fixture f;
+        const int style = eightBit ? f.eightBit : 0;
+        f.doc.AddNL(U16(c.text), style, 0);
+        const int count = f.Mark(U16(c.word), c.wholeWords, c.ignoreCase);
+        const Strings items = Items(f.doc);
+        EXPECT_EQ(items, c.items) << c.name;
+        EXPECT_EQ(count, std::count_if(items.begin(), items.end(),
+                                       [](const std::string& s) { return s.find("{_MARKSEARCH_}") != s.npos; }))
+            << c.name;
+        for (int i = 0; i < f.doc.ItemCount(); ++i)
+            EXPECT_EQ(f.doc.GetItemStyle(i), style) << c.name;
+    }
+}
+
 TEST(MarkSearchMatches, CutsEveryOccurrenceIntoAnItemOfItsOwn) {
-    const struct {
-        const char* name;
-        std::u16string text;
-        std::u16string word;
-        bool wholeWords, ignoreCase;
-        Strings items;
-    } cases[] = {
+    CheckCases({
         {"two occurrences and the text between", u"love one love", u"love", false, false,
          {"love{_MARKSEARCH_}", " one ", "love{_MARKSEARCH_}"}},
         {"text before and after", u"we love them", u"love", false, false, {"we ", "love{_MARKSEARCH_}", " them"}},
@@ -95,17 +118,7 @@ TEST(MarkSearchMatches, CutsEveryOccurrenceIntoAnItemOfItsOwn) {
         {"curly quotes fold to the apostrophe", u"don\u2019t", u"don't", false, true, {"don\u2019t{_MARKSEARCH_}"}},
         {"no occurrence", u"faith", u"love", false, false, {"faith"}},
         {"an empty search text marks nothing", u"love", u"", false, false, {"love"}},
-    };
-    for (const auto& c : cases) {
-        Fixture f;
-        f.doc.AddNL(U16(c.text), 0, 0);
-        const int count = f.Mark(U16(c.word), c.wholeWords, c.ignoreCase);
-        const Strings items = Items(f.doc);
-        EXPECT_EQ(items, c.items) << c.name;
-        EXPECT_EQ(count, std::count_if(items.begin(), items.end(),
-                                       [](const std::string& s) { return s.find("{_MARKSEARCH_}") != s.npos; }))
-            << c.name;
-    }
+    }, false);
 }
 
 TEST(MarkSearchMatches, TagsGetTheMarkWordAppended) {
@@ -164,13 +177,7 @@ TEST(MarkSearchMatches, ATextAcrossTwoItemsIsNotFound) {
 }
 
 TEST(MarkSearchMatches, EightBitItemsAreSearchedInTheirCodePage) {
-    const struct {
-        const char* name;
-        std::u16string text;
-        std::u16string word;
-        bool wholeWords, ignoreCase;
-        Strings items;
-    } cases[] = {
+    CheckCases({
         {"lower-cased when ignoring case", u"Love one LOVE", u"love", false, true,
          {"Love{_MARKSEARCH_}", " one ", "LOVE{_MARKSEARCH_}"}},
         {"case counts otherwise", u"Love one love", u"love", false, false, {"Love one ", "love{_MARKSEARCH_}"}},
@@ -183,19 +190,7 @@ TEST(MarkSearchMatches, EightBitItemsAreSearchedInTheirCodePage) {
         {"a word at both ends of the text", u"love", u"love", true, false, {"love{_MARKSEARCH_}"}},
         {"a search text the code page cannot hold", u"?????", u"\u03B1\u03B3\u03B1\u03C0\u03B7", false, false,
          {"?????"}},
-    };
-    for (const auto& c : cases) {
-        Fixture f;
-        f.doc.AddNL(U16(c.text), f.eightBit, 0);
-        const int count = f.Mark(U16(c.word), c.wholeWords, c.ignoreCase);
-        const Strings items = Items(f.doc);
-        EXPECT_EQ(items, c.items) << c.name;
-        EXPECT_EQ(count, std::count_if(items.begin(), items.end(),
-                                       [](const std::string& s) { return s.find("{_MARKSEARCH_}") != s.npos; }))
-            << c.name;
-        for (int i = 0; i < f.doc.ItemCount(); ++i)
-            EXPECT_EQ(f.doc.GetItemStyle(i), f.eightBit) << c.name;
-    }
+    }, true);
 }
 
 TEST(MarkSearchMatches, EightBitItemsOfAnotherCodePage) {

@@ -73,7 +73,10 @@ std::optional<TArguments> ParseArguments(const QStringList& arguments) {
             result.Any = true;
         else if (a == QLatin1String("--bible") && i + 1 < arguments.size())
             result.Bible = arguments[++i];
-        else {
+        else if (a == QLatin1String("--bible")) {
+            PrintLine(stderr, QStringLiteral("orvanto-search: --bible needs the name of a Bible"));
+            return std::nullopt;
+        } else {
             PrintLine(stderr, QStringLiteral("orvanto-search: unknown option \"%1\"").arg(a));
             return std::nullopt;
         }
