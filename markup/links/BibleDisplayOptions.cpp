@@ -8,6 +8,7 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "markup/links/MarkupModules.h"
 #include "store/TBHeadings.h"
+#include "store/TDictionary.h"
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
 #include "store/TVolume.h"
@@ -261,7 +262,7 @@ void LoadStrongMorphOptions(TBibleFormatOptions& options, const TParsingHelperFi
     if (view.Bool("dbv.strongs.instead", false)) {
         if (view.Bool("dbv.strongs.instead.orig", false)) {
             TModule* dictionary = modules.FindModule(options.StrongsDictionary, TModuleKind::Any);
-            if (dictionary && modules.IsStrongDictionary(*dictionary))
+            if (dynamic_cast<TStrongDictionary*>(dictionary))
                 options.OriginalWordDictionary = dictionary;
         } else {
             options.StrongsInsteadText = view.Text("dbv.strongs.instead.text", QStringLiteral("s"));

@@ -10,7 +10,6 @@ public:
     TModule* DefaultStrongDictionary(const QString&) override { return nullptr; }
     TModule* DefaultMorphDictionary(const QString&) override { return nullptr; }
     int CommentaryTopicByRange(TModule&, const TBCVR&) override { return 0; }
-    bool IsStrongDictionary(const TModule&) override { return false; }
     TModules VerseSyncModules() override { return {}; }
     TModules ModulesByIdList(const QString&, TModuleKind) override { return {}; }
     std::shared_ptr<TBXrefs> FindUserXrefs(const QString&) override { return nullptr; }

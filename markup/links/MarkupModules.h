@@ -35,8 +35,6 @@ public:
     // The id of the commentary's topic for exactly that range, 0 when none
     // (and for a module that is no commentary).
     virtual int CommentaryTopicByRange(TModule& commentary, const TBCVR& range) = 0;
-    // The module is a Strong's dictionary, which can give original words.
-    virtual bool IsStrongDictionary(const TModule& module) = 0;
     // The commentaries and the modules that declare verse synchronisation.
     virtual TModules VerseSyncModules() = 0;
     // The modules of the comma-separated ids in their order, of that kind

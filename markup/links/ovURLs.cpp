@@ -6,6 +6,7 @@
 #include "foundation/text/pcre5.h"
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/MarkupModules.h"
+#include "store/TDictionary.h"
 #include "store/TModule.h"
 #include "store/TVolumeManager.h"
 
@@ -305,18 +306,20 @@ void TURLData::ReadModuleQuery(const std::string& query) {
 void TURLData::ResolveTopic() {
     if (!FModule)
         return;
-    const TModuleKind kind = FModule->GetModuleKind();
+    // Books and media keep their topics as dictionaries do, word index
+    // included.
+    const bool dictionary = dynamic_cast<const TDictionary*>(FModule) != nullptr;
     try {
         if (!FTopic.isEmpty() && FTopicId == 0) {
-            if (kind == TModuleKind::Dictionary) {
+            if (dictionary) {
                 bool partial = false;
                 FTopicId = FModule->SearchWordIndex(FTopic, partial);
-            } else if (kind == TModuleKind::Commentary) {
+            } else if (FModule->GetModuleKind() == TModuleKind::Commentary) {
                 FRange = DottedStrToBCVR(WideToUTF8(FTopic));
                 if (FRange.First != 0)
                     FTopicId = MarkupModules().CommentaryTopicByRange(*FModule, FRange);
             }
-        } else if (FTopic.isEmpty() && FTopicId != 0 && kind == TModuleKind::Dictionary) {
+        } else if (FTopic.isEmpty() && FTopicId != 0 && dictionary) {
             FTopic = FModule->GetTopicCaption(FTopicId);
         }
     } catch (const Exception&) {

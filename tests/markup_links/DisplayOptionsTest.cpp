@@ -166,8 +166,8 @@ TEST_F(DisplayOptionsTest, StrongsAndMorphology) {
     Load(tagged);
     EXPECT_EQ(options.StrongsDictionary, QStringLiteral("ViewStrongs"));
     EXPECT_EQ(options.MorphDictionary, QStringLiteral("ViewMorph"));
-    TFakeModule& strongs = modules.Add(TModuleKind::Dictionary, QStringLiteral("SD"));
-    modules.Add(TModuleKind::Dictionary, QStringLiteral("MD"));
+    TFakeDictionary& plainDictionary = modules.AddDictionary(TModuleKind::Dictionary, QStringLiteral("SD"));
+    modules.AddDictionary(TModuleKind::Dictionary, QStringLiteral("MD"));
     Load(tagged);
     EXPECT_EQ(options.StrongsDictionary, QStringLiteral("SD"));
     EXPECT_EQ(options.MorphDictionary, QStringLiteral("MD"));
@@ -181,9 +181,11 @@ TEST_F(DisplayOptionsTest, StrongsAndMorphology) {
     EXPECT_EQ(options.OriginalWordDictionary, nullptr);
     Set("dbv.strongs.instead.orig", "1");
     Load(tagged);
-    EXPECT_EQ(options.OriginalWordDictionary, nullptr) << "SD is no Strong's dictionary yet";
-    modules.strongDictionaries = {&strongs};
-    Load(tagged);
+    EXPECT_EQ(plainDictionary.Id(), QStringLiteral("SD"));
+    EXPECT_EQ(options.OriginalWordDictionary, nullptr) << "SD is no Strong's dictionary";
+    Set("dbv.strongs.dct", "Strongs");
+    TStrongDictionary& strongs = modules.AddStrongDictionary(QStringLiteral("Strongs"));
+    Load(plain);
     EXPECT_EQ(options.OriginalWordDictionary, &strongs);
 
     Set("morph.case", "2", QStringLiteral("general"));
@@ -367,8 +369,8 @@ TEST_F(DisplayOptionsTest, PositionsBeyondAByteAreOtherValues) {
 }
 
 TEST_F(DisplayOptionsTest, Commentaries) {
-    TFakeModule& commentary = modules.Add(TModuleKind::Commentary, QStringLiteral("C1"));
-    TFakeModule& book = modules.Add(TModuleKind::Book, QStringLiteral("B1"));
+    TPlainModule& commentary = modules.AddCommentary(QStringLiteral("C1"));
+    TFakeDictionary& book = modules.AddDictionary(TModuleKind::Book, QStringLiteral("B1"));
     modules.verseSync = {&commentary, &book};
     Load(plain);
     EXPECT_EQ(options.CmtLinkModules, (TModules{&commentary, &book}));

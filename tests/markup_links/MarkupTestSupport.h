@@ -7,6 +7,7 @@
 #include "foundation/sql/ovSQLite3.h"
 #include "markup/links/MarkupModules.h"
 #include "store/ModuleFormat.h"
+#include "store/TDictionary.h"
 #include "store/TModule.h"
 
 #include <QTemporaryDir>
@@ -16,18 +17,20 @@
 #include <utility>
 #include <vector>
 
-// A module of any kind whose word index knows the given words and whose
-// topics have the given captions.
-class TFakeModule : public TModule {
-public:
-    TFakeModule(TModuleKind kind, const QString& path, TSqlConnection db, TModuleConfig config)
-        : TModule(kind, std::move(db), std::move(config), path) {}
+// The module object of a new file of that kind, made by its creator.
+template <typename Module, typename... Extra>
+std::unique_ptr<Module> MakeModuleObject(TModuleKind kind, const QString& path, Extra... extra) {
+    TSqlConnection db = ModuleFormat::CreateModuleFile(kind, path, {QStringLiteral("Fake"), {}, {}, {}, "rtf"});
+    TModuleConfig config = ReadModuleConfig(db.get());
+    return std::make_unique<Module>(extra..., std::move(db), std::move(config), path);
+}
 
-    static std::unique_ptr<TFakeModule> Create(TModuleKind kind, const QString& path) {
-        TSqlConnection db = ModuleFormat::CreateModuleFile(kind, path, {QStringLiteral("Fake"), {}, {}, {}, "rtf"});
-        TModuleConfig config = ReadModuleConfig(db.get());
-        return std::make_unique<TFakeModule>(kind, path, std::move(db), std::move(config));
-    }
+// A dictionary, book or media collection whose word index knows the given
+// words and whose topics have the given captions.
+class TFakeDictionary : public TDictionary {
+public:
+    TFakeDictionary(TModuleKind kind, TSqlConnection db, TModuleConfig config, const QString& path)
+        : TDictionary(kind, std::move(db), std::move(config), path) {}
 
     int SearchWordIndex(const QString& word, bool& partial) const override {
         partial = false;
@@ -46,16 +49,26 @@ public:
     bool failWordIndex = false;
 };
 
+// A module of a kind that keeps no dictionary topics (a commentary).
+class TPlainModule : public TModule {
+public:
+    TPlainModule(TModuleKind kind, TSqlConnection db, TModuleConfig config, const QString& path)
+        : TModule(kind, std::move(db), std::move(config), path) {}
+};
+
 class TFakeMarkupModules : public IMarkupModules {
 public:
     TFakeMarkupModules() : FInstalled(SetMarkupModules, this) {}
 
-    // A module of that kind and id, kept for the test's life.
-    TFakeModule& Add(TModuleKind kind, const QString& id) {
-        auto module = TFakeModule::Create(kind, FDir.filePath(id + QStringLiteral(".ovm")));
-        TFakeModule& added = *module;
-        FModules.push_back({id, std::move(module)});
-        return added;
+    // Modules of that id, kept for the test's life.
+    TFakeDictionary& AddDictionary(TModuleKind kind, const QString& id) {
+        return Keep(id, MakeModuleObject<TFakeDictionary>(kind, PathOf(id), kind));
+    }
+    TPlainModule& AddCommentary(const QString& id) {
+        return Keep(id, MakeModuleObject<TPlainModule>(TModuleKind::Commentary, PathOf(id), TModuleKind::Commentary));
+    }
+    TStrongDictionary& AddStrongDictionary(const QString& id) {
+        return Keep(id, MakeModuleObject<TStrongDictionary>(TModuleKind::Dictionary, PathOf(id)));
     }
 
     TModule* FindModule(const QString& id, TModuleKind kind) override {
@@ -78,12 +91,6 @@ public:
                 return topic;
         return 0;
     }
-    bool IsStrongDictionary(const TModule& module) override {
-        for (const TModule* dictionary : strongDictionaries)
-            if (dictionary == &module)
-                return true;
-        return false;
-    }
     TModules VerseSyncModules() override { return verseSync; }
     TModules ModulesByIdList(const QString& ids, TModuleKind kind) override {
         TModules modules;
@@ -102,13 +109,19 @@ public:
     TModule* morphDictionary = nullptr;
     std::vector<QString> sections; // asked for default dictionaries
     std::vector<std::pair<std::pair<TModule*, TBCVR>, int>> commentaryTopics;
-    std::vector<TModule*> strongDictionaries;
     TModules verseSync;
     std::map<QString, std::shared_ptr<TBXrefs>> userXrefs;
     std::map<QString, std::shared_ptr<TBHeadings>> userHeadings;
     std::map<QString, std::shared_ptr<TBParas>> userParagraphs;
 
 private:
+    QString PathOf(const QString& id) const { return FDir.filePath(id + QStringLiteral(".ovm")); }
+    template <typename Module>
+    Module& Keep(const QString& id, std::unique_ptr<Module> module) {
+        Module& kept = *module;
+        FModules.push_back({id, std::move(module)});
+        return kept;
+    }
     template <typename Table>
     static std::shared_ptr<Table> Find(const std::map<QString, std::shared_ptr<Table>>& tables, const QString& name) {
         const auto it = tables.find(name);
@@ -116,6 +129,6 @@ private:
     }
 
     QTemporaryDir FDir;
-    std::vector<std::pair<QString, std::unique_ptr<TFakeModule>>> FModules;
+    std::vector<std::pair<QString, std::unique_ptr<TModule>>> FModules;
     TScopedHook<IMarkupModules*> FInstalled;
 };

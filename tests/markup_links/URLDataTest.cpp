@@ -166,16 +166,18 @@ TEST(ModuleLinks, UnknownModulesTakeTheDefaultValidity) {
 class ModuleLinkTest : public ::testing::Test {
 protected:
     TFakeMarkupModules modules;
-    TFakeModule& dictionary = modules.Add(TModuleKind::Dictionary, QStringLiteral("X"));
-    TFakeModule& commentary = modules.Add(TModuleKind::Commentary, QStringLiteral("C"));
-    TFakeModule& book = modules.Add(TModuleKind::Book, QStringLiteral("B"));
-    TFakeModule& media = modules.Add(TModuleKind::Media, QStringLiteral("M"));
-    TFakeModule& holder = modules.Add(TModuleKind::Book, QStringLiteral("H"));
+    TFakeDictionary& dictionary = modules.AddDictionary(TModuleKind::Dictionary, QStringLiteral("X"));
+    TPlainModule& commentary = modules.AddCommentary(QStringLiteral("C"));
+    TFakeDictionary& book = modules.AddDictionary(TModuleKind::Book, QStringLiteral("B"));
+    TFakeDictionary& media = modules.AddDictionary(TModuleKind::Media, QStringLiteral("M"));
+    TFakeDictionary& holder = modules.AddDictionary(TModuleKind::Book, QStringLiteral("H"));
     CtrlKey ctrl;
 
     void SetUp() override {
         dictionary.words = {{QStringLiteral("a=b"), 7}, {QStringLiteral("\u00E9t\u00E9"), 8}, {QStringLiteral("grace"), 9}};
         dictionary.captions = {{9, QStringLiteral("Grace")}};
+        book.words = {{QStringLiteral("chapter one"), 3}};
+        holder.words = {{QStringLiteral("grace"), 2}};
         modules.commentaryTopics.push_back({{&commentary, DottedStrToBCVR("43.3.16")}, 31});
     }
 };
@@ -203,6 +205,9 @@ TEST_F(ModuleLinkTest, KindsTopicsAndValidity) {
         {"ov://cmt.C?t=43.3.17", &commentary, false, u"43.3.17", 0},
         {"ov://bk.B?tid=3", &book, true, u"", 3},
         {"ov://book.B?t=grace", &book, false, u"grace", 0},
+        {"ov://book.B?t=chapter%20one", &book, false, u"chapter%20one", 0},
+        {"ov://book.B?t=chapter one", &book, true, u"chapter one", 3},
+        {"ov://bk.B?tid=3", &book, true, u"", 3},
         {"ov://map.M?tid=1", &media, true, u"", 1},
         {"ov://media.M?tid=1", &media, true, u"", 1},
         // The kind narrows the look-up.
@@ -231,7 +236,9 @@ TEST_F(ModuleLinkTest, CommandAndStandInTargets) {
     const IURLDataPtr self = ParseURL("ov://[self]?t=grace", {&holder, QString(), false});
     EXPECT_TRUE(self->IsSelfLink());
     EXPECT_EQ(self->GetModule(), &holder);
-    EXPECT_FALSE(self->IsValid()) << "a book has no word index to find the topic in";
+    EXPECT_EQ(self->GetTopicId(), 2) << "a book finds its topic through its word index";
+    EXPECT_TRUE(self->IsValid());
+    EXPECT_FALSE(ParseURL("ov://[self]?t=grace", {&commentary, QString(), false})->IsValid());
     const IURLDataPtr selfWithoutHolder = ParseURL("ov://[self]?tid=2", {nullptr, QString(), true});
     EXPECT_TRUE(selfWithoutHolder->IsSelfLink());
     EXPECT_TRUE(selfWithoutHolder->IsValid()) << "the caller's default";
@@ -247,7 +254,7 @@ TEST_F(ModuleLinkTest, CommandAndStandInTargets) {
     EXPECT_EQ(ParseURL("ov://[morph]?t=grace", {})->GetModule(), nullptr);
 
     // A module whose id is a stand-in is found by its id first.
-    TFakeModule& named = modules.Add(TModuleKind::Book, QStringLiteral("[self]"));
+    TFakeDictionary& named = modules.AddDictionary(TModuleKind::Book, QStringLiteral("[self]"));
     const IURLDataPtr found = ParseURL("ov://[self]?tid=1", {&holder, QString(), false});
     EXPECT_EQ(found->GetModule(), &named);
     EXPECT_FALSE(found->IsSelfLink());
