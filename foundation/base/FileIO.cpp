@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +27,43 @@ void WriteFileAtomically(const QString& fileName, const std::string& bytes) {
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit())
         throw EFCreateError(QStringLiteral("Unable to write to %1. %2").arg(fileName, file.errorString()));
+}
+
+void WriteCacheFileAtomically(const QString& fileName, const std::string& bytes) {
+    static std::atomic<unsigned> serial = 0;
+    const QByteArray target = QFile::encodeName(fileName);
+    QByteArray temporary;
+    int fd = -1;
+    // A name of this process's own, made with the mode the user's mask
+    // gives any new file.
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = target + ".tmp." + QByteArray::number(getpid()) + '.' + QByteArray::number(serial++);
+        fd = open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    int error = done == bytes.size() ? 0 : (errno != 0 ? errno : EIO);
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        unlink(temporary.constData());
+        throw EFCreateError(
+            QStringLiteral("Unable to write to %1. %2").arg(fileName, QString::fromLocal8Bit(std::strerror(error))));
+    }
 }
 
 bool AppendToFile(const QString& fileName, const std::string& bytes) {
