@@ -1,6 +1,6 @@
 #pragma once
 // A hash of wide keys to integers whose chains double in number when they
-// hold two entries each on average, so lookups stay short however much it
+// hold one entry each on average, so lookups stay short however much it
 // holds. A key added twice keeps both entries; lookups find the one added
 // last. At most 2^31 - 1 entries.
 
