@@ -7,16 +7,14 @@
 #include "foundation/system/DebugLog.h"
 #include "store/BibleTextCheck.h"
 #include "store/TBibleModule.h"
+#include "store/TTextFile.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,44 +40,6 @@ void PutLE(std::string& out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out += char((v >> (8 * i)) & 0xFF);
 }
-
-// The text file open for reading, closed however it is left.
-class TReadFile {
-public:
-    explicit TReadFile(const QString& path) : FPath(path) {
-        FHandle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (FHandle < 0)
-            Fail("Cannot open file");
-    }
-    ~TReadFile() { ::close(FHandle); }
-    TReadFile(const TReadFile&) = delete;
-    TReadFile& operator=(const TReadFile&) = delete;
-
-    // The bytes read at the offset; fewer only at the end of the file.
-    size_t Read(int64_t offset, char* out, size_t size) const {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(FHandle, out + done, size - done, off_t(offset + int64_t(done)));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                Fail("Cannot read file");
-            if (n == 0)
-                break;
-            done += size_t(n);
-        }
-        return done;
-    }
-
-private:
-    [[noreturn]] void Fail(const char* what) const {
-        throw EFileError(QStringLiteral("%1 \"%2\". %3")
-                             .arg(QLatin1String(what), FPath, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-
-    QString FPath;
-    int FHandle = -1;
-};
 
 // The line feeds in the bytes, sixteen bytes at a step: the count of a
 // whole text is about as quick as reading it.
@@ -143,9 +103,9 @@ void WriteCache(const QString& textPath, int64_t size, int32_t time, const TBibl
 // and reads what follows the last one.
 TBibleListing CountListing(const QString& textPath) {
     TBibleListing listing;
-    const TReadFile file(textPath);
+    const TTextFile file(textPath);
     std::vector<char> chunk(ChunkSize);
-    size_t got = file.Read(0, chunk.data(), chunk.size());
+    size_t got = file.Read(0, chunk.size(), chunk.data());
     const std::string_view head(chunk.data(), std::min<size_t>(got, 3));
     if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
         listing.Utf16 = true;
@@ -190,7 +150,7 @@ TBibleListing CountListing(const QString& textPath) {
         }
         if (lastStart < 0) {
             offset += int64_t(got);
-            got = file.Read(offset, chunk.data(), chunk.size());
+            got = file.Read(offset, chunk.size(), chunk.data());
         }
     }
     int64_t blockStart = 0;
@@ -199,7 +159,7 @@ TBibleListing CountListing(const QString& textPath) {
         // and leaves out a CR before the line feed.
         int64_t length = std::min<int64_t>(lastEnd - lastStart + 1, 32767) - 1;
         char before = 0;
-        if (lastEnd > lastStart && file.Read(lastEnd - 1, &before, 1) == 1 && before == '\r')
+        if (lastEnd > lastStart && file.Read(lastEnd - 1, 1, &before) == 1 && before == '\r')
             --length;
         blockStart = lastStart + length + 1;
     } else if (found == lines - 1 && offset > lineStart) {
@@ -213,7 +173,7 @@ TBibleListing CountListing(const QString& textPath) {
     }
     // Read to the end as the file is now.
     for (int64_t at = blockStart;;) {
-        const size_t n = file.Read(at, chunk.data(), chunk.size());
+        const size_t n = file.Read(at, chunk.size(), chunk.data());
         listing.Properties.append(chunk.data(), n);
         at += int64_t(n);
         if (n < chunk.size())

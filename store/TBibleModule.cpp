@@ -7,18 +7,16 @@
 #include "foundation/base/ovExceptions.h"
 #include "foundation/program/ovGlobals.h"
 #include "store/BibleTextCheck.h"
+#include "store/TTextFile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -101,46 +99,6 @@ int BookFirstLine(uint8_t kind, int verseIndex) {
 }
 
 } // namespace
-
-// The text file open for positioned reads: they share no file position, so
-// any number of threads read at once without a lock.
-class TTextFile {
-public:
-    explicit TTextFile(const QString& path) : FPath(path) {
-        FHandle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (FHandle < 0)
-            throw EFOpenError(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    ~TTextFile() { ::close(FHandle); }
-    TTextFile(const TTextFile&) = delete;
-    TTextFile& operator=(const TTextFile&) = delete;
-
-    // The bytes read, fewer only at the end of the file.
-    size_t Read(int64_t offset, size_t size, char* out) const {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(FHandle, out + done, size - done, off_t(offset + int64_t(done)));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw EFileError(QStringLiteral("Cannot read file \"%1\". %2")
-                                     .arg(FPath, QString::fromLocal8Bit(std::strerror(errno))));
-            if (n == 0)
-                break;
-            done += size_t(n);
-        }
-        return done;
-    }
-    int64_t Size() const {
-        const off_t end = ::lseek(FHandle, 0, SEEK_END);
-        return end < 0 ? 0 : int64_t(end);
-    }
-
-private:
-    QString FPath;
-    int FHandle = -1;
-};
 
 namespace {
 

@@ -11,6 +11,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+// The bytes written to the file, fewer only when writing fails.
+size_t WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    return done;
+}
+
+} // namespace
+
 std::string ReadFileBytes(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -45,15 +63,7 @@ void WriteCacheFileAtomically(const QString& fileName, const std::string& bytes)
     if (fd < 0)
         throw EFCreateError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
+    const size_t done = WriteAll(fd, bytes);
     int error = done == bytes.size() ? 0 : (errno != 0 ? errno : EIO);
     if (close(fd) != 0 && error == 0)
         error = errno;
@@ -71,15 +81,7 @@ bool AppendToFile(const QString& fileName, const std::string& bytes) {
                         0600);
     if (fd < 0)
         return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
+    const size_t done = WriteAll(fd, bytes);
     const bool closed = close(fd) == 0;
     return done == bytes.size() && closed;
 }
