@@ -384,6 +384,9 @@ TEST_F(VolumeManagerTest, HoldersOfAVolumeOutliveItsReload) {
     // A holder that is told nothing (a drag under way): its volume stays whole.
     const TVolumePtr dragged = manager.FindByName(QStringLiteral("b"));
     constexpr int MatthewOne = 23146;
+    // The view has shown the volume, so it is open (a volume is opened at
+    // its first use, and reads the text as it is then).
+    EXPECT_EQ(view.volume->GetVerseText(MatthewOne), "before");
 
     Write(b, BibleText(NewTestamentLines, {{1, "after"}}));
     manager.ReloadVolume(view.volume);
