@@ -89,14 +89,30 @@ bool ShowBibles() {
     PrintLine(stdout, QStringLiteral("Bibles:"));
     for (const TVolumePtr& volume : volumes.Volumes())
         PrintLine(stdout, QStringLiteral("  ") + volume->ShortTitle());
-    if (const TVolumePtr volume = volumes.DefaultVolume()) {
-        std::string text = volume->GetVerseText(GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16));
+    // Bibles are opened when first used: one damaged past its line count is
+    // found here and told as the start-up tells of the others, and the next
+    // Bible is shown instead.
+    TVolumes candidates = TVolumeManager::MakeVolumes(volumes.DefaultVolume());
+    candidates.insert(candidates.end(), volumes.Volumes().begin(), volumes.Volumes().end());
+    IStartupServices* services = GetStartupServices();
+    for (const TVolumePtr& volume : TVolumeManager::RemoveDuplicates(candidates)) {
+        std::string text;
+        try {
+            text = volume->GetVerseText(GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16));
+        } catch (const EVolumeOpenError& e) {
+            if (services)
+                services->ReportProblem(TStartupProblem::BibleNotOpened, e.Message());
+            continue;
+        }
         Filters::StripTagsInPlace(text);
         const QString verse = volume->IsUtf8() ? QString::fromUtf8(text)
                                                : GlobalUtils::CodePageToWide(text, volume->Properties().CodePage());
         PrintLine(stdout, QStringLiteral("\nJohn 3:16 (%1): %2").arg(volume->ShortTitle(), verse));
+        return true;
     }
-    return true;
+    if (services)
+        services->ReportProblem(TStartupProblem::NoValidBibles, GetMessageText("rc_msg_no_valid_bibles"));
+    return false;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -52,19 +53,39 @@ int Utf8SequenceLength(const uint8_t* p, const uint8_t* end) {
     throw EBibleTextError(FormatMessage(GetMessageText(key), {QString::number(line)}));
 }
 
+// Eight bytes of printable ASCII (0x20..0x7E) at p: true only when every
+// one is; a false answer merely sends the bytes to the byte-wise check.
+bool PrintableAscii8(const uint8_t* p) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    // A byte below 0x20 borrows in the subtraction, one of 0x7F or above
+    // sets its high bit in the addition or already has it set; the lowest
+    // such byte is never masked by a carry or borrow from below.
+    constexpr uint64_t Ones = 0x0101010101010101ull;
+    return (((w - 0x20 * Ones) | (w + Ones) | w) & (0x80 * Ones)) == 0;
+}
+
 } // namespace
 
 void CheckBibleText(const QString& path, int lines) {
-    const std::string bytes = ReadFileBytes(path);
+    CheckBibleText(ReadFileBytes(path), lines);
+}
+
+void CheckBibleText(std::string_view bytes, int lines) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
     const uint8_t* const end = p + bytes.size();
-    const bool utf8 = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const bool utf8 = bytes.starts_with("\xEF\xBB\xBF");
     if (utf8)
         p += 3;
     int line = 1;
     // Only the verse lines: what follows them (the properties) is read as
     // the properties say.
     while (p < end && line <= lines) {
+        // Most of a text is plain ASCII: passed over eight bytes at a time.
+        while (end - p >= 8 && PrintableAscii8(p))
+            p += 8;
+        if (p == end)
+            break;
         if (*p == '\n') {
             ++line;
             ++p;

@@ -7,6 +7,8 @@
 
 #include "foundation/base/ovExceptions.h"
 
+#include <string_view>
+
 class QString;
 
 // A file that is not a Bible text; the message says why, in the user's words.
@@ -18,3 +20,5 @@ public:
 // Throws EBibleTextError when the file at the path fails the checks for a
 // text of the given number of verse lines (EFileError when it cannot be read).
 void CheckBibleText(const QString& path, int lines);
+// The same over the file's bytes.
+void CheckBibleText(std::string_view bytes, int lines);

@@ -42,9 +42,10 @@ void TBHeadings::CreateTable() {
     transaction.Commit();
 }
 
-void TBHeadings::IndexVerse(TBCV verse, const std::string& utf8Text) {
-    if (utf8Text.find("TS") == std::string::npos)
+void TBHeadings::IndexVerse(TBCV verse, std::string_view verseText) {
+    if (!ContainsPair(verseText, 'T', 'S'))
         return;
+    const std::string utf8Text(verseText);
     if (!FTagPattern)
         FTagPattern = RegexCreateWithOptions(TagPattern, RegexOptions::Ungreedy);
     if (!FInsert)

@@ -13,6 +13,8 @@
 
 #include "foundation/versification/ovConst.h"
 
+#include <string_view>
+
 class IRegex;
 
 struct THeadingRec {
@@ -33,7 +35,7 @@ public:
     // Stores the headings of the verse. A heading's position is its 1-based
     // byte offset counted as if the earlier heading tags of the verse (with
     // their titles) were absent.
-    void IndexVerse(TBCV verse, const std::string& utf8Text);
+    void IndexVerse(TBCV verse, std::string_view utf8Text);
     // The number of headings of the verse; the n-th (from 1) of them in
     // content, pos and level, content left empty when there is none.
     int GetVerseHeading(TBCV verse, int n, QString& content, int& pos, int& level);

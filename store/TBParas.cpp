@@ -2,7 +2,6 @@
 
 #include "foundation/text/pcre5.h"
 
-#include <cctype>
 #include <string_view>
 
 namespace {
@@ -28,23 +27,73 @@ const std::string ParagraphsTable = "paragraphs";
 // verse; group 2 is the tag's name.
 constexpr const char* TagPattern = R"((\s*<\s*(CM|CL|CI|BR|p)\s*/?\s*>\s*)(<[^>]+>)*$)";
 
-// Whether a "<" is followed (after blanks) by one of the pattern's tag names
-// in any case: what the pattern needs, checked before it is run, since most
-// verses have no break tag at all.
-bool HasBreakTagName(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    auto upper = [&text](size_t i) { return i < text.size() ? char(std::toupper(uint8_t(text[i]))) : '\0'; };
-    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-        size_t i = at + 1;
-        while (i < text.size() && blank(text[i]))
-            ++i;
-        const char first = upper(i);
-        const char second = upper(i + 1);
-        if (first == 'P' || (first == 'C' && (second == 'M' || second == 'L' || second == 'I')) ||
-            (first == 'B' && second == 'R'))
-            return true;
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+char UpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+// The tag at the start of text (running to its end) is "<", blanks, one of
+// the pattern's names in any case, blanks, an optional "/", blanks, ">".
+bool IsBreakTag(std::string_view tag) {
+    size_t i = 1;
+    while (i < tag.size() && IsBlank(tag[i]))
+        ++i;
+    size_t nameEnd = i;
+    while (nameEnd < tag.size() && !IsBlank(tag[nameEnd]) && tag[nameEnd] != '/' && tag[nameEnd] != '>')
+        ++nameEnd;
+    const std::string_view name = tag.substr(i, nameEnd - i);
+    const char first = name.empty() ? '\0' : UpperAscii(name[0]);
+    const char second = name.size() < 2 ? '\0' : UpperAscii(name[1]);
+    const bool named = (name.size() == 1 && first == 'P') ||
+                       (name.size() == 2 && ((first == 'C' && (second == 'M' || second == 'L' || second == 'I')) ||
+                                             (first == 'B' && second == 'R')));
+    if (!named)
+        return false;
+    i = nameEnd;
+    while (i < tag.size() && IsBlank(tag[i]))
+        ++i;
+    if (i < tag.size() && tag[i] == '/')
+        ++i;
+    while (i < tag.size() && IsBlank(tag[i]))
+        ++i;
+    return i + 1 == tag.size() && tag[i] == '>';
+}
+
+// Where the pattern can match: a break tag followed by nothing but blanks
+// and tags up to the end lies in the run of tags (and blanks) that ends the
+// verse. Walked from the end, tag by tag, that run is short, where a search
+// of the whole verse meets every Strong's tag of it. The place from which
+// the run (with the blanks before it) begins, when it holds a break tag;
+// npos otherwise.
+size_t BreakTagRunStart(std::string_view text) {
+    size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1]))
+        --end;
+    bool found = false;
+    while (end > 0 && text[end - 1] == '>') {
+        const size_t previous = end >= 2 ? text.rfind('>', end - 2) : std::string_view::npos;
+        const size_t from = previous == std::string_view::npos ? 0 : previous + 1;
+        // A break tag holds one "<", its first character.
+        const size_t open = text.rfind('<', end - 1);
+        if (open != std::string_view::npos && open >= from && IsBreakTag(text.substr(open, end - open)))
+            found = true;
+        // Any tag runs from the first "<" after the tag before it, blanks
+        // between them allowed; anything else ends the run.
+        size_t start = from;
+        while (start < end && IsBlank(text[start]))
+            ++start;
+        if (start == end || text[start] != '<') {
+            end = open != std::string_view::npos && open >= from ? open : end;
+            break;
+        }
+        end = start;
+        while (end > 0 && IsBlank(text[end - 1]))
+            --end;
     }
-    return false;
+    return found ? end : std::string_view::npos;
 }
 
 constexpr int storedParagraph = 1;
@@ -74,12 +123,14 @@ void TBParas::CreateTable() {
     transaction.Commit();
 }
 
-void TBParas::IndexVerse(TBCV verse, const std::string& utf8Text) {
-    if (!HasBreakTagName(utf8Text))
+void TBParas::IndexVerse(TBCV verse, std::string_view verseText) {
+    const size_t runStart = BreakTagRunStart(verseText);
+    if (runStart == std::string_view::npos)
         return;
     if (!FTagPattern)
         FTagPattern = RegexCreateWithOptions(TagPattern, RegexOptions::Caseless | RegexOptions::Ungreedy);
-    const IMatchPtr match = FTagPattern->Match(utf8Text);
+    // Every match lies in the run, so the leftmost one is found there too.
+    const IMatchPtr match = FTagPattern->Match(std::string(verseText.substr(runStart)));
     if (!match->Success())
         return;
     // The pattern ignores case; the kinds do not.

@@ -10,6 +10,8 @@
 
 #include "foundation/versification/ovConst.h"
 
+#include <string_view>
+
 class IRegex;
 
 class TBParas : public TSQLTable {
@@ -25,7 +27,7 @@ public:
 
     // Stores the kind of the break tag that ends the verse (only further
     // tags may follow it).
-    void IndexVerse(TBCV verse, const std::string& utf8Text);
+    void IndexVerse(TBCV verse, std::string_view utf8Text);
     // The break after the verse as the renderer uses it: markNone,
     // markLineBreak (stored 2), markParagraph (stored 1) or markCI.
     int GetParagraphMark(TBCV verse);

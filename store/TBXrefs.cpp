@@ -266,9 +266,10 @@ void TBXrefs::GetTotals(int& total, int& books, int& chapters, int& verses) {
     verses = sql_column_int(stmt.get(), 3);
 }
 
-void TBXrefs::IndexVerse(TBCV verse, const std::string& utf8Text) {
-    if (utf8Text.find("RX") == std::string::npos)
+void TBXrefs::IndexVerse(TBCV verse, std::string_view verseText) {
+    if (!ContainsPair(verseText, 'R', 'X'))
         return;
+    const std::string utf8Text(verseText);
     if (!FTagPattern)
         // Byte mode: the tag is ASCII, and the verse may be in a code page or
         // hold a stray byte.

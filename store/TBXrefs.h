@@ -13,6 +13,8 @@
 
 #include "foundation/versification/ovConst.h"
 
+#include <string_view>
+
 class IRegex;
 
 class TBXrefs : public TSQLTable {
@@ -64,7 +66,7 @@ public:
     // Stores the pairs of the verse's "RX" tags. Invalid tags are not stored;
     // the user is told once per verse, until choosing to ignore them for this
     // set.
-    void IndexVerse(TBCV verse, const std::string& utf8Text);
+    void IndexVerse(TBCV verse, std::string_view utf8Text);
     // Adds the pair unless it is stored already.
     void AddXref(TBCV source, TBCV target);
     // Deletions answer the number of pairs deleted.

@@ -7,19 +7,16 @@
 #include "foundation/base/ovExceptions.h"
 #include "foundation/program/ovGlobals.h"
 #include "store/BibleTextCheck.h"
-#include "store/TBufFileStream.h"
+#include "store/TTextFile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -103,45 +100,17 @@ int BookFirstLine(uint8_t kind, int verseIndex) {
 
 } // namespace
 
-// The text file open for positioned reads: they share no file position, so
-// any number of threads read at once without a lock.
-class TTextFile {
-public:
-    explicit TTextFile(const QString& path) : FPath(path) {
-        FHandle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (FHandle < 0)
-            throw EFOpenError(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    ~TTextFile() { ::close(FHandle); }
-    TTextFile(const TTextFile&) = delete;
-    TTextFile& operator=(const TTextFile&) = delete;
+namespace {
 
-    // The bytes read, fewer only at the end of the file.
-    size_t Read(int64_t offset, size_t size, char* out) const {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(FHandle, out + done, size - done, off_t(offset + int64_t(done)));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw EFileError(QStringLiteral("Cannot read file \"%1\". %2")
-                                     .arg(FPath, QString::fromLocal8Bit(std::strerror(errno))));
-            if (n == 0)
-                break;
-            done += size_t(n);
-        }
-        return done;
-    }
-    int64_t Size() const {
-        const off_t end = ::lseek(FHandle, 0, SEEK_END);
-        return end < 0 ? 0 : int64_t(end);
-    }
+// The whole file in one read, as it is now; the number of bytes read.
+size_t ReadWholeFile(const QString& path, std::unique_ptr<char[]>& bytes) {
+    const TTextFile file(path);
+    const auto size = size_t(file.Size());
+    bytes = std::make_unique_for_overwrite<char[]>(size);
+    return file.Read(0, size, bytes.get());
+}
 
-private:
-    QString FPath;
-    int FHandle = -1;
-};
+} // namespace
 
 TBibleKind BibleKindOfFile(const QString& path) {
     const QString suffix = QFileInfo(path).fileName().toLower();
@@ -184,36 +153,27 @@ int32_t GetFileDosDateTime(const QString& path, bool localTime) {
     return int32_t(date << 16 | time);
 }
 
-int BreakInLines(TBufFileStream& stream, uint32_t scanStart, int maxLines, std::vector<TBibleIndexEntry>& entries,
+int BreakInLines(std::string_view bytes, uint32_t scanStart, int maxLines, std::vector<TBibleIndexEntry>& entries,
                  uint16_t& longest) {
     int written = 0;
-    uint32_t lineStart = 0; // relative to scanStart
-    uint32_t pos = 0;       // relative position of the byte just read
-    bool afterCR = false;   // the previous byte of this line is a CR
-    auto endLine = [&](uint32_t last, bool lineFeed) {
-        uint32_t length = std::min<uint32_t>(last - lineStart + 1, 32767);
-        if (lineFeed) {
+    size_t lineStart = 0;
+    while (written < maxLines && lineStart < bytes.size()) {
+        const void* found = std::memchr(bytes.data() + lineStart, '\n', bytes.size() - lineStart);
+        // The last line may end at the end of the bytes.
+        const size_t end = found ? size_t(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+        // Cut to what the 16-bit field holds with the line end counted in,
+        // then the line end taken off.
+        size_t length = std::min<size_t>(end - lineStart + (found ? 1 : 0), 32767);
+        if (found) {
             --length;
-            if (afterCR)
+            if (end > lineStart && bytes[end - 1] == '\r')
                 --length;
         }
-        entries.push_back({scanStart + lineStart, uint16_t(length)});
+        entries.push_back({uint32_t(scanStart + lineStart), uint16_t(length)});
         longest = std::max(longest, uint16_t(length));
         ++written;
-        lineStart = last + 1;
-    };
-    uint8_t b = 0;
-    while (written < maxLines && stream.ReadByte(b)) {
-        if (b == '\n') {
-            endLine(pos, true);
-            afterCR = false;
-        } else {
-            afterCR = b == '\r';
-        }
-        ++pos;
+        lineStart = end + 1;
     }
-    if (written < maxLines && pos > lineStart)
-        endLine(pos - 1, false);
     return written;
 }
 
@@ -256,6 +216,9 @@ bool ConvertUtf16FileToUtf8(const QString& source, const QString& target) {
 TBibleModule::TBibleModule(const QString& textPath, bool openNow, TBuildNotification onBuild,
                            const QString& indexPath)
     : FTextPath(textPath), FIndexPath(indexPath), FOnBuild(std::move(onBuild)) {
+    // The kind follows from the name, so the range of verses is known
+    // before the index is open.
+    FHeader.Kind = BibleKindOfFile(textPath);
     if (openNow)
         OpenIndex();
 }
@@ -344,46 +307,43 @@ void TBibleModule::BuildIndexLocked(const QString& targetPath) {
     if (!ConvertUtf16FileToUtf8(FTextPath, QString()) && StartsWithUtf16Mark(FTextPath))
         // Indexed as it is, the UTF-16 bytes would read as 8-bit garbage.
         throw EFileError(QStringLiteral("Cannot rewrite the UTF-16 file \"%1\" as UTF-8").arg(FTextPath));
-    CheckBibleText(FTextPath, BibleLineCount(BibleKindOfFile(FTextPath)));
-
-    auto stream = std::make_unique<TBufFileStream>(FTextPath);
-    uint8_t mark[3] = {};
-    int n = 0;
-    while (n < 3 && stream->ReadByte(mark[n]))
-        ++n;
-    const bool utf8 = n == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF;
-    if (!utf8) {
-        if (n == 3)
-            stream->PushBack(3);
-        else
-            stream = std::make_unique<TBufFileStream>(FTextPath);
-    }
+    // One read serves the checks, the line scan and, for the module's own
+    // index, the verse reads that follow.
+    // The UTF-8 rewrite may have made the text larger.
+    CheckTextSize(FTextPath);
+    std::unique_ptr<char[]> text;
+    const size_t textSize = ReadWholeFile(FTextPath, text);
+    const std::string_view bytes(text.get(), textSize);
+    const int lines = BibleLineCount(BibleKindOfFile(FTextPath));
+    CheckBibleText(bytes, lines);
+    const bool utf8 = bytes.starts_with("\xEF\xBB\xBF");
 
     TBibleIndexHeader header;
     header.Version = TBibleIndexHeader::CurrentVersion;
     header.Utf8 = utf8 ? 1 : 0;
     header.Kind = BibleKindOfFile(FTextPath);
-    // The UTF-8 rewrite may have made the text larger.
-    header.TextSize = CheckTextSize(FTextPath);
+    header.TextSize = int32_t(textSize);
     header.DosDateTime = GetFileDosDateTime(FTextPath);
-    const int lines = BibleLineCount(header.Kind);
     std::vector<TBibleIndexEntry> entries;
     entries.reserve(size_t(lines));
-    if (BreakInLines(*stream, utf8 ? 3 : 0, lines, entries, header.LongestLine) < lines)
+    const uint32_t scanStart = utf8 ? 3 : 0;
+    if (BreakInLines(bytes.substr(scanStart), scanStart, lines, entries, header.LongestLine) < lines)
         throw Exception(QStringLiteral("Bible file contains less lines than expected [%1]").arg(FTextPath));
-    stream.reset();
 
     if (FIndexPath.isEmpty())
         FIndexPath = GetCacheFileName(FTextPath, QStringLiteral(".idx"));
     const QString target = targetPath.isEmpty() ? FIndexPath : targetPath;
-    WriteFileAtomically(target, EncodeIndex(header, entries));
+    if (target == FIndexPath)
+        WriteCacheFileAtomically(target, EncodeIndex(header, entries));
+    else
+        WriteFileAtomically(target, EncodeIndex(header, entries));
     if (target == FIndexPath) {
         FHeader = header;
         FEntries = std::move(entries);
-        // The text read before may have been rewritten; it is read again
-        // when next needed.
-        FTextLoaded.store(false, std::memory_order_relaxed);
-        FText.reset();
+        // The verse lines just read are the ones indexed: kept for the reads.
+        FText = std::move(text);
+        FTextSize = size_t(FEntries.back().Offset) + FEntries.back().Length;
+        FTextLoaded.store(true, std::memory_order_release);
         // A text file opened before the build may have been replaced by the
         // UTF-8 rewrite.
         if (FTextFile)

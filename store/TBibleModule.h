@@ -44,7 +44,6 @@
 #include <string_view>
 #include <vector>
 
-class TBufFileStream;
 class TTextFile;
 
 enum TBibleKind : uint8_t {
@@ -213,9 +212,9 @@ int64_t GetFileSizeByName(const QString& path);
 // folder.
 int32_t GetFileDosDateTime(const QString& path, bool localTime = false);
 
-// Reads lines from the stream until maxLines entries are written or the
-// file ends, appending one entry per line (offsets counted from
-// scanStart); lengths above 32767 are cut. Raises longest to the longest
-// length. The result is the number of entries written.
-int BreakInLines(TBufFileStream& stream, uint32_t scanStart, int maxLines, std::vector<TBibleIndexEntry>& entries,
+// Breaks the bytes into lines until maxLines entries are written or the
+// bytes end, appending one entry per line (offsets counted from scanStart);
+// lengths above 32767 are cut. Raises longest to the longest length. The
+// result is the number of entries written.
+int BreakInLines(std::string_view bytes, uint32_t scanStart, int maxLines, std::vector<TBibleIndexEntry>& entries,
                  uint16_t& longest);

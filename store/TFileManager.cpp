@@ -285,6 +285,20 @@ void TFileManager::GetBibleFiles(QStringList& list) {
             list.append(r.known[i]);
 }
 
+bool TFileManager::GetFileInfo(const QString& path, int64_t& size, int32_t& localDosTime) {
+    Registry& r = State();
+    std::lock_guard guard(r.lock);
+    int at = 0;
+    if (!r.known.Find(path, at))
+        return false;
+    const auto* info = dynamic_cast<const TFileInfoCache*>(r.known.Objects(at));
+    if (!info)
+        return false;
+    size = info->Size();
+    localDosTime = info->Time;
+    return true;
+}
+
 void TFileManager::GetFilesByExt(const QString& extension, QStringList& list) {
     Registry& r = State();
     std::lock_guard guard(r.lock);

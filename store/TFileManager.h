@@ -66,6 +66,9 @@ public:
     // ".xrefs.ovm"), in the known list's order.
     static void GetBibleFiles(QStringList& list);
     static void GetFilesByExt(const QString& extension, QStringList& list);
+    // The size and last-write time (DOS date-time, local time) of a known
+    // file as the scan found them; false for a file the scan did not find.
+    static bool GetFileInfo(const QString& path, int64_t& size, int32_t& localDosTime);
     // The first known file of that name, compared without regard to case;
     // empty when none.
     static QString FindFileByName(const QString& fileName);

@@ -124,3 +124,10 @@ int TSQLTable::ChangedRows() const {
 long long TSQLTable::LastInsertId() const {
     return sql_last_insert_rowid(Connection());
 }
+
+bool TSQLTable::ContainsPair(std::string_view text, char first, char second) {
+    for (size_t at = text.find(second, 1); at != std::string_view::npos; at = text.find(second, at + 1))
+        if (text[at - 1] == first)
+            return true;
+    return false;
+}

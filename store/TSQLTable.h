@@ -94,6 +94,11 @@ protected:
     // that bound the verses of the reference's chapter, as bound to SQL.
     static void ChapterBounds(uint32_t bcv, int& from, int& to);
 
+    // Whether the two bytes occur together in the verse text: the cheap
+    // check before a tag pattern is run. Searched by the second, a tag's
+    // capital letter, rare in verse text, so it costs about one memchr pass.
+    static bool ContainsPair(std::string_view text, char first, char second);
+
     // Rows changed by the last statement, and the id of the last inserted row.
     int ChangedRows() const;
     long long LastInsertId() const;

@@ -16,6 +16,7 @@
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
 #include "store/TBibleHL.h"
+#include "store/BibleListing.h"
 #include "store/TBibleModule.h"
 
 #include <QFile>
@@ -45,12 +46,15 @@ TVolume::TVolume(std::unique_ptr<TBibleModule> module, const QStringList& settin
     FName = QFileInfo(FModule->TextPath()).completeBaseName();
     FProperties.LoadProperties(FModule->GetTrailingProperties(), FModule->IsUtf8(), FName, settingsValues);
     FSideIndexPath = GetCacheFileName(FModule->TextPath(), QStringLiteral(".idx3"));
-    if (FModule->IndexRebuilt()) {
-        // Whatever was cached for the old text is stale.
-        DeleteCacheFilesOf(FModule->TextPath(), FModule->IndexPath());
-        BuildSideIndex();
-    } else if (QFileInfo::exists(FSideIndexPath))
-        OpenSideIndex();
+    OpenLocked();
+    FOpened.store(true, std::memory_order_release);
+}
+
+TVolume::TVolume(const QString& textPath, const TBibleListing& listing, const QStringList& settingsValues)
+    : FModule(std::make_unique<TBibleModule>(textPath, false)), FMarkedVerses(size_t(BibleVerseCount) + 1, false) {
+    FName = QFileInfo(textPath).completeBaseName();
+    FProperties.LoadProperties(listing.Properties, listing.Utf8, FName, settingsValues);
+    FSideIndexPath = GetCacheFileName(textPath, QStringLiteral(".idx3"));
 }
 
 TVolume::~TVolume() = default;
@@ -66,23 +70,66 @@ QStringList TVolume::SettingsValues(const QString& name) {
     return values;
 }
 
+// --- Opening ----------------------------------------------------------------
+
+void TVolume::Open() const {
+    if (FOpened.load(std::memory_order_acquire))
+        return;
+    std::lock_guard guard(FOpenLock);
+    if (FOpened.load(std::memory_order_relaxed))
+        return;
+    if (FOpenError.isEmpty()) {
+        try {
+            OpenLocked();
+            FOpened.store(true, std::memory_order_release);
+            return;
+        } catch (const std::exception& e) {
+            FOpenError = FormatMessage(GetMessageText("rc_error_opening_bible_file"),
+                                       {GetFileName(), QString::fromUtf8(e.what())});
+            DebugLog(FOpenError);
+        }
+    }
+    throw EVolumeOpenError(FOpenError);
+}
+
+bool TVolume::IsOpen() const {
+    return FOpened.load(std::memory_order_acquire);
+}
+
+void TVolume::OpenLocked() const {
+    FModule->OpenIndex();
+    if (FModule->IndexRebuilt()) {
+        // Whatever was cached for the old text is stale.
+        DeleteCacheFilesOf(FModule->TextPath(), FModule->IndexPath());
+        BuildSideIndex();
+        // The listing of the text as now indexed, for the next start.
+        SaveBibleListing(FModule->TextPath(), {FModule->IsUtf8(), false, FModule->GetTrailingProperties()});
+    } else if (QFileInfo::exists(FSideIndexPath))
+        OpenSideIndex();
+}
+
+TBibleModule& TVolume::Module() const {
+    Open();
+    return *FModule;
+}
+
 // --- Side index -------------------------------------------------------------
 
-void TVolume::MakeTables(const std::shared_ptr<sqlite3>& connection) {
+void TVolume::MakeTables(const std::shared_ptr<sqlite3>& connection) const {
     // The tables use the volume's connection; the volume closes it.
     FXrefs = std::make_unique<TBXrefs>(FSideIndexPath, connection, "xrefs", false, FName, false);
     FHeadings = std::make_unique<TBHeadings>(FSideIndexPath, connection, "headings", false, FName);
     FParagraphs = std::make_unique<TBParas>(FSideIndexPath, connection, "paragraphs", false, FName);
 }
 
-void TVolume::DropSideIndex() {
+void TVolume::DropSideIndex() const {
     FXrefs.reset();
     FHeadings.reset();
     FParagraphs.reset();
     FSideIndex.reset();
 }
 
-void TVolume::OpenSideIndex() {
+void TVolume::OpenSideIndex() const {
     try {
         TSharedConnection connection = ShareConnection(sql_open(FSideIndexPath));
         for (const char* table : {"xrefs", "headings", "paragraphs"})
@@ -99,7 +146,7 @@ void TVolume::OpenSideIndex() {
     }
 }
 
-void TVolume::BuildSideIndex() {
+void TVolume::BuildSideIndex() const {
     DropSideIndex();
     QFile::remove(FSideIndexPath);
     // Until the side index is whole the line index is set aside, so that a
@@ -120,12 +167,29 @@ void TVolume::BuildSideIndex() {
         FParagraphs->CreateTable();
         {
             TSqlTransaction transaction(FSideIndex.get());
-            for (int v = GetFirstVerseIndex(); v <= GetLastVerseIndex(); ++v) {
-                const std::string text = GetVerseText(v, nullptr, {}, nullptr, rulesAll);
-                const TBCV bcv = VerseIndexToBCV(v);
-                FXrefs->IndexVerse(bcv, text);
-                FHeadings->IndexVerse(bcv, text);
-                FParagraphs->IndexVerse(bcv, text);
+            // The verses as GetVerseText gives them with every rule; taken
+            // from each book in place when they are stored that way.
+            const bool asStored = FModule->IsUtf8() && FProperties.VerseRules().empty();
+            for (int book = 1; book <= BibleBookCount; ++book) {
+                if (!HasVerse(FirstVerseOfBook(book)))
+                    continue;
+                const std::shared_ptr<const TBookBytes> bytes = FModule->LoadBook(book);
+                std::string processed;
+                for (int v = bytes->FirstVerse(); v <= bytes->LastVerse(); ++v) {
+                    std::string_view text = bytes->Verse(v);
+                    if (!asStored && !text.empty()) {
+                        processed = std::string(text);
+                        if (!FProperties.VerseRules().empty())
+                            processed = FProperties.ApplyTextRules(std::move(processed), v, {}, rulesAll);
+                        if (!FModule->IsUtf8())
+                            processed = GlobalUtils::CodePageToUTF8(processed, FProperties.CodePage());
+                        text = processed;
+                    }
+                    const TBCV bcv = VerseIndexToBCV(v);
+                    FXrefs->IndexVerse(bcv, text);
+                    FHeadings->IndexVerse(bcv, text);
+                    FParagraphs->IndexVerse(bcv, text);
+                }
             }
             transaction.Commit();
         }
@@ -146,19 +210,38 @@ void TVolume::BuildSideIndex() {
         QFile::rename(setAside, lineIndex);
 }
 
+TBXrefs* TVolume::GetXrefs() const {
+    Open();
+    return FXrefs.get();
+}
+
+TBHeadings* TVolume::GetHeadings() const {
+    Open();
+    return FHeadings.get();
+}
+
+TBParas* TVolume::GetParagraphs() const {
+    Open();
+    return FParagraphs.get();
+}
+
 bool TVolume::HasXrefs() const {
+    Open();
     return FXrefs && FXrefs->HasRows();
 }
 
 bool TVolume::HasHeadings() const {
+    Open();
     return FHeadings && FHeadings->HasRows();
 }
 
 bool TVolume::HasParagraphs() const {
+    Open();
     return FParagraphs && FParagraphs->HasRows();
 }
 
 TBCVRs TVolume::GetXrefsInRange(TBCV first, TBCV last) const {
+    Open();
     if (!FXrefs)
         return {};
     return FXrefs->GetXrefsInRange({first, last}, true);
@@ -167,6 +250,7 @@ TBCVRs TVolume::GetXrefsInRange(TBCV first, TBCV last) const {
 // --- Text -------------------------------------------------------------------
 
 std::string TVolume::GetRawVerseText(int verseIndex) {
+    Open();
     return FModule->GetVerse(verseIndex);
 }
 
@@ -178,6 +262,7 @@ void TVolume::LoadMarksLocked(TBibleHL& highlights) {
 std::string TVolume::GetVerseText(int verseIndex, TBibleHL* highlights, const TBibleProperties::TRuleFilter& filter,
                                   const TTagDataList* formatItems, int ruleMode) {
     CheckVerseIndex(verseIndex);
+    Open();
     TTagDataList formats;
     if (highlights) {
         std::lock_guard guard(FMarksLock);
@@ -264,7 +349,7 @@ std::string TVolume::GetAboutHtml() const {
     if (about.empty())
         return about;
     const bool saysHtml = about.find("html") != std::string::npos;
-    if (!FModule->IsUtf8() && !saysHtml)
+    if (!FProperties.IsUtf8() && !saysHtml)
         about = GlobalUtils::CodePageToUTF8(about, FProperties.CodePage());
     if (!saysHtml && Filters::ContainsHtmlTags(about))
         about = "<html><head><meta HTTP-EQUIV=\"content-type\" CONTENT=\"text/html; charset=UTF-8\"></head><body>" +
@@ -299,7 +384,7 @@ bool TVolume::HasVerse(int verseIndex) const {
 }
 
 bool TVolume::IsUtf8() const {
-    return FModule->IsUtf8();
+    return FProperties.IsUtf8();
 }
 
 const QString& TVolume::GetFileName() const {
@@ -415,6 +500,9 @@ QString TVolume::ComputeUsedLetters() {
 }
 
 QString TVolume::GetUsedLetters() {
+    // The letters cache of a text changed since it was listed goes with the
+    // open.
+    Open();
     std::lock_guard guard(FLettersLock);
     if (!FUsedLetters.isEmpty())
         return FUsedLetters;

@@ -22,8 +22,21 @@
 // Letters cache: the cache file with the suffix ".ltrs.bin", the used
 // letters as raw UTF-16LE code units.
 //
-// Threads: the verse reads (GetVerseText, GetRawVerseText, HasStrongTags,
-// HasMorphTags), the marks (ApplyVerseFormat, ResetMarkedVerses,
+// Opening: a volume the manager lists at start-up is made from the text's
+// listing (store/BibleListing.h): its name and properties, nothing read of
+// its verses. The text is opened when first used: everything that reads its
+// verses, the letters or the side index (Module() included) first makes the
+// line index current (building it, after the checks of
+// store/BibleTextCheck.h, when it is not) and opens or builds the side
+// index, once, under the volume's open lock, whichever thread comes first;
+// the others wait for it. A text that cannot be opened then (damaged, cut,
+// gone) raises EVolumeOpenError with the message the start-up gives for a
+// Bible it cannot open ("There was an error opening the Bible file ...",
+// path and reason), at that use and at every later one; nothing else of the
+// volume changes. The properties stay as listed.
+//
+// Threads: the open (Open, and any use that opens), the verse reads
+// (GetVerseText, GetRawVerseText, HasStrongTags, HasMorphTags), the marks (ApplyVerseFormat, ResetMarkedVerses,
 // IsVerseMarked), GetUsedLetters, GetAboutHtml and what the text and its
 // file say (Name, Module, the range of verses, IsUtf8, GetFileName,
 // Properties apart from the order, the visibility and the dictionaries)
@@ -32,9 +45,10 @@
 // locks. A highlight table handed to them is used under the marks lock, so
 // it must not be used elsewhere at the same time. Everything else (the
 // order, the visibility, the dictionaries, the settings, the side index and
-// its tables) belongs to the GUI thread.
+// its tables, once opened) belongs to the GUI thread.
 
 #include "foundation/base/TTagData.h"
+#include "foundation/base/ovExceptions.h"
 #include "foundation/versification/ovConst.h"
 #include "store/TBibleProperties.h"
 #include "store/TVolumes.h"
@@ -42,6 +56,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,12 +69,25 @@ class TBXrefs;
 class TBibleHL;
 class TBibleModule;
 
+struct TBibleListing;
+
+// A listed volume whose text cannot be opened; the message is the one the
+// start-up shows for a Bible it cannot open.
+class EVolumeOpenError : public EFileError {
+public:
+    using EFileError::EFileError;
+};
+
 class TVolume {
 public:
     // Takes the opened module; settingsValues are the "key=value" lines of
     // the section [bible:<name>]. Property errors (EConvertError) and errors
     // of the side-index build propagate.
+    // The text is opened at once: its errors propagate as they are.
     TVolume(std::unique_ptr<TBibleModule> module, const QStringList& settingsValues);
+    // The text as listed, opened when first used. Property errors
+    // (EConvertError) propagate.
+    TVolume(const QString& textPath, const TBibleListing& listing, const QStringList& settingsValues);
     ~TVolume();
     TVolume(const TVolume&) = delete;
     TVolume& operator=(const TVolume&) = delete;
@@ -69,7 +97,12 @@ public:
 
     // The text file's name without its extension.
     const QString& Name() const { return FName; }
-    TBibleModule& Module() const { return *FModule; }
+    // Opens the text unless it is open (see above); EVolumeOpenError when
+    // it cannot be.
+    void Open() const;
+    bool IsOpen() const;
+
+    TBibleModule& Module() const;
     const TBibleProperties& Properties() const { return FProperties; }
     const QString& ShortTitle() const { return FProperties.ShortTitle(); }
     const QString& Id() const { return FProperties.Id(); }
@@ -124,9 +157,9 @@ public:
 
     // The side index's tables, or none when the volume has no side index.
     const QString& SideIndexPath() const { return FSideIndexPath; }
-    TBXrefs* GetXrefs() const { return FXrefs.get(); }
-    TBHeadings* GetHeadings() const { return FHeadings.get(); }
-    TBParas* GetParagraphs() const { return FParagraphs.get(); }
+    TBXrefs* GetXrefs() const;
+    TBHeadings* GetHeadings() const;
+    TBParas* GetParagraphs() const;
     bool HasXrefs() const;
     bool HasHeadings() const;
     bool HasParagraphs() const;
@@ -163,10 +196,11 @@ public:
                                            bool altOnly, TBCV bcv, Qt::KeyboardModifiers keys);
 
 private:
-    void OpenSideIndex();
-    void BuildSideIndex();
-    void MakeTables(const std::shared_ptr<sqlite3>& connection);
-    void DropSideIndex();
+    void OpenLocked() const;
+    void OpenSideIndex() const;
+    void BuildSideIndex() const;
+    void MakeTables(const std::shared_ptr<sqlite3>& connection) const;
+    void DropSideIndex() const;
     void LoadMarksLocked(TBibleHL& highlights);
     std::string InsertFormats(std::string text, TTagDataList& formats) const;
     void SetDictionary(const char* key, const QString& id, const QString& own, bool strongs, bool saveAtOnce);
@@ -177,11 +211,15 @@ private:
     QString FName;
     TBibleProperties FProperties;
     QString FSideIndexPath;
+    // Set by the open, which any use may run; unchanged after it.
+    mutable std::mutex FOpenLock;
+    mutable std::atomic<bool> FOpened = false;
+    mutable QString FOpenError;
     // Declared before the tables, so the tables go first.
-    std::shared_ptr<sqlite3> FSideIndex;
-    std::unique_ptr<TBXrefs> FXrefs;
-    std::unique_ptr<TBHeadings> FHeadings;
-    std::unique_ptr<TBParas> FParagraphs;
+    mutable std::shared_ptr<sqlite3> FSideIndex;
+    mutable std::unique_ptr<TBXrefs> FXrefs;
+    mutable std::unique_ptr<TBHeadings> FHeadings;
+    mutable std::unique_ptr<TBParas> FParagraphs;
     // Guards the marks below and the volume's use of a highlight table:
     // verse reads on other threads reach them.
     mutable std::mutex FMarksLock;

@@ -6,6 +6,7 @@
 #include "foundation/system/DebugLog.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
+#include "store/BibleListing.h"
 #include "store/StartupServices.h"
 #include "store/TBHeadings.h"
 #include "store/TBParas.h"
@@ -135,12 +136,22 @@ void TVolumeManager::OpenVolumes(const QStringList& files) {
         if (services)
             services->AddProgress(step);
         try {
-            auto module = std::make_unique<TBibleModule>(path, true);
-            if (module->IndexRebuilt() && services)
-                services->SetStatusText(GetMessageText("rc_splash_build_index") + QStringLiteral(" \"") +
-                                        QFileInfo(path).fileName() + u'"');
             const QString name = QFileInfo(path).completeBaseName();
-            opened.push_back(std::make_shared<TVolume>(std::move(module), TVolume::SettingsValues(name)));
+            int64_t size = -1;
+            int32_t time = -1;
+            TFileManager::GetFileInfo(path, size, time);
+            const TBibleListing listing = ReadBibleListing(path, size, time);
+            if (!listing.Utf16)
+                // Opened, and indexed when needed, at its first use.
+                opened.push_back(std::make_shared<TVolume>(path, listing, TVolume::SettingsValues(name)));
+            else {
+                // Its properties can be read only once it is rewritten.
+                auto module = std::make_unique<TBibleModule>(path, true);
+                if (module->IndexRebuilt() && services)
+                    services->SetStatusText(GetMessageText("rc_splash_build_index") + QStringLiteral(" \"") +
+                                            QFileInfo(path).fileName() + u'"');
+                opened.push_back(std::make_shared<TVolume>(std::move(module), TVolume::SettingsValues(name)));
+            }
             DebugLog(QStringLiteral("VolumeManager: Added: ") + name);
         } catch (const std::exception& e) {
             if (services)
@@ -204,15 +215,19 @@ bool TVolumeManager::IsVisible(const TVolumePtr& volume) const {
 }
 
 std::shared_ptr<TBHeadings> TVolumeManager::FindHeadingsTable(const QString& displayName) const {
+    // A table's display name is its volume's name: only that volume is
+    // opened.
     for (const TVolumePtr& volume : FVolumes)
-        if (volume->GetHeadings() && volume->GetHeadings()->Description() == displayName)
+        if (volume->Name() == displayName && volume->GetHeadings() &&
+            volume->GetHeadings()->Description() == displayName)
             return std::shared_ptr<TBHeadings>(volume, volume->GetHeadings());
     return nullptr;
 }
 
 std::shared_ptr<TBParas> TVolumeManager::FindParagraphsTable(const QString& displayName) const {
     for (const TVolumePtr& volume : FVolumes)
-        if (volume->GetParagraphs() && volume->GetParagraphs()->Description() == displayName)
+        if (volume->Name() == displayName && volume->GetParagraphs() &&
+            volume->GetParagraphs()->Description() == displayName)
             return std::shared_ptr<TBParas>(volume, volume->GetParagraphs());
     return nullptr;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The owner of every Bible volume. Created once at start-up (after the
-// user-data and module managers), it opens every Bible text the file
-// registry knows, asks the user for a folder when there is none, drops what
-// cannot be used, sorts the volumes and picks the default one. Views and
+// user-data and module managers), it lists every Bible text the file
+// registry knows (from the texts' listings, store/BibleListing.h: each is
+// opened, and indexed, when first used, store/TVolume.h), asks the user for
+// a folder when there is none, drops what cannot be used, sorts the volumes
+// and picks the default one. Views and
 // dialogs then find volumes through it: by name, path or id, as the sorted
 // list of all volumes or of the visible ones, and through volume-list texts.
 //

@@ -12,6 +12,11 @@ std::string ReadFileBytes(const QString& fileName);
 
 // Throws EFCreateError naming the path when the file cannot be written.
 void WriteFileAtomically(const QString& fileName, const std::string& bytes);
+// The same without waiting for the disk before the file is replaced: for
+// cache files, which are checked against their source when read and made
+// again when they do not match, so a crash of the system that loses their
+// bytes costs only a rebuild.
+void WriteCacheFileAtomically(const QString& fileName, const std::string& bytes);
 
 // Appends the bytes to the file, made with mode 0600 when missing and never
 // opened through a link. Appends of several threads or processes never

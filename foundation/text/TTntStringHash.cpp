@@ -1,88 +1,97 @@
 #include "foundation/text/TTntStringHash.h"
 
-#include "foundation/text/TextUtils.h"
 #include "foundation/base/ovExceptions.h"
+
+#include <functional>
+#include <string_view>
 
 TTntStringHash::TTntStringHash(int size) {
     if (size <= 0)
         throw ERangeError(QStringLiteral("Invalid hash size %1").arg(size));
-    FBuckets.resize(size_t(size));
+    FHeads.assign(size_t(size), NoEntry);
 }
 
-TTntStringHash::~TTntStringHash() {
-    Clear();
+TTntStringHash::~TTntStringHash() = default;
+
+uint64_t TTntStringHash::HashOf(QStringView key) const {
+    return std::hash<std::u16string_view>()(std::u16string_view(key.utf16(), size_t(key.size())));
 }
 
-uint32_t TTntStringHash::HashOf(QStringView key) const {
-    return GlobalUtils::HashString(key);
-}
-
-size_t TTntStringHash::Slot(QStringView key, size_t chains) const {
-    // The rotate-and-xor hash varies mostly in its low bits; the
-    // multiplication spreads every bit of it over the ones kept.
-    return size_t((uint64_t(HashOf(key)) * 0x9E3779B97F4A7C15ull) >> 32) % chains;
+size_t TTntStringHash::Slot(uint64_t hash, size_t chains) {
+    // The multiplication spreads every bit of the hash over the high ones kept.
+    return size_t((hash * 0x9E3779B97F4A7C15ull) >> 32) % chains;
 }
 
 void TTntStringHash::Add(const QString& key, int32_t value) {
-    if (FCount >= 2 * FBuckets.size())
-        Grow();
-    auto& head = FBuckets[Slot(key, FBuckets.size())];
-    auto item = std::make_unique<TTntHashItem>(TTntHashItem{std::move(head), key, value});
-    head = std::move(item);
+    if (FCount >= FHeads.size())
+        Relink(FHeads.size() * 2);
+    const uint64_t hash = HashOf(key);
+    int32_t& head = FHeads[Slot(hash, FHeads.size())];
+    FEntries.push_back({hash, key, value, head});
+    head = int32_t(FEntries.size() - 1);
     ++FCount;
 }
 
-void TTntStringHash::Grow() {
-    std::vector<std::unique_ptr<TTntHashItem>> buckets(FBuckets.size() * 2);
-    std::vector<std::unique_ptr<TTntHashItem>*> tails(buckets.size());
-    for (size_t i = 0; i < buckets.size(); ++i)
-        tails[i] = &buckets[i];
-    // Entries move in chain order to the ends of their new chains: the
-    // entries of one key land in one chain, the one added last still first.
-    for (auto& head : FBuckets)
-        while (head) {
-            std::unique_ptr<TTntHashItem> item = std::move(head);
-            head = std::move(item->next);
-            auto*& tail = tails[Slot(item->key, buckets.size())];
-            *tail = std::move(item);
-            tail = &(*tail)->next;
-        }
-    FBuckets = std::move(buckets);
-}
-
-void TTntStringHash::Clear() {
-    // Chains are unlinked one entry at a time, so a long chain never
-    // recurses in its destructors.
-    for (auto& head : FBuckets)
-        while (head)
-            head = std::move(head->next);
-    FCount = 0;
-}
-
-std::unique_ptr<TTntStringHash::TTntHashItem>* TTntStringHash::Find(QStringView key) const {
-    auto* link = &FBuckets[Slot(key, FBuckets.size())];
-    while (*link && (*link)->key != key)
-        link = &(*link)->next;
-    return link;
-}
-
-void TTntStringHash::Remove(QStringView key) {
-    auto* link = Find(key);
-    if (*link) {
-        *link = std::move((*link)->next);
-        --FCount;
+void TTntStringHash::Relink(size_t chains) {
+    // The entries in the order they were added, removed ones left out; each
+    // is put first in its chain, so the one added last is found first.
+    std::vector<TEntry> entries;
+    entries.reserve(FCount);
+    for (TEntry& entry : FEntries)
+        if (entry.next != Removed)
+            entries.push_back(std::move(entry));
+    FEntries = std::move(entries);
+    FHeads.assign(chains, NoEntry);
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        int32_t& head = FHeads[Slot(FEntries[i].hash, chains)];
+        FEntries[i].next = head;
+        head = int32_t(i);
     }
 }
 
+void TTntStringHash::Clear() {
+    FEntries.clear();
+    FHeads.assign(FHeads.size(), NoEntry);
+    FCount = 0;
+}
+
+int32_t TTntStringHash::Find(QStringView key, int32_t* previous) const {
+    const uint64_t hash = HashOf(key);
+    int32_t before = NoEntry;
+    int32_t at = FHeads[Slot(hash, FHeads.size())];
+    while (at != NoEntry && (FEntries[size_t(at)].hash != hash || FEntries[size_t(at)].key != key)) {
+        before = at;
+        at = FEntries[size_t(at)].next;
+    }
+    if (previous)
+        *previous = before;
+    return at;
+}
+
+void TTntStringHash::Remove(QStringView key) {
+    int32_t previous = NoEntry;
+    const int32_t at = Find(key, &previous);
+    if (at == NoEntry)
+        return;
+    TEntry& entry = FEntries[size_t(at)];
+    (previous == NoEntry ? FHeads[Slot(entry.hash, FHeads.size())] : FEntries[size_t(previous)].next) = entry.next;
+    entry.next = Removed;
+    entry.key.clear();
+    --FCount;
+    // Removed entries are dropped once they outnumber the others.
+    if (FEntries.size() > 2 * FCount + 64)
+        Relink(FHeads.size());
+}
+
 bool TTntStringHash::Modify(QStringView key, int32_t value) {
-    auto* link = Find(key);
-    if (!*link)
+    const int32_t at = Find(key);
+    if (at == NoEntry)
         return false;
-    (*link)->value = value;
+    FEntries[size_t(at)].value = value;
     return true;
 }
 
 int32_t TTntStringHash::ValueOf(QStringView key) const {
-    const auto* link = Find(key);
-    return *link ? (*link)->value : -1;
+    const int32_t at = Find(key);
+    return at == NoEntry ? -1 : FEntries[size_t(at)].value;
 }

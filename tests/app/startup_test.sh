@@ -50,6 +50,9 @@ cp "$sample" "$root/program/Bibles/"
 run
 [ "$status" -eq 0 ] || fail "a good Bible beside damaged ones: exit status $status"
 grep -q "John 3:16" "$root/out" || fail "the good Bible did not open"
-[ "$(grep -c "There was an error opening the Bible file" "$root/err")" -eq 3 ] || fail "damaged Bibles beside a good one: not one report each"
+# The noise has as many lines as a Bible: it is listed, and refused only when
+# first used, which this start does not do.
+[ "$(grep -c "There was an error opening the Bible file" "$root/err")" -eq 2 ] || fail "damaged Bibles beside a good one: not one report each"
+grep -q "noise.ont" "$root/err" && fail "a Bible not used was opened"
 has_control_bytes "$root/out" "$root/err" && fail "control bytes written to the terminal"
 echo "passed"

@@ -133,6 +133,13 @@ INSTANTIATE_TEST_SUITE_P(SideTables, ParagraphMarks,
                                            MarkCase{"text<\tBr ><WH1>", 2, TBParas::markLineBreak},
                                            MarkCase{"text<WH1>", 0, TBParas::markNone},
                                            MarkCase{"a <CM> b", 0, TBParas::markNone},
+                                           MarkCase{"text<a<CM>", 1, TBParas::markParagraph},
+                                           MarkCase{"text<CM> <FI>", 1, TBParas::markParagraph},
+                                           MarkCase{"text<CI><CM>", 3, TBParas::markCI},
+                                           MarkCase{"text<CM><FI> <FR>", 0, TBParas::markNone},
+                                           MarkCase{"text<CM><FI>>", 0, TBParas::markNone},
+                                           MarkCase{"<CM>text<FI>", 0, TBParas::markNone},
+                                           MarkCase{"text<CM>\n", 1, TBParas::markParagraph},
                                            MarkCase{"plain", 0, TBParas::markNone}));
 
 TEST_F(SideIndex, ParagraphRowsOutsideTheChapterAreSkipped) {

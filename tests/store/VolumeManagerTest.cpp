@@ -57,12 +57,16 @@ TEST_F(VolumeManagerTest, DiscoveryKeepsWhatOpensAndReportsTheRest) {
     EXPECT_EQ(Names(manager.Volumes()), QStringList{QStringLiteral("good")});
     EXPECT_EQ(manager.DefaultVolume(), manager.Volumes().front());
     EXPECT_EQ(services.progress, (std::vector<int>{25, 25, 25, 25}));
-    EXPECT_EQ(services.statusTexts,
-              (std::vector<QString>{QStringLiteral("Building index for \"bad.nt\""),
-                                    QStringLiteral("Building index for \"good.nt\""),
-                                    QStringLiteral("Building index for \"newer.nt\"")}));
-    // Whatever was cached for an old text goes; the new line index stays.
-    EXPECT_EQ(CacheFilesOf(good), QStringList{QFileInfo(MakeCacheFileName(good, QStringLiteral(".idx"))).fileName()});
+    // Listed, not indexed: nothing is built at start-up.
+    EXPECT_TRUE(services.statusTexts.empty());
+    const QString lineIndex = QFileInfo(MakeCacheFileName(good, QStringLiteral(".idx"))).fileName();
+    const QString listing = QFileInfo(MakeCacheFileName(good, QStringLiteral(".list"))).fileName();
+    EXPECT_FALSE(CacheFilesOf(good).contains(lineIndex));
+    EXPECT_FALSE(manager.Volumes().front()->IsOpen());
+    // At the first use, whatever was cached for an old text goes; the new
+    // line index and the listing stay.
+    EXPECT_EQ(manager.Volumes().front()->GetVerseText(23146), "v1");
+    EXPECT_EQ(CacheFilesOf(good), (QStringList{lineIndex, listing}));
 
     // Reported to the start-up, never shown by the store itself.
     EXPECT_TRUE(boxes.empty());
@@ -109,13 +113,14 @@ TEST_F(VolumeManagerTest, DamagedTextsBesideAGoodOne) {
         c = char(seed >> 16);
     }
     const QString marked = WriteBible(QStringLiteral("marked.nt"), "\xEF\xBB\xBF" + noise);
+    // As many lines as a New Testament: listed, and refused at its first use.
     const QString unmarked = WriteBible(QStringLiteral("unmarked.nt"), noise + std::string(NewTestamentLines, '\n'));
 
     TVolumeManager& manager = Manager();
-    EXPECT_EQ(Names(manager.Volumes()), QStringList{QStringLiteral("good")});
-    ASSERT_EQ(services.reports.size(), 3u);
-    const QString paths[] = {cut, marked, unmarked};
-    for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(Names(manager.Volumes()), (QStringList{QStringLiteral("good"), QStringLiteral("unmarked")}));
+    ASSERT_EQ(services.reports.size(), 2u);
+    const QString paths[] = {cut, marked};
+    for (size_t i = 0; i < 2; ++i) {
         const QString& message = services.reports[i].message;
         SCOPED_TRACE(message.toStdString());
         EXPECT_EQ(services.reports[i].problem, TStartupProblem::BibleNotOpened);
@@ -125,7 +130,46 @@ TEST_F(VolumeManagerTest, DamagedTextsBesideAGoodOne) {
     }
     EXPECT_TRUE(services.reports[0].message.endsWith(QStringLiteral("it ends after line %1.").arg(cutLines)));
     EXPECT_TRUE(services.reports[1].message.endsWith(QStringLiteral("line 1 is not readable text.")));
-    EXPECT_TRUE(services.reports[2].message.endsWith(QStringLiteral("line 1 is not readable text.")));
+
+    const TVolumePtr damaged = manager.FindByName(QStringLiteral("unmarked"));
+    try {
+        damaged->GetVerseText(23146);
+        ADD_FAILURE() << "no exception";
+    } catch (const EVolumeOpenError& e) {
+        EXPECT_EQ(e.Message(), FormatMessage(GetMessageText("rc_error_opening_bible_file"),
+                                             {unmarked, QStringLiteral("The file is not a Bible text: line 1 is not readable text.")}));
+    }
+    // The table lookups open only the volume of the name asked for.
+    EXPECT_EQ(manager.FindHeadingsTable(QStringLiteral("good")), nullptr);
+    EXPECT_TRUE(manager.FindByName(QStringLiteral("good"))->IsOpen());
+    EXPECT_EQ(manager.FindParagraphsTable(QStringLiteral("nothing")), nullptr);
+    EXPECT_EQ(manager.FindByName(QStringLiteral("good"))->GetVerseText(23147), "v2");
+}
+
+// A start lists every Bible but opens none; the next start reads the list
+// from the listing caches, and a Bible opened once is not indexed again.
+TEST_F(VolumeManagerTest, BiblesAreOpenedWhenFirstUsed) {
+    const QString first = WriteNt(QStringLiteral("first"), "short.title=A\n", {{1, "<TS>Genealogy<Ts>The book"}});
+    const QString second = WriteNt(QStringLiteral("second"), "short.title=B\n");
+    {
+        TVolumeManager& manager = Manager();
+        ASSERT_EQ(Names(manager.Volumes()), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        for (const TVolumePtr& volume : manager.Volumes())
+            EXPECT_FALSE(volume->IsOpen());
+        const std::shared_ptr<TBHeadings> headings = manager.FindHeadingsTable(QStringLiteral("first"));
+        ASSERT_NE(headings, nullptr);
+        EXPECT_TRUE(headings->HasRows());
+        EXPECT_FALSE(manager.FindByName(QStringLiteral("second"))->IsOpen());
+    }
+    EXPECT_TRUE(QFileInfo::exists(MakeCacheFileName(first, QStringLiteral(".idx"))));
+    EXPECT_FALSE(QFileInfo::exists(MakeCacheFileName(second, QStringLiteral(".idx"))));
+    FreeVolumeManager();
+    TFileManager::Finalize();
+
+    TVolumeManager& again = Manager();
+    EXPECT_EQ(again.DefaultVolume()->ShortTitle(), QStringLiteral("A"));
+    EXPECT_EQ(again.DefaultVolume()->GetVerseText(23147), "v2");
+    EXPECT_FALSE(again.DefaultVolume()->Module().IndexRebuilt());
 }
 
 TEST_F(VolumeManagerTest, OrderAndDefault) {
@@ -340,6 +384,9 @@ TEST_F(VolumeManagerTest, HoldersOfAVolumeOutliveItsReload) {
     // A holder that is told nothing (a drag under way): its volume stays whole.
     const TVolumePtr dragged = manager.FindByName(QStringLiteral("b"));
     constexpr int MatthewOne = 23146;
+    // The view has shown the volume, so it is open (a volume is opened at
+    // its first use, and reads the text as it is then).
+    EXPECT_EQ(view.volume->GetVerseText(MatthewOne), "before");
 
     Write(b, BibleText(NewTestamentLines, {{1, "after"}}));
     manager.ReloadVolume(view.volume);

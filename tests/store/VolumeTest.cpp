@@ -2,7 +2,9 @@
 
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/lang/ovMessages.h"
 #include "markup/tags/HtmlFmt.h"
+#include "store/BibleListing.h"
 #include "store/TBHeadings.h"
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
@@ -11,6 +13,7 @@
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -140,21 +143,88 @@ TEST_F(VolumeTest, NewTestamentRange) {
 TEST_F(VolumeTest, FailedSideIndexBuildRollsBack) {
     const std::string text = BibleText(NewTestamentLines, {{1, "<TS>Genealogy<Ts>The book"}});
     const QString bible = WriteBible(QStringLiteral("n.nt"), text);
-    auto module = std::make_unique<TBibleModule>(bible, true);
-    ASSERT_TRUE(module->IndexRebuilt());
-    ASSERT_TRUE(QFile::resize(bible, qint64(text.size() / 2))); // the later books are gone
-    try {
-        TVolume volume(std::move(module), {});
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Error getting text from n: "))) << e.what();
-    }
+    // The side index cannot be made where a folder has its name.
+    const QString side = MakeCacheFileName(bible, QStringLiteral(".idx3"));
+    ASSERT_TRUE(QDir().mkpath(side));
+    EXPECT_THROW(OpenVolume(bible), Exception);
     EXPECT_EQ(CacheFilesOf(bible), QStringList());
 
-    Write(bible, text);
+    ASSERT_TRUE(QDir(side).removeRecursively());
     auto volume = OpenVolume(bible);
     EXPECT_TRUE(volume->Module().IndexRebuilt());
     EXPECT_TRUE(volume->HasHeadings());
+}
+
+// A volume made from its listing reads nothing of its verses until it is
+// used; the first use, from whichever thread, opens it once.
+TEST_F(VolumeTest, ListedVolumeOpensAtItsFirstUse) {
+    const QString bible = WriteBible(QStringLiteral("n.nt"),
+                                     BibleText(NewTestamentLines, {{1, "<TS>Genealogy<Ts>The book<CM>"}},
+                                               "short.title=Listed\norder=3\n"));
+    const QString lineIndex = MakeCacheFileName(bible, QStringLiteral(".idx"));
+    auto volume = std::make_shared<TVolume>(bible, ReadBibleListing(bible), QStringList());
+    EXPECT_FALSE(volume->IsOpen());
+    EXPECT_EQ(volume->ShortTitle(), QStringLiteral("Listed"));
+    EXPECT_EQ(volume->Order(), 3);
+    EXPECT_EQ(volume->GetFirstVerseIndex(), MatthewOne);
+    EXPECT_FALSE(volume->HasVerse(MatthewOne - 1));
+    EXPECT_TRUE(volume->IsUtf8());
+    EXPECT_FALSE(QFileInfo::exists(lineIndex));
+
+    std::vector<std::string> texts(8);
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < texts.size(); ++i)
+        readers.emplace_back([&, i] { texts[i] = volume->GetRawVerseText(MatthewOne + 1 + int(i)); });
+    for (std::thread& reader : readers)
+        reader.join();
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i], "v" + std::to_string(i + 2));
+    EXPECT_TRUE(volume->IsOpen());
+    EXPECT_TRUE(QFileInfo::exists(lineIndex));
+    EXPECT_TRUE(volume->Module().IndexRebuilt());
+    ASSERT_TRUE(volume->HasHeadings());
+    EXPECT_EQ(SideRows(volume->SideIndexPath(), "select count(*) from headings"), std::vector<std::string>{"1"});
+    EXPECT_TRUE(volume->HasParagraphs());
+}
+
+// A text damaged past its line count is found at its first use: that use
+// and every later one, on any thread, get the message the start-up gives
+// for a Bible it cannot open; nothing is left behind.
+TEST_F(VolumeTest, DamageFoundAtTheFirstUseIsReportedInTheStartupsWords) {
+    const QString bible = WriteBible(QStringLiteral("d.nt"), BibleText(NewTestamentLines, {{5, "v\x01"}}));
+    auto volume = std::make_shared<TVolume>(bible, ReadBibleListing(bible), QStringList());
+    const QString expected = FormatMessage(GetMessageText("rc_error_opening_bible_file"),
+                                           {bible, QStringLiteral("The file is not a Bible text: line 5 is not readable text.")});
+    std::vector<QString> messages(4);
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < messages.size(); ++i)
+        readers.emplace_back([&, i] {
+            try {
+                volume->GetVerseText(MatthewOne);
+            } catch (const EVolumeOpenError& e) {
+                messages[i] = e.Message();
+            }
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    for (const QString& message : messages)
+        EXPECT_EQ(message, expected);
+    const std::function<void()> uses[] = {
+        [&] { volume->GetRawVerseText(MatthewOne); }, [&] { volume->GetXrefs(); },
+        [&] { volume->HasParagraphs(); },             [&] { volume->GetUsedLetters(); },
+        [&] { volume->Module(); },
+    };
+    for (const auto& use : uses) {
+        try {
+            use();
+            ADD_FAILURE() << "no exception";
+        } catch (const EVolumeOpenError& e) {
+            EXPECT_EQ(e.Message(), expected);
+        }
+    }
+    EXPECT_FALSE(volume->IsOpen());
+    EXPECT_EQ(volume->Name(), QStringLiteral("d"));
+    EXPECT_EQ(CacheFilesOf(bible), QStringList{QFileInfo(MakeCacheFileName(bible, QStringLiteral(".list"))).fileName()});
 }
 
 TEST_F(VolumeTest, VerseTextWithRulesAndFormatting) {

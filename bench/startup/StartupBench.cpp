@@ -1,0 +1,151 @@
+// The start of the program with 2 and with 17 Bibles (copies of the sample
+// King James Version with Strong's numbers, 7 MB each), as the program's
+// main runs it: the foundation (folders, settings, languages), the file
+// registry's scan, the volume manager, and John 3:16 read from the default
+// Bible, the first verse a user sees. Cold: the cache folder is emptied
+// before every start (no line index, side index or listing of any Bible),
+// as at a first start; warm: the caches of the starts before are there.
+// The "Listed" variants stop when the volume manager is made, so they show
+// what each further Bible costs.
+//
+// Each start is a fresh run of the globals over a portable program folder in
+// a temporary folder; what follows a start (freeing the stores and the
+// globals) is not timed. The operating system's page cache is warm in every
+// variant: the benchmark cannot drop it.
+
+#include "foundation/program/ovGlobals.h"
+#include "foundation/versification/ovConst.h"
+#include "store/TFileManager.h"
+#include "store/TVolume.h"
+#include "store/TVolumeManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr int MostBibles = 17;
+
+const QString& SamplePath() {
+    static const QString path = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
+    return path;
+}
+
+// Copy i of the sample, by a link where the folder allows it: the text is
+// the same either way, and the page cache holds it in both.
+bool PlaceCopy(const QString& folder, int i) {
+    const QString path = folder + QStringLiteral("/bible%1.ont").arg(i, 2, 10, QLatin1Char('0'));
+    if (QFileInfo::exists(path))
+        return true;
+    const QString first = folder + QStringLiteral("/bible01.ont");
+    if (i > 1 && ::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    return QFile::copy(i > 1 ? first : SamplePath(), path);
+}
+
+// A program folder per count of Bibles, with HOME and the XDG folders in
+// the temporary folder too.
+class TProgramFolder {
+public:
+    explicit TProgramFolder(int bibles) {
+        const char* variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"};
+        for (const char* variable : variables)
+            setenv(variable, QFile::encodeName(FRoot.filePath(QString::fromLatin1(variable))).constData(), 1);
+        setenv("XDG_RUNTIME_DIR", QFile::encodeName(FRoot.path()).constData(), 1);
+        const QString bibles_ = Program(QStringLiteral("Bibles"));
+        FReady = FRoot.isValid() && QDir().mkpath(bibles_) && QFileInfo::exists(SamplePath());
+        QFile compact(Program(QStringLiteral("compact")));
+        FReady = FReady && compact.open(QIODevice::WriteOnly);
+        for (int i = 1; FReady && i <= bibles; ++i)
+            FReady = PlaceCopy(bibles_, i);
+    }
+
+    bool Ready() const { return FReady; }
+    QString Program(const QString& name) const { return FRoot.filePath(QStringLiteral("program/")) + name; }
+
+private:
+    QTemporaryDir FRoot;
+    bool FReady = false;
+};
+
+void EmptyCacheFolder() {
+    QDir cache(GetCacheFolder());
+    for (const QString& name : cache.entryList(QDir::Files | QDir::Hidden))
+        cache.remove(name);
+}
+
+void Start(const TProgramFolder& folder, bool readVerse) {
+    InitGlobals(folder.Program(QStringLiteral("orvanto")), {folder.Program(QStringLiteral("orvanto"))});
+    TFileManager::Initialize();
+    TVolumeManager& manager = CreateVolumeManager();
+    if (readVerse) {
+        const TVolumePtr volume = manager.DefaultVolume();
+        benchmark::DoNotOptimize(volume->GetVerseText(GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16)));
+    }
+}
+
+void Stop() {
+    FreeVolumeManager();
+    TFileManager::Finalize();
+    ResetGlobals();
+}
+
+void RunStarts(benchmark::State& state, bool cold, bool readVerse) {
+    const int bibles = int(state.range(0));
+    const TProgramFolder folder(bibles);
+    if (!folder.Ready()) {
+        state.SkipWithError("no program folder with copies of the sample Bible");
+        return;
+    }
+    // A first start makes the caches the warm starts find.
+    Start(folder, true);
+    if (VolumeManager()->Count() != bibles) {
+        state.SkipWithError("not every Bible was listed");
+        Stop();
+        return;
+    }
+    Stop();
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            InitGlobals(folder.Program(QStringLiteral("orvanto")), {folder.Program(QStringLiteral("orvanto"))});
+            EmptyCacheFolder();
+            ResetGlobals();
+            state.ResumeTiming();
+        }
+        Start(folder, readVerse);
+        state.PauseTiming();
+        Stop();
+        state.ResumeTiming();
+    }
+    state.counters["bibles"] = bibles;
+}
+
+void StartupCold(benchmark::State& state) {
+    RunStarts(state, true, true);
+}
+BENCHMARK(StartupCold)->Arg(2)->Arg(MostBibles)->Unit(benchmark::kMillisecond);
+
+void StartupWarm(benchmark::State& state) {
+    RunStarts(state, false, true);
+}
+BENCHMARK(StartupWarm)->Arg(2)->Arg(MostBibles)->Unit(benchmark::kMillisecond);
+
+void StartupListedCold(benchmark::State& state) {
+    RunStarts(state, true, false);
+}
+BENCHMARK(StartupListedCold)->Arg(2)->Arg(MostBibles)->Unit(benchmark::kMillisecond);
+
+void StartupListedWarm(benchmark::State& state) {
+    RunStarts(state, false, false);
+}
+BENCHMARK(StartupListedWarm)->Arg(2)->Arg(MostBibles)->Unit(benchmark::kMillisecond);
+
+} // namespace

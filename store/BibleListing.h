@@ -1,0 +1,41 @@
+#pragma once
+// What the volume list shows of a Bible text (its name, and its title,
+// order, visibility and id from the property block after the last verse
+// line), read at start-up without indexing or checking the text: those wait
+// until the Bible is first used (store/TVolume.h).
+//
+// The block is found by counting the verse lines, a pass over the file
+// without keeping it, and kept in the text's listing cache: the cache file
+// with the suffix ".list", little-endian: "OVLIST", version 1, UTF-8 flag,
+// the text's size (64-bit) and last-write time (a DOS date-time in local
+// time, as the file registry's scan reads it), the block's length (32-bit),
+// the block. The next start reads the block from there while the text's
+// size and time match. A cache that does not match or cannot be read is
+// made again from the text; one that cannot be written costs only the
+// count at the next start.
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+struct TBibleListing {
+    bool Utf8 = false;
+    // A UTF-16 text is rewritten as UTF-8 when it is indexed; until then
+    // its block cannot be read as listed, so it is opened at once instead.
+    bool Utf16 = false;
+    // The raw bytes after the last verse line.
+    std::string Properties;
+};
+
+// The text's listing: from its cache when that matches the text's size and
+// time (as the registry's scan found them when given, else as they are
+// now), else counted from the text and cached. A text with fewer verse
+// lines than its kind holds gives the message of the checks before
+// indexing (EBibleTextError, store/BibleTextCheck.h); a text that cannot be
+// read, EFileError.
+TBibleListing ReadBibleListing(const QString& textPath, int64_t size = -1, int32_t localDosTime = -1);
+
+// Stores the listing as the cache of the text as it is now; failures are
+// only logged.
+void SaveBibleListing(const QString& textPath, const TBibleListing& listing);

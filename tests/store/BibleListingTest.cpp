@@ -1,0 +1,112 @@
+#include "store/BibleListing.h"
+
+#include "foundation/base/ovExceptions.h"
+#include "foundation/lang/ovMessages.h"
+#include "store/BibleTextCheck.h"
+#include "tests/store/VolumeTestSupport.h"
+
+#include <QFile>
+
+namespace {
+
+class BibleListingTest : public VolumeFixture {
+protected:
+    void SetUp() override {
+        VolumeFixture::SetUp();
+        StartPortable();
+    }
+
+    QString CachePath(const QString& text) const { return MakeCacheFileName(text, QStringLiteral(".list")); }
+};
+
+// The block the listing finds after counting the lines is the one the line
+// index places after the last verse line, whatever the line ends.
+TEST_F(BibleListingTest, FindsTheBlockTheLineIndexFinds) {
+    const std::string longLine(40000, 'x');
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"line feeds", BibleText(NewTestamentLines, {}, "short.title=LF\norder=2\n")},
+        {"no mark", BibleText(NewTestamentLines, {}, "short.title=Plain\n", false)},
+        {"CR LF", [] {
+             std::string text = "\xEF\xBB\xBF";
+             for (int line = 1; line <= NewTestamentLines; ++line)
+                 text += "v" + std::to_string(line) + "\r\n";
+             return text + "short.title=CRLF\r\nid=x\r\n";
+         }()},
+        {"no block", BibleText(NewTestamentLines)},
+        {"last line ends the file", BibleText(NewTestamentLines).substr(0, BibleText(NewTestamentLines).size() - 1)},
+        {"a last line longer than an index entry holds",
+         BibleText(NewTestamentLines, {{NewTestamentLines, longLine}}, "short.title=Long\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteBible(QStringLiteral("t.nt"), c.text);
+        QFile::remove(CachePath(path));
+        const TBibleListing listing = ReadBibleListing(path);
+        TBibleModule module(path, true, {}, Program(QStringLiteral("t.idx")));
+        EXPECT_EQ(listing.Properties, module.GetTrailingProperties());
+        EXPECT_EQ(listing.Utf8, module.IsUtf8());
+        EXPECT_FALSE(listing.Utf16);
+        QFile::remove(Program(QStringLiteral("t.idx")));
+    }
+}
+
+// The next start reads the listing from the cache, until the text changes.
+TEST_F(BibleListingTest, CacheServesUntilTheTextChanges) {
+    const QString path = WriteBible(QStringLiteral("c.nt"), BibleText(NewTestamentLines, {}, "short.title=One\n"));
+    EXPECT_EQ(ReadBibleListing(path).Properties, "short.title=One\n");
+    ASSERT_TRUE(QFileInfo::exists(CachePath(path)));
+
+    // Same size and time: the cache is taken as it stands.
+    std::string cache = Read(CachePath(path));
+    const size_t at = cache.find("One");
+    ASSERT_NE(at, std::string::npos);
+    cache.replace(at, 3, "Two");
+    Write(CachePath(path), cache);
+    EXPECT_EQ(ReadBibleListing(path).Properties, "short.title=Two\n");
+
+    // A text of another size: counted again.
+    Write(path, BibleText(NewTestamentLines, {}, "short.title=Three\n"));
+    EXPECT_EQ(ReadBibleListing(path).Properties, "short.title=Three\n");
+    // A damaged cache: counted again.
+    Write(CachePath(path), "OVLIST\1");
+    EXPECT_EQ(ReadBibleListing(path).Properties, "short.title=Three\n");
+}
+
+TEST_F(BibleListingTest, ShortTextsAreRefusedAsTheChecksRefuseThem) {
+    const struct {
+        const char* name;
+        std::string text;
+        QString reason;
+    } cases[] = {
+        {"cut", BibleText(NewTestamentLines).substr(0, 3000), QString()},
+        {"unreadable", "\xEF\xBB\xBFv1\nv\x01\n", QString()},
+        {"empty", "", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteBible(QStringLiteral("s.nt"), c.text);
+        QString expected;
+        try {
+            CheckBibleText(path, NewTestamentLines);
+        } catch (const EBibleTextError& e) {
+            expected = e.Message();
+        }
+        ASSERT_FALSE(expected.isEmpty());
+        try {
+            ReadBibleListing(path);
+            ADD_FAILURE() << "no exception";
+        } catch (const EBibleTextError& e) {
+            EXPECT_EQ(e.Message(), expected);
+        }
+        EXPECT_FALSE(QFileInfo::exists(CachePath(path)));
+    }
+    EXPECT_THROW(ReadBibleListing(Program(QStringLiteral("Bibles/none.nt"))), EFileError);
+    // A UTF-16 text is only flagged: it is opened, and rewritten, at once.
+    const QString wide = WriteBible(QStringLiteral("w.nt"), std::string("\xFF\xFEv\0\n\0", 6));
+    EXPECT_TRUE(ReadBibleListing(wide).Utf16);
+}
+
+} // namespace
