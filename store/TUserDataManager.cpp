@@ -12,6 +12,7 @@
 #include "store/TBibleHL.h"
 #include "store/TFileManager.h"
 #include "store/TLayouts.h"
+#include "store/TModule.h"
 #include "store/TVerseLists.h"
 #include "store/V2Migration.h"
 #include "store/V2NotesMigration.h"
@@ -118,7 +119,7 @@ void MigrateNotesInto(const TNoteMigration& migration) {
             info.Description = GetMessageText(prefix + "descr");
             info.About = GetMessageText(prefix + "about");
             info.ContentType = "rtf";
-            const TSqlConnection db = CreateModuleFile(migration.kind, path, info);
+            const TSqlConnection db = ModuleFormat::CreateModuleFile(migration.kind, path, info);
             // Migrated notes get their search index when the user first asks.
             sql_exec(db.get(), "drop table if exists content_search");
             converted = migration.migrate(db.get(), count);
@@ -246,7 +247,7 @@ void TUserDataManager::MigrateNotes() {
 
 // ---- Personal modules -------------------------------------------------------
 
-void TUserDataManager::CreateDefaultPersonalModules(const TModules& modules,
+void TUserDataManager::CreateDefaultPersonalModules(const std::vector<TModule*>& modules,
                                                     const std::function<void(const QString& path)>& addModule) {
     const QString checkedKey = QStringLiteral("checked.default.personal.modules");
     if (Flag(checkedKey))
@@ -262,7 +263,7 @@ void TUserDataManager::CreateDefaultPersonalModules(const TModules& modules,
             break;
     }
     const QString user = GetUserDataFolder();
-    auto folderOf = [&user](const QStringList& candidates) {
+    auto folderOf = [&user](const QStringList& candidates) -> QString {
         for (const QString& name : candidates)
             if (QFileInfo(user + name).isDir())
                 return user + name + u'/';
@@ -275,7 +276,7 @@ void TUserDataManager::CreateDefaultPersonalModules(const TModules& modules,
             info.Description = GetMessageText(description);
             info.About = info.Description;
             info.ContentType = "rvf";
-            CreateModuleFile(kind, path, info);
+            ModuleFormat::CreateModuleFile(kind, path, info);
             TFileManager::AddKnownFile(path);
             if (addModule)
                 addModule(path);
@@ -373,7 +374,7 @@ std::vector<std::string> TUserDataManager::ListXrefsTables(sqlite3* db) {
 void TUserDataManager::AddXrefsFile(const QString& path, bool remember) {
     // Opening would make an empty database of a path that names no file.
     if (!FileExists(path))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". No such file").arg(path));
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". No such file").arg(path));
     const TSharedConnection connection = ShareConnection(sql_open(path));
     for (const std::string& name : ListXrefsTables(connection.get()))
         FXrefs.push_back(std::make_unique<TBXrefs>(path, connection, name, true, QString(), true));

@@ -13,8 +13,6 @@
 // raise their errors to the caller. Views reach the files only through
 // here. GUI thread only.
 
-#include "store/TModule.h"
-
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,6 +26,7 @@ class TBParas;
 class TVerseLists;
 class TBibleHL;
 class TLayouts;
+class TModule;
 struct sqlite3;
 
 class TUserDataManager {
@@ -46,7 +45,8 @@ public:
     // file is made known to the file registry and handed to addModule. Once
     // only ([general] "checked.default.personal.modules"); failures are
     // swallowed.
-    void CreateDefaultPersonalModules(const TModules& modules, const std::function<void(const QString& path)>& addModule);
+    void CreateDefaultPersonalModules(const std::vector<TModule*>& modules,
+                                      const std::function<void(const QString& path)>& addModule);
 
     // ---- Cross-reference sets ------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "store/TVolumeManager.h"
 
 #include <QFileInfo>
+#include <utility>
 #include <algorithm>
 
 namespace {
@@ -199,10 +200,11 @@ int CountV2Rows(IV2Database& db, const std::string& table) {
 
 bool CountV2UserData(const QString& path, TV2Counts& counts) {
     counts = TV2Counts();
-    if (!IsFile(path))
+    const QString file = ChosenDatabase(path);
+    if (!IsFile(file))
         return false;
     try {
-        const std::unique_ptr<IV2Database> db = OpenV2Database(path);
+        const std::unique_ptr<IV2Database> db = OpenV2Database(file);
         TV2Counts found;
         found.VerseLists = CountV2Rows(*db, "vl_default");
         found.Highlights = CountV2Rows(*db, "hl");

@@ -10,6 +10,7 @@
 #include "store/V2Migration.h"
 
 #include <QFileInfo>
+#include <utility>
 #include <cstdio>
 
 namespace {
@@ -54,7 +55,7 @@ std::string ReplaceHref(const IMatchPtr& match) {
     if (!(href.size() > 5 && href.starts_with("ov://"))) {
         int16_t first = 0;
         int16_t last = 0;
-        if (RefTextToVerseIndexes(GlobalUtils::CodePageToWide(href, CP_ACP), first, last))
+        if (Utils::RefTextToVerseIndexes(GlobalUtils::CodePageToWide(href, CP_ACP), first, last))
             href = std::string(BibleLinkPrefix) + BCVRToDottedStr(VerseIndexesToBCVR(first, last));
     }
     return Link(href, Group(match, 2));

@@ -1,6 +1,7 @@
 #include "platform/richview/THtml2RtfConverter.h"
 
 #include "foundation/text/MarkupEscapes.h"
+#include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
@@ -31,8 +32,16 @@ std::string THtml2RtfConverter::Convert(const std::string& html) {
     if (!stream)
         return {};
     const QByteArray bytes = stream->data();
-    auto decoder = QStringDecoder(QStringConverter::encodingForHtml(bytes).value_or(QStringConverter::Utf8));
-    const QString text = decoder.decode(bytes);
+    // The page's own charset where it names one this system can decode;
+    // else UTF-8, or the system code page for bytes that are no UTF-8.
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    QString text;
+    if (decoder.isValid())
+        text = decoder.decode(bytes);
+    else if (GlobalUtils::LooksLikeUTF8(bytes.toStdString()))
+        text = QString::fromUtf8(bytes);
+    else
+        text = GlobalUtils::CodePageToWide(bytes.toStdString(), CP_ACP);
 
     FDocument->Clear();
     std::string rtf;

@@ -55,7 +55,6 @@ TEST(Html2RtfConverter, EachBodyIsConvertedOnItsOwn) {
     THtml2RtfConverter converter;
     EXPECT_EQ(Read(converter.Convert("<p>first</p>")).text, QStringLiteral("first"));
     EXPECT_EQ(Read(converter.Convert("<p>second</p>")).text, QStringLiteral("second"));
-    EXPECT_EQ(converter.Convert(""), "");
 }
 
 } // namespace

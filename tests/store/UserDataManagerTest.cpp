@@ -6,6 +6,7 @@
 
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/text/TTntStringList.h"
+#include "store/ModuleFormat.h"
 #include "store/TBHeadings.h"
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
@@ -17,6 +18,7 @@
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -165,7 +167,7 @@ TEST_F(UserData, AFailedMigrationIsReportedWithTheGuideAndNotRepeated) {
 
 TEST_F(UserData, OldFootnotesAreNotTakenOverBesideTheUsersOwn) {
     TNewModuleInfo info;
-    CreateModuleFile(TModuleKind::Commentary, User(QStringLiteral("My Footnotes.cmt.ovm")), info);
+    ModuleFormat::CreateModuleFile(TModuleKind::Commentary, User(QStringLiteral("My Footnotes.cmt.ovm")), info);
     Load();
     EXPECT_FALSE(Flag(QStringLiteral("migrated.ov2.footnotes")));
     EXPECT_TRUE(Flag(QStringLiteral("migrated.ov2.versenotes")));
@@ -246,7 +248,7 @@ TEST_F(UserData, CrossReferenceFilesFromOutsideAreRememberedAndForgotten) {
     data.AddXrefsFile(outside, true);
     EXPECT_EQ(ConfigReadString(QStringLiteral("xrefs.file.paths"), QString(), QString()),
               known + u'|' + missing + u'|' + outside);
-    EXPECT_THROW(data.AddXrefsFile(missing, false), EFOpenError);
+    EXPECT_THROW(data.AddXrefsFile(missing, false), EFileError);
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 

@@ -12,6 +12,7 @@
 #include "tests/store/StoreTestSupport.h"
 #include "tests/store/V2FakeDatabase.h"
 
+#include <QFile>
 #include <memory>
 
 namespace {
@@ -38,8 +39,8 @@ protected:
 };
 
 TEST_F(V2Migration, TheCopierConvertsEachColumnByItsCode) {
-    const int previous = GlobalUtils::SystemCodePage();
-    GlobalUtils::SetSystemCodePage(1252);
+    const int previous = SystemCodePage();
+    SetSystemCodePage(1252);
     old.Add("t", {"a", "b", "c", "d", "e", "f"},
             {{31102, -3, Str("KJV,ASV"), 5, Str("caf\xE9"), Str("")}, {0, 7, Str("x"), 0, Str("y"), Str("z")}});
     sql_exec(dest.get(), "create table d(a, b, c, d, e, f)");
@@ -52,7 +53,7 @@ TEST_F(V2Migration, TheCopierConvertsEachColumnByItsCode) {
             return text.empty() ? text : text + "!";
         },
         10);
-    GlobalUtils::SetSystemCodePage(previous);
+    SetSystemCodePage(previous);
     EXPECT_EQ(copied, 2);
     EXPECT_EQ(Rows(dest.get(), "select * from d"),
               (std::vector<std::string>{Packed(66, 22, 21) + "|-3|KJV|ASV|15|caf\xC3\xA9|NULL", "0|" +

@@ -5,6 +5,7 @@
 
 #include "store/V2NotesMigration.h"
 
+#include "foundation/text/TextUtils.h"
 #include "store/ModuleFormat.h"
 #include "store/V2Migration.h"
 #include "tests/store/StoreTestSupport.h"
@@ -46,7 +47,7 @@ protected:
         TNewModuleInfo info;
         info.Title = QStringLiteral("Notes");
         info.ContentType = "rtf";
-        return CreateModuleFile(kind, PathOf(QString::fromLatin1(name)), info);
+        return ModuleFormat::CreateModuleFile(kind, PathOf(QString::fromLatin1(name)), info);
     }
 
     // The temporary tables, views and triggers a migration left behind.
@@ -175,15 +176,15 @@ protected:
 };
 
 TEST_F(V2NoteTexts, EachFormatBecomesRtfSafeText) {
-    const int previous = GlobalUtils::SystemCodePage();
-    GlobalUtils::SetSystemCodePage(1252);
+    const int previous = SystemCodePage();
+    SetSystemCodePage(1252);
     EXPECT_EQ(Convert("Line one\r\nLine {two}", 1), "Line one\\par Line \\{two\\}");
     EXPECT_EQ(Convert("caf\xE9 \\ x", 0), "caf\\u233? \\\\ x");
     EXPECT_EQ(Convert("<i>caf\xE9</i>", 3), "{\\rtf1 1}");
     EXPECT_EQ(converter.pages.back(), "<html><head><meta HTTP-EQUIV=\"content-type\" CONTENT=\"text/html; "
                                       "charset=UTF-8\"></head><body><i>caf\xC3\xA9</i></body></html>");
     EXPECT_EQ(Convert("kept {as} it is", 9), "kept {as} it is");
-    GlobalUtils::SetSystemCodePage(previous);
+    SetSystemCodePage(previous);
 }
 
 TEST_F(V2NoteTexts, APlainNoteWithALinkIsTakenAsHtml) {
