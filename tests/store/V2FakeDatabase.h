@@ -5,6 +5,9 @@
 
 #include "foundation/base/ScopedHook.h"
 #include "store/V2Database.h"
+#include "tests/store/StoreTestSupport.h"
+
+#include <QFile>
 
 #include <map>
 #include <memory>
@@ -98,4 +101,19 @@ private:
                                                   return std::unique_ptr<IV2Database>(
                                                       std::make_unique<Database>(*this));
                                               }};
+};
+
+// A test with an (empty) "user.edb" file in its folder, read through the
+// fake.
+class V2DatabaseTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        oldFile = PathOf(QStringLiteral("user.edb"));
+        QFile file(oldFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QString oldFile;
+    FakeV2Database old;
 };

@@ -9,10 +9,8 @@
 #include "foundation/versification/ovConst.h"
 #include "store/TBibleHL.h"
 #include "store/TVerseLists.h"
-#include "tests/store/StoreTestSupport.h"
 #include "tests/store/V2FakeDatabase.h"
 
-#include <QFile>
 #include <memory>
 
 namespace {
@@ -23,19 +21,9 @@ std::string Packed(int book, int chapter, int verse) {
     return std::to_string(MakeBCV(book, chapter, verse));
 }
 
-class V2Migration : public StoreTest {
+class V2Migration : public V2DatabaseTest {
 protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        oldFile = PathOf(QStringLiteral("user.edb"));
-        QFile file(oldFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        dest = sql_open(QStringLiteral(":memory:"));
-    }
-
-    QString oldFile;
-    FakeV2Database old;
-    TSqlConnection dest;
+    TSqlConnection dest = sql_open(QStringLiteral(":memory:"));
 };
 
 TEST_F(V2Migration, TheCopierConvertsEachColumnByItsCode) {

@@ -8,11 +8,9 @@
 #include "foundation/text/TextUtils.h"
 #include "store/ModuleFormat.h"
 #include "store/V2Migration.h"
-#include "tests/store/StoreTestSupport.h"
 #include "tests/store/V2FakeDatabase.h"
 #include "tests/support/LanguageTestSupport.h"
 
-#include <QFile>
 
 namespace {
 
@@ -34,15 +32,8 @@ struct FakeConverter {
     }
 };
 
-class V2Notes : public StoreTest {
+class V2Notes : public V2DatabaseTest {
 protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        oldFile = PathOf(QStringLiteral("user.edb"));
-        QFile file(oldFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-
     TSqlConnection NewModule(TModuleKind kind, const char* name) {
         TNewModuleInfo info;
         info.Title = QStringLiteral("Notes");
@@ -55,8 +46,6 @@ protected:
         return Rows(db, "select name from sqlite_master where name like 'tmp%'");
     }
 
-    QString oldFile;
-    FakeV2Database old;
     FakeConverter converter;
     TScopedHook<THtmlToRtfFactory> installed{SetHtmlToRtfFactory, converter.Factory()};
 };
