@@ -12,6 +12,7 @@
 #include "store/TBibleHL.h"
 #include "store/TFileManager.h"
 #include "store/TLayouts.h"
+#include "store/TDictionary.h"
 #include "store/TModule.h"
 #include "store/TVerseLists.h"
 #include "store/V2Migration.h"
@@ -96,6 +97,20 @@ T* FindTableByName(const QString& name, const std::vector<std::unique_ptr<T>>& l
     return it == list.end() ? nullptr : it->get();
 }
 
+// A new notes module file, open while this lives: through its kind's class
+// where the store has one, else through the module file creator.
+struct TNewNotesFile {
+    std::unique_ptr<TModule> module;
+    TSqlConnection connection;
+    sqlite3* Db() const { return module ? module->Connection() : connection.get(); }
+};
+
+TNewNotesFile CreateNotesFile(TModuleKind kind, const QString& path, const TNewModuleInfo& info) {
+    if (kind == TModuleKind::Book)
+        return {TBook::CreateNew(path, info), nullptr};
+    return {nullptr, ModuleFormat::CreateModuleFile(kind, path, info)};
+}
+
 // A note module of the previous version's notes: made in the user folder,
 // filled by the migration, kept and made known when it holds any note,
 // else deleted again. A failure removes the file and is reported.
@@ -119,10 +134,10 @@ void MigrateNotesInto(const TNoteMigration& migration) {
             info.Description = GetMessageText(prefix + "descr");
             info.About = GetMessageText(prefix + "about");
             info.ContentType = "rtf";
-            const TSqlConnection db = ModuleFormat::CreateModuleFile(migration.kind, path, info);
+            const TNewNotesFile notes = CreateNotesFile(migration.kind, path, info);
             // Migrated notes get their search index when the user first asks.
-            sql_exec(db.get(), "drop table if exists content_search");
-            converted = migration.migrate(db.get(), count);
+            sql_exec(notes.Db(), "drop table if exists content_search");
+            converted = migration.migrate(notes.Db(), count);
         }
         if (!converted)
             ReportMigrationFailure(failure);
@@ -258,7 +273,8 @@ void TUserDataManager::CreateDefaultPersonalModules(const std::vector<TModule*>&
         if (!module || !module->GetIsUserModule())
             continue;
         hasCommentary = hasCommentary || module->GetModuleKind() == TModuleKind::Commentary;
-        hasBook = hasBook || module->GetModuleKind() == TModuleKind::Book;
+        // Media collections are books too.
+        hasBook = hasBook || dynamic_cast<const TBook*>(module);
         if (hasCommentary && hasBook)
             break;
     }
@@ -276,7 +292,7 @@ void TUserDataManager::CreateDefaultPersonalModules(const std::vector<TModule*>&
             info.Description = GetMessageText(description);
             info.About = info.Description;
             info.ContentType = "rvf";
-            ModuleFormat::CreateModuleFile(kind, path, info);
+            CreateNotesFile(kind, path, info);
             TFileManager::AddKnownFile(path);
             if (addModule)
                 addModule(path);

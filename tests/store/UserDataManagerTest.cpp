@@ -8,6 +8,7 @@
 #include "foundation/text/TTntStringList.h"
 #include "store/ModuleFormat.h"
 #include "store/TBHeadings.h"
+#include "store/TDictionary.h"
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
 #include "store/TBibleHL.h"
@@ -331,6 +332,15 @@ TEST_F(UserData, ThePersonalModulesAreMadeOnceInTheUsersFolders) {
     added.clear();
     data.CreateDefaultPersonalModules({}, [&added](const QString& path) { added.append(path); });
     EXPECT_TRUE(added.empty());
+}
+
+TEST_F(UserData, AUsersOwnMediaCollectionCountsAsTheirBook) {
+    TUserDataManager& data = Load();
+    const std::unique_ptr<TMedia> media = TMedia::CreateNew(User(QStringLiteral("pictures.gbk.ovm")), {});
+    ASSERT_TRUE(media->GetIsUserModule());
+    QStringList added;
+    data.CreateDefaultPersonalModules({media.get()}, [&added](const QString& path) { added.append(path); });
+    EXPECT_EQ(added, QStringList{User(QStringLiteral("Verse-notes.cmt.ovm"))});
 }
 
 } // namespace
