@@ -12,6 +12,7 @@
 #include "store/TBibleHL.h"
 #include "store/TFileManager.h"
 #include "store/TLayouts.h"
+#include "store/TCommentary.h"
 #include "store/TDictionary.h"
 #include "store/TModule.h"
 #include "store/TVerseLists.h"
@@ -97,18 +98,11 @@ T* FindTableByName(const QString& name, const std::vector<std::unique_ptr<T>>& l
     return it == list.end() ? nullptr : it->get();
 }
 
-// A new notes module file, open while this lives: through its kind's class
-// where the store has one, else through the module file creator.
-struct TNewNotesFile {
-    std::unique_ptr<TModule> module;
-    TSqlConnection connection;
-    sqlite3* Db() const { return module ? module->Connection() : connection.get(); }
-};
-
-TNewNotesFile CreateNotesFile(TModuleKind kind, const QString& path, const TNewModuleInfo& info) {
-    if (kind == TModuleKind::Book)
-        return {TBook::CreateNew(path, info), nullptr};
-    return {nullptr, ModuleFormat::CreateModuleFile(kind, path, info)};
+// A new notes module, a commentary or a book, open while it lives.
+std::unique_ptr<TModule> CreateNotesModule(TModuleKind kind, const QString& path, const TNewModuleInfo& info) {
+    if (kind == TModuleKind::Commentary)
+        return TCommentary::CreateNew(path, info.Title, info.Description, info.About, info.ContentType);
+    return TBook::CreateNew(path, info);
 }
 
 // A note module of the previous version's notes: made in the user folder,
@@ -134,10 +128,10 @@ void MigrateNotesInto(const TNoteMigration& migration) {
             info.Description = GetMessageText(prefix + "descr");
             info.About = GetMessageText(prefix + "about");
             info.ContentType = "rtf";
-            const TNewNotesFile notes = CreateNotesFile(migration.kind, path, info);
+            const std::unique_ptr<TModule> notes = CreateNotesModule(migration.kind, path, info);
             // Migrated notes get their search index when the user first asks.
-            sql_exec(notes.Db(), "drop table if exists content_search");
-            converted = migration.migrate(notes.Db(), count);
+            sql_exec(notes->Connection(), "drop table if exists content_search");
+            converted = migration.migrate(notes->Connection(), count);
         }
         if (!converted)
             ReportMigrationFailure(failure);
@@ -292,7 +286,7 @@ void TUserDataManager::CreateDefaultPersonalModules(const std::vector<TModule*>&
             info.Description = GetMessageText(description);
             info.About = info.Description;
             info.ContentType = "rvf";
-            CreateNotesFile(kind, path, info);
+            CreateNotesModule(kind, path, info);
             TFileManager::AddKnownFile(path);
             if (addModule)
                 addModule(path);
