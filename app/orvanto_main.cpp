@@ -37,8 +37,12 @@ int ProblemBoxFlags(TStartupProblem problem) {
     case TStartupProblem::BibleRequiresNewer:
     case TStartupProblem::CacheNotWritable:
         return MB_OK | MB_ICONWARNING;
+    case TStartupProblem::MigrationGuide:
+        return MB_OK | MB_ICONINFORMATION;
     case TStartupProblem::BibleNotOpened:
     case TStartupProblem::NoValidBibles:
+    case TStartupProblem::UserFileNotOpened:
+    case TStartupProblem::MigrationFailed:
         break;
     }
     return MB_OK | MB_ICONERROR;

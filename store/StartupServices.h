@@ -18,6 +18,9 @@ enum class TStartupProblem {
     BibleRequiresNewer, // a Bible needs a newer version of the program (a warning)
     NoValidBibles,      // Bible texts were found, but none can be used (an error)
     CacheNotWritable,   // the cache folder cannot be written; this run uses a temporary one (a warning)
+    UserFileNotOpened,  // one of the user's data files could not be opened; it is not used (an error)
+    MigrationFailed,    // data of the program's previous version could not be taken over (an error)
+    MigrationGuide,     // how the user can take it over later (information, after MigrationFailed)
 };
 
 class IStartupServices {
