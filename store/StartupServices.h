@@ -18,6 +18,7 @@ enum class TStartupProblem {
     BibleRequiresNewer, // a Bible needs a newer version of the program (a warning)
     NoValidBibles,      // Bible texts were found, but none can be used (an error)
     CacheNotWritable,   // the cache folder cannot be written; this run uses a temporary one (a warning)
+    ModuleRequiresNewer, // a module needs a newer version of the program (a warning)
 };
 
 class IStartupServices {
