@@ -124,7 +124,7 @@ TEST_F(ModuleManagerTest, ScanTakesEachFileByItsKind) {
                                     {{"id", "Reading plan"}, {"abbrev", "Plan"}});
     const QString templ = MakeModule(QStringLiteral("template.ovm"), TModuleKind::ReadingPlan,
                                      {{"id", "tmpl"}, {"template", "1"}});
-    const QString newer = MakeModule(QStringLiteral("newer.ovm"), TModuleKind::Dictionary, {{"requires", "99.0"}});
+    const QString newer = MakeModule(QStringLiteral("newer.ovm"), TModuleKind::Dictionary, {{"requires", "4.0"}});
     {
         // A cross-reference set: a side table, not a module.
         TSqlConnection db = sql_open(ModulePath(QStringLiteral("my.xrefs.ovm")));
@@ -302,9 +302,10 @@ TEST_F(ModuleManagerTest, CacheIsWrittenReusedAndDroppedForAChangedFile) {
     // A value a module derived from its file rides along while the file is
     // unchanged; lines that are no derived values are not taken.
     QStringList edited = written;
-    edited.insert(edited.indexOf(section(kept)[2]) + 1, QStringLiteral("_cache.embedded.fonts=1"));
-    edited.insert(edited.indexOf(section(kept)[2]) + 1, QStringLiteral("type=7"));
-    edited.insert(edited.indexOf(section(changed)[2]) + 1, QStringLiteral("_cache.embedded.fonts=0"));
+    const auto afterSection = [&](const QString& path) { return edited.indexOf(section(path)[0]) + 3; };
+    edited.insert(afterSection(kept), QStringLiteral("_cache.embedded.fonts=1"));
+    edited.insert(afterSection(kept), QStringLiteral("type=7"));
+    edited.insert(afterSection(changed), QStringLiteral("_cache.embedded.fonts=0"));
     WriteLines(cacheFile, edited);
     {
         TSqlConnection db = sql_open(changed);
@@ -315,8 +316,12 @@ TEST_F(ModuleManagerTest, CacheIsWrittenReusedAndDroppedForAChangedFile) {
     TModuleManager& manager = Restart();
     const TModule* keptModule = manager.FindModuleByFileName(kept);
     ASSERT_TRUE(keptModule);
-    ASSERT_FALSE(keptModule->Config().Lines().empty());
-    EXPECT_EQ(keptModule->Config().Lines().front(), (TModuleConfig::TLine{"_cache.embedded.fonts", "1"}));
+    const std::vector<TModuleConfig::TLine>& lines = keptModule->Config().Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].first, "_cache.file.age");
+    EXPECT_EQ(lines[1].first, "_cache.file.size");
+    EXPECT_EQ(lines[2], (TModuleConfig::TLine{"_cache.embedded.fonts", "1"}));
+    EXPECT_EQ(keptModule->Config().Value("_cache.embedded.fonts"), "1");
     EXPECT_EQ(keptModule->GetModuleKind(), TModuleKind::Commentary);
     const TModule* changedModule = manager.FindModuleByFileName(changed);
     EXPECT_FALSE(changedModule->Config().Has("_cache.embedded.fonts"));
