@@ -9,7 +9,8 @@
 // object needs, so a module is usable once it is made.
 //
 // Read paths answer "no data" or a default when the file cannot answer;
-// what they swallow goes to the debug log. GUI thread only.
+// what they swallow goes to the debug log. GUI thread only, but for the
+// word-index search and the verse lookups, which say so.
 
 #include "foundation/base/ovColors.h"
 #include "foundation/base/ovDateTime.h"
@@ -38,6 +39,23 @@ TModules RemoveModuleFromArray(const TModule* module, const TModules& modules);
 struct TDevotionMatch {
     int TopicId = 0;
     std::optional<TDevotionTime> Time;
+};
+
+// A link of a topic (or of a bookmark in it) to Bible verses: a row of
+// "rel_refs". The range lies in one book.
+struct TRelRefRec {
+    int32_t Id = 0;
+    int32_t TopicId = 0;
+    // Decoded from UTF-8, without the prefix it was asked for.
+    QString Position;
+    TBCVR Range;
+};
+using TRelRefRecs = std::vector<TRelRefRec>;
+
+// An SQL text with its integer parameters, bound in order.
+struct TSqlQuery {
+    std::string Sql;
+    std::vector<int> Params;
 };
 
 // Grouping levels of the topic list: flat, groups by the first 1 to 3
@@ -388,6 +406,43 @@ public:
     // the folder does not exist.
     virtual bool ExportTopicsToFolder(const QString& folder, bool nested);
 
+    // ---- Verse lookups -----------------------------------------------------
+    //
+    // Which topic belongs to a Bible passage. A commentary answers from its
+    // verse rows; a module that follows the Bible verse answers from its
+    // "rel_refs" links; any other module answers "nothing" and reads no
+    // table. The lookups may run on other threads beside the GUI thread:
+    // they read only the connection, the title and the fallback flags and
+    // keep their statements to the call. Their errors are raised again
+    // naming the operation and the module.
+
+    // The topic linked to the range, 0 when none; found is the linked range.
+    // A range whose Last is 0 counts as the verse of First. Without a link at
+    // the verse level the chapter's, then the book's links are asked unless
+    // the config turns those fallbacks off.
+    virtual int CommentExists(const TBCVR& range, TBCVR& found) const;
+    // The same restricted to one topic (0: any), also giving the row's id.
+    int CommentExists(const TBCVR& range, TBCVR& found, int topicId, int& rowId) const;
+    int FindTopicForVerseRef(const TBCVR& range) const;
+    // One entry per verse of the range (one when its Last verse is 0): the
+    // topic and bookmark of the narrowest link that lies wholly inside the
+    // range and covers the verse; 0 and empty where none does.
+    virtual void CommentsExist(const TBCVR& range, std::vector<std::string>& positions,
+                               std::vector<int>& topicIds) const;
+    // The range of the topic's first link; cleared when it has none.
+    virtual TBCVR GetTopicVerseRange(int topicId) const;
+    // The stored position ("bkm:<name>" for a bookmark) of the link found for
+    // the range; empty when none.
+    virtual std::string GetRelRefPosition(int topicId, const TBCVR& range) const;
+    // The links of the topic whose position begins with the prefix (any with
+    // an empty prefix). Kept for the next call with the same topic and
+    // prefix. A module that does not follow the verse leaves recs as it was.
+    // ERangeError for a stored number above 255.
+    virtual void GetTopicRelRefs(int topicId, const std::string& prefix, TRelRefRecs& recs);
+    // The "rel_refs" query of the links overlapping the range (of one topic
+    // when topicId is not 0), nearest first.
+    static TSqlQuery BuildRelRefQuery(const TBCVR& range, int topicId);
+
 protected:
     // Takes the connection and the config rows of the file at path and reads
     // the fields from them.
@@ -405,6 +460,11 @@ protected:
     void WarnInvalidTopicId(int id);
     // An in-memory module: its id, and no title of its own.
     void SetMemoryIdentity(const QString& id);
+    // The UTF-16 code units of the text, as "content_search" stores it.
+    static QByteArray SearchDataBytes(const QString& text);
+    // Raises Exception "\"<operation>\" method for module \"<title>\" raised
+    // exception: <class>: <message>" for an error caught by a verse lookup.
+    [[noreturn]] void RaiseLookupError(const char* operation, const std::exception& error) const;
 
 private:
     struct TDevotionWords {
@@ -467,6 +527,15 @@ private:
     uint8_t FHasDevotions = 2;
     uint8_t FHasDynamicSubjects = 2;
     uint8_t FContentOrigState = 2;
+
+    // The last answer of GetTopicRelRefs and what it was asked for.
+    struct TRelRefCache {
+        bool Valid = false;
+        int TopicId = 0;
+        std::string Prefix;
+        TRelRefRecs Recs;
+    };
+    TRelRefCache FRelRefCache;
 
     TObjectListHashed FTopics;
     TTopic FRoot;

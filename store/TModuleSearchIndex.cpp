@@ -40,10 +40,6 @@ bool IsSearchWordChar(QChar c) {
     return c.isLetter() || c.isDigit() || c == u'-';
 }
 
-QByteArray Utf16Bytes(const QString& text) {
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * int(sizeof(char16_t)));
-}
-
 // A statement binding every word of the list, in order.
 int QueryWordList(sqlite3* db, const QStringList& words) {
     std::string sql = "select id, word from topics_wordindex where word in (";
@@ -246,6 +242,10 @@ QStringList TModule::SplitSearchWords(const QString& text, int limit) {
 
 // ---- Content search index --------------------------------------------------------
 
+QByteArray TModule::SearchDataBytes(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * int(sizeof(char16_t)));
+}
+
 bool TModule::IsSearchIndexChecked() const {
     return FConfig.Value("searchindexmem") == "1";
 }
@@ -363,7 +363,7 @@ void TModule::BuildContentRows(bool& aborted, int& errors) {
         }
         if (text.isEmpty())
             continue;
-        const QByteArray bytes = Utf16Bytes(text);
+        const QByteArray bytes = SearchDataBytes(text);
         sql_bind_int(insert.get(), 1, id);
         sql_bind_bytes(insert.get(), 2, bytes);
         sql_step(insert.get());
