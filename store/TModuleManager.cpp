@@ -11,6 +11,8 @@
 #include "foundation/text/VersionsDates.h"
 #include "store/StartupServices.h"
 #include "store/TBibleModule.h"
+#include "store/TCommentary.h"
+#include "store/TDictionary.h"
 #include "store/TFileManager.h"
 #include "store/TReadingPlan.h"
 
@@ -32,14 +34,6 @@ std::unique_ptr<TModuleManager>& Instance() {
     static std::unique_ptr<TModuleManager> instance;
     return instance;
 }
-
-// Until the kinds have classes of their own, a module of a stored kind is a
-// plain module of that kind.
-class TStoredModule final : public TModule {
-public:
-    TStoredModule(TModuleKind kind, TSqlConnection connection, TModuleConfig config, const QString& path)
-        : TModule(kind, std::move(connection), std::move(config), path) {}
-};
 
 // Module ids compare without regard to case.
 QString IdKey(const QString& id) {
@@ -103,16 +97,7 @@ bool ModuleMatchesKind(const TModule& module, TModuleKind kind) {
 }
 
 bool IsDictionaryClass(const TModule& module) {
-    switch (module.GetModuleKind()) {
-    case TModuleKind::Dictionary:
-    case TModuleKind::Book:
-    case TModuleKind::Media:
-    case TModuleKind::ReadingPlan:
-    case TModuleKind::VirtualBook:
-        return true;
-    default:
-        return false;
-    }
+    return dynamic_cast<const TDictionary*>(&module) != nullptr;
 }
 
 std::unique_ptr<TModule> CreateModuleObject(int type, TSqlConnection connection, TModuleConfig config,
@@ -120,9 +105,20 @@ std::unique_ptr<TModule> CreateModuleObject(int type, TSqlConnection connection,
     const std::optional<TModuleKind> kind = ModuleKindOfFileType(type);
     if (!kind)
         throw ERangeError(QStringLiteral("No module type: %1").arg(type));
-    if (*kind == TModuleKind::ReadingPlan)
+    switch (*kind) {
+    case TModuleKind::Dictionary:
+        if (config.Flag("strong") && sql_column_exists(connection.get(), "topics", "strong_orig_word"))
+            return std::make_unique<TStrongDictionary>(std::move(connection), std::move(config), path);
+        return std::make_unique<TDictionary>(std::move(connection), std::move(config), path);
+    case TModuleKind::Commentary:
+        return std::make_unique<TCommentary>(std::move(connection), std::move(config), path);
+    case TModuleKind::Book:
+        return std::make_unique<TBook>(std::move(connection), std::move(config), path);
+    case TModuleKind::Media:
+        return std::make_unique<TMedia>(std::move(connection), std::move(config), path);
+    default:
         return std::make_unique<TReadingPlan>(std::move(connection), std::move(config), path);
-    return std::make_unique<TStoredModule>(*kind, std::move(connection), std::move(config), path);
+    }
 }
 
 // ---- Creation and the scan ---------------------------------------------------
@@ -257,7 +253,7 @@ void TModuleManager::LoadModule(const QString& path) {
         }
 
         std::unique_ptr<TModule> module = CreateModuleObject(type, std::move(db), std::move(config), path);
-        if (IsDictionaryClass(*module) && module->GetModuleKind() != TModuleKind::ReadingPlan &&
+        if (IsDictionaryClass(*module) && !dynamic_cast<const TReadingPlan*>(module.get()) &&
             module->WordIndexOutdated()) {
             if (services) {
                 services->AddProgress(2);
@@ -404,7 +400,7 @@ TModule* TModuleManager::GetDefaultStrongDictionary(const QString& section) {
         return module;
     TModule* first = nullptr;
     for (const auto& module : FModules) {
-        if (!IsDictionaryClass(*module) || !module->Config().Flag("strong"))
+        if (!IsDictionaryClass(*module) || !module->IsStrongDictionary())
             continue;
         if (!first)
             first = module.get();
@@ -429,7 +425,7 @@ TModule* TModuleManager::GetDefaultMorphDictionary(const QString& section) const
     if (TModule* module = FindModule(chosen, TModuleKind::Any, false))
         return module;
     for (const auto& module : FModules)
-        if (IsDictionaryClass(*module) && module->Config().Flag("morph"))
+        if (IsDictionaryClass(*module) && module->IsMorphDictionary())
             return module.get();
     return nullptr;
 }

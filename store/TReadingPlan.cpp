@@ -74,10 +74,10 @@ TReadingPlanSessions MakeSessionArray(const TReadingPlanSession& session) {
 
 TVirtualBook::TVirtualBook(TModuleKind kind, TSqlConnection connection, TModuleConfig config,
                            const QString& path)
-    : TModule(kind, std::move(connection), std::move(config), path) {}
+    : TBook(kind, std::move(connection), std::move(config), path) {}
 
 QString TVirtualBook::GetTopicCaption(int id) const {
-    return TopicsLoaded() ? TModule::GetTopicCaption(id) : QString();
+    return TopicsLoaded() ? TBook::GetTopicCaption(id) : QString();
 }
 
 std::optional<QByteArray> TVirtualBook::ReadTopicContent(int id, bool) const {

@@ -17,7 +17,7 @@
 
 #include "foundation/base/ovDateTime.h"
 #include "foundation/versification/ovConst.h"
-#include "store/TModule.h"
+#include "store/TDictionary.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,7 +43,7 @@ using TReadingPlanSessions = std::vector<TReadingPlanSession>;
 // A list of one session.
 TReadingPlanSessions MakeSessionArray(const TReadingPlanSession& session);
 
-class TVirtualBook : public TModule {
+class TVirtualBook : public TBook {
 public:
     bool WordIndexOutdated() const override { return false; }
     bool IsStoredModule() const override { return false; }

@@ -6,6 +6,8 @@
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
 #include "store/ModuleFormat.h"
+#include "store/TCommentary.h"
+#include "store/TDictionary.h"
 #include "store/TReadingPlan.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
@@ -148,6 +150,8 @@ TEST_F(ModuleManagerTest, ScanTakesEachFileByItsKind) {
     EXPECT_EQ(manager.FindModule(QStringLiteral("Reading plan"), TModuleKind::Any, false)->GetModuleKind(),
               TModuleKind::ReadingPlan);
     EXPECT_TRUE(dynamic_cast<TReadingPlan*>(manager.FindModuleByFileName(plan)));
+    EXPECT_TRUE(dynamic_cast<TDictionary*>(manager.FindModuleByFileName(dictA)));
+    EXPECT_FALSE(dynamic_cast<TStrongDictionary*>(manager.FindModuleByFileName(dictA)));
 
     // The template stays apart.
     ASSERT_EQ(manager.Templates().size(), 1u);
@@ -259,6 +263,23 @@ TEST_F(ModuleManagerTest, AddRemoveAndDelete) {
     EXPECT_EQ(manager.GetCount(), 1);
 }
 
+TEST_F(ModuleManagerTest, InMemoryDictionariesListThemselves) {
+    MakeModule(QStringLiteral("book.ovm"), TModuleKind::Book, {{"id", "book"}});
+    MakeModule(QStringLiteral("media.ovm"), TModuleKind::Media, {{"id", "media"}});
+    TModuleManager& manager = Start();
+    EXPECT_TRUE(dynamic_cast<TBook*>(manager.FindModule(QStringLiteral("book"), TModuleKind::Book, false)));
+    EXPECT_TRUE(dynamic_cast<TMedia*>(manager.FindModule(QStringLiteral("media"), TModuleKind::Media, false)));
+    {
+        TMemDictionary memory;
+        ASSERT_EQ(manager.MemoryModules(), TModules{&memory});
+        const QString id = memory.Id().toUpper();
+        EXPECT_EQ(manager.FindModule(id, TModuleKind::Dictionary, true), &memory);
+        EXPECT_EQ(manager.FindModule(id, TModuleKind::Commentary, true), nullptr);
+        EXPECT_EQ(manager.FindModule(id, TModuleKind::Any, false), nullptr);
+    }
+    EXPECT_TRUE(manager.MemoryModules().empty());
+}
+
 TEST_F(ModuleManagerTest, NewModulesAndTemplatesSinceTheLastRun) {
     MakeModule(QStringLiteral("old.ovm"), TModuleKind::Dictionary, {{"id", "old"}});
     MakeModule(QStringLiteral("oldplan.ovm"), TModuleKind::ReadingPlan, {{"id", "oldplan"}, {"template", "1"}});
@@ -290,22 +311,25 @@ TEST_F(ModuleManagerTest, CacheIsWrittenReusedAndDroppedForAChangedFile) {
 
     Start();
     FreeModuleManager();
-    // Only the modules, each with its file's time and size.
+    // Only the modules, each with its file's time and size and what the
+    // module derived from the file (whether it carries fonts).
     const QStringList written = LinesOf(cacheFile);
-    const auto section = [](const QString& path) {
+    const auto section = [](const QString& path, const QStringList& values) {
         return QStringList{u'[' + path + u']',
                            QStringLiteral("_cache.file.age=%1").arg(GetFileDosDateTime(path, true)),
-                           QStringLiteral("_cache.file.size=%1").arg(QFileInfo(path).size())};
+                           QStringLiteral("_cache.file.size=%1").arg(QFileInfo(path).size())} +
+               values;
     };
-    EXPECT_EQ(written, section(changed) + section(kept));
+    const QStringList noFonts = Texts({"_cache.embedded.fonts=0"});
+    EXPECT_EQ(written, section(changed, noFonts) + section(kept, noFonts));
 
-    // A value a module derived from its file rides along while the file is
-    // unchanged; lines that are no derived values are not taken.
+    // Derived values ride along while the file is unchanged; lines that are
+    // no derived values are not taken.
     QStringList edited = written;
-    const auto afterSection = [&](const QString& path) { return edited.indexOf(section(path)[0]) + 3; };
-    edited.insert(afterSection(kept), QStringLiteral("_cache.embedded.fonts=1"));
-    edited.insert(afterSection(kept), QStringLiteral("type=7"));
-    edited.insert(afterSection(changed), QStringLiteral("_cache.embedded.fonts=0"));
+    const auto afterSize = [&](const QString& path) { return edited.indexOf(u'[' + path + u']') + 3; };
+    edited.insert(afterSize(kept), QStringLiteral("_cache.marker=kept"));
+    edited.insert(afterSize(kept), QStringLiteral("type=7"));
+    edited.insert(afterSize(changed), QStringLiteral("_cache.marker=changed"));
     WriteLines(cacheFile, edited);
     {
         TSqlConnection db = sql_open(changed);
@@ -317,23 +341,24 @@ TEST_F(ModuleManagerTest, CacheIsWrittenReusedAndDroppedForAChangedFile) {
     const TModule* keptModule = manager.FindModuleByFileName(kept);
     ASSERT_TRUE(keptModule);
     const std::vector<TModuleConfig::TLine>& lines = keptModule->Config().Lines();
-    ASSERT_GE(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].first, "_cache.file.age");
     EXPECT_EQ(lines[1].first, "_cache.file.size");
-    EXPECT_EQ(lines[2], (TModuleConfig::TLine{"_cache.embedded.fonts", "1"}));
-    EXPECT_EQ(keptModule->Config().Value("_cache.embedded.fonts"), "1");
-    EXPECT_EQ(keptModule->GetModuleKind(), TModuleKind::Commentary);
+    EXPECT_EQ(lines[2], (TModuleConfig::TLine{"_cache.marker", "kept"}));
+    EXPECT_EQ(lines[3], (TModuleConfig::TLine{"_cache.embedded.fonts", "0"}));
+    EXPECT_TRUE(dynamic_cast<const TCommentary*>(keptModule));
     const TModule* changedModule = manager.FindModuleByFileName(changed);
-    EXPECT_FALSE(changedModule->Config().Has("_cache.embedded.fonts"));
+    EXPECT_FALSE(changedModule->Config().Has("_cache.marker"));
     EXPECT_EQ(changedModule->Title(), QStringLiteral("Changed title"));
     FreeModuleManager();
-    EXPECT_EQ(LinesOf(cacheFile), section(changed) + section(kept) + Texts({"_cache.embedded.fonts=1"}));
+    EXPECT_EQ(LinesOf(cacheFile),
+              section(changed, noFonts) + section(kept, Texts({"_cache.marker=kept", "_cache.embedded.fonts=0"})));
 
     // A damaged cache costs only the cached values.
     Write(cacheFile, std::string("\xFF\xFE\x00\xD8garbage", 11));
     EXPECT_EQ(Restart().GetCount(), 2);
     FreeModuleManager();
-    EXPECT_EQ(LinesOf(cacheFile), section(changed) + section(kept));
+    EXPECT_EQ(LinesOf(cacheFile), section(changed, noFonts) + section(kept, noFonts));
 }
 
 TEST_F(ModuleManagerTest, DefaultStrongsDictionaryIsProbed) {
@@ -347,6 +372,7 @@ TEST_F(ModuleManagerTest, DefaultStrongsDictionaryIsProbed) {
 
     TModule* found = manager.GetDefaultStrongDictionary(QString());
     ASSERT_TRUE(found);
+    EXPECT_TRUE(dynamic_cast<TStrongDictionary*>(found));
     EXPECT_EQ(found->Id(), QStringLiteral("S2"));
     EXPECT_EQ(ini.ReadString(general, key, QString()), QStringLiteral("S2"));
     // The setting is asked first, in the section given.
