@@ -35,6 +35,7 @@ int ProblemBoxFlags(TStartupProblem problem) {
     switch (problem) {
     case TStartupProblem::ModulesDisabled:
     case TStartupProblem::BibleRequiresNewer:
+    case TStartupProblem::ModuleRequiresNewer:
     case TStartupProblem::CacheNotWritable:
         return MB_OK | MB_ICONWARNING;
     case TStartupProblem::MigrationGuide:

@@ -21,6 +21,7 @@ enum class TStartupProblem {
     UserFileNotOpened,  // one of the user's data files could not be opened; it is not used (an error)
     MigrationFailed,    // data of the program's previous version could not be taken over (an error)
     MigrationGuide,     // how the user can take it over later (information, after MigrationFailed)
+    ModuleRequiresNewer, // a module needs a newer version of the program (a warning)
 };
 
 class IStartupServices {

@@ -3,6 +3,7 @@
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/text/TextUtils.h"
+#include "store/TModuleManager.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -360,6 +361,13 @@ QString TStrongDictionary::LookupOriginalWord(const QString& key) const {
 TMemDictionary::TMemDictionary()
     : TDictionary(OpenMemoryDictionary(), TModuleConfig(), QStringLiteral(":memory:")) {
     SetMemoryIdentity(QStringLiteral("_mem_obj_") + QString::number(GetTickCount()));
+    if (TModuleManager* manager = ModuleManager())
+        manager->AddMemoryModule(this);
+}
+
+TMemDictionary::~TMemDictionary() {
+    if (TModuleManager* manager = ModuleManager())
+        manager->RemoveMemoryModule(this);
 }
 
 void TMemDictionary::Clear() {

@@ -95,7 +95,9 @@ public:
 // millisecond share it.
 class TMemDictionary : public TDictionary {
 public:
+    // Listed among the module manager's in-memory modules while it lives.
     TMemDictionary();
+    ~TMemDictionary() override;
 
     // Empties the topics, their content and their word-index rows.
     void Clear();

@@ -252,6 +252,18 @@ bool TModule::WriteConfigValue(const std::string& name, const std::string& value
     return true;
 }
 
+bool TModule::DeleteConfigValue(const std::string& name) {
+    try {
+        sql_exec_params(Connection(), "delete from config where name=?", {name});
+    } catch (const ESqlError&) {
+        DebugLogCaught(QStringLiteral("Config value \"") + UTF8ToWide(name) + u"\" of \"" + FTitle +
+                       u"\" not deleted");
+        return false;
+    }
+    FConfig.Remove(name);
+    return true;
+}
+
 // ---- Loading topics ------------------------------------------------------------
 
 void TModule::UnloadTopics() {

@@ -109,7 +109,7 @@ public:
     bool HasHierarchy() const { return FHasHierarchy; }
 
     virtual bool IsStoredModule() const { return true; }
-    bool GetIsUserModule() const { return FUserModule; }
+    virtual bool GetIsUserModule() const { return FUserModule; }
     // An in-memory dictionary: the id begins "_mem_obj_" (any case).
     bool IsMemoryModule() const;
     // The file has an "id" row.
@@ -138,6 +138,9 @@ public:
     // then the in-memory copy. False, with both unchanged, when the file
     // cannot be written.
     bool WriteConfigValue(const std::string& name, const std::string& value);
+    // Deletes the config rows of that name, then the in-memory copy; false,
+    // with both unchanged, when the file cannot be written.
+    bool DeleteConfigValue(const std::string& name);
 
     // ---- Topic list ------------------------------------------------------
 

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,14 @@ protected:
 
     QTemporaryDir dir;
 };
+
+// The texts as a list.
+inline QStringList Texts(std::initializer_list<const char*> texts) {
+    QStringList list;
+    for (const char* text : texts)
+        list.append(QString::fromUtf8(text));
+    return list;
+}
 
 // The statement text with every "%s" replaced by the table name.
 inline std::string WithName(std::string text, const std::string& name) {
