@@ -443,6 +443,15 @@ TModule* TModuleManager::AddModule(std::unique_ptr<TModule> module) {
     return added;
 }
 
+TModule* TModuleManager::AddModuleFile(const QString& path) {
+    TSqlConnection db = sql_open(path);
+    TModuleConfig config = ReadModuleConfig(db.get());
+    int type = 0;
+    if (!TryStrToInt(config.Value("type"), type) || type < 1 || type > 5)
+        throw EFileError(QStringLiteral("\"%1\" is not a module file").arg(path));
+    return AddModule(CreateModuleObject(type, std::move(db), std::move(config), path));
+}
+
 std::unique_ptr<TModule> TModuleManager::RemoveModule(TModule* module) {
     const auto it = std::find_if(FModules.begin(), FModules.end(),
                                  [&](const auto& held) { return held.get() == module; });

@@ -117,6 +117,10 @@ public:
     // A module made while the program runs joins Modules (sorted again); its
     // id is indexed unless a module of that id is there already.
     TModule* AddModule(std::unique_ptr<TModule> module);
+    // Opens the module file made while the program runs (a notes module, a
+    // new dictionary) as the scan would and adds it. Raises when the file
+    // cannot be opened or is no module of a known kind.
+    TModule* AddModuleFile(const QString& path);
     // Takes the module out of Modules and hands it to the caller; nullptr,
     // with nothing changed, when it is not in Modules. Its id then finds the
     // next module of that id, if any.

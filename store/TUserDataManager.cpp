@@ -15,6 +15,7 @@
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
 #include "store/TModule.h"
+#include "store/TModuleManager.h"
 #include "store/TVerseLists.h"
 #include "store/V2Migration.h"
 #include "store/V2NotesMigration.h"
@@ -303,6 +304,10 @@ void TUserDataManager::CreateDefaultPersonalModules(const std::vector<TModule*>&
         create(TModuleKind::Book, folderOf({QStringLiteral("Books")}) + QStringLiteral("Subject-notes.gbk.ovm"),
                "rc_mybook_title", "rc_mybook_descr");
     SetFlag(checkedKey);
+}
+
+void TUserDataManager::CreateDefaultPersonalModules(TModuleManager& manager) {
+    CreateDefaultPersonalModules(manager.Modules(), [&manager](const QString& path) { manager.AddModuleFile(path); });
 }
 
 // ---- Cross-reference sets ---------------------------------------------------

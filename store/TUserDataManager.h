@@ -27,6 +27,7 @@ class TVerseLists;
 class TBibleHL;
 class TLayouts;
 class TModule;
+class TModuleManager;
 struct sqlite3;
 
 class TUserDataManager {
@@ -47,6 +48,8 @@ public:
     // swallowed.
     void CreateDefaultPersonalModules(const std::vector<TModule*>& modules,
                                       const std::function<void(const QString& path)>& addModule);
+    // The same over the module manager's modules; a new file joins them.
+    void CreateDefaultPersonalModules(TModuleManager& manager);
 
     // ---- Cross-reference sets ------------------------------------------
 

@@ -263,6 +263,19 @@ TEST_F(ModuleManagerTest, AddRemoveAndDelete) {
     EXPECT_EQ(manager.GetCount(), 1);
 }
 
+TEST_F(ModuleManagerTest, AFileMadeWhileRunningJoinsTheModules) {
+    TModuleManager& manager = Start();
+    const QString path = MakeModule(QStringLiteral("later.ovm"), TModuleKind::Dictionary, {{"abbrev", "Later"}});
+    TModule* added = manager.AddModuleFile(path);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(manager.FindModule(QStringLiteral("later"), TModuleKind::Dictionary, false), added);
+    // A side table shares the extension but is no module.
+    const QString table = MakeModule(QStringLiteral("table.ovm"), TModuleKind::Dictionary, {{"type", "10"}});
+    EXPECT_THROW(manager.AddModuleFile(table), EFileError);
+    EXPECT_THROW(manager.AddModuleFile(ModulePath(QStringLiteral("missing/none.ovm"))), Exception);
+    EXPECT_EQ(manager.GetCount(), 1);
+}
+
 TEST_F(ModuleManagerTest, InMemoryDictionariesListThemselves) {
     MakeModule(QStringLiteral("book.ovm"), TModuleKind::Book, {{"id", "book"}});
     MakeModule(QStringLiteral("media.ovm"), TModuleKind::Media, {{"id", "media"}});

@@ -13,6 +13,7 @@
 #include "store/TBXrefs.h"
 #include "store/TBibleHL.h"
 #include "store/TLayouts.h"
+#include "store/TModuleManager.h"
 #include "store/TVerseLists.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/store/V2FakeDatabase.h"
@@ -332,6 +333,29 @@ TEST_F(UserData, ThePersonalModulesAreMadeOnceInTheUsersFolders) {
     added.clear();
     data.CreateDefaultPersonalModules({}, [&added](const QString& path) { added.append(path); });
     EXPECT_TRUE(added.empty());
+}
+
+// Over the module manager the new files join its modules, and a restart
+// finds the user's own modules and makes nothing more.
+TEST_F(UserData, ThePersonalModulesJoinTheModuleManager) {
+    TUserDataManager& data = Load();
+    TModuleManager& modules = CreateModuleManager();
+    data.CreateDefaultPersonalModules(modules);
+    TModule* notes = modules.FindModule(QStringLiteral("Verse-notes"), TModuleKind::Commentary, false);
+    TModule* book = modules.FindModule(QStringLiteral("Subject-notes"), TModuleKind::Book, false);
+    ASSERT_TRUE(notes && book);
+    EXPECT_TRUE(notes->GetIsUserModule());
+    EXPECT_EQ(book->Path(), User(QStringLiteral("Subject-notes.gbk.ovm")));
+    FreeModuleManager();
+
+    GetConfigIni()->DeleteKey(QStringLiteral("general"), QStringLiteral("checked.default.personal.modules"));
+    TFileManager::Finalize();
+    Load();
+    TModuleManager& again = CreateModuleManager();
+    EXPECT_EQ(again.GetCount(), 2);
+    manager->CreateDefaultPersonalModules(again);
+    EXPECT_EQ(again.GetCount(), 2);
+    FreeModuleManager();
 }
 
 TEST_F(UserData, AUsersOwnMediaCollectionCountsAsTheirBook) {
