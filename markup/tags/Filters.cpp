@@ -244,6 +244,34 @@ std::optional<PairedMatch> MatchJoinedToken(std::string_view text, size_t s)
     return m;
 }
 
+// A token JoinPairedTags made: where it starts and ends, and how long its
+// opening text is.
+struct TMadeToken {
+    size_t start;
+    size_t openSize;
+    size_t end;
+};
+
+// True when SplitPairedTags will find in joined text exactly the tokens that
+// were made, each cut as made. Text that already held a token's form
+// (damaged module text) can add a token or join one to the text before it.
+bool FindsTokensAsMade(std::string_view joined, const std::vector<TMadeToken>& made)
+{
+    size_t i = 0;
+    for (size_t s = joined.find('<'); s != npos; s = joined.find('<', s)) {
+        std::optional<PairedMatch> m = MatchJoinedToken(joined, s);
+        if (!m) {
+            ++s;
+            continue;
+        }
+        if (i == made.size() || made[i].start != s || made[i].openSize != m->open.size() || made[i].end != m->end)
+            return false;
+        ++i;
+        s = m->end;
+    }
+    return i == made.size();
+}
+
 } // namespace
 
 void ProcessTags(std::string_view text, bool& hadText, std::string& output, const TTagHandler& handler)
@@ -453,6 +481,7 @@ void JoinPairedTags(std::string& text, std::vector<std::string>& store)
     const std::string_view view(text);
     TPairedScan scan(view);
     std::string result;
+    std::vector<TMadeToken> made;
     size_t copied = 0;
     for (size_t s = view.find('<'); s != npos; s = view.find('<', s)) {
         std::optional<PairedMatch> m = MatchPairedBlock(view, s, scan);
@@ -463,6 +492,7 @@ void JoinPairedTags(std::string& text, std::vector<std::string>& store)
         if (store.empty())
             result.reserve(text.size());
         result.append(view.substr(copied, s - copied));
+        const size_t start = result.size();
         result += '<';
         result += m->open;
         result += '~';
@@ -470,17 +500,27 @@ void JoinPairedTags(std::string& text, std::vector<std::string>& store)
         result += '~';
         result += m->close;
         result += '>';
+        made.push_back({start, m->open.size(), result.size()});
         store.emplace_back(m->content);
         copied = s = m->end;
     }
     if (store.empty())
         return;
     result.append(view.substr(copied));
+    // Text that cannot be joined so that it splits back is left as it is:
+    // it costs only the verse's highlights their place beside the blocks.
+    if (!FindsTokensAsMade(result, made)) {
+        store.clear();
+        return;
+    }
     text = std::move(result);
 }
 
 void SplitPairedTags(std::string& text, const std::vector<std::string>& store)
 {
+    // Nothing was joined; a token's form in the text is the text's own.
+    if (store.empty())
+        return;
     const std::string_view view(text);
     std::string result;
     size_t copied = 0;
