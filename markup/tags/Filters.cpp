@@ -244,18 +244,19 @@ std::optional<PairedMatch> MatchJoinedToken(std::string_view text, size_t s)
     return m;
 }
 
-// A token JoinPairedTags made: where it starts and ends, and how long its
-// opening text is.
+// Where the opening text of a token JoinPairedTags made ends, and where the
+// token ends.
 struct TMadeToken {
-    size_t start;
-    size_t openSize;
+    size_t openEnd;
     size_t end;
 };
 
-// True when SplitPairedTags will find in joined text exactly the tokens that
-// were made, each cut as made. Text that already held a token's form
-// (damaged module text) can add a token or join one to the text before it.
-bool FindsTokensAsMade(std::string_view joined, const std::vector<TMadeToken>& made)
+// True when SplitPairedTags gives joined text back as it was: it finds the
+// tokens that were made and no others, each with its opening text ending
+// where it was made (a match may start at an earlier "<", whose text then
+// stays as it is). Text that already held a token's form (damaged module
+// text) can add a token.
+bool SplitsBackAsMade(std::string_view joined, const std::vector<TMadeToken>& made)
 {
     size_t i = 0;
     for (size_t s = joined.find('<'); s != npos; s = joined.find('<', s)) {
@@ -264,7 +265,7 @@ bool FindsTokensAsMade(std::string_view joined, const std::vector<TMadeToken>& m
             ++s;
             continue;
         }
-        if (i == made.size() || made[i].start != s || made[i].openSize != m->open.size() || made[i].end != m->end)
+        if (i == made.size() || made[i].openEnd != s + 1 + m->open.size() || made[i].end != m->end)
             return false;
         ++i;
         s = m->end;
@@ -492,15 +493,15 @@ void JoinPairedTags(std::string& text, std::vector<std::string>& store)
         if (store.empty())
             result.reserve(text.size());
         result.append(view.substr(copied, s - copied));
-        const size_t start = result.size();
         result += '<';
         result += m->open;
+        const size_t openEnd = result.size();
         result += '~';
         result.append(m->content.size(), '.');
         result += '~';
         result += m->close;
         result += '>';
-        made.push_back({start, m->open.size(), result.size()});
+        made.push_back({openEnd, result.size()});
         store.emplace_back(m->content);
         copied = s = m->end;
     }
@@ -509,7 +510,7 @@ void JoinPairedTags(std::string& text, std::vector<std::string>& store)
     result.append(view.substr(copied));
     // Text that cannot be joined so that it splits back is left as it is:
     // it costs only the verse's highlights their place beside the blocks.
-    if (!FindsTokensAsMade(result, made)) {
+    if (!SplitsBackAsMade(result, made)) {
         store.clear();
         return;
     }

@@ -258,7 +258,7 @@ TEST(JoinPairedTags, TextHoldingATokensFormIsLeftAsItIs)
     // Damaged module text: joined, it would hold a token too many.
     const char* texts[] = {
         "<RF~..~Rf>",
-        "<RF~..~Rf>a<RF>x<Rf>",
+        "<RF>x<Rf>a<RF~..~Rf>",
         "a<RF>x<Rf>b<NB q~~Nb>",
         "<TS2~~Ts2>a<TS>h<Ts>",
     };
