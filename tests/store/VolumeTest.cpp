@@ -197,10 +197,10 @@ TEST_F(VolumeTest, VerseHoldingAJoinedTokensFormShowsWithItsFormatting) {
     // Damaged text that already looks like a joined block: the verse shows,
     // its formatting counted over the text as it stands.
     auto volume = OpenVolume(WriteBible(
-        QStringLiteral("n.nt"), BibleText(NewTestamentLines, {{1, "In<RF~..~Rf> the<RF>note<Rf> beginning"}})));
+        QStringLiteral("n.nt"), BibleText(NewTestamentLines, {{1, "In<RF>note<Rf> the<RF~..~Rf> beginning"}})));
     const TTagDataList bold{TTagData("", 0, 2, 4)};
     EXPECT_EQ(volume->GetVerseText(MatthewOne, nullptr, {}, &bold),
-              "<b>In</b><RF~..~Rf> the<RF>note<Rf> beginning");
+              "<b>In</b><RF>note<Rf> the<RF~..~Rf> beginning");
 }
 
 TEST_F(VolumeTest, ApplyVerseFormatSavesAndMarks) {
