@@ -244,6 +244,24 @@ std::optional<PairedMatch> MatchJoinedToken(std::string_view text, size_t s)
     return m;
 }
 
+// The tokens SplitPairedTags splits, in order: found(start, match) for each.
+// The scan stops when found returns false, and says whether it went through.
+template <typename Found>
+bool ForEachJoinedToken(std::string_view text, Found&& found)
+{
+    for (size_t s = text.find('<'); s != npos; s = text.find('<', s)) {
+        std::optional<PairedMatch> m = MatchJoinedToken(text, s);
+        if (!m) {
+            ++s;
+            continue;
+        }
+        if (!found(s, *m))
+            return false;
+        s = m->end;
+    }
+    return true;
+}
+
 // Where the opening text of a token JoinPairedTags made ends, and where the
 // token ends.
 struct TMadeToken {
@@ -259,18 +277,12 @@ struct TMadeToken {
 bool SplitsBackAsMade(std::string_view joined, const std::vector<TMadeToken>& made)
 {
     size_t i = 0;
-    for (size_t s = joined.find('<'); s != npos; s = joined.find('<', s)) {
-        std::optional<PairedMatch> m = MatchJoinedToken(joined, s);
-        if (!m) {
-            ++s;
-            continue;
-        }
-        if (i == made.size() || made[i].openEnd != s + 1 + m->open.size() || made[i].end != m->end)
-            return false;
+    const bool scanned = ForEachJoinedToken(joined, [&](size_t s, const PairedMatch& m) {
+        const bool asMade = i < made.size() && made[i].openEnd == s + 1 + m.open.size() && made[i].end == m.end;
         ++i;
-        s = m->end;
-    }
-    return i == made.size();
+        return asMade;
+    });
+    return scanned && i == made.size();
 }
 
 } // namespace
@@ -526,12 +538,7 @@ void SplitPairedTags(std::string& text, const std::vector<std::string>& store)
     std::string result;
     size_t copied = 0;
     size_t counter = 0;
-    for (size_t s = view.find('<'); s != npos; s = view.find('<', s)) {
-        std::optional<PairedMatch> m = MatchJoinedToken(view, s);
-        if (!m) {
-            ++s;
-            continue;
-        }
+    ForEachJoinedToken(view, [&](size_t s, const PairedMatch& m) {
         if (counter >= store.size())
             throw ERangeError(QStringLiteral("A joined block has no stored content (block %1, %2 stored)")
                                   .arg(counter + 1)
@@ -540,15 +547,16 @@ void SplitPairedTags(std::string& text, const std::vector<std::string>& store)
             result.reserve(text.size() + 64);
         result.append(view.substr(copied, s - copied));
         result += '<';
-        result += m->open;
+        result += m.open;
         result += '>';
         result += store[counter];
         result += '<';
-        result += m->close;
+        result += m.close;
         result += '>';
         ++counter;
-        copied = s = m->end;
-    }
+        copied = m.end;
+        return true;
+    });
     if (counter == 0)
         return;
     result.append(view.substr(copied));
