@@ -1,10 +1,10 @@
 // The tag markup of module text: stripping, paired blocks, highlight
-// insertion. Inserting highlights never changes the text the tags leave.
+// insertion. Paired blocks split back to the text they were joined from;
+// inserting highlights never changes the text the tags leave.
 
 #include "FuzzSupport.h"
 
 #include "foundation/base/TTagData.h"
-#include "foundation/base/ovExceptions.h"
 #include "markup/tags/Filters.h"
 #include "markup/tags/HtmlFmt.h"
 
@@ -22,12 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string joined = text;
     std::vector<std::string> store;
-    try {
-        Filters::JoinPairedTags(joined, store);
-        Filters::SplitPairedTags(joined, store);
-    } catch (const ERangeError&) {
-        // Text that already holds a joined token's form: a checked error.
-    }
+    Filters::JoinPairedTags(joined, store);
+    Filters::SplitPairedTags(joined, store);
+    FUZZ_CHECK(joined == text);
 
     std::string removed = text;
     Filters::RemoveTags(removed);

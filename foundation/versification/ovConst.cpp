@@ -588,7 +588,7 @@ TBCVR DottedStrToBCVR(std::string_view text) {
     const auto groups = match->Groups();
     auto group = [&](int n) { return groups->Item(n)->Value(); };
     // A number above 255 or too long for an integer ends the parse; what
-    // was stored until then stays.
+    // was stored until then stays, read as it would be without the rest.
     try {
         const std::string verse = group(3);
         result.First = StrsToBCV(group(1), group(2), verse.empty() ? "0" : verse);
@@ -604,10 +604,10 @@ TBCVR DottedStrToBCVR(std::string_view text) {
         }
         if (result.First && !result.Last)
             result.Last = result.First;
-        FixOneChapterBookBCVR(result);
     } catch (const ERangeError&) {
     } catch (const EConvertError&) {
     }
+    FixOneChapterBookBCVR(result);
     return result;
 }
 

@@ -244,6 +244,47 @@ std::optional<PairedMatch> MatchJoinedToken(std::string_view text, size_t s)
     return m;
 }
 
+// The tokens SplitPairedTags splits, in order: found(start, match) for each.
+// The scan stops when found returns false, and says whether it went through.
+template <typename Found>
+bool ForEachJoinedToken(std::string_view text, Found&& found)
+{
+    for (size_t s = text.find('<'); s != npos; s = text.find('<', s)) {
+        std::optional<PairedMatch> m = MatchJoinedToken(text, s);
+        if (!m) {
+            ++s;
+            continue;
+        }
+        if (!found(s, *m))
+            return false;
+        s = m->end;
+    }
+    return true;
+}
+
+// Where the opening text of a token JoinPairedTags made ends, and where the
+// token ends.
+struct TMadeToken {
+    size_t openEnd;
+    size_t end;
+};
+
+// True when SplitPairedTags gives joined text back as it was: it finds the
+// tokens that were made and no others, each with its opening text ending
+// where it was made (a match may start at an earlier "<", whose text then
+// stays as it is). Text that already held a token's form (damaged module
+// text) can add a token.
+bool SplitsBackAsMade(std::string_view joined, const std::vector<TMadeToken>& made)
+{
+    size_t i = 0;
+    const bool scanned = ForEachJoinedToken(joined, [&](size_t s, const PairedMatch& m) {
+        const bool asMade = i < made.size() && made[i].openEnd == s + 1 + m.open.size() && made[i].end == m.end;
+        ++i;
+        return asMade;
+    });
+    return scanned && i == made.size();
+}
+
 } // namespace
 
 void ProcessTags(std::string_view text, bool& hadText, std::string& output, const TTagHandler& handler)
@@ -453,6 +494,7 @@ void JoinPairedTags(std::string& text, std::vector<std::string>& store)
     const std::string_view view(text);
     TPairedScan scan(view);
     std::string result;
+    std::vector<TMadeToken> made;
     size_t copied = 0;
     for (size_t s = view.find('<'); s != npos; s = view.find('<', s)) {
         std::optional<PairedMatch> m = MatchPairedBlock(view, s, scan);
@@ -465,32 +507,38 @@ void JoinPairedTags(std::string& text, std::vector<std::string>& store)
         result.append(view.substr(copied, s - copied));
         result += '<';
         result += m->open;
+        const size_t openEnd = result.size();
         result += '~';
         result.append(m->content.size(), '.');
         result += '~';
         result += m->close;
         result += '>';
+        made.push_back({openEnd, result.size()});
         store.emplace_back(m->content);
         copied = s = m->end;
     }
     if (store.empty())
         return;
     result.append(view.substr(copied));
+    // Text that cannot be joined so that it splits back is left as it is:
+    // it costs only the verse's highlights their place beside the blocks.
+    if (!SplitsBackAsMade(result, made)) {
+        store.clear();
+        return;
+    }
     text = std::move(result);
 }
 
 void SplitPairedTags(std::string& text, const std::vector<std::string>& store)
 {
+    // Nothing was joined; a token's form in the text is the text's own.
+    if (store.empty())
+        return;
     const std::string_view view(text);
     std::string result;
     size_t copied = 0;
     size_t counter = 0;
-    for (size_t s = view.find('<'); s != npos; s = view.find('<', s)) {
-        std::optional<PairedMatch> m = MatchJoinedToken(view, s);
-        if (!m) {
-            ++s;
-            continue;
-        }
+    ForEachJoinedToken(view, [&](size_t s, const PairedMatch& m) {
         if (counter >= store.size())
             throw ERangeError(QStringLiteral("A joined block has no stored content (block %1, %2 stored)")
                                   .arg(counter + 1)
@@ -499,15 +547,16 @@ void SplitPairedTags(std::string& text, const std::vector<std::string>& store)
             result.reserve(text.size() + 64);
         result.append(view.substr(copied, s - copied));
         result += '<';
-        result += m->open;
+        result += m.open;
         result += '>';
         result += store[counter];
         result += '<';
-        result += m->close;
+        result += m.close;
         result += '>';
         ++counter;
-        copied = s = m->end;
-    }
+        copied = m.end;
+        return true;
+    });
     if (counter == 0)
         return;
     result.append(view.substr(copied));

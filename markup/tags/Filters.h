@@ -62,12 +62,14 @@ bool ContainsHtmlTags(std::string_view text);
 // Turns every heading, footnote and NB block into one token
 // "<OPEN~.....~CLOSE>" whose dots stand for the block's content, which goes to
 // store in order (the store is cleared first). Code that counts or inserts at
-// plain-character positions then never sees nor splits such a block.
+// plain-character positions then never sees nor splits such a block. Text
+// that already holds a token's form, so that splitting would not give it
+// back, is left as it is with an empty store.
 void JoinPairedTags(std::string& text, std::vector<std::string>& store);
 
 // Undoes JoinPairedTags with the same store: the tokens, in order, get their
-// contents back. Throws ERangeError when the text has more tokens than the
-// store has entries.
+// contents back. An empty store leaves the text as it is. Throws ERangeError
+// when the text has more tokens than the store has entries.
 void SplitPairedTags(std::string& text, const std::vector<std::string>& store);
 
 std::string FirstWord(std::string_view text);

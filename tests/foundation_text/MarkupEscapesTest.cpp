@@ -206,6 +206,11 @@ TEST(HtmlStream, FixesBarePiEntities) {
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->pos(), 0);
     EXPECT_EQ(stream->readAll(), QByteArray("&pi; &amp;pi=3 &amp;pie Ï"));
+
+    // A page in a code page, or with a stray byte, is fixed the same way.
+    const auto coded = HtmlTextToStream("\xCF &pi \xFF");
+    ASSERT_NE(coded, nullptr);
+    EXPECT_EQ(coded->readAll(), QByteArray("\xCF &amp;pi \xFF"));
 }
 
 TEST(RegexHelpers, OneCallForms) {

@@ -278,6 +278,9 @@ TEST(Versification, DottedTexts) {
         {"", {0, 0}},
         {"1.300.1", {0, 0}},
         {"1.1.1-1.1.300", {B(1, 1, 1), 0}},
+        // A one-chapter book's start reads the same with a broken end.
+        {"65.5.1-300", {B(65, 1, 5), 0}},
+        {"63.43.1-430..8(11", {B(63, 1, 43), 0}},
         {"99999999999.1.1", {0, 0}},
     };
     for (const auto& c : cases)

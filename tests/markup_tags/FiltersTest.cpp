@@ -253,12 +253,32 @@ TEST(SplitPairedTags, KeepsTagsInsertedAroundTokens)
     EXPECT_EQ(text, "<b>In<RF q=1>a note<Rf> the</b> beginning<TS>Head<Ts>");
 }
 
+TEST(JoinPairedTags, TextHoldingATokensFormIsLeftAsItIs)
+{
+    // Damaged module text: joined, it would hold a token too many.
+    const char* texts[] = {
+        "<RF~..~Rf>",
+        "<RF>x<Rf>a<RF~..~Rf>",
+        "a<RF>x<Rf>b<NB q~~Nb>",
+        "<TS2~~Ts2>a<TS>h<Ts>",
+    };
+    for (const char* t : texts) {
+        std::string text = t;
+        std::vector<std::string> store = {"left over"};
+        JoinPairedTags(text, store);
+        EXPECT_EQ(text, t);
+        EXPECT_TRUE(store.empty()) << t;
+        SplitPairedTags(text, store);
+        EXPECT_EQ(text, t);
+    }
+}
+
 TEST(SplitPairedTags, MoreTokensThanContentsIsARangeError)
 {
-    std::string text = "<RF~..~Rf>";
-    std::vector<std::string> store;
+    std::string text = "<RF~..~Rf><RF~..~Rf>";
+    const std::vector<std::string> store = {"ab"};
     EXPECT_THROW(SplitPairedTags(text, store), ERangeError);
-    EXPECT_EQ(text, "<RF~..~Rf>");
+    EXPECT_EQ(text, "<RF~..~Rf><RF~..~Rf>");
 }
 
 } // namespace

@@ -263,6 +263,16 @@ TEST_F(VolumeTest, VerseTextWithRulesAndFormatting) {
     EXPECT_FALSE(volume->IsVerseMarked(MatthewOne + 1));
 }
 
+TEST_F(VolumeTest, VerseHoldingAJoinedTokensFormShowsWithItsFormatting) {
+    // Damaged text that already looks like a joined block: the verse shows,
+    // its formatting counted over the text as it stands.
+    auto volume = OpenVolume(WriteBible(
+        QStringLiteral("n.nt"), BibleText(NewTestamentLines, {{1, "In<RF>note<Rf> the<RF~..~Rf> beginning"}})));
+    const TTagDataList bold{TTagData("", 0, 2, 4)};
+    EXPECT_EQ(volume->GetVerseText(MatthewOne, nullptr, {}, &bold),
+              "<b>In</b><RF>note<Rf> the<RF~..~Rf> beginning");
+}
+
 TEST_F(VolumeTest, ApplyVerseFormatSavesAndMarks) {
     auto volume = OpenVolume(WriteBible(QStringLiteral("n.nt"), BibleText(NewTestamentLines)));
     TBibleHL highlights(Program(QStringLiteral("my.bhls.ovm")), nullptr, "highlight", true, QString());
