@@ -355,7 +355,7 @@ void TFileManager::UnregisterFonts() {
 
 bool TFileManager::IsBareFontFileName(const QString& fileName) {
     return !fileName.isEmpty() && !fileName.contains(u'/') && !fileName.contains(u'\\') &&
-           !fileName.contains(QChar(u'\0')) && fileName != QLatin1String("..") && fileName != QLatin1String(".") &&
+           !fileName.contains(QChar(u'\0')) && !fileName.contains(QLatin1String("..")) &&
            IsFontFileExt(ExtensionOf(fileName));
 }
 

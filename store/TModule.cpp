@@ -126,10 +126,18 @@ TModule::TModule(TModuleKind kind, TSqlConnection connection, TModuleConfig conf
     FCanHide = sql_table_exists(db, "topics_flags") && sql_column_exists(db, "topics_flags", "hidden");
     FHasDevotionTable = sql_table_exists(db, "devotion");
     FRoot.Children = std::make_unique<std::vector<TTopic*>>();
+    LoadEmbeddedFonts();
 }
 
 TModule::~TModule() {
     CommitQuietly();
+    UnloadEmbeddedFonts();
+}
+
+void TModule::SetMemoryIdentity(const QString& id) {
+    FId = id;
+    FTitle.clear();
+    FAbbreviation.clear();
 }
 
 void TModule::CommitQuietly() {

@@ -316,6 +316,75 @@ public:
     bool IsSearchIndexChecked() const;
     void DropSearchIndex();
 
+    // ---- Kinds of dictionary ----------------------------------------------
+
+    // Config "morph" / "strong" is "1".
+    bool IsMorphDictionary() const { return FConfig.Flag("morph"); }
+    bool IsStrongDictionary() const { return FConfig.Flag("strong"); }
+
+    // ---- Embedded fonts and display settings ----------------------------
+
+    // Installs the font files the module carries (table "fonts") for the
+    // life of the object: each is written to the cache folder unless a file
+    // of that name is there, and registered. Names that are no bare font
+    // file name are refused. Whether the module has fonts is kept in the
+    // config list ("_cache.embedded.fonts"), so the module cache can answer
+    // the next time without the table. Once per object; run by the
+    // constructor. Errors are written to the debug log.
+    void LoadEmbeddedFonts();
+    // Unregisters the installed fonts (the files stay); run by the
+    // destructor.
+    void UnloadEmbeddedFonts();
+    // The font files installed, by name.
+    const QStringList& EmbeddedFontFiles() const { return FEmbeddedFonts; }
+
+    // Config "preserve.fonts" (trimmed) is "1": the font names of the
+    // topics' text are kept.
+    bool GetPreserveFonts() const;
+    bool SetPreserveFonts(bool preserve);
+    // Appends the names of "preserve.fonts.list" (separated by "," or line
+    // breaks, each as it stands); true when the list is not empty then.
+    bool GetPreserveFontsList(QStringList& fonts) const;
+    // Writes the names joined by ",".
+    bool SetPreserveFontsList(const QStringList& fonts);
+    // The name is in the preserved list, in any letter case.
+    bool IsFontPreserved(const QString& fontName) const;
+    bool IsRightToLeft() const { return FConfig.Value("r2l") == "1"; }
+    // Writes only when the flag differs.
+    bool SetRightToLeft(bool rightToLeft);
+    bool GetNoGreekHebrewColor() const { return FConfig.Flag("no.greek.hebrew.color"); }
+    QString GetTitleEnglish() const { return GetConfigText("title.english"); }
+    // Only "0" forbids resizing the pictures of the topics.
+    bool GetImagesAllowAutoResize() const { return FConfig.Value("images.allow.autoresize") != "0"; }
+    bool SetImagesAllowAutoResize(bool allow);
+    // The font of the topic list: a name, "[hebrew]" or "[greek]".
+    QString GetSubjectsFont() const { return GetConfigText("subjects.font"); }
+    // An empty name removes the row.
+    bool SetSubjectsFont(const QString& fontName);
+    // 0 when not set.
+    int GetSubjectsFontSize() const { return FConfig.Integer("subjects.font.size", 0); }
+    // 0 removes the row.
+    bool SetSubjectsFontSize(int size);
+    // The font of the topic list with "[hebrew]" and "[greek]" (any case)
+    // replaced by the program's Hebrew and Greek fonts; empty when none.
+    QString ResolveSubjectsFont() const;
+    // Writes the flag and loads the topic list again, flat.
+    bool SetShowHiddenTopics(bool show);
+    // Whether the topic view shows pop-ups on links.
+    enum class TBookPopups { Show = 0, Hide = 1, ProgramSetting = 2 };
+    TBookPopups GetShowBookPopups() const;
+
+    // ---- Export ----------------------------------------------------------
+
+    // Writes the content of every loaded topic (link topics and topics
+    // without data left out) into a file of its own in the folder: flat,
+    // the topic's order, id, parent and subject in the file name, or nested,
+    // in a folder tree that follows the topics' hierarchy. Names are made
+    // safe for the file system, so no file lands outside the folder. A file
+    // that cannot be written is reported and the export goes on. False when
+    // the folder does not exist.
+    virtual bool ExportTopicsToFolder(const QString& folder, bool nested);
+
 protected:
     // Takes the connection and the config rows of the file at path and reads
     // the fields from them.
@@ -331,6 +400,8 @@ protected:
     static QString TranslateCaption(const QString& caption);
     // Warns once per module about a stored id that no topic may have.
     void WarnInvalidTopicId(int id);
+    // An in-memory module: its id, and no title of its own.
+    void SetMemoryIdentity(const QString& id);
 
 private:
     struct TDevotionWords {
@@ -356,6 +427,9 @@ private:
     std::string TopicTypeTable() const;
     void InsertWordIndexRows(sqlite3_stmt* insert, int id, std::string_view text, int basePriority) const;
     void BuildContentRows(bool& aborted, int& errors);
+    // Removes the config row (and the cached line); false when the file
+    // cannot be written.
+    bool RemoveConfigValue(const std::string& name);
 
     TModuleKind FKind;
     TSqlConnection FConnection;
@@ -394,4 +468,9 @@ private:
     TObjectListHashed FTopics;
     TTopic FRoot;
     int FLevel = FlatTopicLevel;
+
+    QStringList FEmbeddedFonts;
+    bool FEmbeddedFontsDone = false;
+    // "preserve.fonts.list", read on first use.
+    mutable std::optional<QStringList> FPreservedFonts;
 };

@@ -122,9 +122,13 @@ void TModule::BuildWordIndex() {
         while (sql_step(source.get()))
             InsertWordIndexRows(insert.get(), sql_column_int(source.get(), 0),
                                 sql_column_text(source.get(), 1), sql_column_int(source.get(), 2));
-        sql_exec(db, "delete from config where name=\"search.topics.index.ver\"");
-        sql_exec_params(db, "insert into config(name,value) values(?,?)",
-                        {"search.topics.index.ver", version});
+        // An in-memory dictionary has no config rows: its version lives in
+        // memory only.
+        if (sql_table_exists(db, "config")) {
+            sql_exec(db, "delete from config where name=\"search.topics.index.ver\"");
+            sql_exec_params(db, "insert into config(name,value) values(?,?)",
+                            {"search.topics.index.ver", version});
+        }
         transaction.Commit();
         FConfig.Set("search.topics.index.ver", version);
     } catch (const Exception&) {

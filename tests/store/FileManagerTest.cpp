@@ -217,7 +217,7 @@ TEST_F(FileManagerTest, InstalledFontsAreBareFileNames) {
         bool installed;
     } cases[] = {
         {"ok.ttf", true}, {"OK2.TTC", true}, {"../evil.ttf", false}, {"sub/x.ttf", false}, {"/tmp/abs.ttf", false},
-        {"..\\x.ttf", false}, {"x.exe", false}, {"..", false}, {"", false},
+        {"..\\x.ttf", false}, {"x.exe", false}, {"..", false}, {"", false}, {"a..ttf", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
