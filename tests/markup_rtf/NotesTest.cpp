@@ -38,11 +38,13 @@ protected:
 
 TEST_F(FootnoteTest, PopupFootnotesBecomeTopicsNumberedThroughTheDocument) {
     h.Reset();
-    ASSERT_EQ(Convert("word<RF>a note<Rf> more"), "word" + PopupLink(1, "1") + " more");
+    const std::string first = Convert("word<RF>a note<Rf> more");
+    ASSERT_EQ(first, "word" + PopupLink(1, "1") + " more");
     const std::optional<QByteArray> topic = h.FootnoteDictionary()->ReadTopicContent(1, false);
     ASSERT_TRUE(topic);
     EXPECT_EQ(topic->toStdString(), h.BuildRtfDocument("{\\f4 a note}", 10));
-    EXPECT_EQ(Convert("next<RF>another<Rf>"), "next" + PopupLink(2, "2"));
+    const std::string second = Convert("next<RF>another<Rf>");
+    EXPECT_EQ(second, "next" + PopupLink(2, "2"));
 
     h.Reset();
     EXPECT_FALSE(h.FootnoteDictionary()->ReadTopicContent(1, false));
