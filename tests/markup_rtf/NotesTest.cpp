@@ -252,3 +252,16 @@ TEST_F(XrefTest, CrossReferencesInsideAFootnoteBecomeLinks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XrefTest, DamagedTextAroundAReferenceIsNoError) {
+    std::string rtf;
+    ASSERT_NO_THROW(rtf = Convert("\xff<RX 1.1.1 q=\xfe>\xc3"));
+    EXPECT_NE(rtf.find("ov://bible.*?id=1.1.1|_XREF_"), std::string::npos) << rtf;
+    Options().XrefsMerge = true;
+    ASSERT_NO_THROW(rtf = Convert("\xff<RX 1.1.1 q=\xfe>\xc3"));
+    EXPECT_NE(rtf.find("ov://bible.*?id=1.1.1|_XREFMULTI_"), std::string::npos) << rtf;
+}
+
+} // namespace
