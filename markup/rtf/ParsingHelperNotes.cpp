@@ -12,6 +12,8 @@
 #include "foundation/versification/BookNames.h"
 #include "store/TDictionary.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace ParsingHelperDetail;
