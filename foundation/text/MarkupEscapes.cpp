@@ -304,6 +304,43 @@ QString UnescapeQueryChars(const QString& text) {
     return out.replace(QStringLiteral("%3D"), QStringLiteral("=")).replace(QStringLiteral("%26"), QStringLiteral("&"));
 }
 
+namespace {
+
+// Out is std::string or QString, Char its code unit.
+template <typename Out, typename Char>
+std::optional<Out> FillPattern(std::basic_string_view<Char> pattern, const Out& text) {
+    Out out;
+    bool filled = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != Char('%')) {
+            out += pattern[i];
+            continue;
+        }
+        if (++i == pattern.size())
+            return std::nullopt;
+        if (pattern[i] == Char('%')) {
+            out += Char('%');
+        } else if (pattern[i] == Char('s') && !filled) {
+            out += text;
+            filled = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> FormatPattern(std::string_view pattern, std::string_view text) {
+    return FillPattern<std::string, char>(pattern, std::string(text));
+}
+
+std::optional<QString> FormatPatternW(QStringView pattern, QStringView text) {
+    return FillPattern<QString, char16_t>(std::u16string_view(pattern.utf16(), size_t(pattern.size())),
+                                          text.toString());
+}
+
 std::string ExtractAttrValue(std::string_view text, std::string_view name, bool trim) {
     const std::string_view value = ExtractAttrValueRaw(text, name);
     return std::string(trim ? TrimBlanks(value) : value);

@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,15 @@ std::string URLDecode(std::string_view text);
 // "=" <-> "%3D" and "&" <-> "%26", nothing else.
 QString EscapeQueryChars(const QString& text);
 QString UnescapeQueryChars(const QString& text);
+
+// A pattern that settings or a module supply, filled with one text: "%s"
+// becomes the text, "%%" a "%". Anything else after a "%", a "%" at the
+// end, or a second "%s" (there is only one text) makes the pattern fail:
+// the result is none and the caller takes its fallback. Nothing else of a
+// format language is honoured, so such a pattern can never reach memory it
+// does not own.
+std::optional<std::string> FormatPattern(std::string_view pattern, std::string_view text);
+std::optional<QString> FormatPatternW(QStringView pattern, QStringView text);
 
 // The value of an attribute in markup-like text: after the first occurrence
 // of the name, the first "=", blanks and tabs skipped; a value in double or

@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QRect>
 
+#include <optional>
+
 using namespace GlobalUtils;
 
 namespace {
@@ -76,6 +78,36 @@ TEST(UrlEncoding, DecodeTable) {
 TEST(UrlEncoding, QueryChars) {
     EXPECT_EQ(EscapeQueryChars(QStringLiteral("a=b&c")), QStringLiteral("a%3Db%26c"));
     EXPECT_EQ(UnescapeQueryChars(QStringLiteral("a%3Db%26c%20")), QStringLiteral("a=b&c%20"));
+}
+
+// Patterns from settings and modules fill one text and fail on anything
+// else a format language would read.
+TEST(FormatPattern, OnlyOneTextAndPercent) {
+    const struct {
+        const char* pattern;
+        std::optional<std::string> out;
+    } cases[] = {
+        {"(%s)", "(x)"},
+        {"%s", "x"},
+        {"none", "none"},
+        {"100%% %s", "100% x"},
+        {"%s%s", std::nullopt},
+        {"%d", std::nullopt},
+        {"%n%s", std::nullopt},
+        {"%x", std::nullopt},
+        {"%-10s", std::nullopt},
+        {"end %", std::nullopt},
+        {"%S", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatPattern(c.pattern, "x"), c.out) << c.pattern;
+        const std::optional<QString> wide = FormatPatternW(QString::fromLatin1(c.pattern), u"x");
+        EXPECT_EQ(wide.has_value(), c.out.has_value()) << c.pattern;
+        if (wide && c.out) {
+            EXPECT_EQ(*wide, QString::fromStdString(*c.out)) << c.pattern;
+        }
+    }
+    EXPECT_EQ(FormatPatternW(u"\u00AB%s\u00BB", u"\u05D0"), QString::fromUtf16(u"\u00AB\u05D0\u00BB"));
 }
 
 TEST(AttrValue, ExtractTable) {

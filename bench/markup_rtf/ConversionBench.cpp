@@ -1,0 +1,96 @@
+// Every verse of the sample Bible (the King James Version with Strong's
+// numbers, morphology, words of Christ and added words) converted to RTF as
+// the verse pipeline does: escaped, converted and wrapped into a document,
+// with a new document at every chapter.
+
+#include "foundation/program/ovGlobals.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "markup/rtf/BibleStyles.h"
+#include "markup/rtf/uFilters.h"
+#include "store/TBibleModule.h"
+#include "store/TVolume.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString& SamplePath() {
+    static const QString path = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
+    return path;
+}
+
+// The volume's caches go to a temporary folder.
+bool Ready(benchmark::State& state) {
+    static const QTemporaryDir data;
+    static const bool prepared = [] {
+        setenv("XDG_DATA_HOME", QFile::encodeName(data.path()).constData(), 1);
+        return QDir().mkpath(GetCacheFolder());
+    }();
+    if (!prepared || !GetCacheFolder().startsWith(data.path())) {
+        state.SkipWithError("no private cache folder");
+        return false;
+    }
+    if (!QFileInfo::exists(SamplePath())) {
+        state.SkipWithError("no sample Bible");
+        return false;
+    }
+    return true;
+}
+
+// The verses as the pipeline hands them over: rules applied, escaped.
+std::vector<std::string> EscapedVerses() {
+    TVolume volume(std::make_unique<TBibleModule>(SamplePath(), true), QStringList());
+    std::vector<std::string> verses;
+    verses.reserve(BibleVerseCount);
+    for (int v = 1; v <= BibleVerseCount; ++v)
+        verses.push_back(GlobalUtils::EscapeRtf(volume.GetVerseText(v)));
+    return verses;
+}
+
+void ConvertEveryVerse(benchmark::State& state, bool strongsAndMorphology) {
+    if (!Ready(state))
+        return;
+    const std::vector<std::string> verses = EscapedVerses();
+    TParsingHelper helper;
+    TBibleFormatOptions& options = helper.FormatOptions;
+    options.ShowStrongs = options.ShowMorph = strongsAndMorphology;
+    options.ShowFootnotes = options.ShowXrefs = options.ShowHeadings = true;
+    options.ShowWordsOfChrist = options.AddedItalic = options.OTQuotesBold = true;
+    options.StrongsDictionary = QStringLiteral("[strong]");
+    options.MorphDictionary = QStringLiteral("[morph]");
+    options.StrongsFontSize = options.MorphFontSize = 16;
+    helper.BaseFontName = QStringLiteral("Serif");
+    BuildColorList(helper);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (int v = 1; v <= BibleVerseCount; ++v) {
+            if (BCVVerse(VerseIndexToBCV(v)) == 1)
+                helper.Reset();
+            helper.BeginVerse();
+            helper.VerseIndex = v;
+            bytes += helper.BuildRtfDocument(helper.ConvertVerse(verses[size_t(v - 1)]), 10).size();
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.SetItemsProcessed(int64_t(state.iterations()) * BibleVerseCount);
+}
+
+void ConvertEveryVersePlain(benchmark::State& state) {
+    ConvertEveryVerse(state, false);
+}
+BENCHMARK(ConvertEveryVersePlain)->Unit(benchmark::kMillisecond);
+
+void ConvertEveryVerseWithStrongsAndMorphology(benchmark::State& state) {
+    ConvertEveryVerse(state, true);
+}
+BENCHMARK(ConvertEveryVerseWithStrongsAndMorphology)->Unit(benchmark::kMillisecond);
+
+} // namespace
