@@ -87,7 +87,7 @@ void SetColumnWidths(TRVDocument& part, int itemNo, const std::string& text) {
     std::vector<int> widths;
     for (const std::string& piece : pieces) {
         int value = 0;
-        if (!GlobalUtils::TryStrToInt(piece, value))
+        if (!TryStrToInt(piece, value))
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromUtf8(piece)));
         widths.push_back(value);
     }

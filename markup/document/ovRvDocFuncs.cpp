@@ -87,7 +87,7 @@ bool RvForEachItem(TRVDocument& part, int first, int last, bool includeNonText, 
 bool RvIsWordDelimiter(QChar ch) {
     if (ch.isLetter() || ch.isNumber() || ch == u'-')
         return false;
-    return !FoldText(QStringView(&ch, 1)).isEmpty();
+    return !Foldings::FoldText(QStringView(&ch, 1)).isEmpty();
 }
 
 QString RvGetWordAtItem(const TRVDocument& part, int itemNo, int offset) {

@@ -22,8 +22,8 @@ enum TLook : unsigned {
     Italic = 2,
     Underlined = 4,
     Raised = 8,
-    Ltr = 16,
-    Rtl = 32,
+    LookLtr = 16,
+    LookRtl = 32,
     Link = 64,
     Protected = 128, // style- and modify-protected
 };
@@ -48,8 +48,8 @@ TRVTextStyle MakeText(const TText& t) {
                            | ((t.Look & Underlined) ? fsUnderline : 0));
     if (t.Look & Raised)
         s.VShift = 25;
-    s.BiDiMode = (t.Look & Rtl) ? TRVBiDiMode::RightToLeft
-               : (t.Look & Ltr) ? TRVBiDiMode::LeftToRight
+    s.BiDiMode = (t.Look & LookRtl) ? TRVBiDiMode::RightToLeft
+               : (t.Look & LookLtr) ? TRVBiDiMode::LeftToRight
                                 : TRVBiDiMode::Unspecified;
     s.Jump = (t.Look & Link) != 0;
     s.HoverColor = t.Hover;
@@ -103,22 +103,22 @@ TRVStyle MakeBibleDefStyle() {
     const auto t = u"Tahoma";
     SetTexts(sheet, {
                         {u"Normal text", t, 10},
-                        {u"Verse numbers", t, 9, Bold | Raised | Ltr, Maroon},
+                        {u"Verse numbers", t, 9, Bold | Raised | LookLtr, Maroon},
                         {u"Book name header", t, 12, Bold | Protected, Maroon},
-                        {u"Chapter links (header)", t, 8, Underlined | Ltr | Link, Green, Maroon},
-                        {u"Normal font style", t, 10, Ltr},
+                        {u"Chapter links (header)", t, 8, Underlined | LookLtr | Link, Green, Maroon},
+                        {u"Normal font style", t, 10, LookLtr},
                         {u"user inline notes", t, 9, 0, 0x288921, clNone, 1},
-                        {u"Chapter headings R2L", t, 12, Bold | Rtl},
+                        {u"Chapter headings R2L", t, 12, Bold | LookRtl},
                         {u"Chapter headings", t, 12, Bold},
                         {u"XRefs", t, 8, Link, 0xFF8000},
                         {u"Relative Commentaries", t, 8, Link, 0x6500CA},
                         {u"Bible Text", t, 10},
-                        {u"Bible Text R2L", t, 10, Rtl},
+                        {u"Bible Text R2L", t, 10, LookRtl},
                         {u"Chapter headings 2", t, 11, Bold},
-                        {u"Chapter headings 2 R2L", t, 11, Bold | Rtl},
+                        {u"Chapter headings 2 R2L", t, 11, Bold | LookRtl},
                         {u"Chapter headings 3", t, 11},
-                        {u"Chapter headings 3 R2L", t, 11, Rtl},
-                        {u"Chapter links (hearer) with no link", t, 8, Bold | Ltr, Maroon},
+                        {u"Chapter headings 3 R2L", t, 11, LookRtl},
+                        {u"Chapter links (hearer) with no link", t, 8, Bold | LookLtr, Maroon},
                         {u"CM-header Bold", t, 10, Bold},
                         {u"CM-header Gray", t, 10, 0, Grey},
                         {u"CM-verse ref", t, 10, 0, Maroon},
@@ -211,10 +211,10 @@ TRVStyle MakeBookDefStyle() {
     const auto a = u"Arial";
     SetTexts(sheet, {
                         {u"Verse text", a, 10},
-                        {u"Extra message (used for strong special codes in tips)", a, 8, Italic | Ltr, 0xDF7000},
-                        {u"Heading - Module name", a, 11, Ltr, Maroon, clNone, 1},
-                        {u"Heading small - Module description", a, 8, Ltr, Maroon},
-                        {u"Heading - Link", a, 10, Bold | Ltr | Link, Navy, Purple},
+                        {u"Extra message (used for strong special codes in tips)", a, 8, Italic | LookLtr, 0xDF7000},
+                        {u"Heading - Module name", a, 11, LookLtr, Maroon, clNone, 1},
+                        {u"Heading small - Module description", a, 8, LookLtr, Maroon},
+                        {u"Heading - Link", a, 10, Bold | LookLtr | Link, Navy, Purple},
                     });
     std::vector<TRVParaStyle>& paras = sheet.ParaStyles();
     paras.clear();
@@ -319,6 +319,6 @@ TdataMod& dataMod() {
 }
 
 void RvApplyTextEngine(TRVStyle* style) {
-    if (style && (ConfigReadBool(QStringLiteral("no.uniscribe"), {}, false) || IsRunningUnderWine()))
+    if (style && (ConfigReadBool(QStringLiteral("no.uniscribe"), {}, false) || GlobalUtils::IsRunningUnderWine()))
         style->SetTextEngine(TRVTextEngine::Windows);
 }

@@ -33,6 +33,10 @@ void Protected(std::string& text, Fn&& fn) {
     Filters::SplitPairedTags(text, store);
 }
 
+TRegexMatchEvaluator Evaluator(std::string (*callback)(const IMatch&)) {
+    return [callback](const IMatchPtr& match) { return callback(*match); };
+}
+
 std::string WithoutTags(std::string text) {
     Filters::RemoveTags(text);
     return text;
@@ -95,7 +99,7 @@ std::string ReadVerseText(int verseIndex, const TVsRefArray& refs, TVolume& volu
 void ApplyParagraphRules(std::string& text, TVolume& volume, const TParsingHelper& helper) {
     const TBibleFormatOptions& o = helper.FormatOptions;
     const auto paragraphRuns = [&helper](std::string& t) {
-        t = helper.ParagraphRunRegex->Replace(t, ParagraphRunCallback);
+        t = helper.ParagraphRunRegex->Replace(t, Evaluator(ParagraphRunCallback));
         LeadingBlanksToZwsp(t);
     };
     if (!o.ShowParagraphs && volume.HasParagraphs()) {
@@ -103,7 +107,7 @@ void ApplyParagraphRules(std::string& text, TVolume& volume, const TParsingHelpe
             paragraphRuns(t);
             t = helper.LeadingEmptyBlockRegex->Replace(t, std::string("$1"));
         });
-        text = helper.ExtraSpaceRegex->Replace(text, ZeroWidthPadCallback);
+        text = helper.ExtraSpaceRegex->Replace(text, Evaluator(ZeroWidthPadCallback));
     } else {
         if (volume.GetParagraphs() != o.ParagraphsTable.get())
             Protected(text, paragraphRuns);

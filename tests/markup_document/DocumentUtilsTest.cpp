@@ -172,7 +172,7 @@ TEST_F(DocumentUtilsTest, PicturesFitted) {
 
 TEST(ZeroWidthPad, OneSpacePerByteOfTheGroup) {
     const IRegexPtr re = RegexCreate("(?<=\\s)(\\s+)");
-    EXPECT_EQ(re->Replace("a   b", RvBibleUtil::ZeroWidthPadCallback), "a \xE2\x80\x8B\xE2\x80\x8B" "b");
+    EXPECT_EQ(re->Replace("a   b", [](const IMatchPtr& m) { return RvBibleUtil::ZeroWidthPadCallback(*m); }), "a \xE2\x80\x8B\xE2\x80\x8B" "b");
 }
 
 } // namespace

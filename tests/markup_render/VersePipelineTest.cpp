@@ -1,5 +1,6 @@
 #include "markup/render/VersePipeline.h"
 
+#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/pcre5.h"
 #include "markup/document/uDataMod.h"
@@ -35,7 +36,7 @@ protected:
         if (sample.isEmpty() || !QFile::exists(sample))
             GTEST_SKIP() << "no sample Bible";
         StartPortable();
-        WriteBible(QStringLiteral("para.nt"), BibleText(NewTestamentLines, {{1, "In<CM>the  beginning <CM>was"}}));
+        WriteBible(QStringLiteral("para.nt"), BibleText(NewTestamentLines, {{1, "In<CM>the  beginning <CM>was"}, {2, "end<CM>"}, {3, "<PI2>indented words"}}));
         ASSERT_TRUE(QFile::copy(sample, Program(QStringLiteral("Bibles/kjv.ont"))));
         TFileManager::Initialize();
         CreateVolumeManager();
@@ -54,6 +55,13 @@ protected:
         doc.AddNL(QStringLiteral("16"), tsVerseNumbers, psBibleText);
         helper.BeginVerse();
         RvBibleUtil::RenderVerse(doc, bcv, refs, volume, helper, extra, 10);
+    }
+    std::string Dump() const {
+        std::string dump;
+        for (int i = 0; i < doc.ItemCount(); ++i)
+            dump += "[" + doc.GetItemText(i).toStdString() + "|" + std::to_string(doc.GetItemStyle(i)) + "|"
+                  + doc.GetItemTag(i) + "]\n";
+        return dump;
     }
     QString Text(int from = 1) const {
         QString text;
@@ -74,7 +82,7 @@ TEST_F(VersePipelineTest, SampleVerseIntoItemsWithItsTags) {
     const size_t colors = helper.ColorList.size();
     Render(kjv, MakeBCV(43, 3, 16));
     ASSERT_GT(doc.ItemCount(), 1);
-    EXPECT_TRUE(Text().startsWith(QStringLiteral("For God so loved the world"))) << Text().toStdString();
+    EXPECT_TRUE(Text().contains(QStringLiteral("For God so loved the world"))) << Dump();
     EXPECT_EQ(doc.GetItemTag(0), "") << "the verse number keeps its tag";
     for (int i = 1; i < doc.ItemCount(); ++i) {
         EXPECT_TRUE(EndsWith(doc.GetItemTag(i), "|verse:43.3.16|modid:kjv")) << doc.GetItemTag(i);
@@ -108,8 +116,8 @@ TEST_F(VersePipelineTest, SearchHitsMarked) {
     Load(kjv);
     TVsRef hits;
     hits.VerseIndex = John3v16;
-    hits.HitStarts = {4};
-    hits.HitEnds = {7};
+    hits.HitStarts = {6}; // in the plain text, which begins "\u00B6 For God"
+    hits.HitEnds = {9};
     hits.HitWords = {15}; // term 15 takes the first colour, as term 0 does
     Render(kjv, MakeBCV(43, 3, 16), {hits});
     bool marked = false;
@@ -122,7 +130,7 @@ TEST_F(VersePipelineTest, SearchHitsMarked) {
             EXPECT_EQ(style.BackColor, clNone) << doc.GetItemText(i).toStdString();
         }
     }
-    EXPECT_TRUE(marked) << Text().toStdString();
+    EXPECT_TRUE(marked) << Dump();
 }
 
 TEST_F(VersePipelineTest, ParagraphMarksOffKeepWordsApart) {
@@ -133,6 +141,19 @@ TEST_F(VersePipelineTest, ParagraphMarksOffKeepWordsApart) {
     // The mark between two words becomes a blank; the extra blanks keep
     // their places as zero-width spaces.
     EXPECT_EQ(Text(), QStringLiteral(u"In the \u200Bbeginning was"));
+}
+
+TEST_F(VersePipelineTest, VerseNumberTakesTheIndentOfTheText) {
+    GetConfigIni()->WriteBool(View, QStringLiteral("dbv.paragraph.mode"), true);
+    Load(para);
+    ASSERT_TRUE(helper.FormatOptions.ShowParagraphs);
+    Render(para, MakeBCV(40, 1, 3));
+    ASSERT_GT(doc.ItemCount(), 1) << Dump();
+    const TRVParaStyle& number = sheet.ParaStyle(doc.GetItemPara(0));
+    EXPECT_EQ(number.LeftIndent, 60) << "900 twips";
+    EXPECT_EQ(number.FirstIndent, 0);
+    EXPECT_EQ(doc.GetItemPara(1), doc.GetItemPara(0));
+    EXPECT_EQ(Text(), QStringLiteral("indented words"));
 }
 
 TEST_F(VersePipelineTest, InvalidReferenceAddsNothing) {
@@ -146,7 +167,8 @@ TEST_F(VersePipelineTest, InvalidReferenceAddsNothing) {
 TEST(VersePipelineParts, ParagraphRuns) {
     TParsingHelper helper;
     const auto run = [&](const std::string& text) {
-        return helper.ParagraphRunRegex->Replace(text, RvBibleUtil::ParagraphRunCallback);
+        return helper.ParagraphRunRegex->Replace(
+            text, [](const IMatchPtr& m) { return RvBibleUtil::ParagraphRunCallback(*m); });
     };
     EXPECT_EQ(run("word<CM>word"), "word<NB> <Nb>word");
     EXPECT_EQ(run("word <CM>word"), "word word");

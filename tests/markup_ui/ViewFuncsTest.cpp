@@ -60,7 +60,7 @@ TEST_F(ViewFuncs, WordAtAPointAcrossItems) {
 
 TEST_F(ViewFuncs, GoToCheckpointsByNameThenSubject) {
     TRVDocument& doc = view.Document();
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 80; ++i) {
         if (i == 10)
             doc.AddNamedCheckpoint(QStringLiteral("ten"), "subject=thirty");
         if (i == 30)
@@ -74,8 +74,7 @@ TEST_F(ViewFuncs, GoToCheckpointsByNameThenSubject) {
 
     ASSERT_TRUE(RvGoToCheckpoint(view, QStringLiteral("thirty"), false));
     const int y30 = view.GetItemRect(doc, 30)->top();
-    EXPECT_EQ(view.ScrollY(), std::min(y30, view.VScrollMax() * view.VSmallStep()))
-        << "the name wins over the subject of an earlier checkpoint";
+    EXPECT_EQ(view.ScrollY(), y30) << "the name wins over the subject of an earlier checkpoint";
     ASSERT_TRUE(RvGoToCheckpoint(view, QStringLiteral("sub"), false));
     EXPECT_FALSE(RvGoToCheckpoint(view, QStringLiteral("none"), false));
 
