@@ -103,28 +103,25 @@ void MakeStylesPrivate(TRVDocument& part, int first, int last, int textLimit, in
     if (last < first)
         last = part.ItemCount() - 1;
     TRVStyle& sheet = part.Style();
+    // The private copy of a style, made at its first use.
+    const auto privateCopy = [](std::map<int, int>& copies, int index, auto style, auto add) {
+        auto [it, added] = copies.try_emplace(index, 0);
+        if (added) {
+            style.Standard = false;
+            it->second = add(style);
+        }
+        return it->second;
+    };
     std::map<int, int> textCopies, paraCopies;
     for (int i = std::max(first, 0); i <= last && i < part.ItemCount(); ++i) {
         const int styleNo = part.GetItemStyle(i);
-        if (styleNo >= 0 && styleNo < textLimit) {
-            auto [it, added] = textCopies.try_emplace(styleNo, 0);
-            if (added) {
-                TRVTextStyle copy = sheet.TextStyle(styleNo);
-                copy.Standard = false;
-                it->second = sheet.AddTextStyle(copy);
-            }
-            part.SetItemStyle(i, it->second);
-        }
+        if (styleNo >= 0 && styleNo < textLimit)
+            part.SetItemStyle(i, privateCopy(textCopies, styleNo, sheet.TextStyle(styleNo),
+                                             [&](const TRVTextStyle& s) { return sheet.AddTextStyle(s); }));
         const int paraNo = part.GetItemPara(i);
-        if (paraNo < paraLimit) {
-            auto [it, added] = paraCopies.try_emplace(paraNo, 0);
-            if (added) {
-                TRVParaStyle copy = sheet.ParaStyle(paraNo);
-                copy.Standard = false;
-                it->second = sheet.AddParaStyle(copy);
-            }
-            part.SetItemPara(i, it->second);
-        }
+        if (paraNo < paraLimit)
+            part.SetItemPara(i, privateCopy(paraCopies, paraNo, sheet.ParaStyle(paraNo),
+                                            [&](const TRVParaStyle& s) { return sheet.AddParaStyle(s); }));
     }
 }
 
