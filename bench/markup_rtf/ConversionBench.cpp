@@ -3,7 +3,7 @@
 // the verse pipeline does: escaped, converted and wrapped into a document,
 // with a new document at every chapter.
 
-#include "foundation/program/ovGlobals.h"
+#include "bench/support/SampleBible.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "markup/rtf/BibleStyles.h"
 #include "markup/rtf/uFilters.h"
@@ -12,42 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-const QString& SamplePath() {
-    static const QString path = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
-    return path;
-}
-
-// The volume's caches go to a temporary folder.
-bool Ready(benchmark::State& state) {
-    static const QTemporaryDir data;
-    static const bool prepared = [] {
-        setenv("XDG_DATA_HOME", QFile::encodeName(data.path()).constData(), 1);
-        return QDir().mkpath(GetCacheFolder());
-    }();
-    if (!prepared || !GetCacheFolder().startsWith(data.path())) {
-        state.SkipWithError("no private cache folder");
-        return false;
-    }
-    if (!QFileInfo::exists(SamplePath())) {
-        state.SkipWithError("no sample Bible");
-        return false;
-    }
-    return true;
-}
-
 // The verses as the pipeline hands them over: rules applied, escaped.
 std::vector<std::string> EscapedVerses() {
-    TVolume volume(std::make_unique<TBibleModule>(SamplePath(), true), QStringList());
+    TVolume volume(std::make_unique<TBibleModule>(SampleBiblePath(), true), QStringList());
     std::vector<std::string> verses;
     verses.reserve(BibleVerseCount);
     for (int v = 1; v <= BibleVerseCount; ++v)
@@ -56,7 +28,7 @@ std::vector<std::string> EscapedVerses() {
 }
 
 void ConvertEveryVerse(benchmark::State& state, bool strongsAndMorphology) {
-    if (!Ready(state))
+    if (!SampleBibleReady(state))
         return;
     const std::vector<std::string> verses = EscapedVerses();
     TParsingHelper helper;

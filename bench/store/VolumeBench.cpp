@@ -3,54 +3,24 @@
 // the text's tags), the warm open over current indexes, and every verse read
 // through the volume.
 
-#include "foundation/program/ovGlobals.h"
+#include "bench/support/SampleBible.h"
 #include "store/TBibleModule.h"
 #include "store/TVolume.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
-#include <cstdlib>
-
 namespace {
 
-const QString& SamplePath() {
-    static const QString path = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
-    return path;
-}
-
-// The cache folder in a temporary folder: the shared data folder follows
-// $XDG_DATA_HOME, read when the cache folder is first asked for.
-bool Ready(benchmark::State& state) {
-    static const QTemporaryDir data;
-    static const bool prepared = [] {
-        setenv("XDG_DATA_HOME", QFile::encodeName(data.path()).constData(), 1);
-        return QDir().mkpath(GetCacheFolder());
-    }();
-    if (!prepared || !GetCacheFolder().startsWith(data.path())) {
-        state.SkipWithError("no private cache folder");
-        return false;
-    }
-    if (!QFileInfo::exists(SamplePath())) {
-        state.SkipWithError("no sample Bible");
-        return false;
-    }
-    return true;
-}
-
 std::unique_ptr<TVolume> OpenSample() {
-    return std::make_unique<TVolume>(std::make_unique<TBibleModule>(SamplePath(), true), QStringList());
+    return std::make_unique<TVolume>(std::make_unique<TBibleModule>(SampleBiblePath(), true), QStringList());
 }
 
 void VolumeFirstOpen(benchmark::State& state) {
-    if (!Ready(state))
+    if (!SampleBibleReady(state))
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        DeleteCacheFilesOf(SamplePath());
+        DeleteCacheFilesOf(SampleBiblePath());
         state.ResumeTiming();
         auto volume = OpenSample();
         benchmark::DoNotOptimize(volume->HasHeadings());
@@ -59,7 +29,7 @@ void VolumeFirstOpen(benchmark::State& state) {
 BENCHMARK(VolumeFirstOpen)->Unit(benchmark::kMillisecond);
 
 void VolumeWarmOpen(benchmark::State& state) {
-    if (!Ready(state))
+    if (!SampleBibleReady(state))
         return;
     OpenSample();
     for (auto _ : state) {
@@ -70,7 +40,7 @@ void VolumeWarmOpen(benchmark::State& state) {
 BENCHMARK(VolumeWarmOpen)->Unit(benchmark::kMillisecond);
 
 void VolumeReadEveryVerse(benchmark::State& state) {
-    if (!Ready(state))
+    if (!SampleBibleReady(state))
         return;
     auto volume = OpenSample();
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 // collected list, and links to the passages.
 
 #include "markup/rtf/uFilters.h"
+#include "markup/rtf/uFilters_p.h"
 
 #include "foundation/base/ovExceptions.h"
 #include "foundation/text/MarkupEscapes.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const char* const NoLinkField = "{\\field{\\*\\fldinst HYPERLINK \"_NOLINK_|_IGNORE_\"}{\\fldrslt ";
+using namespace ParsingHelperDetail;
 
 std::string Group(const IMatch& match, int number) {
     return match.Groups()->Item(number)->Value();
@@ -28,11 +29,6 @@ std::string MarkText(const std::string& value) {
 
 std::string LocalNumber(int value) {
     return GlobalUtils::WideToRtfText(GlobalUtils::IntToLocalDigits(value));
-}
-
-void ReplaceAll(std::string& text, std::string_view what, std::string_view by) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-        text.replace(at, what.size(), by);
 }
 
 // a .. z, aa .. zz, aaa ...: as many letters as the count needs.

@@ -2,6 +2,7 @@
 // document's tables) and the RTF documents built around converted text.
 
 #include "markup/rtf/uFilters.h"
+#include "markup/rtf/uFilters_p.h"
 
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
@@ -181,7 +182,7 @@ std::string TParsingHelper::HeadingRtf(const QString& text, int level, bool righ
     else if (level == 3)
         style += "\\fs22";
     const std::string body = "\\sb" + std::to_string(level == 1 ? 120 : 40) +
-                             "{\\field{\\*\\fldinst HYPERLINK \"_NOLINK_|_IGNORE_\"}{\\fldrslt " + style + "\\cf7 " +
+                             ParsingHelperDetail::NoLinkField + style + "\\cf7 " +
                              GlobalUtils::WideToRtfText(converted) + " }}";
     return BuildRtfDocument(body, 10);
 }

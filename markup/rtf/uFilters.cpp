@@ -1,4 +1,5 @@
 #include "markup/rtf/uFilters.h"
+#include "markup/rtf/uFilters_p.h"
 
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
@@ -11,6 +12,8 @@
 #include <utility>
 
 namespace {
+
+using namespace ParsingHelperDetail;
 
 // Paragraph, indent, line and simple character tags, searched in this
 // order. FI, FO, FR, TS and RX are decided by their own rules first.
@@ -33,18 +36,11 @@ constexpr std::array<std::pair<const char*, const char*>, 46> TagTable{{
     {"/rtl", "}"},
 }};
 
-const char* const NoLinkField = "{\\field{\\*\\fldinst HYPERLINK \"_NOLINK_|_IGNORE_\"}{\\fldrslt ";
-
 const char* TableRtf(const std::string& name) {
     for (const auto& [tag, rtf] : TagTable)
         if (name == tag)
             return rtf;
     return nullptr;
-}
-
-void ReplaceAll(std::string& text, std::string_view what, std::string_view by) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-        text.replace(at, what.size(), by);
 }
 
 // Paragraph and line breaks of a right-to-left volume align right, and a
@@ -82,8 +78,10 @@ std::string TStringStack::Pop() {
 TParsingHelper::TParsingHelper() {
     using namespace RegexOptions;
     FFootnoteRegex = RegexCreateWithOptions("<\\s*RF\\s*([^>]*)>(.*)<\\s*Rf\\s*>", Ungreedy);
+    // Read byte by byte: the groups end at ASCII characters either way, and
+    // damaged UTF-8 in a module cannot make the pass fail.
     FXrefRegex = RegexCreateWithOptions(
-        "(<\\s*RX\\s*(\\d+)\\.(\\d+)\\.(\\d+)(([\\-\\+\\.\\:])(\\d+))?(?P<tags>\\ .*)?\\s*>)", Ungreedy | UTF8);
+        "(<\\s*RX\\s*(\\d+)\\.(\\d+)\\.(\\d+)(([\\-\\+\\.\\:])(\\d+))?(?P<tags>\\ .*)?\\s*>)", Ungreedy);
     FXrefRunRegex = RegexCreate("((<RX.*?>\\s*)+)");
     FUnreadXrefRegex = RegexCreate("<\\s*RX[^>]*>");
     ParagraphRunRegex = RegexCreateWithOptions("(\\s*<\\s*(CM|CL|CI|(P[iIfF]\\d?)|BR|p)\\s*/?\\s*>\\s*)+", Caseless);
@@ -194,13 +192,13 @@ TTagAction TParsingHelper::ConvertTag(const std::string& tagTextFound, std::stri
                    (first == 'S' && (second == 'T' || second == 't'))))
         return BlockTag(name, tagText, output);
     if (n >= 2 && first == 'F' && (second == 'I' || second == 'i')) {
-        const char* const openBracket = "{\\field{\\*\\fldinst HYPERLINK \"_NOLINK_|_IGNORE_\"}{\\fldrslt \\cf1 [}}";
-        const char* const closeBracket = "{\\field{\\*\\fldinst HYPERLINK \"_NOLINK_|_IGNORE_\"}{\\fldrslt \\cf1 ]}}";
+        const auto bracket = [&options](const char* mark) {
+            return options.AddedBrackets ? std::string(NoLinkField) + "\\cf1 " + mark + "}}" : std::string();
+        };
         if (second == 'I')
-            output = std::string(options.AddedBrackets ? openBracket : "") +
-                     (options.AddedItalic ? "{\\cf1\\i " : "{\\cf1 ");
+            output = bracket("[") + (options.AddedItalic ? "{\\cf1\\i " : "{\\cf1 ");
         else
-            output = std::string("}") + (options.AddedBrackets ? closeBracket : "");
+            output = "}" + bracket("]");
         return TTagAction::Replace;
     }
     if (n >= 2 && first == 'F' && (second == 'O' || second == 'o')) {

@@ -38,11 +38,13 @@ protected:
 
 TEST_F(FootnoteTest, PopupFootnotesBecomeTopicsNumberedThroughTheDocument) {
     h.Reset();
-    ASSERT_EQ(Convert("word<RF>a note<Rf> more"), "word" + PopupLink(1, "1") + " more");
+    const std::string first = Convert("word<RF>a note<Rf> more");
+    ASSERT_EQ(first, "word" + PopupLink(1, "1") + " more");
     const std::optional<QByteArray> topic = h.FootnoteDictionary()->ReadTopicContent(1, false);
     ASSERT_TRUE(topic);
     EXPECT_EQ(topic->toStdString(), h.BuildRtfDocument("{\\f4 a note}", 10));
-    EXPECT_EQ(Convert("next<RF>another<Rf>"), "next" + PopupLink(2, "2"));
+    const std::string second = Convert("next<RF>another<Rf>");
+    EXPECT_EQ(second, "next" + PopupLink(2, "2"));
 
     h.Reset();
     EXPECT_FALSE(h.FootnoteDictionary()->ReadTopicContent(1, false));
@@ -247,6 +249,19 @@ TEST_F(XrefTest, CrossReferencesInsideAFootnoteBecomeLinks) {
     EXPECT_EQ(Convert("a<RF>see <RX 1.1.1><Rf>"),
               "a" + FootnoteMark("1") + " {\\super\\cf5\\f4\\b 1\\b0}{\\fs18\\cf5\\f4 see " +
                   XrefLink("1.1.1|_XREF_" + Packed(1, 1, 1) + ":0", "{\\i  *}") + "}");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(XrefTest, DamagedTextAroundAReferenceIsNoError) {
+    std::string rtf;
+    ASSERT_NO_THROW(rtf = Convert("\xff<RX 1.1.1 q=\xfe>\xc3"));
+    EXPECT_NE(rtf.find("ov://bible.*?id=1.1.1|_XREF_"), std::string::npos) << rtf;
+    Options().XrefsMerge = true;
+    ASSERT_NO_THROW(rtf = Convert("\xff<RX 1.1.1 q=\xfe>\xc3"));
+    EXPECT_NE(rtf.find("ov://bible.*?id=1.1.1|_XREFMULTI_"), std::string::npos) << rtf;
 }
 
 } // namespace
