@@ -1,13 +1,56 @@
 #include "markup/ui/ovRvFuncs.h"
 
+#include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/text/MarkupEscapes.h"
+#include "foundation/ui/FormUtils.h"
+#include "markup/document/ovRvDocFuncs.h"
+#include "markup/document/uDataMod.h"
+#include "markup/ui/ovGR32.h"
+#include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richview/RVHtmlImport.h"
 #include "platform/richview/TRichView.h"
+#include "platform/richview/TRichViewEdit.h"
 
 #include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
 #include <exception>
 #include <memory>
+#include <optional>
+
+namespace {
+
+struct TCheckpointPlace {
+    TRVDocument* Part = nullptr;
+    int Item = -1;
+};
+
+// The first checkpoint in document order (table cells where their table
+// stands) whose name, or with subjects also whose tag subject, is the name.
+std::optional<TCheckpointPlace> FindNamedCheckpoint(TRVDocument& document, const QString& name, bool subjects) {
+    for (int i = 0; i < document.ItemCount(); ++i) {
+        if (const TRVCheckpoint* checkpoint = document.GetCheckpoint(i)) {
+            if (checkpoint->Name == name)
+                return TCheckpointPlace{&document, i};
+            if (subjects) {
+                const QString subject = RvFindTagSubject(checkpoint->Tag);
+                if (!subject.isEmpty() && subject == name)
+                    return TCheckpointPlace{&document, i};
+            }
+        }
+        if (const TRVTableItem* table = document.GetTable(i))
+            for (TRVTableCell* cell : table->CellsInOrder())
+                if (auto place = FindNamedCheckpoint(cell->Data(), name, subjects))
+                    return place;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void RvAddHtmlUtf8(TRichView& view, const std::string& html, const QString& serverRoot) {
     const std::string page =
@@ -22,6 +65,168 @@ void RvAddHtmlUtf8(TRichView& view, const std::string& html, const QString& serv
         DebugLogCaught(QStringLiteral("RvAddHtmlUtf8"));
         text = QString::fromUtf8(page);
     }
+    if (!view.OnReadHyperlink())
+        view.SetOnReadHyperlink(RVEHelper().ReadHyperlinkHandler(view));
     view.Clear();
     ImportHtml(view.Document(), text, serverRoot, view.OnReadHyperlink());
+}
+
+QString RvGetWordAt(TRichView& view, int x, int y) {
+    try {
+        if (view.SelectionExists())
+            return view.GetSelText();
+        return RvGetWordAtDocPoint(view, view.ClientToDocument(QPoint(x, y)));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString RvGetWordAtDocPoint(TRichView& view, const QPoint& docPoint) {
+    try {
+        TRVDocument* part = nullptr;
+        int itemNo = -1, offset = 0;
+        if (!view.GetItemAt(view.DocumentToClient(docPoint), part, itemNo, offset, true) || !part)
+            return {};
+        return RvGetWordAtItem(*part, itemNo, offset);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void RvListCheckpoints(TRichView& view, std::vector<std::pair<QString, int>>& names,
+                       std::vector<std::pair<QString, TRVDocument*>>& subjects) {
+    RvForEachItem(view.Document(), 0, -1, true, [&](TRVDocument& part, int itemNo) {
+        if (const TRVCheckpoint* checkpoint = part.GetCheckpoint(itemNo)) {
+            names.emplace_back(checkpoint->Name, itemNo);
+            subjects.emplace_back(RvTagSubject(checkpoint->Tag), &part);
+        }
+        return true;
+    });
+}
+
+bool RvGoToCheckpoint(TRichView& view, const QString& name, bool centre) {
+    try {
+        TRVDocument& document = view.Document();
+        std::optional<TCheckpointPlace> place = FindNamedCheckpoint(document, name, false);
+        if (!place)
+            place = FindNamedCheckpoint(document, name, true);
+        if (!place)
+            return false;
+        // Positions are in the document, cell origins included.
+        std::optional<int> y = view.GetCheckpointY(*place->Part, place->Item);
+        if (!y)
+            return false;
+        if (centre)
+            *y -= view.viewport()->height() / 2;
+        view.ScrollTo(std::max(0, *y));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& to) {
+    if (!RvKeepCheckpointRange(view.Document(), from, to))
+        return false;
+    view.Format();
+    return true;
+}
+
+void RvSetBackgroundImage(TRichView& view, const QString& fileName) {
+    const QString name = fileName.trimmed();
+    if (name.isEmpty() || !QFileInfo::exists(name))
+        return;
+    QImageReader reader(name);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return;
+    QImage bitmap(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    const TColor color = view.Color() == clNone ? clWindow : view.Color();
+    const TColor rgb = ColorToRGB(color);
+    bitmap.fill(QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+    {
+        QPainter painter(&bitmap);
+        DrawCachedGraphic(painter, bitmap.rect(), picture);
+    }
+    view.SetBackgroundBitmap(bitmap);
+    if (view.BackgroundStyle() == TBackgroundStyle::bsNoBitmap)
+        view.SetBackgroundStyle(TBackgroundStyle::bsTiled);
+}
+
+bool RvHasRightToLeftContent(TRichView& view) { return RvHasRightToLeftContent(view.Document()); }
+
+void RvApplyTextEngineToView(TRichView* view) {
+    if (view)
+        RvApplyTextEngine(&view->Style());
+}
+
+void RvUnlinkNoLinkItems(TRichView& view) { RvUnlinkNoLinkItems(view.Document()); }
+
+TRVEHelperForm::TRVEHelperForm() : FAction(std::make_unique<TrvActionInsertHyperlinkEx>()) {}
+
+TRVEHelperForm::~TRVEHelperForm() = default;
+
+TRVReadHyperlinkEvent TRVEHelperForm::ReadHyperlinkHandler(TRichView& view) const {
+    return [this, &view](const QString& target, const QString&, TRVLinkFormat format, int& styleNo,
+                         std::string& tag, QString&) {
+        if (format == TRVLinkFormat::URL)
+            if (auto* editor = qobject_cast<TRichViewEdit*>(&view))
+                styleNo = FAction->GetHyperlinkStyleNo(*editor, styleNo);
+        tag = target.toStdString();
+    };
+}
+
+void TRVEHelperForm::DrawCheckpointMark(TRichView* sender, QPainter& painter, int x, int y, const TRVDocument&,
+                                        int itemNo, const TRVCheckpoint&, bool& doDefault) const {
+    doDefault = false;
+    if (itemNo < 0 || !sender)
+        return;
+    const TRVStyle& sheet = sender->Style();
+    const bool readOnly = sheet.ParaStyleCount() > 0 && (sheet.ParaStyle(0).Options & rvpaoReadOnly);
+    const bool ctrl = GlobalUtils::IsCtrlDown();
+    if (readOnly && !ctrl)
+        return;
+    const TColor pen = TColor(
+        ConfigReadInteger(QStringLiteral("bookmarks.color"), {}, int(ctrl ? RGB(0, 128, 0) : RGB(136, 136, 136))));
+    const TColor brush = ctrl ? RGB(0, 255, 0) : RGB(187, 187, 187);
+    const auto qcolor = [](TColor c) {
+        const TColor rgb = ColorToRGB(c);
+        return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+    };
+    painter.save();
+    painter.setPen(qcolor(pen));
+    painter.setBrush(qcolor(brush));
+    painter.drawEllipse(QRect(QPoint(x - 1, y - 1), QPoint(x + 2, y + 2)));
+    painter.restore();
+}
+
+void TRVEHelperForm::DrawSearchMark(TRichView*, QPainter& painter, const TRVDocument& part, int itemNo, int,
+                                    const QRect& box, bool selected, bool& doDefault) const {
+    if (itemNo < 0 || itemNo >= part.ItemCount() || part.GetItemTag(itemNo).find("_MARKSEARCH_") == std::string::npos)
+        return;
+    if (!selected)
+        painter.fillRect(box, QColor(255, 255, 0));
+    if (!ConfigReadBool(QStringLiteral("suppress.search.results.underline"), {}, false)) {
+        const int left = box.left(), width = box.width(), bottom = box.top() + box.height();
+        const auto zigzag = [&](int base, const QColor& color) {
+            painter.setPen(color);
+            QPoint last(left, base - 1);
+            int h = -1;
+            for (int i = 0; left + i < left + width; i += 2) {
+                const QPoint next(left + i, base + h);
+                painter.drawLine(last, next);
+                last = next;
+                h = -h;
+            }
+        };
+        zigzag(bottom + 1, QColor(255, 0, 0));
+        const TColor light = GlobalUtils::ColorWithLuminance(RGB(255, 0, 0), 180);
+        zigzag(bottom + 2, QColor(GetRValue(light), GetGValue(light), GetBValue(light)));
+    }
+    doDefault = true;
+}
+
+TRVEHelperForm& RVEHelper() {
+    static TRVEHelperForm helper;
+    return helper;
 }

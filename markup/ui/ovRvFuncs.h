@@ -1,14 +1,87 @@
 #pragma once
-// The program's routines over the rich-text view.
+// The program's routines over the rich-text view: HTML into a view, the
+// word under the pointer, going to and keeping checkpoints, a background
+// picture, right-to-left content, the text-engine switch, and the shared
+// helper whose handlers several views install (hyperlink reading,
+// checkpoint marks, search marks). The parts that need no view are in
+// markup/document/ovRvDocFuncs.h.
 
+#include "platform/richtext/RVRtfReader.h"
+
+#include <QPoint>
 #include <QString>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+class QPainter;
+class QRect;
+class TRVDocument;
 class TRichView;
+class TrvActionInsertHyperlinkEx;
+struct TRVCheckpoint;
 
 // Replaces the view's content with an HTML fragment (UTF-8): the fragment is
 // put into a page that declares UTF-8, "&pi" not followed by ";" is read as
-// text, and the page is imported through the view's hyperlink-read handler,
-// pictures read only from files inside the server root (none: no pictures).
-// The caller formats the view.
+// text, and the page is imported through the view's hyperlink-read handler
+// (the shared helper's when the view has none), pictures read only from
+// files inside the server root (none: no pictures). The caller formats the
+// view.
 void RvAddHtmlUtf8(TRichView& view, const std::string& html, const QString& serverRoot = {});
+
+// The selected text when there is a selection, else the word at the client
+// point (x, y); empty when there is none. Never throws.
+QString RvGetWordAt(TRichView& view, int x, int y);
+// The word at a point in document coordinates (see RvGetWordAtItem).
+QString RvGetWordAtDocPoint(TRichView& view, const QPoint& docPoint);
+
+// Every checkpoint of the document in order, table cells included: its
+// name with its item, and the subject of its tag with its part.
+void RvListCheckpoints(TRichView& view, std::vector<std::pair<QString, int>>& names,
+                       std::vector<std::pair<QString, TRVDocument*>>& subjects);
+// Scrolls the checkpoint with the name to the top (with centre: to the
+// middle) of the view; a checkpoint whose tag subject is the name counts
+// only when none has that name. False when there is none.
+bool RvGoToCheckpoint(TRichView& view, const QString& name, bool centre);
+// Cuts the view's document down to the range between two checkpoints (see
+// ovRvDocFuncs.h) and shows it from the top.
+bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& to);
+
+// The picture of the file tiled under the text (unless the view already
+// chose another background style), on the view's colour; a blank name or a
+// missing or unreadable file changes nothing.
+void RvSetBackgroundImage(TRichView& view, const QString& fileName);
+bool RvHasRightToLeftContent(TRichView& view);
+void RvApplyTextEngineToView(TRichView* view);
+void RvUnlinkNoLinkItems(TRichView& view);
+
+// The handlers the views share. One object lives for the program's run.
+class TRVEHelperForm {
+public:
+    TRVEHelperForm();
+    ~TRVEHelperForm();
+    TRVEHelperForm(const TRVEHelperForm&) = delete;
+    TRVEHelperForm& operator=(const TRVEHelperForm&) = delete;
+
+    // A hyperlink-read handler for the view: the tag is the target; a URL
+    // read into an editor takes the link style the insert-hyperlink action
+    // chooses.
+    TRVReadHyperlinkEvent ReadHyperlinkHandler(TRichView& view) const;
+    // Checkpoint marks: in an editable document, or while Ctrl is held, a
+    // small ellipse ([general] "bookmarks.color" outline); never the view's
+    // own mark.
+    void DrawCheckpointMark(TRichView* sender, QPainter& painter, int x, int y, const TRVDocument& part, int itemNo,
+                            const TRVCheckpoint& checkpoint, bool& doDefault) const;
+    // Items tagged "_MARKSEARCH_": a yellow background unless selected, and
+    // a red zigzag under them unless [general]
+    // "suppress.search.results.underline" is set; the view draws the text.
+    void DrawSearchMark(TRichView* sender, QPainter& painter, const TRVDocument& part, int itemNo, int styleNo,
+                        const QRect& box, bool selected, bool& doDefault) const;
+
+private:
+    std::unique_ptr<TrvActionInsertHyperlinkEx> FAction;
+};
+
+// The shared helper, made at the first use.
+TRVEHelperForm& RVEHelper();

@@ -1,0 +1,160 @@
+#include "markup/ui/ovRvBibleView.h"
+#include "markup/ui/ovRvFuncs.h"
+
+#include "markup/document/RvBibleDoc.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richview/TRichView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ViewFuncs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.resize(400, 200);
+        view.show();
+        QApplication::processEvents();
+    }
+    // The client point inside the item, that many characters from its left.
+    QPoint PointIn(int itemNo, int characters, TRVDocument* part = nullptr) {
+        part = part ? part : &view.Document();
+        const std::optional<QRect> rect = view.GetItemRect(*part, itemNo);
+        EXPECT_TRUE(rect.has_value());
+        const QFontMetrics metrics(QFont(QStringLiteral("Arial"), 10));
+        const QString text = part->GetItemText(itemNo);
+        const int x = rect->left() + metrics.horizontalAdvance(text.left(characters)) + 2;
+        return view.DocumentToClient(QPoint(x, rect->center().y()));
+    }
+
+    TRichView view;
+};
+
+TEST_F(ViewFuncs, WordAtAPointAcrossItems) {
+    TRVStyle& sheet = view.Style();
+    TRVTextStyle marked = sheet.TextStyle(0);
+    marked.BackColor = 0x00FFFF;
+    const int markedNo = sheet.AddTextStyle(marked);
+    TRVDocument& doc = view.Document();
+    doc.AddNL(QStringLiteral("In the begin"), markedNo, 0);
+    doc.Add(QStringLiteral("ning God created"), 0);
+    view.Format();
+    QApplication::processEvents();
+
+    const QPoint inSecondHalf = PointIn(1, 2);
+    EXPECT_EQ(RvGetWordAt(view, inSecondHalf.x(), inSecondHalf.y()), QStringLiteral("beginning"));
+    const QPoint inFirstHalf = PointIn(0, 8);
+    EXPECT_EQ(RvGetWordAt(view, inFirstHalf.x(), inFirstHalf.y()), QStringLiteral("beginning"));
+    const QPoint god = PointIn(1, 6);
+    EXPECT_EQ(RvGetWordAt(view, god.x(), god.y()), QStringLiteral("God"));
+    EXPECT_EQ(RvGetWordAt(view, 399, 190), QString()) << "below the text: no word";
+
+    view.SelectAll();
+    EXPECT_EQ(RvGetWordAt(view, god.x(), god.y()), QStringLiteral("In the beginning God created"))
+        << "a selection is the word";
+}
+
+TEST_F(ViewFuncs, GoToCheckpointsByNameThenSubject) {
+    TRVDocument& doc = view.Document();
+    for (int i = 0; i < 80; ++i) {
+        if (i == 10)
+            doc.AddNamedCheckpoint(QStringLiteral("ten"), "subject=thirty");
+        if (i == 30)
+            doc.AddNamedCheckpoint(QStringLiteral("thirty"));
+        if (i == 35)
+            doc.AddNamedCheckpoint(QStringLiteral("other"), "subject=sub,x=1");
+        doc.AddNL(QStringLiteral("line %1").arg(i), 0, 0);
+    }
+    view.Format();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(RvGoToCheckpoint(view, QStringLiteral("thirty"), false));
+    const int y30 = view.GetItemRect(doc, 30)->top();
+    EXPECT_EQ(view.ScrollY(), y30) << "the name wins over the subject of an earlier checkpoint";
+    ASSERT_TRUE(RvGoToCheckpoint(view, QStringLiteral("sub"), false));
+    EXPECT_FALSE(RvGoToCheckpoint(view, QStringLiteral("none"), false));
+
+    ASSERT_TRUE(RvGoToCheckpoint(view, QStringLiteral("ten"), false));
+    const int top = view.ScrollY();
+    ASSERT_TRUE(RvGoToCheckpoint(view, QStringLiteral("ten"), true));
+    EXPECT_LT(view.ScrollY(), top) << "centred: half the view higher";
+
+    std::vector<std::pair<QString, int>> names;
+    std::vector<std::pair<QString, TRVDocument*>> subjects;
+    RvListCheckpoints(view, names, subjects);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], std::make_pair(QStringLiteral("ten"), 10));
+    EXPECT_EQ(subjects[0].first, QStringLiteral("thirty"));
+    EXPECT_EQ(subjects[2].first, QStringLiteral("sub"));
+}
+
+TEST_F(ViewFuncs, CheckpointRangeKeptInTheView) {
+    TRVDocument& doc = view.Document();
+    doc.AddNL(QStringLiteral("intro"), 0, 0);
+    doc.AddNamedCheckpoint(QStringLiteral("_OV_VLIDX:1"));
+    doc.AddNL(QStringLiteral("first verse"), 0, 0);
+    doc.AddNamedCheckpoint(QStringLiteral("_OV_VLIDX:2"));
+    doc.AddNL(QStringLiteral("second verse"), 0, 0);
+    view.Format();
+    ASSERT_TRUE(RvKeepCheckpointRange(view, QStringLiteral("_OV_VLIDX:1"), QStringLiteral("_NEXT_")));
+    ASSERT_EQ(view.Document().ItemCount(), 1);
+    EXPECT_EQ(view.Document().GetItemText(0), QStringLiteral("first verse"));
+}
+
+TEST_F(ViewFuncs, ShowTextsAndScrollToACellCheckpoint) {
+    RvBibleUtil::ShowPlainText(view, QStringLiteral("plain"));
+    ASSERT_EQ(view.Document().ItemCount(), 1);
+    EXPECT_EQ(view.Document().GetItemText(0), QStringLiteral("plain"));
+    EXPECT_TRUE(RvBibleUtil::ShowRtfText(view, "{\\rtf1 rich}"));
+    EXPECT_EQ(view.Document().GetItemText(0), QStringLiteral("rich"));
+    EXPECT_FALSE(RvBibleUtil::ShowRtfText(view, "not rtf"));
+
+    view.Clear();
+    TRVDocument& doc = view.Document();
+    for (int i = 0; i < 30; ++i)
+        doc.AddNL(QStringLiteral("line %1").arg(i), 0, 0);
+    auto table = std::make_unique<TRVTableItem>(2, 2, view.Style());
+    table->Cells(1, 1)->Data().SetCheckpointInfo(0, QStringLiteral("_OV_VLIDX:3"), {}, false);
+    doc.AddItem({}, std::move(table));
+    for (int i = 0; i < 30; ++i)
+        doc.AddNL(QStringLiteral("after %1").arg(i), 0, 0);
+    view.Format();
+    QApplication::processEvents();
+    TRVDocument* part = &view.Document();
+    const TRVCheckpoint* checkpoint = RvBibleUtil::FindCheckpoint("_OV_VLIDX:3", part);
+    ASSERT_NE(checkpoint, nullptr);
+    ASSERT_TRUE(RvBibleUtil::ScrollToCheckpoint(view, checkpoint));
+    EXPECT_EQ(view.ScrollY(), view.GetItemRect(*part, 0)->top()) << "the cell's origin counts";
+    EXPECT_GT(view.ScrollY(), view.GetItemRect(view.Document(), 29)->top());
+    EXPECT_FALSE(RvBibleUtil::ScrollToCheckpoint(view, nullptr));
+}
+
+TEST_F(ViewFuncs, BackgroundPicture) {
+    RvSetBackgroundImage(view, QStringLiteral("/no/such/file.png"));
+    EXPECT_TRUE(view.BackgroundBitmap().isNull());
+    EXPECT_EQ(view.BackgroundStyle(), TBackgroundStyle::bsNoBitmap);
+}
+
+TEST_F(ViewFuncs, SearchMarks) {
+    TRVDocument& doc = view.Document();
+    doc.AddNL(QStringLiteral("hit"), 0, 0, "_MARKSEARCH_");
+    doc.AddNL(QStringLiteral("plain"), 0, 0);
+    QImage canvas(40, 20, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    bool doDefault = false;
+    RVEHelper().DrawSearchMark(&view, painter, doc, 0, 0, QRect(0, 0, 30, 10), false, doDefault);
+    EXPECT_TRUE(doDefault);
+    doDefault = false;
+    RVEHelper().DrawSearchMark(&view, painter, doc, 1, 0, QRect(0, 0, 30, 10), false, doDefault);
+    EXPECT_FALSE(doDefault) << "not a search hit: left alone";
+    painter.end();
+    EXPECT_EQ(canvas.pixelColor(5, 5), QColor(255, 255, 0));
+    EXPECT_EQ(canvas.pixelColor(35, 5), QColor(Qt::white));
+}
+
+} // namespace
