@@ -52,7 +52,7 @@ public:
         for (const char* variable : variables)
             setenv(variable, QFile::encodeName(FRoot.filePath(QString::fromLatin1(variable))).constData(), 1);
         setenv("XDG_RUNTIME_DIR", QFile::encodeName(FRoot.path()).constData(), 1);
-        FReady = FRoot.isValid();
+        FReady = FRoot.isValid() && QDir().mkpath(Program(QString()));
         QFile compact(Program(QStringLiteral("compact")));
         FReady = FReady && compact.open(QIODevice::WriteOnly);
         const QString source = QStringLiteral(ORVANTO_PROGRAM_FOLDER "/");
