@@ -18,21 +18,6 @@ struct TElement {
     bool hidden = false; // its text is dropped
 };
 
-std::string Attribute(std::string_view tag, std::string_view name) {
-    size_t at = 0;
-    while ((at = tag.find(name, at)) != std::string_view::npos) {
-        const size_t eq = at + name.size();
-        const bool wordStart = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n');
-        if (wordStart && eq + 1 < tag.size() && tag[eq] == '=' && (tag[eq + 1] == '"' || tag[eq + 1] == '\'')) {
-            const size_t end = tag.find(tag[eq + 1], eq + 2);
-            if (end != std::string_view::npos)
-                return std::string(tag.substr(eq + 2, end - eq - 2));
-        }
-        at = eq;
-    }
-    return {};
-}
-
 // "strong:H0430 strong:G25" -> "<WH430><WG25>".
 std::string StrongTags(std::string_view lemma) {
     std::string tags;
@@ -145,27 +130,27 @@ std::string OsisToTags(std::string_view osis, bool headingsOnly) {
         const bool body = !headingsOnly && !plain;
 
         if (selfClosing) {
-            if (body && name == "div" && Attribute(tag, "type") == "x-p" && !Attribute(tag, "eID").empty())
+            if (body && name == "div" && OsisAttribute(tag, "type") == "x-p" && !OsisAttribute(tag, "eID").empty())
                 out += "<CM>";
             continue;
         }
         TElement e{name, {}};
         if (name == "w") {
             if (body)
-                e.closeText = StrongTags(Attribute(tag, "lemma"));
+                e.closeText = StrongTags(OsisAttribute(tag, "lemma"));
         } else if (name == "transChange") {
-            if (body && Attribute(tag, "type") == "added") {
+            if (body && OsisAttribute(tag, "type") == "added") {
                 out += "<FI>";
                 e.closeText = "<Fi>";
             }
         } else if (name == "q") {
-            if (body && Attribute(tag, "who") == "Jesus") {
+            if (body && OsisAttribute(tag, "who") == "Jesus") {
                 out += "<FR>";
                 e.closeText = "<Fr>";
             }
         } else if (name == "title") {
             if (!plain) {
-                std::string level = Attribute(tag, "level");
+                std::string level = OsisAttribute(tag, "level");
                 if (level.size() != 1 || level[0] < '1' || level[0] > '6')
                     level.clear();
                 out += "<TS" + level + ">";
@@ -194,6 +179,21 @@ std::string OsisToTags(std::string_view osis, bool headingsOnly) {
         open.pop_back();
     }
     return Tidy(std::move(out));
+}
+
+std::string OsisAttribute(std::string_view tag, std::string_view name) {
+    size_t at = 0;
+    while ((at = tag.find(name, at)) != std::string_view::npos) {
+        const size_t eq = at + name.size();
+        const bool wordStart = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n');
+        if (wordStart && eq + 1 < tag.size() && tag[eq] == '=' && (tag[eq + 1] == '"' || tag[eq + 1] == '\'')) {
+            const size_t end = tag.find(tag[eq + 1], eq + 2);
+            if (end != std::string_view::npos)
+                return std::string(tag.substr(eq + 2, end - eq - 2));
+        }
+        at = eq;
+    }
+    return {};
 }
 
 std::vector<TImpEntry> ImpEntries(std::string_view imp) {

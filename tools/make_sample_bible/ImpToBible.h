@@ -19,6 +19,10 @@
 #include <string_view>
 #include <vector>
 
+// The value of the attribute (in double or single quotes) of a tag's text;
+// empty when the tag has none.
+std::string OsisAttribute(std::string_view tag, std::string_view name);
+
 // One entry of an export: its key (after "$$$") and its text up to the next
 // key.
 struct TImpEntry {

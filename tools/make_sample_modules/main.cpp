@@ -59,15 +59,6 @@ TRVStyle& Sheet() {
     return sheet;
 }
 
-std::string Attribute(std::string_view tag, std::string_view name) {
-    const std::string key = " " + std::string(name) + "=\"";
-    const size_t at = tag.find(key);
-    if (at == std::string_view::npos)
-        return {};
-    const size_t start = at + key.size(), end = tag.find('"', start);
-    return end == std::string_view::npos ? std::string() : std::string(tag.substr(start, end - start));
-}
-
 // A topic's content: its RTF and its plain text for the search index.
 struct TContent {
     std::string Rtf;
@@ -126,27 +117,27 @@ public:
                 tag.remove_suffix(1);
             const std::string name(tag.substr(0, tag.find_first_of(" \t\n")));
             if (selfClosing) {
-                if (name == "lb" || (name == "div" && Attribute(tag, "type") == "x-p" && !Attribute(tag, "eID").empty()))
+                if (name == "lb" || (name == "div" && OsisAttribute(tag, "type") == "x-p" && !OsisAttribute(tag, "eID").empty()))
                     Paragraph();
                 continue;
             }
             TOpen e{name, StyleNo(), CurrentLink(), Hidden()};
-            const std::string rend = Attribute(tag, "type") + " " + Attribute(tag, "rend");
+            const std::string rend = OsisAttribute(tag, "type") + " " + OsisAttribute(tag, "rend");
             if (name == "p" || name == "title")
                 Paragraph();
             if (name == "title" || name == "orth" || rend.find("bold") != std::string::npos)
                 e.Style = Bold;
             else if (name == "pron" || rend.find("italic") != std::string::npos)
                 e.Style = Italic;
-            if (name == "orth" && Attribute(tag, "type") == "writing")
+            if (name == "orth" && OsisAttribute(tag, "type") == "writing")
                 e.Hidden = true;
-            if (name == "orth" && Attribute(tag, "type").empty() && content.FirstOrth.isEmpty()) {
+            if (name == "orth" && OsisAttribute(tag, "type").empty() && content.FirstOrth.isEmpty()) {
                 e.Orth = true;
                 FOrth = true;
                 FOrthText.clear();
             }
             if (name == "reference" || name == "ref") {
-                const TBCVR range = OsisRefToRange(Attribute(tag, "osisRef"));
+                const TBCVR range = OsisRefToRange(OsisAttribute(tag, "osisRef"));
                 if (range.First != 0)
                     e.LinkTag = "ov://bible?" + BCVRToDottedStr(range);
             }
@@ -421,9 +412,9 @@ void CutWindow(std::string_view text, TCommentParts& parts) {
         if (close == std::string_view::npos)
             break;
         const std::string_view tag = text.substr(at, close - at);
-        if (Attribute(tag, "sID").empty() || (!chapterMark && Attribute(tag, "type") != "book"))
+        if (OsisAttribute(tag, "sID").empty() || (!chapterMark && OsisAttribute(tag, "type") != "book"))
             continue;
-        const TBCVR id = OsisRefToRange(Attribute(tag, "osisID"));
+        const TBCVR id = OsisRefToRange(OsisAttribute(tag, "osisID"));
         if (id.First == 0)
             continue;
         if (book != 0 && chapter > 0 && chapter <= 255)
