@@ -155,6 +155,10 @@ void WriteSchemaAndConfig(sqlite3* db, TModuleKind kind, const TNewModuleInfo& i
     sql_exec_params(db, insert, {"content.type", info.ContentType});
     sql_exec_params(db, insert, {"preserve.fonts", 1});
     sql_exec_params(db, insert, {"schema.version", 1});
+    if (info.StrongNumbers && kind == TModuleKind::Dictionary) {
+        sql_exec(db, AddStrongOrigWordSql);
+        sql_exec_params(db, insert, {"strong", 1});
+    }
     if (plan) {
         sql_exec_params(db, insert, {"id", GlobalUtils::NewGuidHex()});
         const QString today = DateOf(ModuleClockNow()).toString(QStringLiteral("yyyy-MM-dd"));

@@ -96,6 +96,9 @@ struct TNewModuleInfo {
     QString About;
     QString Abbreviation;
     std::string ContentType;
+    // A dictionary of Strong's numbers: the topics get the column
+    // "strong_orig_word" and the config the row "strong" = "1".
+    bool StrongNumbers = false;
 };
 
 namespace ModuleFormat {
@@ -113,6 +116,7 @@ inline constexpr std::string_view CreateTopicsSql =
     "content_type string);";
 inline constexpr std::string_view CreateTopicsIndexSql =
     "CREATE INDEX idx_topics_rel_order on topics(rel_order)";
+inline constexpr std::string_view AddStrongOrigWordSql = "alter table topics add column strong_orig_word text;";
 inline constexpr std::string_view CreateContentSql =
     "CREATE TABLE content(topic_id integer primary key, data BLOB, data2 blob);";
 inline constexpr std::string_view CreateBibleRefsSql = "CREATE TABLE bible_refs(topic_id integer primary key "

@@ -411,7 +411,7 @@ void TCommentary::ListTopicsForReference(TNamedIds& target, TBCV reference) cons
             target.push_back({UTF8ToWide(topic->Subject), topic->Id});
 }
 
-int TCommentary::AddTopicForRange(const TBCVR& range) {
+int TCommentary::AddTopicForRange(const TBCVR& range, bool reloadList) {
     if (range.First == 0)
         return 0;
     BuildContentSearchIndex(true, false);
@@ -434,7 +434,8 @@ int TCommentary::AddTopicForRange(const TBCVR& range) {
             sql_exec_params(db, "insert into content_search(topic_id) values (?)", {id});
         transaction.Commit();
     }
-    LoadTopicList(AlphaTreeLevel());
+    if (reloadList)
+        LoadTopicList(AlphaTreeLevel());
     return id;
 }
 

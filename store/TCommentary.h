@@ -67,9 +67,10 @@ public:
     // verse 0), the chapter (verse 0) or the verse.
     void ListTopicsForReference(TNamedIds& target, TBCV reference) const;
     // The topic of the range, made (with empty content) when missing, then
-    // the list reloaded; 0 for an empty start. Raises when the rows cannot
-    // be written (nothing is written then).
-    int AddTopicForRange(const TBCVR& range);
+    // the list reloaded (unless the caller adds many and reloads once); 0
+    // for an empty start. Raises when the rows cannot be written (nothing is
+    // written then).
+    int AddTopicForRange(const TBCVR& range, bool reloadList = true);
     // Stores the topic's text (a link topic's target's) and its plain text
     // for the book search; false, with nothing changed, on an error.
     bool SaveTopicContent(int id, const std::string& data, const QString& searchText);

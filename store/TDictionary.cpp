@@ -332,6 +332,28 @@ std::unique_ptr<TMedia> TMedia::CreateNew(const QString& path, const TNewModuleI
 TStrongDictionary::TStrongDictionary(TSqlConnection connection, TModuleConfig config, const QString& path)
     : TDictionary(std::move(connection), std::move(config), path) {}
 
+std::unique_ptr<TStrongDictionary> TStrongDictionary::CreateNew(const QString& path, const TNewModuleInfo& info) {
+    TNewModuleInfo strong = info;
+    strong.StrongNumbers = true;
+    return CreateModule<TStrongDictionary>(TModuleKind::Dictionary, path, strong);
+}
+
+bool TStrongDictionary::SetOriginalWord(int id, const QString& word) {
+    sqlite3* db = Connection();
+    try {
+        TSqlTransaction transaction(db);
+        const std::string utf8 = WideToUTF8(word);
+        sql_exec_params(db, "update topics set strong_orig_word=? where id=?", {utf8, id});
+        if (sql_table_exists(db, "topics_wordindex"))
+            AddWordIndexEntries(id, utf8, 2);
+        transaction.Commit();
+        return true;
+    } catch (const Exception&) {
+        DebugLogCaught(QStringLiteral("Original word of topic %1 of \"%2\"").arg(id).arg(Title()));
+        return false;
+    }
+}
+
 QString TStrongDictionary::LookupOriginalWord(const QString& key) const {
     sqlite3* db = Connection();
     const std::string subject = WideToUTF8(key);

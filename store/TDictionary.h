@@ -81,6 +81,14 @@ public:
 class TStrongDictionary : public TDictionary {
 public:
     TStrongDictionary(TSqlConnection connection, TModuleConfig config, const QString& path);
+    // Makes a new Strong's dictionary file (info.StrongNumbers is implied)
+    // with its word index and content search index; raises when the file
+    // cannot be made.
+    static std::unique_ptr<TStrongDictionary> CreateNew(const QString& path, const TNewModuleInfo& info);
+
+    // Stores the source-language word of the topic, which the word index
+    // holds too; false, with nothing changed, on an error.
+    bool SetOriginalWord(int id, const QString& word);
 
     // The source-language word ("strong_orig_word") of the entry whose
     // subject is the key; else of the first entry the file gives whose

@@ -37,3 +37,40 @@ TEST(ImpToVerseLines, DamagedExportsAreTheToolsClearError) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OsisRefToRange, VersesRangesAndWhatIsNoReference) {
+    const struct {
+        const char* ref;
+        TBCVR range;
+    } cases[] = {
+        {"John.3.16", {MakeBCV(43, 3, 16), 0}},
+        {"Exod.6.16-Exod.6.20", {MakeBCV(2, 6, 16), MakeBCV(2, 6, 20)}},
+        {"1John.5.20", {MakeBCV(62, 5, 20), 0}},
+        {"Bible:Ps.23", {MakeBCV(19, 23, 0), 0}},
+        {"Ps.34.8-Ps.34.1", {MakeBCV(19, 34, 8), 0}}, // a backward end is dropped
+        {"Tob.1.1", {}},                               // no book of the versification
+        {"John.x.1", {}},
+        {"John.3.999", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OsisRefToRange(c.ref), c.range) << c.ref;
+}
+
+TEST(ImpVerses, BooksAreKnownByTheirNamesAndOthersLeftOut) {
+    const std::string imp = "$$$[ Module Heading ]\n\n$$$Malachi 4:6\nm\n$$$Tobit 1:1\nt\n"
+                            "$$$Matthew 0:0\nintro\n$$$Matthew 1:1\nv\n$$$III John 1:15\nx\n";
+    const std::vector<TImpVerse> verses = ImpVerses(imp);
+    ASSERT_EQ(verses.size(), 4u);
+    const int expected[][3] = {{39, 4, 6}, {40, 0, 0}, {40, 1, 1}, {64, 1, 15}};
+    for (size_t i = 0; i < verses.size(); ++i) {
+        EXPECT_EQ(verses[i].Book, expected[i][0]) << i;
+        EXPECT_EQ(verses[i].Chapter, expected[i][1]) << i;
+        EXPECT_EQ(verses[i].Verse, expected[i][2]) << i;
+    }
+    EXPECT_EQ(verses[3].Text, "x\n");
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 #include "foundation/text/TextUtils.h"
 #include "foundation/versification/ovConst.h"
 
+#include <QProcess>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -15,21 +17,6 @@ struct TElement {
     bool note = false;
     bool hidden = false; // its text is dropped
 };
-
-std::string Attribute(std::string_view tag, std::string_view name) {
-    size_t at = 0;
-    while ((at = tag.find(name, at)) != std::string_view::npos) {
-        const size_t eq = at + name.size();
-        const bool wordStart = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n');
-        if (wordStart && eq + 1 < tag.size() && tag[eq] == '=' && (tag[eq + 1] == '"' || tag[eq + 1] == '\'')) {
-            const size_t end = tag.find(tag[eq + 1], eq + 2);
-            if (end != std::string_view::npos)
-                return std::string(tag.substr(eq + 2, end - eq - 2));
-        }
-        at = eq;
-    }
-    return {};
-}
 
 // "strong:H0430 strong:G25" -> "<WH430><WG25>".
 std::string StrongTags(std::string_view lemma) {
@@ -117,7 +104,7 @@ std::string OsisToTags(std::string_view osis, bool headingsOnly) {
         }
         const size_t close = osis.find('>', i);
         if (close == std::string_view::npos)
-            throw std::runtime_error("unterminated tag: " + std::string(osis.substr(i, 40)));
+            break; // an entry cut off inside its last tag (SWORD keeps at most 64 KiB of one) loses the fragment
         std::string_view tag = osis.substr(i + 1, close - i - 1);
         i = close + 1;
 
@@ -143,27 +130,27 @@ std::string OsisToTags(std::string_view osis, bool headingsOnly) {
         const bool body = !headingsOnly && !plain;
 
         if (selfClosing) {
-            if (body && name == "div" && Attribute(tag, "type") == "x-p" && !Attribute(tag, "eID").empty())
+            if (body && name == "div" && OsisAttribute(tag, "type") == "x-p" && !OsisAttribute(tag, "eID").empty())
                 out += "<CM>";
             continue;
         }
         TElement e{name, {}};
         if (name == "w") {
             if (body)
-                e.closeText = StrongTags(Attribute(tag, "lemma"));
+                e.closeText = StrongTags(OsisAttribute(tag, "lemma"));
         } else if (name == "transChange") {
-            if (body && Attribute(tag, "type") == "added") {
+            if (body && OsisAttribute(tag, "type") == "added") {
                 out += "<FI>";
                 e.closeText = "<Fi>";
             }
         } else if (name == "q") {
-            if (body && Attribute(tag, "who") == "Jesus") {
+            if (body && OsisAttribute(tag, "who") == "Jesus") {
                 out += "<FR>";
                 e.closeText = "<Fr>";
             }
         } else if (name == "title") {
             if (!plain) {
-                std::string level = Attribute(tag, "level");
+                std::string level = OsisAttribute(tag, "level");
                 if (level.size() != 1 || level[0] < '1' || level[0] > '6')
                     level.clear();
                 out += "<TS" + level + ">";
@@ -194,11 +181,23 @@ std::string OsisToTags(std::string_view osis, bool headingsOnly) {
     return Tidy(std::move(out));
 }
 
-std::vector<std::string> ImpToVerseLines(std::string_view imp) {
-    std::vector<std::string> verses;
-    verses.reserve(BibleVerseCount);
-    std::string bookName, pending;
-    int book = 0;
+std::string OsisAttribute(std::string_view tag, std::string_view name) {
+    size_t at = 0;
+    while ((at = tag.find(name, at)) != std::string_view::npos) {
+        const size_t eq = at + name.size();
+        const bool wordStart = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n');
+        if (wordStart && eq + 1 < tag.size() && tag[eq] == '=' && (tag[eq + 1] == '"' || tag[eq + 1] == '\'')) {
+            const size_t end = tag.find(tag[eq + 1], eq + 2);
+            if (end != std::string_view::npos)
+                return std::string(tag.substr(eq + 2, end - eq - 2));
+        }
+        at = eq;
+    }
+    return {};
+}
+
+std::vector<TImpEntry> ImpEntries(std::string_view imp) {
+    std::vector<TImpEntry> entries;
     size_t i = 0;
     while (i < imp.size()) {
         size_t eol = imp.find('\n', i);
@@ -214,34 +213,156 @@ std::vector<std::string> ImpToVerseLines(std::string_view imp) {
             const size_t e = imp.find('\n', next);
             next = e == std::string_view::npos ? imp.size() : e + 1;
         }
-        const std::string_view text = imp.substr(i, next - i);
+        entries.push_back({key.substr(3), imp.substr(i, next - i)});
         i = next;
-        if (key.size() > 3 && key[3] == '[')
+    }
+    return entries;
+}
+
+namespace {
+
+// The English names the export gives the books of the fixed versification,
+// in its order.
+constexpr std::string_view ExportBookNames[BibleBookCount] = {
+    "Genesis", "Exodus", "Leviticus", "Numbers", "Deuteronomy", "Joshua", "Judges", "Ruth", "I Samuel",
+    "II Samuel", "I Kings", "II Kings", "I Chronicles", "II Chronicles", "Ezra", "Nehemiah", "Esther", "Job",
+    "Psalms", "Proverbs", "Ecclesiastes", "Song of Solomon", "Isaiah", "Jeremiah", "Lamentations", "Ezekiel",
+    "Daniel", "Hosea", "Joel", "Amos", "Obadiah", "Jonah", "Micah", "Nahum", "Habakkuk", "Zephaniah", "Haggai",
+    "Zechariah", "Malachi", "Matthew", "Mark", "Luke", "John", "Acts", "Romans", "I Corinthians",
+    "II Corinthians", "Galatians", "Ephesians", "Philippians", "Colossians", "I Thessalonians",
+    "II Thessalonians", "I Timothy", "II Timothy", "Titus", "Philemon", "Hebrews", "James", "I Peter",
+    "II Peter", "I John", "II John", "III John", "Jude", "Revelation of John"};
+
+} // namespace
+
+std::vector<TImpVerse> ImpVerses(std::string_view imp) {
+    std::vector<TImpVerse> verses;
+    for (const TImpEntry& entry : ImpEntries(imp)) {
+        const std::string_view key = entry.Key;
+        if (!key.empty() && key[0] == '[')
             continue; // module and testament headings
         const size_t blank = key.rfind(' '), colon = key.rfind(':');
         if (blank == std::string_view::npos || colon == std::string_view::npos || colon < blank)
-            throw std::runtime_error("not a verse key: " + std::string(key));
-        const std::string name(key.substr(3, blank - 3));
-        if (name != bookName) {
-            bookName = name;
-            ++book;
-        }
-        int chapter = 0, verse = 0;
-        if (!TryStrToInt(key.substr(blank + 1, colon - blank - 1), chapter) ||
-            !TryStrToInt(key.substr(colon + 1), verse) || chapter < 0 || verse < 0)
-            throw std::runtime_error("not a verse key: " + std::string(key));
-        if (chapter == 0 || verse == 0) {
-            pending += OsisToTags(text, true);
+            throw std::runtime_error("not a verse key: $$$" + std::string(key));
+        TImpVerse verse{0, 0, 0, entry.Text};
+        if (!TryStrToInt(key.substr(blank + 1, colon - blank - 1), verse.Chapter) ||
+            !TryStrToInt(key.substr(colon + 1), verse.Verse) || verse.Chapter < 0 || verse.Verse < 0)
+            throw std::runtime_error("not a verse key: $$$" + std::string(key));
+        const auto book = std::find(std::begin(ExportBookNames), std::end(ExportBookNames), key.substr(0, blank));
+        if (book == std::end(ExportBookNames))
+            continue; // a book beside the fixed versification (the deuterocanon)
+        verse.Book = int(book - std::begin(ExportBookNames)) + 1;
+        verses.push_back(verse);
+    }
+    return verses;
+}
+
+std::vector<std::string> ImpToVerseLines(std::string_view imp) {
+    std::vector<std::string> verses;
+    verses.reserve(BibleVerseCount);
+    std::string pending;
+    int lastBook = 0;
+    for (const TImpVerse& v : ImpVerses(imp)) {
+        if (v.Chapter == 0 || v.Verse == 0) {
+            pending += OsisToTags(v.Text, true);
             continue;
         }
-        const int index = GlobalUtils::BookChapterVerseToVerseIndex(book, chapter, verse);
-        if (index != int(verses.size()) + 1)
-            throw std::runtime_error("verse out of order: " + std::string(key.substr(3)));
-        verses.push_back(pending + OsisToTags(text));
+        const int index = GlobalUtils::BookChapterVerseToVerseIndex(v.Book, v.Chapter, v.Verse);
+        const std::string line = pending + OsisToTags(v.Text);
         pending.clear();
+        if (index < 0 && !verses.empty() && v.Book == lastBook) {
+            // A verse the fixed versification does not count (3 John 1:15
+            // of some translations) joins the verse before it.
+            if (!line.empty())
+                verses.back() += (verses.back().empty() ? "" : " ") + line;
+            continue;
+        }
+        if (index <= int(verses.size()))
+            throw std::runtime_error("verse out of order: book " + std::to_string(v.Book) + " " +
+                                     std::to_string(v.Chapter) + ":" + std::to_string(v.Verse));
+        // A verse the translation leaves out stays an empty line.
+        verses.resize(size_t(index - 1));
+        verses.push_back(line);
+        lastBook = v.Book;
     }
     if (verses.size() != size_t(BibleVerseCount))
         throw std::runtime_error("the export holds " + std::to_string(verses.size()) + " verses, not " +
                                  std::to_string(BibleVerseCount));
     return verses;
+}
+
+namespace {
+
+// The OSIS names of the books, in the order of the fixed versification.
+constexpr std::string_view OsisBooks[BibleBookCount] = {
+    "Gen",  "Exod",  "Lev",    "Num",   "Deut",  "Josh",  "Judg",  "Ruth",  "1Sam",  "2Sam", "1Kgs",
+    "2Kgs", "1Chr",  "2Chr",   "Ezra",  "Neh",   "Esth",  "Job",   "Ps",    "Prov",  "Eccl", "Song",
+    "Isa",  "Jer",   "Lam",    "Ezek",  "Dan",   "Hos",   "Joel",  "Amos",  "Obad",  "Jonah", "Mic",
+    "Nah",  "Hab",   "Zeph",   "Hag",   "Zech",  "Mal",   "Matt",  "Mark",  "Luke",  "John", "Acts",
+    "Rom",  "1Cor",  "2Cor",   "Gal",   "Eph",   "Phil",  "Col",   "1Thess", "2Thess", "1Tim", "2Tim",
+    "Titus", "Phlm", "Heb",    "Jas",   "1Pet",  "2Pet",  "1John", "2John", "3John", "Jude", "Rev"};
+
+// "John.3.16" (chapter and verse optional) as a verse; 0 when it is none.
+TBCV OsisVerse(std::string_view ref) {
+    std::vector<std::string_view> parts;
+    for (size_t at = 0;;) {
+        const size_t dot = ref.find('.', at);
+        parts.push_back(ref.substr(at, dot == std::string_view::npos ? std::string_view::npos : dot - at));
+        if (dot == std::string_view::npos)
+            break;
+        at = dot + 1;
+    }
+    const auto book = std::find(std::begin(OsisBooks), std::end(OsisBooks), parts[0]);
+    if (book == std::end(OsisBooks) || parts.size() > 3)
+        return 0;
+    int chapter = 0, verse = 0;
+    if ((parts.size() > 1 && !TryStrToInt(parts[1], chapter)) || (parts.size() > 2 && !TryStrToInt(parts[2], verse)) ||
+        chapter < 0 || verse < 0 || chapter > 255 || verse > 255)
+        return 0;
+    return MakeBCV(int(book - std::begin(OsisBooks)) + 1, chapter, verse);
+}
+
+} // namespace
+
+TBCVR OsisRefToRange(std::string_view ref) {
+    // A reference may name a work ("Bible:John.3.16"); the grain ("!...") is dropped.
+    if (const size_t colon = ref.find(':'); colon != std::string_view::npos)
+        ref.remove_prefix(colon + 1);
+    ref = ref.substr(0, ref.find('!'));
+    const size_t dash = ref.find('-');
+    const TBCV first = OsisVerse(ref.substr(0, dash));
+    if (first == 0)
+        return {};
+    if (dash == std::string_view::npos)
+        return {first, 0};
+    const TBCV last = OsisVerse(ref.substr(dash + 1));
+    return {first, last != 0 && last > first ? last : 0};
+}
+
+std::string ExportModule(const std::vector<std::string>& names, const std::string& packages, std::string& found) {
+    std::string tried;
+    for (const std::string& name : names) {
+        QProcess p;
+        p.start(QStringLiteral("mod2imp"), {QString::fromStdString(name)});
+        if (p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+            const QByteArray out = p.readAllStandardOutput();
+            if (out.startsWith("$$$")) {
+                found = name;
+                return out.toStdString();
+            }
+        }
+        tried += (tried.empty() ? "" : ", ") + name;
+    }
+    throw std::runtime_error("mod2imp knows none of the modules " + tried + " (packages " + packages + ")");
+}
+
+std::string BibleTextFile(const std::vector<std::string>& verses, const std::string& properties) {
+    std::string text = "\xEF\xBB\xBF";
+    size_t size = properties.size();
+    for (const std::string& v : verses)
+        size += v.size() + 1;
+    text.reserve(size + 3);
+    for (const std::string& v : verses)
+        text += v + '\n';
+    return text + properties;
 }

@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <cstdio>
 #include <stdexcept>
@@ -27,16 +26,6 @@ const char* const Properties = "short.title=KJV\n"
                                "requires=3.0\n"
                                "about=King James Version (Authorized Version), the text of 1769 with Strong's "
                                "numbers. Public domain. Made from the SWORD module %1.\n";
-
-// The module's export, or empty when mod2imp does not know the module.
-QByteArray Export(const QString& module) {
-    QProcess p;
-    p.start(QStringLiteral("mod2imp"), {module});
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    const QByteArray out = p.readAllStandardOutput();
-    return out.startsWith("$$$") ? out : QByteArray();
-}
 
 } // namespace
 
@@ -55,26 +44,18 @@ int main(int argc, char** argv) {
             imp = QByteArray::fromStdString(ReadFileBytes(args[1]));
             source = QFileInfo(args[1]).completeBaseName();
         } else {
-            const QStringList modules = args.isEmpty() ? QStringList{QStringLiteral("KJV"), QStringLiteral("engKJV2006eb")}
-                                                       : args;
-            for (const QString& m : modules) {
-                imp = Export(m);
-                if (!imp.isEmpty()) {
-                    source = m;
-                    break;
-                }
+            std::vector<std::string> names = {"KJV", "engKJV2006eb"};
+            if (!args.isEmpty()) {
+                names.clear();
+                for (const QString& a : args)
+                    names.push_back(a.toStdString());
             }
-            if (imp.isEmpty())
-                throw std::runtime_error("mod2imp knows none of the modules " +
-                                         modules.join(QStringLiteral(", ")).toStdString() +
-                                         " (packages sword-text-kjv and libsword-utils)");
+            std::string found;
+            imp = QByteArray::fromStdString(ExportModule(names, "sword-text-kjv and libsword-utils", found));
+            source = QString::fromStdString(found);
         }
         const std::vector<std::string> verses = ImpToVerseLines(std::string_view(imp.constData(), size_t(imp.size())));
-        std::string text = "\xEF\xBB\xBF";
-        text.reserve(size_t(imp.size()));
-        for (const std::string& v : verses)
-            text += v + '\n';
-        text += QString::fromLatin1(Properties).arg(source).toStdString();
+        const std::string text = BibleTextFile(verses, QString::fromLatin1(Properties).arg(source).toStdString());
         QDir().mkpath(QFileInfo(output).absolutePath());
         WriteFileAtomically(output, text);
         std::printf("make_sample_bible: %zu verses from %s written to %s\n", verses.size(), qPrintable(source),
