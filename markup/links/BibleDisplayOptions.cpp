@@ -305,7 +305,6 @@ void RvBibleUtil::LoadDisplayOptions(TBibleFormatOptions& options, TParsingHelpe
         return;
     TTntCustomIniFile& ini = *fields.OptionsIni;
     const TSectionReader view(ini, fields.OptionsSection);
-    const TSectionReader general(ini, General);
 
     options.FontName = view.Text("font.name", PlatformDefaultFontName());
     options.OthersFontName = view.Bool("font.name.others.user", true)
@@ -328,8 +327,6 @@ void RvBibleUtil::LoadDisplayOptions(TBibleFormatOptions& options, TParsingHelpe
     options.StrongsColor = view.Color("dbv.strongs.color", 0x003E8E49);
     options.MorphColor = view.Color("dbv.morph.color", 0x00AF8001);
     options.FootnotesColor = view.Color("dbv.footnotes.color", 0x004080FF);
-    options.GreekFontName = general.Text("font.greek.name", fields.BaseFontName);
-    options.HebrewFontName = general.Text("font.hebrew.name", fields.BaseFontName);
 
     options.StrongsFontSize = RelativeFontSize(view.Text("dbv.strongs.font.size", QStringLiteral("0")),
                                                fields.FontSizeDelta);

@@ -173,7 +173,7 @@ std::string TParsingHelper::BuildRtfDocument(std::string_view text, int size) co
 std::string TParsingHelper::HeadingRtf(const QString& text, int level, bool rightToLeft) {
     // Headings tables hold plain text: escaped as the verse pipeline escapes
     // verses, so that a brace cannot break the document.
-    const QString converted = UTF8ToWide(ConvertVerse(GlobalUtils::EscapeRtf(WideToUTF8(text))));
+    const std::string converted = ConvertVerse(GlobalUtils::EscapeRtf(WideToUTF8(text)));
     std::string style = rightToLeft ? "\\qr\\rtlpar" : "\\ql";
     if (level == 1)
         style += "\\b\\fs24";
@@ -182,7 +182,6 @@ std::string TParsingHelper::HeadingRtf(const QString& text, int level, bool righ
     else if (level == 3)
         style += "\\fs22";
     const std::string body = "\\sb" + std::to_string(level == 1 ? 120 : 40) +
-                             ParsingHelperDetail::NoLinkField + style + "\\cf7 " +
-                             GlobalUtils::WideToRtfText(converted) + " }}";
+                             ParsingHelperDetail::NoLinkField + style + "\\cf7 " + converted + " }}";
     return BuildRtfDocument(body, 10);
 }

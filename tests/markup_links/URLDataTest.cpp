@@ -47,6 +47,8 @@ TEST(BibleLinks, ReferencesPopupAndSession) {
         // No URL part: the whole target is read, and "|" separates references.
         {"see ov://bible.*?1.1.1|1.1.2|_IGNORE_", true, "1.1.1 1.1.2", TPopupMode::Always, true, 0},
         {"_NOLINK_|_IGNORE_", false, "", TPopupMode::Always, true, 0},
+        // Damaged UTF-8 after a well-formed character: no link, and no error.
+        {"ov://bible.*?1.1.1&\xC3\xA9\xFF", false, "", TPopupMode::Always, true, 0},
         {"", false, "", TPopupMode::Always, true, 0},
     };
     const CtrlKey ctrl;
