@@ -490,9 +490,6 @@ private:
     std::string TopicTypeTable() const;
     void InsertWordIndexRows(sqlite3_stmt* insert, int id, std::string_view text, int basePriority) const;
     void BuildContentRows(bool& aborted, int& errors);
-    // Removes the config row (and the cached line); false when the file
-    // cannot be written.
-    bool RemoveConfigValue(const std::string& name);
 
     TModuleKind FKind;
     TSqlConnection FConnection;
