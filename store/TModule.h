@@ -487,7 +487,6 @@ private:
     // content_orig: 2 not yet asked, 0 there, 1 missing.
     bool ContentOrigExists();
     void ReadTopicTypeFromFile(int id);
-    std::string TopicTypeTable() const;
     void InsertWordIndexRows(sqlite3_stmt* insert, int id, std::string_view text, int basePriority) const;
     void BuildContentRows(bool& aborted, int& errors);
 
