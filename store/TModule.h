@@ -460,7 +460,8 @@ protected:
     void WarnInvalidTopicId(int id);
     // An in-memory module: its id, and no title of its own.
     void SetMemoryIdentity(const QString& id);
-    // The UTF-16 code units of the text, as "content_search" stores it.
+    // The UTF-16 code units of the text, low byte first, as "content_search"
+    // stores it (and the dictionary's editing writes it).
     static QByteArray SearchDataBytes(const QString& text);
     // Raises Exception "\"<operation>\" method for module \"<title>\" raised
     // exception: <class>: <message>" for an error caught by a verse lookup.
