@@ -1,5 +1,6 @@
 #include "store/TCommentary.h"
 
+#include "foundation/base/FileIO.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/system/DebugLog.h"
@@ -10,7 +11,6 @@
 #include "foundation/versification/BookNames.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <initializer_list>
 #include <optional>
 
@@ -499,10 +499,9 @@ bool TCommentary::ExportTopicsToFolder(const QString& folder, bool) {
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         return false;
-    bool written = true;
     for (int i = 0; i < Topics().Count(); ++i) {
         const TTopic& topic = Topics().Items(i);
-        if (!written || IsStoredLinkTopic(topic.Id))
+        if (IsStoredLinkTopic(topic.Id))
             continue;
         const std::string contentType = GetTopicContentType(topic.Id, true);
         const std::optional<QByteArray> data = ReadTopicContent(topic.Id, true);
@@ -510,12 +509,12 @@ bool TCommentary::ExportTopicsToFolder(const QString& folder, bool) {
             continue;
         const QString name = GlobalUtils::SanitizeFileName(
             TrimBlanksW(UTF8ToWide(topic.Subject)) + u'.' + UTF8ToWide(contentType), u'.');
-        // Written whole or not at all.
-        QSaveFile file(dir.filePath(name));
-        written = file.open(QIODevice::WriteOnly) && file.write(*data) == data->size() && file.commit();
-        if (!written)
-            DebugLog(QStringLiteral("Export of \"") + Title() + QStringLiteral("\" failed at ") +
-                     file.fileName() + QStringLiteral(": ") + file.errorString());
+        try {
+            WriteFileAtomically(dir.filePath(name), data->toStdString());
+        } catch (const Exception&) {
+            DebugLogCaught(QStringLiteral("Export of \"") + Title() + u'"');
+            return false;
+        }
     }
-    return written;
+    return true;
 }

@@ -460,7 +460,8 @@ protected:
     void WarnInvalidTopicId(int id);
     // An in-memory module: its id, and no title of its own.
     void SetMemoryIdentity(const QString& id);
-    // The UTF-16 code units of the text, as "content_search" stores it.
+    // The UTF-16 code units of the text, low byte first, as "content_search"
+    // stores it (and the dictionary's editing writes it).
     static QByteArray SearchDataBytes(const QString& text);
     // Raises Exception "\"<operation>\" method for module \"<title>\" raised
     // exception: <class>: <message>" for an error caught by a verse lookup.
@@ -487,12 +488,8 @@ private:
     // content_orig: 2 not yet asked, 0 there, 1 missing.
     bool ContentOrigExists();
     void ReadTopicTypeFromFile(int id);
-    std::string TopicTypeTable() const;
     void InsertWordIndexRows(sqlite3_stmt* insert, int id, std::string_view text, int basePriority) const;
     void BuildContentRows(bool& aborted, int& errors);
-    // Removes the config row (and the cached line); false when the file
-    // cannot be written.
-    bool RemoveConfigValue(const std::string& name);
 
     TModuleKind FKind;
     TSqlConnection FConnection;

@@ -56,18 +56,6 @@ void TModule::UnloadEmbeddedFonts() {
 
 // ---- Display settings ------------------------------------------------------------
 
-bool TModule::RemoveConfigValue(const std::string& name) {
-    try {
-        sql_exec_params(Connection(), "delete from config where name=?", {name});
-    } catch (const ESqlError&) {
-        DebugLogCaught(QStringLiteral("Config value \"") + UTF8ToWide(name) + u"\" of \"" + FTitle +
-                       u"\" not removed");
-        return false;
-    }
-    FConfig.Remove(name);
-    return true;
-}
-
 bool TModule::GetPreserveFonts() const {
     return QString::fromStdString(FConfig.Value("preserve.fonts")).trimmed() == u"1";
 }
@@ -116,12 +104,12 @@ bool TModule::SetImagesAllowAutoResize(bool allow) {
 }
 
 bool TModule::SetSubjectsFont(const QString& fontName) {
-    return fontName.isEmpty() ? RemoveConfigValue("subjects.font")
+    return fontName.isEmpty() ? DeleteConfigValue("subjects.font")
                               : WriteConfigValue("subjects.font", WideToUTF8(fontName));
 }
 
 bool TModule::SetSubjectsFontSize(int size) {
-    return size == 0 ? RemoveConfigValue("subjects.font.size")
+    return size == 0 ? DeleteConfigValue("subjects.font.size")
                      : WriteConfigValue("subjects.font.size", std::to_string(size));
 }
 

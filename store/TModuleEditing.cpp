@@ -205,10 +205,6 @@ bool TModule::DeleteTopic(int id) {
     return true;
 }
 
-std::string TModule::TopicTypeTable() const {
-    return FKind == TModuleKind::Commentary ? "bible_refs" : "topics";
-}
-
 void TModule::SetTopicContentType(int id, const std::string& contentType) {
     const std::string sql = FKind == TModuleKind::Commentary
                                 ? "update bible_refs set content_type=? where topic_id=?"

@@ -243,7 +243,7 @@ QStringList TModule::SplitSearchWords(const QString& text, int limit) {
 // ---- Content search index --------------------------------------------------------
 
 QByteArray TModule::SearchDataBytes(const QString& text) {
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * int(sizeof(char16_t)));
+    return QByteArray::fromStdString(GlobalUtils::WideToRawBytes(text));
 }
 
 bool TModule::IsSearchIndexChecked() const {
