@@ -68,7 +68,9 @@ size_t CountLineFeeds(const char* p, size_t size) {
 
 bool ReadCache(const QString& textPath, int64_t size, int32_t time, TBibleListing& listing) {
     QFile file(CachePath(textPath));
-    if (!file.open(QIODevice::ReadOnly))
+    // The block is part of the text: a cache larger than the text and its
+    // header is damaged, and not read whole.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > int64_t(HeaderSize) + size)
         return false;
     const QByteArray data = file.readAll();
     if (size_t(data.size()) < HeaderSize)

@@ -167,9 +167,14 @@ void TUserDataManager::LoadAll() {
                                                       "layouts", true,
                                                       GetMessageText("rc_layouts_user_description")));
     const QString defaults = TFileManager::FindFileByName(QStringLiteral("default.layouts.ovm"));
-    if (!defaults.isEmpty())
-        FDefaultLayouts = std::make_unique<TLayouts>(defaults, ShareConnection(sql_open(defaults)), "layouts", true,
-                                                     QString());
+    if (!defaults.isEmpty()) {
+        try {
+            FDefaultLayouts = std::make_unique<TLayouts>(defaults, ShareConnection(sql_open(defaults)), "layouts",
+                                                         true, QString());
+        } catch (const std::exception& e) {
+            ReportNotOpened("Failed to open layouts' file ", defaults, e);
+        }
+    }
     MigrateVerseLists();
     LoadTables(QStringLiteral(".bhls.ovm"), "highlight", "Failed to open bible highlight file ", FHighlights);
     MigrateHighlights();

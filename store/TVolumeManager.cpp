@@ -214,22 +214,33 @@ bool TVolumeManager::IsVisible(const TVolumePtr& volume) const {
     return volume && Contains(FVisible, volume);
 }
 
-std::shared_ptr<TBHeadings> TVolumeManager::FindHeadingsTable(const QString& displayName) const {
-    // A table's display name is its volume's name: only that volume is
-    // opened.
-    for (const TVolumePtr& volume : FVolumes)
-        if (volume->Name() == displayName && volume->GetHeadings() &&
-            volume->GetHeadings()->Description() == displayName)
-            return std::shared_ptr<TBHeadings>(volume, volume->GetHeadings());
+namespace {
+
+// A table's display name is its volume's name: only that volume is opened.
+// A volume that cannot be opened has no table to give (the open has logged
+// why, and its reader is told at its own use).
+template <typename T>
+std::shared_ptr<T> FindSideTable(const TVolumes& volumes, const QString& displayName, T* (TVolume::*table)() const) {
+    for (const TVolumePtr& volume : volumes) {
+        if (volume->Name() != displayName)
+            continue;
+        try {
+            if (T* found = (volume.get()->*table)(); found && found->Description() == displayName)
+                return std::shared_ptr<T>(volume, found);
+        } catch (const EVolumeOpenError&) {
+        }
+    }
     return nullptr;
 }
 
+} // namespace
+
+std::shared_ptr<TBHeadings> TVolumeManager::FindHeadingsTable(const QString& displayName) const {
+    return FindSideTable(FVolumes, displayName, &TVolume::GetHeadings);
+}
+
 std::shared_ptr<TBParas> TVolumeManager::FindParagraphsTable(const QString& displayName) const {
-    for (const TVolumePtr& volume : FVolumes)
-        if (volume->Name() == displayName && volume->GetParagraphs() &&
-            volume->GetParagraphs()->Description() == displayName)
-            return std::shared_ptr<TBParas>(volume, volume->GetParagraphs());
-    return nullptr;
+    return FindSideTable(FVolumes, displayName, &TVolume::GetParagraphs);
 }
 
 // --- Order and default ------------------------------------------------------

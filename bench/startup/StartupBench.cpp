@@ -13,6 +13,7 @@
 // globals) is not timed. The operating system's page cache is warm in every
 // variant: the benchmark cannot drop it.
 
+#include "bench/support/SampleBible.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/ovConst.h"
 #include "store/TFileManager.h"
@@ -33,11 +34,6 @@ namespace {
 
 constexpr int MostBibles = 17;
 
-const QString& SamplePath() {
-    static const QString path = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
-    return path;
-}
-
 // Copy i of the sample, by a link where the folder allows it: the text is
 // the same either way, and the page cache holds it in both.
 bool PlaceCopy(const QString& folder, int i) {
@@ -47,7 +43,7 @@ bool PlaceCopy(const QString& folder, int i) {
     const QString first = folder + QStringLiteral("/bible01.ont");
     if (i > 1 && ::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()) == 0)
         return true;
-    return QFile::copy(i > 1 ? first : SamplePath(), path);
+    return QFile::copy(i > 1 ? first : SampleBiblePath(), path);
 }
 
 // A program folder per count of Bibles, with HOME and the XDG folders in
@@ -60,7 +56,7 @@ public:
             setenv(variable, QFile::encodeName(FRoot.filePath(QString::fromLatin1(variable))).constData(), 1);
         setenv("XDG_RUNTIME_DIR", QFile::encodeName(FRoot.path()).constData(), 1);
         const QString bibles_ = Program(QStringLiteral("Bibles"));
-        FReady = FRoot.isValid() && QDir().mkpath(bibles_) && QFileInfo::exists(SamplePath());
+        FReady = FRoot.isValid() && QDir().mkpath(bibles_) && QFileInfo::exists(SampleBiblePath());
         QFile compact(Program(QStringLiteral("compact")));
         FReady = FReady && compact.open(QIODevice::WriteOnly);
         for (int i = 1; FReady && i <= bibles; ++i)

@@ -5,7 +5,9 @@
 #include "store/BibleTextCheck.h"
 #include "tests/store/VolumeTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -73,6 +75,48 @@ TEST_F(BibleListingTest, CacheServesUntilTheTextChanges) {
     // A damaged cache: counted again.
     Write(CachePath(path), "OVLIST\1");
     EXPECT_EQ(ReadBibleListing(path).Properties, "short.title=Three\n");
+}
+
+// A cache that is damaged, or no file at all, is passed over: the text is
+// counted again and nothing is lost.
+TEST_F(BibleListingTest, DamagedCachesAreCountedAgain) {
+    const QString path = WriteBible(QStringLiteral("d.nt"), BibleText(NewTestamentLines, {}, "short.title=Kept\n"));
+    ReadBibleListing(path);
+    const std::string good = Read(CachePath(path));
+    constexpr size_t HeaderSize = 24;
+    ASSERT_EQ(good.substr(HeaderSize), "short.title=Kept\n");
+    // A block of the given bytes under the good header, its length field
+    // made to match.
+    const auto withBlock = [&good](const std::string& block) {
+        std::string cache = good.substr(0, HeaderSize) + block;
+        for (int i = 0; i < 4; ++i)
+            cache[20 + size_t(i)] = char((block.size() >> (8 * i)) & 0xFF);
+        return cache;
+    };
+    const struct {
+        const char* name;
+        std::string cache;
+    } cases[] = {
+        {"another version", std::string(good).replace(6, 1, "\2")},
+        {"a flag that is no flag", std::string(good).replace(7, 1, "\2")},
+        {"cut in its block", good.substr(0, good.size() - 1)},
+        {"longer than its block", good + "x"},
+        {"a block larger than the text", withBlock(std::string(size_t(QFileInfo(path).size()) + 1, 'x'))},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(CachePath(path), c.cache);
+        EXPECT_EQ(ReadBibleListing(path).Properties, "short.title=Kept\n");
+        EXPECT_EQ(Read(CachePath(path)), good);
+    }
+
+    // A folder in the cache's place: counted, and the cache not written.
+    QFile::remove(CachePath(path));
+    ASSERT_TRUE(QDir().mkpath(CachePath(path)));
+    EXPECT_EQ(ReadBibleListing(path).Properties, "short.title=Kept\n");
+    EXPECT_TRUE(QFileInfo(CachePath(path)).isDir());
+    QDir(CachePath(path)).removeRecursively();
 }
 
 TEST_F(BibleListingTest, ShortTextsAreRefusedAsTheChecksRefuseThem) {

@@ -189,6 +189,23 @@ TEST_F(UserData, AnUnreadableHighlightsFileIsReportedAndANewOneMade) {
     EXPECT_EQ(Read(User(QStringLiteral("my.bhls.ovm"))), std::string(4096, 'x'));
 }
 
+// The shipped layouts are optional: damaged, they are reported and the
+// user's data is loaded all the same.
+TEST_F(UserData, UnreadableDefaultLayoutsAreReportedAndLeftOut) {
+    Write(User(QStringLiteral("default.layouts.ovm")), std::string(4096, 'x'));
+    TUserDataManager& data = Load();
+    ASSERT_EQ(services.reports.size(), 1u);
+    EXPECT_EQ(services.reports[0].problem, TStartupProblem::UserFileNotOpened);
+    EXPECT_TRUE(services.reports[0].message.startsWith(QStringLiteral("Failed to open layouts' file \"") +
+                                                       User(QStringLiteral("default.layouts.ovm")) +
+                                                       QStringLiteral("\": ")))
+        << services.reports[0].message.toStdString();
+    EXPECT_FALSE(data.DefaultLayouts());
+    EXPECT_TRUE(data.GetLayouts());
+    EXPECT_EQ(data.GetHighlightsCount(), 1);
+    EXPECT_EQ(Read(User(QStringLiteral("default.layouts.ovm"))), std::string(4096, 'x'));
+}
+
 TEST_F(UserData, TheDefaultSetIsMadeOnRequestAndFurtherSetsTakeTheNextFreeName) {
     TUserDataManager& data = Load();
     EXPECT_FALSE(QFileInfo::exists(User(QStringLiteral("my.xrefs.ovm"))));

@@ -139,6 +139,9 @@ TEST_F(VolumeManagerTest, DamagedTextsBesideAGoodOne) {
         EXPECT_EQ(e.Message(), FormatMessage(GetMessageText("rc_error_opening_bible_file"),
                                              {unmarked, QStringLiteral("The file is not a Bible text: line 1 is not readable text.")}));
     }
+    // A volume that cannot be opened has no side-index tables to find.
+    EXPECT_EQ(manager.FindHeadingsTable(QStringLiteral("unmarked")), nullptr);
+    EXPECT_EQ(manager.FindParagraphsTable(QStringLiteral("unmarked")), nullptr);
     // The table lookups open only the volume of the name asked for.
     EXPECT_EQ(manager.FindHeadingsTable(QStringLiteral("good")), nullptr);
     EXPECT_TRUE(manager.FindByName(QStringLiteral("good"))->IsOpen());
