@@ -217,7 +217,7 @@ const std::array<TFlag, LanguageCount> Flags{{
     {Stripes, 3, {0xC4272F, 0x015197, 0xC4272F}},      // mon
     {Triangle, 2, {White, 0xDC143C}},                  // nep
     {Stripes, 4, {0x00534E, 0xFF7300, 0x8D153A, 0x8D153A}}, // sin
-    {Bands, 3, {White, 0x005DA4, 0xED1C24}, Blue},     // slv
+    {Bands, 3, {White, 0x005DA4, 0xED1C24}, White},    // slv
     {Bands, 3, {Black, 0xBB0000, 0x006600}, White},    // swa
     {Bands, 3, {Saffron, White, 0x138808}, Navy},      // tel
     {Bands, 3, {0x0099B5, White, 0x1EB53A}},           // uzb

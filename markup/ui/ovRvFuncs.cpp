@@ -4,6 +4,7 @@
 #include "foundation/system/DebugLog.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/SystemColors.h"
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/document/uDataMod.h"
 #include "markup/ui/ovGR32.h"
@@ -141,9 +142,7 @@ void RvSetBackgroundImage(TRichView& view, const QString& fileName) {
     if (picture.isNull())
         return;
     QImage bitmap(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    const TColor color = view.Color() == clNone ? clWindow : view.Color();
-    const TColor rgb = ColorToRGB(color);
-    bitmap.fill(QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+    bitmap.fill(ToQColor(view.Color() == clNone ? clWindow : view.Color()));
     {
         QPainter painter(&bitmap);
         DrawCachedGraphic(painter, bitmap.rect(), picture);
@@ -189,13 +188,9 @@ void TRVEHelperForm::DrawCheckpointMark(TRichView* sender, QPainter& painter, in
     const TColor pen = TColor(
         ConfigReadInteger(QStringLiteral("bookmarks.color"), {}, int(ctrl ? RGB(0, 128, 0) : RGB(136, 136, 136))));
     const TColor brush = ctrl ? RGB(0, 255, 0) : RGB(187, 187, 187);
-    const auto qcolor = [](TColor c) {
-        const TColor rgb = ColorToRGB(c);
-        return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-    };
     painter.save();
-    painter.setPen(qcolor(pen));
-    painter.setBrush(qcolor(brush));
+    painter.setPen(ToQColor(pen));
+    painter.setBrush(ToQColor(brush));
     painter.drawEllipse(QRect(QPoint(x - 1, y - 1), QPoint(x + 2, y + 2)));
     painter.restore();
 }
@@ -220,8 +215,7 @@ void TRVEHelperForm::DrawSearchMark(TRichView*, QPainter& painter, const TRVDocu
             }
         };
         zigzag(bottom + 1, QColor(255, 0, 0));
-        const TColor light = GlobalUtils::ColorWithLuminance(RGB(255, 0, 0), 180);
-        zigzag(bottom + 2, QColor(GetRValue(light), GetGValue(light), GetBValue(light)));
+        zigzag(bottom + 2, ToQColor(GlobalUtils::ColorWithLuminance(RGB(255, 0, 0), 180)));
     }
     doDefault = true;
 }

@@ -4,19 +4,9 @@
 set -u
 program=$1
 sample=$2
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/program" "$root/home"
+source "$(dirname "$0")/../support/program_sandbox.sh"
 cp "$program" "$root/program/orvanto"
-export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_DATA_HOME=$root/home/.local/share \
-  XDG_STATE_HOME=$root/home/.local/state XDG_CACHE_HOME=$root/home/.cache
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- stdout"; cat "$root/out"
-  echo "--- stderr"; cat "$root/err"
-  exit 1
-}
 run() {
   "$root/program/orvanto" >"$root/out" 2>"$root/err"
   status=$?

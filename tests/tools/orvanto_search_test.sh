@@ -4,20 +4,11 @@
 set -u
 program=$1
 sample=$2
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/program/Bibles" "$root/home"
+source "$(dirname "$0")/../support/program_sandbox.sh"
+mkdir -p "$root/program/Bibles"
 cp "$program" "$root/program/orvanto-search"
 cp "$sample" "$root/program/Bibles/"
-export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_DATA_HOME=$root/home/.local/share \
-  XDG_STATE_HOME=$root/home/.local/state XDG_CACHE_HOME=$root/home/.cache
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- stdout"; cat "$root/out"
-  echo "--- stderr"; cat "$root/err"
-  exit 1
-}
 run() {
   "$root/program/orvanto-search" "$@" >"$root/out" 2>"$root/err"
   status=$?
