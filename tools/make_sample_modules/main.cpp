@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -472,6 +473,12 @@ int main(int argc, char** argv) {
         {QStringLiteral("mhcc"), [&] { MakeMhcc(folder); }},
         {QStringLiteral("nave"), [&] { MakeNave(folder); }},
     };
+    for (const QString& arg : args) {
+        if (std::none_of(std::begin(makers), std::end(makers), [&](const auto& maker) { return maker.first == arg; })) {
+            std::fprintf(stderr, "make_sample_modules: no sample module is called \"%s\"\n", qPrintable(arg));
+            return 2;
+        }
+    }
     int failures = 0;
     for (const auto& [name, make] : makers) {
         if (!args.isEmpty() && !args.contains(name))
