@@ -27,7 +27,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -237,10 +239,10 @@ public:
             QFile::remove(FTemp);
     }
     const QString& Temp() const { return FTemp; }
+    // Replaces a module made before in one step: no moment without one.
     void Finish() {
-        QFile::remove(FPath);
-        if (!QFile::rename(FTemp, FPath))
-            throw std::runtime_error("cannot write " + FPath.toStdString());
+        if (std::rename(QFile::encodeName(FTemp).constData(), QFile::encodeName(FPath).constData()) != 0)
+            throw std::runtime_error("cannot write " + FPath.toStdString() + ": " + std::strerror(errno));
         FDone = true;
     }
 
