@@ -74,3 +74,34 @@ TEST(ImpVerses, BooksAreKnownByTheirNamesAndOthersLeftOut) {
 }
 
 } // namespace
+
+namespace {
+
+// The export handed over entry by entry as mod2imp writes it holds the same
+// entries as the whole export, whatever pieces the pipe cut it into.
+TEST(ExportModule, EntriesReadAsTheyComeAreTheWholeExports) {
+    std::string found;
+    const std::string whole = ExportModule({"NoSuchModule", "StrongsGreek"}, "sword-dict-strongs-greek", found);
+    EXPECT_EQ(found, "StrongsGreek");
+    const std::vector<TImpEntry> expected = ImpEntries(whole);
+    size_t count = 0;
+    const std::string streamed =
+        ExportModuleEntries({"StrongsGreek"}, "sword-dict-strongs-greek", [&](const TImpEntry& entry) {
+            ASSERT_LT(count, expected.size());
+            EXPECT_EQ(entry.Key, expected[count].Key);
+            EXPECT_EQ(entry.Text, expected[count].Text) << entry.Key;
+            ++count;
+        });
+    EXPECT_EQ(streamed, "StrongsGreek");
+    EXPECT_EQ(count, expected.size());
+    EXPECT_GT(count, 5000u);
+
+    try {
+        ExportModuleEntries({"NoSuchModule"}, "a package", [](const TImpEntry&) { ADD_FAILURE() << "an entry"; });
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "mod2imp knows none of the modules NoSuchModule (packages a package)");
+    }
+}
+
+} // namespace

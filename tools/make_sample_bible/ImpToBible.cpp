@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -339,21 +340,84 @@ TBCVR OsisRefToRange(std::string_view ref) {
     return {first, last != 0 && last > first ? last : 0};
 }
 
-std::string ExportModule(const std::vector<std::string>& names, const std::string& packages, std::string& found) {
+namespace {
+
+// Runs mod2imp on one module and hands its export to onOutput piece by piece
+// as it is read. False when mod2imp does not know the module (what it
+// writes is no export).
+bool RunExport(const std::string& name, const std::function<void(std::string_view)>& onOutput) {
+    QProcess p;
+    p.start(QStringLiteral("mod2imp"), {QString::fromStdString(name)});
+    if (!p.waitForStarted(-1))
+        throw std::runtime_error("mod2imp cannot be run (package libsword-utils): " + p.errorString().toStdString());
+    std::string head; // the first bytes, until they show whether an export follows
+    bool isExport = false;
+    auto take = [&] {
+        const QByteArray piece = p.readAllStandardOutput();
+        if (isExport) {
+            onOutput(std::string_view(piece.constData(), size_t(piece.size())));
+            return;
+        }
+        if (head.size() >= 3)
+            return; // no export: the rest is passed over
+        head.append(piece.constData(), size_t(piece.size()));
+        if (head.size() >= 3 && head.compare(0, 3, "$$$") == 0) {
+            isExport = true;
+            onOutput(head);
+        }
+    };
+    while (p.waitForReadyRead(-1))
+        take();
+    p.waitForFinished(-1);
+    take();
+    const bool complete = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (isExport && !complete)
+        throw std::runtime_error("mod2imp stopped inside the export of " + name);
+    return isExport && complete;
+}
+
+// The first of the named modules that mod2imp knows, its export handed to
+// onOutput.
+std::string ExportFirstKnown(const std::vector<std::string>& names, const std::string& packages,
+                             const std::function<void(std::string_view)>& onOutput) {
     std::string tried;
     for (const std::string& name : names) {
-        QProcess p;
-        p.start(QStringLiteral("mod2imp"), {QString::fromStdString(name)});
-        if (p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
-            const QByteArray out = p.readAllStandardOutput();
-            if (out.startsWith("$$$")) {
-                found = name;
-                return out.toStdString();
-            }
-        }
+        if (RunExport(name, onOutput))
+            return name;
         tried += (tried.empty() ? "" : ", ") + name;
     }
     throw std::runtime_error("mod2imp knows none of the modules " + tried + " (packages " + packages + ")");
+}
+
+} // namespace
+
+std::string ExportModule(const std::vector<std::string>& names, const std::string& packages, std::string& found) {
+    std::string imp;
+    found = ExportFirstKnown(names, packages, [&](std::string_view piece) { imp += piece; });
+    return imp;
+}
+
+std::string ExportModuleEntries(const std::vector<std::string>& names, const std::string& packages,
+                                const std::function<void(const TImpEntry&)>& onEntry) {
+    // The entries before the last key read are complete. What is pending
+    // holds no key but its first, so only the new piece (and the three bytes
+    // before it, where a key's line end may stand) is searched.
+    std::string pending;
+    const std::string found = ExportFirstKnown(names, packages, [&](std::string_view piece) {
+        const size_t searched = pending.size() < 3 ? 0 : pending.size() - 3;
+        pending += piece;
+        size_t lastKey = std::string::npos;
+        for (size_t at = pending.find("\n$$$", searched); at != std::string::npos; at = pending.find("\n$$$", at + 1))
+            lastKey = at;
+        if (lastKey == std::string::npos)
+            return;
+        for (const TImpEntry& entry : ImpEntries(std::string_view(pending).substr(0, lastKey + 1)))
+            onEntry(entry);
+        pending.erase(0, lastKey + 1);
+    });
+    for (const TImpEntry& entry : ImpEntries(pending))
+        onEntry(entry);
+    return found;
 }
 
 std::string BibleTextFile(const std::vector<std::string>& verses, const std::string& properties) {

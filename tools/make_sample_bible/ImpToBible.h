@@ -15,6 +15,7 @@
 
 #include "foundation/versification/ovConst.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,13 @@ std::vector<std::string> ImpToVerseLines(std::string_view imp);
 
 // The export mod2imp makes of the first of the named SWORD modules it
 // knows; found is that module's name. Throws std::runtime_error naming the
-// modules and the packages that bring them when it knows none.
+// modules and the packages that bring them when it knows none, and when
+// mod2imp cannot be run or stops inside the export.
 std::string ExportModule(const std::vector<std::string>& names, const std::string& packages, std::string& found);
+// The same export handed to onEntry entry by entry as mod2imp writes it, for
+// an export too large to be held whole; returns the module's name.
+std::string ExportModuleEntries(const std::vector<std::string>& names, const std::string& packages,
+                                const std::function<void(const TImpEntry&)>& onEntry);
 
 // A Bible text file: the verse lines (UTF-8 with its mark), then the
 // property block.

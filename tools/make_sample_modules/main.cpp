@@ -26,7 +26,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -236,10 +239,10 @@ public:
             QFile::remove(FTemp);
     }
     const QString& Temp() const { return FTemp; }
+    // Replaces a module made before in one step: no moment without one.
     void Finish() {
-        QFile::remove(FPath);
-        if (!QFile::rename(FTemp, FPath))
-            throw std::runtime_error("cannot write " + FPath.toStdString());
+        if (std::rename(QFile::encodeName(FTemp).constData(), QFile::encodeName(FPath).constData()) != 0)
+            throw std::runtime_error("cannot write " + FPath.toStdString() + ": " + std::strerror(errno));
         FDone = true;
     }
 
@@ -355,7 +358,8 @@ void MakeNave(const QString& folder) {
 // the chapter's row. Text of a window before its first book or chapter mark
 // belongs to no known chapter and is left to the windows that hold its mark;
 // of the copies of a part the longest is kept (a window may end inside one).
-using TCommentParts = std::map<std::pair<TBCV, TBCV>, std::string_view>;
+// The export is read window by window: only the parts are held.
+using TCommentParts = std::map<std::pair<TBCV, TBCV>, std::string>;
 
 int NumberAt(std::string_view text, size_t& at) {
     int n = 0;
@@ -365,9 +369,9 @@ int NumberAt(std::string_view text, size_t& at) {
 }
 
 void KeepLongest(TCommentParts& parts, const TBCVR& range, std::string_view text) {
-    std::string_view& kept = parts[{range.First, range.Last}];
+    std::string& kept = parts[{range.First, range.Last}];
     if (text.size() > kept.size())
-        kept = text;
+        kept.assign(text);
 }
 
 // The chapter's parts: its introduction, then its comments.
@@ -428,11 +432,9 @@ void CutWindow(std::string_view text, TCommentParts& parts) {
 }
 
 void MakeMhcc(const QString& folder) {
-    std::string source;
-    const std::string imp = ExportModule({"MHCC"}, "sword-comm-mhcc", source);
     TCommentParts parts;
-    for (const TImpEntry& entry : ImpEntries(imp))
-        CutWindow(entry.Text, parts);
+    const std::string source =
+        ExportModuleEntries({"MHCC"}, "sword-comm-mhcc", [&](const TImpEntry& entry) { CutWindow(entry.Text, parts); });
     TPendingFile file(folder + QStringLiteral("/Modules/mhcc.ovm"));
     {
         const TNewModuleInfo info =
@@ -473,6 +475,12 @@ int main(int argc, char** argv) {
         {QStringLiteral("mhcc"), [&] { MakeMhcc(folder); }},
         {QStringLiteral("nave"), [&] { MakeNave(folder); }},
     };
+    for (const QString& arg : args) {
+        if (std::none_of(std::begin(makers), std::end(makers), [&](const auto& maker) { return maker.first == arg; })) {
+            std::fprintf(stderr, "make_sample_modules: no sample module is called \"%s\"\n", qPrintable(arg));
+            return 2;
+        }
+    }
     int failures = 0;
     for (const auto& [name, make] : makers) {
         if (!args.isEmpty() && !args.contains(name))
