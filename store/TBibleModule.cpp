@@ -140,7 +140,10 @@ int64_t GetFileSizeByName(const QString& path) {
 }
 
 int32_t GetFileDosDateTime(const QString& path, bool localTime) {
-    const QFileInfo info(path);
+    return GetFileDosDateTime(QFileInfo(path), localTime);
+}
+
+int32_t GetFileDosDateTime(const QFileInfo& info, bool localTime) {
     if (!info.exists() || info.isDir())
         return -1;
     const QDateTime t = localTime ? info.lastModified().toLocalTime() : info.lastModified().toUTC();

@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+class QFileInfo;
 class TTextFile;
 
 enum TBibleKind : uint8_t {
@@ -211,6 +212,8 @@ int64_t GetFileSizeByName(const QString& path);
 // 1980 count as 1980-01-01 00:00); -1 when the path does not exist or is a
 // folder.
 int32_t GetFileDosDateTime(const QString& path, bool localTime = false);
+// The same from what a directory listing already read about the file.
+int32_t GetFileDosDateTime(const QFileInfo& info, bool localTime = false);
 
 // Breaks the bytes into lines until maxLines entries are written or the
 // bytes end, appending one entry per line (offsets counted from scanStart);

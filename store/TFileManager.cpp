@@ -93,11 +93,13 @@ bool IsSkippedFolder(const QString& name) {
 
 TFileInfoCache* InfoOf(const QFileInfo& entry) {
     auto* info = new TFileInfoCache;
-    info->Time = GetFileDosDateTime(entry.filePath(), true);
+    info->Time = GetFileDosDateTime(entry, true);
     const uint64_t size = uint64_t(entry.size());
     info->SizeLow = uint32_t(size & 0xFFFFFFFFu);
     info->SizeHigh = uint32_t(size >> 32);
-    if (!(entry.permissions() & QFileDevice::WriteOwner))
+    // The owner's bit alone comes from the listing; permissions() would ask
+    // the system three more times per file.
+    if (!entry.permission(QFileDevice::WriteOwner))
         info->Attributes |= TFileInfoCache::faReadOnly;
     return info;
 }

@@ -45,7 +45,7 @@ TVolume::TVolume(std::unique_ptr<TBibleModule> module, const QStringList& settin
     FModule->OpenIndex();
     FName = QFileInfo(FModule->TextPath()).completeBaseName();
     FProperties.LoadProperties(FModule->GetTrailingProperties(), FModule->IsUtf8(), FName, settingsValues);
-    FSideIndexPath = GetCacheFileName(FModule->TextPath(), QStringLiteral(".idx3"));
+    FSideIndexPath = MakeCacheFileName(FModule->TextPath(), QStringLiteral(".idx3"));
     OpenLocked();
     FOpened.store(true, std::memory_order_release);
 }
@@ -54,7 +54,9 @@ TVolume::TVolume(const QString& textPath, const TBibleListing& listing, const QS
     : FModule(std::make_unique<TBibleModule>(textPath, false)), FMarkedVerses(size_t(BibleVerseCount) + 1, false) {
     FName = QFileInfo(textPath).completeBaseName();
     FProperties.LoadProperties(listing.Properties, listing.Utf8, FName, settingsValues);
-    FSideIndexPath = GetCacheFileName(textPath, QStringLiteral(".idx3"));
+    // A prepared copy of the side index is adopted when the volume opens:
+    // listing a Bible touches no file of its own.
+    FSideIndexPath = MakeCacheFileName(textPath, QStringLiteral(".idx3"));
 }
 
 TVolume::~TVolume() = default;
@@ -97,6 +99,7 @@ bool TVolume::IsOpen() const {
 }
 
 void TVolume::OpenLocked() const {
+    GetCacheFileName(FModule->TextPath(), QStringLiteral(".idx3"));
     FModule->OpenIndex();
     if (FModule->IndexRebuilt()) {
         // Whatever was cached for the old text is stale.
