@@ -261,20 +261,32 @@ void TBibleProperties::ReadRules() {
 
 std::string TBibleProperties::ApplyTextRules(std::string text, int verseIndex, const TRuleFilter& filter,
                                              int ruleMode) const {
+    // Real rules reshape a verse's markup; rules that each multiply the
+    // text (a damaged module) would otherwise grow it without bound.
+    const size_t maxSize = 64 * 1024 + 16 * text.size();
     for (const TParseRule& rule : FVerseRules) {
         if ((ruleMode == 2 && !rule.OnSearch) || (filter && !filter(rule.ToggleName)))
             continue;
         if (!rule.Regex || (rule.Damage->load() & TParseRule::TemplateBroken))
             continue;
-        try {
-            text = rule.Regex->Replace(text, rule.Replacement);
-        } catch (const ERegexException&) {
-            // Damaged module data costs the verse (text that is not UTF-8 in a
-            // UTF-8 Bible) or the rule (a template naming a group the pattern
-            // lacks), never the Bible; the debug log tells once.
+        // Damaged module data costs the verse or the rule, never the Bible;
+        // the debug log tells once per rule.
+        const auto reportOnce = [&] {
             if (!(rule.Damage->fetch_or(TParseRule::DamageReported) & TParseRule::DamageReported))
                 DebugLogCaught(QStringLiteral("Verse rule \"%1\" at verse %2")
                                    .arg(UTF8ToWide(rule.Pattern), QString::number(verseIndex)));
+        };
+        try {
+            text = rule.Regex->ReplaceWithin(text, rule.Replacement, maxSize);
+        } catch (const ERangeError&) {
+            // A rule that would make the verse too long is passed over for
+            // it: the verse keeps what the rules before made of it.
+            reportOnce();
+            continue;
+        } catch (const ERegexException&) {
+            // Text that is not UTF-8 in a UTF-8 Bible costs the verse; a
+            // template naming a group the pattern lacks costs the rule.
+            reportOnce();
             if (!FUtf8 || GlobalUtils::LooksLikeUTF8(text))
                 rule.Damage->fetch_or(TParseRule::TemplateBroken);
             continue;

@@ -300,6 +300,8 @@ public:
                         TRegexExecFlags flags) const override;
     std::string Replace(const std::string& subject, const TRegexMatchEvaluator& evaluator,
                         TRegexExecFlags flags) const override;
+    std::string ReplaceWithin(const std::string& subject, const std::string& replacementTemplate, size_t maxSize,
+                              TRegexExecFlags flags) const override;
 
     uint16_t GetOptions() const override;
     std::string GetPattern() const override { return FPattern; }
@@ -325,6 +327,8 @@ private:
         return value;
     }
     MatchData NewMatchData() const;
+    std::string ReplaceUpTo(const std::string& subject, const TRegexMatchEvaluator& evaluator, TRegexExecFlags flags,
+                            size_t maxSize) const;
     // Runs the library at start (inside the subject): true for a match,
     // false for none; any other outcome raises its error.
     bool Run(const std::string& subject, int start, TRegexExecFlags flags, pcre2_match_data* data) const;
@@ -479,14 +483,23 @@ std::string TRegex::Replace(const std::string& subject, const TRegexMatchEvaluat
                             TRegexExecFlags flags) const {
     if (!evaluator)
         return subject;
+    return ReplaceUpTo(subject, evaluator, flags, std::string::npos);
+}
+
+std::string TRegex::ReplaceUpTo(const std::string& subject, const TRegexMatchEvaluator& evaluator,
+                                TRegexExecFlags flags, size_t maxSize) const {
     std::string result;
     int previousEnd = 0;
     Walk(subject, 0, flags, [&](const std::shared_ptr<TRegexMatch>& m) {
         result.append(subject, size_t(previousEnd), size_t(m->Index() - previousEnd));
         result += evaluator(m);
         previousEnd = m->Index() + m->Length();
+        if (result.size() > maxSize)
+            throw ERangeError(QStringLiteral("Replacement result longer than %1 bytes").arg(maxSize));
     });
     result.append(subject, size_t(previousEnd));
+    if (result.size() > maxSize)
+        throw ERangeError(QStringLiteral("Replacement result longer than %1 bytes").arg(maxSize));
     return result;
 }
 
@@ -587,11 +600,16 @@ private:
 
 std::string TRegex::Replace(const std::string& subject, const std::string& replacementTemplate,
                             TRegexExecFlags flags) const {
+    return ReplaceWithin(subject, replacementTemplate, std::string::npos, flags);
+}
+
+std::string TRegex::ReplaceWithin(const std::string& subject, const std::string& replacementTemplate,
+                                  size_t maxSize, TRegexExecFlags flags) const {
     const TReplacementTemplate parsed(replacementTemplate, *FNames);
-    return Replace(
+    return ReplaceUpTo(
         subject,
         TRegexMatchEvaluator([&](const IMatchPtr& m) { return parsed.Expand(static_cast<const TRegexMatch&>(*m)); }),
-        flags);
+        flags, maxSize);
 }
 
 uint16_t TRegex::GetOptions() const {

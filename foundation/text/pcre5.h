@@ -174,6 +174,11 @@ public:
     // unchanged when no evaluator is set.
     virtual std::string Replace(const std::string& subject, const TRegexMatchEvaluator& evaluator,
                                 TRegexExecFlags flags = TRegexExecFlags::None) const = 0;
+    // Replace with a template, for templates and patterns that come with
+    // data: raises ERangeError as soon as the result would grow beyond
+    // maxSize bytes, so that no rule can make a text grow without bound.
+    virtual std::string ReplaceWithin(const std::string& subject, const std::string& replacementTemplate,
+                                      size_t maxSize, TRegexExecFlags flags = TRegexExecFlags::None) const = 0;
 
     virtual uint16_t GetOptions() const = 0;
     virtual std::string GetPattern() const = 0;

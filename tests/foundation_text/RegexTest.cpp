@@ -185,6 +185,15 @@ TEST(Regex, ReplaceWithEvaluator) {
     EXPECT_EQ(re->Replace("a1b20c", TRegexMatchEvaluator()), "a1b20c");
 }
 
+TEST(Regex, ReplaceWithinStopsAtItsLimit) {
+    auto everyPlace = RegexCreate("");
+    EXPECT_EQ(everyPlace->ReplaceWithin("ab", "-", 5), "-a-b-");
+    EXPECT_THROW(everyPlace->ReplaceWithin("ab", "-", 4), ERangeError);
+    // The whole subject at every place: stopped long before the square of
+    // the subject's length is built.
+    EXPECT_THROW(everyPlace->ReplaceWithin(std::string(100000, 'a'), "$_", 1000000), ERangeError);
+}
+
 TEST(Regex, NamedGroupsAreCaseSensitive) {
     auto re = RegexCreate("(?P<Year>\\d{4})-(?P<Month>\\d\\d)");
     auto m = re->Match("on 2024-05");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -181,6 +183,19 @@ TEST(BibleProperties, DamagedRulesAndVersesCostOnlyThemselves) {
     TBibleProperties q = Load("verse.rule=b,B\n");
     EXPECT_EQ(q.ApplyTextRules("b\xFF", 0, {}, 1), "b\xFF");
     EXPECT_EQ(q.ApplyTextRules("ab", 1, {}, 1), "aB");
+
+    // Rules that each multiply the text: the one that would make the verse
+    // too long is passed over, the rules after it still apply.
+    TBibleProperties r = Load("verse.rule=\"\",\"xxxxxxxxxxxxxxxx\"\n"
+                              "verse.rule2=\"\",\"yyyyyyyyyyyyyyyy\"\n"
+                              "verse.rule3=\"\",\"zzzzzzzzzzzzzzzz\"\n"
+                              "verse.rule4=a,A\n");
+    const std::string verse(400, 'a');
+    const std::string ruled = r.ApplyTextRules(verse, 0, {}, 1);
+    EXPECT_LT(ruled.size(), size_t(64 * 1024 + 16 * verse.size()));
+    EXPECT_EQ(ruled.find('z'), std::string::npos);
+    EXPECT_EQ(ruled.find('a'), std::string::npos);
+    EXPECT_EQ(std::count(ruled.begin(), ruled.end(), 'A'), 400);
 }
 
 } // namespace
