@@ -1,6 +1,6 @@
 // The sample modules: the time the maker takes for each (mod2imp's export
 // included), and the program's start-up over a program folder holding them
-// (two Bibles, two Strong's dictionaries, a commentary, a topical
+// (two Bibles, a Strong's dictionary, a commentary, a topical
 // dictionary): the file registry's scan, the volume manager and the module
 // manager. Cold: the cache folder (line indexes, listings, the module cache)
 // is emptied before every start; warm: the caches of the starts before are
@@ -23,8 +23,8 @@
 
 namespace {
 
-const char* const SampleFiles[] = {"Bibles/kjv.ont", "Bibles/web.ont", "Modules/strongsgreek.ovm",
-                                   "Modules/strongshebrew.ovm", "Modules/mhcc.ovm", "Modules/nave.ovm"};
+const char* const SampleFiles[] = {"Bibles/kjv.ont", "Bibles/web.ont", "Modules/strongs.ovm", "Modules/mhcc.ovm",
+                                   "Modules/nave.ovm"};
 
 void MakeModule(benchmark::State& state, const char* name) {
     QTemporaryDir folder;
@@ -38,8 +38,7 @@ void MakeModule(benchmark::State& state, const char* name) {
     }
 }
 BENCHMARK_CAPTURE(MakeModule, web, "web")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(MakeModule, strongsgreek, "strongsgreek")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(MakeModule, strongshebrew, "strongshebrew")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(MakeModule, strongs, "strongs")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(MakeModule, mhcc, "mhcc")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(MakeModule, nave, "nave")->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -99,7 +98,7 @@ void RunScans(benchmark::State& state, bool cold) {
     }
     // A first start makes the caches the warm starts find.
     Start(folder);
-    const bool complete = VolumeManager()->Count() == 2 && ModuleManager()->GetCount() == 4;
+    const bool complete = VolumeManager()->Count() == 2 && ModuleManager()->GetCount() == 3;
     Stop();
     if (!complete) {
         state.SkipWithError("not every sample module was found");

@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const SampleFiles[] = {"Bibles/kjv.ont", "Bibles/web.ont", "Modules/strongsgreek.ovm",
-                                   "Modules/strongshebrew.ovm", "Modules/mhcc.ovm", "Modules/nave.ovm"};
+const char* const SampleFiles[] = {"Bibles/kjv.ont", "Bibles/web.ont", "Modules/strongs.ovm", "Modules/mhcc.ovm",
+                                   "Modules/nave.ovm"};
 
 class SampleModulesTest : public VolumeFixture {
 protected:
@@ -52,12 +52,11 @@ TEST_F(SampleModulesTest, TheStartUpScanFindsEveryKindWithItsCaption) {
         bool strong;
         const char* caption;
     } expected[] = {
-        {"strongsgreek", TModuleKind::Dictionary, true, "StrGreek - Strong's Greek Dictionary"},
-        {"strongshebrew", TModuleKind::Dictionary, true, "StrHebrew - Strong's Hebrew Dictionary"},
+        {"strongs", TModuleKind::Dictionary, true, "Strong - Strong's Greek and Hebrew Dictionary"},
         {"mhcc", TModuleKind::Commentary, false, "MHCC - Matthew Henry's Concise Commentary"},
         {"nave", TModuleKind::Dictionary, false, "Nave - Nave's Topical Bible"},
     };
-    EXPECT_EQ(manager.GetCount(), 4);
+    EXPECT_EQ(manager.GetCount(), 3);
     for (const auto& e : expected) {
         TModule* module = manager.FindModule(QLatin1String(e.id), TModuleKind::Any, false);
         ASSERT_NE(module, nullptr) << e.id;
@@ -71,39 +70,52 @@ TEST_F(SampleModulesTest, TheStartUpScanFindsEveryKindWithItsCaption) {
 
 TEST_F(SampleModulesTest, StrongsNumbersCommentsAndTopicsAreFound) {
     TModuleManager& manager = CreateModuleManager();
-    TModule* chosen = manager.GetDefaultStrongDictionary(QString());
-    ASSERT_NE(chosen, nullptr);
-    EXPECT_NE(dynamic_cast<TStrongDictionary*>(chosen), nullptr);
-
+    // The probe for the default Strong's dictionary takes the one holding
+    // both languages, so every number resolves through it.
+    auto* strongs = dynamic_cast<TStrongDictionary*>(manager.GetDefaultStrongDictionary(QString()));
+    ASSERT_NE(strongs, nullptr);
+    EXPECT_EQ(strongs->Id(), QStringLiteral("strongs"));
     const struct {
-        const char* id;
         const char* key;
         const char* word;
-    } strongs[] = {
-        {"strongsgreek", "G26", "ἀγάπη"},
-        {"strongshebrew", "H430", "אלהים"},
+    } numbers[] = {
+        {"G26", "ἀγάπη"},
+        {"H430", "אלהים"},
     };
-    for (const auto& s : strongs) {
-        auto* dictionary =
-            dynamic_cast<TStrongDictionary*>(manager.FindModule(QLatin1String(s.id), TModuleKind::Any, false));
-        ASSERT_NE(dictionary, nullptr) << s.id;
+    for (const auto& n : numbers) {
         bool partial = false;
-        const int id = dictionary->SearchWordIndex(QLatin1String(s.key), partial);
-        ASSERT_NE(id, 0) << s.key;
-        EXPECT_EQ(dictionary->GetTopicCaption(id), QLatin1String(s.key));
-        EXPECT_EQ(dictionary->LookupOriginalWord(QLatin1String(s.key)), QString::fromUtf8(s.word));
-        // The probe's keys are there too.
-        EXPECT_NE(dictionary->SearchWordIndex(QLatin1String(s.key).left(1) + u'1', partial), 0) << s.id;
+        const int id = strongs->SearchWordIndex(QLatin1String(n.key), partial);
+        ASSERT_NE(id, 0) << n.key;
+        EXPECT_EQ(strongs->GetTopicCaption(id), QLatin1String(n.key));
+        EXPECT_EQ(strongs->LookupOriginalWord(QLatin1String(n.key)), QString::fromUtf8(n.word));
     }
 
     auto* commentary = dynamic_cast<TCommentary*>(manager.FindModule(QStringLiteral("mhcc"), TModuleKind::Any, false));
     ASSERT_NE(commentary, nullptr);
-    TBCVR found;
-    const TBCV john316 = MakeBCV(43, 3, 16);
-    const int comment = commentary->CommentExists({john316, 0}, found);
-    EXPECT_NE(comment, 0);
-    EXPECT_EQ(BCVBook(found.First), 43);
-    EXPECT_EQ(BCVChapter(found.First), 3);
+    // Each verse finds the comment the commentary files it under: the one
+    // on its section, which reaches over verses its heading leaves out (John
+    // 3:1-8 comments on 1-21), or the chapter's when the chapter is
+    // commented on as a whole; the short books are there.
+    const struct {
+        TBCV verse;
+        const char* comment;
+    } comments[] = {
+        {MakeBCV(43, 3, 16), "43.3.1-43.3.21"}, {MakeBCV(43, 3, 22), "43.3.22-43.3.36"},
+        {MakeBCV(1, 1, 1), "1.1.1-1.1.2"},      {MakeBCV(1, 36, 5), "1.36.0"},
+        {MakeBCV(31, 1, 5), "31.1.1-31.1.16"},  {MakeBCV(57, 1, 10), "57.1.8-57.1.14"},
+        {MakeBCV(63, 1, 5), "63.1.4-63.1.6"},   {MakeBCV(65, 1, 3), "65.1.1-65.1.4"},
+    };
+    for (const auto& c : comments) {
+        TBCVR found;
+        EXPECT_NE(commentary->CommentExists({c.verse, 0}, found), 0) << BCVToDottedStr(c.verse);
+        EXPECT_EQ(BCVRToDottedStr(found), c.comment) << BCVToDottedStr(c.verse);
+    }
+    // The book's introduction is a row of its own.
+    const int genesis = commentary->FindTopicByRange({MakeBCV(1, 0, 0), 0});
+    ASSERT_NE(genesis, 0);
+    const std::optional<QByteArray> introduction = commentary->ReadTopicContent(genesis, true);
+    ASSERT_TRUE(introduction.has_value());
+    EXPECT_TRUE(introduction->contains("the book of generation or production"));
 
     TModule* nave = manager.FindModule(QStringLiteral("nave"), TModuleKind::Any, false);
     ASSERT_NE(nave, nullptr);

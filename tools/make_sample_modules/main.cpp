@@ -1,13 +1,15 @@
 // make_sample_modules <program folder> [module ...]
 //
 // Writes the sample modules into the program folder, from the SWORD modules
-// of Debian's packages through mod2imp: "Bibles/web.ont" (World English
-// Bible), and in "Modules" the Strong's Greek and Hebrew dictionaries, the
-// commentary of Matthew Henry and Nave's topical dictionary. The names
-// given (web, strongsgreek, strongshebrew, mhcc, nave) limit it to those.
-// Each module is written under a temporary name and renamed when complete,
-// so a failure leaves no half-made module behind. Prints the time each took.
+// of Debian's packages (exported by mod2imp; the commentary read from its
+// own files): "Bibles/web.ont" (World English Bible), and in "Modules" one
+// Strong's dictionary of the Greek and the Hebrew words, the commentary of
+// Matthew Henry and Nave's topical dictionary. The names given (web,
+// strongs, mhcc, nave) limit it to those. Each module is written under a
+// temporary name and renamed when complete, so a failure leaves no
+// half-made module behind. Prints the time each took.
 
+#include "CompressedCommentary.h"
 #include "ImpToBible.h"
 
 #include "foundation/base/FileIO.h"
@@ -259,12 +261,17 @@ void FinishConfig(TModule& module, const QString& id, const QString& abbreviatio
         throw std::runtime_error("cannot write the config of " + id.toStdString());
 }
 
-TNewModuleInfo Info(const QString& title, const QString& description, const std::string& source) {
+// The about text names the SWORD modules the module is made from.
+TNewModuleInfo Info(const QString& title, const QString& description, const std::vector<std::string>& sources) {
+    QStringList names;
+    for (const std::string& source : sources)
+        names << QString::fromStdString(source);
     TNewModuleInfo info;
     info.Title = title;
     info.Description = description;
     info.About = description + u' ' + QString::fromLatin1(PublicDomain) +
-                 QStringLiteral(" Made from the SWORD module %1 of Debian.").arg(QString::fromStdString(source));
+                 QStringLiteral(" Made from the SWORD module%1 %2 of Debian.")
+                     .arg(sources.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(" and ")));
     info.ContentType = "rtf";
     return info;
 }
@@ -287,35 +294,44 @@ void MakeWeb(const QString& folder) {
     WriteFileAtomically(path, BibleTextFile(verses, properties));
 }
 
-void MakeStrongs(const QString& folder, const char* language) {
-    const bool greek = language[0] == 'G';
-    std::string source;
-    const std::string imp = ExportModule({greek ? "StrongsGreek" : "StrongsHebrew"},
-                                         greek ? "sword-dict-strongs-greek" : "sword-dict-strongs-hebrew", source);
-    const QString id = greek ? QStringLiteral("strongsgreek") : QStringLiteral("strongshebrew");
-    TPendingFile file(folder + QStringLiteral("/Modules/") + id + QStringLiteral(".ovm"));
-    const QString title = greek ? QStringLiteral("Strong's Greek Dictionary") : QStringLiteral("Strong's Hebrew Dictionary");
+// One dictionary for both languages: the default Strong's dictionary is
+// the one that holds both "g1" and "h1", so a "[strong]" link finds every
+// number in it.
+void MakeStrongs(const QString& folder) {
+    const struct {
+        std::vector<std::string> Names;
+        const char* Package;
+        QChar Letter;
+    } languages[] = {
+        {{"StrongsGreek"}, "sword-dict-strongs-greek", u'G'},
+        {{"StrongsHebrew"}, "sword-dict-strongs-hebrew", u'H'},
+    };
+    std::vector<std::string> exports, sources;
+    for (const auto& language : languages)
+        exports.push_back(ExportModule(language.Names, language.Package, sources.emplace_back()));
+    TPendingFile file(folder + QStringLiteral("/Modules/strongs.ovm"));
     {
         auto dictionary = TStrongDictionary::CreateNew(
-            file.Temp(), Info(title,
-                              QStringLiteral("James Strong's dictionary of the %1 words of the Bible, keyed %2<number>.")
-                                  .arg(greek ? QStringLiteral("Greek") : QStringLiteral("Hebrew"))
-                                  .arg(QLatin1Char(language[0])),
-                              source));
+            file.Temp(), Info(QStringLiteral("Strong's Greek and Hebrew Dictionary"),
+                              QStringLiteral("James Strong's dictionaries of the Greek and the Hebrew words of the "
+                                             "Bible, keyed G<number> and H<number>."),
+                              sources));
         TSqlTransaction transaction(dictionary->Connection());
         TMarkupReader reader;
         int last = 0;
-        for (const TImpEntry& entry : ImpEntries(imp)) {
-            int number = 0;
-            if (!TryStrToInt(entry.Key, number) || number <= 0)
-                continue; // the module's front matter
-            const TContent content = reader.Read(entry.Text);
-            const QString subject = QLatin1Char(language[0]) + QString::number(number);
-            last = dictionary->AddTopic(subject, content.Rtf, content.Plain, last, false, false, {});
-            if (last == 0 || (!content.FirstOrth.isEmpty() && !dictionary->SetOriginalWord(last, content.FirstOrth)))
-                throw std::runtime_error("cannot add " + subject.toStdString());
+        for (size_t i = 0; i < exports.size(); ++i) {
+            for (const TImpEntry& entry : ImpEntries(exports[i])) {
+                int number = 0;
+                if (!TryStrToInt(entry.Key, number) || number <= 0)
+                    continue; // the module's front matter
+                const TContent content = reader.Read(entry.Text);
+                const QString subject = languages[i].Letter + QString::number(number);
+                last = dictionary->AddTopic(subject, content.Rtf, content.Plain, last, false, false, {});
+                if (last == 0 || (!content.FirstOrth.isEmpty() && !dictionary->SetOriginalWord(last, content.FirstOrth)))
+                    throw std::runtime_error("cannot add " + subject.toStdString());
+            }
         }
-        FinishConfig(*dictionary, id, greek ? QStringLiteral("StrGreek") : QStringLiteral("StrHebrew"));
+        FinishConfig(*dictionary, QStringLiteral("strongs"), QStringLiteral("Strong"));
         transaction.Commit();
     }
     file.Finish();
@@ -328,7 +344,7 @@ void MakeNave(const QString& folder) {
     {
         auto dictionary = TDictionary::CreateNew(
             file.Temp(), Info(QStringLiteral("Nave's Topical Bible"),
-                              QStringLiteral("Orville J. Nave's topical arrangement of the Bible's verses."), source));
+                              QStringLiteral("Orville J. Nave's topical arrangement of the Bible's verses."), {source}));
         TSqlTransaction transaction(dictionary->Connection());
         TMarkupReader reader;
         int last = 0;
@@ -347,103 +363,85 @@ void MakeNave(const QString& folder) {
     file.Finish();
 }
 
-// The commentary's export holds, in place of each comment, a window of the
-// text of the commentary that begins somewhere before a comment and runs on
-// far beyond it; windows overlap, and a verse may get the window of another
-// chapter. So the comments are taken from the text itself, which marks its
-// parts: the books (<div osisID="Gen" type="book" sID=...>), the chapters
-// (<chapter osisID="John.3" sID=...>) and in them the comments headed
-// "Verses 1-8" or "Verse 9", each starting at its "x-preverse" milestone.
-// What a chapter holds before its first comment (its title and outline) is
-// the chapter's row. Text of a window before its first book or chapter mark
-// belongs to no known chapter and is left to the windows that hold its mark;
-// of the copies of a part the longest is kept (a window may end inside one).
-// The export is read window by window: only the parts are held.
-using TCommentParts = std::map<std::pair<TBCV, TBCV>, std::string>;
-
-int NumberAt(std::string_view text, size_t& at) {
-    int n = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && n < 1000)
-        n = n * 10 + (text[at++] - '0');
-    return n;
+// The folder of the installed SWORD module's files, from its config file:
+// the module must be a commentary compressed by zlib.
+QString SwordModuleFolder(const QString& name, const std::string& package) {
+    const QString root = QStringLiteral("/usr/share/sword/");
+    QFile conf(root + QStringLiteral("mods.d/") + name.toLower() + QStringLiteral(".conf"));
+    if (!conf.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error("the SWORD module " + name.toStdString() + " is not installed (package " + package +
+                                 ")");
+    QString dataPath, driver, compression;
+    while (!conf.atEnd()) {
+        const QString line = QString::fromUtf8(conf.readLine()).trimmed();
+        const QString value = line.section(u'=', 1);
+        if (line.startsWith(QLatin1String("DataPath=")))
+            dataPath = value;
+        else if (line.startsWith(QLatin1String("ModDrv=")))
+            driver = value;
+        else if (line.startsWith(QLatin1String("CompressType=")))
+            compression = value;
+    }
+    if (dataPath.isEmpty() || !driver.startsWith(QLatin1String("zCom")) || compression != QLatin1String("ZIP"))
+        throw std::runtime_error("the SWORD module " + name.toStdString() + " is no commentary compressed by zlib");
+    return QDir::cleanPath(root + dataPath);
 }
 
-void KeepLongest(TCommentParts& parts, const TBCVR& range, std::string_view text) {
-    std::string& kept = parts[{range.First, range.Last}];
-    if (text.size() > kept.size())
-        kept.assign(text);
-}
+// Matthew Henry's comments, as the commentary's files keep them: a verse
+// range's text (the first verse's of a chapter begins with the chapter's
+// title and outline, that of its first chapter with the book's
+// introduction) holds the comment headed "Verses 1-8" or "Verse 9". What
+// stands before the heading is the chapter's, and in the first chapter what
+// stands before the chapter's title ("Chapter 1") the book's. A text without
+// a heading comments on the whole chapter. The index leaves out verses the
+// heading does not name though its comment covers them (John 3:1-8 holds
+// the comment on 1-21, 3:9-21 have no entry): a comment reaches to the next
+// one of its chapter, or to the chapter's end.
+using TCommentRows = std::map<std::pair<TBCV, TBCV>, std::string>;
 
-// The chapter's parts: its introduction, then its comments.
-void CutChapter(int book, int chapter, std::string_view text, TCommentParts& parts) {
-    static const std::string_view versesHead = "<hi type=\"bold\">Verse",
-                                  preverse = "<div type=\"x-milestone\" subType=\"x-preverse\" sID=";
-    std::vector<std::pair<size_t, TBCVR>> starts;
-    for (size_t head = text.find(versesHead); head != std::string_view::npos; head = text.find(versesHead, head + 1)) {
-        size_t n = head + versesHead.size();
-        if (n < text.size() && text[n] == 's')
-            ++n;
-        while (n < text.size() && text[n] == ' ')
-            ++n;
-        const int first = NumberAt(text, n);
-        int last = first;
-        if (n < text.size() && text[n] == '-') {
-            ++n;
-            last = NumberAt(text, n);
-        }
-        if (first <= 0 || first > 255 || last < first || last > 255)
+TCommentRows CommentRows(const std::vector<TStoredComment>& stored) {
+    static const std::string_view heading = "<hi type=\"bold\">Verse", chapterTitle = "<title type=\"x-s2\">";
+    TCommentRows rows;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const TBCV first = stored[i].Range.First;
+        const int book = BCVBook(first), chapter = BCVChapter(first);
+        const std::string_view text = stored[i].Text;
+        const size_t head = BCVVerse(first) == 0 ? std::string_view::npos : text.find(heading);
+        rows[{MakeBCV(book, chapter, 0), 0}] += text.substr(0, head);
+        if (head == std::string_view::npos)
             continue;
-        const size_t milestone = text.rfind(preverse, head);
-        const size_t start = milestone != std::string_view::npos && milestone + 300 > head ? milestone : head;
-        starts.push_back({start, {MakeBCV(book, chapter, first), last > first ? MakeBCV(book, chapter, last) : 0}});
+        TBCV last = MakeBCV(book, chapter, VersesPerChapter(FirstChapterOfBook(book) + chapter - 1));
+        if (i + 1 < stored.size() && BCVBook(stored[i + 1].Range.First) == book &&
+            BCVChapter(stored[i + 1].Range.First) == chapter)
+            last = stored[i + 1].Range.First - MakeBCV(0, 0, 1);
+        rows[{first, last > first ? last : 0}] = text.substr(head);
     }
-    KeepLongest(parts, {MakeBCV(book, chapter, 0), 0}, text.substr(0, starts.empty() ? text.size() : starts[0].first));
-    for (size_t i = 0; i < starts.size(); ++i) {
-        const size_t end = i + 1 < starts.size() ? starts[i + 1].first : text.size();
-        KeepLongest(parts, starts[i].second, text.substr(starts[i].first, end - starts[i].first));
+    for (int book = 1; book <= BibleBookCount; ++book) {
+        const auto chapterOne = rows.find({MakeBCV(book, 1, 0), 0});
+        if (chapterOne == rows.end())
+            continue;
+        const size_t title = chapterOne->second.find(chapterTitle);
+        if (title == std::string::npos)
+            continue;
+        rows[{MakeBCV(book, 0, 0), 0}] += chapterOne->second.substr(0, title);
+        chapterOne->second.erase(0, title);
     }
-}
-
-// The parts of one window.
-void CutWindow(std::string_view text, TCommentParts& parts) {
-    int book = 0, chapter = 0;
-    size_t partStart = 0;
-    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-        const bool chapterMark = text.substr(at, 9) == "<chapter ";
-        if (!chapterMark && text.substr(at, 5) != "<div ")
-            continue;
-        const size_t close = text.find('>', at);
-        if (close == std::string_view::npos)
-            break;
-        const std::string_view tag = text.substr(at, close - at);
-        if (OsisAttribute(tag, "sID").empty() || (!chapterMark && OsisAttribute(tag, "type") != "book"))
-            continue;
-        const TBCVR id = OsisRefToRange(OsisAttribute(tag, "osisID"));
-        if (id.First == 0)
-            continue;
-        if (book != 0 && chapter > 0 && chapter <= 255)
-            CutChapter(book, chapter, text.substr(partStart, at - partStart), parts);
-        book = BCVBook(id.First);
-        chapter = chapterMark ? BCVChapter(id.First) : 1;
-        partStart = close + 1;
-    }
-    if (book != 0 && chapter > 0 && chapter <= 255)
-        CutChapter(book, chapter, text.substr(partStart), parts);
+    return rows;
 }
 
 void MakeMhcc(const QString& folder) {
-    TCommentParts parts;
-    const std::string source =
-        ExportModuleEntries({"MHCC"}, "sword-comm-mhcc", [&](const TImpEntry& entry) { CutWindow(entry.Text, parts); });
+    const std::string source = "MHCC";
+    const TCommentRows rows =
+        CommentRows(ReadCompressedCommentary(SwordModuleFolder(QString::fromStdString(source), "sword-comm-mhcc")));
     TPendingFile file(folder + QStringLiteral("/Modules/mhcc.ovm"));
     {
         const TNewModuleInfo info =
             Info(QStringLiteral("Matthew Henry's Concise Commentary"),
-                 QStringLiteral("Matthew Henry's Concise Commentary on the Whole Bible."), source);
+                 QStringLiteral("Matthew Henry's Concise Commentary on the Whole Bible."), {source});
         auto commentary = TCommentary::CreateNew(file.Temp(), info.Title, info.Description, info.About, "rtf");
         TSqlTransaction transaction(commentary->Connection());
         TMarkupReader reader;
-        for (const auto& [range, markup] : parts) {
+        for (const auto& [range, markup] : rows) {
             const TContent content = reader.Read(markup);
             if (content.Plain.isEmpty())
                 continue;
@@ -464,14 +462,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: make_sample_modules <program folder> [web|strongsgreek|strongshebrew|mhcc|nave ...]\n");
+        std::fprintf(stderr, "usage: make_sample_modules <program folder> [web|strongs|mhcc|nave ...]\n");
         return 2;
     }
     const QString folder = QDir(args.takeFirst()).absolutePath();
     const std::pair<QString, std::function<void()>> makers[] = {
         {QStringLiteral("web"), [&] { MakeWeb(folder); }},
-        {QStringLiteral("strongsgreek"), [&] { MakeStrongs(folder, "G"); }},
-        {QStringLiteral("strongshebrew"), [&] { MakeStrongs(folder, "H"); }},
+        {QStringLiteral("strongs"), [&] { MakeStrongs(folder); }},
         {QStringLiteral("mhcc"), [&] { MakeMhcc(folder); }},
         {QStringLiteral("nave"), [&] { MakeNave(folder); }},
     };
