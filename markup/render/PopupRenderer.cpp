@@ -67,7 +67,9 @@ TVolumes PopupBibles(const TVolumePtr& volume, bool withExtraBibles) {
         return bibles;
     if (ConfigReadBool(QStringLiteral("popup.extra.bibles.shift"), {}, false) && !ShiftKeyDown())
         return bibles;
-    manager->ParseVolumeList(ConfigReadString(QStringLiteral("popup.extra.bibles"), {}, {}), u',', bibles);
+    TVolumes extra;
+    manager->ParseVolumeList(ConfigReadString(QStringLiteral("popup.extra.bibles"), {}, {}), u',', extra);
+    bibles.insert(bibles.end(), extra.begin(), extra.end());
     return TVolumeManager::RemoveDuplicates(bibles);
 }
 

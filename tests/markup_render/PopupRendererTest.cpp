@@ -46,8 +46,24 @@ protected:
 
 TEST_F(PopupTest, OnePassageInOneBibleUnderACentredHeading) {
     Ini().WriteInteger(View, QStringLiteral("dbv.def.back.color"), 0x00102030);
+    Ini().WriteInteger(View, QStringLiteral("dbv.def.link.color"), 0x00405060);
+    Ini().WriteInteger(View, QStringLiteral("dbv.def.header.color"), 0x00708090);
     const TColor back = Render({John3v16});
     EXPECT_EQ(back, TColor(0x00102030));
+    int coloured = 0;
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        // The heading line's fixed colours 9 and 10: the link and the header.
+        const TColor color = sheet.TextStyle(doc.GetItemStyle(i)).Color;
+        if (doc.GetItemTag(i) == "ov://bible.*?id=43.3.16") {
+            EXPECT_EQ(color, TColor(0x00405060));
+            ++coloured;
+        }
+        if (doc.GetItemText(i).contains(QStringLiteral("(FIX)"))) {
+            EXPECT_EQ(color, TColor(0x00708090));
+            ++coloured;
+        }
+    }
+    EXPECT_EQ(coloured, 2) << Dump(doc);
     EXPECT_EQ(HeadingLinks(), std::vector<std::string>{"ov://bible.*?id=43.3.16"}) << Dump(doc);
     const auto title = TitleParagraph(QStringLiteral("FIX"));
     ASSERT_TRUE(title) << Dump(doc);
