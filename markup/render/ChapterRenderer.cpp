@@ -29,6 +29,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <cmath>
@@ -371,8 +372,9 @@ void TChapterRendering::RenderVolume(int p) {
     }
 
     const int charset = !FVolume || FVolume->IsUtf8() ? 1 : FVolume->Properties().Charset();
-    for (int style : rtl ? std::initializer_list<int>{tsHeadingsR2L, tsHeadings2R2L, tsHeadings3R2L}
-                         : std::initializer_list<int>{tsHeadings, tsHeadings2, tsHeadings3}) {
+    using TStyles = std::array<int, 3>;
+    for (int style : rtl ? TStyles{tsHeadingsR2L, tsHeadings2R2L, tsHeadings3R2L}
+                         : TStyles{tsHeadings, tsHeadings2, tsHeadings3}) {
         TRVTextStyle& copy = FSheet.TextStyle(RvBibleUtil::DynamicTextStyle(FSheet, style));
         copy.FontName = FHelper.BaseFontName;
         copy.Charset = charset;
