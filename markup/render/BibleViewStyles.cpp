@@ -6,6 +6,9 @@
 #include "platform/richtext/RVStyle.h"
 #include "store/TVolume.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace RvBibleUtil {
 
 void PrepareBibleStyles(TRVDocument& document, const TVolumePtr& volume, const TParsingHelper& helper) {
@@ -81,6 +84,20 @@ int VerseParaStyle(TRVStyle& sheet, int source, int leftIndent, int spaceAfter, 
     static_cast<TRVParaProps&>(made) = wanted;
     made.StyleName = QStringLiteral("Bible Text_%1").arg(index);
     return index;
+}
+
+TColor RuleShade(TColor back) {
+    const TColor rgb = ColorToRGB(back);
+    const auto less = [](int c) { return std::max(0, c - 30); };
+    return RGB(less(GetRValue(rgb)), less(GetGValue(rgb)), less(GetBValue(rgb)));
+}
+
+void EnlargeRaisedStyles(TRVStyle& sheet, int firstStyle) {
+    for (int i = std::max(firstStyle, 0); i < sheet.TextStyleCount(); ++i) {
+        TRVTextStyle& style = sheet.TextStyle(i);
+        if (style.SubSuperScriptType != TRVSubSuperScriptType::Normal || style.VShift != 0)
+            style.SetSize(int(std::nearbyint(style.Size() * 2 / 1.5)));
+    }
 }
 
 } // namespace RvBibleUtil

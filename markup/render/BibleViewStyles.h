@@ -3,6 +3,7 @@
 // "rvsBibleDef"; renderers address its styles by these fixed indexes, and
 // the styles they append while rendering come after them, not standard.
 
+#include "foundation/base/ovColors.h"
 #include "store/TVolumes.h"
 
 class TParsingHelper;
@@ -75,5 +76,14 @@ int DynamicParaStyle(TRVStyle& sheet, int n);
 // one when positive, 0 when negative or when the left indent is positive,
 // else the source's.
 int VerseParaStyle(TRVStyle& sheet, int source, int leftIndent, int spaceAfter, int firstIndent, int rightIndent);
+
+// The background colour with 30 taken from each component (not below 0; a
+// system colour resolved first): the rules between the columns of a table
+// of verses.
+TColor RuleShade(TColor back);
+
+// Every text style from firstStyle on that is raised or lowered gets its
+// size in points multiplied by 4/3 (nearest, halves to even).
+void EnlargeRaisedStyles(TRVStyle& sheet, int firstStyle);
 
 } // namespace RvBibleUtil

@@ -1,0 +1,186 @@
+#include "markup/render/PopupRenderer.h"
+
+#include "foundation/base/ScopedHook.h"
+#include "foundation/versification/BookNames.h"
+#include "markup/document/uDataMod.h"
+#include "platform/richtext/RVStyle.h"
+#include "tests/markup_render/RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+const QString View = QStringLiteral("tlbx.view1");
+const TBCVR John3v16{MakeBCV(43, 3, 16), 0};
+const TBCVR John3v17to18{MakeBCV(43, 3, 17), MakeBCV(43, 3, 18)};
+
+class PopupTest : public RenderFixture {
+protected:
+    TColor Render(const TBCVRs& ranges, bool headings = true, bool extra = false, const QString& section = View) {
+        return RvBibleUtil::RenderPopup(doc, fix, ranges, {}, headings, section, extra);
+    }
+    void SetGeneral(const char* key, const QString& value) {
+        Ini().WriteString(QStringLiteral("general"), QLatin1String(key), value);
+    }
+    // The heading links of the document, in order: their targets.
+    std::vector<std::string> HeadingLinks() const {
+        std::vector<std::string> links;
+        for (int i = 0; i < doc.ItemCount(); ++i)
+            if (doc.GetItemTag(i).rfind("ov://bible.*?id=", 0) == 0)
+                links.push_back(doc.GetItemTag(i));
+        return links;
+    }
+    // The paragraph style of the item whose text is the heading's title.
+    std::optional<TRVParaStyle> TitleParagraph(const QString& shortTitle, int nth = 0) const {
+        for (int i = 0; i < doc.ItemCount(); ++i)
+            if (doc.GetItemText(i).contains(u" (" + shortTitle + u')') && nth-- == 0)
+                return sheet.ParaStyle(doc.GetItemPara(i));
+        return std::nullopt;
+    }
+
+    TRVStyle sheet = MakeBibleDefStyle();
+    TRVDocument doc{sheet};
+};
+
+TEST_F(PopupTest, OnePassageInOneBibleUnderACentredHeading) {
+    Ini().WriteInteger(View, QStringLiteral("dbv.def.back.color"), 0x00102030);
+    Ini().WriteInteger(View, QStringLiteral("dbv.def.link.color"), 0x00405060);
+    Ini().WriteInteger(View, QStringLiteral("dbv.def.header.color"), 0x00708090);
+    const TColor back = Render({John3v16});
+    EXPECT_EQ(back, TColor(0x00102030));
+    int coloured = 0;
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        // The heading line's fixed colours 9 and 10: the link and the header.
+        const TColor color = sheet.TextStyle(doc.GetItemStyle(i)).Color;
+        if (doc.GetItemTag(i) == "ov://bible.*?id=43.3.16") {
+            EXPECT_EQ(color, TColor(0x00405060));
+            ++coloured;
+        }
+        if (doc.GetItemText(i).contains(QStringLiteral("(FIX)"))) {
+            EXPECT_EQ(color, TColor(0x00708090));
+            ++coloured;
+        }
+    }
+    EXPECT_EQ(coloured, 2) << Dump(doc);
+    EXPECT_EQ(HeadingLinks(), std::vector<std::string>{"ov://bible.*?id=43.3.16"}) << Dump(doc);
+    const auto title = TitleParagraph(QStringLiteral("FIX"));
+    ASSERT_TRUE(title) << Dump(doc);
+    EXPECT_EQ(title->Alignment, TRVAlignment::Center);
+    const QString text = Text(doc);
+    EXPECT_TRUE(text.contains(GlobalUtils::BCVRToDisplayText(John3v16, 1))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("so loved the world"))) << text.toStdString();
+    EXPECT_GT(CountTagged(doc, "|verse:43.3.16|modid:fix"), 0);
+    for (const TRVTextStyle& style : sheet.TextStyles()) {
+        EXPECT_EQ(style.HoverColor, style.Color) << style.StyleName.toStdString();
+        EXPECT_EQ(style.HoverEffects, rvheUnderline);
+    }
+}
+
+TEST_F(PopupTest, WithoutHeadingsOnlyTheVerses) {
+    Render({John3v17to18}, false);
+    EXPECT_TRUE(HeadingLinks().empty());
+    EXPECT_FALSE(Text(doc).contains(QStringLiteral("(FIX)")));
+    EXPECT_GT(CountTagged(doc, "|verse:43.3.18|modid:fix"), 0) << Dump(doc);
+}
+
+TEST_F(PopupTest, TwoPassagesLeftAlignedInOrder) {
+    Render({John3v16, John3v17to18});
+    EXPECT_EQ(HeadingLinks(), (std::vector<std::string>{"ov://bible.*?id=43.3.16", "ov://bible.*?id=43.3.17-43.3.18"}))
+        << Dump(doc);
+    for (int nth = 0; nth < 2; ++nth) {
+        const auto title = TitleParagraph(QStringLiteral("FIX"), nth);
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->Alignment, TRVAlignment::Left);
+        EXPECT_GT(title->SpaceBefore, 0);
+    }
+    const QString text = Text(doc);
+    EXPECT_LT(text.indexOf(QStringLiteral("so loved")), text.indexOf(QStringLiteral("sent not")));
+}
+
+TEST_F(PopupTest, WholeChapterIsWidenedToItsVerses) {
+    Render({{MakeBCV(43, 3, 0), 0}}, false);
+    EXPECT_GT(CountTagged(doc, "|verse:43.3.1|modid:fix"), 0) << Dump(doc);
+    EXPECT_GT(CountTagged(doc, "|verse:43.3.36|modid:fix"), 0);
+    EXPECT_EQ(CountTagged(doc, "|verse:43.4.1|"), 0);
+}
+
+TEST_F(PopupTest, ExtraBiblesWithoutRepeats) {
+    SetGeneral("popup.extra.bibles", QStringLiteral("rtl,fix,rtl"));
+    Render({John3v16}, true, true);
+    EXPECT_EQ(HeadingLinks().size(), 2u) << Dump(doc);
+    const QString text = Text(doc);
+    EXPECT_LT(text.indexOf(QStringLiteral("(FIX)")), text.indexOf(QStringLiteral("(RTL)")));
+    EXPECT_EQ(text.count(QStringLiteral("(FIX)")), 1);
+    const auto fixTitle = TitleParagraph(QStringLiteral("FIX"));
+    const auto rtlTitle = TitleParagraph(QStringLiteral("RTL"));
+    ASSERT_TRUE(fixTitle && rtlTitle);
+    EXPECT_EQ(fixTitle->Alignment, TRVAlignment::Left) << "two Bibles: no longer centred";
+    EXPECT_EQ(rtlTitle->Alignment, TRVAlignment::Right);
+    EXPECT_TRUE(text.contains(QStringLiteral("R For God"))) << "the extra Bible's own text";
+    EXPECT_GT(CountTagged(doc, "|verse:43.3.16|modid:rtl"), 0);
+
+    // Without the request the link's Bible alone.
+    doc.Clear();
+    Render({John3v16}, true, false);
+    EXPECT_EQ(HeadingLinks().size(), 1u);
+}
+
+TEST_F(PopupTest, BibleLackingThePassageShowsOnlyItsHeading) {
+    SetGeneral("popup.extra.bibles", QStringLiteral("rtl"));
+    const TBCVR genesis{MakeBCV(1, 1, 1), MakeBCV(1, 1, 2)};
+    Render({genesis}, true, true);
+    EXPECT_TRUE(Text(doc).contains(QStringLiteral("(RTL)"))) << Dump(doc);
+    EXPECT_EQ(HeadingLinks().size(), 2u);
+    EXPECT_GT(CountTagged(doc, "|verse:1.1.2|modid:fix"), 0);
+    EXPECT_EQ(CountTagged(doc, "modid:rtl"), 0);
+}
+
+TEST_F(PopupTest, ShiftKeyGatesTheExtraBibles) {
+    SetGeneral("popup.extra.bibles", QStringLiteral("rtl"));
+    SetGeneral("popup.extra.bibles.shift", QStringLiteral("1"));
+    for (const bool shift : {false, true}) {
+        const TScopedHook<RvBibleUtil::TShiftKeyTest> key(RvBibleUtil::SetShiftKeyTest, [shift] { return shift; });
+        doc.Clear();
+        Render({John3v16}, true, true);
+        EXPECT_EQ(Text(doc).contains(QStringLiteral("(RTL)")), shift) << "shift " << shift;
+    }
+}
+
+TEST_F(PopupTest, PopupStrongOverridesTheView) {
+    struct {
+        bool view;
+        const char* popup; // nullptr: absent
+        bool shown;
+    } const cases[] = {
+        {true, nullptr, true}, {false, nullptr, false}, {true, "0", false}, {false, "1", true}, {true, "yes", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.view << ", popup.strong " << (c.popup ? c.popup : "absent"));
+        Ini().WriteBool(View, QStringLiteral("dbv.strongs"), c.view);
+        if (c.popup)
+            SetGeneral("popup.strong", QString::fromLatin1(c.popup));
+        else
+            Ini().DeleteKey(QStringLiteral("general"), QStringLiteral("popup.strong"));
+        doc.Clear();
+        Render({John3v16}, false);
+        EXPECT_EQ(Text(doc).contains(QStringLiteral("2316")), c.shown) << Dump(doc);
+    }
+}
+
+TEST_F(PopupTest, HeadingTextCannotBreakTheDocument) {
+    // A short title with RTF's own characters stays text.
+    const TVolumePtr odd = OpenVolume(WriteBible(QStringLiteral("odd.nt"),
+                                                 BibleText(NewTestamentLines, {}, "short.title=A}{\\b B\n")));
+    ASSERT_EQ(odd->ShortTitle(), QStringLiteral("A}{\\b B"));
+    RvBibleUtil::RenderPopup(doc, odd, {John3v16}, {}, true, View, false);
+    EXPECT_TRUE(Text(doc).contains(QStringLiteral("(A}{\\b B)"))) << Dump(doc);
+}
+
+TEST_F(PopupTest, NoVolumeAddsNothing) {
+    EXPECT_EQ(RvBibleUtil::RenderPopup(doc, nullptr, {John3v16}, {}, true, View, true), clNone);
+    EXPECT_TRUE(doc.IsEmpty());
+}
+
+} // namespace
