@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+class QMainWindow;
 class QWidget;
 class TTntCustomIniFile;
 
@@ -55,6 +56,9 @@ public:
     virtual void CommitEdits() = 0;
     // Its reader takes the keyboard focus.
     virtual void FocusReader() = 0;
+    // The view's own top toolbar area, where the formatting toolbar goes
+    // while the view floats; none when it has none.
+    virtual QMainWindow* TopDock() { return nullptr; }
     // The view of the custom welcome page, which is neither saved nor freed
     // when its panel closes.
     virtual bool IsWelcomePage() const { return false; }

@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QMetaObject>
 #include <QSet>
+#include <QToolBar>
 #include <algorithm>
 
 namespace {
@@ -81,6 +82,25 @@ QStringList SectionsStartingWith(TTntCustomIniFile& ini, const QString& start) {
 }
 
 } // namespace
+
+namespace {
+
+bool ToolbarSwapFlag = false;
+
+// Marks the formatting toolbars' swap, also when it ends by an exception.
+class TToolbarSwap {
+public:
+    TToolbarSwap() { ToolbarSwapFlag = true; }
+    ~TToolbarSwap() { ToolbarSwapFlag = false; }
+    TToolbarSwap(const TToolbarSwap&) = delete;
+    TToolbarSwap& operator=(const TToolbarSwap&) = delete;
+};
+
+} // namespace
+
+bool TMainReaderForm::ToolbarSwapping() {
+    return ToolbarSwapFlag;
+}
 
 TViewFactories RegisterViewFactories(TViewFactories factories) {
     std::swap(FactoryRegistry(), factories);
@@ -576,6 +596,9 @@ void TMainReaderForm::BookViewPanelClose(TDockablePanel& panel) {
         return;
     }
     const QString section = Prefix + closed->Frame()->objectName();
+    if (tlbxFormat && !tlbxFormat->isHidden() && panel.Floating() && closed->TopDock() &&
+        tlbxFormat->parentWidget() == closed->TopDock())
+        DockBookFormatToolbar(nullptr);
     ActivateNext(FBookViews, closed, FActiveBookView);
     const bool welcome = closed->IsWelcomePage();
     if (!welcome) {
@@ -616,6 +639,55 @@ void TMainReaderForm::BookViewPanelActivate(TTbxDockablePanelEx& panel) {
                 OnBindBookViewActions(true);
         },
         Qt::QueuedConnection);
+
+    TToolbarSwap swap;
+    if (tlbxFormat && tlbxFmt) {
+        if (!tlbxFormat->isHidden()) {
+            tlbxFmt->hide();
+        } else if (!tlbxFmt->isHidden()) {
+            // The book toolbar takes the Bible toolbar's place.
+            if (auto* host = qobject_cast<QMainWindow*>(tlbxFmt->parentWidget())) {
+                Utils::LockRedraw(host, true);
+                host->insertToolBar(tlbxFmt, tlbxFormat);
+                tlbxFormat->show();
+                tlbxFmt->hide();
+                Utils::LockRedraw(host, false);
+            }
+        }
+    }
+    DockBookFormatToolbar(&panel);
+}
+
+void TMainReaderForm::DockBookFormatToolbar(TTbxDockablePanelEx* panel) {
+    if (!FActiveBookView)
+        return;
+    QToolBar* toolbar = tlbxFormat && !tlbxFormat->isHidden() ? tlbxFormat
+                        : tlbxFmt && !tlbxFmt->isHidden()     ? tlbxFmt
+                                                              : nullptr;
+    if (!toolbar)
+        return;
+    auto* current = qobject_cast<QMainWindow*>(toolbar->parentWidget());
+    TTbxDockablePanelEx* holder = PanelOf(toolbar);
+    const bool holdsBookView = panel && std::any_of(FBookViews.begin(), FBookViews.end(),
+                                                    [panel](IBookView* v) { return v->Frame() == panel->Client(); });
+    if (panel && toolbar == tlbxFormat && panel->Floating() && holdsBookView) {
+        if (current && !holder) {
+            FFormatToolbarHome = current;
+            FFormatToolbarArea = current->toolBarArea(toolbar);
+        }
+        if (QMainWindow* viewDock = FActiveBookView->TopDock(); viewDock && viewDock != current) {
+            viewDock->addToolBar(Qt::TopToolBarArea, toolbar);
+            toolbar->setMovable(false);
+            toolbar->setFloatable(false);
+            toolbar->show();
+        }
+    } else if (holder) {
+        QMainWindow* home = FFormatToolbarHome ? FFormatToolbarHome.data() : this;
+        home->addToolBar(FFormatToolbarHome ? FFormatToolbarArea : Qt::TopToolBarArea, toolbar);
+        toolbar->setMovable(true);
+        toolbar->setFloatable(true);
+        toolbar->show();
+    }
 }
 
 // --- Bible-search views -----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 // its frame name, its panel's "tlbx." + the panel name.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 class IBibleSearchView;
@@ -20,6 +21,7 @@ class IBookSearchView;
 class IBookView;
 class ICustomizeDockSystemMenu;
 class QAction;
+class QToolBar;
 class TDockablePanel;
 class TMultiDock;
 class TTbxDockablePanelEx;
@@ -52,6 +54,11 @@ public:
     QAction* actShowHideDockCaptions = nullptr;
     QAction* mnuViewSearch = nullptr;
     QAction* mnuViewBookSearch = nullptr;
+
+    // The book formatting toolbar and the Bible one (none until they are
+    // made); a book view's activation swaps them.
+    QToolBar* tlbxFormat = nullptr;
+    QToolBar* tlbxFmt = nullptr;
 
     // --- Factories ----------------------------------------------------------------------
     // The name is a panel name when a saved view is restored (its number is
@@ -98,6 +105,13 @@ public:
     void ActivateViewByName(const QList<IBookView*>& views, const QString& name);
     void ActivateViewByName(const QList<IBibleSearchView*>& views, const QString& name);
     void ActivateViewByName(const QList<IBookSearchView*>& views, const QString& name);
+
+    // Puts the visible formatting toolbar into the active book view's own
+    // top dock while the view floats (given its panel), and back where it
+    // came from once it stands in a view panel otherwise.
+    void DockBookFormatToolbar(TTbxDockablePanelEx* panel);
+    // Set while a book view's activation swaps the formatting toolbars.
+    static bool ToolbarSwapping();
 
     // --- Panel events ----------------------------------------------------------------------
     void BibleViewPanelClose(TDockablePanel& panel);
@@ -162,4 +176,6 @@ private:
     int FSearchViewCounter = 0;
     int FBookSearchViewCounter = 0;
     bool FRestoring = false;
+    QPointer<QMainWindow> FFormatToolbarHome;
+    Qt::ToolBarArea FFormatToolbarArea = Qt::TopToolBarArea;
 };

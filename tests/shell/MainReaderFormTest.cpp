@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QToolBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -81,9 +83,12 @@ class TFakeBookView : public TFakeView<IBookView> {
 public:
     void LoadSettings(TTntCustomIniFile& ini, const QString& section) override { Load(ini, section); }
     void SaveSettings(TTntCustomIniFile& ini, const QString& section) override { Save(ini, section); }
+    TFakeBookView() : Top(new QMainWindow(this)) { Top->setWindowFlags(Qt::Widget); }
     void CommitEdits() override { ++Commits; }
     void FocusReader() override {}
+    QMainWindow* TopDock() override { return Top; }
     int Commits = 0;
+    QMainWindow* Top;
 };
 
 class TFakeSearchView : public TFakeView<IBibleSearchView> {
@@ -428,6 +433,42 @@ TEST_F(MainReaderForm, ActivationStaysWithinAKind) {
     Form().ActivateViewByName(Form().BibleViews(), u"_bible_view_9"_s);
     EXPECT_TRUE(Bible(bible1)->OwnActive) << "no such name: the first view's own Active";
     EXPECT_NO_THROW(Form().ActivateViewByName(Form().BookViews(), u"_book_view_9"_s));
+}
+
+TEST_F(MainReaderForm, ActiveBookViewSwapsAndCarriesTheFormattingToolbar) {
+    auto* bibleBar = new QToolBar(&Form());
+    auto* bookBar = new QToolBar(&Form());
+    Form().addToolBar(Qt::BottomToolBarArea, bibleBar);
+    Form().addToolBar(Qt::TopToolBarArea, bookBar);
+    bibleBar->show();
+    bookBar->hide();
+    Form().tlbxFmt = bibleBar;
+    Form().tlbxFormat = bookBar;
+
+    auto* first = static_cast<TFakeBookView*>(Form().NewBookView(QString(), true));
+    EXPECT_FALSE(bookBar->isHidden()) << "the book view's toolbar shows";
+    EXPECT_TRUE(bibleBar->isHidden());
+    EXPECT_EQ(Form().toolBarArea(bookBar), Qt::BottomToolBarArea) << "where the Bible one stood";
+    EXPECT_FALSE(TMainReaderForm::ToolbarSwapping());
+
+    // A floating view takes the toolbar into its own top dock ...
+    TTbxDockablePanelEx* panel = PanelOf(first);
+    panel->SetFloating(true);
+    panel->SetActive(true);
+    EXPECT_EQ(bookBar->parentWidget(), first->Top);
+    EXPECT_FALSE(bookBar->isMovable());
+    // ... and gives it back when it is docked again and active.
+    panel->SetFloating(false);
+    panel->SetActive(true);
+    EXPECT_EQ(bookBar->parentWidget(), &Form());
+    EXPECT_EQ(Form().toolBarArea(bookBar), Qt::BottomToolBarArea);
+
+    // Closing the floating view that holds it gives it back too.
+    panel->SetFloating(true);
+    panel->SetActive(true);
+    ASSERT_EQ(bookBar->parentWidget(), first->Top);
+    Close(first);
+    EXPECT_EQ(bookBar->parentWidget(), &Form());
 }
 
 TEST_F(MainReaderForm, BookSearchCommandSearchesOrMakesAView) {
