@@ -265,11 +265,9 @@ void TTbxDockablePanelEx::TranslateMenus() {
                 translate(sub);
         }
     };
+    // Submenus carry their key on their menu action; the items the
+    // customizer puts into "Dock to" have no key and keep their texts.
     translate(FWindowMenu);
-    // Submenus carry their key on their menu action; the menus made from
-    // the customizer's items are its own to translate.
-    for (QMenu* sub : {FDockToMenu, FCaptionColorMenu})
-        sub->setTitle(GetMessageText(sub->menuAction()->objectName().toStdString()));
     FWindowMenuItem->setToolTip(Message("rc_wctx_options"));
     if (auto* action = qobject_cast<QWidgetAction*>(FWindowMenuItem))
         action->defaultWidget()->setToolTip(Message("rc_wctx_options"));

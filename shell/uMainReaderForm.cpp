@@ -71,6 +71,14 @@ int NumberAfterLastUnderscore(const QString& name) {
     return digits.toInt();
 }
 
+template <class View>
+View* ViewInPanel(const QList<View*>& views, const TDockablePanel& panel) {
+    for (View* view : views)
+        if (view->Frame() == panel.Client())
+            return view;
+    return nullptr;
+}
+
 QStringList SectionsStartingWith(TTntCustomIniFile& ini, const QString& start) {
     TTntStringList sections;
     ini.ReadSections(sections);
@@ -381,56 +389,91 @@ void TMainReaderForm::UpdateSyncActions(bool checkToo) {
     }
 }
 
+template <class View>
+View* TMainReaderForm::MakeView(const TKind& kind, const QString& name, QWidget* owner,
+                                const std::function<View*(QWidget*)>& factory, QList<View*>& views,
+                                TTbxDockablePanelEx*& panel) {
+    const int n = ViewNumber(kind, name);
+    panel = MakePanel(kind, n, owner);
+    View* view = factory(owner);
+    QWidget* frame = view->Frame();
+    view->SetViewNumber(n);
+    frame->setObjectName(kind.FramePrefix + QString::number(n));
+    frame->setFocusPolicy(Qt::NoFocus);
+    views.append(view);
+    panel->SetClient(frame);
+    return view;
+}
+
+QString TMainReaderForm::CopyViewTemplates(const TKind& kind, TTbxDockablePanelEx* panel, const QString& fallback) {
+    const QString section = Prefix + panel->Client()->objectName();
+    const QString source = FSettings.SectionExists(kind.Template) ? kind.Template : fallback;
+    FSettings.EraseSection(section);
+    if (!source.isEmpty())
+        GlobalUtils::CopyIniSection(FSettings, source, nullptr, section);
+    if (FSettings.SectionExists(kind.DockTemplate))
+        ApplyDockTemplate(panel, kind.DockTemplate);
+    FSettings.EraseSection(kind.Template);
+    FSettings.EraseSection(kind.DockTemplate);
+    return section;
+}
+
+void TMainReaderForm::PlaceSearchKindPanel(const TKind& kind, TTbxDockablePanelEx* panel, bool isNew) {
+    if (!isNew || !FSettings.SectionExists(kind.Template) || !FSettings.SectionExists(kind.DockTemplate)) {
+        PlaceSearchPanel(panel);
+        return;
+    }
+    panel->DockTo(mdckLeft, 1);
+    CopyViewTemplates(kind, panel, QString());
+}
+
+template <class View, class Keep>
+void TMainReaderForm::CloseView(TDockablePanel& panel, QList<View*>& views, View*& active, Keep keep) {
+    View* closed = ViewInPanel(views, panel);
+    if (!closed) {
+        ForgetPanel(panel, true);
+        return;
+    }
+    const QString section = Prefix + closed->Frame()->objectName();
+    ActivateNext(views, closed, active);
+    const bool free = keep(closed, section);
+    FSettings.EraseSection(section);
+    FSettings.EraseSection(Prefix + panel.objectName());
+    if (active == closed)
+        active = nullptr;
+    ForgetPanel(panel, free);
+}
+
 IBibleView* TMainReaderForm::NewBibleView(const QString& name, bool isNew) {
     const TViewFactories& factories = ViewFactories();
     if (!factories.BibleView)
         return nullptr;
     const TKind& kind = BibleKind();
-    if (!FRestoring) {
-        if (FMaximizedPanel) {
-            MaximizeView(*FMaximizedPanel);
-            QCoreApplication::processEvents();
-        }
+    if (!FRestoring && FMaximizedPanel) {
+        MaximizeView(*FMaximizedPanel);
+        QCoreApplication::processEvents();
     }
     TBusyGuard busy(!FRestoring, {mdckBottom, mdckRight});
-    const int n = ViewNumber(kind, name);
-
-    TTbxDockablePanelEx* panel = MakePanel(kind, n, this);
+    TTbxDockablePanelEx* panel = nullptr;
+    IBibleView* view = MakeView(kind, name, this, factories.BibleView, FBibleViews, panel);
     panel->OnClose = [this](TDockablePanel& p) { BibleViewPanelClose(p); };
     panel->OnCloseQuery = [this](TDockablePanel& p) { return BibleViewPanelCloseQuery(p); };
     panel->OnActivate = [this](TTbxDockablePanelEx& p) { BibleViewPanelActivate(p); };
-
-    IBibleView* view = factories.BibleView(this);
-    QWidget* frame = view->Frame();
-    view->SetViewNumber(n);
-    frame->setObjectName(kind.FramePrefix + QString::number(n));
-    frame->setToolTip(QStringLiteral("%1 [%2]").arg(kind.Caption(n)).arg(n));
-    frame->setFocusPolicy(Qt::NoFocus);
-    FBibleViews.append(view);
-    panel->SetClient(frame);
+    const int n = NumberAfterLastUnderscore(view->Frame()->objectName());
+    view->Frame()->setToolTip(QStringLiteral("%1 [%2]").arg(kind.Caption(n)).arg(n));
 
     if (FRestoring || mdckMain->PanelCount() == 0)
         panel->DockTo(mdckMain);
     else
         PlaceBibleOrBookPanel(panel);
 
-    const QString section = Prefix + frame->objectName();
     if (isNew) {
-        QString source;
-        if (FSettings.SectionExists(kind.Template)) {
-            source = kind.Template;
-        } else if (FActiveBibleView && FActiveBibleView != view) {
-            source = Prefix + FActiveBibleView->Frame()->objectName();
-            FActiveBibleView->SaveState(FSettings, source);
+        QString fallback;
+        if (!FSettings.SectionExists(kind.Template) && FActiveBibleView) {
+            fallback = Prefix + FActiveBibleView->Frame()->objectName();
+            FActiveBibleView->SaveState(FSettings, fallback);
         }
-        FSettings.EraseSection(section);
-        if (!source.isEmpty())
-            GlobalUtils::CopyIniSection(FSettings, source, nullptr, section);
-        if (FSettings.SectionExists(kind.DockTemplate))
-            ApplyDockTemplate(panel, kind.DockTemplate);
-        FSettings.EraseSection(kind.Template);
-        FSettings.EraseSection(kind.DockTemplate);
-        view->LoadState(FSettings, section);
+        view->LoadState(FSettings, CopyViewTemplates(kind, panel, fallback));
         panel->SetActive(true);
         view->SetId(NewBibleViewId());
     }
@@ -441,10 +484,8 @@ IBibleView* TMainReaderForm::NewBibleView(const QString& name, bool isNew) {
 }
 
 bool TMainReaderForm::BibleViewPanelCloseQuery(TDockablePanel& panel) {
-    for (IBibleView* view : FBibleViews)
-        if (view->Frame() == panel.Client())
-            return view->AskToSave();
-    return true;
+    IBibleView* view = ViewInPanel(FBibleViews, panel);
+    return !view || view->AskToSave();
 }
 
 template <class View>
@@ -478,10 +519,7 @@ void TMainReaderForm::ForgetPanel(TDockablePanel& panel, bool free) {
 void TMainReaderForm::BibleViewPanelClose(TDockablePanel& panel) {
     if (!FRestoring && FMaximizedPanel == &panel)
         MaximizeView(*FMaximizedPanel);
-    IBibleView* closed = nullptr;
-    for (IBibleView* view : FBibleViews)
-        if (view->Frame() == panel.Client())
-            closed = view;
+    IBibleView* closed = ViewInPanel(FBibleViews, panel);
     if (!closed) {
         ForgetPanel(panel, true);
         return;
@@ -520,9 +558,8 @@ void TMainReaderForm::BibleViewPanelActivate(TTbxDockablePanelEx& panel) {
     // The Bible-view events fan the change out further; here the window
     // learns which view is active.
     FActivePanel = &panel;
-    for (IBibleView* view : FBibleViews)
-        if (view->Frame() == panel.Client())
-            FActiveBibleView = view;
+    if (IBibleView* view = ViewInPanel(FBibleViews, panel))
+        FActiveBibleView = view;
 }
 
 // --- Book views ----------------------------------------------------------------------------------
@@ -537,20 +574,10 @@ IBookView* TMainReaderForm::NewBookView(const QString& name, bool isNew, QWidget
         QCoreApplication::processEvents();
     }
     TBusyGuard busy(true, {mdckBottom, mdckRight});
-    const int n = ViewNumber(kind, name);
-    QWidget* panelOwner = owner ? owner : this;
-
-    TTbxDockablePanelEx* panel = MakePanel(kind, n, panelOwner);
+    TTbxDockablePanelEx* panel = nullptr;
+    IBookView* view = MakeView(kind, name, owner ? owner : this, factories.BookView, FBookViews, panel);
     panel->OnClose = [this](TDockablePanel& p) { BookViewPanelClose(p); };
     panel->OnActivate = [this](TTbxDockablePanelEx& p) { BookViewPanelActivate(p); };
-
-    IBookView* view = factories.BookView(panelOwner);
-    QWidget* frame = view->Frame();
-    view->SetViewNumber(n);
-    frame->setObjectName(kind.FramePrefix + QString::number(n));
-    frame->setFocusPolicy(Qt::NoFocus);
-    FBookViews.append(view);
-    panel->SetClient(frame);
     for (IBookView* other : FBookViews)
         if (TTbxDockablePanelEx* p = PanelOf(other->Frame()))
             p->SetActive(other == view);
@@ -563,22 +590,12 @@ IBookView* TMainReaderForm::NewBookView(const QString& name, bool isNew, QWidget
         PlaceBibleOrBookPanel(panel);
 
     if (isNew) {
-        const QString section = Prefix + frame->objectName();
-        QString source;
-        if (FSettings.SectionExists(kind.Template)) {
-            source = kind.Template;
-        } else if (FActiveBookView && FActiveBookView != view) {
-            source = Prefix + FActiveBookView->Frame()->objectName();
-            FActiveBookView->SaveSettings(FSettings, source);
+        QString fallback;
+        if (!FSettings.SectionExists(kind.Template) && FActiveBookView && FActiveBookView != view) {
+            fallback = Prefix + FActiveBookView->Frame()->objectName();
+            FActiveBookView->SaveSettings(FSettings, fallback);
         }
-        FSettings.EraseSection(section);
-        if (!source.isEmpty())
-            GlobalUtils::CopyIniSection(FSettings, source, nullptr, section);
-        if (FSettings.SectionExists(kind.DockTemplate))
-            ApplyDockTemplate(panel, kind.DockTemplate);
-        FSettings.EraseSection(kind.Template);
-        FSettings.EraseSection(kind.DockTemplate);
-        view->LoadSettings(FSettings, section);
+        view->LoadSettings(FSettings, CopyViewTemplates(kind, panel, fallback));
         panel->SetActive(true);
     }
     FloatIfShiftHeld(panel);
@@ -587,43 +604,28 @@ IBookView* TMainReaderForm::NewBookView(const QString& name, bool isNew, QWidget
 }
 
 void TMainReaderForm::BookViewPanelClose(TDockablePanel& panel) {
-    IBookView* closed = nullptr;
-    for (IBookView* view : FBookViews)
-        if (view->Frame() == panel.Client())
-            closed = view;
-    if (!closed) {
-        ForgetPanel(panel, true);
-        return;
-    }
-    const QString section = Prefix + closed->Frame()->objectName();
-    if (tlbxFormat && !tlbxFormat->isHidden() && panel.Floating() && closed->TopDock() &&
-        tlbxFormat->parentWidget() == closed->TopDock())
+    // A floating view that holds the book formatting toolbar gives it back.
+    IBookView* closing = ViewInPanel(FBookViews, panel);
+    if (closing && tlbxFormat && !tlbxFormat->isHidden() && panel.Floating() && closing->TopDock() &&
+        tlbxFormat->parentWidget() == closing->TopDock())
         DockBookFormatToolbar(nullptr);
-    ActivateNext(FBookViews, closed, FActiveBookView);
-    const bool welcome = closed->IsWelcomePage();
-    if (!welcome) {
+    CloseView(panel, FBookViews, FActiveBookView, [this, &panel](IBookView* closed, const QString& section) {
+        if (closed->IsWelcomePage())
+            return false; // the page keeps its panel and frees it
         if (FRestoring) {
             closed->CommitEdits();
         } else {
             closed->SaveSettings(FSettings, section);
             WriteTemplates(panel, section, BookKind());
         }
-    }
-    FSettings.EraseSection(section);
-    FSettings.EraseSection(Prefix + panel.objectName());
-    if (FActiveBookView == closed)
-        FActiveBookView = nullptr;
-    // The welcome page keeps its panel; the page frees it.
-    ForgetPanel(panel, !welcome);
+        return true;
+    });
 }
 
 void TMainReaderForm::BookViewPanelActivate(TTbxDockablePanelEx& panel) {
     if (FRestoring)
         return;
-    IBookView* view = nullptr;
-    for (IBookView* v : FBookViews)
-        if (v->Frame() == panel.Client())
-            view = v;
+    IBookView* view = ViewInPanel(FBookViews, panel);
     FActivePanel = &panel;
     if (!view)
         return;
@@ -668,8 +670,7 @@ void TMainReaderForm::DockBookFormatToolbar(TTbxDockablePanelEx* panel) {
         return;
     auto* current = qobject_cast<QMainWindow*>(toolbar->parentWidget());
     TTbxDockablePanelEx* holder = PanelOf(toolbar);
-    const bool holdsBookView = panel && std::any_of(FBookViews.begin(), FBookViews.end(),
-                                                    [panel](IBookView* v) { return v->Frame() == panel->Client(); });
+    const bool holdsBookView = panel && ViewInPanel(FBookViews, *panel);
     if (panel && toolbar == tlbxFormat && panel->Floating() && holdsBookView) {
         if (current && !holder) {
             FFormatToolbarHome = current;
@@ -702,34 +703,12 @@ IBibleSearchView* TMainReaderForm::NewSearchView(const QString& name, bool isNew
         QCoreApplication::processEvents();
     }
     TBusyGuard busy(true, {mdckLeft, mdckRight});
-    const int n = ViewNumber(kind, name);
-
-    TTbxDockablePanelEx* panel = MakePanel(kind, n, this);
+    TTbxDockablePanelEx* panel = nullptr;
+    IBibleSearchView* view = MakeView(kind, name, this, factories.SearchView, FSearchViews, panel);
     panel->OnClose = [this](TDockablePanel& p) { SearchPanelClose(p); };
     panel->OnActivate = [this](TTbxDockablePanelEx& p) { SearchPanelActivate(p); };
-
-    IBibleSearchView* view = factories.SearchView(this);
-    QWidget* frame = view->Frame();
-    view->SetViewNumber(n);
-    frame->setObjectName(kind.FramePrefix + QString::number(n));
-    frame->setFocusPolicy(Qt::NoFocus);
-    FSearchViews.append(view);
-    panel->SetClient(frame);
-
-    const bool templates =
-        isNew && FSettings.SectionExists(kind.Template) && FSettings.SectionExists(kind.DockTemplate);
-    if (!templates)
-        PlaceSearchPanel(panel);
-    const QString section = Prefix + frame->objectName();
-    if (templates) {
-        panel->DockTo(mdckLeft, 1);
-        FSettings.EraseSection(section);
-        GlobalUtils::CopyIniSection(FSettings, kind.Template, nullptr, section);
-        ApplyDockTemplate(panel, kind.DockTemplate);
-        FSettings.EraseSection(kind.Template);
-        FSettings.EraseSection(kind.DockTemplate);
-    }
-    view->LoadSettings(FSettings, section);
+    PlaceSearchKindPanel(kind, panel, isNew);
+    view->LoadSettings(FSettings, Prefix + view->Frame()->objectName());
     for (IBibleSearchView* other : FSearchViews)
         if (TTbxDockablePanelEx* p = PanelOf(other->Frame()))
             p->SetActive(other == view);
@@ -739,32 +718,19 @@ IBibleSearchView* TMainReaderForm::NewSearchView(const QString& name, bool isNew
 }
 
 void TMainReaderForm::SearchPanelClose(TDockablePanel& panel) {
-    IBibleSearchView* closed = nullptr;
-    for (IBibleSearchView* view : FSearchViews)
-        if (view->Frame() == panel.Client())
-            closed = view;
-    if (!closed) {
-        ForgetPanel(panel, true);
-        return;
-    }
-    const QString section = Prefix + closed->Frame()->objectName();
-    ActivateNext(FSearchViews, closed, FActiveSearchView);
-    if (!FRestoring) {
-        closed->SaveSettings(FSettings, section);
-        WriteTemplates(panel, section, SearchKind());
-    }
-    FSettings.EraseSection(section);
-    FSettings.EraseSection(Prefix + panel.objectName());
-    if (FActiveSearchView == closed)
-        FActiveSearchView = nullptr;
-    ForgetPanel(panel, true);
+    CloseView(panel, FSearchViews, FActiveSearchView, [this, &panel](IBibleSearchView* closed, const QString& section) {
+        if (!FRestoring) {
+            closed->SaveSettings(FSettings, section);
+            WriteTemplates(panel, section, SearchKind());
+        }
+        return true;
+    });
 }
 
 void TMainReaderForm::SearchPanelActivate(TTbxDockablePanelEx& panel) {
     FActivePanel = &panel;
-    for (IBibleSearchView* view : FSearchViews)
-        if (view->Frame() == panel.Client())
-            FActiveSearchView = view;
+    if (IBibleSearchView* view = ViewInPanel(FSearchViews, panel))
+        FActiveSearchView = view;
 }
 
 // --- Book-search views ------------------------------------------------------------------------
@@ -779,40 +745,18 @@ IBookSearchView* TMainReaderForm::NewBookSearchView(const QString& name, bool is
         QCoreApplication::processEvents();
     }
     TBusyGuard busy(true, {mdckLeft, mdckRight});
-    const int n = ViewNumber(kind, name);
-
-    TTbxDockablePanelEx* panel = MakePanel(kind, n, this);
+    TTbxDockablePanelEx* panel = nullptr;
+    IBookSearchView* view = MakeView(kind, name, this, factories.BookSearchView, FBookSearchViews, panel);
     panel->OnClose = [this](TDockablePanel& p) { BookSearchPanelClose(p); };
     panel->OnActivate = [this](TTbxDockablePanelEx& p) { BookSearchPanelActivate(p); };
-
-    IBookSearchView* view = factories.BookSearchView(this);
-    QWidget* frame = view->Frame();
-    view->SetViewNumber(n);
-    frame->setObjectName(kind.FramePrefix + QString::number(n));
-    frame->setFocusPolicy(Qt::NoFocus);
-    const QString section = Prefix + frame->objectName();
-    view->SetSettingsSection(section);
-    FBookSearchViews.append(view);
-    panel->SetClient(frame);
+    view->SetSettingsSection(Prefix + view->Frame()->objectName());
     const auto activateOnlyNew = [&] {
         for (IBookSearchView* other : FBookSearchViews)
             if (TTbxDockablePanelEx* p = PanelOf(other->Frame()))
                 p->SetActive(other == view);
     };
     activateOnlyNew();
-
-    const bool templates =
-        isNew && FSettings.SectionExists(kind.Template) && FSettings.SectionExists(kind.DockTemplate);
-    if (templates) {
-        panel->DockTo(mdckLeft, 1);
-        FSettings.EraseSection(section);
-        GlobalUtils::CopyIniSection(FSettings, kind.Template, nullptr, section);
-        ApplyDockTemplate(panel, kind.DockTemplate);
-        FSettings.EraseSection(kind.Template);
-        FSettings.EraseSection(kind.DockTemplate);
-    } else {
-        PlaceSearchPanel(panel);
-    }
+    PlaceSearchKindPanel(kind, panel, isNew);
     if (isNew)
         view->LoadSettings(FSettings);
     activateOnlyNew();
@@ -822,32 +766,20 @@ IBookSearchView* TMainReaderForm::NewBookSearchView(const QString& name, bool is
 }
 
 void TMainReaderForm::BookSearchPanelClose(TDockablePanel& panel) {
-    IBookSearchView* closed = nullptr;
-    for (IBookSearchView* view : FBookSearchViews)
-        if (view->Frame() == panel.Client())
-            closed = view;
-    if (!closed) {
-        ForgetPanel(panel, true);
-        return;
-    }
-    const QString section = Prefix + closed->Frame()->objectName();
-    ActivateNext(FBookSearchViews, closed, FActiveBookSearchView);
-    if (!FRestoring) {
-        closed->SaveSettings(FSettings);
-        WriteTemplates(panel, section, BookSearchKind());
-    }
-    FSettings.EraseSection(section);
-    FSettings.EraseSection(Prefix + panel.objectName());
-    if (FActiveBookSearchView == closed)
-        FActiveBookSearchView = nullptr;
-    ForgetPanel(panel, true);
+    CloseView(panel, FBookSearchViews, FActiveBookSearchView,
+              [this, &panel](IBookSearchView* closed, const QString& section) {
+                  if (!FRestoring) {
+                      closed->SaveSettings(FSettings);
+                      WriteTemplates(panel, section, BookSearchKind());
+                  }
+                  return true;
+              });
 }
 
 void TMainReaderForm::BookSearchPanelActivate(TTbxDockablePanelEx& panel) {
     FActivePanel = &panel;
-    for (IBookSearchView* view : FBookSearchViews)
-        if (view->Frame() == panel.Client())
-            FActiveBookSearchView = view;
+    if (IBookSearchView* view = ViewInPanel(FBookSearchViews, panel))
+        FActiveBookSearchView = view;
 }
 
 // --- Commands ------------------------------------------------------------------------------------

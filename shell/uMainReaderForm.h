@@ -156,6 +156,16 @@ private:
     QString NewBibleViewId() const;
     void ForgetPanel(TDockablePanel& panel, bool free);
     template <class View>
+    View* MakeView(const TKind& kind, const QString& name, QWidget* owner,
+                   const std::function<View*(QWidget*)>& factory, QList<View*>& views, TTbxDockablePanelEx*& panel);
+    // The kind's templates copied into the new view's section (the fallback
+    // section when there is no view template), then erased; answers the
+    // view's section.
+    QString CopyViewTemplates(const TKind& kind, TTbxDockablePanelEx* panel, const QString& fallback);
+    void PlaceSearchKindPanel(const TKind& kind, TTbxDockablePanelEx* panel, bool isNew);
+    template <class View, class Keep>
+    void CloseView(TDockablePanel& panel, QList<View*>& views, View*& active, Keep keep);
+    template <class View>
     void ActivateByName(const QList<View*>& views, const QString& name);
     template <class View>
     void ActivateNext(QList<View*>& views, View* closed, View*& active);
