@@ -150,7 +150,6 @@ TTbxDockablePanelEx::TTbxDockablePanelEx(QWidget* owner, ICustomizeDockSystemMen
 
 TTbxDockablePanelEx::~TTbxDockablePanelEx() {
     ClassState().Panels.removeOne(this);
-    FCaptionCache.clear();
 }
 
 void TTbxDockablePanelEx::BuildWindowMenu() {
@@ -446,6 +445,10 @@ bool TTbxDockablePanelEx::HandleEscape(QObject* watched, QKeyEvent* event) {
 
 bool TTbxDockablePanelEx::eventFilter(QObject* watched, QEvent* event) {
     if (Dragging())
+        return TDockablePanel::eventFilter(watched, event);
+    // A widget that moved out of the panel (a toolbar handed back to the
+    // main window) keeps the filter but no longer speaks for the panel.
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != this && !isAncestorOf(widget))
         return TDockablePanel::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ChildAdded:

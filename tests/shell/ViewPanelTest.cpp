@@ -244,6 +244,20 @@ TEST_F(ViewPanel, FocusOrClickInsideActivatesThePanel) {
     EXPECT_TRUE(panel->Active());
 }
 
+TEST_F(ViewPanel, AWidgetMovedOutOfThePanelNoLongerSpeaksForIt) {
+    TTbxDockablePanelEx* panel = Panel(u"Bible view"_s, 2);
+    auto* holder = new QWidget;
+    panel->SetClient(holder);
+    auto* edit = new QLineEdit(holder);
+    edit->setParent(FForm.get());
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(edit, &focus);
+    EXPECT_FALSE(panel->Active());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &esc);
+    EXPECT_TRUE(FBoxes.isEmpty());
+}
+
 TEST_F(ViewPanel, AlwaysFloatingMovesTheWindowIntoTheWorkArea) {
     const QRect area(0, 0, 1000, 700);
     struct Case {
