@@ -1,4 +1,4 @@
-// dockdemo [--config FILE] [--screenshot PNG] [--selftest]: a window laid
+// dockdemo [--config FILE] [--screenshot PNG] [--scheme N] [--selftest]: a window laid
 // out as the main window (five multi-docks with sample panels, toolbars
 // around them, the bookmarks toolbar in the centre's own area) to drag,
 // float and dock back. The arrangement is kept in the settings file
@@ -9,9 +9,14 @@
 // "Dock to" menus do: the dock guide shows where the pointed cell would put
 // the panel.
 //
+// The view panels are the main window's: each kind has its caption colour and
+// its group of which one panel is active, in the caption scheme of the
+// settings ([general] "caption.color.scheme3") or the one --scheme gives;
+// every panel's window menu changes it.
+//
 // --screenshot draws the screen (the window, a floating panel, a panel
-// being dragged over a dock, the dock guide over a view) into the picture
-// and ends; --selftest drags
+// being dragged over a dock, the dock guide over a view; with --scheme the
+// window alone, to show the captions) into the picture and ends; --selftest drags
 // panels between docks, floats them and docks them back, and reports
 // whether every step kept the order. Neither writes the settings file.
 
@@ -26,6 +31,7 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/docking/PlatformChoice.h"
+#include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uFrmDockGuide.h"
 
 #include <QApplication>
@@ -81,6 +87,7 @@ public:
         : FSettings(std::make_unique<TTntMemIniFile>(settingsFile)), FSaveAtClose(saveAtClose) {
         setObjectName(QStringLiteral("MainReaderForm"));
         setWindowTitle(QStringLiteral("Orvanto docking demo"));
+        TTbxDockablePanelEx::SetClassSettings(FSettings.get());
         BuildDocks();
         BuildPanels();
         BuildToolbars();
@@ -89,6 +96,8 @@ public:
         RestoreFormPlacement(this, FSettings.get(), QStringLiteral("general"), true);
         LoadDockPositions(this, *FSettings, Prefix);
     }
+
+    ~TDemoWindow() override { TTbxDockablePanelEx::SetClassSettings(nullptr); }
 
     TMultiDock* Dock(const QString& name) const { return findChild<TMultiDock*>(name); }
     TDockablePanel* Panel(const QString& name) const {
@@ -153,8 +162,24 @@ private:
 
     TDockablePanel* AddPanel(const char* name, const QString& caption, QWidget* client, const char* dock,
                              int width = 220, int height = 200) {
-        auto* panel = new TDockablePanel(this);
+        auto* panel = new TTbxDockablePanelEx(this, nullptr);
         panel->setObjectName(QLatin1String(name));
+        // The colours and groups the main window gives its kinds of view.
+        struct TKindLook {
+            const char* Prefix;
+            int Group;
+            TColor Color;
+        };
+        static const TKindLook looks[] = {{"_bible_view_dock_", 2, RGB(186, 224, 237)},
+                                          {"_book_view_dock_", 3, RGB(230, 123, 50)},
+                                          {"_search_view_dock_", 1, RGB(211, 239, 184)},
+                                          {"_book_search_view_dock_", 4, RGB(168, 87, 118)}};
+        for (const TKindLook& look : looks) {
+            if (!panel->objectName().startsWith(QLatin1String(look.Prefix)))
+                continue;
+            panel->SetGroupIndex(look.Group);
+            panel->SetCaptionColor(look.Color);
+        }
         panel->SetCaption(caption);
         panel->SetClient(client);
         panel->SetDockedWidth(width);
@@ -428,6 +453,13 @@ int main(int argc, char** argv) {
     }
 
     TDemoWindow window(settings, interactive);
+    const QString scheme = option("--scheme");
+    if (!scheme.isEmpty())
+        TTbxDockablePanelEx::ApplyCaptionScheme(scheme.toInt());
+    // One active view of each kind, beside inactive ones of the same kind.
+    for (const char* active : {"_bible_view_dock_1", "_book_view_dock_1", "_search_view_dock_1"})
+        if (auto* panel = qobject_cast<TTbxDockablePanelEx*>(window.Panel(QLatin1String(active))))
+            panel->SetActive(true);
     window.show();
     if (interactive)
         return app.exec();
@@ -435,6 +467,15 @@ int main(int argc, char** argv) {
     ProcessEventsFor(300);
     if (selfTest)
         return SelfTest(window);
+
+    if (!scheme.isEmpty()) {
+        // The captions alone: every panel docked, nothing over them.
+        if (!Screenshot({&window}).save(screenshot)) {
+            std::fprintf(stderr, "dockdemo: cannot write %s\n", qPrintable(screenshot));
+            return 1;
+        }
+        return 0;
+    }
 
     // A panel floating beside the window, and one dragged over the right
     // column, whose drop place is marked.

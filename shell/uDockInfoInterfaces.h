@@ -1,0 +1,19 @@
+#pragma once
+// What a view panel asks of the main window's dock system menu: the "Dock
+// to" submenu of its window menu is filled when it opens and the dock guide
+// put away when it closes; each panel hands over its always-floating item
+// when it is made.
+
+class QAction;
+class QMenu;
+class TTbxDockablePanelEx;
+
+class ICustomizeDockSystemMenu {
+public:
+    virtual ~ICustomizeDockSystemMenu() = default;
+    // Empties the submenu (its menu action's parent is the panel) and fills
+    // it with the places the panel can dock.
+    virtual void FillDockToMenu(QMenu& dockToMenu, bool fromLink) = 0;
+    virtual void DockToMenuClosed() = 0;
+    virtual void RegisterPanel(QAction* alwaysFloatingItem, TTbxDockablePanelEx* panel) = 0;
+};

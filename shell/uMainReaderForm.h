@@ -1,0 +1,191 @@
+#pragma once
+// The main window as the host of the views: its dock sites (mdckTop,
+// mdckLeft, mdckRight, mdckBottom and, inside pnlBibleMain, mdckMain), the
+// four kinds of view with their panels, the factories that make them, the
+// templates through which a new view starts from the last closed one, the
+// restoring of views at start, what closing a view's panel does, and which
+// view is active.
+//
+// Views are named "_bible_view_", "_book_view_", "_search_view_" and
+// "_book_search_view_" followed by their number, inside panels named the same
+// with "_dock_" before the number; the view's settings section is "tlbx." +
+// its frame name, its panel's "tlbx." + the panel name.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class IBibleSearchView;
+class IBibleView;
+class IBookSearchView;
+class IBookView;
+class ICustomizeDockSystemMenu;
+class QAction;
+class QToolBar;
+class TDockablePanel;
+class TMultiDock;
+class TTbxDockablePanelEx;
+class TTntCustomIniFile;
+
+class TMainReaderForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // The settings object is the program's (the caller keeps it alive).
+    explicit TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent = nullptr);
+    ~TMainReaderForm() override;
+
+    TTntCustomIniFile& Settings() const { return FSettings; }
+
+    // --- Dock sites -------------------------------------------------------------------
+    TMultiDock* mdckTop = nullptr;
+    TMultiDock* mdckLeft = nullptr;
+    TMultiDock* mdckRight = nullptr;
+    TMultiDock* mdckBottom = nullptr;
+    TMultiDock* mdckMain = nullptr;
+    QMainWindow* pnlBibleMain = nullptr;
+
+    // --- Actions ------------------------------------------------------------------------
+    QAction* actNewBibleView = nullptr;
+    QAction* actNewBookView = nullptr;
+    QAction* actNewSearchView = nullptr;
+    QAction* actNewBookSearchView = nullptr;
+    QAction* actBookSearch = nullptr;
+    // Checked: docked view panels show their captions.
+    QAction* actShowHideDockCaptions = nullptr;
+    QAction* mnuViewSearch = nullptr;
+    QAction* mnuViewBookSearch = nullptr;
+
+    // The book formatting toolbar and the Bible one (none until they are
+    // made); a book view's activation swaps them.
+    QToolBar* tlbxFormat = nullptr;
+    QToolBar* tlbxFmt = nullptr;
+
+    // --- Factories ----------------------------------------------------------------------
+    // The name is a panel name when a saved view is restored (its number is
+    // the number after the last "_"; anything else throws ERangeError),
+    // empty for a new one. Only a new view (made by the user) uses the
+    // templates. Each answers none when no factory of its kind is
+    // registered.
+    IBibleView* NewBibleView(const QString& name, bool isNew);
+    // Owner none: the main window; dock none: placed by rule.
+    IBookView* NewBookView(const QString& name, bool isNew, QWidget* owner = nullptr, TMultiDock* dock = nullptr);
+    IBibleSearchView* NewSearchView(const QString& name, bool isNew);
+    IBookSearchView* NewBookSearchView(const QString& name, bool isNew);
+
+    void actBookSearchExecute();
+    void mnuViewPopup();
+
+    // Creates the views that the settings hold, kind by kind. A section
+    // whose number is no positive integer, or one another view of its kind
+    // took already, is skipped and logged.
+    void RestoreViews();
+
+    // --- Views ---------------------------------------------------------------------------
+    const QList<IBibleView*>& BibleViews() const { return FBibleViews; }
+    const QList<IBookView*>& BookViews() const { return FBookViews; }
+    const QList<IBibleSearchView*>& SearchViews() const { return FSearchViews; }
+    const QList<IBookSearchView*>& BookSearchViews() const { return FBookSearchViews; }
+    IBibleView* ActiveBibleView() const { return FActiveBibleView; }
+    IBookView* ActiveBookView() const { return FActiveBookView; }
+    IBibleSearchView* ActiveSearchView() const { return FActiveSearchView; }
+    IBookSearchView* ActiveBookSearchView() const { return FActiveBookSearchView; }
+    TTbxDockablePanelEx* ActivePanel() const { return FActivePanel; }
+    // The panel that holds the frame, or none.
+    static TTbxDockablePanelEx* PanelOf(QWidget* frame);
+
+    // Set while a layout is applied: views closed and made then leave no
+    // templates and take no focus.
+    bool Restoring() const { return FRestoring; }
+    void SetRestoring(bool restoring) { FRestoring = restoring; }
+
+    // The views of the kind whose frame has the name: their panels (and a
+    // Bible view itself) become active; when none has it, the first Bible
+    // view of a non-empty list does.
+    void ActivateViewByName(const QList<IBibleView*>& views, const QString& name);
+    void ActivateViewByName(const QList<IBookView*>& views, const QString& name);
+    void ActivateViewByName(const QList<IBibleSearchView*>& views, const QString& name);
+    void ActivateViewByName(const QList<IBookSearchView*>& views, const QString& name);
+
+    // Puts the visible formatting toolbar into the active book view's own
+    // top dock while the view floats (given its panel), and back where it
+    // came from once it stands in a view panel otherwise.
+    void DockBookFormatToolbar(TTbxDockablePanelEx* panel);
+    // Set while a book view's activation swaps the formatting toolbars.
+    static bool ToolbarSwapping();
+
+    // --- Panel events ----------------------------------------------------------------------
+    void BibleViewPanelClose(TDockablePanel& panel);
+    bool BibleViewPanelCloseQuery(TDockablePanel& panel);
+    void BookViewPanelClose(TDockablePanel& panel);
+    void SearchPanelClose(TDockablePanel& panel);
+    void BookSearchPanelClose(TDockablePanel& panel);
+    void BibleViewPanelActivate(TTbxDockablePanelEx& panel);
+    void BookViewPanelActivate(TTbxDockablePanelEx& panel);
+    void SearchPanelActivate(TTbxDockablePanelEx& panel);
+    void BookSearchPanelActivate(TTbxDockablePanelEx& panel);
+
+    // --- What the later parts of the window fill ----------------------------------------
+    // The panel that fills the window, or none; the maximize command
+    // toggles it.
+    TTbxDockablePanelEx* MaximizedPanel() const { return FMaximizedPanel; }
+    std::function<void(TTbxDockablePanelEx& panel)> OnMaximizeView;
+    std::function<void(TDockablePanel& panel)> OnGeneralDockChanged;
+    // Binds the book-view actions to the active view (true) or the Bible
+    // view (false); posted when a book view becomes active.
+    std::function<void(bool bookView)> OnBindBookViewActions;
+    ICustomizeDockSystemMenu* DockSystemMenu = nullptr;
+    // Whether Shift is held as a view is made (the view then floats).
+    std::function<bool()> ShiftHeld;
+
+    void SetMaximizedPanel(TTbxDockablePanelEx* panel) { FMaximizedPanel = panel; }
+
+    // What tells the four kinds of view apart (names, colours, templates).
+    struct TKind;
+
+private:
+    TTbxDockablePanelEx* MakePanel(const TKind& kind, int n, QWidget* owner);
+    int ViewNumber(const TKind& kind, const QString& name);
+    void PlaceBibleOrBookPanel(TTbxDockablePanelEx* panel);
+    void PlaceSearchPanel(TTbxDockablePanelEx* panel);
+    void ApplyDockTemplate(TTbxDockablePanelEx* panel, const QString& dockTemplate);
+    void WriteTemplates(TDockablePanel& panel, const QString& viewSection, const TKind& kind);
+    void FloatIfShiftHeld(TTbxDockablePanelEx* panel);
+    void MaximizeView(TTbxDockablePanelEx& panel);
+    void UpdateSyncActions(bool checkToo);
+    void LinkByStoredIds(IBibleView* view);
+    QString NewBibleViewId() const;
+    void ForgetPanel(TDockablePanel& panel, bool free);
+    template <class View>
+    View* MakeView(const TKind& kind, const QString& name, QWidget* owner,
+                   const std::function<View*(QWidget*)>& factory, QList<View*>& views, TTbxDockablePanelEx*& panel);
+    // The kind's templates copied into the new view's section (the fallback
+    // section when there is no view template), then erased; answers the
+    // view's section.
+    QString CopyViewTemplates(const TKind& kind, TTbxDockablePanelEx* panel, const QString& fallback);
+    void PlaceSearchKindPanel(const TKind& kind, TTbxDockablePanelEx* panel, bool isNew);
+    template <class View, class Keep>
+    void CloseView(TDockablePanel& panel, QList<View*>& views, View*& active, Keep keep);
+    template <class View>
+    void ActivateByName(const QList<View*>& views, const QString& name);
+    template <class View>
+    void ActivateNext(QList<View*>& views, View* closed, View*& active);
+
+    TTntCustomIniFile& FSettings;
+    QList<IBibleView*> FBibleViews;
+    QList<IBookView*> FBookViews;
+    QList<IBibleSearchView*> FSearchViews;
+    QList<IBookSearchView*> FBookSearchViews;
+    IBibleView* FActiveBibleView = nullptr;
+    IBookView* FActiveBookView = nullptr;
+    IBibleSearchView* FActiveSearchView = nullptr;
+    IBookSearchView* FActiveBookSearchView = nullptr;
+    TTbxDockablePanelEx* FActivePanel = nullptr;
+    TTbxDockablePanelEx* FMaximizedPanel = nullptr;
+    int FBibleViewCounter = 0;
+    int FBookViewCounter = 0;
+    int FSearchViewCounter = 0;
+    int FBookSearchViewCounter = 0;
+    bool FRestoring = false;
+    QPointer<QMainWindow> FFormatToolbarHome;
+    Qt::ToolBarArea FFormatToolbarArea = Qt::TopToolBarArea;
+};

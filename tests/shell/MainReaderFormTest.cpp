@@ -1,0 +1,526 @@
+#include "foundation/base/ovExceptions.h"
+#include "foundation/diagnostics/CrashReporter.h"
+#include "foundation/ini/TTntMemIniFile.h"
+#include "platform/docking/MultiDock.h"
+#include "shell/ShellViews.h"
+#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/uMainReaderForm.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The fake views keep a probe value in their settings section, so that a
+// test sees which section a view was loaded from and what it saved.
+const QString Probe = QStringLiteral("probe");
+
+class TFakeBibleView : public QWidget, public IBibleView {
+public:
+    QWidget* Frame() override { return this; }
+    void SetViewNumber(int number) override { Number = number; }
+    void LoadState(TTntCustomIniFile& ini, const QString& section) override {
+        ++Loads;
+        if (ini.ReadBool(section, u"fail"_s, false))
+            throw Exception(QStringLiteral("cannot load ") + section);
+        Value = ini.ReadString(section, Probe, QString());
+        const QString id = ini.ReadString(section, u"dbv.id"_s, QString());
+        if (!id.isEmpty())
+            FId = id;
+    }
+    void SaveState(TTntCustomIniFile& ini, const QString& section) override {
+        ini.WriteString(section, Probe, Value);
+        ini.WriteString(section, u"dbv.id"_s, FId);
+    }
+    QString Id() const override { return FId; }
+    void SetId(const QString& id) override { FId = id; }
+    QList<IBibleView*> LinkedViews() const override { return FLinked; }
+    void AddLinkedView(IBibleView* view) override { FLinked << view; }
+    void RemoveLinkedView(IBibleView* view) override { FLinked.removeAll(view); }
+    bool LinkingOn() const override { return true; }
+    void SetSyncEnabled(bool enabled) override { SyncEnabled = enabled; }
+    void SetSyncChecked(bool checked) override { SyncChecked = checked; }
+    void SetActive(bool active) override { OwnActive = active; }
+    bool AskToSave() override { return MayClose; }
+
+    int Number = 0;
+    int Loads = 0;
+    QString Value;
+    bool SyncEnabled = false;
+    bool SyncChecked = false;
+    bool OwnActive = false;
+    bool MayClose = true;
+
+private:
+    QString FId;
+    QList<IBibleView*> FLinked;
+};
+
+// The other kinds share one fake: settings load and save the probe.
+template <class Interface>
+class TFakeView : public QWidget, public Interface {
+public:
+    QWidget* Frame() override { return this; }
+    void SetViewNumber(int number) override { Number = number; }
+    void Load(TTntCustomIniFile& ini, const QString& section) {
+        ++Loads;
+        Value = ini.ReadString(section, Probe, QString());
+    }
+    void Save(TTntCustomIniFile& ini, const QString& section) { ini.WriteString(section, Probe, Value); }
+
+    int Number = 0;
+    int Loads = 0;
+    QString Value;
+};
+
+class TFakeBookView : public TFakeView<IBookView> {
+public:
+    void LoadSettings(TTntCustomIniFile& ini, const QString& section) override { Load(ini, section); }
+    void SaveSettings(TTntCustomIniFile& ini, const QString& section) override { Save(ini, section); }
+    TFakeBookView() : Top(new QMainWindow(this)) { Top->setWindowFlags(Qt::Widget); }
+    void CommitEdits() override { ++Commits; }
+    void FocusReader() override {}
+    QMainWindow* TopDock() override { return Top; }
+    int Commits = 0;
+    QMainWindow* Top;
+};
+
+class TFakeSearchView : public TFakeView<IBibleSearchView> {
+public:
+    void LoadSettings(TTntCustomIniFile& ini, const QString& section) override { Load(ini, section); }
+    void SaveSettings(TTntCustomIniFile& ini, const QString& section) override { Save(ini, section); }
+};
+
+class TFakeBookSearchView : public TFakeView<IBookSearchView> {
+public:
+    void SetSettingsSection(const QString& section) override { Section = section; }
+    void LoadSettings(TTntCustomIniFile& ini) override { Load(ini, Section); }
+    void SaveSettings(TTntCustomIniFile& ini) override { Save(ini, Section); }
+    void StartSearch() override { ++Searches; }
+    QString Section;
+    int Searches = 0;
+};
+
+TFakeBibleView* Bible(IBibleView* view) {
+    return static_cast<TFakeBibleView*>(view);
+}
+
+class MainReaderForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TViewFactories factories;
+        factories.BibleView = [](QWidget* owner) {
+            auto* view = new TFakeBibleView;
+            view->setParent(owner);
+            return view;
+        };
+        factories.BookView = [](QWidget* owner) {
+            auto* view = new TFakeBookView;
+            view->setParent(owner);
+            return view;
+        };
+        factories.SearchView = [](QWidget* owner) {
+            auto* view = new TFakeSearchView;
+            view->setParent(owner);
+            return view;
+        };
+        factories.BookSearchView = [](QWidget* owner) {
+            auto* view = new TFakeBookSearchView;
+            view->setParent(owner);
+            return view;
+        };
+        FPreviousFactories = RegisterViewFactories(factories);
+        FSettings = std::make_unique<TTntMemIniFile>(QString());
+    }
+    void TearDown() override {
+        FForm.reset();
+        RegisterViewFactories(FPreviousFactories);
+    }
+
+    TMainReaderForm& Form() {
+        if (!FForm) {
+            FForm = std::make_unique<TMainReaderForm>(*FSettings);
+            FForm->ShiftHeld = [] { return false; };
+            FForm->resize(1000, 700);
+            FForm->show();
+        }
+        return *FForm;
+    }
+
+    static TTbxDockablePanelEx* PanelOf(IShellView* view) { return TMainReaderForm::PanelOf(view->Frame()); }
+
+    // Closes the view's panel as the user does and lets the panel go.
+    static void Close(IShellView* view) {
+        PanelOf(view)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QString DockOf(IShellView* view) {
+        TMultiDock* dock = PanelOf(view)->CurrentDock();
+        return dock ? dock->objectName() : QStringLiteral("floating");
+    }
+
+    void Section(const QString& name, std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const auto& [key, value] : values)
+            FSettings->WriteString(name, QString::fromUtf8(key), QString::fromUtf8(value));
+    }
+
+    TViewFactories FPreviousFactories;
+    std::unique_ptr<TTntMemIniFile> FSettings;
+    std::unique_ptr<TMainReaderForm> FForm;
+};
+
+TEST_F(MainReaderForm, NewViewsTakeTheLowestFreeNumberAndRestoredOnesKeepTheirs) {
+    Section(u"tlbx._book_view_dock_1"_s, {{"Visible", "1"}});
+    Section(u"tlbx._book_view_dock_3"_s, {{"Visible", "1"}});
+    Form().RestoreViews();
+    ASSERT_EQ(Form().BookViews().size(), 2);
+    EXPECT_EQ(Form().BookViews()[1]->Frame()->objectName(), u"_book_view_3"_s);
+    EXPECT_EQ(static_cast<TFakeBookView*>(Form().BookViews()[1])->Number, 3);
+
+    IBookView* second = Form().NewBookView(QString(), true);
+    EXPECT_EQ(second->Frame()->objectName(), u"_book_view_2"_s);
+    EXPECT_EQ(PanelOf(second)->objectName(), u"_book_view_dock_2"_s);
+    EXPECT_EQ(PanelOf(second)->Caption(), u"Book view [2]"_s);
+    EXPECT_EQ(Form().NewBookView(QString(), true)->Frame()->objectName(), u"_book_view_4"_s);
+
+    IBibleSearchView* search = Form().NewSearchView(QString(), true);
+    EXPECT_EQ(PanelOf(search)->Caption(), u"Bible Search view [1]"_s);
+    EXPECT_EQ(PanelOf(Form().NewBibleView(QString(), true))->Caption(), u"Bible view"_s);
+    EXPECT_EQ(Form().NewBibleView(QString(), true)->Frame()->toolTip(), u"Bible view [2]"_s);
+}
+
+TEST_F(MainReaderForm, DamagedOrTakenViewNumbersAreSkippedWhenRestoring) {
+    for (const QString& section : {u"tlbx._bible_view_dock_x"_s, u"tlbx._bible_view_dock_0"_s,
+                                   u"tlbx._bible_view_dock_-2"_s, u"tlbx._bible_view_dock_"_s,
+                                   u"tlbx._bible_view_dock_4"_s, u"tlbx._bible_view_dock_04"_s})
+        Section(section, {{"Visible", "1"}});
+    EXPECT_NO_THROW(Form().RestoreViews());
+    ASSERT_EQ(Form().BibleViews().size(), 1);
+    EXPECT_EQ(Form().BibleViews()[0]->Frame()->objectName(), u"_bible_view_4"_s);
+    EXPECT_TRUE(FSettings->SectionExists(u"tlbx._bible_view_dock_x"_s)) << "a skipped section stays";
+
+    EXPECT_THROW(Form().NewBibleView(u"_bible_view_dock_x"_s, false), EConvertError);
+    EXPECT_EQ(Form().BibleViews().size(), 1);
+}
+
+TEST_F(MainReaderForm, NewPanelsArePlacedByTheDockCounts) {
+    const QStringList bible = {u"mdckMain"_s, u"mdckBottom"_s, u"mdckBottom"_s, u"mdckRight"_s, u"mdckBottom"_s, u"mdckRight"_s,
+                               u"mdckBottom"_s};
+    for (int i = 0; i < bible.size(); ++i)
+        EXPECT_EQ(DockOf(Form().NewBibleView(QString(), false)), bible[i]) << "Bible view " << i + 1;
+    EXPECT_EQ(Form().mdckRight->Panel(0)->DockedWidth(), std::min(Form().pnlBibleMain->width() / 2, 300))
+        << "the first panel on the right";
+
+    FForm.reset(); // the search rule weighs the left column against the right one
+    const QStringList search = {u"mdckLeft"_s, u"mdckRight"_s, u"mdckLeft"_s, u"mdckRight"_s};
+    for (int i = 0; i < search.size(); ++i)
+        EXPECT_EQ(DockOf(Form().NewSearchView(QString(), false)), search[i]) << "search view " << i + 1;
+    EXPECT_EQ(DockOf(Form().NewBookSearchView(QString(), false)), u"mdckLeft"_s);
+
+    Form().NewBibleView(QString(), false);
+    Form().SetRestoring(true);
+    EXPECT_EQ(DockOf(Form().NewBibleView(QString(), false)), u"mdckMain"_s) << "while a layout is applied";
+    Form().SetRestoring(false);
+    EXPECT_EQ(DockOf(Form().NewBookView(QString(), false, nullptr, Form().mdckTop)), u"mdckTop"_s) << "a given dock";
+    EXPECT_EQ(DockOf(Form().NewBookView(QString(), false)), u"mdckBottom"_s);
+}
+
+TEST_F(MainReaderForm, AClosedBibleViewIsTheTemplateOfTheNextNewOneOnce) {
+    auto* first = Bible(Form().NewBibleView(QString(), true));
+    first->Value = u"one"_s;
+    auto* second = Bible(Form().NewBibleView(QString(), true));
+    EXPECT_EQ(second->Value, u"one"_s) << "no template: the active view's settings";
+    EXPECT_EQ(Form().ActiveBibleView(), second);
+
+    second->Value = u"two"_s;
+    PanelOf(second)->DockTo(Form().mdckRight);
+    Close(second);
+    EXPECT_TRUE(FSettings->SectionExists(u"tlbx.bibleview.template"_s));
+    EXPECT_TRUE(FSettings->SectionExists(u"tlbx.bibleview_dock.template"_s));
+    EXPECT_FALSE(FSettings->SectionExists(u"tlbx._bible_view_2"_s)) << "the closed view's section is erased";
+
+    auto* third = Bible(Form().NewBibleView(QString(), true));
+    EXPECT_EQ(third->Value, u"two"_s);
+    EXPECT_EQ(DockOf(third), u"mdckRight"_s) << "docked as the closed view was";
+    EXPECT_FALSE(FSettings->SectionExists(u"tlbx.bibleview.template"_s)) << "used once";
+    EXPECT_FALSE(FSettings->SectionExists(u"tlbx.bibleview_dock.template"_s));
+    EXPECT_NE(third->Id(), first->Id());
+
+    third->Value = u"three"_s;
+    EXPECT_EQ(Bible(Form().NewBibleView(QString(), true))->Value, u"three"_s);
+
+    Form().SetRestoring(true);
+    Close(third);
+    EXPECT_FALSE(FSettings->SectionExists(u"tlbx.bibleview.template"_s)) << "a layout leaves no template";
+}
+
+TEST_F(MainReaderForm, SearchViewsUseTemplatesOnlyWhenBothSectionsExist) {
+    Section(u"tlbx.searchview.template"_s, {{"probe", "kept"}});
+    auto* alone = static_cast<TFakeSearchView*>(Form().NewSearchView(QString(), true));
+    EXPECT_TRUE(alone->Value.isEmpty()) << "its own, empty section";
+    EXPECT_EQ(alone->Loads, 1);
+    EXPECT_EQ(DockOf(alone), u"mdckLeft"_s);
+    EXPECT_TRUE(FSettings->SectionExists(u"tlbx.searchview.template"_s)) << "the template stays";
+
+    alone->Value = u"closed"_s;
+    Close(alone);
+    auto* next = static_cast<TFakeSearchView*>(Form().NewSearchView(QString(), true));
+    EXPECT_EQ(next->Value, u"closed"_s);
+    EXPECT_FALSE(FSettings->SectionExists(u"tlbx.searchview.template"_s));
+
+    auto* bookSearch = static_cast<TFakeBookSearchView*>(Form().NewBookSearchView(QString(), true));
+    EXPECT_EQ(bookSearch->Section, u"tlbx._book_search_view_1"_s);
+    bookSearch->Value = u"words"_s;
+    Close(bookSearch);
+    EXPECT_EQ(FSettings->ReadString(u"tlbx.booksearchview.template"_s, u"probe"_s, u""_s), u"words"_s);
+    EXPECT_EQ(static_cast<TFakeBookSearchView*>(Form().NewBookSearchView(QString(), true))->Value, u"words"_s);
+}
+
+TEST_F(MainReaderForm, RestoringCreatesTheSavedViewsKindByKind) {
+    Section(u"tlbx._bible_view_dock_2"_s, {{"Visible", "1"}});
+    Section(u"tlbx._bible_view_2"_s, {{"dbv.id", "100"}, {"dbv.linked.views.ids", "200,999"}, {"probe", "two"}});
+    Section(u"tlbx._bible_view_dock_5"_s, {{"Visible", "0"}});
+    Section(u"tlbx._bible_view_5"_s, {{"probe", "hidden"}});
+    Section(u"tlbx._bible_view_dock_7"_s, {{"Visible", "1"}});
+    Section(u"tlbx._bible_view_7"_s, {{"dbv.id", "200"}, {"dbv.linked.views.ids", "100,100"}});
+    Section(u"tlbx._search_view_dock_3"_s, {{"Visible", "0"}});
+    Section(u"tlbx._book_search_view_dock_1"_s, {{"Visible", "1"}});
+    Section(u"tlbx._book_search_view_1"_s, {{"probe", "words"}});
+    Section(u"tlbx._book_view_dock_6"_s, {{"Visible", "1"}});
+    Section(u"tlbx._book_view_6"_s, {{"probe", "later"}});
+    Form().RestoreViews();
+
+    ASSERT_EQ(Form().BibleViews().size(), 2) << "a hidden Bible view is not made";
+    TFakeBibleView* two = Bible(Form().BibleViews()[0]);
+    TFakeBibleView* seven = Bible(Form().BibleViews()[1]);
+    EXPECT_EQ(two->Value, u"two"_s);
+    EXPECT_EQ(two->LinkedViews(), QList<IBibleView*>{seven});
+    EXPECT_EQ(seven->LinkedViews(), QList<IBibleView*>{two}) << "linked once";
+    EXPECT_TRUE(two->SyncEnabled);
+    EXPECT_TRUE(FSettings->SectionExists(u"tlbx._bible_view_5"_s));
+
+    ASSERT_EQ(Form().SearchViews().size(), 1) << "search views whatever their Visible";
+    EXPECT_EQ(Form().SearchViews()[0]->Frame()->objectName(), u"_search_view_3"_s);
+    ASSERT_EQ(Form().BookSearchViews().size(), 1);
+    EXPECT_EQ(static_cast<TFakeBookSearchView*>(Form().BookSearchViews()[0])->Value, u"words"_s);
+    ASSERT_EQ(Form().BookViews().size(), 1);
+    EXPECT_EQ(static_cast<TFakeBookView*>(Form().BookViews()[0])->Loads, 0) << "book views load when shown";
+}
+
+TEST_F(MainReaderForm, OldSearchPanelSettingMakesOneSearchView) {
+    Section(u"tlbx.dckPnlSearch"_s, {{"Visible", "1"}});
+    Form().RestoreViews();
+    EXPECT_EQ(Form().SearchViews().size(), 1);
+    EXPECT_FALSE(FSettings->SectionExists(u"tlbx.dckPnlSearch"_s));
+}
+
+TEST_F(MainReaderForm, AViewThatFailsToLoadIsReportedAndTheOthersGoOn) {
+    QStringList reports;
+    CrashReporter::RegisterExceptionHandler([&](TCrashReport& report, bool& handled) {
+        reports << report.Text();
+        handled = true;
+    });
+    Section(u"tlbx._bible_view_dock_1"_s, {{"Visible", "1"}});
+    Section(u"tlbx._bible_view_1"_s, {{"fail", "1"}});
+    Section(u"tlbx._bible_view_dock_2"_s, {{"Visible", "1"}});
+    Section(u"tlbx._bible_view_2"_s, {{"probe", "fine"}});
+    EXPECT_NO_THROW(Form().RestoreViews());
+    CrashReporter::UnregisterExceptionHandlers();
+    ASSERT_EQ(Form().BibleViews().size(), 2);
+    EXPECT_EQ(Bible(Form().BibleViews()[1])->Value, u"fine"_s);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(u"tlbx._bible_view_1"_s));
+}
+
+TEST_F(MainReaderForm, ClosingTheActiveBibleViewActivatesTheNextOne) {
+    struct Case {
+        const char* what;
+        int count;
+        int closed;    // index of the closed, active view
+        int expected;  // index (before closing) of the new active view; -1 none
+    };
+    const Case cases[] = {
+        {"the second of three", 3, 1, 0},
+        {"the first of a pair", 2, 0, 1},
+        {"the only one", 1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        FForm.reset();
+        QList<IBibleView*> views;
+        for (int i = 0; i < c.count; ++i)
+            views << Form().NewBibleView(QString(), true);
+        Form().setWindowTitle(u"Genesis 1"_s);
+        PanelOf(views[c.closed])->SetActive(true);
+        ASSERT_EQ(Form().ActiveBibleView(), views[c.closed]) << c.what;
+        Close(views[c.closed]);
+        EXPECT_EQ(Form().BibleViews().size(), c.count - 1) << c.what;
+        if (c.expected < 0) {
+            EXPECT_EQ(Form().ActiveBibleView(), nullptr) << c.what;
+            EXPECT_EQ(Form().windowTitle(), u"Orvanto"_s) << c.what;
+        } else {
+            EXPECT_EQ(Form().ActiveBibleView(), views[c.expected]) << c.what;
+            EXPECT_TRUE(Bible(views[c.expected])->OwnActive) << c.what;
+            EXPECT_TRUE(PanelOf(views[c.expected])->Active()) << c.what;
+        }
+    }
+}
+
+TEST_F(MainReaderForm, ClosingABookViewActivatesTheOneAtItsPlace) {
+    struct Case {
+        const char* what;
+        int closed;
+        int expected; // index before closing
+    };
+    const Case cases[] = {{"the middle one: the one after it", 1, 2}, {"the last: the one before", 2, 1}};
+    for (const Case& c : cases) {
+        FForm.reset();
+        QList<IBookView*> views;
+        for (int i = 0; i < 3; ++i)
+            views << Form().NewBookView(QString(), true);
+        Close(views[c.closed]);
+        EXPECT_EQ(Form().ActiveBookView(), views[c.expected]) << c.what;
+        EXPECT_TRUE(PanelOf(views[c.expected])->Active()) << c.what;
+    }
+}
+
+TEST_F(MainReaderForm, ClosingALinkedViewUnlinksItEverywhere) {
+    auto* a = Bible(Form().NewBibleView(QString(), true));
+    auto* b = Bible(Form().NewBibleView(QString(), true));
+    auto* c = Bible(Form().NewBibleView(QString(), true));
+    a->AddLinkedView(b);
+    c->AddLinkedView(b);
+    c->AddLinkedView(a);
+    EXPECT_TRUE(a->SyncEnabled);
+    Close(b);
+    EXPECT_TRUE(a->LinkedViews().isEmpty());
+    EXPECT_EQ(c->LinkedViews(), QList<IBibleView*>{a});
+    EXPECT_FALSE(a->SyncChecked);
+    EXPECT_TRUE(c->SyncChecked);
+    Close(a);
+    EXPECT_FALSE(c->SyncEnabled) << "one view left";
+}
+
+TEST_F(MainReaderForm, AVerseListThatRefusesKeepsTheView) {
+    auto* view = Bible(Form().NewBibleView(QString(), true));
+    view->MayClose = false;
+    Close(view);
+    EXPECT_EQ(Form().BibleViews().size(), 1);
+    EXPECT_TRUE(PanelOf(view)->Shown());
+}
+
+TEST_F(MainReaderForm, ActivationStaysWithinAKind) {
+    IBibleView* bible1 = Form().NewBibleView(QString(), true);
+    IBibleView* bible2 = Form().NewBibleView(QString(), true);
+    IBookView* book = Form().NewBookView(QString(), true);
+    IBibleSearchView* search = Form().NewSearchView(QString(), true);
+
+    Form().ActivateViewByName(Form().BibleViews(), u"_bible_view_1"_s);
+    EXPECT_TRUE(PanelOf(bible1)->Active());
+    EXPECT_FALSE(PanelOf(bible2)->Active());
+    EXPECT_TRUE(PanelOf(book)->Active());
+    EXPECT_TRUE(PanelOf(search)->Active());
+    EXPECT_EQ(Form().ActiveBibleView(), bible1);
+    EXPECT_EQ(Form().ActiveBookView(), book);
+
+    Bible(bible1)->OwnActive = false;
+    Form().ActivateViewByName(Form().BibleViews(), u"_bible_view_9"_s);
+    EXPECT_TRUE(Bible(bible1)->OwnActive) << "no such name: the first view's own Active";
+    EXPECT_NO_THROW(Form().ActivateViewByName(Form().BookViews(), u"_book_view_9"_s));
+}
+
+TEST_F(MainReaderForm, ActiveBookViewSwapsAndCarriesTheFormattingToolbar) {
+    auto* bibleBar = new QToolBar(&Form());
+    auto* bookBar = new QToolBar(&Form());
+    Form().addToolBar(Qt::BottomToolBarArea, bibleBar);
+    Form().addToolBar(Qt::TopToolBarArea, bookBar);
+    bibleBar->show();
+    bookBar->hide();
+    Form().tlbxFmt = bibleBar;
+    Form().tlbxFormat = bookBar;
+
+    auto* first = static_cast<TFakeBookView*>(Form().NewBookView(QString(), true));
+    EXPECT_FALSE(bookBar->isHidden()) << "the book view's toolbar shows";
+    EXPECT_TRUE(bibleBar->isHidden());
+    EXPECT_EQ(Form().toolBarArea(bookBar), Qt::BottomToolBarArea) << "where the Bible one stood";
+    EXPECT_FALSE(TMainReaderForm::ToolbarSwapping());
+
+    // A floating view takes the toolbar into its own top dock ...
+    TTbxDockablePanelEx* panel = PanelOf(first);
+    panel->SetFloating(true);
+    panel->SetActive(true);
+    EXPECT_EQ(bookBar->parentWidget(), first->Top);
+    EXPECT_FALSE(bookBar->isMovable());
+    // ... and gives it back when it is docked again and active.
+    panel->SetFloating(false);
+    panel->SetActive(true);
+    EXPECT_EQ(bookBar->parentWidget(), &Form());
+    EXPECT_EQ(Form().toolBarArea(bookBar), Qt::BottomToolBarArea);
+
+    // Closing the floating view that holds it gives it back too.
+    panel->SetFloating(true);
+    panel->SetActive(true);
+    ASSERT_EQ(bookBar->parentWidget(), first->Top);
+    Close(first);
+    EXPECT_EQ(bookBar->parentWidget(), &Form());
+}
+
+TEST_F(MainReaderForm, BookSearchCommandSearchesOrMakesAView) {
+    Form().actBookSearch->trigger();
+    ASSERT_EQ(Form().BookSearchViews().size(), 1);
+    auto* view = static_cast<TFakeBookSearchView*>(Form().BookSearchViews()[0]);
+    EXPECT_EQ(view->Searches, 0);
+    Form().actBookSearch->trigger();
+    EXPECT_EQ(view->Searches, 1);
+    EXPECT_EQ(Form().BookSearchViews().size(), 1);
+}
+
+TEST_F(MainReaderForm, ViewMenuChecksShownSearchPanels) {
+    Form().mnuViewPopup();
+    EXPECT_FALSE(Form().mnuViewSearch->isChecked());
+    IBibleSearchView* search = Form().NewSearchView(QString(), true);
+    Form().mnuViewPopup();
+    EXPECT_TRUE(Form().mnuViewSearch->isChecked());
+    EXPECT_FALSE(Form().mnuViewBookSearch->isChecked());
+    PanelOf(search)->setVisible(false);
+    Form().mnuViewPopup();
+    EXPECT_FALSE(Form().mnuViewSearch->isChecked());
+}
+
+TEST_F(MainReaderForm, WithoutAFactoryNoViewIsMade) {
+    RegisterViewFactories(TViewFactories());
+    EXPECT_EQ(Form().NewBookView(QString(), true), nullptr);
+    EXPECT_EQ(Form().NewBibleView(QString(), true), nullptr);
+    EXPECT_TRUE(Form().findChildren<TTbxDockablePanelEx*>().isEmpty());
+}
+
+TEST_F(MainReaderForm, PanelsTakeTheirKindsColourAndGroup) {
+    struct Case {
+        IShellView* view;
+        int group;
+        TColor color;
+        TTitleColor title;
+    };
+    FSettings->WriteBool(u"general"_s, u"use.dock.colors.search"_s, false);
+    const Case cases[] = {
+        {Form().NewBibleView(QString(), true), 2, RGB(186, 224, 237), TTitleColor::tcBlue},
+        {Form().NewBookView(QString(), true), 3, RGB(230, 123, 50), TTitleColor::tcOrange},
+        {Form().NewSearchView(QString(), true), 1, clNone, TTitleColor::tcGreen},
+        {Form().NewBookSearchView(QString(), true), 4, RGB(168, 87, 118), TTitleColor::tcPurple},
+    };
+    for (const Case& c : cases) {
+        TTbxDockablePanelEx* panel = PanelOf(c.view);
+        EXPECT_EQ(panel->GroupIndex(), c.group);
+        EXPECT_EQ(panel->CaptionColor(), c.color) << c.group;
+        EXPECT_EQ(panel->TitleColor(), c.title);
+        EXPECT_TRUE(panel->HasMaximizeHandler());
+    }
+}
+
+} // namespace
