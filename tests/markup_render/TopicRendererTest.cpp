@@ -6,6 +6,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "store/TCommentary.h"
 #include "tests/store/ModuleTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
 
@@ -252,6 +253,18 @@ TEST_F(TopicTest, TitleLineAndLookupEntries) {
     EXPECT_EQ(doc.GetItemStyle(1), 3);
     EXPECT_EQ(doc.GetItemText(2), QStringLiteral("first"));
 
+    // A note line, the title line, then the content.
+    doc.Clear();
+    RvBookUtil::TTopicLoad load;
+    load.Module = module.get();
+    load.TopicId = 1;
+    load.AddTitle = true;
+    load.Text = QStringLiteral("note");
+    ASSERT_TRUE(RvBookUtil::LoadTopic(doc, load));
+    EXPECT_EQ(Text(), QStringLiteral("noteWord (Test Title)meaning"));
+    EXPECT_EQ(doc.GetItemStyle(0), 1);
+    EXPECT_EQ(doc.GetItemPara(0), 1);
+
     doc.Clear();
     EXPECT_TRUE(RvBookUtil::AddLookupEntries(
         doc, {{module.get(), 1, {}}, {nullptr, 0, QStringLiteral("inline {\\b text}")}}));
@@ -260,6 +273,23 @@ TEST_F(TopicTest, TitleLineAndLookupEntries) {
     EXPECT_EQ(doc.GetItemTag(heading), "_MODULE_HEADER_|_NOLINK_");
     EXPECT_FALSE(StyleOf(heading).Jump) << "the heading cannot be clicked";
     EXPECT_FALSE(RvBookUtil::AddLookupEntries(doc, {{module.get(), 7, {}}}));
+}
+
+TEST_F(TopicTest, CommentaryTitleLinksItsVerses) {
+    const QString path = files.filePath(QStringLiteral("notes.cmt.ovm"));
+    TSqlConnection db = ModuleFormat::CreateModuleFile(
+        TModuleKind::Commentary, path, {QStringLiteral("Notes"), QString(), QString(), QString(), "rtf"});
+    sql_exec(db.get(), "insert into bible_refs(bi, ci, fvi, tvi) values(43, 3, 16, 17)");
+    TModuleConfig config = ReadModuleConfig(db.get());
+    TCommentary commentary(std::move(db), std::move(config), path);
+    const int topic = commentary.FindTopicByRange({MakeBCV(43, 3, 16), MakeBCV(43, 3, 17)});
+    ASSERT_GT(topic, 0);
+    RvBookUtil::AddTopicTitle(doc, commentary, topic);
+    ASSERT_EQ(doc.ItemCount(), 2);
+    EXPECT_EQ(doc.GetItemText(0), GlobalUtils::BCVRToDisplayText({MakeBCV(43, 3, 16), MakeBCV(43, 3, 17)}, 3));
+    EXPECT_EQ(doc.GetItemTag(0), "ov://bible.*?id=43.3.16-43.3.17");
+    EXPECT_EQ(doc.GetItemStyle(0), 4);
+    EXPECT_EQ(doc.GetItemText(1), QStringLiteral(" (Notes)"));
 }
 
 } // namespace
