@@ -1,0 +1,29 @@
+#pragma once
+// Copying an HTML fragment to the clipboard: the fragment as HTML and as
+// plain text together, in one write that the clipboard monitor may be told
+// about.
+
+#include <functional>
+#include <string_view>
+
+namespace Utils2 {
+
+// The clipboard monitor's bracket around the program's own writes: Suspend
+// before, ResumeLater after (the monitor reacts again after its delay).
+struct TClipboardMonitorHooks {
+    std::function<void()> Suspend;
+    std::function<void()> ResumeLater;
+};
+// Installs the monitor's hooks and returns the previous ones; empty hooks
+// (the default) do nothing.
+TClipboardMonitorHooks SetClipboardMonitorHooks(TClipboardMonitorHooks hooks);
+
+// Puts the fragment (UTF-8) on the clipboard as "text/html" (the document
+// of the HTML clipboard payload, Utils2::HtmlClipboardDocument) and
+// "text/plain" (Utils2::HtmlFragmentToText). The character set chose the
+// code page of an 8-bit copy on the clipboard of Windows; that copy has no
+// counterpart here and the value is not used. With tellMonitor the monitor
+// is suspended before the write and resumed after it, also when it fails.
+void CopyHtmlToClipboard(std::string_view fragment, int charset, bool tellMonitor);
+
+} // namespace Utils2
