@@ -12,17 +12,7 @@
 #include "markup/document/uDataMod.h"
 #include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/DocumentMarkers.h"
-#if __has_include("markup/render/ChapterRenderer.h")
 #include "markup/render/ChapterRenderer.h"
-#else
-// Until the chapter renderer is in.
-namespace RvBibleUtil {
-inline void RenderChapter(TRVDocument&, const TVolumePtr&, const TVsRefArray&, TParsingHelper&,
-                          const TReadingPlanSessions&) {}
-inline void RenderParallel(TRVDocument&, const TVolumes&, const TVsRefArray&, TParsingHelper&,
-                           const TReadingPlanSessions&) {}
-} // namespace RvBibleUtil
-#endif
 #include "markup/rtf/uFilters.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/richtext/RVDocument.h"
