@@ -528,7 +528,7 @@ TModules TfmBibleView::GetLookupModules(const TVolumePtr& volume) const {
 }
 
 void TfmBibleView::UpdateWheelStep() {
-    const int ppi = reader->PixelsPerInch();
+    const int ppi = reader->PixelsPerInch() > 0 ? reader->PixelsPerInch() : 96;
     const QString font = reader->Style().TextStyleCount() > 10 ? reader->Style().TextStyle(10).FontName
                                                               : reader->Style().TextStyle(0).FontName;
     reader->SetWheelStep(BibleViewRules::WheelStepForZoom(ppi, [&](int size) {
@@ -537,7 +537,8 @@ void TfmBibleView::UpdateWheelStep() {
 }
 
 void TfmBibleView::Zoom(int delta) {
-    reader->SetPixelsPerInch(std::clamp(reader->PixelsPerInch() + delta, 10, 1000));
+    const int ppi = reader->PixelsPerInch() > 0 ? reader->PixelsPerInch() : 96; // 0 is the screen's 96
+    reader->SetPixelsPerInch(std::clamp(ppi + delta, 10, 1000));
     UpdateWheelStep();
     ScrollToCurrentVerse();
 }

@@ -343,7 +343,7 @@ TEST_F(BibleViewTest, AddingVersesBySentMessage) {
 
 TEST_F(BibleViewTest, WheelZoomsOrStepsVerses) {
     view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 36), kjv);
-    const int ppi = view->Reader().PixelsPerInch();
+    const int ppi = view->Reader().PixelsPerInch() > 0 ? view->Reader().PixelsPerInch() : 96;
     Wheel(120, Qt::ControlModifier);
     EXPECT_GT(view->Reader().PixelsPerInch(), ppi);
     Wheel(-120, Qt::ControlModifier);

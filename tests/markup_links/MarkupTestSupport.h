@@ -7,6 +7,7 @@
 #include "foundation/sql/ovSQLite3.h"
 #include "markup/links/MarkupModules.h"
 #include "store/ModuleFormat.h"
+#include "store/TCommentary.h"
 #include "store/TDictionary.h"
 #include "store/TModule.h"
 
@@ -66,6 +67,10 @@ public:
     }
     TPlainModule& AddCommentary(const QString& id) {
         return Keep(id, MakeModuleObject<TPlainModule>(TModuleKind::Commentary, PathOf(id), TModuleKind::Commentary));
+    }
+    // A commentary file of its own, whose topics the test adds.
+    TCommentary& AddStoredCommentary(const QString& id) {
+        return Keep(id, TCommentary::CreateNew(PathOf(id), id, {}, {}, "rtf"));
     }
     TStrongDictionary& AddStrongDictionary(const QString& id) {
         return Keep(id, MakeModuleObject<TStrongDictionary>(TModuleKind::Dictionary, PathOf(id)));
