@@ -67,8 +67,13 @@ TBibleHistoryData Entry(int verseIndex, TVolumePtr volume, TViewType type = TVie
     return {std::move(volume), type, VerseIndexToVsRefArray(verseIndex), -1};
 }
 
-// Volumes are compared by identity only: empty shared pointers with owners.
-TVolumePtr FakeVolume() { return TVolumePtr(std::shared_ptr<int>(new int(0)), reinterpret_cast<TVolume*>(1)); }
+// Volumes are compared by identity only: pointers to distinct slots that
+// are never read through.
+TVolumePtr FakeVolume() {
+    alignas(64) static char slots[16][64];
+    static int next = 0;
+    return TVolumePtr(std::shared_ptr<int>(new int(0)), reinterpret_cast<TVolume*>(slots[next++ % 16]));
+}
 
 TEST(BibleHistoryTest, SamePlaceTwiceMakesOneEntry) {
     const TVolumePtr a = FakeVolume(), b = FakeVolume();

@@ -223,15 +223,18 @@ TEST_F(BibleViewTest, DroppedVolumesLeaveTheParallelViewAndItsHistory) {
     EXPECT_EQ(view->ParallelVolumes(), (TVolumes{kjv, nt}));
     EXPECT_EQ(view->CurrentVolume(), nullptr);
     EXPECT_EQ(view->PreviousVolume(), nt) << "the default volume";
-    ASSERT_EQ(view->History().Entries.size(), 1u);
+    // The place shown again is the one new entry after the one left.
+    ASSERT_EQ(view->History().Entries.size(), 2u);
     EXPECT_EQ(view->History().Entries[0].Volume, kjv);
-    EXPECT_EQ(view->History().Index, 0);
+    EXPECT_EQ(view->History().Entries[1].ViewType, TViewType::vtParallel);
+    EXPECT_EQ(view->History().Index, 1);
 
     view->ShowVerseInVolume(John3v16, kjv);
     view->BuildTabBar({nt}, nt);
     view->DropMissingVolumes();
     EXPECT_EQ(view->CurrentVolume(), nt);
-    EXPECT_TRUE(view->History().Entries.empty());
+    ASSERT_EQ(view->History().Entries.size(), 1u);
+    EXPECT_EQ(view->History().Entries[0].Volume, nt);
 }
 
 TEST_F(BibleViewTest, RefreshKeepsSelectionAndScroll) {
