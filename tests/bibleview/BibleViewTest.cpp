@@ -301,6 +301,7 @@ TEST_F(BibleViewTest, SelectionAcrossVersesOfOneVolume) {
     int verse = 0, start = -1, length = 0;
     ASSERT_TRUE(view->GetSelectionInVerse(verse, start, length));
     EXPECT_EQ(verse, John3v16);
+    EXPECT_EQ(start, at) << "the verse number before is not counted";
     EXPECT_EQ(length, 3);
     EXPECT_EQ(view->GetSelectedRange(), (TBCVR{MakeBCV(43, 3, 16), MakeBCV(43, 3, 16)}));
     view->Reader().Deselect();
