@@ -307,7 +307,7 @@ void TChapterRendering::AddTable() {
 }
 
 void TChapterRendering::LoadCommentaryLinks() {
-    if (!FOptions.ShowCmtLinks)
+    if (!FOptions.ShowCmtLinks || f < 1)
         return;
     const TBCVR range{VerseIndexToBCV(f), VerseIndexToBCV(g)};
     for (TModule* module : FOptions.CmtLinkModules) {
@@ -360,7 +360,7 @@ void TChapterRendering::RenderVolume(int p) {
     FVersePara = rtl ? psBibleTextR2L : psBibleText;
 
     FXrefs.clear();
-    if (FOptions.ShowXrefs && FVolume) {
+    if (FOptions.ShowXrefs && FVolume && f >= 1) {
         const TBCVR range{VerseIndexToBCV(f), VerseIndexToBCV(g)};
         if (!FOptions.HideOriginalXrefs)
             FXrefs = FVolume->GetXrefsInRange(range.First, range.Last);
@@ -391,7 +391,7 @@ TRVDocument& TChapterRendering::VerseContainer(int p, int l) {
         const int b = (m + n + 1) * (l - f);
         TRVDocument& name = EmptyCell(*FTable->Cells(b + p, 0));
         const QString id = FVolume->Id();
-        const std::string tag = "ov://bible." + Utf8(id) + "?id=" + BCVToDottedStr(VerseIndexToBCV(l))
+        const std::string tag = "ov://bible." + Utf8(id) + "?id=" + BCVToDottedStr(l >= 1 ? VerseIndexToBCV(l) : 0)
                               + "&popup=0|modid:" + Utf8(FVolume->Name());
         name.AddNL(FVolume->ShortTitle(), tsChapterLinks, psNormalText, tag);
         if (p == 0) {
@@ -716,6 +716,13 @@ void TChapterRendering::AddParagraphMark(TRVDocument& container, int l) {
 void TChapterRendering::RenderVerseOfVolume(int p, int l) {
     TRVDocument& container = VerseContainer(p, l);
     FLastContainer = &container;
+    if (l < 1) {
+        // A range that starts at no verse (a whole chapter or book).
+        container.AddNL(QString(), FVerseText, FVersePara);
+        container.AddNamedCheckpoint(QStringLiteral("_OV_VLIDX:%1").arg(l));
+        container.Add(QStringLiteral("Invalid verse reference"), tsNormalText);
+        return;
+    }
     FHelper.BeginVerse();
     bool cmtBeside = false;
     if (FTableMode && p == 0 && m > 0)
@@ -738,10 +745,7 @@ void TChapterRendering::RenderVerseOfVolume(int p, int l) {
     container.AddNamedCheckpoint(QStringLiteral("_OV_VLIDX:%1").arg(l - FirstVerseOfChapter(c) + 1));
     if (f != g)
         AddVerseNumber(container, l, headingOrBanner);
-    if (l < 1)
-        container.Add(QStringLiteral("Invalid verse reference"), tsNormalText);
-    else
-        RvBibleUtil::RenderVerse(container, VerseIndexToBCV(l), FRefs, FVolume, FHelper, {}, 10);
+    RvBibleUtil::RenderVerse(container, VerseIndexToBCV(l), FRefs, FVolume, FHelper, {}, 10);
 
     if (FOptions.ShowXrefs)
         AddCrossReferences(container, l);

@@ -647,6 +647,64 @@ void TRichView::SetSelectionBounds(TRVDocument& part, int startItem, int startOf
     FEdit->setTextCursor(cursor);
 }
 
+bool TRichView::GetRootSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset) {
+    if (!SelectionExists())
+        return false;
+    TRVDocument* part = nullptr;
+    if (!PlacesOfSelection(part, startItem, startOffset, endItem, endOffset))
+        return false;
+    if (startItem > endItem || (startItem == endItem && startOffset > endOffset)) {
+        std::swap(startItem, endItem);
+        std::swap(startOffset, endOffset);
+    }
+    while (const TRVCellPlace* cell = FMap->CellOf(part)) {
+        startItem = endItem = cell->TableItem;
+        startOffset = 0;
+        endOffset = 1;
+        part = cell->Parent;
+    }
+    return true;
+}
+
+bool TRichView::SelectionCoversItem(const TRVDocument& part, int itemNo) {
+    EnsureModel();
+    const QTextCursor cursor = FEdit->textCursor();
+    if (!cursor.hasSelection())
+        return false;
+    int first = 0, last = 0;
+    if (const QTextTable* table = FMap->Table(&part, itemNo)) {
+        first = table->firstPosition();
+        last = table->lastPosition();
+    } else if (const TRVItemPlace* leaf = FMap->Leaf(&part, itemNo)) {
+        first = leaf->Start;
+        last = leaf->End();
+    } else
+        return false;
+    return cursor.selectionStart() <= first && cursor.selectionEnd() >= last;
+}
+
+bool TRichView::IsCellSelected(const TRVDocument& part, int tableItem, int row, int col) {
+    EnsureModel();
+    const QTextCursor cursor = FEdit->textCursor();
+    QTextTable* table = FMap->Table(&part, tableItem);
+    if (!cursor.hasSelection() || !table || row < 0 || col < 0 || row >= table->rows() || col >= table->columns())
+        return false;
+    const QTextTableCell cell = table->cellAt(row, col);
+    if (!cell.isValid())
+        return false;
+    if (cursor.hasComplexSelection() && cursor.currentTable() == table) {
+        int firstRow = 0, rows = 0, firstCol = 0, cols = 0;
+        cursor.selectedTableCells(&firstRow, &rows, &firstCol, &cols);
+        return cell.row() < firstRow + rows && cell.row() + cell.rowSpan() > firstRow && cell.column() < firstCol + cols
+            && cell.column() + cell.columnSpan() > firstCol;
+    }
+    const int first = cell.firstPosition(), last = cell.lastPosition();
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    if (first == last) // an empty cell: the selection runs across it
+        return start <= first && end > first;
+    return start < last && end > first;
+}
+
 QString TRichView::GetSelText() {
     if (!SelectionExists())
         return {};

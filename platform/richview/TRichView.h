@@ -165,6 +165,18 @@ public:
     // anchor), or in document order when normalized. False without a part.
     bool GetSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset, bool normalized);
     void SetSelectionBounds(TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset);
+    // The selection's ends in the document itself, in document order; an
+    // end inside a table stands on the table item (0 at the start, 1 at the
+    // end). False without a selection.
+    bool GetRootSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset);
+    // The item of the part (a table with all its cells) lies wholly inside
+    // the selection.
+    bool SelectionCoversItem(const TRVDocument& part, int itemNo);
+    // The selection takes in some of the cell at (row, col) of the part's
+    // table item: as one of a block of selected cells, or as a selection
+    // running through it. A cell absorbed by a merge answers for the cell
+    // that covers it.
+    bool IsCellSelected(const TRVDocument& part, int tableItem, int row, int col);
     // The selected text, paragraphs ending in CR LF.
     QString GetSelText();
     void SelectAll();

@@ -368,6 +368,18 @@ TEST_F(ChapterRendererTest, RangesOfOneVerse) {
     }
 }
 
+TEST_F(ChapterRendererTest, RangeFromNoVerse) {
+    Set("dbv.show.header.footer", false);
+    for (const TBCVR& range : {TBCVR{MakeBCV(43, 3, 0), 0}, TBCVR{MakeBCV(43, 3, 0), MakeBCV(43, 3, 5)},
+                               TBCVR{MakeBCV(43, 3, 99), 0}}) {
+        doc.Clear();
+        ASSERT_NO_THROW(Range(aaa, range));
+        EXPECT_EQ(PlainText(doc), u"Invalid verse reference");
+    }
+    doc.Clear();
+    EXPECT_THROW(Range(aaa, {MakeBCV(43, 22, 1), 0}), ERangeError) << "John has 21 chapters";
+}
+
 TEST_F(ChapterRendererTest, RangeAcrossChaptersAndItsLimit) {
     Set("dbv.show.header.footer", false);
     Range(aaa, {MakeBCV(43, 3, 35), MakeBCV(43, 4, 2)});

@@ -312,3 +312,50 @@ TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
 }
 
 } // namespace
+
+TEST_F(ShownView, TheCellsASelectionTakesIn) {
+    TRVDocument& doc = view.Document();
+    const auto selectedCells = [&] {
+        std::vector<std::pair<int, int>> cells;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                if (view.IsCellSelected(doc, 4, r, c))
+                    cells.push_back({r, c});
+        return cells;
+    };
+    using Cells = std::vector<std::pair<int, int>>;
+    int s = 0, so = 0, e = 0, eo = 0;
+
+    // Inside one cell: that cell; the document sees the table.
+    view.SetSelectionBounds(Cell(1, 0), 0, 2, 0, 5);
+    EXPECT_EQ(selectedCells(), (Cells{{1, 0}}));
+    EXPECT_FALSE(view.SelectionCoversItem(doc, 4));
+    ASSERT_TRUE(view.GetRootSelectionBounds(s, so, e, eo));
+    EXPECT_EQ(std::vector<int>({s, so, e, eo}), std::vector<int>({4, 0, 4, 1}));
+
+    // A block of cells.
+    QTextCursor cursor = view.TextEdit().textCursor();
+    view.SetSelectionBounds(Cell(0, 1), 0, 2, 0, 2);
+    cursor.setPosition(view.TextEdit().textCursor().position());
+    view.SetSelectionBounds(Cell(1, 1), 0, 3, 0, 3);
+    cursor.setPosition(view.TextEdit().textCursor().position(), QTextCursor::KeepAnchor);
+    view.TextEdit().setTextCursor(cursor);
+    EXPECT_EQ(selectedCells(), (Cells{{0, 1}, {1, 1}}));
+
+    // From the text before the table into the filler after it: all of it.
+    view.SetSelectionBounds(doc, 3, 3, 6, 4);
+    EXPECT_EQ(selectedCells(), (Cells{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+    EXPECT_TRUE(view.SelectionCoversItem(doc, 4));
+    EXPECT_FALSE(view.SelectionCoversItem(doc, 3)) << "begun inside the item";
+    EXPECT_TRUE(view.SelectionCoversItem(doc, 5));
+    ASSERT_TRUE(view.GetRootSelectionBounds(s, so, e, eo));
+    EXPECT_EQ(std::vector<int>({s, so, e, eo}), std::vector<int>({3, 3, 6, 4}));
+
+    // Ending where the table begins takes in none of it.
+    view.SetSelectionBounds(doc, 1, 1, 3, 12);
+    EXPECT_EQ(selectedCells(), Cells{});
+    view.Deselect();
+    EXPECT_FALSE(view.GetRootSelectionBounds(s, so, e, eo));
+    EXPECT_FALSE(view.IsCellSelected(doc, 4, 9, 9)) << "outside the table";
+    EXPECT_FALSE(view.IsCellSelected(doc, 3, 0, 0)) << "no table";
+}

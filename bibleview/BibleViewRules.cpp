@@ -1,0 +1,348 @@
+#include "bibleview/BibleViewRules.h"
+
+#include "foundation/base/ovExceptions.h"
+#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
+#include "markup/links/BibleDisplayOptions.h"
+#include "markup/links/DocumentMarkers.h"
+#include "markup/links/TBibleFormatOptions.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTable.h"
+#include "store/TVolume.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace BibleViewRules {
+
+// ---------------------------------------------------------------------------
+// Settings
+
+QString LookupModuleIds(TTntCustomIniFile& ini, const QString& section, const QString& volumeName) {
+    if (!ini.ReadBool(section, QStringLiteral("dbv.lookup"), false))
+        return {};
+    const bool same = ini.ReadBool(section, QStringLiteral("dbv.lookup.same"), true);
+    QString target = same ? AllVolumesLookupKey : volumeName;
+    for (;;) {
+        for (int n = 1;; ++n) {
+            const QString value = ini.ReadString(section, QStringLiteral("dbv.lookup.mods.") + QString::number(n), {});
+            if (value.isEmpty())
+                break;
+            TTntStringList parts;
+            GlobalUtils::SplitStringW(value, u'|', parts);
+            if (parts.Count() >= 2 && parts[0] == target) {
+                const qsizetype bar = value.indexOf(u'|');
+                return value.mid(bar + 1);
+            }
+        }
+        if (same || target == AllVolumesLookupKey)
+            return {};
+        target = AllVolumesLookupKey;
+    }
+}
+
+TVolumes ShownParallelVolumes(const TVolumes& volumes, int verseIndex, bool hideMissing) {
+    if (!hideMissing)
+        return volumes;
+    const int index = verseIndex == 0 ? 1 : verseIndex;
+    TVolumes shown;
+    for (const TVolumePtr& volume : volumes)
+        if (volume && volume->HasVerse(index))
+            shown.push_back(volume);
+    return shown;
+}
+
+bool FlashHeaderVisible(TViewType viewType, const TBibleFormatOptions& options, const TParsingHelperFields& fields,
+                        int shownParallelCount) {
+    if (viewType == TViewType::vtParallel)
+        return fields.ParallelHeader && (shownParallelCount > 1 || !options.InlineCmts.empty())
+            && !fields.ParallelVertical;
+    if (viewType == TViewType::vtSingle)
+        return fields.InlineCmtsHeader && !options.InlineCmts.empty() && !options.InlineCmtsAfter;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// History
+
+bool ContainsVolume(const TVolumes& volumes, const TVolumePtr& volume) {
+    return volume && std::find(volumes.begin(), volumes.end(), volume) != volumes.end();
+}
+
+void PushHistoryEntry(TBibleHistory& history, TBibleHistoryData entry) {
+    if (!history.Entries.empty()) {
+        const TBibleHistoryData& last = history.Entries.back();
+        if (last.VerseIndex() == entry.VerseIndex() && last.Volume == entry.Volume)
+            return;
+    }
+    history.Entries.push_back(std::move(entry));
+    history.Index = int(history.Entries.size()) - 1;
+}
+
+void DropMissingFromHistory(TBibleHistory& history, const TVolumes& present) {
+    std::vector<TBibleHistoryData> kept;
+    int pending = -1;
+    for (int i = 0; i < int(history.Entries.size()); ++i) {
+        if (!ContainsVolume(present, history.Entries[size_t(i)].Volume))
+            continue;
+        if (i == history.Pending)
+            pending = int(kept.size());
+        kept.push_back(std::move(history.Entries[size_t(i)]));
+    }
+    history.Entries = std::move(kept);
+    history.Pending = pending;
+    history.Index = std::min(history.Index, int(history.Entries.size()) - 1);
+}
+
+// ---------------------------------------------------------------------------
+// The rendered document
+
+int VerseOfItem(const TRVDocument& part, int itemNo) {
+    if (itemNo < 0 || itemNo >= part.ItemCount())
+        return 0;
+    const QString prefix = QString::fromLatin1(DocumentMarkers::VerseCheckpoint);
+    for (int i = itemNo; i >= 0; --i) {
+        const TRVCheckpoint* checkpoint = part.GetCheckpoint(i);
+        if (!checkpoint)
+            continue;
+        if (checkpoint->Name.isEmpty())
+            return 0;
+        if (checkpoint->Name.size() > 10 && checkpoint->Name.startsWith(prefix)) {
+            bool ok = false;
+            const int verse = checkpoint->Name.mid(prefix.size()).toInt(&ok);
+            return ok ? verse : 0;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits at pos; pos moves past them. Empty when there are none.
+std::string_view Digits(std::string_view text, size_t& pos) {
+    const size_t start = pos;
+    while (pos < text.size() && IsDigit(text[pos]))
+        ++pos;
+    return text.substr(start, pos - start);
+}
+
+} // namespace
+
+TBCV VerseRefOfTag(const std::string& tag) {
+    const std::string_view text(tag);
+    constexpr std::string_view flag = "verse:";
+    for (size_t at = text.find(flag); at != std::string_view::npos; at = text.find(flag, at + 1)) {
+        size_t pos = at + flag.size();
+        const std::string_view book = Digits(text, pos);
+        if (book.empty() || pos >= text.size() || text[pos] != '.')
+            continue;
+        ++pos;
+        const std::string_view chapter = Digits(text, pos);
+        if (chapter.empty() || pos >= text.size() || text[pos] != '.')
+            continue;
+        ++pos;
+        const std::string_view verse = Digits(text, pos);
+        if (verse.empty())
+            continue;
+        try {
+            return StrsToBCV(book, chapter, verse);
+        } catch (const Exception&) {
+            return 0; // numbers no reference can hold
+        }
+    }
+    return 0;
+}
+
+TBCV VerseRefOfItem(const TRVDocument& part, int itemNo) {
+    if (itemNo < 0 || itemNo >= part.ItemCount())
+        return 0;
+    return VerseRefOfTag(part.GetItemTag(itemNo));
+}
+
+QString VolumeNameOfTag(const std::string& tag) {
+    constexpr std::string_view flag = "modid:";
+    const size_t at = tag.find(flag);
+    if (at == std::string::npos || at + flag.size() >= tag.size())
+        return {};
+    const size_t start = at + flag.size();
+    // The name has at least one character, so a "|" right after the flag
+    // belongs to it.
+    size_t end = tag.find('|', start + 1);
+    if (end == std::string::npos)
+        end = tag.size();
+    return QString::fromUtf8(tag.data() + start, qsizetype(end - start));
+}
+
+bool IsIgnoredItem(const TRVDocument& part, int itemNo) {
+    return part.GetItemTag(itemNo).find(DocumentMarkers::IgnoreFlag) != std::string::npos;
+}
+
+TBCVR SelectedRange(IReaderSelection& selection, const TRVDocument& root, int tableItemNo, TBCV current) {
+    TBCVR range;
+    if (!selection.SelectionExists())
+        return range;
+    const auto accumulate = [&range](TBCV bcv) {
+        if (bcv == 0)
+            return;
+        if (range.First == 0)
+            range.First = bcv;
+        range.Last = bcv;
+    };
+    if (tableItemNo < 0) {
+        int startItem = 0, startOffset = 0, endItem = 0, endOffset = 0;
+        if (!selection.RootSelectionBounds(startItem, startOffset, endItem, endOffset))
+            return range;
+        for (int i = std::max(0, startItem); i <= endItem && i < root.ItemCount(); ++i)
+            accumulate(VerseRefOfItem(root, i));
+        return range;
+    }
+    if (tableItemNo >= root.ItemCount())
+        return range;
+    const TRVTableItem* table = root.GetTable(tableItemNo);
+    if (!table)
+        return range;
+    if (selection.CoversRootItem(tableItemNo)) {
+        const int chapterIndex = GlobalUtils::BookChapterToChapterIndex(BCVBook(current), BCVChapter(current));
+        range.First = WithVerse(current, 1);
+        range.Last = WithVerse(current, VersesPerChapter(chapterIndex));
+        return range;
+    }
+    table->ForEachCell([&](int row, int col, TRVTableCell& cell) {
+        if (!selection.CellSelected(tableItemNo, row, col))
+            return;
+        const TRVDocument& data = cell.Data();
+        for (int i = 0; i < data.ItemCount(); ++i)
+            if (const TBCV bcv = VerseRefOfItem(data, i)) {
+                accumulate(bcv);
+                break;
+            }
+    });
+    return range;
+}
+
+namespace {
+
+int TextLength(const TRVDocument& part, int itemNo) {
+    return part.GetItem(itemNo).IsText() ? int(part.GetItemText(itemNo).size()) : 0;
+}
+
+} // namespace
+
+std::optional<TVerseSelection> SelectionInVerse(const TRVDocument& part, int startItem, int startOffset, int endItem,
+                                                int endOffset) {
+    if (startItem < 0 || endItem >= part.ItemCount() || startItem > endItem)
+        return std::nullopt;
+    TBCV verse = VerseRefOfItem(part, startItem);
+    if (verse == 0 || IsIgnoredItem(part, startItem)) {
+        startOffset = 1;
+        while (startItem <= endItem && (VerseRefOfItem(part, startItem) == 0 || IsIgnoredItem(part, startItem)))
+            ++startItem;
+        if (startItem > endItem)
+            return std::nullopt;
+        verse = VerseRefOfItem(part, startItem);
+    }
+    const int verseIndex = GlobalUtils::BookChapterVerseToVerseIndex(BCVBook(verse), BCVChapter(verse), BCVVerse(verse));
+
+    const int oldEnd = endItem;
+    while (endItem > startItem && (VerseRefOfItem(part, endItem) != verse || IsIgnoredItem(part, endItem)))
+        --endItem;
+    if (endItem != oldEnd)
+        endOffset = TextLength(part, endItem) + 1;
+
+    int start = startOffset - 1;
+    for (int i = startItem - 1; i > 0 && VerseRefOfItem(part, i) == verse; --i)
+        if (!IsIgnoredItem(part, i))
+            start += TextLength(part, i);
+
+    int length = 0;
+    if (startItem == endItem)
+        length = endOffset - startOffset;
+    else {
+        length = TextLength(part, startItem) - startOffset + endOffset;
+        for (int i = startItem + 1; i < endItem && VerseRefOfItem(part, i) == verse; ++i)
+            if (!IsIgnoredItem(part, i))
+                length += TextLength(part, i);
+    }
+    if (start < 0 || length <= 0)
+        return std::nullopt;
+    return TVerseSelection{verseIndex, start, length};
+}
+
+std::optional<TVerseSelection> SelectionInVerse(IReaderSelection& selection, TRVDocument& root, int tableItemNo) {
+    if (!selection.SelectionExists())
+        return std::nullopt;
+    TRVDocument* part = &root;
+    const TRVTableItem* table =
+        tableItemNo >= 0 && tableItemNo < root.ItemCount() ? root.GetTable(tableItemNo) : nullptr;
+    if (table) {
+        part = nullptr;
+        TRVDocument* selected = selection.SelectionPart();
+        bool spansCells = false;
+        table->ForEachCell([&](int row, int col, TRVTableCell& cell) {
+            if (part || spansCells)
+                return;
+            if (&cell.Data() == selected)
+                part = &cell.Data();
+            else if (selection.CellSelected(tableItemNo, row, col))
+                spansCells = true;
+        });
+        if (!part)
+            return std::nullopt;
+    } else if (selection.SelectionPart() != &root)
+        return std::nullopt;
+    int startItem = 0, startOffset = 0, endItem = 0, endOffset = 0;
+    if (!selection.SelectionBounds(startItem, startOffset, endItem, endOffset))
+        return std::nullopt;
+    if (startItem == endItem && startOffset == endOffset)
+        return std::nullopt;
+    return SelectionInVerse(*part, startItem, startOffset, endItem, endOffset);
+}
+
+// ---------------------------------------------------------------------------
+// Placing a verse
+
+std::optional<int> VerseScrollTarget(const TVersePlacement& place, int mode) {
+    int top = place.Top;
+    if (mode == vivCentre && place.Next > 0 && place.Next - place.Top < place.ViewHeight)
+        top = top - place.ViewHeight / 2 + (place.Next - place.Top) / 2;
+    top -= place.HeaderHeight;
+    switch (mode) {
+    case vivCentre:
+    case vivTop:
+        return top;
+    case vivMinimal: {
+        int y = place.ScrollY;
+        std::optional<int> target;
+        if (y > top)
+            target = y = top;
+        if (place.Next + 2 * place.LineHeight > y + place.ViewHeight) {
+            int wanted = place.Next - place.ViewHeight;
+            if (place.ParagraphMode)
+                wanted += 2 * place.LineHeight;
+            target = y = std::min(wanted, top);
+        }
+        if (place.Next == 0)
+            target = INT_MAX;
+        return target;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+int HandToolScrollPos(int startPos, int startY, int y, int smallStep, int maxPos) {
+    const int pos = startPos - (y - startY) / std::max(1, smallStep);
+    return std::clamp(pos, 0, std::max(0, maxPos));
+}
+
+int WheelStepForZoom(int ppi, const std::function<int(int size)>& heightOfW) {
+    // Halves to even, as the zoom steps were always rounded.
+    const int size = int(std::nearbyint(ppi * 10.0 / 96.0 / 3.0));
+    return int(std::nearbyint(heightOfW(size) * 1.5));
+}
+
+} // namespace BibleViewRules

@@ -1,0 +1,62 @@
+#pragma once
+// The types a Bible view shares with its callers: how it shows a passage
+// (its view type), the entries of its history, and the verse list it embeds.
+
+#include "foundation/versification/ovConst.h"
+#include "store/TVolumes.h"
+
+#include <cstdint>
+#include <vector>
+
+class QWidget;
+
+// Stored as "dbv.view.type"; the values are the stored ones.
+enum class TViewType : std::uint8_t {
+    vtSingle = 1,   // one chapter of one volume
+    vtParallel = 2, // the same passage of several volumes in one table
+    vtVerseList = 3,
+};
+
+// One place the view has shown. A parallel entry carries no volume.
+struct TBibleHistoryData {
+    TVolumePtr Volume;
+    TViewType ViewType = TViewType::vtSingle;
+    TVsRefArray Refs;
+    // The reader's vertical position when the view left the place; -1: none
+    // yet (go to the verse).
+    int ScrollPos = -1;
+
+    int VerseIndex() const { return Refs.empty() ? 0 : Refs.front().VerseIndex; }
+};
+
+// The view's history: its entries, the one shown and the entry that waits
+// for the place the view leaves next (its old references and scroll
+// position).
+struct TBibleHistory {
+    std::vector<TBibleHistoryData> Entries;
+    int Index = -1;
+    int Pending = -1; // an index into Entries, -1 for none
+};
+
+// The verse list a view embeds and shows in its verse-list mode. The view
+// drives it through these calls alone.
+class IVerseListFrame {
+public:
+    virtual ~IVerseListFrame() = default;
+    virtual QWidget* Widget() = 0;
+    // The view's settings section: fonts, colours and options of the list.
+    virtual void ApplyViewSettings(const QString& section) = 0;
+    virtual void SetPixelsPerInch(int ppi) = 0;
+    virtual void SetVolumes(const TVolumes& volumes, const TVolumePtr& defaultVolume) = 0;
+    // -1: a new, empty list.
+    virtual void LoadList(int listId) = 0;
+    virtual void RedisplayKeepingScroll() = 0;
+    // Each value holds an absolute verse index in its low 16 bits and the
+    // number of verses that follow in its high 16 bits; value i belongs to
+    // volumes[i], or to volumes[0] when volumes is shorter.
+    virtual void AddVerseIndexes(const std::vector<std::uint32_t>& values, const TVolumes& volumes) = 0;
+    virtual void AddEntry(const TBCVR& range, const TVolumePtr& volume, bool redisplay) = 0;
+    // Set when the list must be shown again before it is next shown.
+    virtual int Tag() const = 0;
+    virtual void SetTag(int tag) = 0;
+};

@@ -1,0 +1,711 @@
+#include "bibleview/uFmBibleView.h"
+
+#include "bibleview/EmptyVerseListFrame.h"
+#include "foundation/base/ovColors.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/ui/FormUtils.h"
+#include "foundation/ui/uUtilsUI.h"
+#include "markup/document/RvBibleDoc.h"
+#include "markup/document/uDataMod.h"
+#include "markup/links/BibleDisplayOptions.h"
+#include "markup/links/DocumentMarkers.h"
+#include "markup/render/ChapterRenderer.h"
+#include "markup/rtf/uFilters.h"
+#include "markup/ui/ovRvFuncs.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "store/TModuleManager.h"
+#include "store/TUserDataManager.h"
+#include "store/TVolume.h"
+#include "store/TVolumeManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+const QString DefBackColorKey = QStringLiteral("dbv.def.back.color");
+const QString VerseInViewKey = QStringLiteral("dbv.verse.in.view");
+
+// The tab kinds of the tab bar.
+enum { tkVolume = 1, tkCompare = 2, tkList = 3 };
+
+// Restores the normal cursor however rendering ends.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+TVsRefArray WithValidFirstVerse(const TVsRefArray& refs) {
+    if (refs.empty() || refs.front().VerseIndex < 1)
+        return VerseIndexToVsRefArray(1);
+    return refs;
+}
+
+// The reader's selection as the document rules ask for it.
+class TReaderSelection final : public BibleViewRules::IReaderSelection {
+public:
+    explicit TReaderSelection(TRichView& reader) : FReader(reader) {}
+    bool SelectionExists() override { return FReader.SelectionExists(); }
+    TRVDocument* SelectionPart() override { return FReader.SelectionPart(); }
+    bool SelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset) override {
+        return FReader.GetSelectionBounds(startItem, startOffset, endItem, endOffset, true);
+    }
+    bool RootSelectionBounds(int& startItem, int& startOffset, int& endItem, int& endOffset) override {
+        return FReader.GetRootSelectionBounds(startItem, startOffset, endItem, endOffset);
+    }
+    bool CoversRootItem(int itemNo) override { return FReader.SelectionCoversItem(FReader.Document(), itemNo); }
+    bool CellSelected(int tableItem, int row, int col) override {
+        return FReader.IsCellSelected(FReader.Document(), tableItem, row, col);
+    }
+
+private:
+    TRichView& FReader;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+TfmBibleView::TfmBibleView(QWidget* parent)
+    : QWidget(parent), FStyle(std::make_unique<TRVStyle>(MakeBibleDefStyle())),
+      FHelper(std::make_unique<TParsingHelper>()), FVsRef(VerseIndexToVsRefArray(1)) {
+    setObjectName(QStringLiteral("fmBibleView"));
+    PushHistory = BibleViewRules::PushHistoryEntry;
+    CreateVerseList = [](TfmBibleView& view) -> std::unique_ptr<IVerseListFrame> {
+        return std::make_unique<TEmptyVerseListFrame>(&view);
+    };
+    if (TUserDataManager* userData = UserDataManager(); userData && userData->GetHighlightsCount() > 0)
+        FHelper->FormatOptions.UserHighlights = userData->GetHighlights(0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tlbxBibles = new QToolBar(this);
+    tlbxBibles->setObjectName(QStringLiteral("tlbxBibles"));
+    tlbxBibles->setFont(QApplication::font("QMenu"));
+    FTabGroup = new QActionGroup(this);
+    FTabGroup->setExclusive(true);
+    layout->addWidget(tlbxBibles);
+
+    FBody = new QHBoxLayout;
+    auto* body = FBody;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    layout->addLayout(body, 1);
+    tlbxBible = new QToolBar(this);
+    tlbxBible->setObjectName(QStringLiteral("tlbxBible"));
+    tlbxBible->setWindowTitle(QStringLiteral("Bible view"));
+    tlbxBible->setOrientation(Qt::Vertical);
+    body->addWidget(tlbxBible);
+
+    actBibleZoomIn = tlbxBible->addAction(QStringLiteral("+"), this, [this] { Zoom(4); });
+    actBibleZoomIn->setObjectName(QStringLiteral("actBibleZoomIn"));
+    actBibleZoomOut = tlbxBible->addAction(QStringLiteral("-"), this, [this] { Zoom(-4); });
+    actBibleZoomOut->setObjectName(QStringLiteral("actBibleZoomOut"));
+    actGrabMode = tlbxBible->addAction(QStringLiteral("Hand"));
+    actGrabMode->setObjectName(QStringLiteral("actGrabMode"));
+    actGrabMode->setCheckable(true);
+    actParHorizontal = tlbxBible->addAction(QStringLiteral("Side by side"));
+    actParHorizontal->setObjectName(QStringLiteral("cmdParHorizontal"));
+    actParVertical = tlbxBible->addAction(QStringLiteral("One below the other"));
+    actParVertical->setObjectName(QStringLiteral("cmdParVertical"));
+    auto* arrangement = new QActionGroup(this);
+    for (QAction* action : {actParHorizontal, actParVertical}) {
+        action->setCheckable(true);
+        arrangement->addAction(action);
+    }
+    actParHorizontal->setChecked(true);
+    actParallelSelect = tlbxBible->addAction(QStringLiteral("Bibles..."));
+    actParallelSelect->setObjectName(QStringLiteral("cmdParallelSelect"));
+
+    reader = new TRichViewEdit(this);
+    reader->setObjectName(QStringLiteral("reader"));
+    reader->SetStyle(FStyle.get());
+    reader->SetReadOnly(true);
+    reader->SetOptions(rvoAllowSelection | rvoCtrlJumps);
+    reader->SetOnSelect([this](TRichView*) {
+        if (OnSelectionChanged)
+            OnSelectionChanged(this);
+    });
+    reader->installEventFilter(this);
+    reader->viewport()->installEventFilter(this);
+    body->addWidget(reader, 1);
+
+    ShowViewKind(TViewType::vtSingle);
+}
+
+TfmBibleView::~TfmBibleView() {
+    // The verse list is a child widget: it goes before the frame's children.
+    FVerseList.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Tabs
+
+void TfmBibleView::BuildTabBar(const TVolumes& volumes, const TVolumePtr& defaultVolume) {
+    FVolumes = volumes;
+    FDefaultVolume = defaultVolume ? defaultVolume : volumes.empty() ? TVolumePtr() : volumes.front();
+    for (QAction* action : FTabGroup->actions()) {
+        FTabGroup->removeAction(action);
+        delete action;
+    }
+    const auto addTab = [this](const QString& caption, int kind, const TVolumePtr& volume) {
+        QAction* action = tlbxBibles->addAction(caption);
+        action->setCheckable(true);
+        action->setData(kind);
+        FTabGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, kind, volume] {
+            if (kind == tkVolume)
+                ShowChapter(FVsRef, volume, false);
+            else if (kind == tkCompare)
+                ShowParallel(FVsRef, FParallelVolumes, {}, false);
+            else
+                EnsureVerseList(false);
+        });
+        return action;
+    };
+    for (const TVolumePtr& volume : volumes)
+        addTab(volume->ShortTitle(), tkVolume, volume)->setProperty("volume", QVariant::fromValue<void*>(volume.get()));
+    addTab(QStringLiteral("Compare"), tkCompare, nullptr);
+    addTab(QStringLiteral("List"), tkList, nullptr);
+}
+
+void TfmBibleView::SelectTab(int kind, const TVolumePtr& volume) {
+    for (QAction* action : FTabGroup->actions())
+        if (action->data().toInt() == kind
+            && (kind != tkVolume || action->property("volume").value<void*>() == volume.get())) {
+            action->setChecked(true);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Showing a passage
+
+void TfmBibleView::LoadOptions(const TVolumePtr& volume) {
+    RvBibleUtil::LoadDisplayOptions(FHelper->FormatOptions, *FHelper, volume, FIniSection, GetConfigIni());
+}
+
+void TfmBibleView::RecordHistory(const TVsRefArray& oldRefs, int oldScroll, TBibleHistoryData entry, bool fromHistory) {
+    if (FHistory.Pending >= 0 && FHistory.Pending < int(FHistory.Entries.size())) {
+        TBibleHistoryData& pending = FHistory.Entries[size_t(FHistory.Pending)];
+        pending.Refs = oldRefs;
+        pending.ScrollPos = oldScroll;
+    }
+    FHistory.Pending = -1;
+    if (!fromHistory && PushHistory)
+        PushHistory(FHistory, std::move(entry));
+}
+
+void TfmBibleView::ApplyColumnWidths(const std::string& widths) {
+    const int table = FHelper->TableItemNo;
+    if (widths.empty() || table < 0 || table >= reader->Document().ItemCount())
+        return;
+    try {
+        RvBibleUtil::SetColumnWidths(reader->Document(), table, widths);
+    } catch (const Exception&) {
+        // Widths the user's settings spoilt: the table keeps its own.
+    }
+}
+
+void TfmBibleView::ShowMissingVerses() {
+    TColor color = ColorToRGB(clWindow);
+    if (TTntMemIniFileEx* ini = GetConfigIni())
+        color = TColor(ini->ReadInteger(FIniSection, DefBackColorKey, int(color)));
+    FHelper->BackColor = color;
+    reader->SetColor(color);
+    reader->Clear();
+    reader->Style().TextStyle(0).FontName = QApplication::font().family();
+    reader->Document().AddNL(GetMessageText("rc_no_verses_in_bible"), 0, 0);
+    reader->Format();
+}
+
+void TfmBibleView::ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume, bool fromHistory) {
+    if (FRefreshLocked || !volume) {
+        return;
+    }
+    const int oldScroll = reader->VScrollPos();
+    const TVsRefArray shown = WithValidFirstVerse(refs);
+    const int v = shown.front().VerseIndex;
+
+    SelectTab(tkVolume, volume);
+    FViewType = TViewType::vtSingle;
+    if (FCurrentVolume)
+        FPreviousVolume = FCurrentVolume;
+    FCurrentVolume = volume;
+
+    const TVsRefArray oldRefs = FVsRef;
+    FVsRef = shown;
+    FChapterIndex = GlobalUtils::ChapterIndexOfVerseIndex(v);
+    FBook = GlobalUtils::BookOfVerseIndex(v);
+
+    const bool holds = volume->HasVerse(v);
+    if (holds)
+        LoadOptions(volume);
+    ShowViewKind(TViewType::vtSingle);
+    if (!holds) {
+        ShowMissingVerses();
+        return;
+    }
+    reader->Clear();
+    try {
+        reader->Document().DeleteUnusedStyles(true, true, true);
+    } catch (const Exception&) {
+    }
+    FLookupModules = GetLookupModules(volume);
+    RvBibleUtil::RenderChapter(reader->Document(), volume, FVsRef, *FHelper, MakeSessionArray(ReadingPlanSession));
+    reader->SetColor(FHelper->BackColor);
+    ApplyColumnWidths(ColWidthsSingle);
+    reader->Format();
+    UpdateWheelStep();
+    RecordHistory(oldRefs, oldScroll, {volume, TViewType::vtSingle, FVsRef, -1}, fromHistory);
+    if (!FRefreshing)
+        ScrollToVerse(GlobalUtils::VerseNumberOfVerseIndex(v), true, -1);
+}
+
+void TfmBibleView::ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName,
+                                bool fromHistory) {
+    if (FRefreshLocked)
+        return;
+    TWaitCursor wait;
+    const int oldScroll = reader->VScrollPos();
+    const TVsRefArray shown = WithValidFirstVerse(refs);
+    const int v = shown.front().VerseIndex;
+
+    FParallelVolumes = volumes;
+    FVolumeUnderMouse.reset();
+    SelectTab(tkCompare, nullptr);
+
+    TTntMemIniFileEx* ini = GetConfigIni();
+    const bool hide = ini && ini->ReadBool(FIniSection, QStringLiteral("dbv.par.hide.vols"), false);
+    FShownParallelVolumes = BibleViewRules::ShownParallelVolumes(volumes, v, hide);
+    if (!FShownParallelVolumes.empty())
+        LoadOptions(FShownParallelVolumes.front());
+
+    FViewType = TViewType::vtParallel;
+    if (FCurrentVolume)
+        FPreviousVolume = FCurrentVolume;
+    FCurrentVolume.reset();
+    const TVsRefArray oldRefs = FVsRef;
+    FVsRef = shown;
+    FChapterIndex = GlobalUtils::ChapterIndexOfVerseIndex(v);
+    FBook = GlobalUtils::BookOfVerseIndex(v);
+
+    ShowViewKind(TViewType::vtParallel);
+    reader->Clear();
+    if (FShownParallelVolumes.empty()) {
+        RvAddHtmlUtf8(*reader, GetMessageTextUtf8("rc_html_parallel_no_bible"));
+    } else {
+        const bool horizontal = actParHorizontal->isChecked();
+        const QString suffix = horizontal ? QStringLiteral(".hor") : QStringLiteral(".ver");
+        const QString setText = TVolumeManager::VolumesToText(volumes);
+        if (ini) {
+            const QString lastKey = QStringLiteral("dbv.parallel.last.set") + suffix;
+            const QString last = ini->ReadString(FIniSection, lastKey, {});
+            if (!last.isEmpty() && ini->ReadString(QStringLiteral("Bibles.Sets"), last, {}) != setText)
+                ini->DeleteKey(FIniSection, lastKey);
+            if (!setName.isEmpty())
+                ini->WriteString(FIniSection, lastKey, setName);
+        }
+        (horizontal ? FHorSetText : FVerSetText) = setText;
+        try {
+            reader->Document().DeleteUnusedStyles(true, true, true);
+        } catch (const Exception&) {
+        }
+        FLookupModules = GetLookupModules(FShownParallelVolumes.front());
+        RvBibleUtil::RenderParallel(reader->Document(), FShownParallelVolumes, FVsRef, *FHelper,
+                                    MakeSessionArray(ReadingPlanSession));
+        reader->SetColor(FHelper->BackColor);
+        ApplyColumnWidths(horizontal ? ColWidthsParallelHor : ColWidthsParallelVer);
+    }
+    reader->Format();
+    if (!FShownParallelVolumes.empty()) {
+        RecordHistory(oldRefs, oldScroll, {nullptr, TViewType::vtParallel, FVsRef, 0}, fromHistory);
+        if (!FRefreshing)
+            ScrollToVerse(GlobalUtils::VerseNumberOfVerseIndex(v), true, -1);
+    }
+}
+
+void TfmBibleView::ShowReference(const TVsRefArray& refs) {
+    if (FViewType == TViewType::vtVerseList) {
+        FViewType = TViewType::vtSingle;
+        FCurrentVolume = FPreviousVolume ? FPreviousVolume : FDefaultVolume;
+    }
+    if (FViewType == TViewType::vtSingle)
+        ShowChapter(refs, FCurrentVolume, false);
+    else
+        ShowParallel(refs, FParallelVolumes, {}, false);
+}
+
+void TfmBibleView::ShowCurrentReference() { ShowReference(FVsRef); }
+
+void TfmBibleView::ShowVerseAbsolute(int index) { ShowReference(VerseIndexToVsRefArray(index)); }
+
+void TfmBibleView::ShowVerseInVolume(int index, const TVolumePtr& volume) {
+    ShowChapter(VerseIndexToVsRefArray(index), volume, false);
+}
+
+void TfmBibleView::ShowViewKind(TViewType viewType) {
+    const bool parallel = viewType == TViewType::vtParallel;
+    for (QAction* action : {actParallelSelect, actParVertical, actParHorizontal})
+        action->setVisible(parallel);
+    FFlashHeaderVisible = BibleViewRules::FlashHeaderVisible(viewType, FHelper->FormatOptions, *FHelper,
+                                                             int(FShownParallelVolumes.size()));
+    if (viewType != TViewType::vtVerseList) {
+        if (tlbxBible->isHidden()) {
+            setUpdatesEnabled(false);
+            if (FVerseList)
+                FVerseList->Widget()->hide();
+            tlbxBible->show();
+            reader->show();
+            reader->setFocus();
+            setUpdatesEnabled(true);
+        }
+    } else if (FVerseList && FVerseList->Widget()->isHidden()) {
+        reader->hide();
+        tlbxBible->hide();
+        if (FVerseList->Tag() == 1) {
+            FVerseList->RedisplayKeepingScroll();
+            FVerseList->SetTag(0);
+        }
+        FVerseList->Widget()->show();
+        FVerseList->ApplyViewSettings(FIniSection);
+        FVerseList->SetPixelsPerInch(reader->PixelsPerInch());
+        FVerseList->RedisplayKeepingScroll();
+        FVerseList->Widget()->setFocus();
+    }
+    FViewType = viewType;
+    if (OnViewChanged)
+        OnViewChanged(this, FVsRef.front(), FCurrentVolume, FViewType);
+}
+
+// ---------------------------------------------------------------------------
+// Re-rendering
+
+void TfmBibleView::RefreshView() {
+    if (FViewType == TViewType::vtVerseList) {
+        if (FVerseList) {
+            FVerseList->RedisplayKeepingScroll();
+            FVerseList->ApplyViewSettings(FIniSection);
+        }
+        return;
+    }
+    const int scroll = reader->VScrollPos();
+    FRefreshing = true;
+    Utils::LockRedraw(reader, true);
+    int start = 0, length = 0;
+    GetLinearSelection(*reader, start, length);
+    FRefreshLocked = false;
+    try {
+        ShowCurrentReference();
+    } catch (...) {
+        FRefreshing = false;
+        Utils::LockRedraw(reader, false);
+        throw;
+    }
+    FRefreshing = false;
+    if (length != 0)
+        SetLinearSelection(*reader, start, length);
+    reader->SetVScrollPos(scroll);
+    Utils::LockRedraw(reader, false);
+}
+
+void TfmBibleView::RefreshIfCommentaryChanged(const TModule* module, const TBCVR& range) {
+    const TBCV r = range.First;
+    if (!module || BCVVerse(r) == 0)
+        return;
+    const TBibleFormatOptions& options = FHelper->FormatOptions;
+    const auto contains = [module](const TModules& modules) {
+        return std::find(modules.begin(), modules.end(), module) != modules.end();
+    };
+    const bool shown = (options.ShowCmtLinks && contains(options.CmtLinkModules))
+                    || (options.ShowInlineCmts && contains(options.InlineCmts));
+    if (shown && BCVBook(r) == FBook && BCVChapter(r) == GlobalUtils::ChapterNumberOfChapterIndex(FChapterIndex))
+        RefreshView();
+}
+
+void TfmBibleView::RefreshIfShowsVolume(const TVolumePtr& volume) {
+    if (volume && (volume == FCurrentVolume || BibleViewRules::ContainsVolume(FParallelVolumes, volume)))
+        RefreshView();
+}
+
+void TfmBibleView::RefreshIfSamePassage(const TfmBibleView& other) {
+    if (other.FViewType == FViewType && other.FChapterIndex == FChapterIndex
+        && other.FCurrentVolume == FCurrentVolume)
+        RefreshView();
+}
+
+void TfmBibleView::DropMissingVolumes() {
+    if (!BibleViewRules::ContainsVolume(FVolumes, FCurrentVolume))
+        FCurrentVolume = FDefaultVolume;
+    BibleViewRules::DropMissingFromHistory(FHistory, FVolumes);
+    TVolumes present;
+    for (const TVolumePtr& volume : FParallelVolumes)
+        if (BibleViewRules::ContainsVolume(FVolumes, volume))
+            present.push_back(volume);
+    FParallelVolumes = std::move(present);
+    if (FViewType == TViewType::vtVerseList)
+        EnsureVerseList(false);
+    else
+        ShowCurrentReference();
+}
+
+// ---------------------------------------------------------------------------
+// The verse list
+
+void TfmBibleView::EnsureVerseList(bool stayInMode) {
+    if (!FVerseList) {
+        FVerseList = CreateVerseList(*this);
+        FVerseList->ApplyViewSettings(FIniSection);
+        FVerseList->SetPixelsPerInch(reader->PixelsPerInch());
+        FVerseList->Widget()->hide();
+        // Beside the reader, in its place when shown.
+        FBody->addWidget(FVerseList->Widget(), 1);
+        FVerseList->SetVolumes(FVolumes, FDefaultVolume);
+        FVerseList->LoadList(-1);
+    }
+    if (!stayInMode) {
+        if (FCurrentVolume)
+            FPreviousVolume = FCurrentVolume;
+        FCurrentVolume.reset();
+        FViewType = TViewType::vtVerseList;
+        SelectTab(tkList, nullptr);
+        ShowViewKind(TViewType::vtVerseList);
+    }
+}
+
+void TfmBibleView::AddVersesToList(const std::vector<std::uint32_t>& list, const TVolumes& volumes) {
+    EnsureVerseList(!ConfigReadBool(QStringLiteral("jump.to.verse.list.on.add"), QStringLiteral("general"), true));
+    FVerseList->AddVerseIndexes(list, volumes);
+}
+
+void TfmBibleView::AddRangeToList(const TBCVR& range, const TVolumePtr& volume) {
+    EnsureVerseList(!ConfigReadBool(QStringLiteral("jump.to.verse.list.on.add"), QStringLiteral("general"), true));
+    FVerseList->AddEntry(range, volume, true);
+}
+
+bool TfmBibleView::event(QEvent* event) {
+    if (event->type() == AddVersesToListEvent) {
+        const auto* add = static_cast<TAddVersesToListEvent*>(event);
+        AddRangeToList(add->Range, add->Volume);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups and zoom
+
+TModules TfmBibleView::GetLookupModules(const TVolumePtr& volume) const {
+    TTntMemIniFileEx* ini = GetConfigIni();
+    TModuleManager* modules = ModuleManager();
+    if (!ini || !modules || !volume)
+        return {};
+    const QString ids = BibleViewRules::LookupModuleIds(*ini, FIniSection, volume->Name());
+    if (ids.isEmpty())
+        return {};
+    return modules->GetModulesByIdList(ids, TModuleKind::Any, u'|');
+}
+
+void TfmBibleView::UpdateWheelStep() {
+    const int ppi = reader->PixelsPerInch() > 0 ? reader->PixelsPerInch() : 96;
+    const QString font = reader->Style().TextStyleCount() > 10 ? reader->Style().TextStyle(10).FontName
+                                                              : reader->Style().TextStyle(0).FontName;
+    reader->SetWheelStep(BibleViewRules::WheelStepForZoom(ppi, [&](int size) {
+        return GlobalUtils::FontTextHeight(reader, font, size, QStringLiteral("W"));
+    }));
+}
+
+void TfmBibleView::Zoom(int delta) {
+    const int ppi = reader->PixelsPerInch() > 0 ? reader->PixelsPerInch() : 96; // 0 is the screen's 96
+    reader->SetPixelsPerInch(std::clamp(ppi + delta, 10, 1000));
+    UpdateWheelStep();
+    ScrollToCurrentVerse();
+}
+
+// ---------------------------------------------------------------------------
+// Verses
+
+int TfmBibleView::Verse() const { return FVsRef.empty() ? 0 : GlobalUtils::VerseNumberOfVerseIndex(FVsRef.front().VerseIndex); }
+
+void TfmBibleView::SetVerse(int verse) {
+    const int index = FirstVerseOfChapter(FChapterIndex) + verse - 1;
+    ShowVerseAbsolute(std::clamp(index, 1, BibleVerseCount));
+}
+
+TVolumePtr TfmBibleView::ActiveVolume() const {
+    if (FViewType == TViewType::vtParallel) {
+        TVolumePtr volume = FVolumeUnderMouse ? FVolumeUnderMouse
+                          : FParallelVolumes.empty() ? TVolumePtr() : FParallelVolumes.front();
+        if (volume)
+            return volume;
+    }
+    return FCurrentVolume;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling and selection
+
+void TfmBibleView::ScrollToVerse(int verse, bool scroll, int mode) {
+    if (verse <= 0)
+        return;
+    if (mode == -1)
+        mode = ConfigReadInteger(VerseInViewKey, FIniSection, BibleViewRules::vivCentre);
+    if (scroll && mode > 0 && verse > 1) {
+        const auto checkpointY = [this](int number) {
+            return reader->GetCheckpointY(QString::fromStdString(DocumentMarkers::VerseCheckpointName(number)));
+        };
+        TRVDocument* part = nullptr;
+        int itemNo = 0;
+        const QString name = QString::fromStdString(DocumentMarkers::VerseCheckpointName(verse));
+        if (reader->FindCheckpoint(name, part, itemNo)) {
+            const std::optional<int> top = reader->GetCheckpointY(*part, itemNo);
+            if (!top)
+                return;
+            BibleViewRules::TVersePlacement place;
+            place.Top = *top;
+            place.Next = checkpointY(verse + 1).value_or(0);
+            place.ViewHeight = reader->viewport()->height();
+            place.HeaderHeight = FFlashHeaderVisible && FlashHeaderHeight ? FlashHeaderHeight() : 0;
+            place.ScrollY = reader->ScrollY();
+            place.LineHeight = reader->fontMetrics().height();
+            place.ParagraphMode = FHelper->FormatOptions.ParagraphMode;
+            if (const std::optional<int> target = BibleViewRules::VerseScrollTarget(place, mode))
+                reader->ScrollTo(*target == INT_MAX ? reader->DocumentHeight() : *target);
+        }
+    } else if (scroll && mode > 0 && verse == 1)
+        reader->ScrollTo(0);
+    reader->viewport()->update();
+}
+
+void TfmBibleView::ScrollToCurrentVerse() { ScrollToVerse(Verse(), true, -1); }
+
+int TfmBibleView::VerseAtPoint(int x, int y) {
+    TRVDocument* part = nullptr;
+    int itemNo = 0, offset = 0;
+    if (!reader->GetItemAt(QPoint(x, y), part, itemNo, offset, false) || !part)
+        return 0;
+    return BibleViewRules::VerseOfItem(*part, itemNo);
+}
+
+TVolumePtr TfmBibleView::VolumeOfTag(const std::string& tag, const TVolumePtr& fallback) {
+    const QString name = BibleViewRules::VolumeNameOfTag(tag);
+    if (!name.isEmpty())
+        if (TVolumeManager* manager = VolumeManager())
+            if (TVolumePtr volume = manager->FindByName(name))
+                return volume;
+    return fallback;
+}
+
+bool TfmBibleView::GetSelectionInVerse(int& verse, int& start, int& length) {
+    if (FViewType != TViewType::vtSingle || !FCurrentVolume)
+        return false;
+    TReaderSelection selection(*reader);
+    const auto result = BibleViewRules::SelectionInVerse(selection, reader->Document(), FHelper->TableItemNo);
+    if (!result)
+        return false;
+    verse = result->VerseIndex;
+    start = result->Start;
+    length = result->Length;
+    return true;
+}
+
+TBCVR TfmBibleView::GetSelectedRange() {
+    TReaderSelection selection(*reader);
+    const TBCV current = FVsRef.empty() ? 0 : VerseIndexToBCV(std::max<int>(1, FVsRef.front().VerseIndex));
+    return BibleViewRules::SelectedRange(selection, reader->Document(), FHelper->TableItemNo, current);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse and resizing
+
+void TfmBibleView::ReaderWheel(int delta, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & Qt::ControlModifier)
+        (delta > 0 ? actBibleZoomIn : actBibleZoomOut)->trigger();
+    else
+        SetVerse(Verse() + (delta < 0 ? 1 : -1));
+}
+
+bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == reader && event->type() == QEvent::Resize) {
+        if (!FVsRef.empty() && FVsRef.front().VerseIndex > 0)
+            ScrollToVerse(Verse(), true, -1);
+        return false;
+    }
+    if (watched != reader->viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().y();
+        if (delta == 0)
+            return false;
+        if ((wheel->modifiers() & Qt::ControlModifier)
+            || ConfigReadBool(QStringLiteral("dbv.mwheel.moves.verse"), FIniSection, false)) {
+            ReaderWheel(delta, wheel->modifiers());
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (actGrabMode->isChecked() && mouse->button() == Qt::LeftButton) {
+            FGrabbing = true;
+            FGrabStartPos = reader->VScrollPos();
+            FGrabStartY = int(mouse->position().y());
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseMove: {
+        if (!FGrabbing)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int pos = BibleViewRules::HandToolScrollPos(FGrabStartPos, FGrabStartY, int(mouse->position().y()),
+                                                          reader->VSmallStep(), reader->VScrollMax());
+        if (pos != reader->VScrollPos())
+            reader->SetVScrollPos(pos);
+        reader->viewport()->setCursor(Qt::ClosedHandCursor);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!FGrabbing)
+            return false;
+        FGrabbing = false;
+        reader->viewport()->unsetCursor();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void GetBibleViewVolumes(const TfmBibleView& view, TVolumes& tabVolumes, TVolumes& parallelVolumes,
+                         TVolumePtr& currentVolume, TVolumePtr& defaultVolume) {
+    tabVolumes = view.Volumes();
+    currentVolume = view.CurrentVolume();
+    defaultVolume = view.DefaultVolume();
+    if (view.ViewType() == TViewType::vtParallel)
+        parallelVolumes = view.ShownParallelVolumes();
+}

@@ -1,0 +1,225 @@
+#pragma once
+// The Bible view: the reading window, of which the main window makes any
+// number. It shows a passage as one chapter of one volume (single), the
+// same passage of several volumes in one table (parallel), or its embedded
+// verse list, in a read-only rich-text reader. The view renders through the
+// chapter renderer with the display options of its own settings section
+// (IniSection), read at every rendering, and finds its way back from the
+// document to verses and volumes only through the document's markers
+// (bibleview/BibleViewRules.h).
+//
+// Events are single handlers, raised only when set. The flash header and
+// the history's own rules are not part of the frame: the frame asks the
+// hooks FlashHeaderHeight and PushHistory.
+
+#include "bibleview/BibleViewRules.h"
+#include "bibleview/BibleViewTypes.h"
+#include "store/TModule.h"
+#include "store/TReadingPlan.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QHBoxLayout;
+class QToolBar;
+class TParsingHelper;
+class TRVStyle;
+class TRichViewEdit;
+class TfmBibleView;
+
+using TfmBibleViews = std::vector<TfmBibleView*>;
+
+// Sent to a view: add the range in the volume to its verse list.
+constexpr int WM_OV_ADDVERSESTOLIST = 0x4FE;
+constexpr QEvent::Type AddVersesToListEvent = QEvent::Type(QEvent::User + WM_OV_ADDVERSESTOLIST);
+
+class TAddVersesToListEvent : public QEvent {
+public:
+    TAddVersesToListEvent(const TBCVR& range, TVolumePtr volume)
+        : QEvent(AddVersesToListEvent), Range(range), Volume(std::move(volume)) {}
+    TBCVR Range;
+    TVolumePtr Volume;
+};
+
+class TfmBibleView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfmBibleView(QWidget* parent = nullptr);
+    ~TfmBibleView() override;
+
+    // ---- Parts --------------------------------------------------------
+    TRichViewEdit& Reader() const { return *reader; }
+    QToolBar* TabBar() const { return tlbxBibles; }
+    QToolBar* ViewToolbar() const { return tlbxBible; }
+    QAction* ParHorizontalAction() const { return actParHorizontal; }
+    QAction* ParVerticalAction() const { return actParVertical; }
+    QAction* ParallelSelectAction() const { return actParallelSelect; }
+    QAction* GrabModeAction() const { return actGrabMode; }
+
+    // ---- Properties ---------------------------------------------------
+    bool RefreshLocked() const { return FRefreshLocked; }
+    void SetRefreshLocked(bool locked) { FRefreshLocked = locked; }
+    bool HighlightVersesWithNotes() const { return FHighlightVersesWithNotes; }
+    void SetHighlightVersesWithNotes(bool on) { FHighlightVersesWithNotes = on; }
+    bool Active() const { return FActive; }
+    const TVolumePtr& DefaultVolume() const { return FDefaultVolume; }
+    void SetDefaultVolume(const TVolumePtr& volume) { FDefaultVolume = volume; }
+    const TVolumePtr& CurrentVolume() const { return FCurrentVolume; }
+    const TVolumePtr& PreviousVolume() const { return FPreviousVolume; }
+    TViewType ViewType() const { return FViewType; }
+    const TVsRefArray& VsRef() const { return FVsRef; }
+    int ChapterIndex() const { return FChapterIndex; }
+    int Book() const { return FBook; }
+    // The verse number of the current verse in its chapter.
+    int Verse() const;
+    // Another verse of the chapter; past the chapter's ends the verse of
+    // the next or previous chapter that far on.
+    void SetVerse(int verse);
+    int VerseAbsolute() const { return FVsRef.empty() ? 0 : FVsRef.front().VerseIndex; }
+    // In parallel view the volume of the column last used (else the first
+    // parallel volume), otherwise the current volume.
+    TVolumePtr ActiveVolume() const;
+    const TVolumes& ParallelVolumes() const { return FParallelVolumes; }
+    const TVolumes& ShownParallelVolumes() const { return FShownParallelVolumes; }
+    const TVolumes& Volumes() const { return FVolumes; }
+    const QString& IniSection() const { return FIniSection; }
+    void SetIniSection(const QString& section) { FIniSection = section; }
+    IVerseListFrame* VerseList() const { return FVerseList.get(); }
+    TParsingHelper& ParsingHelper() const { return *FHelper; }
+    const TModules& LookupModules() const { return FLookupModules; }
+    const TBibleHistory& History() const { return FHistory; }
+    TBibleHistory& History() { return FHistory; }
+    const QString& HorizontalSetText() const { return FHorSetText; }
+    const QString& VerticalSetText() const { return FVerSetText; }
+    // The "|"-separated column widths of the verse table per layout.
+    std::string ColWidthsSingle, ColWidthsParallelHor, ColWidthsParallelVer;
+    // The reading shown with the passage (the main window sets it).
+    TReadingPlanSession ReadingPlanSession;
+    // The volume of the parallel column the mouse was last over.
+    void SetVolumeUnderMouse(const TVolumePtr& volume) { FVolumeUnderMouse = volume; }
+
+    // ---- Operations ---------------------------------------------------
+    // The volumes that have tabs, in order, and the default one.
+    void BuildTabBar(const TVolumes& volumes, const TVolumePtr& defaultVolume);
+    void ShowReference(const TVsRefArray& refs);
+    void ShowCurrentReference();
+    void ShowVerseAbsolute(int index);
+    void ShowVerseInVolume(int index, const TVolumePtr& volume);
+    void ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume, bool fromHistory);
+    void ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName, bool fromHistory);
+    void ShowViewKind(TViewType viewType);
+    void RefreshView();
+    void RefreshIfCommentaryChanged(const TModule* module, const TBCVR& range);
+    void RefreshIfShowsVolume(const TVolumePtr& volume);
+    void RefreshIfSamePassage(const TfmBibleView& other);
+    void DropMissingVolumes();
+    void EnsureVerseList(bool stayInMode);
+    void AddVersesToList(const std::vector<std::uint32_t>& list, const TVolumes& volumes);
+    void AddRangeToList(const TBCVR& range, const TVolumePtr& volume);
+    TModules GetLookupModules(const TVolumePtr& volume) const;
+    void UpdateWheelStep();
+
+    // ---- Scrolling and selection -------------------------------------
+    void ScrollToVerse(int verse, bool scroll, int mode = -1);
+    void ScrollToCurrentVerse();
+    int VerseAtPoint(int x, int y);
+    static TVolumePtr VolumeOfTag(const std::string& tag, const TVolumePtr& fallback);
+    bool GetSelectionInVerse(int& verse, int& start, int& length);
+    TBCVR GetSelectedRange();
+    // The flash header is shown over the reader.
+    bool FlashHeaderShown() const { return FFlashHeaderVisible; }
+
+    // ---- Hooks --------------------------------------------------------
+    // The flash header's height while it is shown.
+    std::function<int()> FlashHeaderHeight;
+    // Records a place in the history; by default BibleViewRules::PushHistoryEntry.
+    std::function<void(TBibleHistory&, TBibleHistoryData)> PushHistory;
+    // Makes the embedded verse list; by default an empty frame.
+    std::function<std::unique_ptr<IVerseListFrame>(TfmBibleView&)> CreateVerseList;
+
+    // ---- Events -------------------------------------------------------
+    std::function<void(TfmBibleView*, const QString& pattern, const TVolumePtr& volume)> OnSearch;
+    std::function<void(int verseIndex)> OnEditFootNotes;
+    std::function<void(TfmBibleView*, TBCV bcv, const TVolumePtr& volume, bool& handled)> OnVerseLink;
+    std::function<void(TfmBibleView*)> OnCopyVerse;
+    std::function<void(const std::string& text)> OnMoveContentToNotes;
+    std::function<void(TfmBibleView*, const TVolumePtr&)> OnVolumeRenamed;
+    std::function<void(TfmBibleView*, const TVolumePtr&)> OnSetDefaultVolume;
+    std::function<void(TfmBibleView*, const TVolumePtr&)> OnVolumeInfo;
+    std::function<void(TfmBibleView*)> OnReorderVolumes;
+    std::function<void(TfmBibleView*, const TVsRef& vsRef, const TVolumePtr& volume, TViewType viewType)> OnViewChanged;
+    std::function<void(TfmBibleView*)> OnActivate;
+    std::function<void(TfmBibleView*, const QString& word)> OnWordClick;
+    std::function<void(TfmBibleView*)> OnSelectionChanged;
+    std::function<void(TfmBibleView*)> OnChapterContentChanged;
+    std::function<void(TfmBibleView*, TModule* module, int id, const std::string& anchor)> OnBookTopic;
+    std::function<void(TfmBibleView*, bool jump, const TVolumePtr& volume, TViewType viewType)> OnNewWindow;
+    std::function<void(TfmBibleView*, TfmBibleViews& views)> OnGetAllBibleViews;
+    std::function<void(TfmBibleView*)> OnCloseView;
+    std::function<void(TfmBibleView*, QString& volumesDescription, TVolumePtr& firstVolume)> OnSearchInfo;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SelectTab(int kind, const TVolumePtr& volume);
+    void ShowMissingVerses();
+    // The history after showing a place: the pending entry takes the place
+    // left, then a new entry unless the place came from the history.
+    void RecordHistory(const TVsRefArray& oldRefs, int oldScroll, TBibleHistoryData entry, bool fromHistory);
+    void ApplyColumnWidths(const std::string& widths);
+    void LoadOptions(const TVolumePtr& volume);
+    void ReaderWheel(int delta, Qt::KeyboardModifiers modifiers);
+    void Zoom(int delta);
+
+    // Parts.
+    QToolBar* tlbxBibles = nullptr;
+    QToolBar* tlbxBible = nullptr;
+    QHBoxLayout* FBody = nullptr;
+    QActionGroup* FTabGroup = nullptr;
+    QAction* actParallelSelect = nullptr;
+    QAction* actParHorizontal = nullptr;
+    QAction* actParVertical = nullptr;
+    QAction* actGrabMode = nullptr;
+    QAction* actBibleZoomIn = nullptr;
+    QAction* actBibleZoomOut = nullptr;
+    TRichViewEdit* reader = nullptr;
+    std::unique_ptr<TRVStyle> FStyle;
+    std::unique_ptr<TParsingHelper> FHelper;
+    std::unique_ptr<IVerseListFrame> FVerseList;
+
+    // State.
+    TVolumes FVolumes;
+    TVolumePtr FDefaultVolume, FCurrentVolume, FPreviousVolume, FVolumeUnderMouse;
+    TViewType FViewType = TViewType::vtSingle;
+    TVsRefArray FVsRef;
+    int FChapterIndex = 1;
+    int FBook = 1;
+    TVolumes FParallelVolumes, FShownParallelVolumes;
+    QString FHorSetText, FVerSetText;
+    TModules FLookupModules;
+    TBibleHistory FHistory;
+    bool FRefreshLocked = false;
+    bool FRefreshing = false;
+    bool FHighlightVersesWithNotes = true;
+    bool FActive = false;
+    bool FFlashHeaderVisible = false;
+    QString FIniSection;
+    // The hand tool.
+    bool FGrabbing = false;
+    int FGrabStartPos = 0;
+    int FGrabStartY = 0;
+};
+
+// The volumes of a view: of its tabs, its shown parallel ones (left as they
+// are outside parallel view), its current and its default one.
+void GetBibleViewVolumes(const TfmBibleView& view, TVolumes& tabVolumes, TVolumes& parallelVolumes,
+                         TVolumePtr& currentVolume, TVolumePtr& defaultVolume);

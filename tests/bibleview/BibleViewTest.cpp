@@ -1,0 +1,389 @@
+#include "bibleview/EmptyVerseListFrame.h"
+#include "bibleview/uFmBibleView.h"
+
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/program/ovGlobals.h"
+#include "markup/links/DocumentMarkers.h"
+#include "markup/rtf/uFilters.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "tests/markup_links/MarkupTestSupport.h"
+#include "tests/store/VolumeTestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Section = QStringLiteral("tlbx._bible_view_1");
+const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+
+class BibleViewTest : public VolumeFixture {
+protected:
+    void SetUp() override {
+        VolumeFixture::SetUp();
+#ifdef ORVANTO_SAMPLE_BIBLE
+        const QString sample = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
+#else
+        const QString sample;
+#endif
+        if (sample.isEmpty() || !QFile::exists(sample))
+            GTEST_SKIP() << "no sample Bible";
+        StartPortable();
+        WriteBible(QStringLiteral("nt.nt"), BibleText(NewTestamentLines));
+        ASSERT_TRUE(QFile::copy(sample, Program(QStringLiteral("Bibles/kjv.ont"))));
+        ASSERT_TRUE(QFile::copy(sample, Program(QStringLiteral("Bibles/second.ont"))));
+        TFileManager::Initialize();
+        CreateVolumeManager();
+        kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));
+        second = VolumeManager()->FindByName(QStringLiteral("second"));
+        nt = VolumeManager()->FindByName(QStringLiteral("nt"));
+        ASSERT_TRUE(kjv && second && nt);
+
+        view = std::make_unique<TfmBibleView>();
+        view->SetIniSection(Section);
+        view->BuildTabBar({kjv, second, nt}, kjv);
+        view->OnViewChanged = [this](TfmBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
+            changes.push_back({ref.VerseIndex, volume, type});
+        };
+        view->resize(700, 420);
+        view->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        view.reset();
+        VolumeFixture::TearDown();
+    }
+
+    TRVDocument& Doc() { return view->Reader().Document(); }
+    QString DocumentText(TRVDocument& part) {
+        QString text;
+        for (int i = 0; i < part.ItemCount(); ++i)
+            if (TRVTableItem* table = part.GetTable(i))
+                for (TRVTableCell* cell : table->CellsInOrder())
+                    text += DocumentText(cell->Data());
+            else
+                text += part.GetItemText(i);
+        return text;
+    }
+    std::optional<int> CheckpointY(int verse) {
+        return view->Reader().GetCheckpointY(QString::fromStdString(DocumentMarkers::VerseCheckpointName(verse)));
+    }
+    // The first (or last) item of the verse's wording in the document.
+    int WordingItem(TBCV bcv, bool last) {
+        int found = -1;
+        for (int i = 0; i < Doc().ItemCount(); ++i)
+            if (BibleViewRules::VerseRefOfItem(Doc(), i) == bcv && !BibleViewRules::IsIgnoredItem(Doc(), i)) {
+                found = i;
+                if (!last)
+                    break;
+            }
+        return found;
+    }
+    void Set(const QString& key, const QString& value, const QString& section = Section) {
+        GetConfigIni()->WriteString(section, key, value);
+    }
+    void Wheel(int delta, Qt::KeyboardModifiers modifiers) {
+        QWidget* target = view->Reader().viewport();
+        QWheelEvent wheel(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    }
+
+    struct Change {
+        int verseIndex;
+        TVolumePtr volume;
+        TViewType type;
+    };
+    TFakeMarkupModules modules;
+    TVolumePtr kjv, second, nt;
+    std::unique_ptr<TfmBibleView> view;
+    std::vector<Change> changes;
+};
+
+TEST_F(BibleViewTest, ShowsTheChapterWithTheVerseInView) {
+    changes.clear();
+    view->ShowVerseInVolume(John3v16, kjv);
+    EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
+    EXPECT_EQ(view->CurrentVolume(), kjv);
+    EXPECT_EQ(view->Book(), 43);
+    EXPECT_EQ(view->ChapterIndex(), GlobalUtils::BookChapterToChapterIndex(43, 3));
+    EXPECT_EQ(view->Verse(), 16);
+    EXPECT_TRUE(DocumentText(Doc()).contains(QStringLiteral("For God so loved the world")));
+    const auto y = CheckpointY(16);
+    ASSERT_TRUE(y);
+    const int scroll = view->Reader().ScrollY();
+    EXPECT_GE(*y, scroll);
+    EXPECT_LT(*y, scroll + view->Reader().viewport()->height());
+    ASSERT_EQ(view->History().Entries.size(), 1u);
+    EXPECT_EQ(view->History().Entries[0].Volume, kjv);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().type, TViewType::vtSingle);
+    EXPECT_EQ(changes.back().volume, kjv);
+
+    view->ShowVerseInVolume(John3v16 + 1, kjv);
+    EXPECT_EQ(view->History().Entries.size(), 2u);
+}
+
+TEST_F(BibleViewTest, NoOrZeroReferenceShowsGenesisOne) {
+    view->ShowChapter({}, kjv, false);
+    EXPECT_EQ(view->VerseAbsolute(), 1);
+    view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+    TVsRefArray zero(1);
+    view->ShowChapter(zero, kjv, false);
+    EXPECT_EQ(view->VerseAbsolute(), 1);
+    EXPECT_EQ(view->Book(), 1);
+    EXPECT_TRUE(DocumentText(Doc()).contains(QStringLiteral("In the beginning")));
+}
+
+TEST_F(BibleViewTest, VolumeWithoutTheVerseShowsAMessageAndKeepsTheHistory) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    view->ShowChapter(VerseIndexToVsRefArray(1), nt, false);
+    EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
+    EXPECT_EQ(view->CurrentVolume(), nt);
+    EXPECT_EQ(view->PreviousVolume(), kjv);
+    EXPECT_EQ(DocumentText(Doc()), QStringLiteral("This edition of the Bible does not contain the specified verses"));
+    EXPECT_EQ(view->History().Entries.size(), 1u);
+}
+
+TEST_F(BibleViewTest, ParallelVolumesLeftOutByTheHideSetting) {
+    struct Case {
+        const char* name;
+        bool hide;
+        int verseIndex;
+        std::vector<TVolumePtr> volumes, shown;
+    };
+    const Case cases[] = {
+        {"ShownAll", false, 1, {nt, kjv}, {nt, kjv}},
+        {"HiddenWithoutTheVerse", true, 1, {nt, kjv, second}, {kjv, second}},
+        {"NewTestamentVerse", true, John3v16, {nt, kjv}, {nt, kjv}},
+        {"NoneHoldsIt", true, 1, {nt}, {}},
+    };
+    for (const Case& c : cases) {
+        Set(QStringLiteral("dbv.par.hide.vols"), c.hide ? QStringLiteral("1") : QStringLiteral("0"));
+        const size_t entries = view->History().Entries.size();
+        view->ShowParallel(VerseIndexToVsRefArray(c.verseIndex), c.volumes, {}, false);
+        EXPECT_EQ(view->ViewType(), TViewType::vtParallel) << c.name;
+        EXPECT_EQ(view->ParallelVolumes(), c.volumes) << c.name;
+        EXPECT_EQ(view->ShownParallelVolumes(), c.shown) << c.name;
+        if (c.shown.empty()) {
+            EXPECT_TRUE(DocumentText(Doc()).contains(QStringLiteral("Select Bible texts"))) << c.name;
+            EXPECT_EQ(view->History().Entries.size(), entries) << c.name;
+        } else {
+            ASSERT_GE(view->ParsingHelper().TableItemNo, 0) << c.name;
+            const TRVTableItem* table = Doc().GetTable(view->ParsingHelper().TableItemNo);
+            ASSERT_TRUE(table) << c.name;
+            EXPECT_EQ(table->ColCount(), int(c.shown.size())) << c.name;
+        }
+    }
+}
+
+TEST_F(BibleViewTest, ParallelSetNamesFollowWhatIsShown) {
+    Set(QStringLiteral("mine"), TVolumeManager::VolumesToText({kjv, second}), QStringLiteral("Bibles.Sets"));
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, QStringLiteral("mine"), false);
+    EXPECT_EQ(GetConfigIni()->ReadString(Section, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"mine");
+    EXPECT_EQ(view->HorizontalSetText(), TVolumeManager::VolumesToText({kjv, second}));
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {}, false);
+    EXPECT_EQ(GetConfigIni()->ReadString(Section, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"mine");
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {second, nt}, {}, false);
+    EXPECT_EQ(GetConfigIni()->ReadString(Section, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"")
+        << "the named set no longer matches";
+}
+
+TEST_F(BibleViewTest, BackFromTheVerseListToTheVolumeLastShown) {
+    view->EnsureVerseList(false);
+    EXPECT_EQ(view->ViewType(), TViewType::vtVerseList);
+    EXPECT_FALSE(view->Reader().isVisible());
+    ASSERT_TRUE(view->VerseList());
+    EXPECT_TRUE(view->VerseList()->Widget()->isVisible());
+    view->ShowVerseAbsolute(John3v16);
+    EXPECT_EQ(view->CurrentVolume(), kjv) << "never shown a volume: the default one";
+    EXPECT_TRUE(view->Reader().isVisible());
+
+    view->ShowVerseInVolume(John3v16, second);
+    view->EnsureVerseList(false);
+    view->ShowVerseAbsolute(1);
+    EXPECT_EQ(view->CurrentVolume(), second);
+    EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
+}
+
+TEST_F(BibleViewTest, DroppedVolumesLeaveTheParallelViewAndItsHistory) {
+    view->ShowVerseInVolume(John3v16, second);
+    view->ShowVerseInVolume(John3v16, kjv);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second, nt}, {}, false);
+    ASSERT_EQ(view->History().Entries.size(), 3u);
+
+    view->BuildTabBar({kjv, nt}, nt);
+    view->DropMissingVolumes();
+    EXPECT_EQ(view->ViewType(), TViewType::vtParallel);
+    EXPECT_EQ(view->ParallelVolumes(), (TVolumes{kjv, nt}));
+    EXPECT_EQ(view->CurrentVolume(), nullptr);
+    EXPECT_EQ(view->PreviousVolume(), nt) << "the default volume";
+    // The place shown again is the one new entry after the one left.
+    ASSERT_EQ(view->History().Entries.size(), 2u);
+    EXPECT_EQ(view->History().Entries[0].Volume, kjv);
+    EXPECT_EQ(view->History().Entries[1].ViewType, TViewType::vtParallel);
+    EXPECT_EQ(view->History().Index, 1);
+
+    view->ShowVerseInVolume(John3v16, kjv);
+    view->BuildTabBar({nt}, nt);
+    view->DropMissingVolumes();
+    EXPECT_EQ(view->CurrentVolume(), nt);
+    ASSERT_EQ(view->History().Entries.size(), 1u);
+    EXPECT_EQ(view->History().Entries[0].Volume, nt);
+}
+
+TEST_F(BibleViewTest, RefreshKeepsSelectionAndScroll) {
+    view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(19, 119, 100), kjv);
+    TRichViewEdit& reader = view->Reader();
+    ASSERT_GT(reader.VScrollPos(), 0);
+    reader.SetVScrollPos(3);
+    SetLinearSelection(reader, 200, 25);
+    const QString selected = reader.GetSelText();
+    view->RefreshView();
+    int start = 0, length = 0;
+    GetLinearSelection(reader, start, length);
+    EXPECT_EQ(start, 200);
+    EXPECT_EQ(length, 25);
+    EXPECT_EQ(reader.GetSelText(), selected);
+    EXPECT_EQ(reader.VScrollPos(), 3) << "not scrolled to the current verse";
+    EXPECT_EQ(view->History().Entries.size(), 1u);
+}
+
+TEST_F(BibleViewTest, ScrollModes) {
+    view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(19, 119, 1), kjv);
+    TRichViewEdit& reader = view->Reader();
+    const int height = reader.viewport()->height();
+    const auto top = CheckpointY(50), next = CheckpointY(51);
+    ASSERT_TRUE(top && next);
+
+    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("2"));
+    view->ScrollToVerse(50, true);
+    EXPECT_EQ(reader.ScrollY(), *top);
+
+    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("1"));
+    view->ScrollToVerse(50, true);
+    EXPECT_NEAR(reader.ScrollY() + height / 2, (*top + *next) / 2, 2) << "centred";
+
+    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("3"));
+    const int before = reader.ScrollY();
+    view->ScrollToVerse(50, true);
+    EXPECT_EQ(reader.ScrollY(), before) << "already in view with room below";
+    view->ScrollToVerse(176, true);
+    EXPECT_EQ(reader.VScrollPos(), reader.VScrollMax()) << "the last verse: the end";
+
+    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("0"));
+    view->ScrollToVerse(50, true);
+    EXPECT_EQ(reader.VScrollPos(), reader.VScrollMax());
+    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("2"));
+    view->ScrollToVerse(1, true);
+    EXPECT_EQ(reader.ScrollY(), 0) << "verse 1: the top, headings and all";
+}
+
+TEST_F(BibleViewTest, SelectionAcrossVersesOfOneVolume) {
+    view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 1), kjv);
+    const int from = WordingItem(MakeBCV(43, 3, 3), false), to = WordingItem(MakeBCV(43, 3, 7), true);
+    ASSERT_GE(from, 0);
+    ASSERT_GT(to, from);
+    view->Reader().SetSelectionBounds(Doc(), from, 4, to, 2);
+    EXPECT_EQ(view->GetSelectedRange(), (TBCVR{MakeBCV(43, 3, 3), MakeBCV(43, 3, 7)}));
+
+    // A word inside verse 16: counted in the wording, not the number.
+    const int item = WordingItem(MakeBCV(43, 3, 16), false);
+    const QString text = Doc().GetItemText(item);
+    const int at = int(text.indexOf(u"God"));
+    ASSERT_GE(at, 0);
+    view->Reader().SetSelectionBounds(Doc(), item, at + 1, item, at + 4);
+    int verse = 0, start = -1, length = 0;
+    ASSERT_TRUE(view->GetSelectionInVerse(verse, start, length));
+    EXPECT_EQ(verse, John3v16);
+    EXPECT_EQ(start, at) << "the verse number before is not counted";
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(view->GetSelectedRange(), (TBCVR{MakeBCV(43, 3, 16), MakeBCV(43, 3, 16)}));
+    view->Reader().Deselect();
+    EXPECT_EQ(view->GetSelectedRange(), TBCVR{});
+}
+
+TEST_F(BibleViewTest, SelectionAcrossTheParallelTable) {
+    view->ShowParallel(VerseIndexToVsRefArray(GlobalUtils::BookChapterVerseToVerseIndex(19, 119, 10)), {kjv, second}, {}, false);
+    const int table = view->ParsingHelper().TableItemNo;
+    ASSERT_GE(table, 0);
+    view->Reader().SelectAll();
+    EXPECT_EQ(view->GetSelectedRange(), (TBCVR{MakeBCV(19, 119, 1), MakeBCV(19, 119, 176)}));
+    view->Reader().SelectTableCells(table, 2, 0, 2, 1);
+    EXPECT_EQ(view->GetSelectedRange(), (TBCVR{MakeBCV(19, 119, 3), MakeBCV(19, 119, 5)}));
+    int verse = 0, start = 0, length = 0;
+    EXPECT_FALSE(view->GetSelectionInVerse(verse, start, length)) << "single view only";
+    EXPECT_EQ(view->ActiveVolume(), kjv);
+    view->SetVolumeUnderMouse(second);
+    EXPECT_EQ(view->ActiveVolume(), second);
+}
+
+TEST_F(BibleViewTest, AddingVersesBySentMessage) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    const TBCVR range{MakeBCV(43, 3, 16), MakeBCV(43, 3, 18)};
+    TAddVersesToListEvent add(range, kjv);
+    QApplication::sendEvent(view.get(), &add);
+    auto* list = dynamic_cast<TEmptyVerseListFrame*>(view->VerseList());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Entries.size(), 1u);
+    EXPECT_EQ(list->Entries[0].Range, range);
+    EXPECT_EQ(list->Entries[0].Volume, kjv);
+    EXPECT_EQ(list->ListId, -1) << "a new list";
+    EXPECT_EQ(view->ViewType(), TViewType::vtVerseList);
+
+    view->ShowVerseAbsolute(John3v16);
+    Set(QStringLiteral("jump.to.verse.list.on.add"), QStringLiteral("0"), QStringLiteral("general"));
+    view->AddVersesToList({uint32_t(John3v16) | (2u << 16), 5u}, {nt});
+    EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
+    ASSERT_EQ(list->Entries.size(), 3u);
+    EXPECT_EQ(list->Entries[1].Range, range);
+    EXPECT_EQ(list->Entries[2].Volume, nt) << "the first volume for the rest";
+}
+
+TEST_F(BibleViewTest, WheelZoomsOrStepsVerses) {
+    view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 36), kjv);
+    const int ppi = view->Reader().PixelsPerInch() > 0 ? view->Reader().PixelsPerInch() : 96;
+    Wheel(120, Qt::ControlModifier);
+    EXPECT_GT(view->Reader().PixelsPerInch(), ppi);
+    Wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(view->Reader().PixelsPerInch(), ppi);
+
+    Set(QStringLiteral("dbv.mwheel.moves.verse"), QStringLiteral("1"));
+    Wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(view->VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(43, 4, 1)) << "across the chapter's end";
+    Wheel(120, Qt::NoModifier);
+    EXPECT_EQ(view->VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 36));
+}
+
+TEST_F(BibleViewTest, RefreshOnlyWhatConcernsTheView) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    int renders = 0;
+    view->OnViewChanged = [&renders](TfmBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
+    view->RefreshIfShowsVolume(nt);
+    EXPECT_EQ(renders, 0);
+    view->RefreshIfShowsVolume(kjv);
+    EXPECT_EQ(renders, 1);
+    TfmBibleView other;
+    other.BuildTabBar({kjv, second}, kjv);
+    other.ShowVerseInVolume(John3v16 + 2, kjv);
+    view->RefreshIfSamePassage(other);
+    EXPECT_EQ(renders, 2);
+    other.ShowVerseInVolume(John3v16, second);
+    view->RefreshIfSamePassage(other);
+    EXPECT_EQ(renders, 2);
+    view->RefreshIfCommentaryChanged(nullptr, {MakeBCV(43, 3, 16), 0});
+    EXPECT_EQ(renders, 2);
+}
+
+TEST_F(BibleViewTest, LookupModulesOffGiveNone) {
+    Set(QStringLiteral("dbv.lookup"), QStringLiteral("0"));
+    Set(QStringLiteral("dbv.lookup.mods.1"), QStringLiteral("_all_volumes_|x"));
+    EXPECT_TRUE(view->GetLookupModules(kjv).empty());
+}
+
+} // namespace
