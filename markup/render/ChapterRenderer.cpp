@@ -304,7 +304,9 @@ void TChapterRendering::AddTable() {
 void TChapterRendering::LoadCommentaryLinks() {
     if (!FOptions.ShowCmtLinks || f < 1)
         return;
-    const TBCVR range{VerseIndexToBCV(f), VerseIndexToBCV(g)};
+    // The look-up answers per verse of one chapter: the range's first.
+    const int last = std::min(g, FirstVerseOfChapter(c + 1) - 1);
+    const TBCVR range{VerseIndexToBCV(f), VerseIndexToBCV(last)};
     for (TModule* module : FOptions.CmtLinkModules) {
         std::vector<std::string> anchors;
         std::vector<int> topics;
