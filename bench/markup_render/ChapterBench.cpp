@@ -3,7 +3,9 @@
 // footer) with the default display options: one chapter an iteration, all
 // 1189 in turn, on one thread and on several at once, each thread with its
 // own volume, document and parsing helper as each view has. The time is
-// the mean per chapter; "slowest_ms" is the slowest chapter of a thread.
+// the mean per chapter; "first_ms" is a thread's first chapter (its helper
+// compiles its patterns, its volume reads its side tables first),
+// "slowest_ms" the slowest of the others.
 
 #include "bench/support/SampleBible.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -16,11 +18,9 @@
 #include "store/TBibleModule.h"
 #include "store/TVolume.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QDir>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -38,6 +38,10 @@ TTntMemIniFileEx& DefaultSettings() {
 struct TViewContext {
     TVolumePtr volume;
     TParsingHelper helper;
+    // The options as loaded, given back to the helper before each chapter
+    // as the view loads them before each rendering.
+    TBibleFormatOptions options;
+    TParsingHelperFields fields;
     TRVStyle sheet = MakeBibleDefStyle();
     TRVDocument document{sheet};
 };
@@ -48,9 +52,12 @@ std::unique_ptr<TViewContext> MakeContext() {
     static std::mutex lock;
     const std::lock_guard<std::mutex> guard(lock);
     auto context = std::make_unique<TViewContext>();
-    context->volume = std::make_shared<TVolume>(std::make_unique<TBibleModule>(SampleBiblePath(), true), QStringList());
+    context->volume =
+        std::make_shared<TVolume>(std::make_unique<TBibleModule>(SampleBiblePath(), true), QStringList());
     RvBibleUtil::LoadDisplayOptions(context->helper.FormatOptions, context->helper, context->volume, View,
                                     &DefaultSettings());
+    context->options = context->helper.FormatOptions;
+    context->fields = context->helper;
     return context;
 }
 
@@ -59,17 +66,24 @@ void RenderEveryChapter(benchmark::State& state) {
         return;
     const std::unique_ptr<TViewContext> context = MakeContext();
     int chapter = 0;
-    double slowest = 0;
+    double first = 0, slowest = 0;
     for (auto _ : state) {
         chapter = chapter % BibleChapterCount + 1;
         const auto start = std::chrono::steady_clock::now();
+        context->helper.FormatOptions = context->options;
+        static_cast<TParsingHelperFields&>(context->helper) = context->fields;
         context->document.Clear();
         RvBibleUtil::RenderChapter(context->document, context->volume,
                                    VerseIndexToVsRefArray(FirstVerseOfChapter(chapter)), context->helper, {});
         benchmark::DoNotOptimize(context->document.ItemCount());
-        slowest = std::max(slowest,
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (chapter == 1)
+            first = ms;
+        else
+            slowest = std::max(slowest, ms);
     }
+    state.counters["first_ms"] = benchmark::Counter(first, benchmark::Counter::kAvgThreads);
     state.counters["slowest_ms"] = benchmark::Counter(slowest, benchmark::Counter::kAvgThreads);
     state.SetItemsProcessed(state.iterations());
 }

@@ -27,7 +27,6 @@
 
 #include <QImage>
 #include <QPainter>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -79,14 +78,9 @@ void ResetVerseLabelSettings() {
     HideVerseNumbers.store(-1, std::memory_order_relaxed);
 }
 
-
 namespace {
 
 const QString ZeroWidthSpace = QStringLiteral("\u200B");
-
-std::string Utf8(const QString& text) {
-    return text.toStdString();
-}
 
 // A cell about to be written: no items, no colour.
 TRVDocument& EmptyCell(TRVTableCell& cell) {
@@ -126,8 +120,8 @@ void LoadCommentaryTopic(TRVDocument& part, const TModule& module, int topicId) 
     if (!data || data->isEmpty())
         return;
     const std::string type = module.GetTopicContentType(topicId, true);
-    const ModuleFormat::TTopicDocumentResult result =
-        ModuleFormat::LoadTopicDocument(part, std::string_view(data->constData(), size_t(data->size())), type);
+    const ModuleFormat::TTopicDocumentResult result = ModuleFormat::LoadTopicDocument(
+        part, std::string_view(data->constData(), size_t(data->size())), type);
     if (result.Status == ModuleFormat::TTopicDocumentStatus::Unreadable)
         part.AddNL(result.Notice, tsNormalText, psNormalText);
 }
@@ -139,8 +133,8 @@ struct TPassage {
 // One rendering: the values every step reads.
 class TChapterRendering {
 public:
-    TChapterRendering(TRVDocument& document, const TVolumes& volumes, const TVsRefArray& refs, TParsingHelper& helper,
-                      bool enlargeRaised, const TReadingPlanSessions& sessions)
+    TChapterRendering(TRVDocument& document, const TVolumes& volumes, const TVsRefArray& refs,
+                      TParsingHelper& helper, bool enlargeRaised, const TReadingPlanSessions& sessions)
         : FDoc(document), FSheet(document.Style()), FVolumes(volumes), FRefs(refs), FHelper(helper),
           FOptions(helper.FormatOptions), FEnlarge(enlargeRaised), FSessions(sessions) {}
 
@@ -155,7 +149,7 @@ private:
     void RenderVolume(int p);
     void RenderVerseOfVolume(int p, int l);
     TRVDocument& VerseContainer(int p, int l);
-    bool InlineCommentariesBeside(int l);
+    void InlineCommentariesBeside(int l);
     void ColourCells(int p, int l);
     bool AddHeadings(TRVDocument& container, int l, bool& next);
     void AddVerseNumber(TRVDocument& container, int l, bool headingOrBanner);
@@ -202,7 +196,8 @@ private:
 void TChapterRendering::Prepare(const TBCVR& range) {
     const int book = BCVBook(range.First), chapter = BCVChapter(range.First);
     if (book < 1 || book > BibleBookCount || chapter < 1 || chapter > BookInfos(book).ChapterCount)
-        throw ERangeError(QStringLiteral("No chapter to render at %1").arg(QString::fromStdString(BCVToDottedStr(range.First))));
+        throw ERangeError(QStringLiteral("No chapter to render at %1")
+                              .arg(QString::fromStdString(BCVToDottedStr(range.First))));
     c = GlobalUtils::BookChapterToChapterIndex(book, chapter);
     f = BCVToVerseIndex(range.First);
     g = f;
@@ -309,7 +304,9 @@ void TChapterRendering::AddTable() {
 void TChapterRendering::LoadCommentaryLinks() {
     if (!FOptions.ShowCmtLinks || f < 1)
         return;
-    const TBCVR range{VerseIndexToBCV(f), VerseIndexToBCV(g)};
+    // The look-up answers per verse of one chapter: the range's first.
+    const int last = std::min(g, FirstVerseOfChapter(c + 1) - 1);
+    const TBCVR range{VerseIndexToBCV(f), VerseIndexToBCV(last)};
     for (TModule* module : FOptions.CmtLinkModules) {
         std::vector<std::string> anchors;
         std::vector<int> topics;
@@ -328,7 +325,8 @@ void TChapterRendering::Run(const TBCVR& range) {
     if (FOptions.ShowHeaderFooter)
         AddHeader();
 
-    FTableMode = n > 1 || (FOptions.ShowInlineCmts && !FOptions.InlineCmtsAfter && !FOptions.InlineCmts.empty());
+    FTableMode =
+        n > 1 || (FOptions.ShowInlineCmts && !FOptions.InlineCmtsAfter && !FOptions.InlineCmts.empty());
     FHelper.TableItemNo = -1;
     m = int(FOptions.InlineCmts.size());
     if (FTableMode)
@@ -391,8 +389,9 @@ TRVDocument& TChapterRendering::VerseContainer(int p, int l) {
         const int b = (m + n + 1) * (l - f);
         TRVDocument& name = EmptyCell(*FTable->Cells(b + p, 0));
         const QString id = FVolume->Id();
-        const std::string tag = "ov://bible." + Utf8(id) + "?id=" + BCVToDottedStr(l >= 1 ? VerseIndexToBCV(l) : 0)
-                              + "&popup=0|modid:" + Utf8(FVolume->Name());
+        const std::string tag = "ov://bible." + id.toStdString() +
+                                "?id=" + BCVToDottedStr(l >= 1 ? VerseIndexToBCV(l) : 0) +
+                                "&popup=0|modid:" + FVolume->Name().toStdString();
         name.AddNL(FVolume->ShortTitle(), tsChapterLinks, psNormalText, tag);
         if (p == 0) {
             for (int col = 0; col < 2; ++col) {
@@ -407,7 +406,7 @@ TRVDocument& TChapterRendering::VerseContainer(int p, int l) {
     return EmptyCell(*FTable->Cells(l - f, p));
 }
 
-bool TChapterRendering::InlineCommentariesBeside(int l) {
+void TChapterRendering::InlineCommentariesBeside(int l) {
     const int b = (m + n + 1) * (l - f);
     const int row = l - f;
     int firstWithTopic = -1;
@@ -427,10 +426,9 @@ bool TChapterRendering::InlineCommentariesBeside(int l) {
             continue;
         TBCVR found;
         const int topic = commentary->CommentExistForVerse(VerseIndexToBCV(l), found);
-        const std::string key = "_" + std::to_string(topic) + "_" + Utf8(commentary->Title());
-        const QString title =
-            commentary->Abbreviation() + QStringLiteral(" - ")
-            + GlobalUtils::BCVRToDisplayText(topic > 0 ? found : VerseIndexToBCVR(l), 1);
+        const std::string key = "_" + std::to_string(topic) + "_" + commentary->Title().toStdString();
+        const QString title = commentary->Abbreviation() + QStringLiteral(" - ") +
+                              GlobalUtils::BCVRToDisplayText(topic > 0 ? found : VerseIndexToBCVR(l), 1);
         if (FVertical)
             FTable->Cells(b + n + j, 0)->Data().AddNL(title, tsVerseNumbers, psNormalText);
         if (topic <= 0 || FShownKeys.count(key))
@@ -453,7 +451,8 @@ bool TChapterRendering::InlineCommentariesBeside(int l) {
             for (int i = before; i < data.ItemCount(); ++i) {
                 const int style = data.GetItemStyle(i);
                 if (style >= 0 && done.insert(style).second)
-                    FSheet.TextStyle(style).Color = GlobalUtils::ColorWithLuminance(FSheet.TextStyle(style).Color, luminance);
+                    FSheet.TextStyle(style).Color =
+                        GlobalUtils::ColorWithLuminance(FSheet.TextStyle(style).Color, luminance);
             }
         }
         if (data.ItemCount() > 0)
@@ -463,7 +462,6 @@ bool TChapterRendering::InlineCommentariesBeside(int l) {
     }
     if (n == 1 && FOptions.InlineCmtsMerge && !FVertical && firstWithTopic != 0)
         FTable->MergeCells(row, 0, 1 + (firstWithTopic < 0 ? m : firstWithTopic), 1);
-    return firstWithTopic >= 0;
 }
 
 void TChapterRendering::ColourCells(int p, int l) {
@@ -494,8 +492,9 @@ void TChapterRendering::ColourCells(int p, int l) {
 }
 
 bool TChapterRendering::AddBanner(TRVDocument& container, int l, bool start) {
-    const auto it = std::find_if(FPassages.begin(), FPassages.end(),
-                                 [&](const TPassage& passage) { return (start ? passage.First : passage.Last) == l; });
+    const auto it = std::find_if(FPassages.begin(), FPassages.end(), [&](const TPassage& passage) {
+        return (start ? passage.First : passage.Last) == l;
+    });
     if (it == FPassages.end())
         return false;
     const TReadingPlanSession& session = FSessions.front();
@@ -506,7 +505,8 @@ bool TChapterRendering::AddBanner(TRVDocument& container, int l, bool start) {
     table->Color = clNone;
 
     EmptyCell(*table->Cells(0, 0))
-        .AddPicture(start ? QStringLiteral("start_reading_img") : QStringLiteral("stop_reading_img"), BannerPicture(start), psPlanStart);
+        .AddPicture(start ? QStringLiteral("start_reading_img") : QStringLiteral("stop_reading_img"),
+                    BannerPicture(start), psPlanStart);
 
     TRVTableCell& textCell = *table->Cells(0, 1);
     textCell.BestWidth = -100;
@@ -525,7 +525,9 @@ bool TChapterRendering::AddBanner(TRVDocument& container, int l, bool start) {
         data.Add(QStringLiteral(" | "), tsReadingPlanHeader);
     }
     data.Add(GetMessageText("rc_rdp_bv_close"), tsChapterLinks, "cmd:rpClose");
-    container.AddItem(start ? QStringLiteral("reading_plan_tbl_start") : QStringLiteral("reading_plan_tbl_stop"), std::move(table));
+    container.AddItem(start ? QStringLiteral("reading_plan_tbl_start")
+                            : QStringLiteral("reading_plan_tbl_stop"),
+                      std::move(table));
     return true;
 }
 
@@ -561,8 +563,8 @@ void TChapterRendering::AddVerseNumber(TRVDocument& container, int l, bool headi
         if (FOptions.ShowParagraphs && FVolume->HasParagraphs() && !headingOrBanner) {
             std::string text = FVolume->GetVerseText(l);
             Filters::StripTagsInPlace(text);
-            const int blanks = int(text.find_first_not_of(' ') == std::string::npos ? text.size()
-                                                                                     : text.find_first_not_of(' '));
+            const int blanks = int(
+                text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
             const int count = blanks - int(label.size()) - 1;
             if (count > 0)
                 indent = QString(count, u' ');
@@ -595,12 +597,13 @@ void TChapterRendering::AddCrossReferences(TRVDocument& container, int l) {
                            [start](TBCV own) { return (own & ~TBCV(0xFF)) == start; });
     };
     const TBCV verse = VerseIndexToBCV(l);
-    const std::string flags = "|verse:" + BCVToDottedStr(verse) + "|modid:" + Utf8(FVolume->Name());
+    const std::string flags = "|verse:" + BCVToDottedStr(verse) + "|modid:" + FVolume->Name().toStdString();
     const auto xrefTag = [](const TBCVR& pair) {
         return "_XREF_" + std::to_string(int32_t(pair.First)) + ":" + std::to_string(int32_t(pair.Last));
     };
     for (const TBCVR& pair : FXrefs) {
-        if (BCVToVerseIndex(pair.First) != l || ownTarget(pair.Last) || !FShownTargets.insert(pair.Last).second)
+        if (BCVToVerseIndex(pair.First) != l || ownTarget(pair.Last) ||
+            !FShownTargets.insert(pair.Last).second)
             continue;
         const TBCVR target = SpanBCVToBCVR(pair.Last);
         container.Add(u' ' + GlobalUtils::BCVRToDisplayText(target, 3) + u';', tsXrefs,
@@ -613,7 +616,8 @@ void TChapterRendering::AddCrossReferences(TRVDocument& container, int l) {
         const int first = BCVToVerseIndex(target.First);
         const int last = target.Last != 0 ? BCVToVerseIndex(target.Last) : first;
         const int source = BCVToVerseIndex(pair.First);
-        if (l < first || l > last || source == l || ownTarget(pair.First) || !FShownTargets.insert(pair.First).second)
+        if (l < first || l > last || source == l || ownTarget(pair.First) ||
+            !FShownTargets.insert(pair.First).second)
             continue;
         const QString name = GlobalUtils::BCVRToDisplayText(BCVToBCVR(pair.First), 3);
         const QString text = GlobalUtils::FormatPatternW(FOptions.XrefsBackPattern, name).value_or(name);
@@ -637,9 +641,9 @@ void TChapterRendering::AddCommentaryLinks(TRVDocument& container, int l) {
         container.Add(QString::fromLatin1(any ? ", " : " ["), tsRelativeCmts);
         any = true;
         const std::string anchor = at < FCmtAnchors[i].size() ? FCmtAnchors[i][at] : std::string();
-        const std::string tag = "ov://cmt." + Utf8(module.Id()) + "?tid=" + std::to_string(topic)
-                              + "&popup=" + std::to_string(int(FOptions.CmtLinksPopup))
-                              + (anchor.empty() ? std::string() : "#" + anchor + "-") + "|_CMTLINK_";
+        const std::string tag = "ov://cmt." + module.Id().toStdString() + "?tid=" + std::to_string(topic) +
+                                "&popup=" + std::to_string(int(FOptions.CmtLinksPopup)) +
+                                (anchor.empty() ? std::string() : "#" + anchor + "-") + "|_CMTLINK_";
         container.Add(module.Abbreviation(), tsRelativeCmts, tag);
     }
     if (any)
@@ -659,13 +663,13 @@ void TChapterRendering::AddInlineCommentariesAfter(TRVDocument& container, int l
             continue;
         TBCVR found;
         const int topic = commentary->CommentExistForVerse(VerseIndexToBCV(l), found);
-        const std::string key = "_" + std::to_string(topic) + "_" + Utf8(commentary->Title());
+        const std::string key = "_" + std::to_string(topic) + "_" + commentary->Title().toStdString();
         if (topic <= 0 || !FShownKeys.insert(key).second)
             continue;
         FCmtAddedAfterVerse = true;
         if (FOptions.InlineCmtsTitle)
-            container.AddNL(commentary->Abbreviation() + QStringLiteral(" - ")
-                                + GlobalUtils::BCVRToDisplayText(found, 1),
+            container.AddNL(commentary->Abbreviation() + QStringLiteral(" - ") +
+                                GlobalUtils::BCVRToDisplayText(found, 1),
                             tsUserInlineNotes, psInlineCmts);
         const int before = container.ItemCount();
         LoadCommentaryTopic(container, *commentary, topic);
@@ -681,8 +685,8 @@ void TChapterRendering::AddInlineCommentariesAfter(TRVDocument& container, int l
                     FSheet.ParaStyle(para).Background.Color = FOptions.InlineCmtsBackColor;
             }
             const int style = container.GetItemStyle(i);
-            if (FOptions.InlineCmtsLighten != -1 && style >= 0
-                && (FSheet.TextStyle(style).Jump || FLightened.insert(style).second)) {
+            if (FOptions.InlineCmtsLighten != -1 && style >= 0 &&
+                (FSheet.TextStyle(style).Jump || FLightened.insert(style).second)) {
                 TRVTextStyle& text = FSheet.TextStyle(style);
                 text.Color = GlobalUtils::ColorWithLuminance(text.Color, FOptions.InlineCmtsLuminance());
             }
@@ -724,10 +728,8 @@ void TChapterRendering::RenderVerseOfVolume(int p, int l) {
         return;
     }
     FHelper.BeginVerse();
-    bool cmtBeside = false;
     if (FTableMode && p == 0 && m > 0)
-        cmtBeside = InlineCommentariesBeside(l);
-    (void)cmtBeside;
+        InlineCommentariesBeside(l);
     if (FTableMode)
         ColourCells(p, l);
     FHelper.VerseIndex = l;
@@ -737,8 +739,8 @@ void TChapterRendering::RenderVerseOfVolume(int p, int l) {
     if (AddHeadings(container, l, next))
         headingOrBanner = true;
 
-    const bool continues = FOptions.ParagraphMode && n < 2 && !headingOrBanner && l != f && !container.IsEmpty()
-                        && !FCmtAddedAfterVerse;
+    const bool continues = FOptions.ParagraphMode && n < 2 && !headingOrBanner && l != f &&
+                           !container.IsEmpty() && !FCmtAddedAfterVerse;
     FCmtAddedAfterVerse = false;
     if (!continues)
         container.AddNL(QString(), FVerseText, FVersePara);
@@ -751,7 +753,8 @@ void TChapterRendering::RenderVerseOfVolume(int p, int l) {
         AddCrossReferences(container, l);
     AddCommentaryLinks(container, l);
     AddInlineCommentariesAfter(container, l);
-    const bool marks = FOptions.ShowParagraphs && FOptions.ParagraphsTable && !(FOptions.ParagraphMode && next);
+    const bool marks =
+        FOptions.ShowParagraphs && FOptions.ParagraphsTable && !(FOptions.ParagraphMode && next);
     if (marks)
         AddParagraphMark(container, l);
     if (AddBanner(container, l, false) && FOptions.ShowParagraphs && !(FOptions.ParagraphMode && next))
@@ -762,8 +765,8 @@ void TChapterRendering::AddFooter() {
     FDoc.AddNL(QString(), tsVerseNumbers, psFooter);
     FDoc.AddNamedCheckpoint(QStringLiteral("_FOOTER_SECTION_"));
     const auto chapterLink = [this](const char* message, int chapter) {
-        FDoc.Add(GetMessageText(message) + QStringLiteral(" (") + GlobalUtils::ChapterIndexToDisplayText(chapter)
-                     + u')',
+        FDoc.Add(GetMessageText(message) + QStringLiteral(" (") +
+                     GlobalUtils::ChapterIndexToDisplayText(chapter) + u')',
                  tsChapterLinks, "cmd:viewCh:" + std::to_string(chapter));
     };
     if (c > 1) {
@@ -819,8 +822,9 @@ void TChapterRendering::Finish() {
 
 } // namespace
 
-void RenderBibleText(TRVDocument& document, const TVolumes& volumes, const TBCVR& range, const TVsRefArray& refs,
-                     TParsingHelper& helper, bool enlargeRaised, const TReadingPlanSessions& sessions) {
+void RenderBibleText(TRVDocument& document, const TVolumes& volumes, const TBCVR& range,
+                     const TVsRefArray& refs, TParsingHelper& helper, bool enlargeRaised,
+                     const TReadingPlanSessions& sessions) {
     TChapterRendering(document, volumes, refs, helper, enlargeRaised, sessions).Run(range);
 }
 
@@ -829,8 +833,8 @@ void RenderRange(TRVDocument& document, const TVolumePtr& volume, const TBCVR& r
     RenderBibleText(document, TVolumes{volume}, range, refs, helper, enlargeRaised, {});
 }
 
-void RenderParallel(TRVDocument& document, const TVolumes& volumes, const TVsRefArray& refs, TParsingHelper& helper,
-                    const TReadingPlanSessions& sessions) {
+void RenderParallel(TRVDocument& document, const TVolumes& volumes, const TVsRefArray& refs,
+                    TParsingHelper& helper, const TReadingPlanSessions& sessions) {
     if (refs.empty())
         throw ERangeError(QStringLiteral("No verse to render"));
     const int chapter = GlobalUtils::ChapterIndexOfVerseIndex(refs.front().VerseIndex);
@@ -840,8 +844,8 @@ void RenderParallel(TRVDocument& document, const TVolumes& volumes, const TVsRef
     RenderBibleText(document, volumes, range, refs, helper, true, sessions);
 }
 
-void RenderChapter(TRVDocument& document, const TVolumePtr& volume, const TVsRefArray& refs, TParsingHelper& helper,
-                   const TReadingPlanSessions& sessions) {
+void RenderChapter(TRVDocument& document, const TVolumePtr& volume, const TVsRefArray& refs,
+                   TParsingHelper& helper, const TReadingPlanSessions& sessions) {
     RenderParallel(document, TVolumes{volume}, refs, helper, sessions);
 }
 

@@ -56,7 +56,8 @@ void RenderRange(TRVDocument& document, const TVolumePtr& volume, const TBCVR& r
                  TParsingHelper& helper, bool enlargeRaised);
 // The renderer behind the three above: only the first session is read
 // (its passages marked with start and stop banners).
-void RenderBibleText(TRVDocument& document, const TVolumes& volumes, const TBCVR& range, const TVsRefArray& refs,
-                     TParsingHelper& helper, bool enlargeRaised, const TReadingPlanSessions& sessions);
+void RenderBibleText(TRVDocument& document, const TVolumes& volumes, const TBCVR& range,
+                     const TVsRefArray& refs, TParsingHelper& helper, bool enlargeRaised,
+                     const TReadingPlanSessions& sessions);
 
 } // namespace RvBibleUtil

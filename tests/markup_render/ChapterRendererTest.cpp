@@ -13,9 +13,8 @@
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,8 +44,8 @@ void DumpPart(const TRVDocument& part, std::string& out, const std::string& inde
             });
             continue;
         }
-        out += indent + part.GetItemText(i).toStdString() + "|" + std::to_string(part.GetItemStyle(i)) + "|"
-             + part.GetItemTag(i) + "\n";
+        out += indent + part.GetItemText(i).toStdString() + "|" + std::to_string(part.GetItemStyle(i)) + "|" +
+               part.GetItemTag(i) + "\n";
     }
     if (const TRVCheckpoint* cp = part.TrailingCheckpoint())
         out += indent + "@" + cp->Name.toStdString() + "\n";
@@ -85,8 +84,8 @@ protected:
         VolumeFixture::SetUp();
         for (int book = 1; book <= BibleBookCount; ++book)
             savedBooks[size_t(book - 1)] = BookInfos(book);
-        const std::pair<int, const char*> names[] = {{1, "Genesis"}, {42, "Luke"},       {43, "John"},
-                                                     {45, "Romans"}, {65, "Jude"},       {66, "Revelation"}};
+        const std::pair<int, const char*> names[] = {{1, "Genesis"}, {42, "Luke"}, {43, "John"},
+                                                     {45, "Romans"}, {65, "Jude"}, {66, "Revelation"}};
         for (const auto& [book, name] : names) {
             BookInfos(book).DefaultName = BookInfos(book).Names[1] = QString::fromLatin1(name);
             BookInfos(book).Names[3] = QString::fromLatin1(name).left(3);
@@ -112,14 +111,16 @@ protected:
     }
 
     void Set(const char* key, bool on) { GetConfigIni()->WriteBool(View, QLatin1String(key), on); }
-    void Set(const char* key, const QString& value) { GetConfigIni()->WriteString(View, QLatin1String(key), value); }
+    void Set(const char* key, const QString& value) {
+        GetConfigIni()->WriteString(View, QLatin1String(key), value);
+    }
     void Load(const TVolumePtr& volume) {
         RvBibleUtil::LoadDisplayOptions(helper.FormatOptions, helper, volume, View, GetConfigIni());
     }
     void Chapter(const TVolumes& volumes, int book, int chapter, const TReadingPlanSessions& sessions = {}) {
         Load(volumes.front());
-        RvBibleUtil::RenderParallel(doc, volumes, VerseIndexToVsRefArray(VerseIndex(book, chapter, 1)), helper,
-                                    sessions);
+        RvBibleUtil::RenderParallel(doc, volumes, VerseIndexToVsRefArray(VerseIndex(book, chapter, 1)),
+                                    helper, sessions);
     }
     void Range(const TVolumePtr& volume, const TBCVR& range) {
         Load(volume);
@@ -206,10 +207,8 @@ TEST_F(ChapterRendererTest, JohnThreeWithDefaults) {
     // Footer.
     const auto footer = Footer();
     const std::vector<std::pair<std::string, std::string>> expectedFooter{
-        {"Previous chapter (John 2)", ViewCh(43, 2)},
-        {" | ", ""},
-        {"Beginning of chapter", "cmd:scrollToTop"},
-        {" | ", ""},
+        {"Previous chapter (John 2)", ViewCh(43, 2)}, {" | ", ""},
+        {"Beginning of chapter", "cmd:scrollToTop"},  {" | ", ""},
         {"Next chapter (John 4)", ViewCh(43, 4)},
     };
     EXPECT_EQ(footer, expectedFooter);
@@ -231,12 +230,24 @@ TEST_F(ChapterRendererTest, FooterAtTheEndsOfTheBible) {
         int book, chapter;
         std::vector<std::pair<std::string, std::string>> footer;
     } cases[] = {
-        {1, 1, {{"Beginning of chapter", "cmd:scrollToTop"}, {" | ", ""}, {"Next chapter (Genesis 2)", ViewCh(1, 2)}}},
-        {66, 22, {{"Previous chapter (Revelation 21)", ViewCh(66, 21)}, {" | ", ""},
-                  {"Beginning of chapter", "cmd:scrollToTop"}}},
+        {1,
+         1,
+         {{"Beginning of chapter", "cmd:scrollToTop"},
+          {" | ", ""},
+          {"Next chapter (Genesis 2)", ViewCh(1, 2)}}},
+        {66,
+         22,
+         {{"Previous chapter (Revelation 21)", ViewCh(66, 21)},
+          {" | ", ""},
+          {"Beginning of chapter", "cmd:scrollToTop"}}},
         // The first chapter of a book links to the last of the book before.
-        {43, 1, {{"Previous chapter (Luke 24)", ViewCh(42, 24)}, {" | ", ""},
-                 {"Beginning of chapter", "cmd:scrollToTop"}, {" | ", ""}, {"Next chapter (John 2)", ViewCh(43, 2)}}},
+        {43,
+         1,
+         {{"Previous chapter (Luke 24)", ViewCh(42, 24)},
+          {" | ", ""},
+          {"Beginning of chapter", "cmd:scrollToTop"},
+          {" | ", ""},
+          {"Next chapter (John 2)", ViewCh(43, 2)}}},
     };
     for (const Case& c : cases) {
         doc.Clear();
@@ -257,7 +268,8 @@ TEST_F(ChapterRendererTest, HeadingsBeforeTheirVerseOnly) {
     Chapter({aaa}, 43, 3);
     SCOPED_TRACE(Dump());
     const QString text = PlainText(doc);
-    EXPECT_EQ(text.count(QStringLiteral("Nicodemus")), 1) << "the table's heading, the verse's own one hidden";
+    EXPECT_EQ(text.count(QStringLiteral("Nicodemus")), 1)
+        << "the table's heading, the verse's own one hidden";
     EXPECT_LT(text.indexOf(QStringLiteral("Nicodemus")), text.indexOf(QStringLiteral("There was a man")));
     // A heading that stands later in its verse is not written before it.
     const int v3 = doc.FindCheckpoint(QStringLiteral("_OV_VLIDX:3"));
@@ -277,7 +289,8 @@ TEST_F(ChapterRendererTest, CrossReferencesBothWays) {
             continue;
         ++back;
         EXPECT_EQ(doc.GetItemText(i), u" [Rom 8:28];");
-        const std::string pair = "_XREF_" + std::to_string(MakeBCV(45, 8, 28)) + ":" + std::to_string(MakeBCV(43, 3, 16));
+        const std::string pair =
+            "_XREF_" + std::to_string(MakeBCV(45, 8, 28)) + ":" + std::to_string(MakeBCV(43, 3, 16));
         EXPECT_EQ(doc.GetItemTag(i), pair + "|ov://bible.*?id=45.8.28|verse:43.3.16|modid:aaa");
     }
     EXPECT_EQ(back, 1);
@@ -318,7 +331,7 @@ TEST_F(ChapterRendererTest, TwoVolumesSideBySide) {
         EXPECT_TRUE(PlainText(table.Cells(25, col)->Data()).isEmpty());
     }
     EXPECT_EQ(Checkpoints(doc), (std::vector<std::string>{"_HEADER_SECTION_", "_HEADER_SECTION_",
-                                                           "_FOOTER_SECTION_", "_FOOTER_SECTION_"}));
+                                                          "_FOOTER_SECTION_", "_FOOTER_SECTION_"}));
 }
 
 TEST_F(ChapterRendererTest, TwoVolumesOneUnderAnother) {
@@ -340,9 +353,9 @@ TEST_F(ChapterRendererTest, TwoVolumesOneUnderAnother) {
             ASSERT_EQ(name.ItemCount(), 1);
             EXPECT_EQ(name.GetItemText(0), volumes[size_t(p)]->ShortTitle());
             EXPECT_EQ(name.GetItemStyle(0), tsChapterLinks);
-            EXPECT_EQ(name.GetItemTag(0), "ov://bible." + volumes[size_t(p)]->Id().toStdString() + "?id=65.1."
-                                              + std::to_string(verse + 1) + "&popup=0|modid:"
-                                              + volumes[size_t(p)]->Name().toStdString());
+            EXPECT_EQ(name.GetItemTag(0), "ov://bible." + volumes[size_t(p)]->Id().toStdString() +
+                                              "?id=65.1." + std::to_string(verse + 1) +
+                                              "&popup=0|modid:" + volumes[size_t(p)]->Name().toStdString());
             EXPECT_EQ(table.Cells(row, 0)->BestWidth, 35);
             const TRVDocument& text = table.Cells(row, 1)->Data();
             EXPECT_EQ(Checkpoints(text).front(), "_OV_VLIDX:" + std::to_string(verse + 1));
@@ -384,8 +397,8 @@ TEST_F(ChapterRendererTest, RangeAcrossChaptersAndItsLimit) {
     Set("dbv.show.header.footer", false);
     Range(aaa, {MakeBCV(43, 3, 35), MakeBCV(43, 4, 2)});
     SCOPED_TRACE(Dump());
-    EXPECT_EQ(Checkpoints(doc),
-              (std::vector<std::string>{"_OV_VLIDX:35", "_OV_VLIDX:36", "_OV_VLIDX:37", "_OV_VLIDX:38", "_OV_VLIDX:-1"}));
+    EXPECT_EQ(Checkpoints(doc), (std::vector<std::string>{"_OV_VLIDX:35", "_OV_VLIDX:36", "_OV_VLIDX:37",
+                                                          "_OV_VLIDX:38", "_OV_VLIDX:-1"}));
     EXPECT_TRUE(PlainText(doc).contains(QStringLiteral("4:2 ")));
 
     doc.Clear();
@@ -455,7 +468,6 @@ TEST_F(ChapterRendererTest, ReadingPlanBanners) {
     EXPECT_LT(stopItem, doc.FindCheckpoint(QStringLiteral("_OV_VLIDX:6")));
 }
 
-
 class InlineCommentaryTest : public ChapterRendererTest {
 protected:
     void SetUp() override {
@@ -464,7 +476,8 @@ protected:
         ASSERT_TRUE(commentary->SetAbbreviation(QStringLiteral("CMT")));
         topic = commentary->AddTopicForRange({MakeBCV(43, 3, 1), MakeBCV(43, 3, 3)});
         ASSERT_GT(topic, 0);
-        ASSERT_TRUE(commentary->SaveTopicContent(topic, "{\\rtf1 Comment text\\par}", QStringLiteral("Comment text")));
+        ASSERT_TRUE(commentary->SaveTopicContent(topic, "{\\rtf1 Comment text\\par}",
+                                                 QStringLiteral("Comment text")));
         commentary->SetTopicContentType(topic, "rtf");
         Set("dbv.show.header.footer", false);
         Set("dbv.inline.cmts", true);
@@ -486,7 +499,8 @@ TEST_F(InlineCommentaryTest, BesideTheTextOnceAndMerged) {
     ASSERT_GT(cell.ItemCount(), 0);
     ASSERT_TRUE(cell.GetCheckpoint(0));
     EXPECT_EQ(cell.GetCheckpoint(0)->Name, QStringLiteral("_OV_MODID:") + commentary->Id());
-    EXPECT_TRUE(PlainText(cell).startsWith(QStringLiteral("CMT - John 3:1-3"))) << PlainText(cell).toStdString();
+    EXPECT_TRUE(PlainText(cell).startsWith(QStringLiteral("CMT - John 3:1-3")))
+        << PlainText(cell).toStdString();
     EXPECT_TRUE(PlainText(cell).contains(QStringLiteral("Comment text")));
     // The same topic is not shown again at verses 2 and 3; rows without a
     // new topic show the verse across both columns.
@@ -525,10 +539,35 @@ TEST_F(InlineCommentaryTest, CommentaryLinksOnEveryVerseOfTheTopic) {
     for (int i = 0; i < doc.ItemCount(); ++i)
         if (doc.GetItemStyle(i) == tsRelativeCmts && !doc.GetItemTag(i).empty())
             tags.push_back(doc.GetItemTag(i));
-    const std::string link = "ov://cmt." + commentary->Id().toStdString() + "?tid=" + std::to_string(topic)
-                           + "&popup=2|_CMTLINK_";
+    const std::string link =
+        "ov://cmt." + commentary->Id().toStdString() + "?tid=" + std::to_string(topic) + "&popup=2|_CMTLINK_";
     EXPECT_EQ(tags, (std::vector<std::string>{link, link, link}));
     EXPECT_TRUE(PlainText(doc).contains(QStringLiteral(" [CMT]")));
+}
+
+TEST_F(InlineCommentaryTest, CommentaryLinksOfARangeAcrossChapters) {
+    Set("dbv.inline.cmts", false);
+    const int late = commentary->AddTopicForRange({MakeBCV(43, 3, 35), MakeBCV(43, 3, 36)});
+    ASSERT_GT(late, 0);
+    modules.verseSync = {commentary};
+    ASSERT_NO_THROW(Range(bbb, {MakeBCV(43, 3, 34), MakeBCV(43, 4, 3)}));
+    SCOPED_TRACE(Dump());
+    std::vector<std::string> verses;
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        const std::string& tag = doc.GetItemTag(i);
+        if (tag.find("|_CMTLINK_") != std::string::npos) {
+            EXPECT_EQ(
+                tag.rfind("ov://cmt." + commentary->Id().toStdString() + "?tid=" + std::to_string(late) + "&",
+                          0),
+                0u)
+                << tag;
+            int item = i;
+            while (item > 0 && !doc.GetCheckpoint(item))
+                --item;
+            verses.push_back(doc.GetCheckpoint(item)->Name.toStdString());
+        }
+    }
+    EXPECT_EQ(verses, (std::vector<std::string>{"_OV_VLIDX:35", "_OV_VLIDX:36"}));
 }
 
 } // namespace

@@ -1,9 +1,8 @@
-#include "markup/render/ChapterRenderer.h"
-
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/render/ChapterRenderer.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +43,11 @@ TEST_F(VerseLabelTest, NumberInItsChapterOrChapterAndVerse) {
     } cases[] = {
         {John3v16, John3, false, "16"},
         {John3v16, John3, true, "16"},
-        {John4v2, John3, false, "4:2"},     // a range that runs into the next chapter
+        {John4v2, John3, false, "4:2"},       // a range that runs into the next chapter
         {John3v16, John3 + 1, false, "3:16"}, // before the chapter: never a number below 1
         {genesis1v31, 1, false, "31"},
         {genesis2v1, 1, false, "2:1"},
-        {genesis2v1, 1, true, "2:1"},       // only the book's first verse takes the name
+        {genesis2v1, 1, true, "2:1"}, // only the book's first verse takes the name
         {genesis1v1, genesis2, true, "Gen 1:1"},
         {genesis1v1, genesis2, false, "1:1"},
         {FirstVerseOfChapter(John3 - 2), John3 - 4, true, "Jn 1:1"}, // John 1:1 in Luke 23,
@@ -81,7 +80,8 @@ TEST_F(VerseLabelTest, HiddenNumbersAreReadOncePerRun) {
 }
 
 TEST_F(VerseLabelTest, IndexesOutsideTheVersificationRaise) {
-    for (auto [verse, chapter] : {std::pair{0, 1}, {BibleVerseCount + 1, 1}, {1, 0}, {1, BibleChapterCount + 1}})
+    for (auto [verse, chapter] :
+         {std::pair{0, 1}, {BibleVerseCount + 1, 1}, {1, 0}, {1, BibleChapterCount + 1}})
         EXPECT_THROW(RvBibleUtil::VerseLabel(verse, chapter, false), ERangeError) << verse << " " << chapter;
 }
 

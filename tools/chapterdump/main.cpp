@@ -30,10 +30,9 @@
 #include "store/TFileManager.h"
 #include "store/TVolume.h"
 
-#include <QFileInfo>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
-
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -107,7 +106,10 @@ void PrintPart(const TRVDocument& part, const QString& indent) {
                                     .arg(part.GetItemPara(i));
         const TRVTableItem* table = part.GetTable(i);
         if (table)
-            line += QStringLiteral("table %1 (%2 x %3)").arg(part.GetItemName(i)).arg(table->RowCount()).arg(table->ColCount());
+            line += QStringLiteral("table %1 (%2 x %3)")
+                        .arg(part.GetItemName(i))
+                        .arg(table->RowCount())
+                        .arg(table->ColCount());
         else if (part.GetItem(i).IsText())
             line += Quoted(part.GetItemText(i));
         else
@@ -142,7 +144,8 @@ int Dump(const TArguments& arguments) {
                                     GetConfigIni());
     const TBCVR& range = arguments.Range;
     if (BCVVerse(range.First) == 0) {
-        const int first = GlobalUtils::BookChapterVerseToVerseIndex(BCVBook(range.First), BCVChapter(range.First), 1);
+        const int first =
+            GlobalUtils::BookChapterVerseToVerseIndex(BCVBook(range.First), BCVChapter(range.First), 1);
         RvBibleUtil::RenderParallel(document, volumes, VerseIndexToVsRefArray(first), helper, {});
     } else {
         RvBibleUtil::PrepareBibleStyles(document, volumes.front(), helper);
