@@ -89,14 +89,6 @@ TRVDocument& EmptyCell(TRVTableCell& cell) {
     return cell.Data();
 }
 
-// The background colour with 30 taken from each component: the rules of
-// the verse table.
-TColor RuleShade(TColor back) {
-    const TColor rgb = ColorToRGB(back);
-    const auto less = [](int c) { return std::max(0, c - 30); };
-    return RGB(less(GetRValue(rgb)), less(GetGValue(rgb)), less(GetBValue(rgb)));
-}
-
 // The 25-pixel picture of a reading-plan banner: a flag, green at the
 // start of a passage, red at its end.
 QImage BannerPicture(bool start) {
@@ -802,13 +794,8 @@ void TChapterRendering::Finish() {
     }
     if (FOptions.ShowHeaderFooter)
         AddFooter();
-    if (FEnlarge) {
-        for (int i = tsChapterNoLink; i < FSheet.TextStyleCount(); ++i) {
-            TRVTextStyle& style = FSheet.TextStyle(i);
-            if (style.SubSuperScriptType != TRVSubSuperScriptType::Normal || style.VShift != 0)
-                style.SetSize(int(std::nearbyint(style.Size() * 2 / 1.5)));
-        }
-    }
+    if (FEnlarge)
+        EnlargeRaisedStyles(FSheet, tsChapterNoLink);
     RvUnlinkNoLinkItems(FDoc);
     for (int i = psCmHeader; i < FSheet.ParaStyleCount(); ++i) {
         TRVParaStyle& style = FSheet.ParaStyle(i);
