@@ -26,12 +26,8 @@ class BibleViewTest : public VolumeFixture {
 protected:
     void SetUp() override {
         VolumeFixture::SetUp();
-#ifdef ORVANTO_SAMPLE_BIBLE
-        const QString sample = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
-#else
-        const QString sample;
-#endif
-        if (sample.isEmpty() || !QFile::exists(sample))
+        const QString sample = SampleBibleFile();
+        if (sample.isEmpty())
             GTEST_SKIP() << "no sample Bible";
         StartPortable();
         WriteBible(QStringLiteral("nt.nt"), BibleText(NewTestamentLines));

@@ -28,12 +28,8 @@ class VersePipelineTest : public VolumeFixture {
 protected:
     void SetUp() override {
         VolumeFixture::SetUp();
-#ifdef ORVANTO_SAMPLE_BIBLE
-        const QString sample = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
-#else
-        const QString sample;
-#endif
-        if (sample.isEmpty() || !QFile::exists(sample))
+        const QString sample = SampleBibleFile();
+        if (sample.isEmpty())
             GTEST_SKIP() << "no sample Bible";
         StartPortable();
         WriteBible(QStringLiteral("para.nt"), BibleText(NewTestamentLines, {{1, "In<CM>the  beginning <CM>was"}, {2, "end<CM>"}, {3, "<PI2>indented words"}}));

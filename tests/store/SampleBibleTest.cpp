@@ -1,4 +1,5 @@
 #include "store/TBibleModule.h"
+#include "tests/store/VolumeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,8 @@ namespace {
 
 // The sample Bible made from the King James Version, when it has been made.
 TEST(SampleBible, VersesReadBackWithTheirTags) {
-#ifdef ORVANTO_SAMPLE_BIBLE
-    const QString path = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
-#else
-    const QString path;
-#endif
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    const QString path = SampleBibleFile();
+    if (path.isEmpty())
         GTEST_SKIP() << "no sample Bible";
     QTemporaryDir dir;
     TBibleModule kjv(path, true, {}, dir.filePath(QStringLiteral("kjv.idx")));

@@ -481,12 +481,8 @@ TEST_F(VolumeTest, VersesReadOnTwoThreadsAtOnce) {
 // The sample Bible, when it has been made: every verse read through the
 // volume, with its side index built from the text's tags.
 TEST_F(VolumeTest, SampleBibleReadThroughTheVolume) {
-#ifdef ORVANTO_SAMPLE_BIBLE
-    const QString path = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
-#else
-    const QString path;
-#endif
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    const QString path = SampleBibleFile();
+    if (path.isEmpty())
         GTEST_SKIP() << "no sample Bible";
     auto kjv = OpenVolume(path);
     EXPECT_EQ(kjv->ShortTitle(), QStringLiteral("KJV"));

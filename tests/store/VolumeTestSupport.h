@@ -13,6 +13,7 @@
 #include "tests/support/ProgramFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <map>
 #include <memory>
@@ -20,6 +21,17 @@
 #include <vector>
 
 constexpr int WholeBibleLines = 31102;
+
+// The sample Bible the build makes, when the test's target names it and it
+// has been made; empty otherwise.
+inline QString SampleBibleFile() {
+#ifdef ORVANTO_SAMPLE_BIBLE
+    const QString path = QStringLiteral(ORVANTO_SAMPLE_BIBLE);
+    if (QFileInfo::exists(path))
+        return path;
+#endif
+    return {};
+}
 constexpr int OldTestamentLines = 23145;
 constexpr int NewTestamentLines = 7957;
 
