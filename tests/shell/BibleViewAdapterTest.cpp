@@ -2,8 +2,7 @@
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
-#include "platform/richtext/RVDocument.h"
-#include "platform/richtext/RVTable.h"
+#include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/BibleViewAdapter.h"
 #include "shell/ovTBXDkPanelsEx.h"
@@ -22,17 +21,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
-
-QString DocumentText(TRVDocument& part) {
-    QString text;
-    for (int i = 0; i < part.ItemCount(); ++i)
-        if (TRVTableItem* table = part.GetTable(i))
-            for (TRVTableCell* cell : table->CellsInOrder())
-                text += DocumentText(cell->Data());
-        else
-            text += part.GetItemText(i);
-    return text;
-}
 
 // A verse list whose user cancels the question to save until told to agree.
 class TRefusingList final : public QFrame, public IVerseListFrame {
@@ -104,7 +92,7 @@ protected:
 
     static TBibleViewAdapter& Adapter(IBibleView* view) { return *static_cast<TBibleViewAdapter*>(view); }
     static TfmBibleView& View(IBibleView* view) { return Adapter(view).View(); }
-    static QString Text(IBibleView* view) { return DocumentText(View(view).Reader().Document()); }
+    static QString Text(IBibleView* view) { return SaveText(View(view).Reader().Document()); }
 
     static void Close(IBibleView* view) {
         TMainReaderForm::PanelOf(view->Frame())->close();
