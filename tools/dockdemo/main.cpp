@@ -27,7 +27,8 @@
 // "close" closes the active one, "ref=TEXT" shows the reference in the
 // active one. With --screenshot the window is drawn after each step into
 // PNG with "-" and the step's number before the extension, and the tool
-// ends. The program's settings are used but never written.
+// ends. The views use the program's settings, and leave nothing in its file:
+// the settings are dropped, not saved, at the end.
 
 #include "bibleview/uFmBibleView.h"
 #include "foundation/base/ScopedHook.h"
@@ -596,7 +597,7 @@ int main(int argc, char** argv) {
     const QString screenshot = option("--screenshot");
     if (bibleMode) {
         const int result = RunBibleMode(app, option("--steps"), screenshot);
-        // The settings stay as they were.
+        // What the views wrote into the settings is dropped.
         ResetGlobals();
         return result;
     }
