@@ -59,4 +59,7 @@ public:
     // Set when the list must be shown again before it is next shown.
     virtual int Tag() const = 0;
     virtual void SetTag(int tag) = 0;
+    // Whether the view may close: a list with unsaved changes asks the user
+    // to save them; false when the user cancels.
+    virtual bool AskToSave() { return true; }
 };

@@ -69,6 +69,8 @@ public:
     bool HighlightVersesWithNotes() const { return FHighlightVersesWithNotes; }
     void SetHighlightVersesWithNotes(bool on) { FHighlightVersesWithNotes = on; }
     bool Active() const { return FActive; }
+    // Only the flag for now: the main window marks which view is active.
+    void SetActive(bool active) { FActive = active; }
     const TVolumePtr& DefaultVolume() const { return FDefaultVolume; }
     void SetDefaultVolume(const TVolumePtr& volume) { FDefaultVolume = volume; }
     const TVolumePtr& CurrentVolume() const { return FCurrentVolume; }

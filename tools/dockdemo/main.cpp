@@ -19,8 +19,23 @@
 // window alone, to show the captions) into the picture and ends; --selftest drags
 // panels between docks, floats them and docks them back, and reports
 // whether every step kept the order. Neither writes the settings file.
+//
+// dockdemo --bible [--steps LIST] [--screenshot PNG]: the main window's
+// views' host with real Bible views over the Bibles the program finds (the
+// sample Bible among them), and "New bible view" and "Close Bible view" in
+// its menu. The steps, separated by commas, run first: "new" makes a view,
+// "close" closes the active one, "ref=TEXT" shows the reference in the
+// active one. With --screenshot the window is drawn after each step into
+// PNG with "-" and the step's number before the extension, and the tool
+// ends. The views use the program's settings, and leave nothing in its file:
+// the settings are dropped, not saved, at the end.
 
+#include "bibleview/uFmBibleView.h"
+#include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/refs/VerseRefDetection.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
 #include "platform/docking/DockPositions.h"
@@ -31,8 +46,16 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/docking/PlatformChoice.h"
+#include "markup/links/StoreMarkupModules.h"
+#include "shell/BibleViewAdapter.h"
+#include "shell/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uFrmDockGuide.h"
+#include "shell/uMainReaderForm.h"
+#include "store/StartupServices.h"
+#include "store/TFileManager.h"
+#include "store/TModuleManager.h"
+#include "store/TVolumeManager.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -52,6 +75,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QWindow>
+#include <QFileInfo>
 #include <cstdio>
 #include <memory>
 
@@ -431,10 +455,138 @@ int SelfTest(TDemoWindow& window) {
     return failed == 0 ? 0 : 1;
 }
 
+// --- Bible views ---------------------------------------------------------------------------
+
+class TConsoleStartup final : public IStartupServices {
+public:
+    void AddProgress(int) override {}
+    void SetStatusText(const QString&) override {}
+    void ReportProblem(TStartupProblem, const QString& message) override {
+        std::fprintf(stderr, "dockdemo: %s\n", qPrintable(message));
+    }
+    bool AskForBibleFolder(const QString&) override { return false; }
+    QString BrowseForFolder(const QString&) override { return {}; }
+    void TerminateApplication() override {}
+};
+
+// The active Bible view's panel is closed as the user closes it.
+void CloseActiveBibleView(TMainReaderForm& form) {
+    IBibleView* view = form.ActiveBibleView();
+    if (!view && !form.BibleViews().isEmpty())
+        view = form.BibleViews().last();
+    if (TTbxDockablePanelEx* panel = view ? TMainReaderForm::PanelOf(view->Frame()) : nullptr)
+        panel->close();
+}
+
+bool RunStep(TMainReaderForm& form, const QString& step) {
+    if (step == QLatin1String("new")) {
+        form.actNewBibleView->trigger();
+        return true;
+    }
+    if (step == QLatin1String("close")) {
+        CloseActiveBibleView(form);
+        return true;
+    }
+    if (step.startsWith(QLatin1String("ref="))) {
+        auto* view = dynamic_cast<TBibleViewAdapter*>(form.ActiveBibleView());
+        int16_t first = 1, last = 0;
+        if (!view || !Utils::RefTextToVerseIndexes(step.mid(4), first, last))
+            return false;
+        view->View().ShowVerseAbsolute(first);
+        return true;
+    }
+    return false;
+}
+
+// The picture of step n: "shot.png" -> "shot-n.png".
+QString StepPicture(const QString& picture, int n) {
+    const QFileInfo info(picture);
+    const QString stem = info.path() + u'/' + info.completeBaseName() + u'-' + QString::number(n);
+    return info.suffix().isEmpty() ? stem : stem + u'.' + info.suffix();
+}
+
+int RunBibleViews(QApplication& app, const QString& steps, const QString& screenshot) {
+    TMainReaderForm form(*GetConfigIni());
+    auto* menu = form.menuBar()->addMenu(QStringLiteral("&Views"));
+    menu->addAction(form.actNewBibleView);
+    menu->addAction(QStringLiteral("Close Bible view"), &form, [&form] { CloseActiveBibleView(form); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("&Quit"), &form, &QWidget::close)->setShortcut(QKeySequence::Quit);
+    form.resize(1100, 760);
+    form.show();
+    ProcessEventsFor(200);
+
+    int n = 0;
+    for (const QString& raw : steps.split(u',', Qt::SkipEmptyParts)) {
+        const QString step = raw.trimmed();
+        if (!RunStep(form, step)) {
+            std::fprintf(stderr, "dockdemo: cannot run the step \"%s\"\n", qPrintable(step));
+            return 2;
+        }
+        // The closed panel goes, the window lays itself out.
+        ProcessEventsFor(300);
+        ++n;
+        if (screenshot.isEmpty())
+            continue;
+        const QString picture = StepPicture(screenshot, n);
+        if (!Screenshot({&form}).save(picture)) {
+            std::fprintf(stderr, "dockdemo: cannot write %s\n", qPrintable(picture));
+            return 1;
+        }
+        std::printf("%s: %s, %lld Bible view(s)\n", qPrintable(picture), qPrintable(step),
+                    static_cast<long long>(form.BibleViews().size()));
+    }
+    return screenshot.isEmpty() ? app.exec() : 0;
+}
+
+// The store and the Bible-view factory around the views' host.
+int RunBibleMode(QApplication& app, const QString& steps, const QString& screenshot) {
+    int result = 0;
+    TStoreMarkupModules markupModules;
+    TConsoleStartup startup;
+    const TScopedHook<IStartupServices*> registered(SetStartupServices, &startup);
+    TViewFactories factories;
+    factories.BibleView = MakeBibleView;
+    const TViewFactories previous = RegisterViewFactories(factories);
+    try {
+        TFileManager::Initialize();
+        CreateModuleManager();
+        SetMarkupModules(&markupModules);
+        if (CreateVolumeManager().Count() == 0) {
+            std::fprintf(stderr, "dockdemo: no Bible found\n");
+            result = 1;
+        } else {
+            result = RunBibleViews(app, steps, screenshot);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dockdemo: %s\n", e.what());
+        result = 1;
+    }
+    RegisterViewFactories(previous);
+    SetMarkupModules(nullptr);
+    FreeVolumeManager();
+    FreeModuleManager();
+    TFileManager::Finalize();
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     PreferXcbPlatform(argc, argv);
+    bool bibleMode = false;
+    for (int i = 1; i < argc; ++i)
+        bibleMode = bibleMode || QByteArray(argv[i]) == "--bible";
+    if (bibleMode) {
+        // The program's folders and settings; its own command line is the
+        // executable alone.
+        try {
+            InitGlobals(1, argv);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "dockdemo: %s\n", e.what());
+            return 1;
+        }
+    }
     QApplication app(argc, argv);
     InstallPaletteColorResolver();
     const QStringList args = app.arguments();
@@ -443,6 +595,12 @@ int main(int argc, char** argv) {
         return at > 0 && at + 1 < args.size() ? args[at + 1] : QString();
     };
     const QString screenshot = option("--screenshot");
+    if (bibleMode) {
+        const int result = RunBibleMode(app, option("--steps"), screenshot);
+        // What the views wrote into the settings is dropped.
+        ResetGlobals();
+        return result;
+    }
     const bool selfTest = args.contains(QStringLiteral("--selftest"));
     QString settings = option("--config");
     const bool interactive = screenshot.isEmpty() && !selfTest;

@@ -1,0 +1,65 @@
+#pragma once
+// The Bible view as the main window sees it: a TfmBibleView behind
+// IBibleView. The adapter is a child of the view and goes with it.
+//
+// What the view has no place for yet the adapter keeps: the view's number,
+// its unique id, its linked views and its "Synchronize with" action
+// (actSync, a child of the view, on no toolbar until the view's commands
+// take it). Its saved state is the part of the view's section that the view
+// can show today: the passage (view type, volume, verse, the parallel sets
+// and their arrangement), zoom, column widths, the hand tool, the notes
+// highlighting, the id and the linking. Keys it does not know are left as
+// they are in the section.
+
+#include "shell/ShellViews.h"
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class TfmBibleView;
+
+class TBibleViewAdapter final : public QObject, public IBibleView {
+    Q_OBJECT
+public:
+    explicit TBibleViewAdapter(TfmBibleView& view);
+
+    // The adapter of a view, or none.
+    static TBibleViewAdapter* Of(const TfmBibleView* view);
+
+    TfmBibleView& View() const { return FView; }
+    int ViewNumber() const { return FViewNumber; }
+    QAction* SyncAction() const { return FSync; }
+
+    QWidget* Frame() override;
+    void SetViewNumber(int number) override { FViewNumber = number; }
+    // The section becomes the view's own.
+    void LoadState(TTntCustomIniFile& ini, const QString& section) override;
+    // An empty section means the view's own; with none at all nothing is
+    // written.
+    void SaveState(TTntCustomIniFile& ini, const QString& section) override;
+    QString Id() const override { return FId; }
+    void SetId(const QString& id) override { FId = id; }
+    QList<IBibleView*> LinkedViews() const override { return FLinked; }
+    void AddLinkedView(IBibleView* view) override;
+    void RemoveLinkedView(IBibleView* view) override { FLinked.removeAll(view); }
+    bool LinkingOn() const override;
+    void SetSyncEnabled(bool enabled) override;
+    void SetSyncChecked(bool checked) override;
+    void SetActive(bool active) override;
+    bool AskToSave() override;
+
+private:
+    TfmBibleView& FView;
+    QAction* FSync;
+    int FViewNumber = 0;
+    QString FId;
+    QList<IBibleView*> FLinked;
+    // The parallel sets as last read, kept for the arrangement the view has
+    // not shown since.
+    QString FParallelHor, FParallelVer;
+};
+
+// A Bible view over the volume manager's Bibles with its default Bible,
+// owned by the owner; the main window's Bible-view factory.
+IBibleView* MakeBibleView(QWidget* owner);
