@@ -10,9 +10,15 @@
 #include "store/TTextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 
@@ -41,9 +47,8 @@ void PutLE(std::string& out, uint64_t v, int bytes) {
         out += char((v >> (8 * i)) & 0xFF);
 }
 
-// The line feeds in the bytes, sixteen bytes at a step: the count of a
-// whole text is about as quick as reading it.
-size_t CountLineFeeds(const char* p, size_t size) {
+// The line feeds in the bytes, sixteen bytes at a step.
+size_t CountLineFeedsBy16(const char* p, size_t size) {
     using TBytes = uint8_t __attribute__((vector_size(16)));
     size_t total = 0;
     while (size >= sizeof(TBytes)) {
@@ -64,6 +69,29 @@ size_t CountLineFeeds(const char* p, size_t size) {
     for (size_t i = 0; i < size; ++i)
         total += p[i] == '\n' ? 1 : 0;
     return total;
+}
+
+#if defined(__x86_64__)
+// Thirty-two bytes at a step, about four times the pace: the count of a
+// whole text then costs a fraction of reading it.
+[[gnu::target("avx2,popcnt")]] size_t CountLineFeedsBy32(const char* p, size_t size) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    size_t total = 0;
+    for (; size >= 32; p += 32, size -= 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        total += size_t(__builtin_popcount(unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, feed)))));
+    }
+    return total + CountLineFeedsBy16(p, size);
+}
+#endif
+
+size_t CountLineFeeds(const char* p, size_t size) {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (wide)
+        return CountLineFeedsBy32(p, size);
+#endif
+    return CountLineFeedsBy16(p, size);
 }
 
 bool ReadCache(const QString& textPath, int64_t size, int32_t time, TBibleListing& listing) {
@@ -101,14 +129,32 @@ void WriteCache(const QString& textPath, int64_t size, int32_t time, const TBibl
     }
 }
 
+// A read buffer of ChunkSize bytes.
+using TChunk = std::unique_ptr<char[]>;
+
+TChunk MakeChunk() {
+    return std::make_unique_for_overwrite<char[]>(ChunkSize);
+}
+
+// The bytes from the offset to the end of the file as it is now.
+std::string ReadToEnd(const TTextFile& file, int64_t offset, const TChunk& chunk) {
+    std::string bytes;
+    for (int64_t at = offset;;) {
+        const size_t n = file.Read(at, ChunkSize, chunk.get());
+        bytes.append(chunk.get(), n);
+        at += int64_t(n);
+        if (n < ChunkSize)
+            return bytes;
+    }
+}
+
 // Counts the verse lines as the line index breaks them (store/TBibleModule.h)
 // and reads what follows the last one.
-TBibleListing CountListing(const QString& textPath) {
+TBibleListing CountListing(const QString& textPath, const TChunk& chunk) {
     TBibleListing listing;
     const TTextFile file(textPath);
-    std::vector<char> chunk(ChunkSize);
-    size_t got = file.Read(0, chunk.size(), chunk.data());
-    const std::string_view head(chunk.data(), std::min<size_t>(got, 3));
+    size_t got = file.Read(0, ChunkSize, chunk.get());
+    const std::string_view head(chunk.get(), std::min<size_t>(got, 3));
     if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
         listing.Utf16 = true;
         return listing;
@@ -123,7 +169,7 @@ TBibleListing CountListing(const QString& textPath) {
     int found = 0;
     int64_t offset = 0;
     while (got > 0 && lastStart < 0) {
-        const char* const begin = chunk.data();
+        const char* const begin = chunk.get();
         const char* p = begin + (offset == 0 && listing.Utf8 ? 3 : 0);
         const char* const end = begin + got;
         // Chunks short of the last line are only counted.
@@ -152,7 +198,7 @@ TBibleListing CountListing(const QString& textPath) {
         }
         if (lastStart < 0) {
             offset += int64_t(got);
-            got = file.Read(offset, chunk.size(), chunk.data());
+            got = file.Read(offset, ChunkSize, chunk.get());
         }
     }
     int64_t blockStart = 0;
@@ -173,16 +219,27 @@ TBibleListing CountListing(const QString& textPath) {
         CheckBibleText(textPath, lines);
         throw EBibleTextError(FormatMessage(GetMessageText("rc_msg_bible_text_cut"), {QString::number(found)}));
     }
-    // Read to the end as the file is now.
-    for (int64_t at = blockStart;;) {
-        const size_t n = file.Read(at, chunk.size(), chunk.data());
-        listing.Properties.append(chunk.data(), n);
-        at += int64_t(n);
-        if (n < chunk.size())
-            break;
-    }
+    listing.Properties = ReadToEnd(file, blockStart, chunk);
     return listing;
 }
+
+// The listing as the line index places the block, when the index the
+// text's first open would use (a prepared copy before the cache file) is
+// current for it: only the block is read.
+bool ListFromLineIndex(const QString& textPath, int64_t size, const TChunk& chunk, TBibleListing& listing) {
+    const QString prepared = PreparedCacheFileName(textPath, QStringLiteral(".idx"));
+    const QString index = QFileInfo::exists(prepared) ? prepared : MakeCacheFileName(textPath, QStringLiteral(".idx"));
+    TBibleIndexHeader header;
+    std::vector<TBibleIndexEntry> entries;
+    if (!ReadCurrentBibleIndex(index, textPath, size, GetFileDosDateTime(textPath), header, entries))
+        return false;
+    const TBibleIndexEntry& last = entries.back();
+    listing.Utf8 = header.Utf8 != 0;
+    listing.Utf16 = false;
+    listing.Properties = ReadToEnd(TTextFile(textPath), int64_t(last.Offset) + last.Length + 1, chunk);
+    return true;
+}
+
 
 } // namespace
 
@@ -194,7 +251,9 @@ TBibleListing ReadBibleListing(const QString& textPath, int64_t size, int32_t lo
     TBibleListing listing;
     if (size >= 0 && ReadCache(textPath, size, localDosTime, listing))
         return listing;
-    listing = CountListing(textPath);
+    const TChunk chunk = MakeChunk();
+    if (size < 0 || !ListFromLineIndex(textPath, size, chunk, listing))
+        listing = CountListing(textPath, chunk);
     if (!listing.Utf16)
         WriteCache(textPath, size, localDosTime, listing);
     return listing;

@@ -4,8 +4,11 @@
 // line), read at start-up without indexing or checking the text: those wait
 // until the Bible is first used (store/TVolume.h).
 //
-// The block is found by counting the verse lines, a pass over the file
-// without keeping it, and kept in the text's listing cache: the cache file
+// The block is placed by the text's line index where a current one is there
+// (the prepared copy the first open would adopt, else the cache file), and
+// then only the block is read; else it is found by counting the verse lines,
+// a pass over the file without keeping it. It is kept in the text's listing
+// cache: the cache file
 // with the suffix ".list", little-endian: "OVLIST", version 1, UTF-8 flag,
 // the text's size (64-bit) and last-write time (a DOS date-time in local
 // time, as the file registry's scan reads it), the block's length (32-bit),
@@ -39,3 +42,4 @@ TBibleListing ReadBibleListing(const QString& textPath, int64_t size = -1, int32
 // Stores the listing as the cache of the text as it is now; failures are
 // only logged.
 void SaveBibleListing(const QString& textPath, const TBibleListing& listing);
+

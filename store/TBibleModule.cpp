@@ -257,17 +257,19 @@ void TBibleModule::OpenIndexLocked() {
         return;
     if (FIndexPath.isEmpty())
         FIndexPath = GetCacheFileName(FTextPath, QStringLiteral(".idx"));
-    if (!LoadIndex(GetFileSizeByName(FTextPath), GetFileDosDateTime(FTextPath)))
+    if (!ReadCurrentBibleIndex(FIndexPath, FTextPath, GetFileSizeByName(FTextPath), GetFileDosDateTime(FTextPath),
+                               FHeader, FEntries))
         BuildIndexLocked(QString());
     OpenTextFile();
     FIndexOpen.store(true, std::memory_order_release);
 }
 
-bool TBibleModule::LoadIndex(int64_t textSize, int32_t textTime) {
-    QFile file(FIndexPath);
+bool ReadCurrentBibleIndex(const QString& indexPath, const QString& textPath, int64_t textSize, int32_t textTime,
+                           TBibleIndexHeader& header, std::vector<TBibleIndexEntry>& entries) {
+    QFile file(indexPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const uint8_t kind = BibleKindOfFile(FTextPath);
+    const uint8_t kind = BibleKindOfFile(textPath);
     const int lines = BibleLineCount(kind);
     const qint64 expected = TBibleIndexHeader::Size + qint64(lines) * EntrySize;
     // One byte more than a valid index has, so that a longer file is seen.
@@ -275,26 +277,25 @@ bool TBibleModule::LoadIndex(int64_t textSize, int32_t textTime) {
     if (data.size() != expected || std::memcmp(data.constData(), IndexMagic, IndexMagicSize) != 0)
         return false;
     const char* p = data.constData();
-    TBibleIndexHeader header;
-    header.Version = uint8_t(p[9]);
-    header.Utf8 = uint8_t(p[10]);
-    header.Kind = uint8_t(p[11]);
-    header.TextSize = int32_t(GetU32(p + 12));
-    header.DosDateTime = int32_t(GetU32(p + 16));
-    header.LongestLine = GetU16(p + 20);
-    if (header.Version != TBibleIndexHeader::CurrentVersion || header.Kind != kind || header.Utf8 > 1 ||
-        header.TextSize < 0 || header.TextSize != textSize ||
-        std::abs(int64_t(header.DosDateTime) - int64_t(textTime)) > 1)
+    TBibleIndexHeader read;
+    read.Version = uint8_t(p[9]);
+    read.Utf8 = uint8_t(p[10]);
+    read.Kind = uint8_t(p[11]);
+    read.TextSize = int32_t(GetU32(p + 12));
+    read.DosDateTime = int32_t(GetU32(p + 16));
+    read.LongestLine = GetU16(p + 20);
+    if (read.Version != TBibleIndexHeader::CurrentVersion || read.Kind != kind || read.Utf8 > 1 ||
+        read.TextSize < 0 || read.TextSize != textSize || std::abs(int64_t(read.DosDateTime) - int64_t(textTime)) > 1)
         return false;
-    std::vector<TBibleIndexEntry> entries(static_cast<size_t>(lines));
+    std::vector<TBibleIndexEntry> readEntries(static_cast<size_t>(lines));
     for (int i = 0; i < lines; ++i) {
         const char* e = p + TBibleIndexHeader::Size + i * EntrySize;
-        entries[size_t(i)] = {GetU32(e), GetU16(e + 4)};
+        readEntries[size_t(i)] = {GetU32(e), GetU16(e + 4)};
     }
-    if (!EntriesValid(entries, header.Utf8 != 0, textSize))
+    if (!EntriesValid(readEntries, read.Utf8 != 0, textSize))
         return false;
-    FHeader = header;
-    FEntries = std::move(entries);
+    header = read;
+    entries = std::move(readEntries);
     return true;
 }
 

@@ -166,7 +166,6 @@ private:
     void BuildIndexLocked(const QString& targetPath);
     // Opens the index unless it is open; without the lock once it is.
     void EnsureOpen();
-    bool LoadIndex(int64_t textSize, int32_t textTime);
     void OpenTextFile();
     // The verse lines as read into memory (read at the first call).
     std::string_view VerseText();
@@ -214,6 +213,13 @@ int64_t GetFileSizeByName(const QString& path);
 int32_t GetFileDosDateTime(const QString& path, bool localTime = false);
 // The same from what a directory listing already read about the file.
 int32_t GetFileDosDateTime(const QFileInfo& info, bool localTime = false);
+
+// The header and entries of the line index at indexPath when it is current
+// for the text of that size and last-write time (a DOS date-time from the
+// UTC time stamp), as described above; false, with both left as they were,
+// when it is not.
+bool ReadCurrentBibleIndex(const QString& indexPath, const QString& textPath, int64_t textSize, int32_t textTime,
+                           TBibleIndexHeader& header, std::vector<TBibleIndexEntry>& entries);
 
 // Breaks the bytes into lines until maxLines entries are written or the
 // bytes end, appending one entry per line (offsets counted from scanStart);

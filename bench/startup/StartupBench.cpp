@@ -2,7 +2,7 @@
 // King James Version with Strong's numbers, 7 MB each), as the program's
 // main runs it: the foundation (folders, settings, languages), the file
 // registry's scan, the volume manager, and John 3:16 read from the default
-// Bible, the first verse a user sees. Cold: the cache folder is emptied
+// Bible, the first verse a user sees. Cold: the cache folder is removed
 // before every start (no line index, side index or listing of any Bible),
 // as at a first start; warm: the caches of the starts before are there.
 // The "Listed" variants stop when the volume manager is made, so they show
@@ -10,8 +10,11 @@
 //
 // Each start is a fresh run of the globals over a portable program folder in
 // a temporary folder; what follows a start (freeing the stores and the
-// globals) is not timed. The operating system's page cache is warm in every
-// variant: the benchmark cannot drop it.
+// globals) is not timed. Times are wall-clock; the CPU column counts every
+// thread of the process. The copies are files of their own, as a user's
+// Bibles are (links to one file would share one copy in the page cache and
+// in the processor's cache). The operating system's page cache is warm in
+// every variant: the benchmark cannot drop it.
 
 #include "bench/support/SampleBible.h"
 #include "foundation/program/ovGlobals.h"
@@ -34,16 +37,14 @@ namespace {
 
 constexpr int MostBibles = 17;
 
-// Copy i of the sample, by a link where the folder allows it: the text is
-// the same either way, and the page cache holds it in both.
+// Copy i of the sample, on the disk before it is timed: the writing back
+// of fresh copies would be timed with the starts.
 bool PlaceCopy(const QString& folder, int i) {
     const QString path = folder + QStringLiteral("/bible%1.ont").arg(i, 2, 10, QLatin1Char('0'));
-    if (QFileInfo::exists(path))
-        return true;
-    const QString first = folder + QStringLiteral("/bible01.ont");
-    if (i > 1 && ::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()) == 0)
-        return true;
-    return QFile::copy(i > 1 ? first : SampleBiblePath(), path);
+    if (!QFile::copy(SampleBiblePath(), path))
+        return false;
+    QFile copy(path);
+    return copy.open(QIODevice::ReadWrite) && ::fsync(copy.handle()) == 0;
 }
 
 // A program folder per count of Bibles, with HOME and the XDG folders in
@@ -71,10 +72,13 @@ private:
     bool FReady = false;
 };
 
-void EmptyCacheFolder() {
-    QDir cache(GetCacheFolder());
-    for (const QString& name : cache.entryList(QDir::Files | QDir::Hidden))
-        cache.remove(name);
+// The start makes the cache folder again, as a first start does.
+void RemoveCacheFolder(const TProgramFolder& folder) {
+    InitGlobals(folder.Program(QStringLiteral("orvanto")), {folder.Program(QStringLiteral("orvanto"))});
+    const QString cache = GetCacheFolder();
+    ResetGlobals();
+    if (cache.startsWith(folder.Program(QString())))
+        QDir(cache).removeRecursively();
 }
 
 void Start(const TProgramFolder& folder, bool readVerse) {
@@ -111,9 +115,7 @@ void RunStarts(benchmark::State& state, bool cold, bool readVerse) {
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
-            InitGlobals(folder.Program(QStringLiteral("orvanto")), {folder.Program(QStringLiteral("orvanto"))});
-            EmptyCacheFolder();
-            ResetGlobals();
+            RemoveCacheFolder(folder);
             state.ResumeTiming();
         }
         Start(folder, readVerse);
@@ -124,24 +126,29 @@ void RunStarts(benchmark::State& state, bool cold, bool readVerse) {
     state.counters["bibles"] = bibles;
 }
 
+// 2 and 17 Bibles; wall-clock times, the CPU time of every thread.
+void Counts(benchmark::internal::Benchmark* b) {
+    b->Arg(2)->Arg(MostBibles)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+}
+
 void StartupCold(benchmark::State& state) {
     RunStarts(state, true, true);
 }
-BENCHMARK(StartupCold)->Arg(2)->Arg(MostBibles)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupCold)->Apply(Counts);
 
 void StartupWarm(benchmark::State& state) {
     RunStarts(state, false, true);
 }
-BENCHMARK(StartupWarm)->Arg(2)->Arg(MostBibles)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupWarm)->Apply(Counts);
 
 void StartupListedCold(benchmark::State& state) {
     RunStarts(state, true, false);
 }
-BENCHMARK(StartupListedCold)->Arg(2)->Arg(MostBibles)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupListedCold)->Apply(Counts);
 
 void StartupListedWarm(benchmark::State& state) {
     RunStarts(state, false, false);
 }
-BENCHMARK(StartupListedWarm)->Arg(2)->Arg(MostBibles)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupListedWarm)->Apply(Counts);
 
 } // namespace

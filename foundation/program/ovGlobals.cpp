@@ -529,9 +529,13 @@ QString MakeCacheFileName(const QString& source, const QString& suffix) {
     return GetCacheFolder() + QFileInfo(source).fileName() + u'.' + CacheNameHash(hashed) + suffix;
 }
 
+QString PreparedCacheFileName(const QString& source, const QString& suffix) {
+    return GetCacheFolder() + QFileInfo(source).fileName() + QLatin1String(".pre") + suffix;
+}
+
 QString GetCacheFileName(const QString& source, const QString& suffix) {
     const QString target = MakeCacheFileName(source, suffix);
-    const QString prepared = GetCacheFolder() + QFileInfo(source).fileName() + QLatin1String(".pre") + suffix;
+    const QString prepared = PreparedCacheFileName(source, suffix);
     if (QFileInfo::exists(prepared) && (!QFileInfo::exists(target) || QFile::remove(target)))
         QFile::rename(prepared, target);
     return target;

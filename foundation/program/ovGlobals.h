@@ -108,8 +108,10 @@ QString CacheNameHash(QStringView text);
 // its path relative to that folder, so a moved portable copy keeps its
 // cache names.
 QString MakeCacheFileName(const QString& source, const QString& suffix);
-// MakeCacheFileName, adopting a prepared copy (cache folder + file name +
-// ".pre" + suffix) when there is one.
+// The name of a prepared copy of a cache file: cache folder + the source's
+// file name + ".pre" + suffix.
+QString PreparedCacheFileName(const QString& source, const QString& suffix);
+// MakeCacheFileName, adopting a prepared copy when there is one.
 QString GetCacheFileName(const QString& source, const QString& suffix);
 // Deletes the source's cache files (the name of MakeCacheFileName with any
 // suffix) and its prepared copies, except the file kept (a full path), when

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+
 
 namespace {
 
@@ -39,6 +41,12 @@ TEST_F(BibleListingTest, FindsTheBlockTheLineIndexFinds) {
          }()},
         {"no block", BibleText(NewTestamentLines)},
         {"last line ends the file", BibleText(NewTestamentLines).substr(0, BibleText(NewTestamentLines).size() - 1)},
+        {"several reads", [] {
+             std::string text = "\xEF\xBB\xBF";
+             for (int line = 1; line <= NewTestamentLines; ++line)
+                 text += "v" + std::to_string(line) + std::string(size_t(line % 97), 'x') + "\n";
+             return text + "short.title=Long text\n";
+         }()},
         {"a last line longer than an index entry holds",
          BibleText(NewTestamentLines, {{NewTestamentLines, longLine}}, "short.title=Long\n")},
     };
@@ -117,6 +125,55 @@ TEST_F(BibleListingTest, DamagedCachesAreCountedAgain) {
     EXPECT_EQ(ReadBibleListing(path).Properties, "short.title=Kept\n");
     EXPECT_TRUE(QFileInfo(CachePath(path)).isDir());
     QDir(CachePath(path)).removeRecursively();
+}
+
+// Where the line index that the first open would use is current for the
+// text, the block is read where that index places it, as the open will read
+// it: a prepared copy before the cache file, and neither moved. The text
+// here keeps its size and time but gained a line at its start, so a count
+// would place the block one line earlier.
+TEST_F(BibleListingTest, ACurrentLineIndexPlacesTheBlock) {
+    const std::string indexed = BibleText(NewTestamentLines, {}, "short.title=Indexed\n");
+    std::string shifted = indexed;
+    ASSERT_EQ(shifted.substr(3, 3), "v1\n");
+    shifted.replace(3, 3, "\n\n1");
+    const std::string counted = "v" + std::to_string(NewTestamentLines) + "\nshort.title=Indexed\n";
+    enum class Index { Cached, Prepared, DamagedPrepared };
+    const struct {
+        const char* name;
+        Index index;
+        std::string block;
+    } cases[] = {
+        {"the cache file", Index::Cached, "short.title=Indexed\n"},
+        {"a prepared copy", Index::Prepared, "short.title=Indexed\n"},
+        // The open adopts the copy, finds it damaged and indexes the text.
+        {"a damaged prepared copy beside a current cache file", Index::DamagedPrepared, counted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteBible(QStringLiteral("i.nt"), indexed);
+        const QString cached = MakeCacheFileName(path, QStringLiteral(".idx"));
+        const QString prepared = PreparedCacheFileName(path, QStringLiteral(".idx"));
+        QFile::remove(cached);
+        QFile::remove(prepared);
+        QFile::remove(CachePath(path));
+        if (c.index != Index::Prepared)
+            TBibleModule(path, true);
+        if (c.index != Index::Cached)
+            TBibleModule(path, false).BuildIndex(prepared);
+        if (c.index == Index::DamagedPrepared)
+            Write(prepared, Read(prepared).substr(0, 100));
+        const QDateTime time = QFileInfo(path).lastModified();
+        Write(path, shifted);
+        SetTime(path, time);
+
+        const TBibleListing listing = ReadBibleListing(path);
+        EXPECT_EQ(listing.Properties, c.block);
+        EXPECT_TRUE(listing.Utf8);
+        EXPECT_EQ(QFileInfo::exists(prepared), c.index != Index::Cached);
+        EXPECT_EQ(QFileInfo::exists(cached), c.index != Index::Prepared);
+        EXPECT_EQ(TBibleModule(path, true).GetTrailingProperties(), c.block);
+    }
 }
 
 TEST_F(BibleListingTest, ShortTextsAreRefusedAsTheChecksRefuseThem) {

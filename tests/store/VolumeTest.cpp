@@ -31,12 +31,6 @@ protected:
         StartPortable();
     }
 
-    static void SetTime(const QString& path, const QDateTime& t) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
-    }
-
     static std::vector<std::string> SideRows(const QString& path, const std::string& sql) {
         TSqlConnection db = sql_open(path);
         return Rows(db.get(), sql);

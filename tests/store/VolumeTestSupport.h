@@ -12,7 +12,9 @@
 #include "store/TVolumeManager.h"
 #include "tests/support/ProgramFixture.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <map>
@@ -100,6 +102,12 @@ protected:
         const QString path = Program(QStringLiteral("Bibles/") + name);
         Write(path, text);
         return path;
+    }
+
+    static void SetTime(const QString& path, const QDateTime& t) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
     }
 
     static TVolumePtr OpenVolume(const QString& path, const QStringList& settings = {}) {
