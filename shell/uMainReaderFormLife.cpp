@@ -447,7 +447,12 @@ void TMainReaderForm::FormShow() {
             actNewSearchView->trigger();
     }
 
+    // The placement brings the window's size and place back, not its
+    // state: a minimised start stays minimised.
+    const bool minimized = isMinimized();
     RestoreFormPlacement(this, &FSettings, General, true);
+    if (minimized && !isMinimized())
+        setWindowState(windowState() | Qt::WindowMinimized);
     DebugLog(QStringLiteral("Restore main window position"));
     for (IBibleSearchView* view : FSearchViews)
         view->LoadSettings(FSettings, Prefix + view->Frame()->objectName());

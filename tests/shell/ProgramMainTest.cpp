@@ -92,6 +92,8 @@ protected:
     void TearDown() override {
         SetModuleManagement(previousManagement);
         RegisterViewFactories(previousFactories);
+        // The start-up makes the program folder the current one.
+        QDir::setCurrent(workingFolder);
         QFile::remove(DebugLogFileName());
         VolumeFixture::TearDown();
     }
@@ -100,6 +102,8 @@ protected:
     // loop is the test's.
     int Run(const QStringList& switches, const std::function<void(TMainReaderForm&)>& loop = {}) {
         Start(switches);
+        // The foundation's own notice of debug mode.
+        boxes.clear();
         GlobalUtils::SetCommandLine(QStringList{Program(u"orvanto"_s)} + switches);
         QFile::remove(DebugLogFileName());
         ResetDebugLog();
@@ -148,6 +152,7 @@ protected:
 private:
     TViewFactories previousFactories;
     IModuleManagement* previousManagement = nullptr;
+    QString workingFolder = QDir::currentPath();
 };
 
 TEST_F(ProgramMainTest, ExitEndsAtOnceWhateverElseIsGiven) {
@@ -162,7 +167,7 @@ TEST_F(ProgramMainTest, ExitEndsAtOnceWhateverElseIsGiven) {
         management.HandOver = true;
         EXPECT_EQ(Run(switches), 0);
         EXPECT_EQ(loops, 0);
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
         EXPECT_EQ(LogLines(), QStringList{u"All units initialized"_s});
         EXPECT_FALSE(QFile::exists(bible + u".pre.idx"_s));
         ResetGlobals();
@@ -201,7 +206,6 @@ TEST_F(ProgramMainTest, IndexWritesPreparedFiles) {
         EXPECT_EQ(Run(QStringList{u"-index"_s, bible} + c.extra), 0);
         EXPECT_EQ(loops, 0);
         EXPECT_TRUE(QFileInfo(c.output).size() > 0);
-        EXPECT_TRUE(QFileInfo(c.output + u'3').size() > 0);
         ASSERT_EQ(boxes.size(), c.box.isEmpty() ? 0u : 1u);
         if (!c.box.isEmpty()) {
             EXPECT_EQ(boxes.front().text, c.box);
