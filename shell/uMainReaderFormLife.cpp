@@ -296,10 +296,11 @@ void TMainReaderForm::BuildBibleTree() {
     const QString format = FSettings.ReadString(General, QStringLiteral("bible.tree.numbering.format"),
                                                 QStringLiteral("%d. %s"));
     const TVolumePtr volume = VolumeManager()->DefaultVolume();
+    // The tree follows the Bible's testaments (0 Old, 1 New, 2 both).
     const int testaments = volume->GetTestaments();
     for (int book = 1; book <= 66; ++book) {
         const bool oldTestament = book <= 39;
-        if ((oldTestament && !(testaments & 1)) || (!oldTestament && !(testaments & 2)))
+        if ((oldTestament && testaments == 1) || (!oldTestament && testaments == 0))
             continue;
         const TBookInfo& info = BookInfos(book);
         const int form = fullNames ? 1 : 3;

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -287,6 +288,10 @@ TEST_F(ProgramMainTest, TheWindowHasItsMenusToolbarsReferenceBoxTreeAndStatusBar
         ASSERT_NE(form.BibleTreePanel, nullptr);
         EXPECT_EQ(form.BibleTreePanel->objectName(), u"_dck_panel_bible_tree"_s);
         EXPECT_EQ(form.BibleTreePanel->CurrentDock(), form.mdckLeft);
+        // The whole Bible: Genesis to Revelation.
+        auto* tree = qobject_cast<QTreeWidget*>(form.fmBibleTree);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->topLevelItemCount(), 66);
         EXPECT_EQ(form.stBarCurVerse->text(), u"Gen. 1:1"_s);
         // A first start opens a Bible view in the main dock.
         ASSERT_EQ(form.BibleViews().size(), 1);
