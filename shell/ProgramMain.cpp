@@ -70,6 +70,31 @@ void WriteIndexFiles(int position) {
         AppMessageBox(QStringLiteral("Wrote index file(s): ") + written);
 }
 
+// Bibles are opened when first used: one that is damaged although its line
+// count looked right is found here, reported as the start-up reports the
+// others, and the next one becomes the default. False, after saying so, when
+// none can be opened: no window is made over Bibles that cannot be read.
+bool EnsureUsableDefaultBible(TVolumeManager& volumes) {
+    TVolumes candidates = TVolumeManager::MakeVolumes(volumes.DefaultVolume());
+    candidates.insert(candidates.end(), volumes.Volumes().begin(), volumes.Volumes().end());
+    IStartupServices* services = GetStartupServices();
+    for (const TVolumePtr& volume : TVolumeManager::RemoveDuplicates(candidates)) {
+        try {
+            volume->Open();
+        } catch (const EVolumeOpenError& e) {
+            if (services)
+                services->ReportProblem(TStartupProblem::BibleNotOpened, e.Message());
+            continue;
+        }
+        if (volume != volumes.DefaultVolume())
+            volumes.SetDefaultVolume(volume);
+        return true;
+    }
+    if (services)
+        services->ReportProblem(TStartupProblem::NoValidBibles, GetMessageText("rc_msg_no_valid_bibles"));
+    return false;
+}
+
 // SIGTERM (the session manager, a service stop): the state is saved
 // without questions and the loop ends. The signal handler only writes a
 // byte; the loop does the rest.
@@ -206,7 +231,7 @@ int ProgramMain(const TProgramMainHooks& hooks) {
             TVolumeManager& volumes = CreateVolumeManager();
             DebugLog(QStringLiteral("VolumeManager created"));
             userData.CreateDefaultPersonalModules(modules);
-            state.HasBibles = volumes.Count() > 0 && !volumes.Terminated();
+            state.HasBibles = volumes.Count() > 0 && !volumes.Terminated() && EnsureUsableDefaultBible(volumes);
             if (state.HasBibles) {
                 splash->AddProgress(10);
                 DebugLog(QStringLiteral("Starting creation of dataMod"));

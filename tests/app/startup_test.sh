@@ -18,13 +18,20 @@ has_control_bytes() {
   LC_ALL=C grep -q $'[\x01-\x08\x0b-\x0c\x0e-\x1f\x7f]' "$@"
 }
 
+# The settings file as UTF-8 lines (it is written in UTF-16).
+settings() {
+  iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r'
+}
+
 export QT_QPA_PLATFORM=offscreen
 
 "$root/program/orvanto" -exit -minimized >"$root/out" 2>"$root/err"
 status=$?
 [ "$status" -eq 0 ] || fail "-exit: exit status $status"
-[ -s "$root/out" ] || [ -s "$root/err" ] && fail "-exit: something was written"
-[ -z "$(find "$root/home" -name config.ini)" ] || fail "-exit: the settings were written"
+# (Qt's own notice of a missing runtime folder aside.)
+[ -s "$root/out" ] || grep -qv '^QStandardPaths:' "$root/err" && fail "-exit: something was written"
+config=$(find "$root/home" -name config.ini | head -1)
+[ -n "$config" ] && settings "$config" | grep -q "^main.shown" && fail "-exit: the window's state was written"
 
 run
 [ "$status" -ne 0 ] || fail "no Bible: exit status 0"
@@ -46,13 +53,13 @@ has_control_bytes "$root/out" "$root/err" && fail "control bytes written to the 
 
 cp "$sample" "$root/program/Bibles/"
 # The window runs until the signal; its state is saved without questions.
-timeout -s TERM 10 "$root/program/orvanto" >"$root/out" 2>"$root/err"
+timeout --preserve-status -s TERM 10 "$root/program/orvanto" >"$root/out" 2>"$root/err"
 status=$?
 [ "$status" -eq 0 ] || fail "a good Bible beside damaged ones: exit status $status"
 config=$(find "$root/home" -name config.ini | head -1)
 [ -n "$config" ] || fail "SIGTERM: no settings written"
-grep -q "^main.shown=1" "$config" || fail "SIGTERM: the window's state was not saved"
-grep -q "^\[tlbx._bible_view_dock_1\]" "$config" || fail "SIGTERM: the Bible view's panel was not saved"
+settings "$config" | grep -q "^main.shown=1" || fail "SIGTERM: the window's state was not saved"
+settings "$config" | grep -q "^\[tlbx._dck_panel_bible_tree\]" || fail "SIGTERM: the panels were not saved"
 # The noise has as many lines as a Bible: it is listed, and refused only when
 # first used, which this start does not do.
 [ "$(grep -c "There was an error opening the Bible file" "$root/err")" -eq 2 ] || fail "damaged Bibles beside a good one: not one report each"

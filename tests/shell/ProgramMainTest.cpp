@@ -18,6 +18,8 @@
 #include "shell/uFrmStartup.h"
 #include "shell/uMainReaderForm.h"
 #include "store/TModuleManager.h"
+#include "store/TVolume.h"
+#include "store/TVolumeManager.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -275,6 +277,25 @@ TEST_F(ProgramMainTest, WithoutABibleNoWindowIsMade) {
     // The store asked for a folder; the answer was no.
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(MainReaderForm(), nullptr);
+}
+
+TEST_F(ProgramMainTest, BiblesThatCannotBeReadMakeNoWindow) {
+    // As many lines as a Bible, none of them text: refused when first opened.
+    std::string garbage;
+    for (int line = 0; line < WholeBibleLines; ++line)
+        garbage += "\x01\xff\xfe\n";
+    QFile::remove(bible);
+    WriteBible(u"bad.ont"_s, garbage);
+    EXPECT_EQ(Run({}), 1);
+    EXPECT_EQ(loops, 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().text.startsWith(u"No valid Bible modules found."_s)) << boxes.back().text.toStdString();
+    ResetGlobals();
+    // Beside a good one, the good one is shown.
+    WriteBible(u"test.ont"_s, BibleText(WholeBibleLines));
+    QString shown;
+    EXPECT_EQ(Run({}, [&](TMainReaderForm&) { shown = VolumeManager()->DefaultVolume()->Name(); }), 0);
+    EXPECT_EQ(shown, u"test"_s);
 }
 
 TEST_F(ProgramMainTest, TheWindowHasItsMenusToolbarsReferenceBoxTreeAndStatusBar) {
