@@ -46,6 +46,8 @@ public:
     virtual void SetActive(bool active) = 0;
     // Its verse list agrees to be closed (saved or not).
     virtual bool AskToSave() = 0;
+    // Shows the chapter of the absolute verse index with the verse in view.
+    virtual void GoToVerse(int /*verseIndex*/) {}
 };
 
 class IBookView : public IShellView {

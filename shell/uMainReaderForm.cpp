@@ -5,6 +5,7 @@
 #include "foundation/diagnostics/CrashReporter.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/InstanceChannel.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/FormUtils.h"

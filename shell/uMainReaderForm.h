@@ -13,7 +13,11 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QByteArray>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class IBibleSearchView;
 class IBibleView;
@@ -21,7 +25,14 @@ class IBookSearchView;
 class IBookView;
 class ICustomizeDockSystemMenu;
 class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QSystemTrayIcon;
 class QToolBar;
+class TInstanceServer;
 class TDockablePanel;
 class TMultiDock;
 class TTbxDockablePanelEx;
@@ -142,6 +153,75 @@ public:
     // What tells the four kinds of view apart (names, colours, templates).
     struct TKind;
 
+    // --- Construction, show and shutdown ------------------------------------------------
+    // The window proper, once the stores exist: menus, toolbars, reference
+    // box, status bar, Bible tree, tray icon, the restored views and
+    // toolbars, and the single-instance check. Views of the kinds with a
+    // registered factory are restored; without a default Bible the window
+    // stays without views and Bible tree.
+    void Build();
+    bool Built() const { return FBuilt; }
+    // Asks every Bible view's verse list (a refusal keeps the window open),
+    // then saves the state of the window, its views, toolbars and panels
+    // and the module list. Each saving step is guarded on its own: one that
+    // fails is reported and the others still run.
+    bool FormCloseQuery();
+    // The saving steps of the close query without its questions: the
+    // session ends or the process is asked to terminate.
+    void SaveWithoutQuestions();
+    // An exception that reached the event loop: always logged; shown when
+    // debugging is on or when it came from saving the user's data.
+    void OnException(const std::exception& e);
+
+    // Empty, "non-unique" (another instance runs) or "delete-on-exit"
+    // (this portable instance registered the file types and removes them).
+    const QString& InstanceMark() const { return FInstanceMark; }
+    // The help file in the program folder for the current language: the
+    // first of "orvanto.<code>.chm", "orvanto_<code>.chm", "orvanto.chm"
+    // that exists; empty when none does.
+    static QString FindHelpFile();
+    // The bookmark action of slot 0..9; ERangeError "Invalid bookmark index" otherwise.
+    QAction* GetBookmarkAction(int slot) const;
+
+    // Whether Ctrl is held as the window is first shown (load time shown).
+    std::function<bool()> CtrlHeld;
+    // The active Bible view (else the first) goes to an absolute verse
+    // (reference box, Bible tree).
+    void GoToVerse(int verseIndex);
+    // Requests of other instances over the instance channel (kind, data);
+    // none answers "not handled".
+    std::function<std::optional<QByteArray>(uint32_t kind, const QByteArray& data)> OnInstanceRequest;
+
+    QMenuBar* tlbxMainMenu = nullptr;
+    QToolBar* tlbxApp = nullptr;
+    QToolBar* tlbxVerseRef = nullptr;
+    QToolBar* tlbxBkm = nullptr;
+    QLineEdit* txtVRef = nullptr;
+    QStatusBar* stBar = nullptr;
+    QLabel* stBarMain = nullptr;
+    QLabel* stBarDct = nullptr;
+    QLabel* stBarCmt = nullptr;
+    QLabel* stBarActiveBV = nullptr;
+    QLabel* stBarCurVerse = nullptr;
+    TTbxDockablePanelEx* BibleTreePanel = nullptr;
+    QWidget* fmBibleTree = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actViewBibleTree = nullptr;
+    QAction* actOVHelp = nullptr;
+    QAction* actMaximizeView = nullptr;
+    QAction* cmdViewTlbVerseRef = nullptr;
+    QAction* cmdViewTlbOptions = nullptr;
+    QAction* cmdViewTlbBFmt = nullptr;
+    QAction* cmdViewTlbBkms = nullptr;
+    QList<QAction*> actBkm;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TTbxDockablePanelEx* MakePanel(const TKind& kind, int n, QWidget* owner);
     int ViewNumber(const TKind& kind, const QString& name);
@@ -186,6 +266,21 @@ private:
     int FSearchViewCounter = 0;
     int FBookSearchViewCounter = 0;
     bool FRestoring = false;
+    void BuildMenusAndToolbars();
+    void BuildStatusBar();
+    void BuildBibleTree();
+    void CheckSingleInstance();
+    void FormShow();
+    void SaveState();
+    void ShowReferenceBoxVerse();
+
     QPointer<QMainWindow> FFormatToolbarHome;
+    std::unique_ptr<TInstanceServer> FInstanceServer;
+    QString FInstanceMark;
+    // The tick count when the window was first shown.
+    qint64 FShownAt = -1;
+    bool FBuilt = false;
+    bool FShownOnce = false;
+    bool FClosing = false;
     Qt::ToolBarArea FFormatToolbarArea = Qt::TopToolBarArea;
 };

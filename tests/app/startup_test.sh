@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a copy of the main program in a temporary program folder with a home
-# of its own: no Bible, damaged Bibles only, then a good one beside them.
+# of its own, on the offscreen platform (its message boxes go to stderr with
+# their default answers): "-exit", no Bible, damaged Bibles only, then a
+# good one beside them, whose window is ended by SIGTERM.
 set -u
 program=$1
 sample=$2
@@ -16,11 +18,24 @@ has_control_bytes() {
   LC_ALL=C grep -q $'[\x01-\x08\x0b-\x0c\x0e-\x1f\x7f]' "$@"
 }
 
+# The settings file as UTF-8 lines (it is written in UTF-16).
+settings() {
+  iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r'
+}
+
+export QT_QPA_PLATFORM=offscreen
+
+"$root/program/orvanto" -exit -minimized >"$root/out" 2>"$root/err"
+status=$?
+[ "$status" -eq 0 ] || fail "-exit: exit status $status"
+# (Qt's own notice of a missing runtime folder aside.)
+[ -s "$root/out" ] || grep -qv '^QStandardPaths:' "$root/err" && fail "-exit: something was written"
+config=$(find "$root/home" -name config.ini | head -1)
+[ -n "$config" ] && settings "$config" | grep -q "^main.shown" && fail "-exit: the window's state was written"
+
 run
 [ "$status" -ne 0 ] || fail "no Bible: exit status 0"
-grep -q "No Bible text (\*.ont, \*.ot, \*.nt) was found in these folders:" "$root/err" || fail "no Bible: no message"
-grep -q "$root/program" "$root/err" || fail "no Bible: the program folder is not named"
-grep -q "Would you like" "$root/out" "$root/err" && fail "no Bible: a question that is never asked"
+grep -q "No installed Bible texts found." "$root/err" || fail "no Bible: no question for a folder"
 
 mkdir -p "$root/program/Bibles"
 head -c 2000 "$sample" >"$root/program/Bibles/cut.ont"
@@ -37,9 +52,14 @@ grep -q "No Bible" "$root/out" && fail "damaged Bibles: a second, contradicting 
 has_control_bytes "$root/out" "$root/err" && fail "control bytes written to the terminal"
 
 cp "$sample" "$root/program/Bibles/"
-run
+# The window runs until the signal; its state is saved without questions.
+timeout --preserve-status -s TERM 10 "$root/program/orvanto" >"$root/out" 2>"$root/err"
+status=$?
 [ "$status" -eq 0 ] || fail "a good Bible beside damaged ones: exit status $status"
-grep -q "John 3:16" "$root/out" || fail "the good Bible did not open"
+config=$(find "$root/home" -name config.ini | head -1)
+[ -n "$config" ] || fail "SIGTERM: no settings written"
+settings "$config" | grep -q "^main.shown=1" || fail "SIGTERM: the window's state was not saved"
+settings "$config" | grep -q "^\[tlbx._dck_panel_bible_tree\]" || fail "SIGTERM: the panels were not saved"
 # The noise has as many lines as a Bible: it is listed, and refused only when
 # first used, which this start does not do.
 [ "$(grep -c "There was an error opening the Bible file" "$root/err")" -eq 2 ] || fail "damaged Bibles beside a good one: not one report each"

@@ -1,0 +1,58 @@
+#pragma once
+// What the shell needs of the study tools, of module management and of the
+// preferences and appearance: one small interface each. app/ registers the
+// program's implementations at start-up; tests register fakes. With none
+// registered, the calls do nothing (and answer no).
+
+#include <QString>
+
+class QWidget;
+
+// Study tools: the clipboard monitor and the spelling dictionaries.
+class IStudyTools {
+public:
+    virtual ~IStudyTools() = default;
+    // Creates the clipboard monitor window (owned by the main window).
+    virtual void CreateClipboardMonitor(QWidget* mainWindow) = 0;
+    // Called once when the main window is first shown.
+    virtual void StartSpellChecker() = 0;
+    // Waits (processing events) until the dictionaries are loaded, at most
+    // five seconds.
+    virtual void WaitForSpellDictionaries() = 0;
+};
+
+// Module management: the hand-over of "-install" to a running instance, the
+// module file types and the update check.
+class IModuleManagement {
+public:
+    virtual ~IModuleManagement() = default;
+    // True when "-install" named an existing file and a running instance took it.
+    virtual bool HandOverInstallRequest() = 0;
+    virtual void RemoveStalePortableRegistration() = 0;
+    virtual bool IsModuleFileTypeRegistered() = 0;
+    virtual void RegisterModuleFileTypes(const QString& programPath) = 0;
+    virtual void MarkRegistrationPortable() = 0;
+    virtual void UnregisterModuleFileTypes() = 0;
+    // Starts the automatic check (when the settings ask for it); the result
+    // goes to the window.
+    virtual void StartAutoUpdateCheck(QWidget* notify) = 0;
+    // Asks the check to end, without waiting.
+    virtual void SignalUpdateCheckStop() = 0;
+};
+
+// Preferences and appearance: the skin.
+class IAppearance {
+public:
+    virtual ~IAppearance() = default;
+    // Selects the skin by name, loading it from the file first when it is
+    // not known (errors ignored); answers the name of the skin selected.
+    virtual QString SelectSkin(const QString& name, const QString& path) = 0;
+};
+
+// Each setter returns the previous one; none restores doing nothing.
+IStudyTools* SetStudyTools(IStudyTools* tools);
+IModuleManagement* SetModuleManagement(IModuleManagement* management);
+IAppearance* SetAppearance(IAppearance* appearance);
+IStudyTools& StudyTools();
+IModuleManagement& ModuleManagement();
+IAppearance& Appearance();
