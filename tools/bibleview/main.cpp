@@ -1,11 +1,13 @@
-// bibleview [--ref TEXT] [--vertical] [--steps LIST] [--screenshot PNG] [BIBLE...]
+// bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--screenshot PNG] [BIBLE...]
 //
 // The Bible view in a window of its own over the Bibles the program finds
 // (the sample Bible among them): the chapter of the reference (Genesis 1
 // without one) with its verse in view, in the default Bible or the one
 // named; several Bibles named are shown side by side, with --vertical one
 // below the other. The view keeps its options in a settings section of its
-// own, "tlbx._bible_view_tool". --steps takes a comma-separated list of
+// own, "tlbx._bible_view_tool". --xref adds a cross reference between two
+// verses to the first Bible shown for the run (taken out again at the
+// end when it was not there before). --steps takes a comma-separated list of
 // things a user does, done in turn as clicks on the view before the
 // picture is taken, each followed by a line on standard output with the
 // place shown: the buttons "back", "next", "prev-book", "prev-chapter",
@@ -31,6 +33,7 @@
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
+#include "store/TBXrefs.h"
 #include "store/TVolumeManager.h"
 
 #include <QAbstractButton>
@@ -44,7 +47,7 @@
 
 namespace {
 
-const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--steps LIST] [--screenshot PNG] [BIBLE...]\n";
+const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--screenshot PNG] [BIBLE...]\n";
 const QString Section = QStringLiteral("tlbx._bible_view_tool");
 
 class TConsoleStartup final : public IStartupServices {
@@ -64,6 +67,7 @@ struct TArguments {
     bool Vertical = false;
     QString Screenshot;
     QStringList Steps;
+    QString Xref;
     QStringList Bibles;
 };
 
@@ -73,6 +77,8 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
         const bool hasValue = i + 1 < arguments.size();
         if (a == QLatin1String("--ref") && hasValue)
             result.Ref = arguments[++i];
+        else if (a == QLatin1String("--xref") && hasValue)
+            result.Xref = arguments[++i];
         else if (a == QLatin1String("--steps") && hasValue)
             result.Steps = arguments[++i].split(u',', Qt::SkipEmptyParts);
         else if (a == QLatin1String("--screenshot") && hasValue)
@@ -182,6 +188,29 @@ bool DoStep(TfmBibleView& view, const QString& step) {
     return false;
 }
 
+// A cross reference of the run: taken out again at the end unless it was
+// there before.
+class TRunXref {
+public:
+    TRunXref(TBXrefs* xrefs, const TBCVR& pair) : FXrefs(xrefs), FPair(pair) {
+        if (FXrefs && !FXrefs->XrefExists(FPair)) {
+            FXrefs->AddXref(FPair.First, FPair.Last);
+            FAdded = true;
+        }
+    }
+    ~TRunXref() {
+        if (FAdded)
+            FXrefs->DeleteXref(FPair);
+    }
+    TRunXref(const TRunXref&) = delete;
+    TRunXref& operator=(const TRunXref&) = delete;
+
+private:
+    TBXrefs* FXrefs;
+    TBCVR FPair;
+    bool FAdded = false;
+};
+
 int Run(QApplication& app, const TArguments& arguments) {
     TVolumeManager& manager = CreateVolumeManager();
     if (manager.Count() == 0) {
@@ -206,6 +235,18 @@ int Run(QApplication& app, const TArguments& arguments) {
         return 2;
     }
     GetConfigIni()->WriteBool(Section, QStringLiteral("dbv.par.vertical"), arguments.Vertical);
+
+    std::unique_ptr<TRunXref> xref;
+    if (!arguments.Xref.isEmpty()) {
+        const QStringList ends = arguments.Xref.split(u'=');
+        int16_t from = 0, to = 0, unused = 0;
+        if (ends.size() != 2 || !Utils::RefTextToVerseIndexes(ends[0], from, unused)
+            || !Utils::RefTextToVerseIndexes(ends[1], to, unused)) {
+            std::fprintf(stderr, "bibleview: \"%s\" is no pair of references\n", qPrintable(arguments.Xref));
+            return 2;
+        }
+        xref = std::make_unique<TRunXref>(shown.front()->GetXrefs(), TBCVR{VerseIndexToBCV(from), VerseIndexToBCV(to)});
+    }
 
     TfmBibleView view;
     view.setWindowTitle(QStringLiteral("Bible view"));
