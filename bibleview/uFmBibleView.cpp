@@ -1,7 +1,5 @@
 #include "bibleview/uFmBibleView.h"
 
-#include "bibleview/BibleViewLinks.h"
-#include "bibleview/BibleViewShell.h"
 #include "bibleview/EmptyVerseListFrame.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/base/ovExceptions.h"
@@ -24,7 +22,6 @@
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TModuleManager.h"
-#include "store/TReadingPlan.h"
 #include "store/TUserDataManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -33,13 +30,9 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QMenu>
-#include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -165,18 +158,8 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     reader->SetOnRVMouseUp([this](TRichView* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo,
                                   int x, int y) { readerRVMouseUp(sender, button, shift, itemNo, x, y); });
     reader->SetOnKeyDown([this](TRichView*, int& key, Qt::KeyboardModifiers) {
-        switch (BibleViewNav::HistoryMoveOfKey(key)) {
-        case BibleViewNav::THistoryMove::Back:
-            actBibleHistoryBack->trigger();
+        if (MoveInHistory(BibleViewNav::HistoryMoveOfKey(key)))
             key = 0;
-            break;
-        case BibleViewNav::THistoryMove::Next:
-            actBibleHistoryNext->trigger();
-            key = 0;
-            break;
-        case BibleViewNav::THistoryMove::None:
-            break;
-        }
     });
     reader->installEventFilter(this);
     reader->viewport()->installEventFilter(this);
@@ -293,6 +276,7 @@ void TfmBibleView::ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume
     ShowViewKind(TViewType::vtSingle);
     if (!holds) {
         ShowMissingVerses();
+        UpdateNavButtons();
         return;
     }
     reader->Clear();
@@ -734,16 +718,8 @@ bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (BibleViewNav::HistoryMoveOfButton(mouse->button(), mouse->buttons(), mouse->modifiers())) {
-        case BibleViewNav::THistoryMove::Back:
-            actBibleHistoryBack->trigger();
+        if (MoveInHistory(BibleViewNav::HistoryMoveOfButton(mouse->button(), mouse->buttons(), mouse->modifiers())))
             return true;
-        case BibleViewNav::THistoryMove::Next:
-            actBibleHistoryNext->trigger();
-            return true;
-        case BibleViewNav::THistoryMove::None:
-            break;
-        }
         if (!FGrabbing)
             return false;
         FGrabbing = false;

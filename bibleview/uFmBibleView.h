@@ -242,6 +242,8 @@ private:
     // Marks a verse of the shown chapter or shows the verse; no event.
     void MoveToVerse(int verse);
     void RaiseViewChanged();
+    // Triggers the back or next action; false for no move.
+    bool MoveInHistory(BibleViewNav::THistoryMove move);
     void OpenLinkedFile(const QString& name, const TRVDocument& part, int itemNo);
     void ReadingDone();
     void StoreColumnWidths();

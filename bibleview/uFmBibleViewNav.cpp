@@ -204,6 +204,13 @@ void TfmBibleView::HistoryNext() {
     UpdateHistoryButtons();
 }
 
+bool TfmBibleView::MoveInHistory(BibleViewNav::THistoryMove move) {
+    if (move == BibleViewNav::THistoryMove::None)
+        return false;
+    (move == BibleViewNav::THistoryMove::Back ? actBibleHistoryBack : actBibleHistoryNext)->trigger();
+    return true;
+}
+
 void TfmBibleView::FillHistoryMenu(QMenu* menu, const std::vector<int>& positions) {
     menu->clear();
     for (const int position : positions) {

@@ -479,6 +479,9 @@ void TRichView::EndColumnDrag() {
     }
     FColumnDrag = {};
     viewport()->setCursor(FCursor);
+    // An editor counts the new widths as a change of its document.
+    FEdit->document()->setModified(true);
+    Q_EMIT FEdit->textChanged();
 }
 
 void TRichView::SetColumnWidths(QTextTable* table, int tableItem, const std::vector<int>& widths, bool cellFormats) {

@@ -63,7 +63,12 @@ TEST_F(ColumnDrag, BorderFollowsTheMouseAndTheCellsKeepTheWidths) {
     ASSERT_TRUE(border);
     EXPECT_EQ(editor.TableColumnBorderAt(QPoint(5, border->y())), -1) << "inside a cell";
 
+    int changes = 0;
+    editor.SetModified(false);
+    editor.SetOnChange([&](TRichView*) { ++changes; });
     Drag(*border, 60);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(editor.Modified());
     const int left = Table().Cells(0, 0)->BestWidth, right = Table().Cells(0, 1)->BestWidth;
     EXPECT_GT(left, 0);
     EXPECT_GT(right, 0);
