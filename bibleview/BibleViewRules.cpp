@@ -71,30 +71,9 @@ bool ContainsVolume(const TVolumes& volumes, const TVolumePtr& volume) {
     return volume && std::find(volumes.begin(), volumes.end(), volume) != volumes.end();
 }
 
-void PushHistoryEntry(TBibleHistory& history, TBibleHistoryData entry) {
-    if (!history.Entries.empty()) {
-        const TBibleHistoryData& last = history.Entries.back();
-        if (last.VerseIndex() == entry.VerseIndex() && last.Volume == entry.Volume)
-            return;
-    }
-    history.Entries.push_back(std::move(entry));
-    history.Index = int(history.Entries.size()) - 1;
-}
+void PushHistoryEntry(TBibleHistory& history, TBibleHistoryData entry) { history.Push(std::move(entry)); }
 
-void DropMissingFromHistory(TBibleHistory& history, const TVolumes& present) {
-    std::vector<TBibleHistoryData> kept;
-    int pending = -1;
-    for (int i = 0; i < int(history.Entries.size()); ++i) {
-        if (!ContainsVolume(present, history.Entries[size_t(i)].Volume))
-            continue;
-        if (i == history.Pending)
-            pending = int(kept.size());
-        kept.push_back(std::move(history.Entries[size_t(i)]));
-    }
-    history.Entries = std::move(kept);
-    history.Pending = pending;
-    history.Index = std::min(history.Index, int(history.Entries.size()) - 1);
-}
+void DropMissingFromHistory(TBibleHistory& history, const TVolumes& present) { history.DropMissing(present); }
 
 // ---------------------------------------------------------------------------
 // The rendered document

@@ -7,6 +7,7 @@
 // tags), turn a selection into a verse range or a character range of one
 // verse, and place a verse in the reader.
 
+#include "bibleview/BibleViewHistory.h"
 #include "bibleview/BibleViewTypes.h"
 
 #include <QString>
@@ -43,9 +44,7 @@ bool FlashHeaderVisible(TViewType viewType, const TBibleFormatOptions& options, 
 
 // ---- History -----------------------------------------------------------
 
-// Adds an entry for a place just shown, unless the last entry already holds
-// that verse in that volume (none for a parallel place); the entry becomes
-// the current one.
+// The view's default way of recording a place (TBibleHistory::Push).
 void PushHistoryEntry(TBibleHistory& history, TBibleHistoryData entry);
 
 // Removes the entries whose volume is not among the present ones (parallel

@@ -1,6 +1,6 @@
 #pragma once
 // The types a Bible view shares with its callers: how it shows a passage
-// (its view type), the entries of its history, and the verse list it embeds.
+// (its view type) and the verse list it embeds.
 
 #include "foundation/versification/ovConst.h"
 #include "store/TVolumes.h"
@@ -17,26 +17,7 @@ enum class TViewType : std::uint8_t {
     vtVerseList = 3,
 };
 
-// One place the view has shown. A parallel entry carries no volume.
-struct TBibleHistoryData {
-    TVolumePtr Volume;
-    TViewType ViewType = TViewType::vtSingle;
-    TVsRefArray Refs;
-    // The reader's vertical position when the view left the place; -1: none
-    // yet (go to the verse).
-    int ScrollPos = -1;
-
-    int VerseIndex() const { return Refs.empty() ? 0 : Refs.front().VerseIndex; }
-};
-
-// The view's history: its entries, the one shown and the entry that waits
-// for the place the view leaves next (its old references and scroll
-// position).
-struct TBibleHistory {
-    std::vector<TBibleHistoryData> Entries;
-    int Index = -1;
-    int Pending = -1; // an index into Entries, -1 for none
-};
+// The history of places is in bibleview/BibleViewHistory.h.
 
 // The verse list a view embeds and shows in its verse-list mode. The view
 // drives it through these calls alone.

@@ -6,6 +6,7 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "markup/document/RvBibleDoc.h"
@@ -28,9 +29,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -91,6 +94,11 @@ TfmBibleView::TfmBibleView(QWidget* parent)
       FHelper(std::make_unique<TParsingHelper>()), FVsRef(VerseIndexToVsRefArray(1)) {
     setObjectName(QStringLiteral("fmBibleView"));
     PushHistory = BibleViewRules::PushHistoryEntry;
+    OpenExternal = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    AskUser = [this](const QString& text, bool question) {
+        const int flags = question ? MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 : MB_OK | MB_ICONWARNING;
+        return AppMessageBox(text, flags, this) == (question ? IDYES : IDOK);
+    };
     CreateVerseList = [](TfmBibleView& view) -> std::unique_ptr<IVerseListFrame> {
         return std::make_unique<TEmptyVerseListFrame>(&view);
     };
@@ -118,10 +126,7 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     tlbxBible->setOrientation(Qt::Vertical);
     body->addWidget(tlbxBible);
 
-    actBibleZoomIn = tlbxBible->addAction(QStringLiteral("+"), this, [this] { Zoom(4); });
-    actBibleZoomIn->setObjectName(QStringLiteral("actBibleZoomIn"));
-    actBibleZoomOut = tlbxBible->addAction(QStringLiteral("-"), this, [this] { Zoom(-4); });
-    actBibleZoomOut->setObjectName(QStringLiteral("actBibleZoomOut"));
+    CreateNavigation();
     actGrabMode = tlbxBible->addAction(QStringLiteral("Hand"));
     actGrabMode->setObjectName(QStringLiteral("actGrabMode"));
     actGrabMode->setCheckable(true);
@@ -146,6 +151,15 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     reader->SetOnSelect([this](TRichView*) {
         if (OnSelectionChanged)
             OnSelectionChanged(this);
+    });
+    reader->SetOnJump([this](TRichView* sender, int id) { readerJump(sender, id); });
+    reader->SetOnRVMouseDown([this](TRichView* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                                    int itemNo, int x, int y) { readerRVMouseDown(sender, button, shift, itemNo, x, y); });
+    reader->SetOnRVMouseUp([this](TRichView* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo,
+                                  int x, int y) { readerRVMouseUp(sender, button, shift, itemNo, x, y); });
+    reader->SetOnKeyDown([this](TRichView*, int& key, Qt::KeyboardModifiers) {
+        if (MoveInHistory(BibleViewNav::HistoryMoveOfKey(key)))
+            key = 0;
     });
     reader->installEventFilter(this);
     reader->viewport()->installEventFilter(this);
@@ -207,14 +221,11 @@ void TfmBibleView::LoadOptions(const TVolumePtr& volume) {
 }
 
 void TfmBibleView::RecordHistory(const TVsRefArray& oldRefs, int oldScroll, TBibleHistoryData entry, bool fromHistory) {
-    if (FHistory.Pending >= 0 && FHistory.Pending < int(FHistory.Entries.size())) {
-        TBibleHistoryData& pending = FHistory.Entries[size_t(FHistory.Pending)];
-        pending.Refs = oldRefs;
-        pending.ScrollPos = oldScroll;
-    }
-    FHistory.Pending = -1;
-    if (!fromHistory && PushHistory)
+    FHistory.Leave(oldRefs, oldScroll);
+    if (!fromHistory && PushHistory) {
         PushHistory(FHistory, std::move(entry));
+        UpdateHistoryButtons();
+    }
 }
 
 void TfmBibleView::ApplyColumnWidths(const std::string& widths) {
@@ -265,6 +276,7 @@ void TfmBibleView::ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume
     ShowViewKind(TViewType::vtSingle);
     if (!holds) {
         ShowMissingVerses();
+        UpdateNavButtons();
         return;
     }
     reader->Clear();
@@ -281,6 +293,7 @@ void TfmBibleView::ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume
     RecordHistory(oldRefs, oldScroll, {volume, TViewType::vtSingle, FVsRef, -1}, fromHistory);
     if (!FRefreshing)
         ScrollToVerse(GlobalUtils::VerseNumberOfVerseIndex(v), true, -1);
+    UpdateNavButtons();
 }
 
 void TfmBibleView::ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName,
@@ -344,6 +357,7 @@ void TfmBibleView::ShowParallel(const TVsRefArray& refs, const TVolumes& volumes
         if (!FRefreshing)
             ScrollToVerse(GlobalUtils::VerseNumberOfVerseIndex(v), true, -1);
     }
+    UpdateNavButtons();
 }
 
 void TfmBibleView::ShowReference(const TVsRefArray& refs) {
@@ -458,7 +472,8 @@ void TfmBibleView::RefreshIfSamePassage(const TfmBibleView& other) {
 void TfmBibleView::DropMissingVolumes() {
     if (!BibleViewRules::ContainsVolume(FVolumes, FCurrentVolume))
         FCurrentVolume = FDefaultVolume;
-    BibleViewRules::DropMissingFromHistory(FHistory, FVolumes);
+    FHistory.DropMissing(FVolumes);
+    UpdateHistoryButtons();
     TVolumes present;
     for (const TVolumePtr& volume : FParallelVolumes)
         if (BibleViewRules::ContainsVolume(FVolumes, volume))
@@ -536,11 +551,24 @@ void TfmBibleView::UpdateWheelStep() {
     }));
 }
 
-void TfmBibleView::Zoom(int delta) {
-    const int ppi = reader->PixelsPerInch() > 0 ? reader->PixelsPerInch() : 96; // 0 is the screen's 96
-    reader->SetPixelsPerInch(std::clamp(ppi + delta, 10, 1000));
+void TfmBibleView::SetZoom(int ppi) {
+    Utils::LockRedraw(reader, true);
+    reader->SetPixelsPerInch(ppi);
+    Utils::LockRedraw(reader, false);
+    if (FVerseList)
+        FVerseList->SetPixelsPerInch(ppi);
     UpdateWheelStep();
     ScrollToCurrentVerse();
+}
+
+void TfmBibleView::ZoomIn() {
+    if (const std::optional<int> ppi = BibleViewNav::ZoomStep(reader->PixelsPerInch(), true))
+        SetZoom(*ppi);
+}
+
+void TfmBibleView::ZoomOut() {
+    if (const std::optional<int> ppi = BibleViewNav::ZoomStep(reader->PixelsPerInch(), false))
+        SetZoom(*ppi);
 }
 
 // ---------------------------------------------------------------------------
@@ -549,8 +577,8 @@ void TfmBibleView::Zoom(int delta) {
 int TfmBibleView::Verse() const { return FVsRef.empty() ? 0 : GlobalUtils::VerseNumberOfVerseIndex(FVsRef.front().VerseIndex); }
 
 void TfmBibleView::SetVerse(int verse) {
-    const int index = FirstVerseOfChapter(FChapterIndex) + verse - 1;
-    ShowVerseAbsolute(std::clamp(index, 1, BibleVerseCount));
+    MoveToVerse(verse);
+    RaiseViewChanged();
 }
 
 TVolumePtr TfmBibleView::ActiveVolume() const {
@@ -688,12 +716,16 @@ bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
         reader->viewport()->setCursor(Qt::ClosedHandCursor);
         return true;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (MoveInHistory(BibleViewNav::HistoryMoveOfButton(mouse->button(), mouse->buttons(), mouse->modifiers())))
+            return true;
         if (!FGrabbing)
             return false;
         FGrabbing = false;
         reader->viewport()->unsetCursor();
         return true;
+    }
     default:
         return false;
     }

@@ -10,7 +10,9 @@
 //
 // Events are single handlers, raised only when set. The flash header and
 // the history's own rules are not part of the frame: the frame asks the
-// hooks FlashHeaderHeight and PushHistory.
+// hooks FlashHeaderHeight and PushHistory. What a click on a link means is
+// decided in bibleview/BibleViewLinks.h, the moves through the Bible and
+// the history in bibleview/BibleViewHistory.h; the view carries them out.
 
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTypes.h"
@@ -25,10 +27,15 @@
 #include <string>
 #include <vector>
 
+class IBibleViewShell;
+class IHoverPopup;
 class QAction;
 class QActionGroup;
 class QHBoxLayout;
+class QMenu;
 class QToolBar;
+class QUrl;
+class TRichView;
 class TParsingHelper;
 class TRVStyle;
 class TRichViewEdit;
@@ -79,12 +86,22 @@ public:
     const TVsRefArray& VsRef() const { return FVsRef; }
     int ChapterIndex() const { return FChapterIndex; }
     int Book() const { return FBook; }
+    // The first chapter of the book (1..66; others do nothing).
+    void SetBook(int book);
+    // The chapter number in its book.
+    int Chapter() const;
+    // A chapter counted from the book's first: 0 is the previous book's
+    // last, numbers past the book run into the next one.
+    void SetChapter(int chapter);
     // The verse number of the current verse in its chapter.
     int Verse() const;
-    // Another verse of the chapter; past the chapter's ends the verse of
-    // the next or previous chapter that far on.
+    // Another verse of the chapter is marked and scrolled to without
+    // rendering; past the chapter's ends the verse that far on is shown.
     void SetVerse(int verse);
     int VerseAbsolute() const { return FVsRef.empty() ? 0 : FVsRef.front().VerseIndex; }
+    // In single and parallel view: marks the verse when it is in the shown
+    // chapter, else shows it.
+    void SetVerseAbsolute(int index);
     // In parallel view the volume of the column last used (else the first
     // parallel volume), otherwise the current volume.
     TVolumePtr ActiveVolume() const;
@@ -128,6 +145,26 @@ public:
     TModules GetLookupModules(const TVolumePtr& volume) const;
     void UpdateWheelStep();
 
+    // ---- Navigation and history --------------------------------------
+    void UpdateNavButtons();
+    void UpdateHistoryButtons();
+    // Shows a history entry and restores its scroll position.
+    void GoToHistoryEntry(const TBibleHistoryData& entry);
+    void HistoryBack();
+    void HistoryNext();
+    void ZoomIn();
+    void ZoomOut();
+
+    // ---- The reader's links and clicks -------------------------------
+    // A link of the reader (or of the hover pop-up's reader) was clicked.
+    void readerJump(TRichView* sender, int id);
+    void readerRVMouseDown(TRichView* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x,
+                           int y);
+    void readerRVMouseUp(TRichView* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x,
+                         int y);
+    // The reading shown was marked done with "cmd:rpDone".
+    bool ReadingPlanSessionCompleted() const { return FSessionCompleted; }
+
     // ---- Scrolling and selection -------------------------------------
     void ScrollToVerse(int verse, bool scroll, int mode = -1);
     void ScrollToCurrentVerse();
@@ -145,6 +182,19 @@ public:
     std::function<void(TBibleHistory&, TBibleHistoryData)> PushHistory;
     // Makes the embedded verse list; by default an empty frame.
     std::function<std::unique_ptr<IVerseListFrame>(TfmBibleView&)> CreateVerseList;
+    // The shared hover pop-up and the main window (set by the shell).
+    IHoverPopup* HoverPopup = nullptr;
+    IBibleViewShell* Shell = nullptr;
+    // The chooser of the parallel Bibles ("cmd:parallelSelectBible").
+    std::function<void(TfmBibleView*)> ParallelSelect;
+    // The context menu at a client point of the reader (right click).
+    std::function<void(TfmBibleView*, const QPoint& point)> ContextMenu;
+    // Hands an address or a file to the desktop; by default
+    // QDesktopServices::openUrl.
+    std::function<bool(const QUrl& url)> OpenExternal;
+    // Asks the user (question: yes or no) or tells them; by default the
+    // program's message box.
+    std::function<bool(const QString& text, bool question)> AskUser;
 
     // ---- Events -------------------------------------------------------
     std::function<void(TfmBibleView*, const QString& pattern, const TVolumePtr& volume)> OnSearch;
@@ -180,7 +230,25 @@ private:
     void ApplyColumnWidths(const std::string& widths);
     void LoadOptions(const TVolumePtr& volume);
     void ReaderWheel(int delta, Qt::KeyboardModifiers modifiers);
-    void Zoom(int delta);
+    void SetZoom(int ppi);
+    void CreateNavigation();
+    QAction* AddNavAction(QToolBar* bar, const char* name, const QString& caption, int icon,
+                          std::function<void()> handler);
+    void AddDropDown(QToolBar* bar, QAction* action, void (TfmBibleView::*fill)(QMenu*));
+    void FillHistoryBackMenu(QMenu* menu);
+    void FillHistoryNextMenu(QMenu* menu);
+    void FillHistoryMenu(QMenu* menu, const std::vector<int>& positions);
+    void FillPrevBookMenu(QMenu* menu);
+    void FillNextBookMenu(QMenu* menu);
+    void FillBookMenu(QMenu* menu, bool previous);
+    // Marks a verse of the shown chapter or shows the verse; no event.
+    void MoveToVerse(int verse);
+    void RaiseViewChanged();
+    // Triggers the back or next action; false for no move.
+    bool MoveInHistory(BibleViewNav::THistoryMove move);
+    void OpenLinkedFile(const QString& name, const TRVDocument& part, int itemNo);
+    void ReadingDone();
+    void StoreColumnWidths();
 
     // Parts.
     QToolBar* tlbxBibles = nullptr;
@@ -193,6 +261,15 @@ private:
     QAction* actGrabMode = nullptr;
     QAction* actBibleZoomIn = nullptr;
     QAction* actBibleZoomOut = nullptr;
+    QAction* actBibleHistoryBack = nullptr;
+    QAction* actBibleHistoryNext = nullptr;
+    QAction* actBiblePrevBook = nullptr;
+    QAction* actBibleNextBook = nullptr;
+    QAction* actBiblePrevChapter = nullptr;
+    QAction* actBibleNextChapter = nullptr;
+    QAction* actBiblePrevVerse = nullptr;
+    QAction* actBibleNextVerse = nullptr;
+    QToolBar* tbxVerseNav = nullptr;
     TRichViewEdit* reader = nullptr;
     std::unique_ptr<TRVStyle> FStyle;
     std::unique_ptr<TParsingHelper> FHelper;
@@ -214,6 +291,9 @@ private:
     bool FHighlightVersesWithNotes = true;
     bool FActive = false;
     bool FFlashHeaderVisible = false;
+    bool FSessionCompleted = false;
+    // A link clicked showed another passage (no word click follows).
+    bool FFollowedLink = false;
     QString FIniSection;
     // The hand tool.
     bool FGrabbing = false;

@@ -183,6 +183,7 @@ void TRichView::Clear() {
     FEdit->document()->clear();
     FEdit->setExtraSelections({});
     FHoverJump = FPressJump = -1;
+    FColumnDrag = {};
     FBuilding = false;
 }
 
@@ -195,6 +196,7 @@ void TRichView::DoFormat(bool keepScroll) {
     FBuilding = true;
     FEdit->setExtraSelections({});
     FHoverJump = FPressJump = -1;
+    FColumnDrag = {};
     FStore->Clear();
     FEdit->document()->clear();
     const bool undo = FEdit->document()->isUndoRedoEnabled();
@@ -359,6 +361,156 @@ std::optional<QRect> TRichView::GetCellRect(const TRVDocument& cellPart) {
     return rect.toAlignedRect();
 }
 
+// ---------------------------------------------------------------------------
+// Column borders
+
+std::optional<TRichView::TColumnGeometry> TRichView::ColumnGeometry(QTextTable* table) {
+    // The first row whose cells each take one column shows every column.
+    for (int r = 0; r < table->rows(); ++r) {
+        TColumnGeometry geometry;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (!cell.isValid() || cell.columnSpan() != 1 || cell.row() != r)
+                break;
+            QRectF rect;
+            for (int pos = cell.firstPosition(); pos <= cell.lastPosition();) {
+                const QTextBlock block = FEdit->document()->findBlock(pos);
+                if (!block.isValid())
+                    break;
+                rect = rect.united(FEdit->document()->documentLayout()->blockBoundingRect(block));
+                pos = block.position() + block.length();
+            }
+            geometry.Left.push_back(int(std::lround(rect.left())));
+            geometry.Right.push_back(int(std::lround(rect.right())));
+        }
+        if (int(geometry.Left.size()) == table->columns())
+            return geometry;
+    }
+    return std::nullopt;
+}
+
+int TRichView::ColumnBorderAt(const QPoint& docPoint, int& tableItem) {
+    constexpr int Grip = 3; // pixels beside a gap that still take the border
+    EnsureModel();
+    TRVDocument& root = Model();
+    for (int i = 0; i < root.ItemCount(); ++i) {
+        QTextTable* table = root.GetTable(i) ? FMap->Table(&root, i) : nullptr;
+        if (!table || table->columns() < 2)
+            continue;
+        const QRectF frame = FEdit->document()->documentLayout()->frameBoundingRect(table);
+        if (docPoint.y() < frame.top() || docPoint.y() > frame.bottom())
+            continue;
+        const std::optional<TColumnGeometry> geometry = ColumnGeometry(table);
+        if (!geometry)
+            return -1;
+        for (int c = 0; c + 1 < int(geometry->Left.size()); ++c)
+            if (docPoint.x() >= geometry->Right[size_t(c)] - Grip && docPoint.x() <= geometry->Left[size_t(c) + 1] + Grip) {
+                tableItem = i;
+                return c;
+            }
+        return -1;
+    }
+    return -1;
+}
+
+int TRichView::TableColumnBorderAt(const QPoint& client) {
+    int tableItem = -1;
+    return ColumnBorderAt(ClientToDocument(client), tableItem) >= 0 ? tableItem : -1;
+}
+
+bool TRichView::BeginColumnDrag(const QPoint& client) {
+    const QPoint doc = ClientToDocument(client);
+    int tableItem = -1;
+    const int column = ColumnBorderAt(doc, tableItem);
+    if (column < 0)
+        return false;
+    QTextTable* table = FMap->Table(&Model(), tableItem);
+    const std::optional<TColumnGeometry> geometry = ColumnGeometry(table);
+    if (!geometry)
+        return false;
+    // Each column's share: from its content's left edge to the next one's
+    // (the last takes the same gap after its content).
+    const size_t count = geometry->Left.size();
+    const int gap = geometry->Left[1] - geometry->Right[0];
+    std::vector<int> widths(count);
+    for (size_t c = 0; c < count; ++c)
+        widths[c] = c + 1 < count ? geometry->Left[c + 1] - geometry->Left[c]
+                                  : geometry->Right[c] - geometry->Left[c] + gap;
+    // What Qt adds to a fixed width (spacing, padding, borders): the widths
+    // are set as they are measured once, and the difference taken off.
+    SetColumnWidths(table, tableItem, widths, false);
+    if (const std::optional<TColumnGeometry> fixed = ColumnGeometry(table)) {
+        const int extra = fixed->Left.size() > 1 ? (fixed->Left[1] - fixed->Left[0]) - widths[0] : 0;
+        for (int& width : widths)
+            width = std::max(1, width - extra);
+        SetColumnWidths(table, tableItem, widths, false);
+    }
+    FColumnDrag.TableItem = tableItem;
+    FColumnDrag.Column = column;
+    FColumnDrag.StartX = doc.x();
+    FColumnDrag.Widths = widths;
+    viewport()->setCursor(Qt::SplitHCursor);
+    return true;
+}
+
+void TRichView::DragColumn(const QPoint& client) {
+    constexpr int MinWidth = 20;
+    QTextTable* table = FMap->Table(&Model(), FColumnDrag.TableItem);
+    if (!table)
+        return;
+    std::vector<int> widths = FColumnDrag.Widths;
+    const size_t c = size_t(FColumnDrag.Column);
+    // The border moves between the two columns; the table keeps its width.
+    const int pair = widths[c] + widths[c + 1];
+    const int left = std::clamp(widths[c] + ClientToDocument(client).x() - FColumnDrag.StartX, MinWidth,
+                                std::max(MinWidth, pair - MinWidth));
+    widths[c] = left;
+    widths[c + 1] = pair - left;
+    SetColumnWidths(table, FColumnDrag.TableItem, widths, false);
+}
+
+void TRichView::EndColumnDrag() {
+    if (QTextTable* table = FMap->Table(&Model(), FColumnDrag.TableItem)) {
+        // The cells' own record of their widths, which an editor reads back.
+        std::vector<int> widths;
+        for (const QTextLength& length : table->format().columnWidthConstraints())
+            widths.push_back(int(length.rawValue()));
+        SetColumnWidths(table, FColumnDrag.TableItem, widths, true);
+    }
+    FColumnDrag = {};
+    viewport()->setCursor(FCursor);
+    // An editor counts the new widths as a change of its document.
+    FEdit->document()->setModified(true);
+    Q_EMIT FEdit->textChanged();
+}
+
+void TRichView::SetColumnWidths(QTextTable* table, int tableItem, const std::vector<int>& widths, bool cellFormats) {
+    TRVTableItem* item = Model().GetTable(tableItem);
+    if (!item || int(widths.size()) != table->columns())
+        return;
+    const bool building = std::exchange(FBuilding, true);
+    QTextTableFormat format = table->format();
+    QList<QTextLength> lengths;
+    for (const int width : widths)
+        lengths.append(QTextLength(QTextLength::FixedLength, width));
+    format.setColumnWidthConstraints(lengths);
+    table->setFormat(format);
+    item->ForEachCell([&](int r, int c, TRVTableCell& cell) {
+        if (cell.ColSpan() != 1 || c >= int(widths.size()))
+            return;
+        cell.BestWidth = widths[size_t(c)];
+        if (!cellFormats)
+            return;
+        QTextTableCell qcell = table->cellAt(r, c);
+        if (!qcell.isValid())
+            return;
+        QTextTableCellFormat cellFormat = qcell.format().toTableCellFormat();
+        cellFormat.setProperty(RVQt::PropCellBestWidth, cell.BestWidth);
+        qcell.setFormat(cellFormat);
+    });
+    FBuilding = building;
+}
+
 int TRichView::RootItemOf(const TRVDocument* part, int itemNo) const {
     while (const TRVCellPlace* cell = FMap->CellOf(part)) {
         part = cell->Parent;
@@ -476,9 +628,21 @@ void TRichView::EditMousePress(QMouseEvent* event) {
         const int rootItem = GetItemAt(pos, part, itemNo, offset, true) ? RootItemOf(part, itemNo) : -1;
         FOnRVMouseDown(this, event->button(), event->modifiers(), rootItem, pos.x(), pos.y());
     }
+    // The handler may have made the view editable for this very press.
+    if (event->button() == Qt::LeftButton && !FEdit->isReadOnly() && BeginColumnDrag(pos))
+        FPressJump = -1;
 }
 
 void TRichView::EditMouseMove(QMouseEvent* event) {
+    if (FColumnDrag.TableItem >= 0) {
+        DragColumn(event->position().toPoint());
+        return;
+    }
+    if (!FEdit->isReadOnly() && event->buttons() == Qt::NoButton && TableColumnBorderAt(event->position().toPoint()) >= 0) {
+        FEdit->QTextEdit::mouseMoveEvent(event);
+        viewport()->setCursor(Qt::SplitHCursor);
+        return;
+    }
     FEdit->QTextEdit::mouseMoveEvent(event);
     const int jump = event->buttons() == Qt::NoButton ? JumpAt(event->position().toPoint()) : -1;
     if (jump != FHoverJump)
@@ -489,6 +653,10 @@ void TRichView::EditMouseMove(QMouseEvent* event) {
 
 void TRichView::EditMouseRelease(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
+    if (FColumnDrag.TableItem >= 0) {
+        DragColumn(pos);
+        EndColumnDrag();
+    }
     FEdit->QTextEdit::mouseReleaseEvent(event);
     const int jump = JumpAt(pos);
     const bool click = (pos - FPressPos).manhattanLength() < QApplication::startDragDistance();

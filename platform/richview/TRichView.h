@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QKeyEvent;
 class QMimeData;
@@ -42,6 +43,7 @@ class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
 class QTextEdit;
+class QTextTable;
 class QWheelEvent;
 class TRVDocMap;
 class TRVDocument;
@@ -151,6 +153,12 @@ public:
     // The item at a client point and the offset in it nearest the point.
     // strict: only a point over the item itself.
     bool GetItemAt(const QPoint& client, TRVDocument*& part, int& itemNo, int& offset, bool strict);
+
+    // The table of the document (its item) with a column border under the
+    // client point; -1 for none. An editable view lets the user drag such a
+    // border: the columns on both sides change width, the table's width
+    // stays, and the cells get the new widths as pixel widths.
+    int TableColumnBorderAt(const QPoint& client);
 
     int JumpCount();
     bool GetJumpPointItem(int jumpId, TRVDocument*& part, int& itemNo);
@@ -276,6 +284,18 @@ private:
     QMimeData* MimeDataFromSelection() const;
 
     void DoFormat(bool keepScroll);
+    // Column-border dragging.
+    struct TColumnGeometry {
+        std::vector<int> Left, Right; // content edges of each column in the document
+    };
+    std::optional<TColumnGeometry> ColumnGeometry(QTextTable* table);
+    // The border (the column left of it) of a table of the document under
+    // a document point; -1 for none.
+    int ColumnBorderAt(const QPoint& docPoint, int& tableItem);
+    bool BeginColumnDrag(const QPoint& client);
+    void DragColumn(const QPoint& client);
+    void EndColumnDrag();
+    void SetColumnWidths(QTextTable* table, int tableItem, const std::vector<int>& widths, bool cellFormats);
     void ApplyInteraction();
     void UpdateHover(int jumpId);
     int JumpAt(const QPoint& client);
@@ -311,6 +331,12 @@ private:
     int FHoverJump = -1;
     int FPressJump = -1;
     QPoint FPressPos;
+    struct TColumnDrag {
+        int TableItem = -1; // -1: no drag
+        int Column = 0;     // the column left of the border
+        int StartX = 0;     // document x of the press
+        std::vector<int> Widths;
+    } FColumnDrag;
 
     TRVJumpEvent FOnJump;
     TRVMouseMoveEvent FOnRVMouseMove;

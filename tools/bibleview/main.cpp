@@ -1,15 +1,29 @@
-// bibleview [--ref TEXT] [--vertical] [--screenshot PNG] [BIBLE...]
+// bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--screenshot PNG] [BIBLE...]
 //
 // The Bible view in a window of its own over the Bibles the program finds
 // (the sample Bible among them): the chapter of the reference (Genesis 1
 // without one) with its verse in view, in the default Bible or the one
 // named; several Bibles named are shown side by side, with --vertical one
 // below the other. The view keeps its options in a settings section of its
-// own, "tlbx._bible_view_tool". With --screenshot the window is drawn into
-// the picture and the tool ends. A reference or a Bible that cannot be
-// found ends with status 2; no Bible at all, status 1.
+// own, "tlbx._bible_view_tool". --xref adds a cross reference between two
+// verses to the first Bible shown for the run (taken out again at the
+// end when it was not there before). --steps takes a comma-separated list of
+// things a user does, done in turn as clicks on the view before the
+// picture is taken, each followed by a line on standard output with the
+// place shown: the buttons "back", "next", "prev-book", "prev-chapter",
+// "next-chapter", "next-book", "prev-verse", "next-verse", "zoom-in",
+// "zoom-out"; "mouse-back" and "mouse-forward" (the mouse's side buttons);
+// "link" (a click on the first link to a verse in the view); "drag:N"
+// (the first column border dragged N pixels; the widths kept are printed).
+// With --screenshot the window is drawn into the picture and the tool ends.
+// A reference or a Bible that cannot be found, or a step that cannot be
+// done, ends with status 2; no Bible at all, status 1.
 
 #include "bibleview/uFmBibleView.h"
+#include "foundation/versification/BookNames.h"
+#include "markup/document/RvBibleDoc.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richview/TRichViewEdit.h"
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
@@ -19,16 +33,21 @@
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
+#include "store/TBXrefs.h"
 #include "store/TVolumeManager.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
+#include <QToolBar>
 
 #include <cstdio>
 #include <exception>
 
 namespace {
 
-const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--screenshot PNG] [BIBLE...]\n";
+const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--screenshot PNG] [BIBLE...]\n";
 const QString Section = QStringLiteral("tlbx._bible_view_tool");
 
 class TConsoleStartup final : public IStartupServices {
@@ -47,6 +66,8 @@ struct TArguments {
     QString Ref;
     bool Vertical = false;
     QString Screenshot;
+    QStringList Steps;
+    QString Xref;
     QStringList Bibles;
 };
 
@@ -56,6 +77,10 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
         const bool hasValue = i + 1 < arguments.size();
         if (a == QLatin1String("--ref") && hasValue)
             result.Ref = arguments[++i];
+        else if (a == QLatin1String("--xref") && hasValue)
+            result.Xref = arguments[++i];
+        else if (a == QLatin1String("--steps") && hasValue)
+            result.Steps = arguments[++i].split(u',', Qt::SkipEmptyParts);
         else if (a == QLatin1String("--screenshot") && hasValue)
             result.Screenshot = arguments[++i];
         else if (a == QLatin1String("--vertical"))
@@ -67,6 +92,124 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
     }
     return true;
 }
+
+void SendMouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    QApplication::processEvents();
+}
+
+void Click(QWidget* target, const QPoint& at) {
+    SendMouse(target, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(target, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// A click on the first link to a verse that is in view.
+bool ClickVerseLink(TfmBibleView& view) {
+    TRichViewEdit& reader = view.Reader();
+    for (int id = 0; id < reader.JumpCount(); ++id) {
+        TRVDocument* part = nullptr;
+        int itemNo = 0;
+        if (!reader.GetJumpPointItem(id, part, itemNo) || part->GetItemTag(itemNo).find("ov://bible") == std::string::npos)
+            continue;
+        const std::optional<QRect> rect = reader.GetItemRect(*part, itemNo);
+        if (!rect)
+            continue;
+        const QPoint at = reader.DocumentToClient(rect->center());
+        if (!reader.viewport()->rect().contains(at))
+            continue;
+        std::printf("link %s\n", part->GetItemTag(itemNo).c_str());
+        Click(reader.viewport(), at);
+        return true;
+    }
+    return false;
+}
+
+// Drags the first column border in view.
+bool DragBorder(TfmBibleView& view, int dx) {
+    TRichViewEdit& reader = view.Reader();
+    QWidget* viewport = reader.viewport();
+    for (int y = 10; y < viewport->height(); y += 10)
+        for (int x = 0; x < viewport->width(); ++x)
+            if (reader.TableColumnBorderAt(QPoint(x, y)) >= 0) {
+                const QPoint from(x + 2, y);
+                SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+                for (int step = 1; step <= 4; ++step)
+                    SendMouse(viewport, QEvent::MouseMove, from + QPoint(dx * step / 4, 0), Qt::NoButton,
+                              Qt::LeftButton);
+                SendMouse(viewport, QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+                return true;
+            }
+    return false;
+}
+
+bool DoStep(TfmBibleView& view, const QString& step) {
+    static const std::pair<const char*, const char*> buttons[] = {
+        {"back", "actBibleHistoryBack"},        {"next", "actBibleHistoryNext"},
+        {"prev-book", "actBiblePrevBook"},      {"next-book", "actBibleNextBook"},
+        {"prev-chapter", "actBiblePrevChapter"}, {"next-chapter", "actBibleNextChapter"},
+        {"prev-verse", "actBiblePrevVerse"},    {"next-verse", "actBibleNextVerse"},
+        {"zoom-in", "actBibleZoomIn"},          {"zoom-out", "actBibleZoomOut"},
+    };
+    for (const auto& [name, actionName] : buttons) {
+        if (step != QLatin1String(name))
+            continue;
+        QAction* action = view.findChild<QAction*>(QLatin1String(actionName));
+        if (!action)
+            return false;
+        // The button on its bar, as the user clicks it.
+        for (QToolBar* bar : view.findChildren<QToolBar*>())
+            if (auto* button = qobject_cast<QAbstractButton*>(bar->widgetForAction(action))) {
+                button->click();
+                return true;
+            }
+        action->trigger(); // a bar that is hidden
+        return true;
+    }
+    if (step == QLatin1String("mouse-back") || step == QLatin1String("mouse-forward")) {
+        const Qt::MouseButton button = step == QLatin1String("mouse-back") ? Qt::BackButton : Qt::ForwardButton;
+        SendMouse(view.Reader().viewport(), QEvent::MouseButtonRelease, QPoint(40, 40), button, Qt::NoButton);
+        return true;
+    }
+    if (step == QLatin1String("link"))
+        return ClickVerseLink(view);
+    if (step.startsWith(QLatin1String("drag:"))) {
+        bool ok = false;
+        const int dx = step.mid(5).toInt(&ok);
+        if (!ok || !DragBorder(view, dx))
+            return false;
+        const std::string& widths =
+            view.ViewType() == TViewType::vtSingle ? view.ColWidthsSingle
+            : view.ParHorizontalAction()->isChecked() ? view.ColWidthsParallelHor
+                                                      : view.ColWidthsParallelVer;
+        std::printf("column widths %s\n", widths.c_str());
+        return true;
+    }
+    return false;
+}
+
+// A cross reference of the run: taken out again at the end unless it was
+// there before.
+class TRunXref {
+public:
+    TRunXref(TBXrefs* xrefs, const TBCVR& pair) : FXrefs(xrefs), FPair(pair) {
+        if (FXrefs && !FXrefs->XrefExists(FPair)) {
+            FXrefs->AddXref(FPair.First, FPair.Last);
+            FAdded = true;
+        }
+    }
+    ~TRunXref() {
+        if (FAdded)
+            FXrefs->DeleteXref(FPair);
+    }
+    TRunXref(const TRunXref&) = delete;
+    TRunXref& operator=(const TRunXref&) = delete;
+
+private:
+    TBXrefs* FXrefs;
+    TBCVR FPair;
+    bool FAdded = false;
+};
 
 int Run(QApplication& app, const TArguments& arguments) {
     TVolumeManager& manager = CreateVolumeManager();
@@ -93,6 +236,18 @@ int Run(QApplication& app, const TArguments& arguments) {
     }
     GetConfigIni()->WriteBool(Section, QStringLiteral("dbv.par.vertical"), arguments.Vertical);
 
+    std::unique_ptr<TRunXref> xref;
+    if (!arguments.Xref.isEmpty()) {
+        const QStringList ends = arguments.Xref.split(u'=');
+        int16_t from = 0, to = 0, unused = 0;
+        if (ends.size() != 2 || !Utils::RefTextToVerseIndexes(ends[0], from, unused)
+            || !Utils::RefTextToVerseIndexes(ends[1], to, unused)) {
+            std::fprintf(stderr, "bibleview: \"%s\" is no pair of references\n", qPrintable(arguments.Xref));
+            return 2;
+        }
+        xref = std::make_unique<TRunXref>(shown.front()->GetXrefs(), TBCVR{VerseIndexToBCV(from), VerseIndexToBCV(to)});
+    }
+
     TfmBibleView view;
     view.setWindowTitle(QStringLiteral("Bible view"));
     view.SetIniSection(Section);
@@ -106,6 +261,18 @@ int Run(QApplication& app, const TArguments& arguments) {
         view.ShowParallel(refs, shown, {}, false);
     else
         view.ShowChapter(refs, shown.front(), false);
+
+    for (const QString& step : arguments.Steps) {
+        QApplication::processEvents();
+        if (!DoStep(view, step)) {
+            std::fprintf(stderr, "bibleview: cannot do \"%s\"\n", qPrintable(step));
+            return 2;
+        }
+        QApplication::processEvents();
+        std::printf("%s: %s\n", qPrintable(step),
+                    qPrintable(GlobalUtils::VerseIndexRangeToDisplayText(view.VerseAbsolute(), 1)));
+    }
+    std::fflush(stdout);
 
     if (!arguments.Screenshot.isEmpty()) {
         QApplication::processEvents();

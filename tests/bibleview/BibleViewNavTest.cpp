@@ -1,0 +1,430 @@
+#include "bibleview/BibleViewShell.h"
+#include "bibleview/uFmBibleView.h"
+
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/versification/BookNames.h"
+#include "markup/document/RvBibleDoc.h"
+#include "markup/rtf/uFilters.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "store/TReadingPlan.h"
+#include "store/TVolume.h"
+#include "tests/markup_links/MarkupTestSupport.h"
+#include "tests/store/VolumeTestSupport.h"
+#include "tests/support/LanguageTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTextEdit>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Section = QStringLiteral("tlbx._bible_view_nav");
+const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+const int Genesis2v1 = GlobalUtils::BookChapterVerseToVerseIndex(1, 2, 1);
+
+class FakePopup final : public IHoverPopup {
+public:
+    bool PopupVisible() const override { return visible; }
+    void HidePopup(int) override { visible = false; }
+    void ActivatePopup() override { ++activations; }
+    QPoint PopupTopLeft() const override { return {100, 100}; }
+    bool visible = false;
+    int activations = 0;
+};
+
+class FakeShell final : public IBibleViewShell {
+public:
+    void ReadingDone(const TReadingPlanSession& session, TfmBibleView* view) override {
+        done.push_back({session.Sid, view});
+    }
+    std::vector<std::pair<int, TfmBibleView*>> done;
+};
+
+// English book names for the references, and the program's own messages.
+class EnglishNames : public EnglishBookNamesTest {
+public:
+    void SetUp() override { EnglishBookNamesTest::SetUp(); }
+    void TearDown() override { EnglishBookNamesTest::TearDown(); }
+    void TestBody() override {}
+};
+
+class BibleViewNavTest : public VolumeFixture {
+protected:
+    void SetUp() override {
+        VolumeFixture::SetUp();
+        const QString sample = SampleBibleFile();
+        if (sample.isEmpty())
+            GTEST_SKIP() << "no sample Bible";
+        names.SetUp();
+        StartPortable();
+        ASSERT_TRUE(QDir().mkpath(Program(QStringLiteral("Bibles"))));
+        ASSERT_TRUE(QFile::copy(sample, Program(QStringLiteral("Bibles/kjv.ont"))));
+        ASSERT_TRUE(QFile::copy(sample, Program(QStringLiteral("Bibles/second.ont"))));
+        TFileManager::Initialize();
+        CreateVolumeManager();
+        kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));
+        second = VolumeManager()->FindByName(QStringLiteral("second"));
+        ASSERT_TRUE(kjv && second);
+
+        view = std::make_unique<TfmBibleView>();
+        view->SetIniSection(Section);
+        view->BuildTabBar({kjv, second}, kjv);
+        view->OnViewChanged = [this](TfmBibleView*, const TVsRef& ref, const TVolumePtr&, TViewType) {
+            changes.push_back(ref.VerseIndex);
+        };
+        view->OpenExternal = [this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        };
+        view->AskUser = [this](const QString& text, bool question) {
+            asked.push_back(text);
+            return question && agree;
+        };
+        view->HoverPopup = &popup;
+        view->Shell = &shell;
+        view->resize(700, 420);
+        view->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        view.reset();
+        names.TearDown();
+        VolumeFixture::TearDown();
+    }
+
+    TRichViewEdit& Reader() { return view->Reader(); }
+    TRVDocument& Doc() { return Reader().Document(); }
+    QAction* Action(const char* name) { return view->findChild<QAction*>(QString::fromLatin1(name)); }
+    QStringList MenuCaptions(const char* action) {
+        QMenu* menu = Action(action)->menu();
+        Q_EMIT menu->aboutToShow();
+        QStringList captions;
+        for (QAction* item : menu->actions())
+            captions.append(item->text());
+        return captions;
+    }
+    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(Section, key, value); }
+
+    // The reader holds one link (jump 0) with the tag and text.
+    void ShowLink(const std::string& tag, const QString& text) {
+        int linkStyle = -1;
+        for (int i = 0; i < Reader().Style().TextStyleCount() && linkStyle < 0; ++i)
+            if (std::as_const(Reader().Style()).TextStyle(i).Jump)
+                linkStyle = i;
+        ASSERT_GE(linkStyle, 0);
+        Reader().Clear();
+        Doc().AddNL(QStringLiteral("Before "), 0, 0);
+        Doc().Add(text, linkStyle, tag);
+        Reader().Format();
+    }
+    void Follow(const std::string& tag, const QString& text = QStringLiteral("link")) {
+        ShowLink(tag, text);
+        view->readerJump(&Reader(), 0);
+    }
+
+    void Mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, const QPoint& at = {20, 20},
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = Reader().viewport();
+        QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, buttons, modifiers);
+        QApplication::sendEvent(target, &event);
+    }
+
+    EnglishNames names;
+    TFakeMarkupModules modules;
+    TVolumePtr kjv, second;
+    std::unique_ptr<TfmBibleView> view;
+    std::vector<int> changes;
+    std::vector<QUrl> opened;
+    std::vector<QString> asked;
+    bool agree = false;
+    FakePopup popup;
+    FakeShell shell;
+};
+
+// ---- Navigation ------------------------------------------------------------
+
+TEST_F(BibleViewNavTest, NextVerseInAChapterMovesTheMarkOnlyAndAtItsEndShowsTheNextChapter) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    const int entries = view->History().Count();
+    const int items = Doc().ItemCount();
+    changes.clear();
+    Action("actBibleNextVerse")->trigger();
+    EXPECT_EQ(view->VerseAbsolute(), John3v16 + 1);
+    EXPECT_EQ(view->History().Count(), entries) << "not rendered: no history entry";
+    EXPECT_EQ(Doc().ItemCount(), items);
+    EXPECT_EQ(changes, std::vector<int>{John3v16 + 1});
+
+    view->SetVerse(36); // John 3 has 36 verses
+    Action("actBibleNextVerse")->trigger();
+    EXPECT_EQ(view->VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(43, 4, 1));
+    EXPECT_EQ(view->History().Count(), entries + 1);
+    Action("actBiblePrevVerse")->trigger();
+    EXPECT_EQ(view->VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 36));
+}
+
+TEST_F(BibleViewNavTest, ChapterAndBookMovesAcrossBooksAndStopAtTheEnds) {
+    view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(1, 50, 5), kjv);
+    Action("actBibleNextChapter")->trigger();
+    EXPECT_EQ(view->VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(2, 1, 1));
+    Action("actBiblePrevChapter")->trigger();
+    EXPECT_EQ(view->VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(1, 50, 1));
+    Action("actBibleNextBook")->trigger();
+    EXPECT_EQ(view->Book(), 2);
+
+    view->ShowVerseInVolume(1, kjv);
+    for (const char* name : {"actBiblePrevBook", "actBiblePrevChapter", "actBiblePrevVerse"}) {
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+        Action(name)->trigger();
+    }
+    EXPECT_EQ(view->VerseAbsolute(), 1);
+    view->SetChapter(0);
+    EXPECT_EQ(view->VerseAbsolute(), 1) << "nothing before Genesis";
+
+    view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(66, 22, 3), kjv);
+    EXPECT_FALSE(Action("actBibleNextChapter")->isEnabled());
+    EXPECT_FALSE(Action("actBibleNextBook")->isEnabled());
+    EXPECT_TRUE(Action("actBibleNextVerse")->isEnabled());
+}
+
+TEST_F(BibleViewNavTest, BookDropDownsListTheBooksNearestFirst) {
+    view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(64, 1, 1), kjv);
+    EXPECT_EQ(MenuCaptions("actBibleNextBook"), (QStringList{BookInfos(65).DefaultName, BookInfos(66).DefaultName}));
+    const QStringList previous = MenuCaptions("actBiblePrevBook");
+    ASSERT_EQ(previous.size(), 63);
+    EXPECT_EQ(previous.front(), BookInfos(63).DefaultName);
+    Action("actBibleNextBook")->menu()->actions().back()->trigger();
+    EXPECT_EQ(view->Book(), 66);
+}
+
+TEST_F(BibleViewNavTest, ZoomStepsTheReaderAndStopsAtTheLimit) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    Reader().SetPixelsPerInch(998);
+    Action("actBibleZoomIn")->trigger();
+    EXPECT_EQ(Reader().PixelsPerInch(), 1002);
+    Action("actBibleZoomIn")->trigger();
+    EXPECT_EQ(Reader().PixelsPerInch(), 1002);
+    Action("actBibleZoomOut")->trigger();
+    EXPECT_EQ(Reader().PixelsPerInch(), 998);
+}
+
+// ---- History ---------------------------------------------------------------
+
+TEST_F(BibleViewNavTest, AHistoryMoveKeepsTheEntrysOlderScrollPosition) {
+    view->ShowVerseInVolume(Genesis2v1, kjv);
+    Reader().SetVScrollPos(7);
+    const int left = Reader().VScrollPos();
+    ASSERT_GT(left, 0);
+    view->ShowVerseInVolume(John3v16, kjv);
+    Reader().SetVScrollPos(3);
+    const int john = Reader().VScrollPos();
+
+    Action("actBibleHistoryBack")->trigger();
+    EXPECT_EQ(view->VerseAbsolute(), Genesis2v1);
+    EXPECT_EQ(Reader().VScrollPos(), left);
+    Reader().SetVScrollPos(left + 2); // not recorded: a history move leaves no pending entry
+    Action("actBibleHistoryNext")->trigger();
+    EXPECT_EQ(view->VerseAbsolute(), John3v16);
+    EXPECT_EQ(Reader().VScrollPos(), john);
+    Action("actBibleHistoryBack")->trigger();
+    EXPECT_EQ(Reader().VScrollPos(), left);
+    EXPECT_FALSE(Action("actBibleHistoryBack")->isEnabled());
+    EXPECT_TRUE(Action("actBibleHistoryNext")->isEnabled());
+}
+
+TEST_F(BibleViewNavTest, HistoryDropDownCaptionsAndChoice) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    view->ShowParallel(VerseIndexToVsRefArray(1), {kjv, second}, {}, false);
+    view->ShowVerseInVolume(Genesis2v1, second);
+    const QStringList back = MenuCaptions("actBibleHistoryBack");
+    EXPECT_EQ(back, (QStringList{QStringLiteral("Genesis 1:1 (Parallel)"),
+                                 QStringLiteral("John 3:16 (") + kjv->ShortTitle() + u')'}));
+    EXPECT_TRUE(MenuCaptions("actBibleHistoryNext").isEmpty());
+    Action("actBibleHistoryBack")->menu()->actions().back()->trigger();
+    EXPECT_EQ(view->VerseAbsolute(), John3v16);
+    EXPECT_EQ(view->CurrentVolume(), kjv);
+    EXPECT_EQ(MenuCaptions("actBibleHistoryNext").size(), 2);
+}
+
+TEST_F(BibleViewNavTest, BackAndForwardButtonsAndKeysOnlyAlone) {
+    view->ShowVerseInVolume(Genesis2v1, kjv);
+    view->ShowVerseInVolume(John3v16, kjv);
+    Mouse(QEvent::MouseButtonRelease, Qt::BackButton, Qt::LeftButton);
+    EXPECT_EQ(view->VerseAbsolute(), John3v16) << "another button held";
+    Mouse(QEvent::MouseButtonRelease, Qt::BackButton, Qt::NoButton, {20, 20}, Qt::ShiftModifier);
+    EXPECT_EQ(view->VerseAbsolute(), John3v16) << "a key held";
+    Mouse(QEvent::MouseButtonRelease, Qt::BackButton, Qt::NoButton);
+    EXPECT_EQ(view->VerseAbsolute(), Genesis2v1);
+    Mouse(QEvent::MouseButtonRelease, Qt::ForwardButton, Qt::NoButton);
+    EXPECT_EQ(view->VerseAbsolute(), John3v16);
+
+    QTextEdit* edit = Reader().findChild<QTextEdit*>();
+    ASSERT_TRUE(edit);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Back, Qt::NoModifier);
+    QApplication::sendEvent(edit, &back);
+    EXPECT_EQ(view->VerseAbsolute(), Genesis2v1);
+}
+
+// ---- Links -----------------------------------------------------------------
+
+TEST_F(BibleViewNavTest, BibleLinksAndReferencesMoveTheView) {
+    view->ShowVerseInVolume(Genesis2v1, kjv);
+    popup.visible = true;
+    Follow("ov://bible.*?43.3");
+    EXPECT_EQ(view->VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 1)) << "a chapter: its first verse";
+    EXPECT_FALSE(popup.visible);
+
+    Follow("ov://bible.second?1.2.1");
+    EXPECT_EQ(view->VerseAbsolute(), Genesis2v1);
+    EXPECT_EQ(view->CurrentVolume(), second);
+
+    Follow("", QStringLiteral("Jn 3:16"));
+    EXPECT_EQ(view->VerseAbsolute(), John3v16) << "the visible text";
+
+    Follow("cmd:viewCh:1189");
+    EXPECT_EQ(view->VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(66, 22, 1));
+}
+
+TEST_F(BibleViewNavTest, LinksThatLeaveTheViewWhereItIs) {
+    view->ShowVerseInVolume(Genesis2v1, kjv);
+    std::vector<TBCV> asked_links;
+    view->OnVerseLink = [&](TfmBibleView*, TBCV bcv, const TVolumePtr&, bool& handled) {
+        asked_links.push_back(bcv);
+        handled = true;
+    };
+    Follow("ov://bible.*?43.3.16");
+    Follow("", QStringLiteral("Jn 3:16"));
+    EXPECT_EQ(asked_links, (std::vector<TBCV>{MakeBCV(43, 3, 16), MakeBCV(43, 3, 16)}));
+    view->OnVerseLink = nullptr;
+    modules.AddDictionary(TModuleKind::Dictionary, QStringLiteral("_mem_obj_notes")).words[QStringLiteral("a")] = 7;
+    int topics = 0;
+    view->OnBookTopic = [&](TfmBibleView*, TModule*, int, const std::string&) { ++topics; };
+    for (const char* target : {"#Jn 3:16", "cmd:viewCh:0", "cmd:viewCh:x", "ov://dct._mem_obj_notes?t=a"})
+        Follow(target, QStringLiteral("Jn 3:16"));
+    EXPECT_EQ(view->VerseAbsolute(), Genesis2v1);
+    EXPECT_EQ(topics, 0);
+}
+
+TEST_F(BibleViewNavTest, CommandsReachTheirHooks) {
+    int chooser = 0;
+    view->ParallelSelect = [&](TfmBibleView*) { ++chooser; };
+    Follow("cmd:parallelSelectBible");
+    EXPECT_EQ(chooser, 1);
+
+    popup.visible = true;
+    Follow("x|_ACTIVATEONCLICK_");
+    EXPECT_EQ(popup.activations, 1);
+
+    view->ShowVerseInVolume(John3v16, kjv);
+    view->ReadingPlanSession.Sid = 42;
+    view->ReadingPlanSession.Urls = {QStringLiteral("43.3")};
+    Follow("cmd:rpDone");
+    ASSERT_EQ(shell.done.size(), 1u);
+    EXPECT_EQ(shell.done[0], std::make_pair(42, view.get()));
+    EXPECT_TRUE(view->ReadingPlanSessionCompleted());
+    EXPECT_EQ(view->ReadingPlanSession.Sid, 0);
+    EXPECT_EQ(view->VerseAbsolute(), John3v16) << "shown again";
+}
+
+TEST_F(BibleViewNavTest, TheDesktopOpensWebAddressesOnlyAndNoFileWithoutItsModule) {
+    Follow("_X_|https://example.org/page");
+    Follow("javascript://%0Aalert(1)");
+    Follow("file:///etc/passwd");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/page")));
+
+    agree = true;
+    Set(QStringLiteral("dbv.inline.cmts"), QStringLiteral("1"));
+    Follow("../../etc/passwd");
+    EXPECT_EQ(opened.size(), 1u);
+    ASSERT_EQ(asked.size(), 1u) << "the user is told";
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("../../etc/passwd")));
+}
+
+// ---- Clicks ------------------------------------------------------------------
+
+TEST_F(BibleViewNavTest, WordClicksAndTheContextMenu) {
+    std::vector<QString> words;
+    view->OnWordClick = [&](TfmBibleView*, const QString& word) { words.push_back(word); };
+    std::vector<QPoint> menus;
+    view->ContextMenu = [&](TfmBibleView*, const QPoint& at) { menus.push_back(at); };
+    Reader().Clear();
+    Doc().AddNL(QStringLiteral("loved"), 0, 0, "_LEMMA_agapao|_STRONG_G25");
+    Doc().AddNL(QStringLiteral("notes"), 0, 0, "ov://cmt.x?tid=1|_CMTLINK_|_LEMMA_x");
+    Reader().Format();
+    const QRect first = *Reader().GetItemRect(Doc(), 0);
+    const QPoint word = Reader().DocumentToClient(first.center());
+
+    Mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, word);
+    Mouse(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, word);
+    EXPECT_EQ(menus, std::vector<QPoint>{word});
+    EXPECT_TRUE(words.empty());
+
+    Set(QStringLiteral("dbv.lookupoptions.order"), QStringLiteral("4321"));
+    Set(QStringLiteral("dbv.lookupoptions.all"), QStringLiteral("0"));
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, word);
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, word);
+    EXPECT_EQ(words, std::vector<QString>{QStringLiteral("loved")});
+
+    words.clear();
+    const QPoint note = Reader().DocumentToClient(Reader().GetItemRect(Doc(), 1)->center());
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, note);
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, note);
+    EXPECT_TRUE(words.empty());
+}
+
+TEST_F(BibleViewNavTest, ALeftClickMakesTheVerseCurrent) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    Reader().ScrollTo(0);
+    changes.clear();
+    // The first verse of the chapter is near the top.
+    const std::optional<int> y = Reader().GetCheckpointY(QStringLiteral("_OV_VLIDX:1"));
+    ASSERT_TRUE(y);
+    const QPoint at = Reader().DocumentToClient(QPoint(60, *y + 5));
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    EXPECT_EQ(view->VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 1));
+    EXPECT_FALSE(changes.empty());
+}
+
+TEST_F(BibleViewNavTest, DraggedColumnBordersAreKept) {
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {}, false);
+    const int table = view->ParsingHelper().TableItemNo;
+    ASSERT_GE(table, 0);
+    const std::optional<QRect> rect = Reader().GetItemRect(Doc(), table);
+    ASSERT_TRUE(rect);
+    const int y = std::clamp(Reader().DocumentToClient(QPoint(0, rect->top())).y() + 40, 10,
+                             Reader().viewport()->height() - 10);
+    std::optional<QPoint> border;
+    for (int x = 0; x < Reader().viewport()->width() && !border; ++x)
+        if (Reader().TableColumnBorderAt(QPoint(x, y)) == table)
+            border = QPoint(x + 2, y);
+    ASSERT_TRUE(border);
+
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, *border);
+    Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, *border + QPoint(50, 0));
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, *border + QPoint(50, 0));
+    EXPECT_TRUE(Reader().ReadOnly());
+    std::string widths;
+    RvBibleUtil::GetColumnWidths(Doc(), table, widths);
+    EXPECT_FALSE(view->ColWidthsParallelHor.empty());
+    EXPECT_EQ(view->ColWidthsParallelHor, widths);
+
+    view->ShowVerseInVolume(Genesis2v1, kjv);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {}, false);
+    std::string again;
+    RvBibleUtil::GetColumnWidths(Doc(), view->ParsingHelper().TableItemNo, again);
+    EXPECT_EQ(again, widths);
+}
+
+} // namespace
