@@ -8,9 +8,10 @@
 // document to verses and volumes only through the document's markers
 // (bibleview/BibleViewRules.h).
 //
-// Events are single handlers, raised only when set. The flash header and
-// the history's own rules are not part of the frame: the frame asks the
-// hooks FlashHeaderHeight and PushHistory.
+// Events are single handlers, raised only when set. The history's own rules
+// are not part of the frame: the frame asks the hook PushHistory. The flash
+// header (bibleview/TFlashHeader.h) and the marks of the current verse
+// (bibleview/BibleViewPainting.h) are objects of their own.
 
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTypes.h"
@@ -31,7 +32,9 @@ class QHBoxLayout;
 class QToolBar;
 class TParsingHelper;
 class TRVStyle;
+class TFlashHeader;
 class TRichViewEdit;
+class TVersePainter;
 class TfmBibleView;
 
 using TfmBibleViews = std::vector<TfmBibleView*>;
@@ -135,6 +138,14 @@ public:
     TBCVR GetSelectedRange();
     // The flash header is shown over the reader.
     bool FlashHeaderShown() const { return FFlashHeaderVisible; }
+    TFlashHeader& FlashHeader() const { return *FFlashHeader; }
+
+    // ---- Colours and painting -----------------------------------------
+    // The current-verse colour and the background picture from the
+    // settings (also when the palette changes).
+    void ApplyColors();
+    // The verse under the mouse in the shown chapter, 0 for none.
+    int HoverVerse() const;
 
     // ---- Hooks --------------------------------------------------------
     // The flash header's height while it is shown.
@@ -192,6 +203,9 @@ private:
     QAction* actBibleZoomIn = nullptr;
     QAction* actBibleZoomOut = nullptr;
     TRichViewEdit* reader = nullptr;
+    TFlashHeader* FFlashHeader = nullptr;
+    // Goes before the reader, whose paint hooks and events it uses.
+    std::unique_ptr<TVersePainter> FPainter;
     std::unique_ptr<TRVStyle> FStyle;
     std::unique_ptr<TParsingHelper> FHelper;
     std::unique_ptr<IVerseListFrame> FVerseList;
