@@ -5,6 +5,9 @@
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/ui/SystemColors.h"
+#include "platform/richtext/RVDocument.h"
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/TBibleFormatOptions.h"
 #include "markup/rtf/uFilters.h"
@@ -22,7 +25,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -311,6 +316,43 @@ TEST_F(PaintedView, ABackgroundPictureShowsThroughTheBox) {
     Set(QStringLiteral("dbv.background.image"), QString());
     ShowJohn3();
     EXPECT_TRUE(RowHas(Grab(), VerseMiddle(16), 0, MarginEnd, Is(Mark)));
+}
+
+TEST_F(PaintedView, TheReadingsHeadAndFootRowsAreShadedWithALineOutside) {
+    view->ReadingPlanSession.Urls = {QStringLiteral("43.3.16-43.3.17")};
+    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("1"));
+    ShowJohn3();
+    const QImage image = Grab();
+    TRVDocument& doc = view->Reader().Document();
+    const QColor line = ToQColor(GlobalUtils::ColorWithLuminance(DerivedColorMarker, 150));
+    const QColor tint = ToQColor(GlobalUtils::ColorWithLuminance(DerivedColorMarker, 200));
+    int banners = 0;
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        const bool start = doc.GetItemName(i) == u"reading_plan_tbl_start";
+        if (!start && doc.GetItemName(i) != u"reading_plan_tbl_stop")
+            continue;
+        ++banners;
+        const QRect docRect = *view->Reader().GetItemRect(doc, i);
+        const QRect rect(view->Reader().DocumentToClient(docRect.topLeft()), docRect.size());
+        ASSERT_TRUE(image.rect().contains(rect)) << "the passage is in view";
+        // Each row by its commonest colour: the picture and the words cover
+        // only some of it.
+        const auto row = [&](int y) {
+            std::map<QRgb, int> counts;
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                ++counts[image.pixel(x, y)];
+            return QColor(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first);
+        };
+        EXPECT_EQ(row(start ? rect.top() : rect.bottom()), line) << start;
+        // The tint on the outer edge fades to the background inside.
+        const QColor outer = row(start ? rect.top() + 1 : rect.bottom() - 1);
+        const QColor inner = row(start ? rect.bottom() - 1 : rect.top() + 1);
+        EXPECT_LE(std::abs(outer.red() - tint.red()), 4) << start;
+        EXPECT_GT(inner.red(), outer.red()) << start;
+    }
+    EXPECT_EQ(banners, 2);
 }
 
 // ---- The flash header on the view ------------------------------------------
