@@ -1,6 +1,8 @@
 #include "bibleview/uFmBibleView.h"
 
+#include "bibleview/BibleViewPainting.h"
 #include "bibleview/EmptyVerseListFrame.h"
+#include "bibleview/TFlashHeader.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -164,6 +166,9 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     reader->installEventFilter(this);
     reader->viewport()->installEventFilter(this);
     body->addWidget(reader, 1);
+    FFlashHeader = new TFlashHeader(*this, *reader);
+    FlashHeaderHeight = [this] { return FFlashHeader->height(); };
+    FPainter = std::make_unique<TVersePainter>(*this);
 
     ShowViewKind(TViewType::vtSingle);
 }
@@ -385,6 +390,9 @@ void TfmBibleView::ShowViewKind(TViewType viewType) {
         action->setVisible(parallel);
     FFlashHeaderVisible = BibleViewRules::FlashHeaderVisible(viewType, FHelper->FormatOptions, *FHelper,
                                                              int(FShownParallelVolumes.size()));
+    FFlashHeader->setVisible(FFlashHeaderVisible);
+    if (FFlashHeaderVisible)
+        FFlashHeader->UpdateBounds();
     if (viewType != TViewType::vtVerseList) {
         if (tlbxBible->isHidden()) {
             setUpdatesEnabled(false);
@@ -527,6 +535,13 @@ bool TfmBibleView::event(QEvent* event) {
     }
     return QWidget::event(event);
 }
+
+// ---------------------------------------------------------------------------
+// Colours and painting
+
+void TfmBibleView::ApplyColors() { FPainter->ApplyColors(); }
+
+int TfmBibleView::HoverVerse() const { return FPainter->HoverVerse(); }
 
 // ---------------------------------------------------------------------------
 // Look-ups and zoom

@@ -8,11 +8,13 @@
 // document to verses and volumes only through the document's markers
 // (bibleview/BibleViewRules.h).
 //
-// Events are single handlers, raised only when set. The flash header and
-// the history's own rules are not part of the frame: the frame asks the
-// hooks FlashHeaderHeight and PushHistory. What a click on a link means is
-// decided in bibleview/BibleViewLinks.h, the moves through the Bible and
-// the history in bibleview/BibleViewHistory.h; the view carries them out.
+// Events are single handlers, raised only when set. The history's own rules
+// are not part of the frame: the frame asks the hook PushHistory. What a
+// click on a link means is decided in bibleview/BibleViewLinks.h, the moves
+// through the Bible and the history in bibleview/BibleViewHistory.h; the
+// view carries them out. The flash header (bibleview/TFlashHeader.h) and the
+// marks of the current verse (bibleview/BibleViewPainting.h) are objects of
+// their own.
 
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTypes.h"
@@ -38,7 +40,9 @@ class QUrl;
 class TRichView;
 class TParsingHelper;
 class TRVStyle;
+class TFlashHeader;
 class TRichViewEdit;
+class TVersePainter;
 class TfmBibleView;
 
 using TfmBibleViews = std::vector<TfmBibleView*>;
@@ -174,6 +178,14 @@ public:
     TBCVR GetSelectedRange();
     // The flash header is shown over the reader.
     bool FlashHeaderShown() const { return FFlashHeaderVisible; }
+    TFlashHeader& FlashHeader() const { return *FFlashHeader; }
+
+    // ---- Colours and painting -----------------------------------------
+    // The current-verse colour and the background picture from the
+    // settings (also when the palette changes).
+    void ApplyColors();
+    // The verse under the mouse in the shown chapter, 0 for none.
+    int HoverVerse() const;
 
     // ---- Hooks --------------------------------------------------------
     // The flash header's height while it is shown.
@@ -271,6 +283,9 @@ private:
     QAction* actBibleNextVerse = nullptr;
     QToolBar* tbxVerseNav = nullptr;
     TRichViewEdit* reader = nullptr;
+    TFlashHeader* FFlashHeader = nullptr;
+    // Goes before the reader, whose paint hooks and events it uses.
+    std::unique_ptr<TVersePainter> FPainter;
     std::unique_ptr<TRVStyle> FStyle;
     std::unique_ptr<TParsingHelper> FHelper;
     std::unique_ptr<IVerseListFrame> FVerseList;

@@ -1056,7 +1056,10 @@ void TRichView::PaintParagraphs(QPainter& painter, const QRect& rect) {
     const QPoint shift = DocumentToClient(QPoint(0, 0));
     const QTextCursor selection = FEdit->textCursor();
     const bool hooks = FOnDrawParaBack || FOnDrawStyleText;
+    std::vector<const QTextTable*> tablesTold;
     ForEachVisibleBlock(rect, [&](const QTextBlock& block, const QRectF& bounds) {
+        if (FOnDrawParaBack)
+            PaintTableBacks(painter, rect, block, tablesTold);
         const QRect blockRect = bounds.toAlignedRect().translated(shift);
         const int blockEnd = block.position() + block.length() - 1;
         // The hooks are told the paragraph's first item (the map is current
@@ -1104,6 +1107,31 @@ void TRichView::PaintParagraphs(QPainter& painter, const QRect& rect) {
             }
         }
     });
+}
+
+void TRichView::PaintTableBacks(QPainter& painter, const QRect& rect, const QTextBlock& block,
+                                std::vector<const QTextTable*>& told) {
+    // A table item stands for the paragraph it sits in: the hook is told it
+    // with the table's whole rectangle, once, before the first of its cells'
+    // paragraphs; outer tables come before the ones nested in them.
+    std::vector<QTextTable*> chain;
+    for (QTextFrame* frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            chain.push_back(table);
+    QAbstractTextDocumentLayout* layout = FEdit->document()->documentLayout();
+    const QPoint shift = DocumentToClient(QPoint(0, 0));
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (std::find(told.begin(), told.end(), *it) != told.end())
+            continue;
+        told.push_back(*it);
+        TRVDocument* part = nullptr;
+        int itemNo = 0;
+        const QRect tableRect = layout->frameBoundingRect(*it).toAlignedRect().translated(shift);
+        if (!tableRect.intersects(rect) || !FMap->TableItemOf(*it, part, itemNo) || !part)
+            continue;
+        bool doDefault = true;
+        FOnDrawParaBack(this, painter, *part, itemNo, tableRect, doDefault);
+    }
 }
 
 void TRichView::PaintCheckpoints(QPainter& painter, const QRect& rect) {

@@ -42,6 +42,7 @@ class QResizeEvent;
 class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
+class QTextTable;
 class QTextEdit;
 class QTextTable;
 class QWheelEvent;
@@ -81,6 +82,9 @@ using TRVKeyDownEvent = std::function<void(TRichView* sender, int& key, Qt::Keyb
 // Paint hooks. doDefault starts true; false leaves the view's own drawing
 // out. Checkpoint marks are drawn over the text at the item's top left;
 // paragraph and text backgrounds under it (the text itself is always drawn).
+// The paragraph hook is told each paragraph's first item with the
+// paragraph's rectangle, and each table item with the table's rectangle
+// before the paragraphs of its cells.
 using TRVDrawCheckpointEvent = std::function<void(TRichView* sender, QPainter& painter, int x, int y,
                                                   const TRVDocument& part, int itemNo,
                                                   const TRVCheckpoint& checkpoint, bool& doDefault)>;
@@ -307,6 +311,8 @@ private:
     void PaintParagraphs(QPainter& painter, const QRect& rect);
     // The background and border of the paragraph style in the block format.
     void PaintParagraphBack(QPainter& painter, const QTextBlockFormat& format, const QRect& blockRect);
+    void PaintTableBacks(QPainter& painter, const QRect& rect, const QTextBlock& block,
+                         std::vector<const QTextTable*>& told);
     void PaintCheckpoints(QPainter& painter, const QRect& rect);
     template <class Fn>
     void ForEachVisibleBlock(const QRect& clientRect, Fn&& fn);

@@ -229,6 +229,39 @@ TEST_F(ShownView, ParagraphBackgroundsAndCheckpointMarksGoThroughTheHooks) {
     EXPECT_EQ(marks, std::vector<QString>{QStringLiteral("far")});
 }
 
+TEST_F(ShownView, ATableIsToldToTheParagraphHookBeforeItsCells) {
+    // Each call: the part, the item and its rectangle, in order.
+    struct Call {
+        const TRVDocument* part;
+        int itemNo;
+        QRect rect;
+    };
+    std::vector<Call> calls;
+    view.SetOnDrawParaBack([&](TRichView*, QPainter&, const TRVDocument& part, int itemNo, const QRect& rect, bool&) {
+        calls.push_back({&part, itemNo, rect});
+    });
+    view.grab();
+    const auto table = std::find_if(calls.begin(), calls.end(),
+                                    [&](const Call& c) { return c.part == &view.Document() && c.itemNo == 4; });
+    ASSERT_NE(table, calls.end());
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [&](const Call& c) { return c.part == &view.Document() && c.itemNo == 4; }),
+              1);
+    const QRect tableRect = *view.GetItemRect(view.Document(), 4);
+    EXPECT_EQ(table->rect, QRect(view.DocumentToClient(tableRect.topLeft()), tableRect.size()));
+    const auto firstCell = std::find_if(calls.begin(), calls.end(), [&](const Call& c) { return c.part == &Cell(0, 0); });
+    ASSERT_NE(firstCell, calls.end());
+    EXPECT_LT(table - calls.begin(), firstCell - calls.begin());
+    EXPECT_TRUE(table->rect.contains(firstCell->rect));
+
+    // Scrolled so that only the lower row shows, the table is still told.
+    view.ScrollTo(view.GetCellRect(Cell(1, 0))->top());
+    calls.clear();
+    view.grab();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [&](const Call& c) { return c.part == &view.Document() && c.itemNo == 4; }));
+}
+
 TEST_F(ShownView, TheBackgroundColourAndPictureFillTheView) {
     view.SetColor(RGB(10, 20, 30));
     const QPoint empty(view.viewport()->width() - 3, view.viewport()->height() - 3);

@@ -1,11 +1,14 @@
-// bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--screenshot PNG] [BIBLE...]
+// bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--set KEY=VALUE]...
+//           [--hover VERSE] [--screenshot PNG] [BIBLE...]
 //
 // The Bible view in a window of its own over the Bibles the program finds
 // (the sample Bible among them): the chapter of the reference (Genesis 1
 // without one) with its verse in view, in the default Bible or the one
 // named; several Bibles named are shown side by side, with --vertical one
 // below the other. The view keeps its options in a settings section of its
-// own, "tlbx._bible_view_tool". --xref adds a cross reference between two
+// own, "tlbx._bible_view_tool"; --set writes a value there first (e.g.
+// dbv.paragraph.mode=1, dbv.background.image=PATH). --hover moves the mouse
+// onto the verse of the chapter. --xref adds a cross reference between two
 // verses to the first Bible shown for the run (taken out again at the
 // end when it was not there before). --steps takes a comma-separated list of
 // things a user does, done in turn as clicks on the view before the
@@ -28,6 +31,7 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/refs/VerseRefDetection.h"
+#include "markup/links/DocumentMarkers.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "store/StartupServices.h"
 #include "store/TFileManager.h"
@@ -47,7 +51,8 @@
 
 namespace {
 
-const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--screenshot PNG] [BIBLE...]\n";
+const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST]\n"
+                          "                 [--set KEY=VALUE]... [--hover VERSE] [--screenshot PNG] [BIBLE...]\n";
 const QString Section = QStringLiteral("tlbx._bible_view_tool");
 
 class TConsoleStartup final : public IStartupServices {
@@ -69,6 +74,8 @@ struct TArguments {
     QStringList Steps;
     QString Xref;
     QStringList Bibles;
+    QStringList Settings; // KEY=VALUE
+    int HoverVerse = 0;
 };
 
 bool ParseArguments(const QStringList& arguments, TArguments& result) {
@@ -83,6 +90,10 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
             result.Steps = arguments[++i].split(u',', Qt::SkipEmptyParts);
         else if (a == QLatin1String("--screenshot") && hasValue)
             result.Screenshot = arguments[++i];
+        else if (a == QLatin1String("--set") && hasValue && arguments[i + 1].contains(u'='))
+            result.Settings.append(arguments[++i]);
+        else if (a == QLatin1String("--hover") && hasValue)
+            result.HoverVerse = arguments[++i].toInt();
         else if (a == QLatin1String("--vertical"))
             result.Vertical = true;
         else if (a.startsWith(QLatin1String("--")))
@@ -211,6 +222,20 @@ private:
     bool FAdded = false;
 };
 
+// A mouse move onto the middle of the verse's first line.
+void HoverOver(TfmBibleView& view, int verse) {
+    TRichView& reader = view.Reader();
+    const auto y = reader.GetCheckpointY(QString::fromStdString(DocumentMarkers::VerseCheckpointName(verse)));
+    if (!y)
+        return;
+    const QPointF at(reader.viewport()->width() / 2.0,
+                     reader.DocumentToClient(QPoint(0, *y)).y() + reader.fontMetrics().height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, at, reader.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(reader.viewport(), &move);
+    QApplication::processEvents();
+}
+
 int Run(QApplication& app, const TArguments& arguments) {
     TVolumeManager& manager = CreateVolumeManager();
     if (manager.Count() == 0) {
@@ -235,6 +260,10 @@ int Run(QApplication& app, const TArguments& arguments) {
         return 2;
     }
     GetConfigIni()->WriteBool(Section, QStringLiteral("dbv.par.vertical"), arguments.Vertical);
+    for (const QString& setting : arguments.Settings) {
+        const qsizetype equals = setting.indexOf(u'=');
+        GetConfigIni()->WriteString(Section, setting.left(equals), setting.mid(equals + 1));
+    }
 
     std::unique_ptr<TRunXref> xref;
     if (!arguments.Xref.isEmpty()) {
@@ -251,6 +280,7 @@ int Run(QApplication& app, const TArguments& arguments) {
     TfmBibleView view;
     view.setWindowTitle(QStringLiteral("Bible view"));
     view.SetIniSection(Section);
+    view.ApplyColors();
     view.BuildTabBar(manager.Volumes(), manager.DefaultVolume());
     (arguments.Vertical ? view.ParVerticalAction() : view.ParHorizontalAction())->setChecked(true);
     view.resize(900, 640);
@@ -278,6 +308,8 @@ int Run(QApplication& app, const TArguments& arguments) {
         QApplication::processEvents();
         view.ScrollToCurrentVerse();
         QApplication::processEvents();
+        if (arguments.HoverVerse > 0)
+            HoverOver(view, arguments.HoverVerse);
         return view.grab().save(arguments.Screenshot) ? 0 : 1;
     }
     return app.exec();

@@ -1,0 +1,317 @@
+#include "bibleview/BibleViewPainting.h"
+
+#include "bibleview/BibleViewRules.h"
+#include "bibleview/uFmBibleView.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/ui/AlphaFill.h"
+#include "foundation/ui/GradientFill.h"
+#include "foundation/ui/SystemColors.h"
+#include "markup/links/DocumentMarkers.h"
+#include "markup/links/TBibleFormatOptions.h"
+#include "markup/rtf/uFilters.h"
+#include "markup/ui/ovRvFuncs.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/TRichViewEdit.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace BibleViewPainting {
+
+namespace {
+
+constexpr int CornerRadius = 4; // 8 x 8 corners
+
+TColor OffsetChannels(TColor color, int offset) {
+    const auto channel = [offset](int value) { return std::clamp(value + offset, 0, 255); };
+    return RGB(channel(GetRValue(color)), channel(GetGValue(color)), channel(GetBValue(color)));
+}
+
+QColor Solid(TColor color) {
+    const QColor c = ToQColor(color);
+    return c.isValid() ? c : QColor(Qt::white);
+}
+
+} // namespace
+
+TColor CurrentVerseColor(TColor fixedColor, TColor backColor, int lightOffset, int darkOffset) {
+    if (fixedColor != DerivedColorMarker)
+        return fixedColor;
+    const TColor back = ColorToRGB(backColor);
+    return OffsetChannels(back, GlobalUtils::IsDarkColor(back) ? darkOffset : lightOffset);
+}
+
+TColor MixColors(TColor fore, TColor back, int weight) {
+    const TColor f = ColorToRGB(fore), b = ColorToRGB(back);
+    const auto mix = [weight](int fc, int bc) { return bc + (fc - bc) * weight / 255; };
+    return RGB(mix(GetRValue(f), GetRValue(b)), mix(GetGValue(f), GetGValue(b)), mix(GetBValue(f), GetBValue(b)));
+}
+
+bool BoxesWholeVerses(const TMarkSettings& s) {
+    return !s.ParagraphMode && !s.Parallel && !(s.HandTool && s.NoHighlightInGrabMode)
+        && (s.ParagraphsOnlyInParagraphMode || !s.Paragraphs);
+}
+
+bool IsVerseParagraph(const TMarkSettings& s, const QString& paraStyleName) {
+    return !s.ParagraphMode && !s.Parallel && paraStyleName.startsWith(QLatin1String("Bible Text"));
+}
+
+int VerseOfParagraph(const TRVDocument& part, int firstItem) {
+    const QString prefix = QString::fromLatin1(DocumentMarkers::VerseCheckpoint.data(),
+                                               qsizetype(DocumentMarkers::VerseCheckpoint.size()));
+    for (int i = firstItem; i >= 0 && i < part.ItemCount() && (i == firstItem || !part.IsParaStart(i)); ++i)
+        if (const TRVCheckpoint* checkpoint = part.GetCheckpoint(i); checkpoint && checkpoint->Name.startsWith(prefix))
+            return BibleViewRules::VerseOfItem(part, i);
+    return BibleViewRules::VerseOfItem(part, firstItem);
+}
+
+TParagraphMark ParagraphMark(const TMarkSettings& settings, const QString& paraStyleName, const QString& itemName,
+                             int verse, int currentVerse, int hoverVerse) {
+    const auto named = [&itemName](std::string_view name) {
+        return itemName == QLatin1String(name.data(), qsizetype(name.size()));
+    };
+    if (named(DocumentMarkers::ReadingPlanStartTable))
+        return TParagraphMark::PlanStart;
+    if (named(DocumentMarkers::ReadingPlanStopTable))
+        return TParagraphMark::PlanStop;
+    if (!IsVerseParagraph(settings, paraStyleName))
+        return TParagraphMark::None;
+    if (verse == currentVerse && BoxesWholeVerses(settings))
+        return TParagraphMark::CurrentVerse;
+    if (hoverVerse > 0 && verse == hoverVerse)
+        return TParagraphMark::HoverFrame;
+    return TParagraphMark::None;
+}
+
+bool TintsTextRun(const TMarkSettings& settings, bool ignoredItem, TBCV runVerse, TBCV currentVerse) {
+    if (BoxesWholeVerses(settings) || (settings.HandTool && settings.NoHighlightInGrabMode))
+        return false;
+    return !ignoredItem && runVerse != 0 && runVerse == currentVerse;
+}
+
+QRect WidenedRect(const QRect& paragraph) { return paragraph.adjusted(-3, -1, 3, 1); }
+
+void PaintVerseBox(QPainter& painter, const QRect& paragraph, TColor fill, TColor outline, bool overPicture) {
+    const QRect box = WidenedRect(paragraph);
+    painter.save();
+    painter.setPen(Solid(outline));
+    if (!overPicture) {
+        painter.setBrush(Solid(fill));
+        painter.drawRoundedRect(box, CornerRadius, CornerRadius);
+    } else {
+        QPainterPath shape;
+        shape.addRoundedRect(box, CornerRadius, CornerRadius);
+        painter.save();
+        painter.setClipPath(shape, Qt::IntersectClip);
+        AlphaFillRect(painter, box, fill);
+        painter.restore();
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box, CornerRadius, CornerRadius);
+    }
+    painter.restore();
+}
+
+void PaintHoverBrackets(QPainter& painter, const QRect& paragraph, TColor outline) {
+    const QRect box = WidenedRect(paragraph);
+    // The outline minus the band between 2 pixels inside either edge of the
+    // paragraph leaves the two rounded ends.
+    const QRect band(QPoint(paragraph.left() + 2, box.top()), QPoint(paragraph.right() - 2, box.bottom()));
+    painter.save();
+    painter.setClipRegion(QRegion(box.adjusted(0, 0, 1, 1)) - QRegion(band), Qt::IntersectClip);
+    painter.setPen(Solid(outline));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box, CornerRadius, CornerRadius);
+    painter.restore();
+}
+
+void PaintPlanRow(QPainter& painter, const QRect& rect, bool start, TColor verseColor, TColor backColor,
+                  bool overPicture) {
+    if (overPicture) {
+        AlphaFillRect(painter, rect, backColor);
+        return;
+    }
+    const bool dark = GlobalUtils::IsDarkColor(ColorToRGB(backColor));
+    const TColor tint = GlobalUtils::ColorWithLuminance(verseColor, dark ? 50 : 200);
+    // Style 5: horizontal bands from the top down.
+    FillGradientRect(painter, start ? tint : backColor, start ? backColor : tint, rect, 5);
+    painter.save();
+    painter.setPen(Solid(GlobalUtils::ColorWithLuminance(verseColor, 150)));
+    if (start)
+        painter.drawLine(rect.topLeft(), rect.topRight());
+    else
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter.restore();
+}
+
+} // namespace BibleViewPainting
+
+// ---------------------------------------------------------------------------
+
+using namespace BibleViewPainting;
+
+TVersePainter::TVersePainter(TfmBibleView& view) : FView(view), FReader(view.Reader()) {
+    FReader.SetOnDrawParaBack(
+        [this](TRichView* sender, QPainter& painter, const TRVDocument& part, int itemNo, const QRect& rect,
+               bool& doDefault) {
+            if (sender == &FReader)
+                DrawParaBack(painter, part, itemNo, rect, doDefault);
+        });
+    // A text hook set before (the search marks) still paints, over the tint.
+    FPreviousTextHook = FReader.OnDrawStyleText();
+    FReader.SetOnDrawStyleText([this, previous = FPreviousTextHook](
+                                   TRichView* sender, QPainter& painter, const TRVDocument& part, int itemNo,
+                                   int styleNo, const QRect& box, bool selected, bool& doDefault) {
+        if (sender == &FReader)
+            DrawTextBack(painter, part, itemNo, box);
+        if (previous)
+            previous(sender, painter, part, itemNo, styleNo, box, selected, doDefault);
+    });
+    FReader.viewport()->installEventFilter(this);
+    if (QWidget* focus = FReader.focusProxy())
+        focus->installEventFilter(this);
+    FView.installEventFilter(this);
+}
+
+TVersePainter::~TVersePainter() {
+    FReader.SetOnDrawParaBack(nullptr);
+    FReader.SetOnDrawStyleText(FPreviousTextHook);
+}
+
+void TVersePainter::ApplyColors() {
+    const QString& section = FView.IniSection();
+    FActiveVerseColor = TColor(ConfigReadInteger(QStringLiteral("dbv.active.verse.color"), section, DerivedColorMarker));
+    FLightOffset = ConfigReadInteger(QStringLiteral("active.verse.highlight.light"), QStringLiteral("general"),
+                                     DefaultLightOffset);
+    FDarkOffset =
+        ConfigReadInteger(QStringLiteral("active.verse.highlight.dark"), QStringLiteral("general"), DefaultDarkOffset);
+    FView.TabBar()->update();
+    FView.ViewToolbar()->update();
+
+    const int style = ConfigReadInteger(QStringLiteral("dbv.background.style"), section, 0);
+    // Placements the reader does not know show as no style (the picture is
+    // then tiled).
+    FReader.SetBackgroundStyle(style >= 0 && style <= int(TBackgroundStyle::bsCentered) ? TBackgroundStyle(style)
+                                                                                       : TBackgroundStyle::bsNoBitmap);
+    QString path = ConfigReadString(QStringLiteral("dbv.background.image"), section, QString()).trimmed();
+    if (path.isEmpty()) {
+        // A picture removed from the settings goes from the view, too.
+        FReader.SetBackgroundBitmap(QImage());
+        FReader.SetBackgroundStyle(TBackgroundStyle::bsNoBitmap);
+    } else {
+        if (QDir::isRelativePath(path) && !path.contains(u':'))
+            path = QDir(GetProgramFolder()).absoluteFilePath(path);
+        RvSetBackgroundImage(FReader, path);
+    }
+    FReader.viewport()->update();
+}
+
+void TVersePainter::SetHoverVerse(int verse) {
+    if (verse == FHoverVerse)
+        return;
+    FHoverVerse = verse;
+    FReader.viewport()->update();
+}
+
+bool TVersePainter::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (watched == FReader.viewport()) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            // While the hand tool drags, the text moves under a still verse.
+            if (!(FView.GrabModeAction()->isChecked() && (mouse->buttons() & Qt::LeftButton))) {
+                const QPoint at = mouse->position().toPoint();
+                if (const int verse = FView.VerseAtPoint(at.x(), at.y()); verse > 0)
+                    SetHoverVerse(verse);
+            }
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched != &FView) {
+            FHoverVerse = 0;
+            FReader.viewport()->update();
+        }
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+        if (watched == &FView)
+            ApplyColors();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+TMarkSettings TVersePainter::Settings() const {
+    const QString& section = FView.IniSection();
+    TMarkSettings s;
+    s.ParagraphMode = ConfigReadBool(QStringLiteral("dbv.paragraph.mode"), section, false);
+    s.Paragraphs = ConfigReadBool(QStringLiteral("dbv.paras"), section, true);
+    s.ParagraphsOnlyInParagraphMode = ConfigReadBool(QStringLiteral("dbv.paras.para"), section, true);
+    s.Parallel = FView.ViewType() == TViewType::vtParallel;
+    s.HandTool = FView.GrabModeAction()->isChecked();
+    s.NoHighlightInGrabMode = FView.ParsingHelper().FormatOptions.NoVerseHighlightInGrabMode;
+    return s;
+}
+
+bool TVersePainter::OverPicture() const {
+    return FReader.BackgroundStyle() != TBackgroundStyle::bsNoBitmap && !FReader.BackgroundBitmap().isNull();
+}
+
+TColor TVersePainter::MarkColor() const {
+    return CurrentVerseColor(FActiveVerseColor, FView.ParsingHelper().BackColor, FLightOffset, FDarkOffset);
+}
+
+void TVersePainter::DrawParaBack(QPainter& painter, const TRVDocument& part, int itemNo, const QRect& rect,
+                                 bool& doDefault) {
+    if (FView.VsRef().empty() || FView.VsRef().front().VerseIndex < 1)
+        return;
+    const TRVStyle& sheet = FReader.Style();
+    const int para = part.GetItemPara(itemNo);
+    const QString styleName = para >= 0 && para < sheet.ParaStyleCount() ? sheet.ParaStyle(para).StyleName : QString();
+    const QString itemName = part.GetTable(itemNo) ? part.GetItemText(itemNo) : QString();
+    const TParagraphMark mark = ParagraphMark(Settings(), styleName, itemName, VerseOfParagraph(part, itemNo),
+                                              FView.Verse(), FHoverVerse);
+    const TColor back = FView.ParsingHelper().BackColor;
+    switch (mark) {
+    case TParagraphMark::None:
+        return;
+    case TParagraphMark::PlanStart:
+    case TParagraphMark::PlanStop:
+        PaintPlanRow(painter, rect, mark == TParagraphMark::PlanStart, FActiveVerseColor, back, OverPicture());
+        doDefault = false;
+        return;
+    case TParagraphMark::HoverFrame:
+    case TParagraphMark::CurrentVerse: {
+        const TColor pen = MixColors(FView.ParsingHelper().FormatOptions.FontColor, back, 128);
+        if (mark == TParagraphMark::HoverFrame)
+            PaintHoverBrackets(painter, rect, pen);
+        else
+            PaintVerseBox(painter, rect, MarkColor(), pen, OverPicture());
+        return;
+    }
+    }
+}
+
+void TVersePainter::DrawTextBack(QPainter& painter, const TRVDocument& part, int itemNo, const QRect& box) {
+    if (FView.VsRef().empty() || FView.VsRef().front().VerseIndex < 1)
+        return;
+    if (!TintsTextRun(Settings(), BibleViewRules::IsIgnoredItem(part, itemNo),
+                      BibleViewRules::VerseRefOfItem(part, itemNo), VerseIndexToBCV(FView.VsRef().front().VerseIndex)))
+        return;
+    if (OverPicture())
+        AlphaFillRect(painter, box, MarkColor());
+    else
+        painter.fillRect(box, ToQColor(MarkColor()));
+}
