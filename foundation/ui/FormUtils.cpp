@@ -169,6 +169,16 @@ std::vector<QRect> ScreenWorkAreas() {
     return rects;
 }
 
+QRect WorkAreaNearestTo(const QPoint& p) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return {};
+    const QScreen* nearest = *std::min_element(screens.begin(), screens.end(), [&p](const QScreen* a, const QScreen* b) {
+        return DistanceSquared(a->geometry(), p) < DistanceSquared(b->geometry(), p);
+    });
+    return nearest->availableGeometry();
+}
+
 bool IsResizableForm(const QWidget* form) {
     return form->minimumSize() != form->maximumSize();
 }

@@ -58,6 +58,9 @@ QRect FitSavedRectOntoScreens(int left, int top, int width, int height, const st
 // desktop's panels).
 std::vector<QRect> ScreenRects();
 std::vector<QRect> ScreenWorkAreas();
+// The work area of the screen nearest to the point (the one holding it when
+// there is one); an empty rectangle without screens.
+QRect WorkAreaNearestTo(const QPoint& p);
 
 // A form that the user may resize: one whose minimum and maximum sizes
 // differ (a fixed-size dialog is not).

@@ -1,11 +1,12 @@
 // bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--set KEY=VALUE]...
-//           [--hover VERSE] [--screenshot PNG] [BIBLE...]
+//           [--hover VERSE] [--open WHAT] [--screenshot PNG] [BIBLE...]
 //
 // The Bible view in a window of its own over the Bibles the program finds
 // (the sample Bible among them): the chapter of the reference (Genesis 1
 // without one) with its verse in view, in the default Bible or the one
 // named; several Bibles named are shown side by side, with --vertical one
-// below the other. The view keeps its options in a settings section of its
+// below the other. Above the view a reference box moves it, and beside it
+// the Bible tree. The view keeps its options in a settings section of its
 // own, "tlbx._bible_view_tool"; --set writes a value there first (e.g.
 // dbv.paragraph.mode=1, dbv.background.image=PATH). --hover moves the mouse
 // onto the verse of the chapter. --xref adds a cross reference between two
@@ -18,10 +19,18 @@
 // "zoom-out"; "mouse-back" and "mouse-forward" (the mouse's side buttons);
 // "link" (a click on the first link to a verse in the view); "drag:N"
 // (the first column border dragged N pixels; the widths kept are printed).
-// With --screenshot the window is drawn into the picture and the tool ends.
+// With --screenshot the window is drawn into the picture and the tool ends;
+// --open opens one of the pickers first and the picture is then the whole
+// screen: "list" (the reference box's completion list for "jo"), "menu"
+// (the Bible menu, opened at John 3), "palette" (the tree's palette of
+// Psalm 119) or "addverse" (the add-verse pop-up).
 // A reference or a Bible that cannot be found, or a step that cannot be
 // done, ends with status 2; no Bible at all, status 1.
 
+#include "bibleview/TAddVersePopup.h"
+#include "bibleview/TBibleMenu.h"
+#include "bibleview/TBibleTree.h"
+#include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"
@@ -34,6 +43,7 @@
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "store/StartupServices.h"
+#include "store/TBibleModule.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
@@ -43,16 +53,24 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QTest>
 #include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
 namespace {
 
 const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST]\n"
-                          "                 [--set KEY=VALUE]... [--hover VERSE] [--screenshot PNG] [BIBLE...]\n";
+                          "                 [--set KEY=VALUE]... [--hover VERSE] [--open list|menu|palette|addverse]\n"
+                          "                 [--screenshot PNG] [BIBLE...]\n";
 const QString Section = QStringLiteral("tlbx._bible_view_tool");
 
 class TConsoleStartup final : public IStartupServices {
@@ -73,6 +91,7 @@ struct TArguments {
     QString Screenshot;
     QStringList Steps;
     QString Xref;
+    QString Open;
     QStringList Bibles;
     QStringList Settings; // KEY=VALUE
     int HoverVerse = 0;
@@ -94,6 +113,8 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
             result.Settings.append(arguments[++i]);
         else if (a == QLatin1String("--hover") && hasValue)
             result.HoverVerse = arguments[++i].toInt();
+        else if (a == QLatin1String("--open") && hasValue)
+            result.Open = arguments[++i];
         else if (a == QLatin1String("--vertical"))
             result.Vertical = true;
         else if (a.startsWith(QLatin1String("--")))
@@ -234,6 +255,39 @@ void HoverOver(TfmBibleView& view, int verse) {
                      Qt::NoModifier);
     QApplication::sendEvent(reader.viewport(), &move);
     QApplication::processEvents();
+// Opens one of the pickers as a user would, for the screenshot.
+bool OpenPicker(const QString& what, QWidget& window, TVerseSelectEdit& box, TfmBibleTree& tree) {
+    const auto move = [](QWidget* target, const QPoint& global) {
+        QMouseEvent event(QEvent::MouseMove, target->mapFromGlobal(QPointF(global)), QPointF(global),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    if (what == QLatin1String("list")) {
+        box.setFocus();
+        QTest::keyClicks(&box, QStringLiteral("jo"));
+        QTest::keyClick(&box, Qt::Key_Down);
+    } else if (what == QLatin1String("menu")) {
+        TBibleMenu& menu = box.BibleMenu();
+        menu.Popup(box.mapToGlobal(QPoint(0, box.height())));
+        move(menu.LevelWindow(0), menu.EntryRect(0, 42).center());
+        move(menu.LevelWindow(0), menu.EntryRect(1, 2).center());
+        move(menu.LevelWindow(0), menu.EntryRect(2, 15).center());
+    } else if (what == QLatin1String("palette")) {
+        tree.SelectReference(MakeBCV(19, 119, 1));
+        const QModelIndex chapter = tree.Tree().currentIndex().parent();
+        tree.Tree().scrollTo(chapter);
+        QTest::mouseClick(tree.Tree().viewport(), Qt::RightButton, Qt::NoModifier,
+                          tree.Tree().visualRect(chapter).topLeft() + QPoint(4, 4));
+    } else if (what == QLatin1String("addverse")) {
+        TfrmAddVerse& popup = TfrmAddVerse::EnsureCreated();
+        popup.ShowAt(&window, window.mapToGlobal(QPoint(300, 200)));
+        QApplication::processEvents();
+        QTest::keyClicks(&popup.Edit(), QStringLiteral("jn 3"));
+    } else {
+        std::fprintf(stderr, "bibleview: nothing to open named \"%s\"\n", qPrintable(what));
+        return false;
+    }
+    return true;
 }
 
 int Run(QApplication& app, const TArguments& arguments) {
@@ -277,20 +331,67 @@ int Run(QApplication& app, const TArguments& arguments) {
         xref = std::make_unique<TRunXref>(shown.front()->GetXrefs(), TBCVR{VerseIndexToBCV(from), VerseIndexToBCV(to)});
     }
 
-    TfmBibleView view;
-    view.setWindowTitle(QStringLiteral("Bible view"));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Bible view"));
+    auto* splitter = new QSplitter(&window);
+    auto* tree = new TfmBibleTree(splitter);
+    auto* right = new QWidget(splitter);
+    auto* box = new TVerseSelectEdit(right);
+    auto* viewHolder = new TfmBibleView(right);
+    TfmBibleView& view = *viewHolder;
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(box);
+    rightLayout->addWidget(viewHolder);
+    splitter->setSizes({180, 720});
+    auto* windowLayout = new QHBoxLayout(&window);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->addWidget(splitter);
+
     view.SetIniSection(Section);
     view.ApplyColors();
     view.BuildTabBar(manager.Volumes(), manager.DefaultVolume());
     (arguments.Vertical ? view.ParVerticalAction() : view.ParHorizontalAction())->setChecked(true);
-    view.resize(900, 640);
-    view.show();
+    // The reference box and the tree move the view, in the Bible it shows.
+    const auto showReference = [&view](TBCV bcv) {
+        const int chapter = std::max(1, BCVChapter(bcv)), verse = std::max(1, BCVVerse(bcv));
+        const int index = GlobalUtils::BookChapterVerseToVerseIndex(BCVBook(bcv), chapter, verse);
+        if (index > 0)
+            view.ShowVerseAbsolute(index);
+    };
+    const auto module = [&view]() -> const TBibleModule* {
+        return view.CurrentVolume() ? &view.CurrentVolume()->Module() : nullptr;
+    };
+    box->OnPopulate = [module](TVerseSelectEdit&, const QString& text, TTypedProposals& items) {
+        TBCVR range;
+        int chapter = 0, verse = 0;
+        TTypedReferences::ParseTypedReference(text, module(), range, false, chapter, verse, items);
+    };
+    box->OnSelectedItem = [module, showReference](TVerseSelectEdit& edit, const TTypedProposals& items,
+                                                  int index) {
+        TBCVR range;
+        TTypedReferences::GetCompletionRange(items, index, range, false, module());
+        if (range.First) {
+            showReference(range.First);
+            edit.SelectAllLater();
+        }
+    };
+    box->SetOnVerseClick([showReference](TVerseSelectEdit&, int book, int chapter, int verse) {
+        showReference(MakeBCV(book, chapter, verse));
+    });
+    tree->OnShowBCV = [showReference](TfmBibleTree&, TBCV bcv) { showReference(bcv); };
+    tree->SetVolume(shown.front());
+    tree->SetTreeMode(TfmBibleTree::tmWholeBible);
+
+    window.resize(1000, 640);
+    window.show();
     QApplication::processEvents();
     const TVsRefArray refs = VerseIndexToVsRefArray(first);
     if (shown.size() > 1)
         view.ShowParallel(refs, shown, {}, false);
     else
         view.ShowChapter(refs, shown.front(), false);
+    tree->SelectReference(VerseIndexToBCV(first));
 
     for (const QString& step : arguments.Steps) {
         QApplication::processEvents();
@@ -310,7 +411,15 @@ int Run(QApplication& app, const TArguments& arguments) {
         QApplication::processEvents();
         if (arguments.HoverVerse > 0)
             HoverOver(view, arguments.HoverVerse);
-        return view.grab().save(arguments.Screenshot) ? 0 : 1;
+        if (arguments.Open.isEmpty())
+            return window.grab().save(arguments.Screenshot) ? 0 : 1;
+        if (!OpenPicker(arguments.Open, window, *box, *tree))
+            return 2;
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(50);
+        }
+        return QApplication::primaryScreen()->grabWindow(0).save(arguments.Screenshot) ? 0 : 1;
     }
     return app.exec();
 }
