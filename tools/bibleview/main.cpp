@@ -1,15 +1,20 @@
-// bibleview [--ref TEXT] [--vertical] [--screenshot PNG] [BIBLE...]
+// bibleview [--ref TEXT] [--vertical] [--copy] [--copy-dialog] [--screenshot PNG] [BIBLE...]
 //
 // The Bible view in a window of its own over the Bibles the program finds
 // (the sample Bible among them): the chapter of the reference (Genesis 1
 // without one) with its verse in view, in the default Bible or the one
 // named; several Bibles named are shown side by side, with --vertical one
 // below the other. The view keeps its options in a settings section of its
-// own, "tlbx._bible_view_tool". With --screenshot the window is drawn into
-// the picture and the tool ends. A reference or a Bible that cannot be
+// own, "tlbx._bible_view_tool". The view's tool bar holds "Copy verses..."
+// (the copy dialog for the selected verses, else the current one; Ctrl+Shift+C)
+// and "Copy verse" (the current verse at once, as the keyboard copies it;
+// Ctrl+C, with Ctrl held down the dialog does not open). --copy copies the
+// verse at start, --copy-dialog opens the dialog at start. With --screenshot
+// the window (or the dialog) is drawn into the picture and the tool ends. A reference or a Bible that cannot be
 // found ends with status 2; no Bible at all, status 1.
 
 #include "bibleview/uFmBibleView.h"
+#include "bibleview/uFrmCopyVerses.h"
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
@@ -21,14 +26,18 @@
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
+#include <QToolBar>
 
 #include <cstdio>
 #include <exception>
 
 namespace {
 
-const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--screenshot PNG] [BIBLE...]\n";
+const char* const Usage =
+    "usage: bibleview [--ref TEXT] [--vertical] [--copy] [--copy-dialog] [--screenshot PNG] [BIBLE...]\n";
 const QString Section = QStringLiteral("tlbx._bible_view_tool");
 
 class TConsoleStartup final : public IStartupServices {
@@ -46,6 +55,8 @@ public:
 struct TArguments {
     QString Ref;
     bool Vertical = false;
+    bool Copy = false;
+    bool CopyDialog = false;
     QString Screenshot;
     QStringList Bibles;
 };
@@ -60,12 +71,50 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
             result.Screenshot = arguments[++i];
         else if (a == QLatin1String("--vertical"))
             result.Vertical = true;
+        else if (a == QLatin1String("--copy"))
+            result.Copy = true;
+        else if (a == QLatin1String("--copy-dialog"))
+            result.CopyDialog = true;
         else if (a.startsWith(QLatin1String("--")))
             return false;
         else
             result.Bibles.append(a);
     }
     return true;
+}
+
+// The selected verses of the view, else its current verse.
+TBCVR RangeToCopy(TfmBibleView& view) {
+    const TBCVR selected = view.GetSelectedRange();
+    return selected.First ? selected : VerseIndexToBCVR(view.VerseAbsolute());
+}
+
+void OpenCopyDialog(TfmBibleView& view, bool modal) {
+    TfrmCopyVerses& dialog = CopyVersesDialog();
+    dialog.Prepare(RangeToCopy(view), view.CurrentVolume(), view.IniSection(), VolumeManager()->GetVisibleByTitle());
+    dialog.SetLists({}, {});
+    if (modal)
+        dialog.exec();
+    else
+        dialog.show();
+}
+
+void CopyCurrentVerse(TfmBibleView& view) {
+    const CopyVerses::TKeyboardCopyScope keyboard;
+    CopyVerses::CopyVerseRange({view.CurrentVolume()}, VerseIndexToBCVR(view.VerseAbsolute()), true, true);
+}
+
+void AddCopyCommands(TfmBibleView& view) {
+    InstallCopyVersesDialog();
+    CopyVerses::TCopyVerseHooks hooks = CopyVerses::SetCopyVerseHooks({});
+    hooks.ActiveViewSection = [&view] { return view.IniSection(); };
+    CopyVerses::SetCopyVerseHooks(std::move(hooks));
+    QAction* dialog = view.ViewToolbar()->addAction(QStringLiteral("Copy verses..."));
+    dialog->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    QObject::connect(dialog, &QAction::triggered, &view, [&view] { OpenCopyDialog(view, true); });
+    QAction* verse = view.ViewToolbar()->addAction(QStringLiteral("Copy verse"));
+    verse->setShortcut(QKeySequence::Copy);
+    QObject::connect(verse, &QAction::triggered, &view, [&view] { CopyCurrentVerse(view); });
 }
 
 int Run(QApplication& app, const TArguments& arguments) {
@@ -98,6 +147,7 @@ int Run(QApplication& app, const TArguments& arguments) {
     view.SetIniSection(Section);
     view.BuildTabBar(manager.Volumes(), manager.DefaultVolume());
     (arguments.Vertical ? view.ParVerticalAction() : view.ParHorizontalAction())->setChecked(true);
+    AddCopyCommands(view);
     view.resize(900, 640);
     view.show();
     QApplication::processEvents();
@@ -107,11 +157,20 @@ int Run(QApplication& app, const TArguments& arguments) {
     else
         view.ShowChapter(refs, shown.front(), false);
 
+    if (arguments.Copy)
+        CopyCurrentVerse(view);
+    if (arguments.CopyDialog)
+        OpenCopyDialog(view, arguments.Screenshot.isEmpty());
     if (!arguments.Screenshot.isEmpty()) {
         QApplication::processEvents();
         view.ScrollToCurrentVerse();
         QApplication::processEvents();
-        return view.grab().save(arguments.Screenshot) ? 0 : 1;
+        QWidget& shown = arguments.CopyDialog ? static_cast<QWidget&>(CopyVersesDialog()) : view;
+        const bool saved = shown.grab().save(arguments.Screenshot);
+        if (arguments.CopyDialog)
+            CopyVersesDialog().hide();
+        CopyVerses::RenderPendingCopyForExit();
+        return saved ? 0 : 1;
     }
     return app.exec();
 }
