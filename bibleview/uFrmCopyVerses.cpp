@@ -6,9 +6,11 @@
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/program/uUtils.h"
 #include "foundation/refs/VerseRefDetection.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/SystemColors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/uDataMod.h"
@@ -153,9 +155,8 @@ void TfrmCopyVerses::BuildControls() {
     cmdNoStep4 = AddCheckItem(popupAdvOptions, "cmdNoStep4",
                               QStringLiteral("No verse reference ('Step 4') for single verses"), false);
     cmdAdvOptions->setMenu(popupAdvOptions);
-    // The bar's colour: the button face, lightened.
     QPalette barPalette = tlbxSets->palette();
-    barPalette.setColor(QPalette::Window, barPalette.color(QPalette::Button).lighter(115));
+    barPalette.setColor(QPalette::Window, ToQColor(Utils::SetColorLuminance(clBtnFace, 215)));
     tlbxSets->setPalette(barPalette);
     tlbxSets->setAutoFillBackground(true);
 
@@ -565,18 +566,16 @@ void TfrmCopyVerses::cmbFormatsChange() {
 }
 
 void TfrmCopyVerses::chkHeaderClick() {
-    const bool on = chkHeader->isChecked() && chkHeader->isEnabled();
-    for (QWidget* w : std::initializer_list<QWidget*>{lblHeaderFormat, txtHeaderFormat, cmdHeaderFormat})
-        w->setEnabled(on);
-    if (FLoading)
-        return;
-    UpdatePreview();
-    SelectFormatFromEdits();
+    PatternCheckClick(chkHeader, {lblHeaderFormat, txtHeaderFormat, cmdHeaderFormat});
 }
 
 void TfrmCopyVerses::chkFooterClick() {
-    const bool on = chkFooter->isChecked() && chkFooter->isEnabled();
-    for (QWidget* w : std::initializer_list<QWidget*>{lblFooterFormat, txtFooterFormat, cmdFooterFormat})
+    PatternCheckClick(chkFooter, {lblFooterFormat, txtFooterFormat, cmdFooterFormat});
+}
+
+void TfrmCopyVerses::PatternCheckClick(const QCheckBox* check, std::initializer_list<QWidget*> row) {
+    const bool on = check->isChecked() && check->isEnabled();
+    for (QWidget* w : row)
         w->setEnabled(on);
     if (FLoading)
         return;
@@ -682,6 +681,9 @@ void TfrmCopyVerses::UpdatePreview() {
 }
 
 void TfrmCopyVerses::cmdCopyClick(QAbstractButton* sender) {
+    // Written first: the copy is rendered with the sizes and flags of the
+    // settings when a program asks for it.
+    WriteCopyVerseSettings(*GetConfigIni(), Section, ControlSettings());
     if (sender != cmdCancel && FFrom > 0 && FTo > 0) {
         TPendingCopy request;
         if (ListMode()) {
@@ -702,12 +704,8 @@ void TfrmCopyVerses::cmdCopyClick(QAbstractButton* sender) {
             request.Footer = txtFooterFormat->text();
         request.Notify = true;
         request.AsTextOnly = cmdAsTextOnly->isChecked();
-        // The rendering reads the sizes and flags from the settings written
-        // below, at the time a program asks for the copy.
-        WriteCopyVerseSettings(*GetConfigIni(), Section, ControlSettings());
         CopyVerses::OfferCopy(request);
     }
-    WriteCopyVerseSettings(*GetConfigIni(), Section, ControlSettings());
     if (sender == cmdCopyAndClose || sender == cmdCancel)
         done(sender == cmdCancel ? QDialog::Rejected : QDialog::Accepted);
 }

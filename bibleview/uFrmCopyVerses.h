@@ -11,6 +11,7 @@
 #include "markup/render/CopyVerseSettings.h"
 #include "markup/render/VerseCopy.h"
 
+#include <initializer_list>
 #include <memory>
 
 class QAbstractButton;
@@ -109,6 +110,9 @@ private:
     void cmbFormatsChange();
     void chkHeaderClick();
     void chkFooterClick();
+    // The pattern row of a check box enabled by it; the preview and the
+    // format box follow.
+    void PatternCheckClick(const QCheckBox* check, std::initializer_list<QWidget*> row);
     void SelectFormatFromEdits();
     void ApplySettings(const TCopyVerseSettings& settings, bool withStyle);
     void PopupPlaceholders(QToolButton* button);
