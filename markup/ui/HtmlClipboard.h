@@ -3,20 +3,11 @@
 // plain text together, in one write that the clipboard monitor may be told
 // about.
 
-#include <functional>
+#include "markup/tags/ClipboardMonitor.h"
+
 #include <string_view>
 
 namespace Utils2 {
-
-// The clipboard monitor's bracket around the program's own writes: Suspend
-// before, ResumeLater after (the monitor reacts again after its delay).
-struct TClipboardMonitorHooks {
-    std::function<void()> Suspend;
-    std::function<void()> ResumeLater;
-};
-// Installs the monitor's hooks and returns the previous ones; empty hooks
-// (the default) do nothing.
-TClipboardMonitorHooks SetClipboardMonitorHooks(TClipboardMonitorHooks hooks);
 
 // Puts the fragment (UTF-8) on the clipboard as "text/html" (the document
 // of the HTML clipboard payload, Utils2::HtmlClipboardDocument) and

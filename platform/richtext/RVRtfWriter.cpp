@@ -22,6 +22,28 @@ int Twips(int pixels) { return pixels * 15; }
 
 std::string Num(long long value) { return std::to_string(value); }
 
+// A link target as the field instruction holds it: readable as the address
+// it is ("http://example.org/a?b=1"), so that word processors follow it;
+// only what would break the quoted argument or change in reading (blanks,
+// quotes, braces, backslashes, "%", "+", control and non-ASCII bytes) is
+// written as %hh.
+std::string LinkTarget(std::string_view tag) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(tag.size());
+    for (const char ch : tag) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '{' && c != '}' && c != '%' && c != '+') {
+            out += ch;
+            continue;
+        }
+        out += '%';
+        out += Hex[c >> 4];
+        out += Hex[c & 15];
+    }
+    return out;
+}
+
 // Text as RTF: braces and backslashes escaped, tabs and line ends as words,
 // other control characters dropped, code 128 up as \u.
 std::string RtfText(QStringView text) {
@@ -325,7 +347,7 @@ void Writer::WriteItem(const TRVDocument& part, const TRVItemRange& range, int i
         const bool link = !item.Tag.empty() && text->TextStyleNo < FSheet.TextStyleCount()
                           && FSheet.TextStyle(text->TextStyleNo).Jump;
         if (link)
-            FOut += "{\\field{\\*\\fldinst HYPERLINK \"" + GlobalUtils::URLEncode(item.Tag) + "\"}{\\fldrslt ";
+            FOut += "{\\field{\\*\\fldinst HYPERLINK \"" + LinkTarget(item.Tag) + "\"}{\\fldrslt ";
         WriteCharProps(text->TextStyleNo);
         FOut += RtfText(slice);
         if (link)

@@ -166,7 +166,7 @@ TEST_F(CopyTextTest, OnlyOutsideLinksKeepTheirTargets) {
         const std::string& tag = doc.GetItemTag(i);
         EXPECT_TRUE(tag.empty() || tag == "http://example.org/x") << tag;
     }
-    EXPECT_NE(rtf.find("HYPERLINK \"" + GlobalUtils::URLEncode("http://example.org/x") + "\""), std::string::npos)
+    EXPECT_NE(rtf.find("HYPERLINK \"http://example.org/x\""), std::string::npos)
         << rtf;
     EXPECT_EQ(rtf.find("ov://"), std::string::npos);
     EXPECT_EQ(rtf.find("modid"), std::string::npos);

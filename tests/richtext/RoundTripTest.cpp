@@ -116,6 +116,21 @@ TEST_F(RoundTrip, ThroughRtfTheDocumentComesBackUnchanged) {
     EXPECT_EQ(sheet.ParaStyleCount(), 3);
 }
 
+// A web link's target stays the address it is, so that a word processor
+// follows it; what would break the field or change in reading is %hh.
+TEST_F(RoundTrip, LinkTargetsStayReadableAndComeBackWhole) {
+    const std::string target = "http://example.org/a b?x=1+2&y=%20\"q\"{}\\\xC3\xA9#top";
+    TRVDocument links(sheet);
+    links.AddNL(QStringLiteral("site"), 2, 0, target);
+    const std::string rtf = SaveRTF(links);
+    EXPECT_NE(rtf.find("HYPERLINK \"http://example.org/a%20b?x=1%2B2&y=%2520%22q%22%7B%7D%5C%C3%A9#top\""),
+              std::string::npos)
+        << rtf;
+    TRVDocument back(sheet);
+    ASSERT_TRUE(LoadRTF(back, rtf));
+    EXPECT_EQ(back.GetItemTag(0), target);
+}
+
 TEST_F(RoundTrip, PicturesKeepTheirSizeThroughRtf) {
     TRVDocument pictures(sheet);
     QImage image(5, 3, QImage::Format_RGB32);

@@ -36,7 +36,7 @@ TEST(Html2RtfConverter, ALinkBecomesAHyperlinkFieldWithItsTarget) {
     const std::string target = "ov://bible.*?id=43.3.16";
     const std::string rtf = converter.Convert("<p>Read <a href=\"" + target + "\">John 3:16</a> today</p>");
     ASSERT_EQ(rtf.rfind("{\\rtf", 0), 0u);
-    EXPECT_NE(rtf.find("HYPERLINK \"" + GlobalUtils::URLEncode(target) + "\""), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("HYPERLINK \"" + target + "\""), std::string::npos) << rtf;
     const ReadBack back = Read(rtf);
     EXPECT_EQ(back.text, QStringLiteral("Read John 3:16 today"));
     EXPECT_EQ(back.links, std::vector<std::string>{target});

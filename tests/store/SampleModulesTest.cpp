@@ -125,8 +125,7 @@ TEST_F(SampleModulesTest, StrongsNumbersCommentsAndTopicsAreFound) {
     EXPECT_EQ(nave->GetTopicCaption(faith), QStringLiteral("FAITH"));
     const std::optional<QByteArray> content = nave->ReadTopicContent(faith, true);
     ASSERT_TRUE(content.has_value());
-    // The RTF writer keeps a link's tag percent-encoded in its field.
-    EXPECT_TRUE(content->contains("HYPERLINK \"ov%3A%2F%2Fbible%3F10.22.31\"")) << "2 Samuel 22:31 is linked";
+    EXPECT_TRUE(content->contains("HYPERLINK \"ov://bible?10.22.31\"")) << "2 Samuel 22:31 is linked";
 }
 
 } // namespace

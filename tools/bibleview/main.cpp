@@ -1,5 +1,5 @@
 // bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--set KEY=VALUE]...
-//           [--hover VERSE] [--open WHAT] [--screenshot PNG] [BIBLE...]
+//           [--hover VERSE] [--open WHAT] [--copy] [--copy-dialog] [--screenshot PNG] [BIBLE...]
 //
 // The Bible view in a window of its own over the Bibles the program finds
 // (the sample Bible among them): the chapter of the reference (Genesis 1
@@ -19,7 +19,13 @@
 // "zoom-out"; "mouse-back" and "mouse-forward" (the mouse's side buttons);
 // "link" (a click on the first link to a verse in the view); "drag:N"
 // (the first column border dragged N pixels; the widths kept are printed).
-// With --screenshot the window is drawn into the picture and the tool ends;
+// The view's tool bar holds "Copy verses..." (the copy dialog for the
+// selected verses, else the current one; Ctrl+Shift+C) and "Copy verse" (the
+// current verse at once, as the keyboard copies it; Ctrl+C, with Ctrl held
+// down the dialog does not open). --copy copies the verse at start,
+// --copy-dialog opens the dialog at start.
+// With --screenshot the window (or the copy dialog) is drawn into the picture
+// and the tool ends;
 // --open opens one of the pickers first and the picture is then the whole
 // screen: "list" (the reference box's completion list for "jo"), "menu"
 // (the Bible menu, opened at John 3), "palette" (the tree's palette of
@@ -32,6 +38,7 @@
 #include "bibleview/TBibleTree.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFmBibleView.h"
+#include "bibleview/uFrmCopyVerses.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"
 #include "platform/richtext/RVDocument.h"
@@ -54,6 +61,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
@@ -70,7 +78,7 @@ namespace {
 
 const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST]\n"
                           "                 [--set KEY=VALUE]... [--hover VERSE] [--open list|menu|palette|addverse]\n"
-                          "                 [--screenshot PNG] [BIBLE...]\n";
+                          "                 [--copy] [--copy-dialog] [--screenshot PNG] [BIBLE...]\n";
 const QString Section = QStringLiteral("tlbx._bible_view_tool");
 
 class TConsoleStartup final : public IStartupServices {
@@ -88,6 +96,8 @@ public:
 struct TArguments {
     QString Ref;
     bool Vertical = false;
+    bool Copy = false;
+    bool CopyDialog = false;
     QString Screenshot;
     QStringList Steps;
     QString Xref;
@@ -117,6 +127,10 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
             result.Open = arguments[++i];
         else if (a == QLatin1String("--vertical"))
             result.Vertical = true;
+        else if (a == QLatin1String("--copy"))
+            result.Copy = true;
+        else if (a == QLatin1String("--copy-dialog"))
+            result.CopyDialog = true;
         else if (a.startsWith(QLatin1String("--")))
             return false;
         else
@@ -255,6 +269,8 @@ void HoverOver(TfmBibleView& view, int verse) {
                      Qt::NoModifier);
     QApplication::sendEvent(reader.viewport(), &move);
     QApplication::processEvents();
+}
+
 // Opens one of the pickers as a user would, for the screenshot.
 bool OpenPicker(const QString& what, QWidget& window, TVerseSelectEdit& box, TfmBibleTree& tree) {
     const auto move = [](QWidget* target, const QPoint& global) {
@@ -288,6 +304,40 @@ bool OpenPicker(const QString& what, QWidget& window, TVerseSelectEdit& box, Tfm
         return false;
     }
     return true;
+}
+
+// The selected verses of the view, else its current verse.
+TBCVR RangeToCopy(TfmBibleView& view) {
+    const TBCVR selected = view.GetSelectedRange();
+    return selected.First ? selected : VerseIndexToBCVR(view.VerseAbsolute());
+}
+
+void OpenCopyDialog(TfmBibleView& view, bool modal) {
+    TfrmCopyVerses& dialog = CopyVersesDialog();
+    dialog.Prepare(RangeToCopy(view), view.CurrentVolume(), view.IniSection(), VolumeManager()->GetVisibleByTitle());
+    dialog.SetLists({}, {});
+    if (modal)
+        dialog.exec();
+    else
+        dialog.show();
+}
+
+void CopyCurrentVerse(TfmBibleView& view) {
+    const CopyVerses::TKeyboardCopyScope keyboard;
+    CopyVerses::CopyVerseRange({view.CurrentVolume()}, VerseIndexToBCVR(view.VerseAbsolute()), true, true);
+}
+
+void AddCopyCommands(TfmBibleView& view) {
+    InstallCopyVersesDialog();
+    CopyVerses::TCopyVerseHooks hooks = CopyVerses::SetCopyVerseHooks({});
+    hooks.ActiveViewSection = [&view] { return view.IniSection(); };
+    CopyVerses::SetCopyVerseHooks(std::move(hooks));
+    QAction* dialog = view.ViewToolbar()->addAction(QStringLiteral("Copy verses..."));
+    dialog->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    QObject::connect(dialog, &QAction::triggered, &view, [&view] { OpenCopyDialog(view, true); });
+    QAction* verse = view.ViewToolbar()->addAction(QStringLiteral("Copy verse"));
+    verse->setShortcut(QKeySequence::Copy);
+    QObject::connect(verse, &QAction::triggered, &view, [&view] { CopyCurrentVerse(view); });
 }
 
 int Run(QApplication& app, const TArguments& arguments) {
@@ -383,6 +433,7 @@ int Run(QApplication& app, const TArguments& arguments) {
     tree->SetVolume(shown.front());
     tree->SetTreeMode(TfmBibleTree::tmWholeBible);
 
+    AddCopyCommands(view);
     window.resize(1000, 640);
     window.show();
     QApplication::processEvents();
@@ -405,21 +456,33 @@ int Run(QApplication& app, const TArguments& arguments) {
     }
     std::fflush(stdout);
 
+    if (arguments.Copy)
+        CopyCurrentVerse(view);
+    if (arguments.CopyDialog)
+        OpenCopyDialog(view, arguments.Screenshot.isEmpty());
     if (!arguments.Screenshot.isEmpty()) {
         QApplication::processEvents();
         view.ScrollToCurrentVerse();
         QApplication::processEvents();
         if (arguments.HoverVerse > 0)
             HoverOver(view, arguments.HoverVerse);
-        if (arguments.Open.isEmpty())
-            return window.grab().save(arguments.Screenshot) ? 0 : 1;
-        if (!OpenPicker(arguments.Open, window, *box, *tree))
-            return 2;
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(50);
+        bool saved = false;
+        if (arguments.CopyDialog) {
+            saved = CopyVersesDialog().grab().save(arguments.Screenshot);
+            CopyVersesDialog().hide();
+        } else if (arguments.Open.isEmpty()) {
+            saved = window.grab().save(arguments.Screenshot);
+        } else {
+            if (!OpenPicker(arguments.Open, window, *box, *tree))
+                return 2;
+            for (int i = 0; i < 5; ++i) {
+                QApplication::processEvents();
+                QTest::qWait(50);
+            }
+            saved = QApplication::primaryScreen()->grabWindow(0).save(arguments.Screenshot);
         }
-        return QApplication::primaryScreen()->grabWindow(0).save(arguments.Screenshot) ? 0 : 1;
+        CopyVerses::RenderPendingCopyForExit();
+        return saved ? 0 : 1;
     }
     return app.exec();
 }
