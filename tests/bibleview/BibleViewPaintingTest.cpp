@@ -346,9 +346,10 @@ TEST_F(PaintedView, TheReadingsHeadAndFootRowsAreShadedWithALineOutside) {
                           })->first);
         };
         EXPECT_EQ(row(start ? rect.top() : rect.bottom()), line) << start;
-        // The tint on the outer edge fades to the background inside.
-        const QColor outer = row(start ? rect.top() + 1 : rect.bottom() - 1);
-        const QColor inner = row(start ? rect.bottom() - 1 : rect.top() + 1);
+        // The tint on the outer edge fades to the background inside (the
+        // rows next to each edge hold the cells' own borders).
+        const QColor outer = row(start ? rect.top() + 2 : rect.bottom() - 2);
+        const QColor inner = row(start ? rect.bottom() - 5 : rect.top() + 5);
         EXPECT_LE(std::abs(outer.red() - tint.red()), 4) << start;
         EXPECT_GT(inner.red(), outer.red()) << start;
     }
