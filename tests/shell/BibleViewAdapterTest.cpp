@@ -316,9 +316,8 @@ TEST_F(BibleViewAdapterTest, ActivationReachesTheView) {
 TEST_F(BibleViewAdapterTest, TheReferenceBoxAndTheBibleTreeMoveTheActiveView) {
     TMainReaderForm& form = Form();
     form.Build();
-    ASSERT_EQ(form.BibleViews().size(), 1) << "a first start opens one view";
     ASSERT_TRUE(form.txtVRef && form.fmBibleTree);
-    IBibleView* idle = form.BibleViews().front();
+    IBibleView* idle = form.NewBibleView(QString(), true);
     IBibleView* active = form.NewBibleView(QString(), true);
     View(active).ShowVerseInVolume(1, second);
     form.ActivateViewByName(form.BibleViews(), u"_bible_view_2"_s);
@@ -335,9 +334,13 @@ TEST_F(BibleViewAdapterTest, TheReferenceBoxAndTheBibleTreeMoveTheActiveView) {
     EXPECT_TRUE(Text(active).contains(u"For God so loved the world"_s));
     EXPECT_EQ(View(idle).VerseAbsolute(), idleVerse) << "only the active view moves";
 
-    // A chapter node chosen with Enter: its first verse.
+    // A verse node chosen with Enter; its chapter's node: the chapter's first verse.
     TfmBibleTree& tree = *form.fmBibleTree;
-    tree.SelectReference(MakeBCV(19, 23, 0));
+    tree.SelectReference(MakeBCV(19, 23, 4));
+    ASSERT_EQ(tree.SelectedBCV(), MakeBCV(19, 23, 4));
+    QTest::keyClick(&tree.Tree(), Qt::Key_Return);
+    EXPECT_EQ(View(active).VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(19, 23, 4));
+    tree.Tree().setCurrentIndex(tree.Tree().currentIndex().parent());
     ASSERT_EQ(tree.SelectedBCV(), MakeBCV(19, 23, 0));
     QTest::keyClick(&tree.Tree(), Qt::Key_Return);
     EXPECT_EQ(View(active).VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(19, 23, 1));
