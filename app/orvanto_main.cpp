@@ -7,8 +7,8 @@
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "platform/docking/PlatformChoice.h"
+#include "shell/BibleViewAdapter.h"
 #include "shell/ModuleFileTypes.h"
-#include "shell/PlainBibleView.h"
 #include "shell/ProgramMain.h"
 #include "shell/ShellServices.h"
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     InstallApplicationFontRegistrar();
     TModuleFileTypes fileTypes;
     SetModuleManagement(&fileTypes);
-    RegisterPlainBibleViewFactory();
+    RegisterBibleViewFactory();
     TStoreMarkupModules markupModules;
     TProgramMainHooks hooks;
     hooks.CreateDataModules = [&markupModules] { SetMarkupModules(&markupModules); };

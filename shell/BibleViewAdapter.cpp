@@ -153,9 +153,39 @@ bool TBibleViewAdapter::AskToSave() {
     return !list || list->AskToSave();
 }
 
+void TBibleViewAdapter::GoToVerse(int verseIndex) {
+    if (verseIndex < 1 || verseIndex > BibleVerseCount)
+        return;
+    if (FView.ViewType() == TViewType::vtSingle && !FView.CurrentVolume()) {
+        if (TVolumePtr volume = FView.DefaultVolume())
+            FView.ShowChapter(VerseIndexToVsRefArray(verseIndex), volume, false);
+        return;
+    }
+    FView.ShowVerseAbsolute(verseIndex);
+}
+
+std::shared_ptr<TVolume> TBibleViewAdapter::Volume() const {
+    return FView.CurrentVolume() ? FView.CurrentVolume() : FView.DefaultVolume();
+}
+
+void TBibleViewAdapter::SetOnViewChanged(std::function<void()> handler) {
+    if (!handler) {
+        FView.OnViewChanged = nullptr;
+        return;
+    }
+    FView.OnViewChanged = [handler = std::move(handler)](TfmBibleView*, const TVsRef&, const TVolumePtr&,
+                                                         TViewType) { handler(); };
+}
+
 IBibleView* MakeBibleView(QWidget* owner) {
     auto* view = new TfmBibleView(owner);
     if (TVolumeManager* manager = VolumeManager())
         view->BuildTabBar(manager->Volumes(), manager->DefaultVolume());
     return new TBibleViewAdapter(*view);
+}
+
+void RegisterBibleViewFactory() {
+    TViewFactories factories = ViewFactories();
+    factories.BibleView = MakeBibleView;
+    RegisterViewFactories(factories);
 }

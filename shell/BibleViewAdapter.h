@@ -48,6 +48,12 @@ public:
     void SetSyncChecked(bool checked) override;
     void SetActive(bool active) override;
     bool AskToSave() override;
+    // In the Bible or parallel set the view shows (a verse list gives way to
+    // its Bible); a view that has shown nothing yet takes its default Bible.
+    void GoToVerse(int verseIndex) override;
+    // The single view's Bible, else its default one.
+    std::shared_ptr<TVolume> Volume() const override;
+    void SetOnViewChanged(std::function<void()> handler) override;
 
 private:
     TfmBibleView& FView;
@@ -63,3 +69,7 @@ private:
 // A Bible view over the volume manager's Bibles with its default Bible,
 // owned by the owner; the main window's Bible-view factory.
 IBibleView* MakeBibleView(QWidget* owner);
+
+// Makes MakeBibleView the Bible-view factory, keeping the other kinds'
+// factories.
+void RegisterBibleViewFactory();

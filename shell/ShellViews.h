@@ -12,10 +12,12 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QMainWindow;
 class QWidget;
 class TTntCustomIniFile;
+class TVolume;
 
 class IShellView {
 public:
@@ -48,6 +50,11 @@ public:
     virtual bool AskToSave() = 0;
     // Shows the chapter of the absolute verse index with the verse in view.
     virtual void GoToVerse(int /*verseIndex*/) {}
+    // The Bible it shows (the reference box reads its book names, the Bible
+    // tree hovers and drags its verses); none when it has none.
+    virtual std::shared_ptr<TVolume> Volume() const { return nullptr; }
+    // Called after it has shown another passage or another Bible.
+    virtual void SetOnViewChanged(std::function<void()> /*handler*/) {}
 };
 
 class IBookView : public IShellView {

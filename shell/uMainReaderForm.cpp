@@ -460,6 +460,10 @@ IBibleView* TMainReaderForm::NewBibleView(const QString& name, bool isNew) {
     panel->OnClose = [this](TDockablePanel& p) { BibleViewPanelClose(p); };
     panel->OnCloseQuery = [this](TDockablePanel& p) { return BibleViewPanelCloseQuery(p); };
     panel->OnActivate = [this](TTbxDockablePanelEx& p) { BibleViewPanelActivate(p); };
+    view->SetOnViewChanged([this, view] {
+        if (view == FActiveBibleView)
+            UpdateBibleTreeVolume();
+    });
     const int n = NumberAfterLastUnderscore(view->Frame()->objectName());
     view->Frame()->setToolTip(QStringLiteral("%1 [%2]").arg(kind.Caption(n)).arg(n));
 
@@ -553,14 +557,18 @@ void TMainReaderForm::BibleViewPanelClose(TDockablePanel& panel) {
     ForgetPanel(panel, true);
     if (!FActiveBibleView)
         setWindowTitle(QStringLiteral("Orvanto"));
+    else if (wasActive)
+        UpdateBibleTreeVolume();
 }
 
 void TMainReaderForm::BibleViewPanelActivate(TTbxDockablePanelEx& panel) {
     // The Bible-view events fan the change out further; here the window
     // learns which view is active.
     FActivePanel = &panel;
-    if (IBibleView* view = ViewInPanel(FBibleViews, panel))
+    if (IBibleView* view = ViewInPanel(FBibleViews, panel)) {
         FActiveBibleView = view;
+        UpdateBibleTreeVolume();
+    }
 }
 
 // --- Book views ----------------------------------------------------------------------------------

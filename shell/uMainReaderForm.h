@@ -26,7 +26,6 @@ class IBookView;
 class ICustomizeDockSystemMenu;
 class QAction;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -34,9 +33,11 @@ class QSystemTrayIcon;
 class QToolBar;
 class TInstanceServer;
 class TDockablePanel;
+class TfmBibleTree;
 class TMultiDock;
 class TTbxDockablePanelEx;
 class TTntCustomIniFile;
+class TVerseSelectEdit;
 
 class TMainReaderForm : public QMainWindow {
     Q_OBJECT
@@ -186,7 +187,7 @@ public:
     // Whether Ctrl is held as the window is first shown (load time shown).
     std::function<bool()> CtrlHeld;
     // The active Bible view (else the first) goes to an absolute verse
-    // (reference box, Bible tree).
+    // (reference box, Bible tree, the Bible menu).
     void GoToVerse(int verseIndex);
     // Requests of other instances over the instance channel (kind, data);
     // none answers "not handled".
@@ -196,7 +197,7 @@ public:
     QToolBar* tlbxApp = nullptr;
     QToolBar* tlbxVerseRef = nullptr;
     QToolBar* tlbxBkm = nullptr;
-    QLineEdit* txtVRef = nullptr;
+    TVerseSelectEdit* txtVRef = nullptr;
     QStatusBar* stBar = nullptr;
     QLabel* stBarMain = nullptr;
     QLabel* stBarDct = nullptr;
@@ -204,7 +205,7 @@ public:
     QLabel* stBarActiveBV = nullptr;
     QLabel* stBarCurVerse = nullptr;
     TTbxDockablePanelEx* BibleTreePanel = nullptr;
-    QWidget* fmBibleTree = nullptr;
+    TfmBibleTree* fmBibleTree = nullptr;
     QSystemTrayIcon* trayIcon = nullptr;
     QAction* actExit = nullptr;
     QAction* actViewBibleTree = nullptr;
@@ -273,6 +274,9 @@ private:
     void FormShow();
     void SaveState();
     void ShowReferenceBoxVerse();
+    void BuildReferenceBox();
+    // The Bible tree hovers and drags the verses of the active view's Bible.
+    void UpdateBibleTreeVolume();
 
     QPointer<QMainWindow> FFormatToolbarHome;
     std::unique_ptr<TInstanceServer> FInstanceServer;

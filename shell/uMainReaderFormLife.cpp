@@ -6,6 +6,8 @@
 
 #include "shell/uMainReaderForm.h"
 
+#include "bibleview/TBibleTree.h"
+#include "bibleview/TVerseSelectEdit.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/diagnostics/CrashReporter.h"
@@ -37,13 +39,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QWheelEvent>
 #include <functional>
 
@@ -72,9 +72,21 @@ QToolBar* MakeToolbar(TMainReaderForm* form, const char* name, const QString& ti
     return bar;
 }
 
-// The book whose tree item it is (chapters carry the chapter too).
-constexpr int BookRole = Qt::UserRole;
-constexpr int ChapterRole = Qt::UserRole + 1;
+// The absolute index of a reference whose chapter or verse may be 0 (a
+// book's or a chapter's node): its first verse.
+int VerseIndexOf(TBCV bcv) {
+    return BCVToVerseIndex(MakeBCV(BCVBook(bcv), std::max(1, BCVChapter(bcv)), std::max(1, BCVVerse(bcv))));
+}
+
+// The Bible of the active view, else of the first, else the default one.
+TVolumePtr ReferenceVolume(const IBibleView* active, const QList<IBibleView*>& views) {
+    if (!active && !views.isEmpty())
+        active = views.front();
+    if (TVolumePtr volume = active ? active->Volume() : nullptr)
+        return volume;
+    TVolumeManager* manager = VolumeManager();
+    return manager ? manager->DefaultVolume() : nullptr;
+}
 
 } // namespace
 
@@ -250,11 +262,7 @@ void TMainReaderForm::BuildMenusAndToolbars() {
     tlbxApp->addAction(actNewSearchView);
     tlbxApp->addAction(actViewBibleTree);
     tlbxVerseRef = MakeToolbar(this, "tlbxVerseRef", QStringLiteral("Verse reference"));
-    txtVRef = new QLineEdit(tlbxVerseRef);
-    txtVRef->setObjectName(QStringLiteral("txtVRef"));
-    txtVRef->setMinimumWidth(200);
-    tlbxVerseRef->addWidget(txtVRef);
-    connect(txtVRef, &QLineEdit::returnPressed, this, [this] { ShowReferenceBoxVerse(); });
+    BuildReferenceBox();
     auto* focusRef = action("actFocusVerseRef", QStringLiteral("Verse reference"));
     focusRef->setShortcut(QKeySequence(Qt::Key_F4));
     connect(focusRef, &QAction::triggered, this, [this] {
@@ -285,47 +293,52 @@ void TMainReaderForm::BuildMenusAndToolbars() {
     cmdViewTlbBkms = toolbarCheck("cmdViewTlbBkms", tlbxBkm->windowTitle(), tlbxBkm);
 }
 
-void TMainReaderForm::BuildBibleTree() {
-    // The Bible tree: books and their chapters; a chapter shows in the
-    // active Bible view.
-    auto* tree = new QTreeWidget;
-    tree->setObjectName(QStringLiteral("fmBibleTree"));
-    tree->setHeaderHidden(true);
-    const bool fullNames = FSettings.ReadBool(General, QStringLiteral("bible.tree.full.booknames"), false);
-    const bool numbering = FSettings.ReadBool(General, QStringLiteral("bible.tree.numbering.active"), false);
-    const QString format = FSettings.ReadString(General, QStringLiteral("bible.tree.numbering.format"),
-                                                QStringLiteral("%d. %s"));
-    const TVolumePtr volume = VolumeManager()->DefaultVolume();
-    // The tree follows the Bible's testaments (0 Old, 1 New, 2 both).
-    const int testaments = volume->GetTestaments();
-    for (int book = 1; book <= 66; ++book) {
-        const bool oldTestament = book <= 39;
-        if ((oldTestament && testaments == 1) || (!oldTestament && testaments == 0))
-            continue;
-        const TBookInfo& info = BookInfos(book);
-        const int form = fullNames ? 1 : 3;
-        QString name = form < int(info.Names.size()) && !info.Names[form].isEmpty() ? info.Names[form] : info.DefaultName;
-        if (numbering) {
-            // The format's "%d" takes the book number, "%s" the name, in either order.
-            QString text = format;
-            text.replace(QLatin1String("%d"), QString::number(book));
-            text.replace(QLatin1String("%s"), name);
-            name = text;
-        }
-        auto* item = new QTreeWidgetItem(tree, {name});
-        item->setData(0, BookRole, book);
-        for (int chapter = 1; chapter <= info.ChapterCount; ++chapter) {
-            auto* child = new QTreeWidgetItem(item, {QString::number(chapter)});
-            child->setData(0, BookRole, book);
-            child->setData(0, ChapterRole, chapter);
-        }
-    }
-    connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-        const int book = item->data(0, BookRole).toInt();
-        const int chapter = std::max(1, item->data(0, ChapterRole).toInt());
-        GoToVerse(BCVToVerseIndex(MakeBCV(book, chapter, 1)));
+void TMainReaderForm::BuildReferenceBox() {
+    txtVRef = new TVerseSelectEdit(tlbxVerseRef);
+    txtVRef->setObjectName(QStringLiteral("txtVRef"));
+    txtVRef->setMinimumWidth(200);
+    tlbxVerseRef->addWidget(txtVRef);
+    // The candidates are read with the book names of the Bible that the
+    // active view shows.
+    const auto module = [this]() -> const TBibleModule* {
+        const TVolumePtr volume = ReferenceVolume(FActiveBibleView, FBibleViews);
+        return volume ? &volume->Module() : nullptr;
+    };
+    txtVRef->OnPopulate = [module](TVerseSelectEdit&, const QString& text, TTypedProposals& items) {
+        TBCVR range;
+        int chapter = 0, verse = 0;
+        TTypedReferences::ParseTypedReference(text, module(), range, false, chapter, verse, items);
+    };
+    txtVRef->OnSelectedItem = [this, module](TVerseSelectEdit& edit, const TTypedProposals& items, int index) {
+        TBCVR range;
+        TTypedReferences::GetCompletionRange(items, index, range, false, module());
+        if (!range.First)
+            return;
+        GoToVerse(VerseIndexOf(range.First));
+        edit.SelectAllLater();
+    };
+    txtVRef->SetOnVerseClick([this](TVerseSelectEdit&, int book, int chapter, int verse) {
+        GoToVerse(VerseIndexOf(MakeBCV(book, chapter, verse)));
     });
-    connect(tree, &QTreeWidget::itemClicked, tree, &QTreeWidget::itemActivated);
+    // Enter on a text the list was not filled for (pasted or set).
+    connect(txtVRef, &QLineEdit::returnPressed, this, [this] { ShowReferenceBoxVerse(); });
+}
+
+void TMainReaderForm::BuildBibleTree() {
+    // Books, chapters and verses of the default Bible's testaments; a node
+    // shows in the active Bible view.
+    auto* tree = new TfmBibleTree;
+    tree->setObjectName(QStringLiteral("fmBibleTree"));
+    const bool fullNames = FSettings.ReadBool(General, QStringLiteral("bible.tree.full.booknames"), false);
+    tree->SetBookNameKind(fullNames ? 1 : 3);
+    tree->SetUseCaptionFormat(FSettings.ReadBool(General, QStringLiteral("bible.tree.numbering.active"), false));
+    tree->SetCaptionFormat(
+        FSettings.ReadString(General, QStringLiteral("bible.tree.numbering.format"), QStringLiteral("%d. %s")));
+    tree->OnShowBCV = [this](TfmBibleTree&, TBCV bcv) { GoToVerse(VerseIndexOf(bcv)); };
+    const TVolumePtr volume = VolumeManager()->DefaultVolume();
+    tree->SetVolume(volume);
+    // The testaments are numbered as the tree's modes (0 Old, 1 New, 2 both).
+    tree->SetTreeMode(volume->GetTestaments(), true);
     fmBibleTree = tree;
 
     BibleTreePanel = new TTbxDockablePanelEx(this, DockSystemMenu);
@@ -357,6 +370,13 @@ void TMainReaderForm::BuildBibleTree() {
             BibleTreePanel->hide();
         }
     });
+}
+
+void TMainReaderForm::UpdateBibleTreeVolume() {
+    if (!fmBibleTree)
+        return;
+    if (TVolumePtr volume = ReferenceVolume(FActiveBibleView, FBibleViews))
+        fmBibleTree->SetVolume(volume);
 }
 
 void TMainReaderForm::GoToVerse(int verseIndex) {

@@ -1,3 +1,5 @@
+#include "bibleview/TBibleTree.h"
+#include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -14,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -307,6 +311,44 @@ TEST_F(BibleViewAdapterTest, ActivationReachesTheView) {
     EXPECT_FALSE(View(a).Active());
     Close(b);
     EXPECT_TRUE(View(a).Active()) << "the next view takes over";
+}
+
+TEST_F(BibleViewAdapterTest, TheReferenceBoxAndTheBibleTreeMoveTheActiveView) {
+    TMainReaderForm& form = Form();
+    form.Build();
+    ASSERT_TRUE(form.txtVRef && form.fmBibleTree);
+    IBibleView* idle = form.NewBibleView(QString(), true);
+    IBibleView* active = form.NewBibleView(QString(), true);
+    View(active).ShowVerseInVolume(1, second);
+    form.ActivateViewByName(form.BibleViews(), u"_bible_view_2"_s);
+    ASSERT_EQ(form.ActiveBibleView(), active);
+    const int idleVerse = View(idle).VerseAbsolute();
+    EXPECT_EQ(form.fmBibleTree->Volume(), second) << "the tree follows the active view's Bible";
+
+    QTest::keyClicks(form.txtVRef, u"Jn 3:16"_s);
+    ASSERT_GT(form.txtVRef->ListBox().count(), 0) << "no candidates for the typed reference";
+    QTest::keyClick(form.txtVRef, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(form.txtVRef);
+    EXPECT_EQ(View(active).VerseAbsolute(), John3v16);
+    EXPECT_EQ(View(active).CurrentVolume(), second) << "the view keeps its Bible";
+    EXPECT_TRUE(Text(active).contains(u"For God so loved the world"_s));
+    EXPECT_EQ(View(idle).VerseAbsolute(), idleVerse) << "only the active view moves";
+
+    // A verse node chosen with Enter; its chapter's node: the chapter's first verse.
+    TfmBibleTree& tree = *form.fmBibleTree;
+    tree.SelectReference(MakeBCV(19, 23, 4));
+    ASSERT_EQ(tree.SelectedBCV(), MakeBCV(19, 23, 4));
+    QTest::keyClick(&tree.Tree(), Qt::Key_Return);
+    EXPECT_EQ(View(active).VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(19, 23, 4));
+    tree.Tree().setCurrentIndex(tree.Tree().currentIndex().parent());
+    ASSERT_EQ(tree.SelectedBCV(), MakeBCV(19, 23, 0));
+    QTest::keyClick(&tree.Tree(), Qt::Key_Return);
+    EXPECT_EQ(View(active).VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(19, 23, 1));
+    EXPECT_EQ(View(idle).VerseAbsolute(), idleVerse);
+
+    // The active view showing another Bible takes the tree with it.
+    View(active).ShowVerseInVolume(John3v16, kjv);
+    EXPECT_EQ(tree.Volume(), kjv);
 }
 
 } // namespace

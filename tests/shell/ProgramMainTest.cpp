@@ -4,6 +4,8 @@
 
 #include "../store/VolumeTestSupport.h"
 
+#include "bibleview/TBibleTree.h"
+#include "bibleview/TVerseSelectEdit.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/uUtils.h"
@@ -23,12 +25,11 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -310,9 +311,10 @@ TEST_F(ProgramMainTest, TheWindowHasItsMenusToolbarsReferenceBoxTreeAndStatusBar
         EXPECT_EQ(form.BibleTreePanel->objectName(), u"_dck_panel_bible_tree"_s);
         EXPECT_EQ(form.BibleTreePanel->CurrentDock(), form.mdckLeft);
         // The whole Bible: Genesis to Revelation.
-        auto* tree = qobject_cast<QTreeWidget*>(form.fmBibleTree);
-        ASSERT_NE(tree, nullptr);
-        EXPECT_EQ(tree->topLevelItemCount(), 66);
+        ASSERT_NE(form.fmBibleTree, nullptr);
+        EXPECT_EQ(form.fmBibleTree->TreeMode(), TfmBibleTree::tmWholeBible);
+        EXPECT_EQ(form.fmBibleTree->Tree().model()->rowCount(), 66);
+        EXPECT_EQ(form.fmBibleTree->Volume(), VolumeManager()->DefaultVolume()) << "a view without a Bible";
         EXPECT_EQ(form.stBarCurVerse->text(), u"Gen. 1:1"_s);
         // A first start opens a Bible view in the main dock.
         ASSERT_EQ(form.BibleViews().size(), 1);

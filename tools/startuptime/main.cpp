@@ -15,8 +15,8 @@
 #include "markup/links/StoreMarkupModules.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "platform/docking/PlatformChoice.h"
+#include "shell/BibleViewAdapter.h"
 #include "shell/ModuleFileTypes.h"
-#include "shell/PlainBibleView.h"
 #include "shell/ProgramMain.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellViews.h"
@@ -95,7 +95,7 @@ int RunChild(int argc, char** argv, const QString& screenshot) {
     InstallApplicationFontRegistrar();
     TModuleFileTypes fileTypes;
     SetModuleManagement(&fileTypes);
-    RegisterPlainBibleViewFactory();
+    RegisterBibleViewFactory();
     TStoreMarkupModules markupModules;
     TProgramMainHooks hooks;
     hooks.CreateDataModules = [&markupModules] { SetMarkupModules(&markupModules); };
