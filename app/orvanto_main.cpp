@@ -4,12 +4,9 @@
 // sequence of the shell.
 
 #include "foundation/program/ovGlobals.h"
-#include "foundation/ui/ApplicationFonts.h"
-#include "markup/links/StoreMarkupModules.h"
 #include "platform/docking/PlatformChoice.h"
-#include "shell/BibleViewAdapter.h"
-#include "shell/ModuleFileTypes.h"
 #include "shell/ProgramMain.h"
+#include "shell/ProgramServices.h"
 #include "shell/ShellServices.h"
 
 #include <cstdio>
@@ -34,14 +31,8 @@ int main(int argc, char** argv) {
     }
     PreferXcbPlatform(argc, argv);
     TOrvantoApplication app(argc, argv);
-    InstallApplicationFontRegistrar();
-    TModuleFileTypes fileTypes;
-    SetModuleManagement(&fileTypes);
-    RegisterBibleViewFactory();
-    TStoreMarkupModules markupModules;
-    TProgramMainHooks hooks;
-    hooks.CreateDataModules = [&markupModules] { SetMarkupModules(&markupModules); };
-    hooks.FreeDataModules = [] { SetMarkupModules(nullptr); };
+    TProgramServices services;
+    TProgramMainHooks hooks = services.Hooks();
     int result = 0;
     try {
         result = ProgramMain(hooks);

@@ -10,14 +10,11 @@
 // when a run fails.
 #include "bibleview/uFmBibleView.h"
 #include "foundation/program/ovGlobals.h"
-#include "foundation/ui/ApplicationFonts.h"
 #include "foundation/versification/ovConst.h"
-#include "markup/links/StoreMarkupModules.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "platform/docking/PlatformChoice.h"
-#include "shell/BibleViewAdapter.h"
-#include "shell/ModuleFileTypes.h"
 #include "shell/ProgramMain.h"
+#include "shell/ProgramServices.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellViews.h"
 #include "shell/uMainReaderForm.h"
@@ -92,14 +89,8 @@ int RunChild(int argc, char** argv, const QString& screenshot) {
     }
     PreferXcbPlatform(argc, argv);
     TOrvantoApplication app(argc, argv);
-    InstallApplicationFontRegistrar();
-    TModuleFileTypes fileTypes;
-    SetModuleManagement(&fileTypes);
-    RegisterBibleViewFactory();
-    TStoreMarkupModules markupModules;
-    TProgramMainHooks hooks;
-    hooks.CreateDataModules = [&markupModules] { SetMarkupModules(&markupModules); };
-    hooks.FreeDataModules = [] { SetMarkupModules(nullptr); };
+    TProgramServices services;
+    TProgramMainHooks hooks = services.Hooks();
     int status = 0;
     hooks.RunLoop = [&](TMainReaderForm& form) {
         if (form.BibleViews().isEmpty()) {
