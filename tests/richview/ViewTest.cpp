@@ -341,6 +341,13 @@ TEST_F(ColouredCells, TheViewFillsTheCellsWhereQtWouldAndThePrintCopyCarriesTheC
     ASSERT_TRUE(table);
     EXPECT_FALSE(table->cellAt(0, 0).format().hasProperty(QTextFormat::BackgroundBrush));
     EXPECT_EQ(view.Document().GetTable(1)->Cells(1, 1)->Color, Wide);
+
+    // A copied table keeps its cell colours in the HTML.
+    view.SelectAll();
+    view.CopyDef();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->html().contains(QStringLiteral("#ffdcb4"), Qt::CaseInsensitive)) << data->html().toStdString();
 }
 
 TEST_F(ColouredCells, WhatATextHookPaintsUnderTheTextShowsInAColouredCell) {
