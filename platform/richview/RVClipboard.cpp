@@ -91,6 +91,7 @@ QMimeData* MakeDocumentMimeData(std::string rvf) {
         QTextDocument doc;
         TRVItemStore store;
         TRVTextDocWriter(doc, store, nullptr).WriteDocument(snapshot->Doc());
+        PutCellColorsInFormats(doc);
         return doc.toHtml().toUtf8();
     });
     data->AddFormat(QLatin1String(MimeText), [snapshot] { return SaveText(snapshot->Doc()).toUtf8(); });

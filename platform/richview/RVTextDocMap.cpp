@@ -472,8 +472,8 @@ void TRVTextDocWriter::WriteTable(QTextCursor& cursor, TRVDocument& part, int it
     table.ForEachCell([&](int r, int c, TRVTableCell& cell) {
         QTextTableCell qcell = qtable->cellAt(r, c);
         QTextTableCellFormat cellFormat = qcell.format().toTableCellFormat();
-        if (const QColor color = ToQColor(cell.Color); color.isValid())
-            cellFormat.setBackground(color);
+        // The view paints cell colours itself, under its paint hooks; in
+        // the format Qt would paint them over what the hooks drew.
         switch (cell.VAlign) {
         case TRVCellVAlign::Center:
             cellFormat.setVerticalAlignment(QTextCharFormat::AlignMiddle);
@@ -501,6 +501,33 @@ void TRVTextDocWriter::WriteTable(QTextCursor& cursor, TRVDocument& part, int it
         WritePart(cellCursor, cell.Data(), true, false);
     });
     cursor.setPosition(qtable->lastPosition() + 1);
+}
+
+void PutCellColorsInFormats(QTextDocument& doc) {
+    std::vector<QTextFrame*> frames{doc.rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame* frame = frames.back();
+        frames.pop_back();
+        const QList<QTextFrame*> children = frame->childFrames();
+        frames.insert(frames.end(), children.begin(), children.end());
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                    continue;
+                QTextTableCellFormat format = cell.format().toTableCellFormat();
+                if (!format.hasProperty(PropCellColor))
+                    continue;
+                if (const QColor color = ToQColor(format.intProperty(PropCellColor)); color.isValid()) {
+                    format.setBackground(color);
+                    cell.setFormat(format);
+                }
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

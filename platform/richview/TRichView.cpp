@@ -28,6 +28,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using namespace RVQt;
@@ -54,6 +55,90 @@ public:
 private:
     TRVItemStore& FStore;
 };
+
+// The width Qt's layout gives a cell's border on one side: the cell's own
+// when set, else none.
+qreal CellBorder(const QTextTableCellFormat& format, QTextFormat::Property side) {
+    return format.hasProperty(side) ? format.doubleProperty(side) : 0;
+}
+
+qreal CellPadding(const QTextTableCellFormat& format, QTextFormat::Property side, const QTextTableFormat& table) {
+    return format.hasProperty(side) ? format.doubleProperty(side) : table.cellPadding();
+}
+
+// Where Qt's layout puts the cells of a table (document coordinates), as its
+// painting of cell backgrounds fills them. The layout tells no cell
+// rectangles: a column starts where the blocks of its cells start, less the
+// cell's padding and border, and ends where the next column starts, less the
+// spacing and the table's border; rows alike, from the highest first block
+// of each row (the tallest cell of a row is never shifted by its vertical
+// alignment); the last column and row end where their contents do.
+std::vector<std::pair<QTextTableCell, QRectF>> CellRects(const QTextTable& table,
+                                                         QAbstractTextDocumentLayout& layout) {
+    const QTextDocument& doc = *table.document();
+    const QTextTableFormat format = table.format();
+    const int rows = table.rows(), cols = table.columns();
+    // Qt keeps the table's border around each cell, in the spacing.
+    const qreal gap = format.cellSpacing() + format.border();
+    constexpr qreal unknown = std::numeric_limits<qreal>::max();
+    std::vector<qreal> left(size_t(cols) + 1, unknown), top(size_t(rows) + 1, unknown);
+    left[size_t(cols)] = top[size_t(rows)] = -unknown;
+    std::vector<QTextTableCell> cells;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            cells.push_back(cell);
+            const QTextBlock first = doc.findBlock(cell.firstPosition());
+            const QRectF bounds = layout.blockBoundingRect(first);
+            if (!bounds.isValid())
+                continue;
+            const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            const QTextBlockFormat bf = first.blockFormat();
+            left[size_t(c)] = std::min(left[size_t(c)], bounds.left()
+                                                            - CellPadding(cf, QTextFormat::TableCellLeftPadding, format)
+                                                            - CellBorder(cf, QTextFormat::TableCellLeftBorder));
+            top[size_t(r)] = std::min(top[size_t(r)], bounds.top() - bf.topMargin()
+                                                          - CellPadding(cf, QTextFormat::TableCellTopPadding, format)
+                                                          - CellBorder(cf, QTextFormat::TableCellTopBorder));
+            // The table's outer edges: the widest content of the last column
+            // (its lines are as wide as the cell less the block's margins),
+            // the lowest of the last row.
+            if (c + std::max(cell.columnSpan(), 1) >= cols)
+                left[size_t(cols)] = std::max(left[size_t(cols)],
+                                              bounds.right() + bf.leftMargin() + bf.rightMargin()
+                                                  + bf.indent() * doc.indentWidth()
+                                                  + CellPadding(cf, QTextFormat::TableCellRightPadding, format)
+                                                  + CellBorder(cf, QTextFormat::TableCellRightBorder) + gap);
+            if (r + std::max(cell.rowSpan(), 1) >= rows) {
+                const QTextBlock last = doc.findBlock(cell.lastPosition());
+                top[size_t(rows)] = std::max(top[size_t(rows)],
+                                             layout.blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin()
+                                                 + CellPadding(cf, QTextFormat::TableCellBottomPadding, format)
+                                                 + CellBorder(cf, QTextFormat::TableCellBottomBorder) + gap);
+            }
+        }
+    }
+    // The next known start from an index on (a column or row wholly taken
+    // by spans has none of its own).
+    const auto next = [](const std::vector<qreal>& starts, int from) {
+        while (starts[size_t(from)] == unknown)
+            ++from;
+        return starts[size_t(from)];
+    };
+    std::vector<std::pair<QTextTableCell, QRectF>> rects;
+    for (const QTextTableCell& cell : cells) {
+        const int c = cell.column(), r = cell.row();
+        if (left[size_t(c)] == unknown || top[size_t(r)] == unknown)
+            continue;
+        const int colEnd = std::min(c + std::max(cell.columnSpan(), 1), cols);
+        const int rowEnd = std::min(r + std::max(cell.rowSpan(), 1), rows);
+        rects.emplace_back(cell, QRectF(QPointF(left[size_t(c)], top[size_t(r)]),
+                                        QPointF(next(left, colEnd) - gap, next(top, rowEnd) - gap)));
+    }
+    return rects;
+}
 
 // Searches the part, then the cells of each table where it stands.
 bool FindCheckpointIn(TRVDocument& part, const QString& name, TRVDocument*& found, int& itemNo) {
@@ -1058,8 +1143,7 @@ void TRichView::PaintParagraphs(QPainter& painter, const QRect& rect) {
     const bool hooks = FOnDrawParaBack || FOnDrawStyleText;
     std::vector<const QTextTable*> tablesTold;
     ForEachVisibleBlock(rect, [&](const QTextBlock& block, const QRectF& bounds) {
-        if (FOnDrawParaBack)
-            PaintTableBacks(painter, rect, block, tablesTold);
+        PaintTableBacks(painter, rect, block, tablesTold);
         const QRect blockRect = bounds.toAlignedRect().translated(shift);
         const int blockEnd = block.position() + block.length() - 1;
         // The hooks are told the paragraph's first item (the map is current
@@ -1113,7 +1197,9 @@ void TRichView::PaintTableBacks(QPainter& painter, const QRect& rect, const QTex
                                 std::vector<const QTextTable*>& told) {
     // A table item stands for the paragraph it sits in: the hook is told it
     // with the table's whole rectangle, once, before the first of its cells'
-    // paragraphs; outer tables come before the ones nested in them.
+    // paragraphs; outer tables come before the ones nested in them. The
+    // cells' colours follow the table's hook and lie under their paragraphs'
+    // hooks.
     std::vector<QTextTable*> chain;
     for (QTextFrame* frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame())
         if (auto* table = qobject_cast<QTextTable*>(frame))
@@ -1127,10 +1213,24 @@ void TRichView::PaintTableBacks(QPainter& painter, const QRect& rect, const QTex
         TRVDocument* part = nullptr;
         int itemNo = 0;
         const QRect tableRect = layout->frameBoundingRect(*it).toAlignedRect().translated(shift);
-        if (!tableRect.intersects(rect) || !FMap->TableItemOf(*it, part, itemNo) || !part)
+        if (!tableRect.intersects(rect))
             continue;
-        bool doDefault = true;
-        FOnDrawParaBack(this, painter, *part, itemNo, tableRect, doDefault);
+        if (FOnDrawParaBack && FMap->TableItemOf(*it, part, itemNo) && part) {
+            bool doDefault = true;
+            FOnDrawParaBack(this, painter, *part, itemNo, tableRect, doDefault);
+        }
+        PaintCellColors(painter, **it);
+    }
+}
+
+void TRichView::PaintCellColors(QPainter& painter, const QTextTable& table) {
+    const QPointF shift = DocumentToClient(QPoint(0, 0));
+    for (const auto& [cell, bounds] : CellRects(table, *FEdit->document()->documentLayout())) {
+        const QTextTableCellFormat format = cell.format().toTableCellFormat();
+        if (!format.hasProperty(PropCellColor))
+            continue;
+        if (const QColor color = ToQColor(format.intProperty(PropCellColor)); color.isValid())
+            painter.fillRect(bounds.translated(shift), color);
     }
 }
 
@@ -1199,6 +1299,7 @@ std::unique_ptr<QTextDocument> TRichView::CreatePrintDocument() const {
             QTextCursor(block).setBlockFormat(colored);
         }
     }
+    PutCellColorsInFormats(*doc);
     return doc;
 }
 

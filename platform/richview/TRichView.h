@@ -220,7 +220,8 @@ public:
     void SetCursor(const QCursor& cursor);
     QCursor DefaultCursor() const;
 
-    // Printing: the document as it is shown, paragraph backgrounds included.
+    // Printing: the document as it is shown, paragraph backgrounds and cell
+    // colours included.
     std::unique_ptr<QTextDocument> CreatePrintDocument() const;
     void Print(QPrinter& printer) const;
     void PrintPreview(QWidget* parent);
@@ -313,6 +314,7 @@ private:
     void PaintParagraphBack(QPainter& painter, const QTextBlockFormat& format, const QRect& blockRect);
     void PaintTableBacks(QPainter& painter, const QRect& rect, const QTextBlock& block,
                          std::vector<const QTextTable*>& told);
+    void PaintCellColors(QPainter& painter, const QTextTable& table);
     void PaintCheckpoints(QPainter& painter, const QRect& rect);
     template <class Fn>
     void ForEachVisibleBlock(const QRect& clientRect, Fn&& fn);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QTest>
@@ -260,6 +261,109 @@ TEST_F(ShownView, ATableIsToldToTheParagraphHookBeforeItsCells) {
     view.grab();
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
                             [&](const Call& c) { return c.part == &view.Document() && c.itemNo == 4; }));
+}
+
+// A view over one table whose cells have colours, spacing, padding, borders,
+// rows of unequal height and a cell over two columns, the way Qt's layout
+// would fill them.
+class ColouredCells : public ::testing::Test {
+protected:
+    static constexpr TColor First = RGB(200, 230, 255), Wide = RGB(255, 220, 180);
+
+    void SetUp() override {
+        TRVDocument& doc = view.Document();
+        doc.AddNL(QStringLiteral("Above"), 0, 0);
+        auto table = std::make_unique<TRVTableItem>(2, 3, doc.Style());
+        table->BorderWidth = 3;
+        table->CellBorderWidth = 1;
+        table->CellPadding = 5;
+        table->CellHSpacing = table->CellVSpacing = 4;
+        const char* const texts[2][3] = {{"short", "a longer cell that wraps over several lines here", "x"},
+                                         {"left", "wide", ""}};
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                TRVDocument& cell = table->Cells(r, c)->Data();
+                cell.Clear();
+                cell.AddNL(QString::fromLatin1(texts[r][c]), 0, 0);
+            }
+        }
+        table->Cells(0, 0)->Color = First;
+        table->MergeCells(1, 1, 2, 1);
+        table->Cells(1, 1)->Color = Wide;
+        doc.AddItem(QStringLiteral("table"), std::move(table));
+        doc.AddNL(QStringLiteral("Below"), 0, 0);
+        view.resize(360, 260);
+        view.show();
+        QApplication::processEvents();
+        view.Format();
+    }
+
+    QImage Shown() { return view.grab(view.viewport()->geometry()).toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // The print copy as Qt paints it, over the same place as the view.
+    QImage Printed() {
+        const std::unique_ptr<QTextDocument> copy = view.CreatePrintDocument();
+        copy->setTextWidth(view.TextEdit().document()->textWidth());
+        QImage image(view.viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(view.DocumentToClient(QPoint(0, 0)));
+        copy->drawContents(&painter);
+        return image;
+    }
+
+    static int Count(const QImage& image, const QRect& area, const QColor& color) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += image.pixelColor(x, y) == color;
+        return n;
+    }
+
+    TOpenView<TRichView> view;
+};
+
+TEST_F(ColouredCells, TheViewFillsTheCellsWhereQtWouldAndThePrintCopyCarriesTheColours) {
+    const QImage shown = Shown(), printed = Printed();
+    ASSERT_EQ(shown.size(), printed.size());
+    for (const TColor color : {First, Wide}) {
+        const QColor q(GetRValue(color), GetGValue(color), GetBValue(color));
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differ += (shown.pixelColor(x, y) == q) != (printed.pixelColor(x, y) == q);
+        EXPECT_GT(Count(shown, shown.rect(), q), 400);
+        EXPECT_EQ(differ, 0) << q.name().toStdString();
+    }
+    // The view's own cells leave the colour to the view, which paints it
+    // under the hooks; reading the document back keeps it.
+    QTextTable* table = QTextCursor(view.TextEdit().document()->findBlockByNumber(1)).currentTable();
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(table->cellAt(0, 0).format().hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_EQ(view.Document().GetTable(1)->Cells(1, 1)->Color, Wide);
+
+    // A copied table keeps its cell colours in the HTML.
+    view.SelectAll();
+    view.CopyDef();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->html().contains(QStringLiteral("#ffdcb4"), Qt::CaseInsensitive)) << data->html().toStdString();
+}
+
+TEST_F(ColouredCells, WhatATextHookPaintsUnderTheTextShowsInAColouredCell) {
+    const QColor tint(255, 0, 0);
+    QRect painted;
+    view.SetOnDrawStyleText([&](TRichView*, QPainter& painter, const TRVDocument& part, int, int, const QRect& box,
+                                bool, bool&) {
+        if (&part == &view.Document().GetTable(1)->Cells(0, 0)->Data()) {
+            painter.fillRect(box, tint);
+            painted = box;
+        }
+    });
+    const QImage shown = Shown();
+    ASSERT_FALSE(painted.isEmpty());
+    // Most of the box is tint; only the glyphs cover it.
+    EXPECT_GT(Count(shown, painted, tint), painted.width() * painted.height() / 2);
 }
 
 TEST_F(ShownView, TheBackgroundColourAndPictureFillTheView) {
