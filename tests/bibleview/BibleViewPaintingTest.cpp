@@ -140,13 +140,9 @@ class PaintedView : public VolumeFixture {
 protected:
     void SetUp() override {
         VolumeFixture::SetUp();
-        const QString sample = SampleBibleFile();
-        if (sample.isEmpty())
-            GTEST_SKIP() << "no sample Bible";
         StartPortable();
-        ASSERT_TRUE(QDir().mkpath(Program(QStringLiteral("Bibles"))));
-        ASSERT_TRUE(QFile::copy(sample, Program(QStringLiteral("Bibles/kjv.ont"))));
-        ASSERT_TRUE(QFile::copy(sample, Program(QStringLiteral("Bibles/second.ont"))));
+        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
+            GTEST_SKIP() << "no sample Bible";
         TFileManager::Initialize();
         CreateVolumeManager();
         kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));

@@ -28,12 +28,10 @@ class VersePipelineTest : public VolumeFixture {
 protected:
     void SetUp() override {
         VolumeFixture::SetUp();
-        const QString sample = SampleBibleFile();
-        if (sample.isEmpty())
-            GTEST_SKIP() << "no sample Bible";
         StartPortable();
         WriteBible(QStringLiteral("para.nt"), BibleText(NewTestamentLines, {{1, "In<CM>the  beginning <CM>was"}, {2, "end<CM>"}, {3, "<PI2>indented words"}}));
-        ASSERT_TRUE(QFile::copy(sample, Program(QStringLiteral("Bibles/kjv.ont"))));
+        if (!CopySampleBible({QStringLiteral("kjv")}))
+            GTEST_SKIP() << "no sample Bible";
         TFileManager::Initialize();
         CreateVolumeManager();
         kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));

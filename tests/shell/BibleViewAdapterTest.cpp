@@ -55,13 +55,9 @@ class BibleViewAdapterTest : public VolumeFixture {
 protected:
     void SetUp() override {
         VolumeFixture::SetUp();
-        const QString sample = SampleBibleFile();
-        if (sample.isEmpty())
-            GTEST_SKIP() << "no sample Bible";
         StartPortable();
-        ASSERT_TRUE(QDir().mkpath(Program(u"Bibles"_s)));
-        ASSERT_TRUE(QFile::copy(sample, Program(u"Bibles/kjv.ont"_s)));
-        ASSERT_TRUE(QFile::copy(sample, Program(u"Bibles/second.ont"_s)));
+        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
+            GTEST_SKIP() << "no sample Bible";
         TFileManager::Initialize();
         CreateVolumeManager();
         GetConfigIni()->WriteString(u"general"_s, u"vol.default"_s, u"kjv"_s);

@@ -12,11 +12,14 @@
 #include "store/TVolumeManager.h"
 #include "tests/support/ProgramFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,6 +99,18 @@ protected:
     void StartPortable() {
         Write(Program(QStringLiteral("compact")), "");
         Start();
+    }
+
+    // Copies the sample Bible the build made into the Bible folder once for
+    // each name, as "<name>.ont". False when there is none: the caller skips.
+    bool CopySampleBible(std::initializer_list<QString> names) {
+        const QString sample = SampleBibleFile();
+        if (sample.isEmpty())
+            return false;
+        QDir().mkpath(Program(QStringLiteral("Bibles")));
+        for (const QString& name : names)
+            EXPECT_TRUE(QFile::copy(sample, Program(QStringLiteral("Bibles/%1.ont").arg(name)))) << name.toStdString();
+        return true;
     }
 
     QString WriteBible(const QString& name, const std::string& text) {
