@@ -89,7 +89,11 @@ TEST(FontUtils, AFamilyWithANonAsciiNameIsListedUnderItsEnglishName) {
     FontUtils::BuildFontList(list, {local, u'@' + local, QStringLiteral("DejaVu Sans")}, FontUtils::EnglishFamilyName);
     EXPECT_EQ(Entries(list), QStringList({QStringLiteral("Default"), QStringLiteral("DejaVu Sans"),
                                           english + QStringLiteral(" <") + local + u'>'}));
-    EXPECT_GE(FontUtils::GetFontNames().IndexOf(english), 0);
+    // The desktop's own family list yields it too (built here: the program's
+    // list is built once, maybe before this font was added).
+    TTntStringList desktop;
+    FontUtils::BuildFontList(desktop, QFontDatabase::families(), FontUtils::EnglishFamilyName);
+    EXPECT_GE(desktop.IndexOf(english), 0);
 }
 
 TEST(FontUtils, SymbolFontsHaveAWindowsSymbolCmap) {
