@@ -1,5 +1,7 @@
 #include "bibleview/uFrmCopyVerses.h"
 
+#include "bibleview/TBibleMenu.h"
+
 #include "foundation/base/ovColors.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
@@ -13,6 +15,7 @@
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
+#include "foundation/versification/ovConst.h"
 #include "markup/document/uDataMod.h"
 #include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/CopyTextRenderer.h"
@@ -38,7 +41,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -333,8 +335,8 @@ void TfrmCopyVerses::BuildControls() {
         if (!FLoading)
             UpdatePreview();
     };
-    connect(sbFrom, &QPushButton::clicked, this, [this] { PopupVersePicker(1); });
-    connect(sbTo, &QPushButton::clicked, this, [this] { PopupVersePicker(2); });
+    connect(sbFrom, &QPushButton::pressed, this, [this] { sbRangeMouseDown(1); });
+    connect(sbTo, &QPushButton::pressed, this, [this] { sbRangeMouseDown(2); });
     connect(cmdResetRange, &QToolButton::clicked, this, [this] { ResetRange(); });
     connect(cmbVol, &QComboBox::activated, this, [this, preview](int index) {
         if (index >= 0 && size_t(index) < FVolumes.size())
@@ -522,31 +524,23 @@ void TfrmCopyVerses::ResetRange() {
     UpdatePreview();
 }
 
-void TfrmCopyVerses::PopupVersePicker(int which) {
-    // A reference typed at the button; the verse picker menus take its place
-    // once they exist.
-    QMenu menu(this);
-    auto* edit = new QLineEdit(&menu);
-    edit->setPlaceholderText(QStringLiteral("John 3:16"));
-    edit->setMinimumWidth(220);
-    auto* action = new QWidgetAction(&menu);
-    action->setDefaultWidget(edit);
-    menu.addAction(action);
-    connect(edit, &QLineEdit::returnPressed, &menu, [&menu, edit, which, this] {
-        int16_t first = 0, last = 0;
-        if (Utils::RefTextToVerseIndexes(edit->text(), first, last)) {
-            int index = first;
-            if (which == 1 && FTo > 0)
-                index = std::min(index, FTo);
-            if (which == 2 && FFrom > 0)
-                index = std::max(index, FFrom);
-            VerseChosen(which, index);
-            menu.close();
-        }
-    });
+void TfrmCopyVerses::sbRangeMouseDown(int which) {
+    if (!FBibleMenu)
+        return;
     QPushButton* button = which == 1 ? sbFrom : sbTo;
-    QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
-    menu.exec(button->mapToGlobal(QPoint(0, button->height())));
+    // The press opens the menu: the button does not stay down behind it.
+    button->setDown(false);
+    FMenuButton = which;
+    FBibleMenu->ClearRange();
+    if (which == 1 && FTo > 0)
+        FBibleMenu->SetRangeToVerseIndex(int16_t(FTo));
+    if (which == 2 && FFrom > 0)
+        FBibleMenu->SetRangeFromVerseIndex(int16_t(FFrom));
+    FBibleMenu->Popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void TfrmCopyVerses::BibleMenuVerseClick(int book, int chapter, int verse) {
+    VerseChosen(FMenuButton, GlobalUtils::BookChapterVerseToVerseIndex(book, chapter, verse));
 }
 
 void TfrmCopyVerses::cmbFormatsChange() {
@@ -788,6 +782,12 @@ void TfrmCopyVerses::StepSet(bool right) {
 
 void TfrmCopyVerses::showEvent(QShowEvent* event) {
     RestoreFormPlacement(this, GetConfigIni(), Section, false);
+    if (!FBibleMenu) {
+        FBibleMenu = new TBibleMenu(this);
+        FBibleMenu->OnVerseClick = [this](TBibleMenu&, int book, int chapter, int verse) {
+            BibleMenuVerseClick(book, chapter, verse);
+        };
+    }
     EnableRangeControls(!ListMode());
     UpdatePreview();
     chkHeaderClick();

@@ -25,6 +25,7 @@ class QPushButton;
 class QSpinBox;
 class QToolBar;
 class QToolButton;
+class TBibleMenu;
 class TRVStyle;
 class TRichView;
 
@@ -93,6 +94,8 @@ public:
     QPushButton *cmdCopy, *cmdCopyAndClose, *cmdCancel;
     QLabel *lblQuickHelpTitle, *lblQuickHelp;
     QMenu *mnuFmtVerse, *mnuFmtHeader;
+    // The range buttons' verse menu; none before the first showing.
+    TBibleMenu* BibleMenu() const { return FBibleMenu; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -116,7 +119,9 @@ private:
     void SelectFormatFromEdits();
     void ApplySettings(const TCopyVerseSettings& settings, bool withStyle);
     void PopupPlaceholders(QToolButton* button);
-    void PopupVersePicker(int which);
+    // Mouse down on a range button: 1 From, 2 To.
+    void sbRangeMouseDown(int which);
+    void BibleMenuVerseClick(int book, int chapter, int verse);
     void FillSetBox(const QString& select);
     bool ListMode() const { return !FListRanges.empty() && !FListVolumes.empty(); }
 
@@ -129,6 +134,9 @@ private:
     TBCVRs FListRanges;
     TCopyVerseSetsArray FSets;
     QAbstractButton* FPlaceholderButton = nullptr;
+    // Shared by both range buttons; made at the first showing.
+    TBibleMenu* FBibleMenu = nullptr;
+    int FMenuButton = 0;
     // Controls are being filled by the program: no preview, no re-selection.
     int FLoading = 0;
 };

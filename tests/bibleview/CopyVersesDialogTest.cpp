@@ -1,5 +1,7 @@
 #include "bibleview/uFrmCopyVerses.h"
 
+#include "bibleview/TBibleMenu.h"
+
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
@@ -148,6 +150,35 @@ TEST_F(CopyVersesDialogTest, PageDownOnTheFromButtonSteps) {
     EXPECT_EQ(dialog->From(), Index(43, 3, 17));
     EXPECT_EQ(dialog->To(), Index(43, 3, 17));
     EXPECT_EQ(dialog->lblRangeCount->text(), QStringLiteral("(1 verses)"));
+    dialog->hide();
+}
+
+TEST_F(CopyVersesDialogTest, TheRangeButtonsPickVersesInTheBibleMenuWithinTheOtherEnd) {
+    Prepare(Range(43, 3, 16));
+    dialog->show();
+    TBibleMenu* menu = dialog->BibleMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->OnVerseClick);
+
+    // To: not before From.
+    Q_EMIT dialog->sbTo->pressed();
+    EXPECT_TRUE(menu->IsOpen());
+    EXPECT_EQ(menu->RangeFromVerseIndex(), Index(43, 3, 16));
+    EXPECT_EQ(menu->RangeToVerseIndex(), 0);
+    menu->OnVerseClick(*menu, 43, 3, 20);
+    menu->CloseMenu();
+    EXPECT_EQ(dialog->From(), Index(43, 3, 16));
+    EXPECT_EQ(dialog->To(), Index(43, 3, 20));
+    EXPECT_EQ(dialog->lblRangeCount->text(), QStringLiteral("(5 verses)"));
+
+    // From: not after To; the limit of the last opening is gone.
+    Q_EMIT dialog->sbFrom->pressed();
+    EXPECT_EQ(menu->RangeFromVerseIndex(), 0);
+    EXPECT_EQ(menu->RangeToVerseIndex(), Index(43, 3, 20));
+    menu->OnVerseClick(*menu, 43, 3, 1);
+    menu->CloseMenu();
+    EXPECT_EQ(dialog->From(), Index(43, 3, 1));
+    EXPECT_EQ(dialog->To(), Index(43, 3, 20));
     dialog->hide();
 }
 
