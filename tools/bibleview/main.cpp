@@ -56,6 +56,7 @@
 #include "store/TVolume.h"
 #include "store/TBXrefs.h"
 #include "store/TVolumeManager.h"
+#include "tools/support/ConsoleStartup.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -80,18 +81,6 @@ const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FR
                           "                 [--set KEY=VALUE]... [--hover VERSE] [--open list|menu|palette|addverse]\n"
                           "                 [--copy] [--copy-dialog] [--screenshot PNG] [BIBLE...]\n";
 const QString Section = QStringLiteral("tlbx._bible_view_tool");
-
-class TConsoleStartup final : public IStartupServices {
-public:
-    void AddProgress(int) override {}
-    void SetStatusText(const QString&) override {}
-    void ReportProblem(TStartupProblem, const QString& message) override {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-    bool AskForBibleFolder(const QString&) override { return false; }
-    QString BrowseForFolder(const QString&) override { return {}; }
-    void TerminateApplication() override {}
-};
 
 struct TArguments {
     QString Ref;

@@ -29,6 +29,7 @@
 #include "store/TBibleModule.h"
 #include "store/TFileManager.h"
 #include "store/TVolume.h"
+#include "tools/support/ConsoleStartup.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -50,18 +51,6 @@ constexpr int BadArguments = 2;
 void PrintLine(const QString& text) {
     std::fprintf(stdout, "%s\n", TerminalText(text).toLocal8Bit().constData());
 }
-
-class TConsoleStartup final : public IStartupServices {
-public:
-    void AddProgress(int) override {}
-    void SetStatusText(const QString&) override {}
-    void ReportProblem(TStartupProblem, const QString& message) override {
-        std::fprintf(stderr, "%s\n", TerminalText(message).toLocal8Bit().constData());
-    }
-    bool AskForBibleFolder(const QString&) override { return false; }
-    QString BrowseForFolder(const QString&) override { return {}; }
-    void TerminateApplication() override {}
-};
 
 struct TArguments {
     QString Section = QStringLiteral("tlbx.view1");

@@ -56,6 +56,7 @@
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TVolumeManager.h"
+#include "tools/support/ConsoleStartup.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -457,18 +458,6 @@ int SelfTest(TDemoWindow& window) {
 
 // --- Bible views ---------------------------------------------------------------------------
 
-class TConsoleStartup final : public IStartupServices {
-public:
-    void AddProgress(int) override {}
-    void SetStatusText(const QString&) override {}
-    void ReportProblem(TStartupProblem, const QString& message) override {
-        std::fprintf(stderr, "dockdemo: %s\n", qPrintable(message));
-    }
-    bool AskForBibleFolder(const QString&) override { return false; }
-    QString BrowseForFolder(const QString&) override { return {}; }
-    void TerminateApplication() override {}
-};
-
 // The active Bible view's panel is closed as the user closes it.
 void CloseActiveBibleView(TMainReaderForm& form) {
     IBibleView* view = form.ActiveBibleView();
@@ -543,7 +532,7 @@ int RunBibleViews(QApplication& app, const QString& steps, const QString& screen
 int RunBibleMode(QApplication& app, const QString& steps, const QString& screenshot) {
     int result = 0;
     TStoreMarkupModules markupModules;
-    TConsoleStartup startup;
+    TConsoleStartup startup(QStringLiteral("dockdemo: "));
     const TScopedHook<IStartupServices*> registered(SetStartupServices, &startup);
     TViewFactories factories;
     factories.BibleView = MakeBibleView;

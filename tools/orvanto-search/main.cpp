@@ -25,6 +25,7 @@
 #include "store/TFileManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
+#include "tools/support/ConsoleStartup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,16 +90,6 @@ std::optional<TArguments> ParseArguments(const QStringList& arguments) {
 
 // Problems met while the Bibles are opened go to the terminal; no question
 // is asked.
-class TConsoleStartup final : public IStartupServices {
-public:
-    void AddProgress(int) override {}
-    void SetStatusText(const QString&) override {}
-    void ReportProblem(TStartupProblem, const QString& message) override { PrintLine(stderr, message); }
-    bool AskForBibleFolder(const QString&) override { return false; }
-    QString BrowseForFolder(const QString&) override { return {}; }
-    void TerminateApplication() override {}
-};
-
 // A verse's plain text, as the search reads it, with the query's hits:
 // 0-based starts and ends in the text.
 struct TVerseHits {
