@@ -48,6 +48,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -249,7 +250,7 @@ void TfmVerseList::CreateToolbar() {
                        BibleViewPainting::TextIcon(QStringLiteral("\u2212")), [this] { ZoomBy(false); });
     tlbxVsList->addSeparator();
     cmdPrint = add("cmdPrint", QStringLiteral("Print"), BibleViewPainting::TextIcon(QStringLiteral("P")), [this] { Print(); });
-    cmdGrabMode = add("cmdGrabMode", QStringLiteral("Grab and Drag mode"), BibleViewPainting::TextIcon(QStringLiteral("\u270B")),
+    cmdGrabMode = add("cmdGrabMode", QStringLiteral("Grab and Drag mode"), BibleViewPainting::TextIcon(QStringLiteral("\u21D5")),
                       [this] { SetGrabMode(cmdGrabMode->isChecked()); });
     cmdGrabMode->setCheckable(true);
 
@@ -526,8 +527,14 @@ void TfmVerseList::DrawParaBack(QPainter& painter, const TRVDocument& part, int 
     const TColor pen = TColor(ConfigReadInteger(QStringLiteral("dbv.def.font.color"), FCore.Section(), int(clWindowText)));
     if (entry == FCore.Current())
         BibleViewPainting::PaintVerseBox(painter, rect, CurrentMarkColor(), pen, OverPicture());
-    else
+    else {
+        // The brackets are cut out of the outline by intersecting clips:
+        // the painter must hold one to intersect with.
+        painter.save();
+        painter.setClipRect(BibleViewPainting::WidenedRect(rect).adjusted(-2, -2, 2, 2));
         BibleViewPainting::PaintHoverBrackets(painter, rect, pen);
+        painter.restore();
+    }
 }
 
 // ---------------------------------------------------------------------------
