@@ -807,4 +807,34 @@ TEST_F(VerseListFrameTest, EntryMenuAndSelector) {
     EXPECT_FALSE(Action("cmdVLSave")->isEnabled());
 }
 
+TEST_F(VerseListFrameTest, HoveredEntryGetsBracketsOnly) {
+    for (int v : {16, 17, 18})
+        frame->AddEntry({MakeBCV(43, 3, v), 0}, kjv, true);
+    frame->SelectEntry(2, false);
+    frame->Core().SetHovered(1);
+    QApplication::processEvents();
+    const QImage shot = frame->Reader().viewport()->grab().toImage();
+    TRVDocument& doc = frame->Reader().Document();
+    const QColor outline = Qt::black;
+    // Outline pixels along the top edge of each entry's mark, away from its
+    // rounded ends.
+    const auto topEdge = [&](int entry) {
+        const std::string tag = "VLIDX:" + std::to_string(entry) + "|_VLVREF_";
+        for (int i = 0; i < doc.ItemCount(); ++i)
+            if (doc.GetItemTag(i) == tag) {
+                const auto rect = frame->Reader().GetItemRect(doc, i);
+                const int y = frame->Reader().DocumentToClient(rect->topLeft()).y();
+                int count = 0;
+                for (int row = y - 5; row <= y; ++row)
+                    for (int x = 60; x < shot.width() - 60; ++x)
+                        count += shot.pixelColor(x, row) == outline;
+                return count;
+            }
+        return -1;
+    };
+    EXPECT_LT(topEdge(1), (shot.width() - 120) / 4) << "brackets, not a box";
+    EXPECT_EQ(topEdge(0), 0) << "no mark";
+    EXPECT_GT(topEdge(2), (shot.width() - 120) / 2) << "the current entry's box";
+}
+
 } // namespace
