@@ -18,6 +18,9 @@
 #include "platform/richview/TRichViewEdit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QDir>
 #include <QEvent>
 #include <QMouseEvent>
@@ -98,6 +101,19 @@ bool TintsTextRun(const TMarkSettings& settings, bool ignoredItem, TBCV runVerse
     if (BoxesWholeVerses(settings) || (settings.HandTool && settings.NoHighlightInGrabMode))
         return false;
     return !ignoredItem && runVerse != 0 && runVerse == currentVerse;
+}
+
+QIcon TextIcon(const QString& text) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.setPen(QApplication::palette().color(QPalette::ButtonText));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
+    return QIcon(pixmap);
 }
 
 QRect WidenedRect(const QRect& paragraph) { return paragraph.adjusted(-3, -1, 3, 1); }

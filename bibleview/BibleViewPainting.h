@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QIcon;
 class QPainter;
 class QRect;
 class TRVDocument;
@@ -89,6 +90,9 @@ void PaintHoverBrackets(QPainter& painter, const QRect& paragraph, TColor outlin
 // edge; over a picture the background colour, translucent.
 void PaintPlanRow(QPainter& painter, const QRect& rect, bool start, TColor verseColor, TColor backColor,
                   bool overPicture);
+
+// An icon of a short text, for commands without a picture of the style.
+QIcon TextIcon(const QString& text);
 
 } // namespace BibleViewPainting
 

@@ -5,6 +5,8 @@
 
 #include <QPoint>
 
+class QWidget;
+class TRichView;
 class TfmBibleView;
 struct TReadingPlanSession;
 
@@ -19,6 +21,16 @@ public:
     virtual void ActivatePopup() = 0;
     // Its top-left corner on the screen.
     virtual QPoint PopupTopLeft() const = 0;
+    // Content may be shown now (not while the user works in it).
+    virtual bool CanShow() const { return true; }
+    // The reader to fill with new content (kind 0: Bible text, 1: book
+    // text), emptied; none when the pop-up shows no documents.
+    virtual TRichView* PrepareContent(int kind) {
+        (void)kind;
+        return nullptr;
+    }
+    // Shows the filled content near the mouse pointer for the control.
+    virtual void PopupAtCursor(QWidget* control) { (void)control; }
 };
 
 class IBibleViewShell {

@@ -7,6 +7,8 @@
 
 #include <QFrame>
 
+class TRichView;
+
 class THoverPopupWindow final : public QFrame, public IHoverPopup {
     Q_OBJECT
 public:
@@ -16,4 +18,11 @@ public:
     void HidePopup(int delay) override;
     void ActivatePopup() override;
     QPoint PopupTopLeft() const override { return frameGeometry().topLeft(); }
+    // Its own reader, emptied.
+    TRichView* PrepareContent(int kind) override;
+    // Near the pointer, as high as its content (within limits).
+    void PopupAtCursor(QWidget* control) override;
+
+private:
+    TRichView* FReader = nullptr;
 };

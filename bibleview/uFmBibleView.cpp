@@ -1,8 +1,8 @@
 #include "bibleview/uFmBibleView.h"
 
 #include "bibleview/BibleViewPainting.h"
-#include "bibleview/EmptyVerseListFrame.h"
 #include "bibleview/TFlashHeader.h"
+#include "bibleview/uFmVerseList.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -102,7 +102,21 @@ TfmBibleView::TfmBibleView(QWidget* parent)
         return AppMessageBox(text, flags, this) == (question ? IDYES : IDOK);
     };
     CreateVerseList = [](TfmBibleView& view) -> std::unique_ptr<IVerseListFrame> {
-        return std::make_unique<TEmptyVerseListFrame>(&view);
+        auto list = std::make_unique<TfmVerseList>(&view);
+        list->HoverPopup = view.HoverPopup;
+        list->Reader().SetOnJump([&view](TRichView* sender, int id) { view.readerJump(sender, id); });
+        list->OnShowVerse = [&view](TfmVerseList*, int verseIndex, const TVolumePtr& volume) {
+            view.ShowVerseInVolume(verseIndex, volume ? volume : view.DefaultVolume());
+        };
+        list->OnCloseView = [&view](TfmVerseList*) {
+            if (view.OnCloseView)
+                view.OnCloseView(&view);
+        };
+        list->OnActivate = [&view](TfmVerseList*) {
+            if (view.OnActivate)
+                view.OnActivate(&view);
+        };
+        return list;
     };
     if (TUserDataManager* userData = UserDataManager(); userData && userData->GetHighlightsCount() > 0)
         FHelper->FormatOptions.UserHighlights = userData->GetHighlights(0);

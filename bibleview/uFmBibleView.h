@@ -192,7 +192,7 @@ public:
     std::function<int()> FlashHeaderHeight;
     // Records a place in the history; by default BibleViewRules::PushHistoryEntry.
     std::function<void(TBibleHistory&, TBibleHistoryData)> PushHistory;
-    // Makes the embedded verse list; by default an empty frame.
+    // Makes the embedded verse list; by default the verse-list frame.
     std::function<std::unique_ptr<IVerseListFrame>(TfmBibleView&)> CreateVerseList;
     // The shared hover pop-up and the main window (set by the shell).
     IHoverPopup* HoverPopup = nullptr;

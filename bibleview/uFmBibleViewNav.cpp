@@ -4,6 +4,7 @@
 
 #include "bibleview/BibleViewHistory.h"
 #include "bibleview/BibleViewLinks.h"
+#include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
 
@@ -32,20 +33,6 @@
 #include <QUrl>
 
 namespace {
-
-// An icon of a short text, for commands without a picture of the style.
-QIcon TextIcon(const QString& text) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(15);
-    painter.setFont(font);
-    painter.setPen(QApplication::palette().color(QPalette::ButtonText));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
-    return QIcon(pixmap);
-}
 
 QString BookName(int book) {
     const TBookInfo& info = BookInfos(book);
@@ -94,9 +81,9 @@ void TfmBibleView::CreateNavigation() {
                                     [] {});
     bar->addSeparator();
     actBibleZoomIn = AddNavAction(bar, "actBibleZoomIn", QStringLiteral("Zoom in"), -1, [this] { ZoomIn(); });
-    actBibleZoomIn->setIcon(TextIcon(QStringLiteral("+")));
+    actBibleZoomIn->setIcon(BibleViewPainting::TextIcon(QStringLiteral("+")));
     actBibleZoomOut = AddNavAction(bar, "actBibleZoomOut", QStringLiteral("Zoom out"), -1, [this] { ZoomOut(); });
-    actBibleZoomOut->setIcon(TextIcon(QStringLiteral("\u2212")));
+    actBibleZoomOut->setIcon(BibleViewPainting::TextIcon(QStringLiteral("\u2212")));
 
     // The verse buttons have a bar of their own, hidden until asked for.
     tbxVerseNav = new QToolBar(this);

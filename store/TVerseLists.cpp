@@ -102,6 +102,10 @@ void TVerseLists::DeleteList(const QString& title) {
     stmt.reset();
     if (vlid == -1)
         throw Exception("Assertion failed: no verse list titled \"" + WideToUTF8(title) + "\"");
+    DeleteListById(vlid);
+}
+
+void TVerseLists::DeleteListById(int vlid) {
     sqlite3* db = Connection();
     TSqlTransaction transaction(db);
     sql_exec_params(db, WithTable("delete from %s_master where vlid=?"), {vlid});

@@ -40,4 +40,7 @@ public:
     // Deletes the first list of that title; raises when there is none, and
     // when the deletion fails (rolled back).
     void DeleteList(const QString& title);
+    // Deletes the list with that id and its entries; nothing when there is
+    // none. A failure is rolled back and raised.
+    void DeleteListById(int vlid);
 };

@@ -317,6 +317,9 @@ TEST_F(BibleViewTest, SelectionAcrossTheParallelTable) {
 }
 
 TEST_F(BibleViewTest, AddingVersesBySentMessage) {
+    view->CreateVerseList = [](TfmBibleView& owner) -> std::unique_ptr<IVerseListFrame> {
+        return std::make_unique<TEmptyVerseListFrame>(&owner);
+    };
     view->ShowVerseInVolume(John3v16, kjv);
     const TBCVR range{MakeBCV(43, 3, 16), MakeBCV(43, 3, 18)};
     TAddVersesToListEvent add(range, kjv);

@@ -90,6 +90,17 @@ TEST_F(VerseLists, RenameAndDeleteByTitle) {
     EXPECT_EQ(Titles().size(), 2u);
 }
 
+TEST_F(VerseLists, DeleteByIdLeavesListsOfTheSameTitle) {
+    lists->SaveList(-1, QStringLiteral("Twice"), 1, "", QStringLiteral("KJV"), Entries);
+    lists->SaveList(-1, QStringLiteral("Twice"), 1, "", QStringLiteral("KJV"), {Entries[1]});
+
+    lists->DeleteListById(2);
+    EXPECT_EQ(Titles(), (TNamedIds{{QStringLiteral("Twice"), 1}}));
+    EXPECT_EQ(Load(1).entries, Entries);
+    lists->DeleteListById(7);
+    EXPECT_EQ(Titles().size(), 1u);
+}
+
 TEST_F(VerseLists, FailedSaveIsReportedAndLeavesTheStoredListWhole) {
     lists->SaveList(-1, QStringLiteral("Kept"), 1, "", QStringLiteral("KJV"), Entries);
     // Another program broke the file: the entries cannot be written.

@@ -30,6 +30,11 @@
 // screen: "list" (the reference box's completion list for "jo"), "menu"
 // (the Bible menu, opened at John 3), "palette" (the tree's palette of
 // Psalm 119) or "addverse" (the add-verse pop-up).
+// The List tab: --list shows the view's verse list; --list-open TITLE opens
+// a stored list, --list-columns N sets its columns, --list-add REFS adds the
+// ";"-separated references to it (in the default Bible) and --list-save
+// TITLE saves it under the title (a new list) or under its own (a stored
+// one); the lists are kept in the user folder's "my.vsls.ovm".
 // A reference or a Bible that cannot be found, or a step that cannot be
 // done, ends with status 2; no Bible at all, status 1.
 
@@ -38,6 +43,7 @@
 #include "bibleview/TBibleTree.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFmBibleView.h"
+#include "bibleview/uFmVerseList.h"
 #include "bibleview/uFrmCopyVerses.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"
@@ -53,6 +59,7 @@
 #include "store/TBibleModule.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
+#include "store/TUserDataManager.h"
 #include "store/TVolume.h"
 #include "store/TBXrefs.h"
 #include "store/TVolumeManager.h"
@@ -79,7 +86,8 @@ namespace {
 
 const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST]\n"
                           "                 [--set KEY=VALUE]... [--hover VERSE] [--open list|menu|palette|addverse]\n"
-                          "                 [--copy] [--copy-dialog] [--screenshot PNG] [BIBLE...]\n";
+                          "                 [--copy] [--copy-dialog] [--list] [--list-open TITLE] [--list-columns N]\n"
+                          "                 [--list-add REFS] [--list-save TITLE] [--screenshot PNG] [BIBLE...]\n";
 const QString Section = QStringLiteral("tlbx._bible_view_tool");
 
 struct TArguments {
@@ -94,6 +102,10 @@ struct TArguments {
     QStringList Bibles;
     QStringList Settings; // KEY=VALUE
     int HoverVerse = 0;
+    // The List tab.
+    bool List = false;
+    QString ListOpen, ListAdd, ListSave;
+    int ListColumns = 0;
 };
 
 bool ParseArguments(const QStringList& arguments, TArguments& result) {
@@ -114,6 +126,16 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
             result.HoverVerse = arguments[++i].toInt();
         else if (a == QLatin1String("--open") && hasValue)
             result.Open = arguments[++i];
+        else if (a == QLatin1String("--list"))
+            result.List = true;
+        else if (a == QLatin1String("--list-open") && hasValue)
+            result.ListOpen = arguments[++i];
+        else if (a == QLatin1String("--list-add") && hasValue)
+            result.ListAdd = arguments[++i];
+        else if (a == QLatin1String("--list-save") && hasValue)
+            result.ListSave = arguments[++i];
+        else if (a == QLatin1String("--list-columns") && hasValue)
+            result.ListColumns = arguments[++i].toInt();
         else if (a == QLatin1String("--vertical"))
             result.Vertical = true;
         else if (a == QLatin1String("--copy"))
@@ -329,6 +351,51 @@ void AddCopyCommands(TfmBibleView& view) {
     QObject::connect(verse, &QAction::triggered, &view, [&view] { CopyCurrentVerse(view); });
 }
 
+// The List tab's options; false when one cannot be done.
+bool RunListOptions(TfmBibleView& view, const TArguments& arguments) {
+    if (!arguments.List && arguments.ListOpen.isEmpty() && arguments.ListAdd.isEmpty() && arguments.ListSave.isEmpty()
+        && arguments.ListColumns <= 0)
+        return true;
+    view.EnsureVerseList(false);
+    auto* list = dynamic_cast<TfmVerseList*>(view.VerseList());
+    if (!list)
+        return false;
+    TVerseListCore& core = list->Core();
+    if (!arguments.ListOpen.isEmpty()) {
+        core.EnsureTitles();
+        const int index = core.FindTitle(arguments.ListOpen);
+        if (index < 0) {
+            std::fprintf(stderr, "bibleview: no verse list titled \"%s\"\n", qPrintable(arguments.ListOpen));
+            return false;
+        }
+        core.SelectorChanged(index, arguments.ListOpen);
+    }
+    if (arguments.ListColumns > 0)
+        core.SetColumns(arguments.ListColumns);
+    for (const QString& ref : arguments.ListAdd.split(u';', Qt::SkipEmptyParts)) {
+        int16_t first = 0, last = 0;
+        if (!Utils::RefTextToVerseIndexes(ref.trimmed(), first, last)) {
+            std::fprintf(stderr, "bibleview: \"%s\" is no reference\n", qPrintable(ref));
+            return false;
+        }
+        view.AddRangeToList(VerseIndexesToBCVR(first, last > first ? last : 0), view.DefaultVolume());
+    }
+    if (!arguments.ListSave.isEmpty()) {
+        const QString title = arguments.ListSave;
+        core.AskTitle = [title](const QString&, const QString&, QString& text) {
+            text = title;
+            return true;
+        };
+        if (!core.Save())
+            return false;
+    }
+    QApplication::processEvents();
+    list->SelectEntry(core.Current(), true);
+    std::printf("verse list %d: %d entries\n", list->GetListId(), int(core.Entries().size()));
+    std::fflush(stdout);
+    return true;
+}
+
 int Run(QApplication& app, const TArguments& arguments) {
     TVolumeManager& manager = CreateVolumeManager();
     if (manager.Count() == 0) {
@@ -444,6 +511,8 @@ int Run(QApplication& app, const TArguments& arguments) {
                     qPrintable(GlobalUtils::VerseIndexRangeToDisplayText(view.VerseAbsolute(), 1)));
     }
     std::fflush(stdout);
+    if (!RunListOptions(view, arguments))
+        return 2;
 
     if (arguments.Copy)
         CopyCurrentVerse(view);
@@ -499,6 +568,7 @@ int main(int argc, char** argv) {
         TConsoleStartup startup;
         const TScopedHook<IStartupServices*> registered(SetStartupServices, &startup);
         TFileManager::Initialize();
+        CreateUserDataManager();
         CreateModuleManager();
         SetMarkupModules(&markupModules);
         result = Run(app, arguments);
@@ -509,6 +579,7 @@ int main(int argc, char** argv) {
     SetMarkupModules(nullptr);
     FreeVolumeManager();
     FreeModuleManager();
+    FreeUserDataManager();
     TFileManager::Finalize();
     FinalizeGlobals();
     return result;
