@@ -468,8 +468,17 @@ std::string TBibleModule::GetVerse(int verseIndex) {
     EnsureOpen();
     if (!HasVerse(verseIndex))
         return {};
-    const std::string_view bytes = VerseText();
     const TBibleIndexEntry& entry = FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)];
+    if (!FTextLoaded.load(std::memory_order_acquire) &&
+        FDirectReads.fetch_add(1, std::memory_order_relaxed) < DirectVerseReads) {
+        std::lock_guard guard(FLock);
+        if (!FTextLoaded.load(std::memory_order_relaxed)) {
+            std::string verse(entry.Length, '\0');
+            ReadText(entry.Offset, entry.Length, verse.data());
+            return verse;
+        }
+    }
+    const std::string_view bytes = VerseText();
     return std::string(bytes.substr(entry.Offset, entry.Length));
 }
 
