@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 
 namespace {
@@ -102,11 +104,28 @@ int BookFirstLine(uint8_t kind, int verseIndex) {
 
 namespace {
 
+// A buffer that is about to be filled whole. Its pages are asked for in one
+// call: touched one at a time, each costs a fault, and for a Bible text the
+// faults cost about as much as the read (a kernel without the call leaves
+// them to the faults).
+std::unique_ptr<char[]> MakeFillBuffer(size_t size) {
+    auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    constexpr size_t Worthwhile = 256 * 1024;
+    if (size >= Worthwhile) {
+        const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t begin = (uintptr_t(buffer.get()) + page - 1) & ~(page - 1);
+        const uintptr_t end = (uintptr_t(buffer.get()) + size) & ~(page - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
+    return buffer;
+}
+
 // The whole file in one read, as it is now; the number of bytes read.
 size_t ReadWholeFile(const QString& path, std::unique_ptr<char[]>& bytes) {
     const TTextFile file(path);
     const auto size = size_t(file.Size());
-    bytes = std::make_unique_for_overwrite<char[]>(size);
+    bytes = MakeFillBuffer(size);
     return file.Read(0, size, bytes.get());
 }
 
@@ -372,7 +391,7 @@ std::string_view TBibleModule::VerseText() {
         if (!FTextLoaded.load(std::memory_order_relaxed)) {
             const TBibleIndexEntry& last = FEntries.back();
             FTextSize = size_t(last.Offset) + last.Length;
-            FText = std::make_unique_for_overwrite<char[]>(FTextSize);
+            FText = MakeFillBuffer(FTextSize);
             try {
                 ReadText(0, FTextSize, FText.get());
             } catch (...) {
@@ -450,7 +469,7 @@ std::shared_ptr<const TBookBytes> TBibleModule::LoadBook(int book) {
     const size_t size = size_t(to.Offset) + to.Length - from.Offset;
     const std::string_view bytes = VerseText();
     auto text = std::make_shared<TBookBytes>();
-    text->FData = std::make_unique_for_overwrite<char[]>(size);
+    text->FData = MakeFillBuffer(size);
     text->FSize = size;
     std::memcpy(text->FData.get(), bytes.data() + from.Offset, size);
     text->FFirstVerse = first;
