@@ -104,10 +104,13 @@ int BookFirstLine(uint8_t kind, int verseIndex) {
 
 namespace {
 
-// A buffer that is about to be filled whole. Its pages are asked for in one
-// call: touched one at a time, each costs a fault, and for a Bible text the
-// faults cost about as much as the read (a kernel without the call leaves
-// them to the faults).
+// A buffer that is about to be filled whole by the index build, in memory
+// the process has not used before. Its pages are asked for in one call:
+// touched one at a time, each costs a fault, and for a Bible text the faults
+// cost about as much as the read (a kernel without the call leaves them to
+// the faults). Memory taken again from what was freed has its pages
+// already, and the call would only walk them: buffers filled over and over
+// are made without it.
 std::unique_ptr<char[]> MakeFillBuffer(size_t size) {
     auto buffer = std::make_unique_for_overwrite<char[]>(size);
     constexpr size_t Worthwhile = 256 * 1024;
@@ -391,7 +394,7 @@ std::string_view TBibleModule::VerseText() {
         if (!FTextLoaded.load(std::memory_order_relaxed)) {
             const TBibleIndexEntry& last = FEntries.back();
             FTextSize = size_t(last.Offset) + last.Length;
-            FText = MakeFillBuffer(FTextSize);
+            FText = std::make_unique_for_overwrite<char[]>(FTextSize);
             try {
                 ReadText(0, FTextSize, FText.get());
             } catch (...) {
@@ -469,7 +472,7 @@ std::shared_ptr<const TBookBytes> TBibleModule::LoadBook(int book) {
     const size_t size = size_t(to.Offset) + to.Length - from.Offset;
     const std::string_view bytes = VerseText();
     auto text = std::make_shared<TBookBytes>();
-    text->FData = MakeFillBuffer(size);
+    text->FData = std::make_unique_for_overwrite<char[]>(size);
     text->FSize = size;
     std::memcpy(text->FData.get(), bytes.data() + from.Offset, size);
     text->FFirstVerse = first;
