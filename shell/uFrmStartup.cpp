@@ -90,8 +90,10 @@ TfrmStartup::TfrmStartup(QWidget* parent)
     img->setObjectName(QStringLiteral("img"));
     img->setPixmap(picture);
     img->setGeometry(1, 1, picture.width(), picture.height());
-    // The pure blue of the picture is see-through.
-    const QBitmap blue = picture.createMaskFromColor(Qt::blue, Qt::MaskOutColor);
+    // The pure blue of the picture is see-through. Taken from the image as
+    // it is: the pixmap's own mask would convert it to another format first.
+    const QBitmap blue =
+        QBitmap::fromImage(picture.toImage().createMaskFromColor(QColor(Qt::blue).rgb(), Qt::MaskOutColor));
     setMask(QRegion(rect()) - QRegion(blue).translated(1, 1));
 
     const auto label = [this](const char* name, const QColor& colour, int pixels) {

@@ -229,6 +229,9 @@ TBibleListing CountListing(const QString& textPath, const TChunk& chunk) {
 bool ListFromLineIndex(const QString& textPath, int64_t size, const TChunk& chunk, TBibleListing& listing) {
     const QString prepared = PreparedCacheFileName(textPath, QStringLiteral(".idx"));
     const QString index = QFileInfo::exists(prepared) ? prepared : MakeCacheFileName(textPath, QStringLiteral(".idx"));
+    // A first start finds no index: the text's time is not asked for then.
+    if (index != prepared && !QFileInfo::exists(index))
+        return false;
     TBibleIndexHeader header;
     std::vector<TBibleIndexEntry> entries;
     if (!ReadCurrentBibleIndex(index, textPath, size, GetFileDosDateTime(textPath), header, entries))

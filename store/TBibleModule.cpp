@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 
 namespace {
@@ -102,11 +104,31 @@ int BookFirstLine(uint8_t kind, int verseIndex) {
 
 namespace {
 
+// A buffer that is about to be filled whole by the index build, in memory
+// the process has not used before. Its pages are asked for in one call:
+// touched one at a time, each costs a fault, and for a Bible text the faults
+// cost about as much as the read (a kernel without the call leaves them to
+// the faults). Memory taken again from what was freed has its pages
+// already, and the call would only walk them: buffers filled over and over
+// are made without it.
+std::unique_ptr<char[]> MakeFillBuffer(size_t size) {
+    auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    constexpr size_t Worthwhile = 256 * 1024;
+    if (size >= Worthwhile) {
+        const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t begin = (uintptr_t(buffer.get()) + page - 1) & ~(page - 1);
+        const uintptr_t end = (uintptr_t(buffer.get()) + size) & ~(page - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
+    return buffer;
+}
+
 // The whole file in one read, as it is now; the number of bytes read.
 size_t ReadWholeFile(const QString& path, std::unique_ptr<char[]>& bytes) {
     const TTextFile file(path);
     const auto size = size_t(file.Size());
-    bytes = std::make_unique_for_overwrite<char[]>(size);
+    bytes = MakeFillBuffer(size);
     return file.Read(0, size, bytes.get());
 }
 
@@ -468,8 +490,17 @@ std::string TBibleModule::GetVerse(int verseIndex) {
     EnsureOpen();
     if (!HasVerse(verseIndex))
         return {};
-    const std::string_view bytes = VerseText();
     const TBibleIndexEntry& entry = FEntries[size_t(BookFirstLine(FHeader.Kind, verseIndex) - 1)];
+    if (!FTextLoaded.load(std::memory_order_acquire) &&
+        FDirectReads.fetch_add(1, std::memory_order_relaxed) < DirectVerseReads) {
+        std::lock_guard guard(FLock);
+        if (!FTextLoaded.load(std::memory_order_relaxed)) {
+            std::string verse(entry.Length, '\0');
+            ReadText(entry.Offset, entry.Length, verse.data());
+            return verse;
+        }
+    }
+    const std::string_view bytes = VerseText();
     return std::string(bytes.substr(entry.Offset, entry.Length));
 }
 

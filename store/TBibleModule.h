@@ -180,6 +180,11 @@ private:
     std::unique_ptr<char[]> FText; // the file up to the end of the last verse
     size_t FTextSize = 0;
     std::atomic<bool> FTextLoaded = false;
+    // The first verses asked for are read from the file one by one: a start
+    // shows one chapter, and the whole text costs what thousands of single
+    // reads do. Past that many the whole text is read.
+    static constexpr int DirectVerseReads = 256;
+    std::atomic<int> FDirectReads = 0;
     TBibleIndexHeader FHeader;
     std::vector<TBibleIndexEntry> FEntries; // one per verse line
     std::atomic<bool> FIndexOpen = false;

@@ -88,7 +88,10 @@ std::unique_ptr<TCommentary> TCommentary::CreateNew(const QString& path, const Q
     TSqlConnection db = ModuleFormat::CreateModuleFile(TModuleKind::Commentary, path, info);
     TModuleConfig config = ReadModuleConfig(db.get());
     auto commentary = std::make_unique<TCommentary>(std::move(db), std::move(config), path);
+    // One transaction: each statement on its own would wait for the disk.
+    TSqlTransaction transaction(commentary->Connection());
     commentary->BuildContentSearchIndex(true, false);
+    transaction.Commit();
     return commentary;
 }
 

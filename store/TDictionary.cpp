@@ -50,8 +50,12 @@ std::unique_ptr<T> CreateModule(TModuleKind kind, const QString& path, const TNe
     TSqlConnection db = ModuleFormat::CreateModuleFile(kind, path, info);
     TModuleConfig config = ReadModuleConfig(db.get());
     auto module = std::make_unique<T>(std::move(db), std::move(config), path);
+    // The empty indexes in one transaction: each statement on its own would
+    // wait for the disk.
+    TSqlTransaction transaction(module->Connection());
     module->BuildWordIndex();
     module->BuildContentSearchIndex(true, false);
+    transaction.Commit();
     return module;
 }
 

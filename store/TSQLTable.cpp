@@ -25,13 +25,16 @@ void TSQLTable::Open(TSharedConnection connection, bool ownsConnection, const QS
         // A connection this table opens itself is its own to close.
         FOwnsConnection = true;
         FConnection = ShareConnection(sql_open(FPath));
-        CreateTable();
         sqlite3* db = Connection();
+        // One transaction: each statement on its own would wait for the disk.
+        TSqlTransaction transaction(db);
+        CreateTable();
         if (!description.isEmpty())
             sql_exec_params(db, "insert into config(name,value) values(?,?)",
                             {"tables." + FTableName + ".description", description});
         if (sql_query_int(db, "select count(*) from config where name='type'", 0) == 0)
             sql_exec_params(db, "insert into config(name,value) values('type',?)", {GetFileType()});
+        transaction.Commit();
     }
 
     sqlite3* db = Connection();

@@ -239,24 +239,31 @@ void TUserDataManager::MigrateHighlights() {
 
 void TUserDataManager::MigrateNotes() {
     const QString folder = GetUserDataFolder();
+    // Without the old database every migration would make a notes module
+    // only to delete it again, empty: the flags are set all the same.
+    const bool oldDataExists = FileExists(FindV2UserDatabase());
+    const auto migrateInto = [oldDataExists](const TNoteMigration& migration) {
+        if (oldDataExists)
+            MigrateNotesInto(migration);
+    };
     if (!Flag(QStringLiteral("migrated.ov2.footnotes")) &&
         !FileExists(folder + QStringLiteral("Foot-notes.cmt.ovm")) &&
         !FileExists(folder + QStringLiteral("My Footnotes.cmt.ovm"))) {
         SetFlag(QStringLiteral("migrated.ov2.footnotes"));
-        MigrateNotesInto({"Foot-notes.cmt.ovm", TModuleKind::Commentary, "rc_v2notes_fns_",
-                          [](sqlite3* db, int& count) { return MigrateV2Footnotes(QString(), db, count); }});
+        migrateInto({"Foot-notes.cmt.ovm", TModuleKind::Commentary, "rc_v2notes_fns_",
+                     [](sqlite3* db, int& count) { return MigrateV2Footnotes(QString(), db, count); }});
     }
     if (!Flag(QStringLiteral("migrated.ov2.versenotes")) &&
         !FileExists(folder + QStringLiteral("Verse-notes.cmt.ovm"))) {
         SetFlag(QStringLiteral("migrated.ov2.versenotes"));
-        MigrateNotesInto({"Verse-notes.cmt.ovm", TModuleKind::Commentary, "rc_v2notes_vns_",
-                          [](sqlite3* db, int& count) { return MigrateV2VerseNotes(QString(), db, count, true); }});
+        migrateInto({"Verse-notes.cmt.ovm", TModuleKind::Commentary, "rc_v2notes_vns_",
+                     [](sqlite3* db, int& count) { return MigrateV2VerseNotes(QString(), db, count, true); }});
     }
     if (!Flag(QStringLiteral("migrated.ov2.subjectnotes")) &&
         !FileExists(folder + QStringLiteral("Subject-notes.gbk.ovm"))) {
         SetFlag(QStringLiteral("migrated.ov2.subjectnotes"));
-        MigrateNotesInto({"Subject-notes.gbk.ovm", TModuleKind::Book, "rc_v2notes_sns_",
-                          [](sqlite3* db, int& count) { return MigrateV2SubjectNotes(QString(), db, count); }});
+        migrateInto({"Subject-notes.gbk.ovm", TModuleKind::Book, "rc_v2notes_sns_",
+                     [](sqlite3* db, int& count) { return MigrateV2SubjectNotes(QString(), db, count); }});
     }
 }
 

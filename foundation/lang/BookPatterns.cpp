@@ -1,5 +1,6 @@
 #include "foundation/lang/BookPatterns.h"
 
+#include "foundation/base/FileIO.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/lang/TbsCorePolyglot.h"
 #include "foundation/lang/TbsPolyglotManager.h"
@@ -175,7 +176,8 @@ void WriteCache(const QString& cacheFileName, const TTntStringListWin9x& pattern
     }
     lines.Add(signature);
     try {
-        lines.SaveToFile(cacheFileName);
+        // Read back only with its signature, the last line: a cache file.
+        WriteCacheFileAtomically(cacheFileName, lines.SaveToBytes());
     } catch (const std::exception&) {
         // Without a cache the next start reads the language files again.
         DebugLogCaught(cacheFileName + QStringLiteral(" not written"));

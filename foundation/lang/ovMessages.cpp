@@ -372,9 +372,10 @@ QString GetDefaultLangDir(const QString& folder) {
         if (resource.open(QIODevice::ReadOnly)) {
             const std::string bytes = resource.readAll().toStdString();
             // Rewritten only when it differs, so the file keeps its date and
-            // the book-pattern cache stays valid.
+            // the book-pattern cache stays valid. A copy of the built-in
+            // file, compared with it at every start: a cache file.
             if (!QFileInfo::exists(target) || ReadFileBytes(target) != bytes)
-                WriteFileAtomically(target, bytes);
+                WriteCacheFileAtomically(target, bytes);
         }
     } catch (const std::exception&) {
         DebugLogCaught(target + QStringLiteral(" not written"));

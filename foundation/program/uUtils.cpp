@@ -14,8 +14,15 @@
 #include <QFile>
 #include <QProcess>
 #include <fstream>
+#include <mutex>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace Utils {
 
@@ -101,11 +108,64 @@ void RestartProgram() {
     QCoreApplication::quit();
 }
 
+namespace {
+
+// The programs started to run on their own, until they are reaped.
+struct TSpawned {
+    std::mutex lock;
+    std::vector<pid_t> pids;
+};
+
+TSpawned& Spawned() {
+    static TSpawned spawned;
+    return spawned;
+}
+
+// Started without copying this process: a fork copies the page tables of the
+// whole program, milliseconds for a large one, where posix_spawn shares them
+// until the new program runs. It runs in a session of its own; the ones that
+// have ended are reaped at the next start (a zombie meanwhile holds nothing
+// but its process number).
+bool SpawnDetached(const QStringList& arguments) {
+    TSpawned& spawned = Spawned();
+    std::lock_guard guard(spawned.lock);
+    std::erase_if(spawned.pids, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+    std::vector<QByteArray> bytes;
+    bytes.reserve(size_t(arguments.size()));
+    for (const QString& argument : arguments)
+        bytes.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return false;
+    // The program starts with no signal blocked or ignored that this one has
+    // blocked or ignored.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int failure = posix_spawnp(&pid, argv.front(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (failure != 0)
+        return false;
+    spawned.pids.push_back(pid);
+    return true;
+}
+
+} // namespace
+
 bool run_program(const QStringList& arguments, bool /*hidden*/, bool waitIdle, bool waitExit) {
     if (arguments.isEmpty() || arguments.first().isEmpty())
         return false;
     if (!(waitIdle && waitExit))
-        return QProcess::startDetached(arguments.first(), arguments.mid(1));
+        return SpawnDetached(arguments);
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(arguments.first(), arguments.mid(1));

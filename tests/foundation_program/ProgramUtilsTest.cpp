@@ -227,6 +227,22 @@ TEST_F(ProgramUtilsTest, RunProgramSplitsTheCommandLineAndWaitsWhenAsked) {
     EXPECT_FALSE(Utils::run_program(QString(), false, false, false));
 }
 
+// Without waiting the program runs on its own; one that cannot be started
+// is reported, and the ones started before are reaped along the way.
+TEST_F(ProgramUtilsTest, RunProgramOnItsOwnStartsItAndReportsAMissingOne) {
+    const QString target = Root(QStringLiteral("touched on its own.txt"));
+    for (int run = 0; run < 2; ++run) {
+        QFile::remove(target);
+        ASSERT_TRUE(Utils::run_program(QStringList{Probe, QStringLiteral("touch"), target}, true, false, false));
+        QDeadlineTimer deadline(10000);
+        while (!QFileInfo::exists(target) && !deadline.hasExpired())
+            QThread::msleep(10);
+        EXPECT_TRUE(QFileInfo::exists(target)) << run;
+    }
+    EXPECT_FALSE(Utils::run_program(QStringList{Root(QStringLiteral("missing program"))}, true, false, false));
+    EXPECT_FALSE(Utils::run_program(QStringList{QStringLiteral("no-such-program-on-the-path")}, true, false, false));
+}
+
 class RecordingReceiver : public Utils::IStatusTextReceiver {
 public:
     void ShowStatusText(const QString& text) override { calls << text; }

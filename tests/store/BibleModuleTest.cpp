@@ -145,6 +145,36 @@ TEST_F(BibleTextTest, EmptyVersesAndBookBoundaries) {
     EXPECT_EQ(m->GetVerse(1533), "L1533");
 }
 
+// Opened from its cached index, a text is read verse by verse at first and
+// whole later: every verse reads the same either way, and a text cut short
+// since the open is reported by the first read that misses its bytes.
+TEST_F(BibleTextTest, VersesReadTheSameBeforeAndAfterTheWholeTextIsRead) {
+    std::string text = Lines(WholeBible);
+    text.replace(text.find("\nL2\n"), 4, "\n\n");
+    const QString path = Write(QStringLiteral("w.ont"), text);
+    ASSERT_TRUE(Open(path)->IndexRebuilt());
+    auto m = Open(path);
+    ASSERT_FALSE(m->IndexRebuilt());
+    const std::vector<int> verses = {1, 2, 1533, 1534, 23145, 23146, 31102};
+    for (int round = 0; round < 100; ++round)
+        for (const int verse : verses)
+            ASSERT_EQ(m->GetVerse(verse), verse == 2 ? "" : "L" + std::to_string(verse)) << round << ' ' << verse;
+
+    auto cut = Open(path);
+    ASSERT_TRUE(QFile::resize(path, qint64(text.size() / 2)));
+    EXPECT_EQ(cut->GetVerse(1), "L1");
+    EXPECT_THROW(cut->GetVerse(31102), EFileError);
+    // Once the whole text is read, the cut is reported whatever the verse.
+    bool reported = false;
+    for (int i = 0; i < 300 && !reported; ++i)
+        try {
+            cut->GetVerse(1);
+        } catch (const EFileError&) {
+            reported = true;
+        }
+    EXPECT_TRUE(reported);
+}
+
 // A book handed out stays as it was while its holder keeps it, however
 // many books are read after it.
 TEST_F(BibleTextTest, BooksHeldOutliveTheCache) {
