@@ -8,6 +8,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/InstanceChannel.h"
 #include "foundation/program/uUtils.h"
+#include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/ovConst.h"
 #include "shell/InstanceRequests.h"
@@ -249,6 +250,13 @@ TEST(SecondInstance, InstallHandsTheFileOverAndEnds) {
         return QByteArray();
     });
     QProcess second;
+    // The second instance looks for the socket in this process's private
+    // folder, which earlier tests may have fixed under another runtime folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString temp = GlobalUtils::GetTempFolder();
+    if (temp.endsWith(u"/orvanto/"_s))
+        environment.insert(u"XDG_RUNTIME_DIR"_s, temp.chopped(9));
+    second.setProcessEnvironment(environment);
     second.start(QStringLiteral(ORVANTO_PROGRAM), {u"-install"_s, file});
     QElapsedTimer clock;
     clock.start();
