@@ -65,8 +65,9 @@ class TMainStatusText final : public Utils::IStatusTextReceiver {
 public:
     explicit TMainStatusText(TMainReaderForm& form) : FForm(form) {}
     ~TMainStatusText() override {
-        if (Utils::SetStatusTextReceiver(nullptr) != this)
-            Utils::SetStatusTextReceiver(nullptr);
+        // Another receiver registered since stays.
+        if (Utils::IStatusTextReceiver* previous = Utils::SetStatusTextReceiver(nullptr); previous != this)
+            Utils::SetStatusTextReceiver(previous);
     }
     void ShowStatusText(const QString& text) override { SendMainMessage(WM_OV_STATUSTEXT, 1, 0, text); }
     void RestoreStatusText() override { SendMainMessage(WM_OV_STATUSTEXT, 0); }
