@@ -177,6 +177,21 @@ void TBibleViewAdapter::SetOnViewChanged(std::function<void()> handler) {
                                                          TViewType) { handler(); };
 }
 
+int TBibleViewAdapter::CurrentVerse() const {
+    return FView.VerseAbsolute();
+}
+
+void TBibleViewAdapter::ShowVerseInVolume(int verseIndex, const std::shared_ptr<TVolume>& volume) {
+    if (verseIndex < 1 || verseIndex > BibleVerseCount || !volume)
+        return;
+    FView.ShowVerseInVolume(verseIndex, volume);
+}
+
+void TBibleViewAdapter::Print() {
+    if (QAction* print = FView.findChild<QAction*>(QStringLiteral("actBiblePrintText")))
+        print->trigger();
+}
+
 IBibleView* MakeBibleView(QWidget* owner) {
     auto* view = new TfmBibleView(owner);
     if (TVolumeManager* manager = VolumeManager())

@@ -54,6 +54,9 @@ public:
     // The single view's Bible, else its default one.
     std::shared_ptr<TVolume> Volume() const override;
     void SetOnViewChanged(std::function<void()> handler) override;
+    int CurrentVerse() const override;
+    void ShowVerseInVolume(int verseIndex, const std::shared_ptr<TVolume>& volume) override;
+    void Print() override;
 
 private:
     TfmBibleView& FView;

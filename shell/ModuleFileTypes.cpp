@@ -52,7 +52,7 @@ bool TModuleFileTypes::HandOverInstallRequest() {
         return false;
     // The running instance takes the file; its answer does not matter.
     return SendInstanceRequest(Utils::MainWindowClassName, OV_CD_INSTALLFILE,
-                               QFileInfo(file).absoluteFilePath().toUtf8())
+                               EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()))
         .has_value();
 }
 

@@ -7,13 +7,8 @@
 // A portable copy marks its entry ("X-Orvanto-Portable=true") so that the
 // instance that made it, or the next first instance, removes it again.
 
+#include "shell/InstanceRequests.h"
 #include "shell/ShellServices.h"
-
-#include <cstdint>
-
-// The request that hands a module file to the running instance; its data is
-// the file's path in UTF-8.
-constexpr uint32_t OV_CD_INSTALLFILE = 0x7C88542F;
 
 class TModuleFileTypes : public IModuleManagement {
 public:

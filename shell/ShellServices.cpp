@@ -1,5 +1,7 @@
 #include "shell/ShellServices.h"
 
+#include "shell/MainMessages.h"
+
 namespace {
 
 class TNoStudyTools final : public IStudyTools {
@@ -25,6 +27,15 @@ class TNoAppearance final : public IAppearance {
 public:
     QString SelectSkin(const QString& name, const QString&) override { return name; }
 };
+
+} // namespace
+
+void IModuleManagement::StartUpdateCheckNow(QWidget*) {
+    // Failed, asked by the user.
+    PostMainMessage(WM_OV_UPDATECHECKRESULT, 0, 1);
+}
+
+namespace {
 
 IStudyTools* GStudyTools = nullptr;
 IModuleManagement* GModuleManagement = nullptr;

@@ -4,9 +4,12 @@
 // program's implementations at start-up; tests register fakes. With none
 // registered, the calls do nothing (and answer no).
 
+#include <QList>
 #include <QString>
 
 class QWidget;
+class TModule;
+struct TInstalledTitle;
 
 // Study tools: the clipboard monitor and the spelling dictionaries.
 class IStudyTools {
@@ -19,7 +22,21 @@ public:
     // Waits (processing events) until the dictionaries are loaded, at most
     // five seconds.
     virtual void WaitForSpellDictionaries() = 0;
+
+    // The daily-reading window: whether its start-up rule opens it, showing
+    // it (made on first use, not modal), whether it is visible, and
+    // rebuilding its page.
+    virtual bool DailyReadingDueAtStartup() { return false; }
+    virtual void ShowDailyReading(QWidget* /*mainWindow*/) {}
+    virtual bool DailyReadingVisible() { return false; }
+    virtual void RebuildDailyReadingPage() {}
+    // Runs the new-reading-plan wizard modally; the plan module it made, or
+    // none when it was cancelled or made none.
+    virtual TModule* RunNewReadingPlanWizard(QWidget* /*mainWindow*/) { return nullptr; }
 };
+
+// The view the download window opens with.
+enum class TDownloadStartView { Default, NeedUpdate, NewTitles };
 
 // Module management: the hand-over of "-install" to a running instance, the
 // module file types and the update check.
@@ -38,6 +55,15 @@ public:
     virtual void StartAutoUpdateCheck(QWidget* notify) = 0;
     // Asks the check to end, without waiting.
     virtual void SignalUpdateCheckStop() = 0;
+    // A check the user asked for; the result goes to the window. Without
+    // an update check the check fails at once.
+    virtual void StartUpdateCheckNow(QWidget* notify);
+    // Adds the file to the install dialog (made on first use) and shows it
+    // modally unless it is shown already.
+    virtual void InstallFile(const QString& /*path*/, QWidget* /*mainWindow*/) {}
+    // The download window, given what is installed, shown modally.
+    virtual void ShowDownloadWindow(QWidget* /*mainWindow*/, const QList<TInstalledTitle>& /*installed*/,
+                                    TDownloadStartView /*view*/) {}
 };
 
 // Preferences and appearance: the skin.

@@ -16,6 +16,7 @@
 
 class QMainWindow;
 class QWidget;
+class TModule;
 class TTntCustomIniFile;
 class TVolume;
 
@@ -55,6 +56,12 @@ public:
     virtual std::shared_ptr<TVolume> Volume() const { return nullptr; }
     // Called after it has shown another passage or another Bible.
     virtual void SetOnViewChanged(std::function<void()> /*handler*/) {}
+    // The absolute index of the verse it shows; 0 when it shows none.
+    virtual int CurrentVerse() const { return 0; }
+    // Shows the verse in that Bible.
+    virtual void ShowVerseInVolume(int /*verseIndex*/, const std::shared_ptr<TVolume>& /*volume*/) {}
+    // Runs its print command.
+    virtual void Print() {}
 };
 
 class IBookView : public IShellView {
@@ -71,6 +78,12 @@ public:
     // The view of the custom welcome page, which is neither saved nor freed
     // when its panel closes.
     virtual bool IsWelcomePage() const { return false; }
+    // The module it shows; none when it shows none.
+    virtual TModule* Module() const { return nullptr; }
+    // Shows the module's topic.
+    virtual void ShowTopic(TModule* /*module*/, int /*topicId*/) {}
+    // Runs its print command.
+    virtual void Print() {}
 };
 
 class IBibleSearchView : public IShellView {

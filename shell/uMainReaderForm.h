@@ -31,13 +31,17 @@ class QMenuBar;
 class QStatusBar;
 class QSystemTrayIcon;
 class QToolBar;
+class QToolButton;
 class TInstanceServer;
 class TDockablePanel;
 class TfmBibleTree;
+class TMainMessageTable;
+class TModule;
 class TMultiDock;
 class TTbxDockablePanelEx;
 class TTntCustomIniFile;
 class TVerseSelectEdit;
+class TVolume;
 
 class TMainReaderForm : public QMainWindow {
     Q_OBJECT
@@ -216,6 +220,72 @@ public:
     QAction* cmdViewTlbBFmt = nullptr;
     QAction* cmdViewTlbBkms = nullptr;
     QList<QAction*> actBkm;
+
+    // --- Messages, other instances' requests, post-start reports, web, print and titles ----
+    // The handlers of the window's private messages (MainMessages.h),
+    // registered as the program's message table once the window is built.
+    TMainMessageTable* MessageTable() const;
+    // Makes the message table, the status text receiver and the commands
+    // below (called by Build once the menus exist).
+    void BuildMessageCommands();
+    // A request of another instance (InstanceRequests.h): the window comes to
+    // the front and the request is carried out once the reply has gone.
+    std::optional<QByteArray> WMCopyData(uint32_t kind, const QByteArray& data);
+    // A module file the program does not list goes to the install dialog; a
+    // listed Bible shows the current passage; a listed module is shown in a
+    // book view.
+    void OpenModuleFile(const QString& path);
+    void PostStartup();
+    void FailedModulesReport();
+    void NewModulesReport();
+    void OpenInstallSwitchFile();
+    void ShowDailyReadingIfDue();
+    void UpdateCheckResult(bool received, bool asked);
+    void actWebUpdateExecute();
+    void actOVHelpExecute();
+    void actInternetHelpExecute();
+    void actInternetBiblesExecute();
+    void cmdCheckForUpdateOnLngFilesClick();
+    void cmdPrintPopup();
+    void actNewReadingPlanExecute();
+    void actDailyReadingExecute();
+    // sender: cmdCheckForUpdatesOnModules, cmdCheckNewTitles, cmdNewTitles
+    // or anything else (the download window's own first view).
+    void actAddTitlesExecute(QObject* sender);
+
+    QAction* actWebUpdate = nullptr;
+    QAction* actInternetHelp = nullptr;
+    QAction* actInternetBibles = nullptr;
+    QAction* actNewReadingPlan = nullptr;
+    QAction* actDailyReading = nullptr;
+    QAction* actAddTitles = nullptr;
+    QAction* cmdCheckForUpdateOnLngFiles = nullptr;
+    QAction* cmdCheckForUpdatesOnModules = nullptr;
+    QAction* cmdCheckNewTitles = nullptr;
+    QMenu* cmdPrint = nullptr;
+    // "New Titles...", shown when an update check found titles.
+    QToolButton* cmdNewTitles = nullptr;
+
+    // What other parts of the window provide to the requests and reports;
+    // filled with the nearest the window has until they are there.
+    // Shows the verse in the active Bible view (in the Bible when given; in
+    // the verse targets when asked).
+    std::function<void(int verseIndex, bool verseTargets, const std::shared_ptr<TVolume>& volume)> GoToReferenceSeam;
+    // The book views that follow the Bible look the word up.
+    std::function<void(const QString& word)> SyncToWordSeam;
+    // Makes the module visible in a book view (announcing it; batch when more
+    // follow); the view, or none. stopped: the user ended the announcements.
+    std::function<IBookView*(TModule* module, bool batch, bool& stopped)> ShowModuleInBookViewSeam;
+    // The default Bible of the settings applied again after new modules.
+    std::function<void()> RestoreDefaultVolumeSeam;
+    // Forgets the "yes to all" answer of the announcements.
+    std::function<void()> ResetAnnounceAnswerSeam;
+    // The state of the handlers above (their own file holds it).
+    struct TMessages;
+    struct TMessagesDeleter {
+        void operator()(TMessages* messages) const;
+    };
+    std::unique_ptr<TMessages, TMessagesDeleter> FMessages;
 
 protected:
     void showEvent(QShowEvent* event) override;

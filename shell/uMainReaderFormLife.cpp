@@ -25,6 +25,7 @@
 #include "foundation/versification/ovConst.h"
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MultiDock.h"
+#include "shell/MainMessages.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
@@ -105,6 +106,7 @@ void TMainReaderForm::Build() {
         DebugLog(QStringLiteral("Loaded fonts"));
         BuildStatusBar();
         BuildMenusAndToolbars();
+        BuildMessageCommands();
 
         trayIcon = new QSystemTrayIcon(this);
         trayIcon->setObjectName(QStringLiteral("trayIcon"));
@@ -511,6 +513,7 @@ void TMainReaderForm::FormShow() {
 
     DebugLog(QStringLiteral("MainForm.Show end"));
     StudyTools().StartSpellChecker();
+    PostMainMessage(WM_OV_FIRSTRUN);
 }
 
 // --- Close query --------------------------------------------------------------------------------

@@ -1,0 +1,276 @@
+// The main window's side of the messages and requests: other instances'
+// requests, the status text, the print menu and the titles commands, with
+// fake views and a fake module management; and a second program start
+// with "-install" that hands its file over and ends.
+
+#include "foundation/base/FileIO.h"
+#include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/InstanceChannel.h"
+#include "foundation/program/uUtils.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/versification/ovConst.h"
+#include "shell/InstanceRequests.h"
+#include "shell/MainMessages.h"
+#include "shell/ShellServices.h"
+#include "shell/ShellViews.h"
+#include "shell/WebCommands.h"
+#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/uMainReaderForm.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class TPrintableBibleView : public QWidget, public IBibleView {
+public:
+    QWidget* Frame() override { return this; }
+    void SetViewNumber(int) override {}
+    void LoadState(TTntCustomIniFile&, const QString&) override {}
+    void SaveState(TTntCustomIniFile&, const QString&) override {}
+    QString Id() const override { return FId; }
+    void SetId(const QString& id) override { FId = id; }
+    QList<IBibleView*> LinkedViews() const override { return {}; }
+    void AddLinkedView(IBibleView*) override {}
+    void RemoveLinkedView(IBibleView*) override {}
+    bool LinkingOn() const override { return false; }
+    void SetSyncEnabled(bool) override {}
+    void SetSyncChecked(bool) override {}
+    void SetActive(bool) override {}
+    bool AskToSave() override { return true; }
+    void Print() override { ++Prints; }
+    int Prints = 0;
+
+private:
+    QString FId;
+};
+
+class TPrintableBookView : public QWidget, public IBookView {
+public:
+    QWidget* Frame() override { return this; }
+    void SetViewNumber(int) override {}
+    void LoadSettings(TTntCustomIniFile&, const QString&) override {}
+    void SaveSettings(TTntCustomIniFile&, const QString&) override {}
+    void CommitEdits() override {}
+    void FocusReader() override {}
+    void Print() override { ++Prints; }
+    int Prints = 0;
+};
+
+class TRecordingModuleManagement final : public IModuleManagement {
+public:
+    bool HandOverInstallRequest() override { return false; }
+    void RemoveStalePortableRegistration() override {}
+    bool IsModuleFileTypeRegistered() override { return true; }
+    void RegisterModuleFileTypes(const QString&) override {}
+    void MarkRegistrationPortable() override {}
+    void UnregisterModuleFileTypes() override {}
+    void StartAutoUpdateCheck(QWidget*) override {}
+    void SignalUpdateCheckStop() override {}
+    void InstallFile(const QString& path, QWidget*) override { Installed << path; }
+    void ShowDownloadWindow(QWidget*, const QList<TInstalledTitle>&, TDownloadStartView view) override {
+        Views << view;
+        LastCheckWhenShown << Settings->ReadString(u"general"_s, u"new.titles.last.check"_s, QString());
+    }
+    TTntCustomIniFile* Settings = nullptr;
+    QStringList Installed;
+    QList<TDownloadStartView> Views;
+    QStringList LastCheckWhenShown;
+};
+
+class MainWindowMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TViewFactories factories;
+        factories.BibleView = [](QWidget* owner) {
+            auto* view = new TPrintableBibleView;
+            view->setParent(owner);
+            return view;
+        };
+        factories.BookView = [](QWidget* owner) {
+            auto* view = new TPrintableBookView;
+            view->setParent(owner);
+            return view;
+        };
+        previousFactories = RegisterViewFactories(factories);
+        management.Settings = &settings;
+        previousManagement = SetModuleManagement(&management);
+        form = std::make_unique<TMainReaderForm>(settings);
+        form->ShiftHeld = [] { return false; };
+        form->stBarMain = new QLabel(u"Ready"_s, form.get());
+        form->BuildMessageCommands();
+        form->resize(900, 600);
+        form->show();
+    }
+    void TearDown() override {
+        form.reset();
+        SetModuleManagement(previousManagement);
+        RegisterViewFactories(previousFactories);
+    }
+
+    static void Settle() { QCoreApplication::processEvents(); }
+
+    TTntMemIniFile settings{QString{}};
+    TRecordingModuleManagement management;
+    IModuleManagement* previousManagement = nullptr;
+    TViewFactories previousFactories;
+    std::unique_ptr<TMainReaderForm> form;
+};
+
+TEST_F(MainWindowMessages, RequestsOfOtherInstancesAreCarriedOutAfterTheReply) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"new module.ovm"_s);
+    WriteFileAtomically(file, "not yet a module");
+    QList<int> verses;
+    QStringList words;
+    form->GoToReferenceSeam = [&](int verse, bool, const std::shared_ptr<TVolume>&) { verses << verse; };
+    form->SyncToWordSeam = [&](const QString& word) { words << word; };
+
+    EXPECT_EQ(form->WMCopyData(OV_CD_INSTALLFILE, EncodeInstallFileRequest(file)), QByteArray());
+    EXPECT_EQ(form->WMCopyData(OV_CD_GOTOVERSE, EncodeGotoVerseRequest(MakeBCV(1, 1, 2))), QByteArray());
+    EXPECT_EQ(form->WMCopyData(OV_CD_LOOKUPWORD, EncodeLookupWordRequest(u"logos"_s)), QByteArray());
+    EXPECT_FALSE(form->WMCopyData(OV_CD_GOTOVERSE, QByteArray(2, '\0')).has_value());
+    EXPECT_TRUE(management.Installed.isEmpty()) << "not while the other instance waits for the reply";
+    Settle();
+    EXPECT_EQ(management.Installed, QStringList{file}) << "a file the program does not list goes to the install dialog";
+    EXPECT_EQ(verses, QList<int>{2});
+    EXPECT_EQ(words, QStringList{u"logos"_s});
+}
+
+TEST_F(MainWindowMessages, StatusTextShowsBoldUntilRestored) {
+    Utils::ShowStatusText(u"Indexing the module..."_s);
+    EXPECT_EQ(form->stBarMain->text(), u"Indexing the module..."_s);
+    EXPECT_TRUE(form->stBarMain->font().bold());
+    SendMainMessage(WM_OV_STATUSTEXT, 2);
+    EXPECT_EQ(form->stBarMain->text(), u"Indexing the module..."_s) << "2 changes nothing";
+    Utils::RestoreStatusText();
+    Settle();
+    EXPECT_EQ(form->stBarMain->text(), u"Ready"_s);
+    EXPECT_FALSE(form->stBarMain->font().bold());
+}
+
+TEST_F(MainWindowMessages, PrintMenuListsBibleViewsThenBookViews) {
+    form->cmdPrintPopup();
+    QList<QAction*> items = form->cmdPrint->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items[0]->isSeparator() && items[1]->isSeparator());
+    EXPECT_TRUE(form->cmdPrint->isEnabled());
+
+    auto* bible = static_cast<TPrintableBibleView*>(form->NewBibleView(QString(), true));
+    auto* book = static_cast<TPrintableBookView*>(form->NewBookView(QString(), true));
+    ASSERT_TRUE(bible && book);
+    form->cmdPrintPopup();
+    items = form->cmdPrint->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0]->text(), TMainReaderForm::PanelOf(bible)->Caption() + u"..."_s);
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->text(), TMainReaderForm::PanelOf(book)->Caption() + u"..."_s);
+    EXPECT_TRUE(items[3]->isSeparator());
+    items[2]->trigger();
+    items[0]->trigger();
+    EXPECT_EQ(bible->Prints, 1);
+    EXPECT_EQ(book->Prints, 1);
+}
+
+TEST_F(MainWindowMessages, TitlesCommandsOpenTheDownloadWindowInTheirView) {
+    struct Case {
+        const char* name;
+        QObject* sender;
+        TDownloadStartView view;
+        bool stampsCheck;
+    };
+    const Case cases[] = {
+        {"Add Titles...", form->actAddTitles, TDownloadStartView::Default, false},
+        {"Check updates on modules", form->cmdCheckForUpdatesOnModules, TDownloadStartView::NeedUpdate, false},
+        {"Check for new titles", form->cmdCheckNewTitles, TDownloadStartView::NewTitles, true},
+        {"New Titles...", form->cmdNewTitles, TDownloadStartView::NewTitles, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.Clear();
+        management.Views.clear();
+        management.LastCheckWhenShown.clear();
+        if (auto* action = qobject_cast<QAction*>(c.sender))
+            action->trigger();
+        else
+            static_cast<QToolButton*>(c.sender)->click();
+        ASSERT_EQ(management.Views.size(), 1);
+        EXPECT_EQ(management.Views[0], c.view);
+        // Written before the window opens, with the time.
+        EXPECT_EQ(management.LastCheckWhenShown[0].size(), c.stampsCheck ? 19 : 0);
+    }
+}
+
+TEST_F(MainWindowMessages, AnUpdateCheckThatCannotRunFails) {
+    QStringList boxes;
+    const TMessageBoxHandler previous = SetMessageBoxHandler([&](const TMessageBoxRequest& request) {
+        boxes << request.text;
+        return boxes.size() == 1 ? IDYES : IDNO;
+    });
+    QList<QUrl> opened;
+    const TProgramUrlOpener previousOpener = SetProgramUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    form->actWebUpdate->trigger();
+    EXPECT_FALSE(form->actWebUpdate->isEnabled()) << "while the check runs";
+    Settle();
+    EXPECT_TRUE(form->actWebUpdate->isEnabled());
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1], GetMessageText("rc_autoupdate_checkfailed"));
+    EXPECT_TRUE(opened.isEmpty()) << "No: the browser stays closed";
+    SetProgramUrlOpener(previousOpener);
+    SetMessageBoxHandler(previous);
+}
+
+#ifdef ORVANTO_PROGRAM
+// A second start with "-install" hands its file to the running instance,
+// which gets the path as UTF-16, and ends.
+TEST(SecondInstance, InstallHandsTheFileOverAndEnds) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"Bible ü.ont"_s);
+    WriteFileAtomically(file, "text");
+    TInstanceServer server(Utils::MainWindowClassName);
+    ASSERT_TRUE(server.Listen());
+    QList<QPair<uint32_t, QByteArray>> requests;
+    server.SetRequestHandler([&](uint32_t kind, const QByteArray& data) -> std::optional<QByteArray> {
+        requests.append({kind, data});
+        return QByteArray();
+    });
+    QProcess second;
+    // The second instance looks for the socket in this process's private
+    // folder, which earlier tests may have fixed under another runtime folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString temp = GlobalUtils::GetTempFolder();
+    if (temp.endsWith(u"/orvanto/"_s))
+        environment.insert(u"XDG_RUNTIME_DIR"_s, temp.chopped(9));
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(ORVANTO_PROGRAM), {u"-install"_s, file});
+    QElapsedTimer clock;
+    clock.start();
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        second.waitForFinished(20);
+    }
+    ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second instance ends";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].first, OV_CD_INSTALLFILE);
+    EXPECT_EQ(DecodeInstanceRequest(OV_CD_INSTALLFILE, requests[0].second).Text, file);
+}
+#endif
+
+} // namespace
