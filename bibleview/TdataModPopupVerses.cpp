@@ -79,12 +79,18 @@ TdataModPopupVerses::TdataModPopupVerses() {
 
 TdataModPopupVerses::~TdataModPopupVerses() { delete popupVerses; }
 
+namespace {
+
+void FreeInstance() { delete GInstance.data(); }
+
+} // namespace
+
 TdataModPopupVerses& TdataModPopupVerses::Instance() {
     if (!GInstance) {
         GInstance = new TdataModPopupVerses;
-        // Goes with the application, after the windows that used it.
-        if (QCoreApplication* app = QCoreApplication::instance())
-            GInstance->setParent(app);
+        // Goes while the application still stands, after the windows that
+        // used it.
+        qAddPostRoutine(FreeInstance);
     }
     return *GInstance;
 }
@@ -101,7 +107,8 @@ void TdataModPopupVerses::FillPopup(const TBCVRs& ranges, QMenu* parent, const T
             FVerses.push_back({verse, 0});
 
     FVolumes = volumes;
-    if (FVolumes.empty()) {
+    // No verses need no Bible: an empty filling lets the last volumes go.
+    if (FVolumes.empty() && !ranges.empty()) {
         const TVolumePtr current = GHost ? GHost->CurrentBibleVolume() : TVolumePtr();
         const TBCV first = ranges.empty() ? 0 : ranges.front().First;
         if (TVolumePtr chosen = TVolume::ChooseVolumeForVerse(current, DefaultVolumeOrNone(), false, first,

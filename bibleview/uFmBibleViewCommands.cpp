@@ -153,7 +153,10 @@ void TfmBibleView::FillContextMenu(QMenu* menu, const std::vector<TMenuEntry>& e
             QFont font = QApplication::font("QMenu");
             if (!entry.FontName.isEmpty())
                 font.setFamily(entry.FontName);
-            font.setPointSizeF(font.pointSizeF() * entry.FontPercent / 100.0);
+            if (font.pointSizeF() > 0)
+                font.setPointSizeF(font.pointSizeF() * entry.FontPercent / 100.0);
+            else
+                font.setPixelSize(font.pixelSize() * entry.FontPercent / 100);
             item->setFont(font);
         }
         SetItemBold(item, entry.Bold);
@@ -170,8 +173,8 @@ void TfmBibleView::FillContextMenu(QMenu* menu, const std::vector<TMenuEntry>& e
             menu->addSeparator();
             break;
         case TEntryKind::ParallelActions:
+            // The view's own actions, as its tool bar shows them.
             menu->addAction(actParallelSelect);
-            SetItemBold(actParallelSelect, true);
             menu->addAction(actParHorizontal);
             menu->addAction(actParVertical);
             break;

@@ -124,11 +124,12 @@ protected:
         view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
     }
     void TearDown() override {
+        // The shared menu outlives the test: it lets the test's Bibles go.
+        TdataModPopupVerses::Instance().FillPopup({}, nullptr, {});
         TdataModPopupVerses::SetHost(nullptr);
         other.reset();
         view.reset();
-        if (!IsSkipped())
-            CopyVerses::SetCopyVerseHooks(previousHooks);
+        CopyVerses::SetCopyVerseHooks(previousHooks);
         FreeUserDataManager();
         names.TearDown();
         VolumeFixture::TearDown();
@@ -447,7 +448,7 @@ TEST_F(VerseMenuTest, SharedMenuCaptionAndItemsFollowTheViews) {
     menu.FillPopup({long_}, nullptr, {});
     const QString caption = menu.lblVerses->Caption();
     EXPECT_TRUE(caption.endsWith(QStringLiteral(" [") + kjv->ShortTitle() + QStringLiteral("]"))) << caption.toStdString();
-    EXPECT_LE(caption.indexOf(QStringLiteral(" [")), 53);
+    EXPECT_TRUE(caption.startsWith(GlobalUtils::BCVRToDisplayText(long_, 1))) << caption.toStdString();
     EXPECT_TRUE(menu.mnuPasteToList->isVisible());
     EXPECT_FALSE(menu.mnuPasteToListMulti->menuAction()->isVisible());
     EXPECT_FALSE(menu.mnuSendToEditor->menuAction()->isEnabled());
