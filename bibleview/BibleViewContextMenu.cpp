@@ -11,7 +11,6 @@
 #include "store/TVolume.h"
 
 #include <QRegularExpression>
-
 #include <algorithm>
 
 namespace BibleViewMenu {
@@ -33,9 +32,13 @@ QString Message(const char* key, const QString& argument) {
     return FormatMessage(GetMessageText(key), {argument});
 }
 
-QString VerseText(int verseIndex) { return GlobalUtils::VerseIndexRangeToDisplayText(verseIndex, 1); }
+QString VerseText(int verseIndex) {
+    return GlobalUtils::VerseIndexRangeToDisplayText(verseIndex, 1);
+}
 
-QString RangeText(const TBCVR& range) { return GlobalUtils::BCVRToDisplayText(range, 1); }
+QString RangeText(const TBCVR& range) {
+    return GlobalUtils::BCVRToDisplayText(range, 1);
+}
 
 TMenuEntry Separator() {
     TMenuEntry entry;
@@ -92,8 +95,8 @@ TBCVR ClickedRangeOf(const TBCVR& xref, const QString& itemText, int contextVers
 
 // One entry per Bible view (this view first, with Ctrl+L), or the single
 // command when there is only this view.
-TMenuEntry AddToListEntry(const TMenuClick& click, const QString& caption, TEntryRole role, const QString& name,
-                          const TBCVR& range) {
+TMenuEntry AddToListEntry(const TMenuClick& click, const QString& caption, TEntryRole role,
+                          const QString& name, const TBCVR& range) {
     if (click.BibleViews.size() < 2) {
         TMenuEntry entry = Command("", caption, cmdAddToList);
         entry.Name = name;
@@ -121,7 +124,8 @@ TMenuEntry AddToListEntry(const TMenuClick& click, const QString& caption, TEntr
     return menu;
 }
 
-TMenuEntry LookupMenu(const QString& name, const QString& shown, const QString& term, int tag, bool approximate) {
+TMenuEntry LookupMenu(const QString& name, const QString& shown, const QString& term, int tag,
+                      bool approximate) {
     TMenuEntry entry = Submenu(name, Message("rc_bookview_lookup", shown), TEntryRole::Lookup);
     entry.Tag = tag;
     entry.Term = term;
@@ -162,7 +166,8 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click) {
     if (!morph.isEmpty())
         c.MorphTerm = QStringLiteral("m/") + morph;
     if (!lemma.isEmpty())
-        c.LemmaTerm = QStringLiteral("m/") + lemma + (morph.startsWith(u'%') ? QStringLiteral("%*") : QStringLiteral("@*"));
+        c.LemmaTerm = QStringLiteral("m/") + lemma +
+                      (morph.startsWith(u'%') ? QStringLiteral("%*") : QStringLiteral("@*"));
     c.LookupTerms = {QString(), c.SearchWord, strongs[0], strongs[1], strongs[2], morph, lemma};
 
     const bool hasXrefFlag = click.ItemTag.find("_XREF_") != std::string::npos;
@@ -188,7 +193,8 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click) {
     }
 
     // 2-5. Searches.
-    TMenuEntry find = Command("mnuFind", Message("rc_main_mnu_find", shownWord) + findSuffix, cmdFind, FindImage);
+    TMenuEntry find =
+        Command("mnuFind", Message("rc_main_mnu_find", shownWord) + findSuffix, cmdFind, FindImage);
     find.Visible = !c.SearchWord.isEmpty();
     find.Enabled = c.SearchVolume != nullptr;
     find.FontName = searchFont;
@@ -197,20 +203,24 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click) {
     if (click.HasItem && c.SearchVolume)
         for (size_t i = 0; i < strongs.size(); ++i)
             if (!strongs[i].isEmpty() && strongs[i] != c.SearchWord)
-                items.push_back(Command("", Message("rc_main_mnu_find", QStringLiteral("Strong: ") + strongs[i]) + findSuffix,
-                                        cmdFindStrong + int(i), FindImage));
+                items.push_back(Command(
+                    "", Message("rc_main_mnu_find", QStringLiteral("Strong: ") + strongs[i]) + findSuffix,
+                    cmdFindStrong + int(i), FindImage));
     for (TMenuEntry& entry : items)
         if (entry.Tag >= cmdFindStrong && entry.Tag < cmdFindStrong + 6 && entry.Name.isEmpty())
             entry.Name = QStringLiteral("mnuFindStrong") + QString::number(entry.Tag - cmdFindStrong + 1);
     if (!morph.isEmpty() && c.SearchVolume && c.MorphTerm != c.SearchWord)
-        items.push_back(Command("mnuFindMorph",
-                                Message("rc_main_mnu_find", GetMessageText("rc_morph") + QStringLiteral(": ") + c.MorphTerm)
-                                    + findSuffix,
-                                cmdFindMorph, FindImage));
+        items.push_back(Command(
+            "mnuFindMorph",
+            Message("rc_main_mnu_find", GetMessageText("rc_morph") + QStringLiteral(": ") + c.MorphTerm) +
+                findSuffix,
+            cmdFindMorph, FindImage));
     if (!lemma.isEmpty() && c.SearchVolume) {
-        TMenuEntry entry = Command(
-            "mnuFindLemma", Message("rc_main_mnu_find", GetMessageText("rc_lemma") + QStringLiteral(": ") + lemma) + findSuffix,
-            cmdFindLemma, FindImage);
+        TMenuEntry entry =
+            Command("mnuFindLemma",
+                    Message("rc_main_mnu_find", GetMessageText("rc_lemma") + QStringLiteral(": ") + lemma) +
+                        findSuffix,
+                    cmdFindLemma, FindImage);
         entry.FontName = searchFont;
         entry.FontPercent = 120;
         items.push_back(entry);
@@ -223,26 +233,32 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click) {
         word.Visible = !c.SearchWord.isEmpty();
         word.FontName = searchFont;
         word.FontPercent = 120;
-        const bool flagged = !strongs[0].isEmpty() || !morph.isEmpty() || !lemma.isEmpty()
-                          || std::any_of(strongs.begin() + 1, strongs.end(), [](const QString& s) { return !s.isEmpty(); });
+        const bool flagged =
+            !strongs[0].isEmpty() || !morph.isEmpty() || !lemma.isEmpty() ||
+            std::any_of(strongs.begin() + 1, strongs.end(), [](const QString& s) { return !s.isEmpty(); });
         if (!flagged) {
             items.push_back(word);
         } else {
-            TMenuEntry lookup = Submenu(QStringLiteral("mnuLookup"), GetMessageText("rc_lookup"), TEntryRole::None);
+            TMenuEntry lookup =
+                Submenu(QStringLiteral("mnuLookup"), GetMessageText("rc_lookup"), TEntryRole::None);
             lookup.Children.push_back(word);
             for (size_t i = 0; i < strongs.size(); ++i)
                 if (!strongs[i].isEmpty())
-                    lookup.Children.push_back(LookupMenu(QStringLiteral("mnuLookupStrong") + QString::number(i + 1),
-                                                         QStringLiteral("Strong: ") + strongs[i], strongs[i],
-                                                         i == 0 ? ltStrong : i == 1 ? ltStrong2 : ltStrongMore, true));
+                    lookup.Children.push_back(
+                        LookupMenu(QStringLiteral("mnuLookupStrong") + QString::number(i + 1),
+                                   QStringLiteral("Strong: ") + strongs[i], strongs[i],
+                                   i == 0   ? ltStrong
+                                   : i == 1 ? ltStrong2
+                                            : ltStrongMore,
+                                   true));
             if (!morph.isEmpty())
-                lookup.Children.push_back(LookupMenu(QStringLiteral("mnuLookupMorph"),
-                                                     GetMessageText("rc_morph") + QStringLiteral(": ") + morph, morph,
-                                                     ltMorph, true));
+                lookup.Children.push_back(LookupMenu(
+                    QStringLiteral("mnuLookupMorph"),
+                    GetMessageText("rc_morph") + QStringLiteral(": ") + morph, morph, ltMorph, true));
             if (!lemma.isEmpty()) {
                 TMenuEntry entry = LookupMenu(QStringLiteral("mnuLookupLemma"),
-                                              GetMessageText("rc_lemma") + QStringLiteral(": ") + lemma, lemma, ltLemma,
-                                              false);
+                                              GetMessageText("rc_lemma") + QStringLiteral(": ") + lemma,
+                                              lemma, ltLemma, false);
                 entry.FontName = searchFont;
                 entry.FontPercent = 120;
                 lookup.Children.push_back(entry);
@@ -253,11 +269,13 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click) {
     }
 
     // 7-8. Cross references.
-    items.push_back(Command("mnuAddXref", Message("rc_main_mnu_addxef", VerseText(c.ContextVerse)), cmdAddXref,
-                            AddXrefImage));
-    if (hasXrefFlag && (xref.First != 0 || xref.Last != 0) && click.UserXrefHeld && click.UserXrefHeld(xref)) {
-        TMenuEntry entry = Command("mnuDeleteXref", Message("rc_main_mnu_delxref", RangeText(SpanBCVToBCVR(xref.Last))),
-                                   0, DeleteXrefImage);
+    items.push_back(Command("mnuAddXref", Message("rc_main_mnu_addxef", VerseText(c.ContextVerse)),
+                            cmdAddXref, AddXrefImage));
+    if (hasXrefFlag && (xref.First != 0 || xref.Last != 0) && click.UserXrefHeld &&
+        click.UserXrefHeld(xref)) {
+        TMenuEntry entry =
+            Command("mnuDeleteXref", Message("rc_main_mnu_delxref", RangeText(SpanBCVToBCVR(xref.Last))), 0,
+                    DeleteXrefImage);
         entry.Role = TEntryRole::DeleteXref;
         items.push_back(entry);
     }
@@ -267,13 +285,14 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click) {
                                      ? QStringLiteral(" [") + c.MenuVolume->ShortTitle() + QLatin1Char(']')
                                      : QString();
     items.push_back(Separator());
-    TMenuEntry copySelection = Command("mnuCopySelection", GetMessageText("rc_main_mnu_copy_selection"), cmdCopySelection);
+    TMenuEntry copySelection =
+        Command("mnuCopySelection", GetMessageText("rc_main_mnu_copy_selection"), cmdCopySelection);
     copySelection.Shortcut = QStringLiteral("Ctrl+C");
     copySelection.Enabled = click.PartHasSelection;
     items.push_back(copySelection);
     TMenuEntry copyVerse = Command("mnuCopyVerse",
-                                   GetMessageText("rc_main_mnu_copy") + QLatin1Char(' ') + VerseText(c.ContextVerse)
-                                       + volumeSuffix,
+                                   GetMessageText("rc_main_mnu_copy") + QLatin1Char(' ') +
+                                       VerseText(c.ContextVerse) + volumeSuffix,
                                    cmdCopyVerse);
     copyVerse.Volume = c.MenuVolume;
     items.push_back(copyVerse);
@@ -287,14 +306,16 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click) {
         copyUntil.PaletteVerses.push_back(v);
     copyUntil.Enabled = !copyUntil.PaletteVerses.empty();
     items.push_back(copyUntil);
-    TMenuEntry copyChapter = Command("mnuCopyChapter",
-                                     GetMessageText("rc_main_mnu_copy") + QLatin1Char(' ')
-                                         + GlobalUtils::ChapterIndexToDisplayText(click.ChapterIndex) + QStringLiteral(" (")
-                                         + GetMessageText("rc_main_mnu_chapter") + QLatin1Char(')') + volumeSuffix,
-                                     cmdCopyChapter);
+    TMenuEntry copyChapter =
+        Command("mnuCopyChapter",
+                GetMessageText("rc_main_mnu_copy") + QLatin1Char(' ') +
+                    GlobalUtils::ChapterIndexToDisplayText(click.ChapterIndex) + QStringLiteral(" (") +
+                    GetMessageText("rc_main_mnu_chapter") + QLatin1Char(')') + volumeSuffix,
+                cmdCopyChapter);
     copyChapter.Volume = c.MenuVolume;
     items.push_back(copyChapter);
-    items.push_back(Command("mnuCopyVerses", GetMessageText("rc_main_mnu_copy_special"), cmdCopyVerses, CopyVersesImage));
+    items.push_back(
+        Command("mnuCopyVerses", GetMessageText("rc_main_mnu_copy_special"), cmdCopyVerses, CopyVersesImage));
 
     // 14. Select all.
     items.push_back(Separator());
@@ -314,10 +335,12 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click) {
     items.push_back(paste);
     if (c.ClickedRange.First != 0) {
         const QString clickedText = RangeText(c.ClickedRange);
-        items.push_back(AddToListEntry(click, Message("rc_mnu_copy_to_list", clickedText), TEntryRole::AddRangeToView,
-                                       QStringLiteral("mnuAddRefToList"), c.ClickedRange));
-        TMenuEntry pasteRef = Submenu(QStringLiteral("mnuPasteRefToEditor"),
-                                      Message("rc_mnu_paste_to_editor", clickedText), TEntryRole::PasteToEditor);
+        items.push_back(AddToListEntry(click, Message("rc_mnu_copy_to_list", clickedText),
+                                       TEntryRole::AddRangeToView, QStringLiteral("mnuAddRefToList"),
+                                       c.ClickedRange));
+        TMenuEntry pasteRef =
+            Submenu(QStringLiteral("mnuPasteRefToEditor"), Message("rc_mnu_paste_to_editor", clickedText),
+                    TEntryRole::PasteToEditor);
         pasteRef.Range = c.ClickedRange;
         items.push_back(pasteRef);
     }
@@ -325,8 +348,9 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click) {
     // 18. Another view shows the reference.
     if (click.BibleViews.size() > 1) {
         const int verse = c.ClickedRange.First != 0 ? BCVToVerseIndex(c.ClickedRange.First) : c.ContextVerse;
-        TMenuEntry show = Submenu(QStringLiteral("mnuShowInView"),
-                                  Message("rc_main_mnu_view_in_bibleview", VerseText(verse)), TEntryRole::None);
+        TMenuEntry show =
+            Submenu(QStringLiteral("mnuShowInView"),
+                    Message("rc_main_mnu_view_in_bibleview", VerseText(verse)), TEntryRole::None);
         for (int i = 0; i < int(click.BibleViews.size()); ++i) {
             if (i == click.ThisView)
                 continue;
@@ -354,7 +378,8 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click) {
     items.push_back(icons);
     items.push_back(Separator());
     items.push_back(Separator());
-    TMenuEntry close = Command("mnuCloseView", GetMessageText("rc_main_mnu_closeview"), cmdCloseView, CloseImage);
+    TMenuEntry close =
+        Command("mnuCloseView", GetMessageText("rc_main_mnu_closeview"), cmdCloseView, CloseImage);
     close.Role = TEntryRole::Close;
     items.push_back(close);
     return model;
@@ -370,7 +395,8 @@ const TMenuEntry* FindEntry(const std::vector<TMenuEntry>& entries, const QStrin
     return nullptr;
 }
 
-std::vector<TLookupHit> LookupTopics(const QString& term, bool approximate, const std::vector<TModule*>& modules) {
+std::vector<TLookupHit> LookupTopics(const QString& term, bool approximate,
+                                     const std::vector<TModule*>& modules) {
     std::vector<TLookupHit> hits;
     for (TModule* module : modules) {
         if (!dynamic_cast<TDictionary*>(module))
@@ -379,8 +405,8 @@ std::vector<TLookupHit> LookupTopics(const QString& term, bool approximate, cons
         const int topic = module->SearchWordIndex(term, partial);
         if (topic <= 0)
             continue;
-        QString caption = module->GetCaption().replace(u'&', QStringLiteral("&&")) + QStringLiteral(" (")
-                        + module->GetTopicCaption(topic) + QLatin1Char(')');
+        QString caption = module->GetCaption().replace(u'&', QStringLiteral("&&")) + QStringLiteral(" (") +
+                          module->GetTopicCaption(topic) + QLatin1Char(')');
         if (caption.size() > 100)
             caption = caption.left(99) + QStringLiteral("...");
         hits.push_back({module, topic, caption});

@@ -9,7 +9,6 @@
 #include "bibleview/BibleViewTypes.h"
 
 #include <QString>
-
 #include <array>
 #include <functional>
 #include <string>
@@ -96,25 +95,34 @@ struct TMenuContext {
     TBCVR ClickedRange;
 };
 
-enum class TEntryKind { Command, Separator, Submenu, Label, CopyUntilPalette, ParallelActions, Options, ViewerIcons };
+enum class TEntryKind {
+    Command,
+    Separator,
+    Submenu,
+    Label,
+    CopyUntilPalette,
+    ParallelActions,
+    Options,
+    ViewerIcons
+};
 
 // What an entry does besides its command number.
 enum class TEntryRole {
-    Command,          // the verse command of Tag
-    DeleteXref,       // delete the cross reference under the click
-    Lookup,           // a submenu filled with dictionary topics of Term
-    AddToView,        // add the selection (or context verse) to view ViewIndex's list
-    AddRangeToView,   // add the clicked reference to view ViewIndex's list
-    PasteToEditor,    // a submenu of editors for Range
-    ShowInView,       // view ViewIndex shows Verse
-    Close,            // close the view
+    Command,        // the verse command of Tag
+    DeleteXref,     // delete the cross reference under the click
+    Lookup,         // a submenu filled with dictionary topics of Term
+    AddToView,      // add the selection (or context verse) to view ViewIndex's list
+    AddRangeToView, // add the clicked reference to view ViewIndex's list
+    PasteToEditor,  // a submenu of editors for Range
+    ShowInView,     // view ViewIndex shows Verse
+    Close,          // close the view
     None,
 };
 
 struct TMenuEntry {
     TEntryKind Kind = TEntryKind::Command;
     TEntryRole Role = TEntryRole::Command;
-    QString Name;    // an object name tests and tools find it by
+    QString Name; // an object name tests and tools find it by
     QString Caption;
     int Tag = 0;
     int Image = -1;
@@ -124,12 +132,12 @@ struct TMenuEntry {
     bool Enabled = true;
     bool Bold = false;
     QString Shortcut;
-    QString Term;     // a look-up's term
+    QString Term; // a look-up's term
     bool Approximate = true;
     int ViewIndex = -1;
     int Verse = 0;
     TBCVR Range;
-    TVolumePtr Volume; // a copy item's volume
+    TVolumePtr Volume;              // a copy item's volume
     std::vector<int> PaletteVerses; // absolute indexes of the palette cells
     std::vector<TMenuEntry> Children;
 };
@@ -155,6 +163,7 @@ struct TLookupHit {
 // Every dictionary of the modules that knows the term (approximate: also by
 // shortened forms), captioned by the module's caption with "&" doubled and
 // the topic's caption, cut to 99 characters and "..." beyond 100.
-std::vector<TLookupHit> LookupTopics(const QString& term, bool approximate, const std::vector<TModule*>& modules);
+std::vector<TLookupHit> LookupTopics(const QString& term, bool approximate,
+                                     const std::vector<TModule*>& modules);
 
 } // namespace BibleViewMenu

@@ -33,7 +33,9 @@ private:
     QTimer* FTimer;
 };
 
-std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+std::string Utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
 
 // The RTF font of a source-language word: Hebrew, Greek or the default.
 std::string ScriptFont(const QString& word) {
@@ -44,9 +46,10 @@ std::string ScriptFont(const QString& word) {
     return {};
 }
 
-std::string TextUrl(const char* messageKey, const std::string& font, const QString& word, const std::string& tail) {
-    return "ov://*.*?txt={\\b\\fs20 " + GlobalUtils::WideToRtfText(GetMessageText(messageKey)) + ":} " + font + "\\fs28 "
-         + Utf8(word) + tail;
+std::string TextUrl(const char* messageKey, const std::string& font, const QString& word,
+                    const std::string& tail) {
+    return "ov://*.*?txt={\\b\\fs20 " + GlobalUtils::WideToRtfText(GetMessageText(messageKey)) + ":} " +
+           font + "\\fs28 " + Utf8(word) + tail;
 }
 
 } // namespace
@@ -94,7 +97,8 @@ TLookupPlan PlanLookup(const std::string& tag, const THoverSettings& settings, b
                     plan.Urls.push_back("ov://" + Utf8(dictionary) + "?t=" + Utf8(code));
             if (const QString lemma = value(u"_LEMMA_"); !lemma.isEmpty()) {
                 const QString homonym = value(u"_LEMHOM_");
-                const std::string tail = homonym.isEmpty() ? std::string() : " \\f0\\fs20 (" + Utf8(homonym) + ")";
+                const std::string tail =
+                    homonym.isEmpty() ? std::string() : " \\f0\\fs20 (" + Utf8(homonym) + ")";
                 plan.Urls.push_back(TextUrl("rc_lemma", ScriptFont(lemma), lemma, tail));
             }
             if (const QString word = value(u"_ORIGWORD_"); !word.isEmpty())
@@ -104,7 +108,8 @@ TLookupPlan PlanLookup(const std::string& tag, const THoverSettings& settings, b
             QString dictionary = volume->GetStrongsDictionary();
             if (dictionary.isEmpty())
                 dictionary = QStringLiteral("[strong]");
-            for (const QStringView key : {u"_STRONG_", u"_STRONG2_", u"_STRONG3_", u"_STRONG4_", u"_STRONG5_", u"_STRONG6_"})
+            for (const QStringView key :
+                 {u"_STRONG_", u"_STRONG2_", u"_STRONG3_", u"_STRONG4_", u"_STRONG5_", u"_STRONG6_"})
                 if (const QString number = value(key); !number.isEmpty())
                     plan.Urls.push_back("ov://" + Utf8(dictionary) + "?t=" + Utf8(number));
         }
@@ -128,7 +133,8 @@ TLookupPlan PlanLookup(const std::string& tag, const THoverSettings& settings, b
 }
 
 bool VerseLinkBlocked(const std::string& target, const THoverSettings& settings, bool ctrl) {
-    const bool xref = target.find("_XREF_") != std::string::npos || target.find("_XREFMULTI_") != std::string::npos;
+    const bool xref =
+        target.find("_XREF_") != std::string::npos || target.find("_XREFMULTI_") != std::string::npos;
     return xref && settings.XrefsCtrl && !ctrl;
 }
 

@@ -11,7 +11,6 @@
 #include "store/TVolumes.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,19 +38,19 @@ namespace BibleViewHover {
 
 // The view section's hover settings, read at each use.
 struct THoverSettings {
-    int Delay = 300;              // "dbv.lookup.delay"
-    bool Morph = true;            // "dbv.morph"
-    bool MorphInstead = false;    // "dbv.morph.instead.popup"
-    bool MorphCtrl = false;       // "dbv.morph.ctrl"
-    bool Strongs = true;          // "dbv.strongs"
-    bool StrongsInstead = false;  // "dbv.strongs.instead.popup"
-    bool StrongsCtrl = false;     // "dbv.strongs.ctrl"
-    bool Lookup = false;          // "dbv.lookup"
-    bool LookupCtrl = false;      // "dbv.lookup.ctrl"
-    bool LookupAll = false;       // "dbv.lookup.all"
-    bool LookupLemma = true;      // "dbv.lookup.lemma"
-    bool LookupSame = true;       // "dbv.lookup.same"
-    bool XrefsCtrl = false;       // "dbv.xrefs.ctrl"
+    int Delay = 300;             // "dbv.lookup.delay"
+    bool Morph = true;           // "dbv.morph"
+    bool MorphInstead = false;   // "dbv.morph.instead.popup"
+    bool MorphCtrl = false;      // "dbv.morph.ctrl"
+    bool Strongs = true;         // "dbv.strongs"
+    bool StrongsInstead = false; // "dbv.strongs.instead.popup"
+    bool StrongsCtrl = false;    // "dbv.strongs.ctrl"
+    bool Lookup = false;         // "dbv.lookup"
+    bool LookupCtrl = false;     // "dbv.lookup.ctrl"
+    bool LookupAll = false;      // "dbv.lookup.all"
+    bool LookupLemma = true;     // "dbv.lookup.lemma"
+    bool LookupSame = true;      // "dbv.lookup.same"
+    bool XrefsCtrl = false;      // "dbv.xrefs.ctrl"
 };
 THoverSettings ReadSettings(TTntCustomIniFile& ini, const QString& section);
 

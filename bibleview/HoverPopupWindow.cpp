@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 THoverPopupWindow::THoverPopupWindow(QWidget* parent)
-    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint), FStyle(std::make_unique<TRVStyle>(MakeBookDefStyle())) {
+    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint),
+      FStyle(std::make_unique<TRVStyle>(MakeBookDefStyle())) {
     setFrameShape(QFrame::Box);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -51,8 +52,8 @@ void THoverPopupWindow::ActivatePopup() {
 bool THoverPopupWindow::CanShow() const {
     if (FActivated && isVisible())
         return false;
-    const bool held = (QApplication::queryKeyboardModifiers() & Qt::ShiftModifier)
-                   || (QApplication::mouseButtons() & Qt::LeftButton);
+    const bool held = (QApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ||
+                      (QApplication::mouseButtons() & Qt::LeftButton);
     return !(isVisible() && held);
 }
 

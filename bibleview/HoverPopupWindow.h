@@ -6,7 +6,6 @@
 #include "bibleview/BibleViewShell.h"
 
 #include <QFrame>
-
 #include <memory>
 
 class TRVStyle;

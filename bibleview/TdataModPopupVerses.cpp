@@ -23,7 +23,9 @@ IVerseMenuHost* GHost = nullptr;
 QPointer<TdataModPopupVerses> GInstance;
 
 // The view an item names; none when it has closed.
-QWidget* ItemView(const QAction* item) { return qobject_cast<QWidget*>(ItemObject(item)); }
+QWidget* ItemView(const QAction* item) {
+    return qobject_cast<QWidget*>(ItemObject(item));
+}
 
 TVolumePtr DefaultVolumeOrNone() {
     const TVolumeManager* manager = VolumeManager();
@@ -77,11 +79,15 @@ TdataModPopupVerses::TdataModPopupVerses() {
     polTr->Translate();
 }
 
-TdataModPopupVerses::~TdataModPopupVerses() { delete popupVerses; }
+TdataModPopupVerses::~TdataModPopupVerses() {
+    delete popupVerses;
+}
 
 namespace {
 
-void FreeInstance() { delete GInstance.data(); }
+void FreeInstance() {
+    delete GInstance.data();
+}
 
 } // namespace
 
@@ -95,9 +101,13 @@ TdataModPopupVerses& TdataModPopupVerses::Instance() {
     return *GInstance;
 }
 
-void TdataModPopupVerses::SetHost(IVerseMenuHost* host) { GHost = host; }
+void TdataModPopupVerses::SetHost(IVerseMenuHost* host) {
+    GHost = host;
+}
 
-IVerseMenuHost* TdataModPopupVerses::Host() { return GHost; }
+IVerseMenuHost* TdataModPopupVerses::Host() {
+    return GHost;
+}
 
 void TdataModPopupVerses::FillPopup(const TBCVRs& ranges, QMenu* parent, const TVolumes& volumes) {
     FRanges = ranges;
@@ -116,7 +126,9 @@ void TdataModPopupVerses::FillPopup(const TBCVRs& ranges, QMenu* parent, const T
             FVolumes.push_back(chosen);
     }
 
-    QString caption = ranges.empty() ? QString() : GlobalUtils::Ellipsize(GlobalUtils::BCVRToDisplayText(ranges.front(), 1), 50);
+    QString caption = ranges.empty()
+                          ? QString()
+                          : GlobalUtils::Ellipsize(GlobalUtils::BCVRToDisplayText(ranges.front(), 1), 50);
     if (!FVolumes.empty() && FVolumes.front())
         caption += QStringLiteral(" [") + FVolumes.front()->ShortTitle() + QLatin1Char(']');
     lblVerses->SetCaption(caption);
@@ -141,7 +153,9 @@ void TdataModPopupVerses::FillViewItems(QMenu* menu, bool editors) {
         menu->removeAction(item);
         delete item;
     }
-    const TViewInfos views = !GHost ? TViewInfos() : editors ? GHost->EditableBookViewInfos() : GHost->BibleViewInfos();
+    const TViewInfos views = !GHost    ? TViewInfos()
+                             : editors ? GHost->EditableBookViewInfos()
+                                       : GHost->BibleViewInfos();
     for (const TViewInfo& info : views) {
         if (!info.View)
             continue;
@@ -149,15 +163,16 @@ void TdataModPopupVerses::FillViewItems(QMenu* menu, bool editors) {
         SetItemObject(item, info.View);
         item->setEnabled(true);
         item->setChecked(false);
-        connect(item, &QAction::triggered, this, [this, item, editors] {
-            editors ? SendToEditorClick(item) : AddToViewListClick(item);
-        });
+        connect(item, &QAction::triggered, this,
+                [this, item, editors] { editors ? SendToEditorClick(item) : AddToViewListClick(item); });
         ConnectItemSelect(item, [this](QAction& selected) { ViewItemSelect(&selected); });
     }
     menu->menuAction()->setEnabled(!menu->actions().isEmpty());
 }
 
-void TdataModPopupVerses::mnuCopyClick() { CopyVerses::CopyVerseRanges(FVolumes, FVerses); }
+void TdataModPopupVerses::mnuCopyClick() {
+    CopyVerses::CopyVerseRanges(FVolumes, FVerses);
+}
 
 void TdataModPopupVerses::SendToEditorClick(QAction* item) {
     mnuCopyClick();
@@ -218,5 +233,6 @@ void TdataModPopupVerses::CopyItemsTo(const TBCVRs& ranges, QMenu* target, const
         connect(item, &QAction::triggered, this, [this, item] { SendToEditorClick(item); });
         ConnectItemSelect(item, [this](QAction& selected) { ViewItemSelect(&selected); });
     }
-    connect(target, &QMenu::aboutToHide, this, &TdataModPopupVerses::mnuSendToEditorClosePopup, Qt::UniqueConnection);
+    connect(target, &QMenu::aboutToHide, this, &TdataModPopupVerses::mnuSendToEditorClosePopup,
+            Qt::UniqueConnection);
 }

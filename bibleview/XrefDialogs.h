@@ -8,7 +8,6 @@
 #include "store/TVolumes.h"
 
 #include <QString>
-
 #include <memory>
 #include <vector>
 

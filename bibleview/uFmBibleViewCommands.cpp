@@ -8,7 +8,6 @@
 #include "bibleview/TdataModPopupVerses.h"
 #include "bibleview/XrefDialogs.h"
 #include "bibleview/uFmBibleView.h"
-
 #include "foundation/base/ovColors.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -85,9 +84,10 @@ BibleViewMenu::TContextMenuModel TfmBibleView::BuildContextMenuModel(const QPoin
     TMenuClick click;
     click.ViewType = FViewType;
     const bool parallel = FViewType == TViewType::vtParallel;
-    click.VersesShown = FViewType == TViewType::vtSingle ? FCurrentVolume && FCurrentVolume->HasVerse(VerseAbsolute())
-                      : parallel                         ? !FShownParallelVolumes.empty()
-                                                         : false;
+    click.VersesShown = FViewType == TViewType::vtSingle
+                            ? FCurrentVolume && FCurrentVolume->HasVerse(VerseAbsolute())
+                        : parallel ? !FShownParallelVolumes.empty()
+                                   : false;
     click.ChapterIndex = FChapterIndex;
     click.ClickedVerse = VerseAtPoint(point.x(), point.y());
     click.PreviousContextVerse = FMenuContext.ContextVerse;
@@ -99,14 +99,16 @@ BibleViewMenu::TContextMenuModel TfmBibleView::BuildContextMenuModel(const QPoin
         click.ItemText = part->GetItemText(itemNo);
     }
     click.PartHasSelection = reader->SelectionExists();
-    click.SelectionOrWord = click.PartHasSelection ? reader->GetSelText() : RvGetWordAt(*reader, point.x(), point.y());
+    click.SelectionOrWord =
+        click.PartHasSelection ? reader->GetSelText() : RvGetWordAt(*reader, point.x(), point.y());
     click.SelectedRange = GetSelectedRange();
     click.VolumeUnderMouse = parallel && click.HasItem ? VolumeOfTag(click.ItemTag, nullptr) : nullptr;
     click.CurrentVolume = FCurrentVolume;
     click.DefaultVolume = FDefaultVolume;
     if (OnSearchInfo)
         OnSearchInfo(this, click.SearchDescription, click.SearchVolume);
-    click.ViewFontName = ConfigReadString(QStringLiteral("font.name"), FIniSection, QApplication::font().family());
+    click.ViewFontName =
+        ConfigReadString(QStringLiteral("font.name"), FIniSection, QApplication::font().family());
     FMenuViews = AllBibleViews();
     for (int i = 0; i < int(FMenuViews.size()); ++i) {
         click.BibleViews.push_back(ViewCaption(*FMenuViews[size_t(i)], i));
@@ -210,7 +212,8 @@ void TfmBibleView::FillContextMenu(QMenu* menu, const std::vector<TMenuEntry>& e
             palette->ArrangeRows(15);
             const std::vector<int> verses = entry.PaletteVerses;
             const TVolumePtr volume = entry.Volume;
-            palette->OnItemClick = [this, verses, volume](TMyToolPalette&, const QString&, TObject*, int index) {
+            palette->OnItemClick = [this, verses, volume](TMyToolPalette&, const QString&, TObject*,
+                                                          int index) {
                 if (index >= 0 && index < int(verses.size()))
                     CopyUntilVerseClick(verses[size_t(index)], volume);
             };
@@ -226,17 +229,16 @@ void TfmBibleView::FillContextMenu(QMenu* menu, const std::vector<TMenuEntry>& e
             if (entry.Role == TEntryRole::Lookup) {
                 const QString term = entry.Term;
                 const bool approximate = entry.Approximate;
-                connect(sub, &QMenu::aboutToShow, this, [this, sub, term, approximate] {
-                    FillLookupMenu(sub, term, approximate);
-                });
+                connect(sub, &QMenu::aboutToShow, this,
+                        [this, sub, term, approximate] { FillLookupMenu(sub, term, approximate); });
             } else if (entry.Role == TEntryRole::PasteToEditor) {
                 const TBCVR range = entry.Range;
                 const auto volumes = [this, range] {
-                    const TVolumePtr volume =
-                        FViewType == TViewType::vtParallel && FVolumeUnderMouse
-                            ? FVolumeUnderMouse
-                            : TVolume::ChooseVolumeForVerse(FCurrentVolume, FDefaultVolume, false, range.First,
-                                                            KeyState ? KeyState() : Qt::NoModifier);
+                    const TVolumePtr volume = FViewType == TViewType::vtParallel && FVolumeUnderMouse
+                                                  ? FVolumeUnderMouse
+                                                  : TVolume::ChooseVolumeForVerse(
+                                                        FCurrentVolume, FDefaultVolume, false, range.First,
+                                                        KeyState ? KeyState() : Qt::NoModifier);
                     return TVolumeManager::MakeVolumes(volume);
                 };
                 TdataModPopupVerses::Instance().CopyItemsTo({range}, sub, volumes());
@@ -255,11 +257,12 @@ void TfmBibleView::FillContextMenu(QMenu* menu, const std::vector<TMenuEntry>& e
             QAction* item = menu->addAction(entry.Caption);
             applyLook(item, entry);
             const QPointer<TfmBibleView> target =
-                entry.ViewIndex >= 0 && entry.ViewIndex < int(FMenuViews.size()) ? FMenuViews[size_t(entry.ViewIndex)]
-                                                                                  : nullptr;
+                entry.ViewIndex >= 0 && entry.ViewIndex < int(FMenuViews.size())
+                    ? FMenuViews[size_t(entry.ViewIndex)]
+                    : nullptr;
             const TMenuEntry copy = entry;
-            if (copy.Role == TEntryRole::AddToView || copy.Role == TEntryRole::AddRangeToView
-                || copy.Role == TEntryRole::ShowInView)
+            if (copy.Role == TEntryRole::AddToView || copy.Role == TEntryRole::AddRangeToView ||
+                copy.Role == TEntryRole::ShowInView)
                 ConnectItemSelect(item, [target](QAction&) { ShowGuideOver(target); });
             connect(item, &QAction::triggered, this, [this, copy, target] {
                 switch (copy.Role) {
@@ -347,7 +350,8 @@ TVolumePtr TfmBibleView::ListVolume() const {
 void TfmBibleView::CopyRange(const TVolumePtr& volume, const TBCVR& range, bool headerDefault) {
     const bool omitHeader =
         !ConfigReadBool(QStringLiteral("dbv.add.header.when.copying.single.verse"), General, headerDefault);
-    const bool omitFooter = !ConfigReadBool(QStringLiteral("dbv.add.footer.when.copying.single.verse"), General, false);
+    const bool omitFooter =
+        !ConfigReadBool(QStringLiteral("dbv.add.footer.when.copying.single.verse"), General, false);
     CopyVerses::CopyVerseRange(TVolumeManager::MakeVolumes(volume), range, omitHeader, omitFooter);
 }
 
@@ -376,7 +380,8 @@ void TfmBibleView::VerseCommandClick(int tag, const TVolumePtr& volume) {
     }
     case cmdCopyChapter: {
         const int first = FirstVerseOfChapter(FChapterIndex);
-        CopyRange(CopyVolume(volume), VerseIndexesToBCVR(first, first + VersesPerChapter(FChapterIndex) - 1), true);
+        CopyRange(CopyVolume(volume), VerseIndexesToBCVR(first, first + VersesPerChapter(FChapterIndex) - 1),
+                  true);
         break;
     }
     case cmdCloseView:
@@ -459,7 +464,8 @@ void TfmBibleView::AddXref() {
                 throw Exception("no set chosen");
             result.Set->AddXref(source, result.Target);
             TUserDataManager::AddToOverlayList(*result.Set, FIniSection);
-            if (TTntMemIniFileEx* ini = GetConfigIni(); ini && !ini->ReadBool(FIniSection, QStringLiteral("dbv.xrefs"), true)) {
+            if (TTntMemIniFileEx* ini = GetConfigIni();
+                ini && !ini->ReadBool(FIniSection, QStringLiteral("dbv.xrefs"), true)) {
                 ini->WriteBool(FIniSection, QStringLiteral("dbv.xrefs"), true);
                 RefreshView();
             }
@@ -485,7 +491,9 @@ void TfmBibleView::actEditFootnotesExecute() {
         OnEditFootNotes(VerseAbsolute());
 }
 
-bool TfmBibleView::AcceptsDrop(const QMimeData* data) { return TDraggedVerses::FromMimeData(data) != nullptr; }
+bool TfmBibleView::AcceptsDrop(const QMimeData* data) {
+    return TDraggedVerses::FromMimeData(data) != nullptr;
+}
 
 void TfmBibleView::DropVerses(const QMimeData* data) {
     const TDraggedVerses* verses = TDraggedVerses::FromMimeData(data);

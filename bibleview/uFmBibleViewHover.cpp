@@ -5,7 +5,6 @@
 #include "bibleview/BibleViewHover.h"
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -117,7 +116,8 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
             const TBCVR range = VerseIndexesToBCVR(first, last > first ? last : 0);
             const TVolumePtr shown =
                 TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, false, range.First, keys);
-            if (shown == content->Volume && range.First == content->Range.First && range.Last == content->Range.Last)
+            if (shown == content->Volume && range.First == content->Range.First &&
+                range.Last == content->Range.Last)
                 return;
             showVerses(shown, range, {range});
             return;
@@ -147,9 +147,10 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         if (!u || !u->IsValid() || !u->ShowAsPopup())
             return;
         if (u->IsModuleLink()) {
-            const qint64 textKey = u->HasText() ? qint64(GlobalUtils::HashString(QString::fromStdString(u->GetText()))) : -1;
-            if (u->GetTopicId() == content->Key && u->GetModule() == content->Module
-                && (!u->HasText() || textKey == content->Key))
+            const qint64 textKey =
+                u->HasText() ? qint64(GlobalUtils::HashString(QString::fromStdString(u->GetText()))) : -1;
+            if (u->GetTopicId() == content->Key && u->GetModule() == content->Module &&
+                (!u->HasText() || textKey == content->Key))
                 return;
             TRichView* popup = HoverPopup->PrepareContent(target.find("_BIBLEVIEWPOPUP_") != std::string::npos
                                                               ? THoverContentKind::Bible
@@ -187,9 +188,10 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         const THoverSettings settings = Settings(FIniSection);
         TVolumePtr shown = u->GetVolume();
         if (!shown)
-            shown = TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, settings.XrefsCtrl, u->GetRange().First, keys);
-        if (shown == content->Volume && u->GetRange().First == content->Range.First
-            && u->GetRange().Last == content->Range.Last)
+            shown = TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, settings.XrefsCtrl,
+                                                  u->GetRange().First, keys);
+        if (shown == content->Volume && u->GetRange().First == content->Range.First &&
+            u->GetRange().Last == content->Range.Last)
             return;
         const bool blocked = VerseLinkBlocked(target, settings, keys & Qt::ControlModifier);
         TBCVR range = u->GetRange();

@@ -132,7 +132,8 @@ protected:
         // The last point a link was considered at is shared by all views: each
         // item is hovered at a point of its own.
         static int n = 0;
-        cursor = QPoint(3 + n++ % 20, Reader().DocumentToClient(QPoint(0, 0)).y() + Reader().fontMetrics().height() / 2);
+        cursor = QPoint(3 + n++ % 20,
+                        Reader().DocumentToClient(QPoint(0, 0)).y() + Reader().fontMetrics().height() / 2);
         return cursor;
     }
     void MoveTo(const QPoint& at) { view->readerMouseMove(at.x(), at.y()); }
