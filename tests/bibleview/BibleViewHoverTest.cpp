@@ -222,7 +222,8 @@ TEST_F(BibleViewHoverTest, LookupPlans) {
     THoverSettings noLemma = lookup;
     noLemma.LookupLemma = false;
     const std::vector<Case> cases = {
-        {"defaults look nothing up", "|_STRONG_G25|_MORPH_V|_LEMMA_agapao|", {}, TViewType::vtSingle, kjv, {}, true, {}, false},
+        {"defaults look nothing up", "|_STRONG_G25|_MORPH_V|_LEMMA_agapao|", {}, TViewType::vtSingle, kjv, {}, true,
+         {}, false},
         {"a lemma is looked up exactly", "|_LEMMA_agapao|", lookup, TViewType::vtSingle, kjv,
          QStringLiteral("agapao"), false, {}, true},
         {"a plain word approximately", "", lookup, TViewType::vtSingle, kjv, QStringLiteral("world"), true, {}, true},

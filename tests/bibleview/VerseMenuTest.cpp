@@ -447,7 +447,8 @@ TEST_F(VerseMenuTest, SharedMenuCaptionAndItemsFollowTheViews) {
                                            GlobalUtils::BookChapterVerseToVerseIndex(19, 119, 176));
     menu.FillPopup({long_}, nullptr, {});
     const QString caption = menu.lblVerses->Caption();
-    EXPECT_TRUE(caption.endsWith(QStringLiteral(" [") + kjv->ShortTitle() + QStringLiteral("]"))) << caption.toStdString();
+    EXPECT_TRUE(caption.endsWith(QStringLiteral(" [") + kjv->ShortTitle() + QStringLiteral("]")))
+        << caption.toStdString();
     EXPECT_TRUE(caption.startsWith(GlobalUtils::BCVRToDisplayText(long_, 1))) << caption.toStdString();
     EXPECT_TRUE(menu.mnuPasteToList->isVisible());
     EXPECT_FALSE(menu.mnuPasteToListMulti->menuAction()->isVisible());
