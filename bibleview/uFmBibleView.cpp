@@ -748,6 +748,9 @@ bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
         reader->viewport()->unsetCursor();
         return true;
     }
+    case QEvent::ContextMenu:
+        // The view's own menu opens on the right button's release.
+        return true;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
