@@ -79,12 +79,20 @@ QString FirstLine(const QString& text) {
     return end < 0 ? text : text.left(end);
 }
 
+// The verses a cross reference points at (its target counts the verses after
+// the first in its low byte).
+TBCVR TargetRange(const TBCVR& xref) {
+    TBCVR range = SpanBCVToBCVR(xref.Last);
+    range.First &= ~TBCV(0xFF);
+    return range;
+}
+
 // The other end of the cross reference than the context verse, or the
 // reference the item's text names.
 TBCVR ClickedRangeOf(const TBCVR& xref, const QString& itemText, int contextVerse) {
     if (xref.First != 0 || xref.Last != 0) {
         if (BCVToVerseIndex(xref.First) == contextVerse)
-            return SpanBCVToBCVR(xref.Last);
+            return TargetRange(xref);
         return BCVToBCVR(xref.First);
     }
     int16_t first = 0, last = 0;
@@ -274,7 +282,7 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click) {
     if (hasXrefFlag && (xref.First != 0 || xref.Last != 0) && click.UserXrefHeld &&
         click.UserXrefHeld(xref)) {
         TMenuEntry entry =
-            Command("mnuDeleteXref", Message("rc_main_mnu_delxref", RangeText(SpanBCVToBCVR(xref.Last))), 0,
+            Command("mnuDeleteXref", Message("rc_main_mnu_delxref", RangeText(TargetRange(xref))), 0,
                     DeleteXrefImage);
         entry.Role = TEntryRole::DeleteXref;
         items.push_back(entry);

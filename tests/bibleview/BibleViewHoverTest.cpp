@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace BibleViewHover;
 
 namespace {
@@ -132,8 +134,9 @@ protected:
         // The last point a link was considered at is shared by all views: each
         // item is hovered at a point of its own.
         static int n = 0;
-        cursor = QPoint(3 + n++ % 20,
-                        Reader().DocumentToClient(QPoint(0, 0)).y() + Reader().fontMetrics().height() / 2);
+        const std::optional<QRect> rect = Reader().GetItemRect(Reader().Document(), 0);
+        EXPECT_TRUE(rect.has_value());
+        cursor = Reader().DocumentToClient(rect.value_or(QRect()).center()) + QPoint(n++ % 5 - 2, 0);
         return cursor;
     }
     void MoveTo(const QPoint& at) { view->readerMouseMove(at.x(), at.y()); }

@@ -270,7 +270,8 @@ TEST_F(VerseMenuTest, OnlyUserCrossReferencesOfferTheirDeletion) {
 
 TEST_F(VerseMenuTest, AddToListIsOneItemWithOneViewAndASubmenuWithSeveral) {
     TMenuClick click = Click("", QStringLiteral("a"));
-    const TMenuEntry* single = FindEntry(BuildContextMenu(click).Entries, QStringLiteral("mnuAddToList"));
+    const TContextMenuModel one = BuildContextMenu(click);
+    const TMenuEntry* single = FindEntry(one.Entries, QStringLiteral("mnuAddToList"));
     ASSERT_TRUE(single);
     EXPECT_EQ(single->Kind, TEntryKind::Command);
     EXPECT_EQ(single->Tag, cmdAddToList);
