@@ -1,14 +1,42 @@
 #pragma once
-// What the Bible view asks of the main window: the shared hover pop-up and
-// the news that a reading of a plan was done. The shell implements both;
-// until it does, the view works without them (no pop-up, no news).
+// What the Bible view asks of the main window: the shared hover pop-up, the
+// news that a reading of a plan was done, and the open views the verse menus
+// act on. The shell implements them; until it does, the view works without
+// them (no pop-up, no news, no other views).
+
+#include "foundation/versification/ovConst.h"
+#include "store/TVolumes.h"
 
 #include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
 
-class QWidget;
+#include <functional>
+#include <vector>
+
+class TModule;
 class TRichView;
 class TfmBibleView;
 struct TReadingPlanSession;
+
+// What the shared pop-up shows now, so that a view does not fill it again
+// with the same content.
+struct THoverContent {
+    // Identifies topic or look-up content; negative: none.
+    qint64 Key = -1;
+    // The module of topic content.
+    const TModule* Module = nullptr;
+    // The volume and range of verse content.
+    TVolumePtr Volume;
+    TBCVR Range;
+    // The checkpoint the pop-up scrolls to once shown; empty for none.
+    QString Anchor;
+};
+
+// What a view fills the pop-up with: Bible text (with a copy of the Bible
+// styles) or book text.
+enum class THoverContentKind { Bible = 0, Book = 1 };
 
 // The hover pop-up window all views share.
 class IHoverPopup {
@@ -21,15 +49,21 @@ public:
     virtual void ActivatePopup() = 0;
     // Its top-left corner on the screen.
     virtual QPoint PopupTopLeft() const = 0;
-    // Content may be shown now (not while the user works in it).
-    virtual bool CanShow() const { return true; }
-    // The reader to fill with new content (kind 0: Bible text, 1: book
-    // text), emptied; none when the pop-up shows no documents.
-    virtual TRichView* PrepareContent(int kind) {
+
+    // Filling it. A pop-up that answers no content cannot be filled, and
+    // the views show nothing in it.
+    // Whether new content may be shown now (not while the user works in it
+    // or holds Shift or the primary button over it).
+    virtual bool CanShow() const { return false; }
+    virtual THoverContent* Content() { return nullptr; }
+    // Clears the work reader for new content of the kind and answers it.
+    virtual TRichView* PrepareContent(THoverContentKind kind) {
         (void)kind;
         return nullptr;
     }
-    // Shows the filled content near the mouse pointer for the control.
+    // Where a click on a link of the pop-up goes.
+    virtual void SetLinkHandler(std::function<void(TRichView* sender, int id)> handler) { (void)handler; }
+    // Shows the filled content near the mouse pointer, for the control.
     virtual void PopupAtCursor(QWidget* control) { (void)control; }
 };
 
@@ -40,4 +74,30 @@ public:
     // hands the session to the other views. Called before the view lets the
     // session go.
     virtual void ReadingDone(const TReadingPlanSession& session, TfmBibleView* view) = 0;
+};
+
+// An open view a verse menu may act on: its window (gone when the view
+// closes) and the caption of its panel.
+struct TViewInfo {
+    QPointer<QWidget> View;
+    QString Caption;
+};
+using TViewInfos = std::vector<TViewInfo>;
+
+// What the verse menus ask of the main window.
+class IVerseMenuHost {
+public:
+    virtual ~IVerseMenuHost() = default;
+    // The open Bible views, and the book views that show a topic of a module
+    // the user may edit.
+    virtual TViewInfos BibleViewInfos() = 0;
+    virtual TViewInfos EditableBookViewInfos() = 0;
+    // The active Bible view; a first one is made when none is open.
+    virtual TfmBibleView* GetOrCreateActiveBibleView() = 0;
+    // The volume a single-Bible view showed last.
+    virtual TVolumePtr CurrentBibleVolume() = 0;
+    // Frames a rectangle of the screen (the view an item acts on), and hides
+    // the frame again.
+    virtual void ShowDockGuide(const QRect& screenRect) = 0;
+    virtual void HideDockGuide() = 0;
 };

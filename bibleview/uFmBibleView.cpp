@@ -1,5 +1,6 @@
 #include "bibleview/uFmBibleView.h"
 
+#include "bibleview/BibleViewHover.h"
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/TFlashHeader.h"
 #include "bibleview/uFmVerseList.h"
@@ -37,6 +38,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QDropEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -101,6 +103,8 @@ TfmBibleView::TfmBibleView(QWidget* parent)
         const int flags = question ? MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 : MB_OK | MB_ICONWARNING;
         return AppMessageBox(text, flags, this) == (question ? IDYES : IDOK);
     };
+    ContextMenu = [](TfmBibleView* view, const QPoint& point) { view->ShowContextMenu(point); };
+    KeyState = [] { return QApplication::queryKeyboardModifiers(); };
     CreateVerseList = [](TfmBibleView& view) -> std::unique_ptr<IVerseListFrame> {
         auto list = std::make_unique<TfmVerseList>(&view);
         list->HoverPopup = view.HoverPopup;
@@ -179,6 +183,7 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     });
     reader->installEventFilter(this);
     reader->viewport()->installEventFilter(this);
+    reader->viewport()->setAcceptDrops(true);
     body->addWidget(reader, 1);
     FFlashHeader = new TFlashHeader(*this, *reader);
     FlashHeaderHeight = [this] { return FFlashHeader->height(); };
@@ -735,9 +740,11 @@ bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     case QEvent::MouseMove: {
-        if (!FGrabbing)
-            return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!FGrabbing) {
+            readerMouseMove(int(mouse->position().x()), int(mouse->position().y()));
+            return false;
+        }
         const int pos = BibleViewRules::HandToolScrollPos(FGrabStartPos, FGrabStartY, int(mouse->position().y()),
                                                           reader->VSmallStep(), reader->VScrollMax());
         if (pos != reader->VScrollPos())
@@ -753,6 +760,25 @@ bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
             return false;
         FGrabbing = false;
         reader->viewport()->unsetCursor();
+        return true;
+    }
+    case QEvent::ContextMenu:
+        // The view's own menu opens on the right button's release.
+        return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!AcceptsDrop(drag->mimeData()))
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!AcceptsDrop(drop->mimeData()))
+            return false;
+        DropVerses(drop->mimeData());
+        drop->acceptProposedAction();
         return true;
     }
     default:

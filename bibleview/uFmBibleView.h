@@ -16,6 +16,7 @@
 // marks of the current verse (bibleview/BibleViewPainting.h) are objects of
 // their own.
 
+#include "bibleview/BibleViewContextMenu.h"
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTypes.h"
 #include "store/TModule.h"
@@ -31,6 +32,9 @@
 
 class IBibleViewShell;
 class IHoverPopup;
+class IHoverTimer;
+class IXrefDialogs;
+class QMimeData;
 class QAction;
 class QActionGroup;
 class QHBoxLayout;
@@ -169,6 +173,46 @@ public:
     // The reading shown was marked done with "cmd:rpDone".
     bool ReadingPlanSessionCompleted() const { return FSessionCompleted; }
 
+    // ---- The context menu and the verse commands ---------------------
+    // Builds the menu for a client point of the reader and shows it at the
+    // mouse pointer (the right-click hook's default).
+    void ShowContextMenu(const QPoint& point);
+    // The menu for the point as data; also stores its context for the
+    // commands.
+    BibleViewMenu::TContextMenuModel BuildContextMenuModel(const QPoint& point);
+    // The menu last shown; none before the first.
+    QMenu* ContextMenuWidget() const { return FContextMenu; }
+    const BibleViewMenu::TMenuContext& MenuContext() const { return FMenuContext; }
+    void SetMenuContext(const BibleViewMenu::TMenuContext& context) { FMenuContext = context; }
+    // A command by its number; volume: a copy item's volume (parallel view).
+    void VerseCommandClick(int tag, const TVolumePtr& volume = nullptr);
+    // Copies from the context verse up to the verse (absolute index).
+    void CopyUntilVerseClick(int verseIndex, const TVolumePtr& volume);
+    // Add the selection (or the context verse), or the clicked reference, to
+    // another view's verse list.
+    void AddSelectionToViewList(TfmBibleView* target);
+    void AddRangeToViewList(TfmBibleView* target);
+    void DeleteXrefClick();
+    void actEditFootnotesExecute();
+    // Verses dragged from a verse list, a search result or the Bible tree.
+    static bool AcceptsDrop(const QMimeData* data);
+    void DropVerses(const QMimeData* data);
+    // The cross-reference dialogs (set by the shell).
+    IXrefDialogs* XrefDialogs = nullptr;
+
+    // ---- Hover look-ups ----------------------------------------------
+    // A mouse move over the reader at a client point.
+    void readerMouseMove(int x, int y);
+    // The delayed look-up over plain text.
+    void HoverTimerFired();
+    // The timer of the delayed look-up; replaceable (tests fire it).
+    IHoverTimer& HoverTimer();
+    void SetHoverTimer(std::unique_ptr<IHoverTimer> timer);
+    // The modifier keys held and the mouse pointer in reader client
+    // coordinates, as the look-ups read them; replaceable.
+    std::function<Qt::KeyboardModifiers()> KeyState;
+    std::function<QPoint()> CursorPos;
+
     // ---- Scrolling and selection -------------------------------------
     void ScrollToVerse(int verse, bool scroll, int mode = -1);
     void ScrollToCurrentVerse();
@@ -261,6 +305,14 @@ private:
     void OpenLinkedFile(const QString& name, const TRVDocument& part, int itemNo);
     void ReadingDone();
     void StoreColumnWidths();
+    TVolumePtr CopyVolume(const TVolumePtr& itemVolume) const;
+    TVolumePtr ListVolume() const;
+    void CopyRange(const TVolumePtr& volume, const TBCVR& range, bool headerDefault);
+    void AddXref();
+    void FillContextMenu(QMenu* menu, const std::vector<BibleViewMenu::TMenuEntry>& entries);
+    void FillLookupMenu(QMenu* menu, const QString& term, bool approximate);
+    void LinkHover(const TRVDocument& part, int itemNo);
+    TfmBibleViews AllBibleViews();
 
     // Parts.
     QToolBar* tlbxBibles = nullptr;
@@ -310,6 +362,11 @@ private:
     // A link clicked showed another passage (no word click follows).
     bool FFollowedLink = false;
     QString FIniSection;
+    // The context menu and what it was opened on.
+    QMenu* FContextMenu = nullptr;
+    BibleViewMenu::TMenuContext FMenuContext;
+    TfmBibleViews FMenuViews;
+    std::unique_ptr<IHoverTimer> FHoverTimer;
     // The hand tool.
     bool FGrabbing = false;
     int FGrabStartPos = 0;

@@ -943,7 +943,7 @@ void TfmVerseList::LinkHover(int jumpId) {
     TVolumePtr volume = url->GetVolume();
     if (!volume)
         volume = FCore.ListVolume();
-    TRichView* popup = HoverPopup->PrepareContent(0);
+    TRichView* popup = HoverPopup->PrepareContent(THoverContentKind::Bible);
     if (!volume || !popup)
         return;
     try {

@@ -1,5 +1,6 @@
 // bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--set KEY=VALUE]...
-//           [--hover VERSE] [--open WHAT] [--copy] [--copy-dialog] [--screenshot PNG] [BIBLE...]
+//           [--hover VERSE] [--open WHAT] [--copy] [--copy-dialog] [--menu VERSE] [--hover-xref]
+//           [--screenshot PNG] [BIBLE...]
 //
 // The Bible view in a window of its own over the Bibles the program finds
 // (the sample Bible among them): the chapter of the reference (Genesis 1
@@ -35,9 +36,13 @@
 // ";"-separated references to it (in the default Bible) and --list-save
 // TITLE saves it under the title (a new list) or under its own (a stored
 // one); the lists are kept in the user folder's "my.vsls.ovm".
+// --menu right-clicks the verse of the chapter (its context menu opens);
+// --hover-xref moves the mouse onto the first cross reference in view (the
+// hover pop-up shows its verses); the picture is then the whole screen.
 // A reference or a Bible that cannot be found, or a step that cannot be
 // done, ends with status 2; no Bible at all, status 1.
 
+#include "bibleview/HoverPopupWindow.h"
 #include "bibleview/TAddVersePopup.h"
 #include "bibleview/TBibleMenu.h"
 #include "bibleview/TBibleTree.h"
@@ -68,8 +73,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
@@ -87,7 +94,8 @@ namespace {
 const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST]\n"
                           "                 [--set KEY=VALUE]... [--hover VERSE] [--open list|menu|palette|addverse]\n"
                           "                 [--copy] [--copy-dialog] [--list] [--list-open TITLE] [--list-columns N]\n"
-                          "                 [--list-add REFS] [--list-save TITLE] [--screenshot PNG] [BIBLE...]\n";
+                          "                 [--list-add REFS] [--list-save TITLE] [--menu VERSE] [--hover-xref]\n"
+                          "                 [--screenshot PNG] [BIBLE...]\n";
 const QString Section = QStringLiteral("tlbx._bible_view_tool");
 
 struct TArguments {
@@ -106,6 +114,8 @@ struct TArguments {
     bool List = false;
     QString ListOpen, ListAdd, ListSave;
     int ListColumns = 0;
+    int MenuVerse = 0;
+    bool HoverXref = false;
 };
 
 bool ParseArguments(const QStringList& arguments, TArguments& result) {
@@ -124,6 +134,10 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
             result.Settings.append(arguments[++i]);
         else if (a == QLatin1String("--hover") && hasValue)
             result.HoverVerse = arguments[++i].toInt();
+        else if (a == QLatin1String("--menu") && hasValue)
+            result.MenuVerse = arguments[++i].toInt();
+        else if (a == QLatin1String("--hover-xref"))
+            result.HoverXref = true;
         else if (a == QLatin1String("--open") && hasValue)
             result.Open = arguments[++i];
         else if (a == QLatin1String("--list"))
@@ -280,6 +294,46 @@ void HoverOver(TfmBibleView& view, int verse) {
                      Qt::NoModifier);
     QApplication::sendEvent(reader.viewport(), &move);
     QApplication::processEvents();
+}
+
+// The context menu and the hover pop-up, as a user opens them: a right
+// click on the verse, a mouse move onto the first cross reference in view.
+QPoint VersePoint(TfmBibleView& view, int verse) {
+    TRichView& reader = view.Reader();
+    const auto y = reader.GetCheckpointY(QString::fromStdString(DocumentMarkers::VerseCheckpointName(verse)));
+    if (!y)
+        return {-1, -1};
+    return QPoint(reader.viewport()->width() / 3, reader.DocumentToClient(QPoint(0, *y)).y() + reader.fontMetrics().height() / 2);
+}
+
+bool OpenContextMenu(TfmBibleView& view, int verse) {
+    const QPoint at = VersePoint(view, verse);
+    if (at.y() < 0)
+        return false;
+    QWidget* viewport = view.Reader().viewport();
+    QCursor::setPos(viewport->mapToGlobal(at));
+    SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    return view.ContextMenuWidget() && view.ContextMenuWidget()->isVisible();
+}
+
+bool HoverCrossReference(TfmBibleView& view) {
+    TRichViewEdit& reader = view.Reader();
+    for (int id = 0; id < reader.JumpCount(); ++id) {
+        TRVDocument* part = nullptr;
+        int itemNo = 0;
+        if (!reader.GetJumpPointItem(id, part, itemNo) || part->GetItemTag(itemNo).find("_XREF_") == std::string::npos)
+            continue;
+        const std::optional<QRect> rect = reader.GetItemRect(*part, itemNo);
+        const QPoint at = rect ? reader.DocumentToClient(rect->center()) : QPoint(-1, -1);
+        if (!reader.viewport()->rect().contains(at))
+            continue;
+        std::printf("hover %s\n", part->GetItemTag(itemNo).c_str());
+        QCursor::setPos(reader.viewport()->mapToGlobal(at));
+        SendMouse(reader.viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        return true;
+    }
+    return false;
 }
 
 // Opens one of the pickers as a user would, for the screenshot.
@@ -490,6 +544,8 @@ int Run(QApplication& app, const TArguments& arguments) {
     tree->SetTreeMode(TfmBibleTree::tmWholeBible);
 
     AddCopyCommands(view);
+    THoverPopupWindow hoverPopup;
+    view.HoverPopup = &hoverPopup;
     window.resize(1000, 640);
     window.show();
     QApplication::processEvents();
@@ -528,6 +584,15 @@ int Run(QApplication& app, const TArguments& arguments) {
         if (arguments.CopyDialog) {
             saved = CopyVersesDialog().grab().save(arguments.Screenshot);
             CopyVersesDialog().hide();
+        } else if (arguments.MenuVerse > 0 || arguments.HoverXref) {
+            if ((arguments.MenuVerse > 0 && !OpenContextMenu(view, arguments.MenuVerse))
+                || (arguments.HoverXref && !HoverCrossReference(view)))
+                return 2;
+            for (int i = 0; i < 5; ++i) {
+                QApplication::processEvents();
+                QTest::qWait(50);
+            }
+            saved = QApplication::primaryScreen()->grabWindow(0).save(arguments.Screenshot);
         } else if (arguments.Open.isEmpty()) {
             saved = window.grab().save(arguments.Screenshot);
         } else {

@@ -1,0 +1,174 @@
+#include "bibleview/BibleViewHover.h"
+
+#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/text/TextUtils.h"
+#include "store/TModule.h"
+#include "store/TVolume.h"
+
+#include <QHash>
+#include <QTimer>
+
+namespace {
+
+class TEventLoopHoverTimer final : public IHoverTimer {
+public:
+    explicit TEventLoopHoverTimer(QObject* parent) : FTimer(new QTimer(parent)) {
+        FTimer->setSingleShot(true);
+        QObject::connect(FTimer, &QTimer::timeout, FTimer, [this] {
+            if (OnTimeout)
+                OnTimeout();
+        });
+    }
+    ~TEventLoopHoverTimer() override { delete FTimer; }
+    TEventLoopHoverTimer(const TEventLoopHoverTimer&) = delete;
+    TEventLoopHoverTimer& operator=(const TEventLoopHoverTimer&) = delete;
+
+    void Start(int milliseconds) override { FTimer->start(std::max(0, milliseconds)); }
+    void Stop() override { FTimer->stop(); }
+    bool Active() const override { return FTimer->isActive(); }
+
+private:
+    QTimer* FTimer;
+};
+
+std::string Utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+// The RTF font of a source-language word: Hebrew, Greek or the default.
+std::string ScriptFont(const QString& word) {
+    if (GlobalUtils::HasHebrewChars(word))
+        return "\\f2";
+    if (GlobalUtils::HasGreekChars(word))
+        return "\\f1";
+    return {};
+}
+
+std::string TextUrl(const char* messageKey, const std::string& font, const QString& word,
+                    const std::string& tail) {
+    return "ov://*.*?txt={\\b\\fs20 " + GlobalUtils::WideToRtfText(GetMessageText(messageKey)) + ":} " +
+           font + "\\fs28 " + Utf8(word) + tail;
+}
+
+} // namespace
+
+std::unique_ptr<IHoverTimer> MakeHoverTimer(QObject* parent) {
+    return std::make_unique<TEventLoopHoverTimer>(parent);
+}
+
+namespace BibleViewHover {
+
+THoverSettings ReadSettings(TTntCustomIniFile& ini, const QString& section) {
+    THoverSettings s;
+    const auto flag = [&](const char* key, bool fallback) {
+        return ini.ReadBool(section, QString::fromLatin1(key), fallback);
+    };
+    s.Delay = ini.ReadInteger(section, QStringLiteral("dbv.lookup.delay"), 300);
+    s.Morph = flag("dbv.morph", true);
+    s.MorphInstead = flag("dbv.morph.instead.popup", false);
+    s.MorphCtrl = flag("dbv.morph.ctrl", false);
+    s.Strongs = flag("dbv.strongs", true);
+    s.StrongsInstead = flag("dbv.strongs.instead.popup", false);
+    s.StrongsCtrl = flag("dbv.strongs.ctrl", false);
+    s.Lookup = flag("dbv.lookup", false);
+    s.LookupCtrl = flag("dbv.lookup.ctrl", false);
+    s.LookupAll = flag("dbv.lookup.all", false);
+    s.LookupLemma = flag("dbv.lookup.lemma", true);
+    s.LookupSame = flag("dbv.lookup.same", true);
+    s.XrefsCtrl = flag("dbv.xrefs.ctrl", false);
+    return s;
+}
+
+TLookupPlan PlanLookup(const std::string& tag, const THoverSettings& settings, bool ctrl, TViewType viewType,
+                       const TVolumePtr& volume, const std::function<QString()>& selectionOrWord) {
+    TLookupPlan plan;
+    const bool verseList = viewType == TViewType::vtVerseList;
+    const QString wide = QString::fromUtf8(tag);
+    const auto value = [&wide](QStringView key) { return GlobalUtils::ExtractPipeValue(wide, key); };
+    if (!verseList && volume) {
+        if (settings.Morph && settings.MorphInstead && (ctrl || !settings.MorphCtrl)) {
+            QString dictionary = volume->GetMorphDictionary();
+            if (dictionary.isEmpty())
+                dictionary = QStringLiteral("[morph]");
+            for (const QStringView key : {u"_MORPH_", u"_MORPH2_", u"_MORPH3_"})
+                if (const QString code = value(key); !code.isEmpty())
+                    plan.Urls.push_back("ov://" + Utf8(dictionary) + "?t=" + Utf8(code));
+            if (const QString lemma = value(u"_LEMMA_"); !lemma.isEmpty()) {
+                const QString homonym = value(u"_LEMHOM_");
+                const std::string tail =
+                    homonym.isEmpty() ? std::string() : " \\f0\\fs20 (" + Utf8(homonym) + ")";
+                plan.Urls.push_back(TextUrl("rc_lemma", ScriptFont(lemma), lemma, tail));
+            }
+            if (const QString word = value(u"_ORIGWORD_"); !word.isEmpty())
+                plan.Urls.push_back(TextUrl("rc_word", ScriptFont(word), word, {}));
+        }
+        if (settings.Strongs && settings.StrongsInstead && (ctrl || !settings.StrongsCtrl)) {
+            QString dictionary = volume->GetStrongsDictionary();
+            if (dictionary.isEmpty())
+                dictionary = QStringLiteral("[strong]");
+            for (const QStringView key :
+                 {u"_STRONG_", u"_STRONG2_", u"_STRONG3_", u"_STRONG4_", u"_STRONG5_", u"_STRONG6_"})
+                if (const QString number = value(key); !number.isEmpty())
+                    plan.Urls.push_back("ov://" + Utf8(dictionary) + "?t=" + Utf8(number));
+        }
+    }
+    if (settings.Lookup && (ctrl || !settings.LookupCtrl)) {
+        if (settings.LookupLemma) {
+            plan.Word = value(u"_LEMMA_");
+            plan.Approximate = plan.Word.isEmpty();
+        }
+        if (plan.Word.isEmpty() && selectionOrWord)
+            plan.Word = selectionOrWord();
+        plan.SearchDictionaries = !plan.Word.isEmpty();
+        if (viewType == TViewType::vtParallel && !settings.LookupSame) {
+            plan.ColumnModules = true;
+            plan.ColumnVolume = volume;
+            // A column without a shown volume looks nothing up.
+            plan.SearchDictionaries = plan.SearchDictionaries && volume;
+        }
+    }
+    return plan;
+}
+
+bool VerseLinkBlocked(const std::string& target, const THoverSettings& settings, bool ctrl) {
+    const bool xref =
+        target.find("_XREF_") != std::string::npos || target.find("_XREFMULTI_") != std::string::npos;
+    return xref && settings.XrefsCtrl && !ctrl;
+}
+
+std::vector<TLookupTopic> SearchLookupModules(const std::vector<TModule*>& modules, const QString& word,
+                                              bool approximate, bool all) {
+    std::vector<TLookupTopic> found;
+    for (TModule* module : modules) {
+        if (!module)
+            continue;
+        bool partial = approximate;
+        int topic = 0;
+        try {
+            topic = module->SearchWordIndex(word, partial);
+        } catch (const std::exception&) {
+            // A damaged module knows no word; the others are still asked.
+            continue;
+        }
+        if (topic <= 0)
+            continue;
+        found.push_back({module, topic});
+        if (!all)
+            break;
+    }
+    return found;
+}
+
+qint64 LookupContentKey(const std::vector<TKeyEntry>& entries) {
+    quint32 key = 0;
+    for (const TKeyEntry& entry : entries) {
+        key = quint32(qHash(entry.TopicId)) ^ quint32(qHash(key)) ^ quint32(qHash(quintptr(entry.Module)));
+        if (!entry.Note.isEmpty())
+            key ^= GlobalUtils::HashString(entry.Note);
+    }
+    return qint64(key);
+}
+
+} // namespace BibleViewHover

@@ -1,0 +1,292 @@
+// What the Bible view shows in the hover pop-up: links at once, plain text
+// after the delay, under the view's hover settings.
+
+#include "bibleview/BibleViewHover.h"
+#include "bibleview/BibleViewShell.h"
+#include "bibleview/uFmBibleView.h"
+
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/versification/BookNames.h"
+#include "markup/document/uDataMod.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "store/TVolume.h"
+#include "tests/store/VolumeTestSupport.h"
+#include "tests/support/LanguageTestSupport.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace BibleViewHover;
+
+namespace {
+
+const QString Section = QStringLiteral("tlbx._bible_view_hover");
+const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+
+class EnglishNames : public EnglishBookNamesTest {
+public:
+    void TestBody() override {}
+    void SetUp() override { EnglishBookNamesTest::SetUp(); }
+    void TearDown() override { EnglishBookNamesTest::TearDown(); }
+};
+
+// The shared pop-up: what it was filled with and how often it was shown.
+class FakePopup final : public IHoverPopup {
+public:
+    FakePopup() : style(MakeBookDefStyle()) { reader.SetStyle(&style); }
+    bool PopupVisible() const override { return shown > 0; }
+    void HidePopup(int) override {
+        content = {};
+        ++hides;
+    }
+    void ActivatePopup() override {}
+    QPoint PopupTopLeft() const override { return {}; }
+    bool CanShow() const override { return true; }
+    THoverContent* Content() override { return &content; }
+    TRichView* PrepareContent(THoverContentKind kind) override {
+        kinds.push_back(kind);
+        reader.Clear();
+        style = kind == THoverContentKind::Bible ? MakeBibleDefStyle() : MakeBookDefStyle();
+        return &reader;
+    }
+    void PopupAtCursor(QWidget*) override { ++shown; }
+    THoverContent content;
+    TRVStyle style;
+    TRichView reader;
+    std::vector<THoverContentKind> kinds;
+    int shown = 0;
+    int hides = 0;
+};
+
+class FakeTimer final : public IHoverTimer {
+public:
+    void Start(int ms) override {
+        starts.push_back(ms);
+        active = true;
+    }
+    void Stop() override {
+        ++stops;
+        active = false;
+    }
+    bool Active() const override { return active; }
+    void Fire() {
+        if (active && OnTimeout)
+            OnTimeout();
+    }
+    std::vector<int> starts;
+    int stops = 0;
+    bool active = false;
+};
+
+class BibleViewHoverTest : public VolumeFixture {
+protected:
+    void SetUp() override {
+        VolumeFixture::SetUp();
+        names.SetUp();
+        StartPortable();
+        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
+            GTEST_SKIP() << "no sample Bible";
+        TFileManager::Initialize();
+        CreateVolumeManager();
+        kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));
+        second = VolumeManager()->FindByName(QStringLiteral("second"));
+        ASSERT_TRUE(kjv && second);
+        view = std::make_unique<TfmBibleView>();
+        view->SetIniSection(Section);
+        view->BuildTabBar({kjv, second}, kjv);
+        view->HoverPopup = &popup;
+        auto owned = std::make_unique<FakeTimer>();
+        timer = owned.get();
+        view->SetHoverTimer(std::move(owned));
+        view->KeyState = [this] { return keys; };
+        view->CursorPos = [this] { return cursor; };
+        view->resize(700, 420);
+        view->show();
+        QApplication::processEvents();
+        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+    }
+    void TearDown() override {
+        view.reset();
+        names.TearDown();
+        VolumeFixture::TearDown();
+    }
+
+    TRichViewEdit& Reader() { return view->Reader(); }
+    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(Section, key, value); }
+    // The reader holds one line: a link with the tag and text, or plain
+    // text with the tag. Answers a point on it.
+    QPoint ShowItem(const std::string& tag, const QString& text, bool link) {
+        int style = 0;
+        if (link)
+            for (int i = 0; i < Reader().Style().TextStyleCount(); ++i)
+                if (std::as_const(Reader().Style()).TextStyle(i).Jump) {
+                    style = i;
+                    break;
+                }
+        Reader().Clear();
+        Reader().Document().AddNL(text, style, 0, tag);
+        Reader().Format();
+        // The last point a link was considered at is shared by all views: each
+        // item is hovered at a point of its own.
+        static int n = 0;
+        const std::optional<QRect> rect = Reader().GetItemRect(Reader().Document(), 0);
+        EXPECT_TRUE(rect.has_value());
+        cursor = Reader().DocumentToClient(rect.value_or(QRect()).center()) + QPoint(n++ % 5 - 2, 0);
+        return cursor;
+    }
+    void MoveTo(const QPoint& at) { view->readerMouseMove(at.x(), at.y()); }
+
+    EnglishNames names;
+    TVolumePtr kjv, second;
+    FakePopup popup;
+    FakeTimer* timer = nullptr;
+    Qt::KeyboardModifiers keys;
+    QPoint cursor;
+    std::unique_ptr<TfmBibleView> view;
+};
+
+TEST_F(BibleViewHoverTest, DefaultsShowLinksAtOnceAndPlainTextNever) {
+    MoveTo(ShowItem("|_STRONG_G25|_MORPH_V-AAI|", QStringLiteral("loved"), false));
+    ASSERT_EQ(timer->starts, std::vector<int>{300});
+    timer->Fire();
+    EXPECT_EQ(popup.shown, 0);
+
+    const std::string xref = "ov://bible.*?43.3.17|_XREF_1:2";
+    MoveTo(ShowItem(xref, QStringLiteral("verse link text"), true));
+    EXPECT_EQ(popup.shown, 1);
+    EXPECT_EQ(popup.content.Range.First, MakeBCV(43, 3, 17));
+    EXPECT_EQ(timer->starts.size(), 1u); // no wait for a link
+    EXPECT_GT(popup.reader.Document().ItemCount(), 0);
+
+    // The same link again is not shown again.
+    view->readerMouseMove(cursor.x() + 1, cursor.y());
+    EXPECT_EQ(popup.shown, 1);
+}
+
+TEST_F(BibleViewHoverTest, EveryMoveOverPlainTextRestartsTheWait) {
+    Set(QStringLiteral("dbv.lookup.delay"), QStringLiteral("500"));
+    const QPoint at = ShowItem("", QStringLiteral("plain words"), false);
+    MoveTo(at);
+    MoveTo(at + QPoint(1, 0));
+    EXPECT_EQ(timer->starts, (std::vector<int>{500, 500}));
+    EXPECT_GE(timer->stops, 2);
+}
+
+TEST_F(BibleViewHoverTest, CrossReferencesWaitForCtrlWhenAsked) {
+    Set(QStringLiteral("dbv.xrefs.ctrl"), QStringLiteral("1"));
+    MoveTo(ShowItem("ov://bible.*?43.3.17|_XREF_1:2", QStringLiteral("cross reference text"), true));
+    EXPECT_EQ(popup.shown, 0);
+    keys = Qt::ControlModifier;
+    view->readerMouseMove(cursor.x() + 1, cursor.y());
+    EXPECT_EQ(popup.shown, 1);
+
+    // Other verse links need no Ctrl.
+    keys = Qt::NoModifier;
+    MoveTo(ShowItem("ov://bible.*?43.3.18", QStringLiteral("another verse link"), true));
+    EXPECT_EQ(popup.shown, 2);
+}
+
+TEST_F(BibleViewHoverTest, PlainTextLinkShowsItsText) {
+    MoveTo(ShowItem("A note of the translator", QStringLiteral("* translator note"), true));
+    EXPECT_EQ(popup.shown, 1);
+    ASSERT_FALSE(popup.kinds.empty());
+    EXPECT_EQ(popup.kinds.back(), THoverContentKind::Book);
+    EXPECT_GE(popup.content.Key, 0);
+    MoveTo(ShowItem("cmd:scrollToTop", QStringLiteral("back to the top"), true));
+    EXPECT_EQ(popup.shown, 1);
+}
+
+TEST_F(BibleViewHoverTest, LookupPlans) {
+    THoverSettings lookup;
+    lookup.Lookup = true;
+    const auto word = [] { return QStringLiteral("world"); };
+    struct Case {
+        const char* name;
+        std::string tag;
+        THoverSettings settings;
+        TViewType viewType;
+        TVolumePtr volume;
+        QString word;
+        bool approximate;
+        std::vector<std::string> urls;
+        bool searches;
+    };
+    THoverSettings morph;
+    morph.MorphInstead = true;
+    THoverSettings morphCtrl = morph;
+    morphCtrl.MorphCtrl = true;
+    THoverSettings strongs;
+    strongs.StrongsInstead = true;
+    THoverSettings noLemma = lookup;
+    noLemma.LookupLemma = false;
+    const std::vector<Case> cases = {
+        {"defaults look nothing up", "|_STRONG_G25|_MORPH_V|_LEMMA_agapao|", {}, TViewType::vtSingle, kjv, {}, true,
+         {}, false},
+        {"a lemma is looked up exactly", "|_LEMMA_agapao|", lookup, TViewType::vtSingle, kjv,
+         QStringLiteral("agapao"), false, {}, true},
+        {"a plain word approximately", "", lookup, TViewType::vtSingle, kjv, QStringLiteral("world"), true, {}, true},
+        {"the lemma ignored when asked", "|_LEMMA_agapao|", noLemma, TViewType::vtSingle, kjv,
+         QStringLiteral("world"), true, {}, true},
+        {"morphology without a dictionary", "|_MORPH_V-AAI|_MORPH2_N|", morph, TViewType::vtSingle, kjv, {}, true,
+         {"ov://[morph]?t=V-AAI", "ov://[morph]?t=N"}, false},
+        {"morphology only with Ctrl", "|_MORPH_V-AAI|", morphCtrl, TViewType::vtSingle, kjv, {}, true, {}, false},
+        {"no morphology in the verse list", "|_MORPH_V-AAI|", morph, TViewType::vtVerseList, kjv, {}, true, {}, false},
+        {"Strong's numbers without a dictionary", "|_STRONG_G25|_STRONG3_G26|", strongs, TViewType::vtSingle, kjv, {},
+         true, {"ov://[strong]?t=G25", "ov://[strong]?t=G26"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TLookupPlan plan = PlanLookup(c.tag, c.settings, false, c.viewType, c.volume, word);
+        EXPECT_EQ(plan.SearchDictionaries, c.searches);
+        EXPECT_EQ(plan.Urls, c.urls);
+        if (c.searches) {
+            EXPECT_EQ(plan.Word, c.word);
+            EXPECT_EQ(plan.Approximate, c.approximate);
+        }
+    }
+}
+
+TEST_F(BibleViewHoverTest, LemmaAndSourceWordEntriesCarryTheirScriptFont) {
+    THoverSettings morph;
+    morph.MorphInstead = true;
+    const TLookupPlan plan =
+        PlanLookup("|_LEMMA_\xce\xb1\xce\xb3\xce\xb1\xcf\x80\xce\xb1\xcf\x89|_LEMHOM_2|_ORIGWORD_abc|", morph, false,
+                   TViewType::vtSingle, kjv, {});
+    ASSERT_EQ(plan.Urls.size(), 2u);
+    EXPECT_NE(plan.Urls[0].find("} \\f1\\fs28 "), std::string::npos) << plan.Urls[0];
+    EXPECT_NE(plan.Urls[0].find(" \\f0\\fs20 (2)"), std::string::npos) << plan.Urls[0];
+    EXPECT_NE(plan.Urls[1].find("} \\fs28 abc"), std::string::npos) << plan.Urls[1];
+}
+
+TEST_F(BibleViewHoverTest, ParallelColumnsUseTheirOwnDictionariesWhenAsked) {
+    THoverSettings settings;
+    settings.Lookup = true;
+    const auto word = [] { return QStringLiteral("world"); };
+    TLookupPlan plan = PlanLookup("|modid:second", settings, false, TViewType::vtParallel, second, word);
+    EXPECT_FALSE(plan.ColumnModules);
+    settings.LookupSame = false;
+    plan = PlanLookup("|modid:second", settings, false, TViewType::vtParallel, second, word);
+    EXPECT_TRUE(plan.ColumnModules);
+    EXPECT_EQ(plan.ColumnVolume, second);
+    EXPECT_TRUE(plan.SearchDictionaries);
+    // A column whose Bible is not shown looks nothing up.
+    plan = PlanLookup("", settings, false, TViewType::vtParallel, nullptr, word);
+    EXPECT_FALSE(plan.SearchDictionaries);
+}
+
+TEST_F(BibleViewHoverTest, LookupKeysTellContentApart) {
+    const int a = 1, b = 2;
+    const std::vector<TKeyEntry> one{{&a, 5, {}}};
+    EXPECT_EQ(LookupContentKey(one), LookupContentKey(one));
+    EXPECT_NE(LookupContentKey(one), LookupContentKey({{&b, 5, {}}}));
+    EXPECT_NE(LookupContentKey(one), LookupContentKey({{&a, 6, {}}}));
+    EXPECT_NE(LookupContentKey(one), LookupContentKey({{&a, 5, QStringLiteral("note")}}));
+    EXPECT_GE(LookupContentKey(one), 0);
+}
+
+} // namespace
