@@ -140,6 +140,10 @@ protected:
         made->SetIniSection(Section);
         made->BuildTabBar({kjv, second}, kjv);
         made->XrefDialogs = &dialogs;
+        // The commands are watched on the plain frame, which keeps what it is given.
+        made->CreateVerseList = [](TfmBibleView& owner) -> std::unique_ptr<IVerseListFrame> {
+            return std::make_unique<TEmptyVerseListFrame>(&owner);
+        };
         made->AskUser = [this](const QString& text, bool) {
             asked.push_back(text);
             return false;
