@@ -590,8 +590,8 @@ void TBibleViewTabs::FillTabMenu(QMenu* menu, TTlbxTabData& data, const QString&
 
 void TBibleViewTabs::FillVolumeItems(QMenu* menu, TTlbxTabData& data, const QString& name) {
     const TVolumePtr volume = data.Volume;
-    AddTitle(menu, Message("rc_tabvolume_mnu_optionsfor").arg(name));
-    connect(menu->addAction(Message("rc_tabvolume_make_default").arg(name)), &QAction::triggered, this,
+    AddTitle(menu, FormatMessage(Message("rc_tabvolume_mnu_optionsfor"), {name}));
+    connect(menu->addAction(FormatMessage(Message("rc_tabvolume_make_default"), {name})), &QAction::triggered, this,
             [this, volume] {
                 FView.SetDefaultVolume(volume);
                 if (FView.OnSetDefaultVolume)
@@ -613,7 +613,7 @@ void TBibleViewTabs::FillVolumeItems(QMenu* menu, TTlbxTabData& data, const QStr
     // Leaving the box accepts it as Enter does.
     connect(title->Editor(), &QLineEdit::editingFinished, title, [title] { title->AcceptText(); });
     menu->addAction(title);
-    connect(menu->addAction(Message("rc_tabvolume_info").arg(name)), &QAction::triggered, this, [this, volume] {
+    connect(menu->addAction(FormatMessage(Message("rc_tabvolume_info"), {name})), &QAction::triggered, this, [this, volume] {
         if (FView.OnVolumeInfo)
             FView.OnVolumeInfo(&FView, volume);
     });

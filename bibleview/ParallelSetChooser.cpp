@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -41,18 +42,19 @@ TVolumes ParseList(const QString& text) {
 
 // The pop-up the chooser's list sits in; it tells the chooser whenever it
 // hides, whatever closed it.
-class TChooserPopup final : public QWidget {
+class TChooserPopup final : public QFrame {
 public:
     explicit TChooserPopup(TParallelSetChooser& chooser)
-        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), FChooser(chooser) {
+        : QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint), FChooser(chooser) {
         setObjectName(QStringLiteral("formPopup"));
+        setFrameStyle(QFrame::Box | QFrame::Plain);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(1, 1, 1, 1);
     }
 
 protected:
     void hideEvent(QHideEvent* event) override {
-        QWidget::hideEvent(event);
+        QFrame::hideEvent(event);
         FChooser.Closed();
     }
 
@@ -68,18 +70,27 @@ bool ISelectBibles::IsSetName(const QString& key) { return !key.contains(OrderSu
 
 TSelectBiblesList::TSelectBiblesList(TVolumes all, QWidget* parent)
     : QWidget(parent), FAll(std::move(all)), FList(new QListWidget(this)), FOrderButtons(new QWidget(this)),
-      chkHor(new QCheckBox(QStringLiteral("Use the selected Bible module also when the modules are arranged "
-                                          "vertically"),
-                           this)),
-      chkVer(new QCheckBox(QStringLiteral("Use the selected Bible module also when the modules are arranged "
-                                          "horizontally"),
-                           this)) {
+      chkHor(new QCheckBox(this)), chkVer(new QCheckBox(this)) {
     setObjectName(QStringLiteral("frmSelectBibles"));
     FList->setObjectName(QStringLiteral("lstBibles"));
     chkHor->setObjectName(QStringLiteral("chkHor"));
     chkVer->setObjectName(QStringLiteral("chkVer"));
-    for (QCheckBox* box : {chkHor, chkVer})
-        box->setStyleSheet(QStringLiteral("QCheckBox { white-space: normal; }"));
+    // Long captions wrap beside their boxes, so the list keeps its width.
+    const auto boxRow = [this](QCheckBox* box, const QString& caption) {
+        auto* row = new QWidget(this);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(box, 0, Qt::AlignTop);
+        auto* label = new QLabel(caption, row);
+        label->setWordWrap(true);
+        label->setBuddy(box);
+        layout->addWidget(label, 1);
+        return row;
+    };
+    FHorRow = boxRow(chkHor, QStringLiteral("Use the selected Bible module also when the modules are arranged "
+                                                    "vertically"));
+    FVerRow = boxRow(chkVer, QStringLiteral("Use the selected Bible module also when the modules are arranged "
+                                                    "horizontally"));
     chkHor->setChecked(ConfigReadBool(QStringLiteral("chk.hor.ver"), QStringLiteral("ParallelSelect"), false));
     chkVer->setChecked(chkHor->isChecked());
     // The two boxes always agree.
@@ -109,8 +120,8 @@ TSelectBiblesList::TSelectBiblesList(TVolumes all, QWidget* parent)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(FList, 1);
     layout->addWidget(FOrderButtons);
-    layout->addWidget(chkHor);
-    layout->addWidget(chkVer);
+    layout->addWidget(FHorRow);
+    layout->addWidget(FVerRow);
     layout->addWidget(close, 0, Qt::AlignRight);
     resize(320, 360);
 }
@@ -162,8 +173,8 @@ QString TSelectBiblesList::GetCheckedText() const { return TVolumeManager::Volum
 TVolumes TSelectBiblesList::GetCheckedVolumes() const { return ListedVolumes(true); }
 
 void TSelectBiblesList::ShowArrangement(bool sideBySide) {
-    chkHor->setVisible(sideBySide);
-    chkVer->setVisible(!sideBySide);
+    FHorRow->setVisible(sideBySide);
+    FVerRow->setVisible(!sideBySide);
 }
 
 bool TSelectBiblesList::UseInOtherArrangement() const { return chkHor->isChecked(); }
@@ -242,8 +253,9 @@ void TParallelSetChooser::Execute(const QPoint& cursor) {
     const QSize designed = form.Widget()->size();
     const QSize size(ConfigReadInteger(PopupWidthKey, General, designed.width()),
                      ConfigReadInteger(PopupHeightKey, General, designed.height()));
-    FPopup->resize(size);
-    FPopup->move(ParallelChooser::PopupPlace(cursor, size, WorkAreaNearestTo(cursor)));
+    FPopup->layout()->activate();
+    FPopup->resize(size); // no smaller than the list allows
+    FPopup->move(ParallelChooser::PopupPlace(cursor, FPopup->size(), WorkAreaNearestTo(cursor)));
     FPopup->show();
 }
 

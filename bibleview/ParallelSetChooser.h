@@ -82,6 +82,9 @@ private:
     QWidget* FOrderButtons;
     QCheckBox* chkHor;
     QCheckBox* chkVer;
+    // Each box with its caption.
+    QWidget* FHorRow = nullptr;
+    QWidget* FVerRow = nullptr;
 };
 
 namespace ParallelChooser {

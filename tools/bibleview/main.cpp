@@ -240,7 +240,8 @@ bool OpenTabPicker(const QString& what, TfmBibleView& view) {
         view.ParallelChooser().Execute(view.mapToGlobal(QPoint(view.width() - 120, 60)));
     } else if (what == QLatin1String("search")) {
         TBibleSearchBox& box = tabs.SearchBox();
-        box.setFocus();
+        box.window()->activateWindow();
+        box.setFocus(Qt::MouseFocusReason);
         QApplication::processEvents();
         QTest::keyClicks(&box, QStringLiteral("k"));
     } else {
