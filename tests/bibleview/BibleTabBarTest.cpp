@@ -390,6 +390,19 @@ TEST_F(BibleTabBarTest, AChoiceShowsThePassageInThatBibleUnlessTheBoxWasEmptied)
     EXPECT_TRUE(box.text().isEmpty());
 }
 
+TEST_F(BibleTabBarTest, TheBoxWidensWithTheFocusAndNarrowsWithoutIt) {
+    TBibleSearchBox& box = Tabs().SearchBox();
+    ASSERT_EQ(box.width(), TBibleSearchBox::RestWidth);
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(&box, &in);
+    EXPECT_EQ(box.width(), TBibleSearchBox::WideWidth);
+    box.setText(QStringLiteral("lu"));
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(&box, &out);
+    EXPECT_EQ(box.width(), TBibleSearchBox::RestWidth);
+    EXPECT_TRUE(box.text().isEmpty());
+}
+
 TEST(BibleSearchBoxTest, WideningStopsWhenItsTimeIsUp) {
     struct Case {
         const char* name;
