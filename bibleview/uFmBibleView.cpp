@@ -2,6 +2,10 @@
 
 #include "bibleview/BibleViewHover.h"
 #include "bibleview/BibleViewPainting.h"
+#include "bibleview/BibleViewTabs.h"
+#include "bibleview/ParallelSetChooser.h"
+#include "bibleview/TBibleSearchBox.h"
+#include "bibleview/TBibleTabBar.h"
 #include "bibleview/TFlashHeader.h"
 #include "bibleview/uFmVerseList.h"
 #include "foundation/base/ovColors.h"
@@ -49,17 +53,9 @@ namespace {
 const QString DefBackColorKey = QStringLiteral("dbv.def.back.color");
 const QString VerseInViewKey = QStringLiteral("dbv.verse.in.view");
 
-// The tab kinds of the tab bar.
-enum { tkVolume = 1, tkCompare = 2, tkList = 3 };
-
-// Restores the normal cursor however rendering ends.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
+using BibleViewTabs::tkCompare;
+using BibleViewTabs::tkList;
+using BibleViewTabs::tkVolume;
 
 TVsRefArray WithValidFirstVerse(const TVsRefArray& refs) {
     if (refs.empty() || refs.front().VerseIndex < 1)
@@ -128,12 +124,6 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    tlbxBibles = new QToolBar(this);
-    tlbxBibles->setObjectName(QStringLiteral("tlbxBibles"));
-    tlbxBibles->setFont(QApplication::font("QMenu"));
-    FTabGroup = new QActionGroup(this);
-    FTabGroup->setExclusive(true);
-    layout->addWidget(tlbxBibles);
 
     FBody = new QHBoxLayout;
     auto* body = FBody;
@@ -162,6 +152,12 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     actParHorizontal->setChecked(true);
     actParallelSelect = tlbxBible->addAction(QStringLiteral("Bibles..."));
     actParallelSelect->setObjectName(QStringLiteral("cmdParallelSelect"));
+    FChooser = std::make_unique<TParallelSetChooser>(*this);
+    ParallelSelect = [](TfmBibleView* view) { view->ParallelChooser().Execute(QCursor::pos()); };
+    connect(actParallelSelect, &QAction::triggered, this, [this] { FChooser->Execute(QCursor::pos()); });
+    FTabs = new TBibleViewTabs(*this);
+    tlbxBibles = &FTabs->Bar();
+    layout->insertWidget(0, tlbxBibles);
 
     reader = new TRichViewEdit(this);
     reader->setObjectName(QStringLiteral("reader"));
@@ -203,38 +199,30 @@ TfmBibleView::~TfmBibleView() {
 void TfmBibleView::BuildTabBar(const TVolumes& volumes, const TVolumePtr& defaultVolume) {
     FVolumes = volumes;
     FDefaultVolume = defaultVolume ? defaultVolume : volumes.empty() ? TVolumePtr() : volumes.front();
-    for (QAction* action : FTabGroup->actions()) {
-        FTabGroup->removeAction(action);
-        delete action;
-    }
-    const auto addTab = [this](const QString& caption, int kind, const TVolumePtr& volume) {
-        QAction* action = tlbxBibles->addAction(caption);
-        action->setCheckable(true);
-        action->setData(kind);
-        FTabGroup->addAction(action);
-        connect(action, &QAction::triggered, this, [this, kind, volume] {
-            if (kind == tkVolume)
-                ShowChapter(FVsRef, volume, false);
-            else if (kind == tkCompare)
-                ShowParallel(FVsRef, FParallelVolumes, {}, false);
-            else
-                EnsureVerseList(false);
-        });
-        return action;
-    };
-    for (const TVolumePtr& volume : volumes)
-        addTab(volume->ShortTitle(), tkVolume, volume)->setProperty("volume", QVariant::fromValue<void*>(volume.get()));
-    addTab(QStringLiteral("Compare"), tkCompare, nullptr);
-    addTab(QStringLiteral("List"), tkList, nullptr);
+    if (FVerseList)
+        FVerseList->SetVolumes(FVolumes, FDefaultVolume);
+    FTabs->Build(FVolumes, FDefaultVolume);
 }
 
-void TfmBibleView::SelectTab(int kind, const TVolumePtr& volume) {
-    for (QAction* action : FTabGroup->actions())
-        if (action->data().toInt() == kind
-            && (kind != tkVolume || action->property("volume").value<void*>() == volume.get())) {
-            action->setChecked(true);
-            return;
-        }
+QWidget* TfmBibleView::TabBar() const { return tlbxBibles; }
+
+void TfmBibleView::SelectTab(int kind, const TVolumePtr& volume) { FTabs->SelectTab(kind, volume); }
+
+void TfmBibleView::SetDefaultVolume(const TVolumePtr& volume) {
+    if (FTabs->SetDefaultVolume(volume))
+        FDefaultVolume = volume;
+}
+
+void TfmBibleView::UpdateVolumeTabCaption(const TVolumePtr& volume) { FTabs->UpdateVolumeTabCaption(volume); }
+
+void TfmBibleView::SetHorizontalSets(const QString& setText, const QString& orderText) {
+    FHorSetText = setText;
+    FHorOrderText = orderText;
+}
+
+void TfmBibleView::SetVerticalSets(const QString& setText, const QString& orderText) {
+    FVerSetText = setText;
+    FVerOrderText = orderText;
 }
 
 // ---------------------------------------------------------------------------
@@ -324,7 +312,7 @@ void TfmBibleView::ShowParallel(const TVsRefArray& refs, const TVolumes& volumes
                                 bool fromHistory) {
     if (FRefreshLocked)
         return;
-    TWaitCursor wait;
+    Utils::TWaitCursor wait;
     const int oldScroll = reader->VScrollPos();
     const TVsRefArray shown = WithValidFirstVerse(refs);
     const int v = shown.front().VerseIndex;
@@ -550,6 +538,13 @@ bool TfmBibleView::event(QEvent* event) {
     if (event->type() == AddVersesToListEvent) {
         const auto* add = static_cast<TAddVersesToListEvent*>(event);
         AddRangeToList(add->Range, add->Volume);
+        return true;
+    }
+    if (event->type() == ShowInVolumeEvent) {
+        // A Bible chosen in the search box.
+        ShowChapter(FVsRef, static_cast<TShowInVolumeEvent*>(event)->Volume, false);
+        if (!ConfigReadBool(QStringLiteral("keep.focus.on.inputbox"), QStringLiteral("general"), false))
+            reader->setFocus();
         return true;
     }
     return QWidget::event(event);

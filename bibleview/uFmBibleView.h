@@ -31,6 +31,9 @@
 #include <vector>
 
 class IBibleViewShell;
+class TBibleTabBar;
+class TBibleViewTabs;
+class TParallelSetChooser;
 class IHoverPopup;
 class IHoverTimer;
 class IXrefDialogs;
@@ -71,7 +74,10 @@ public:
 
     // ---- Parts --------------------------------------------------------
     TRichViewEdit& Reader() const { return *reader; }
-    QToolBar* TabBar() const { return tlbxBibles; }
+    QWidget* TabBar() const;
+    // The tabs, their menu and the Bible search box.
+    TBibleViewTabs& Tabs() const { return *FTabs; }
+    TParallelSetChooser& ParallelChooser() const { return *FChooser; }
     QToolBar* ViewToolbar() const { return tlbxBible; }
     QAction* ParHorizontalAction() const { return actParHorizontal; }
     QAction* ParVerticalAction() const { return actParVertical; }
@@ -87,7 +93,8 @@ public:
     // Only the flag for now: the main window marks which view is active.
     void SetActive(bool active) { FActive = active; }
     const TVolumePtr& DefaultVolume() const { return FDefaultVolume; }
-    void SetDefaultVolume(const TVolumePtr& volume) { FDefaultVolume = volume; }
+    // Nothing when the volume has no tab.
+    void SetDefaultVolume(const TVolumePtr& volume);
     const TVolumePtr& CurrentVolume() const { return FCurrentVolume; }
     const TVolumePtr& PreviousVolume() const { return FPreviousVolume; }
     TViewType ViewType() const { return FViewType; }
@@ -125,6 +132,11 @@ public:
     TBibleHistory& History() { return FHistory; }
     const QString& HorizontalSetText() const { return FHorSetText; }
     const QString& VerticalSetText() const { return FVerSetText; }
+    // All Bibles in the order the user gave them, per arrangement.
+    const QString& HorizontalOrderText() const { return FHorOrderText; }
+    const QString& VerticalOrderText() const { return FVerOrderText; }
+    void SetHorizontalSets(const QString& setText, const QString& orderText);
+    void SetVerticalSets(const QString& setText, const QString& orderText);
     // The "|"-separated column widths of the verse table per layout.
     std::string ColWidthsSingle, ColWidthsParallelHor, ColWidthsParallelVer;
     // The reading shown with the passage (the main window sets it).
@@ -135,6 +147,8 @@ public:
     // ---- Operations ---------------------------------------------------
     // The volumes that have tabs, in order, and the default one.
     void BuildTabBar(const TVolumes& volumes, const TVolumePtr& defaultVolume);
+    // The tab's caption after the volume's short title changed.
+    void UpdateVolumeTabCaption(const TVolumePtr& volume);
     void ShowReference(const TVsRefArray& refs);
     void ShowCurrentReference();
     void ShowVerseAbsolute(int index);
@@ -315,10 +329,9 @@ private:
     TfmBibleViews AllBibleViews();
 
     // Parts.
-    QToolBar* tlbxBibles = nullptr;
+    TBibleTabBar* tlbxBibles = nullptr;
     QToolBar* tlbxBible = nullptr;
     QHBoxLayout* FBody = nullptr;
-    QActionGroup* FTabGroup = nullptr;
     QAction* actParallelSelect = nullptr;
     QAction* actParHorizontal = nullptr;
     QAction* actParVertical = nullptr;
@@ -341,6 +354,7 @@ private:
     std::unique_ptr<TRVStyle> FStyle;
     std::unique_ptr<TParsingHelper> FHelper;
     std::unique_ptr<IVerseListFrame> FVerseList;
+    TBibleViewTabs* FTabs = nullptr;
 
     // State.
     TVolumes FVolumes;
@@ -350,7 +364,7 @@ private:
     int FChapterIndex = 1;
     int FBook = 1;
     TVolumes FParallelVolumes, FShownParallelVolumes;
-    QString FHorSetText, FVerSetText;
+    QString FHorSetText, FVerSetText, FHorOrderText, FVerOrderText;
     TModules FLookupModules;
     TBibleHistory FHistory;
     bool FRefreshLocked = false;
@@ -371,6 +385,8 @@ private:
     bool FGrabbing = false;
     int FGrabStartPos = 0;
     int FGrabStartY = 0;
+    // Last: it goes first, while the view is whole, with its pop-up.
+    std::unique_ptr<TParallelSetChooser> FChooser;
 };
 
 // The volumes of a view: of its tabs, its shown parallel ones (left as they

@@ -86,6 +86,8 @@ public:
     bool NbeFontStandard() const { return FNbeFontStandard; }
     bool MorphCaseSensitive() const { return FMorphCaseSensitive; }
     const QString& ShortTitle() const { return FShortTitle; }
+    // A title the user gave (kept by the caller in the settings).
+    void SetShortTitle(const QString& title) { FShortTitle = title; }
     const QString& Description() const { return FDescription; }
     const std::string& About() const { return FAbout; }
     const std::string& UntranslatedStrongFormat() const { return FUntranslatedStrongFormat; }

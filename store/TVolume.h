@@ -105,6 +105,7 @@ public:
     TBibleModule& Module() const;
     const TBibleProperties& Properties() const { return FProperties; }
     const QString& ShortTitle() const { return FProperties.ShortTitle(); }
+    void SetShortTitle(const QString& title) { FProperties.SetShortTitle(title); }
     const QString& Id() const { return FProperties.Id(); }
     bool Visible() const { return FProperties.Visible(); }
     void SetVisible(bool on) { FProperties.SetVisible(on); }

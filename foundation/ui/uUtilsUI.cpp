@@ -3,6 +3,7 @@
 #include "foundation/ui/FormUtils.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHash>
@@ -25,6 +26,10 @@ QHash<QWidget*, TRedrawLock>& RedrawLocks() {
 }
 
 } // namespace
+
+TWaitCursor::TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 void LockRedraw(QWidget* control, bool lock) {
     if (!control)

@@ -243,7 +243,7 @@ TEST_F(BibleViewNavTest, HistoryDropDownCaptionsAndChoice) {
     view->ShowParallel(VerseIndexToVsRefArray(1), {kjv, second}, {}, false);
     view->ShowVerseInVolume(Genesis2v1, second);
     const QStringList back = MenuCaptions("actBibleHistoryBack");
-    EXPECT_EQ(back, (QStringList{QStringLiteral("Genesis 1:1 (Parallel)"),
+    EXPECT_EQ(back, (QStringList{QStringLiteral("Genesis 1:1 (Com&pare)"),
                                  QStringLiteral("John 3:16 (") + kjv->ShortTitle() + u')'}));
     EXPECT_TRUE(MenuCaptions("actBibleHistoryNext").isEmpty());
     Action("actBibleHistoryBack")->menu()->actions().back()->trigger();

@@ -19,7 +19,10 @@
 // "next-chapter", "next-book", "prev-verse", "next-verse", "zoom-in",
 // "zoom-out"; "mouse-back" and "mouse-forward" (the mouse's side buttons);
 // "link" (a click on the first link to a verse in the view); "drag:N"
-// (the first column border dragged N pixels; the widths kept are printed).
+// (the first column border dragged N pixels; the widths kept are printed);
+// "tab:NAME" (a click on the tab of the Bible named NAME, or on "compare"
+// or "list"; the view's kind and Bible are printed); "tab-option:N" (the
+// tab menu's option N, e.g. 2 rows or one row).
 // The view's tool bar holds "Copy verses..." (the copy dialog for the
 // selected verses, else the current one; Ctrl+Shift+C) and "Copy verse" (the
 // current verse at once, as the keyboard copies it; Ctrl+C, with Ctrl held
@@ -30,7 +33,10 @@
 // --open opens one of the pickers first and the picture is then the whole
 // screen: "list" (the reference box's completion list for "jo"), "menu"
 // (the Bible menu, opened at John 3), "palette" (the tree's palette of
-// Psalm 119) or "addverse" (the add-verse pop-up).
+// Psalm 119), "addverse" (the add-verse pop-up), "tabmenu" (the tab menu
+// of the shown tab), "sets" (the Compare tab's menu), "chooser" (the
+// chooser of the parallel Bibles) or "search" (the Bible search box's list
+// for "k").
 // The List tab: --list shows the view's verse list; --list-open TITLE opens
 // a stored list, --list-columns N sets its columns, --list-add REFS adds the
 // ";"-separated references to it (in the default Bible) and --list-save
@@ -42,8 +48,12 @@
 // A reference or a Bible that cannot be found, or a step that cannot be
 // done, ends with status 2; no Bible at all, status 1.
 
+#include "bibleview/BibleViewTabs.h"
 #include "bibleview/HoverPopupWindow.h"
+#include "bibleview/ParallelSetChooser.h"
 #include "bibleview/TAddVersePopup.h"
+#include "bibleview/TBibleSearchBox.h"
+#include "bibleview/TBibleTabBar.h"
 #include "bibleview/TBibleMenu.h"
 #include "bibleview/TBibleTree.h"
 #include "bibleview/TVerseSelectEdit.h"
@@ -80,6 +90,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QToolButton>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -92,7 +103,8 @@
 namespace {
 
 const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST]\n"
-                          "                 [--set KEY=VALUE]... [--hover VERSE] [--open list|menu|palette|addverse]\n"
+                          "                 [--set KEY=VALUE]... [--hover VERSE]\n"
+                          "                 [--open list|menu|palette|addverse|tabmenu|sets|chooser|search]\n"
                           "                 [--copy] [--copy-dialog] [--list] [--list-open TITLE] [--list-columns N]\n"
                           "                 [--list-add REFS] [--list-save TITLE] [--menu VERSE] [--hover-xref]\n"
                           "                 [--screenshot PNG] [BIBLE...]\n";
@@ -214,6 +226,54 @@ bool DragBorder(TfmBibleView& view, int dx) {
     return false;
 }
 
+// The tab bar: clicks on tabs, tab options and its menus, as a user opens
+// them.
+bool DoTabStep(TfmBibleView& view, const QString& step) {
+    TBibleViewTabs& tabs = view.Tabs();
+    if (step.startsWith(QLatin1String("tab-option:"))) {
+        tabs.TabOption(step.mid(11).toInt());
+        return true;
+    }
+    if (!step.startsWith(QLatin1String("tab:")))
+        return false;
+    const QString name = step.mid(4);
+    QAction* tab = name == QLatin1String("compare") ? tabs.FindTabOfKind(BibleViewTabs::tkCompare)
+                 : name == QLatin1String("list")    ? tabs.FindTabOfKind(BibleViewTabs::tkList)
+                                                    : tabs.FindVolumeTab(VolumeManager()->FindByName(name));
+    QToolButton* button = tab ? tabs.Bar().TabButton(tab) : nullptr;
+    if (!button)
+        return false;
+    Click(button, QPoint(6, button->height() / 2));
+    std::printf("view %d %s\n", int(view.ViewType()),
+                view.CurrentVolume() ? qPrintable(view.CurrentVolume()->Name()) : "-");
+    return true;
+}
+
+bool OpenTabPicker(const QString& what, TfmBibleView& view) {
+    TBibleViewTabs& tabs = view.Tabs();
+    QAction* checked = tabs.CheckedTab();
+    if (what == QLatin1String("tabmenu") && checked) {
+        QToolButton* button = tabs.Bar().TabButton(checked);
+        const QPoint at(button->width() / 2, button->height() / 2);
+        SendMouse(button, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+        SendMouse(button, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    } else if (what == QLatin1String("sets")) {
+        QToolButton* button = tabs.Bar().TabButton(tabs.FindTabOfKind(BibleViewTabs::tkCompare));
+        tabs.CompareMenu().popup(button->mapToGlobal(QPoint(0, button->height())));
+    } else if (what == QLatin1String("chooser")) {
+        view.ParallelChooser().Execute(view.mapToGlobal(QPoint(view.width() - 120, 60)));
+    } else if (what == QLatin1String("search")) {
+        TBibleSearchBox& box = tabs.SearchBox();
+        box.window()->activateWindow();
+        box.setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        QTest::keyClicks(&box, QStringLiteral("k"));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool DoStep(TfmBibleView& view, const QString& step) {
     static const std::pair<const char*, const char*> buttons[] = {
         {"back", "actBibleHistoryBack"},        {"next", "actBibleHistoryNext"},
@@ -244,6 +304,8 @@ bool DoStep(TfmBibleView& view, const QString& step) {
     }
     if (step == QLatin1String("link"))
         return ClickVerseLink(view);
+    if (DoTabStep(view, step))
+        return true;
     if (step.startsWith(QLatin1String("drag:"))) {
         bool ok = false;
         const int dx = step.mid(5).toInt(&ok);
@@ -596,7 +658,7 @@ int Run(QApplication& app, const TArguments& arguments) {
         } else if (arguments.Open.isEmpty()) {
             saved = window.grab().save(arguments.Screenshot);
         } else {
-            if (!OpenPicker(arguments.Open, window, *box, *tree))
+            if (!OpenTabPicker(arguments.Open, view) && !OpenPicker(arguments.Open, window, *box, *tree))
                 return 2;
             for (int i = 0; i < 5; ++i) {
                 QApplication::processEvents();

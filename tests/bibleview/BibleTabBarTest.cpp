@@ -1,0 +1,585 @@
+#include "bibleview/BibleViewTabs.h"
+#include "bibleview/ParallelSetChooser.h"
+#include "bibleview/TBibleSearchBox.h"
+#include "bibleview/TBibleTabBar.h"
+#include "bibleview/TabBarLayout.h"
+#include "bibleview/uFmBibleView.h"
+
+#include "foundation/base/ProcessInfo.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/ui/SystemColors.h"
+#include "markup/document/LanguageTable.h"
+#include "markup/document/uDataMod.h"
+#include "platform/docking/MenuItems.h"
+#include "store/TVolumeManager.h"
+#include "tests/markup_links/MarkupTestSupport.h"
+#include "tests/store/VolumeTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace TabBarLayout;
+using BibleViewTabs::tkCompare;
+using BibleViewTabs::tkList;
+using BibleViewTabs::tkVolume;
+
+// ---------------------------------------------------------------------------
+// The placing rules
+
+TEST(TabBarLayoutTest, OneRowKeepsTheLongestRunOfThePriorityOrderThatFits) {
+    struct Case {
+        const char* name;
+        std::vector<int> priority;
+        int available;
+        std::vector<bool> shown;
+    };
+    const std::vector<int> widths = {10, 20, 30, 40};
+    const Case cases[] = {
+        {"all fit, no chevron", {0, 1, 2, 3}, 100, {true, true, true, true}},
+        {"the end goes first", {0, 1, 2, 3}, 99, {true, true, true, false}},
+        {"the chevron takes room", {0, 1, 2, 3}, 64, {true, true, false, false}},
+        {"a raised item stays", {3, 0, 1, 2}, 70, {true, false, false, true}},
+        {"an item that does not fit ends the run", {2, 3, 0, 1}, 84, {false, false, true, true}},
+        {"nothing fits beside the chevron", {0, 1, 2, 3}, 9, {false, false, false, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitOneRow(widths, c.priority, c.available, 5), c.shown) << c.name;
+}
+
+TEST(TabBarLayoutTest, RaisingPutsAnItemFirstAndKeepsTheOthersInOrder) {
+    TItemPriorities priorities;
+    priorities.Reset(5);
+    priorities.Raise(3);
+    priorities.Raise(1);
+    priorities.Raise(3);
+    priorities.Raise(9); // unknown
+    EXPECT_EQ(priorities.Order(), (std::vector<int>{3, 1, 0, 2, 4}));
+}
+
+TEST(TabBarLayoutTest, WrappedRowsBreakBeforeTheItemThatDoesNotFit) {
+    EXPECT_EQ(WrapRows({30, 30, 30, 90, 10}, 70), (std::vector<std::vector<int>>{{0, 1}, {2}, {3}, {4}}));
+    EXPECT_TRUE(WrapRows({}, 70).empty());
+}
+
+// ---------------------------------------------------------------------------
+// A view over four New Testaments with titles of their own.
+
+const QString Section = QStringLiteral("tlbx._bible_view_1");
+const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+
+class BibleTabBarTest : public VolumeFixture {
+protected:
+    void SetUp() override {
+        VolumeFixture::SetUp();
+        StartPortable();
+        WriteBible(QStringLiteral("kjv.nt"), BibleText(NewTestamentLines, {},
+                                                       "short.title=KJV\ndescription=King James Version\nlang=eng\n"));
+        WriteBible(QStringLiteral("luth.nt"),
+                   BibleText(NewTestamentLines, {}, "short.title=Luther 1912 Revision\ndescription=Luther 1912\nlang=deu\n"));
+        WriteBible(QStringLiteral("kor.nt"),
+                   BibleText(NewTestamentLines, {}, "short.title=kor\ndescription=Korean Revised\nlang=xyz\n"));
+        WriteBible(QStringLiteral("web.nt"),
+                   BibleText(NewTestamentLines, {}, "short.title=WEB\ndescription=World English (Kept)\n"));
+        TFileManager::Initialize();
+        CreateVolumeManager();
+        for (const char* name : {"kjv", "luth", "kor", "web"})
+            volumes.push_back(VolumeManager()->FindByName(QLatin1String(name)));
+        ASSERT_TRUE(std::all_of(volumes.begin(), volumes.end(), [](const TVolumePtr& v) { return v != nullptr; }));
+        kjv = volumes[0];
+        luth = volumes[1];
+        kor = volumes[2];
+        web = volumes[3];
+        MakeView();
+    }
+    void TearDown() override {
+        view.reset();
+        VolumeFixture::TearDown();
+    }
+
+    void MakeView() {
+        view = std::make_unique<TfmBibleView>();
+        view->SetIniSection(Section);
+        view->BuildTabBar(volumes, kjv);
+        view->OnViewChanged = [this](TfmBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++viewChanges; };
+        view->resize(800, 400);
+        view->show();
+        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+        QApplication::processEvents();
+    }
+
+    TBibleViewTabs& Tabs() { return view->Tabs(); }
+    TTlbxTabData& Data(const TVolumePtr& volume) { return *Tabs().TabData(Tabs().FindVolumeTab(volume)); }
+    TTntMemIniFileEx& Ini() { return *GetConfigIni(); }
+    void WriteBytes(const QString& key, QByteArray bytes) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        Ini().WriteBinaryStream(Section, key, buffer);
+    }
+
+    TFakeMarkupModules modules;
+    TVolumes volumes;
+    TVolumePtr kjv, luth, kor, web;
+    std::unique_ptr<TfmBibleView> view;
+    int viewChanges = 0;
+};
+
+TEST_F(BibleTabBarTest, VolumeTabHintsNameTheTestamentsTheShortcutAndTheDefault) {
+    const QString tips = GetMessageText("rc_tab_extra_info");
+    ASSERT_TRUE(tips.startsWith(QStringLiteral("\r\rTIPS:\r - Press CTRL")));
+    EXPECT_EQ(Tabs().FindVolumeTab(kjv)->toolTip(),
+              QStringLiteral("King James Version (Alt+1)\r(New Testament only)") + tips + QStringLiteral("\r -[ Default ]-"));
+    EXPECT_EQ(Tabs().FindVolumeTab(luth)->toolTip(), QStringLiteral("Luther 1912 (Alt+2)\r(New Testament only)") + tips);
+    EXPECT_EQ(BibleViewTabs::VolumeTabHint(*web, 8), QStringLiteral("World English (Kept) (Alt+9)\r(New Testament only)") + tips);
+    EXPECT_EQ(BibleViewTabs::VolumeTabHint(*web, 9), QStringLiteral("World English (Kept)\r(New Testament only)") + tips);
+    EXPECT_EQ(Tabs().FindTabOfKind(tkCompare)->toolTip(), QStringLiteral("Compare (Alt+P)") + tips);
+    EXPECT_EQ(Tabs().FindTabOfKind(tkList)->toolTip(), QStringLiteral("List (Alt+L)"));
+}
+
+TEST_F(BibleTabBarTest, SetDefaultVolumeMovesTheMarkAndIgnoresVolumesWithoutATab) {
+    view->SetDefaultVolume(kor);
+    EXPECT_EQ(view->DefaultVolume(), kor);
+    EXPECT_FALSE(Tabs().FindVolumeTab(kjv)->font().underline());
+    EXPECT_EQ(Tabs().FindVolumeTab(kjv)->toolTip(), Data(kjv).BaseHint);
+    EXPECT_TRUE(Tabs().FindVolumeTab(kor)->font().underline());
+    EXPECT_TRUE(Tabs().FindVolumeTab(kor)->toolTip().endsWith(QStringLiteral("\r -[ Default ]-")));
+
+    const TVolumePtr stranger = OpenVolume(Program(QStringLiteral("Bibles/web.nt")));
+    view->SetDefaultVolume(stranger);
+    EXPECT_EQ(view->DefaultVolume(), kor);
+    EXPECT_TRUE(Tabs().FindVolumeTab(kor)->font().underline());
+}
+
+TEST_F(BibleTabBarTest, ClickingTheShownTabDoesNothing) {
+    const size_t entries = view->History().Entries.size();
+    viewChanges = 0;
+    Tabs().FindVolumeTab(kjv)->trigger();
+    EXPECT_EQ(view->History().Entries.size(), entries);
+    EXPECT_EQ(viewChanges, 0);
+
+    Tabs().FindVolumeTab(luth)->trigger();
+    EXPECT_EQ(view->CurrentVolume(), luth);
+    EXPECT_EQ(view->VerseAbsolute(), John3v16);
+    EXPECT_EQ(view->History().Entries.size(), entries + 1);
+
+    Tabs().FindTabOfKind(tkCompare)->trigger();
+    ASSERT_EQ(view->ViewType(), TViewType::vtParallel);
+    viewChanges = 0;
+    Tabs().FindTabOfKind(tkCompare)->trigger();
+    EXPECT_EQ(viewChanges, 0);
+}
+
+TEST_F(BibleTabBarTest, CtrlClickOpensANewViewExceptOnTheListTab) {
+    struct NewWindow {
+        TVolumePtr volume;
+        TViewType type;
+    };
+    std::vector<NewWindow> opened;
+    view->OnNewWindow = [&](TfmBibleView*, bool jump, const TVolumePtr& volume, TViewType type) {
+        EXPECT_TRUE(jump);
+        opened.push_back({volume, type});
+    };
+    Tabs().Modifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
+
+    Tabs().FindVolumeTab(web)->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].volume, web);
+    EXPECT_EQ(opened[0].type, TViewType::vtSingle);
+    EXPECT_EQ(view->CurrentVolume(), kjv);
+    EXPECT_EQ(Tabs().CheckedTab(), Tabs().FindVolumeTab(kjv));
+
+    Tabs().FindTabOfKind(tkCompare)->trigger();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].type, TViewType::vtParallel);
+    EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
+
+    Tabs().FindTabOfKind(tkList)->trigger();
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(view->ViewType(), TViewType::vtVerseList);
+    EXPECT_EQ(Tabs().CheckedTab(), Tabs().FindTabOfKind(tkList));
+}
+
+TEST_F(BibleTabBarTest, StoredIconsAndColoursComeBackAndBadOnesAreSkipped) {
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    WriteBytes(QStringLiteral("icon.png.kjv"), png);
+    WriteBytes(QStringLiteral("icon.png.luth"), QByteArray("\x89PNG not a picture at all", 25));
+    Ini().WriteInteger(Section, QStringLiteral("color.idx.kjv"), 11);
+    Ini().WriteInteger(Section, QStringLiteral("color.idx.luth"), 3);
+    Ini().WriteInteger(Section, QStringLiteral("color.idx.kor"), 16);
+    view->BuildTabBar(volumes, kjv);
+
+    EXPECT_EQ(Data(kjv).Icon.pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_TRUE(Data(luth).Icon.isNull());
+    EXPECT_EQ(Tabs().CaptionColor(Tabs().FindVolumeTab(kjv)), ToQColor(BibleViewTabs::TabColor(3)));
+    EXPECT_EQ(Tabs().CaptionColor(Tabs().FindVolumeTab(luth)), ToQColor(BibleViewTabs::TabColor(3)));
+    EXPECT_FALSE(Tabs().CaptionColor(Tabs().FindVolumeTab(kor)).isValid());
+    EXPECT_FALSE(Tabs().CaptionColor(Tabs().FindVolumeTab(web)).isValid());
+}
+
+TEST_F(BibleTabBarTest, AnIconSetIsStoredAndRemovingItDeletesTheKeys) {
+    Tabs().SetTabIcon(Data(luth), &BibleViewTabs::ColoredIcons(), 10);
+    EXPECT_EQ(Ini().ReadInteger(Section, QStringLiteral("color.idx.luth"), -1), 10);
+    view->BuildTabBar(volumes, kjv);
+    EXPECT_EQ(Data(luth).ColorIndex, 10);
+    EXPECT_EQ(Data(luth).Icon.pixelColor(8, 8), ToQColor(BibleViewTabs::TabColor(10)));
+    EXPECT_EQ(Tabs().CaptionColor(Tabs().FindVolumeTab(luth)), ToQColor(BibleViewTabs::TabColor(2)));
+
+    Tabs().SetTabIcon(Data(luth), nullptr, -1);
+    EXPECT_TRUE(Data(luth).Icon.isNull());
+    EXPECT_EQ(Ini().ReadString(Section, QStringLiteral("color.idx.luth"), QStringLiteral("gone")), QStringLiteral("gone"));
+    EXPECT_EQ(Ini().ReadString(Section, QStringLiteral("icon.png.luth"), QStringLiteral("gone")), QStringLiteral("gone"));
+    EXPECT_FALSE(Tabs().CaptionColor(Tabs().FindVolumeTab(luth)).isValid());
+}
+
+TEST_F(BibleTabBarTest, AssigningFlagsLeavesTabsWithoutAFlagAndACancelChangesNothing) {
+    Tabs().SetTabIcon(Data(kor), &BibleViewTabs::ColoredIcons(), 1);
+    Tabs().Confirm = [](const QString&) { return false; };
+    Tabs().AssignFlags();
+    EXPECT_TRUE(Data(kjv).Icon.isNull());
+
+    Tabs().Confirm = [](const QString&) { return true; };
+    Tabs().AssignFlags();
+    const QList<QImage>& flags = dataMod().imgListPNGFlags;
+    const int english = LanguageFlagIndex(u"eng"), german = LanguageFlagIndex(u"deu");
+    ASSERT_GE(english, 0);
+    EXPECT_EQ(Data(kjv).Icon, flags[english]);
+    EXPECT_EQ(Data(luth).Icon, flags[german]);
+    EXPECT_EQ(Data(kor).ColorIndex, 1); // "xyz" has no flag
+    EXPECT_TRUE(Data(web).Icon.isNull()); // no language
+    EXPECT_EQ(Data(kjv).ColorIndex, -1);
+
+    Tabs().RemoveAllIcons();
+    for (const TVolumePtr& volume : volumes)
+        EXPECT_TRUE(Data(volume).Icon.isNull()) << volume->Name().toStdString();
+}
+
+TEST_F(BibleTabBarTest, BrowsedIconsOfOtherKindsAreIgnored) {
+    const QString dir = Program(QStringLiteral("icons"));
+    QDir().mkpath(dir);
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    picture.setPixel(3, 3, qRgb(255, 255, 0));
+    ASSERT_TRUE(picture.save(dir + QStringLiteral("/a.bmp"), "BMP"));
+    ASSERT_TRUE(picture.save(dir + QStringLiteral("/a.jpg.png"), "PNG"));
+    ASSERT_TRUE(picture.save(dir + QStringLiteral("/a.gif"), "PNG"));
+
+    EXPECT_FALSE(Tabs().SetIconFromFile(Data(web), dir + QStringLiteral("/a.gif")));
+    EXPECT_TRUE(Data(web).Icon.isNull());
+    ASSERT_TRUE(Tabs().SetIconFromFile(Data(web), dir + QStringLiteral("/a.bmp")));
+    EXPECT_EQ(qAlpha(Data(web).Icon.pixel(0, 0)), 0); // the bottom-left colour is transparent
+    EXPECT_EQ(Data(web).Icon.pixelColor(3, 3), QColor(255, 255, 0));
+    ASSERT_TRUE(Tabs().SetIconFromFile(Data(web), dir + QStringLiteral("/a.jpg.png")));
+    EXPECT_EQ(Data(web).Icon.pixelColor(0, 0), QColor(Qt::blue));
+}
+
+TEST_F(BibleTabBarTest, OneRowKeepsTheCheckedTabOnlyWhileUsedItemsMoveInFront) {
+    TBibleTabBar& bar = Tabs().Bar();
+    bar.SetWrapping(false);
+    view->ShowChapter(VerseIndexToVsRefArray(John3v16), web, false);
+    QAction* webTab = Tabs().FindVolumeTab(web);
+    QAction* compare = Tabs().FindTabOfKind(tkCompare);
+    QAction* list = Tabs().FindTabOfKind(tkList);
+    const auto width = [&](int item) {
+        const QWidget* w = bar.ItemWidget(item);
+        return w->minimumWidth() == w->maximumWidth() ? w->maximumWidth() : w->sizeHint().width();
+    };
+    // Room for the drop-down, the box, the checked tab, Compare, List and
+    // the chevron; the long middle tabs go first.
+    const int room = width(0) + width(1) + width(bar.IndexOfAction(webTab)) + width(bar.IndexOfAction(compare))
+                   + width(bar.IndexOfAction(list)) + bar.Chevron()->width() + 2;
+    view->resize(room, 400);
+    QApplication::processEvents();
+    const auto shown = [&](QAction* tab) { return bar.ItemShown(bar.IndexOfAction(tab)); };
+
+    ASSERT_TRUE(bar.ChevronMoveItems());
+    EXPECT_TRUE(bar.ItemShown(0) && bar.ItemShown(1));
+    EXPECT_TRUE(shown(webTab));
+    EXPECT_TRUE(shown(compare));
+    EXPECT_TRUE(shown(list));
+    EXPECT_FALSE(shown(Tabs().FindVolumeTab(kor)));
+    EXPECT_TRUE(bar.Chevron()->isVisible());
+
+    Tabs().TabOption(5); // used items no longer move in front: the end goes first
+    QApplication::processEvents();
+    EXPECT_FALSE(shown(webTab));
+    EXPECT_FALSE(shown(list));
+    EXPECT_TRUE(shown(Tabs().FindVolumeTab(kjv)));
+    EXPECT_TRUE(bar.ItemShown(0) && bar.ItemShown(1));
+
+    std::unique_ptr<QMenu> overflow(bar.MakeOverflowMenu());
+    const QList<QAction*> listed = overflow->actions();
+    EXPECT_TRUE(listed.contains(webTab));
+    EXPECT_FALSE(listed.contains(Tabs().FindVolumeTab(kjv)));
+
+    Tabs().TabOption(2); // rows: everything shows
+    EXPECT_TRUE(shown(webTab) && shown(list));
+    EXPECT_FALSE(bar.Chevron()->isVisible());
+}
+
+TEST_F(BibleTabBarTest, TheTabMenuOffersTheVolumesOptionsAndRenames) {
+    int renamed = 0;
+    view->OnVolumeRenamed = [&](TfmBibleView*, const TVolumePtr& volume) {
+        EXPECT_EQ(volume, luth);
+        ++renamed;
+    };
+    QMenu menu;
+    Tabs().FillTabMenu(&menu, Data(luth), QStringLiteral("Luther"));
+    QStringList captions;
+    for (QAction* action : menu.actions())
+        if (!action->text().isEmpty())
+            captions << action->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Set as default (Luther)")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Info...")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Set tab icon")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Tab options")));
+
+    auto* title = menu.findChild<TEditItem*>(QStringLiteral("edtTitle"));
+    ASSERT_NE(title, nullptr);
+    title->Editor()->setText(QStringLiteral("Lutherbibel"));
+    EXPECT_TRUE(title->AcceptText());
+    EXPECT_EQ(luth->ShortTitle(), QStringLiteral("Lutherbibel"));
+    EXPECT_EQ(Tabs().FindVolumeTab(luth)->text(), QStringLiteral("Lutherbibel"));
+    EXPECT_EQ(renamed, 1);
+
+    menu.actions()[1]->trigger(); // Set as default
+    EXPECT_EQ(view->DefaultVolume(), luth);
+}
+
+// ---------------------------------------------------------------------------
+// The Bible search box
+
+TEST_F(BibleTabBarTest, OneLetterListsTitlesBeginningWithItFirstEachOnce) {
+    const TVolumes found = BibleSearch::Candidates(volumes, QStringLiteral("k"));
+    EXPECT_EQ(found, (TVolumes{kjv, kor, web}));
+    EXPECT_EQ(BibleSearch::Candidates(volumes, QString()), volumes);
+    EXPECT_EQ(BibleSearch::Candidates(volumes, QStringLiteral("KJV KING")), (TVolumes{kjv}));
+    EXPECT_EQ(BibleSearch::Candidates(volumes, QStringLiteral("1912")), (TVolumes{luth}));
+    EXPECT_EQ(BibleSearch::CandidateText(*kjv), QStringLiteral("KJV (King James Version)"));
+}
+
+TEST_F(BibleTabBarTest, AChoiceShowsThePassageInThatBibleUnlessTheBoxWasEmptied) {
+    TBibleSearchBox& box = Tabs().SearchBox();
+    QTest::keyClicks(&box, QStringLiteral("lu"));
+    QTest::keyClick(&box, Qt::Key_Return);
+    box.clear(); // before the choice arrives
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(view->CurrentVolume(), kjv);
+
+    QTest::keyClicks(&box, QStringLiteral("lu"));
+    QTest::keyClick(&box, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(view->CurrentVolume(), luth);
+    EXPECT_EQ(view->VerseAbsolute(), John3v16);
+    EXPECT_TRUE(box.text().isEmpty());
+}
+
+TEST_F(BibleTabBarTest, TheBoxWidensWithTheFocusAndNarrowsWithoutIt) {
+    TBibleSearchBox& box = Tabs().SearchBox();
+    ASSERT_EQ(box.width(), TBibleSearchBox::RestWidth);
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(&box, &in);
+    EXPECT_EQ(box.width(), TBibleSearchBox::WideWidth);
+    box.setText(QStringLiteral("lu"));
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(&box, &out);
+    EXPECT_EQ(box.width(), TBibleSearchBox::RestWidth);
+    EXPECT_TRUE(box.text().isEmpty());
+}
+
+TEST(BibleSearchBoxTest, WideningStopsWhenItsTimeIsUp) {
+    struct Case {
+        const char* name;
+        uint32_t step; // ms per tick asked
+        int from, to, final;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"a slow machine", 40, 16, 35, 35, {16, 17, 35}},
+        {"no time passes", 0, 33, 35, 35, {33, 34, 35, 35}},
+        {"narrowing", 60, 34, 15, 15, {34, 15}},
+    };
+    for (const Case& c : cases) {
+        uint32_t now = 1000;
+        const TTickCountSource old = SetTickCountSource([&] { return now += c.step; });
+        std::vector<int> widths;
+        BibleSearch::AnimateWidth(c.from, c.to, c.final, 100, [&](int w) { widths.push_back(w); });
+        SetTickCountSource(old);
+        EXPECT_EQ(widths, c.widths) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The parallel-set chooser
+
+// The list the chooser shows, as the test sets it.
+class FakeSelectBibles final : public ISelectBibles {
+public:
+    QWidget* Widget() override { return &widget; }
+    void SetOrderEditable(bool) override {}
+    void LoadOrdered(const TVolumes& c, const QString& order) override {
+        checked = c;
+        loadedOrder = order;
+    }
+    QString GetOrderText() const override { return TVolumeManager::VolumesToText(order); }
+    QString GetCheckedText() const override { return TVolumeManager::VolumesToText(checked); }
+    TVolumes GetCheckedVolumes() const override { return checked; }
+    void ShowArrangement(bool sideBySide) override { shownSideBySide = sideBySide; }
+    bool UseInOtherArrangement() const override { return both; }
+    void SetUseInOtherArrangement(bool on) override { both = on; }
+
+    QWidget widget;
+    TVolumes checked, order;
+    QString loadedOrder;
+    bool shownSideBySide = false;
+    bool both = false;
+};
+
+class ParallelChooserTest : public BibleTabBarTest {
+protected:
+    void SetUp() override {
+        BibleTabBarTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Chooser().CreateForm = [this] {
+            auto form = std::make_unique<FakeSelectBibles>();
+            fake = form.get();
+            return form;
+        };
+        Chooser().Form();
+        fake->order = {web, kor, luth, kjv};
+    }
+    TParallelSetChooser& Chooser() { return view->ParallelChooser(); }
+    QString Key(const QString& key) { return Ini().ReadString(Section, key, QStringLiteral("none")); }
+
+    FakeSelectBibles* fake = nullptr;
+};
+
+TEST_F(ParallelChooserTest, ClosingUnchangedInParallelViewKeepsThePassageButStoresTheOrder) {
+    view->ShowParallel(view->VsRef(), {kjv, luth}, {}, false);
+    const size_t entries = view->History().Entries.size();
+    viewChanges = 0;
+    fake->checked = {kjv, luth};
+    Chooser().Closed();
+    EXPECT_EQ(viewChanges, 0);
+    EXPECT_EQ(view->History().Entries.size(), entries);
+    EXPECT_EQ(view->HorizontalOrderText(), TVolumeManager::VolumesToText(fake->order));
+    EXPECT_GT(ConfigReadInteger(QStringLiteral("parallel.select.popup.width"), QStringLiteral("general"), 0), 0);
+}
+
+TEST_F(ParallelChooserTest, ClosingFromSingleViewShowsTheCheckedBiblesInParallel) {
+    fake->checked = {luth, web};
+    Chooser().Closed();
+    EXPECT_EQ(view->ViewType(), TViewType::vtParallel);
+    EXPECT_EQ(view->ParallelVolumes(), (TVolumes{luth, web}));
+    EXPECT_EQ(view->VerticalSetText(), QString()); // the other arrangement is left
+}
+
+TEST_F(ParallelChooserTest, AHandChangeForgetsTheNamedSetAndMayCarryOverToTheOtherArrangement) {
+    view->ShowParallel(view->VsRef(), {kjv, luth}, {}, false);
+    Ini().WriteString(Section, QStringLiteral("dbv.parallel.last.set.hor"), QStringLiteral("Mine"));
+    fake->checked = {luth};
+    fake->both = true;
+    Chooser().Closed();
+    EXPECT_EQ(view->ParallelVolumes(), (TVolumes{luth}));
+    EXPECT_EQ(Key(QStringLiteral("dbv.parallel.last.set.hor")), QStringLiteral("none"));
+    EXPECT_EQ(view->VerticalSetText(), TVolumeManager::VolumesToText({luth}));
+    EXPECT_TRUE(Ini().ReadBool(Section, QStringLiteral("dbv.parallel.use.same.set"), false));
+}
+
+TEST_F(ParallelChooserTest, ANamedSetWithoutBiblesIsRememberedButShowsNothing) {
+    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Empty"), QString());
+    viewChanges = 0;
+    Chooser().ChooseSet(QStringLiteral("Empty"));
+    EXPECT_EQ(Key(QStringLiteral("dbv.parallel.last.set.hor")), QStringLiteral("Empty"));
+    EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
+    EXPECT_EQ(viewChanges, 0);
+}
+
+TEST_F(ParallelChooserTest, ANamedSetReachesTheOtherArrangementOnlyWithTheSameSetOption) {
+    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Pair"), QStringLiteral("web,kjv"));
+    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Pair._order_"), QStringLiteral("kjv,web,luth"));
+    Ini().WriteBool(Section, QStringLiteral("dbv.parallel.use.same.set"), false);
+    Chooser().ChooseSet(QStringLiteral("Pair"));
+    EXPECT_EQ(view->ViewType(), TViewType::vtParallel);
+    EXPECT_EQ(view->ParallelVolumes(), (TVolumes{kjv, web}));
+    EXPECT_EQ(view->HorizontalOrderText(), QStringLiteral("kjv,web,luth"));
+    EXPECT_TRUE(view->VerticalSetText().isEmpty());
+    EXPECT_EQ(Key(QStringLiteral("dbv.parallel.last.set.hor")), QStringLiteral("Pair"));
+
+    Ini().DeleteKey(Section, QStringLiteral("dbv.parallel.use.same.set"));
+    Chooser().ChooseSet(QStringLiteral("Pair"));
+    EXPECT_EQ(view->VerticalSetText(), QStringLiteral("web,kjv"));
+    EXPECT_EQ(view->VerticalOrderText(), QStringLiteral("kjv,web,luth"));
+}
+
+TEST_F(ParallelChooserTest, TheCompareMenuListsTheNamedSetsAfresh) {
+    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Zeta"), QStringLiteral("kjv"));
+    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Alpha"), QStringLiteral("luth"));
+    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Alpha._order_"), QStringLiteral("luth,kjv"));
+    Ini().WriteString(Section, QStringLiteral("dbv.parallel.last.set.hor"), QStringLiteral("Zeta"));
+    QMenu& menu = Tabs().CompareMenu();
+    const int fixed = int(menu.actions().size());
+    Chooser().FillSetMenu(&menu);
+    Chooser().FillSetMenu(&menu);
+    const QList<QAction*> items = menu.actions().mid(fixed);
+    ASSERT_EQ(items.size(), 3); // the label and two sets
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Alpha"));
+    EXPECT_FALSE(items[1]->isChecked());
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Zeta"));
+    EXPECT_TRUE(items[2]->isChecked());
+
+    items[1]->trigger();
+    EXPECT_EQ(view->ParallelVolumes(), (TVolumes{luth}));
+}
+
+TEST(ParallelChooserPlaceTest, TheChooserStaysInsideTheWorkArea) {
+    struct Case {
+        const char* name;
+        QPoint cursor;
+        QPoint place;
+    };
+    const QRect workArea(0, 30, 1000, 700); // bottom edge at 730
+    const QSize size(300, 200);
+    const Case cases[] = {
+        {"room enough", {100, 100}, {100, 100}},
+        {"near the right edge", {800, 100}, {698, 100}},
+        {"near the bottom", {100, 600}, {100, 515}},
+        {"in the corner", {990, 725}, {698, 515}},
+        {"just fits", {700, 515}, {700, 515}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParallelChooser::PopupPlace(c.cursor, size, workArea), c.place) << c.name;
+}
+
+TEST_F(BibleTabBarTest, ThePlainListKeepsItsOrderAndChecks) {
+    TSelectBiblesList list(volumes);
+    list.LoadOrdered({kor, kjv}, QStringLiteral("web,kor"));
+    EXPECT_EQ(list.GetOrderText(), TVolumeManager::VolumesToText({web, kor, kjv, luth}));
+    EXPECT_EQ(list.GetCheckedVolumes(), (TVolumes{kor, kjv}));
+    list.List().setCurrentRow(2);
+    list.MoveCurrent(-1);
+    EXPECT_EQ(list.GetCheckedVolumes(), (TVolumes{kjv, kor}));
+    list.List().item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(list.GetCheckedText(), TVolumeManager::VolumesToText({web, kjv, kor}));
+    EXPECT_TRUE(ISelectBibles::IsSetName(QStringLiteral("Greek")));
+    EXPECT_FALSE(ISelectBibles::IsSetName(QStringLiteral("Greek._order_")));
+}
+
+} // namespace
