@@ -177,6 +177,10 @@ void TBibleViewAdapter::SetOnViewChanged(std::function<void()> handler) {
                                                          TViewType) { handler(); };
 }
 
+void TBibleViewAdapter::ScrollToCurrentVerse() {
+    FView.ScrollToCurrentVerse();
+}
+
 IBibleView* MakeBibleView(QWidget* owner) {
     auto* view = new TfmBibleView(owner);
     if (TVolumeManager* manager = VolumeManager())

@@ -54,6 +54,7 @@ public:
     // The single view's Bible, else its default one.
     std::shared_ptr<TVolume> Volume() const override;
     void SetOnViewChanged(std::function<void()> handler) override;
+    void ScrollToCurrentVerse() override;
 
 private:
     TfmBibleView& FView;

@@ -19,6 +19,15 @@ public:
     // Waits (processing events) until the dictionaries are loaded, at most
     // five seconds.
     virtual void WaitForSpellDictionaries() = 0;
+    // The picture viewer shows the picture of the index (from 0) among the
+    // pictures of the module's topic, when the module (a book or a
+    // dictionary), the topic and the picture exist.
+    virtual void RestorePictureViewer(const QString& /*moduleId*/, int /*topicId*/, int /*pictureIndex*/) {}
+    // What the picture viewer shows while it is visible: false when it is
+    // hidden or shows no picture of a topic.
+    virtual bool PictureViewerState(QString& /*moduleId*/, int& /*topicId*/, int& /*pictureIndex*/) { return false; }
+    // Creates the daily-reading window once (owned by the main window).
+    virtual void CreateDailyReading(QWidget* /*mainWindow*/) {}
 };
 
 // Module management: the hand-over of "-install" to a running instance, the

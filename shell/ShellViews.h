@@ -55,6 +55,10 @@ public:
     virtual std::shared_ptr<TVolume> Volume() const { return nullptr; }
     // Called after it has shown another passage or another Bible.
     virtual void SetOnViewChanged(std::function<void()> /*handler*/) {}
+    // Brings its current verse into view (after the window got its size).
+    virtual void ScrollToCurrentVerse() {}
+    // Renews the texts of its tabs (after a change of language).
+    virtual void UpdateTabTexts() {}
 };
 
 class IBookView : public IShellView {
