@@ -192,6 +192,10 @@ void TBibleViewAdapter::Print() {
         print->trigger();
 }
 
+void TBibleViewAdapter::ScrollToCurrentVerse() {
+    FView.ScrollToCurrentVerse();
+}
+
 IBibleView* MakeBibleView(QWidget* owner) {
     auto* view = new TfmBibleView(owner);
     if (TVolumeManager* manager = VolumeManager())

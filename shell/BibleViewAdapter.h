@@ -57,6 +57,7 @@ public:
     int CurrentVerse() const override;
     void ShowVerseInVolume(int verseIndex, const std::shared_ptr<TVolume>& volume) override;
     void Print() override;
+    void ScrollToCurrentVerse() override;
 
 private:
     TfmBibleView& FView;

@@ -33,6 +33,15 @@ public:
     // Runs the new-reading-plan wizard modally; the plan module it made, or
     // none when it was cancelled or made none.
     virtual TModule* RunNewReadingPlanWizard(QWidget* /*mainWindow*/) { return nullptr; }
+    // The picture viewer shows the picture of the index (from 0) among the
+    // pictures of the module's topic, when the module (a book or a
+    // dictionary), the topic and the picture exist.
+    virtual void RestorePictureViewer(const QString& /*moduleId*/, int /*topicId*/, int /*pictureIndex*/) {}
+    // What the picture viewer shows while it is visible: false when it is
+    // hidden or shows no picture of a topic.
+    virtual bool PictureViewerState(QString& /*moduleId*/, int& /*topicId*/, int& /*pictureIndex*/) { return false; }
+    // Creates the daily-reading window once (owned by the main window).
+    virtual void CreateDailyReading(QWidget* /*mainWindow*/) {}
 };
 
 // The view the download window opens with.

@@ -62,6 +62,10 @@ public:
     virtual void ShowVerseInVolume(int /*verseIndex*/, const std::shared_ptr<TVolume>& /*volume*/) {}
     // Runs its print command.
     virtual void Print() {}
+    // Brings its current verse into view (after the window got its size).
+    virtual void ScrollToCurrentVerse() {}
+    // Renews the texts of its tabs (after a change of language).
+    virtual void UpdateTabTexts() {}
 };
 
 class IBookView : public IShellView {

@@ -202,6 +202,8 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
 }
 
 TMainReaderForm::~TMainReaderForm() {
+    if (OnUnregisterHotKeys)
+        OnUnregisterHotKeys();
     // The panels go with the window; nothing may reach the views meanwhile.
     for (TTbxDockablePanelEx* panel : TTbxDockablePanelEx::AllViewPanels()) {
         if (panel->OwnerForm() != this)

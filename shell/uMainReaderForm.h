@@ -11,6 +11,8 @@
 // with "_dock_" before the number; the view's settings section is "tlbx." +
 // its frame name, its panel's "tlbx." + the panel name.
 
+#include "foundation/base/ovColors.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QByteArray>
@@ -29,10 +31,16 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
+class QKeyEvent;
 class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
+class TCustomColorSet;
 class TInstanceServer;
+class TRvActionFormatPainter;
+class TSpTbxFontComboBox;
+class TbsPolyglotTranslator;
+class TrvActionInsertHyperlinkEx;
 class TDockablePanel;
 class TfmBibleTree;
 class TMainMessageTable;
@@ -286,12 +294,65 @@ public:
         void operator()(TMessages* messages) const;
     };
     std::unique_ptr<TMessages, TMessagesDeleter> FMessages;
+    // --- The window's own parts: formatting, font box, translation, hooks ---------------
+    // The rich-text actions made in code; with the book formatting actions
+    // they form actLstBVFormatting.
+    QList<QAction*> actLstBVFormatting;
+    TrvActionInsertHyperlinkEx* rvActionInsertHyperlink = nullptr;
+    TRvActionFormatPainter* rvActionFormatPainter = nullptr;
+    TRvActionFormatPainter* rvActionFormatPainter_BibleView = nullptr;
+    // Bible-text formatting: the toggle (its data is 1 while the program
+    // itself sets colours), the colour commands (their data is the colour)
+    // and their palettes.
+    QAction* actFmtToggle = nullptr;
+    QAction* cmdFmtBackColor = nullptr;
+    QAction* cmdFmtForeColor = nullptr;
+    QAction* cmdFmtUnderline = nullptr;
+    QAction* cmdFmtUnderlineDashed = nullptr;
+    QAction* cmdFmtUnderlineDotted = nullptr;
+    TCustomColorSet* clrPalBackColor = nullptr;
+    TCustomColorSet* clrPalForeColor = nullptr;
+    TCustomColorSet* clrPalUnderline = nullptr;
+    TCustomColorSet* clrPalUnderlineDashed = nullptr;
+    TCustomColorSet* clrPalUnderlineDotted = nullptr;
+    // The book view's colour buttons (data: the selected colour), the
+    // background colour's palette and the recent colours of each.
+    QAction* cmdFmtBackColorBKV = nullptr;
+    QAction* cmdFmtForeColorBKV = nullptr;
+    TCustomColorSet* clrPalBackColorBKV = nullptr;
+    QList<TColor> BkvBackColorRecent;
+    QList<TColor> BkvForeColorRecent;
+    TSpTbxFontComboBox* cmbFonts = nullptr;
+    TbsPolyglotTranslator* polTr = nullptr;
+
+    // Switches the program's language to the item's (its objectName), checks
+    // it alone in its menu and renews what shows translated texts.
+    void SelectLanguage(QAction* item);
+
+    // Filled by the parts of the window built elsewhere; each is called
+    // when set. Bookmark actions renewed (at construction and after a
+    // language switch):
+    std::function<void()> OnRefreshBookmarks;
+    // A status tip (hint) of a control under the pointer; empty: none.
+    std::function<void(const QString& hint)> OnAppHint;
+    // A key pressed while the window is active, before the actions see it;
+    // true when it was taken.
+    std::function<bool(QKeyEvent& key)> OnAppShortCut;
+    // The layout menus filled; hot keys registered (at construction) and
+    // released (when the window goes).
+    std::function<void()> OnFillLayoutMenus;
+    std::function<void()> OnRegisterHotKeys;
+    std::function<void()> OnUnregisterHotKeys;
+    // The first-run step after the first show; it ends by posting
+    // WM_OV_POSTSTARTUP (without it the post-start reports follow at once).
+    std::function<void()> OnFirstRun;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     TTbxDockablePanelEx* MakePanel(const TKind& kind, int n, QWidget* owner);
@@ -345,6 +406,16 @@ private:
     void SaveState();
     void ShowReferenceBoxVerse();
     void BuildReferenceBox();
+    void BuildFormatting();
+    void ReadFormattingColors();
+    void ReadFontBoxSettings();
+    // The font box is made when its toolbar is first shown: listing the
+    // fonts costs start-up time that a window without a book view never needs.
+    void EnsureFontBox();
+    void SaveFormattingAndFontBox();
+    void RestorePictureViewer();
+    void TrayIconDblClick();
+    bool TakeAppShortcut(QObject* watched, QKeyEvent* key);
     // The Bible tree hovers and drags the verses of the active view's Bible.
     void UpdateBibleTreeVolume();
 
@@ -356,5 +427,13 @@ private:
     bool FBuilt = false;
     bool FShownOnce = false;
     bool FClosing = false;
+    // The formatting colours and the font box's settings were read.
+    bool FOptionsRead = false;
+    // The font box's settings until the box is made.
+    QString FRecentFonts;
+    int FFontsPopupWidth = 0;
+    int FFontsPopupHeight = 0;
+    // A key the shortcut hook took: its key press goes nowhere.
+    int FTakenShortcutKey = 0;
     Qt::ToolBarArea FFormatToolbarArea = Qt::TopToolBarArea;
 };

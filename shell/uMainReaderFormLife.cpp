@@ -13,6 +13,7 @@
 #include "foundation/diagnostics/CrashReporter.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/InstanceChannel.h"
 #include "foundation/program/ovGlobals.h"
@@ -21,11 +22,20 @@
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/ui/CustomColorSet.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/MyToolPalette.h"
+#include "foundation/ui/ScreenCursors.h"
+#include "foundation/ui/ovSpTbxFontComboBox.h"
+#include "foundation/ui/ovSpTbxToolbarEx.h"
 #include "foundation/versification/ovConst.h"
+#include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/MainMessages.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "platform/richview/ovRvActionFormatPainter.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
@@ -37,15 +47,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <QWindowStateChangeEvent>
 #include <functional>
 
 namespace {
@@ -71,6 +87,26 @@ QToolBar* MakeToolbar(TMainReaderForm* form, const char* name, const QString& ti
     bar->setObjectName(QLatin1String(name));
     form->addToolBar(Qt::TopToolBarArea, bar);
     return bar;
+}
+
+// A comma-separated list of decimal colours; pieces that are no number are
+// dropped.
+QList<TColor> ColorList(const QString& text) {
+    QList<TColor> colors;
+    for (const QString& piece : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const TColor color = piece.trimmed().toInt(&ok);
+        if (ok)
+            colors << color;
+    }
+    return colors;
+}
+
+QString ColorListText(const QList<TColor>& colors) {
+    QStringList pieces;
+    for (TColor color : colors)
+        pieces << QString::number(color);
+    return pieces.join(u',');
 }
 
 // The absolute index of a reference whose chapter or verse may be 0 (a
@@ -107,6 +143,9 @@ void TMainReaderForm::Build() {
         BuildStatusBar();
         BuildMenusAndToolbars();
         BuildMessageCommands();
+        BuildFormatting();
+        polTr = new TbsPolyglotTranslator(this);
+        polTr->setObjectName(QStringLiteral("polTr"));
 
         trayIcon = new QSystemTrayIcon(this);
         trayIcon->setObjectName(QStringLiteral("trayIcon"));
@@ -121,23 +160,24 @@ void TMainReaderForm::Build() {
         });
         mnuTray->addAction(actExit);
         trayIcon->setContextMenu(mnuTray);
+        // A single click does nothing; the menu and the double click act.
         connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick)
-                return;
-            if (isMinimized() || !isVisible()) {
-                showNormal();
-                raise();
-                activateWindow();
-            } else {
-                showMinimized();
-            }
+            if (reason == QSystemTrayIcon::DoubleClick)
+                TrayIconDblClick();
         });
         DebugLog(QStringLiteral("Init tray icon"));
+        DebugLog(QStringLiteral("Installed unit for fixing ALT bug"));
 
         // Help file: the action only when there is one.
         const QString helpFile = FindHelpFile();
         actOVHelp->setVisible(!helpFile.isEmpty());
         actOVHelp->setData(helpFile);
+
+        // The program's cursors: drag-and-add, grabbing hands, format painter.
+        RegisterScreenCursor(57, QCursor(Qt::OpenHandCursor));
+        RegisterScreenCursor(56, QCursor(Qt::ClosedHandCursor));
+        RegisterScreenCursor(55, QCursor(Qt::DragCopyCursor));
+        RegisterFormatPainterCursor();
 
         txtVRef->setPlaceholderText(GetMessageText("rc_verse_ref_text"));
 
@@ -159,10 +199,18 @@ void TMainReaderForm::Build() {
         DebugLog(QStringLiteral("Created Bible views"));
         DebugLog(QStringLiteral("Created book views"));
 
+        if (OnRefreshBookmarks)
+            OnRefreshBookmarks();
+
         if (!FSettings.ReadBool(QStringLiteral("clipview"), QStringLiteral("trayicon"), false))
             trayIcon->hide();
         else if (QSystemTrayIcon::isSystemTrayAvailable())
             trayIcon->show();
+        // The desktop switches keyboard layouts itself; the program cannot.
+        if (FSettings.ReadBool(General, QStringLiteral("grkeyb"), false))
+            DebugLog(QStringLiteral("Greek keyboard layout left to the desktop"));
+
+        ReadFormattingColors();
         DebugLog(QStringLiteral("Misc main form creation"));
 
         try {
@@ -176,6 +224,8 @@ void TMainReaderForm::Build() {
         cmdViewTlbBkms->setChecked(!tlbxBkm->isHidden());
         actViewBibleTree->setChecked(BibleTreePanel && !BibleTreePanel->isHidden());
         DebugLog(QStringLiteral("Restore toolbars positions"));
+        if (OnFillLayoutMenus)
+            OnFillLayoutMenus();
         DebugLog(QStringLiteral("Initialized layouts"));
 
         qApp->installEventFilter(this);
@@ -184,8 +234,16 @@ void TMainReaderForm::Build() {
                                 FSettings.ReadString(General, QStringLiteral("skin.path"), QString()));
         DebugLog(QStringLiteral("Activated custom window border"));
 
+        ReadFontBoxSettings();
+        if (OnRegisterHotKeys)
+            OnRegisterHotKeys();
+
         FSettings.WriteBool(General, QStringLiteral("main.shown"), false);
         DebugLog(QStringLiteral("Finished creation of main form"));
+        for (QToolBar* bar : {tlbxApp, tlbxFmt, tlbxFormat, tlbxBkm})
+            InstallToolbarIconPainter(bar);
+        polTr->SetManager(GetPolyglotManager());
+        polTr->Translate();
         CheckSingleInstance();
     } catch (const std::exception& e) {
         CrashReporter::ReportException(QString::fromUtf8(e.what()));
@@ -208,6 +266,140 @@ void TMainReaderForm::BuildStatusBar() {
     stBarCmt = item("stBarCmt", QStringLiteral("Cmt: -"), 0);
     stBarActiveBV = item("stBarActiveBV", QStringLiteral("[-]"), 0);
     stBarCurVerse = item("stBarCurVerse", QStringLiteral("Gen. 1:1"), 0);
+    stBarMain->setMinimumHeight(QFontMetrics(stBar->font()).boundingRect(QStringLiteral("Wq")).height() + 2);
+}
+
+// --- Formatting and the font box ----------------------------------------------------------------
+
+void TMainReaderForm::BuildFormatting() {
+    // The book view's editor actions made in code.
+    rvActionInsertHyperlink = new TrvActionInsertHyperlinkEx(this);
+    rvActionInsertHyperlink->setObjectName(QStringLiteral("rvActionInsertHyperlink"));
+    rvActionInsertHyperlink->setText(QStringLiteral("Hypertext link..."));
+    rvActionInsertHyperlink->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    // The shortcut works while the toolbar is hidden too.
+    addAction(rvActionInsertHyperlink);
+    rvActionFormatPainter = new TRvActionFormatPainter(this);
+    rvActionFormatPainter->setObjectName(QStringLiteral("rvActionFormatPainter"));
+    rvActionFormatPainter->setText(QStringLiteral("&Format Painter"));
+    rvActionFormatPainter_BibleView = new TRvActionFormatPainter_BibleView(this);
+    rvActionFormatPainter_BibleView->setObjectName(QStringLiteral("rvActionFormatPainter_BibleView"));
+    rvActionFormatPainter_BibleView->setText(QStringLiteral("&Format Painter"));
+    rvActionFormatPainter_BibleView->setVisible(false);
+    actLstBVFormatting << rvActionInsertHyperlink << rvActionFormatPainter << rvActionFormatPainter_BibleView;
+
+    const auto colorCommand = [this](const char* name, const QString& text, TCustomColorSet* palette,
+                                     const char* paletteName) {
+        auto* command = new QAction(text, this);
+        command->setObjectName(QLatin1String(name));
+        auto* menu = new QMenu(this);
+        palette->setObjectName(QLatin1String(paletteName));
+        menu->addAction(palette);
+        command->setMenu(menu);
+        return command;
+    };
+    actFmtToggle = new QAction(QStringLiteral("Show/hide formatting"), this);
+    actFmtToggle->setObjectName(QStringLiteral("actFmtToggle"));
+    actFmtToggle->setCheckable(true);
+    actFmtToggle->setData(0);
+    clrPalBackColor = new TMyColorSet(this);
+    clrPalForeColor = new TColorPalette(this);
+    clrPalUnderline = new TColorPalette(this);
+    clrPalUnderlineDashed = new TColorPalette(this);
+    clrPalUnderlineDotted = new TColorPalette(this);
+    cmdFmtBackColor = colorCommand("cmdFmtBackColor", QStringLiteral("Highlight"), clrPalBackColor, "clrPalBackColor");
+    cmdFmtForeColor = colorCommand("cmdFmtForeColor", QStringLiteral("Text color"), clrPalForeColor, "clrPalForeColor");
+    cmdFmtUnderline =
+        colorCommand("cmdFmtUnderline", QStringLiteral("Underline"), clrPalUnderline, "clrPalUnderline");
+    cmdFmtUnderlineDashed = colorCommand("cmdFmtUnderlineDashed", QStringLiteral("Dashed underline"),
+                                         clrPalUnderlineDashed, "clrPalUnderlineDashed");
+    cmdFmtUnderlineDotted = colorCommand("cmdFmtUnderlineDotted", QStringLiteral("Dotted underline"),
+                                         clrPalUnderlineDotted, "clrPalUnderlineDotted");
+    tlbxFmt->addAction(rvActionFormatPainter_BibleView);
+    tlbxFmt->addAction(actFmtToggle);
+    tlbxFmt->addActions({cmdFmtBackColor, cmdFmtForeColor, cmdFmtUnderline, cmdFmtUnderlineDashed,
+                         cmdFmtUnderlineDotted});
+
+    clrPalBackColorBKV = new TMyColorSet(this);
+    cmdFmtBackColorBKV = colorCommand("cmdFmtBackColorBKV", QStringLiteral("Background color"), clrPalBackColorBKV,
+                                      "clrPalBackColorBKV");
+    cmdFmtForeColorBKV = colorCommand("cmdFmtForeColorBKV", QStringLiteral("Text color"), new TColorPalette(this),
+                                      "clrPalForeColorBKV");
+    tlbxFormat->addAction(rvActionFormatPainter);
+    tlbxFormat->addSeparator();
+    tlbxFormat->addActions({cmdFmtBackColorBKV, cmdFmtForeColorBKV});
+    tlbxFormat->addSeparator();
+    tlbxFormat->addAction(rvActionInsertHyperlink);
+    tlbxFormat->installEventFilter(this);
+}
+
+void TMainReaderForm::ReadFormattingColors() {
+    // The formatting handlers leave colours alone that the program sets.
+    actFmtToggle->setData(1);
+    const auto apply = [this](TCustomColorSet* palette, QAction* command, const char* key, TColor fallback) {
+        const TColor color = FSettings.ReadInteger(General, QLatin1String(key), fallback);
+        palette->SetColor(color);
+        command->setData(color);
+    };
+    apply(clrPalBackColor, cmdFmtBackColor, "fmt.backclr", 65535);
+    apply(clrPalForeColor, cmdFmtForeColor, "fmt.foreclr", 255);
+    apply(clrPalUnderline, cmdFmtUnderline, "fmt.uclr", 0);
+    apply(clrPalUnderlineDashed, cmdFmtUnderlineDashed, "fmt.udashedclr", 0);
+    apply(clrPalUnderlineDotted, cmdFmtUnderlineDotted, "fmt.udottedclr", 0);
+    actFmtToggle->setData(0);
+
+    BkvBackColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.backcolor.recent"), QString()));
+    BkvForeColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.forecolor.recent"), QString()));
+    cmdFmtBackColorBKV->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"), 65535));
+    cmdFmtForeColorBKV->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"), 255));
+}
+
+void TMainReaderForm::ReadFontBoxSettings() {
+    FRecentFonts = FSettings.ReadString(General, QStringLiteral("recent.fonts"), QString());
+    // Zero: the box's own size, at least 30 by 20, once it is made.
+    FFontsPopupWidth = FSettings.ReadInteger(General, QStringLiteral("fonts.combo.popup.width"), 0);
+    FFontsPopupHeight = FSettings.ReadInteger(General, QStringLiteral("fonts.combo.popup.height"), 0);
+    FOptionsRead = true;
+    if (!tlbxFormat->isHidden())
+        EnsureFontBox();
+}
+
+void TMainReaderForm::EnsureFontBox() {
+    if (cmbFonts)
+        return;
+    cmbFonts = new TSpTbxFontComboBox(tlbxFormat);
+    cmbFonts->setObjectName(QStringLiteral("cmbFonts"));
+    TTntStringList recent;
+    recent.SetDelimitedText(FRecentFonts);
+    cmbFonts->SetRecentFonts(recent);
+    cmbFonts->SetPopupWidth(FFontsPopupWidth > 0 ? FFontsPopupWidth : std::max(cmbFonts->PopupWidth(), 30));
+    cmbFonts->SetPopupHeight(FFontsPopupHeight > 0 ? FFontsPopupHeight : std::max(cmbFonts->PopupHeight(), 20));
+    // After the format painter, before the colour buttons.
+    tlbxFormat->insertWidget(cmdFmtBackColorBKV, cmbFonts);
+}
+
+void TMainReaderForm::SaveFormattingAndFontBox() {
+    // A window that stopped short of reading them (no Bible) keeps the
+    // stored values.
+    if (!FOptionsRead)
+        return;
+    TTntCustomIniFile& ini = FSettings;
+    ini.WriteString(General, QStringLiteral("fmt.bkv.backcolor.recent"), ColorListText(BkvBackColorRecent));
+    ini.WriteInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"), cmdFmtBackColorBKV->data().toInt());
+    ini.WriteString(General, QStringLiteral("fmt.bkv.forecolor.recent"), ColorListText(BkvForeColorRecent));
+    ini.WriteInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"), cmdFmtForeColorBKV->data().toInt());
+    if (cmbFonts) {
+        ini.WriteString(General, QStringLiteral("recent.fonts"), cmbFonts->GetRecentFonts().DelimitedText());
+        ini.WriteInteger(General, QStringLiteral("fonts.combo.popup.width"), cmbFonts->PopupWidth());
+        ini.WriteInteger(General, QStringLiteral("fonts.combo.popup.height"), cmbFonts->PopupHeight());
+        return;
+    }
+    // Never made: what was read goes back.
+    ini.WriteString(General, QStringLiteral("recent.fonts"), FRecentFonts);
+    if (FFontsPopupWidth > 0)
+        ini.WriteInteger(General, QStringLiteral("fonts.combo.popup.width"), FFontsPopupWidth);
+    if (FFontsPopupHeight > 0)
+        ini.WriteInteger(General, QStringLiteral("fonts.combo.popup.height"), FFontsPopupHeight);
 }
 
 void TMainReaderForm::BuildMenusAndToolbars() {
@@ -499,6 +691,8 @@ void TMainReaderForm::FormShow() {
     if (OnGeneralDockChanged && BibleTreePanel)
         OnGeneralDockChanged(*BibleTreePanel);
     DebugLog(QStringLiteral("Updated docks"));
+    for (IBibleView* view : FBibleViews)
+        view->ScrollToCurrentVerse();
     DebugLog(QStringLiteral("Resized Bible views"));
 
     const QString force = FSettings.ReadString(General, QStringLiteral("active.bible.view.force"), QString());
@@ -511,9 +705,29 @@ void TMainReaderForm::FormShow() {
                        FSettings.ReadString(General, QStringLiteral("active.booksearch.view"), QString()));
     DebugLog(QStringLiteral("Activated views"));
 
+    RestorePictureViewer();
     DebugLog(QStringLiteral("MainForm.Show end"));
     StudyTools().StartSpellChecker();
+    StudyTools().CreateDailyReading(this);
+    // After the events of the first show: the first-run step, then the
+    // post-start reports.
     PostMainMessage(WM_OV_FIRSTRUN);
+}
+
+void TMainReaderForm::RestorePictureViewer() {
+    if (!FSettings.ReadBool(General, QStringLiteral("graphics.viewer"), false))
+        return;
+    const QString moduleId = FSettings.ReadString(General, QStringLiteral("graphics.viewer.modid"), QString());
+    const int topicId = FSettings.ReadInteger(General, QStringLiteral("graphics.viewer.tid"), 0);
+    if (moduleId.isEmpty() || topicId <= 0)
+        return;
+    // A picture that cannot be shown again is no reason to stop.
+    try {
+        StudyTools().RestorePictureViewer(moduleId, topicId,
+                                          FSettings.ReadInteger(General, QStringLiteral("graphics.viewer.gridx"), 1) - 1);
+    } catch (const std::exception& e) {
+        DebugLog(QStringLiteral("Picture viewer not restored: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 // --- Close query --------------------------------------------------------------------------------
@@ -564,14 +778,14 @@ void TMainReaderForm::SaveState() {
         hide();
     });
     Guarded("Bible tree", [&] {
+        // The tree shows no icons; the switch is kept as read.
         ini.WriteBool(General, QStringLiteral("bible.tree.icons"),
                       ini.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
-        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"),
-                      ini.ReadBool(General, QStringLiteral("bible.tree.full.booknames"), false));
-        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"),
-                      ini.ReadBool(General, QStringLiteral("bible.tree.numbering.active"), false));
-        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"),
-                        ini.ReadString(General, QStringLiteral("bible.tree.numbering.format"), QStringLiteral("%d. %s")));
+        if (!fmBibleTree)
+            return;
+        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), fmBibleTree->BookNameKind() != 3);
+        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), fmBibleTree->UseCaptionFormat());
+        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), fmBibleTree->CaptionFormat());
     });
     for (IBibleView* view : FBibleViews)
         Guarded("Bible view", [&] { view->SaveState(ini, Prefix + view->Frame()->objectName()); });
@@ -602,6 +816,7 @@ void TMainReaderForm::SaveState() {
         ini.WriteBool(General, QStringLiteral("overlay.color.on.border.icons"),
                       TTbxDockablePanelEx::GetOverlayColorOnBorderItems());
     });
+    Guarded("formatting colours and font box", [&] { SaveFormattingAndFontBox(); });
     Guarded("run counter", [&] {
         const bool longEnough = FShownAt >= 0 && uint32_t(GetTickCount() - uint32_t(FShownAt)) >= 2000;
         if (longEnough || ini.ReadBool(General, QStringLiteral("info.override.delay"), false))
@@ -610,7 +825,17 @@ void TMainReaderForm::SaveState() {
     });
     // Toolbars and panels together, under "tlbx." + their names.
     Guarded("toolbar positions", [&] { SaveDockPositions(this, ini, Prefix); });
-    Guarded("picture viewer", [&] { ini.WriteBool(General, QStringLiteral("graphics.viewer"), false); });
+    Guarded("picture viewer", [&] {
+        ini.WriteBool(General, QStringLiteral("graphics.viewer"), false);
+        QString moduleId;
+        int topicId = 0, pictureIndex = 0;
+        if (!StudyTools().PictureViewerState(moduleId, topicId, pictureIndex) || moduleId.isEmpty() || topicId <= 0)
+            return;
+        ini.WriteBool(General, QStringLiteral("graphics.viewer"), true);
+        ini.WriteString(General, QStringLiteral("graphics.viewer.modid"), moduleId);
+        ini.WriteInteger(General, QStringLiteral("graphics.viewer.tid"), topicId);
+        ini.WriteInteger(General, QStringLiteral("graphics.viewer.gridx"), pictureIndex);
+    });
     Guarded("first run", [&] { ini.WriteBool(General, QStringLiteral("first.run"), false); });
     Guarded("module list", [&] {
         if (TModuleManager* modules = ModuleManager())
@@ -631,15 +856,73 @@ void TMainReaderForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !FBuilt)
         return;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (!isMinimized() || before.testFlag(Qt::WindowMinimized))
+        return;
+    // The placement as it was before minimising: a minimised run that ends
+    // in the tray or at logout still comes back where it was.
+    if (isVisible())
+        SaveFormPlacementAs(this, &FSettings, General, before.testFlag(Qt::WindowMaximized));
     // Minimised with the tray icon: only the tray icon remains.
-    if (isMinimized() && trayIcon && trayIcon->isVisible())
+    if (trayIcon && trayIcon->isVisible())
         QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
 }
 
+void TMainReaderForm::TrayIconDblClick() {
+    if (isMinimized() || !isVisible()) {
+        showNormal();
+        raise();
+        activateWindow();
+    } else {
+        showMinimized();
+    }
+}
+
+bool TMainReaderForm::event(QEvent* event) {
+    // Status tips of the controls under the pointer are the window's hints.
+    if (event->type() == QEvent::StatusTip && OnAppHint) {
+        OnAppHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainReaderForm::SelectLanguage(QAction* item) {
+    if (!item)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    for (QObject* holder : item->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(holder))
+            for (QAction* other : menu->actions())
+                other->setChecked(false);
+    QString language = item->objectName();
+    if (TbsPolyglotManager* manager = GetPolyglotManager()) {
+        manager->SetCurrentLang(language);
+        language = manager->CurrentLang();
+    }
+    item->setChecked(true);
+    FSettings.WriteString(General, QStringLiteral("lang"), language);
+    const QString helpFile = FindHelpFile();
+    actOVHelp->setVisible(!helpFile.isEmpty());
+    actOVHelp->setData(helpFile);
+    if (OnRefreshBookmarks)
+        OnRefreshBookmarks();
+    if (fmBibleTree)
+        fmBibleTree->SetShowGreekNumerals(language.compare(QStringLiteral("greek"), Qt::CaseInsensitive) == 0);
+    for (IBibleView* view : FBibleViews)
+        view->UpdateTabTexts();
+}
+
 bool TMainReaderForm::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == tlbxFormat && type == QEvent::Show)
+        EnsureFontBox();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && OnAppShortCut)
+        if (TakeAppShortcut(watched, static_cast<QKeyEvent*>(event)))
+            return true;
     // The wheel and the mouse's back and forward buttons act on the control
     // under the pointer, which takes the focus (Qt sends them there already).
-    const QEvent::Type type = event->type();
     if (type != QEvent::Wheel && type != QEvent::MouseButtonRelease)
         return QMainWindow::eventFilter(watched, event);
     if (type == QEvent::MouseButtonRelease) {
@@ -657,6 +940,28 @@ bool TMainReaderForm::eventFilter(QObject* watched, QEvent* event) {
     if (target->focusPolicy() & Qt::WheelFocus)
         target->setFocus(Qt::MouseFocusReason);
     return false;
+}
+
+bool TMainReaderForm::TakeAppShortcut(QObject* watched, QKeyEvent* key) {
+    const int combination = key->key() | int(key->modifiers());
+    if (key->type() == QEvent::KeyPress) {
+        // The key press that follows a taken shortcut goes nowhere.
+        if (FTakenShortcutKey == 0 || FTakenShortcutKey != combination)
+            return false;
+        FTakenShortcutKey = 0;
+        return true;
+    }
+    // Once per key, before the actions' shortcuts see it, while the window
+    // has the focus.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    if (widget != first || widget->window() != this || !isActiveWindow())
+        return false;
+    if (!OnAppShortCut(*key))
+        return false;
+    key->accept();
+    FTakenShortcutKey = combination;
+    return true;
 }
 
 void TMainReaderForm::OnException(const std::exception& e) {

@@ -158,7 +158,12 @@ void TMainReaderForm::BuildMessageCommands() {
     handle(WM_OV_NEWREADINGPLAN, [this](const TMainMessageEvent&) { actNewReadingPlanExecute(); });
     // The first-run step (the welcome screen) ends by asking for the
     // post-start reports; without it they follow the first show directly.
-    handle(WM_OV_FIRSTRUN, [](const TMainMessageEvent&) { PostMainMessage(WM_OV_POSTSTARTUP); });
+    handle(WM_OV_FIRSTRUN, [this](const TMainMessageEvent&) {
+        if (OnFirstRun)
+            OnFirstRun();
+        else
+            PostMainMessage(WM_OV_POSTSTARTUP);
+    });
 
     OnInstanceRequest = [this](uint32_t kind, const QByteArray& data) { return WMCopyData(kind, data); };
 

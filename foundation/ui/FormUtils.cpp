@@ -66,9 +66,15 @@ bool IsPlacedByLayout(const QWidget* widget) {
 } // namespace
 
 void SaveFormPlacement(QWidget* form, TTntCustomIniFile* ini, const QString& section) {
-    if (!form || !ini || form->isMinimized())
+    if (!form || form->isMinimized())
         return;
-    ini->WriteInteger(section, KeyWs, form->isMaximized() ? 2 : 0);
+    SaveFormPlacementAs(form, ini, section, form->isMaximized());
+}
+
+void SaveFormPlacementAs(QWidget* form, TTntCustomIniFile* ini, const QString& section, bool maximized) {
+    if (!form || !ini)
+        return;
+    ini->WriteInteger(section, KeyWs, maximized ? 2 : 0);
     ini->WriteInteger(section, KeyLeft, form->x());
     ini->WriteInteger(section, KeyTop, form->y());
     ini->WriteInteger(section, KeyWidth, form->width());

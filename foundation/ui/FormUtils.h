@@ -30,6 +30,9 @@ class TTntCustomIniFile;
 // Writes the five keys; nothing when the form or the settings object is
 // missing or the form is minimised.
 void SaveFormPlacement(QWidget* form, TTntCustomIniFile* ini, const QString& section);
+// The same for a form that is being minimised: its position and size as
+// they are, the state given.
+void SaveFormPlacementAs(QWidget* form, TTntCustomIniFile* ini, const QString& section, bool maximized);
 // Restores what SaveFormPlacement wrote: a maximised form goes back to its
 // position and is maximised there (its normal size untouched); any other
 // form gets its position (and, when resizable, its size) back, moved onto

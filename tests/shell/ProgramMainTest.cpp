@@ -10,6 +10,8 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/system/DebugLog.h"
+#include "foundation/ui/CustomColorSet.h"
+#include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "shell/ModuleFileTypes.h"
@@ -27,8 +29,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QMenu>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QSystemTrayIcon>
 #include <QToolBar>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -56,7 +62,36 @@ public:
     void SetSyncChecked(bool) override {}
     void SetActive(bool) override {}
     bool AskToSave() override { return MayClose; }
+    void ScrollToCurrentVerse() override { ++Scrolls; }
     static inline bool MayClose = true;
+    static inline int Scrolls = 0;
+};
+
+// Study tools whose picture viewer records what it was asked to show and
+// answers the state the test gives.
+class TFakeStudyTools : public IStudyTools {
+public:
+    void CreateClipboardMonitor(QWidget*) override {}
+    void StartSpellChecker() override {}
+    void WaitForSpellDictionaries() override {}
+    void RestorePictureViewer(const QString& moduleId, int topicId, int pictureIndex) override {
+        Shown << u"%1/%2/%3"_s.arg(moduleId).arg(topicId).arg(pictureIndex);
+        if (FailToShow)
+            throw Exception(u"no such picture"_s);
+    }
+    bool PictureViewerState(QString& moduleId, int& topicId, int& pictureIndex) override {
+        moduleId = StateModule;
+        topicId = StateTopic;
+        pictureIndex = 4;
+        return Visible;
+    }
+    void CreateDailyReading(QWidget*) override { ++DailyReadings; }
+    QStringList Shown;
+    bool FailToShow = false;
+    bool Visible = false;
+    QString StateModule;
+    int StateTopic = 0;
+    int DailyReadings = 0;
 };
 
 // Module management that records the file-type calls.
@@ -87,7 +122,9 @@ protected:
         VolumeFixture::SetUp();
         previousFactories = RegisterViewFactories({});
         previousManagement = SetModuleManagement(&management);
+        previousTools = SetStudyTools(&tools);
         TRefusingBibleView::MayClose = true;
+        TRefusingBibleView::Scrolls = 0;
         // The portable program folder, a whole Bible and debug mode.
         Write(Program(u"compact"_s), "");
         bible = WriteBible(u"test.ont"_s, BibleText(WholeBibleLines));
@@ -95,6 +132,7 @@ protected:
     }
     void TearDown() override {
         SetModuleManagement(previousManagement);
+        SetStudyTools(previousTools);
         RegisterViewFactories(previousFactories);
         // The start-up makes the program folder the current one.
         QDir::setCurrent(workingFolder);
@@ -149,6 +187,7 @@ protected:
     }
 
     TFakeManagement management;
+    TFakeStudyTools tools;
     QString bible;
     int loops = 0;
     bool splashShown = false;
@@ -156,6 +195,7 @@ protected:
 private:
     TViewFactories previousFactories;
     IModuleManagement* previousManagement = nullptr;
+    IStudyTools* previousTools = nullptr;
     QString workingFolder = QDir::currentPath();
 };
 
@@ -394,6 +434,235 @@ TEST_F(ProgramMainTest, ASecondInstanceIsNonUniqueAndLeavesTheFileTypesAlone) {
         // The first removes its registration at close.
         EXPECT_TRUE(management.Calls.contains(u"unregister"_s));
         EXPECT_FALSE(management.Registered);
+    }), 0);
+}
+
+TEST_F(ProgramMainTest, FormattingColoursAndFontBoxSettingsComeBackAtClose) {
+    // Stored values are read into the palettes, commands and lists; the
+    // book view's colours and the font box's settings are written back.
+    Write(Program(u"config.ini"_s), "[general]\ndebug=1\nfmt.backclr=123\nfmt.udottedclr=9\n"
+                                    "fmt.bkv.backcolor.recent=1,2,x,3\nfmt.bkv.forecolor.selected=77\n"
+                                    "recent.fonts=Serif,\"Sans Mono\"\nfonts.combo.popup.width=300\n");
+    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
+        EXPECT_EQ(form.clrPalBackColor->Color(), 123);
+        EXPECT_EQ(form.cmdFmtBackColor->data().toInt(), 123);
+        EXPECT_EQ(form.clrPalForeColor->Color(), 255);
+        EXPECT_EQ(form.cmdFmtUnderlineDotted->data().toInt(), 9);
+        EXPECT_EQ(form.actFmtToggle->data().toInt(), 0);
+        EXPECT_EQ(form.BkvBackColorRecent, (QList<TColor>{1, 2, 3}));
+        EXPECT_TRUE(form.BkvForeColorRecent.isEmpty());
+        EXPECT_EQ(form.cmdFmtBackColorBKV->data().toInt(), 65535);
+        // The font box waits for its toolbar.
+        EXPECT_EQ(form.cmbFonts, nullptr);
+        form.BkvForeColorRecent = {5, 6};
+        form.close();
+        EXPECT_EQ(Setting(u"fmt.bkv.backcolor.recent"_s), u"1,2,3"_s);
+        EXPECT_EQ(Setting(u"fmt.bkv.forecolor.recent"_s), u"5,6"_s);
+        EXPECT_EQ(Setting(u"fmt.bkv.backcolor.selected"_s), u"65535"_s);
+        EXPECT_EQ(Setting(u"fmt.bkv.forecolor.selected"_s), u"77"_s);
+        EXPECT_EQ(Setting(u"recent.fonts"_s), u"Serif,\"Sans Mono\""_s);
+        EXPECT_EQ(Setting(u"fonts.combo.popup.width"_s), u"300"_s);
+        EXPECT_EQ(Setting(u"fonts.combo.popup.height"_s), u"<none>"_s);
+    }), 0);
+    ResetGlobals();
+    // Shown, the box takes them and gives back what it holds then.
+    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
+        form.tlbxFormat->show();
+        ASSERT_NE(form.cmbFonts, nullptr);
+        EXPECT_EQ(form.tlbxFormat->widgetForAction(form.cmdFmtBackColorBKV) != nullptr, true);
+        EXPECT_EQ(form.cmbFonts->RecentCount(), 2);
+        EXPECT_EQ(form.cmbFonts->PopupWidth(), 300);
+        EXPECT_GE(form.cmbFonts->PopupHeight(), 20);
+        form.cmbFonts->SetPopupHeight(444);
+        form.close();
+        EXPECT_EQ(Setting(u"fonts.combo.popup.width"_s), u"300"_s);
+        EXPECT_EQ(Setting(u"fonts.combo.popup.height"_s), u"444"_s);
+        EXPECT_EQ(Setting(u"recent.fonts"_s), u"Serif,\"Sans Mono\""_s);
+    }), 0);
+}
+
+TEST_F(ProgramMainTest, PictureViewerComesBackWhenItWasOpen) {
+    struct Case {
+        std::string settings;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"graphics.viewer=1\ngraphics.viewer.modid=maps\ngraphics.viewer.tid=5\ngraphics.viewer.gridx=3\n",
+         {u"maps/5/2"_s}},
+        {"graphics.viewer=1\ngraphics.viewer.modid=maps\ngraphics.viewer.tid=5\n", {u"maps/5/0"_s}},
+        {"graphics.viewer=0\ngraphics.viewer.modid=maps\ngraphics.viewer.tid=5\n", {}},
+        {"graphics.viewer=1\ngraphics.viewer.modid=maps\ngraphics.viewer.tid=0\n", {}},
+        {"graphics.viewer=1\ngraphics.viewer.tid=5\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        tools.Shown.clear();
+        Write(Program(u"config.ini"_s), "[general]\ndebug=1\n" + c.settings);
+        EXPECT_EQ(Run({}), 0);
+        EXPECT_EQ(tools.Shown, c.shown);
+        EXPECT_EQ(tools.DailyReadings, 1);
+        tools.DailyReadings = 0;
+        ResetGlobals();
+    }
+    // A picture that is gone does not stop the show.
+    tools.FailToShow = true;
+    Write(Program(u"config.ini"_s),
+          "[general]\ndebug=1\ngraphics.viewer=1\ngraphics.viewer.modid=maps\ngraphics.viewer.tid=5\n");
+    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
+        EXPECT_TRUE(form.isVisible());
+        // The viewer still shows a picture at close: its place is kept.
+        tools.Visible = true;
+        tools.StateModule = u"atlas"_s;
+        tools.StateTopic = 7;
+        form.close();
+        EXPECT_EQ(Setting(u"graphics.viewer"_s), u"1"_s);
+        EXPECT_EQ(Setting(u"graphics.viewer.modid"_s), u"atlas"_s);
+        EXPECT_EQ(Setting(u"graphics.viewer.tid"_s), u"7"_s);
+        EXPECT_EQ(Setting(u"graphics.viewer.gridx"_s), u"4"_s);
+    }), 0);
+}
+
+TEST_F(ProgramMainTest, SelectingALanguageTranslatesTheWindowAndTheTree) {
+    // The English file beside a Greek one that renames the exit command.
+    const QString english = Program(u"english.lng"_s);
+    ASSERT_TRUE(QFile::copy(u":/default_lng"_s, english));
+    QFile::setPermissions(english, QFile::ReadOwner | QFile::WriteOwner);
+    Write(Program(u"greek.lng"_s), "[_main_]\nname='Greek'\n[TMainReaderForm]\nactExit.Caption='Exodos'\n");
+    Write(Program(u"config.ini"_s), "[general]\ndebug=1\nlang=english\n");
+    RegisterTestBibleView();
+    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
+        int refreshed = 0;
+        form.OnRefreshBookmarks = [&] { ++refreshed; };
+        QMenu languages;
+        QAction* englishItem = languages.addAction(u"English"_s);
+        englishItem->setObjectName(u"english"_s);
+        QAction* greekItem = languages.addAction(u"Greek"_s);
+        greekItem->setObjectName(u"greek"_s);
+        for (QAction* item : languages.actions())
+            item->setCheckable(true);
+        englishItem->setChecked(true);
+
+        EXPECT_EQ(form.actExit->text(), u"E&xit"_s);
+        form.SelectLanguage(greekItem);
+        EXPECT_TRUE(greekItem->isChecked());
+        EXPECT_FALSE(englishItem->isChecked());
+        EXPECT_EQ(Setting(u"lang"_s), u"greek"_s);
+        EXPECT_EQ(form.actExit->text(), u"Exodos"_s);
+        EXPECT_TRUE(form.fmBibleTree->ShowGreekNumerals());
+        EXPECT_EQ(refreshed, 1);
+
+        form.SelectLanguage(englishItem);
+        EXPECT_FALSE(greekItem->isChecked());
+        EXPECT_EQ(Setting(u"lang"_s), u"english"_s);
+        EXPECT_EQ(form.actExit->text(), u"E&xit"_s);
+        EXPECT_FALSE(form.fmBibleTree->ShowGreekNumerals());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }), 0);
+    ResetGlobals();
+    // Started in Greek, the window is built translated.
+    Write(Program(u"config.ini"_s), "[general]\ndebug=1\nlang=greek\n");
+    QString exitText;
+    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) { exitText = form.actExit->text(); }), 0);
+    EXPECT_EQ(exitText, u"Exodos"_s);
+}
+
+TEST_F(ProgramMainTest, MinimisingSavesThePlacementItHadBefore) {
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized);
+        EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
+            form.setWindowState(Qt::WindowNoState);
+            form.setGeometry(110, 120, 700, 500);
+            if (maximized)
+                form.setWindowState(Qt::WindowMaximized);
+            QApplication::processEvents();
+            const QPoint pos = form.pos();
+            const QSize size = form.size();
+            GetConfigIni()->EraseSection(u"general"_s);
+            form.setWindowState(form.windowState() | Qt::WindowMinimized);
+            QApplication::processEvents();
+            EXPECT_EQ(Setting(u"pos.ws"_s), maximized ? u"2"_s : u"0"_s);
+            EXPECT_EQ(Setting(u"pos.Left"_s), QString::number(pos.x()));
+            EXPECT_EQ(Setting(u"pos.Top"_s), QString::number(pos.y()));
+            EXPECT_EQ(Setting(u"pos.Width"_s), QString::number(size.width()));
+            EXPECT_EQ(Setting(u"pos.Height"_s), QString::number(size.height()));
+        }), 0);
+        ResetGlobals();
+    }
+}
+
+TEST_F(ProgramMainTest, TrayIconActsOnTheDoubleClickOnly) {
+    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
+        form.showNormal();
+        Q_EMIT form.trayIcon->activated(QSystemTrayIcon::Trigger);
+        EXPECT_FALSE(form.isMinimized());
+        Q_EMIT form.trayIcon->activated(QSystemTrayIcon::DoubleClick);
+        EXPECT_TRUE(form.isMinimized());
+        form.hide(); // as in the tray
+        Q_EMIT form.trayIcon->activated(QSystemTrayIcon::DoubleClick);
+        EXPECT_FALSE(form.isMinimized());
+        EXPECT_TRUE(form.isVisible());
+    }), 0);
+}
+
+TEST_F(ProgramMainTest, ShowAndBuildCallThePartsFilledElsewhere) {
+    RegisterTestBibleView();
+    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
+        // Each Bible view brought its verse into view at the first show.
+        EXPECT_EQ(TRefusingBibleView::Scrolls, form.BibleViews().size());
+        QStringList calls;
+        TMainReaderForm second(*GetConfigIni());
+        second.OnRefreshBookmarks = [&] { calls << u"bookmarks"_s; };
+        second.OnFillLayoutMenus = [&] { calls << u"layouts"_s; };
+        second.OnRegisterHotKeys = [&] { calls << u"hot keys"_s; };
+        second.OnFirstRun = [&] { calls << u"first run"_s; };
+        second.Build();
+        EXPECT_EQ(calls, (QStringList{u"bookmarks"_s, u"layouts"_s, u"hot keys"_s}));
+        second.show();
+        EXPECT_EQ(calls.size(), 3) << "the first run comes after the show's events";
+        QApplication::processEvents();
+        EXPECT_EQ(calls.back(), u"first run"_s);
+
+        // Status tips are the window's hints.
+        QString hint;
+        second.OnAppHint = [&](const QString& text) { hint = text; };
+        QStatusTipEvent tip(u"Go to the verse"_s);
+        QApplication::sendEvent(second.txtVRef, &tip);
+        EXPECT_EQ(hint, u"Go to the verse"_s);
+
+        second.OnUnregisterHotKeys = [&] { calls << u"released"_s; };
+        second.close();
+    }), 0);
+}
+
+TEST_F(ProgramMainTest, TheShortcutHookSeesEachKeyOnceBeforeTheActions) {
+    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.txtVRef->setFocus();
+        auto* focusRef = form.findChild<QAction*>(u"actFocusVerseRef"_s);
+        ASSERT_NE(focusRef, nullptr);
+        int focused = 0;
+        QObject::connect(focusRef, &QAction::triggered, [&] { ++focused; });
+        QList<int> seen;
+        bool take = true;
+        form.OnAppShortCut = [&](QKeyEvent& key) {
+            seen << key.key();
+            return take;
+        };
+        // Taken: neither the action nor the edit gets the key.
+        QTest::keyClick(form.txtVRef, Qt::Key_F4);
+        QTest::keyClick(form.txtVRef, Qt::Key_A);
+        EXPECT_EQ(focused, 0);
+        EXPECT_EQ(form.txtVRef->text(), QString());
+        EXPECT_EQ(seen, (QList<int>{Qt::Key_F4, Qt::Key_A}));
+        // Passed on: both act as usual.
+        take = false;
+        QTest::keyClick(form.txtVRef, Qt::Key_F4);
+        QTest::keyClick(form.txtVRef, Qt::Key_A);
+        EXPECT_EQ(focused, 1);
+        EXPECT_EQ(form.txtVRef->text(), u"a"_s);
+        EXPECT_EQ(seen.size(), 4);
     }), 0);
 }
 
