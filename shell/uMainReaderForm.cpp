@@ -572,13 +572,7 @@ void TMainReaderForm::BibleViewPanelActivate(TTbxDockablePanelEx& panel) {
     FLastActiveBibleViewPanel = &panel;
     if (!view->Active())
         view->SetActive(true);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (OnBindBookViewActions)
-                OnBindBookViewActions(false);
-        },
-        Qt::QueuedConnection);
+    PostBindBookViewActions(false);
     SwapFormattingToolbarsForBible(panel);
 }
 
@@ -674,13 +668,7 @@ void TMainReaderForm::BookViewPanelActivate(TTbxDockablePanelEx& panel) {
     QWidget* focus = QApplication::focusWidget();
     if (focus && previous && previous != view && previous->Frame()->isAncestorOf(focus))
         view->FocusReader();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (OnBindBookViewActions)
-                OnBindBookViewActions(true);
-        },
-        Qt::QueuedConnection);
+    PostBindBookViewActions(true);
 
     TToolbarSwap swap;
     if (tlbxFormat && tlbxFmt) {

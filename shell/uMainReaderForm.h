@@ -318,6 +318,13 @@ public:
 private:
     // Asks the view's panel to close once the current handler has run.
     static void ClosePanelOf(QWidget* frame);
+    // Binds the book-view actions to a book view (true) or the Bible view
+    // once the current handler has run.
+    void PostBindBookViewActions(bool bookView);
+    // The last resort of a topic no view shows: the module offered as a tab
+    // of the target (framed by the dock guide while asked), or, without
+    // one, a new view of the module alone; show runs on the view that got it.
+    void OfferModule(IBookView* target, TModule* module, const std::function<bool(IBookView*)>& show);
     void ShowInVerseTargets(int verseIndex, const TVolumePtr& volume);
     void SetViewCaption(IBibleView* view, const QString& text);
     void SwapFormattingToolbarsForBible(TTbxDockablePanelEx& panel);

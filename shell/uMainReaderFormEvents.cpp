@@ -65,6 +65,16 @@ void TMainReaderForm::ClosePanelOf(QWidget* frame) {
         QMetaObject::invokeMethod(panel, &QWidget::close, Qt::QueuedConnection);
 }
 
+void TMainReaderForm::PostBindBookViewActions(bool bookView) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, bookView] {
+            if (OnBindBookViewActions)
+                OnBindBookViewActions(bookView);
+        },
+        Qt::QueuedConnection);
+}
+
 void TMainReaderForm::SetCaptionFileName(const QString& fileName) {
     CaptionFileName() = fileName;
 }
@@ -157,9 +167,9 @@ void TMainReaderForm::SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const
             stBarCurVerse->setText(texts.Status);
         if (!texts.Caption.isEmpty())
             setWindowTitle(texts.Caption);
-        // The reference box shows the place too, unless the user is typing in it.
-        const bool typing = txtVRef && txtVRef->hasFocus() && txtVRef->isModified();
-        if (txtVRef && !typing && viewType != TViewType::vtVerseList && verse >= 1)
+        // The reference box shows the place too, unless the user is in it.
+        const bool inUse = txtVRef && (txtVRef->hasFocus() || txtVRef->PopupVisible());
+        if (txtVRef && !inUse && viewType != TViewType::vtVerseList && verse >= 1)
             txtVRef->SetTextEx(GlobalUtils::VerseIndexRangeToDisplayText(verse, 3));
     }
     SetViewCaption(sender, texts.Panel);

@@ -40,6 +40,15 @@ public:
     TGuideOver& operator=(const TGuideOver&) = delete;
 };
 
+// The first view other than the requester that can take more tabs, else
+// the active view when it can.
+IBookView* OtherTakingTabs(const QList<IBookView*>& views, const IShellView* requester, IBookView* active) {
+    for (IBookView* view : views)
+        if (view != requester && view->CanAddModuleTabs())
+            return view;
+    return active && active->CanAddModuleTabs() ? active : nullptr;
+}
+
 bool AskYes(const char* key, const TModule* module) {
     const QString text = FormatMessage(GetMessageText(key), {module->Title()});
     return AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -94,32 +103,9 @@ void TMainReaderForm::DisplayTopic(IShellView* requester, TModule* module, const
                     break;
                 }
     } else {
-        for (IBookView* view : views)
-            if (view != requester && view->CanAddModuleTabs()) {
-                target = view;
-                break;
-            }
-        if (!target && active->CanAddModuleTabs())
-            target = active;
+        target = OtherTakingTabs(views, requester, active);
     }
-    if (target) {
-        bool add = false;
-        {
-            TGuideOver guide(target->Frame());
-            add = AskYes("rc_display_topic_no_view", module);
-        }
-        if (add) {
-            target->AddModuleTab(module);
-            show(target, false, true);
-        }
-        return;
-    }
-    if (!AskYes("rc_display_topic_no_view_create", module))
-        return;
-    if (IBookView* made = NewBookView(QString(), true)) {
-        made->SetSingleModuleLayout(module);
-        show(made, false, true);
-    }
+    OfferModule(target, module, [&](IBookView* view) { return show(view, false, true); });
 }
 
 void TMainReaderForm::BookViewLookup(IBookView* requester, TModule* module, int topicId, const QString& text,
@@ -142,18 +128,13 @@ void TMainReaderForm::BookViewLookup(IBookView* requester, TModule* module, int 
         return;
 
     IBookView* active = FActiveBookView;
-    IBookView* target = nullptr;
-    if (useThisView && active && active->CanAddModuleTabs()) {
-        target = active;
-    } else {
-        for (IBookView* view : views)
-            if (view != requester && view->CanAddModuleTabs()) {
-                target = view;
-                break;
-            }
-        if (!target && active && active->CanAddModuleTabs())
-            target = active;
-    }
+    IBookView* const target = useThisView && active && active->CanAddModuleTabs()
+                                  ? active
+                                  : OtherTakingTabs(views, requester, active);
+    OfferModule(target, module, showAndFollow);
+}
+
+void TMainReaderForm::OfferModule(IBookView* target, TModule* module, const std::function<bool(IBookView*)>& show) {
     if (target) {
         bool add = false;
         {
@@ -162,7 +143,7 @@ void TMainReaderForm::BookViewLookup(IBookView* requester, TModule* module, int 
         }
         if (add) {
             target->AddModuleTab(module);
-            showAndFollow(target);
+            show(target);
         }
         return;
     }
@@ -170,7 +151,7 @@ void TMainReaderForm::BookViewLookup(IBookView* requester, TModule* module, int 
         return;
     if (IBookView* made = NewBookView(QString(), true)) {
         made->SetSingleModuleLayout(module);
-        showAndFollow(made);
+        show(made);
     }
 }
 
@@ -230,13 +211,7 @@ void TMainReaderForm::WireBookView(IBookView* view) {
             shownElsewhere = shownElsewhere || (other != sender && other->CurrentModule() == oldModule);
         if (oldModule && !shownElsewhere)
             oldModule->UnloadTopics();
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (OnBindBookViewActions)
-                    OnBindBookViewActions(true);
-            },
-            Qt::QueuedConnection);
+        PostBindBookViewActions(true);
     };
     events.OnGetBibleContext = [this](IBookView*, TVolumePtr& volume, QString& section) {
         volume = CurrentVolume();

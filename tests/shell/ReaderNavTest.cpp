@@ -412,7 +412,10 @@ TEST_F(ReaderNavTest, AChosenCandidateShowsTheVerseAndRefocusesTheViewUnlessAske
         Form().txtVRefSelectedItem(*Form().txtVRef, items, 1);
         EXPECT_EQ(view->Shown.last(), u"ref %1"_s.arg(Index(43, 3, 17))) << keep;
         EXPECT_EQ(Form().txtVRef->text(), GlobalUtils::VerseIndexRangeToDisplayText(Index(43, 3, 17), 3));
-        EXPECT_EQ(view->Activations, keep ? QList<bool>{} : QList<bool>({false, true})) << keep;
+        if (keep)
+            EXPECT_TRUE(view->Activations.isEmpty());
+        else
+            EXPECT_EQ(view->Activations, QList<bool>({false, true}));
     }
 }
 
@@ -501,6 +504,7 @@ TEST_F(ReaderNavTest, VerseLinksGoToTheTargetsOrWithCtrlToTheNextView) {
         EXPECT_EQ(source->Verse, Index(1, 1, 1)) << c.what << ": the source keeps its passage";
     }
     form.reset();
+    ctrl = false;
     NewBible()->Target = true;
     bool handled = false;
     auto* source = Bible(Form().BibleViews()[0]);
@@ -528,6 +532,7 @@ TEST_F(ReaderNavTest, LinkedViewsFollowOnceAndTheirEchoesChangeNothingShared) {
     ASSERT_EQ(Form().ActiveBookView(), book);
 
     const int verse = Index(43, 3, 16);
+    Form().txtVRef->clearFocus(); // the box follows while the user is not in it
     a->MoveTo(verse, kjv);
     EXPECT_EQ(b->Follows, 1);
     EXPECT_EQ(c->Follows, 1);
@@ -733,7 +738,7 @@ TEST_F(ReaderNavTest, BookViewsFillTheStatusBarAndTheirPanelCaptions) {
 
     book->Layout = u"Study"_s;
     book->Events.OnTopicChanged(book, dictionary.get(), u"Aaron"_s);
-    EXPECT_EQ(PanelOf(book)->Caption(), u"Aaron (Easton) - Book view [1]: Study"_s);
+    EXPECT_EQ(PanelOf(book)->Caption(), u"Aaron ("_s + dictionary->Abbreviation() + u") - Book view [1]: Study"_s);
     EXPECT_EQ(book->toolTip(), PanelOf(book)->Caption());
     book->Events.OnTopicChanged(book, nullptr, QString());
     EXPECT_EQ(PanelOf(book)->Caption(), u"Book view [1]: Study"_s);
