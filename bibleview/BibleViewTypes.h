@@ -17,6 +17,15 @@ enum class TViewType : std::uint8_t {
     vtVerseList = 3,
 };
 
+// What changed in a stored verse list; the values are the stored ones.
+enum class TVerseListAction : std::uint8_t {
+    vlsAdded = 0,
+    vlsDeleted = 1,
+    vlsUpdated = 2,
+    vlsRenamed = 3,
+    vlsAddedMany = 4,
+};
+
 // The history of places is in bibleview/BibleViewHistory.h.
 
 // The verse list a view embeds and shows in its verse-list mode. The view

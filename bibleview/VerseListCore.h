@@ -11,6 +11,7 @@
 // scroll an entry into view, read the table's widths). Questions go through
 // the program's message box; the title question through AskTitle.
 
+#include "bibleview/BibleViewTypes.h"
 #include "foundation/versification/ovConst.h"
 #include "store/TVerseLists.h"
 #include "store/TVolumes.h"
@@ -26,9 +27,6 @@
 
 class QObject;
 struct TDraggedVerse;
-
-// What changed in a stored list; the values are the stored ones.
-enum class TVerseListAction { vlsAdded = 0, vlsDeleted = 1, vlsUpdated = 2, vlsRenamed = 3, vlsAddedMany = 4 };
 
 // The commands of the entry menu (the menu items' tags).
 enum TVerseListCommand {

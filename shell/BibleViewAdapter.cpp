@@ -1,5 +1,6 @@
 #include "shell/BibleViewAdapter.h"
 
+#include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/ini/TTntCustomIniFile.h"
@@ -8,6 +9,8 @@
 #include "store/TVolumeManager.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QToolBar>
 
 namespace {
 
@@ -22,6 +25,7 @@ const QString KeyUniqueId = QStringLiteral("dbv.unique.view.id");
 const QString KeyGrabMode = QStringLiteral("dbv.grab.mode");
 const QString KeyLinkedIds = QStringLiteral("dbv.linked.views.ids");
 const QString KeyLinkingOn = QStringLiteral("dbv.linked.views.active");
+const QString KeyVerseTarget = QStringLiteral("dbv.verse.target");
 const QString KeyListId = QStringLiteral("dbv.vlid");
 const QString KeyPpi = QStringLiteral("dbv.ppi");
 const QString KeyColWidths = QStringLiteral("dbv.col.widths");
@@ -36,13 +40,41 @@ std::string ReadText(TTntCustomIniFile& ini, const QString& section, const QStri
 
 } // namespace
 
+// The view's calls to its host, passed on as the adapter's events.
+class TBibleViewAdapter::TShellBridge final : public IBibleViewShell {
+public:
+    explicit TShellBridge(TBibleViewAdapter& adapter) : FAdapter(adapter) {}
+    void ReadingDone(const TReadingPlanSession& session, TfmBibleView*) override {
+        if (FAdapter.FEvents.OnReadingDone)
+            FAdapter.FEvents.OnReadingDone(&FAdapter, session);
+    }
+
+private:
+    TBibleViewAdapter& FAdapter;
+};
+
 TBibleViewAdapter::TBibleViewAdapter(TfmBibleView& view)
-    : QObject(&view), FView(view), FSync(new QAction(QStringLiteral("Synchronize with"), &view)) {
+    : QObject(&view), FView(view), FSync(new QAction(QStringLiteral("Synchronize with"), &view)),
+      FSyncMenu(new QMenu(&view)), FVerseTarget(new QAction(QStringLiteral("Verse target"), &view)),
+      FShell(std::make_unique<TShellBridge>(*this)) {
     setObjectName(QStringLiteral("BibleViewAdapter"));
     FSync->setObjectName(QStringLiteral("actSync"));
     FSync->setCheckable(true);
     FSync->setEnabled(false);
+    FSyncMenu->setObjectName(QStringLiteral("cmdSync"));
+    FSync->setMenu(FSyncMenu);
+    FVerseTarget->setObjectName(QStringLiteral("actVerseTarget"));
+    FVerseTarget->setCheckable(true);
+    FVerseTarget->setToolTip(QStringLiteral("Show verse links and passages of other views here"));
+    if (QToolBar* bar = FView.ViewToolbar()) {
+        bar->addAction(FVerseTarget);
+        bar->addAction(FSync);
+    }
+    FView.Shell = FShell.get();
 }
+
+// Dies with the view (its child), which calls its host no more then.
+TBibleViewAdapter::~TBibleViewAdapter() = default;
 
 TBibleViewAdapter* TBibleViewAdapter::Of(const TfmBibleView* view) {
     return view ? view->findChild<TBibleViewAdapter*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -76,6 +108,7 @@ void TBibleViewAdapter::LoadState(TTntCustomIniFile& ini, const QString& section
     if (FId.isEmpty())
         FId = QString::number(GetTickCount());
     FSync->setChecked(ini.ReadBool(section, KeyLinkingOn, false));
+    FVerseTarget->setChecked(ini.ReadBool(section, KeyVerseTarget, false));
     FView.SetRefreshLocked(false);
 
     int verse = ini.ReadInteger(section, KeyCurrentVerse, 1);
@@ -120,6 +153,7 @@ void TBibleViewAdapter::SaveState(TTntCustomIniFile& ini, const QString& section
         ids << linked->Id();
     ini.WriteString(target, KeyLinkedIds, ids.join(u','));
     ini.WriteBool(target, KeyLinkingOn, FSync->isChecked());
+    ini.WriteBool(target, KeyVerseTarget, FVerseTarget->isChecked());
     const int ppi = FView.Reader().PixelsPerInch();
     ini.WriteInteger(target, KeyPpi, ppi > 0 ? ppi : DefaultPpi);
     ini.WriteString(target, KeyColWidths, QString::fromStdString(FView.ColWidthsSingle));
@@ -146,6 +180,19 @@ void TBibleViewAdapter::SetSyncChecked(bool checked) {
 
 void TBibleViewAdapter::SetActive(bool active) {
     FView.SetActive(active);
+    if (!active)
+        return;
+    // Becoming active: the reader takes the focus and the host learns of it
+    // and of the passage shown.
+    FView.Reader().setFocus(Qt::OtherFocusReason);
+    if (FEvents.OnActivate)
+        FEvents.OnActivate(this);
+    if (FView.OnViewChanged && !FView.VsRef().empty())
+        FView.OnViewChanged(&FView, FView.VsRef().front(), FView.CurrentVolume(), FView.ViewType());
+}
+
+bool TBibleViewAdapter::Active() const {
+    return FView.Active();
 }
 
 bool TBibleViewAdapter::AskToSave() {
@@ -168,23 +215,136 @@ std::shared_ptr<TVolume> TBibleViewAdapter::Volume() const {
     return FView.CurrentVolume() ? FView.CurrentVolume() : FView.DefaultVolume();
 }
 
-void TBibleViewAdapter::SetOnViewChanged(std::function<void()> handler) {
+template <class ViewEvent, class Handler>
+void TBibleViewAdapter::Relay(ViewEvent& event, const Handler& handler) {
+    // The view's event reaches the handler with the adapter as sender; a
+    // handler the host leaves empty leaves the event unset.
     if (!handler) {
-        FView.OnViewChanged = nullptr;
+        event = nullptr;
         return;
     }
-    FView.OnViewChanged = [handler = std::move(handler)](TfmBibleView*, const TVsRef&, const TVolumePtr&,
-                                                         TViewType) { handler(); };
+    event = [this, handler](TfmBibleView*, auto&&... args) { handler(this, std::forward<decltype(args)>(args)...); };
 }
 
-int TBibleViewAdapter::CurrentVerse() const {
+void TBibleViewAdapter::SetEvents(const TBibleViewEvents& events) {
+    FEvents = events;
+    TfmBibleView& v = FView;
+    Relay(v.OnViewChanged, FEvents.OnViewChanged);
+    Relay(v.OnWordClick, FEvents.OnWordClick);
+    Relay(v.OnActivate, FEvents.OnActivate);
+    Relay(v.OnSetDefaultVolume, FEvents.OnSetDefaultVolume);
+    Relay(v.OnVolumeRenamed, FEvents.OnVolumeRenamed);
+    Relay(v.OnCopyVerse, FEvents.OnCopyVerse);
+    Relay(v.OnVolumeInfo, FEvents.OnVolumeInfo);
+    Relay(v.OnReorderVolumes, FEvents.OnReorderVolumes);
+    Relay(v.OnSelectionChanged, FEvents.OnSelectionChanged);
+    Relay(v.OnChapterContentChanged, FEvents.OnChapterContentChanged);
+    Relay(v.OnBookTopic, FEvents.OnBookTopic);
+    Relay(v.OnNewWindow, FEvents.OnNewWindow);
+    Relay(v.OnCloseView, FEvents.OnCloseView);
+    Relay(v.OnSearch, FEvents.OnSearch);
+    Relay(v.OnSearchInfo, FEvents.OnSearchInfo);
+    Relay(v.OnVerseLink, FEvents.OnVerseLink);
+    v.OnGetAllBibleViews = nullptr;
+    if (FEvents.OnGetAllBibleViews)
+        v.OnGetAllBibleViews = [this](TfmBibleView*, TfmBibleViews& views) {
+            views.clear();
+            for (IBibleView* view : FEvents.OnGetAllBibleViews(this))
+                if (auto* frame = qobject_cast<TfmBibleView*>(view->Frame()))
+                    views.push_back(frame);
+        };
+}
+
+bool TBibleViewAdapter::IsVerseTarget() const {
+    return FVerseTarget->isChecked();
+}
+
+TViewType TBibleViewAdapter::ViewType() const {
+    return FView.ViewType();
+}
+
+int TBibleViewAdapter::VerseAbsolute() const {
     return FView.VerseAbsolute();
 }
 
-void TBibleViewAdapter::ShowVerseInVolume(int verseIndex, const std::shared_ptr<TVolume>& volume) {
-    if (verseIndex < 1 || verseIndex > BibleVerseCount || !volume)
+void TBibleViewAdapter::SetVerseAbsolute(int verseIndex) {
+    FView.SetVerseAbsolute(verseIndex);
+}
+
+void TBibleViewAdapter::ShowReference(const TVsRefArray& refs) {
+    if (refs.empty())
         return;
-    FView.ShowVerseInVolume(verseIndex, volume);
+    if (FView.ViewType() == TViewType::vtSingle && !FView.CurrentVolume()) {
+        if (TVolumePtr volume = FView.DefaultVolume())
+            FView.ShowChapter(refs, volume, false);
+        return;
+    }
+    FView.ShowReference(refs);
+}
+
+void TBibleViewAdapter::ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume) {
+    if (!refs.empty() && volume)
+        FView.ShowChapter(refs, volume, false);
+}
+
+void TBibleViewAdapter::ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& text) {
+    if (!refs.empty())
+        FView.ShowParallel(refs, volumes, text, false);
+}
+
+void TBibleViewAdapter::ShowVerseAbsolute(int verseIndex) {
+    GoToVerse(verseIndex);
+}
+
+void TBibleViewAdapter::ShowVerseInVolume(int verseIndex, const TVolumePtr& volume) {
+    if (verseIndex >= 1 && verseIndex <= BibleVerseCount && volume)
+        FView.ShowVerseInVolume(verseIndex, volume);
+}
+
+void TBibleViewAdapter::GetVolumes(TVolumes& tabs, TVolumes& parallel, TVolumePtr& current,
+                                   TVolumePtr& defaultVolume) const {
+    GetBibleViewVolumes(FView, tabs, parallel, current, defaultVolume);
+}
+
+void TBibleViewAdapter::SetReadingPlanSession(const TReadingPlanSession& session) {
+    FView.ReadingPlanSession = session;
+}
+
+void TBibleViewAdapter::SetDefaultVolume(const TVolumePtr& volume) {
+    FView.SetDefaultVolume(volume);
+}
+
+void TBibleViewAdapter::BuildTabBar(const TVolumes& volumes, const TVolumePtr& defaultVolume) {
+    FView.BuildTabBar(volumes, defaultVolume);
+}
+
+void TBibleViewAdapter::DropMissingVolumes() {
+    FView.DropMissingVolumes();
+}
+
+void TBibleViewAdapter::RefreshIfSamePassage(IBibleView* other) {
+    if (auto* frame = other ? qobject_cast<TfmBibleView*>(other->Frame()) : nullptr)
+        FView.RefreshIfSamePassage(*frame);
+}
+
+void TBibleViewAdapter::RefreshIfShowsVolume(const TVolumePtr& volume) {
+    FView.RefreshIfShowsVolume(volume);
+}
+
+void TBibleViewAdapter::RefreshView() {
+    FView.RefreshView();
+}
+
+void TBibleViewAdapter::ApplyColors() {
+    FView.ApplyColors();
+}
+
+void TBibleViewAdapter::RefreshIfUserLayerChanged(TModule* module, const TBCVR& range) {
+    FView.RefreshIfCommentaryChanged(module, range);
+}
+
+void TBibleViewAdapter::AddVersesToList(const std::vector<std::uint32_t>& verses, const TVolumes& volumes) {
+    FView.AddVersesToList(verses, volumes);
 }
 
 void TBibleViewAdapter::Print() {

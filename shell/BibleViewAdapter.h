@@ -3,26 +3,29 @@
 // IBibleView. The adapter is a child of the view and goes with it.
 //
 // What the view has no place for yet the adapter keeps: the view's number,
-// its unique id, its linked views and its "Synchronize with" action
-// (actSync, a child of the view, on no toolbar until the view's commands
-// take it). Its saved state is the part of the view's section that the view
+// its unique id, its linked views, its "Synchronize with" action (actSync,
+// whose submenu lists the other views) and its verse-target switch
+// (actVerseTarget), both on the view's toolbar. Its saved state is the part of the view's section that the view
 // can show today: the passage (view type, volume, verse, the parallel sets
 // and their arrangement), zoom, column widths, the hand tool, the notes
-// highlighting, the id and the linking. Keys it does not know are left as
+// highlighting, the id, the linking and the verse-target switch. Keys it does not know are left as
 // they are in the section.
 
 #include "shell/ShellViews.h"
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QAction;
+class QMenu;
 class TfmBibleView;
 
 class TBibleViewAdapter final : public QObject, public IBibleView {
     Q_OBJECT
 public:
     explicit TBibleViewAdapter(TfmBibleView& view);
+    ~TBibleViewAdapter() override;
 
     // The adapter of a view, or none.
     static TBibleViewAdapter* Of(const TfmBibleView* view);
@@ -53,15 +56,46 @@ public:
     void GoToVerse(int verseIndex) override;
     // The single view's Bible, else its default one.
     std::shared_ptr<TVolume> Volume() const override;
-    void SetOnViewChanged(std::function<void()> handler) override;
-    int CurrentVerse() const override;
-    void ShowVerseInVolume(int verseIndex, const std::shared_ptr<TVolume>& volume) override;
+
+    QAction* VerseTargetAction() const { return FVerseTarget; }
+    // The view's events reach the handlers with this adapter as sender.
+    void SetEvents(const TBibleViewEvents& events) override;
+    QMenu* SyncMenu() const override { return FSyncMenu; }
+    bool Active() const override;
+    bool IsVerseTarget() const override;
+    TViewType ViewType() const override;
+    int VerseAbsolute() const override;
+    void SetVerseAbsolute(int verseIndex) override;
+    // A view that has shown nothing yet shows them in its default Bible.
+    void ShowReference(const TVsRefArray& refs) override;
+    void ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume) override;
+    void ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& text) override;
+    void ShowVerseAbsolute(int verseIndex) override;
+    void ShowVerseInVolume(int verseIndex, const TVolumePtr& volume) override;
+    void GetVolumes(TVolumes& tabs, TVolumes& parallel, TVolumePtr& current, TVolumePtr& defaultVolume) const override;
+    void SetReadingPlanSession(const TReadingPlanSession& session) override;
+    void SetDefaultVolume(const TVolumePtr& volume) override;
+    void BuildTabBar(const TVolumes& volumes, const TVolumePtr& defaultVolume) override;
+    void DropMissingVolumes() override;
+    void RefreshIfSamePassage(IBibleView* other) override;
+    void RefreshIfShowsVolume(const TVolumePtr& volume) override;
+    void RefreshView() override;
+    void ApplyColors() override;
+    void RefreshIfUserLayerChanged(TModule* module, const TBCVR& range) override;
+    void AddVersesToList(const std::vector<std::uint32_t>& verses, const TVolumes& volumes) override;
     void Print() override;
     void ScrollToCurrentVerse() override;
 
 private:
+    class TShellBridge;
+    template <class ViewEvent, class Handler>
+    void Relay(ViewEvent& event, const Handler& handler);
     TfmBibleView& FView;
     QAction* FSync;
+    QMenu* FSyncMenu;
+    QAction* FVerseTarget;
+    TBibleViewEvents FEvents;
+    std::unique_ptr<TShellBridge> FShell;
     int FViewNumber = 0;
     QString FId;
     QList<IBibleView*> FLinked;

@@ -462,10 +462,7 @@ IBibleView* TMainReaderForm::NewBibleView(const QString& name, bool isNew) {
     panel->OnClose = [this](TDockablePanel& p) { BibleViewPanelClose(p); };
     panel->OnCloseQuery = [this](TDockablePanel& p) { return BibleViewPanelCloseQuery(p); };
     panel->OnActivate = [this](TTbxDockablePanelEx& p) { BibleViewPanelActivate(p); };
-    view->SetOnViewChanged([this, view] {
-        if (view == FActiveBibleView)
-            UpdateBibleTreeVolume();
-    });
+    WireBibleView(view);
     const int n = NumberAfterLastUnderscore(view->Frame()->objectName());
     view->Frame()->setToolTip(QStringLiteral("%1 [%2]").arg(kind.Caption(n)).arg(n));
 
@@ -567,10 +564,37 @@ void TMainReaderForm::BibleViewPanelActivate(TTbxDockablePanelEx& panel) {
     // The Bible-view events fan the change out further; here the window
     // learns which view is active.
     FActivePanel = &panel;
-    if (IBibleView* view = ViewInPanel(FBibleViews, panel)) {
-        FActiveBibleView = view;
-        UpdateBibleTreeVolume();
+    IBibleView* view = ViewInPanel(FBibleViews, panel);
+    if (!view)
+        return;
+    FActiveBibleView = view;
+    UpdateBibleTreeVolume();
+    if (FRestoring)
+        return;
+    FLastActiveBibleViewPanel = &panel;
+    if (!view->Active())
+        view->SetActive(true);
+    PostBindBookViewActions(false);
+    SwapFormattingToolbarsForBible(panel);
+}
+
+void TMainReaderForm::SwapFormattingToolbarsForBible(TTbxDockablePanelEx& panel) {
+    if (!tlbxFormat || !tlbxFmt || (tlbxFmt->isHidden() && tlbxFormat->isHidden()))
+        return;
+    if (!tlbxFmt->isHidden()) {
+        tlbxFormat->hide();
+        return;
     }
+    // The Bible toolbar takes the book toolbar's place.
+    TToolbarSwap swap;
+    if (auto* host = qobject_cast<QMainWindow*>(tlbxFormat->parentWidget())) {
+        Utils::LockRedraw(host, true);
+        host->insertToolBar(tlbxFormat, tlbxFmt);
+        tlbxFmt->show();
+        tlbxFormat->hide();
+        Utils::LockRedraw(host, false);
+    }
+    DockBookFormatToolbar(&panel);
 }
 
 // --- Book views ----------------------------------------------------------------------------------
@@ -589,6 +613,7 @@ IBookView* TMainReaderForm::NewBookView(const QString& name, bool isNew, QWidget
     IBookView* view = MakeView(kind, name, owner ? owner : this, factories.BookView, FBookViews, panel);
     panel->OnClose = [this](TDockablePanel& p) { BookViewPanelClose(p); };
     panel->OnActivate = [this](TTbxDockablePanelEx& p) { BookViewPanelActivate(p); };
+    WireBookView(view);
     for (IBookView* other : FBookViews)
         if (TTbxDockablePanelEx* p = PanelOf(other->Frame()))
             p->SetActive(other == view);
@@ -645,13 +670,7 @@ void TMainReaderForm::BookViewPanelActivate(TTbxDockablePanelEx& panel) {
     QWidget* focus = QApplication::focusWidget();
     if (focus && previous && previous != view && previous->Frame()->isAncestorOf(focus))
         view->FocusReader();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (OnBindBookViewActions)
-                OnBindBookViewActions(true);
-        },
-        Qt::QueuedConnection);
+    PostBindBookViewActions(true);
 
     TToolbarSwap swap;
     if (tlbxFormat && tlbxFmt) {
@@ -718,6 +737,7 @@ IBibleSearchView* TMainReaderForm::NewSearchView(const QString& name, bool isNew
     IBibleSearchView* view = MakeView(kind, name, this, factories.SearchView, FSearchViews, panel);
     panel->OnClose = [this](TDockablePanel& p) { SearchPanelClose(p); };
     panel->OnActivate = [this](TTbxDockablePanelEx& p) { SearchPanelActivate(p); };
+    WireSearchView(view);
     PlaceSearchKindPanel(kind, panel, isNew);
     view->LoadSettings(FSettings, Prefix + view->Frame()->objectName());
     for (IBibleSearchView* other : FSearchViews)
@@ -760,6 +780,7 @@ IBookSearchView* TMainReaderForm::NewBookSearchView(const QString& name, bool is
     IBookSearchView* view = MakeView(kind, name, this, factories.BookSearchView, FBookSearchViews, panel);
     panel->OnClose = [this](TDockablePanel& p) { BookSearchPanelClose(p); };
     panel->OnActivate = [this](TTbxDockablePanelEx& p) { BookSearchPanelActivate(p); };
+    WireBookSearchView(view);
     view->SetSettingsSection(Prefix + view->Frame()->objectName());
     const auto activateOnlyNew = [&] {
         for (IBookSearchView* other : FBookSearchViews)

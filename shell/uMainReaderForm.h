@@ -12,6 +12,7 @@
 // its frame name, its panel's "tlbx." + the panel name.
 
 #include "foundation/base/ovColors.h"
+#include "shell/ShellViews.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -50,6 +51,8 @@ class TTbxDockablePanelEx;
 class TTntCustomIniFile;
 class TVerseSelectEdit;
 class TVolume;
+class TfrmHtmlViewer;
+struct TTypedProposal;
 
 class TMainReaderForm : public QMainWindow {
     Q_OBJECT
@@ -346,6 +349,122 @@ public:
     // The first-run step after the first show; it ends by posting
     // WM_OV_POSTSTARTUP (without it the post-start reports follow at once).
     std::function<void()> OnFirstRun;
+
+    // === Verse navigation, the views' events, topic routing and fan-outs ===============
+    // (shell/uMainReaderFormNav.cpp, uMainReaderFormEvents.cpp, uMainReaderFormTopics.cpp)
+    // The reference box: candidates for the typed text (a bare chapter and
+    // verse offers the current book's passage first) and the chosen one.
+    void txtVRefPopulate(TVerseSelectEdit& sender, const QString& text, std::vector<TTypedProposal>& items);
+    void txtVRefSelectedItem(TVerseSelectEdit& sender, const std::vector<TTypedProposal>& items, int index);
+    // Shows the references in the verse targets (when asked and there are
+    // any) or in the active Bible view, made first when there is none; with
+    // a reading of a plan and a Bible when given.
+    void GoToReference(const TVsRefArray& refs, bool useVerseTargets, const TReadingPlanSession* session,
+                       const TVolumePtr& volume);
+    // The verse in the verse targets (else the active view), the window
+    // restored and brought to the front.
+    void GotoVerseIndex(int verseIndex);
+    void BibleViewVerseLink(IBibleView* source, TBCV bcv, bool& handled, const TVolumePtr& volume);
+    void BibleTreeShowBCV(TBCV bcv);
+    void BibleMenuVerseClick(int book, int chapter, int verse);
+
+    IBibleView* GetActiveBibleView() const { return FActiveBibleView; }
+    // Makes a first Bible view when there is none and takes the first as
+    // active when none is.
+    void EnsureActiveBibleView();
+    IBibleView* GetOrCreateActiveBibleView();
+    // "tlbx." + the active Bible view's name, else the Bible-view template.
+    QString GetActiveBibleViewSection() const;
+    // The shared reading state: the verse, the kind of view and the Bible
+    // last shown (the Bible by a single-Bible view), and the default Bible.
+    TVsRef GetCurrentVerse() const { return FCurrentVerse; }
+    TViewType CurrentViewType() const { return FCurrentViewType; }
+    TVolumePtr CurrentVolume() const;
+    TVolumePtr DefaultVolume() const;
+    // Process-wide: raised while a linked view follows another; set while
+    // the verse targets are moved.
+    static int SyncDepth();
+    static bool VerseTargetNavigation();
+    // Added to the window's caption after the passage.
+    QString CaptionSuffix() const;
+
+    void WireBibleView(IBibleView* view);
+    void SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const TVolumePtr& volume, TViewType viewType);
+    void SyncToWord(IBibleView* sender, const QString& word);
+    void BibleViewActivate(IBibleView* view);
+    void SetDefaultVolume(IBibleView* sender, const TVolumePtr& volume);
+    void SetVolumeShortTitle(IBibleView* sender, const TVolumePtr& volume);
+    void ShowVolumeInfo(const TVolumePtr& volume);
+    void BibleViewReorderVolumes(IBibleView* sender);
+    void BibleViewChapterContentChanged(IBibleView* sender);
+    IBibleView* CloneBibleView(IBibleView* sender, bool show, TViewType viewType, const TVolumePtr& volume);
+    void BibleViewSearch(IBibleView* sender, const QString& text, const TVolumePtr& volume);
+    void BibleViewSearchInfo(IBibleView* sender, QString& description, TVolumePtr& firstVolume);
+    void VerseListChanged(IBibleView* sender, TVerseListAction action, int listId, const QString& title);
+    void RestoreDefaultVolume();
+    // After the set of Bibles changed.
+    void RefreshBibleViewVolumes();
+    void RedisplayVolume(const TVolumePtr& volume);
+    void AddToActiveVerseList(const std::vector<uint32_t>& verses, const TVolumes& volumes);
+    // Every Bible view but the active one re-renders and re-applies its
+    // colours, then the active one.
+    void RefreshBibleViews();
+    void RefreshVerseLists();
+    // A reading of a plan was marked done in the sender.
+    void ReadingDone(const TReadingPlanSession& session, IShellView* sender);
+
+    // Shows the module's topic in a suitable book view (none: the active
+    // book view's search marks go).
+    void DisplayTopic(IShellView* requester, TModule* module, const TSearchParams* params, const QString& anchor,
+                      int topicId);
+    void BookViewLookup(IBookView* requester, TModule* module, int topicId, const QString& text, bool useThisView);
+    void ModuleRemoved(TModule* module);
+    void BookLayoutChanged(IBookView* sender, const QString& layout);
+    void ReleaseModuleIfUnused(TModule* module);
+    void WireBookView(IBookView* view);
+    void WireSearchView(IBibleSearchView* view);
+    void WireBookSearchView(IBookSearchView* view);
+    IBookView* CloneBookView(IBookView* sender);
+    IBibleSearchView* CloneSearchView(IBibleSearchView* sender);
+    IBookSearchView* CloneBookSearchView(IBookSearchView* sender);
+    // The "Synchronize with" submenu of a Bible view: the other views,
+    // checked when the view links to them; links are one-way.
+    void SyncMenuPopup(IBibleView* owner, QMenu* menu);
+    void SyncMenuClosePopup();
+    void SyncMenuItemSelect(IBibleView* view);
+    void SyncMenuItemClick(IBibleView* owner, IBibleView* view, bool wasChecked);
+
+    // The Preferences dialog on its "Bible texts" page with the Bible
+    // selected; none until the preferences have a dialog.
+    std::function<void(const TVolumePtr& volume)> OnShowBiblePreferences;
+    // The "Copy verses..." command, when the window has one.
+    QAction* actCopyVerses = nullptr;
+    // The executable's file name the caption suffix is judged on; by
+    // default the running one's.
+    static void SetCaptionFileName(const QString& fileName);
+
+private:
+    // Asks the view's panel to close once the current handler has run.
+    static void ClosePanelOf(QWidget* frame);
+    // Binds the book-view actions to a book view (true) or the Bible view
+    // once the current handler has run.
+    void PostBindBookViewActions(bool bookView);
+    // The last resort of a topic no view shows: the module offered as a tab
+    // of the target (framed by the dock guide while asked), or, without
+    // one, a new view of the module alone; show runs on the view that got it.
+    void OfferModule(IBookView* target, TModule* module, const std::function<bool(IBookView*)>& show);
+    void ShowInVerseTargets(int verseIndex, const TVolumePtr& volume);
+    void SetViewCaption(IBibleView* view, const QString& text);
+    void SwapFormattingToolbarsForBible(TTbxDockablePanelEx& panel);
+    TVolumePtr FCurrentVolume;
+    TVolumePtr FDefaultVolume;
+    TVolumePtr FLastSearchVolume;
+    TViewType FCurrentViewType = TViewType::vtSingle;
+    TVsRef FCurrentVerse;
+    QPointer<TTbxDockablePanelEx> FLastActiveBibleViewPanel;
+    QString FLastWordStatus;
+    QPointer<TfrmHtmlViewer> FInfoWindow;
+    // ====================================================================================
 
 protected:
     void showEvent(QShowEvent* event) override;

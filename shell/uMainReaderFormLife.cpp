@@ -109,12 +109,6 @@ QString ColorListText(const QList<TColor>& colors) {
     return pieces.join(u',');
 }
 
-// The absolute index of a reference whose chapter or verse may be 0 (a
-// book's or a chapter's node): its first verse.
-int VerseIndexOf(TBCV bcv) {
-    return BCVToVerseIndex(MakeBCV(BCVBook(bcv), std::max(1, BCVChapter(bcv)), std::max(1, BCVVerse(bcv))));
-}
-
 // The Bible of the active view, else of the first, else the default one.
 TVolumePtr ReferenceVolume(const IBibleView* active, const QList<IBibleView*>& views) {
     if (!active && !views.isEmpty())
@@ -492,28 +486,14 @@ void TMainReaderForm::BuildReferenceBox() {
     txtVRef->setObjectName(QStringLiteral("txtVRef"));
     txtVRef->setMinimumWidth(200);
     tlbxVerseRef->addWidget(txtVRef);
-    // The candidates are read with the book names of the Bible that the
-    // active view shows.
-    const auto module = [this]() -> const TBibleModule* {
-        const TVolumePtr volume = ReferenceVolume(FActiveBibleView, FBibleViews);
-        return volume ? &volume->Module() : nullptr;
+    txtVRef->OnPopulate = [this](TVerseSelectEdit& edit, const QString& text, TTypedProposals& items) {
+        txtVRefPopulate(edit, text, items);
     };
-    txtVRef->OnPopulate = [module](TVerseSelectEdit&, const QString& text, TTypedProposals& items) {
-        TBCVR range;
-        int chapter = 0, verse = 0;
-        TTypedReferences::ParseTypedReference(text, module(), range, false, chapter, verse, items);
+    txtVRef->OnSelectedItem = [this](TVerseSelectEdit& edit, const TTypedProposals& items, int index) {
+        txtVRefSelectedItem(edit, items, index);
     };
-    txtVRef->OnSelectedItem = [this, module](TVerseSelectEdit& edit, const TTypedProposals& items, int index) {
-        TBCVR range;
-        TTypedReferences::GetCompletionRange(items, index, range, false, module());
-        if (!range.First)
-            return;
-        GoToVerse(VerseIndexOf(range.First));
-        edit.SelectAllLater();
-    };
-    txtVRef->SetOnVerseClick([this](TVerseSelectEdit&, int book, int chapter, int verse) {
-        GoToVerse(VerseIndexOf(MakeBCV(book, chapter, verse)));
-    });
+    txtVRef->SetOnVerseClick(
+        [this](TVerseSelectEdit&, int book, int chapter, int verse) { BibleMenuVerseClick(book, chapter, verse); });
     // Enter on a text the list was not filled for (pasted or set).
     connect(txtVRef, &QLineEdit::returnPressed, this, [this] { ShowReferenceBoxVerse(); });
 }
@@ -528,7 +508,7 @@ void TMainReaderForm::BuildBibleTree() {
     tree->SetUseCaptionFormat(FSettings.ReadBool(General, QStringLiteral("bible.tree.numbering.active"), false));
     tree->SetCaptionFormat(
         FSettings.ReadString(General, QStringLiteral("bible.tree.numbering.format"), QStringLiteral("%d. %s")));
-    tree->OnShowBCV = [this](TfmBibleTree&, TBCV bcv) { GoToVerse(VerseIndexOf(bcv)); };
+    tree->OnShowBCV = [this](TfmBibleTree&, TBCV bcv) { BibleTreeShowBCV(bcv); };
     const TVolumePtr volume = VolumeManager()->DefaultVolume();
     tree->SetVolume(volume);
     // The testaments are numbered as the tree's modes (0 Old, 1 New, 2 both).
@@ -574,12 +554,8 @@ void TMainReaderForm::UpdateBibleTreeVolume() {
 }
 
 void TMainReaderForm::GoToVerse(int verseIndex) {
-    if (verseIndex < 1)
-        return;
-    if (FActiveBibleView)
-        FActiveBibleView->GoToVerse(verseIndex);
-    else if (!FBibleViews.isEmpty())
-        FBibleViews.front()->GoToVerse(verseIndex);
+    if (verseIndex >= 1 && verseIndex <= BibleVerseCount)
+        GoToReference(VerseIndexToVsRefArray(verseIndex), false, nullptr, nullptr);
 }
 
 void TMainReaderForm::ShowReferenceBoxVerse() {

@@ -298,7 +298,7 @@ void TMainReaderForm::OpenModuleFile(const QString& path) {
             return;
         if (TVolumePtr volume = volumes->FindByPath(listed)) {
             IBibleView* view = FActiveBibleView ? FActiveBibleView : (FBibleViews.isEmpty() ? nullptr : FBibleViews.front());
-            const int verse = view && view->CurrentVerse() > 0 ? view->CurrentVerse() : 1;
+            const int verse = view && view->VerseAbsolute() > 0 ? view->VerseAbsolute() : 1;
             GoToReferenceSeam(verse, true, volume);
         }
         return;
@@ -484,8 +484,8 @@ void TMainReaderForm::actNewReadingPlanExecute() {
         return;
     ResetAnnounceAnswerSeam();
     bool stopped = false;
-    if (IBookView* view = ShowModuleInBookViewSeam(plan, false, stopped); view && view->Module() == plan)
-        view->ShowTopic(plan, 1);
+    if (IBookView* view = ShowModuleInBookViewSeam(plan, false, stopped); view && view->CurrentModule() == plan)
+        view->ShowTopic(plan, 1, false, true, nullptr, {});
     if (StudyTools().DailyReadingVisible())
         StudyTools().RebuildDailyReadingPage();
 }

@@ -4,6 +4,7 @@
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/versification/BookNames.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/BibleViewAdapter.h"
@@ -321,6 +322,9 @@ TEST_F(BibleViewAdapterTest, TheReferenceBoxAndTheBibleTreeMoveTheActiveView) {
     const int idleVerse = View(idle).VerseAbsolute();
     EXPECT_EQ(form.fmBibleTree->Volume(), second) << "the tree follows the active view's Bible";
 
+    // The box shows the active view's verse: the user selects it and types over it.
+    EXPECT_EQ(form.txtVRef->text(), GlobalUtils::VerseIndexRangeToDisplayText(1, 3));
+    form.txtVRef->selectAll();
     QTest::keyClicks(form.txtVRef, u"Jn 3:16"_s);
     ASSERT_GT(form.txtVRef->ListBox().count(), 0) << "no candidates for the typed reference";
     QTest::keyClick(form.txtVRef, Qt::Key_Return);
