@@ -52,4 +52,6 @@ public:
     // Whether the view may close: a list with unsaved changes asks the user
     // to save them; false when the user cancels.
     virtual bool AskToSave() { return true; }
+    // Another view's list changed a stored list (action, list id, title).
+    virtual void ApplyListChange(TVerseListAction /*action*/, int /*listId*/, const QString& /*title*/) {}
 };

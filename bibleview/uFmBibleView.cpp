@@ -116,6 +116,10 @@ TfmBibleView::TfmBibleView(QWidget* parent)
             if (view.OnActivate)
                 view.OnActivate(&view);
         };
+        list->OnListChanged = [&view](TfmVerseList*, TVerseListAction action, int id, const QString& title) {
+            if (view.OnListChanged)
+                view.OnListChanged(&view, action, id, title);
+        };
         return list;
     };
     if (TUserDataManager* userData = UserDataManager(); userData && userData->GetHighlightsCount() > 0)
@@ -214,6 +218,12 @@ void TfmBibleView::SetDefaultVolume(const TVolumePtr& volume) {
 }
 
 void TfmBibleView::UpdateVolumeTabCaption(const TVolumePtr& volume) { FTabs->UpdateVolumeTabCaption(volume); }
+
+void TfmBibleView::ApplyListChange(TVerseListAction action, int listId, const QString& title) {
+    // A list not made yet reads the stored lists when it is.
+    if (FVerseList)
+        FVerseList->ApplyListChange(action, listId, title);
+}
 
 void TfmBibleView::SetHorizontalSets(const QString& setText, const QString& orderText) {
     FHorSetText = setText;

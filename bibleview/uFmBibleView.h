@@ -149,6 +149,8 @@ public:
     void BuildTabBar(const TVolumes& volumes, const TVolumePtr& defaultVolume);
     // The tab's caption after the volume's short title changed.
     void UpdateVolumeTabCaption(const TVolumePtr& volume);
+    // Another view's verse list changed a stored list: its own list follows.
+    void ApplyListChange(TVerseListAction action, int listId, const QString& title);
     void ShowReference(const TVsRefArray& refs);
     void ShowCurrentReference();
     void ShowVerseAbsolute(int index);
@@ -273,6 +275,8 @@ public:
     std::function<void(TfmBibleView*)> OnCopyVerse;
     std::function<void(const std::string& text)> OnMoveContentToNotes;
     std::function<void(TfmBibleView*, const TVolumePtr&)> OnVolumeRenamed;
+    // Its verse list changed a stored list (action, list id, title).
+    std::function<void(TfmBibleView*, TVerseListAction action, int listId, const QString& title)> OnListChanged;
     std::function<void(TfmBibleView*, const TVolumePtr&)> OnSetDefaultVolume;
     std::function<void(TfmBibleView*, const TVolumePtr&)> OnVolumeInfo;
     std::function<void(TfmBibleView*)> OnReorderVolumes;

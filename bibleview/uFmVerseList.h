@@ -72,7 +72,7 @@ public:
     // Kept equal by the view to its "dbv.show.fmt".
     bool UserFormatting = false;
 
-    void ApplyListChange(TVerseListAction action, int id, const QString& title) {
+    void ApplyListChange(TVerseListAction action, int id, const QString& title) override {
         FCore.ApplyListChange(action, id, title);
     }
     // Makes the entry current; with scroll it is placed as

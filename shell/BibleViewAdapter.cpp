@@ -245,6 +245,7 @@ void TBibleViewAdapter::SetEvents(const TBibleViewEvents& events) {
     Relay(v.OnSearch, FEvents.OnSearch);
     Relay(v.OnSearchInfo, FEvents.OnSearchInfo);
     Relay(v.OnVerseLink, FEvents.OnVerseLink);
+    Relay(v.OnListChanged, FEvents.OnListChanged);
     v.OnGetAllBibleViews = nullptr;
     if (FEvents.OnGetAllBibleViews)
         v.OnGetAllBibleViews = [this](TfmBibleView*, TfmBibleViews& views) {
@@ -341,6 +342,14 @@ void TBibleViewAdapter::ApplyColors() {
 
 void TBibleViewAdapter::RefreshIfUserLayerChanged(TModule* module, const TBCVR& range) {
     FView.RefreshIfCommentaryChanged(module, range);
+}
+
+void TBibleViewAdapter::UpdateVolumeTabCaption(const TVolumePtr& volume) {
+    FView.UpdateVolumeTabCaption(volume);
+}
+
+void TBibleViewAdapter::ApplyListChange(TVerseListAction action, int listId, const QString& title) {
+    FView.ApplyListChange(action, listId, title);
 }
 
 void TBibleViewAdapter::AddVersesToList(const std::vector<std::uint32_t>& verses, const TVolumes& volumes) {

@@ -83,6 +83,8 @@ public:
     void ApplyColors() override;
     void RefreshIfUserLayerChanged(TModule* module, const TBCVR& range) override;
     void AddVersesToList(const std::vector<std::uint32_t>& verses, const TVolumes& volumes) override;
+    void UpdateVolumeTabCaption(const TVolumePtr& volume) override;
+    void ApplyListChange(TVerseListAction action, int listId, const QString& title) override;
     void Print() override;
     void ScrollToCurrentVerse() override;
 

@@ -45,8 +45,12 @@ public:
         ++Asked;
         return Agree;
     }
+    void ApplyListChange(TVerseListAction action, int listId, const QString& title) override {
+        Changes << QStringLiteral("%1 %2 %3").arg(int(action)).arg(listId).arg(title);
+    }
     int Asked = 0;
     bool Agree = false;
+    QStringList Changes;
 };
 
 // The main window with real Bible views over two copies of the sample
@@ -298,6 +302,26 @@ TEST_F(BibleViewAdapterTest, TheVerseListDecidesWhetherTheViewCloses) {
     list->Agree = true;
     Close(view);
     EXPECT_TRUE(Form().BibleViews().isEmpty());
+}
+
+TEST_F(BibleViewAdapterTest, AListChangedInOneViewReachesTheListsOfTheOthers) {
+    IBibleView* first = Form().NewBibleView(QString(), true);
+    IBibleView* other = Form().NewBibleView(QString(), true);
+    std::vector<TRefusingList*> lists;
+    for (IBibleView* view : {first, other}) {
+        View(view).CreateVerseList = [&lists](TfmBibleView& frame) {
+            auto made = std::make_unique<TRefusingList>(&frame);
+            made->Agree = true;
+            lists.push_back(made.get());
+            return made;
+        };
+        View(view).EnsureVerseList(true);
+    }
+    ASSERT_EQ(lists.size(), 2u);
+    ASSERT_TRUE(View(first).OnListChanged) << "the main window listens to its views' lists";
+    View(first).OnListChanged(&View(first), TVerseListAction::vlsRenamed, 7, u"Psalms"_s);
+    EXPECT_TRUE(lists[0]->Changes.isEmpty()) << "the list that made the change";
+    EXPECT_EQ(lists[1]->Changes, QStringList{u"3 7 Psalms"_s});
 }
 
 TEST_F(BibleViewAdapterTest, ActivationReachesTheView) {
