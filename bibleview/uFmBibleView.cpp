@@ -721,9 +721,13 @@ bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     case QEvent::MouseMove: {
-        if (!FGrabbing)
-            return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!FGrabbing) {
+            // Not while a selection is drawn.
+            if (!(mouse->buttons() & Qt::LeftButton))
+                readerMouseMove(mouse->position().toPoint());
+            return false;
+        }
         const int pos = BibleViewRules::HandToolScrollPos(FGrabStartPos, FGrabStartY, int(mouse->position().y()),
                                                           reader->VSmallStep(), reader->VScrollMax());
         if (pos != reader->VScrollPos())

@@ -166,6 +166,10 @@ public:
                            int y);
     void readerRVMouseUp(TRichView* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x,
                          int y);
+    // A mouse move over the reader (client point): a link under it shows
+    // its passage in the hover pop-up at once; off every item the pop-up
+    // goes.
+    void readerMouseMove(const QPoint& client);
     // The reading shown was marked done with "cmd:rpDone".
     bool ReadingPlanSessionCompleted() const { return FSessionCompleted; }
 
@@ -194,7 +198,7 @@ public:
     std::function<void(TBibleHistory&, TBibleHistoryData)> PushHistory;
     // Makes the embedded verse list; by default an empty frame.
     std::function<std::unique_ptr<IVerseListFrame>(TfmBibleView&)> CreateVerseList;
-    // The shared hover pop-up and the main window (set by the shell).
+    // The hover pop-up; none: the program's shared one. The main window.
     IHoverPopup* HoverPopup = nullptr;
     IBibleViewShell* Shell = nullptr;
     // The chooser of the parallel Bibles ("cmd:parallelSelectBible").
@@ -258,6 +262,9 @@ private:
     void RaiseViewChanged();
     // Triggers the back or next action; false for no move.
     bool MoveInHistory(BibleViewNav::THistoryMove move);
+    // The pop-up of HoverPopup, else the shared one (made only with make).
+    IHoverPopup* Popup(bool make) const;
+    void LinkHover(TRVDocument& part, int itemNo);
     void OpenLinkedFile(const QString& name, const TRVDocument& part, int itemNo);
     void ReadingDone();
     void StoreColumnWidths();

@@ -11,10 +11,15 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/refs/VerseRefDetection.h"
+#include "foundation/ui/FormUtils.h"
 #include "markup/document/RvBibleDoc.h"
+#include "markup/links/ovURLs.h"
+#include "markup/render/PopupRenderer.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
@@ -247,6 +252,99 @@ void TfmBibleView::FillPrevBookMenu(QMenu* menu) { FillBookMenu(menu, true); }
 void TfmBibleView::FillNextBookMenu(QMenu* menu) { FillBookMenu(menu, false); }
 
 // ---------------------------------------------------------------------------
+// Hovering links
+
+IHoverPopup* TfmBibleView::Popup(bool make) const {
+    if (HoverPopup)
+        return HoverPopup;
+    return make ? SharedHoverPopup() : ExistingHoverPopup();
+}
+
+void TfmBibleView::readerMouseMove(const QPoint& client) {
+    // Where a link pop-up was last considered, for all views: a link is
+    // looked at again only when the mouse moved.
+    static QPoint lastLinkPoint(-1, -1);
+    TRVDocument* part = nullptr;
+    int itemNo = -1, offset = 0;
+    if (!reader->GetItemAt(client, part, itemNo, offset, true) || !part) {
+        if (IHoverPopup* popup = Popup(false))
+            popup->HidePopup(0);
+        return;
+    }
+    const int styleNo = part->GetItemStyle(itemNo);
+    const TRVStyle& style = reader->Style();
+    if (styleNo < 0 || styleNo >= style.TextStyleCount() || !style.TextStyle(styleNo).Jump)
+        return;
+    if (client == lastLinkPoint)
+        return;
+    lastLinkPoint = client;
+    LinkHover(*part, itemNo);
+}
+
+void TfmBibleView::LinkHover(TRVDocument& part, int itemNo) {
+    IHoverPopup* popup = Popup(true);
+    if (!popup || !popup->CanShow() || !popup->ContentReader())
+        return;
+    const std::string target = part.GetItemTag(itemNo);
+    const TVolumePtr volume =
+        FViewType == TViewType::vtParallel ? VolumeOfTag(target, FCurrentVolume) : FCurrentVolume;
+    THoverPopupContent& shown = popup->Content();
+    const auto showVerses = [&](const TVolumePtr& bible, const TBCVR& range, const TBCVRs& ranges) {
+        shown.Volume = bible;
+        shown.Range = range;
+        TRichViewEdit& popupReader = *popup->ContentReader();
+        popupReader.Clear();
+        popup->PrepareContent(0);
+        RvBibleUtil::RenderPopup(popupReader.Document(), bible, ranges, {}, true, FIniSection, true);
+        popup->SetJumpHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
+        popup->PopupAtCursor(reader);
+    };
+    if (!HasInternalURL(target)) {
+        // A reference in the link's visible text; other plain targets show
+        // their text, which the topic loader brings.
+        std::int16_t first = 0, last = 0;
+        if (!Utils::RefTextToVerseIndexes(part.GetItemText(itemNo), first, last))
+            return;
+        const TBCV firstBCV = VerseIndexToBCV(first);
+        const TVolumePtr bible =
+            TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, false, firstBCV, QApplication::keyboardModifiers());
+        const TBCVR range{firstBCV, VerseIndexToBCV(std::max(first, last))};
+        if (bible == shown.Volume && range.First == shown.Range.First && range.Last == shown.Range.Last)
+            return;
+        showVerses(bible, range, {range});
+        return;
+    }
+    const IURLsData list = ParseURLList(target, TLinkContext{nullptr, FIniSection, false});
+    const IURLDataPtr url = list.empty() ? nullptr : list.front();
+    // Module topics (Strong's, footnotes, commentaries) come with the
+    // topic loader.
+    if (!url || !url->IsValid() || !url->ShowAsPopup() || url->IsModuleLink())
+        return;
+    try {
+        const bool xrefsCtrl = ConfigReadBool(QStringLiteral("dbv.xrefs.ctrl"), FIniSection, false);
+        const TBCVR linked = url->GetRange();
+        TVolumePtr bible = url->GetVolume();
+        if (!bible)
+            bible = TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, xrefsCtrl, linked.First,
+                                                  QApplication::keyboardModifiers());
+        if (bible == shown.Volume && linked.First == shown.Range.First && linked.Last == shown.Range.Last)
+            return;
+        const bool crossReference =
+            target.find("_XREF_") != std::string::npos || target.find("_XREFMULTI_") != std::string::npos;
+        if (crossReference && xrefsCtrl && !GlobalUtils::IsCtrlDown())
+            return;
+        TBCVR range = linked;
+        ExpandChapterBCVR(range);
+        if (!IsValidBCVR(range))
+            return;
+        // Kept as the link gives it, so the same link is not shown twice.
+        showVerses(bible, linked, url->GetRanges());
+    } catch (const std::exception&) {
+        // No pop-up for a link that cannot be shown.
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Links
 
 void TfmBibleView::readerJump(TRichView* sender, int id) {
@@ -256,7 +354,8 @@ void TfmBibleView::readerJump(TRichView* sender, int id) {
     if (!sender || !sender->GetJumpPointItem(id, part, itemNo) || !part)
         return;
     const QString itemText = part->GetItemText(itemNo);
-    const bool popupVisible = HoverPopup && HoverPopup->PopupVisible();
+    IHoverPopup* popup = Popup(false);
+    const bool popupVisible = popup && popup->PopupVisible();
     const TJumpDecision jump = DecideJump(LinkTarget(part->GetItemTag(itemNo), itemText), itemText, popupVisible,
                                           FIniSection);
     switch (jump.Kind) {
@@ -284,8 +383,8 @@ void TfmBibleView::readerJump(TRichView* sender, int id) {
         ReadingDone();
         break;
     case TJumpKind::ActivatePopup:
-        HoverPopup->ActivatePopup();
-        QCursor::setPos(HoverPopup->PopupTopLeft() + QPoint(5, 5));
+        popup->ActivatePopup();
+        QCursor::setPos(popup->PopupTopLeft() + QPoint(5, 5));
         break;
     case TJumpKind::ModuleTopic:
         if (OnBookTopic)
@@ -300,7 +399,7 @@ void TfmBibleView::readerJump(TRichView* sender, int id) {
             break;
         const TVolumePtr volume = jump.Url->GetVolume();
         if (popupVisible)
-            HoverPopup->HidePopup(0);
+            popup->HidePopup(0);
         ExpandChapterBCVR(range);
         const int verse = BCVToVerseIndex(range.First);
         if (verse < 1)
