@@ -246,6 +246,10 @@ Ttips2::Ttips2(QWidget* parent)
 
     auto* polTr = new TbsPolyglotTranslator(this);
     polTr->setObjectName(QStringLiteral("polTr"));
+    polTr->AfterTranslate = [this](TbsPolyglotTranslator&) {
+        FHint = lblBottom->text();
+        ElideHint();
+    };
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
 
@@ -558,6 +562,10 @@ void Ttips2::UpdateBottomLabels() {
     paint(lblBottom, HintLabelColors(reader2->Color(), ToolbarColor()));
 }
 
+void Ttips2::ElideHint() {
+    lblBottom->setText(lblBottom->fontMetrics().elidedText(FHint, Qt::ElideRight, lblBottom->contentsRect().width()));
+}
+
 void Ttips2::UpdateWheelStep() {
     int ppi = reader2->Style().PixelsPerInch();
     if (ppi <= 0)
@@ -709,6 +717,10 @@ bool Ttips2::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const bool onLabel = watched == lblBottom || watched == lblBottomDrag;
     switch (event->type()) {
+    case QEvent::Resize:
+        if (watched == lblBottom)
+            ElideHint();
+        return false;
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint global = mouse->globalPosition().toPoint();

@@ -130,6 +130,8 @@ private:
     Tips2Rules::TEdges WorkAreaAt(const QPoint& p) const;
     void CopyContent();
     void UpdateBottomLabels();
+    // The hint, cut with an ellipsis where the label is too narrow.
+    void ElideHint();
     void UpdateWheelStep();
     void RenewBackground();
     QImage Background(int width, int height, TColor color);
@@ -170,6 +172,7 @@ private:
     std::unique_ptr<TRVStyle> FBibleStyle, FBookStyle;
     int FKind = -1;
     TColor FContentColor = clNone;
+    QString FHint;
     QHash<QString, QImage> FBackgrounds;
     std::unique_ptr<Utils2::TClipboardMonitorBracket> FCopyBracket;
     // The resize handler runs only while the pop-up is shown.
