@@ -67,6 +67,18 @@ public:
     virtual void PopupAtCursor(QWidget* control) { (void)control; }
 };
 
+// The shared pop-up is made by the maker registered at start-up, when it is
+// first needed. The maker hands back a pop-up that lives until it calls
+// ForgetHoverPopup (its owner frees it).
+void RegisterHoverPopup(std::function<IHoverPopup*()> maker);
+// The pop-up, made now when needed; none without a maker.
+IHoverPopup* SharedHoverPopup();
+// The pop-up when it was made; never makes one.
+IHoverPopup* ExistingHoverPopup();
+// The pop-up goes: it is no longer handed out (made again on the next use
+// while the maker stays).
+void ForgetHoverPopup(IHoverPopup* popup);
+
 class IBibleViewShell {
 public:
     virtual ~IBibleViewShell() = default;

@@ -254,7 +254,7 @@ public:
     std::function<void(TBibleHistory&, TBibleHistoryData)> PushHistory;
     // Makes the embedded verse list; by default the verse-list frame.
     std::function<std::unique_ptr<IVerseListFrame>(TfmBibleView&)> CreateVerseList;
-    // The shared hover pop-up and the main window (set by the shell).
+    // The hover pop-up; none: the program's shared one. The main window.
     IHoverPopup* HoverPopup = nullptr;
     IBibleViewShell* Shell = nullptr;
     // The chooser of the parallel Bibles ("cmd:parallelSelectBible").
@@ -320,6 +320,8 @@ private:
     void RaiseViewChanged();
     // Triggers the back or next action; false for no move.
     bool MoveInHistory(BibleViewNav::THistoryMove move);
+    // The pop-up of HoverPopup, else the shared one (made only with make).
+    IHoverPopup* Popup(bool make) const;
     void OpenLinkedFile(const QString& name, const TRVDocument& part, int itemNo);
     void ReadingDone();
     void StoreColumnWidths();

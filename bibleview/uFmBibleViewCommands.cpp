@@ -139,8 +139,8 @@ void TfmBibleView::ShowContextMenu(const QPoint& point) {
     FContextMenu = new QMenu(this);
     FContextMenu->setObjectName(QStringLiteral("mnuContext"));
     FillContextMenu(FContextMenu, model.Entries);
-    if (HoverPopup)
-        HoverPopup->HidePopup(0);
+    if (IHoverPopup* popup = Popup(false))
+        popup->HidePopup(0);
     HoverTimer().Stop();
     FGrabbing = false;
     FContextMenu->popup(QCursor::pos() + QPoint(2, 2));

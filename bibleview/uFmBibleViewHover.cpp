@@ -69,8 +69,8 @@ void TfmBibleView::readerMouseMove(int x, int y) {
     TRVDocument* part = nullptr;
     int itemNo = 0, offset = 0;
     if (!reader->GetItemAt(QPoint(x, y), part, itemNo, offset, true) || !part || itemNo < 0) {
-        if (HoverPopup && HoverPopup->PopupVisible())
-            HoverPopup->HidePopup(0);
+        if (IHoverPopup* shown = Popup(false); shown && shown->PopupVisible())
+            shown->HidePopup(0);
         return;
     }
     const int style = part->GetItemStyle(itemNo);
@@ -89,8 +89,9 @@ void TfmBibleView::readerMouseMove(int x, int y) {
 }
 
 void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
-    THoverContent* content = HoverPopup ? HoverPopup->Content() : nullptr;
-    if (!content || !HoverPopup->CanShow())
+    IHoverPopup* const hover = Popup(true);
+    THoverContent* content = hover ? hover->Content() : nullptr;
+    if (!content || !hover->CanShow())
         return;
     const std::string target = part.GetItemTag(itemNo);
     const TVolumePtr volume =
@@ -101,13 +102,13 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         content->Range = range;
         content->Key = -1;
         content->Module = nullptr;
-        TRichView* popup = HoverPopup->PrepareContent(THoverContentKind::Bible);
+        TRichView* popup = hover->PrepareContent(THoverContentKind::Bible);
         if (!popup)
             return;
         RvBibleUtil::RenderPopup(popup->Document(), shownVolume, ranges, {}, true, FIniSection, true);
         popup->Format();
-        HoverPopup->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
-        HoverPopup->PopupAtCursor(reader);
+        hover->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
+        hover->PopupAtCursor(reader);
     };
 
     if (target.find("ov://") == std::string::npos) {
@@ -122,6 +123,9 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
             showVerses(shown, range, {range});
             return;
         }
+        // A link without a target has nothing to show.
+        if (target.empty())
+            return;
         const QString text = QString::fromUtf8(target);
         const qint64 key = GlobalUtils::HashString(text);
         if ((key == content->Key && !content->Module) || target.rfind("cmd:", 0) == 0)
@@ -129,14 +133,14 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         content->Key = key;
         content->Module = nullptr;
         content->Volume.reset();
-        TRichView* popup = HoverPopup->PrepareContent(THoverContentKind::Book);
+        TRichView* popup = hover->PrepareContent(THoverContentKind::Book);
         if (!popup)
             return;
         RvBookUtil::TTopicLoad load;
         load.Text = text;
         if (RvBookUtil::LoadTopic(popup->Document(), load)) {
             popup->Format();
-            HoverPopup->PopupAtCursor(reader);
+            hover->PopupAtCursor(reader);
         }
         return;
     }
@@ -152,7 +156,7 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
             if (u->GetTopicId() == content->Key && u->GetModule() == content->Module &&
                 (!u->HasText() || textKey == content->Key))
                 return;
-            TRichView* popup = HoverPopup->PrepareContent(target.find("_BIBLEVIEWPOPUP_") != std::string::npos
+            TRichView* popup = hover->PrepareContent(target.find("_BIBLEVIEWPOPUP_") != std::string::npos
                                                               ? THoverContentKind::Bible
                                                               : THoverContentKind::Book);
             if (!popup)
@@ -178,8 +182,8 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
                         RvBookUtil::AddTopicTitle(popup->Document(), *url->GetModule(), url->GetTopicId(), 0);
                 }
                 popup->Format();
-                HoverPopup->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
-                HoverPopup->PopupAtCursor(reader);
+                hover->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
+                hover->PopupAtCursor(reader);
                 if (!start.isEmpty() && end.isEmpty())
                     content->Anchor = start;
             }
@@ -206,8 +210,9 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
 
 void TfmBibleView::HoverTimerFired() {
     HoverTimer().Stop();
-    THoverContent* content = HoverPopup ? HoverPopup->Content() : nullptr;
-    if (!content || !HoverPopup->CanShow())
+    IHoverPopup* const hover = Popup(true);
+    THoverContent* content = hover ? hover->Content() : nullptr;
+    if (!content || !hover->CanShow())
         return;
     const QPoint at = CursorPos ? CursorPos() : reader->viewport()->mapFromGlobal(QCursor::pos());
     TRVDocument* part = nullptr;
@@ -265,9 +270,9 @@ void TfmBibleView::HoverTimerFired() {
     for (const RvBookUtil::TLookupEntry& entry : entries)
         keys.push_back({entry.Module, entry.TopicId, entry.Text});
     const qint64 key = LookupContentKey(keys);
-    if (!HoverPopup->CanShow() || (content->Key >= 0 && content->Key == key))
+    if (!hover->CanShow() || (content->Key >= 0 && content->Key == key))
         return;
-    TRichView* popup = HoverPopup->PrepareContent(THoverContentKind::Book);
+    TRichView* popup = hover->PrepareContent(THoverContentKind::Book);
     if (!popup)
         return;
     RvBookUtil::AddLookupEntries(popup->Document(), entries);
@@ -275,6 +280,6 @@ void TfmBibleView::HoverTimerFired() {
     content->Key = key;
     content->Module = nullptr;
     content->Volume.reset();
-    HoverPopup->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
-    HoverPopup->PopupAtCursor(reader);
+    hover->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
+    hover->PopupAtCursor(reader);
 }

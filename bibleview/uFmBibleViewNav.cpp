@@ -12,10 +12,15 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/refs/VerseRefDetection.h"
+#include "foundation/ui/FormUtils.h"
 #include "markup/document/RvBibleDoc.h"
+#include "markup/links/ovURLs.h"
+#include "markup/render/PopupRenderer.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
@@ -234,6 +239,15 @@ void TfmBibleView::FillPrevBookMenu(QMenu* menu) { FillBookMenu(menu, true); }
 void TfmBibleView::FillNextBookMenu(QMenu* menu) { FillBookMenu(menu, false); }
 
 // ---------------------------------------------------------------------------
+// Hovering links
+
+IHoverPopup* TfmBibleView::Popup(bool make) const {
+    if (HoverPopup)
+        return HoverPopup;
+    return make ? SharedHoverPopup() : ExistingHoverPopup();
+}
+
+// ---------------------------------------------------------------------------
 // Links
 
 void TfmBibleView::readerJump(TRichView* sender, int id) {
@@ -243,7 +257,8 @@ void TfmBibleView::readerJump(TRichView* sender, int id) {
     if (!sender || !sender->GetJumpPointItem(id, part, itemNo) || !part)
         return;
     const QString itemText = part->GetItemText(itemNo);
-    const bool popupVisible = HoverPopup && HoverPopup->PopupVisible();
+    IHoverPopup* popup = Popup(false);
+    const bool popupVisible = popup && popup->PopupVisible();
     const TJumpDecision jump = DecideJump(LinkTarget(part->GetItemTag(itemNo), itemText), itemText, popupVisible,
                                           FIniSection);
     switch (jump.Kind) {
@@ -271,8 +286,8 @@ void TfmBibleView::readerJump(TRichView* sender, int id) {
         ReadingDone();
         break;
     case TJumpKind::ActivatePopup:
-        HoverPopup->ActivatePopup();
-        QCursor::setPos(HoverPopup->PopupTopLeft() + QPoint(5, 5));
+        popup->ActivatePopup();
+        QCursor::setPos(popup->PopupTopLeft() + QPoint(5, 5));
         break;
     case TJumpKind::ModuleTopic:
         if (OnBookTopic)
@@ -287,7 +302,7 @@ void TfmBibleView::readerJump(TRichView* sender, int id) {
             break;
         const TVolumePtr volume = jump.Url->GetVolume();
         if (popupVisible)
-            HoverPopup->HidePopup(0);
+            popup->HidePopup(0);
         ExpandChapterBCVR(range);
         const int verse = BCVToVerseIndex(range.First);
         if (verse < 1)

@@ -932,7 +932,8 @@ void TfmVerseList::KeyDown(int& key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TfmVerseList::LinkHover(int jumpId) {
-    if (!HoverPopup || jumpId < 0 || !HoverPopup->CanShow())
+    IHoverPopup* const hover = HoverPopup ? HoverPopup : SharedHoverPopup();
+    if (!hover || jumpId < 0 || !hover->CanShow())
         return;
     const std::string tag = reader->JumpTag(jumpId);
     if (tag.find("ov://") == std::string::npos)
@@ -943,7 +944,7 @@ void TfmVerseList::LinkHover(int jumpId) {
     TVolumePtr volume = url->GetVolume();
     if (!volume)
         volume = FCore.ListVolume();
-    TRichView* popup = HoverPopup->PrepareContent(THoverContentKind::Bible);
+    TRichView* popup = hover->PrepareContent(THoverContentKind::Bible);
     if (!volume || !popup)
         return;
     try {
@@ -951,7 +952,7 @@ void TfmVerseList::LinkHover(int jumpId) {
                                                      FCore.Section(), false);
         popup->SetColor(back);
         popup->Format();
-        HoverPopup->PopupAtCursor(reader);
+        hover->PopupAtCursor(reader);
     } catch (const std::exception&) {
         // A passage that cannot be read shows no pop-up.
     }

@@ -6,6 +6,8 @@
 #include "shell/BibleViewAdapter.h"
 #include "shell/ModuleFileTypes.h"
 #include "shell/ShellServices.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/uTips2.h"
 
 TProgramServices::TProgramServices()
     : FFileTypes(std::make_unique<TModuleFileTypes>()), FMarkupModules(std::make_unique<TStoreMarkupModules>()) {
@@ -19,6 +21,11 @@ TProgramServices::~TProgramServices() { SetModuleManagement(nullptr); }
 TProgramMainHooks TProgramServices::Hooks() {
     TProgramMainHooks hooks;
     hooks.CreateDataModules = [markup = FMarkupModules.get()] { SetMarkupModules(markup); };
-    hooks.FreeDataModules = [] { SetMarkupModules(nullptr); };
+    hooks.FreeDataModules = [] {
+        RegisterHoverPopup(nullptr);
+        SetMarkupModules(nullptr);
+    };
+    // The pop-up itself is made when a view first needs it.
+    hooks.CreateHoverPopup = [](TMainReaderForm& form) { RegisterTips2(form, MainWindowPopupHost(form)); };
     return hooks;
 }

@@ -6,8 +6,10 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"
+#include "markup/document/uDataMod.h"
 #include "markup/rtf/uFilters.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TReadingPlan.h"
@@ -27,6 +29,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const QString Section = QStringLiteral("tlbx._bible_view_nav");
@@ -36,11 +41,42 @@ const int Genesis2v1 = GlobalUtils::BookChapterVerseToVerseIndex(1, 2, 1);
 class FakePopup final : public IHoverPopup {
 public:
     bool PopupVisible() const override { return visible; }
-    void HidePopup(int) override { visible = false; }
+    void HidePopup(int) override {
+        visible = false;
+        ++hides;
+        content = {};
+    }
     void ActivatePopup() override { ++activations; }
     QPoint PopupTopLeft() const override { return {100, 100}; }
+    // Only a showable pop-up is filled.
+    bool CanShow() const override { return showable; }
+    // Bible text gets the Bible sheet, as the program's pop-up gives it.
+    TRichView* PrepareContent(THoverContentKind kind) override {
+        kinds.push_back(kind);
+        style = std::make_unique<TRVStyle>(dataMod().rvsBibleDef);
+        if (!reader)
+            reader = std::make_unique<TRichViewEdit>();
+        reader->Clear();
+        reader->SetStyle(style.get());
+        return reader.get();
+    }
+    THoverContent* Content() override { return &content; }
+    void SetLinkHandler(std::function<void(TRichView*, int)> handler) override { jump = std::move(handler); }
+    void PopupAtCursor(QWidget* control) override {
+        shownFor.push_back(control);
+        visible = true;
+    }
+
     bool visible = false;
+    bool showable = false;
     int activations = 0;
+    int hides = 0;
+    std::vector<THoverContentKind> kinds;
+    std::vector<QWidget*> shownFor;
+    std::function<void(TRichView*, int)> jump;
+    THoverContent content;
+    std::unique_ptr<TRVStyle> style;
+    std::unique_ptr<TRichViewEdit> reader;
 };
 
 class FakeShell final : public IBibleViewShell {
@@ -309,6 +345,56 @@ TEST_F(BibleViewNavTest, LinksThatLeaveTheViewWhereItIs) {
         Follow(target, QStringLiteral("Jn 3:16"));
     EXPECT_EQ(view->VerseAbsolute(), Genesis2v1);
     EXPECT_EQ(topics, 0);
+}
+
+TEST_F(BibleViewNavTest, HoveredVerseLinksFillThePopup) {
+    view->ShowVerseInVolume(Genesis2v1, kjv);
+    popup.showable = true;
+    struct Case {
+        const char* name;
+        std::string tag;
+        QString text;
+        bool xrefsCtrl;
+        bool shown;
+    } cases[] = {
+        {"verse link", "ov://bible.*?43.3.16", QStringLiteral("see"), false, true},
+        {"reference in the text", "", QStringLiteral("Jn 3:16"), false, true},
+        {"cross reference", "ov://bible.*?43.3.16|_XREF_1:1", QStringLiteral("a"), false, true},
+        {"cross reference without Ctrl", "ov://bible.*?43.3.16|_XREF_1:1", QStringLiteral("a"), true, false},
+        {"verse link with the Ctrl rule", "ov://bible.*?43.3.16", QStringLiteral("see"), true, true},
+        {"plain target", "", QStringLiteral("no reference"), false, false},
+    };
+    int x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set(QStringLiteral("dbv.xrefs.ctrl"), c.xrefsCtrl ? QStringLiteral("1") : QStringLiteral("0"));
+        popup.content = {};
+        popup.shownFor.clear();
+        ShowLink(c.tag, c.text);
+        const QRect link = *Reader().GetItemRect(Doc(), 1);
+        // Every move lands somewhere new: links are looked at only when the
+        // mouse moved.
+        const QPoint at = Reader().DocumentToClient(link.center()) + QPoint(x++ % 3 - 1, 0);
+        Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
+        if (!c.shown) {
+            EXPECT_TRUE(popup.shownFor.empty());
+            continue;
+        }
+        ASSERT_EQ(popup.shownFor.size(), 1u);
+        EXPECT_EQ(popup.shownFor[0], &Reader());
+        EXPECT_EQ(popup.kinds.back(), THoverContentKind::Bible);
+        EXPECT_EQ(popup.content.Volume, kjv);
+        EXPECT_EQ(popup.content.Range.First, MakeBCV(43, 3, 16));
+        EXPECT_GT(popup.reader->Document().ItemCount(), 0);
+        EXPECT_TRUE(bool(popup.jump));
+        // The same link again is not rendered twice.
+        Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at + QPoint(0, 1));
+        EXPECT_EQ(popup.shownFor.size(), 1u);
+    }
+    // Off every item the pop-up goes.
+    const int hides = popup.hides;
+    Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {Reader().viewport()->width() - 3, Reader().viewport()->height() - 3});
+    EXPECT_EQ(popup.hides, hides + 1);
 }
 
 TEST_F(BibleViewNavTest, CommandsReachTheirHooks) {

@@ -1,6 +1,6 @@
 // bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--set KEY=VALUE]...
-//           [--hover VERSE] [--open WHAT] [--copy] [--copy-dialog] [--menu VERSE] [--hover-xref]
-//           [--screenshot PNG] [BIBLE...]
+//           [--hover VERSE] [--open WHAT] [--popup shown|activated] [--copy] [--copy-dialog] [--menu VERSE]
+//           [--hover-xref] [--screenshot PNG] [BIBLE...]
 //
 // The Bible view in a window of its own over the Bibles the program finds
 // (the sample Bible among them): the chapter of the reference (Genesis 1
@@ -45,11 +45,13 @@
 // --menu right-clicks the verse of the chapter (its context menu opens);
 // --hover-xref moves the mouse onto the first cross reference in view (the
 // hover pop-up shows its verses); the picture is then the whole screen.
+// --popup shown rests the mouse on the first verse link in view until the
+// hover pop-up shows; --popup activated then moves onto it with Shift held,
+// which keeps it open; the picture is the whole screen.
 // A reference or a Bible that cannot be found, or a step that cannot be
 // done, ends with status 2; no Bible at all, status 1.
 
 #include "bibleview/BibleViewTabs.h"
-#include "bibleview/HoverPopupWindow.h"
 #include "bibleview/ParallelSetChooser.h"
 #include "bibleview/TAddVersePopup.h"
 #include "bibleview/TBibleSearchBox.h"
@@ -59,6 +61,7 @@
 #include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFmBibleView.h"
 #include "bibleview/uFmVerseList.h"
+#include "shell/uTips2.h"
 #include "bibleview/uFrmCopyVerses.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"
@@ -105,7 +108,8 @@ namespace {
 const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST]\n"
                           "                 [--set KEY=VALUE]... [--hover VERSE]\n"
                           "                 [--open list|menu|palette|addverse|tabmenu|sets|chooser|search]\n"
-                          "                 [--copy] [--copy-dialog] [--list] [--list-open TITLE] [--list-columns N]\n"
+                          "                 [--popup shown|activated] [--copy] [--copy-dialog]\n"
+                          "                 [--list] [--list-open TITLE] [--list-columns N]\n"
                           "                 [--list-add REFS] [--list-save TITLE] [--menu VERSE] [--hover-xref]\n"
                           "                 [--screenshot PNG] [BIBLE...]\n";
 const QString Section = QStringLiteral("tlbx._bible_view_tool");
@@ -128,6 +132,7 @@ struct TArguments {
     int ListColumns = 0;
     int MenuVerse = 0;
     bool HoverXref = false;
+    QString Popup; // "shown" or "activated"
 };
 
 bool ParseArguments(const QStringList& arguments, TArguments& result) {
@@ -150,6 +155,8 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
             result.MenuVerse = arguments[++i].toInt();
         else if (a == QLatin1String("--hover-xref"))
             result.HoverXref = true;
+        else if (a == QLatin1String("--popup") && hasValue)
+            result.Popup = arguments[++i];
         else if (a == QLatin1String("--open") && hasValue)
             result.Open = arguments[++i];
         else if (a == QLatin1String("--list"))
@@ -188,7 +195,9 @@ void Click(QWidget* target, const QPoint& at) {
 }
 
 // A click on the first link to a verse that is in view.
-bool ClickVerseLink(TfmBibleView& view) {
+// The middle of the first link to a verse in view, in the reader's client
+// coordinates.
+bool FindVerseLink(TfmBibleView& view, QPoint& at) {
     TRichViewEdit& reader = view.Reader();
     for (int id = 0; id < reader.JumpCount(); ++id) {
         TRVDocument* part = nullptr;
@@ -198,14 +207,58 @@ bool ClickVerseLink(TfmBibleView& view) {
         const std::optional<QRect> rect = reader.GetItemRect(*part, itemNo);
         if (!rect)
             continue;
-        const QPoint at = reader.DocumentToClient(rect->center());
+        at = reader.DocumentToClient(rect->center());
         if (!reader.viewport()->rect().contains(at))
             continue;
         std::printf("link %s\n", part->GetItemTag(itemNo).c_str());
-        Click(reader.viewport(), at);
         return true;
     }
     return false;
+}
+
+bool ClickVerseLink(TfmBibleView& view) {
+    QPoint at;
+    if (!FindVerseLink(view, at))
+        return false;
+    Click(view.Reader().viewport(), at);
+    return true;
+}
+
+// The program's hover pop-up over the first verse link in view: the mouse
+// rests there until the pop-up shows; with activate it then moves onto the
+// pop-up with Shift held, as a user keeps it open.
+bool HoverVerseLink(QWidget& window, TfmBibleView& view, bool activate) {
+    Ttips2::THost host;
+    host.Bounds = [&window] { return window.frameGeometry(); };
+    host.ActiveBibleView = [&view] { return &view; };
+    RegisterTips2(window, host);
+    auto* tips = dynamic_cast<Ttips2*>(SharedHoverPopup());
+    QPoint at;
+    if (!tips || !FindVerseLink(view, at))
+        return false;
+    bool shift = false;
+    Ttips2::TDesktop desktop;
+    desktop.Held = [&shift] { return shift; };
+    tips->SetDesktop(desktop);
+    QWidget* viewport = view.Reader().viewport();
+    QCursor::setPos(viewport->mapToGlobal(at));
+    SendMouse(viewport, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    for (int i = 0; i < 12 && !tips->isVisible(); ++i)
+        QTest::qWait(100);
+    if (!tips->isVisible())
+        return false;
+    if (activate) {
+        shift = true;
+        QWidget* content = tips->VisibleReader().viewport();
+        const QPoint inside(content->width() / 3, content->height() / 3);
+        QCursor::setPos(content->mapToGlobal(inside));
+        SendMouse(content, QEvent::MouseMove, inside, Qt::NoButton, Qt::NoButton);
+        shift = false;
+        QTest::qWait(300);
+        if (!tips->Activated())
+            return false;
+    }
+    return true;
 }
 
 // Drags the first column border in view.
@@ -606,8 +659,11 @@ int Run(QApplication& app, const TArguments& arguments) {
     tree->SetTreeMode(TfmBibleTree::tmWholeBible);
 
     AddCopyCommands(view);
-    THoverPopupWindow hoverPopup;
-    view.HoverPopup = &hoverPopup;
+    // The program's hover pop-up, made when a view first needs it.
+    Ttips2::THost tipsHost;
+    tipsHost.Bounds = [&window] { return window.frameGeometry(); };
+    tipsHost.ActiveBibleView = [&view] { return &view; };
+    RegisterTips2(window, tipsHost);
     window.resize(1000, 640);
     window.show();
     QApplication::processEvents();
@@ -650,10 +706,15 @@ int Run(QApplication& app, const TArguments& arguments) {
             if ((arguments.MenuVerse > 0 && !OpenContextMenu(view, arguments.MenuVerse))
                 || (arguments.HoverXref && !HoverCrossReference(view)))
                 return 2;
-            for (int i = 0; i < 5; ++i) {
+            // The pop-up shows after its delay.
+            for (int i = 0; i < 20; ++i) {
                 QApplication::processEvents();
                 QTest::qWait(50);
             }
+            saved = QApplication::primaryScreen()->grabWindow(0).save(arguments.Screenshot);
+        } else if (!arguments.Popup.isEmpty()) {
+            if (!HoverVerseLink(window, view, arguments.Popup == QLatin1String("activated")))
+                return 2;
             saved = QApplication::primaryScreen()->grabWindow(0).save(arguments.Screenshot);
         } else if (arguments.Open.isEmpty()) {
             saved = window.grab().save(arguments.Screenshot);

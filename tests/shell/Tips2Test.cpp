@@ -1,0 +1,247 @@
+#include "shell/uTips2.h"
+
+#include "../support/ProgramFixture.h"
+#include "foundation/base/ScopedHook.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "markup/tags/ClipboardMonitor.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/TRichViewEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A pop-up over a fake desktop: the cursor, Shift and the tick count are the
+// test's. The control the pop-up is asked for spans the screen's top left.
+class Tips2Test : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        Start();
+        control = std::make_unique<QWidget>();
+        control->setGeometry(0, 0, 800, 600);
+        control->show();
+        tips = std::make_unique<Ttips2>();
+        Ttips2::TDesktop desktop;
+        desktop.Cursor = [this] { return cursor; };
+        desktop.Held = [this] { return held; };
+        desktop.LeftButtonDown = [] { return false; };
+        desktop.Ticks = [this] { return now; };
+        desktop.WorkArea = [](const QPoint&) { return QRect(0, 0, 1920, 1040); };
+        tips->SetDesktop(desktop);
+    }
+    void TearDown() override {
+        tips.reset();
+        control.reset();
+        ProgramFixture::TearDown();
+    }
+
+    // A caller's steps: content in the hidden reader, then the pop-up at
+    // the cursor; the show timer's work done at once.
+    void Fill(const QString& text, int paragraphs = 1) {
+        ASSERT_EQ(tips->PrepareContent(THoverContentKind::Bible), &tips->Reader());
+        for (int i = 0; i < paragraphs; ++i)
+            tips->Reader().Document().AddNL(text, 0, 0);
+    }
+    void ShowAtCursor() {
+        tips->PopupAtCursor(control.get());
+        tips->ShowTimerFired();
+    }
+
+    QPoint cursor{100, 100};
+    bool held = false;
+    std::uint32_t now = 100000;
+    std::unique_ptr<QWidget> control;
+    std::unique_ptr<Ttips2> tips;
+};
+
+TEST_F(Tips2Test, ShownBelowRightOfTheCursorWithTheContentCopied) {
+    Fill(QStringLiteral("For God so loved the world"));
+    tips->PopupAtCursor(control.get());
+    EXPECT_TRUE(tips->ShowPending());
+    EXPECT_FALSE(tips->isVisible());
+    tips->ShowTimerFired();
+    ASSERT_TRUE(tips->isVisible());
+    EXPECT_EQ(tips->geometry(), QRect(tips->PopupBounds().Left, tips->PopupBounds().Top,
+                                      tips->PopupBounds().Width(), tips->PopupBounds().Height()));
+    EXPECT_EQ(tips->geometry().topLeft(), QPoint(115, 100));
+    EXPECT_LE(tips->width(), 450);
+    ASSERT_EQ(tips->VisibleReader().Document().ItemCount(), 1);
+    EXPECT_EQ(tips->VisibleReader().Document().GetItemText(0), QStringLiteral("For God so loved the world"));
+    EXPECT_TRUE(tips->BottomLabel().isVisibleTo(tips.get()));
+    EXPECT_FALSE(tips->DragLabel().isVisibleTo(tips.get()));
+    EXPECT_FALSE(tips->Activated());
+}
+
+TEST_F(Tips2Test, LongTextIsCutToTheWidthSetting) {
+    const QString words = QStringLiteral("In the beginning was the Word, and the Word was with God. ").repeated(20);
+    struct Case {
+        int setting, width;
+    } cases[] = {{450, 450}, {120, 200}, {300, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        GetConfigIni()->WriteInteger(QStringLiteral("general"), QStringLiteral("tips2.width"), c.setting);
+        tips->HidePopup(0);
+        now += 1000;
+        cursor += QPoint(10, 0); // a new request, not a repeat
+        Fill(words);
+        ShowAtCursor();
+        ASSERT_TRUE(tips->isVisible());
+        EXPECT_EQ(tips->width(), c.width);
+    }
+}
+
+TEST_F(Tips2Test, BlankContentOrACursorThatLeftIsNotShown) {
+    Fill(QStringLiteral("   "));
+    ShowAtCursor();
+    EXPECT_FALSE(tips->isVisible());
+    // The next one waits the long delay again.
+    EXPECT_EQ(tips->Timing().HiddenAt(), 0u);
+
+    Fill(QStringLiteral("text"));
+    cursor = {130, 100};
+    tips->PopupAtCursor(control.get());
+    cursor = {900, 700}; // off the control
+    tips->ShowTimerFired();
+    EXPECT_FALSE(tips->isVisible());
+}
+
+TEST_F(Tips2Test, ShiftHeldKeepsTheShownContent) {
+    Fill(QStringLiteral("kept"));
+    ShowAtCursor();
+    ASSERT_TRUE(tips->isVisible());
+    tips->SetContentKey(42);
+    held = true;
+    EXPECT_FALSE(tips->CanShow());
+    EXPECT_EQ(tips->PrepareContent(THoverContentKind::Book), nullptr);
+    EXPECT_EQ(tips->Reader().Document().ItemCount(), 1) << "preparing does nothing while held";
+    tips->HidePopup(0);
+    EXPECT_TRUE(tips->isVisible());
+    EXPECT_EQ(tips->Content()->Key, -1) << "the identity is forgotten all the same";
+    EXPECT_EQ(tips->VisibleReader().Document().GetItemText(0), QStringLiteral("kept"));
+    held = false;
+    EXPECT_TRUE(tips->CanShow());
+    tips->HidePopup(0);
+    EXPECT_FALSE(tips->isVisible());
+    EXPECT_EQ(tips->VisibleReader().Document().ItemCount(), 0);
+}
+
+TEST_F(Tips2Test, HidingWithADelayKeepsNewPopupsAway) {
+    Fill(QStringLiteral("first"));
+    ShowAtCursor();
+    tips->HidePopup(300);
+    Fill(QStringLiteral("second"));
+    cursor = {200, 200};
+    now += 299;
+    tips->PopupAtCursor(control.get());
+    EXPECT_FALSE(tips->ShowPending());
+    now += 1;
+    tips->PopupAtCursor(control.get());
+    EXPECT_TRUE(tips->ShowPending());
+}
+
+TEST_F(Tips2Test, ActivatedPopupStaysUntilTheCursorLeavesIt) {
+    Fill(QStringLiteral("activated"));
+    ShowAtCursor();
+    tips->ActivatePopup();
+    ASSERT_TRUE(tips->Activated());
+    EXPECT_FALSE(tips->CanShow());
+    EXPECT_TRUE(tips->DragLabel().isVisibleTo(tips.get()));
+    EXPECT_FALSE(tips->BottomLabel().isVisibleTo(tips.get()));
+    // Far away but never inside: it stays.
+    cursor = {1500, 900};
+    tips->HideCheckTick();
+    EXPECT_TRUE(tips->isVisible());
+    cursor = tips->geometry().center();
+    tips->HideCheckTick();
+    EXPECT_TRUE(tips->Timing().EnteredOnce());
+    cursor = tips->geometry().topRight() + QPoint(15, 0);
+    tips->HideCheckTick();
+    EXPECT_TRUE(tips->isVisible());
+    cursor = {1500, 900};
+    tips->HideCheckTick();
+    EXPECT_FALSE(tips->isVisible());
+    EXPECT_FALSE(tips->Activated());
+}
+
+TEST_F(Tips2Test, NotActivatedPopupGoesWhenTheCursorLeavesTheItem) {
+    Fill(QStringLiteral("item"));
+    ShowAtCursor();
+    cursor = {110, 105};
+    tips->HideCheckTick();
+    EXPECT_TRUE(tips->isVisible());
+    cursor = {160, 100};
+    tips->HideCheckTick();
+    EXPECT_FALSE(tips->isVisible());
+}
+
+TEST_F(Tips2Test, ZoomStopsAtItsLimitsAndSurvivesARestart) {
+    Fill(QStringLiteral("zoom"));
+    ShowAtCursor();
+    ASSERT_EQ(tips->VisibleReader().Style().PixelsPerInch(), 96);
+    tips->Zoom(1);
+    EXPECT_EQ(tips->VisibleReader().Style().PixelsPerInch(), 102);
+    EXPECT_EQ(GetConfigIni()->ReadInteger(QStringLiteral("general"), QStringLiteral("tips.ppi"), 0), 102);
+    for (int i = 0; i < 200; ++i)
+        tips->Zoom(-1);
+    EXPECT_EQ(tips->VisibleReader().Style().PixelsPerInch(), 6);
+    for (int i = 0; i < 200; ++i)
+        tips->Zoom(1);
+    EXPECT_EQ(tips->VisibleReader().Style().PixelsPerInch(), 1002);
+
+    GetConfigIni()->UpdateFile();
+    tips.reset();
+    Restart();
+    tips = std::make_unique<Ttips2>();
+    Ttips2::TDesktop desktop;
+    desktop.Cursor = [this] { return cursor; };
+    desktop.Held = [] { return false; };
+    desktop.Ticks = [this] { return now; };
+    tips->SetDesktop(desktop);
+    Fill(QStringLiteral("again"));
+    ShowAtCursor();
+    EXPECT_EQ(tips->VisibleReader().Style().PixelsPerInch(), 1002);
+}
+
+TEST_F(Tips2Test, CopiesTellTheClipboardMonitor) {
+    std::vector<std::string> calls;
+    const TScopedHook<Utils2::TClipboardMonitorHooks> hooks(
+        Utils2::SetClipboardMonitorHooks,
+        {[&] { calls.push_back("suspend"); }, [&] { calls.push_back("resume"); }});
+    Fill(QStringLiteral("copied"));
+    ShowAtCursor();
+    tips->CopyAllContent();
+    EXPECT_EQ(calls, std::vector<std::string>{"suspend"});
+    QCoreApplication::sendPostedEvents(tips.get());
+    EXPECT_EQ(calls, (std::vector<std::string>{"suspend", "resume"}));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("copied")));
+    EXPECT_FALSE(tips->VisibleReader().SelectionExists()) << "the selection is as it was";
+}
+
+TEST(Tips2Registration, MadeWhenFirstNeededAndForgottenWithItsWindow) {
+    auto mainWindow = std::make_unique<QWidget>();
+    RegisterTips2(*mainWindow, {});
+    EXPECT_EQ(ExistingHoverPopup(), nullptr);
+    IHoverPopup* popup = SharedHoverPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(SharedHoverPopup(), popup);
+    auto* window = dynamic_cast<Ttips2*>(popup);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->parentWidget(), mainWindow.get());
+    mainWindow.reset();
+    EXPECT_EQ(ExistingHoverPopup(), nullptr);
+    EXPECT_EQ(SharedHoverPopup(), nullptr) << "no main window, no pop-up";
+    RegisterHoverPopup(nullptr);
+}
+
+} // namespace
