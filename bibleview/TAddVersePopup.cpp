@@ -7,6 +7,7 @@
 #include "foundation/ui/GradientFill.h"
 #include "foundation/ui/SystemColors.h"
 #include "foundation/versification/BookNames.h"
+#include "foundation/ui/uUtilsUI.h"
 #include "store/TVolume.h"
 
 #include <QApplication>
@@ -83,9 +84,10 @@ TfrmAddVerse::~TfrmAddVerse() = default;
 
 TfrmAddVerse& TfrmAddVerse::EnsureCreated() {
     if (!Instance) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        Instance = new TfrmAddVerse();
-        QApplication::restoreOverrideCursor();
+        {
+            const Utils::TWaitCursor wait;
+            Instance = new TfrmAddVerse();
+        }
         // Kept for the rest of the run; gone before the application object.
         qAddPostRoutine([] { delete Instance.data(); });
     }

@@ -14,6 +14,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/ui/MyToolPalette.h"
+#include "foundation/ui/uUtilsUI.h"
 #include "markup/render/VerseCopy.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/ui/ovRvFuncs.h"
@@ -39,14 +40,6 @@ namespace {
 const QString General = QStringLiteral("general");
 // Sky blue, the glow of a menu label's caption.
 constexpr TColor LabelGlow = 0xF0CAA6;
-
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QString ViewCaption(const TfmBibleView& view, int index) {
     if (!view.toolTip().isEmpty())
@@ -308,7 +301,7 @@ void TfmBibleView::FillLookupMenu(QMenu* menu, const QString& term, bool approxi
             modules.push_back(manager->GetModule(i));
     std::vector<TLookupHit> hits;
     {
-        TWaitCursor wait;
+        Utils::TWaitCursor wait;
         hits = LookupTopics(term, approximate, modules);
     }
     for (const TLookupHit& hit : hits) {

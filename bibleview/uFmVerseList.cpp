@@ -62,15 +62,6 @@ namespace {
 constexpr int DefaultPpi = 96;
 constexpr int ZoomStep = 6;
 
-// Restores the normal cursor however the work ends.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 QString EntryCheckpoint(int index) {
     return QStringLiteral("_OV_VLIDX:") + QString::number(index);
 }
@@ -335,7 +326,7 @@ TBCVR TfmVerseList::GetCurrentRange() const {
 
 void TfmVerseList::DisplayList(const TVLRecs& entries, const TVolumes& volumes, bool keepScroll) {
     FCore.EnsureTitles();
-    const TWaitCursor wait;
+    const Utils::TWaitCursor wait;
     const int scroll = reader->VScrollPos();
     try {
         RvBibleUtil::RenderVerseList(reader->Document(), entries, volumes, FCore.Section(), FCore.Columns(),
@@ -364,7 +355,7 @@ void TfmVerseList::DisplayList(const TVLRecs& entries, const TVolumes& volumes, 
 }
 
 void TfmVerseList::DisplayContents(const TNamedIds& titles) {
-    const TWaitCursor wait;
+    const Utils::TWaitCursor wait;
     RvBibleUtil::RenderVerseListIndex(reader->Document(), titles);
     reader->SetMargins(reader->LeftMargin(), cmbVL->height() + 5, reader->RightMargin(), reader->BottomMargin());
     reader->Format();

@@ -29,6 +29,7 @@
 #include "foundation/ui/ScreenCursors.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "foundation/ui/ovSpTbxToolbarEx.h"
+#include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/ovConst.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
 #include "platform/docking/DockPositions.h"
@@ -55,7 +56,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
@@ -866,8 +866,7 @@ bool TMainReaderForm::event(QEvent* event) {
 void TMainReaderForm::SelectLanguage(QAction* item) {
     if (!item)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const Utils::TWaitCursor wait;
     for (QObject* holder : item->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(holder))
             for (QAction* other : menu->actions())
