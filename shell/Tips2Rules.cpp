@@ -174,6 +174,8 @@ int ZoomStep(int ppi, bool up) {
     return ppi < 1000 ? ppi + 6 : ppi;
 }
 
+int StoredPpi(int stored) { return stored >= 4 && stored <= 1005 ? stored : DefaultPpi; }
+
 int WheelFontSize(int ppi) { return RoundEven(ppi * 10 / 96.0 / 3.0); }
 
 int WheelStep(int letterHeight) { return RoundEven(1.5 * letterHeight); }

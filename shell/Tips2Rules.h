@@ -159,6 +159,9 @@ inline constexpr int MinTrackHeight = 70;
 // One zoom step of the visible reader's pixels per inch (0 counts as 96
 // going up); the value stays where a step would pass the limits.
 int ZoomStep(int ppi, bool up);
+// The stored "tips.ppi" as the readers take it: a value no zoom step can
+// reach (a damaged setting) counts as 96.
+int StoredPpi(int stored);
 // The font size the wheel step is measured at, and the wheel step from the
 // pixel height of "W" at that size.
 int WheelFontSize(int ppi);

@@ -326,7 +326,7 @@ void Ttips2::PrepareReaders(int kind) {
         RvApplyTextEngine(style.get());
     }
     // Measured at the size it is shown at.
-    style->SetPixelsPerInch(ConfigReadInteger(QStringLiteral("tips.ppi"), General, DefaultPpi));
+    style->SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), General, DefaultPpi)));
     TColor color = RGB(255, 255, 255);
     if (bible && FHost.ActiveBibleView)
         if (TfmBibleView* view = FHost.ActiveBibleView())
@@ -394,7 +394,7 @@ void Ttips2::PopupAtCursor(QWidget* control) {
     const TPlacement placed = Place(in);
 
     reader2->Clear();
-    reader2->Style().SetPixelsPerInch(ConfigReadInteger(QStringLiteral("tips.ppi"), General, DefaultPpi));
+    reader2->Style().SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), General, DefaultPpi)));
     reader2->Format();
     UpdateWheelStep();
     reader2->SetVScrollBarShown(placed.ScrollBar);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace Tips2Rules;
 using GlobalUtils::ColorWithLuminance;
 using GlobalUtils::IsDarkColor;
@@ -330,6 +333,12 @@ TEST(Tips2Zoom, StepsStopAtTheLimits) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ZoomStep(c.ppi, c.up), c.next) << c.ppi << (c.up ? " up" : " down");
+}
+
+TEST(Tips2Zoom, AStoredSizeNoStepReachesCountsAsTheDefault) {
+    for (const auto& [stored, taken] : std::vector<std::pair<int, int>>{
+             {96, 96}, {5, 5}, {1005, 1005}, {0, 96}, {-40, 96}, {1006, 96}, {100000, 96}})
+        EXPECT_EQ(StoredPpi(stored), taken) << stored;
 }
 
 TEST(Tips2Zoom, WheelStepRoundsHalvesToEven) {
