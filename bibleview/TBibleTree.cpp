@@ -1,11 +1,15 @@
 #include "bibleview/TBibleTree.h"
 
+#include "bibleview/BibleViewShell.h"
+
 #include "bibleview/TDraggedVerses.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/MyToolPalette.h"
 #include "foundation/ui/SystemColors.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/render/PopupRenderer.h"
+#include "platform/richview/TRichView.h"
 #include "platform/docking/MenuItems.h"
 
 #include <QAbstractItemModel>
@@ -59,6 +63,33 @@ bool FormatArgs(const QString& format, const std::vector<TFormatArg>& args, QStr
             return false;
     }
     return true;
+}
+
+// The verse of the Bible in the shared hover pop-up, unless it shows it
+// already or may not show now.
+void ShowVerseInHoverPopup(QWidget* tree, TBCV verse, const TVolumePtr& volume) {
+    IHoverPopup* const hover = SharedHoverPopup();
+    if (!hover || !volume || !hover->CanShow())
+        return;
+    THoverContent* const content = hover->Content();
+    if (!content || (content->Key < 0 && content->Volume == volume && content->Range.First == verse))
+        return;
+    content->Key = -1;
+    content->Module = nullptr;
+    content->Volume = volume;
+    content->Range = TBCVR{verse, 0};
+    TRichView* const reader = hover->PrepareContent(THoverContentKind::Bible);
+    if (!reader)
+        return;
+    try {
+        const TColor back = RvBibleUtil::RenderPopup(reader->Document(), volume, {content->Range}, {}, false, {}, false);
+        reader->SetColor(back);
+        reader->Format();
+        hover->PopupAtCursor(tree);
+    } catch (const std::exception&) {
+        // A verse that cannot be read shows no pop-up.
+        *content = {};
+    }
 }
 
 } // namespace
@@ -245,6 +276,13 @@ TfmBibleTree::TfmBibleTree(QWidget* parent)
     : QWidget(parent), vt(new QTreeView(this)), popup(new QMenu(this)), lblBookChapter(new TLabelItem(popup)),
       FModel(std::make_unique<TBibleTreeModel>()) {
     setObjectName(QStringLiteral("fmBibleTree"));
+    HoverVerse = [](TfmBibleTree& sender, TBCV verse, const TVolumePtr& volume) {
+        ShowVerseInHoverPopup(&sender, verse, volume);
+    };
+    HideHover = [](TfmBibleTree&) {
+        if (IHoverPopup* hover = ExistingHoverPopup())
+            hover->HidePopup(0);
+    };
     vt->setObjectName(QStringLiteral("vt"));
     vt->setFrameShape(QFrame::NoFrame);
     vt->setHeaderHidden(true);

@@ -78,9 +78,9 @@ public:
     std::unique_ptr<TDraggedVerses> DragData(const QModelIndex& index) const;
 
     std::function<void(TfmBibleTree& sender, TBCV bcv)> OnShowBCV;
-    // The shared hover pop-up, until the main window's is at hand: shows a
-    // verse of the tree's Bible (called when the pointer comes onto another
-    // verse caption), and hides at once (a drag begins).
+    // Hover: shows a verse of the tree's Bible (called when the pointer comes
+    // onto another verse caption), and hides at once (a drag begins). Both
+    // use the shared hover pop-up unless replaced.
     std::function<void(TfmBibleTree& sender, TBCV verse, const TVolumePtr& volume)> HoverVerse;
     std::function<void(TfmBibleTree& sender)> HideHover;
 

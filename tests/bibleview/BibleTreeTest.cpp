@@ -1,8 +1,11 @@
 #include "bibleview/TBibleTree.h"
+#include "bibleview/BibleViewShell.h"
 #include "bibleview/TDraggedVerses.h"
 #include "foundation/ui/MyToolPalette.h"
 #include "foundation/versification/BookNames.h"
 #include "platform/docking/MenuItems.h"
+#include "platform/richtext/RVDocument.h"
+#include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QApplication>
@@ -220,6 +223,54 @@ TEST_F(BibleTreeTest, HoveringAVerseAsksOnceForItsText) {
     QTest::mouseMove(View().viewport(), CaptionPoint(verse) + QPoint(1, 0));
     QTest::mouseMove(View().viewport(), CaptionPoint(verse) + QPoint(2, 0));
     EXPECT_EQ(hovered, std::vector<TBCV>{MakeBCV(43, 3, 16)});
+}
+
+// Without hooks of its own the tree shows the hovered verse in the shared
+// pop-up, when the pop-up may show and does not show that verse already.
+TEST_F(BibleTreeTest, HoveredVersesGoToTheSharedPopup) {
+    FakeHoverPopup popup;
+    RegisterHoverPopup([&popup] { return &popup; });
+    TfmBibleTree plain;
+    plain.resize(300, 500);
+    plain.SetTreeMode(TfmBibleTree::tmWholeBible);
+    plain.show();
+    QApplication::processEvents();
+    QTreeView& view = plain.Tree();
+    QModelIndex verse = view.model()->index(42, 0);
+    view.expand(verse);
+    verse = view.model()->index(2, 0, verse);
+    view.expand(verse);
+    verse = view.model()->index(15, 0, verse);
+    view.scrollTo(verse);
+    const QPoint at = view.visualRect(verse).topLeft() + QPoint(4, 4);
+
+    // Sent straight to this tree: the fixture's tree lies at the same place.
+    const auto moveTo = [&view](QPoint point) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), view.viewport()->mapToGlobal(QPointF(point)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+    };
+    moveTo(at);
+    EXPECT_TRUE(popup.kinds.empty()) << "the pop-up may not show now";
+
+    popup.showable = true;
+    plain.SetVolume(Volume());
+    moveTo(at + QPoint(1, 0));
+    ASSERT_EQ(popup.shownFor, std::vector<QWidget*>{&plain});
+    EXPECT_EQ(popup.content.Volume, plain.Volume());
+    EXPECT_EQ(popup.content.Range, (TBCVR{MakeBCV(43, 3, 16), 0}));
+    EXPECT_EQ(popup.kinds, std::vector<THoverContentKind>{THoverContentKind::Bible});
+    EXPECT_GT(popup.reader->Document().ItemCount(), 0);
+
+    // A verse the pop-up shows already is not filled again.
+    popup.shownFor.clear();
+    plain.HoverVerse(plain, MakeBCV(43, 3, 16), plain.Volume());
+    EXPECT_TRUE(popup.shownFor.empty());
+
+    plain.HideHover(plain);
+    EXPECT_EQ(popup.hides, 1);
+    ForgetHoverPopup(&popup);
+    RegisterHoverPopup(nullptr);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TReadingPlan.h"
 #include "store/TVolume.h"
+#include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
@@ -37,47 +38,6 @@ namespace {
 const QString Section = QStringLiteral("tlbx._bible_view_nav");
 const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 const int Genesis2v1 = GlobalUtils::BookChapterVerseToVerseIndex(1, 2, 1);
-
-class FakePopup final : public IHoverPopup {
-public:
-    bool PopupVisible() const override { return visible; }
-    void HidePopup(int) override {
-        visible = false;
-        ++hides;
-        content = {};
-    }
-    void ActivatePopup() override { ++activations; }
-    QPoint PopupTopLeft() const override { return {100, 100}; }
-    // Only a showable pop-up is filled.
-    bool CanShow() const override { return showable; }
-    // Bible text gets the Bible sheet, as the program's pop-up gives it.
-    TRichView* PrepareContent(THoverContentKind kind) override {
-        kinds.push_back(kind);
-        style = std::make_unique<TRVStyle>(dataMod().rvsBibleDef);
-        if (!reader)
-            reader = std::make_unique<TRichViewEdit>();
-        reader->Clear();
-        reader->SetStyle(style.get());
-        return reader.get();
-    }
-    THoverContent* Content() override { return &content; }
-    void SetLinkHandler(std::function<void(TRichView*, int)> handler) override { jump = std::move(handler); }
-    void PopupAtCursor(QWidget* control) override {
-        shownFor.push_back(control);
-        visible = true;
-    }
-
-    bool visible = false;
-    bool showable = false;
-    int activations = 0;
-    int hides = 0;
-    std::vector<THoverContentKind> kinds;
-    std::vector<QWidget*> shownFor;
-    std::function<void(TRichView*, int)> jump;
-    THoverContent content;
-    std::unique_ptr<TRVStyle> style;
-    std::unique_ptr<TRichViewEdit> reader;
-};
 
 class FakeShell final : public IBibleViewShell {
 public:
@@ -180,7 +140,7 @@ protected:
     std::vector<QUrl> opened;
     std::vector<QString> asked;
     bool agree = false;
-    FakePopup popup;
+    FakeHoverPopup popup;
     FakeShell shell;
 };
 

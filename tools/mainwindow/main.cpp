@@ -10,6 +10,7 @@
 //   menu:NAME       opens the menu of that object name at the window's centre
 //   verse:B.C.V     shows the verse (book, chapter, verse numbers)
 //   wait:MS         lets the window work for MS milliseconds
+//   pointer:X.Y     moves the mouse pointer to the point of the window
 //   later:MS:PNG    in MS milliseconds saves a picture of the screen and closes
 //                   the modal dialog then open (put it before the step that
 //                   opens a dialog with its own event loop)
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -109,6 +111,13 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
         });
+        return true;
+    }
+    if (kind == QLatin1String("pointer")) {
+        const QStringList xy = value.split(QLatin1Char('.'));
+        if (xy.size() != 2)
+            return false;
+        QCursor::setPos(form.mapToGlobal(QPoint(xy[0].toInt(), xy[1].toInt())));
         return true;
     }
     if (kind == QLatin1String("wait")) {
