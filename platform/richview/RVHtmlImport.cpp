@@ -16,15 +16,21 @@
 
 namespace {
 
-// A document that loads pictures from the base folder only.
+// A document that loads pictures from the base folder only, or from the
+// caller's pictures.
 class TLocalHtmlDocument : public QTextDocument {
 public:
-    explicit TLocalHtmlDocument(const QString& baseFolder) : FBase(baseFolder) {}
+    TLocalHtmlDocument(const QString& baseFolder, const TRVImportPictureEvent& onImportPicture)
+        : FBase(baseFolder), FOnImportPicture(onImportPicture) {}
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override {
         if (type != QTextDocument::ImageResource)
             return {};
+        if (FOnImportPicture) {
+            const QImage picture = FOnImportPicture(name);
+            return picture.isNull() ? QVariant() : QVariant(picture);
+        }
         const QString path = LocalResourcePath(FBase, name);
         if (path.isEmpty())
             return {};
@@ -34,6 +40,7 @@ protected:
 
 private:
     QString FBase;
+    const TRVImportPictureEvent& FOnImportPicture;
 };
 
 } // namespace
@@ -54,8 +61,8 @@ QString LocalResourcePath(const QString& baseFolder, const QUrl& name) {
 }
 
 bool ImportHtml(TRVDocument& part, const QString& html, const QString& baseFolder,
-                const TRVReadHyperlinkEvent& onReadHyperlink) {
-    TLocalHtmlDocument doc(baseFolder);
+                const TRVReadHyperlinkEvent& onReadHyperlink, const TRVImportPictureEvent& onImportPicture) {
+    TLocalHtmlDocument doc(baseFolder, onImportPicture);
     const TRVTextStyle& normal = std::as_const(part.Style()).TextStyle(0);
     QFont font = QGuiApplication::font();
     font.setPointSizeF(RVQt::ZoomedPointSize(part.Style(), normal.SizeDouble));

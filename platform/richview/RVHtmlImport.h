@@ -10,12 +10,19 @@
 
 #include <QString>
 
+#include <functional>
+
+class QImage;
 class QUrl;
 class TRVDocument;
 
+// The picture a source of the HTML names (a null image: none). Set, it
+// stands in for the base folder: pictures come from it alone.
+using TRVImportPictureEvent = std::function<QImage(const QUrl& source)>;
+
 // Appends the HTML to the part and normalises it; false when it gave nothing.
 bool ImportHtml(TRVDocument& part, const QString& html, const QString& baseFolder,
-                const TRVReadHyperlinkEvent& onReadHyperlink = {});
+                const TRVReadHyperlinkEvent& onReadHyperlink = {}, const TRVImportPictureEvent& onImportPicture = {});
 
 // The local file a resource name stands for when it lies inside the base
 // folder (links resolved), else empty: other schemes, paths leaving the
