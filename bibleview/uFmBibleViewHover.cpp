@@ -17,6 +17,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/TDictionary.h"
 #include "store/TModule.h"
 #include "store/TVolume.h"
 
@@ -238,10 +239,30 @@ void TfmBibleView::HoverTimerFired() {
     if (plan.ColumnModules && !plan.ColumnVolume)
         return;
     std::vector<RvBookUtil::TLookupEntry> entries;
+    std::vector<TKeyEntry> keys;
+    // The excerpts' dictionaries go when the pop-up has taken their text.
+    std::vector<TExcerpt> excerpts;
     const TLinkContext context{nullptr, FIniSection, false};
     const auto addUrl = [&](const IURLDataPtr& url, const std::string& text) {
-        if (ShowsModuleTopic(url))
-            entries.push_back({url->GetModule(), url->GetTopicId(), TopicNote(text, *url)});
+        if (!ShowsModuleTopic(url))
+            return;
+        RvBookUtil::TLookupEntry entry{url->GetModule(), url->GetTopicId(), TopicNote(text, *url)};
+        TKeyEntry key{entry.Module, entry.TopicId, entry.Text};
+        const QString start = url->GetAnchorStart(), end = url->GetAnchorEnd();
+        if (entry.Module && !start.isEmpty() && !end.isEmpty()) {
+            TExcerpt excerpt = MakeExcerpt(reader->Style(), *entry.Module, entry.TopicId, start, end);
+            if (excerpt.Dictionary) {
+                entry.Title = entry.Module->Title();
+                entry.Module = excerpt.Dictionary.get();
+                entry.TopicId = excerpt.TopicId;
+                // Keyed by where it comes from: the next excerpt's dictionary
+                // may be made at the address this one leaves.
+                key.Note += QLatin1Char('#') + start + QLatin1Char('#') + end;
+                excerpts.push_back(std::move(excerpt));
+            }
+        }
+        entries.push_back(entry);
+        keys.push_back(key);
     };
     try {
         if (tag.find("ov://") != std::string::npos) {
@@ -261,14 +282,13 @@ void TfmBibleView::HoverTimerFired() {
         if (plan.ColumnModules)
             FLookupModules = GetLookupModules(plan.ColumnVolume);
         for (const TLookupTopic& found :
-             SearchLookupModules(FLookupModules, plan.Word, plan.Approximate, settings.LookupAll))
+             SearchLookupModules(FLookupModules, plan.Word, plan.Approximate, settings.LookupAll)) {
             entries.push_back({found.Module, found.TopicId, {}});
+            keys.push_back({found.Module, found.TopicId, {}});
+        }
     }
     if (entries.empty())
         return;
-    std::vector<TKeyEntry> keys;
-    for (const RvBookUtil::TLookupEntry& entry : entries)
-        keys.push_back({entry.Module, entry.TopicId, entry.Text});
     const qint64 key = LookupContentKey(keys);
     if (!hover->CanShow() || (content->Key >= 0 && content->Key == key))
         return;
