@@ -297,6 +297,47 @@ TEST_F(VerseMenuTest, AddToListIsOneItemWithOneViewAndASubmenuWithSeveral) {
     EXPECT_EQ(show->Children[0].Verse, John3v16);
 }
 
+TEST_F(VerseMenuTest, ShownMenuHasPicturesAndTheViewsOptionActions) {
+    const auto item = [this](const char* name) {
+        QMenu* menu = view->ContextMenuWidget();
+        return menu ? menu->findChild<QAction*>(QLatin1String(name)) : nullptr;
+    };
+    const auto viewerIcons = [this] {
+        int count = 0;
+        for (QAction* action : view->ContextMenuWidget()->actions())
+            count += action->objectName() == QLatin1String("actShowHideViewerIcons");
+        return count;
+    };
+    view->ShowContextMenu(VersePoint(16));
+    ASSERT_TRUE(view->ContextMenuWidget());
+    for (const char* name : {"mnuAddXref", "mnuCopyVerses", "mnuCloseView"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(item(name));
+        EXPECT_FALSE(item(name)->icon().isNull());
+    }
+    EXPECT_TRUE(item("mnuCopyVerse")->icon().isNull());
+    EXPECT_EQ(viewerIcons(), 1) << "the menu's own switch while the view gives no options";
+    view->ContextMenuWidget()->close();
+
+    QAction options(QStringLiteral("Bible view options..."));
+    options.setObjectName(QStringLiteral("actOptions"));
+    QMenu displayOptions;
+    displayOptions.addAction(QStringLiteral("Footnotes"));
+    options.setMenu(&displayOptions);
+    QAction icons(QStringLiteral("Show/Hide viewer icons"));
+    icons.setObjectName(QStringLiteral("actShowHideViewerIcons"));
+    view->OptionActions = [&] { return std::vector<QAction*>{&options, nullptr, &icons}; };
+    view->ShowContextMenu(VersePoint(16));
+    const QList<QAction*> shown = view->ContextMenuWidget()->actions();
+    const qsizetype at = shown.indexOf(&options);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 1, shown.size());
+    EXPECT_EQ(shown[at + 1], &icons);
+    EXPECT_EQ(viewerIcons(), 1) << "the view's switch replaces the menu's own";
+    view->ContextMenuWidget()->close();
+    view->OptionActions = nullptr;
+}
+
 TEST_F(VerseMenuTest, ParallelCopiesCarryTheClickedColumnsBible) {
     TMenuClick click = Click("|modid:second", QStringLiteral("a"));
     click.ViewType = TViewType::vtParallel;
