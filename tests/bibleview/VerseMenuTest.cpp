@@ -10,7 +10,9 @@
 #include "bibleview/uFmBibleView.h"
 
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/links/DocumentMarkers.h"
 #include "markup/render/VerseCopy.h"
@@ -23,6 +25,8 @@
 #include "tests/support/LanguageTestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -42,6 +46,8 @@ public:
     void TestBody() override {}
     void SetUp() override { EnglishBookNamesTest::SetUp(); }
     void TearDown() override { EnglishBookNamesTest::TearDown(); }
+    TbsPolyglotManager& Manager() { return manager; }
+    QString Folder() const { return dir.path(); }
 };
 
 // The main window's side: the views and editors it lists, the active view
@@ -515,6 +521,38 @@ TEST_F(VerseMenuTest, SharedMenuCaptionAndItemsFollowTheViews) {
     EXPECT_EQ(editor.pastes, 1);
     menu.ViewItemSelect(menu.mnuPasteToListMulti->actions().back());
     EXPECT_EQ(host.guides.size(), 1u);
+}
+
+TEST_F(VerseMenuTest, SharedMenuFollowsTheLanguage) {
+    RegisterPolyglotWidgetAdapters(); // as the program does at start
+    TbsPolyglotManager& manager = names.Manager();
+    TbsPolyglotManager* const programManager = GetPolyglotManager();
+    SetPolyglotManager(&manager);
+    TdataModPopupVerses menu;
+    EXPECT_EQ(menu.mnuCopy->text(), QStringLiteral("Copy"));
+
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    QFile file(other.filePath(QStringLiteral("deutsch.lng")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[TDataModPopupVerses]\n"
+               "mnuCopy.Caption='Kopieren'\n"
+               "mnuSendToEditor.Caption='Kopieren und im Editor einsetzen'\n"
+               "mnuPasteToList.Caption='Zur Liste'\n"
+               "mnuPasteToListMulti.Caption='Zur Liste von'\n");
+    file.close();
+    manager.SetLangsDir(other.path());
+    manager.SetCurrentLang(QStringLiteral("deutsch"));
+    EXPECT_EQ(menu.mnuCopy->text(), QStringLiteral("Kopieren"));
+    EXPECT_EQ(menu.mnuSendToEditor->title(), QStringLiteral("Kopieren und im Editor einsetzen"));
+    EXPECT_EQ(menu.mnuPasteToList->text(), QStringLiteral("Zur Liste"));
+    EXPECT_EQ(menu.mnuPasteToListMulti->title(), QStringLiteral("Zur Liste von"));
+
+    manager.SetLangsDir(names.Folder());
+    manager.SetCurrentLang(QStringLiteral("english"));
+    EXPECT_EQ(menu.mnuCopy->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(menu.mnuPasteToListMulti->title(), QStringLiteral("Add to list"));
+    SetPolyglotManager(programManager);
 }
 
 TEST_F(VerseMenuTest, SharedMenuCopiesEachVerseAsARangeOfItsOwn) {
