@@ -240,27 +240,20 @@ void TfmBibleView::HoverTimerFired() {
         return;
     std::vector<RvBookUtil::TLookupEntry> entries;
     std::vector<TKeyEntry> keys;
-    // The excerpts' dictionaries go when the pop-up has taken their text.
-    std::vector<TExcerpt> excerpts;
+    // The checkpoints an entry is cut between (none for a whole topic).
+    std::vector<std::pair<QString, QString>> anchors;
     const TLinkContext context{nullptr, FIniSection, false};
     const auto addUrl = [&](const IURLDataPtr& url, const std::string& text) {
         if (!ShowsModuleTopic(url))
             return;
         RvBookUtil::TLookupEntry entry{url->GetModule(), url->GetTopicId(), TopicNote(text, *url)};
         TKeyEntry key{entry.Module, entry.TopicId, entry.Text};
-        const QString start = url->GetAnchorStart(), end = url->GetAnchorEnd();
-        if (entry.Module && !start.isEmpty() && !end.isEmpty()) {
-            TExcerpt excerpt = MakeExcerpt(reader->Style(), *entry.Module, entry.TopicId, start, end);
-            if (excerpt.Dictionary) {
-                entry.Title = entry.Module->Title();
-                entry.Module = excerpt.Dictionary.get();
-                entry.TopicId = excerpt.TopicId;
-                // Keyed by where it comes from: the next excerpt's dictionary
-                // may be made at the address this one leaves.
-                key.Note += QLatin1Char('#') + start + QLatin1Char('#') + end;
-                excerpts.push_back(std::move(excerpt));
-            }
-        }
+        QString start = url->GetAnchorStart(), end = url->GetAnchorEnd();
+        if (entry.Module && !start.isEmpty() && !end.isEmpty())
+            key.Note += QLatin1Char('#') + start + QLatin1Char('#') + end;
+        else
+            start.clear();
+        anchors.emplace_back(start, end);
         entries.push_back(entry);
         keys.push_back(key);
     };
@@ -285,6 +278,7 @@ void TfmBibleView::HoverTimerFired() {
              SearchLookupModules(FLookupModules, plan.Word, plan.Approximate, settings.LookupAll)) {
             entries.push_back({found.Module, found.TopicId, {}});
             keys.push_back({found.Module, found.TopicId, {}});
+            anchors.emplace_back();
         }
     }
     if (entries.empty())
@@ -292,6 +286,23 @@ void TfmBibleView::HoverTimerFired() {
     const qint64 key = LookupContentKey(keys);
     if (!hover->CanShow() || (content->Key >= 0 && content->Key == key))
         return;
+    // Entries between two checkpoints become excerpts, made only now that
+    // they are to be shown; their dictionaries go when the pop-up has taken
+    // their text.
+    std::vector<TExcerpt> excerpts;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& [start, end] = anchors[i];
+        RvBookUtil::TLookupEntry& entry = entries[i];
+        if (start.isEmpty())
+            continue;
+        TExcerpt excerpt = MakeExcerpt(reader->Style(), *entry.Module, entry.TopicId, start, end);
+        if (!excerpt.Dictionary)
+            continue;
+        entry.Title = entry.Module->Title();
+        entry.Module = excerpt.Dictionary.get();
+        entry.TopicId = excerpt.TopicId;
+        excerpts.push_back(std::move(excerpt));
+    }
     TRichView* popup = hover->PrepareContent(THoverContentKind::Book);
     if (!popup)
         return;
