@@ -10,8 +10,12 @@
 #include "store/TModule.h"
 #include "store/TVolume.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <algorithm>
+#include <map>
 
 namespace BibleViewMenu {
 
@@ -141,7 +145,94 @@ TMenuEntry LookupMenu(const QString& name, const QString& shown, const QString& 
     return entry;
 }
 
+// ---- Pictures
+
+QImage Canvas(const std::function<void(QPainter&)>& draw) {
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    return image;
+}
+
+void DrawPage(QPainter& p, const QRectF& page) {
+    p.setPen(QPen(QColor(96, 96, 96), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(page);
+    p.setPen(QPen(QColor(120, 140, 190), 1));
+    for (qreal y = page.top() + 3; y < page.bottom() - 1; y += 2)
+        p.drawLine(QPointF(page.left() + 2, y), QPointF(page.right() - 2, y));
+}
+
+// Two rings of a chain: a reference joining two places.
+void DrawLink(QPainter& p) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(40, 80, 160), 1.6));
+    p.drawRoundedRect(QRectF(1.5, 3.5, 7, 4.5), 2.2, 2.2);
+    p.drawRoundedRect(QRectF(6.5, 6.5, 7, 4.5), 2.2, 2.2);
+}
+
+void DrawBadge(QPainter& p, const QColor& color, bool cross) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(8.5, 8.5, 7, 7));
+    p.setPen(QPen(Qt::white, 1.4));
+    const QPointF c(12, 12);
+    if (cross) {
+        p.drawLine(c + QPointF(-1.8, -1.8), c + QPointF(1.8, 1.8));
+        p.drawLine(c + QPointF(-1.8, 1.8), c + QPointF(1.8, -1.8));
+    } else {
+        p.drawLine(c + QPointF(-2.2, 0), c + QPointF(2.2, 0));
+        p.drawLine(c + QPointF(0, -2.2), c + QPointF(0, 2.2));
+    }
+}
+
+QImage DrawEntryImage(int image) {
+    switch (image) {
+    case FindImage:
+        return Canvas([](QPainter& p) {
+            p.setPen(QPen(QColor(110, 70, 30), 2.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(10, 10), QPointF(14.2, 14.2));
+            p.setPen(QPen(QColor(40, 80, 160), 1.6));
+            p.setBrush(QColor(210, 230, 255));
+            p.drawEllipse(QRectF(1.5, 1.5, 9.5, 9.5));
+        });
+    case AddXrefImage:
+        return Canvas([](QPainter& p) {
+            DrawLink(p);
+            DrawBadge(p, QColor(30, 150, 60), false);
+        });
+    case DeleteXrefImage:
+        return Canvas([](QPainter& p) {
+            DrawLink(p);
+            DrawBadge(p, QColor(200, 40, 40), true);
+        });
+    case CopyVersesImage:
+        return Canvas([](QPainter& p) {
+            DrawPage(p, QRectF(1.5, 1.5, 8, 10));
+            DrawPage(p, QRectF(6.5, 4.5, 8, 10));
+        });
+    case CloseImage:
+        return Canvas([](QPainter& p) {
+            p.setPen(QPen(QColor(190, 40, 40), 2.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(4, 4), QPointF(12, 12));
+            p.drawLine(QPointF(4, 12), QPointF(12, 4));
+        });
+    default:
+        return {};
+    }
+}
+
 } // namespace
+
+QImage EntryImage(int image) {
+    static std::map<int, QImage> drawn;
+    const auto found = drawn.find(image);
+    if (found != drawn.end())
+        return found->second;
+    return drawn.emplace(image, DrawEntryImage(image)).first->second;
+}
 
 TContextMenuModel BuildContextMenu(const TMenuClick& click) {
     TContextMenuModel model;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QImage;
 class TModule;
 
 namespace BibleViewMenu {
@@ -153,6 +154,11 @@ TContextMenuModel BuildContextMenu(const TMenuClick& click);
 
 // An entry found by name, depth first; none when absent.
 const TMenuEntry* FindEntry(const std::vector<TMenuEntry>& entries, const QString& name);
+
+// The 16 x 16 picture an entry's Image names (Find, adding, deleting a
+// cross reference, Copy verses, Close), drawn at first use; a null image for
+// any other number.
+QImage EntryImage(int image);
 
 // One topic a look-up found.
 struct TLookupHit {

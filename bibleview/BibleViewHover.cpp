@@ -4,6 +4,13 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
+#include "markup/document/ovRvDocFuncs.h"
+#include "markup/document/uDataMod.h"
+#include "markup/render/TopicRenderer.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVRtfWriter.h"
+#include "platform/richtext/RVStyle.h"
+#include "store/TDictionary.h"
 #include "store/TModule.h"
 #include "store/TVolume.h"
 
@@ -169,6 +176,31 @@ qint64 LookupContentKey(const std::vector<TKeyEntry>& entries) {
             key ^= GlobalUtils::HashString(entry.Note);
     }
     return qint64(key);
+}
+
+TExcerpt::TExcerpt() = default;
+TExcerpt::~TExcerpt() = default;
+TExcerpt::TExcerpt(TExcerpt&&) noexcept = default;
+TExcerpt& TExcerpt::operator=(TExcerpt&&) noexcept = default;
+
+TExcerpt MakeExcerpt(const TRVStyle& sheet, TModule& module, int topicId, const QString& from, const QString& to) {
+    TRVStyle styles = sheet;
+    RvApplyTextEngine(&styles);
+    TRVDocument document(styles);
+    RvBookUtil::TTopicLoad load;
+    load.Module = &module;
+    load.TopicId = topicId;
+    // Links to the module itself must still lead there from the copy.
+    load.ResolveSelfLinks = true;
+    if (!RvBookUtil::LoadTopic(document, load) || !RvKeepCheckpointRange(document, from, to))
+        return {};
+    const std::string rtf = SaveRTF(document);
+    TExcerpt excerpt;
+    excerpt.Dictionary = std::make_unique<TMemDictionary>();
+    excerpt.TopicId = excerpt.Dictionary->AddEntry(module.GetTopicCaption(topicId), rtf);
+    if (excerpt.TopicId <= 0)
+        return {};
+    return excerpt;
 }
 
 } // namespace BibleViewHover

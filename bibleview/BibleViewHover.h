@@ -17,7 +17,9 @@
 #include <vector>
 
 class QObject;
+class TMemDictionary;
 class TModule;
+class TRVStyle;
 class TTntCustomIniFile;
 
 // A one-shot timer; starting it again restarts the wait.
@@ -95,5 +97,21 @@ struct TKeyEntry {
     QString Note;
 };
 qint64 LookupContentKey(const std::vector<TKeyEntry>& entries);
+
+// The part of a topic between two of its checkpoints, as the one entry of
+// a dictionary held in memory: the look-up pop-up shows it like any topic,
+// and nothing of the user's files is touched. Lives for one look-up.
+struct TExcerpt {
+    TExcerpt();
+    ~TExcerpt();
+    TExcerpt(TExcerpt&&) noexcept;
+    TExcerpt& operator=(TExcerpt&&) noexcept;
+    // None when the topic could not be read or a checkpoint is missing.
+    std::unique_ptr<TMemDictionary> Dictionary;
+    int TopicId = 0;
+};
+// sheet: the styles of the reader the excerpt is cut in (a private copy is
+// taken), so that it keeps the look the pop-up would give the whole topic.
+TExcerpt MakeExcerpt(const TRVStyle& sheet, TModule& module, int topicId, const QString& from, const QString& to);
 
 } // namespace BibleViewHover

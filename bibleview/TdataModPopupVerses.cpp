@@ -2,6 +2,7 @@
 
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
+#include "foundation/lang/TbsCorePolyglot.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/text/TextUtils.h"
 #include "foundation/ui/FormUtils.h"
@@ -75,6 +76,13 @@ TdataModPopupVerses::TdataModPopupVerses() {
 
     auto* polTr = new TbsPolyglotTranslator(this);
     polTr->setObjectName(QStringLiteral("polTr"));
+    // The menu is a window of its own, not a child of this object: it is
+    // translated from the section of this module on every change of
+    // language too.
+    polTr->AfterTranslate = [this](TbsPolyglotTranslator&) {
+        if (TbsCorePolyglot* core = GetCorePolyglot())
+            core->TranslateComponent(popupVerses, "TDataModPopupVerses");
+    };
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
 }

@@ -267,6 +267,11 @@ public:
     // Asks the user (question: yes or no) or tells them; by default the
     // program's message box.
     std::function<bool(const QString& text, bool question)> AskUser;
+    // Context menu: the view's option actions, listed in this order where
+    // the menu offers the view's options (an action that carries a menu
+    // shows as a submenu). Unset: only the viewer-icons switch, which an
+    // action named "actShowHideViewerIcons" among them replaces.
+    std::function<std::vector<QAction*>()> OptionActions;
 
     // ---- Events -------------------------------------------------------
     std::function<void(TfmBibleView*, const QString& pattern, const TVolumePtr& volume)> OnSearch;

@@ -29,6 +29,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QToolBar>
@@ -156,12 +158,16 @@ void TfmBibleView::FillContextMenu(QMenu* menu, const std::vector<TMenuEntry>& e
         }
         SetItemBold(item, entry.Bold);
         SetItemTag(item, entry.Tag);
+        if (const QImage image = EntryImage(entry.Image); !image.isNull())
+            item->setIcon(QIcon(QPixmap::fromImage(image)));
         if (!entry.Shortcut.isEmpty()) {
             // Shown only: the view's own keys run the commands.
             item->setShortcut(QKeySequence(entry.Shortcut));
             item->setShortcutContext(Qt::WidgetShortcut);
         }
     };
+    std::vector<QAction*> options = OptionActions ? OptionActions() : std::vector<QAction*>();
+    options.erase(std::remove(options.begin(), options.end(), nullptr), options.end());
     for (const TMenuEntry& entry : entries) {
         switch (entry.Kind) {
         case TEntryKind::Separator:
@@ -174,9 +180,14 @@ void TfmBibleView::FillContextMenu(QMenu* menu, const std::vector<TMenuEntry>& e
             menu->addAction(actParVertical);
             break;
         case TEntryKind::Options:
-            // The options dialog is not part of the view yet.
+            for (QAction* action : options)
+                menu->addAction(action);
             break;
         case TEntryKind::ViewerIcons: {
+            if (std::any_of(options.begin(), options.end(), [](const QAction* action) {
+                    return action->objectName() == QLatin1String("actShowHideViewerIcons");
+                }))
+                break;
             QAction* icons = menu->addAction(QStringLiteral("Viewer icons"));
             icons->setObjectName(QStringLiteral("actShowHideViewerIcons"));
             icons->setCheckable(true);

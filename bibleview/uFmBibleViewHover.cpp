@@ -17,6 +17,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/TDictionary.h"
 #include "store/TModule.h"
 #include "store/TVolume.h"
 
@@ -238,10 +239,23 @@ void TfmBibleView::HoverTimerFired() {
     if (plan.ColumnModules && !plan.ColumnVolume)
         return;
     std::vector<RvBookUtil::TLookupEntry> entries;
+    std::vector<TKeyEntry> keys;
+    // The checkpoints an entry is cut between (none for a whole topic).
+    std::vector<std::pair<QString, QString>> anchors;
     const TLinkContext context{nullptr, FIniSection, false};
     const auto addUrl = [&](const IURLDataPtr& url, const std::string& text) {
-        if (ShowsModuleTopic(url))
-            entries.push_back({url->GetModule(), url->GetTopicId(), TopicNote(text, *url)});
+        if (!ShowsModuleTopic(url))
+            return;
+        RvBookUtil::TLookupEntry entry{url->GetModule(), url->GetTopicId(), TopicNote(text, *url)};
+        TKeyEntry key{entry.Module, entry.TopicId, entry.Text};
+        QString start = url->GetAnchorStart(), end = url->GetAnchorEnd();
+        if (entry.Module && !start.isEmpty() && !end.isEmpty())
+            key.Note += QLatin1Char('#') + start + QLatin1Char('#') + end;
+        else
+            start.clear();
+        anchors.emplace_back(start, end);
+        entries.push_back(entry);
+        keys.push_back(key);
     };
     try {
         if (tag.find("ov://") != std::string::npos) {
@@ -261,17 +275,34 @@ void TfmBibleView::HoverTimerFired() {
         if (plan.ColumnModules)
             FLookupModules = GetLookupModules(plan.ColumnVolume);
         for (const TLookupTopic& found :
-             SearchLookupModules(FLookupModules, plan.Word, plan.Approximate, settings.LookupAll))
+             SearchLookupModules(FLookupModules, plan.Word, plan.Approximate, settings.LookupAll)) {
             entries.push_back({found.Module, found.TopicId, {}});
+            keys.push_back({found.Module, found.TopicId, {}});
+            anchors.emplace_back();
+        }
     }
     if (entries.empty())
         return;
-    std::vector<TKeyEntry> keys;
-    for (const RvBookUtil::TLookupEntry& entry : entries)
-        keys.push_back({entry.Module, entry.TopicId, entry.Text});
     const qint64 key = LookupContentKey(keys);
     if (!hover->CanShow() || (content->Key >= 0 && content->Key == key))
         return;
+    // Entries between two checkpoints become excerpts, made only now that
+    // they are to be shown; their dictionaries go when the pop-up has taken
+    // their text.
+    std::vector<TExcerpt> excerpts;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& [start, end] = anchors[i];
+        RvBookUtil::TLookupEntry& entry = entries[i];
+        if (start.isEmpty())
+            continue;
+        TExcerpt excerpt = MakeExcerpt(reader->Style(), *entry.Module, entry.TopicId, start, end);
+        if (!excerpt.Dictionary)
+            continue;
+        entry.Title = entry.Module->Title();
+        entry.Module = excerpt.Dictionary.get();
+        entry.TopicId = excerpt.TopicId;
+        excerpts.push_back(std::move(excerpt));
+    }
     TRichView* popup = hover->PrepareContent(THoverContentKind::Book);
     if (!popup)
         return;

@@ -256,6 +256,9 @@ public:
     virtual QString LayoutCaption() const { return {}; }
     // Runs its print command.
     virtual void Print() {}
+    // Custom welcome page: makes it the page's read-only view, after which
+    // IsWelcomePage answers true.
+    virtual void MarkAsWelcomePage() {}
 };
 
 class IBibleSearchView : public IShellView {

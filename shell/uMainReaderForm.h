@@ -350,6 +350,16 @@ public:
     // WM_OV_POSTSTARTUP (without it the post-start reports follow at once).
     std::function<void()> OnFirstRun;
 
+    // --- Custom welcome page (shell/uMainReaderFormWelcome.cpp) ---------------------
+    // Sets the Help menu's item from the welcome settings and shows the page
+    // when it is due; forced: also when the user chose not to see it at start.
+    void ShowCustomWelcome(bool forced);
+    void mnuCustomWelcomeClick();
+    // The first item of the Help menu and its separator, made by the first
+    // ShowCustomWelcome.
+    QAction* mnuCustomWelcome = nullptr;
+    QAction* sepCustomWelcome = nullptr;
+
     // === Verse navigation, the views' events, topic routing and fan-outs ===============
     // (shell/uMainReaderFormNav.cpp, uMainReaderFormEvents.cpp, uMainReaderFormTopics.cpp)
     // The reference box: candidates for the typed text (a bare chapter and

@@ -354,12 +354,17 @@ std::string TbsCorePolyglot::ReadSectionText(std::string_view section, std::stri
 }
 
 void TbsCorePolyglot::TranslateComponent(QObject* component) const {
+    if (component)
+        TranslateComponent(component, ClassSectionName(component).toStdString());
+}
+
+void TbsCorePolyglot::TranslateComponent(QObject* component, std::string_view sectionName) const {
     if (!component)
         return;
     std::lock_guard lock(FLanguageLock);
     if (!FFile)
         return;
-    const std::string section = ClassSectionName(component).toStdString();
+    const std::string section(sectionName);
     std::vector<std::string> keys;
     FFile->ReadSection(section, keys);
     const auto root = PolyglotObjectOf(component);

@@ -77,6 +77,10 @@ public:
     // Applies the section named after the object's class (its meta-object
     // class name without namespace) to the object, key by key.
     void TranslateComponent(QObject* component) const;
+    // The same from a section of another name (for an object that stands
+    // apart from the form the section is named after, such as a menu
+    // without a parent).
+    void TranslateComponent(QObject* component, std::string_view section) const;
 
     // Resource strings: the built-in texts of the run time replaced by
     // [ResourceStrings] of the language file while the switch is on.

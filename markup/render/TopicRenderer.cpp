@@ -443,7 +443,8 @@ bool AddLookupEntries(TRVDocument& part, const std::vector<TLookupEntry>& entrie
                 "{\\rtf1\\ansi\\ansicpg0\\deff0\\deflang0" + colors + fonts + "\\uc1\\fs20\\cf0\\sa10\\sb10"
                 + "{\\field{\\*\\fldinst HYPERLINK \"_MODULE_HEADER_|_NOLINK_\"}{\\fldrslt {\\" + font + "\\fs22 "
                 + GlobalUtils::WideToRtfText(GlobalUtils::EscapeRtfW(caption)) + "} {\\fs16 ("
-                + GlobalUtils::WideToRtfText(GlobalUtils::EscapeRtfW(entry.Module->Title())) + ")}}}}";
+                + GlobalUtils::WideToRtfText(GlobalUtils::EscapeRtfW(entry.Title.isEmpty() ? entry.Module->Title() : entry.Title))
+                + ")}}}}";
             const int first = part.ItemCount();
             LoadRTF(part, heading);
             TLinkPass pass;

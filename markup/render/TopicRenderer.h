@@ -61,6 +61,9 @@ struct TLookupEntry {
     TModule* Module = nullptr; // none: Text alone
     int TopicId = 0;
     QString Text;
+    // The module title the heading names; empty: Module's (an excerpt held
+    // in memory names the dictionary it was cut from).
+    QString Title = {};
 };
 // Each entry after a heading of its caption and module, which looks like a
 // link but cannot be clicked; true when any entry was read.

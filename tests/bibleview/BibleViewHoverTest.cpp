@@ -9,10 +9,15 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/uDataMod.h"
+#include "markup/render/TopicRenderer.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/TDictionary.h"
 #include "store/TVolume.h"
+#include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
 
@@ -287,6 +292,87 @@ TEST_F(BibleViewHoverTest, LookupKeysTellContentApart) {
     EXPECT_NE(LookupContentKey(one), LookupContentKey({{&a, 6, {}}}));
     EXPECT_NE(LookupContentKey(one), LookupContentKey({{&a, 5, QStringLiteral("note")}}));
     EXPECT_GE(LookupContentKey(one), 0);
+}
+
+// A topic of three paragraphs with a checkpoint before the second and one
+// before the third.
+std::string TopicWithCheckpoints() {
+    TRVStyle sheet = MakeBookDefStyle();
+    TRVDocument document(sheet);
+    document.AddNL(QStringLiteral("Opening words."), 0, 0);
+    document.AddNamedCheckpoint(QStringLiteral("one"));
+    document.AddNL(QStringLiteral("The part asked for."), 0, 0);
+    document.AddNamedCheckpoint(QStringLiteral("two"));
+    document.AddNL(QStringLiteral("Closing words."), 0, 0);
+    return SaveRTF(document);
+}
+
+QString TopicText(TModule& module, int topicId) {
+    TRVStyle sheet = MakeBookDefStyle();
+    TRVDocument document(sheet);
+    RvBookUtil::TTopicLoad load;
+    load.Module = &module;
+    load.TopicId = topicId;
+    RvBookUtil::LoadTopic(document, load);
+    return SaveText(document);
+}
+
+TEST(HoverExcerpt, KeepsThePartBetweenTheCheckpoints) {
+    TMemDictionary source;
+    const int topic = source.AddEntry(QStringLiteral("love"), TopicWithCheckpoints());
+    ASSERT_GT(topic, 0);
+    const TRVStyle sheet = MakeBookDefStyle();
+    struct Case {
+        const char* from;
+        const char* to;
+        bool made;
+    };
+    for (const Case& c : {Case{"one", "two", true}, Case{"one", "_NEXT_", true}, Case{"one", "missing", false},
+                          Case{"missing", "two", false}, Case{"two", "one", false}}) {
+        SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+        TExcerpt excerpt =
+            MakeExcerpt(sheet, source, topic, QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        ASSERT_EQ(excerpt.Dictionary != nullptr, c.made);
+        if (!c.made)
+            continue;
+        EXPECT_EQ(excerpt.Dictionary->GetTopicCaption(excerpt.TopicId), QStringLiteral("love"));
+        const QString text = TopicText(*excerpt.Dictionary, excerpt.TopicId);
+        EXPECT_TRUE(text.contains(QStringLiteral("The part asked for."))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Opening"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Closing"))) << text.toStdString();
+    }
+    EXPECT_FALSE(MakeExcerpt(sheet, source, topic + 100, QStringLiteral("one"), QStringLiteral("two")).Dictionary)
+        << "a topic that is not there";
+}
+
+TEST_F(BibleViewHoverTest, LinkedEntryBetweenAnchorsShowsOnlyItsExcerpt) {
+    TFakeMarkupModules modules;
+    TFakeDictionary& dictionary = modules.AddDictionary(TModuleKind::Dictionary, QStringLiteral("dict"));
+    const int topic = dictionary.AddTopic(QStringLiteral("love"), TopicWithCheckpoints(), {}, 0, false, false, {});
+    ASSERT_GT(topic, 0);
+    dictionary.captions[topic] = QStringLiteral("love");
+
+    const std::string tag = "ov://dct.dict?tid=" + std::to_string(topic) + "#one-two";
+    MoveTo(ShowItem(tag, QStringLiteral("loved"), false));
+    timer->Fire();
+    ASSERT_EQ(popup.shown, 1);
+    const QString shown = SaveText(popup.reader.Document());
+    EXPECT_TRUE(shown.contains(QStringLiteral("The part asked for."))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Opening"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Closing"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("(") + dictionary.Title() + QStringLiteral(")")))
+        << "the heading names the dictionary the excerpt comes from: " << shown.toStdString();
+
+    // The same excerpt again is not shown again, another one is.
+    const qint64 key = popup.content.Key;
+    MoveTo(cursor + QPoint(1, 0));
+    timer->Fire();
+    EXPECT_EQ(popup.shown, 1);
+    MoveTo(ShowItem("ov://dct.dict?tid=" + std::to_string(topic) + "#two-_NEXT_", QStringLiteral("loved"), false));
+    timer->Fire();
+    EXPECT_EQ(popup.shown, 2);
+    EXPECT_NE(popup.content.Key, key);
+    EXPECT_TRUE(SaveText(popup.reader.Document()).contains(QStringLiteral("Closing words.")));
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "bibleview/uFmBibleView.h"
 
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/links/DocumentMarkers.h"
 #include "markup/render/VerseCopy.h"
@@ -23,6 +25,8 @@
 #include "tests/support/LanguageTestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -42,6 +46,8 @@ public:
     void TestBody() override {}
     void SetUp() override { EnglishBookNamesTest::SetUp(); }
     void TearDown() override { EnglishBookNamesTest::TearDown(); }
+    TbsPolyglotManager& Manager() { return manager; }
+    QString Folder() const { return dir.path(); }
 };
 
 // The main window's side: the views and editors it lists, the active view
@@ -297,6 +303,47 @@ TEST_F(VerseMenuTest, AddToListIsOneItemWithOneViewAndASubmenuWithSeveral) {
     EXPECT_EQ(show->Children[0].Verse, John3v16);
 }
 
+TEST_F(VerseMenuTest, ShownMenuHasPicturesAndTheViewsOptionActions) {
+    const auto item = [this](const char* name) {
+        QMenu* menu = view->ContextMenuWidget();
+        return menu ? menu->findChild<QAction*>(QLatin1String(name)) : nullptr;
+    };
+    const auto viewerIcons = [this] {
+        int count = 0;
+        for (QAction* action : view->ContextMenuWidget()->actions())
+            count += action->objectName() == QLatin1String("actShowHideViewerIcons");
+        return count;
+    };
+    view->ShowContextMenu(VersePoint(16));
+    ASSERT_TRUE(view->ContextMenuWidget());
+    for (const char* name : {"mnuAddXref", "mnuCopyVerses", "mnuCloseView"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(item(name));
+        EXPECT_FALSE(item(name)->icon().isNull());
+    }
+    EXPECT_TRUE(item("mnuCopyVerse")->icon().isNull());
+    EXPECT_EQ(viewerIcons(), 1) << "the menu's own switch while the view gives no options";
+    view->ContextMenuWidget()->close();
+
+    QAction options(QStringLiteral("Bible view options..."));
+    options.setObjectName(QStringLiteral("actOptions"));
+    QMenu displayOptions;
+    displayOptions.addAction(QStringLiteral("Footnotes"));
+    options.setMenu(&displayOptions);
+    QAction icons(QStringLiteral("Show/Hide viewer icons"));
+    icons.setObjectName(QStringLiteral("actShowHideViewerIcons"));
+    view->OptionActions = [&] { return std::vector<QAction*>{&options, nullptr, &icons}; };
+    view->ShowContextMenu(VersePoint(16));
+    const QList<QAction*> shown = view->ContextMenuWidget()->actions();
+    const qsizetype at = shown.indexOf(&options);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 1, shown.size());
+    EXPECT_EQ(shown[at + 1], &icons);
+    EXPECT_EQ(viewerIcons(), 1) << "the view's switch replaces the menu's own";
+    view->ContextMenuWidget()->close();
+    view->OptionActions = nullptr;
+}
+
 TEST_F(VerseMenuTest, ParallelCopiesCarryTheClickedColumnsBible) {
     TMenuClick click = Click("|modid:second", QStringLiteral("a"));
     click.ViewType = TViewType::vtParallel;
@@ -474,6 +521,38 @@ TEST_F(VerseMenuTest, SharedMenuCaptionAndItemsFollowTheViews) {
     EXPECT_EQ(editor.pastes, 1);
     menu.ViewItemSelect(menu.mnuPasteToListMulti->actions().back());
     EXPECT_EQ(host.guides.size(), 1u);
+}
+
+TEST_F(VerseMenuTest, SharedMenuFollowsTheLanguage) {
+    RegisterPolyglotWidgetAdapters(); // as the program does at start
+    TbsPolyglotManager& manager = names.Manager();
+    TbsPolyglotManager* const programManager = GetPolyglotManager();
+    SetPolyglotManager(&manager);
+    TdataModPopupVerses menu;
+    EXPECT_EQ(menu.mnuCopy->text(), QStringLiteral("Copy"));
+
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    QFile file(other.filePath(QStringLiteral("deutsch.lng")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[TDataModPopupVerses]\n"
+               "mnuCopy.Caption='Kopieren'\n"
+               "mnuSendToEditor.Caption='Kopieren und im Editor einsetzen'\n"
+               "mnuPasteToList.Caption='Zur Liste'\n"
+               "mnuPasteToListMulti.Caption='Zur Liste von'\n");
+    file.close();
+    manager.SetLangsDir(other.path());
+    manager.SetCurrentLang(QStringLiteral("deutsch"));
+    EXPECT_EQ(menu.mnuCopy->text(), QStringLiteral("Kopieren"));
+    EXPECT_EQ(menu.mnuSendToEditor->title(), QStringLiteral("Kopieren und im Editor einsetzen"));
+    EXPECT_EQ(menu.mnuPasteToList->text(), QStringLiteral("Zur Liste"));
+    EXPECT_EQ(menu.mnuPasteToListMulti->title(), QStringLiteral("Zur Liste von"));
+
+    manager.SetLangsDir(names.Folder());
+    manager.SetCurrentLang(QStringLiteral("english"));
+    EXPECT_EQ(menu.mnuCopy->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(menu.mnuPasteToListMulti->title(), QStringLiteral("Add to list"));
+    SetPolyglotManager(programManager);
 }
 
 TEST_F(VerseMenuTest, SharedMenuCopiesEachVerseAsARangeOfItsOwn) {
