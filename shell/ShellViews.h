@@ -256,6 +256,9 @@ public:
     virtual QString LayoutCaption() const { return {}; }
     // Runs its print command.
     virtual void Print() {}
+    // --- Layouts and view infos ---
+    // The id of the topic it shows (0: none).
+    virtual int CurrentTopicId() const { return 0; }
 };
 
 class IBibleSearchView : public IShellView {
