@@ -13,6 +13,11 @@
 //   later:MS:PNG    in MS milliseconds saves a picture of the screen and closes
 //                   the modal dialog then open (put it before the step that
 //                   opens a dialog with its own event loop)
+//   shot:PNG        saves a picture of the screen now
+//   dockto:PANEL:KIND:CELL  opens the panel's "Dock to" submenu with the cell
+//                   of the dock kind (0 left .. 4 middle) hot
+//   dockclick       clicks that hot cell
+//   closemenus      closes the open menus
 // A step that finds nothing ends the tool with status 1.
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/ovConst.h"
@@ -21,6 +26,8 @@
 #include "shell/ProgramServices.h"
 #include "shell/ShellServices.h"
 #include "shell/uMainReaderForm.h"
+#include "platform/docking/MenuItems.h"
+#include "shell/ovTBXDkPanelsEx.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,6 +121,50 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
     if (kind == QLatin1String("wait")) {
         Settle(value.toInt());
         return true;
+    }
+    // --- Layouts and the "Dock to" menu ---
+    if (kind == QLatin1String("shot")) {
+        Settle(200);
+        QScreen* screen = form.screen();
+        return screen && screen->grabWindow(0).save(value);
+    }
+    if (kind == QLatin1String("dockto")) {
+        // dockto:PANEL:KIND:CELL opens the panel's window menu and its "Dock
+        // to" submenu with the cell of that dock kind hot.
+        const QStringList parts = value.split(QLatin1Char(':'));
+        auto* panel = parts.size() == 3 ? form.findChild<TTbxDockablePanelEx*>(parts[0]) : nullptr;
+        if (!panel || !panel->WindowMenu() || !panel->DockToMenu())
+            return false;
+        panel->WindowMenu()->popup(panel->mapToGlobal(QPoint(4, 4)));
+        Settle(150);
+        panel->WindowMenu()->setActiveAction(panel->DockToMenu()->menuAction());
+        panel->DockToMenu()->popup(panel->WindowMenu()->geometry().topRight());
+        Settle(150);
+        for (QAction* action : panel->DockToMenu()->actions())
+            if (auto* palette = qobject_cast<TCellPalette*>(action); palette && palette->Tag() == parts[1].toInt()) {
+                palette->SetHotCell(parts[2].toInt());
+                return true;
+            }
+        return false;
+    }
+    if (kind == QLatin1String("closemenus")) {
+        for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+            popup->close();
+        return true;
+    }
+    if (kind == QLatin1String("dockclick")) {
+        // Clicks the hot cell of the open "Dock to" submenu.
+        for (QMenu* menu : form.findChildren<QMenu*>())
+            if (menu->isVisible())
+                for (QAction* action : menu->actions())
+                    if (auto* palette = qobject_cast<TCellPalette*>(action); palette && palette->HotCell() >= 0) {
+                        palette->ClickCell(palette->HotCell());
+                        for (QWidget* popup = QApplication::activePopupWidget(); popup;
+                             popup = QApplication::activePopupWidget())
+                            popup->close();
+                        return true;
+                    }
+        return false;
     }
     return false;
 }
