@@ -17,6 +17,7 @@
 //   dockto:PANEL:KIND:CELL  opens the panel's "Dock to" submenu with the cell
 //                   of the dock kind (0 left .. 4 middle) hot
 //   dockclick       clicks that hot cell
+//   menuhover:MENU:INDEX  points at the item of the open menu
 //   closemenus      closes the open menus
 // A step that finds nothing ends the tool with status 1.
 #include "foundation/program/ovGlobals.h"
@@ -146,6 +147,15 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
                 return true;
             }
         return false;
+    }
+    if (kind == QLatin1String("menuhover")) {
+        // menuhover:MENU:INDEX points at the item of the open menu.
+        auto* menu = form.findChild<QMenu*>(value.section(QLatin1Char(':'), 0, 0));
+        const int index = value.section(QLatin1Char(':'), 1).toInt();
+        if (!menu || !menu->isVisible() || index < 0 || index >= menu->actions().size())
+            return false;
+        menu->setActiveAction(menu->actions()[index]);
+        return true;
     }
     if (kind == QLatin1String("closemenus")) {
         for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
