@@ -259,6 +259,9 @@ public:
     // Custom welcome page: makes it the page's read-only view, after which
     // IsWelcomePage answers true.
     virtual void MarkAsWelcomePage() {}
+    // --- Layouts and view infos ---
+    // The id of the topic it shows (0: none).
+    virtual int CurrentTopicId() const { return 0; }
 };
 
 class IBibleSearchView : public IShellView {

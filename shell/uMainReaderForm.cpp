@@ -7,13 +7,14 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/InstanceChannel.h"
 #include "foundation/system/DebugLog.h"
-#include "foundation/text/TTntStringList.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MultiDock.h"
+#include "shell/LayoutText.h"
 #include "shell/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
+#include "shell/uDockInfoUtil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,16 +79,6 @@ View* ViewInPanel(const QList<View*>& views, const TDockablePanel& panel) {
         if (view->Frame() == panel.Client())
             return view;
     return nullptr;
-}
-
-QStringList SectionsStartingWith(TTntCustomIniFile& ini, const QString& start) {
-    TTntStringList sections;
-    ini.ReadSections(sections);
-    QStringList out;
-    for (int i = 0; i < sections.Count(); ++i)
-        if (sections[i].startsWith(start))
-            out << sections[i];
-    return out;
 }
 
 } // namespace
@@ -199,6 +190,8 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
     connect(actNewSearchView, &QAction::triggered, this, [this] { NewSearchView(QString(), true); });
     connect(actNewBookSearchView, &QAction::triggered, this, [this] { NewBookSearchView(QString(), true); });
     connect(actBookSearch, &QAction::triggered, this, [this] { actBookSearchExecute(); });
+    // Layouts and dock sites: before any panel is made.
+    InitDockSites();
 }
 
 TMainReaderForm::~TMainReaderForm() {
@@ -900,7 +893,7 @@ void TMainReaderForm::RestoreViews() {
     const auto restoreKind = [&](const TKind& kind, int& counter, bool visibleOnly, const auto& make) {
         counter = 0;
         QSet<int> numbers;
-        for (const QString& section : SectionsStartingWith(FSettings, Prefix + kind.PanelPrefix)) {
+        for (const QString& section : LayoutText::SectionsStartingWith(FSettings, Prefix + kind.PanelPrefix)) {
             if (visibleOnly && !FSettings.ReadBool(section, QStringLiteral("Visible"), false))
                 continue;
             if (!restorable(section, numbers))

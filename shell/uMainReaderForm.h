@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class IBibleSearchView;
 class IBibleView;
@@ -43,6 +44,11 @@ class TSpTbxFontComboBox;
 class TbsPolyglotTranslator;
 class TrvActionInsertHyperlinkEx;
 class TDockablePanel;
+class TCustomizeDockSystemMenu;
+class TEditItem;
+class TLayouts;
+class TVerseMenuHost;
+struct TViewInfo;
 class TfmBibleTree;
 class TMainMessageTable;
 class TModule;
@@ -452,6 +458,85 @@ public:
     // The executable's file name the caption suffix is judged on; by
     // default the running one's.
     static void SetCaptionFileName(const QString& fileName);
+
+    // === Window layouts, dock sites, the "Dock to" menu and view infos =====================
+    // (shell/uMainReaderFormLayouts.cpp, uMainReaderFormDocks.cpp, uDockInfoUtil.cpp)
+    // The user's layouts table and the predefined one; none: no such table.
+    // By default the user-data manager's.
+    std::function<TLayouts*()> OnUserLayouts;
+    std::function<TLayouts*()> OnDefaultLayouts;
+    // The in-memory search history is read again from the settings file
+    // (a layout brought its own).
+    std::function<void()> OnReloadSearchHistory;
+    // The current arrangement as layout text. A maximised view is written
+    // as "maximized.dp" (its panel's name) and stays maximised.
+    QString BuildLayoutText();
+    // Rebuilds the window from the layout text, a maximised view included.
+    // A text that holds no view is reported and changes nothing (false).
+    bool ApplyLayout(const QString& text);
+    // Set for the whole of ApplyLayout.
+    bool ApplyingLayout() const { return FApplyingLayout; }
+    // The user or predefined layout the item stands for: the verse lists are
+    // asked first (Cancel changes nothing), then it becomes the one in bold.
+    void LayoutItemClick(QAction* item);
+    // The predefined layout: with preview only applied, else chosen as
+    // its menu item would be (also while there are no menus).
+    void ApplyLayoutById(int id, bool preview);
+    // Saves over the last used user layout after asking.
+    void UpdateCurrentLayout();
+    // Makes the layout menus, the Window menu's Close submenu, the
+    // toolbars' display modes and the view-info answer (called by Build).
+    void BuildLayoutsAndDockCommands();
+    void BuildUserLayoutsMenu();
+    void BuildPredefinedLayoutsMenu();
+    void cmdLayoutPopup();
+    void cmdSaveCurrentLayoutPopup();
+    void cmdDeleteLayoutPopup();
+    void cmdRenameLayoutPopup();
+    // sender: actLtSaveAs or a replace item.
+    void actLtSaveAsExecute(QObject* sender);
+    // False: refused (an empty name).
+    bool txtLtSaveAcceptText(QObject* sender, QString& newText);
+    void DeleteLayoutClick(QAction* item);
+    bool RenameLayoutAcceptText(QAction* item, QString& newText);
+    QMenu* cmdLayout = nullptr;
+    QMenu* cmdPredefinedLayouts = nullptr;
+    QMenu* cmdRenameLayout = nullptr;
+    QMenu* cmdDeleteLayout = nullptr;
+    QMenu* cmdSaveCurrentLayout = nullptr;
+    QAction* actLtSaveAs = nullptr;
+    TEditItem* txtLtSave = nullptr;
+
+    // Dock sites: the request-dock rules, the size limits that keep room for
+    // the centre, what a panel's change of dock does.
+    bool SideRequestDock(TMultiDock& dock, TDockablePanel& panel, const QPoint& pointer);
+    bool MainRequestDock(TMultiDock& dock, TDockablePanel& panel, const QPoint& pointer);
+    void VerticaldockResize();
+    void HorizontalDockResize();
+    void GeneralDockChanged(TDockablePanel& panel);
+    void actShowHideDockCaptionsExecute();
+    void UpdateToolbarDisplayMode(QToolBar* toolbar);
+    void cmdViewTlbBFmtClick(bool on);
+    void cmdWindowClosePopup();
+    void cmdWindowCloseClosePopup();
+    QMenu* cmdWindowClose = nullptr;
+    // The answer to WM_OV_GETVIEWINFOS: kind 0 every Bible view, 1 the
+    // number of book views (nothing filled), 2 the book views showing a
+    // topic of a user module. fill none: the count.
+    intptr_t GetViewInfos(int kind, std::vector<TViewInfo>* fill);
+
+protected:
+    QMenu* createPopupMenu() override;
+
+private:
+    void InitDockSites();
+    void ChooseLayout(int id, bool predefined, QAction* item);
+    void CloseAllViewsForLayout();
+    QList<QAction*> UserLayoutItems() const;
+    std::unique_ptr<TCustomizeDockSystemMenu> FDockSystemMenu;
+    std::unique_ptr<TVerseMenuHost> FVerseMenuHost;
+    bool FApplyingLayout = false;
+    // ====================================================================================
 
 private:
     // Asks the view's panel to close once the current handler has run.

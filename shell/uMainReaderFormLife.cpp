@@ -218,6 +218,7 @@ void TMainReaderForm::Build() {
         cmdViewTlbBkms->setChecked(!tlbxBkm->isHidden());
         actViewBibleTree->setChecked(BibleTreePanel && !BibleTreePanel->isHidden());
         DebugLog(QStringLiteral("Restore toolbars positions"));
+        BuildLayoutsAndDockCommands();
         if (OnFillLayoutMenus)
             OnFillLayoutMenus();
         DebugLog(QStringLiteral("Initialized layouts"));

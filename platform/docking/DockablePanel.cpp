@@ -287,12 +287,18 @@ void TDockablePanel::SetDockedHeight(int height) {
 }
 
 void TDockablePanel::SetMaxClientWidth(int width) {
+    // The main window sets the limits from its docks' resize events: only a
+    // change may lay the dock out again.
+    if (FMaxClientWidth == std::max(width, 0))
+        return;
     FMaxClientWidth = std::max(width, 0);
     if (FCurrentDock)
         FCurrentDock->PanelChanged();
 }
 
 void TDockablePanel::SetMaxClientHeight(int height) {
+    if (FMaxClientHeight == std::max(height, 0))
+        return;
     FMaxClientHeight = std::max(height, 0);
     if (FCurrentDock)
         FCurrentDock->PanelChanged();

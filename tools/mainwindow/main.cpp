@@ -14,6 +14,12 @@
 //   later:MS:PNG    in MS milliseconds saves a picture of the screen and closes
 //                   the modal dialog then open (put it before the step that
 //                   opens a dialog with its own event loop)
+//   shot:PNG        saves a picture of the screen now
+//   dockto:PANEL:KIND:CELL  opens the panel's "Dock to" submenu with the cell
+//                   of the dock kind (0 left .. 4 middle) hot
+//   dockclick       clicks that hot cell
+//   menuhover:MENU:INDEX  points at the item of the open menu
+//   closemenus      closes the open menus
 // A step that finds nothing ends the tool with status 1.
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/ovConst.h"
@@ -22,6 +28,8 @@
 #include "shell/ProgramServices.h"
 #include "shell/ShellServices.h"
 #include "shell/uMainReaderForm.h"
+#include "platform/docking/MenuItems.h"
+#include "shell/ovTBXDkPanelsEx.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,6 +131,59 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
     if (kind == QLatin1String("wait")) {
         Settle(value.toInt());
         return true;
+    }
+    // --- Layouts and the "Dock to" menu ---
+    if (kind == QLatin1String("shot")) {
+        Settle(200);
+        QScreen* screen = form.screen();
+        return screen && screen->grabWindow(0).save(value);
+    }
+    if (kind == QLatin1String("dockto")) {
+        // dockto:PANEL:KIND:CELL opens the panel's window menu and its "Dock
+        // to" submenu with the cell of that dock kind hot.
+        const QStringList parts = value.split(QLatin1Char(':'));
+        auto* panel = parts.size() == 3 ? form.findChild<TTbxDockablePanelEx*>(parts[0]) : nullptr;
+        if (!panel || !panel->WindowMenu() || !panel->DockToMenu())
+            return false;
+        panel->WindowMenu()->popup(panel->mapToGlobal(QPoint(4, 4)));
+        Settle(150);
+        panel->WindowMenu()->setActiveAction(panel->DockToMenu()->menuAction());
+        panel->DockToMenu()->popup(panel->WindowMenu()->geometry().topRight());
+        Settle(150);
+        for (QAction* action : panel->DockToMenu()->actions())
+            if (auto* palette = qobject_cast<TCellPalette*>(action); palette && palette->Tag() == parts[1].toInt()) {
+                palette->SetHotCell(parts[2].toInt());
+                return true;
+            }
+        return false;
+    }
+    if (kind == QLatin1String("menuhover")) {
+        // menuhover:MENU:INDEX points at the item of the open menu.
+        auto* menu = form.findChild<QMenu*>(value.section(QLatin1Char(':'), 0, 0));
+        const int index = value.section(QLatin1Char(':'), 1).toInt();
+        if (!menu || !menu->isVisible() || index < 0 || index >= menu->actions().size())
+            return false;
+        menu->setActiveAction(menu->actions()[index]);
+        return true;
+    }
+    if (kind == QLatin1String("closemenus")) {
+        for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+            popup->close();
+        return true;
+    }
+    if (kind == QLatin1String("dockclick")) {
+        // Clicks the hot cell of the open "Dock to" submenu.
+        for (QMenu* menu : form.findChildren<QMenu*>())
+            if (menu->isVisible())
+                for (QAction* action : menu->actions())
+                    if (auto* palette = qobject_cast<TCellPalette*>(action); palette && palette->HotCell() >= 0) {
+                        palette->ClickCell(palette->HotCell());
+                        for (QWidget* popup = QApplication::activePopupWidget(); popup;
+                             popup = QApplication::activePopupWidget())
+                            popup->close();
+                        return true;
+                    }
+        return false;
     }
     return false;
 }
