@@ -19,9 +19,19 @@ TClipboardMonitorHooks SetClipboardMonitorHooks(TClipboardMonitorHooks hooks) {
     return std::exchange(MonitorHooks(), std::move(hooks));
 }
 
-TClipboardMonitorBracket::TClipboardMonitorBracket(bool active) : FActive(active) {
-    if (FActive && MonitorHooks().Suspend)
+void SuspendClipboardMonitor() {
+    if (MonitorHooks().Suspend)
         MonitorHooks().Suspend();
+}
+
+void ResumeClipboardMonitorLater() {
+    if (MonitorHooks().ResumeLater)
+        MonitorHooks().ResumeLater();
+}
+
+TClipboardMonitorBracket::TClipboardMonitorBracket(bool active) : FActive(active) {
+    if (FActive)
+        SuspendClipboardMonitor();
 }
 
 TClipboardMonitorBracket::~TClipboardMonitorBracket() {
@@ -29,8 +39,7 @@ TClipboardMonitorBracket::~TClipboardMonitorBracket() {
         return;
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
-    if (MonitorHooks().ResumeLater)
-        MonitorHooks().ResumeLater();
+    ResumeClipboardMonitorLater();
 }
 
 } // namespace Utils2
