@@ -4,6 +4,7 @@
 // middle-button panning, the reader's own copies, and what a module that
 // goes away or a changed reading means for the view.
 
+#include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
@@ -40,18 +41,18 @@ constexpr int ReaderLineStep = 10;
 
 void TfmBibleView::CreateTools() {
     QToolBar* bar = tlbxBible;
-    const auto add = [bar](const char* name, const QString& caption) {
-        QAction* action = bar->addAction(caption);
+    const auto add = [bar](const char* name, const QString& caption, const QString& glyph) {
+        QAction* action = bar->addAction(BibleViewPainting::TextIcon(glyph), caption);
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    actVerseTarget = add("actVerseTarget", QStringLiteral("Verse target"));
+    actVerseTarget = add("actVerseTarget", QStringLiteral("Verse target"), QStringLiteral("\u25CE"));
     actVerseTarget->setCheckable(true);
     actVerseTarget->setToolTip(QStringLiteral("Show verse links and passages of other views here"));
-    actNewWindow = add("actNewWindow", QStringLiteral("New Bible Window"));
-    actBiblePrintText = add("actBiblePrintText", QStringLiteral("Print"));
-    actOptions = add("actOptions", QStringLiteral("Options..."));
-    actSync = add("actSync", QStringLiteral("Synchronize with"));
+    actNewWindow = add("actNewWindow", QStringLiteral("New Bible Window"), QStringLiteral("\u25A3"));
+    actBiblePrintText = add("actBiblePrintText", QStringLiteral("Print"), QStringLiteral("P"));
+    actOptions = add("actOptions", QStringLiteral("Options..."), QStringLiteral("\u2699"));
+    actSync = add("actSync", QStringLiteral("Synchronize with"), QStringLiteral("\u21C4"));
     actSync->setCheckable(true);
     // Nothing to synchronise with until the main window says otherwise.
     actSync->setEnabled(false);

@@ -91,7 +91,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMenu>
@@ -681,12 +680,10 @@ int Run(QApplication& app, const TArguments& arguments) {
     // The state of the last run; what the command line names still goes.
     std::unique_ptr<TTntMemIniFileEx> state;
     if (!arguments.State.isEmpty()) {
-        const bool existed = QFileInfo::exists(arguments.State);
         state = std::make_unique<TTntMemIniFileEx>(arguments.State);
-        if (existed)
-            view.LoadState(*state, Section);
-        else
-            view.SetIniSection(Section);
+        view.LoadState(*state, Section);
+        if (arguments.Vertical)
+            view.ParVerticalAction()->setChecked(true);
     }
     const bool named = !arguments.Ref.isEmpty() || !arguments.Bibles.isEmpty();
     if (!state || named || view.VerseAbsolute() < 1 || (!view.CurrentVolume() && view.ViewType() == TViewType::vtSingle)) {
