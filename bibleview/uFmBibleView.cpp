@@ -40,6 +40,7 @@
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>

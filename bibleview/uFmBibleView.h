@@ -279,11 +279,11 @@ public:
     QAction* OptionsAction() const { return actOptions; }
     QAction* ShowHideViewerIconsAction() const { return actShowHideViewerIcons; }
     // The view toolbar's right-click menu (none before the first).
-    QMenu* ToolbarMenu() const { return FToolbarMenu; }
+    QMenu* ToolbarMenu() const { return FToolbarMenu.get(); }
     // Tab hints and captions in the present language, then the passage.
     void UpdateTabTexts();
-    // A module is going away: look-ups, inline commentaries, commentary
-    // links and the reading shown let go of it.
+    // A module is going away: it leaves the look-ups, a reading of its plan
+    // goes, and a view that shows its commentaries or readings renders again.
     void ModuleChanged(TModule* module);
     // A changed reading is taken when it is the view's and one of its
     // passages lies in the chapter shown.
@@ -459,7 +459,7 @@ private:
     QAction* actOptions = nullptr;
     QAction* actShowHideViewerIcons = nullptr;
     QMenu* FSyncMenu = nullptr;
-    QMenu* FToolbarMenu = nullptr;
+    std::unique_ptr<QMenu> FToolbarMenu;
     QString FUniqueViewId;
     std::vector<QPointer<TfmBibleView>> FLinkedViews;
     // The reader's line step before panning made it one pixel.

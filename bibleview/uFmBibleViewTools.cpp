@@ -127,8 +127,7 @@ void TfmBibleView::tlbxBibleMouseDown(QMouseEvent* mouse, QWidget* source) {
     SetActive(true);
     if (mouse->button() != Qt::RightButton)
         return;
-    delete FToolbarMenu;
-    FToolbarMenu = new QMenu(this);
+    FToolbarMenu = std::make_unique<QMenu>(this);
     FToolbarMenu->setObjectName(QStringLiteral("mnuViewToolbar"));
     FToolbarMenu->setFont(QApplication::font());
     FToolbarMenu->addAction(actShowHideViewerIcons);
