@@ -552,7 +552,7 @@ void TfmBibleView::AddRangeToList(const TBCVR& range, const TVolumePtr& volume) 
 
 bool TfmBibleView::event(QEvent* event) {
     if (event->type() == ReaderCopiedEvent) {
-        Utils2::ResumeClipboardMonitorLater();
+        FCopyBracket.reset();
         return true;
     }
     if (event->type() == AddVersesToListEvent) {

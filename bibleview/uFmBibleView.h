@@ -34,6 +34,9 @@
 class IBibleViewShell;
 class TBibleHL;
 class TTntCustomIniFile;
+namespace Utils2 {
+class TClipboardMonitorBracket;
+}
 class TBibleTabBar;
 class TBibleViewTabs;
 class TParallelSetChooser;
@@ -465,6 +468,8 @@ private:
     // The reader's line step before panning made it one pixel.
     int FPanSingleStep = 0;
     bool FToolbarShown = true;
+    // Held from the reader's own copy until the copy is through.
+    std::unique_ptr<Utils2::TClipboardMonitorBracket> FCopyBracket;
 
     // Last: it goes first, while the view is whole, with its pop-up.
     std::unique_ptr<TParallelSetChooser> FChooser;

@@ -79,7 +79,8 @@ void TfmBibleView::CreateTools() {
     StartPanning = [](QWidget* target, QWidget* control) { return StartMousePanning(target, control); };
     reader->SetOnCopy([this](TRichView*) {
         // The monitor listens again once the copy is through.
-        Utils2::SuspendClipboardMonitor();
+        if (!FCopyBracket)
+            FCopyBracket = std::make_unique<Utils2::TClipboardMonitorBracket>(true);
         QCoreApplication::postEvent(this, new QEvent(ReaderCopiedEvent));
     });
 

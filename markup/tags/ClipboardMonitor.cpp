@@ -19,19 +19,9 @@ TClipboardMonitorHooks SetClipboardMonitorHooks(TClipboardMonitorHooks hooks) {
     return std::exchange(MonitorHooks(), std::move(hooks));
 }
 
-void SuspendClipboardMonitor() {
-    if (MonitorHooks().Suspend)
-        MonitorHooks().Suspend();
-}
-
-void ResumeClipboardMonitorLater() {
-    if (MonitorHooks().ResumeLater)
-        MonitorHooks().ResumeLater();
-}
-
 TClipboardMonitorBracket::TClipboardMonitorBracket(bool active) : FActive(active) {
-    if (FActive)
-        SuspendClipboardMonitor();
+    if (FActive && MonitorHooks().Suspend)
+        MonitorHooks().Suspend();
 }
 
 TClipboardMonitorBracket::~TClipboardMonitorBracket() {
@@ -39,7 +29,8 @@ TClipboardMonitorBracket::~TClipboardMonitorBracket() {
         return;
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
-    ResumeClipboardMonitorLater();
+    if (MonitorHooks().ResumeLater)
+        MonitorHooks().ResumeLater();
 }
 
 } // namespace Utils2

@@ -17,10 +17,6 @@ struct TClipboardMonitorHooks {
 // (the default) do nothing.
 TClipboardMonitorHooks SetClipboardMonitorHooks(TClipboardMonitorHooks hooks);
 
-// The two halves of the bracket, for a write whose end is reported later.
-void SuspendClipboardMonitor();
-void ResumeClipboardMonitorLater();
-
 // Suspends the monitor when active and resumes it when the scope ends,
 // however the write ends; pending events (the clipboard's own change
 // notice) are processed before the monitor listens again.

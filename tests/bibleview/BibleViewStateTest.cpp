@@ -2,6 +2,7 @@
 #include "bibleview/EmptyVerseListFrame.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
+#include "bibleview/uFmVerseList.h"
 
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -325,6 +326,35 @@ TEST_F(BibleViewStateTest, ActivationRaisesItsEventsOnceAndFramesTheTabBar) {
     view->SetActive(false);
     Press(view->ViewToolbar(), Qt::LeftButton);
     EXPECT_TRUE(view->Active());
+}
+
+TEST_F(BibleViewStateTest, TheVerseListsEventsReachTheView) {
+    auto listView = std::make_unique<TfmBibleView>();
+    listView->BuildTabBar({kjv, second}, kjv);
+    listView->resize(700, 420);
+    listView->show();
+    std::vector<std::tuple<int, TVolumePtr, TViewType>> changes;
+    int activations = 0;
+    listView->OnActivate = [&](TfmBibleView*) { ++activations; };
+    listView->EnsureVerseList(false);
+    listView->OnViewChanged = [&](TfmBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
+        changes.emplace_back(ref.VerseIndex, volume, type);
+    };
+    auto* list = dynamic_cast<TfmVerseList*>(listView->VerseList());
+    ASSERT_NE(list, nullptr);
+
+    list->AddEntry(VerseIndexToBCVR(John3v16), second, true);
+    list->SelectEntry(0, false);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), std::make_tuple(John3v16, TVolumePtr(), TViewType::vtVerseList));
+
+    list->ZoomBy(true);
+    EXPECT_EQ(listView->Reader().PixelsPerInch(), list->Reader().PixelsPerInch()) << "both zoom together";
+    EXPECT_NE(listView->Reader().PixelsPerInch(), 96);
+
+    Press(&list->Toolbar(), Qt::LeftButton);
+    EXPECT_TRUE(listView->Active());
+    EXPECT_EQ(activations, 1);
 }
 
 TEST_F(BibleViewStateTest, TheToolbarsRightClickMenuShowsOrHidesTheToolbar) {
