@@ -214,12 +214,16 @@ void TVersePainter::ApplyColors() {
     FView.TabBar()->update();
     FView.ViewToolbar()->update();
 
-    const int style = ConfigReadInteger(QStringLiteral("dbv.background.style"), section, 0);
+    ApplyBackground(ConfigReadInteger(QStringLiteral("dbv.background.style"), section, 0),
+                    ConfigReadString(QStringLiteral("dbv.background.image"), section, QString()));
+}
+
+void TVersePainter::ApplyBackground(int style, const QString& image) {
     // Placements the reader does not know show as no style (the picture is
     // then tiled).
     FReader.SetBackgroundStyle(style >= 0 && style <= int(TBackgroundStyle::bsCentered) ? TBackgroundStyle(style)
                                                                                        : TBackgroundStyle::bsNoBitmap);
-    QString path = ConfigReadString(QStringLiteral("dbv.background.image"), section, QString()).trimmed();
+    QString path = image.trimmed();
     if (path.isEmpty()) {
         // A picture removed from the settings goes from the view, too.
         FReader.SetBackgroundBitmap(QImage());
@@ -229,6 +233,7 @@ void TVersePainter::ApplyColors() {
             path = QDir(GetProgramFolder()).absoluteFilePath(path);
         RvSetBackgroundImage(FReader, path);
     }
+    FBackgroundImage = path;
     FReader.viewport()->update();
 }
 

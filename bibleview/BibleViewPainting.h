@@ -108,6 +108,11 @@ public:
     // The current-verse colour, the offsets and the background picture from
     // the settings; the view repaints.
     void ApplyColors();
+    // The reader's background style (its stored number) and picture; a
+    // name without a colon lies below the program folder; empty: none.
+    void ApplyBackground(int style, const QString& image);
+    // The picture shown, as a full path; empty for none.
+    const QString& BackgroundImage() const { return FBackgroundImage; }
     TColor ActiveVerseColor() const { return FActiveVerseColor; }
     int HoverVerse() const { return FHoverVerse; }
     // Repaints the reader when the verse changes.
@@ -129,6 +134,7 @@ private:
     int FLightOffset = BibleViewPainting::DefaultLightOffset;
     int FDarkOffset = BibleViewPainting::DefaultDarkOffset;
     int FHoverVerse = 0;
+    QString FBackgroundImage;
     std::function<void(TRichView*, QPainter&, const TRVDocument&, int, int, const QRect&, bool, bool&)>
         FPreviousTextHook;
 };

@@ -270,37 +270,16 @@ void TBibleViewTabs::Build(const TVolumes& volumes, const TVolumePtr& defaultVol
         delete action;
     FData.clear();
 
-    TTntMemIniFileEx* ini = GetConfigIni();
-    const QString& section = FView.IniSection();
-    for (size_t i = 0; i < volumes.size(); ++i) {
-        const TVolumePtr& volume = volumes[i];
+    for (const TVolumePtr& volume : volumes) {
         auto data = std::make_unique<TTlbxTabData>();
         data->Volume = volume;
         data->Kind = tkVolume;
-        data->BaseHint = VolumeTabHint(*volume, int(i));
-        const bool isDefault = volume == defaultVolume;
-        TTlbxTabData& d = *data;
-        AddTab(std::move(data), volume->ShortTitle(), isDefault ? DefaultHint(d.BaseHint) : d.BaseHint, nullptr);
-        QAction* tab = FGroup->actions().back();
-        if (isDefault) {
+        AddTab(std::move(data), volume->ShortTitle(), QString(), nullptr);
+        if (volume == defaultVolume) {
+            QAction* tab = FGroup->actions().back();
             QFont font = tab->font();
             font.setUnderline(true);
             tab->setFont(font);
-        }
-        if (section.isEmpty() || !ini)
-            continue;
-        d.ColorIndex = ini->ReadInteger(section, ColorKey(d), -1);
-        ApplyColorIndex(d, false);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (ini->ReadBinaryStream(section, IconKey(d), buffer) > 0) {
-            QImage icon;
-            // A picture that does not load is left out without a word.
-            if (icon.loadFromData(bytes, "PNG")) {
-                d.Icon = icon;
-                ShowIcon(d);
-            }
         }
     }
     const auto bold = [](QAction* tab) {
@@ -308,25 +287,24 @@ void TBibleViewTabs::Build(const TVolumes& volumes, const TVolumePtr& defaultVol
         font.setBold(true);
         tab->setFont(font);
     };
+    const QString& section = FView.IniSection();
     auto compare = std::make_unique<TTlbxTabData>();
     compare->Kind = tkCompare;
     compare->Sticky = ConfigReadBool(QStringLiteral("dbv.tab.parallel.sticky"), section, true);
-    compare->BaseHint = WithoutAmpersands(Message("rc_tab_volumes_parallel") + QStringLiteral(" (Alt+P)")
-                                          + Message("rc_tab_extra_info"));
-    const QString compareHint = compare->BaseHint;
-    AddTab(std::move(compare), Message("rc_tab_volumes_parallel"), compareHint, FCompareMenu);
+    AddTab(std::move(compare), QString(), QString(), FCompareMenu);
     bold(FGroup->actions().back());
     FGroup->actions().back()->setObjectName(QStringLiteral("tabCompare"));
 
     auto list = std::make_unique<TTlbxTabData>();
     list->Kind = tkList;
     list->Sticky = ConfigReadBool(QStringLiteral("dbv.tab.list.sticky"), section, true);
-    list->BaseHint = WithoutAmpersands(Message("rc_tab_volumes_list") + QStringLiteral(" (Alt+L)"));
-    const QString listHint = list->BaseHint;
-    AddTab(std::move(list), Message("rc_tab_volumes_list"), listHint, nullptr);
+    AddTab(std::move(list), QString(), QString(), nullptr);
     bold(FGroup->actions().back());
     FGroup->actions().back()->setObjectName(QStringLiteral("tabList"));
 
+    UpdateTexts();
+    if (TTntMemIniFileEx* ini = GetConfigIni(); ini && !section.isEmpty())
+        LoadLooks(*ini, section);
     RaisePriorities();
 }
 
@@ -455,6 +433,65 @@ void TBibleViewTabs::UpdateVolumeTabCaption(const TVolumePtr& volume) {
         tab->setText(volume->ShortTitle());
         FBar->Relayout();
     }
+}
+
+void TBibleViewTabs::UpdateTexts() {
+    int position = 0;
+    for (QAction* tab : FGroup->actions()) {
+        TTlbxTabData& data = *TabData(tab);
+        switch (data.Kind) {
+        case tkVolume:
+            data.BaseHint = VolumeTabHint(*data.Volume, position++);
+            tab->setToolTip(data.Volume == FView.DefaultVolume() ? DefaultHint(data.BaseHint) : data.BaseHint);
+            break;
+        case tkCompare:
+            tab->setText(Message("rc_tab_volumes_parallel"));
+            data.BaseHint = WithoutAmpersands(Message("rc_tab_volumes_parallel") + QStringLiteral(" (Alt+P)")
+                                              + Message("rc_tab_extra_info"));
+            tab->setToolTip(data.BaseHint);
+            break;
+        case tkList:
+            tab->setText(Message("rc_tab_volumes_list"));
+            data.BaseHint = WithoutAmpersands(Message("rc_tab_volumes_list") + QStringLiteral(" (Alt+L)"));
+            tab->setToolTip(data.BaseHint);
+            break;
+        default:
+            break;
+        }
+    }
+    FBar->Relayout();
+}
+
+bool TBibleViewTabs::Sticky(int kind) const {
+    const QAction* tab = FindTabOfKind(kind);
+    return tab && TabData(tab)->Sticky;
+}
+
+void TBibleViewTabs::LoadLooks(TTntCustomIniFile& ini, const QString& section) {
+    TBarUpdates updates(FBar);
+    for (QAction* tab : FGroup->actions()) {
+        TTlbxTabData& d = *TabData(tab);
+        if (d.Kind == tkCompare)
+            d.Sticky = ini.ReadBool(section, QStringLiteral("dbv.tab.parallel.sticky"), true);
+        else if (d.Kind == tkList)
+            d.Sticky = ini.ReadBool(section, QStringLiteral("dbv.tab.list.sticky"), true);
+        if (d.Kind != tkVolume)
+            continue;
+        d.ColorIndex = ini.ReadInteger(section, ColorKey(d), -1);
+        ApplyColorIndex(d, false);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (ini.ReadBinaryStream(section, IconKey(d), buffer) > 0) {
+            QImage icon;
+            // A picture that does not load is left out without a word.
+            if (icon.loadFromData(bytes, "PNG")) {
+                d.Icon = icon;
+                ShowIcon(d);
+            }
+        }
+    }
+    RaisePriorities();
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@ class QMenu;
 class QToolButton;
 class TBibleSearchBox;
 class TBibleTabBar;
+class TTntCustomIniFile;
 class TfmBibleView;
 
 // What a tab stands for.
@@ -91,6 +92,15 @@ public:
     // False when the volume has no tab.
     bool SetDefaultVolume(const TVolumePtr& volume);
     void UpdateVolumeTabCaption(const TVolumePtr& volume);
+    // Captions of Compare and List and every tab's hint in the present
+    // language (the volume tabs' captions stay).
+    void UpdateTexts();
+    // Sticky flags of Compare and List, then each Bible tab's colour and
+    // icon from the section ("color.idx." and "icon.png." + the Bible's
+    // name); a picture that is no PNG is left out.
+    void LoadLooks(TTntCustomIniFile& ini, const QString& section);
+    // Compare (tkCompare) or List (tkList) stays on a bar that is too short.
+    bool Sticky(int kind) const;
 
     QAction* FindTabItem(const TTlbxTabData* data) const;
     QAction* FindVolumeTab(const TVolumePtr& volume) const;

@@ -54,4 +54,10 @@ public:
     virtual bool AskToSave() { return true; }
     // Another view's list changed a stored list (action, list id, title).
     virtual void ApplyListChange(TVerseListAction /*action*/, int /*listId*/, const QString& /*title*/) {}
+    // The id of the list shown (-1: a new one), its current entry's range
+    // (two zeros for none), its hand tool, and its print command.
+    virtual int GetListId() const { return -1; }
+    virtual TBCVR GetCurrentRange() const { return {}; }
+    virtual bool GrabMode() const { return false; }
+    virtual void Print() {}
 };

@@ -23,6 +23,10 @@ public:
     void AddEntry(const TBCVR& range, const TVolumePtr& volume, bool redisplay) override;
     int Tag() const override { return FTag; }
     void SetTag(int tag) override { FTag = tag; }
+    int GetListId() const override { return ListId; }
+    TBCVR GetCurrentRange() const override { return CurrentRange; }
+    bool GrabMode() const override { return Grab; }
+    void Print() override { ++Prints; }
 
     struct TEntry {
         TBCVR Range;
@@ -34,6 +38,9 @@ public:
     TVolumePtr DefaultVolume;
     int ListId = 0;
     int Redisplays = 0;
+    TBCVR CurrentRange;
+    bool Grab = false;
+    int Prints = 0;
     std::vector<TEntry> Entries;
 
 private:

@@ -282,11 +282,24 @@ void TBibleTabBar::PopupOverflow() {
     menu->popup(FChevron->mapToGlobal(QPoint(0, FChevron->height())));
 }
 
+void TBibleTabBar::SetBordered(bool on) {
+    if (on == FBordered)
+        return;
+    FBordered = on;
+    update();
+}
+
 void TBibleTabBar::paintEvent(QPaintEvent*) {
-    if (FBarColor == clNone)
+    if (FBarColor == clNone && !FBordered)
         return;
     QPainter painter(this);
-    FillGradientRect(painter, OffsetChannels(FBarColor, -20), OffsetChannels(FBarColor, 25), rect(), 5);
+    if (FBarColor != clNone)
+        FillGradientRect(painter, OffsetChannels(FBarColor, -20), OffsetChannels(FBarColor, 25), rect(), 5);
+    if (FBordered) {
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void TBibleTabBar::resizeEvent(QResizeEvent* event) {

@@ -59,6 +59,9 @@ public:
     // The colour the background is painted around; clNone: the default.
     TColor BarColor() const { return FBarColor; }
     void SetBarColor(TColor color);
+    // A single line around the bar (the active view's mark).
+    bool Bordered() const { return FBordered; }
+    void SetBordered(bool on);
 
     // The tab's caption colour (invalid: the default) after a change of the
     // action's own look.
@@ -111,4 +114,5 @@ private:
     bool FChevronMoveItems = true;
     bool FVerticalPopup = true;
     bool FShowIcons = true;
+    bool FBordered = false;
 };

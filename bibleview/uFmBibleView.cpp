@@ -22,6 +22,7 @@
 #include "markup/links/DocumentMarkers.h"
 #include "markup/render/ChapterRenderer.h"
 #include "markup/rtf/uFilters.h"
+#include "markup/tags/ClipboardMonitor.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
@@ -39,6 +40,7 @@
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -112,9 +114,12 @@ TfmBibleView::TfmBibleView(QWidget* parent)
             if (view.OnCloseView)
                 view.OnCloseView(&view);
         };
-        list->OnActivate = [&view](TfmVerseList*) {
-            if (view.OnActivate)
-                view.OnActivate(&view);
+        list->OnActivate = [&view](TfmVerseList*) { view.SetActive(true); };
+        list->OnFontChange = [&view](TfmVerseList*, int ppi) { view.Reader().SetPixelsPerInch(ppi); };
+        list->OnVLChangeEvent = [&view](TfmVerseList*, TBCV first) {
+            if (view.OnViewChanged)
+                view.OnViewChanged(&view, VerseIndexToVsRefArray(BCVToVerseIndex(first)).front(), nullptr,
+                                   TViewType::vtVerseList);
         };
         list->OnListChanged = [&view](TfmVerseList*, TVerseListAction action, int id, const QString& title) {
             if (view.OnListChanged)
@@ -188,6 +193,7 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     FFlashHeader = new TFlashHeader(*this, *reader);
     FlashHeaderHeight = [this] { return FFlashHeader->height(); };
     FPainter = std::make_unique<TVersePainter>(*this);
+    CreateTools();
 
     ShowViewKind(TViewType::vtSingle);
 }
@@ -411,11 +417,11 @@ void TfmBibleView::ShowViewKind(TViewType viewType) {
     if (FFlashHeaderVisible)
         FFlashHeader->UpdateBounds();
     if (viewType != TViewType::vtVerseList) {
-        if (tlbxBible->isHidden()) {
+        if (reader->isHidden()) {
             setUpdatesEnabled(false);
             if (FVerseList)
                 FVerseList->Widget()->hide();
-            tlbxBible->show();
+            tlbxBible->setVisible(FToolbarShown);
             reader->show();
             reader->setFocus();
             setUpdatesEnabled(true);
@@ -545,6 +551,10 @@ void TfmBibleView::AddRangeToList(const TBCVR& range, const TVolumePtr& volume) 
 }
 
 bool TfmBibleView::event(QEvent* event) {
+    if (event->type() == ReaderCopiedEvent) {
+        FCopyBracket.reset();
+        return true;
+    }
     if (event->type() == AddVersesToListEvent) {
         const auto* add = static_cast<TAddVersesToListEvent*>(event);
         AddRangeToList(add->Range, add->Volume);
@@ -714,6 +724,8 @@ void TfmBibleView::ReaderWheel(int delta, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
+    if (ToolsEventFilter(watched, event))
+        return true;
     if (watched == reader && event->type() == QEvent::Resize) {
         if (!FVsRef.empty() && FVsRef.front().VerseIndex > 0)
             ScrollToVerse(Verse(), true, -1);
@@ -764,7 +776,7 @@ bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
         if (!FGrabbing)
             return false;
         FGrabbing = false;
-        reader->viewport()->unsetCursor();
+        reader->viewport()->setCursor(reader->Cursor());
         return true;
     }
     case QEvent::ContextMenu:

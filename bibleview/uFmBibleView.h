@@ -23,6 +23,7 @@
 #include "store/TReadingPlan.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +32,11 @@
 #include <vector>
 
 class IBibleViewShell;
+class TBibleHL;
+class TTntCustomIniFile;
+namespace Utils2 {
+class TClipboardMonitorBracket;
+}
 class TBibleTabBar;
 class TBibleViewTabs;
 class TParallelSetChooser;
@@ -42,6 +48,7 @@ class QAction;
 class QActionGroup;
 class QHBoxLayout;
 class QMenu;
+class QMouseEvent;
 class QToolBar;
 class QUrl;
 class TRichView;
@@ -57,6 +64,10 @@ using TfmBibleViews = std::vector<TfmBibleView*>;
 // Sent to a view: add the range in the volume to its verse list.
 constexpr int WM_OV_ADDVERSESTOLIST = 0x4FE;
 constexpr QEvent::Type AddVersesToListEvent = QEvent::Type(QEvent::User + WM_OV_ADDVERSESTOLIST);
+// Posted to a view by its reader's own copy: the clipboard monitor may
+// listen again.
+constexpr int WM_OV_READERCOPIED = 0x4F6;
+constexpr QEvent::Type ReaderCopiedEvent = QEvent::Type(QEvent::User + WM_OV_READERCOPIED);
 
 class TAddVersesToListEvent : public QEvent {
 public:
@@ -90,8 +101,9 @@ public:
     bool HighlightVersesWithNotes() const { return FHighlightVersesWithNotes; }
     void SetHighlightVersesWithNotes(bool on) { FHighlightVersesWithNotes = on; }
     bool Active() const { return FActive; }
-    // Only the flag for now: the main window marks which view is active.
-    void SetActive(bool active) { FActive = active; }
+    // Activating gives the reader the focus and frames the tab bar, then
+    // raises OnActivate and OnViewChanged; the same value again does nothing.
+    void SetActive(bool active);
     const TVolumePtr& DefaultVolume() const { return FDefaultVolume; }
     // Nothing when the volume has no tab.
     void SetDefaultVolume(const TVolumePtr& volume);
@@ -247,6 +259,48 @@ public:
     // The verse under the mouse in the shown chapter, 0 for none.
     int HoverVerse() const;
 
+    // ---- Saved state, activation, printing and tools ------------------
+    // Restores the view from the section, which becomes IniSection.
+    void LoadState(TTntCustomIniFile& ini, const QString& section);
+    // Writes the view into the section; empty: IniSection (both empty:
+    // nothing is written).
+    void SaveState(TTntCustomIniFile& ini, const QString& section);
+    // The view's identity across sessions ("dbv.unique.view.id").
+    const QString& UniqueViewId() const { return FUniqueViewId; }
+    void SetUniqueViewId(const QString& id) { FUniqueViewId = id; }
+    // The views it synchronises with, in the order they were linked; a view
+    // that is gone drops out. Never itself, each once.
+    TfmBibleViews LinkedViews() const;
+    void AddLinkedView(TfmBibleView* view);
+    void RemoveLinkedView(TfmBibleView* view);
+    QAction* SyncAction() const { return actSync; }
+    // The "Synchronize with" drop-down (the main window fills it).
+    QMenu* SyncMenu() const { return FSyncMenu; }
+    QAction* VerseTargetAction() const { return actVerseTarget; }
+    QAction* NewWindowAction() const { return actNewWindow; }
+    QAction* PrintAction() const { return actBiblePrintText; }
+    QAction* OptionsAction() const { return actOptions; }
+    QAction* ShowHideViewerIconsAction() const { return actShowHideViewerIcons; }
+    // The view toolbar's right-click menu (none before the first).
+    QMenu* ToolbarMenu() const { return FToolbarMenu.get(); }
+    // Tab hints and captions in the present language, then the passage.
+    void UpdateTabTexts();
+    // A module is going away: it leaves the look-ups, a reading of its plan
+    // goes, and a view that shows its commentaries or readings renders again.
+    void ModuleChanged(TModule* module);
+    // A changed reading is taken when it is the view's and one of its
+    // passages lies in the chapter shown.
+    void TakeReadingPlanSession(const TReadingPlanSession& session);
+    TBibleHL* BibleHL() const;
+    // The options dialog for the view's section; none: the command does
+    // nothing.
+    std::function<void(TfmBibleView&)> OpenOptions;
+    // The reader's print preview; replaceable (tests).
+    std::function<void(TRichView& reader)> PrintPreview;
+    // Middle-button panning of the scroll area, reported to the control;
+    // by default StartMousePanning.
+    std::function<bool(QWidget* target, QWidget* control)> StartPanning;
+
     // ---- Hooks --------------------------------------------------------
     // The flash header's height while it is shown.
     std::function<int()> FlashHeaderHeight;
@@ -396,6 +450,32 @@ private:
     bool FGrabbing = false;
     int FGrabStartPos = 0;
     int FGrabStartY = 0;
+    // Saved state, activation, printing and tools.
+    void CreateTools();
+    bool ToolsEventFilter(QObject* watched, QEvent* event);
+    void actGrabModeExecute();
+    void actSyncExecute();
+    void actBiblePrintTextExecute();
+    void tlbxBibleMouseDown(QMouseEvent* mouse, QWidget* source);
+    void SetReaderScrollStep(int pixels);
+    // The view toolbar on or off ("dbv.tlb"); hidden anyway in list view.
+    void SetToolbarShown(bool shown);
+    QAction* actSync = nullptr;
+    QAction* actVerseTarget = nullptr;
+    QAction* actNewWindow = nullptr;
+    QAction* actBiblePrintText = nullptr;
+    QAction* actOptions = nullptr;
+    QAction* actShowHideViewerIcons = nullptr;
+    QMenu* FSyncMenu = nullptr;
+    std::unique_ptr<QMenu> FToolbarMenu;
+    QString FUniqueViewId;
+    std::vector<QPointer<TfmBibleView>> FLinkedViews;
+    // The reader's line step before panning made it one pixel.
+    int FPanSingleStep = 0;
+    bool FToolbarShown = true;
+    // Held from the reader's own copy until the copy is through.
+    std::unique_ptr<Utils2::TClipboardMonitorBracket> FCopyBracket;
+
     // Last: it goes first, while the view is whole, with its pop-up.
     std::unique_ptr<TParallelSetChooser> FChooser;
 };

@@ -192,7 +192,7 @@ void TfmBibleView::FillContextMenu(QMenu* menu, const std::vector<TMenuEntry>& e
             icons->setObjectName(QStringLiteral("actShowHideViewerIcons"));
             icons->setCheckable(true);
             icons->setChecked(entry.Enabled);
-            connect(icons, &QAction::toggled, this, [this](bool on) { tlbxBible->setVisible(on); });
+            connect(icons, &QAction::toggled, this, [this](bool on) { SetToolbarShown(on); });
             break;
         }
         case TEntryKind::Label: {

@@ -66,9 +66,9 @@ public:
     QMenu* EntryMenu() const { return FEntryMenu.get(); }
     // The id of the list selected in the selector, else -1 (new) or -2
     // (contents page).
-    int GetListId() const;
+    int GetListId() const override;
     // The current entry's range; two zeros when there is none.
-    TBCVR GetCurrentRange() const;
+    TBCVR GetCurrentRange() const override;
     // Kept equal by the view to its "dbv.show.fmt".
     bool UserFormatting = false;
 
@@ -94,12 +94,12 @@ public:
     void ZoomBy(bool in);
     void ResetZoom();
     void SetGrabMode(bool on);
-    bool GrabMode() const;
+    bool GrabMode() const override;
     void CopySelection();
     void CopyContent();
     void CopyReferences();
     void CopyAll();
-    void Print();
+    void Print() override;
     // The Bible menu for the end of the current entry's passage.
     void ChoosePassageEnd(const QPoint& globalPos);
     void AddVerseByPopup();

@@ -2,7 +2,6 @@
 
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
-#include "foundation/base/ProcessInfo.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TVolume.h"
@@ -10,35 +9,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QToolBar>
-
-namespace {
-
-const QString KeyViewType = QStringLiteral("dbv.view.type");
-const QString KeyCurrentVolume = QStringLiteral("dbv.current.volume");
-const QString KeyCurrentVerse = QStringLiteral("dbv.current.verse");
-const QString KeyHighlightNotes = QStringLiteral("dbv.hl.vs.notes");
-const QString KeyParallelHor = QStringLiteral("dbv.par.vols.vis.hor");
-const QString KeyParallelVer = QStringLiteral("dbv.par.vols.vis.ver");
-const QString KeyParallelVertical = QStringLiteral("dbv.par.vertical");
-const QString KeyUniqueId = QStringLiteral("dbv.unique.view.id");
-const QString KeyGrabMode = QStringLiteral("dbv.grab.mode");
-const QString KeyLinkedIds = QStringLiteral("dbv.linked.views.ids");
-const QString KeyLinkingOn = QStringLiteral("dbv.linked.views.active");
-const QString KeyVerseTarget = QStringLiteral("dbv.verse.target");
-const QString KeyListId = QStringLiteral("dbv.vlid");
-const QString KeyPpi = QStringLiteral("dbv.ppi");
-const QString KeyColWidths = QStringLiteral("dbv.col.widths");
-const QString KeyColWidthsHor = QStringLiteral("dbv.col.widths.parallel.hor");
-const QString KeyColWidthsVer = QStringLiteral("dbv.col.widths.parallel.ver");
-
-constexpr int DefaultPpi = 96;
-
-std::string ReadText(TTntCustomIniFile& ini, const QString& section, const QString& key) {
-    return ini.ReadString(section, key, QString()).toStdString();
-}
-
-} // namespace
 
 // The view's calls to its host, passed on as the adapter's events.
 class TBibleViewAdapter::TShellBridge final : public IBibleViewShell {
@@ -54,22 +24,8 @@ private:
 };
 
 TBibleViewAdapter::TBibleViewAdapter(TfmBibleView& view)
-    : QObject(&view), FView(view), FSync(new QAction(QStringLiteral("Synchronize with"), &view)),
-      FSyncMenu(new QMenu(&view)), FVerseTarget(new QAction(QStringLiteral("Verse target"), &view)),
-      FShell(std::make_unique<TShellBridge>(*this)) {
+    : QObject(&view), FView(view), FShell(std::make_unique<TShellBridge>(*this)) {
     setObjectName(QStringLiteral("BibleViewAdapter"));
-    FSync->setObjectName(QStringLiteral("actSync"));
-    FSync->setCheckable(true);
-    FSync->setEnabled(false);
-    FSyncMenu->setObjectName(QStringLiteral("cmdSync"));
-    FSync->setMenu(FSyncMenu);
-    FVerseTarget->setObjectName(QStringLiteral("actVerseTarget"));
-    FVerseTarget->setCheckable(true);
-    FVerseTarget->setToolTip(QStringLiteral("Show verse links and passages of other views here"));
-    if (QToolBar* bar = FView.ViewToolbar()) {
-        bar->addAction(FVerseTarget);
-        bar->addAction(FSync);
-    }
     FView.Shell = FShell.get();
 }
 
@@ -80,115 +36,70 @@ TBibleViewAdapter* TBibleViewAdapter::Of(const TfmBibleView* view) {
     return view ? view->findChild<TBibleViewAdapter*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+QAction* TBibleViewAdapter::SyncAction() const {
+    return FView.SyncAction();
+}
+
+QMenu* TBibleViewAdapter::SyncMenu() const {
+    return FView.SyncMenu();
+}
+
+QAction* TBibleViewAdapter::VerseTargetAction() const {
+    return FView.VerseTargetAction();
+}
+
 QWidget* TBibleViewAdapter::Frame() {
     return &FView;
 }
 
 void TBibleViewAdapter::LoadState(TTntCustomIniFile& ini, const QString& section) {
-    FView.SetIniSection(section);
-    FView.SetRefreshLocked(true);
-    FView.SetHighlightVersesWithNotes(ini.ReadBool(section, KeyHighlightNotes, true));
-    FView.GrabModeAction()->setChecked(ini.ReadBool(section, KeyGrabMode, false));
-    const bool vertical = ini.ReadBool(section, KeyParallelVertical, false);
-    (vertical ? FView.ParVerticalAction() : FView.ParHorizontalAction())->setChecked(true);
-    FParallelHor = ini.ReadString(section, KeyParallelHor, QString());
-    FParallelVer = ini.ReadString(section, KeyParallelVer, QString());
-    TVolumes parallel;
-    TVolumeManager* manager = VolumeManager();
-    if (manager)
-        manager->ParseVolumeList(vertical ? FParallelVer : FParallelHor, u',', parallel);
-
-    // A damaged zoom would make the text unreadable or the view enormous.
-    const int ppi = ini.ReadInteger(section, KeyPpi, DefaultPpi);
-    FView.Reader().SetPixelsPerInch(ppi >= 10 && ppi <= 1000 ? ppi : DefaultPpi);
-    FView.ColWidthsSingle = ReadText(ini, section, KeyColWidths);
-    FView.ColWidthsParallelHor = ReadText(ini, section, KeyColWidthsHor);
-    FView.ColWidthsParallelVer = ReadText(ini, section, KeyColWidthsVer);
-    FId = ini.ReadString(section, KeyUniqueId, QString());
-    if (FId.isEmpty())
-        FId = QString::number(GetTickCount());
-    FSync->setChecked(ini.ReadBool(section, KeyLinkingOn, false));
-    FVerseTarget->setChecked(ini.ReadBool(section, KeyVerseTarget, false));
-    FView.SetRefreshLocked(false);
-
-    int verse = ini.ReadInteger(section, KeyCurrentVerse, 1);
-    if (verse < 1 || verse > BibleVerseCount)
-        verse = 1;
-    const TVsRefArray refs = VerseIndexToVsRefArray(verse);
-    switch (ini.ReadInteger(section, KeyViewType, int(TViewType::vtSingle))) {
-    case int(TViewType::vtParallel):
-        FView.ShowParallel(refs, parallel, {}, false);
-        break;
-    case int(TViewType::vtVerseList):
-        FView.EnsureVerseList(false);
-        FView.VerseList()->LoadList(ini.ReadInteger(section, KeyListId, -1));
-        break;
-    default: {
-        const QString name = ini.ReadString(section, KeyCurrentVolume, QString());
-        TVolumePtr volume = manager && !name.isEmpty() ? manager->FindByName(name) : nullptr;
-        FView.ShowChapter(refs, volume ? volume : FView.DefaultVolume(), false);
-        break;
-    }
-    }
+    FView.LoadState(ini, section);
 }
 
 void TBibleViewAdapter::SaveState(TTntCustomIniFile& ini, const QString& section) {
-    const QString target = section.isEmpty() ? FView.IniSection() : section;
-    if (target.isEmpty())
-        return;
-    ini.WriteInteger(target, KeyViewType, int(FView.ViewType()));
-    ini.WriteString(target, KeyCurrentVolume, FView.CurrentVolume() ? FView.CurrentVolume()->Name() : QString());
-    ini.WriteInteger(target, KeyCurrentVerse, FView.VerseAbsolute());
-    ini.WriteBool(target, KeyHighlightNotes, FView.HighlightVersesWithNotes());
-    // The view knows a set once it has shown it in that arrangement.
-    const QString hor = FView.HorizontalSetText();
-    const QString ver = FView.VerticalSetText();
-    ini.WriteString(target, KeyParallelHor, hor.isEmpty() ? FParallelHor : hor);
-    ini.WriteString(target, KeyParallelVer, ver.isEmpty() ? FParallelVer : ver);
-    ini.WriteBool(target, KeyParallelVertical, FView.ParVerticalAction()->isChecked());
-    ini.WriteString(target, KeyUniqueId, FId);
-    ini.WriteBool(target, KeyGrabMode, FView.GrabModeAction()->isChecked());
-    QStringList ids;
-    for (IBibleView* linked : FLinked)
-        ids << linked->Id();
-    ini.WriteString(target, KeyLinkedIds, ids.join(u','));
-    ini.WriteBool(target, KeyLinkingOn, FSync->isChecked());
-    ini.WriteBool(target, KeyVerseTarget, FVerseTarget->isChecked());
-    const int ppi = FView.Reader().PixelsPerInch();
-    ini.WriteInteger(target, KeyPpi, ppi > 0 ? ppi : DefaultPpi);
-    ini.WriteString(target, KeyColWidths, QString::fromStdString(FView.ColWidthsSingle));
-    ini.WriteString(target, KeyColWidthsHor, QString::fromStdString(FView.ColWidthsParallelHor));
-    ini.WriteString(target, KeyColWidthsVer, QString::fromStdString(FView.ColWidthsParallelVer));
+    FView.SaveState(ini, section);
+}
+
+QString TBibleViewAdapter::Id() const {
+    return FView.UniqueViewId();
+}
+
+void TBibleViewAdapter::SetId(const QString& id) {
+    FView.SetUniqueViewId(id);
+}
+
+QList<IBibleView*> TBibleViewAdapter::LinkedViews() const {
+    QList<IBibleView*> views;
+    for (TfmBibleView* linked : FView.LinkedViews())
+        if (TBibleViewAdapter* adapter = Of(linked))
+            views << adapter;
+    return views;
+}
+
+void TBibleViewAdapter::RemoveLinkedView(IBibleView* view) {
+    if (auto* frame = view ? qobject_cast<TfmBibleView*>(view->Frame()) : nullptr)
+        FView.RemoveLinkedView(frame);
 }
 
 void TBibleViewAdapter::AddLinkedView(IBibleView* view) {
-    if (view && view != this && !FLinked.contains(view))
-        FLinked << view;
+    if (auto* frame = view ? qobject_cast<TfmBibleView*>(view->Frame()) : nullptr)
+        FView.AddLinkedView(frame);
 }
 
 bool TBibleViewAdapter::LinkingOn() const {
-    return FSync->isChecked();
+    return FView.SyncAction()->isChecked();
 }
 
 void TBibleViewAdapter::SetSyncEnabled(bool enabled) {
-    FSync->setEnabled(enabled);
+    FView.SyncAction()->setEnabled(enabled);
 }
 
 void TBibleViewAdapter::SetSyncChecked(bool checked) {
-    FSync->setChecked(checked);
+    FView.SyncAction()->setChecked(checked);
 }
 
 void TBibleViewAdapter::SetActive(bool active) {
     FView.SetActive(active);
-    if (!active)
-        return;
-    // Becoming active: the reader takes the focus and the host learns of it
-    // and of the passage shown.
-    FView.Reader().setFocus(Qt::OtherFocusReason);
-    if (FEvents.OnActivate)
-        FEvents.OnActivate(this);
-    if (FView.OnViewChanged && !FView.VsRef().empty())
-        FView.OnViewChanged(&FView, FView.VsRef().front(), FView.CurrentVolume(), FView.ViewType());
 }
 
 bool TBibleViewAdapter::Active() const {
@@ -257,7 +168,7 @@ void TBibleViewAdapter::SetEvents(const TBibleViewEvents& events) {
 }
 
 bool TBibleViewAdapter::IsVerseTarget() const {
-    return FVerseTarget->isChecked();
+    return FView.VerseTargetAction()->isChecked();
 }
 
 TViewType TBibleViewAdapter::ViewType() const {
@@ -311,6 +222,18 @@ void TBibleViewAdapter::SetReadingPlanSession(const TReadingPlanSession& session
     FView.ReadingPlanSession = session;
 }
 
+void TBibleViewAdapter::TakeReadingPlanSession(const TReadingPlanSession& session) {
+    FView.TakeReadingPlanSession(session);
+}
+
+void TBibleViewAdapter::ModuleChanged(TModule* module) {
+    FView.ModuleChanged(module);
+}
+
+void TBibleViewAdapter::UpdateTabTexts() {
+    FView.UpdateTabTexts();
+}
+
 void TBibleViewAdapter::SetDefaultVolume(const TVolumePtr& volume) {
     FView.SetDefaultVolume(volume);
 }
@@ -357,8 +280,7 @@ void TBibleViewAdapter::AddVersesToList(const std::vector<std::uint32_t>& verses
 }
 
 void TBibleViewAdapter::Print() {
-    if (QAction* print = FView.findChild<QAction*>(QStringLiteral("actBiblePrintText")))
-        print->trigger();
+    FView.PrintAction()->trigger();
 }
 
 void TBibleViewAdapter::ScrollToCurrentVerse() {

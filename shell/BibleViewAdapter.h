@@ -2,14 +2,9 @@
 // The Bible view as the main window sees it: a TfmBibleView behind
 // IBibleView. The adapter is a child of the view and goes with it.
 //
-// What the view has no place for yet the adapter keeps: the view's number,
-// its unique id, its linked views, its "Synchronize with" action (actSync,
-// whose submenu lists the other views) and its verse-target switch
-// (actVerseTarget), both on the view's toolbar. Its saved state is the part of the view's section that the view
-// can show today: the passage (view type, volume, verse, the parallel sets
-// and their arrangement), zoom, column widths, the hand tool, the notes
-// highlighting, the id, the linking and the verse-target switch. Keys it does not know are left as
-// they are in the section.
+// The view keeps its own state, id, links and actions; the adapter passes
+// the main window's calls on and relays the view's events with itself as
+// sender.
 
 #include "shell/ShellViews.h"
 
@@ -32,7 +27,7 @@ public:
 
     TfmBibleView& View() const { return FView; }
     int ViewNumber() const { return FViewNumber; }
-    QAction* SyncAction() const { return FSync; }
+    QAction* SyncAction() const;
 
     QWidget* Frame() override;
     void SetViewNumber(int number) override { FViewNumber = number; }
@@ -41,11 +36,12 @@ public:
     // An empty section means the view's own; with none at all nothing is
     // written.
     void SaveState(TTntCustomIniFile& ini, const QString& section) override;
-    QString Id() const override { return FId; }
-    void SetId(const QString& id) override { FId = id; }
-    QList<IBibleView*> LinkedViews() const override { return FLinked; }
+    QString Id() const override;
+    void SetId(const QString& id) override;
+    // Bible views that have an adapter.
+    QList<IBibleView*> LinkedViews() const override;
     void AddLinkedView(IBibleView* view) override;
-    void RemoveLinkedView(IBibleView* view) override { FLinked.removeAll(view); }
+    void RemoveLinkedView(IBibleView* view) override;
     bool LinkingOn() const override;
     void SetSyncEnabled(bool enabled) override;
     void SetSyncChecked(bool checked) override;
@@ -57,10 +53,10 @@ public:
     // The single view's Bible, else its default one.
     std::shared_ptr<TVolume> Volume() const override;
 
-    QAction* VerseTargetAction() const { return FVerseTarget; }
+    QAction* VerseTargetAction() const;
     // The view's events reach the handlers with this adapter as sender.
     void SetEvents(const TBibleViewEvents& events) override;
-    QMenu* SyncMenu() const override { return FSyncMenu; }
+    QMenu* SyncMenu() const override;
     bool Active() const override;
     bool IsVerseTarget() const override;
     TViewType ViewType() const override;
@@ -74,6 +70,9 @@ public:
     void ShowVerseInVolume(int verseIndex, const TVolumePtr& volume) override;
     void GetVolumes(TVolumes& tabs, TVolumes& parallel, TVolumePtr& current, TVolumePtr& defaultVolume) const override;
     void SetReadingPlanSession(const TReadingPlanSession& session) override;
+    void TakeReadingPlanSession(const TReadingPlanSession& session) override;
+    void ModuleChanged(TModule* module) override;
+    void UpdateTabTexts() override;
     void SetDefaultVolume(const TVolumePtr& volume) override;
     void BuildTabBar(const TVolumes& volumes, const TVolumePtr& defaultVolume) override;
     void DropMissingVolumes() override;
@@ -93,17 +92,9 @@ private:
     template <class ViewEvent, class Handler>
     void Relay(ViewEvent& event, const Handler& handler);
     TfmBibleView& FView;
-    QAction* FSync;
-    QMenu* FSyncMenu;
-    QAction* FVerseTarget;
     TBibleViewEvents FEvents;
     std::unique_ptr<TShellBridge> FShell;
     int FViewNumber = 0;
-    QString FId;
-    QList<IBibleView*> FLinked;
-    // The parallel sets as last read, kept for the arrangement the view has
-    // not shown since.
-    QString FParallelHor, FParallelVer;
 };
 
 // A Bible view over the volume manager's Bibles with its default Bible,

@@ -223,6 +223,8 @@ TEST_F(BibleViewAdapterTest, MissingOrDamagedValuesFallBackToADefault) {
          96},
         {"verse 0", {{"dbv.current.verse", "0"}}, "kjv", 1, 96},
         {"a verse past the Bible", {{"dbv.current.verse", "31103"}}, "kjv", 1, 96},
+        // Cut to 16 bits it would be verse 31001.
+        {"a verse past 16 bits", {{"dbv.current.verse", "96537"}}, "kjv", 1, 96},
         {"a verse that is no number", {{"dbv.current.verse", "x"}}, "kjv", 1, 96},
         {"a Bible that is gone", {{"dbv.current.volume", "gone"}, {"dbv.current.verse", "5"}}, "kjv", 5, 96},
         {"an unknown view type", {{"dbv.view.type", "9"}, {"dbv.current.volume", "second"}}, "second", 1, 96},

@@ -1,4 +1,4 @@
-// bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--set KEY=VALUE]...
+// bibleview [--ref TEXT] [--vertical] [--xref FROM=TO] [--steps LIST] [--set KEY=VALUE]... [--state FILE]
 //           [--hover VERSE] [--open WHAT] [--popup shown|activated] [--copy] [--copy-dialog] [--menu VERSE]
 //           [--hover-xref] [--screenshot PNG] [BIBLE...]
 //
@@ -17,7 +17,8 @@
 // picture is taken, each followed by a line on standard output with the
 // place shown: the buttons "back", "next", "prev-book", "prev-chapter",
 // "next-chapter", "next-book", "prev-verse", "next-verse", "zoom-in",
-// "zoom-out"; "mouse-back" and "mouse-forward" (the mouse's side buttons);
+// "zoom-out", "grab" (the hand tool), "verse-target", "viewer-icons" (the
+// view toolbar shown or hidden); "mouse-back" and "mouse-forward" (the mouse's side buttons);
 // "link" (a click on the first link to a verse in the view); "drag:N"
 // (the first column border dragged N pixels; the widths kept are printed);
 // "tab:NAME" (a click on the tab of the Bible named NAME, or on "compare"
@@ -48,6 +49,9 @@
 // --popup shown rests the mouse on the first verse link in view until the
 // hover pop-up shows; --popup activated then moves onto it with Shift held,
 // which keeps it open; the picture is the whole screen.
+// --state FILE keeps the view's state between runs: the view starts as the
+// file left it (a --ref or a Bible named still moves it) and its state is
+// written back there when the tool ends.
 // A reference or a Bible that cannot be found, or a step that cannot be
 // done, ends with status 2; no Bible at all, status 1.
 
@@ -111,7 +115,7 @@ const char* const Usage = "usage: bibleview [--ref TEXT] [--vertical] [--xref FR
                           "                 [--popup shown|activated] [--copy] [--copy-dialog]\n"
                           "                 [--list] [--list-open TITLE] [--list-columns N]\n"
                           "                 [--list-add REFS] [--list-save TITLE] [--menu VERSE] [--hover-xref]\n"
-                          "                 [--screenshot PNG] [BIBLE...]\n";
+                          "                 [--state FILE] [--screenshot PNG] [BIBLE...]\n";
 const QString Section = QStringLiteral("tlbx._bible_view_tool");
 
 struct TArguments {
@@ -133,6 +137,7 @@ struct TArguments {
     int MenuVerse = 0;
     bool HoverXref = false;
     QString Popup; // "shown" or "activated"
+    QString State;
 };
 
 bool ParseArguments(const QStringList& arguments, TArguments& result) {
@@ -159,6 +164,8 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
             result.Popup = arguments[++i];
         else if (a == QLatin1String("--open") && hasValue)
             result.Open = arguments[++i];
+        else if (a == QLatin1String("--state") && hasValue)
+            result.State = arguments[++i];
         else if (a == QLatin1String("--list"))
             result.List = true;
         else if (a == QLatin1String("--list-open") && hasValue)
@@ -334,6 +341,8 @@ bool DoStep(TfmBibleView& view, const QString& step) {
         {"prev-chapter", "actBiblePrevChapter"}, {"next-chapter", "actBibleNextChapter"},
         {"prev-verse", "actBiblePrevVerse"},    {"next-verse", "actBibleNextVerse"},
         {"zoom-in", "actBibleZoomIn"},          {"zoom-out", "actBibleZoomOut"},
+        {"grab", "actGrabMode"},                {"verse-target", "actVerseTarget"},
+        {"viewer-icons", "actShowHideViewerIcons"},
     };
     for (const auto& [name, actionName] : buttons) {
         if (step != QLatin1String(name))
@@ -668,11 +677,33 @@ int Run(QApplication& app, const TArguments& arguments) {
     window.show();
     QApplication::processEvents();
     const TVsRefArray refs = VerseIndexToVsRefArray(first);
-    if (shown.size() > 1)
-        view.ShowParallel(refs, shown, {}, false);
-    else
-        view.ShowChapter(refs, shown.front(), false);
-    tree->SelectReference(VerseIndexToBCV(first));
+    // The state of the last run; what the command line names still goes.
+    std::unique_ptr<TTntMemIniFileEx> state;
+    if (!arguments.State.isEmpty()) {
+        state = std::make_unique<TTntMemIniFileEx>(arguments.State);
+        view.LoadState(*state, Section);
+        if (arguments.Vertical)
+            view.ParVerticalAction()->setChecked(true);
+    }
+    const bool named = !arguments.Ref.isEmpty() || !arguments.Bibles.isEmpty();
+    if (!state || named || view.VerseAbsolute() < 1 || (!view.CurrentVolume() && view.ViewType() == TViewType::vtSingle)) {
+        if (shown.size() > 1)
+            view.ShowParallel(refs, shown, {}, false);
+        else
+            view.ShowChapter(refs, shown.front(), false);
+    }
+    tree->SelectReference(VerseIndexToBCV(std::max(1, view.VerseAbsolute())));
+    // Written however the run ends.
+    struct TStateWriter {
+        TfmBibleView& View;
+        TTntMemIniFileEx* Ini;
+        ~TStateWriter() {
+            if (!Ini)
+                return;
+            View.SaveState(*Ini, Section);
+            Ini->UpdateFile();
+        }
+    } stateWriter{view, state.get()};
 
     for (const QString& step : arguments.Steps) {
         QApplication::processEvents();

@@ -1,0 +1,584 @@
+#include "bibleview/BibleViewTabs.h"
+#include "bibleview/EmptyVerseListFrame.h"
+#include "bibleview/TBibleTabBar.h"
+#include "bibleview/uFmBibleView.h"
+#include "bibleview/uFmVerseList.h"
+
+#include "foundation/base/ProcessInfo.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/MousePan.h"
+#include "foundation/ui/SystemColors.h"
+#include "platform/docking/DockablePanel.h"
+#include "markup/rtf/uFilters.h"
+#include "markup/tags/ClipboardMonitor.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "store/TReadingPlan.h"
+#include "tests/markup_links/MarkupTestSupport.h"
+#include "tests/store/VolumeTestSupport.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString Section = u"tlbx._bible_view_1"_s;
+const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+
+class BibleViewStateTest : public VolumeFixture {
+protected:
+    void SetUp() override {
+        VolumeFixture::SetUp();
+        StartPortable();
+        if (!CopySampleBible({u"kjv"_s, u"second"_s, u"third"_s}))
+            GTEST_SKIP() << "no sample Bible";
+        TFileManager::Initialize();
+        CreateVolumeManager();
+        GetConfigIni()->WriteString(u"general"_s, u"vol.default"_s, u"kjv"_s);
+        VolumeManager()->SortVolumes();
+        kjv = VolumeManager()->FindByName(u"kjv"_s);
+        second = VolumeManager()->FindByName(u"second"_s);
+        third = VolumeManager()->FindByName(u"third"_s);
+        ASSERT_TRUE(kjv && second && third);
+        previousTicks = SetTickCountSource([] { return uint32_t(777); });
+        previousBoxes = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
+            boxes << request.text;
+            return IDOK;
+        });
+        view = MakeView();
+    }
+    void TearDown() override {
+        view.reset();
+        SetMessageBoxHandler(previousBoxes);
+        SetTickCountSource(previousTicks);
+        VolumeFixture::TearDown();
+    }
+
+    std::unique_ptr<TfmBibleView> MakeView() {
+        auto made = std::make_unique<TfmBibleView>();
+        made->CreateVerseList = [](TfmBibleView& owner) -> std::unique_ptr<IVerseListFrame> {
+            return std::make_unique<TEmptyVerseListFrame>(&owner);
+        };
+        made->PrintPreview = [this](TRichView&) { ++previews; };
+        made->BuildTabBar({kjv, second, third}, kjv);
+        made->resize(700, 420);
+        made->show();
+        QApplication::processEvents();
+        return made;
+    }
+    static TTntMemIniFileEx& Ini() { return *GetConfigIni(); }
+    static QString Read(const QString& section, const QString& key) { return Ini().ReadString(section, key, u"-"_s); }
+    static void Press(QWidget* target, Qt::MouseButton button) {
+        const QPointF at(3, 3);
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+    TEmptyVerseListFrame* List() { return dynamic_cast<TEmptyVerseListFrame*>(view->VerseList()); }
+
+    TFakeMarkupModules modules;
+    TVolumePtr kjv, second, third;
+    std::unique_ptr<TfmBibleView> view;
+    TTickCountSource previousTicks;
+    TMessageBoxHandler previousBoxes;
+    QStringList boxes;
+    int previews = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Saved state
+
+TEST_F(BibleViewStateTest, AMissingSectionGivesGenesisOneInTheDefaultBibleWithANewId) {
+    view->LoadState(Ini(), u"tlbx.nothing"_s);
+    EXPECT_EQ(view->IniSection(), u"tlbx.nothing"_s);
+    EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
+    EXPECT_EQ(view->CurrentVolume(), kjv);
+    EXPECT_EQ(view->VerseAbsolute(), 1);
+    EXPECT_EQ(view->UniqueViewId(), u"777"_s);
+    EXPECT_FALSE(view->RefreshLocked());
+    EXPECT_TRUE(view->ViewToolbar()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->Tabs().Bar().Wrapping());
+    EXPECT_TRUE(view->Tabs().Bar().ShowIcons());
+}
+
+TEST_F(BibleViewStateTest, EveryKeyComesBackAsItWasStored) {
+    const QString source = u"tlbx.source"_s;
+    const std::pair<const char*, const char*> values[] = {
+        {"dbv.view.type", "1"},
+        {"dbv.current.volume", "second"},
+        {"dbv.current.verse", "26137"},
+        {"dbv.hl.vs.notes", "0"},
+        {"dbv.par.vols.vis.hor", "kjv,third"},
+        {"dbv.par.vols.order.hor", "third,kjv,second"},
+        {"dbv.par.vols.vis.ver", "second"},
+        {"dbv.par.vols.order.ver", "second,third,kjv"},
+        {"dbv.bibles.tlb.backcolor", "12632256"},
+        {"dbv.tab.multiline", "0"},
+        {"dbv.tab.moveitems", "0"},
+        {"dbv.tab.vertical.popup", "0"},
+        {"dbv.tab.parallel.sticky", "0"},
+        {"dbv.tab.list.sticky", "0"},
+        {"dbv.tab.icons", "0"},
+        {"dbv.tlb", "0"},
+        {"dbv.par.vertical", "0"},
+        {"dbv.unique.view.id", "4242"},
+        {"dbv.grab.mode", "1"},
+        {"dbv.verse.target", "1"},
+        {"dbv.linked.views.active", "1"},
+        {"dbv.ppi", "120"},
+        {"dbv.col.widths", "10|300"},
+        {"dbv.col.widths.parallel.hor", "10|150|150"},
+        {"dbv.col.widths.parallel.ver", "10|300"},
+    };
+    for (const auto& [key, value] : values)
+        Ini().WriteString(source, QLatin1String(key), QLatin1String(value));
+    view->LoadState(Ini(), source);
+    EXPECT_EQ(view->CurrentVolume(), second);
+    EXPECT_EQ(view->ParallelVolumes(), (TVolumes{kjv, third}));
+    EXPECT_FALSE(view->ViewToolbar()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->Reader().Options() & rvoAllowSelection) << "the hand tool is on";
+
+    const QString target = u"tlbx.target"_s;
+    view->SaveState(Ini(), target);
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(Read(target, QLatin1String(key)), QLatin1String(value)) << key;
+    EXPECT_EQ(Read(target, u"dbv.background.image"_s), QString());
+    EXPECT_EQ(Read(target, u"dbv.background.style"_s), u"0"_s);
+    EXPECT_EQ(Read(target, u"dbv.linked.views.ids"_s), QString());
+    EXPECT_EQ(Read(target, u"dbv.always.floating"_s), u"-"_s) << "not on a dockable panel";
+
+    // Back from the verse list the view toolbar stays hidden.
+    view->EnsureVerseList(false);
+    view->ShowVerseAbsolute(John3v16);
+    EXPECT_FALSE(view->ViewToolbar()->isVisibleTo(view.get()));
+}
+
+TEST_F(BibleViewStateTest, AVerticalParallelViewComesBackWithItsSetOrderAndWidths) {
+    view->SetIniSection(Section);
+    view->ParVerticalAction()->setChecked(true);
+    view->SetVerticalSets(QString(), u"third,second,kjv"_s);
+    view->ColWidthsParallelVer = "12|400";
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {third, kjv}, {}, false);
+    view->SaveState(Ini(), QString());
+
+    auto other = MakeView();
+    other->LoadState(Ini(), Section);
+    EXPECT_EQ(other->ViewType(), TViewType::vtParallel);
+    EXPECT_TRUE(other->ParVerticalAction()->isChecked());
+    EXPECT_FALSE(other->ParHorizontalAction()->isChecked());
+    EXPECT_EQ(other->ShownParallelVolumes(), (TVolumes{third, kjv}));
+    EXPECT_EQ(other->VerticalOrderText(), u"third,second,kjv"_s);
+    EXPECT_EQ(other->ColWidthsParallelVer, "12|400");
+    EXPECT_EQ(other->VerseAbsolute(), John3v16);
+    EXPECT_EQ(Read(Section, u"dbv.current.volume"_s), QString()) << "none in parallel view";
+}
+
+TEST_F(BibleViewStateTest, ABackgroundBelowTheProgramFolderIsStoredRelativeToIt) {
+    const QDir program(GetProgramFolder());
+    program.mkpath(u"pictures"_s);
+    const QString inside = program.filePath(u"pictures/paper.png"_s);
+    const QString outside = Root(u"paper.png"_s);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    ASSERT_TRUE(picture.save(inside) && picture.save(outside));
+
+    struct Case {
+        const char* what;
+        QString stored;
+        QString saved;
+    };
+    const Case cases[] = {
+        {"relative", u"pictures/paper.png"_s, u"pictures/paper.png"_s},
+        {"absolute below the program folder", inside, u"pictures/paper.png"_s},
+        {"elsewhere", outside, outside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ini().WriteString(Section, u"dbv.background.image"_s, c.stored);
+        Ini().WriteInteger(Section, u"dbv.background.style"_s, int(TBackgroundStyle::bsCentered));
+        auto loaded = MakeView();
+        loaded->LoadState(Ini(), Section);
+        EXPECT_FALSE(loaded->Reader().BackgroundBitmap().isNull()) << "the picture is shown";
+        EXPECT_EQ(loaded->Reader().BackgroundStyle(), TBackgroundStyle::bsCentered);
+        loaded->SaveState(Ini(), u"tlbx.saved"_s);
+        EXPECT_EQ(Read(u"tlbx.saved"_s, u"dbv.background.image"_s), c.saved);
+    }
+}
+
+TEST_F(BibleViewStateTest, TheVerseListIdIsWrittenOnlyWithAList) {
+    view->SaveState(Ini(), Section);
+    EXPECT_EQ(Read(Section, u"dbv.vlid"_s), u"-"_s);
+    EXPECT_EQ(Read(Section, u"dbv.vl.grab.mode"_s), u"-"_s);
+
+    Ini().WriteInteger(Section, u"dbv.view.type"_s, 3);
+    Ini().WriteInteger(Section, u"dbv.vlid"_s, 5);
+    auto listView = MakeView();
+    listView->LoadState(Ini(), Section);
+    ASSERT_NE(listView->VerseList(), nullptr);
+    EXPECT_EQ(listView->ViewType(), TViewType::vtVerseList);
+    auto* list = dynamic_cast<TEmptyVerseListFrame*>(listView->VerseList());
+    EXPECT_EQ(list->ListId, 5);
+    list->Grab = true;
+    listView->SaveState(Ini(), u"tlbx.list"_s);
+    EXPECT_EQ(Read(u"tlbx.list"_s, u"dbv.vlid"_s), u"5"_s);
+    EXPECT_EQ(Read(u"tlbx.list"_s, u"dbv.vl.grab.mode"_s), u"1"_s);
+    EXPECT_EQ(Read(u"tlbx.list"_s, u"dbv.view.type"_s), u"3"_s);
+}
+
+TEST_F(BibleViewStateTest, TabColoursAndIconsComeFromTheSection) {
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "PNG");
+    buffer.seek(0);
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    Ini().WriteInteger(Section, u"color.idx.second"_s, 10);
+    Ini().WriteBinaryStream(Section, u"icon.png.second"_s, buffer);
+    QByteArray notPng("not a picture");
+    QBuffer bad(&notPng);
+    bad.open(QIODevice::ReadOnly);
+    Ini().WriteBinaryStream(Section, u"icon.png.third"_s, bad);
+    view->LoadState(Ini(), Section);
+
+    TBibleViewTabs& tabs = view->Tabs();
+    EXPECT_EQ(tabs.CaptionColor(tabs.FindVolumeTab(second)), ToQColor(BibleViewTabs::TabColor(10)));
+    EXPECT_FALSE(tabs.TabData(tabs.FindVolumeTab(second))->Icon.isNull());
+    EXPECT_TRUE(tabs.TabData(tabs.FindVolumeTab(third))->Icon.isNull()) << "no PNG: left out";
+    EXPECT_FALSE(tabs.CaptionColor(tabs.FindVolumeTab(kjv)).isValid());
+}
+
+TEST_F(BibleViewStateTest, AnAlwaysFloatingPanelIsKeptFromTheDocksOnlyWhileItFloats) {
+    QWidget form;
+    auto* panel = new TDockablePanel(&form);
+    auto* inPanel = new TfmBibleView;
+    inPanel->BuildTabBar({kjv}, kjv);
+    panel->SetClient(inPanel);
+    form.resize(400, 300);
+    form.show();
+    Ini().WriteBool(Section, u"dbv.always.floating"_s, true);
+
+    inPanel->LoadState(Ini(), Section);
+    EXPECT_EQ(panel->DockableTo(), DockableToAll) << "docked: the panel keeps its docks";
+    panel->SetFloating(true);
+    ASSERT_TRUE(panel->Floating());
+    inPanel->LoadState(Ini(), Section);
+    EXPECT_EQ(panel->DockableTo(), TDockableTo());
+    inPanel->SaveState(Ini(), u"tlbx.panel"_s);
+    EXPECT_EQ(Read(u"tlbx.panel"_s, u"dbv.always.floating"_s), u"1"_s);
+    panel->SetDockableTo(DockableToAll);
+    inPanel->SaveState(Ini(), u"tlbx.panel"_s);
+    EXPECT_EQ(Read(u"tlbx.panel"_s, u"dbv.always.floating"_s), u"0"_s);
+}
+
+// ---------------------------------------------------------------------------
+// Activation, the toolbar's menu, printing and the tab texts
+
+TEST_F(BibleViewStateTest, ActivationRaisesItsEventsOnceAndFramesTheTabBar) {
+    view->ShowVerseInVolume(John3v16, second);
+    int activations = 0;
+    std::vector<std::tuple<int, TVolumePtr, TViewType>> changes;
+    view->OnActivate = [&](TfmBibleView*) { ++activations; };
+    view->OnViewChanged = [&](TfmBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
+        changes.emplace_back(ref.VerseIndex, volume, type);
+    };
+    view->SetActive(false);
+    EXPECT_EQ(activations, 0) << "already inactive";
+    view->SetActive(true);
+    view->SetActive(true);
+    EXPECT_EQ(activations, 1);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], std::make_tuple(John3v16, second, TViewType::vtSingle));
+    EXPECT_TRUE(view->Tabs().Bar().Bordered());
+    view->SetActive(false);
+    EXPECT_FALSE(view->Tabs().Bar().Bordered());
+    EXPECT_EQ(activations, 1);
+
+    // In the verse list: the current entry's first verse, when there is one.
+    view->EnsureVerseList(false);
+    changes.clear();
+    view->SetActive(true);
+    EXPECT_EQ(activations, 2);
+    EXPECT_TRUE(changes.empty()) << "no current entry";
+    view->SetActive(false);
+    List()->CurrentRange = {VerseIndexToBCV(John3v16 + 2), 0};
+    view->SetActive(true);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], std::make_tuple(John3v16 + 2, TVolumePtr(), TViewType::vtVerseList));
+
+    // A press on the view toolbar activates the view.
+    view->SetActive(false);
+    Press(view->ViewToolbar(), Qt::LeftButton);
+    EXPECT_TRUE(view->Active());
+}
+
+TEST_F(BibleViewStateTest, TheVerseListsEventsReachTheView) {
+    auto listView = std::make_unique<TfmBibleView>();
+    listView->BuildTabBar({kjv, second}, kjv);
+    listView->resize(700, 420);
+    listView->show();
+    std::vector<std::tuple<int, TVolumePtr, TViewType>> changes;
+    int activations = 0;
+    listView->OnActivate = [&](TfmBibleView*) { ++activations; };
+    listView->EnsureVerseList(false);
+    listView->OnViewChanged = [&](TfmBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
+        changes.emplace_back(ref.VerseIndex, volume, type);
+    };
+    auto* list = dynamic_cast<TfmVerseList*>(listView->VerseList());
+    ASSERT_NE(list, nullptr);
+
+    list->AddEntry(VerseIndexToBCVR(John3v16), second, true);
+    list->SelectEntry(0, false);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), std::make_tuple(John3v16, TVolumePtr(), TViewType::vtVerseList));
+
+    list->ZoomBy(true);
+    EXPECT_EQ(listView->Reader().PixelsPerInch(), list->Reader().PixelsPerInch()) << "both zoom together";
+    EXPECT_NE(listView->Reader().PixelsPerInch(), 96);
+
+    Press(&list->Toolbar(), Qt::LeftButton);
+    EXPECT_TRUE(listView->Active());
+    EXPECT_EQ(activations, 1);
+}
+
+TEST_F(BibleViewStateTest, TheToolbarsRightClickMenuShowsOrHidesTheToolbar) {
+    view->SetIniSection(Section);
+    Press(view->ViewToolbar(), Qt::RightButton);
+    ASSERT_NE(view->ToolbarMenu(), nullptr);
+    ASSERT_EQ(view->ToolbarMenu()->actions().size(), 1);
+    QAction* item = view->ToolbarMenu()->actions().front();
+    EXPECT_EQ(item, view->ShowHideViewerIconsAction());
+    view->ToolbarMenu()->hide();
+    item->trigger();
+    EXPECT_FALSE(view->ViewToolbar()->isVisibleTo(view.get()));
+    view->SaveState(Ini(), QString());
+    EXPECT_EQ(Read(Section, u"dbv.tlb"_s), u"0"_s);
+    item->trigger();
+    EXPECT_TRUE(view->ViewToolbar()->isVisibleTo(view.get()));
+}
+
+TEST_F(BibleViewStateTest, PrintingAVerseListPrintsTheListNotTheChapter) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    view->EnsureVerseList(false);
+    view->PrintAction()->trigger();
+    EXPECT_EQ(List()->Prints, 1);
+    EXPECT_EQ(previews, 0);
+
+    view->ShowVerseAbsolute(John3v16);
+    view->PrintAction()->trigger();
+    EXPECT_EQ(List()->Prints, 1);
+    EXPECT_EQ(previews, 1);
+}
+
+TEST_F(BibleViewStateTest, ThePrintedHeaderKeepsItsWidthOnScreenForThePrintOnly) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    const int header = view->ParsingHelper().HeaderTableItemNo;
+    if (header < 0)
+        GTEST_SKIP() << "no header table";
+    TRVTableItem* table = view->Reader().Document().GetTable(header);
+    ASSERT_NE(table, nullptr);
+    const int before = table->Cells(0, 0)->BestWidth;
+    const std::optional<QRect> shown = view->Reader().GetCellRect(table->Cells(0, 0)->Data());
+    ASSERT_TRUE(shown);
+    int printed = 0;
+    view->PrintPreview = [&](TRichView& reader) {
+        printed = reader.Document().GetTable(header)->Cells(0, 0)->BestWidth;
+    };
+    view->PrintAction()->trigger();
+    EXPECT_EQ(printed, shown->width());
+    EXPECT_EQ(view->Reader().Document().GetTable(header)->Cells(0, 0)->BestWidth, before);
+}
+
+TEST_F(BibleViewStateTest, TabTextsAreRenewedWithTheAltKeysOfTheirPlaces) {
+    const TVolumePtr fourth = VolumeManager()->FindByName(u"third"_s);
+    view->BuildTabBar({kjv, second, third, fourth}, kjv);
+    TBibleViewTabs& tabs = view->Tabs();
+    QAction* compare = tabs.FindTabOfKind(BibleViewTabs::tkCompare);
+    compare->setText(u"stale"_s);
+    compare->setToolTip(u"stale"_s);
+    std::vector<QAction*> volumeTabs;
+    for (int item = 0; item < tabs.Bar().ItemCount(); ++item)
+        if (QAction* tab = tabs.Bar().ItemAction(item); tab && tabs.TabData(tab)->Kind == BibleViewTabs::tkVolume)
+            volumeTabs.push_back(tab);
+    ASSERT_EQ(volumeTabs.size(), 4u);
+    for (QAction* tab : volumeTabs)
+        tab->setToolTip(u"stale"_s);
+
+    view->UpdateTabTexts();
+    EXPECT_TRUE(volumeTabs[3]->toolTip().contains(u"(Alt+4)"_s)) << volumeTabs[3]->toolTip().toStdString();
+    EXPECT_TRUE(volumeTabs[0]->toolTip().contains(GetMessageText("rc_tab_hint_default"))) << "the default Bible";
+    EXPECT_EQ(compare->text(), GetMessageText("rc_tab_volumes_parallel"));
+    EXPECT_TRUE(compare->toolTip().contains(u"(Alt+P)"_s));
+    EXPECT_FALSE(compare->toolTip().contains(u'&'));
+}
+
+// ---------------------------------------------------------------------------
+// Tools
+
+TEST_F(BibleViewStateTest, SynchronizingWithoutLinkedViewsAsksTheUserToChooseThem) {
+    auto other = MakeView();
+    QAction* sync = view->SyncAction();
+    sync->setEnabled(true);
+    sync->trigger();
+    EXPECT_EQ(boxes, QStringList{GetMessageText("rc_bv_sync_choose")});
+    EXPECT_FALSE(sync->isChecked());
+
+    view->AddLinkedView(other.get());
+    view->AddLinkedView(view.get());
+    view->AddLinkedView(other.get());
+    EXPECT_EQ(view->LinkedViews(), TfmBibleViews{other.get()}) << "once, never itself";
+    sync->trigger();
+    EXPECT_TRUE(sync->isChecked());
+    sync->trigger();
+    EXPECT_TRUE(sync->isChecked()) << "checked while it has linked views";
+    EXPECT_EQ(boxes.size(), 1);
+
+    other.reset();
+    EXPECT_TRUE(view->LinkedViews().empty()) << "a closed view drops out";
+}
+
+TEST_F(BibleViewStateTest, ARightClickOnAZoomButtonGoesBackToTheNormalSize) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    QAction* zoomIn = view->findChild<QAction*>(u"actBibleZoomIn"_s);
+    QWidget* button = view->ViewToolbar()->widgetForAction(zoomIn);
+    ASSERT_NE(button, nullptr);
+    for (const int ppi : {96, 130}) {
+        SCOPED_TRACE(ppi);
+        view->Reader().SetPixelsPerInch(ppi);
+        Press(button, Qt::RightButton);
+        EXPECT_EQ(view->Reader().PixelsPerInch(), 96);
+        EXPECT_EQ(view->ToolbarMenu(), nullptr) << "no toolbar menu over a zoom button";
+    }
+}
+
+TEST_F(BibleViewStateTest, ModulesThatGoAwayLeaveTheView) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    int renders = 0;
+    view->OnViewChanged = [&](TfmBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
+    TFakeDictionary& dictionary = modules.AddDictionary(TModuleKind::Dictionary, u"dict"_s);
+    TFakeDictionary& kept = modules.AddDictionary(TModuleKind::Dictionary, u"kept"_s);
+    // The look-up modules as the module manager would give them.
+    const_cast<TModules&>(view->LookupModules()) = {&dictionary, &kept};
+    view->ModuleChanged(&dictionary);
+    EXPECT_EQ(view->LookupModules(), TModules{&kept});
+    EXPECT_EQ(renders, 0) << "a look-up module alone renders nothing again";
+
+    auto plan = MakeModuleObject<TReadingPlan>(TModuleKind::ReadingPlan, Root(u"plan.ovm"_s));
+    auto otherPlan = MakeModuleObject<TReadingPlan>(TModuleKind::ReadingPlan, Root(u"other.ovm"_s));
+    view->ReadingPlanSession = {plan.get(), 3, {u"43.3.1-43.3.36"_s}};
+    view->ModuleChanged(otherPlan.get());
+    EXPECT_EQ(renders, 1) << "another plan renders again";
+    EXPECT_EQ(view->ReadingPlanSession.Plan, plan.get());
+    view->ModuleChanged(plan.get());
+    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(view->ReadingPlanSession.Plan, nullptr);
+    EXPECT_EQ(view->ReadingPlanSession.Sid, 0);
+}
+
+TEST_F(BibleViewStateTest, AChangedReadingIsTakenOnlyInItsChapters) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    auto plan = MakeModuleObject<TReadingPlan>(TModuleKind::ReadingPlan, Root(u"plan.ovm"_s));
+    view->ReadingPlanSession = {plan.get(), 3, {u"43.3.1-43.3.36"_s}};
+    int renders = 0;
+    view->OnViewChanged = [&](TfmBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
+    struct Case {
+        const char* what;
+        TReadingPlanSession session;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"other chapters", {plan.get(), 3, {u"1.1.1-1.2.25"_s, u"43.4.1-43.5.2"_s}, true}, false},
+        {"another session", {plan.get(), 4, {u"43.3.1-43.3.5"_s}, true}, false},
+        {"a passage that is no reference", {plan.get(), 3, {u"x"_s}, true}, false},
+        {"ending in the chapter", {plan.get(), 3, {u"1.1.1"_s, u"43.2.1-43.3.2"_s}, true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renders = 0;
+        view->TakeReadingPlanSession(c.session);
+        EXPECT_EQ(view->ReadingPlanSession.Done, c.taken);
+        EXPECT_EQ(renders, c.taken ? 1 : 0);
+    }
+}
+
+TEST_F(BibleViewStateTest, TheMiddleButtonPansByPixelsUntilPanningEnds) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    TRichViewEdit& reader = view->Reader();
+    const int scroll = reader.ScrollY();
+    QWidget* target = nullptr;
+    QWidget* control = nullptr;
+    view->StartPanning = [&](QWidget* t, QWidget* c) {
+        target = t;
+        control = c;
+        return true;
+    };
+    Press(reader.viewport(), Qt::MiddleButton);
+    EXPECT_NE(qobject_cast<QAbstractScrollArea*>(target), nullptr);
+    EXPECT_EQ(control, &reader);
+    EXPECT_EQ(reader.VSmallStep(), 1);
+    EXPECT_EQ(reader.ScrollY(), scroll) << "the text stays where it is";
+
+    QEvent ended(PanningEndedEvent);
+    QApplication::sendEvent(&reader, &ended);
+    EXPECT_EQ(reader.VSmallStep(), 10);
+    EXPECT_EQ(reader.ScrollY(), scroll);
+}
+
+TEST_F(BibleViewStateTest, TheReadersOwnCopyKeepsTheClipboardMonitorQuietUntilItIsThrough) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    QStringList calls;
+    const Utils2::TClipboardMonitorHooks previous = Utils2::SetClipboardMonitorHooks(
+        {[&] { calls << u"suspend"_s; }, [&] { calls << u"resume"_s; }});
+    view->Reader().SelectAll();
+    ASSERT_TRUE(view->Reader().SelectionExists());
+    view->Reader().CopyDef();
+    EXPECT_EQ(calls, QStringList{u"suspend"_s});
+    QCoreApplication::sendPostedEvents(view.get());
+    EXPECT_EQ(calls, (QStringList{u"suspend"_s, u"resume"_s}));
+    Utils2::SetClipboardMonitorHooks(previous);
+}
+
+TEST_F(BibleViewStateTest, TheHandToolCollapsesTheSelectionAndAllowsNone) {
+    view->ShowVerseInVolume(John3v16, kjv);
+    SetLinearSelection(view->Reader(), 20, 15);
+    int start = 0, length = 0;
+    GetLinearSelection(view->Reader(), start, length);
+    ASSERT_EQ(length, 15);
+    view->GrabModeAction()->trigger();
+    GetLinearSelection(view->Reader(), start, length);
+    EXPECT_EQ(start, 20);
+    EXPECT_EQ(length, 0);
+    EXPECT_FALSE(view->Reader().Options() & rvoAllowSelection);
+    EXPECT_EQ(view->Reader().Cursor().shape(), Qt::OpenHandCursor);
+    view->GrabModeAction()->trigger();
+    EXPECT_TRUE(view->Reader().Options() & rvoAllowSelection);
+    EXPECT_EQ(view->Reader().Cursor().shape(), Qt::IBeamCursor);
+}
+
+TEST_F(BibleViewStateTest, NewWindowAsksForAPlainNewView) {
+    std::vector<std::tuple<bool, TVolumePtr, TViewType>> asked;
+    view->OnNewWindow = [&](TfmBibleView*, bool jump, const TVolumePtr& volume, TViewType type) {
+        asked.emplace_back(jump, volume, type);
+    };
+    view->NewWindowAction()->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], std::make_tuple(false, TVolumePtr(), TViewType::vtSingle));
+}
+
+} // namespace
