@@ -103,6 +103,7 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     KeyState = [] { return QApplication::queryKeyboardModifiers(); };
     CreateVerseList = [](TfmBibleView& view) -> std::unique_ptr<IVerseListFrame> {
         auto list = std::make_unique<TfmVerseList>(&view);
+        list->UserFormatting = view.GetShowUserFormatting();
         list->HoverPopup = view.HoverPopup;
         list->Reader().SetOnJump([&view](TRichView* sender, int id) { view.readerJump(sender, id); });
         list->OnShowVerse = [&view](TfmVerseList*, int verseIndex, const TVolumePtr& volume) {
@@ -188,6 +189,9 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     FFlashHeader = new TFlashHeader(*this, *reader);
     FlashHeaderHeight = [this] { return FFlashHeader->height(); };
     FPainter = std::make_unique<TVersePainter>(*this);
+    // The keys and the display options.
+    InstallKeyHandling();
+    CreateOptionActions();
 
     ShowViewKind(TViewType::vtSingle);
 }
@@ -239,6 +243,8 @@ void TfmBibleView::SetVerticalSets(const QString& setText, const QString& orderT
 // Showing a passage
 
 void TfmBibleView::LoadOptions(const TVolumePtr& volume) {
+    // The toggle letters the rendering meets, for the keys that switch them.
+    FHelper->FormatOptions.ToggleLettersSeen.clear();
     RvBibleUtil::LoadDisplayOptions(FHelper->FormatOptions, *FHelper, volume, FIniSection, GetConfigIni());
 }
 
