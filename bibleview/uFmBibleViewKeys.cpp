@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 using namespace BibleViewKeys;
 
 namespace {
@@ -176,15 +178,26 @@ void TfmBibleView::RunKeyStep(const TKeyStep& step) {
 }
 
 void TfmBibleView::OpenContextMenuAtVerse() {
-    // The menu of a right click on the current verse's first item.
+    // The menu of a right click on the current verse's first words (past
+    // its mark and its number).
     TRVDocument* part = nullptr;
     int itemNo = 0;
     const QString name = QString::fromStdString(DocumentMarkers::VerseCheckpointName(Verse()));
     if (!ContextMenu || !reader->FindCheckpoint(name, part, itemNo) || !part)
         return;
+    const auto hasWord = [part](int item) {
+        const QString text = part->GetItemText(item);
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+    };
+    for (int next = itemNo; next < std::min(itemNo + 4, part->ItemCount()); ++next)
+        if (hasWord(next)) {
+            itemNo = next;
+            break;
+        }
     const std::optional<QRect> rect = reader->GetItemRect(*part, itemNo);
+    // Just inside the item's start: its rectangle may be no wider.
     if (rect)
-        ContextMenu(this, reader->DocumentToClient(rect->center()));
+        ContextMenu(this, reader->DocumentToClient(rect->topLeft() + QPoint(3, rect->height() / 2)));
 }
 
 void TfmBibleView::PageDown() {

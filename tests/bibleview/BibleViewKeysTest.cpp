@@ -591,3 +591,14 @@ TEST_F(BibleViewKeysViewTest, BibleHighlightingFollowsUAndTheSetter) {
     EXPECT_EQ(Setting(QStringLiteral("dbv.show.fmt")), QStringLiteral("1"));
     EXPECT_TRUE(Action("cmdShowUserFormatting")->isChecked());
 }
+
+TEST_F(BibleViewKeysViewTest, TheMenuKeyOpensTheContextMenuOnTheCurrentVersesWords) {
+    std::vector<QPoint> points;
+    view->ContextMenu = [&points](TfmBibleView*, const QPoint& point) { points.push_back(point); };
+    Press(Qt::Key_Down);
+    int key = Qt::Key_Menu;
+    view->readerKeyDown(key, Qt::NoModifier);
+    EXPECT_EQ(key, Qt::Key_Menu) << "not used up";
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(view->VerseAtPoint(points.front().x(), points.front().y()), 17);
+}

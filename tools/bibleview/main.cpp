@@ -27,7 +27,8 @@
 // keys held are those of the press; the view's kind and its switchable
 // keys are printed), "option:NAME" (a display option's action chosen, e.g.
 // option:actParagraphMode). --keys LIST is the same as key: steps.
-// --open viewoptions opens the view-options drop-down.
+// --open viewoptions opens the view-options drop-down, --open keymenu
+// presses the menu key (the context menu of the current verse).
 // The view's tool bar holds "Copy verses..." (the copy dialog for the
 // selected verses, else the current one; Ctrl+Shift+C) and "Copy verse" (the
 // current verse at once, as the view's Ctrl+C copies it: with Ctrl held
@@ -368,6 +369,12 @@ bool DoKeyStep(TfmBibleView& view, const QString& step) {
 }
 
 bool OpenViewOptions(const QString& what, TfmBibleView& view) {
+    if (what == QLatin1String("keymenu")) {
+        // The menu key: the context menu of the current verse.
+        QCursor::setPos(view.Reader().viewport()->mapToGlobal(QPoint(40, 40)));
+        return DoKeyStep(view, QStringLiteral("key:Menu")) && view.ContextMenuWidget()
+            && view.ContextMenuWidget()->isVisible();
+    }
     if (what != QLatin1String("viewoptions"))
         return false;
     QAction* options = view.findChild<QAction*>(QStringLiteral("cmdViewOptions"));
