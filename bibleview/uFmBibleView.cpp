@@ -105,6 +105,7 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     KeyState = [] { return QApplication::queryKeyboardModifiers(); };
     CreateVerseList = [](TfmBibleView& view) -> std::unique_ptr<IVerseListFrame> {
         auto list = std::make_unique<TfmVerseList>(&view);
+        list->UserFormatting = view.GetShowUserFormatting();
         list->HoverPopup = view.HoverPopup;
         list->Reader().SetOnJump([&view](TRichView* sender, int id) { view.readerJump(sender, id); });
         list->OnShowVerse = [&view](TfmVerseList*, int verseIndex, const TVolumePtr& volume) {
@@ -194,6 +195,11 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     FlashHeaderHeight = [this] { return FFlashHeader->height(); };
     FPainter = std::make_unique<TVersePainter>(*this);
     CreateTools();
+    // The keys and the display options.
+    InstallKeyHandling();
+    CreateOptionActions();
+    // The context menu offers the options dialog and the toolbar switch.
+    OptionActions = [this] { return std::vector<QAction*>{actOptions, actShowHideViewerIcons}; };
 
     ShowViewKind(TViewType::vtSingle);
 }
@@ -245,6 +251,8 @@ void TfmBibleView::SetVerticalSets(const QString& setText, const QString& orderT
 // Showing a passage
 
 void TfmBibleView::LoadOptions(const TVolumePtr& volume) {
+    // The toggle letters the rendering meets, for the keys that switch them.
+    FHelper->FormatOptions.ToggleLettersSeen.clear();
     RvBibleUtil::LoadDisplayOptions(FHelper->FormatOptions, *FHelper, volume, FIniSection, GetConfigIni());
 }
 

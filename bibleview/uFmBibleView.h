@@ -16,7 +16,9 @@
 // marks of the current verse (bibleview/BibleViewPainting.h) are objects of
 // their own.
 
+#include "bibleview/BibleOptionsDialog.h"
 #include "bibleview/BibleViewContextMenu.h"
+#include "bibleview/BibleViewKeys.h"
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTypes.h"
 #include "store/TModule.h"
@@ -478,6 +480,48 @@ private:
 
     // Last: it goes first, while the view is whole, with its pop-up.
     std::unique_ptr<TParallelSetChooser> FChooser;
+
+    // ---- Keyboard and display options (uFmBibleViewKeys.cpp, uFmBibleViewOptions.cpp)
+public:
+    // A key pressed in the reader, or Alt + digit, Alt+L and Alt+P sent by
+    // the main window: key is 0 afterwards when the view used it up.
+    void readerKeyDown(int& key, Qt::KeyboardModifiers modifiers);
+    BibleViewKeys::TKeyDispatcher& KeyDispatcher() const { return *FKeys; }
+    // "Bible highlighting" ("dbv.show.fmt"): the view and its verse list
+    // show the user's highlights.
+    bool GetShowUserFormatting() const;
+    void SetShowUserFormatting(bool value);
+    // The check marks of the option actions from the view's settings.
+    void UpdateOptionActions();
+    // The view-options drop-down's menu.
+    QMenu* ViewOptionsMenu() const { return FViewOptionsMenu; }
+    // Opens the options dialog on its page of inline commentaries.
+    void cmdChooseCommentariesClick();
+
+private:
+    void InstallKeyHandling();
+    void RunKeyStep(const BibleViewKeys::TKeyStep& step);
+    void OpenContextMenuAtVerse();
+    void PageDown();
+    void ClickTabOfKey(int number);
+    void AddCurrentVerseToList();
+    void CopyCurrentVerse();
+    void ToggleSetting(const QString& key);
+    void ToggleLetter(char letter);
+    QAction* NamedAction(const char* name) const;
+    void CreateOptionActions();
+    void SimpleOptionExecute(const char* key, bool backToVerse, bool on);
+    void actInlineCmtsExecute();
+    void actDctsExecute();
+    void actParVerticalExecute();
+    void ShowOptionsDialog(TBibleOptionsPage page);
+    std::unique_ptr<BibleViewKeys::TKeyDispatcher> FKeys;
+    QMenu* FViewOptionsMenu = nullptr;
+    QAction* cmdShowUserFormatting = nullptr;
+    QAction* actInlineCmtsOff = nullptr;
+    QAction* actInlineCmtsBelow = nullptr;
+    QAction* actInlineCmtsBeside = nullptr;
+    QAction* actDcts = nullptr;
 };
 
 // The volumes of a view: of its tabs, its shown parallel ones (left as they

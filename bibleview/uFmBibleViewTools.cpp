@@ -72,6 +72,8 @@ void TfmBibleView::CreateTools() {
     connect(actOptions, &QAction::triggered, this, [this] {
         if (OpenOptions)
             OpenOptions(*this);
+        else
+            ShowOptionsDialog(TBibleOptionsPage::Default);
     });
     connect(actShowHideViewerIcons, &QAction::triggered, this, [this] { SetToolbarShown(!FToolbarShown); });
 

@@ -23,10 +23,16 @@
 // (the first column border dragged N pixels; the widths kept are printed);
 // "tab:NAME" (a click on the tab of the Bible named NAME, or on "compare"
 // or "list"; the view's kind and Bible are printed); "tab-option:N" (the
-// tab menu's option N, e.g. 2 rows or one row).
+// tab menu's option N, e.g. 2 rows or one row); "key:KEYS" (a key pressed
+// in the reader, e.g. key:Ctrl+Right, key:H, key:Num+1, key:Shift+2; the
+// keys held are those of the press; the view's kind and its switchable
+// keys are printed), "option:NAME" (a display option's action chosen, e.g.
+// option:actParagraphMode). --keys LIST is the same as key: steps.
+// --open viewoptions opens the view-options drop-down, --open keymenu
+// presses the menu key (the context menu of the current verse).
 // The view's tool bar holds "Copy verses..." (the copy dialog for the
 // selected verses, else the current one; Ctrl+Shift+C) and "Copy verse" (the
-// current verse at once, as the keyboard copies it; Ctrl+C, with Ctrl held
+// current verse at once, as the view's Ctrl+C copies it: with Ctrl held
 // down the dialog does not open). --copy copies the verse at start,
 // --copy-dialog opens the dialog at start.
 // With --screenshot the window (or the copy dialog) is drawn into the picture
@@ -149,7 +155,10 @@ bool ParseArguments(const QStringList& arguments, TArguments& result) {
         else if (a == QLatin1String("--xref") && hasValue)
             result.Xref = arguments[++i];
         else if (a == QLatin1String("--steps") && hasValue)
-            result.Steps = arguments[++i].split(u',', Qt::SkipEmptyParts);
+            result.Steps += arguments[++i].split(u',', Qt::SkipEmptyParts);
+        else if (a == QLatin1String("--keys") && hasValue)
+            for (const QString& key : arguments[++i].split(u',', Qt::SkipEmptyParts))
+                result.Steps.append(QStringLiteral("key:") + key);
         else if (a == QLatin1String("--screenshot") && hasValue)
             result.Screenshot = arguments[++i];
         else if (a == QLatin1String("--set") && hasValue && arguments[i + 1].contains(u'='))
@@ -334,7 +343,58 @@ bool OpenTabPicker(const QString& what, TfmBibleView& view) {
     return true;
 }
 
+// The view's keys and display options, as a user presses and chooses them.
+bool DoKeyStep(TfmBibleView& view, const QString& step) {
+    if (step.startsWith(QLatin1String("option:"))) {
+        QAction* action = view.findChild<QAction*>(step.mid(7));
+        if (!action)
+            return false;
+        Q_EMIT view.ViewOptionsMenu()->aboutToShow();
+        action->trigger();
+    } else if (step.startsWith(QLatin1String("key:"))) {
+        const QKeySequence sequence(step.mid(4));
+        if (sequence.isEmpty())
+            return false;
+        const QKeyCombination combination = sequence[0];
+        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+        BibleViewKeys::TKeyDispatcher& keys = view.KeyDispatcher();
+        const auto held = std::exchange(keys.QueryModifierKeys, [modifiers] { return modifiers; });
+        QWidget* reader = view.Reader().focusProxy();
+        QKeyEvent press(QEvent::KeyPress, combination.key(), modifiers);
+        QApplication::sendEvent(reader, &press);
+        QKeyEvent release(QEvent::KeyRelease, combination.key(), modifiers);
+        QApplication::sendEvent(reader, &release);
+        keys.QueryModifierKeys = held;
+    } else {
+        return false;
+    }
+    QApplication::processEvents();
+    std::printf("view %d %s, switchable keys \"%s\"\n", int(view.ViewType()),
+                view.CurrentVolume() ? qPrintable(view.CurrentVolume()->Name()) : "-",
+                qPrintable(GetConfigIni()->ReadString(view.IniSection(), QStringLiteral("dbv.switchable.keys"), {})));
+    return true;
+}
+
+bool OpenViewOptions(const QString& what, TfmBibleView& view) {
+    if (what == QLatin1String("keymenu")) {
+        // The menu key: the context menu of the current verse.
+        QCursor::setPos(view.Reader().viewport()->mapToGlobal(QPoint(40, 40)));
+        return DoKeyStep(view, QStringLiteral("key:Menu")) && view.ContextMenuWidget()
+            && view.ContextMenuWidget()->isVisible();
+    }
+    if (what != QLatin1String("viewoptions"))
+        return false;
+    QAction* options = view.findChild<QAction*>(QStringLiteral("cmdViewOptions"));
+    QWidget* button = options ? view.ViewToolbar()->widgetForAction(options) : nullptr;
+    if (!button)
+        return false;
+    view.ViewOptionsMenu()->popup(button->mapToGlobal(QPoint(button->width(), 0)));
+    return true;
+}
+
 bool DoStep(TfmBibleView& view, const QString& step) {
+    if (DoKeyStep(view, step))
+        return true;
     static const std::pair<const char*, const char*> buttons[] = {
         {"back", "actBibleHistoryBack"},        {"next", "actBibleHistoryNext"},
         {"prev-book", "actBiblePrevBook"},      {"next-book", "actBibleNextBook"},
@@ -525,7 +585,6 @@ void AddCopyCommands(TfmBibleView& view) {
     dialog->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
     QObject::connect(dialog, &QAction::triggered, &view, [&view] { OpenCopyDialog(view, true); });
     QAction* verse = view.ViewToolbar()->addAction(QStringLiteral("Copy verse"));
-    verse->setShortcut(QKeySequence::Copy);
     QObject::connect(verse, &QAction::triggered, &view, [&view] { CopyCurrentVerse(view); });
 }
 
@@ -750,7 +809,8 @@ int Run(QApplication& app, const TArguments& arguments) {
         } else if (arguments.Open.isEmpty()) {
             saved = window.grab().save(arguments.Screenshot);
         } else {
-            if (!OpenTabPicker(arguments.Open, view) && !OpenPicker(arguments.Open, window, *box, *tree))
+            if (!OpenTabPicker(arguments.Open, view) && !OpenViewOptions(arguments.Open, view)
+                && !OpenPicker(arguments.Open, window, *box, *tree))
                 return 2;
             for (int i = 0; i < 5; ++i) {
                 QApplication::processEvents();
