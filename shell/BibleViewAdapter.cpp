@@ -3,12 +3,16 @@
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/base/ProcessInfo.h"
-#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "foundation/program/ovGlobals.h"
+#include "store/TUserDataManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QToolBar>
 
@@ -18,6 +22,7 @@ const QString KeyViewType = QStringLiteral("dbv.view.type");
 const QString KeyCurrentVolume = QStringLiteral("dbv.current.volume");
 const QString KeyCurrentVerse = QStringLiteral("dbv.current.verse");
 const QString KeyHighlightNotes = QStringLiteral("dbv.hl.vs.notes");
+const QString KeyShowFormatting = QStringLiteral("dbv.show.fmt");
 const QString KeyParallelHor = QStringLiteral("dbv.par.vols.vis.hor");
 const QString KeyParallelVer = QStringLiteral("dbv.par.vols.vis.ver");
 const QString KeyParallelVertical = QStringLiteral("dbv.par.vertical");
@@ -363,6 +368,34 @@ void TBibleViewAdapter::Print() {
 
 void TBibleViewAdapter::ScrollToCurrentVerse() {
     FView.ScrollToCurrentVerse();
+}
+
+// --- Keys and the user's formatting ----------------------------------------------------------
+
+void TBibleViewAdapter::ReaderKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&FView.Reader(), &event);
+}
+
+bool TBibleViewAdapter::GetSelectionInVerse(int& verseIndex, int& start, int& length) {
+    return FView.GetSelectionInVerse(verseIndex, start, length);
+}
+
+bool TBibleViewAdapter::ShowsUserFormatting() const {
+    TTntCustomIniFile* ini = GetConfigIni();
+    return !ini || ini->ReadBool(FView.IniSection(), KeyShowFormatting, true);
+}
+
+void TBibleViewAdapter::SetShowUserFormatting(bool show) {
+    if (TTntCustomIniFile* ini = GetConfigIni(); ini && ShowsUserFormatting() != show) {
+        ini->WriteBool(FView.IniSection(), KeyShowFormatting, show);
+        FView.RefreshView();
+    }
+}
+
+TBibleHL* TBibleViewAdapter::Highlights() const {
+    const TUserDataManager* manager = UserDataManager();
+    return manager && manager->GetHighlightsCount() > 0 ? manager->GetHighlights(0) : nullptr;
 }
 
 IBibleView* MakeBibleView(QWidget* owner) {

@@ -9,6 +9,7 @@
 #include "foundation/system/DebugLog.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/GlobalHotKeys.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MultiDock.h"
