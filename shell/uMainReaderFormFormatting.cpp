@@ -256,6 +256,8 @@ void TMainReaderForm::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleVi
 void TMainReaderForm::actFmtToggleExecute(bool fromUser) {
     if (fromUser && FActiveBibleView)
         FActiveBibleView->SetShowUserFormatting(actFmtToggle->isChecked());
+    else if (FActiveBibleView)
+        actFmtToggle->setChecked(FActiveBibleView->ShowsUserFormatting());
     const bool enabled = FCurrentViewType == TViewType::vtSingle && FActiveBibleView;
     for (const TFmtFamilyActions& f : FFmt) {
         if (f.Apply)
