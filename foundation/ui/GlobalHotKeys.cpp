@@ -55,11 +55,13 @@ public:
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~TXcbHotKeys() override {
+        // The connection is the application's: it is gone with the application.
+        if (!QCoreApplication::instance())
+            return;
         for (const auto& [id, grab] : FGrabs)
             Ungrab(grab.KeyCode);
         xcb_flush(FConnection);
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeNativeEventFilter(this);
+        QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
     bool Available() const override { return true; }
