@@ -430,11 +430,17 @@ void TMainReaderForm::SetDesignShortcuts() {
 // --- Installing --------------------------------------------------------------------------------
 
 void TMainReaderForm::BuildKeysAndCommands() {
-    OnRegisterHotKeys = [this] { RegisterHotKeys(); };
-    OnUnregisterHotKeys = [this] { UnregisterHotKeys(); };
-    OnAppShortCut = [this](QKeyEvent& key) { return AppShortCut(key); };
-    OnRefreshBookmarks = [this] { UpdateBookmarkActions(); };
-    OnBindBookViewActions = [this](bool bookView) { BindBookViewActions(bookView); };
+    // Hooks a caller set before the window was built stay its own.
+    if (!OnRegisterHotKeys)
+        OnRegisterHotKeys = [this] { RegisterHotKeys(); };
+    if (!OnUnregisterHotKeys)
+        OnUnregisterHotKeys = [this] { UnregisterHotKeys(); };
+    if (!OnAppShortCut)
+        OnAppShortCut = [this](QKeyEvent& key) { return AppShortCut(key); };
+    if (!OnRefreshBookmarks)
+        OnRefreshBookmarks = [this] { UpdateBookmarkActions(); };
+    if (!OnBindBookViewActions)
+        OnBindBookViewActions = [this](bool bookView) { BindBookViewActions(bookView); };
     if (!actSearch)
         actSearch = findChild<QAction*>(QStringLiteral("actSearch"));
 
