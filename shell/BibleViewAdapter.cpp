@@ -4,6 +4,7 @@
 #include "bibleview/uFmBibleView.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/TUserDataManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -285,6 +286,29 @@ void TBibleViewAdapter::Print() {
 
 void TBibleViewAdapter::ScrollToCurrentVerse() {
     FView.ScrollToCurrentVerse();
+}
+
+// --- Keys and the user's formatting ----------------------------------------------------------
+
+void TBibleViewAdapter::ReaderKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    FView.readerKeyDown(key, modifiers);
+}
+
+bool TBibleViewAdapter::GetSelectionInVerse(int& verseIndex, int& start, int& length) {
+    return FView.GetSelectionInVerse(verseIndex, start, length);
+}
+
+bool TBibleViewAdapter::ShowsUserFormatting() const {
+    return FView.GetShowUserFormatting();
+}
+
+void TBibleViewAdapter::SetShowUserFormatting(bool show) {
+    FView.SetShowUserFormatting(show);
+}
+
+TBibleHL* TBibleViewAdapter::Highlights() const {
+    const TUserDataManager* manager = UserDataManager();
+    return manager && manager->GetHighlightsCount() > 0 ? manager->GetHighlights(0) : nullptr;
 }
 
 IBibleView* MakeBibleView(QWidget* owner) {

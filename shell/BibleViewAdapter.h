@@ -86,6 +86,14 @@ public:
     void ApplyListChange(TVerseListAction action, int listId, const QString& title) override;
     void Print() override;
     void ScrollToCurrentVerse() override;
+    // Keys and the user's formatting: the key goes to the reader; the
+    // formatting switch is the view's "dbv.show.fmt"; the highlights are the
+    // user's first file, as the view renders them.
+    void ReaderKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    bool GetSelectionInVerse(int& verseIndex, int& start, int& length) override;
+    bool ShowsUserFormatting() const override;
+    void SetShowUserFormatting(bool show) override;
+    TBibleHL* Highlights() const override;
 
 private:
     class TShellBridge;

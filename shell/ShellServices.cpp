@@ -70,3 +70,12 @@ IAppearance& Appearance() {
     static TNoAppearance none;
     return GAppearance ? *GAppearance : none;
 }
+
+// --- The hyperlink dialog ---------------------------------------------------------------------
+
+namespace {
+IHyperlinkDialog* GHyperlinkDialog = nullptr;
+} // namespace
+
+IHyperlinkDialog* SetHyperlinkDialog(IHyperlinkDialog* dialog) { return Exchange(GHyperlinkDialog, dialog); }
+IHyperlinkDialog* HyperlinkDialog() { return GHyperlinkDialog; }

@@ -9,6 +9,7 @@
 
 class QWidget;
 class TModule;
+class TrvActionInsertHyperlinkEx;
 struct TInstalledTitle;
 
 // Study tools: the clipboard monitor and the spelling dictionaries.
@@ -42,6 +43,10 @@ public:
     virtual bool PictureViewerState(QString& /*moduleId*/, int& /*topicId*/, int& /*pictureIndex*/) { return false; }
     // Creates the daily-reading window once (owned by the main window).
     virtual void CreateDailyReading(QWidget* /*mainWindow*/) {}
+    // The clipboard monitor's commands of the global hot keys: copy the
+    // verses found in the clipboard's text; process the text at once.
+    virtual void PasteVersesFromClipboard() {}
+    virtual void ParseClipboardNow() {}
 };
 
 // The view the download window opens with.
@@ -83,6 +88,22 @@ public:
     // not known (errors ignored); answers the name of the skin selected.
     virtual QString SelectSkin(const QString& name, const QString& path) = 0;
 };
+
+// The hyperlink dialog of the book views' editors, opened for the editors'
+// insert-hyperlink action.
+class IHyperlinkDialog {
+public:
+    virtual ~IHyperlinkDialog() = default;
+    // Modal, on the main window, with the current module and topic of the
+    // book view that holds the editor (none, 0). insertNew, text and target
+    // as the action gives them; the dialog sets text and target and the
+    // action's link colours and underline. True when it ended with OK.
+    virtual bool Run(QWidget* mainWindow, TModule* module, int topicId, bool insertNew, QString& text,
+                     QString& target, TrvActionInsertHyperlinkEx& action) = 0;
+};
+IHyperlinkDialog* SetHyperlinkDialog(IHyperlinkDialog* dialog);
+// None when no dialog is registered.
+IHyperlinkDialog* HyperlinkDialog();
 
 // Each setter returns the previous one; none restores doing nothing.
 IStudyTools* SetStudyTools(IStudyTools* tools);

@@ -15,18 +15,22 @@
 
 #include <QList>
 #include <QString>
+#include <QtCore/qnamespace.h>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QAction;
 class QMainWindow;
 class QMenu;
 class QWidget;
 class TModule;
 class TTntCustomIniFile;
 class TVolume;
+class TBibleHL;
+class TRichViewEdit;
 struct TReadingPlanSession;
 struct TSearchParams;
 class IBibleView;
@@ -204,6 +208,19 @@ public:
     virtual void ScrollToCurrentVerse() {}
     // Renews the texts of its tabs (after a change of language).
     virtual void UpdateTabTexts() {}
+
+    // --- Keys and the user's formatting (hot keys, shortcuts, formatting commands) ---
+    // Its reader's key handler gets the key (a Qt::Key) with the modifiers.
+    virtual void ReaderKeyDown(int /*key*/, Qt::KeyboardModifiers /*modifiers*/) {}
+    // Its own reference box takes the focus.
+    virtual void FocusReferenceBox() {}
+    // The selection when it lies inside one verse: the absolute verse index,
+    // its start and length in characters of the verse's text.
+    virtual bool GetSelectionInVerse(int& /*verseIndex*/, int& /*start*/, int& /*length*/) { return false; }
+    // Shows or hides the user's formatting ("dbv.show.fmt").
+    virtual void SetShowUserFormatting(bool /*show*/) {}
+    // The highlights file its user formatting comes from, or none.
+    virtual TBibleHL* Highlights() const { return nullptr; }
 };
 
 class IBookView : public IShellView {
@@ -259,6 +276,20 @@ public:
     // Custom welcome page: makes it the page's read-only view, after which
     // IsWelcomePage answers true.
     virtual void MarkAsWelcomePage() {}
+
+    // --- Keys and the book formatting toolbar (shortcuts, action binding) ---
+    virtual void FocusReferenceBox() {}
+    virtual void NewTopic() {}
+    virtual void EditTopicTitle() {}
+    // Its delete item (the current topic).
+    virtual void DeleteClick() {}
+    // Its editor, which the main window's editing actions work on; none
+    // when it has none.
+    virtual TRichViewEdit* Editor() const { return nullptr; }
+    // The buttons of its own toolbar get the main window's actions.
+    virtual void SetEditActions(QAction* /*cut*/, QAction* /*copy*/, QAction* /*paste*/, QAction* /*selectAll*/,
+                                QAction* /*hyperlink*/) {}
+
     // --- Layouts and view infos ---
     // The id of the topic it shows (0: none).
     virtual int CurrentTopicId() const { return 0; }
@@ -276,6 +307,8 @@ public:
     virtual void Search(const QString& /*text*/, const TVolumePtr& /*volume*/) {}
     // What it searches: a description of its Bibles and the first one.
     virtual void GetSearchInfo(QString& /*description*/, TVolumePtr& /*firstVolume*/) const {}
+    // Its query input takes the focus (keyboard shortcuts).
+    virtual void FocusQueryInput() {}
 };
 
 class IBookSearchView : public IShellView {
@@ -292,6 +325,8 @@ public:
     virtual void SearchFor(const QString& /*text*/) {}
     // Its results go when the module was among those searched.
     virtual void ClearIfModuleSearched(TModule* /*module*/) {}
+    // Its query input takes the focus (keyboard shortcuts).
+    virtual void FocusQueryInput() {}
 };
 
 // Each makes a view whose frame has the given owner.

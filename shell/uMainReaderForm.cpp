@@ -8,6 +8,7 @@
 #include "foundation/program/InstanceChannel.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/GlobalHotKeys.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MultiDock.h"

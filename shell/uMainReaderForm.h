@@ -23,11 +23,16 @@
 #include <optional>
 #include <vector>
 
+namespace FormattingRules {
+enum class TFamily;
+}
 class IBibleSearchView;
 class IBibleView;
 class IBookSearchView;
 class IBookView;
 class ICustomizeDockSystemMenu;
+class IGlobalHotKeys;
+class QComboBox;
 class QAction;
 class QLabel;
 class QMenu;
@@ -459,7 +464,8 @@ public:
     // default the running one's.
     static void SetCaptionFileName(const QString& fileName);
 
-    // === Window layouts, dock sites, the "Dock to" menu and view infos =====================
+    // === Window layouts, dock sites, the "Dock to" menu and view infos ==============
+public:
     // (shell/uMainReaderFormLayouts.cpp, uMainReaderFormDocks.cpp, uDockInfoUtil.cpp)
     // The user's layouts table and the predefined one; none: no such table.
     // By default the user-data manager's.
@@ -536,6 +542,157 @@ private:
     std::unique_ptr<TCustomizeDockSystemMenu> FDockSystemMenu;
     std::unique_ptr<TVerseMenuHost> FVerseMenuHost;
     bool FApplyingLayout = false;
+=======
+    // === Hot keys, keyboard map, bookmarks, Bible-text formatting, book-view binding ======
+    // (shell/uMainReaderFormKeys.cpp, uMainReaderFormBookmarks.cpp,
+    // uMainReaderFormFormatting.cpp, uMainReaderFormBinding.cpp)
+    // The system-wide hot keys' backend; the platform's unless one was set
+    // before Build.
+    void SetGlobalHotKeys(std::unique_ptr<IGlobalHotKeys> hotKeys);
+    IGlobalHotKeys* GlobalHotKeys() const { return FHotKeys.get(); }
+    // The ids of the four hot keys; HotKeyId answers 0 while one is not
+    // registered.
+    enum THotKey { hkLanguage = 1, hkPaste, hkParse, hkReload };
+    int HotKeyId(THotKey key) const;
+    void RegisterPasteHotKey();
+    void UnregisterPasteHotKey();
+    void RegisterParseHotKey();
+    void UnregisterParseHotKey();
+    // Construction registers the language and reload keys and the clipboard
+    // keys as [clipview] asks; the window's end releases all four.
+    void RegisterHotKeys();
+    void UnregisterHotKeys();
+    void WMHotKey(int id);
+    // The application-wide filter (Alt with a digit, L or P to the active
+    // Bible view) and the window's key handler, which also gets the keys of
+    // floating views; true when the key was taken.
+    bool AppShortCut(QKeyEvent& key);
+    bool FormKeyDown(QKeyEvent& key);
+    // Whether AltGr (the level-3 shift) is held; by default as the keys
+    // seen say.
+    std::function<bool()> AltGrHeld;
+    // Ctrl+Shift+S: save over the last used user layout after asking.
+    std::function<void()> OnUpdateCurrentLayout;
+    // "View/Set current verse index": the answer typed, empty on cancel.
+    std::function<QString(const QString& title, const QString& prompt, const QString& proposal)> InputQuery;
+
+    QAction* actSearch = nullptr;            // found by name when another part makes it
+    QAction* mnuParseClipboard = nullptr;    // the tray's parse item
+
+    // Bookmarks: refresh, add, add to a slot, go to, delete all, delete one.
+    QAction* actAddBkm = nullptr;
+    QAction* actAddBkmTo = nullptr;
+    QAction* actDelAllBkm = nullptr;
+    QAction* actGotoBkm = nullptr;
+    void UpdateBookmarkAction(QAction* slotAction);
+    void UpdateBookmarkActions();
+    // slot -1: the first empty one in the order 1..9, 0; else that slot
+    // (asking before overwriting).
+    void AddBookmark(int slot);
+    void actAddBkmToExecute();
+    // Goes to the verse of a filled slot.
+    void GoToBookmark(int slot);
+    void actGotoBkmExecute();
+    void actDelAllBkmExecute();
+    // The one-item menu of a right click on a filled slot's button.
+    void BookmarkContextMenu(int slot);
+    void DeleteBookmark(int slot);
+    // The menu these commands last opened (replaced by the next).
+    QMenu* BookmarkMenu() const;
+    // Where the commands' menus open; by default at the mouse pointer, 5
+    // pixels lower. Tests replace it.
+    std::function<void(QMenu* menu)> PopupMenu;
+
+    // Bible-text formatting (tlbxFmt).
+    using TFmtFamily = FormattingRules::TFamily;
+    QAction* actFmtBold = nullptr;
+    QAction* actFmtItalic = nullptr;
+    QAction* actFmtUnderlineNone = nullptr;
+    // Each family's actions: the button part, "None" (the three underlines
+    // share one), "Other color...", "Clear last used colors...", and the
+    // last-used palette.
+    struct TFmtFamilyActions {
+        QAction* Command = nullptr;
+        QAction* Apply = nullptr;
+        QAction* None = nullptr;
+        QAction* Other = nullptr;
+        QAction* Clear = nullptr;
+        TCustomColorSet* Palette = nullptr;
+        TCustomColorSet* Used = nullptr;
+    };
+    const TFmtFamilyActions& FmtFamily(TFmtFamily family) const;
+    // What a formatting command does, the sender telling which.
+    void FormatBibleText(QObject* sender);
+    void actFmtToggleExecute(bool fromUser);
+    // A family's submenu opens: its last-used palette from the active view's
+    // highlights file.
+    void FmtSubmenuPopup(TFmtFamily family);
+    void ClearUsedColors(TFmtFamily family);
+    // The colour bars of the formatting commands' images, after their
+    // colours changed.
+    void UpdateFormattingImages();
+    // Stores one range of formatting: by default through the Bible's volume
+    // into the view's highlights file. Tests replace it.
+    std::function<void(IBibleView* view, int verseIndex, int kind, const std::string& value, int first, int last)>
+        ApplyVerseFormat;
+    // The colour dialog: the chosen colour, or none on cancel; the custom
+    // colours go in and come back in the dialog's comma form.
+    std::function<std::optional<TColor>(TColor initial, QString& customColors)> ChooseColor;
+
+    // The book formatting toolbar and its binding to a book view.
+    // None also once the view has gone.
+    IBookView* BoundBookView() const { return FBookViews.contains(FBoundBookView) ? FBoundBookView : nullptr; }
+    void BindBookViewActions(bool bookView);
+    void rvActionSelectAll2Execute();
+    // The book view's colour buttons: the button itself (colour none: its
+    // own), a palette's colour, "None", "Other color...", clear the list.
+    void BkvColorApply(bool background, std::optional<TColor> color);
+    void BkvColorNone(bool background);
+    void BkvColorOther(bool background);
+    void BkvColorClear(bool background);
+    // A size typed into the size box and confirmed; false when the text is
+    // no number (the key then goes on).
+    bool ApplyTypedFontSize(const QString& text);
+    void SetFontSize(int size);
+    void ApplyFontName(const QString& name);
+    void UpdateFontBoxes();
+    // The editing actions of actLstBVFormatting, by their names.
+    QAction* FormattingAction(const char* name) const;
+    QComboBox* cmbFontsSize = nullptr;
+    bool UpdatingCombos() const { return FUpdatingCombos; }
+
+    // Called by the window's event filter for every key event; true when
+    // the key was taken.
+    bool FormKeyDownFilter(QObject* watched, QKeyEvent& key);
+    // Enter in the font box is swallowed; in the size box it applies the
+    // size typed (a text that is no number lets the key go on).
+    bool FontBoxKey(QObject* watched, QKeyEvent& key);
+
+private:
+    void BuildKeysAndCommands();
+    void BuildBookmarkActions();
+    void BuildBibleFormatting();
+    void BuildBookFormatting();
+    void SetDesignShortcuts();
+    void ReloadLanguage();
+    void ReloadBibles();
+    void RunFormattingKeyCommand(int command, int slot);
+    void DeveloperVerseBox();
+    template <class View>
+    void ActivateNextOf(const QList<View*>& views, View* active, const std::function<void(View*)>& focus);
+    void ShowBookmarkMenu(QMenu* menu);
+    void ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first, int last);
+    std::unique_ptr<IGlobalHotKeys> FHotKeys;
+    int FHotKeyIds[5] = {0, 0, 0, 0, 0};
+    bool FAltGrDown = false;
+    QPointer<QMenu> FBookmarkMenu;
+    TFmtFamilyActions FFmt[5];
+    IBookView* FBoundBookView = nullptr;
+    // The editor that holds the editing actions' keys.
+    QPointer<QWidget> FShortcutEditor;
+    // The font box goes before it (the size box's item).
+    QAction* FFontBoxBefore = nullptr;
+    bool FUpdatingCombos = false;
     // ====================================================================================
 
 private:

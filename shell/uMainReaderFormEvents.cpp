@@ -105,6 +105,10 @@ void TMainReaderForm::WireBibleView(IBibleView* view) {
     events.OnVolumeInfo = [this](IBibleView*, const TVolumePtr& volume) { ShowVolumeInfo(volume); };
     events.OnReorderVolumes = [this](IBibleView* sender) { BibleViewReorderVolumes(sender); };
     events.OnChapterContentChanged = [this](IBibleView* sender) { BibleViewChapterContentChanged(sender); };
+    events.OnSelectionChanged = [this](IBibleView*) {
+        if (actFmtToggle)
+            actFmtToggleExecute(false);
+    };
     events.OnBookTopic = [this](IBibleView* sender, TModule* module, int topicId, const std::string& anchor) {
         DisplayTopic(sender, module, nullptr, QString::fromStdString(anchor), topicId);
     };
@@ -194,6 +198,9 @@ void TMainReaderForm::SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const
     }
     FCurrentViewType = viewType;
     FCurrentVerse = vsRef;
+    // The Bible-text formatting commands follow the kind of view.
+    if (actFmtToggle)
+        actFmtToggleExecute(false);
     for (IBibleSearchView* view : FSearchViews)
         view->BibleChanged();
     if (!senderIsTarget)

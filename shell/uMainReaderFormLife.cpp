@@ -161,6 +161,8 @@ void TMainReaderForm::Build() {
         });
         DebugLog(QStringLiteral("Init tray icon"));
         DebugLog(QStringLiteral("Installed unit for fixing ALT bug"));
+        // Hot keys, the keyboard map, bookmarks and the formatting commands.
+        BuildKeysAndCommands();
 
         // Help file: the action only when there is one.
         const QString helpFile = FindHelpFile();
@@ -342,6 +344,7 @@ void TMainReaderForm::ReadFormattingColors() {
     apply(clrPalUnderlineDashed, cmdFmtUnderlineDashed, "fmt.udashedclr", 0);
     apply(clrPalUnderlineDotted, cmdFmtUnderlineDotted, "fmt.udottedclr", 0);
     actFmtToggle->setData(0);
+    UpdateFormattingImages();
 
     BkvBackColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.backcolor.recent"), QString()));
     BkvForeColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.forecolor.recent"), QString()));
@@ -369,8 +372,10 @@ void TMainReaderForm::EnsureFontBox() {
     cmbFonts->SetRecentFonts(recent);
     cmbFonts->SetPopupWidth(FFontsPopupWidth > 0 ? FFontsPopupWidth : std::max(cmbFonts->PopupWidth(), 30));
     cmbFonts->SetPopupHeight(FFontsPopupHeight > 0 ? FFontsPopupHeight : std::max(cmbFonts->PopupHeight(), 20));
-    // After the format painter, before the colour buttons.
-    tlbxFormat->insertWidget(cmdFmtBackColorBKV, cmbFonts);
+    // Before the size box (after the format painter, before the colour
+    // buttons while there is none).
+    tlbxFormat->insertWidget(FFontBoxBefore ? FFontBoxBefore : cmdFmtBackColorBKV, cmbFonts);
+    cmbFonts->OnFontChanged = [this](TSpTbxFontComboBox&, const QString& font) { ApplyFontName(font); };
 }
 
 void TMainReaderForm::SaveFormattingAndFontBox() {
@@ -897,6 +902,9 @@ bool TMainReaderForm::eventFilter(QObject* watched, QEvent* event) {
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && OnAppShortCut)
         if (TakeAppShortcut(watched, static_cast<QKeyEvent*>(event)))
             return true;
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+        FormKeyDownFilter(watched, *static_cast<QKeyEvent*>(event)))
+        return true;
     // The wheel and the mouse's back and forward buttons act on the control
     // under the pointer, which takes the focus (Qt sends them there already).
     if (type != QEvent::Wheel && type != QEvent::MouseButtonRelease)

@@ -124,6 +124,18 @@ TTntStringList* TOvColorButton::CustomColorsAccess() {
     return Shared().CustomColors;
 }
 
+void TOvColorButton::SetDialogCustomColors(const QString& commaText) {
+    TSharedColorDialog& shared = EnsureSharedColorDialog();
+    shared.CustomColors->SetCommaText(commaText);
+    ApplyCustomColors(*shared.CustomColors);
+}
+
+QString TOvColorButton::DialogCustomColors() {
+    TSharedColorDialog& shared = EnsureSharedColorDialog();
+    ReadCustomColors(*shared.CustomColors);
+    return shared.CustomColors->CommaText();
+}
+
 void TOvColorButton::DefaultClick() {
     SetColor(FColorDefault);
     if (OnChange)

@@ -49,6 +49,10 @@ public:
     // until some button has opened the dialog.
     static QColorDialog* ColorDialog();
     static TTntStringList* CustomColorsAccess();
+    // The colour dialog's custom colours in the settings' form: the comma
+    // text of those lines. Setting them also makes them the dialog's.
+    static void SetDialogCustomColors(const QString& commaText);
+    static QString DialogCustomColors();
 
     QAction* DefaultItem() const { return FDefaultItem; }
     TColorPalette* Palette() const { return FPalette; }

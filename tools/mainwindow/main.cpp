@@ -11,6 +11,8 @@
 //   verse:B.C.V     shows the verse (book, chapter, verse numbers)
 //   wait:MS         lets the window work for MS milliseconds
 //   pointer:X.Y     moves the mouse pointer to the point of the window
+//   select:TEXT     selects the first text item of the active Bible view
+//                   that holds TEXT (the words inside one verse)
 //   later:MS:PNG    in MS milliseconds saves a picture of the screen and closes
 //                   the modal dialog then open (put it before the step that
 //                   opens a dialog with its own event loop)
@@ -24,6 +26,12 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/ovConst.h"
 #include "platform/docking/PlatformChoice.h"
+#include "bibleview/uFmBibleView.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "shell/BibleViewAdapter.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramServices.h"
 #include "shell/ShellServices.h"
@@ -69,6 +77,32 @@ void SendKeys(const QKeySequence& sequence) {
         QApplication::sendEvent(target, &release);
         Settle(50);
     }
+}
+
+// Selects the text in the first text item of the document (or of its tables'
+// cells) that holds it.
+bool SelectText(TRichView& reader, TRVDocument& part, const QString& text) {
+    for (int i = 0; i < part.ItemCount(); ++i) {
+        TRVItem& item = part.GetItem(i);
+        if (auto* table = dynamic_cast<TRVTableItem*>(&item)) {
+            bool found = false;
+            table->ForEachCell([&](int, int, TRVTableCell& cell) {
+                if (!found)
+                    found = SelectText(reader, cell.Data(), text);
+            });
+            if (found)
+                return true;
+            continue;
+        }
+        if (!item.IsText())
+            continue;
+        const int at = part.GetItemText(i).indexOf(text);
+        if (at < 0)
+            continue;
+        reader.SetSelectionBounds(part, i, at + 1, i, at + 1 + int(text.size()));
+        return true;
+    }
+    return false;
 }
 
 // Carries out one step; false when it found nothing to act on.
@@ -127,6 +161,13 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             return false;
         QCursor::setPos(form.mapToGlobal(QPoint(xy[0].toInt(), xy[1].toInt())));
         return true;
+    }
+    if (kind == QLatin1String("select")) {
+        auto* adapter = dynamic_cast<TBibleViewAdapter*>(form.ActiveBibleView());
+        if (!adapter)
+            return false;
+        TRichView& reader = adapter->View().Reader();
+        return SelectText(reader, reader.Document(), value);
     }
     if (kind == QLatin1String("wait")) {
         Settle(value.toInt());

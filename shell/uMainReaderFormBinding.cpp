@@ -1,0 +1,486 @@
+// The book views' one formatting toolbar (tlbxFormat) and its editing
+// actions, aimed at the editor of the book view the window works with; what
+// the bound view's module allows decides which items show. Also the
+// toolbar's colour buttons, the font and size boxes, the window's "select
+// all" and the insert-hyperlink action's dialog.
+
+#include "shell/uMainReaderForm.h"
+
+#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/CustomColorSet.h"
+#include "foundation/ui/MyToolPalette.h"
+#include "foundation/ui/ovSpTbxFontComboBox.h"
+#include "markup/document/RvBibleDoc.h"
+#include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "platform/richview/ovRvActionFormatPainter.h"
+#include "shell/FormattingRules.h"
+#include "shell/ShellServices.h"
+#include "shell/ShellViews.h"
+#include "store/ModuleFormat.h"
+#include "store/TModule.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace {
+
+const QString General = QStringLiteral("general");
+
+// An editing action of the book formatting toolbar: works on its target
+// editor, else on the focused one.
+class TEditorAction final : public QAction {
+public:
+    using TOperation = std::function<void(TRichViewEdit&)>;
+    TEditorAction(QObject* parent, TOperation operation) : QAction(parent), FOperation(std::move(operation)) {
+        connect(this, &QAction::triggered, this, [this] {
+            if (TRichViewEdit* editor = Editor())
+                FOperation(*editor);
+        });
+    }
+    void SetControl(TRichViewEdit* editor) { FControl = editor; }
+    TRichViewEdit* Control() const { return FControl; }
+    TRichViewEdit* Editor() const {
+        if (FControl)
+            return FControl;
+        return qobject_cast<TRichViewEdit*>(QApplication::focusWidget());
+    }
+
+private:
+    TOperation FOperation;
+    QPointer<TRichViewEdit> FControl;
+};
+
+// Each selected text style changed as asked, in one step.
+void ChangeTextStyles(TRichViewEdit& editor, const std::function<void(TRVTextStyle&)>& change) {
+    editor.ApplyStyleConversion([&](int styleNo) {
+        TRVTextStyle style = editor.Style().TextStyle(styleNo);
+        change(style);
+        return editor.Style().AddTextStyleIfNeeded(style);
+    });
+}
+
+void ToggleFontStyle(TRichViewEdit& editor, std::uint8_t bit) {
+    const int current = editor.CurTextStyleNo();
+    const bool on = current >= 0 && (editor.Style().TextStyle(current).Style & bit);
+    ChangeTextStyles(editor, [&](TRVTextStyle& style) {
+        if (on)
+            style.Style &= std::uint8_t(~bit);
+        else
+            style.Style |= bit;
+    });
+}
+
+void ToggleScript(TRichViewEdit& editor, TRVSubSuperScriptType type) {
+    const int current = editor.CurTextStyleNo();
+    const bool on = current >= 0 && editor.Style().TextStyle(current).SubSuperScriptType == type;
+    ChangeTextStyles(editor, [&](TRVTextStyle& style) {
+        style.SubSuperScriptType = on ? TRVSubSuperScriptType::Normal : type;
+    });
+}
+
+void GrowFont(TRichViewEdit& editor, int points) {
+    ChangeTextStyles(editor, [&](TRVTextStyle& style) {
+        style.SetSize(std::clamp(style.Size() + points, 1, 1638));
+    });
+}
+
+// Which items a module's kind shows or enables (FormattingRules::BookToolbarState).
+enum class TItemGroup { Always, Edit, Style };
+
+struct TEditorActionSpec {
+    const char* Name;
+    const char* Text;
+    QKeyCombination Shortcut;
+    TItemGroup Group;
+    TEditorAction::TOperation Operation;
+};
+
+} // namespace
+
+QAction* TMainReaderForm::FormattingAction(const char* name) const {
+    for (QAction* action : actLstBVFormatting)
+        if (action->objectName() == QLatin1String(name))
+            return action;
+    return nullptr;
+}
+
+void TMainReaderForm::BuildBookFormatting() {
+    const TEditorActionSpec specs[] = {
+        {"rvActionCut", "Cu&t", Qt::CTRL | Qt::Key_X, TItemGroup::Edit,
+         [](TRichViewEdit& e) {
+             e.CopyDef();
+             e.DeleteSelection();
+         }},
+        {"rvActionCopy", "&Copy", Qt::CTRL | Qt::Key_C, TItemGroup::Always, [](TRichViewEdit& e) { e.CopyDef(); }},
+        {"rvActionPaste", "&Paste", Qt::CTRL | Qt::Key_V, TItemGroup::Edit, [](TRichViewEdit& e) { e.Paste(); }},
+        {"rvActionUndo", "&Undo", Qt::CTRL | Qt::Key_Z, TItemGroup::Always, [](TRichViewEdit& e) { e.Undo(); }},
+        {"rvActionSelectAll", "Select &All", Qt::CTRL | Qt::Key_A, TItemGroup::Always,
+         [](TRichViewEdit& e) { e.SelectAll(); }},
+        {"rvActionFontBold", "&Bold", Qt::CTRL | Qt::Key_B, TItemGroup::Style,
+         [](TRichViewEdit& e) { ToggleFontStyle(e, fsBold); }},
+        {"rvActionFontItalic", "&Italic", Qt::CTRL | Qt::Key_I, TItemGroup::Style,
+         [](TRichViewEdit& e) { ToggleFontStyle(e, fsItalic); }},
+        {"rvActionFontUnderline", "&Underline", Qt::CTRL | Qt::Key_U, TItemGroup::Style,
+         [](TRichViewEdit& e) { ToggleFontStyle(e, fsUnderline); }},
+        {"rvActionFontGrowOnePoint", "G&row Font By One Point", Qt::CTRL | Qt::Key_Period, TItemGroup::Edit,
+         [](TRichViewEdit& e) { GrowFont(e, 1); }},
+        {"rvActionFontShrinkOnePoint", "Shri&nk Font By One Point", Qt::CTRL | Qt::Key_Comma, TItemGroup::Edit,
+         [](TRichViewEdit& e) { GrowFont(e, -1); }},
+        {"rvActionSuperscript", "Superscript", Qt::CTRL | Qt::SHIFT | Qt::Key_Equal, TItemGroup::Edit,
+         [](TRichViewEdit& e) { ToggleScript(e, TRVSubSuperScriptType::Superscript); }},
+        {"rvActionSubscript", "Subscript", Qt::CTRL | Qt::Key_Equal, TItemGroup::Edit,
+         [](TRichViewEdit& e) { ToggleScript(e, TRVSubSuperScriptType::Subscript); }},
+    };
+    QList<QAction*> made;
+    for (const TEditorActionSpec& spec : specs) {
+        auto* action = new TEditorAction(this, spec.Operation);
+        action->setObjectName(QLatin1String(spec.Name));
+        action->setText(QString::fromUtf8(spec.Text));
+        action->setShortcut(QKeySequence(spec.Shortcut));
+        // The keys act only in the editor the actions are aimed at (they are
+        // added to it when bound), so other views and boxes keep them.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setProperty("itemGroup", int(spec.Group));
+        actLstBVFormatting << action;
+        made << action;
+    }
+    rvActionInsertHyperlink->setProperty("itemGroup", int(TItemGroup::Edit));
+    rvActionFormatPainter->setProperty("itemGroup", int(TItemGroup::Edit));
+    rvActionInsertHyperlink->OnHyperlinkForm = [this](QObject*, bool insertNew, QString& text, QString& target,
+                                                     bool& proceed) {
+        proceed = false;
+        IHyperlinkDialog* dialog = HyperlinkDialog();
+        if (!dialog)
+            return;
+        TRichViewEdit* editor = rvActionInsertHyperlink->Control()
+                                    ? rvActionInsertHyperlink->Control()
+                                    : qobject_cast<TRichViewEdit*>(QApplication::focusWidget());
+        TModule* module = nullptr;
+        int topicId = 0;
+        for (IBookView* view : FBookViews)
+            if (editor && view->Frame()->isAncestorOf(editor)) {
+                view->CommitEdits();
+                module = view->CurrentModule();
+                topicId = view->CurrentTopicId();
+            }
+        proceed = dialog->Run(this, module, topicId, insertNew, text, target, *rvActionInsertHyperlink);
+    };
+
+    // The size box.
+    cmbFontsSize = new QComboBox(tlbxFormat);
+    cmbFontsSize->setObjectName(QStringLiteral("cmbFontsSize"));
+    cmbFontsSize->setEditable(true);
+    cmbFontsSize->setInsertPolicy(QComboBox::NoInsert);
+    cmbFontsSize->setMaxVisibleItems(16);
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        cmbFontsSize->addItem(QString::number(size));
+    connect(cmbFontsSize, &QComboBox::textActivated, this, [this](const QString& text) {
+        if (!FUpdatingCombos)
+            ApplyTypedFontSize(text);
+    });
+
+    // The toolbar in its order; the font box joins before the size box once
+    // it is made.
+    const auto byName = [this](const char* name) { return FormattingAction(name); };
+    tlbxFormat->clear();
+    tlbxFormat->addActions({byName("rvActionCut"), byName("rvActionCopy"), byName("rvActionPaste"),
+                            rvActionFormatPainter});
+    tlbxFormat->addSeparator();
+    tlbxFormat->addAction(byName("rvActionUndo"));
+    tlbxFormat->addSeparator();
+    FFontBoxBefore = tlbxFormat->addWidget(cmbFontsSize);
+    FFontBoxBefore->setObjectName(QStringLiteral("cmbFontsSizeItem"));
+    FFontBoxBefore->setProperty("itemGroup", int(TItemGroup::Edit));
+    tlbxFormat->addSeparator();
+    tlbxFormat->addActions({byName("rvActionFontBold"), byName("rvActionFontItalic"), byName("rvActionFontUnderline"),
+                            cmdFmtBackColorBKV, cmdFmtForeColorBKV, byName("rvActionFontGrowOnePoint"),
+                            byName("rvActionFontShrinkOnePoint"), byName("rvActionSuperscript"),
+                            byName("rvActionSubscript")});
+    tlbxFormat->addSeparator();
+    tlbxFormat->addAction(rvActionInsertHyperlink);
+
+    // The colour buttons: the button applies its colour; the menu holds
+    // "None", the predefined colours, the last used ones, "Other color..."
+    // and clearing the list.
+    for (const bool background : {true, false}) {
+        QAction* command = background ? cmdFmtBackColorBKV : cmdFmtForeColorBKV;
+        QMenu* menu = command->menu();
+        TCustomColorSet* predefined = nullptr;
+        for (QAction* item : menu->actions())
+            if (auto* set = qobject_cast<TCustomColorSet*>(item))
+                predefined = set;
+        menu->clear();
+        QAction* none = menu->addAction(QStringLiteral("None"));
+        none->setObjectName(QLatin1String(background ? "cmdFmtBackColorBKVNone" : "cmdFmtForeColorBKVNone"));
+        menu->addSection(QStringLiteral("Predefined Colors"));
+        if (predefined) {
+            menu->addAction(predefined);
+            predefined->OnChange = [this, background](TCustomColorSet& set) { BkvColorApply(background, set.Color()); };
+        }
+        menu->addSection(QStringLiteral("Last used colors"));
+        auto* used = TMyColorSet::CreateWithColors(this, QString());
+        used->setObjectName(QLatin1String(background ? "clrPalBackColorBKVUsed" : "clrPalForeColorBKVUsed"));
+        used->OnChange = [this, background](TCustomColorSet& set) { BkvColorApply(background, set.Color()); };
+        menu->addAction(used);
+        menu->addSeparator();
+        QAction* other = menu->addAction(QStringLiteral("Other color..."));
+        menu->addSeparator();
+        QAction* clear = menu->addAction(QStringLiteral("Clear last used colors..."));
+        connect(command, &QAction::triggered, this, [this, background] { BkvColorApply(background, std::nullopt); });
+        connect(none, &QAction::triggered, this, [this, background] { BkvColorNone(background); });
+        connect(other, &QAction::triggered, this, [this, background] { BkvColorOther(background); });
+        connect(clear, &QAction::triggered, this, [this, background] { BkvColorClear(background); });
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, background] {
+            // The last-used palette rebuilt from the list.
+            QAction* old = nullptr;
+            for (QAction* item : menu->actions())
+                if (item->objectName() == QLatin1String(background ? "clrPalBackColorBKVUsed" : "clrPalForeColorBKVUsed"))
+                    old = item;
+            const QList<TColor>& recent = background ? BkvBackColorRecent : BkvForeColorRecent;
+            QStringList texts;
+            for (TColor color : recent)
+                texts << QString::number(color);
+            auto* fresh = TMyColorSet::CreateWithColors(this, texts.join(u','));
+            fresh->setObjectName(old ? old->objectName() : QString());
+            fresh->OnChange = [this, background](TCustomColorSet& set) { BkvColorApply(background, set.Color()); };
+            if (old) {
+                menu->insertAction(old, fresh);
+                menu->removeAction(old);
+                old->deleteLater();
+            } else {
+                menu->addAction(fresh);
+            }
+        });
+    }
+}
+
+// --- Binding --------------------------------------------------------------------------------------
+
+void TMainReaderForm::BindBookViewActions(bool bookView) {
+    if (FRestoring)
+        return;
+    FBoundBookView = bookView ? FActiveBookView : FBoundBookView;
+    IBookView* view = FBoundBookView;
+    if (view && !FBookViews.contains(view))
+        view = FBoundBookView = nullptr;
+    if (view)
+        view->SetEditActions(FormattingAction("rvActionCut"), FormattingAction("rvActionCopy"),
+                             FormattingAction("rvActionPaste"), FormattingAction("rvActionSelectAll"),
+                             rvActionInsertHyperlink);
+    if (view && view->IsWelcomePage())
+        return;
+    TRichViewEdit* editor = view ? view->Editor() : nullptr;
+    if (view) {
+        for (QAction* action : actLstBVFormatting) {
+            if (auto* edit = dynamic_cast<TEditorAction*>(action))
+                edit->SetControl(editor);
+            else if (action == rvActionInsertHyperlink)
+                rvActionInsertHyperlink->SetControl(editor);
+            else if (action == rvActionFormatPainter)
+                rvActionFormatPainter->SetControl(editor);
+        }
+    }
+    // The editing keys follow the bound editor.
+    if (FShortcutEditor != editor) {
+        for (QAction* action : actLstBVFormatting)
+            if (dynamic_cast<TEditorAction*>(action)) {
+                if (FShortcutEditor)
+                    FShortcutEditor->removeAction(action);
+                if (editor)
+                    editor->addAction(action);
+            }
+        FShortcutEditor = editor;
+    }
+    if (!bookView)
+        for (const char* name : {"rvActionSelectAll", "rvActionCopy"})
+            if (auto* edit = dynamic_cast<TEditorAction*>(FormattingAction(name)))
+                edit->SetControl(nullptr);
+    if (!view || rvActionFormatPainter->Control() != editor)
+        rvActionFormatPainter->Reset();
+
+    TModule* module = view ? view->CurrentModule() : nullptr;
+    if (!module)
+        return;
+    const bool readingPlan = module->GetModuleKind() == TModuleKind::ReadingPlan;
+    const FormattingRules::TBookToolbarState state = FormattingRules::BookToolbarState(
+        module->GetIsUserModule(), readingPlan, !editor || editor->BiDiMode() == TRVBiDiMode::Unspecified);
+    tlbxFormat->setUpdatesEnabled(false);
+    for (QAction* action : tlbxFormat->actions()) {
+        const QVariant group = action->property("itemGroup");
+        if (!group.isValid())
+            continue;
+        switch (TItemGroup(group.toInt())) {
+        case TItemGroup::Edit:
+            action->setVisible(state.EditItemsVisible);
+            break;
+        case TItemGroup::Style:
+            action->setEnabled(state.StyleItemsEnabled);
+            break;
+        case TItemGroup::Always:
+            break;
+        }
+    }
+    rvActionInsertHyperlink->setEnabled(state.HyperlinkEnabled);
+    cmdFmtBackColorBKV->setEnabled(state.ColorButtonsEnabled);
+    cmdFmtForeColorBKV->setEnabled(state.ColorButtonsEnabled);
+    if (cmbFonts)
+        if (QAction* item = tlbxFormat->actions().value(tlbxFormat->actions().indexOf(FFontBoxBefore) - 1))
+            item->setVisible(state.EditItemsVisible);
+    tlbxFormat->setUpdatesEnabled(true);
+}
+
+void TMainReaderForm::rvActionSelectAll2Execute() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!isActiveWindow()) {
+        try {
+            if (auto* editor = qobject_cast<TRichView*>(focus))
+                editor->SelectAll();
+            else if (auto* line = qobject_cast<QLineEdit*>(focus))
+                line->selectAll();
+        } catch (const std::exception&) {
+            // Selecting all is a convenience.
+        }
+        return;
+    }
+    if (auto* editor = qobject_cast<TRichView*>(focus))
+        editor->SelectAll();
+    else if (auto* line = qobject_cast<QLineEdit*>(focus))
+        line->selectAll();
+    else if (auto* tree = qobject_cast<QAbstractItemView*>(focus))
+        tree->selectAll();
+}
+
+// --- Colour buttons -----------------------------------------------------------------------------
+
+void TMainReaderForm::BkvColorApply(bool background, std::optional<TColor> color) {
+    TRichViewEdit* editor = BoundBookView() ? BoundBookView()->Editor() : nullptr;
+    if (!BoundBookView())
+        return;
+    QAction* command = background ? cmdFmtBackColorBKV : cmdFmtForeColorBKV;
+    const TColor chosen = color ? *color : TColor(command->data().toInt());
+    command->setData(chosen);
+    if (editor)
+        ChangeTextStyles(*editor, [&](TRVTextStyle& style) { (background ? style.BackColor : style.Color) = chosen; });
+    FormattingRules::MoveToFront(background ? BkvBackColorRecent : BkvForeColorRecent, chosen);
+}
+
+void TMainReaderForm::BkvColorNone(bool background) {
+    if (!BoundBookView())
+        return;
+    if (TRichViewEdit* editor = BoundBookView()->Editor())
+        ChangeTextStyles(*editor, [&](TRVTextStyle& style) {
+            if (background)
+                style.BackColor = clNone;
+            else
+                style.Color = clWindowText;
+        });
+}
+
+void TMainReaderForm::BkvColorOther(bool background) {
+    if (!BoundBookView() || !ChooseColor)
+        return;
+    QString customColors = FSettings.ReadString(General, QStringLiteral("custom.colors"), QString());
+    const TCustomColorSet* palette = background ? clrPalBackColor : clrPalForeColor;
+    const std::optional<TColor> chosen = ChooseColor(palette ? palette->Color() : clNone, customColors);
+    if (!chosen)
+        return;
+    FSettings.WriteString(General, QStringLiteral("custom.colors"), customColors);
+    BkvColorApply(background, *chosen);
+}
+
+void TMainReaderForm::BkvColorClear(bool background) {
+    if (AppMessageBox(GetMessageText("rc_msg_clear_used_colors"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDNO)
+        return;
+    (background ? BkvBackColorRecent : BkvForeColorRecent).clear();
+}
+
+// --- Font and size boxes ------------------------------------------------------------------------
+
+bool TMainReaderForm::ApplyTypedFontSize(const QString& text) {
+    const std::optional<int> size = FormattingRules::TypedFontSize(text);
+    if (!size)
+        return false;
+    if (BoundBookView())
+        if (TRichViewEdit* editor = BoundBookView()->Editor())
+            editor->setFocus();
+    SetFontSize(*size);
+    return true;
+}
+
+namespace {
+
+bool GApplyingFont = false;
+
+class TApplyingFont {
+public:
+    TApplyingFont() { GApplyingFont = true; }
+    ~TApplyingFont() { GApplyingFont = false; }
+    TApplyingFont(const TApplyingFont&) = delete;
+    TApplyingFont& operator=(const TApplyingFont&) = delete;
+};
+
+} // namespace
+
+void TMainReaderForm::SetFontSize(int size) {
+    TRichViewEdit* editor = BoundBookView() ? BoundBookView()->Editor() : nullptr;
+    if (!editor)
+        return;
+    const TApplyingFont applying;
+    ChangeTextStyles(*editor, [&](TRVTextStyle& style) { style.SetSize(size); });
+    if (RvBibleUtil::IsDocumentEmpty(editor->Document())) {
+        FSettings.WriteInteger(General, QStringLiteral("default.bkv.user.font.size"), size);
+        editor->Style().TextStyle(0).SetSize(size);
+    }
+}
+
+void TMainReaderForm::ApplyFontName(const QString& name) {
+    TRichViewEdit* editor = BoundBookView() ? BoundBookView()->Editor() : nullptr;
+    if (FUpdatingCombos || !editor || name.isEmpty())
+        return;
+    const TApplyingFont applying;
+    editor->setFocus();
+    ChangeTextStyles(*editor, [&](TRVTextStyle& style) { style.FontName = name; });
+    if (RvBibleUtil::IsDocumentEmpty(editor->Document())) {
+        FSettings.WriteString(General, QStringLiteral("default.bkv.user.font.name"), name);
+        editor->Style().TextStyle(0).FontName = name;
+    }
+    editor->setFocus();
+}
+
+void TMainReaderForm::UpdateFontBoxes() {
+    if (GApplyingFont || FClosing)
+        return;
+    TRichViewEdit* editor = BoundBookView() ? BoundBookView()->Editor() : nullptr;
+    if (!editor)
+        return;
+    const int styleNo = editor->CurTextStyleNo();
+    if (styleNo < 0 || styleNo >= editor->Style().TextStyleCount())
+        return;
+    const TRVTextStyle& style = editor->Style().TextStyle(styleNo);
+    FUpdatingCombos = true;
+    if (cmbFonts)
+        cmbFonts->setText(style.FontName);
+    if (cmbFontsSize)
+        cmbFontsSize->setEditText(QString::number(style.Size()));
+    FUpdatingCombos = false;
+}
+
+bool TMainReaderForm::FontBoxKey(QObject* watched, QKeyEvent& key) {
+    if (key.type() != QEvent::KeyPress || (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter))
+        return false;
+    if (cmbFontsSize && watched == cmbFontsSize->lineEdit())
+        return ApplyTypedFontSize(cmbFontsSize->currentText());
+    return watched == cmbFonts;
+}

@@ -1,0 +1,486 @@
+// The main window's keys: the four system-wide hot keys, the application's
+// shortcut filter that hands Alt combinations to the active Bible view, and
+// the window's own key handler (also for the keys of floating views), with
+// the design-time shortcuts of the window's actions. What a key does is
+// decided by ShortcutRules; this file carries it out.
+
+#include "shell/uMainReaderForm.h"
+
+#include "foundation/base/ovExceptions.h"
+#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/system/DebugLog.h"
+#include "foundation/ui/GlobalHotKeys.h"
+#include "foundation/ui/ovSpTbxFontComboBox.h"
+#include "foundation/ui/uWait.h"
+#include "bibleview/TVerseSelectEdit.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "shell/ShellServices.h"
+#include "shell/ShellViews.h"
+#include "shell/ShortcutRules.h"
+#include "shell/ovTBXDkPanelsEx.h"
+#include "store/TVolume.h"
+#include "store/TVolumeManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMetaObject>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+
+using namespace ShortcutRules;
+
+namespace {
+
+const QString General = QStringLiteral("general");
+const QString ClipView = QStringLiteral("clipview");
+
+// The hot keys' key settings and defaults (virtual-key codes, which are the
+// upper-case letters' keysyms).
+struct THotKeySetting {
+    const char* Key;
+    int Default;
+};
+const THotKeySetting HotKeySettings[] = {
+    {"", 0},
+    {"lang.hot.key", 76},
+    {"cm.paste.hot.key", 86},
+    {"cm.parse.hot.key", 80},
+    {"bible.module.reload.hot.key", 82},
+};
+
+template <class View>
+int IndexOf(const QList<View*>& views, View* view) {
+    return view ? int(views.indexOf(view)) : -1;
+}
+
+} // namespace
+
+// --- Hot keys ------------------------------------------------------------------------------------
+
+void TMainReaderForm::SetGlobalHotKeys(std::unique_ptr<IGlobalHotKeys> hotKeys) {
+    UnregisterHotKeys();
+    FHotKeys = std::move(hotKeys);
+    if (FHotKeys)
+        FHotKeys->OnHotKey = [this](int id) { WMHotKey(id); };
+}
+
+int TMainReaderForm::HotKeyId(THotKey key) const {
+    return FHotKeyIds[key];
+}
+
+namespace {
+
+// Registers the key under its id unless it is held; the id stays 0 when the
+// desktop refuses it.
+void RegisterOne(IGlobalHotKeys* hotKeys, TTntCustomIniFile& settings, int ids[], TMainReaderForm::THotKey key) {
+    if (!hotKeys || ids[key] != 0)
+        return;
+    const THotKeySetting& setting = HotKeySettings[key];
+    if (hotKeys->Register(key, settings.ReadInteger(General, QLatin1String(setting.Key), setting.Default)))
+        ids[key] = key;
+}
+
+void UnregisterOne(IGlobalHotKeys* hotKeys, int ids[], TMainReaderForm::THotKey key) {
+    if (ids[key] == 0)
+        return;
+    if (hotKeys)
+        hotKeys->Unregister(ids[key]);
+    ids[key] = 0;
+}
+
+} // namespace
+
+void TMainReaderForm::RegisterPasteHotKey() {
+    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkPaste);
+}
+
+void TMainReaderForm::UnregisterPasteHotKey() {
+    UnregisterOne(FHotKeys.get(), FHotKeyIds, hkPaste);
+}
+
+void TMainReaderForm::RegisterParseHotKey() {
+    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkParse);
+    if (!mnuParseClipboard)
+        return;
+    // The shown shortcut is fixed, whatever key the settings name; a key the
+    // desktop does not give shows none.
+    if (FHotKeyIds[hkParse] != 0) {
+        mnuParseClipboard->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P));
+        mnuParseClipboard->setStatusTip(QString());
+        mnuParseClipboard->setToolTip(QString());
+    } else {
+        mnuParseClipboard->setShortcut(QKeySequence());
+        if (FHotKeys && !FHotKeys->Available()) {
+            mnuParseClipboard->setStatusTip(GetMessageText("rc_hotkeys_unavailable"));
+            mnuParseClipboard->setToolTip(GetMessageText("rc_hotkeys_unavailable"));
+        }
+    }
+}
+
+void TMainReaderForm::UnregisterParseHotKey() {
+    UnregisterOne(FHotKeys.get(), FHotKeyIds, hkParse);
+    if (mnuParseClipboard)
+        mnuParseClipboard->setShortcut(QKeySequence());
+}
+
+void TMainReaderForm::RegisterHotKeys() {
+    if (!FHotKeys)
+        SetGlobalHotKeys(MakeGlobalHotKeys());
+    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkLanguage);
+    if (FSettings.ReadBool(ClipView, QStringLiteral("hotkey"), true))
+        RegisterPasteHotKey();
+    if (FSettings.ReadBool(ClipView, QStringLiteral("hotkey.parse"), false))
+        RegisterParseHotKey();
+    else
+        UnregisterParseHotKey();
+    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkReload);
+}
+
+void TMainReaderForm::UnregisterHotKeys() {
+    for (THotKey key : {hkLanguage, hkReload, hkPaste, hkParse})
+        UnregisterOne(FHotKeys.get(), FHotKeyIds, key);
+}
+
+void TMainReaderForm::WMHotKey(int id) {
+    if (id == 0)
+        return;
+    if (id == FHotKeyIds[hkLanguage])
+        ReloadLanguage();
+    if (id == FHotKeyIds[hkPaste])
+        StudyTools().PasteVersesFromClipboard();
+    if (id == FHotKeyIds[hkParse])
+        StudyTools().ParseClipboardNow();
+    if (id == FHotKeyIds[hkReload])
+        ReloadBibles();
+}
+
+void TMainReaderForm::ReloadLanguage() {
+    TbsPolyglotManager* manager = GetPolyglotManager();
+    const QString current = manager ? manager->CurrentLang() : FSettings.ReadString(General, QStringLiteral("lang"), {});
+    QAction* item = nullptr;
+    if (auto* menu = findChild<QMenu*>(QStringLiteral("mnuLangs"))) {
+        if (menu->actions().isEmpty())
+            Q_EMIT menu->aboutToShow();
+        for (QAction* candidate : menu->actions())
+            if (candidate->objectName() == current)
+                item = candidate;
+    }
+    // Cleared first, so that choosing the same language reads its file again.
+    if (manager)
+        manager->SetCurrentLang(QString());
+    DebugLog(QStringLiteral("Reloading the language ") + current);
+    if (item) {
+        item->trigger();
+        return;
+    }
+    // No language menu to click: the same selection through a stand-in item.
+    QAction standIn(this);
+    standIn.setObjectName(current);
+    SelectLanguage(&standIn);
+}
+
+void TMainReaderForm::ReloadBibles() {
+    TVolumeManager* manager = VolumeManager();
+    if (!manager)
+        return;
+    for (IBibleView* view : QList<IBibleView*>(FBibleViews)) {
+        if (view->ViewType() != TViewType::vtSingle)
+            continue;
+        const TVolumePtr volume = view->Volume();
+        if (!volume)
+            continue;
+        TfrmWait* wait = SharedWaitForm();
+        wait->SetMessage(QStringLiteral("Reloading ") + QFileInfo(volume->GetFileName()).completeBaseName() +
+                         QStringLiteral("..."));
+        wait->show();
+        try {
+            manager->ReloadVolume(volume);
+            view->RefreshView();
+        } catch (const std::exception& e) {
+            wait->hide();
+            OnException(e);
+            continue;
+        }
+        wait->hide();
+    }
+}
+
+// --- The application's shortcut filter ---------------------------------------------------------
+
+bool TMainReaderForm::AppShortCut(QKeyEvent& key) {
+    const bool altGr = AltGrHeld ? AltGrHeld() : FAltGrDown;
+    const int passed = ShortcutRules::AppShortCut(key.key(), key.modifiers(), altGr, isActiveWindow(),
+                                                  FActiveBibleView != nullptr);
+    if (passed == 0)
+        return false;
+    FActiveBibleView->ReaderKeyDown(passed, Qt::AltModifier);
+    return true;
+}
+
+// --- The window's key handler -----------------------------------------------------------------
+
+template <class View>
+void TMainReaderForm::ActivateNextOf(const QList<View*>& views, View* active,
+                                     const std::function<void(View*)>& focus) {
+    const int next = NextViewIndex(IndexOf(views, active), int(views.size()));
+    if (next < 0)
+        return;
+    View* view = views[next];
+    if (TTbxDockablePanelEx* panel = PanelOf(view->Frame()))
+        panel->SetActive(true);
+    if (focus)
+        focus(view);
+}
+
+bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
+    if (key.key() == Qt::Key_AltGr) {
+        FAltGrDown = true;
+        return false;
+    }
+    const bool altGr = AltGrHeld ? AltGrHeld() : FAltGrDown;
+    QWidget* focus = QApplication::focusWidget();
+    TKeyState state;
+    state.FontBoxVisible = tlbxFormat && tlbxFormat->isVisible() && cmbFonts;
+    state.FontSizeBoxVisible = tlbxFormat && tlbxFormat->isVisible() && cmbFontsSize;
+    state.FocusInEditor = qobject_cast<TRichViewEdit*>(focus) != nullptr;
+    state.ActiveBibleView = FActiveBibleView != nullptr;
+    state.ActiveBookView = FActiveBookView != nullptr;
+    state.BibleViews = int(FBibleViews.size());
+    state.BookViews = int(FBookViews.size());
+    state.SearchViews = int(FSearchViews.size());
+    state.BookSearchViews = int(FBookSearchViews.size());
+    const TKeyDecision decision = ShortcutRules::FormKeyDown(key.key(), key.modifiers(), altGr, state);
+    const auto run = [this](const char* name, QAction* known) {
+        QAction* action = known ? known : findChild<QAction*>(QLatin1String(name));
+        if (action && action->isEnabled())
+            action->trigger();
+    };
+    const auto closePanel = [](IShellView* view) {
+        if (view)
+            ClosePanelOf(view->Frame());
+    };
+    switch (decision.Command) {
+    case TKeyCommand::None:
+        break;
+    case TKeyCommand::FocusFontBox:
+        cmbFonts->setFocus();
+        break;
+    case TKeyCommand::FocusFontSizeBox:
+        cmbFontsSize->setFocus();
+        break;
+    case TKeyCommand::DeveloperVerseBox:
+        DeveloperVerseBox();
+        break;
+    case TKeyCommand::ShowFocusedName:
+        AppMessageBox(focus ? focus->objectName() : QString());
+        break;
+    case TKeyCommand::Search:
+        run("actSearch", actSearch);
+        break;
+    case TKeyCommand::FocusBibleViewRef:
+        FActiveBibleView->FocusReferenceBox();
+        break;
+    case TKeyCommand::BookSearch:
+        run("actBookSearch", actBookSearch);
+        break;
+    case TKeyCommand::FocusBookViewRef:
+        FActiveBookView->FocusReferenceBox();
+        break;
+    case TKeyCommand::NextSearchView:
+        ActivateNextOf<IBibleSearchView>(FSearchViews, FActiveSearchView, [this](IBibleSearchView* view) {
+            FActiveSearchView = view;
+            view->FocusQueryInput();
+        });
+        break;
+    case TKeyCommand::CloseSearchView:
+        closePanel(FActiveSearchView);
+        break;
+    case TKeyCommand::NextBookSearchView:
+        ActivateNextOf<IBookSearchView>(FBookSearchViews, FActiveBookSearchView, [this](IBookSearchView* view) {
+            FActiveBookSearchView = view;
+            view->FocusQueryInput();
+        });
+        break;
+    case TKeyCommand::CloseBookSearchView:
+        closePanel(FActiveBookSearchView);
+        break;
+    case TKeyCommand::NextBibleView: {
+        // A single view is deactivated first, so that activating it again
+        // gives its reader the focus.
+        if (FBibleViews.size() == 1)
+            FBibleViews.front()->SetActive(false);
+        ActivateNextOf<IBibleView>(FBibleViews, FActiveBibleView, [](IBibleView* view) { view->SetActive(true); });
+        break;
+    }
+    case TKeyCommand::CloseBibleView:
+        closePanel(FActiveBibleView);
+        break;
+    case TKeyCommand::NextBookView:
+        ActivateNextOf<IBookView>(FBookViews, FActiveBookView, {});
+        break;
+    case TKeyCommand::CloseBookView:
+        closePanel(FActiveBookView);
+        break;
+    case TKeyCommand::FocusVerseRef:
+        try {
+            txtVRef->setFocus();
+            txtVRef->selectAll();
+        } catch (const std::exception&) {
+            // Focusing the box is a convenience.
+        }
+        break;
+    case TKeyCommand::GoToBookmark:
+        GoToBookmark(decision.Slot);
+        break;
+    case TKeyCommand::SetBookmark:
+        AddBookmark(decision.Slot);
+        break;
+    case TKeyCommand::BibleTree:
+        run("actViewBibleTree", actViewBibleTree);
+        break;
+    case TKeyCommand::NewTopic:
+        FActiveBookView->NewTopic();
+        break;
+    case TKeyCommand::EditTopicTitle:
+        FActiveBookView->EditTopicTitle();
+        break;
+    case TKeyCommand::DeleteTopic:
+        FActiveBookView->DeleteClick();
+        break;
+    case TKeyCommand::UpdateLayout:
+        if (OnUpdateCurrentLayout)
+            OnUpdateCurrentLayout();
+        break;
+    }
+    return decision.Consumed;
+}
+
+void TMainReaderForm::DeveloperVerseBox() {
+    const int v = FCurrentVerse.VerseIndex;
+    const TVolumePtr volume = FActiveBibleView ? FActiveBibleView->Volume() : nullptr;
+    const int first = volume ? volume->GetFirstVerseIndex() : 1;
+    QWidget* focus = QApplication::focusWidget();
+    const QString prompt = QStringLiteral("Current verse index: %1, NT: %2\rActive control: %3\r\r"
+                                          "Insert verse number (file line number):")
+                               .arg(v)
+                               .arg(v - 23145)
+                               .arg(focus ? focus->objectName() : QString());
+    const QString proposal = QString::number(volume ? v - first + 1 : v);
+    const QString title = QStringLiteral("View/Set current verse index");
+    QString answer;
+    if (InputQuery) {
+        answer = InputQuery(title, prompt, proposal);
+    } else {
+        bool ok = false;
+        answer = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, proposal, &ok);
+        if (!ok)
+            return;
+    }
+    bool isNumber = false;
+    const int n = answer.trimmed().toInt(&isNumber);
+    if (!isNumber || !FActiveBibleView)
+        return;
+    const int target = volume ? first + n - 1 : n;
+    if (target >= 1 && target <= BibleVerseCount)
+        FActiveBibleView->ShowVerseAbsolute(target);
+}
+
+// --- Design-time shortcuts ---------------------------------------------------------------------
+
+void TMainReaderForm::SetDesignShortcuts() {
+    struct TShortcut {
+        const char* Action;
+        QKeyCombination First;
+        QKeyCombination Second;
+    };
+    const TShortcut shortcuts[] = {
+        {"actCopyVerses", Qt::Key_F5, {}},
+        {"actNewBibleView", Qt::Key_F11, Qt::SHIFT | Qt::Key_F11},
+        {"actNewSearchView", Qt::Key_F10, Qt::SHIFT | Qt::Key_F10},
+        {"actNewBookView", Qt::Key_F12, Qt::SHIFT | Qt::Key_F12},
+        {"actNewBookSearchView", Qt::Key_F9, Qt::SHIFT | Qt::Key_F9},
+        {"actOVHelp", Qt::Key_F1, {}},
+        {"actShowHideDockCaptions", Qt::CTRL | Qt::Key_F6, {}},
+        {"actViewBibleTree", Qt::Key_F8, {}},
+        {"actSearch", Qt::Key_F3, {}},
+        {"actBookSearch", Qt::Key_F2, {}},
+        {"actAddBkm", Qt::CTRL | Qt::SHIFT | Qt::Key_B, {}},
+    };
+    for (const TShortcut& shortcut : shortcuts) {
+        auto* action = findChild<QAction*>(QLatin1String(shortcut.Action));
+        if (!action)
+            continue;
+        QList<QKeySequence> keys{QKeySequence(shortcut.First)};
+        if (shortcut.Second.key() != Qt::Key_unknown && shortcut.Second.key() != Qt::Key(0))
+            keys << QKeySequence(shortcut.Second);
+        action->setShortcuts(keys);
+        // The shortcuts work while the action is in no visible menu.
+        if (!actions().contains(action))
+            addAction(action);
+    }
+}
+
+// --- Installing --------------------------------------------------------------------------------
+
+void TMainReaderForm::BuildKeysAndCommands() {
+    // Hooks a caller set before the window was built stay its own.
+    if (!OnRegisterHotKeys)
+        OnRegisterHotKeys = [this] { RegisterHotKeys(); };
+    if (!OnUnregisterHotKeys)
+        OnUnregisterHotKeys = [this] { UnregisterHotKeys(); };
+    if (!OnAppShortCut)
+        OnAppShortCut = [this](QKeyEvent& key) { return AppShortCut(key); };
+    if (!OnRefreshBookmarks)
+        OnRefreshBookmarks = [this] { UpdateBookmarkActions(); };
+    if (!OnBindBookViewActions)
+        OnBindBookViewActions = [this](bool bookView) { BindBookViewActions(bookView); };
+    if (!actSearch)
+        actSearch = findChild<QAction*>(QStringLiteral("actSearch"));
+
+    // The tray's parse item.
+    mnuParseClipboard = findChild<QAction*>(QStringLiteral("mnuParseClipboard"));
+    if (!mnuParseClipboard) {
+        mnuParseClipboard = new QAction(QStringLiteral("Parse clipboard"), this);
+        mnuParseClipboard->setObjectName(QStringLiteral("mnuParseClipboard"));
+        connect(mnuParseClipboard, &QAction::triggered, this, [] { StudyTools().ParseClipboardNow(); });
+        if (trayIcon && trayIcon->contextMenu()) {
+            QMenu* menu = trayIcon->contextMenu();
+            menu->insertAction(menu->actions().value(0), mnuParseClipboard);
+        }
+    }
+
+    BuildBookmarkActions();
+    BuildBibleFormatting();
+    BuildBookFormatting();
+    SetDesignShortcuts();
+}
+
+bool TMainReaderForm::FormKeyDownFilter(QObject* watched, QKeyEvent& key) {
+    if (key.type() == QEvent::KeyRelease) {
+        if (key.key() == Qt::Key_AltGr)
+            FAltGrDown = false;
+        return false;
+    }
+    // Once per key, where it is first delivered: the focused control of this
+    // window or of one of its floating views (the form previews keys).
+    QWidget* focus = QApplication::focusWidget();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (focus ? widget != focus : widget != this))
+        return false;
+    if (widget->window() != this) {
+        TTbxDockablePanelEx* panel = PanelOf(widget);
+        if (!panel || panel->OwnerForm() != this)
+            return false;
+    }
+    if (!FontBoxKey(watched, key) && !FormKeyDown(key))
+        return false;
+    key.accept();
+    return true;
+}

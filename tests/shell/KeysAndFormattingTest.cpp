@@ -1,0 +1,698 @@
+#include "foundation/base/ovExceptions.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/CustomColorSet.h"
+#include "foundation/ui/GlobalHotKeys.h"
+#include "foundation/versification/BookNames.h"
+#include "shell/FormattingRules.h"
+#include "shell/ShellServices.h"
+#include "shell/ShellViews.h"
+#include "shell/ShortcutRules.h"
+#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/uMainReaderForm.h"
+#include "store/TVolume.h"
+#include "tests/store/VolumeTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace ShortcutRules;
+using FormattingRules::TFamily;
+
+namespace {
+
+int Index(int book, int chapter, int verse) {
+    return GlobalUtils::BookChapterVerseToVerseIndex(book, chapter, verse);
+}
+
+// --- The keyboard map -----------------------------------------------------------------------------
+
+TEST(ShortcutRules, EachRowActsOnItsExactKeysAndState) {
+    constexpr auto Ctrl = Qt::ControlModifier;
+    constexpr auto Shift = Qt::ShiftModifier;
+    constexpr auto Alt = Qt::AltModifier;
+    constexpr auto Pad = Qt::KeypadModifier;
+    TKeyState all;
+    all.FontBoxVisible = all.FontSizeBoxVisible = all.FocusInEditor = true;
+    all.ActiveBibleView = all.ActiveBookView = true;
+    all.BibleViews = all.BookViews = all.SearchViews = all.BookSearchViews = 2;
+    const TKeyState none;
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool altGr;
+        const TKeyState& state;
+        TKeyCommand command;
+        int slot;
+        bool consumed;
+    };
+    const Case cases[] = {
+        {Qt::Key_F, Ctrl | Shift, false, all, TKeyCommand::FocusFontBox, -1, true},
+        {Qt::Key_F, Ctrl | Shift, false, none, TKeyCommand::None, -1, false},
+        {Qt::Key_P, Ctrl | Shift, false, all, TKeyCommand::FocusFontSizeBox, -1, true},
+        {Qt::Key_Insert, Ctrl | Alt, false, all, TKeyCommand::DeveloperVerseBox, -1, false},
+        {Qt::Key_Insert, Ctrl | Alt | Shift, false, all, TKeyCommand::DeveloperVerseBox, -1, false},
+        {Qt::Key_Insert, Ctrl | Alt, false, none, TKeyCommand::None, -1, false},
+        {Qt::Key_8, Ctrl | Alt | Pad, false, none, TKeyCommand::ShowFocusedName, -1, true},
+        {Qt::Key_8, Ctrl | Alt, false, none, TKeyCommand::None, -1, false},
+        {Qt::Key_F3, {}, false, none, TKeyCommand::Search, -1, true},
+        {Qt::Key_F3, Shift, false, all, TKeyCommand::FocusBibleViewRef, -1, true},
+        {Qt::Key_F3, Shift, false, none, TKeyCommand::None, -1, false},
+        {Qt::Key_F3, Ctrl, false, all, TKeyCommand::None, -1, false},
+        {Qt::Key_F2, {}, false, none, TKeyCommand::BookSearch, -1, true},
+        {Qt::Key_F2, Shift, false, all, TKeyCommand::FocusBookViewRef, -1, true},
+        {Qt::Key_F10, Ctrl, false, all, TKeyCommand::NextSearchView, -1, true},
+        {Qt::Key_F10, Ctrl, false, none, TKeyCommand::None, -1, false},
+        {Qt::Key_F10, Ctrl | Alt, false, all, TKeyCommand::None, -1, false},
+        {Qt::Key_F10, Ctrl | Shift, false, all, TKeyCommand::CloseSearchView, -1, true},
+        {Qt::Key_F9, Ctrl, false, all, TKeyCommand::NextBookSearchView, -1, true},
+        {Qt::Key_F9, Ctrl | Shift, false, all, TKeyCommand::CloseBookSearchView, -1, true},
+        {Qt::Key_F11, Ctrl, false, all, TKeyCommand::NextBibleView, -1, true},
+        {Qt::Key_F11, Ctrl | Shift, false, all, TKeyCommand::CloseBibleView, -1, true},
+        {Qt::Key_F12, Ctrl, false, all, TKeyCommand::NextBookView, -1, true},
+        {Qt::Key_F12, Ctrl | Shift, false, all, TKeyCommand::CloseBookView, -1, true},
+        {Qt::Key_F4, {}, false, none, TKeyCommand::FocusVerseRef, -1, true},
+        {Qt::Key_F4, Shift, false, none, TKeyCommand::None, -1, false},
+        {Qt::Key_3, Ctrl, false, none, TKeyCommand::GoToBookmark, 3, true},
+        {Qt::Key_0, Ctrl | Shift, false, none, TKeyCommand::SetBookmark, 0, true},
+        {Qt::Key_NumberSign, Ctrl | Shift, false, none, TKeyCommand::SetBookmark, 3, true}, // Shift+3 on a US layout
+        {Qt::Key_3, Ctrl | Alt, false, none, TKeyCommand::None, -1, false},
+        {Qt::Key_3, Ctrl | Pad, false, none, TKeyCommand::None, -1, false},
+        {Qt::Key_3, Ctrl, true, none, TKeyCommand::None, -1, false}, // AltGr held
+        {Qt::Key_F8, {}, false, none, TKeyCommand::BibleTree, -1, true},
+        {Qt::Key_N, Ctrl, false, all, TKeyCommand::NewTopic, -1, true},
+        {Qt::Key_N, Ctrl, false, none, TKeyCommand::None, -1, false},
+        {Qt::Key_N, Ctrl | Shift, false, all, TKeyCommand::EditTopicTitle, -1, true},
+        {Qt::Key_D, Ctrl | Shift, false, all, TKeyCommand::DeleteTopic, -1, true},
+        {Qt::Key_D, Ctrl | Alt | Shift, false, all, TKeyCommand::DeleteTopic, -1, true},
+        {Qt::Key_S, Ctrl | Shift, false, none, TKeyCommand::UpdateLayout, -1, true},
+        {Qt::Key_S, Ctrl, false, none, TKeyCommand::None, -1, false},
+    };
+    for (const Case& c : cases) {
+        const TKeyDecision d = FormKeyDown(c.key, c.modifiers, c.altGr, c.state);
+        const std::string row = QKeySequence(QKeyCombination(c.modifiers & ~Qt::KeypadModifier, Qt::Key(c.key)))
+                                    .toString()
+                                    .toStdString() +
+                                (c.modifiers & Pad ? " (keypad)" : "") + (c.altGr ? " AltGr" : "");
+        EXPECT_EQ(d.Command, c.command) << row;
+        EXPECT_EQ(d.Slot, c.slot) << row;
+        EXPECT_EQ(d.Consumed, c.consumed) << row;
+    }
+}
+
+TEST(ShortcutRules, AltWithADigitOrLOrPGoesToTheActiveBibleViewUnlessAltGrIsHeld) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool altGr, active, view;
+        int passed;
+    };
+    const Case cases[] = {
+        {Qt::Key_2, Qt::AltModifier, false, true, true, Qt::Key_2},
+        {Qt::Key_L, Qt::AltModifier, false, true, true, Qt::Key_L},
+        {Qt::Key_P, Qt::AltModifier | Qt::ControlModifier, false, true, true, Qt::Key_P},
+        {Qt::Key_At, Qt::AltModifier | Qt::ShiftModifier, false, true, true, Qt::Key_2},
+        {Qt::Key_X, Qt::AltModifier, false, true, true, 0},
+        {Qt::Key_2, Qt::ControlModifier, false, true, true, 0},
+        {Qt::Key_2, Qt::AltModifier, true, true, true, 0},
+        {Qt::Key_2, Qt::AltModifier, false, false, true, 0},
+        {Qt::Key_2, Qt::AltModifier, false, true, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppShortCut(c.key, c.modifiers, c.altGr, c.active, c.view), c.passed) << c.key;
+}
+
+TEST(ShortcutRules, TheNextViewWrapsFromTheLastToTheFirst) {
+    EXPECT_EQ(NextViewIndex(-1, 3), 1) << "none active counts as the first";
+    EXPECT_EQ(NextViewIndex(0, 3), 1);
+    EXPECT_EQ(NextViewIndex(2, 3), 0);
+    EXPECT_EQ(NextViewIndex(0, 1), 0);
+    EXPECT_EQ(NextViewIndex(-1, 0), -1);
+}
+
+// --- The formatting rules --------------------------------------------------------------------------
+
+TEST(FormattingRules, BookmarksFillOneToNineThenZero) {
+    FormattingRules::TBookmarkSlots slots{};
+    EXPECT_EQ(FormattingRules::FirstEmptySlot(slots), 1);
+    for (int slot = 1; slot <= 9; ++slot)
+        slots[slot] = 100 + slot;
+    EXPECT_EQ(FormattingRules::FirstEmptySlot(slots), 0);
+    slots[0] = 5;
+    EXPECT_EQ(FormattingRules::FirstEmptySlot(slots), -1);
+    slots[4] = 5;
+    EXPECT_EQ(FormattingRules::SlotHolding(slots, 5), 0) << "the first slot in the order 0..9";
+    EXPECT_EQ(FormattingRules::SlotHolding(slots, 7), -1);
+}
+
+TEST(FormattingRules, TheBookToolbarFollowsTheModulesKind) {
+    struct Case {
+        bool user, plan, bidiUnspecified;
+        FormattingRules::TBookToolbarState state;
+    };
+    const Case cases[] = {
+        {true, false, true, {true, true, true, true, true}},
+        {false, false, true, {false, false, true, true, true}},
+        {false, true, true, {false, false, false, false, true}},
+        {true, false, false, {true, true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        const auto s = FormattingRules::BookToolbarState(c.user, c.plan, c.bidiUnspecified);
+        const std::string row = std::to_string(c.user) + std::to_string(c.plan) + std::to_string(c.bidiUnspecified);
+        EXPECT_EQ(s.EditItemsVisible, c.state.EditItemsVisible) << row;
+        EXPECT_EQ(s.HyperlinkEnabled, c.state.HyperlinkEnabled) << row;
+        EXPECT_EQ(s.StyleItemsEnabled, c.state.StyleItemsEnabled) << row;
+        EXPECT_EQ(s.ColorButtonsEnabled, c.state.ColorButtonsEnabled) << row;
+        EXPECT_EQ(s.JustifyVisible, c.state.JustifyVisible) << row;
+    }
+}
+
+TEST(FormattingRules, TypedSizesAreClampedOrRefused) {
+    EXPECT_EQ(FormattingRules::TypedFontSize(u"12"_s), 12);
+    EXPECT_EQ(FormattingRules::TypedFontSize(u"0"_s), 1);
+    EXPECT_EQ(FormattingRules::TypedFontSize(u"-7"_s), 1);
+    EXPECT_EQ(FormattingRules::TypedFontSize(u"5000"_s), 1638);
+    EXPECT_EQ(FormattingRules::TypedFontSize(u"abc"_s), std::nullopt);
+    EXPECT_EQ(FormattingRules::TypedFontSize(u""_s), std::nullopt);
+}
+
+// --- The main window -------------------------------------------------------------------------------
+
+// Hot keys kept outside the window, so that a test sees what the window
+// left registered when it went.
+class TOutsideHotKeys final : public IGlobalHotKeys {
+public:
+    explicit TOutsideHotKeys(TRecordingHotKeys& keys) : FKeys(keys) {
+        FKeys.OnHotKey = [this](int id) {
+            if (OnHotKey)
+                OnHotKey(id);
+        };
+    }
+    ~TOutsideHotKeys() override { FKeys.OnHotKey = nullptr; }
+    bool Register(int id, int key) override { return FKeys.Register(id, key); }
+    void Unregister(int id) override { FKeys.Unregister(id); }
+    bool Available() const override { return FKeys.Available(); }
+
+private:
+    TRecordingHotKeys& FKeys;
+};
+
+class TKeysBibleView : public QWidget, public IBibleView {
+public:
+    QWidget* Frame() override { return this; }
+    void SetViewNumber(int) override {}
+    void LoadState(TTntCustomIniFile&, const QString&) override {}
+    void SaveState(TTntCustomIniFile&, const QString&) override {}
+    QString Id() const override { return FId; }
+    void SetId(const QString& id) override { FId = id; }
+    QList<IBibleView*> LinkedViews() const override { return {}; }
+    void AddLinkedView(IBibleView*) override {}
+    void RemoveLinkedView(IBibleView*) override {}
+    bool LinkingOn() const override { return false; }
+    void SetSyncEnabled(bool) override {}
+    void SetSyncChecked(bool) override {}
+    void SetActive(bool active) override { FActive = active; }
+    bool Active() const override { return FActive; }
+    bool AskToSave() override { return true; }
+    void SetEvents(const TBibleViewEvents& events) override { Events = events; }
+    TViewType ViewType() const override { return Type; }
+    int VerseAbsolute() const override { return Verse; }
+    std::shared_ptr<TVolume> Volume() const override { return Bible; }
+    void ShowReference(const TVsRefArray& refs) override { MoveTo(refs.front().VerseIndex); }
+    void RefreshView() override { ++Refreshes; }
+    void ReaderKeyDown(int key, Qt::KeyboardModifiers modifiers) override {
+        Keys << QKeySequence(QKeyCombination(modifiers, Qt::Key(key))).toString();
+    }
+    bool GetSelectionInVerse(int& verse, int& start, int& length) override {
+        if (!Selection)
+            return false;
+        verse = Verse;
+        start = 3;
+        length = 5;
+        return true;
+    }
+    void SetShowUserFormatting(bool show) override { ShowsFormatting = show; }
+    bool ShowsUserFormatting() const override { return ShowsFormatting; }
+
+    void MoveTo(int verse) {
+        Verse = verse;
+        if (Events.OnViewChanged) {
+            TVsRef ref;
+            ref.VerseIndex = int16_t(verse);
+            Events.OnViewChanged(this, ref, Type == TViewType::vtSingle ? Bible : nullptr, Type);
+        }
+    }
+
+    TBibleViewEvents Events;
+    TViewType Type = TViewType::vtSingle;
+    int Verse = 0;
+    TVolumePtr Bible;
+    int Refreshes = 0;
+    QStringList Keys;
+    bool Selection = true;
+    bool ShowsFormatting = false;
+
+private:
+    QString FId;
+    bool FActive = false;
+};
+
+class TKeysBookView : public QWidget, public IBookView {
+public:
+    QWidget* Frame() override { return this; }
+    void SetViewNumber(int) override {}
+    void LoadSettings(TTntCustomIniFile&, const QString&) override {}
+    void SaveSettings(TTntCustomIniFile&, const QString&) override {}
+    void CommitEdits() override {}
+    void FocusReader() override {}
+    void NewTopic() override { Calls << u"new topic"_s; }
+    void DeleteClick() override { Calls << u"delete"_s; }
+    QStringList Calls;
+};
+
+class TRecordingStudyTools final : public IStudyTools {
+public:
+    void CreateClipboardMonitor(QWidget*) override {}
+    void StartSpellChecker() override {}
+    void WaitForSpellDictionaries() override {}
+    void PasteVersesFromClipboard() override { Calls << u"paste"_s; }
+    void ParseClipboardNow() override { Calls << u"parse"_s; }
+    QStringList Calls;
+};
+
+// One stored range of formatting.
+struct TStored {
+    int Verse, Kind;
+    std::string Value;
+    int First, Last;
+    bool operator==(const TStored&) const = default;
+};
+
+// The main window built over fake views and the sample Bible, with recorded
+// hot keys, message boxes, menus and stored formatting.
+class MainWindowKeys : public VolumeFixture {
+protected:
+    void SetUp() override {
+        VolumeFixture::SetUp();
+        StartPortable();
+        if (!CopySampleBible({QStringLiteral("kjv")}))
+            GTEST_SKIP() << "no sample Bible";
+        TFileManager::Initialize();
+        CreateVolumeManager();
+        VolumeManager()->SortVolumes();
+        kjv = VolumeManager()->FindByName(u"kjv"_s);
+        ASSERT_TRUE(kjv);
+        TViewFactories factories;
+        factories.BibleView = [this](QWidget* owner) {
+            auto* view = new TKeysBibleView;
+            view->setParent(owner);
+            view->Bible = kjv;
+            return view;
+        };
+        factories.BookView = [](QWidget* owner) {
+            auto* view = new TKeysBookView;
+            view->setParent(owner);
+            return view;
+        };
+        previousFactories = RegisterViewFactories(factories);
+        previousTools = SetStudyTools(&tools);
+        registered = true;
+        previousBoxes = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
+            boxes << request.text;
+            return answers.isEmpty() ? IDNO : answers.takeFirst();
+        });
+    }
+    void TearDown() override {
+        form.reset();
+        if (registered) {
+            RegisterViewFactories(previousFactories);
+            SetStudyTools(previousTools);
+            SetMessageBoxHandler(previousBoxes);
+        }
+        VolumeFixture::TearDown();
+    }
+
+    TTntCustomIniFile& Settings() { return *GetConfigIni(); }
+
+    TMainReaderForm& Form() {
+        if (!form) {
+            form = std::make_unique<TMainReaderForm>(Settings());
+            form->ShiftHeld = [] { return false; };
+            form->CtrlHeld = [] { return false; };
+            form->AltGrHeld = [] { return false; };
+            form->SetGlobalHotKeys(std::make_unique<TOutsideHotKeys>(hotKeys));
+            form->resize(1000, 700);
+            form->show();
+            form->Build();
+            form->PopupMenu = [this](QMenu* menu) { menus << menu; };
+            form->ApplyVerseFormat = [this](IBibleView*, int verse, int kind, const std::string& value, int first,
+                                            int last) {
+                if (failStoring)
+                    throw EFileError(u"Cannot write the highlights file"_s);
+                stored.push_back({verse, kind, value, first, last});
+            };
+        }
+        return *form;
+    }
+
+    TKeysBibleView* NewBible() { return static_cast<TKeysBibleView*>(Form().NewBibleView(QString(), true)); }
+
+    // The key as the window's key handler gets it; true when it was taken.
+    bool Press(int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        return Form().FormKeyDown(event);
+    }
+
+    QStringList MenuTexts(int index = -1) const {
+        QStringList texts;
+        const QMenu* menu = index < 0 ? menus.back() : menus[index];
+        for (const QAction* item : menu->actions())
+            texts << item->text();
+        return texts;
+    }
+
+    TVolumePtr kjv;
+    TRecordingHotKeys hotKeys;
+    TRecordingStudyTools tools;
+    std::unique_ptr<TMainReaderForm> form;
+    TViewFactories previousFactories;
+    IStudyTools* previousTools = nullptr;
+    TMessageBoxHandler previousBoxes;
+    bool registered = false;
+    QStringList boxes;
+    QList<int> answers;
+    QList<QMenu*> menus;
+    std::vector<TStored> stored;
+    bool failStoring = false;
+};
+
+// --- Hot keys --------------------------------------------------------------------------------------
+
+TEST_F(MainWindowKeys, HotKeysAreRegisteredAsClipviewSaysAndAllGoWithTheWindow) {
+    struct Case {
+        bool paste, parse;
+        std::map<int, int> keys;
+        const char* parseShortcut;
+    };
+    const Case cases[] = {
+        {true, false, {{TMainReaderForm::hkLanguage, 76}, {TMainReaderForm::hkPaste, 86}, {TMainReaderForm::hkReload, 82}}, ""},
+        {false, false, {{TMainReaderForm::hkLanguage, 76}, {TMainReaderForm::hkReload, 82}}, ""},
+        // The tray item shows the fixed text whatever key the settings name.
+        {false, true, {{TMainReaderForm::hkLanguage, 76}, {TMainReaderForm::hkParse, 65}, {TMainReaderForm::hkReload, 82}},
+         "Ctrl+Shift+P"},
+    };
+    for (const Case& c : cases) {
+        Settings().WriteBool(u"clipview"_s, u"hotkey"_s, c.paste);
+        Settings().WriteBool(u"clipview"_s, u"hotkey.parse"_s, c.parse);
+        Settings().WriteInteger(u"general"_s, u"cm.parse.hot.key"_s, 65);
+        Form();
+        EXPECT_EQ(hotKeys.Keys, c.keys) << c.paste << c.parse;
+        ASSERT_TRUE(form->mnuParseClipboard);
+        EXPECT_EQ(form->mnuParseClipboard->shortcut().toString(), QString::fromUtf8(c.parseShortcut));
+        form.reset();
+        EXPECT_TRUE(hotKeys.Keys.empty()) << "the window releases every hot key it holds";
+    }
+}
+
+TEST_F(MainWindowKeys, APressedHotKeyRunsItsCommandAndARefusedOneNeverFires) {
+    hotKeys.Refuse = [](int key) { return key == 82; };
+    TKeysBibleView* view = NewBible();
+    EXPECT_EQ(Form().HotKeyId(TMainReaderForm::hkReload), 0) << "a taken combination is not reported";
+    EXPECT_FALSE(hotKeys.Fire(TMainReaderForm::hkReload));
+
+    EXPECT_TRUE(hotKeys.Fire(TMainReaderForm::hkPaste));
+    Form().RegisterParseHotKey();
+    EXPECT_TRUE(hotKeys.Fire(TMainReaderForm::hkParse));
+    EXPECT_EQ(tools.Calls, QStringList({u"paste"_s, u"parse"_s}));
+    Form().UnregisterParseHotKey();
+    EXPECT_TRUE(Form().mnuParseClipboard->shortcut().isEmpty());
+
+    // Reloading the Bibles re-renders each view that shows one.
+    hotKeys.Refuse = nullptr;
+    Form().UnregisterHotKeys();
+    Form().RegisterHotKeys();
+    const int before = view->Refreshes;
+    EXPECT_TRUE(hotKeys.Fire(TMainReaderForm::hkReload));
+    EXPECT_EQ(view->Refreshes, before + 1);
+}
+
+TEST_F(MainWindowKeys, WithoutGlobalHotKeysTheParseItemSaysSo) {
+    class TNone final : public IGlobalHotKeys {
+    public:
+        bool Register(int, int) override { return false; }
+        void Unregister(int) override {}
+        bool Available() const override { return false; }
+    };
+    Settings().WriteBool(u"clipview"_s, u"hotkey.parse"_s, true);
+    form = std::make_unique<TMainReaderForm>(Settings());
+    form->ShiftHeld = [] { return false; };
+    form->CtrlHeld = [] { return false; };
+    form->SetGlobalHotKeys(std::make_unique<TNone>());
+    form->Build();
+    EXPECT_TRUE(form->mnuParseClipboard->shortcut().isEmpty());
+    EXPECT_FALSE(form->mnuParseClipboard->statusTip().isEmpty());
+    EXPECT_EQ(form->HotKeyId(TMainReaderForm::hkLanguage), 0);
+}
+
+// --- Keys ---------------------------------------------------------------------------------------------
+
+TEST_F(MainWindowKeys, AltDigitsGoToTheActiveBibleViewAndNextViewWraps) {
+    TKeysBibleView* first = NewBible();
+    TKeysBibleView* second = NewBible();
+    Form().activateWindow();
+    QApplication::setActiveWindow(&Form());
+    QKeyEvent alt2(QEvent::KeyPress, Qt::Key_2, Qt::AltModifier);
+    if (Form().isActiveWindow()) {
+        EXPECT_TRUE(Form().AppShortCut(alt2));
+        EXPECT_EQ(second->Keys, QStringList({u"Alt+2"_s}));
+    }
+    Form().AltGrHeld = [] { return true; };
+    EXPECT_FALSE(Form().AppShortCut(alt2)) << "AltGr keeps the key";
+    Form().AltGrHeld = [] { return false; };
+
+    ASSERT_EQ(Form().ActiveBibleView(), second);
+    EXPECT_TRUE(Press(Qt::Key_F11, Qt::ControlModifier));
+    EXPECT_EQ(Form().ActiveBibleView(), first) << "from the last to the first";
+    EXPECT_TRUE(Press(Qt::Key_F11, Qt::ControlModifier));
+    EXPECT_EQ(Form().ActiveBibleView(), second);
+
+    // Without search views the search keys go on to the control.
+    EXPECT_FALSE(Press(Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier));
+    // The active book view's commands.
+    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    EXPECT_TRUE(Press(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_TRUE(Press(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    EXPECT_EQ(book->Calls, QStringList({u"new topic"_s, u"delete"_s}));
+}
+
+// --- Bookmarks ----------------------------------------------------------------------------------------
+
+TEST_F(MainWindowKeys, CtrlShiftDigitSetsABookmarkAndCtrlDigitReturnsToIt) {
+    TKeysBibleView* view = NewBible();
+    const int john = Index(43, 3, 16);
+    view->MoveTo(john);
+    EXPECT_TRUE(Press(Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier)) << "Shift+1 as the US layout sends it";
+    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark1"_s, 0), john);
+    EXPECT_TRUE(Form().GetBookmarkAction(1)->isEnabled());
+    EXPECT_EQ(Form().GetBookmarkAction(1)->toolTip(), GlobalUtils::VerseIndexRangeToDisplayText(john, 1) + u" (Ctrl+1)"_s);
+    EXPECT_EQ(Form().GetBookmarkAction(3)->toolTip(),
+              u"[no bookmark defined - press Ctrl+Shift+3 to set this bookmark]"_s);
+
+    view->MoveTo(Index(1, 1, 1));
+    EXPECT_TRUE(Press(Qt::Key_1, Qt::ControlModifier));
+    EXPECT_EQ(view->Verse, john);
+    EXPECT_TRUE(Press(Qt::Key_3, Qt::ControlModifier)) << "an empty slot takes the key too";
+    EXPECT_EQ(view->Verse, john);
+}
+
+TEST_F(MainWindowKeys, AddingFillsTheSlotsInOrderAndAsksBeforeDoublesAndOverwrites) {
+    TKeysBibleView* view = NewBible();
+    for (int slot = 1; slot <= 9; ++slot)
+        Settings().WriteInteger(u"bookmarks"_s, u"Bookmark"_s + QString::number(slot), Index(1, 1, slot));
+    Form().UpdateBookmarkActions();
+    view->MoveTo(Index(2, 1, 1));
+    Form().actAddBkm->trigger();
+    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"bookmark0"_s, 0), Index(2, 1, 1)) << "slot 0 comes last";
+    EXPECT_TRUE(boxes.isEmpty());
+
+    view->MoveTo(Index(2, 1, 2));
+    Form().actAddBkm->trigger();
+    EXPECT_EQ(boxes.value(0), u"No more bookmarks allowed. Please, delete some bookmark first and try again."_s);
+
+    // A verse slot 4 holds: asked first; No keeps everything, Yes stores it again.
+    Settings().DeleteKey(u"bookmarks"_s, u"Bookmark7"_s);
+    Form().UpdateBookmarkActions();
+    view->MoveTo(Index(1, 1, 4));
+    boxes.clear();
+    Form().actAddBkm->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(u"You already have a bookmark on \""_s));
+    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark7"_s, 0), 0);
+    answers << IDYES;
+    Form().actAddBkm->trigger();
+    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark7"_s, 0), Index(1, 1, 4));
+
+    // Ctrl+Shift+3 on a filled slot asks before overwriting.
+    boxes.clear();
+    view->MoveTo(Index(5, 1, 1));
+    Press(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(boxes, QStringList({u"You already have a bookmark in this position. Would you like to overwrite?"_s}));
+    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark3"_s, 0), Index(1, 1, 3));
+}
+
+TEST_F(MainWindowKeys, BookmarkMenusListAddAndDelete) {
+    TKeysBibleView* view = NewBible();
+    Settings().WriteInteger(u"bookmarks"_s, u"Bookmark2"_s, Index(1, 1, 2));
+    Settings().WriteInteger(u"bookmarks"_s, u"Bookmark0"_s, Index(1, 1, 10));
+    Form().UpdateBookmarkActions();
+    const QString gen2 = GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 2), 1);
+    const QString gen10 = GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 10), 1);
+
+    Form().actGotoBkm->trigger();
+    EXPECT_EQ(MenuTexts(), QStringList({u"[0]: "_s + gen10, u"[2]: "_s + gen2})) << "slot 0 first";
+    menus.back()->actions().value(1)->trigger();
+    EXPECT_EQ(view->Verse, Index(1, 1, 2));
+
+    Form().actAddBkmTo->trigger();
+    EXPECT_EQ(MenuTexts().first(), u" [1] "_s);
+    EXPECT_EQ(MenuTexts().last(), u" [0] "_s);
+
+    Form().BookmarkContextMenu(2);
+    EXPECT_EQ(MenuTexts(), QStringList({u"Delete bookmark \""_s + gen2 + u'"'}));
+    menus.back()->actions().first()->trigger();
+    EXPECT_FALSE(Form().GetBookmarkAction(2)->isEnabled());
+    const qsizetype shown = menus.size();
+    Form().BookmarkContextMenu(2);
+    EXPECT_EQ(menus.size(), shown) << "an empty slot has no menu";
+
+    // Delete all asks; No keeps them.
+    Form().actDelAllBkm->trigger();
+    EXPECT_EQ(boxes.value(0), u"Are you sure you want to delete all your bookmarks?"_s);
+    EXPECT_TRUE(Form().GetBookmarkAction(0)->isEnabled());
+    answers << IDYES;
+    Form().actDelAllBkm->trigger();
+    EXPECT_FALSE(Form().GetBookmarkAction(0)->isEnabled());
+}
+
+// --- Bible-text formatting ----------------------------------------------------------------------------
+
+TEST_F(MainWindowKeys, EveryFamilyStoresItsValueAndColour) {
+    TKeysBibleView* view = NewBible();
+    view->MoveTo(Index(43, 3, 16));
+    const int v = Index(43, 3, 16);
+    TMainReaderForm& f = Form();
+    struct Case {
+        const char* name;
+        QAction* sender;
+        TStored expected;
+    };
+    const auto family = [&](TFamily which) { return f.FmtFamily(which); };
+    const Case cases[] = {
+        {"highlight", family(TFamily::Back).Apply, {v, 2, "#FFFF00", 3, 8}},
+        {"text colour", family(TFamily::Fore).Apply, {v, 3, "#FF0000", 3, 8}},
+        {"underline", family(TFamily::Underline).Apply, {v, 1, "2px solid #000000", 3, 8}},
+        {"dashed", family(TFamily::Dashed).Apply, {v, 1, "2px dashed #000000", 3, 8}},
+        {"dotted", family(TFamily::Dotted).Apply, {v, 1, "3px dotted #000000", 3, 8}},
+        {"bold", f.actFmtBold, {v, 4, "", 3, 8}},
+        {"italic", f.actFmtItalic, {v, 5, "", 3, 8}},
+        {"no underline", f.actFmtUnderlineNone, {v, 1, "_tag_no_value_", 3, 8}},
+        {"no highlight", family(TFamily::Back).None, {v, 2, "_tag_no_value_", 3, 8}},
+        {"no text colour", family(TFamily::Fore).None, {v, 3, "_tag_no_value_", 3, 8}},
+    };
+    for (const Case& c : cases) {
+        stored.clear();
+        c.sender->trigger();
+        ASSERT_EQ(stored.size(), 1u) << c.name;
+        EXPECT_EQ(stored[0], c.expected) << c.name << ": " << stored[0].Value;
+    }
+    EXPECT_TRUE(f.actFmtToggle->isChecked()) << "formatting is shown once a command runs";
+    EXPECT_TRUE(view->ShowsFormatting);
+    EXPECT_EQ(Settings().ReadInteger(u"general"_s, u"fmt.backclr"_s, 0), clNone);
+    EXPECT_EQ(f.FmtFamily(TFamily::Back).Command->data().toInt(), clNone);
+
+    // The button part applies the family's colour: "none" as well.
+    Settings().WriteInteger(u"general"_s, u"fmt.uclr"_s, clNone);
+    f.FmtFamily(TFamily::Underline).Command->setData(clNone);
+    stored.clear();
+    f.FmtFamily(TFamily::Underline).Command->trigger();
+    EXPECT_EQ(stored.at(0).Value, "2px solid _tag_no_value_");
+
+    // A palette's pick applies its colour and becomes the family's.
+    stored.clear();
+    f.FmtFamily(TFamily::Fore).Palette->PickCell(0, 0);
+    ASSERT_EQ(stored.size(), 1u);
+    const TColor picked = f.FmtFamily(TFamily::Fore).Palette->Color();
+    EXPECT_EQ(Settings().ReadInteger(u"general"_s, u"fmt.foreclr"_s, 0), picked);
+    EXPECT_EQ(f.FmtFamily(TFamily::Fore).Command->data().toInt(), picked);
+}
+
+TEST_F(MainWindowKeys, NothingIsFormattedWithoutASelectionInOneVerseOrWhenASubmenuOpens) {
+    TKeysBibleView* view = NewBible();
+    view->MoveTo(Index(43, 3, 16));
+    view->Selection = false;
+    Form().FmtFamily(TFamily::Back).Apply->trigger();
+    EXPECT_TRUE(stored.empty());
+
+    view->Selection = true;
+    for (TFamily family : {TFamily::Back, TFamily::Fore, TFamily::Underline, TFamily::Dashed, TFamily::Dotted}) {
+        Q_EMIT Form().FmtFamily(family).Command->menu()->aboutToShow();
+        EXPECT_FALSE(Form().FmtFamily(family).Used->isVisible()) << "no last-used colours without a list";
+    }
+    EXPECT_TRUE(stored.empty());
+}
+
+TEST_F(MainWindowKeys, FormattingButtonsAreOffForParallelAndListViews) {
+    TKeysBibleView* view = NewBible();
+    view->MoveTo(Index(1, 1, 1));
+    EXPECT_TRUE(Form().FmtFamily(TFamily::Back).Command->isEnabled());
+    for (TViewType type : {TViewType::vtParallel, TViewType::vtVerseList}) {
+        view->Type = type;
+        view->MoveTo(Index(1, 1, 1));
+        EXPECT_FALSE(Form().FmtFamily(TFamily::Back).Command->isEnabled()) << int(type);
+        EXPECT_FALSE(Form().actFmtBold->isEnabled()) << int(type);
+    }
+    view->Type = TViewType::vtSingle;
+    view->MoveTo(Index(1, 1, 1));
+    EXPECT_TRUE(Form().actFmtItalic->isEnabled());
+}
+
+TEST_F(MainWindowKeys, AFailureToStoreFormattingIsShown) {
+    TKeysBibleView* view = NewBible();
+    view->MoveTo(Index(1, 1, 1));
+    failStoring = true;
+    Form().actFmtBold->trigger();
+    EXPECT_EQ(boxes, QStringList({u"Cannot write the highlights file"_s}));
+}
+
+// --- The book formatting toolbar ---------------------------------------------------------------------
+
+TEST_F(MainWindowKeys, AReusedBookColourMovesToTheFrontAndTypedSizesNeedANumber) {
+    Form().NewBookView(QString(), true);
+    Form().BindBookViewActions(true);
+    ASSERT_TRUE(Form().BoundBookView());
+    const TColor red = 255, blue = 0xFF0000;
+    Form().BkvColorApply(true, red);
+    Form().BkvColorApply(true, blue);
+    Form().BkvColorApply(true, red);
+    EXPECT_EQ(Form().BkvBackColorRecent, QList<TColor>({red, blue}));
+    EXPECT_EQ(Form().cmdFmtBackColorBKV->data().toInt(), red);
+    Form().BkvColorNone(true);
+    EXPECT_EQ(Form().BkvBackColorRecent, QList<TColor>({red, blue})) << "None leaves the list";
+
+    // Enter after a text that is no number goes on to the box.
+    QLineEdit* edit = Form().cmbFontsSize->lineEdit();
+    edit->setText(u"abc"_s);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_FALSE(Form().FontBoxKey(edit, enter));
+    edit->setText(u"5000"_s);
+    EXPECT_TRUE(Form().FontBoxKey(edit, enter));
+}
+
+} // namespace
