@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QMainWindow;
 class QMenu;
 class QWidget;
@@ -204,6 +205,12 @@ public:
     virtual void ScrollToCurrentVerse() {}
     // Renews the texts of its tabs (after a change of language).
     virtual void UpdateTabTexts() {}
+
+    // --- Main-window commands (copy verses, Tools menu) ---------------------------
+    // The selected range; First 0 when nothing is selected.
+    virtual TBCVR SelectedRange() const { return {}; }
+    // Its "Bible view options" action, or none.
+    virtual QAction* OptionsAction() const { return nullptr; }
 };
 
 class IBookView : public IShellView {
@@ -256,6 +263,14 @@ public:
     virtual QString LayoutCaption() const { return {}; }
     // Runs its print command.
     virtual void Print() {}
+
+    // --- Preferences applied, new modules announced --------------------------------
+    // Its editor re-reads whether it takes the Tab key.
+    virtual void UpdateWantTabs() {}
+    virtual void RestartLiveSpelling() {}
+    // Rebuilds its virtual tab layout so that it holds the module when its
+    // layout takes the module's kind; true when it shows it as a tab now.
+    virtual bool RebuildVirtualLayoutFor(TModule* /*module*/) { return false; }
 };
 
 class IBibleSearchView : public IShellView {
@@ -270,6 +285,8 @@ public:
     virtual void Search(const QString& /*text*/, const TVolumePtr& /*volume*/) {}
     // What it searches: a description of its Bibles and the first one.
     virtual void GetSearchInfo(QString& /*description*/, TVolumePtr& /*firstVolume*/) const {}
+    // Its query input takes the focus (the main window's Search command).
+    virtual void FocusQuery() {}
 };
 
 class IBookSearchView : public IShellView {
