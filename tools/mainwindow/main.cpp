@@ -13,6 +13,11 @@
 //   later:MS:PNG    in MS milliseconds saves a picture of the screen and closes
 //                   the modal dialog then open (put it before the step that
 //                   opens a dialog with its own event loop)
+//   hover:NAME      the open menu's entry of that object name becomes the
+//                   one under the pointer (its hover handlers run)
+//   shot:PNG        saves a picture of the screen now
+//   minimize:       minimises the window (to the tray when it has one)
+//   trayclick:N     N clicks on the tray icon (2: a double click)
 // A step that finds nothing ends the tool with status 1.
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/ovConst.h"
@@ -30,6 +35,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -113,6 +119,33 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
     }
     if (kind == QLatin1String("wait")) {
         Settle(value.toInt());
+        return true;
+    }
+    // --- Menus resting, pictures between steps, minimising and the tray ---
+    if (kind == QLatin1String("hover")) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return false;
+        for (QAction* entry : menu->actions())
+            if (entry->objectName() == value) {
+                menu->setActiveAction(entry);
+                return true;
+            }
+        return false;
+    }
+    if (kind == QLatin1String("shot")) {
+        QScreen* screen = form.screen();
+        return screen && screen->grabWindow(0).save(value);
+    }
+    if (kind == QLatin1String("minimize")) {
+        form.showMinimized();
+        return true;
+    }
+    if (kind == QLatin1String("trayclick")) {
+        if (!form.trayIcon)
+            return false;
+        const auto reason = value.toInt() == 2 ? QSystemTrayIcon::DoubleClick : QSystemTrayIcon::Trigger;
+        Q_EMIT form.trayIcon->activated(reason);
         return true;
     }
     return false;
