@@ -377,3 +377,5 @@ void RegisterBibleViewFactory() {
     factories.BibleView = MakeBibleView;
     RegisterViewFactories(factories);
 }
+
+TBCVR TBibleViewAdapter::SelectedRange() const { return FView.GetSelectedRange(); }

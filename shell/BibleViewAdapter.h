@@ -87,6 +87,8 @@ public:
     void ApplyListChange(TVerseListAction action, int listId, const QString& title) override;
     void Print() override;
     void ScrollToCurrentVerse() override;
+    // The copy-verses command's range.
+    TBCVR SelectedRange() const override;
 
 private:
     class TShellBridge;

@@ -11,6 +11,7 @@
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/uUtils.h"
+#include "foundation/text/TextUtils.h"
 #include "markup/render/VerseCopy.h"
 #include "shell/MainMessages.h"
 #include "shell/ShellServices.h"
@@ -46,27 +47,34 @@ const QString DefaultNumberingFormat = QStringLiteral("%d. %s");
 // the window's handlers.
 class TControlHooks final : public QObject {
 public:
-    explicit TControlHooks(TMainReaderForm& form) : QObject(&form), FForm(form) {}
+    explicit TControlHooks(TMainReaderForm& form) : FForm(form), FLabel(form.stBarCurVerse), FEdit(form.txtVRef) {
+        if (FLabel)
+            FLabel->installEventFilter(this);
+        if (FEdit)
+            FEdit->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == FForm.stBarCurVerse && event->type() == QEvent::MouseButtonRelease &&
+        if (event->type() == QEvent::MouseButtonRelease && watched == FLabel &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             FForm.stBarCurVerseClick();
-        else if (watched == FForm.txtVRef && event->type() == QEvent::FocusIn)
+        else if (event->type() == QEvent::FocusIn && watched == FEdit)
             FForm.txtVRefEnter();
         return false;
     }
 
 private:
     TMainReaderForm& FForm;
+    QPointer<QObject> FLabel;
+    QPointer<QObject> FEdit;
 };
 
 // Tool tips show only while "show.hints" is on, except the one of the
 // "New Titles..." item, which lists the new titles.
 class THintFilter final : public QObject {
 public:
-    THintFilter(TMainReaderForm& form) : QObject(&form), FForm(form) {}
+    explicit THintFilter(TMainReaderForm& form) : FForm(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -273,10 +281,15 @@ void TMainReaderForm::BuildPrefsCommands() {
 
     // Hooks of the window.
     OnAppHint = [this](const QString& hint) { AppHint(hint); };
-    qApp->installEventFilter(new THintFilter(*this));
+    FPrefs->HintFilter = std::make_unique<THintFilter>(*this);
+    qApp->installEventFilter(FPrefs->HintFilter.get());
     OnMaximizeView = [this](TTbxDockablePanelEx& panel) { actMaximizeViewExecute(&panel); };
-    if (actMaximizeView)
-        connect(actMaximizeView, &QAction::triggered, this, [this] { actMaximizeViewExecute(actMaximizeView); });
+    if (!actMaximizeView) {
+        actMaximizeView = new QAction(QStringLiteral("Maximize view"), this);
+        actMaximizeView->setObjectName(QStringLiteral("actMaximizeView"));
+        actMaximizeView->setCheckable(true);
+    }
+    connect(actMaximizeView, &QAction::triggered, this, [this] { actMaximizeViewExecute(actMaximizeView); });
     OnShowBiblePreferences = [this](const TVolumePtr& volume) { Appearance().ShowPreferences(this, volume); };
     if (polTr) {
         polTr->BeforeTranslate = [this](TbsPolyglotTranslator&) { polTrBeforeTranslate(); };
@@ -287,12 +300,8 @@ void TMainReaderForm::BuildPrefsCommands() {
             RestartLiveSpelling();
             return 0;
         });
-    auto* hooks = new TControlHooks(*this);
-    if (stBarCurVerse)
-        stBarCurVerse->installEventFilter(hooks);
-    if (txtVRef)
-        txtVRef->installEventFilter(hooks);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    FPrefs->ControlHooks = std::make_unique<TControlHooks>(*this);
+    FPrefs->FocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() != this)
             FormDeactivate(now->window());
     });
@@ -368,7 +377,8 @@ void TMainReaderForm::mnuLangsPopup() {
         try {
             const QString language = manager->GetLangName(i);
             const QString file = QDir(manager->LangsDir()).filePath(language + QStringLiteral(".lng"));
-            QString caption = QString::fromStdString(Utils::ReadIniFileValue(file, "_main_", "name", ""));
+            QString caption =
+                QString::fromUtf8(GlobalUtils::StripQuotes(Utils::ReadIniFileValue(file, "_main_", "name", "")));
             if (caption.isEmpty())
                 caption = language;
             QAction* item = mnuLangs->addAction(caption);

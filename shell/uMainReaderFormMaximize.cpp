@@ -148,7 +148,6 @@ void TMainReaderForm::stBarCurVerseClick() {
 }
 
 void TMainReaderForm::txtVRefEnter() {
-    qDebug("txtVRefEnter");
     if (txtVRef)
         txtVRef->SelectAllLater();
 }

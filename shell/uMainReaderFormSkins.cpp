@@ -71,6 +71,8 @@ void TMainReaderForm::cmdSkinPopup() {
     }
     input.Skins = Appearance().SkinNames();
 
+    // The group of the entries a change of language cleared goes too.
+    delete cmdSkin->findChild<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly);
     auto* group = new QActionGroup(cmdSkin);
     for (const Skins::TSkinEntry& entry : Skins::BuildSkinMenu(input)) {
         switch (entry.Kind) {
@@ -239,10 +241,11 @@ bool TMainReaderForm::ShowModuleInBookView(TModule* module, IBookView*& view, bo
     text += QStringLiteral("\r\r") + GetMessageText("rc_new_mod_noview");
     if (!silent && AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return true;
+    const qsizetype before = FBookViews.size();
     actNewBookView->trigger();
-    IBookView* made = FActiveBookView ? FActiveBookView : (FBookViews.isEmpty() ? nullptr : FBookViews.back());
-    if (!made)
+    if (FBookViews.size() == before)
         return true;
+    IBookView* made = FBookViews.back();
     made->SetSingleModuleLayout(module);
     made->ShowTopic(module, 0, false, true, nullptr, QString());
     view = made;

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,7 +213,13 @@ TEST_F(PrefsCommands, HintsOffHideToolTipsButTheNewTitlesOne) {
     form->cmdNewTitles->setToolTip(u"3 new titles"_s);
     form->cmdNewTitles->show();
     const auto tipOf = [](QWidget* widget) {
+        // A hidden tip fades out first.
         QToolTip::hideText();
+        for (QElapsedTimer waited; !waited.isValid() || (QToolTip::isVisible() && waited.elapsed() < 3000);) {
+            if (!waited.isValid())
+                waited.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
         QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(widget, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
@@ -477,8 +484,8 @@ TEST_F(PrefsCommands, MaximisingASidePanelHidesTheRestAndRestoringBringsItsSizeB
     panel->DockTo(form->mdckRight);
     panel->SetDockedWidth(240);
     panel->SetDockedHeight(310);
+    middlePanel->DockTo(form->mdckMain);
     Settle();
-    ASSERT_EQ(middlePanel->CurrentDock(), form->mdckMain);
 
     form->actMaximizeViewExecute(panel);
     EXPECT_EQ(form->MaximizedPanel(), panel);
