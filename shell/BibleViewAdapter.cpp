@@ -323,3 +323,5 @@ void RegisterBibleViewFactory() {
     factories.BibleView = MakeBibleView;
     RegisterViewFactories(factories);
 }
+
+TBCVR TBibleViewAdapter::SelectedRange() const { return FView.GetSelectedRange(); }

@@ -94,6 +94,8 @@ public:
     bool ShowsUserFormatting() const override;
     void SetShowUserFormatting(bool show) override;
     TBibleHL* Highlights() const override;
+    // The copy-verses command's range.
+    TBCVR SelectedRange() const override;
 
 private:
     class TShellBridge;

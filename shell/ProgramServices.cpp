@@ -6,17 +6,23 @@
 #include "shell/BibleViewAdapter.h"
 #include "shell/ModuleFileTypes.h"
 #include "shell/ShellServices.h"
+#include "shell/Skins.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/uTips2.h"
 
 TProgramServices::TProgramServices()
-    : FFileTypes(std::make_unique<TModuleFileTypes>()), FMarkupModules(std::make_unique<TStoreMarkupModules>()) {
+    : FFileTypes(std::make_unique<TModuleFileTypes>()), FMarkupModules(std::make_unique<TStoreMarkupModules>()),
+      FSkins(std::make_unique<TBuiltInSkins>()) {
     InstallApplicationFontRegistrar();
     SetModuleManagement(FFileTypes.get());
+    SetAppearance(FSkins.get());
     RegisterBibleViewFactory();
 }
 
-TProgramServices::~TProgramServices() { SetModuleManagement(nullptr); }
+TProgramServices::~TProgramServices() {
+    SetAppearance(nullptr);
+    SetModuleManagement(nullptr);
+}
 
 TProgramMainHooks TProgramServices::Hooks() {
     TProgramMainHooks hooks;

@@ -1,14 +1,15 @@
 #pragma once
 // What the program sets up around the start-up sequence, after the
 // application object exists: the font registrar, the desktop file types,
-// the Bible-view factory and the markup layer's view of the stores. The
-// main program and the start-up timer run the same set, so a timed start
-// is the real one.
+// the Bible-view factory, the markup layer's view of the stores and the
+// program's skins. The main program and the start-up timer run the same
+// set, so a timed start is the real one.
 
 #include "shell/ProgramMain.h"
 
 #include <memory>
 
+class TBuiltInSkins;
 class TModuleFileTypes;
 class TStoreMarkupModules;
 
@@ -26,4 +27,5 @@ public:
 private:
     std::unique_ptr<TModuleFileTypes> FFileTypes;
     std::unique_ptr<TStoreMarkupModules> FMarkupModules;
+    std::unique_ptr<TBuiltInSkins> FSkins;
 };

@@ -1,6 +1,7 @@
 #include "shell/ShellServices.h"
 
 #include "shell/MainMessages.h"
+#include "store/TModule.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ void IModuleManagement::StartUpdateCheckNow(QWidget*) {
     // Failed, asked by the user.
     PostMainMessage(WM_OV_UPDATECHECKRESULT, 0, 1);
 }
+
+std::unique_ptr<TModule> IModuleManagement::CreateUserModule(QWidget*) { return nullptr; }
 
 namespace {
 

@@ -6,10 +6,13 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 class QWidget;
 class TModule;
 class TrvActionInsertHyperlinkEx;
+class TVolume;
 struct TInstalledTitle;
 
 // Study tools: the clipboard monitor and the spelling dictionaries.
@@ -47,6 +50,8 @@ public:
     // verses found in the clipboard's text; process the text at once.
     virtual void PasteVersesFromClipboard() {}
     virtual void ParseClipboardNow() {}
+    // The picture viewer window takes the skinned border's state.
+    virtual void SetPictureViewerSkinnedBorder(bool /*on*/) {}
 };
 
 // The view the download window opens with.
@@ -78,6 +83,17 @@ public:
     // The download window, given what is installed, shown modally.
     virtual void ShowDownloadWindow(QWidget* /*mainWindow*/, const QList<TInstalledTitle>& /*installed*/,
                                     TDownloadStartView /*view*/) {}
+
+    // --- Main-window commands: new user modules, install, properties ----------
+    // The "Create new module" dialog (made on first use) shown modally; on OK
+    // the module file it made from the user's choices (kind, file, title,
+    // description, abbreviation; its folder added to the known files),
+    // opened; else none.
+    virtual std::unique_ptr<TModule> CreateUserModule(QWidget* /*mainWindow*/);
+    // The install dialog (made on first use) shown modally.
+    virtual void ShowInstallModules(QWidget* /*mainWindow*/) {}
+    // The module's properties dialog.
+    virtual void ShowModuleProperties(QWidget* /*mainWindow*/, TModule* /*module*/) {}
 };
 
 // Preferences and appearance: the skin.
@@ -87,6 +103,24 @@ public:
     // Selects the skin by name, loading it from the file first when it is
     // not known (errors ignored); answers the name of the skin selected.
     virtual QString SelectSkin(const QString& name, const QString& path) = 0;
+
+    // --- Skin menu, About, Preferences and the notes import -------------------
+    // The skin list, "Default" first, in list order.
+    virtual QStringList SkinNames() { return {QStringLiteral("Default")}; }
+    // The skin applied now.
+    virtual QString CurrentSkin() { return QStringLiteral("Default"); }
+    // Loads a skin file into the list: its index there, or -1 when it fails.
+    virtual int LoadSkinFile(const QString& /*path*/) { return -1; }
+    // The About window (made on first use), centred on the main window, modal.
+    virtual void ShowAbout(QWidget* /*mainWindow*/) {}
+    // The Preferences dialog (made on first use), modal; with a Bible, on its
+    // "Bible texts" page with the Bible selected. It applies what it saved
+    // through the main window's ApplyPreferences.
+    virtual void ShowPreferences(QWidget* /*mainWindow*/, const std::shared_ptr<TVolume>& /*volume*/) {}
+    // The dialog importing personal notes of earlier versions (made on first
+    // use), modal; the modules it made, held by the module manager (none
+    // when cancelled).
+    virtual QList<TModule*> ImportNotes(QWidget* /*mainWindow*/) { return {}; }
 };
 
 // The hyperlink dialog of the book views' editors, opened for the editors'

@@ -221,6 +221,11 @@ public:
     virtual void SetShowUserFormatting(bool /*show*/) {}
     // The highlights file its user formatting comes from, or none.
     virtual TBibleHL* Highlights() const { return nullptr; }
+    // --- Main-window commands (copy verses, Tools menu) ---------------------------
+    // The selected range; First 0 when nothing is selected.
+    virtual TBCVR SelectedRange() const { return {}; }
+    // Its "Bible view options" action, or none.
+    virtual QAction* OptionsAction() const { return nullptr; }
 };
 
 class IBookView : public IShellView {
@@ -293,6 +298,14 @@ public:
     // --- Layouts and view infos ---
     // The id of the topic it shows (0: none).
     virtual int CurrentTopicId() const { return 0; }
+
+    // --- Preferences applied, new modules announced --------------------------------
+    // Its editor re-reads whether it takes the Tab key.
+    virtual void UpdateWantTabs() {}
+    virtual void RestartLiveSpelling() {}
+    // Rebuilds its virtual tab layout so that it holds the module when its
+    // layout takes the module's kind; true when it shows it as a tab now.
+    virtual bool RebuildVirtualLayoutFor(TModule* /*module*/) { return false; }
 };
 
 class IBibleSearchView : public IShellView {

@@ -76,6 +76,10 @@ QString WebServicePage(const QString& path, const QString& language, const QStri
            Encoded(version);
 }
 
+QString ForumAddress() { return WebServiceBase() + QStringLiteral("/forum/"); }
+
+QString HomePageAddress() { return WebServiceBase() + QStringLiteral("/"); }
+
 QString UpdatePageAddress(const QString& language, const QString& version) {
     return WebServicePage(QStringLiteral("/app/update/"), language, version);
 }

@@ -30,6 +30,9 @@ QString OnlineHelpAddress(const QString& language, const QString& version);
 QString GetBiblesAddress(const QString& language, const QString& version);
 // Where the module-update form is posted.
 QString ModuleUpdateFormAddress();
+// The maker's online forum and home page.
+QString ForumAddress();
+QString HomePageAddress();
 
 // A file the program wrote or found may be opened from now on.
 void AllowOpeningFile(const QString& path);

@@ -35,6 +35,8 @@ class IGlobalHotKeys;
 class QComboBox;
 class QAction;
 class QLabel;
+class QLineEdit;
+class QTimer;
 class QMenu;
 class QMenuBar;
 class QStatusBar;
@@ -716,6 +718,123 @@ private:
     QPointer<TTbxDockablePanelEx> FLastActiveBibleViewPanel;
     QString FLastWordStatus;
     QPointer<TfrmHtmlViewer> FInfoWindow;
+    // ====================================================================================
+
+    // === Preferences, hints, menu commands, skins, maximise and tray ======================
+    // (shell/uMainReaderFormPrefs.cpp, uMainReaderFormCommands.cpp, uMainReaderFormSkins.cpp,
+    // uMainReaderFormMaximize.cpp)
+public:
+    // Makes the menus, commands and hooks below (called by Build after the
+    // message commands).
+    void BuildPrefsCommands();
+    // Puts the Bible tree's toolbar above the tree (once the tree is made).
+    void AttachBibleTreeToolbar();
+    // After the Preferences dialog saved, or the clipboard monitor switched.
+    void ApplyPreferences();
+    // Every book view restarts live spelling.
+    void RestartLiveSpelling();
+    // Around every translation of the window (at construction and after
+    // each change of language).
+    void polTrBeforeTranslate();
+    void polTrAfterTranslate();
+    // A status tip of a control under the pointer (on one line, cut).
+    void AppHint(const QString& hint);
+    // Translates the actions made in code from the language file's
+    // "TMainReaderForm" section (name + ".Caption", ".Hint").
+    void TranslateCodeActions(const QList<QAction*>& actions);
+
+    void actAboutExecute();
+    void actOptionsExecute();
+    void actCopyVersesExecute();
+    void mnuToolsPopup();
+    void mnuLangsPopup();
+    void mnuBibleInfoPopup();
+    void actSearchExecute();
+    void mnuTrayPopup();
+    void mnuTrayClipMonClick();
+    void cmdCollapseAllClick();
+    void cmdSyncTreeClick();
+    void cmdBibleTreeNamesClick(QAction* item);
+    void cmdBibleTreeShowIconsClick();
+    void cmdBibleTreeNumberingActiveClick();
+    void edtBibleTreeNumberingFormatAcceptText(const QString& text);
+    void cmdBibleTreeNumberingFormatRestoreClick();
+
+    void cmdSkinPopup();
+    void cmdSkinClosePopup();
+    void SelectSkin(QAction* entry);
+    void ToggleSkinnedBorder();
+    void PreviewSkinLater(QAction* entry);
+    void PreviewSkin();
+    void cmdNewCmtClick();
+    void actImportNotesExecute();
+    // Makes the module visible in a book view and tells the user where (not
+    // silent); view: the view found or made, or none. False when the user
+    // stopped a batch.
+    bool ShowModuleInBookView(TModule* module, IBookView*& view, bool silent, bool batch);
+
+    // sender: a view panel, else the last activated one.
+    void actMaximizeViewExecute(QObject* sender);
+    void ToggleViewMaximized(TTbxDockablePanelEx& panel);
+    void RestoreMaximizedView();
+    void MaximizeViewByPanelName(const QString& panelName);
+    void stBarCurVerseClick();
+    void txtVRefEnter();
+    void actBookPropertiesExecute();
+    void actInstallModulesExecute();
+    void cmdWelcomeScreenClick();
+    void cmdForumClick();
+    void cmdHomePageClick();
+    // Another window became active: a floating view keeps the reference box
+    // as the window's focus.
+    void FormDeactivate(QWidget* nowActive);
+
+    QAction* actAbout = nullptr;
+    QAction* actOptions = nullptr;
+    QAction* actSearch = nullptr;
+    QAction* actImportNotes = nullptr;
+    QAction* actBookProperties = nullptr;
+    QAction* actInstallModules = nullptr;
+    QAction* cmdNewCmt = nullptr;
+    QAction* cmdWelcomeScreen = nullptr;
+    QAction* cmdForum = nullptr;
+    QAction* cmdHomePage = nullptr;
+    QAction* cmdBibleViewOptions = nullptr;
+    QMenu* mnuTools = nullptr;
+    QMenu* mnuLangs = nullptr;
+    QMenu* mnuBibleInfo = nullptr;
+    QMenu* cmdSkin = nullptr;
+    QAction* mnuTrayClipMon = nullptr;
+    QAction* mnuRestore = nullptr;
+    QAction* mnuParseClipboard = nullptr;
+    QToolBar* tlbxBibleTree = nullptr;
+    QAction* cmdCollapseAll = nullptr;
+    QAction* cmdSyncTree = nullptr;
+    QAction* cmdBibleTreeNamesDefault = nullptr;
+    QAction* cmdBibleTreeNamesShort = nullptr;
+    QAction* cmdBibleTreeShowIcons = nullptr;
+    QAction* cmdBibleTreeNumberingActive = nullptr;
+    QAction* cmdBibleTreeNumberingFormatRestore = nullptr;
+    QLineEdit* edtBibleTreeNumberingFormat = nullptr;
+
+    // Filled by the parts built elsewhere (hot keys, layouts, book-view
+    // binding, welcome screen); the nearest the window has until then.
+    // The clipboard hot keys registered (true) or released.
+    std::function<void(bool paste, bool parse)> OnClipboardHotKeys;
+    // The book view the book commands act on.
+    std::function<IBookView*()> BoundBookView;
+    // The welcome dialog, shown modally.
+    std::function<void()> OnShowWelcomeScreen;
+    // The predefined layouts submenu rebuilt after a change of language.
+    std::function<void()> OnRebuildPredefinedLayouts;
+    // The preview timer of the skin menu (tests drive it).
+    QTimer* SkinPreviewTimer() const;
+
+    struct TPrefs;
+    struct TPrefsDeleter {
+        void operator()(TPrefs* prefs) const;
+    };
+    std::unique_ptr<TPrefs, TPrefsDeleter> FPrefs;
     // ====================================================================================
 
 protected:

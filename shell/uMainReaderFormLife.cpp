@@ -159,6 +159,7 @@ void TMainReaderForm::Build() {
             if (reason == QSystemTrayIcon::DoubleClick)
                 TrayIconDblClick();
         });
+        BuildPrefsCommands();
         DebugLog(QStringLiteral("Init tray icon"));
         DebugLog(QStringLiteral("Installed unit for fixing ALT bug"));
         // Hot keys, the keyboard map, bookmarks and the formatting commands.
@@ -185,6 +186,7 @@ void TMainReaderForm::Build() {
             return;
         }
         BuildBibleTree();
+        AttachBibleTreeToolbar();
         DebugLog(QStringLiteral("Create DP for Bible tree"));
 
         SetRestoring(true);
@@ -760,9 +762,10 @@ void TMainReaderForm::SaveState() {
         hide();
     });
     Guarded("Bible tree", [&] {
-        // The tree shows no icons; the switch is kept as read.
+        // The tree shows no icons; the switch is kept.
         ini.WriteBool(General, QStringLiteral("bible.tree.icons"),
-                      ini.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
+                      cmdBibleTreeShowIcons ? cmdBibleTreeShowIcons->isChecked()
+                                            : ini.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
         if (!fmBibleTree)
             return;
         ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), fmBibleTree->BookNameKind() != 3);

@@ -120,6 +120,7 @@ constexpr int AbortRetryIgnoreButtons[] = {IDABORT, IDRETRY, IDIGNORE};
 constexpr int YesNoCancelButtons[] = {IDYES, IDNO, IDCANCEL};
 constexpr int YesNoButtons[] = {IDYES, IDNO};
 constexpr int RetryCancelButtons[] = {IDRETRY, IDCANCEL};
+constexpr int YesNoYesToAllButtons[] = {IDYES, IDNO, IDYESTOALL};
 
 } // namespace
 
@@ -175,6 +176,8 @@ std::span<const int> MessageBoxButtons(int flags) {
         return YesNoButtons;
     case MB_RETRYCANCEL:
         return RetryCancelButtons;
+    case MB_YESNOYESTOALL:
+        return YesNoYesToAllButtons;
     default:
         return OkButtons;
     }

@@ -27,6 +27,8 @@ constexpr int MB_ABORTRETRYIGNORE = 0x02;
 constexpr int MB_YESNOCANCEL = 0x03;
 constexpr int MB_YESNO = 0x04;
 constexpr int MB_RETRYCANCEL = 0x05;
+// The program's own set (no Windows value): Yes, No and "Yes to all".
+constexpr int MB_YESNOYESTOALL = 0x0E;
 constexpr int MB_ICONERROR = 0x10;
 constexpr int MB_ICONQUESTION = 0x20;
 constexpr int MB_ICONWARNING = 0x30;
@@ -41,6 +43,7 @@ constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+constexpr int IDYESTOALL = 14;
 constexpr int IDTIMEOUT = 32000;
 
 struct TMessageBoxRequest {

@@ -1,7 +1,9 @@
 #include "foundation/ui/AppMessageBoxHandler.h"
 
+#include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -25,6 +27,8 @@ QMessageBox::StandardButton StandardButtonOf(int answer) {
         return QMessageBox::Yes;
     case IDNO:
         return QMessageBox::No;
+    case IDYESTOALL:
+        return QMessageBox::YesToAll;
     default:
         return QMessageBox::Ok;
     }
@@ -72,7 +76,51 @@ QMessageBox::Icon IconOf(int flags) {
     }
 }
 
+// The message, or empty when the language has none.
+QString LanguageText(const char* key) {
+    const QString text = GetMessageText(key);
+    return text == QLatin1String("...") ? QString() : text;
+}
+
 } // namespace
+
+QString MessageBoxButtonText(int answer) {
+    switch (answer) {
+    case IDYES:
+        return LanguageText("rc_SMsgDlgYes");
+    case IDNO:
+        return LanguageText("rc_SMsgDlgNo");
+    case IDOK:
+        return LanguageText("rc_SMsgDlgOK");
+    case IDCANCEL:
+        return LanguageText("rc_SMsgDlgCancel");
+    case IDABORT:
+        return LanguageText("rc_SMsgDlgAbort");
+    case IDRETRY:
+        return LanguageText("rc_SMsgDlgRetry");
+    case IDIGNORE:
+        return LanguageText("rc_SMsgDlgIgnore");
+    case IDYESTOALL:
+        return LanguageText("rc_SMsgDlgYesToAll");
+    default:
+        return {};
+    }
+}
+
+QString MessageBoxTitleText(int flags) {
+    switch (flags & 0xF0) {
+    case MB_ICONWARNING:
+        return LanguageText("rc_SMsgDlgWarning");
+    case MB_ICONERROR:
+        return LanguageText("rc_SMsgDlgError");
+    case MB_ICONINFORMATION:
+        return LanguageText("rc_SMsgDlgInformation");
+    case MB_ICONQUESTION:
+        return LanguageText("rc_SMsgDlgConfirm");
+    default:
+        return {};
+    }
+}
 
 int ShowQtMessageBox(const TMessageBoxRequest& request) {
     const QPointer<QWidget> previous = QApplication::activeWindow();
@@ -87,13 +135,21 @@ int ShowQtMessageBox(const TMessageBoxRequest& request) {
             escape = StandardButtonOf(answer);
 
     TAppMessageBox box(owner, escape != QMessageBox::NoButton);
-    box.setWindowTitle(request.caption.isEmpty() ? QGuiApplication::applicationDisplayName() : request.caption);
+    QString title = request.caption;
+    if (title.isEmpty())
+        title = MessageBoxTitleText(request.flags);
+    if (title.isEmpty())
+        title = QGuiApplication::applicationDisplayName();
+    box.setWindowTitle(title);
     box.setText(request.text);
     box.setIcon(IconOf(request.flags));
     QMessageBox::StandardButtons standard;
     for (int answer : answers)
         standard |= StandardButtonOf(answer);
     box.setStandardButtons(standard);
+    for (int answer : answers)
+        if (const QString text = MessageBoxButtonText(answer); !text.isEmpty())
+            box.button(StandardButtonOf(answer))->setText(text);
     box.setDefaultButton(StandardButtonOf(DefaultMessageBoxAnswer(request.flags)));
     // Escape and the window's close answer Cancel where there is one, OK in a
     // box with OK alone, and do nothing otherwise (as the system's boxes do).

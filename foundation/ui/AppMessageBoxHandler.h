@@ -7,7 +7,17 @@
 // with neither cannot be escaped. The window that was active before the box
 // is made active again afterwards.
 
+#include <QString>
+
 struct TMessageBoxRequest;
+
+// The language's text of the button of the answer ("rc_SMsgDlgYes" ...
+// "rc_SMsgDlgHelp"), and the title of a box without a caption of its own by
+// its icon ("rc_SMsgDlgWarning", "rc_SMsgDlgError", "rc_SMsgDlgInformation",
+// "rc_SMsgDlgConfirm"); empty when the language has no such message (the
+// box keeps its built-in text then) and for any other answer or icon.
+QString MessageBoxButtonText(int answer);
+QString MessageBoxTitleText(int flags);
 
 // Shows the box and waits for the answer.
 int ShowQtMessageBox(const TMessageBoxRequest& request);

@@ -93,6 +93,34 @@ TEST_F(AppMessageBoxes, EscapeAnswersCancelOrALoneOkAndNothingElse) {
     }
 }
 
+TEST_F(AppMessageBoxes, ButtonsAndTitlesSpeakTheLanguage) {
+    QStringList buttons;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::YesToAll})
+            if (QAbstractButton* button = box->button(b))
+                buttons << button->text();
+        box->button(QMessageBox::YesToAll)->click();
+    });
+    // A box without a caption of its own takes the title of its kind.
+    EXPECT_EQ(ShowMessageBox(QStringLiteral("Go on?"), MB_YESNOYESTOALL | MB_ICONWARNING), IDYESTOALL);
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Yes to &All")}));
+    EXPECT_EQ(title, QStringLiteral("Warning"));
+
+    const struct {
+        int flags;
+        const char* title;
+    } titles[] = {
+        {MB_ICONERROR, "Error"}, {MB_ICONINFORMATION, "Information"}, {MB_ICONQUESTION, "Confirm"}, {MB_OK, ""}};
+    for (const auto& t : titles)
+        EXPECT_EQ(MessageBoxTitleText(t.flags), QString::fromLatin1(t.title)) << t.flags;
+    EXPECT_EQ(MessageBoxButtonText(IDCANCEL), QStringLiteral("Cancel"));
+    EXPECT_EQ(MessageBoxButtonText(IDTIMEOUT), QString());
+}
+
 TEST_F(AppMessageBoxes, ATimeOutEndsTheBox) {
     EXPECT_EQ(AppMessageBox(QStringLiteral("Closing soon"), MB_OK, nullptr, 50), IDTIMEOUT);
 }

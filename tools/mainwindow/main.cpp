@@ -22,6 +22,10 @@
 //   dockclick       clicks that hot cell
 //   menuhover:MENU:INDEX  points at the item of the open menu
 //   closemenus      closes the open menus
+//   hover:NAME      the open menu's entry of that object name becomes the
+//                   one under the pointer (its hover handlers run)
+//   minimize:       minimises the window (to the tray when it has one)
+//   trayclick:N     N clicks on the tray icon (2: a double click)
 // A step that finds nothing ends the tool with status 1.
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/ovConst.h"
@@ -48,6 +52,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -198,6 +203,18 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             }
         return false;
     }
+    // --- Menus resting, pictures between steps, minimising and the tray ---
+    if (kind == QLatin1String("hover")) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return false;
+        for (QAction* entry : menu->actions())
+            if (entry->objectName() == value) {
+                menu->setActiveAction(entry);
+                return true;
+            }
+        return false;
+    }
     if (kind == QLatin1String("menuhover")) {
         // menuhover:MENU:INDEX points at the item of the open menu.
         auto* menu = form.findChild<QMenu*>(value.section(QLatin1Char(':'), 0, 0));
@@ -225,6 +242,17 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
                         return true;
                     }
         return false;
+    }
+    if (kind == QLatin1String("minimize")) {
+        form.showMinimized();
+        return true;
+    }
+    if (kind == QLatin1String("trayclick")) {
+        if (!form.trayIcon)
+            return false;
+        const auto reason = value.toInt() == 2 ? QSystemTrayIcon::DoubleClick : QSystemTrayIcon::Trigger;
+        Q_EMIT form.trayIcon->activated(reason);
+        return true;
     }
     return false;
 }

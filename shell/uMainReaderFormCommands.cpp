@@ -1,0 +1,474 @@
+// The main window's smaller menu commands: About, Preferences, copying
+// verses, the Language, "Bible info" and Tools menus, the Search command,
+// the tray menu and the Bible tree's toolbar; and the building of all the
+// commands of this group.
+
+#include "bibleview/TBibleTree.h"
+#include "bibleview/TVerseSelectEdit.h"
+#include "bibleview/uFrmCopyVerses.h"
+#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/uUtils.h"
+#include "foundation/text/TextUtils.h"
+#include "markup/render/VerseCopy.h"
+#include "shell/MainMessages.h"
+#include "shell/ShellServices.h"
+#include "shell/StatusHints.h"
+#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/uMainReaderFormPrefs_p.h"
+#include "store/TVolume.h"
+#include "store/TVolumeManager.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+#include <algorithm>
+
+namespace {
+
+const QString General = QStringLiteral("general");
+const QString ClipView = QStringLiteral("clipview");
+const QString DefaultNumberingFormat = QStringLiteral("%d. %s");
+
+// Clicks on the current-verse label and the reference box's focus reach
+// the window's handlers.
+class TControlHooks final : public QObject {
+public:
+    explicit TControlHooks(TMainReaderForm& form) : FForm(form), FLabel(form.stBarCurVerse), FEdit(form.txtVRef) {
+        if (FLabel)
+            FLabel->installEventFilter(this);
+        if (FEdit)
+            FEdit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && watched == FLabel &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            FForm.stBarCurVerseClick();
+        else if (event->type() == QEvent::FocusIn && watched == FEdit)
+            FForm.txtVRefEnter();
+        return false;
+    }
+
+private:
+    TMainReaderForm& FForm;
+    QPointer<QObject> FLabel;
+    QPointer<QObject> FEdit;
+};
+
+// Tool tips show only while "show.hints" is on, except the one of the
+// "New Titles..." item, which lists the new titles.
+class THintFilter final : public QObject {
+public:
+    explicit THintFilter(TMainReaderForm& form) : FForm(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        const bool newTitles = FForm.cmdNewTitles && watched == static_cast<QObject*>(FForm.cmdNewTitles);
+        return !StatusHints::ShowHint(FForm.Settings().ReadBool(General, QStringLiteral("show.hints"), true), newTitles);
+    }
+
+private:
+    TMainReaderForm& FForm;
+};
+
+TVolumes SortedVisibleVolumes() {
+    TVolumeManager* manager = VolumeManager();
+    if (!manager)
+        return {};
+    TVolumes volumes = manager->VisibleVolumes();
+    std::stable_sort(volumes.begin(), volumes.end(), [](const TVolumePtr& a, const TVolumePtr& b) {
+        return a->ShortTitle().compare(b->ShortTitle(), Qt::CaseInsensitive) < 0;
+    });
+    return volumes;
+}
+
+} // namespace
+
+// --- Building ---------------------------------------------------------------------------------------
+
+void TMainReaderForm::BuildPrefsCommands() {
+    FPrefs.reset(new TPrefs);
+    const auto action = [this](const char* name, const QString& text, auto slot) {
+        auto* item = new QAction(text, this);
+        item->setObjectName(QLatin1String(name));
+        connect(item, &QAction::triggered, this, slot);
+        return item;
+    };
+    const auto menu = [this](const char* name, const QString& title) {
+        auto* item = new QMenu(title, this);
+        item->setObjectName(QLatin1String(name));
+        return item;
+    };
+    actAbout = action("actAbout", QStringLiteral("&About..."), [this] { actAboutExecute(); });
+    actOptions = action("actOptions", QStringLiteral("&Preferences..."), [this] { actOptionsExecute(); });
+    if (!actCopyVerses)
+        actCopyVerses = action("actCopyVerses", QStringLiteral("Copy verses..."), [this] { actCopyVersesExecute(); });
+    actCopyVerses->setShortcut(QKeySequence(Qt::Key_F5));
+    actSearch = action("actSearch", QStringLiteral("&Search"), [this] { actSearchExecute(); });
+    actSearch->setShortcut(QKeySequence(Qt::Key_F3));
+    addActions({actCopyVerses, actSearch});
+    actImportNotes =
+        action("actImportNotes", QStringLiteral("Import personal notes..."), [this] { actImportNotesExecute(); });
+    actBookProperties =
+        action("actBookProperties", QStringLiteral("Book properties..."), [this] { actBookPropertiesExecute(); });
+    actInstallModules =
+        action("actInstallModules", QStringLiteral("Install Modules..."), [this] { actInstallModulesExecute(); });
+    cmdNewCmt = action("cmdNewCmt", QStringLiteral("New user module..."), [this] { cmdNewCmtClick(); });
+    cmdWelcomeScreen =
+        action("cmdWelcomeScreen", QStringLiteral("Welcome Screen..."), [this] { cmdWelcomeScreenClick(); });
+    cmdForum = action("cmdForum", QStringLiteral("Visit online forum..."), [this] { cmdForumClick(); });
+    cmdHomePage = action("cmdHomePage", QStringLiteral("Orvanto home page"), [this] { cmdHomePageClick(); });
+    cmdBibleViewOptions = action("cmdBibleViewOptions", QStringLiteral("Bible view options"), [] {});
+    cmdBibleViewOptions->setVisible(false);
+
+    mnuLangs = menu("mnuLangs", QStringLiteral("&Language"));
+    connect(mnuLangs, &QMenu::aboutToShow, this, [this] { mnuLangsPopup(); });
+    mnuBibleInfo = menu("mnuBibleInfo", QStringLiteral("Bible info"));
+    connect(mnuBibleInfo, &QMenu::aboutToShow, this, [this] { mnuBibleInfoPopup(); });
+    cmdSkin = menu("cmdSkin", QStringLiteral("Skin"));
+    connect(cmdSkin, &QMenu::aboutToShow, this, [this] { cmdSkinPopup(); });
+    connect(cmdSkin, &QMenu::aboutToHide, this, [this] { cmdSkinClosePopup(); });
+    connect(cmdSkin, &QMenu::hovered, this, [this](QAction* entry) { PreviewSkinLater(entry); });
+    FPrefs->PreviewTimer = new QTimer(this);
+    FPrefs->PreviewTimer->setObjectName(QStringLiteral("tmrSkinPreview"));
+    FPrefs->PreviewTimer->setSingleShot(true);
+    connect(FPrefs->PreviewTimer, &QTimer::timeout, this, [this] { PreviewSkin(); });
+    FPrefs->Preview.StartTimer = [this](int ms) { FPrefs->PreviewTimer->start(ms); };
+    FPrefs->Preview.StopTimer = [this] { FPrefs->PreviewTimer->stop(); };
+    FPrefs->Preview.Apply = [this](int index) {
+        const QStringList skins = Appearance().SkinNames();
+        if (index < 0 || index >= skins.size())
+            return;
+        Appearance().SelectSkin(skins[index], QString());
+        // Menus repaint in the new colours.
+        for (QMenu* open : {cmdSkin, qobject_cast<QMenu*>(cmdSkin->parent())})
+            if (open && open->isVisible())
+                open->update();
+    };
+    mnuTools = menu("mnuTools", QStringLiteral("&Tools"));
+    connect(mnuTools, &QMenu::aboutToShow, this, [this] { mnuToolsPopup(); });
+
+    if (auto* file = findChild<QMenu*>(QStringLiteral("mnuFile"))) {
+        QAction* before = actExit && file->actions().contains(actExit) ? actExit : nullptr;
+        file->insertActions(before, {cmdNewCmt, actImportNotes, actInstallModules, actBookProperties});
+        file->insertSeparator(before);
+    }
+    if (auto* view = findChild<QMenu*>(QStringLiteral("mnuView"))) {
+        view->addSeparator();
+        view->addMenu(mnuLangs);
+        view->addMenu(cmdSkin);
+    }
+    mnuTools->addAction(actSearch);
+    mnuTools->addAction(actCopyVerses);
+    mnuTools->addSeparator();
+    mnuTools->addAction(cmdBibleViewOptions);
+    mnuTools->addAction(actOptions);
+    if (tlbxMainMenu) {
+        QAction* help = nullptr;
+        if (auto* helpMenu = findChild<QMenu*>(QStringLiteral("mnuHelp")))
+            help = helpMenu->menuAction();
+        tlbxMainMenu->insertMenu(help, mnuTools);
+    }
+    if (auto* help = findChild<QMenu*>(QStringLiteral("mnuHelp"))) {
+        help->addSeparator();
+        help->addMenu(mnuBibleInfo);
+        help->addAction(cmdWelcomeScreen);
+        help->addAction(cmdForum);
+        help->addAction(cmdHomePage);
+        help->addSeparator();
+        help->addAction(actAbout);
+    }
+
+    // The tray menu.
+    mnuTrayClipMon = action("mnuTrayClipMon", QStringLiteral("Enable clipboard monitor"), [this] { mnuTrayClipMonClick(); });
+    mnuTrayClipMon->setCheckable(true);
+    mnuRestore = action("mnuRestore", QStringLiteral("Restore"), [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            showNormal();
+            raise();
+            activateWindow();
+        }, Qt::QueuedConnection);
+    });
+    mnuParseClipboard = action("mnuParseClipboard", QStringLiteral("Parse clipboard contents now..."),
+                               [] { StudyTools().ParseClipboardNow(); });
+    if (trayIcon) {
+        QMenu* mnuTray = trayIcon->contextMenu();
+        if (!mnuTray) {
+            mnuTray = new QMenu(this);
+            mnuTray->setObjectName(QStringLiteral("mnuTray"));
+            trayIcon->setContextMenu(mnuTray);
+        }
+        mnuTray->clear();
+        mnuTray->addActions({mnuTrayClipMon, mnuParseClipboard});
+        mnuTray->addSeparator();
+        mnuTray->addAction(actOptions);
+        mnuTray->addAction(mnuRestore);
+        mnuTray->addSeparator();
+        mnuTray->addAction(actExit);
+        connect(mnuTray, &QMenu::aboutToShow, this, [this] { mnuTrayPopup(); });
+    }
+
+    // The Bible tree's toolbar and its options.
+    tlbxBibleTree = new QToolBar(QStringLiteral("Bible tree"), this);
+    tlbxBibleTree->setObjectName(QStringLiteral("tlbxBibleTree"));
+    tlbxBibleTree->setIconSize(QSize(16, 16));
+    cmdCollapseAll = action("cmdCollapseAll", QStringLiteral("Collapse all"), [this] { cmdCollapseAllClick(); });
+    cmdSyncTree = action("cmdSyncTree", QStringLiteral("Synchronize"), [this] { cmdSyncTreeClick(); });
+    auto* options = menu("cmdBibleTreeOptions", QStringLiteral("Options"));
+    auto* names = new QActionGroup(this);
+    names->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    const auto nameItem = [&](const char* name, const QString& text, int tag) {
+        QAction* item = action(name, text, [] {});
+        item->setCheckable(true);
+        item->setData(tag);
+        names->addAction(item);
+        disconnect(item, &QAction::triggered, this, nullptr);
+        connect(item, &QAction::triggered, this, [this, item] { cmdBibleTreeNamesClick(item); });
+        options->addAction(item);
+        return item;
+    };
+    cmdBibleTreeNamesDefault = nameItem("cmdBibleTreeNamesDefault", QStringLiteral("Full"), 1);
+    cmdBibleTreeNamesShort = nameItem("cmdBibleTreeNamesShort", QStringLiteral("Short"), 3);
+    options->addSeparator();
+    cmdBibleTreeShowIcons =
+        action("cmdBibleTreeShowIcons", QStringLiteral("Show icons"), [this] { cmdBibleTreeShowIconsClick(); });
+    cmdBibleTreeShowIcons->setCheckable(true);
+    cmdBibleTreeShowIcons->setChecked(FSettings.ReadBool(General, QStringLiteral("bible.tree.icons"), true));
+    options->addAction(cmdBibleTreeShowIcons);
+    options->addSeparator();
+    cmdBibleTreeNumberingActive = action("cmdBibleTreeNumberingActive", QStringLiteral("Active"),
+                                         [this] { cmdBibleTreeNumberingActiveClick(); });
+    cmdBibleTreeNumberingActive->setCheckable(true);
+    options->addAction(cmdBibleTreeNumberingActive);
+    auto* formatBox = new QWidget(options);
+    auto* formatRow = new QVBoxLayout(formatBox);
+    formatRow->setContentsMargins(24, 2, 6, 2);
+    auto* formatLabel = new QLabel(QStringLiteral("Format (use \"%d\" and \"%s\"):"), formatBox);
+    formatLabel->setObjectName(QStringLiteral("lblBibleTreeNumberingFormat"));
+    edtBibleTreeNumberingFormat = new QLineEdit(formatBox);
+    edtBibleTreeNumberingFormat->setObjectName(QStringLiteral("edtBibleTreeNumberingFormat"));
+    formatRow->addWidget(formatLabel);
+    formatRow->addWidget(edtBibleTreeNumberingFormat);
+    auto* formatItem = new QWidgetAction(options);
+    formatItem->setDefaultWidget(formatBox);
+    options->addAction(formatItem);
+    connect(edtBibleTreeNumberingFormat, &QLineEdit::returnPressed, this,
+            [this] { edtBibleTreeNumberingFormatAcceptText(edtBibleTreeNumberingFormat->text()); });
+    cmdBibleTreeNumberingFormatRestore = action("cmdBibleTreeNumberingFormatRestore", QStringLiteral("Restore default format"),
+                                                [this] { cmdBibleTreeNumberingFormatRestoreClick(); });
+    options->addAction(cmdBibleTreeNumberingFormatRestore);
+    tlbxBibleTree->addAction(cmdCollapseAll);
+    tlbxBibleTree->addAction(cmdSyncTree);
+    tlbxBibleTree->addAction(options->menuAction());
+    AttachBibleTreeToolbar();
+
+    // Hooks of the window.
+    OnAppHint = [this](const QString& hint) { AppHint(hint); };
+    FPrefs->HintFilter = std::make_unique<THintFilter>(*this);
+    qApp->installEventFilter(FPrefs->HintFilter.get());
+    OnMaximizeView = [this](TTbxDockablePanelEx& panel) { actMaximizeViewExecute(&panel); };
+    if (!actMaximizeView) {
+        actMaximizeView = new QAction(QStringLiteral("Maximize view"), this);
+        actMaximizeView->setObjectName(QStringLiteral("actMaximizeView"));
+        actMaximizeView->setCheckable(true);
+    }
+    connect(actMaximizeView, &QAction::triggered, this, [this] { actMaximizeViewExecute(actMaximizeView); });
+    OnShowBiblePreferences = [this](const TVolumePtr& volume) { Appearance().ShowPreferences(this, volume); };
+    if (polTr) {
+        polTr->BeforeTranslate = [this](TbsPolyglotTranslator&) { polTrBeforeTranslate(); };
+        polTr->AfterTranslate = [this](TbsPolyglotTranslator&) { polTrAfterTranslate(); };
+    }
+    if (TMainMessageTable* table = MessageTable())
+        table->SetHandler(WM_OV_RESTARTLIVESPELLING, [this](const TMainMessageEvent&) -> intptr_t {
+            RestartLiveSpelling();
+            return 0;
+        });
+    FPrefs->ControlHooks = std::make_unique<TControlHooks>(*this);
+    FPrefs->FocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() != this)
+            FormDeactivate(now->window());
+    });
+    if (!BoundBookView)
+        BoundBookView = [this] { return ActiveBookView(); };
+    ShowModuleInBookViewSeam = [this](TModule* module, bool batch, bool& stopped) {
+        IBookView* view = nullptr;
+        stopped = !ShowModuleInBookView(module, view, false, batch);
+        return view;
+    };
+    ResetAnnounceAnswerSeam = [this] { FPrefs->YesToAll = false; };
+}
+
+void TMainReaderForm::AttachBibleTreeToolbar() {
+    if (!fmBibleTree || !tlbxBibleTree)
+        return;
+    const bool shortNames = fmBibleTree->BookNameKind() == 3;
+    cmdBibleTreeNamesShort->setChecked(shortNames);
+    cmdBibleTreeNamesDefault->setChecked(!shortNames);
+    cmdBibleTreeNumberingActive->setChecked(fmBibleTree->UseCaptionFormat());
+    edtBibleTreeNumberingFormat->setText(fmBibleTree->CaptionFormat());
+    if (auto* layout = qobject_cast<QVBoxLayout*>(fmBibleTree->layout()))
+        layout->insertWidget(0, tlbxBibleTree);
+}
+
+// --- About, Preferences, copy verses ----------------------------------------------------------------
+
+void TMainReaderForm::actAboutExecute() { Appearance().ShowAbout(this); }
+
+void TMainReaderForm::actOptionsExecute() {
+    // A window never shown (started minimised, reached from the tray) comes
+    // up while the dialog is open.
+    const bool neverShown = !FSettings.ReadBool(General, QStringLiteral("main.shown"), false);
+    if (neverShown)
+        showNormal();
+    Appearance().ShowPreferences(this, nullptr);
+    if (neverShown)
+        showMinimized();
+    ModuleManagement().StartAutoUpdateCheck(this);
+}
+
+void TMainReaderForm::actCopyVersesExecute() {
+    IBibleView* view = FActiveBibleView;
+    TCopyDialogRequest request;
+    if (view)
+        request.Range = StatusHints::CopyVersesRange(view->SelectedRange(), view->VerseAbsolute());
+    request.Volume = CurrentVolume();
+    request.Section = GetActiveBibleViewSection();
+    request.Volumes = SortedVisibleVolumes();
+    ShowCopyVersesDialog(request);
+}
+
+// --- Menus that fill themselves ----------------------------------------------------------------------
+
+void TMainReaderForm::mnuToolsPopup() {
+    QAction* options = FActiveBibleView ? FActiveBibleView->OptionsAction() : nullptr;
+    cmdBibleViewOptions->setVisible(options != nullptr);
+    if (!options)
+        return;
+    cmdBibleViewOptions->setText(options->text());
+    cmdBibleViewOptions->setIcon(options->icon());
+    disconnect(cmdBibleViewOptions, &QAction::triggered, nullptr, nullptr);
+    connect(cmdBibleViewOptions, &QAction::triggered, options, [options] { options->trigger(); });
+}
+
+void TMainReaderForm::mnuLangsPopup() {
+    if (!mnuLangs->isEmpty())
+        return;
+    TbsPolyglotManager* manager = GetPolyglotManager();
+    if (!manager)
+        return;
+    for (int i = 0; i < manager->GetLangCount(); ++i) {
+        try {
+            const QString language = manager->GetLangName(i);
+            const QString file = QDir(manager->LangsDir()).filePath(language + QStringLiteral(".lng"));
+            QString caption =
+                QString::fromUtf8(GlobalUtils::StripQuotes(Utils::ReadIniFileValue(file, "_main_", "name", "")));
+            if (caption.isEmpty())
+                caption = language;
+            QAction* item = mnuLangs->addAction(caption);
+            item->setObjectName(language);
+            item->setCheckable(true);
+            item->setChecked(language.compare(manager->CurrentLang(), Qt::CaseInsensitive) == 0);
+            connect(item, &QAction::triggered, this, [this, item] { SelectLanguage(item); });
+        } catch (const std::exception&) {
+            // A language that cannot be listed is left out.
+        }
+    }
+}
+
+void TMainReaderForm::mnuBibleInfoPopup() {
+    if (!mnuBibleInfo->isEmpty())
+        return;
+    const TVolumes volumes = SortedVisibleVolumes();
+    for (size_t i = 0; i < volumes.size(); ++i) {
+        const TVolumePtr volume = volumes[i];
+        QAction* item = mnuBibleInfo->addAction(volume->ShortTitle() + QStringLiteral("..."));
+        item->setObjectName(QStringLiteral("mnuBibleInfo%1").arg(i));
+        item->setStatusTip(QString::number(i));
+        connect(item, &QAction::triggered, this, [this, volume] { ShowVolumeInfo(volume); });
+    }
+}
+
+void TMainReaderForm::actSearchExecute() {
+    if (!(CtrlHeld && CtrlHeld()))
+        if (IBibleSearchView* view = FActiveSearchView ? FActiveSearchView
+                                                       : (FSearchViews.isEmpty() ? nullptr : FSearchViews.front())) {
+            view->FocusQueryInput();
+            return;
+        }
+    actNewSearchView->trigger();
+}
+
+// --- The tray menu -----------------------------------------------------------------------------------
+
+void TMainReaderForm::mnuTrayPopup() {
+    mnuTrayClipMon->setChecked(!FSettings.ReadBool(ClipView, QStringLiteral("Disable"), false));
+}
+
+void TMainReaderForm::mnuTrayClipMonClick() {
+    FSettings.WriteBool(ClipView, QStringLiteral("Disable"), !mnuTrayClipMon->isChecked());
+    ApplyPreferences();
+}
+
+// --- The Bible tree's toolbar ------------------------------------------------------------------------
+
+void TMainReaderForm::cmdCollapseAllClick() {
+    if (fmBibleTree)
+        fmBibleTree->Tree().collapseAll();
+}
+
+void TMainReaderForm::cmdSyncTreeClick() {
+    if (fmBibleTree && FCurrentVerse.VerseIndex > 0)
+        fmBibleTree->SelectReference(VerseIndexToBCV(FCurrentVerse.VerseIndex));
+}
+
+void TMainReaderForm::cmdBibleTreeNamesClick(QAction* item) {
+    // One of the two stays checked.
+    if (!cmdBibleTreeNamesDefault->isChecked() && !cmdBibleTreeNamesShort->isChecked())
+        item->setChecked(true);
+    (item == cmdBibleTreeNamesDefault ? cmdBibleTreeNamesShort : cmdBibleTreeNamesDefault)->setChecked(false);
+    if (fmBibleTree)
+        fmBibleTree->SetBookNameKind(item->data().toInt());
+}
+
+void TMainReaderForm::cmdBibleTreeShowIconsClick() {
+    // The tree has no icons of its own yet; the choice is kept.
+    FSettings.WriteBool(General, QStringLiteral("bible.tree.icons"), cmdBibleTreeShowIcons->isChecked());
+}
+
+void TMainReaderForm::cmdBibleTreeNumberingActiveClick() {
+    if (fmBibleTree)
+        fmBibleTree->SetUseCaptionFormat(cmdBibleTreeNumberingActive->isChecked());
+}
+
+void TMainReaderForm::edtBibleTreeNumberingFormatAcceptText(const QString& text) {
+    edtBibleTreeNumberingFormat->setText(text);
+    if (fmBibleTree)
+        fmBibleTree->SetCaptionFormat(text);
+    if (!cmdBibleTreeNumberingActive->isChecked()) {
+        cmdBibleTreeNumberingActive->setChecked(true);
+        cmdBibleTreeNumberingActiveClick();
+    }
+}
+
+void TMainReaderForm::cmdBibleTreeNumberingFormatRestoreClick() {
+    edtBibleTreeNumberingFormat->setText(DefaultNumberingFormat);
+    if (fmBibleTree)
+        fmBibleTree->SetCaptionFormat(DefaultNumberingFormat);
+}

@@ -1,0 +1,135 @@
+// The main window's reactions to what changes the whole user interface: new
+// preferences, a change of language and hints.
+
+#include "bibleview/TBibleTree.h"
+#include "bibleview/TVerseSelectEdit.h"
+#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/versification/BookNames.h"
+#include "shell/MainMessages.h"
+#include "shell/ReaderNavRules.h"
+#include "shell/StatusHints.h"
+#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/uMainReaderFormPrefs_p.h"
+#include "store/TVolumeManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace {
+
+const QString General = QStringLiteral("general");
+const QString ClipView = QStringLiteral("clipview");
+
+} // namespace
+
+void TMainReaderForm::TPrefsDeleter::operator()(TPrefs* prefs) const { delete prefs; }
+
+QTimer* TMainReaderForm::SkinPreviewTimer() const { return FPrefs ? FPrefs->PreviewTimer : nullptr; }
+
+void TMainReaderForm::ApplyPreferences() {
+    for (IBookView* view : FBookViews)
+        view->UpdateWantTabs();
+    const StatusHints::TClipboardHotKeys keys =
+        StatusHints::ClipboardHotKeys(FSettings.ReadBool(ClipView, QStringLiteral("hotkey"), true),
+                                      FSettings.ReadBool(ClipView, QStringLiteral("disable"), false),
+                                      FSettings.ReadBool(ClipView, QStringLiteral("hotkey.parse"), false));
+    if (OnClipboardHotKeys)
+        OnClipboardHotKeys(keys.Paste, keys.Parse);
+    PostMainMessage(WM_OV_RESTARTLIVESPELLING);
+}
+
+void TMainReaderForm::RestartLiveSpelling() {
+    for (IBookView* view : FBookViews)
+        view->RestartLiveSpelling();
+}
+
+void TMainReaderForm::AppHint(const QString& hint) {
+    if (!stBarMain)
+        return;
+    const QString line = StatusHints::HintLine(hint);
+    if (line != stBarMain->text())
+        stBarMain->setText(line);
+}
+
+void TMainReaderForm::polTrBeforeTranslate() {
+    // The language's messages are read at each lookup; nothing to load first.
+}
+
+void TMainReaderForm::polTrAfterTranslate() {
+    setWindowTitle(QStringLiteral("Orvanto"));
+    if (!VolumeManager())
+        return;
+    QToolTip::hideText();
+    if (txtVRef) {
+        txtVRef->clear();
+        txtVRef->setPlaceholderText(GetMessageText("rc_verse_ref_text"));
+    }
+    const TbsPolyglotManager* manager = GetPolyglotManager();
+    const QString language = manager ? manager->CurrentLang() : QString();
+    if (fmBibleTree)
+        fmBibleTree->SetShowGreekNumerals(language.compare(QStringLiteral("greek"), Qt::CaseInsensitive) == 0);
+
+    const auto number = [](const IShellView* view) {
+        return const_cast<IShellView*>(view)->Frame()->objectName().section(u'_', -1);
+    };
+    const auto caption = [](const char* key, const QString& n) { return FormatMessage(GetMessageText(key), {n}); };
+    for (IBibleSearchView* view : FSearchViews)
+        if (TTbxDockablePanelEx* panel = PanelOf(view->Frame())) {
+            panel->SetCaption(caption("rc_searchview_title", number(view)));
+            panel->setToolTip(panel->Caption());
+        }
+    for (IBookSearchView* view : FBookSearchViews)
+        if (TTbxDockablePanelEx* panel = PanelOf(view->Frame())) {
+            panel->SetCaption(caption("rc_booksearchview_title", number(view)));
+            panel->setToolTip(panel->Caption());
+        }
+    for (TTbxDockablePanelEx* panel : findChildren<TTbxDockablePanelEx*>())
+        panel->TranslateMenus();
+    if (stBarDct && !FLastWordStatus.isEmpty())
+        stBarDct->setText(ReaderNav::WordStatusText(FLastWordStatus));
+    for (IBibleView* view : FBibleViews)
+        view->Frame()->setToolTip(QStringLiteral("%1 [%2]").arg(GetMessageText("rc_bibleview_title"), number(view)));
+    if (BibleTreePanel)
+        BibleTreePanel->SetCaption(GetMessageText("rc_bibletreeview_title"));
+
+    SetChapterVerseSeparator(StatusHints::ChapterVerseSeparatorOf(GetMessageText("chapter.verse.separator")));
+    // A text of another length than ten leaves the digits as they were.
+    SetLocalDigits(GetMessageText("digits"));
+
+    if (cmdSkin)
+        cmdSkin->clear();
+    if (OnRebuildPredefinedLayouts)
+        OnRebuildPredefinedLayouts();
+    const QString moreButtons = GetMessageText("rc_morebuttons_hint");
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        if (auto* chevron = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            chevron->setToolTip(moreButtons);
+    TranslateCodeActions({findChild<QAction*>(QStringLiteral("rvActionInsertHyperlink")),
+                          findChild<QAction*>(QStringLiteral("rvActionFormatPainter_BibleView"))});
+}
+
+void TMainReaderForm::TranslateCodeActions(const QList<QAction*>& actions) {
+    const TbsPolyglotManager* manager = GetPolyglotManager();
+    if (!manager)
+        return;
+    for (QAction* action : actions) {
+        if (!action)
+            continue;
+        const QString name = action->objectName();
+        const auto read = [&](const char* suffix, const QString& current) {
+            return QString::fromStdString(manager->ReadString("TMainReaderForm", QString(name + QLatin1String(suffix)).toStdString(),
+                                                              current.toStdString()));
+        };
+        action->setText(read(".Caption", action->text()));
+        action->setStatusTip(read(".Hint", action->statusTip()));
+    }
+}

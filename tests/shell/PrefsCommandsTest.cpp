@@ -1,0 +1,570 @@
+// The main window's preference reactions, hints, menu commands, skin menu,
+// new-module announcements and maximised views, with fake views, a fake
+// appearance service and recorded message boxes.
+
+#include "../support/LanguageTestSupport.h"
+
+#include "bibleview/TBibleTree.h"
+#include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/program/uUtils.h"
+#include "foundation/system/MessageBoxService.h"
+#include "platform/docking/MultiDock.h"
+#include "shell/MainMessages.h"
+#include "shell/ShellServices.h"
+#include "shell/ShellViews.h"
+#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/uMainReaderForm.h"
+#include "store/TDictionary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class TFakeBibleView : public QWidget, public IBibleView {
+public:
+    QWidget* Frame() override { return this; }
+    void SetViewNumber(int) override {}
+    void LoadState(TTntCustomIniFile&, const QString&) override {}
+    void SaveState(TTntCustomIniFile&, const QString&) override {}
+    QString Id() const override { return FId; }
+    void SetId(const QString& id) override { FId = id; }
+    QList<IBibleView*> LinkedViews() const override { return {}; }
+    void AddLinkedView(IBibleView*) override {}
+    void RemoveLinkedView(IBibleView*) override {}
+    bool LinkingOn() const override { return false; }
+    void SetSyncEnabled(bool) override {}
+    void SetSyncChecked(bool) override {}
+    void SetActive(bool) override {}
+    bool AskToSave() override { return true; }
+
+private:
+    QString FId;
+};
+
+class TFakeBookView : public QWidget, public IBookView {
+public:
+    QWidget* Frame() override { return this; }
+    void SetViewNumber(int) override {}
+    void LoadSettings(TTntCustomIniFile&, const QString&) override {}
+    void SaveSettings(TTntCustomIniFile&, const QString&) override {}
+    void CommitEdits() override {}
+    void FocusReader() override {}
+    bool CanAddModuleTabs() const override { return TakesTabs; }
+    void AddModuleTab(TModule* module) override { Tabs << module; }
+    bool RebuildVirtualLayoutFor(TModule* module) override {
+        if (!TakesInLayout)
+            return false;
+        Tabs << module;
+        return true;
+    }
+    void SetSingleModuleLayout(TModule* module) override { Single = module; }
+    void UpdateWantTabs() override { ++WantTabsUpdates; }
+    void RestartLiveSpelling() override { ++SpellingRestarts; }
+    bool TakesTabs = false;
+    bool TakesInLayout = false;
+    QList<TModule*> Tabs;
+    TModule* Single = nullptr;
+    int WantTabsUpdates = 0;
+    int SpellingRestarts = 0;
+};
+
+class TFakeSearchView : public QWidget, public IBibleSearchView {
+public:
+    QWidget* Frame() override { return this; }
+    void SetViewNumber(int) override {}
+    void LoadSettings(TTntCustomIniFile&, const QString&) override {}
+    void SaveSettings(TTntCustomIniFile&, const QString&) override {}
+    void FocusQueryInput() override { ++Focused; }
+    int Focused = 0;
+};
+
+class TFakeAppearance final : public IAppearance {
+public:
+    QString SelectSkin(const QString& name, const QString&) override {
+        if (Skins.contains(name))
+            Current = name;
+        Applied << name;
+        return Current;
+    }
+    QStringList SkinNames() override { return Skins; }
+    QString CurrentSkin() override { return Current; }
+    void ShowAbout(QWidget*) override { ++Abouts; }
+    void ShowPreferences(QWidget* window, const std::shared_ptr<TVolume>&) override {
+        VisibleDuringPreferences = window->isVisible() && !window->isMinimized();
+        ++PreferencesShown;
+    }
+    QStringList Skins{u"Default"_s, u"Office 2010 Blue"_s, u"Aluminum"_s};
+    QString Current = u"Office 2010 Blue"_s;
+    QStringList Applied;
+    int Abouts = 0;
+    int PreferencesShown = 0;
+    bool VisibleDuringPreferences = false;
+};
+
+class PrefsCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TViewFactories factories;
+        factories.BibleView = [](QWidget* owner) {
+            auto* view = new TFakeBibleView;
+            view->setParent(owner);
+            return view;
+        };
+        factories.BookView = [this](QWidget* owner) {
+            auto* view = new TFakeBookView;
+            view->setParent(owner);
+            view->TakesTabs = newViewsTakeTabs;
+            return view;
+        };
+        factories.SearchView = [](QWidget* owner) {
+            auto* view = new TFakeSearchView;
+            view->setParent(owner);
+            return view;
+        };
+        previousFactories = RegisterViewFactories(factories);
+        previousAppearance = SetAppearance(&appearance);
+        previousBoxes = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
+            boxes << request.text;
+            return answers.isEmpty() ? IDOK : answers.takeFirst();
+        });
+        form = std::make_unique<TMainReaderForm>(settings);
+        form->ShiftHeld = [] { return false; };
+        form->CtrlHeld = [this] { return ctrl; };
+        form->stBarMain = new QLabel(u"Ready"_s, form.get());
+        form->stBarCurVerse = new QLabel(u"Gen. 1:1"_s, form.get());
+        form->BuildMessageCommands();
+        form->BuildPrefsCommands();
+        form->resize(900, 600);
+        form->show();
+    }
+    void TearDown() override {
+        form.reset();
+        SetMessageBoxHandler(previousBoxes);
+        SetAppearance(previousAppearance);
+        RegisterViewFactories(previousFactories);
+    }
+
+    static void Settle() { QCoreApplication::processEvents(); }
+    static TFakeBookView* Book(IBookView* view) { return static_cast<TFakeBookView*>(view); }
+    static TTbxDockablePanelEx* PanelOf(IShellView* view) { return TMainReaderForm::PanelOf(view->Frame()); }
+
+    QStringList SkinEntries() const {
+        QStringList names;
+        for (QAction* entry : form->cmdSkin->actions())
+            names << (entry->isSeparator() ? u"-"_s : entry->objectName().isEmpty() ? u"label"_s : entry->objectName());
+        return names;
+    }
+
+    TTntMemIniFile settings{QString{}};
+    TFakeAppearance appearance;
+    IAppearance* previousAppearance = nullptr;
+    TViewFactories previousFactories;
+    TMessageBoxHandler previousBoxes;
+    QStringList boxes;
+    QList<int> answers;
+    bool ctrl = false;
+    bool newViewsTakeTabs = false;
+    std::unique_ptr<TMainReaderForm> form;
+};
+
+// --- Status bar and hints -------------------------------------------------------------------------
+
+TEST_F(PrefsCommands, HintsGoToTheStatusBarOnOneLine) {
+    QStatusTipEvent tip(u"Opens\r\na new view"_s);
+    QApplication::sendEvent(form.get(), &tip);
+    EXPECT_EQ(form->stBarMain->text(), u"Opens  a new view"_s);
+    QStatusTipEvent longTip(QString(200, u'h'));
+    QApplication::sendEvent(form.get(), &longTip);
+    EXPECT_EQ(form->stBarMain->text(), QString(150, u'h') + u"..."_s);
+}
+
+TEST_F(PrefsCommands, TemporaryStatusTextsStackAndRestoreTheTextBeforeTheFirst) {
+    form->stBarMain->setText(u"Ready"_s);
+    Utils::ShowStatusText(u"Indexing 1..."_s);
+    Utils::ShowStatusText(u"Indexing 2..."_s);
+    EXPECT_EQ(form->stBarMain->text(), u"Indexing 2..."_s);
+    EXPECT_TRUE(form->stBarMain->font().bold());
+    Utils::RestoreStatusText();
+    Settle();
+    EXPECT_EQ(form->stBarMain->text(), u"Ready"_s);
+    EXPECT_FALSE(form->stBarMain->font().bold());
+}
+
+TEST_F(PrefsCommands, HintsOffHideToolTipsButTheNewTitlesOne) {
+    auto* button = new QToolButton(form.get());
+    button->setToolTip(u"A plain hint"_s);
+    button->show();
+    form->cmdNewTitles->setToolTip(u"3 new titles"_s);
+    form->cmdNewTitles->show();
+    const auto tipOf = [](QWidget* widget) {
+        // A hidden tip fades out first.
+        QToolTip::hideText();
+        for (QElapsedTimer waited; !waited.isValid() || (QToolTip::isVisible() && waited.elapsed() < 3000);) {
+            if (!waited.isValid())
+                waited.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(widget, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipOf(button), u"A plain hint"_s);
+    settings.WriteBool(u"general"_s, u"show.hints"_s, false);
+    EXPECT_EQ(tipOf(button), QString());
+    EXPECT_EQ(tipOf(form->cmdNewTitles), u"3 new titles"_s);
+    QToolTip::hideText();
+}
+
+// --- Preferences --------------------------------------------------------------------------------
+
+TEST_F(PrefsCommands, PreferencesRegisterTheClipboardKeysAndRestartSpelling) {
+    QList<std::pair<bool, bool>> keys;
+    form->OnClipboardHotKeys = [&](bool paste, bool parse) { keys.append({paste, parse}); };
+    auto* book = Book(form->NewBookView(QString(), true));
+    settings.WriteBool(u"clipview"_s, u"hotkey"_s, true);
+    settings.WriteBool(u"clipview"_s, u"disable"_s, true);
+    settings.WriteBool(u"clipview"_s, u"hotkey.parse"_s, true);
+    form->ApplyPreferences();
+    EXPECT_EQ(keys, (QList<std::pair<bool, bool>>{{false, true}}));
+    EXPECT_EQ(book->WantTabsUpdates, 1);
+    EXPECT_EQ(book->SpellingRestarts, 0); // posted
+    Settle();
+    EXPECT_EQ(book->SpellingRestarts, 1);
+}
+
+TEST_F(PrefsCommands, TrayMonitorSwitchWritesDisableAndAppliesThePreferences) {
+    QList<std::pair<bool, bool>> keys;
+    form->OnClipboardHotKeys = [&](bool paste, bool parse) { keys.append({paste, parse}); };
+    form->mnuTrayPopup();
+    EXPECT_TRUE(form->mnuTrayClipMon->isChecked());
+    form->mnuTrayClipMon->trigger(); // unchecks itself first
+    EXPECT_TRUE(settings.ReadBool(u"clipview"_s, u"Disable"_s, false));
+    EXPECT_EQ(keys, (QList<std::pair<bool, bool>>{{false, false}}));
+    form->mnuTrayClipMon->trigger();
+    EXPECT_FALSE(settings.ReadBool(u"clipview"_s, u"Disable"_s, true));
+    EXPECT_EQ(keys.back(), (std::pair<bool, bool>{true, false}));
+}
+
+TEST_F(PrefsCommands, PreferencesOfANeverShownWindowShowItWhileOpen) {
+    settings.WriteBool(u"general"_s, u"main.shown"_s, false);
+    form->showMinimized();
+    Settle();
+    form->actOptions->trigger();
+    EXPECT_EQ(appearance.PreferencesShown, 1);
+    EXPECT_TRUE(appearance.VisibleDuringPreferences);
+    EXPECT_TRUE(form->isMinimized());
+    form->actAbout->trigger();
+    EXPECT_EQ(appearance.Abouts, 1);
+}
+
+// --- Menus -----------------------------------------------------------------------------------------
+
+class PrefsLanguages : public LanguageFolderTest {};
+
+TEST_F(PrefsLanguages, LanguageMenuIsFilledOnceWithTheFilesNames) {
+    WriteBuiltInEnglish();
+    WriteFile(u"deutsch.lng"_s, "[_main_]\nname='Deutsch'\n\n[Messages]\nrc_skin_none='[Keine Haut]'\n");
+    WriteFile(u"nameless.lng"_s, "[Messages]\nrc_skin_none='[none]'\n");
+    UseFolder(u"deutsch"_s);
+    TbsPolyglotManager* previous = GetPolyglotManager();
+    SetPolyglotManager(&manager);
+    {
+        TTntMemIniFile settings{QString{}};
+        TMainReaderForm form(settings);
+        form.BuildPrefsCommands();
+        form.mnuLangsPopup();
+        form.mnuLangsPopup();
+        QStringList captions, checked;
+        for (QAction* item : form.mnuLangs->actions()) {
+            captions << item->text() + u"="_s + item->objectName();
+            if (item->isChecked())
+                checked << item->objectName();
+        }
+        captions.sort();
+        EXPECT_EQ(captions, (QStringList{u"Deutsch=deutsch"_s, u"English=english"_s, u"nameless=nameless"_s}));
+        EXPECT_EQ(checked, QStringList{u"deutsch"_s});
+    }
+    SetPolyglotManager(previous);
+}
+
+TEST_F(PrefsCommands, SearchWithCtrlAlwaysOpensANewSearchView) {
+    form->actSearch->trigger();
+    ASSERT_EQ(form->SearchViews().size(), 1);
+    auto* first = static_cast<TFakeSearchView*>(form->SearchViews().front());
+    form->actSearch->trigger();
+    EXPECT_EQ(form->SearchViews().size(), 1);
+    EXPECT_EQ(first->Focused, 1);
+    ctrl = true;
+    form->actSearch->trigger();
+    EXPECT_EQ(form->SearchViews().size(), 2);
+    EXPECT_EQ(first->Focused, 1);
+}
+
+TEST_F(PrefsCommands, BookNameItemsKeepOneChecked) {
+    auto* tree = new TfmBibleTree(form.get());
+    form->fmBibleTree = tree;
+    tree->SetBookNameKind(3);
+    form->AttachBibleTreeToolbar();
+    ASSERT_TRUE(form->cmdBibleTreeNamesShort->isChecked());
+    // Clicking the checked item unchecks it before the handler runs.
+    form->cmdBibleTreeNamesShort->trigger();
+    EXPECT_TRUE(form->cmdBibleTreeNamesShort->isChecked());
+    EXPECT_FALSE(form->cmdBibleTreeNamesDefault->isChecked());
+    EXPECT_EQ(tree->BookNameKind(), 3);
+    form->cmdBibleTreeNamesDefault->trigger();
+    EXPECT_TRUE(form->cmdBibleTreeNamesDefault->isChecked());
+    EXPECT_FALSE(form->cmdBibleTreeNamesShort->isChecked());
+    EXPECT_EQ(tree->BookNameKind(), 1);
+
+    form->edtBibleTreeNumberingFormat->setText(u"%s (%d)"_s);
+    form->edtBibleTreeNumberingFormatAcceptText(u"%s (%d)"_s);
+    EXPECT_EQ(tree->CaptionFormat(), u"%s (%d)"_s);
+    EXPECT_TRUE(tree->UseCaptionFormat());
+    form->cmdBibleTreeNumberingFormatRestore->trigger();
+    EXPECT_EQ(tree->CaptionFormat(), u"%d. %s"_s);
+    EXPECT_EQ(form->edtBibleTreeNumberingFormat->text(), u"%d. %s"_s);
+}
+
+// --- Skins -------------------------------------------------------------------------------------
+
+TEST_F(PrefsCommands, SkinMenuWithAndWithoutTheBorderOption) {
+    form->cmdSkinPopup();
+    EXPECT_EQ(SkinEntries(), (QStringList{u"label"_s, u"-"_s, u"cmd_skin_default_x2"_s, u"cmd_skin_1_1"_s,
+                                          u"cmd_skin_2_2"_s}));
+    // Built once: a second opening keeps the entries.
+    form->cmdSkinClosePopup();
+    form->cmdSkinPopup();
+    EXPECT_EQ(SkinEntries().size(), 5);
+    form->cmdSkinClosePopup();
+
+    settings.WriteBool(u"general"_s, u"skin.caption.enable"_s, true);
+    form->cmdSkin->clear(); // as after a change of language
+    form->cmdSkinPopup();
+    const QStringList entries = SkinEntries();
+    ASSERT_EQ(entries.size(), 7);
+    EXPECT_EQ(entries[0], u"cmd_skin_border_x1"_s);
+    EXPECT_TRUE(form->cmdSkin->actions().front()->isChecked());
+    form->cmdSkinClosePopup();
+}
+
+TEST_F(PrefsCommands, APreviewIsUndoneWhenTheMenuClosesWithoutAChoice) {
+    form->cmdSkinPopup();
+    QAction* aluminum = form->cmdSkin->findChild<QAction*>(u"cmd_skin_2_2"_s);
+    ASSERT_NE(aluminum, nullptr);
+    form->PreviewSkinLater(aluminum);
+    EXPECT_TRUE(form->SkinPreviewTimer()->isActive());
+    EXPECT_EQ(form->SkinPreviewTimer()->interval(), 600);
+    form->PreviewSkin(); // the timer fires
+    EXPECT_EQ(appearance.Current, u"Aluminum"_s);
+    form->cmdSkinClosePopup();
+    EXPECT_EQ(appearance.Current, u"Office 2010 Blue"_s);
+    EXPECT_FALSE(form->SkinPreviewTimer()->isActive());
+}
+
+TEST_F(PrefsCommands, ChoosingASkinStoresItAndNoSkinStoresDefault) {
+    form->cmdSkinPopup();
+    form->PreviewSkinLater(form->cmdSkin->findChild<QAction*>(u"cmd_skin_2_2"_s));
+    form->cmdSkin->findChild<QAction*>(u"cmd_skin_2_2"_s)->trigger();
+    EXPECT_FALSE(form->SkinPreviewTimer()->isActive());
+    form->cmdSkinClosePopup();
+    EXPECT_EQ(appearance.Current, u"Aluminum"_s);
+    EXPECT_EQ(settings.ReadString(u"general"_s, u"skin"_s, QString()), u"Aluminum"_s);
+    EXPECT_FALSE(settings.ReadBool(u"general"_s, u"skin.user"_s, true));
+
+    form->cmdSkinPopup();
+    form->cmdSkin->findChild<QAction*>(u"cmd_skin_default_x2"_s)->trigger();
+    form->cmdSkinClosePopup();
+    EXPECT_EQ(appearance.Current, u"Default"_s);
+    EXPECT_EQ(settings.ReadString(u"general"_s, u"skin"_s, QString()), u"Default"_s);
+}
+
+// --- New modules -------------------------------------------------------------------------------
+
+class PrefsAnnouncements : public PrefsCommands {
+protected:
+    std::unique_ptr<TDictionary> MakeDictionary(const QString& abbreviation) {
+        TNewModuleInfo info;
+        info.Title = abbreviation + u" dictionary"_s;
+        info.Abbreviation = abbreviation;
+        info.ContentType = "rtf";
+        return TDictionary::CreateNew(dir.filePath(abbreviation + u".ovm"_s), info);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PrefsAnnouncements, YesToAllAtTheFirstQuestionAsksNoMore) {
+    auto* bound = Book(form->NewBookView(QString(), true));
+    bound->TakesTabs = true;
+    form->BoundBookView = [bound] { return bound; };
+    std::vector<std::unique_ptr<TDictionary>> modules;
+    for (const QString& name : {u"One"_s, u"Two"_s, u"Three"_s})
+        modules.push_back(MakeDictionary(name));
+    answers = {IDYESTOALL};
+    form->ResetAnnounceAnswerSeam();
+    for (size_t i = 0; i < modules.size(); ++i) {
+        bool stopped = false;
+        EXPECT_EQ(form->ShowModuleInBookViewSeam(modules[i].get(), i + 1 < modules.size(), stopped), bound);
+        EXPECT_FALSE(stopped);
+    }
+    ASSERT_EQ(boxes.size(), 2); // the first question, then the last one's plain notice
+    EXPECT_TRUE(boxes[0].contains(u"Abbreviation: One"_s));
+    EXPECT_TRUE(boxes[0].contains(u"continue with the rest"_s));
+    EXPECT_FALSE(boxes[1].contains(u"continue with the rest"_s));
+    EXPECT_EQ(bound->Tabs.size(), 3);
+}
+
+TEST_F(PrefsAnnouncements, NoStopsTheBatch) {
+    auto* bound = Book(form->NewBookView(QString(), true));
+    bound->TakesTabs = true;
+    form->BoundBookView = [bound] { return bound; };
+    auto module = MakeDictionary(u"One"_s);
+    answers = {IDNO};
+    bool stopped = false;
+    form->ShowModuleInBookViewSeam(module.get(), true, stopped);
+    EXPECT_TRUE(stopped);
+}
+
+TEST_F(PrefsAnnouncements, AnotherViewsLayoutTakesItBeforeAnyTab) {
+    auto* bound = Book(form->NewBookView(QString(), true));
+    auto* other = Book(form->NewBookView(QString(), true));
+    auto* third = Book(form->NewBookView(QString(), true));
+    other->TakesTabs = true;
+    third->TakesInLayout = true;
+    form->BoundBookView = [bound] { return bound; };
+    auto module = MakeDictionary(u"One"_s);
+    IBookView* view = nullptr;
+    EXPECT_TRUE(form->ShowModuleInBookView(module.get(), view, true, false));
+    EXPECT_EQ(view, third);
+    EXPECT_TRUE(other->Tabs.isEmpty());
+    EXPECT_TRUE(boxes.isEmpty()); // silent
+}
+
+TEST_F(PrefsAnnouncements, NoViewCanShowItAndTheUserDeclinesANewOne) {
+    auto* bound = Book(form->NewBookView(QString(), true));
+    form->BoundBookView = [bound] { return bound; };
+    auto module = MakeDictionary(u"One"_s);
+    answers = {IDNO};
+    IBookView* view = nullptr;
+    EXPECT_TRUE(form->ShowModuleInBookView(module.get(), view, false, false));
+    EXPECT_EQ(view, nullptr);
+    EXPECT_EQ(form->BookViews().size(), 1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(u"create a new Book view"_s));
+
+    answers = {IDYES};
+    EXPECT_TRUE(form->ShowModuleInBookView(module.get(), view, false, false));
+    ASSERT_EQ(form->BookViews().size(), 2);
+    EXPECT_EQ(view, form->BookViews().back());
+    EXPECT_EQ(Book(view)->Single, module.get());
+}
+
+// --- Maximised views -----------------------------------------------------------------------------
+
+TEST_F(PrefsCommands, MaximisingASidePanelHidesTheRestAndRestoringBringsItsSizeBack) {
+    IBookView* side = form->NewBookView(QString(), true);
+    IBibleView* middle = form->NewBibleView(QString(), true);
+    TTbxDockablePanelEx* panel = PanelOf(side);
+    TTbxDockablePanelEx* middlePanel = PanelOf(middle);
+    panel->DockTo(form->mdckRight);
+    panel->SetDockedWidth(240);
+    panel->SetDockedHeight(310);
+    middlePanel->DockTo(form->mdckMain);
+    Settle();
+
+    form->actMaximizeViewExecute(panel);
+    EXPECT_EQ(form->MaximizedPanel(), panel);
+    EXPECT_TRUE(form->actMaximizeView->isChecked());
+    EXPECT_TRUE(panel->Maximized());
+    EXPECT_EQ(panel->CurrentDock(), form->mdckMain);
+    for (TMultiDock* dock : {form->mdckLeft, form->mdckRight, form->mdckTop, form->mdckBottom})
+        EXPECT_TRUE(dock->isHidden()) << dock->objectName().toStdString();
+    EXPECT_TRUE(middlePanel->isHidden());
+
+    // The action's own item restores.
+    form->actMaximizeView->trigger();
+    EXPECT_EQ(form->MaximizedPanel(), nullptr);
+    EXPECT_FALSE(form->actMaximizeView->isChecked());
+    EXPECT_FALSE(panel->Maximized());
+    EXPECT_EQ(panel->CurrentDock(), form->mdckRight);
+    EXPECT_EQ(panel->DockedWidth(), 240);
+    EXPECT_EQ(panel->DockedHeight(), 310);
+    EXPECT_FALSE(form->mdckRight->isHidden());
+    EXPECT_FALSE(middlePanel->isHidden());
+}
+
+TEST_F(PrefsCommands, AFloatingViewIsNotMaximisedAndNoViewGivesAWarning) {
+    form->actMaximizeView->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(u"Please, click first on the view"_s));
+    EXPECT_FALSE(form->actMaximizeView->isChecked());
+
+    IBookView* view = form->NewBookView(QString(), true);
+    TTbxDockablePanelEx* panel = PanelOf(view);
+    panel->SetFloating(true);
+    form->actMaximizeViewExecute(panel);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[1].startsWith(u"You cannot maximize a floating view."_s));
+    EXPECT_EQ(form->MaximizedPanel(), nullptr);
+    EXPECT_FALSE(form->actMaximizeView->isChecked());
+    EXPECT_FALSE(form->mdckLeft->isHidden());
+    EXPECT_TRUE(panel->Floating());
+}
+
+TEST_F(PrefsCommands, ALayoutSavedMaximisedComesBackMaximised) {
+    IBookView* view = form->NewBookView(QString(), true);
+    form->NewBookView(QString(), true);
+    TTbxDockablePanelEx* panel = PanelOf(view);
+    form->MaximizeViewByPanelName(panel->objectName());
+    EXPECT_EQ(form->MaximizedPanel(), panel);
+    EXPECT_TRUE(form->actMaximizeView->isChecked());
+    // Views are removed or layouts applied only after a restore.
+    form->RestoreMaximizedView();
+    EXPECT_EQ(form->MaximizedPanel(), nullptr);
+    EXPECT_FALSE(form->actMaximizeView->isChecked());
+    // The panel's own button goes the same way.
+    panel->ToggleMaximize();
+    EXPECT_EQ(form->MaximizedPanel(), panel);
+    panel->ToggleMaximize();
+    EXPECT_EQ(form->MaximizedPanel(), nullptr);
+}
+
+// --- Small commands ---------------------------------------------------------------------------
+
+TEST_F(PrefsCommands, CtrlClickOnARangeCopiesTheCurrentVerseOnly) {
+    form->stBarCurVerse->setText(u"Gen. 1:1-2:3"_s);
+    ctrl = true;
+    form->stBarCurVerseClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"Gen. 1:1"_s);
+    ctrl = false;
+    form->stBarCurVerseClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"Gen. 1:1-2:3"_s);
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasHtml());
+}
+
+TEST_F(PrefsCommands, TrayRestoreBringsBackAMinimisedWindow) {
+    form->trayIcon = nullptr;
+    form->showMinimized();
+    Settle();
+    ASSERT_TRUE(form->isMinimized());
+    form->mnuRestore->trigger();
+    Settle();
+    EXPECT_FALSE(form->isMinimized());
+}
+
+} // namespace
