@@ -190,8 +190,9 @@ TEST(TextBufferTest, EverySizeHoldsItsBytes) {
                 buffer[size - 1] = 'z';
             for (size_t i = 0; i + 1 < size; i += 4093)
                 ASSERT_EQ(buffer[i], char(i % 251)) << size << ' ' << i;
-            if (size > 0)
+            if (size > 0) {
                 EXPECT_EQ(buffer[size - 1], 'z') << size;
+            }
         }
 }
 
