@@ -7,6 +7,7 @@
 #include "foundation/system/DebugLog.h"
 #include "store/BibleTextCheck.h"
 #include "store/TBibleModule.h"
+#include "store/TBibleProperties.h"
 #include "store/TTextFile.h"
 
 #include <QFile>
@@ -226,7 +227,7 @@ TBibleListing CountListing(const QString& textPath, const TChunk& chunk) {
 // The listing as the line index places the block, when the index the
 // text's first open would use (a prepared copy before the cache file) is
 // current for it: only the block is read.
-bool ListFromLineIndex(const QString& textPath, int64_t size, const TChunk& chunk, TBibleListing& listing) {
+bool ListFromLineIndex(const QString& textPath, int64_t size, TBibleListing& listing) {
     const QString prepared = PreparedCacheFileName(textPath, QStringLiteral(".idx"));
     const QString index = QFileInfo::exists(prepared) ? prepared : MakeCacheFileName(textPath, QStringLiteral(".idx"));
     // A first start finds no index: the text's time is not asked for then.
@@ -239,10 +240,146 @@ bool ListFromLineIndex(const QString& textPath, int64_t size, const TChunk& chun
     const TBibleIndexEntry& last = entries.back();
     listing.Utf8 = header.Utf8 != 0;
     listing.Utf16 = false;
-    listing.Properties = ReadToEnd(TTextFile(textPath), int64_t(last.Offset) + last.Length + 1, chunk);
+    listing.Properties = ReadToEnd(TTextFile(textPath), int64_t(last.Offset) + last.Length + 1, MakeChunk());
     return true;
 }
 
+
+// --- The block read from the end of the text -----------------------------
+
+// How much of the end is read to find the block, tried in turn.
+constexpr size_t TailSizes[] = {64 * 1024, 512 * 1024};
+// The verse bytes before the block that must hold no line the properties
+// would read.
+constexpr size_t LookBack = 16 * 1024;
+// The longest verse line the line index keeps whole (its line feed counted).
+constexpr size_t LongestLine = 32767;
+
+enum class TTailFinding { Found, Unsure, TooShort };
+
+// Where the block begins in the tail (the last bytes of the text; atStart
+// when they begin with its first verse line), when the tail shows it beyond
+// doubt. Walking back from the end, the block's lines are the empty ones,
+// those the properties read, and those continued from the line before;
+// the first other line is taken for the last verse line. That is sure
+// only when the verse bytes before it hold no line the properties would
+// read (a block with such a line further up, or a verse that looks like
+// one) and nothing could join it to the block. Anything else (lone
+// carriage returns, overlong lines, no verse line at all) leaves it to the
+// count.
+TTailFinding FindBlockInTail(std::string_view tail, bool atStart, size_t& blockStart) {
+    // The line ending at end (a line feed or the end of the tail): its
+    // start, or npos when it begins before the tail.
+    const auto lineStart = [&](size_t end) -> size_t {
+        const size_t feed = end == 0 ? std::string_view::npos : tail.rfind('\n', end - 1);
+        if (feed != std::string_view::npos)
+            return feed + 1;
+        return atStart ? 0 : std::string_view::npos;
+    };
+    // The line's bytes without the carriage return before its line feed.
+    const auto content = [&](size_t start, size_t end) {
+        std::string_view line = tail.substr(start, end - start);
+        if (end < tail.size() && line.ends_with('\r'))
+            line.remove_suffix(1);
+        return line;
+    };
+    // Whether the nearest non-empty line before start ends with "\".
+    const auto continued = [&](size_t start) {
+        for (size_t end = start; end > 0;) {
+            const size_t from = lineStart(end - 1);
+            if (from == std::string_view::npos)
+                return false;
+            const std::string_view line = content(from, end - 1);
+            if (!line.empty())
+                return line.back() == '\\';
+            end = from;
+        }
+        return false;
+    };
+
+    using TUse = TBibleProperties::TLineUse;
+    // The final line feed ends the last line; nothing follows it.
+    size_t end = tail.ends_with('\n') ? tail.size() - 1 : tail.size();
+    size_t verseStart = 0;
+    for (;;) {
+        const size_t start = lineStart(end);
+        if (start == std::string_view::npos)
+            return TTailFinding::TooShort;
+        const std::string_view line = content(start, end);
+        if (line.find('\r') != std::string_view::npos)
+            return TTailFinding::Unsure;
+        const bool inBlock = line.empty() || TBibleProperties::LineUse(line) == TUse::Read || continued(start);
+        if (!inBlock) {
+            if (line.back() == '\\' || TBibleProperties::LineUse(line) != TUse::None ||
+                line.size() + 1 >= LongestLine)
+                return TTailFinding::Unsure;
+            verseStart = start;
+            blockStart = std::min(start + line.size() + 1, tail.size());
+            break;
+        }
+        if (start == 0)
+            // Only block lines, or no verse line seen: counted.
+            return atStart ? TTailFinding::Unsure : TTailFinding::TooShort;
+        end = start - 1;
+    }
+    // The verse lines before the block.
+    for (size_t at = verseStart, seen = 0; seen < LookBack;) {
+        if (at == 0)
+            return atStart ? TTailFinding::Found : TTailFinding::TooShort;
+        const size_t start = lineStart(at - 1);
+        if (start == std::string_view::npos)
+            return TTailFinding::TooShort;
+        const std::string_view line = content(start, at - 1);
+        if (line.find('\r') != std::string_view::npos || line.ends_with('\\') ||
+            TBibleProperties::LineUse(line) != TUse::None)
+            return TTailFinding::Unsure;
+        seen += at - start;
+        at = start;
+    }
+    return TTailFinding::Found;
+}
+
+// The listing as read from the end of the text, when its end shows the
+// block beyond doubt (see FindBlockInTail); a UTF-16 text is only marked.
+bool ListFromTail(const QString& textPath, int64_t size, TBibleListing& listing) {
+    const TTextFile file(textPath);
+    char head[3] = {};
+    const std::string_view mark(head, file.Read(0, sizeof head, head));
+    if (mark.starts_with("\xFF\xFE") || mark.starts_with("\xFE\xFF")) {
+        listing = {};
+        listing.Utf16 = true;
+        return true;
+    }
+    const bool utf8 = mark == "\xEF\xBB\xBF";
+    const int64_t textStart = utf8 ? 3 : 0;
+    // Too few bytes for the line feeds of its verse lines: cut for certain,
+    // and counted (which costs little then), so the start says so at once.
+    if (size - textStart < BibleLineCount(BibleKindOfFile(textPath)) - 1)
+        return false;
+    for (const size_t tailSize : TailSizes) {
+        const int64_t from = std::max<int64_t>(textStart, size - int64_t(tailSize));
+        if (from >= size)
+            return false;
+        std::string tail(size_t(size - from), '\0');
+        if (file.Read(from, tail.size(), tail.data()) != tail.size())
+            return false;
+        size_t blockStart = 0;
+        switch (FindBlockInTail(tail, from == textStart, blockStart)) {
+        case TTailFinding::Found:
+            listing.Utf8 = utf8;
+            listing.Utf16 = false;
+            listing.Properties = tail.substr(blockStart);
+            return true;
+        case TTailFinding::Unsure:
+            return false;
+        case TTailFinding::TooShort:
+            if (from == textStart)
+                return false;
+            break;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -254,9 +391,8 @@ TBibleListing ReadBibleListing(const QString& textPath, int64_t size, int32_t lo
     TBibleListing listing;
     if (size >= 0 && ReadCache(textPath, size, localDosTime, listing))
         return listing;
-    const TChunk chunk = MakeChunk();
-    if (size < 0 || !ListFromLineIndex(textPath, size, chunk, listing))
-        listing = CountListing(textPath, chunk);
+    if (size < 0 || (!ListFromLineIndex(textPath, size, listing) && !ListFromTail(textPath, size, listing)))
+        listing = CountListing(textPath, MakeChunk());
     if (!listing.Utf16)
         WriteCache(textPath, size, localDosTime, listing);
     return listing;

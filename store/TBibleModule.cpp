@@ -16,8 +16,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 
 
 namespace {
@@ -104,31 +102,11 @@ int BookFirstLine(uint8_t kind, int verseIndex) {
 
 namespace {
 
-// A buffer that is about to be filled whole by the index build, in memory
-// the process has not used before. Its pages are asked for in one call:
-// touched one at a time, each costs a fault, and for a Bible text the faults
-// cost about as much as the read (a kernel without the call leaves them to
-// the faults). Memory taken again from what was freed has its pages
-// already, and the call would only walk them: buffers filled over and over
-// are made without it.
-std::unique_ptr<char[]> MakeFillBuffer(size_t size) {
-    auto buffer = std::make_unique_for_overwrite<char[]>(size);
-    constexpr size_t Worthwhile = 256 * 1024;
-    if (size >= Worthwhile) {
-        const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-        const uintptr_t begin = (uintptr_t(buffer.get()) + page - 1) & ~(page - 1);
-        const uintptr_t end = (uintptr_t(buffer.get()) + size) & ~(page - 1);
-        if (end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-    }
-    return buffer;
-}
-
 // The whole file in one read, as it is now; the number of bytes read.
-size_t ReadWholeFile(const QString& path, std::unique_ptr<char[]>& bytes) {
+size_t ReadWholeFile(const QString& path, TTextBuffer& bytes) {
     const TTextFile file(path);
     const auto size = size_t(file.Size());
-    bytes = MakeFillBuffer(size);
+    bytes = MakeTextBuffer(size);
     return file.Read(0, size, bytes.get());
 }
 
@@ -337,7 +315,7 @@ void TBibleModule::BuildIndexLocked(const QString& targetPath) {
     // index, the verse reads that follow.
     // The UTF-8 rewrite may have made the text larger.
     CheckTextSize(FTextPath);
-    std::unique_ptr<char[]> text;
+    TTextBuffer text;
     const size_t textSize = ReadWholeFile(FTextPath, text);
     const std::string_view bytes(text.get(), textSize);
     const int lines = BibleLineCount(BibleKindOfFile(FTextPath));
@@ -394,7 +372,7 @@ std::string_view TBibleModule::VerseText() {
         if (!FTextLoaded.load(std::memory_order_relaxed)) {
             const TBibleIndexEntry& last = FEntries.back();
             FTextSize = size_t(last.Offset) + last.Length;
-            FText = std::make_unique_for_overwrite<char[]>(FTextSize);
+            FText = MakeTextBuffer(FTextSize);
             try {
                 ReadText(0, FTextSize, FText.get());
             } catch (...) {

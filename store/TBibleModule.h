@@ -33,6 +33,8 @@
 // open and the first read of the text are guarded by the module's lock; the
 // index and the text do not change after them.
 
+#include "store/TextBuffer.h"
+
 #include <QString>
 
 #include <atomic>
@@ -177,7 +179,7 @@ private:
     QString FIndexPath;
     TBuildNotification FOnBuild;
     std::unique_ptr<TTextFile> FTextFile;
-    std::unique_ptr<char[]> FText; // the file up to the end of the last verse
+    TTextBuffer FText; // the file up to the end of the last verse
     size_t FTextSize = 0;
     std::atomic<bool> FTextLoaded = false;
     // The first verses asked for are read from the file one by one: a start

@@ -50,7 +50,32 @@ bool IsRuleKey(std::string_view key, std::string_view ruleKey) {
     return key.substr(0, n) == ruleKey.substr(0, n);
 }
 
+// Every key LoadProperties reads.
+constexpr std::string_view PropertyKeys[] = {
+    "about", "charset", "color.index", "description", "font", "font.size", "id", "lang",
+    "morph.case.sensitive", "morph.dct", "nbe.font.standard", "notags", "order", "patch", "preserve.zwnbsp",
+    "requires", "sameword.strong.format", "short.title", "strongs.dct", "untranslated.strong.format",
+    "version.major", "version.minor", "visible", "xrefs.numbering.scheme"};
+
 } // namespace
+
+TBibleProperties::TLineUse TBibleProperties::LineUse(std::string_view line) {
+    if (line.find('=') == std::string_view::npos)
+        return TLineUse::None;
+    const std::string_view key = KeyOf(line);
+    for (const std::string_view known : PropertyKeys)
+        if (SameTextAscii(key, known))
+            return TLineUse::Read;
+    std::string ruleKey(TrimBlanks(key));
+    std::transform(ruleKey.begin(), ruleKey.end(), ruleKey.begin(), LowerAscii);
+    for (const std::string_view family : {std::string_view("tag.rule"), std::string_view("verse.rule")}) {
+        if (ruleKey.starts_with(family))
+            return TLineUse::Read;
+        if (IsRuleKey(ruleKey, family))
+            return TLineUse::Maybe;
+    }
+    return TLineUse::None;
+}
 
 void TBibleProperties::SetFontNamesProvider(TFontNamesProvider provider) {
     FontNamesProvider() = std::move(provider);

@@ -36,6 +36,14 @@ public:
     // The logical lines of a property block, in file order.
     static std::vector<std::string> SplitPropertyLines(std::string_view block);
 
+    // What reading the properties makes of a line: Read when it begins
+    // with a key read here, or with a rule key that holds its family's whole
+    // name ("tag.rule1"); Maybe when only the rule lookup's match over the
+    // shorter length takes it ("t=...", "=..."); None when nothing would
+    // read it.
+    enum class TLineUse { None, Maybe, Read };
+    static TLineUse LineUse(std::string_view line);
+
     // Reads the block of a Bible named name (its file name less extension),
     // merging the settings lines ("key=value"; an empty value removes the
     // file's line so that the default applies). EConvertError when

@@ -13,8 +13,9 @@
 // globals) is not timed. Times are wall-clock; the CPU column counts every
 // thread of the process. The copies are files of their own, as a user's
 // Bibles are (links to one file would share one copy in the page cache and
-// in the processor's cache). The operating system's page cache is warm in
-// every variant: the benchmark cannot drop it.
+// in the processor's cache). Large blocks of memory are new to each start,
+// as to a new process. The operating system's page cache is warm in every
+// variant: the benchmark cannot drop it.
 
 #include "bench/support/SampleBible.h"
 #include "foundation/program/ovGlobals.h"
@@ -31,11 +32,18 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int MostBibles = 17;
+
+// Large blocks are mapped afresh for every start and given back when freed,
+// as in a new process: the C library would otherwise raise its threshold
+// after the first one freed and hand the next start the pages of the last,
+// whose faults a real start always pays.
+[[maybe_unused]] const int FreshLargeBlocks = mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
 // Copy i of the sample, on the disk before it is timed: the writing back
 // of fresh copies would be timed with the starts.

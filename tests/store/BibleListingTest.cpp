@@ -3,6 +3,7 @@
 #include "foundation/base/ovExceptions.h"
 #include "foundation/lang/ovMessages.h"
 #include "store/BibleTextCheck.h"
+#include "store/TBibleProperties.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QDir>
@@ -21,10 +22,31 @@ protected:
     }
 
     QString CachePath(const QString& text) const { return MakeCacheFileName(text, QStringLiteral(".list")); }
+    // What the checks say of a New Testament text; empty when it passes.
+    static QString ChecksMessage(const QString& path) {
+        try {
+            CheckBibleText(path, NewTestamentLines);
+        } catch (const EBibleTextError& e) {
+            return e.Message();
+        }
+        return {};
+    }
 };
 
-// The block the listing finds after counting the lines is the one the line
-// index places after the last verse line, whatever the line ends.
+// The lines of a block that reading the properties takes, in order: two
+// blocks that agree on them say the same.
+std::vector<std::string> LinesRead(const std::string& block) {
+    std::vector<std::string> lines;
+    for (std::string& line : TBibleProperties::SplitPropertyLines(block))
+        if (TBibleProperties::LineUse(line) != TBibleProperties::TLineUse::None)
+            lines.push_back(std::move(line));
+    return lines;
+}
+
+// The block the listing finds (read from the end of the text where that
+// shows it beyond doubt, else after counting the lines) says what the one
+// the line index places after the last verse line says, whatever the line
+// ends and whatever the block holds.
 TEST_F(BibleListingTest, FindsTheBlockTheLineIndexFinds) {
     const std::string longLine(40000, 'x');
     const struct {
@@ -49,6 +71,17 @@ TEST_F(BibleListingTest, FindsTheBlockTheLineIndexFinds) {
          }()},
         {"a last line longer than an index entry holds",
          BibleText(NewTestamentLines, {{NewTestamentLines, longLine}}, "short.title=Long\n")},
+        {"empty lines around the block", BibleText(NewTestamentLines, {}, "\n\nshort.title=E\n\norder=3\n\n")},
+        {"keys nothing reads", BibleText(NewTestamentLines, {}, "copyright=none\nshort.title=K\nsource=x\n")},
+        {"a line without a key between properties", BibleText(NewTestamentLines, {}, "short.title=A\n# note\nid=a\n")},
+        {"continued values", BibleText(NewTestamentLines, {}, "about=one\\\ntwo\\\n\nthree\nid=c\n")},
+        {"rules", BibleText(NewTestamentLines, {}, "tag.rule1=a b c\nverse.rule=\"x\" \"y\"\nT=z\n")},
+        {"a verse before the block that looks like a property",
+         BibleText(NewTestamentLines, {{NewTestamentLines - 3, "order=5"}}, "short.title=V\n")},
+        {"a verse that ends in a backslash", BibleText(NewTestamentLines, {{NewTestamentLines, "v\\"}}, "id=b\n")},
+        {"a block longer than the first read",
+         BibleText(NewTestamentLines, {}, "about=" + std::string(100000, 'a') + "\nshort.title=Big\n")},
+        {"a lone carriage return", BibleText(NewTestamentLines, {}, "short.title=R\rid=r\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,7 +89,7 @@ TEST_F(BibleListingTest, FindsTheBlockTheLineIndexFinds) {
         QFile::remove(CachePath(path));
         const TBibleListing listing = ReadBibleListing(path);
         TBibleModule module(path, true, {}, Program(QStringLiteral("t.idx")));
-        EXPECT_EQ(listing.Properties, module.GetTrailingProperties());
+        EXPECT_EQ(LinesRead(listing.Properties), LinesRead(module.GetTrailingProperties()));
         EXPECT_EQ(listing.Utf8, module.IsUtf8());
         EXPECT_FALSE(listing.Utf16);
         QFile::remove(Program(QStringLiteral("t.idx")));
@@ -146,7 +179,8 @@ TEST_F(BibleListingTest, ACurrentLineIndexPlacesTheBlock) {
     } cases[] = {
         {"the cache file", Index::Cached, "short.title=Indexed\n"},
         {"a prepared copy", Index::Prepared, "short.title=Indexed\n"},
-        // The open adopts the copy, finds it damaged and indexes the text.
+        // The open adopts the copy, finds it damaged and indexes the text;
+        // the listing reads the end of the text, which says the same.
         {"a damaged prepared copy beside a current cache file", Index::DamagedPrepared, counted},
     };
     for (const auto& c : cases) {
@@ -168,7 +202,10 @@ TEST_F(BibleListingTest, ACurrentLineIndexPlacesTheBlock) {
         SetTime(path, time);
 
         const TBibleListing listing = ReadBibleListing(path);
-        EXPECT_EQ(listing.Properties, c.block);
+        if (c.index == Index::DamagedPrepared)
+            EXPECT_EQ(LinesRead(listing.Properties), LinesRead(c.block));
+        else
+            EXPECT_EQ(listing.Properties, c.block);
         EXPECT_TRUE(listing.Utf8);
         EXPECT_EQ(QFileInfo::exists(prepared), c.index != Index::Cached);
         EXPECT_EQ(QFileInfo::exists(cached), c.index != Index::Prepared);
@@ -176,25 +213,48 @@ TEST_F(BibleListingTest, ACurrentLineIndexPlacesTheBlock) {
     }
 }
 
-TEST_F(BibleListingTest, ShortTextsAreRefusedAsTheChecksRefuseThem) {
+// A text that is cut or unreadable is listed from its end, as any other;
+// its first use finds it damaged and says so as the checks do, every time,
+// and the file stays as it was.
+TEST_F(BibleListingTest, DamagedTextsAreFoundAtTheirFirstUse) {
     const struct {
         const char* name;
         std::string text;
-        QString reason;
     } cases[] = {
-        {"cut", BibleText(NewTestamentLines).substr(0, 3000), QString()},
-        {"unreadable", "\xEF\xBB\xBFv1\nv\x01\n", QString()},
-        {"empty", "", QString()},
+        {"cut", BibleText(NewTestamentLines).substr(0, 20000) + "\nshort.title=Cut\n"},
+        {"unreadable", BibleText(NewTestamentLines, {{2, "v\x01"}}, "short.title=Bad\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = WriteBible(QStringLiteral("s.nt"), c.text);
-        QString expected;
-        try {
-            CheckBibleText(path, NewTestamentLines);
-        } catch (const EBibleTextError& e) {
-            expected = e.Message();
+        const QString expected = ChecksMessage(path);
+        ASSERT_FALSE(expected.isEmpty());
+        TBibleListing listing;
+        ASSERT_NO_THROW(listing = ReadBibleListing(path));
+        TVolume volume(path, listing, {});
+        EXPECT_EQ(volume.ShortTitle().toStdString(), c.name == std::string("cut") ? "Cut" : "Bad");
+        for (int use = 0; use < 2; ++use) {
+            try {
+                volume.GetVerseText(23146); // Matthew 1:1
+                ADD_FAILURE() << "no exception";
+            } catch (const EVolumeOpenError& e) {
+                EXPECT_TRUE(e.Message().contains(expected)) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+            }
         }
+        EXPECT_EQ(ReadFileBytes(path), c.text);
+    }
+}
+
+// A text too short for the line feeds of its verse lines is counted at
+// once, and refused as the checks refuse it; one that is not there cannot
+// be listed.
+TEST_F(BibleListingTest, ShortTextsAreRefusedAsTheChecksRefuseThem) {
+    for (const std::string& text : {std::string(), BibleText(NewTestamentLines).substr(0, 3000),
+                                    std::string("\xEF\xBB\xBFv1\nv\x01\n")}) {
+        SCOPED_TRACE(text);
+        const QString path = WriteBible(QStringLiteral("s.nt"), text);
+        const QString expected = ChecksMessage(path);
         ASSERT_FALSE(expected.isEmpty());
         try {
             ReadBibleListing(path);
@@ -208,6 +268,18 @@ TEST_F(BibleListingTest, ShortTextsAreRefusedAsTheChecksRefuseThem) {
     // A UTF-16 text is only flagged: it is opened, and rewritten, at once.
     const QString wide = WriteBible(QStringLiteral("w.nt"), std::string("\xFF\xFEv\0\n\0", 6));
     EXPECT_TRUE(ReadBibleListing(wide).Utf16);
+}
+
+// A last verse line that reads as a property cannot be told from the block
+// by its end: the listing takes it for one until the Bible's first open,
+// which lists the text as indexed for the next start.
+TEST_F(BibleListingTest, TheFirstOpenListsTheTextAsIndexed) {
+    const QString path =
+        WriteBible(QStringLiteral("p.nt"), BibleText(NewTestamentLines, {{NewTestamentLines, "id=verse"}}, "short.title=P\n"));
+    const TBibleListing guessed = ReadBibleListing(path);
+    EXPECT_EQ(LinesRead(guessed.Properties), (std::vector<std::string>{"id=verse", "short.title=P"}));
+    TVolume(path, guessed, {}).Open();
+    EXPECT_EQ(LinesRead(ReadBibleListing(path).Properties), std::vector<std::string>{"short.title=P"});
 }
 
 } // namespace

@@ -175,6 +175,27 @@ TEST_F(BibleTextTest, VersesReadTheSameBeforeAndAfterTheWholeTextIsRead) {
     EXPECT_TRUE(reported);
 }
 
+// Small buffers come from the heap, large ones are mapped on their own
+// around an aligned stretch: every byte asked for is there, and the
+// memory is given back whole (the sanitizers and a second round see to it).
+TEST(TextBufferTest, EverySizeHoldsItsBytes) {
+    for (int round = 0; round < 2; ++round)
+        for (const size_t size : {size_t(0), size_t(1), size_t(300'000), size_t(1) << 20, (size_t(2) << 20) + 1,
+                                  size_t(7'100'000)}) {
+            TTextBuffer buffer = MakeTextBuffer(size);
+            ASSERT_NE(buffer.get(), nullptr) << size;
+            for (size_t i = 0; i < size; i += 4093)
+                buffer[i] = char(i % 251);
+            if (size > 0)
+                buffer[size - 1] = 'z';
+            for (size_t i = 0; i + 1 < size; i += 4093)
+                ASSERT_EQ(buffer[i], char(i % 251)) << size << ' ' << i;
+            if (size > 0) {
+                EXPECT_EQ(buffer[size - 1], 'z') << size;
+            }
+        }
+}
+
 // A book handed out stays as it was while its holder keeps it, however
 // many books are read after it.
 TEST_F(BibleTextTest, BooksHeldOutliveTheCache) {

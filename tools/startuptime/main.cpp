@@ -3,9 +3,10 @@
 // Runs the main program's real start-up (the same sequence, services and
 // views as orvanto) in child processes and prints, for each, the
 // milliseconds from the process's start to the first paint of the Bible
-// view's chapter: first with fresh settings and caches (a home folder of its
-// own, made empty), then N times (default 3) with the settings and caches
-// the first run left. With --screenshot the last run moves its Bible view
+// view's chapter (and the processor time used until then, which a busy
+// machine disturbs less): first with fresh settings and caches (a home
+// folder of its own, made empty), then N times (default 3) with the settings
+// and caches the first run left. With --screenshot the last run moves its Bible view
 // to John 3 and saves the main window as the picture. Ends with status 1
 // when a run fails.
 #include "bibleview/uFmBibleView.h"
@@ -60,6 +61,13 @@ double MsSinceProcessStart() {
     return nowMs - double(startTicks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
+// Milliseconds of processor time this process (all its threads) has used.
+double ProcessCpuMs() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1000.0 + double(used.tv_nsec) / 1e6;
+}
+
 // Reports the first paint of the reader after a chapter was shown.
 class TFirstPaintWatch : public QObject {
 public:
@@ -68,12 +76,14 @@ public:
         if (event->type() == QEvent::Paint && !FView->VsRef().empty() && !Painted) {
             Painted = true;
             Ms = MsSinceProcessStart();
+            CpuMs = ProcessCpuMs();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);
     }
     bool Painted = false;
     double Ms = -1;
+    double CpuMs = -1;
 
 private:
     TfmBibleView* FView;
@@ -113,7 +123,7 @@ int RunChild(int argc, char** argv, const QString& screenshot) {
             std::fprintf(stderr, "startuptime: no chapter painted within 20 s\n");
             status = 1;
         } else {
-            std::printf("first-paint %.0f\n", watch.Ms);
+            std::printf("first-paint %.0f cpu %.0f\n", watch.Ms, watch.CpuMs);
         }
         if (!screenshot.isEmpty()) {
             form.GoToVerse(BCVToVerseIndex(MakeBCV(43, 3, 1)));
@@ -190,8 +200,10 @@ int main(int argc, char** argv) {
             ++failed;
             continue;
         }
-        std::printf("%s: %s ms to the chapter's first paint\n", qPrintable(label),
-                    qPrintable(output.mid(12)));
+        // "first-paint <ms> cpu <ms>"
+        const QStringList fields = output.split(u' ');
+        std::printf("%s: %s ms to the chapter's first paint (%s ms of processor time)\n", qPrintable(label),
+                    qPrintable(fields.value(1)), qPrintable(fields.value(3)));
     }
     if (!screenshot.isEmpty() && !failed)
         std::printf("screenshot: %s\n", qPrintable(screenshot));
