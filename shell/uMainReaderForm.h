@@ -372,6 +372,13 @@ public:
     // ShowCustomWelcome.
     QAction* mnuCustomWelcome = nullptr;
     QAction* sepCustomWelcome = nullptr;
+    // --- Layout welcome screen ---
+    // The first-run step (WM_OV_FIRSTRUN unless OnFirstRun stands in): the
+    // layout welcome screen when it is due, then the custom welcome page,
+    // then the post-start reports are asked for.
+    void FirstRun();
+    // The layout welcome screen, modal; firstRun: in first-run mode.
+    void ShowWelcomeScreen(bool firstRun);
 
     // === Verse navigation, the views' events, topic routing and fan-outs ===============
     // (shell/uMainReaderFormNav.cpp, uMainReaderFormEvents.cpp, uMainReaderFormTopics.cpp)
@@ -466,8 +473,7 @@ public:
     // default the running one's.
     static void SetCaptionFileName(const QString& fileName);
 
-    // === Window layouts, dock sites, the "Dock to" menu and view infos ==============
-public:
+    // === Window layouts, dock sites, the "Dock to" menu and view infos =====================
     // (shell/uMainReaderFormLayouts.cpp, uMainReaderFormDocks.cpp, uDockInfoUtil.cpp)
     // The user's layouts table and the predefined one; none: no such table.
     // By default the user-data manager's.
@@ -544,7 +550,8 @@ private:
     std::unique_ptr<TCustomizeDockSystemMenu> FDockSystemMenu;
     std::unique_ptr<TVerseMenuHost> FVerseMenuHost;
     bool FApplyingLayout = false;
-=======
+
+public:
     // === Hot keys, keyboard map, bookmarks, Bible-text formatting, book-view binding ======
     // (shell/uMainReaderFormKeys.cpp, uMainReaderFormBookmarks.cpp,
     // uMainReaderFormFormatting.cpp, uMainReaderFormBinding.cpp)
@@ -791,7 +798,6 @@ public:
 
     QAction* actAbout = nullptr;
     QAction* actOptions = nullptr;
-    QAction* actSearch = nullptr;
     QAction* actImportNotes = nullptr;
     QAction* actBookProperties = nullptr;
     QAction* actInstallModules = nullptr;
@@ -806,7 +812,6 @@ public:
     QMenu* cmdSkin = nullptr;
     QAction* mnuTrayClipMon = nullptr;
     QAction* mnuRestore = nullptr;
-    QAction* mnuParseClipboard = nullptr;
     QToolBar* tlbxBibleTree = nullptr;
     QAction* cmdCollapseAll = nullptr;
     QAction* cmdSyncTree = nullptr;
@@ -821,8 +826,6 @@ public:
     // binding, welcome screen); the nearest the window has until then.
     // The clipboard hot keys registered (true) or released.
     std::function<void(bool paste, bool parse)> OnClipboardHotKeys;
-    // The book view the book commands act on.
-    std::function<IBookView*()> BoundBookView;
     // The welcome dialog, shown modally.
     std::function<void()> OnShowWelcomeScreen;
     // The predefined layouts submenu rebuilt after a change of language.

@@ -305,8 +305,6 @@ void TMainReaderForm::BuildPrefsCommands() {
         if (now && now->window() != this)
             FormDeactivate(now->window());
     });
-    if (!BoundBookView)
-        BoundBookView = [this] { return ActiveBookView(); };
     ShowModuleInBookViewSeam = [this](TModule* module, bool batch, bool& stopped) {
         IBookView* view = nullptr;
         stopped = !ShowModuleInBookView(module, view, false, batch);

@@ -357,6 +357,8 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
     case TKeyCommand::UpdateLayout:
         if (OnUpdateCurrentLayout)
             OnUpdateCurrentLayout();
+        else
+            UpdateCurrentLayout();
         break;
     }
     return decision.Consumed;

@@ -633,7 +633,7 @@ void TMainReaderForm::FormShow() {
     DebugLog(QStringLiteral("MainForm.Show begin"));
 
     // Default views on a first start.
-    if (!ConfigExisted() || FirstRun()) {
+    if (!ConfigExisted() || ::FirstRun()) {
         const bool bibleInMain = std::any_of(FBibleViews.begin(), FBibleViews.end(), [this](IBibleView* view) {
             TTbxDockablePanelEx* panel = PanelOf(view->Frame());
             return panel && panel->CurrentDock() == mdckMain;

@@ -153,7 +153,7 @@ void TMainReaderForm::txtVRefEnter() {
 }
 
 void TMainReaderForm::actBookPropertiesExecute() {
-    IBookView* view = BoundBookView ? BoundBookView() : nullptr;
+    IBookView* view = BoundBookView();
     if (TModule* module = view ? view->CurrentModule() : nullptr)
         ModuleManagement().ShowModuleProperties(this, module);
 }
@@ -163,6 +163,8 @@ void TMainReaderForm::actInstallModulesExecute() { ModuleManagement().ShowInstal
 void TMainReaderForm::cmdWelcomeScreenClick() {
     if (OnShowWelcomeScreen)
         OnShowWelcomeScreen();
+    else
+        ShowWelcomeScreen(false);
 }
 
 void TMainReaderForm::cmdForumClick() { OpenProgramAddress(ForumAddress()); }

@@ -159,12 +159,10 @@ void TMainReaderForm::BuildMessageCommands() {
     // The first-run step (the welcome screen) ends by asking for the
     // post-start reports; without it they follow the first show directly.
     handle(WM_OV_FIRSTRUN, [this](const TMainMessageEvent&) {
-        if (OnFirstRun) {
+        if (OnFirstRun)
             OnFirstRun();
-        } else {
-            ShowCustomWelcome(false);
-            PostMainMessage(WM_OV_POSTSTARTUP);
-        }
+        else
+            FirstRun();
     });
 
     OnInstanceRequest = [this](uint32_t kind, const QByteArray& data) { return WMCopyData(kind, data); };

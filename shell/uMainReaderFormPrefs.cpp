@@ -42,8 +42,12 @@ void TMainReaderForm::ApplyPreferences() {
         StatusHints::ClipboardHotKeys(FSettings.ReadBool(ClipView, QStringLiteral("hotkey"), true),
                                       FSettings.ReadBool(ClipView, QStringLiteral("disable"), false),
                                       FSettings.ReadBool(ClipView, QStringLiteral("hotkey.parse"), false));
-    if (OnClipboardHotKeys)
+    if (OnClipboardHotKeys) {
         OnClipboardHotKeys(keys.Paste, keys.Parse);
+    } else {
+        keys.Paste ? RegisterPasteHotKey() : UnregisterPasteHotKey();
+        keys.Parse ? RegisterParseHotKey() : UnregisterParseHotKey();
+    }
     PostMainMessage(WM_OV_RESTARTLIVESPELLING);
 }
 
@@ -109,6 +113,8 @@ void TMainReaderForm::polTrAfterTranslate() {
         cmdSkin->clear();
     if (OnRebuildPredefinedLayouts)
         OnRebuildPredefinedLayouts();
+    else
+        BuildPredefinedLayoutsMenu();
     const QString moreButtons = GetMessageText("rc_morebuttons_hint");
     for (QToolBar* bar : findChildren<QToolBar*>())
         if (auto* chevron = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))

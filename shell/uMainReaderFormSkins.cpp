@@ -187,10 +187,13 @@ bool TMainReaderForm::ShowModuleInBookView(TModule* module, IBookView*& view, bo
     view = nullptr;
     if (!module)
         return true;
-    IBookView* bound = BoundBookView ? BoundBookView() : nullptr;
+    // The bound book view; a view made just now is the active one until its
+    // binding follows.
+    const auto bookView = [this] { return BoundBookView() ? BoundBookView() : ActiveBookView(); };
+    IBookView* bound = bookView();
     if (!bound) {
         actNewBookView->trigger();
-        bound = BoundBookView ? BoundBookView() : nullptr;
+        bound = bookView();
         if (!bound)
             return true;
     }

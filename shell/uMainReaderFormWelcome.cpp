@@ -2,8 +2,13 @@
 // and when the page comes.
 
 #include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/system/DebugLog.h"
 #include "shell/CustomWelcome.h"
+#include "shell/MainMessages.h"
+#include "shell/WelcomeRules.h"
 #include "shell/uFrmCustomWelcome.h"
+#include "shell/uFrmWelcome.h"
 #include "shell/uMainReaderForm.h"
 #include "store/TModuleManager.h"
 
@@ -43,4 +48,48 @@ void TMainReaderForm::ShowCustomWelcome(bool forced) {
 
 void TMainReaderForm::mnuCustomWelcomeClick() {
     ShowCustomWelcome(true);
+}
+
+// ---------------------------------------------------------------------------
+// The layout welcome screen
+
+namespace {
+
+// The window's layouts as the welcome screen asks for them.
+class TWindowLayouts final : public IWelcomeLayouts {
+public:
+    explicit TWindowLayouts(TMainReaderForm& form) : FForm(form) {}
+    QString BuildLayoutText() override { return FForm.BuildLayoutText(); }
+    void ApplyLayout(const QString& text) override { FForm.ApplyLayout(text); }
+    void ApplyLayoutById(int id, bool preview) override { FForm.ApplyLayoutById(id, preview); }
+
+private:
+    TMainReaderForm& FForm;
+};
+
+const QString GeneralSection = QStringLiteral("general");
+
+} // namespace
+
+void TMainReaderForm::ShowWelcomeScreen(bool firstRun) {
+    TWindowLayouts layouts(*this);
+    TfrmWelcome screen(layouts, this);
+    screen.SetFirstRunMode(firstRun);
+    screen.exec();
+}
+
+void TMainReaderForm::FirstRun() {
+    try {
+        const bool predefined = OnDefaultLayouts && OnDefaultLayouts();
+        if (Welcome::ScreenDue(predefined, ::FirstRun(), FSettings.ReadBool(GeneralSection, QStringLiteral("first.run"), false),
+                               FSettings.ReadBool(GeneralSection, QStringLiteral("welcome.screen.displayed"), false))) {
+            ShowWelcomeScreen(true);
+            FSettings.WriteBool(GeneralSection, QStringLiteral("welcome.screen.displayed"), true);
+        }
+    } catch (const std::exception&) {
+        // The custom page and the reports still follow.
+        DebugLogCaught(QStringLiteral("TMainReaderForm.FirstRun"));
+    }
+    ShowCustomWelcome(false);
+    PostMainMessage(WM_OV_POSTSTARTUP);
 }

@@ -411,7 +411,6 @@ protected:
 TEST_F(PrefsAnnouncements, YesToAllAtTheFirstQuestionAsksNoMore) {
     auto* bound = Book(form->NewBookView(QString(), true));
     bound->TakesTabs = true;
-    form->BoundBookView = [bound] { return bound; };
     std::vector<std::unique_ptr<TDictionary>> modules;
     for (const QString& name : {u"One"_s, u"Two"_s, u"Three"_s})
         modules.push_back(MakeDictionary(name));
@@ -432,7 +431,6 @@ TEST_F(PrefsAnnouncements, YesToAllAtTheFirstQuestionAsksNoMore) {
 TEST_F(PrefsAnnouncements, NoStopsTheBatch) {
     auto* bound = Book(form->NewBookView(QString(), true));
     bound->TakesTabs = true;
-    form->BoundBookView = [bound] { return bound; };
     auto module = MakeDictionary(u"One"_s);
     answers = {IDNO};
     bool stopped = false;
@@ -441,12 +439,11 @@ TEST_F(PrefsAnnouncements, NoStopsTheBatch) {
 }
 
 TEST_F(PrefsAnnouncements, AnotherViewsLayoutTakesItBeforeAnyTab) {
-    auto* bound = Book(form->NewBookView(QString(), true));
     auto* other = Book(form->NewBookView(QString(), true));
     auto* third = Book(form->NewBookView(QString(), true));
+    form->NewBookView(QString(), true); // the bound view: made last, the active one
     other->TakesTabs = true;
     third->TakesInLayout = true;
-    form->BoundBookView = [bound] { return bound; };
     auto module = MakeDictionary(u"One"_s);
     IBookView* view = nullptr;
     EXPECT_TRUE(form->ShowModuleInBookView(module.get(), view, true, false));
@@ -456,8 +453,7 @@ TEST_F(PrefsAnnouncements, AnotherViewsLayoutTakesItBeforeAnyTab) {
 }
 
 TEST_F(PrefsAnnouncements, NoViewCanShowItAndTheUserDeclinesANewOne) {
-    auto* bound = Book(form->NewBookView(QString(), true));
-    form->BoundBookView = [bound] { return bound; };
+    form->NewBookView(QString(), true);
     auto module = MakeDictionary(u"One"_s);
     answers = {IDNO};
     IBookView* view = nullptr;
