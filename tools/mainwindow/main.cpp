@@ -1,4 +1,4 @@
-// mainwindow [--steps STEP,STEP,...] [--screenshot PNG]
+// mainwindow [--steps STEP,STEP,...] [--screenshot PNG] [--welcome PNG]
 //
 // Starts the main program as orvanto does (settings in $HOME), carries out the
 // steps in order once the window is up, saves a picture of the whole screen
@@ -26,7 +26,10 @@
 //                   one under the pointer (its hover handlers run)
 //   minimize:       minimises the window (to the tray when it has one)
 //   trayclick:N     N clicks on the tray icon (2: a double click)
-// A step that finds nothing ends the tool with status 1.
+// A step that finds nothing ends the tool with status 1. The layout welcome
+// screen of a first start is passed over, unless --welcome is given: then
+// it comes, its picture is saved and it is cancelled (questions answered
+// Yes) before the steps.
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/ovConst.h"
 #include "platform/docking/PlatformChoice.h"
@@ -39,7 +42,9 @@
 #include "shell/ProgramMain.h"
 #include "shell/ProgramServices.h"
 #include "shell/ShellServices.h"
+#include "shell/MainMessages.h"
 #include "shell/uMainReaderForm.h"
+#include "foundation/system/MessageBoxService.h"
 #include "platform/docking/MenuItems.h"
 #include "shell/ovTBXDkPanelsEx.h"
 
@@ -59,7 +64,7 @@
 
 namespace {
 
-const char* const Usage = "usage: mainwindow [--steps STEP,STEP,...] [--screenshot PNG]\n";
+const char* const Usage = "usage: mainwindow [--steps STEP,STEP,...] [--screenshot PNG] [--welcome PNG]\n";
 
 void Settle(int ms) {
     QElapsedTimer settle;
@@ -262,6 +267,7 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
 int main(int argc, char** argv) {
     QStringList steps;
     QString screenshot;
+    QString welcome;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         const bool hasValue = i + 1 < argc;
@@ -269,6 +275,8 @@ int main(int argc, char** argv) {
             steps = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (a == QLatin1String("--screenshot") && hasValue)
             screenshot = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--welcome") && hasValue)
+            welcome = QString::fromLocal8Bit(argv[++i]);
         else {
             std::fputs(Usage, stderr);
             return 2;
@@ -286,7 +294,24 @@ int main(int argc, char** argv) {
     TProgramMainHooks hooks = services.Hooks();
     int status = 0;
     hooks.RunLoop = [&](TMainReaderForm& form) {
-        Settle(500);
+        if (welcome.isEmpty()) {
+            form.OnFirstRun = [&form] {
+                form.ShowCustomWelcome(false);
+                PostMainMessage(WM_OV_POSTSTARTUP);
+            };
+        } else {
+            SetMessageBoxHandler([](const TMessageBoxRequest&) { return IDYES; });
+            QTimer::singleShot(3000, &form, [&form, welcome, &status] {
+                QScreen* screen = form.screen();
+                if (!screen || !screen->grabWindow(0).save(welcome)) {
+                    std::fprintf(stderr, "mainwindow: the welcome picture could not be saved\n");
+                    status = 1;
+                }
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+            });
+        }
+        Settle(welcome.isEmpty() ? 500 : 3500);
         for (const QString& step : steps) {
             if (!RunStep(form, step)) {
                 std::fprintf(stderr, "mainwindow: nothing to act on for step \"%s\"\n", qPrintable(step));

@@ -18,6 +18,7 @@
 #include "shell/ProgramServices.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellViews.h"
+#include "shell/MainMessages.h"
 #include "shell/uMainReaderForm.h"
 
 #include <QApplication>
@@ -103,6 +104,12 @@ int RunChild(int argc, char** argv, const QString& screenshot) {
     TProgramMainHooks hooks = services.Hooks();
     int status = 0;
     hooks.RunLoop = [&](TMainReaderForm& form) {
+        // Only the start is timed: the layout welcome screen of a first start
+        // is passed over.
+        form.OnFirstRun = [&form] {
+            form.ShowCustomWelcome(false);
+            PostMainMessage(WM_OV_POSTSTARTUP);
+        };
         if (form.BibleViews().isEmpty()) {
             std::fprintf(stderr, "startuptime: the window has no Bible view\n");
             status = 1;
