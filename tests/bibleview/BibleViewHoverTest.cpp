@@ -17,6 +17,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
+#include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
@@ -38,34 +39,6 @@ public:
     void TestBody() override {}
     void SetUp() override { EnglishBookNamesTest::SetUp(); }
     void TearDown() override { EnglishBookNamesTest::TearDown(); }
-};
-
-// The shared pop-up: what it was filled with and how often it was shown.
-class FakePopup final : public IHoverPopup {
-public:
-    FakePopup() : style(MakeBookDefStyle()) { reader.SetStyle(&style); }
-    bool PopupVisible() const override { return shown > 0; }
-    void HidePopup(int) override {
-        content = {};
-        ++hides;
-    }
-    void ActivatePopup() override {}
-    QPoint PopupTopLeft() const override { return {}; }
-    bool CanShow() const override { return true; }
-    THoverContent* Content() override { return &content; }
-    TRichView* PrepareContent(THoverContentKind kind) override {
-        kinds.push_back(kind);
-        reader.Clear();
-        style = kind == THoverContentKind::Bible ? MakeBibleDefStyle() : MakeBookDefStyle();
-        return &reader;
-    }
-    void PopupAtCursor(QWidget*) override { ++shown; }
-    THoverContent content;
-    TRVStyle style;
-    TRichView reader;
-    std::vector<THoverContentKind> kinds;
-    int shown = 0;
-    int hides = 0;
 };
 
 class FakeTimer final : public IHoverTimer {
@@ -104,6 +77,7 @@ protected:
         view = std::make_unique<TfmBibleView>();
         view->SetIniSection(Section);
         view->BuildTabBar({kjv, second}, kjv);
+        popup.showable = true;
         view->HoverPopup = &popup;
         auto owned = std::make_unique<FakeTimer>();
         timer = owned.get();
@@ -148,7 +122,7 @@ protected:
 
     EnglishNames names;
     TVolumePtr kjv, second;
-    FakePopup popup;
+    FakeHoverPopup popup;
     FakeTimer* timer = nullptr;
     Qt::KeyboardModifiers keys;
     QPoint cursor;
@@ -159,18 +133,18 @@ TEST_F(BibleViewHoverTest, DefaultsShowLinksAtOnceAndPlainTextNever) {
     MoveTo(ShowItem("|_STRONG_G25|_MORPH_V-AAI|", QStringLiteral("loved"), false));
     ASSERT_EQ(timer->starts, std::vector<int>{300});
     timer->Fire();
-    EXPECT_EQ(popup.shown, 0);
+    EXPECT_EQ(int(popup.shownFor.size()), 0);
 
     const std::string xref = "ov://bible.*?43.3.17|_XREF_1:2";
     MoveTo(ShowItem(xref, QStringLiteral("verse link text"), true));
-    EXPECT_EQ(popup.shown, 1);
+    EXPECT_EQ(int(popup.shownFor.size()), 1);
     EXPECT_EQ(popup.content.Range.First, MakeBCV(43, 3, 17));
     EXPECT_EQ(timer->starts.size(), 1u); // no wait for a link
-    EXPECT_GT(popup.reader.Document().ItemCount(), 0);
+    EXPECT_GT(popup.reader->Document().ItemCount(), 0);
 
     // The same link again is not shown again.
     view->readerMouseMove(cursor.x() + 1, cursor.y());
-    EXPECT_EQ(popup.shown, 1);
+    EXPECT_EQ(int(popup.shownFor.size()), 1);
 }
 
 TEST_F(BibleViewHoverTest, EveryMoveOverPlainTextRestartsTheWait) {
@@ -185,25 +159,25 @@ TEST_F(BibleViewHoverTest, EveryMoveOverPlainTextRestartsTheWait) {
 TEST_F(BibleViewHoverTest, CrossReferencesWaitForCtrlWhenAsked) {
     Set(QStringLiteral("dbv.xrefs.ctrl"), QStringLiteral("1"));
     MoveTo(ShowItem("ov://bible.*?43.3.17|_XREF_1:2", QStringLiteral("cross reference text"), true));
-    EXPECT_EQ(popup.shown, 0);
+    EXPECT_EQ(int(popup.shownFor.size()), 0);
     keys = Qt::ControlModifier;
     view->readerMouseMove(cursor.x() + 1, cursor.y());
-    EXPECT_EQ(popup.shown, 1);
+    EXPECT_EQ(int(popup.shownFor.size()), 1);
 
     // Other verse links need no Ctrl.
     keys = Qt::NoModifier;
     MoveTo(ShowItem("ov://bible.*?43.3.18", QStringLiteral("another verse link"), true));
-    EXPECT_EQ(popup.shown, 2);
+    EXPECT_EQ(int(popup.shownFor.size()), 2);
 }
 
 TEST_F(BibleViewHoverTest, PlainTextLinkShowsItsText) {
     MoveTo(ShowItem("A note of the translator", QStringLiteral("* translator note"), true));
-    EXPECT_EQ(popup.shown, 1);
+    EXPECT_EQ(int(popup.shownFor.size()), 1);
     ASSERT_FALSE(popup.kinds.empty());
     EXPECT_EQ(popup.kinds.back(), THoverContentKind::Book);
     EXPECT_GE(popup.content.Key, 0);
     MoveTo(ShowItem("cmd:scrollToTop", QStringLiteral("back to the top"), true));
-    EXPECT_EQ(popup.shown, 1);
+    EXPECT_EQ(int(popup.shownFor.size()), 1);
 }
 
 TEST_F(BibleViewHoverTest, LookupPlans) {
@@ -355,8 +329,8 @@ TEST_F(BibleViewHoverTest, LinkedEntryBetweenAnchorsShowsOnlyItsExcerpt) {
     const std::string tag = "ov://dct.dict?tid=" + std::to_string(topic) + "#one-two";
     MoveTo(ShowItem(tag, QStringLiteral("loved"), false));
     timer->Fire();
-    ASSERT_EQ(popup.shown, 1);
-    const QString shown = SaveText(popup.reader.Document());
+    ASSERT_EQ(int(popup.shownFor.size()), 1);
+    const QString shown = SaveText(popup.reader->Document());
     EXPECT_TRUE(shown.contains(QStringLiteral("The part asked for."))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Opening"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Closing"))) << shown.toStdString();
@@ -367,12 +341,12 @@ TEST_F(BibleViewHoverTest, LinkedEntryBetweenAnchorsShowsOnlyItsExcerpt) {
     const qint64 key = popup.content.Key;
     MoveTo(cursor + QPoint(1, 0));
     timer->Fire();
-    EXPECT_EQ(popup.shown, 1);
+    EXPECT_EQ(int(popup.shownFor.size()), 1);
     MoveTo(ShowItem("ov://dct.dict?tid=" + std::to_string(topic) + "#two-_NEXT_", QStringLiteral("loved"), false));
     timer->Fire();
-    EXPECT_EQ(popup.shown, 2);
+    EXPECT_EQ(int(popup.shownFor.size()), 2);
     EXPECT_NE(popup.content.Key, key);
-    EXPECT_TRUE(SaveText(popup.reader.Document()).contains(QStringLiteral("Closing words.")));
+    EXPECT_TRUE(SaveText(popup.reader->Document()).contains(QStringLiteral("Closing words.")));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // A hover pop-up for tests: records what it was filled with and for which
-// control it was shown; Bible text gets the Bible sheet, as the program's
-// pop-up gives it.
+// control it was shown; Bible text gets the Bible sheet and book text the
+// book sheet, as the program's pop-up gives them.
 
 #include "bibleview/BibleViewShell.h"
 #include "markup/document/uDataMod.h"
@@ -26,7 +26,8 @@ public:
     bool CanShow() const override { return showable; }
     TRichView* PrepareContent(THoverContentKind kind) override {
         kinds.push_back(kind);
-        style = std::make_unique<TRVStyle>(dataMod().rvsBibleDef);
+        style = std::make_unique<TRVStyle>(kind == THoverContentKind::Bible ? dataMod().rvsBibleDef
+                                                                             : dataMod().rvsBookDef);
         if (!reader)
             reader = std::make_unique<TRichViewEdit>();
         reader->Clear();
