@@ -99,7 +99,7 @@ void GrowFont(TRichViewEdit& editor, int points) {
 // Which items a module's kind shows or enables (FormattingRules::BookToolbarState).
 enum class TItemGroup { Always, Edit, Style };
 
-struct TEditorActionSpec {
+struct TEditorActionRow {
     const char* Name;
     const char* Text;
     QKeyCombination Shortcut;
@@ -117,7 +117,7 @@ QAction* TMainReaderForm::FormattingAction(const char* name) const {
 }
 
 void TMainReaderForm::BuildBookFormatting() {
-    const TEditorActionSpec specs[] = {
+    const TEditorActionRow rows[] = {
         {"rvActionCut", "Cu&t", Qt::CTRL | Qt::Key_X, TItemGroup::Edit,
          [](TRichViewEdit& e) {
              e.CopyDef();
@@ -144,15 +144,15 @@ void TMainReaderForm::BuildBookFormatting() {
          [](TRichViewEdit& e) { ToggleScript(e, TRVSubSuperScriptType::Subscript); }},
     };
     QList<QAction*> made;
-    for (const TEditorActionSpec& spec : specs) {
-        auto* action = new TEditorAction(this, spec.Operation);
-        action->setObjectName(QLatin1String(spec.Name));
-        action->setText(QString::fromUtf8(spec.Text));
-        action->setShortcut(QKeySequence(spec.Shortcut));
+    for (const TEditorActionRow& row : rows) {
+        auto* action = new TEditorAction(this, row.Operation);
+        action->setObjectName(QLatin1String(row.Name));
+        action->setText(QString::fromUtf8(row.Text));
+        action->setShortcut(QKeySequence(row.Shortcut));
         // The keys act only in the editor the actions are aimed at (they are
         // added to it when bound), so other views and boxes keep them.
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        action->setProperty("itemGroup", int(spec.Group));
+        action->setProperty("itemGroup", int(row.Group));
         actLstBVFormatting << action;
         made << action;
     }
