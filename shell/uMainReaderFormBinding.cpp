@@ -20,6 +20,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "platform/richview/ovRVALocalize2.h"
 #include "platform/richview/ovRvActionFormatPainter.h"
+#include "shell/EditorIcons.h"
 #include "shell/FormattingRules.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellViews.h"
@@ -205,6 +206,7 @@ void TMainReaderForm::BuildBookFormatting() {
         auto* action = new TEditorAction(this, row.Operation);
         action->setObjectName(QLatin1String(row.Name));
         action->setText(QString::fromUtf8(row.Text));
+        action->setIcon(EditorIcons::ActionIcon(row.Name));
         if (row.Shortcut.key() != Qt::Key_unknown)
             action->setShortcut(QKeySequence(row.Shortcut));
         action->setCheckable(CheckedFromCaret(row.Name));
@@ -216,6 +218,8 @@ void TMainReaderForm::BuildBookFormatting() {
         made << action;
         connect(action, &QAction::triggered, this, [this] { UpdateFormatChecks(); });
     }
+    rvActionInsertHyperlink->setIcon(EditorIcons::ActionIcon("rvActionInsertHyperlink"));
+    rvActionFormatPainter->setIcon(EditorIcons::ActionIcon("rvActionFormatPainter"));
     rvActionInsertHyperlink->setProperty("itemGroup", int(TItemGroup::Edit));
     rvActionFormatPainter->setProperty("itemGroup", int(TItemGroup::Edit));
     rvActionInsertHyperlink->OnHyperlinkForm = [this](QObject*, bool insertNew, QString& text, QString& target,
@@ -493,6 +497,7 @@ void TMainReaderForm::BkvColorApply(bool background, std::optional<TColor> color
     QAction* command = background ? cmdFmtBackColorBKV : cmdFmtForeColorBKV;
     const TColor chosen = color ? *color : TColor(command->data().toInt());
     command->setData(chosen);
+    UpdateFormattingImages();
     if (editor)
         ChangeTextStyles(*editor, [&](TRVTextStyle& style) { (background ? style.BackColor : style.Color) = chosen; });
     FormattingRules::MoveToFront(background ? BkvBackColorRecent : BkvForeColorRecent, chosen);

@@ -187,7 +187,8 @@ void TMainReaderForm::UpdateToolbarDisplayMode(QToolBar* toolbar) {
         toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         break;
     case DockRules::TToolbarDisplay::SelectiveCaption:
-        toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // None of the book editor's commands is marked to show its caption.
+        toolbar->setToolButtonStyle(toolbar == tlbxFormat ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         break;
     }
 }

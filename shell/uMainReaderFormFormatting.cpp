@@ -16,6 +16,7 @@
 #include "foundation/ui/MyToolPalette.h"
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/ovColorButton.h"
+#include "shell/EditorIcons.h"
 #include "shell/FormattingRules.h"
 #include "shell/ShellViews.h"
 #include "store/TBibleHL.h"
@@ -26,8 +27,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QToolBar>
 
 using FormattingRules::TFamily;
@@ -302,50 +301,13 @@ void TMainReaderForm::ClearUsedColors(TFmtFamily family) {
 
 // --- Images ---------------------------------------------------------------------------------------
 
-namespace {
-
-// The command's image: its letter over the colour mark of its family.
-QIcon FamilyImage(TFamily family, TColor color) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const QColor shown = color == clNone ? QColor(Qt::black) : ToQColor(color);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(family == TFamily::Fore && color != clNone ? shown : QColor(Qt::black));
-    painter.drawText(QRect(0, 0, 16, 12), Qt::AlignCenter, family == TFamily::Back ? QStringLiteral("ab") : QStringLiteral("A"));
-    switch (family) {
-    case TFamily::Back:
-    case TFamily::Fore:
-        if (color == clNone) {
-            painter.setPen(ToQColor(clBtnShadow));
-            painter.setBrush(ToQColor(clBtnFace));
-            painter.drawRect(0, 12, 15, 3);
-        } else {
-            painter.fillRect(0, 12, 16, 4, shown);
-        }
-        break;
-    case TFamily::Underline:
-        painter.fillRect(0, 14, 16, 2, shown);
-        break;
-    case TFamily::Dashed:
-        for (int i = 0; i < 3; ++i)
-            painter.fillRect(i * 6, 14, 5, 2, shown);
-        break;
-    case TFamily::Dotted:
-        for (int i = 0; i < 5; ++i)
-            painter.fillRect(1 + i * 3, 14, 2, 2, shown);
-        break;
-    }
-    return QIcon(pixmap);
-}
-
-} // namespace
-
 void TMainReaderForm::UpdateFormattingImages() {
     for (int i = 0; i < 5; ++i)
         if (QAction* command = FFmt[i].Command)
-            command->setIcon(FamilyImage(TFmtFamily(i), TColor(command->data().toInt())));
+            command->setIcon(EditorIcons::FamilyIcon(TFmtFamily(i), TColor(command->data().toInt())));
+    // The book editor's colour buttons show the colour they apply.
+    for (QAction* command : {cmdFmtBackColorBKV, cmdFmtForeColorBKV})
+        if (command)
+            command->setIcon(EditorIcons::FamilyIcon(command == cmdFmtBackColorBKV ? TFamily::Back : TFamily::Fore,
+                                                     TColor(command->data().toInt())));
 }

@@ -346,12 +346,12 @@ void TMainReaderForm::ReadFormattingColors() {
     apply(clrPalUnderlineDashed, cmdFmtUnderlineDashed, "fmt.udashedclr", 0);
     apply(clrPalUnderlineDotted, cmdFmtUnderlineDotted, "fmt.udottedclr", 0);
     actFmtToggle->setData(0);
-    UpdateFormattingImages();
 
     BkvBackColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.backcolor.recent"), QString()));
     BkvForeColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.forecolor.recent"), QString()));
     cmdFmtBackColorBKV->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"), 65535));
     cmdFmtForeColorBKV->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"), 255));
+    UpdateFormattingImages();
 }
 
 void TMainReaderForm::ReadFontBoxSettings() {
@@ -369,6 +369,9 @@ void TMainReaderForm::EnsureFontBox() {
         return;
     cmbFonts = new TSpTbxFontComboBox(tlbxFormat);
     cmbFonts->setObjectName(QStringLiteral("cmbFonts"));
+    // Room for a usual font name; the toolbar's other items keep their place.
+    cmbFonts->setSizePolicy(QSizePolicy::Fixed, cmbFonts->sizePolicy().verticalPolicy());
+    cmbFonts->setFixedWidth(cmbFonts->fontMetrics().horizontalAdvance(QStringLiteral("Times New Roman MM")));
     TTntStringList recent;
     recent.SetDelimitedText(FRecentFonts);
     cmbFonts->SetRecentFonts(recent);

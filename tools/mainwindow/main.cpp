@@ -54,11 +54,13 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstdio>
 
@@ -127,6 +129,19 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             }
         }
         return false;
+    }
+    if (kind == QLatin1String("toolbar")) {
+        // A toolbar shown on a row of its own, as a user would place it.
+        auto* bar = form.findChild<QToolBar*>(value);
+        auto* host = bar ? qobject_cast<QMainWindow*>(bar->parentWidget()) : nullptr;
+        if (!bar)
+            return false;
+        if (host) {
+            host->addToolBarBreak(host->toolBarArea(bar));
+            host->addToolBar(host->toolBarArea(bar), bar);
+        }
+        bar->show();
+        return true;
     }
     if (kind == QLatin1String("key")) {
         const QKeySequence sequence(value);
