@@ -17,6 +17,7 @@
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richview/ovRVALocalize2.h"
 #include "search/SearchBnfParser.h"
+#include "shell/ProgramIcon.h"
 #include "shell/ShellServices.h"
 #include "shell/uFrmStartup.h"
 #include "shell/uMainReaderForm.h"
@@ -198,6 +199,7 @@ int ProgramMain(const TProgramMainHooks& hooks) {
     // RTF without a size is read at 10 pt.
     TRVRtfReader::SetDefaultFontSize(20);
     QApplication::setApplicationName(QStringLiteral("Orvanto"));
+    QApplication::setWindowIcon(ProgramIcon());
     QDir::setCurrent(GetProgramFolder());
     state.HasBibles = true;
     DebugLog(QStringLiteral("Basic initialization"));
