@@ -78,9 +78,7 @@ protected:
 
     TMainReaderForm& Form() {
         if (!form) {
-            form = std::make_unique<TMainReaderForm>(Settings());
-            form->ShiftHeld = [] { return false; };
-            form->resize(1000, 700);
+            form = ShellFakes::NewForm(Settings());
             form->show();
         }
         return *form;

@@ -81,9 +81,7 @@ protected:
 
     TMainReaderForm& Form() {
         if (!FForm) {
-            FForm = std::make_unique<TMainReaderForm>(*FSettings);
-            FForm->ShiftHeld = [] { return false; };
-            FForm->resize(1000, 700);
+            FForm = NewForm(*FSettings);
             FForm->show();
         }
         return *FForm;

@@ -264,10 +264,8 @@ protected:
     // Built: the status bar, the reference box and the Bible tree exist.
     TMainReaderForm& Form() {
         if (!form) {
-            form = std::make_unique<TMainReaderForm>(Settings());
-            form->ShiftHeld = [] { return false; };
+            form = NewForm(Settings());
             form->CtrlHeld = [this] { return ctrl; };
-            form->resize(1000, 700);
             form->show(); // before Build: no first-start views
             form->Build();
         }

@@ -9,7 +9,7 @@
 // TScopedHook, which puts the previous ones back.
 
 #include "foundation/base/ScopedHook.h"
-#include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/ini/TTntCustomIniFile.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 namespace ShellFakes {
@@ -26,14 +27,12 @@ namespace ShellFakes {
 template <class Interface>
 class TFakeView : public QWidget, public Interface {
 public:
-    explicit TFakeView(QWidget* owner = nullptr) : QWidget(owner) {}
     QWidget* Frame() override { return this; }
     void SetViewNumber(int) override {}
 };
 
 class TFakeBibleView : public TFakeView<IBibleView> {
 public:
-    using TFakeView::TFakeView;
     void LoadState(TTntCustomIniFile&, const QString&) override {}
     void SaveState(TTntCustomIniFile&, const QString&) override {}
     QString Id() const override { return FId; }
@@ -94,7 +93,9 @@ public:
     QString Value;
 };
 
-class TProbeBookView : public TFakeBookView {
+// The book view and the Bible search view load and save their settings alike.
+template <class Fake>
+class TProbeSettings : public Fake {
 public:
     void LoadSettings(TTntCustomIniFile& ini, const QString& section) override {
         Value = ini.ReadString(section, Probe, QString());
@@ -104,17 +105,8 @@ public:
     }
     QString Value;
 };
-
-class TProbeSearchView : public TFakeSearchView {
-public:
-    void LoadSettings(TTntCustomIniFile& ini, const QString& section) override {
-        Value = ini.ReadString(section, Probe, QString());
-    }
-    void SaveSettings(TTntCustomIniFile& ini, const QString& section) override {
-        ini.WriteString(section, Probe, Value);
-    }
-    QString Value;
-};
+using TProbeBookView = TProbeSettings<TFakeBookView>;
+using TProbeSearchView = TProbeSettings<TFakeSearchView>;
 
 // Its section is the one the main window gives it.
 class TProbeBookSearchView : public TFakeBookSearchView {
@@ -182,6 +174,15 @@ TViewFactories Factories(Makers... makers) {
     };
     (place(std::move(makers)), ...);
     return factories;
+}
+
+// The main window over the settings, as the tests make it: Shift is not
+// held, 1000 x 700; the test shows it.
+inline std::unique_ptr<TMainReaderForm> NewForm(TTntCustomIniFile& settings) {
+    auto form = std::make_unique<TMainReaderForm>(settings);
+    form->ShiftHeld = [] { return false; };
+    form->resize(1000, 700);
+    return form;
 }
 
 // The fake behind an interface the main window handed out.
