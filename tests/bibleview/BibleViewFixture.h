@@ -3,10 +3,12 @@
 // with or without the built-in English book names.
 
 #include "bibleview/uFmBibleView.h"
+#include "markup/render/VerseCopy.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <memory>
 
 // The built-in English book names and messages as a member of a fixture,
@@ -29,6 +31,16 @@ protected:
         view->SetIniSection(section);
         view->BuildTabBar({kjv, second}, kjv);
         return view;
+    }
+    // Copy hooks whose clipboard drops what it is given; the test adds the
+    // keys held and the dialog.
+    static CopyVerses::TCopyVerseHooks DroppingCopyHooks() {
+        CopyVerses::TCopyVerseHooks hooks;
+        hooks.PutOnClipboard = [](QMimeData* data) {
+            delete data;
+            return true;
+        };
+        return hooks;
     }
     // Shown at the tests' size, its first events handled.
     static void Show(TfmBibleView& view) {

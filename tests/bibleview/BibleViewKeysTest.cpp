@@ -275,11 +275,7 @@ protected:
         if (!Opened())
             return;
 
-        CopyVerses::TCopyVerseHooks hooks;
-        hooks.PutOnClipboard = [](QMimeData* data) {
-            delete data;
-            return true;
-        };
+        CopyVerses::TCopyVerseHooks hooks = DroppingCopyHooks();
         // Ctrl is down while Ctrl+C copies: still no dialog.
         hooks.Modifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
         hooks.ShowDialog = [this](const TCopyDialogRequest&) { ++dialogs; };

@@ -100,11 +100,7 @@ protected:
         if (!Opened())
             return;
 
-        CopyVerses::TCopyVerseHooks hooks;
-        hooks.PutOnClipboard = [](QMimeData* data) {
-            delete data;
-            return true;
-        };
+        CopyVerses::TCopyVerseHooks hooks = DroppingCopyHooks();
         hooks.Modifiers = [] { return Qt::KeyboardModifiers(); };
         previousHooks = CopyVerses::SetCopyVerseHooks(hooks);
 
