@@ -47,9 +47,16 @@ public:
     int Prints = 0;
 };
 
-class TRecordingModuleManagement final : public ShellFakes::TFakeModuleManagement {
+class TRecordingModuleManagement final : public IModuleManagement {
 public:
+    bool HandOverInstallRequest() override { return false; }
+    void RemoveStalePortableRegistration() override {}
     bool IsModuleFileTypeRegistered() override { return true; }
+    void RegisterModuleFileTypes(const QString&) override {}
+    void MarkRegistrationPortable() override {}
+    void UnregisterModuleFileTypes() override {}
+    void StartAutoUpdateCheck(QWidget*) override {}
+    void SignalUpdateCheckStop() override {}
     void InstallFile(const QString& path, QWidget*) override { Installed << path; }
     void ShowDownloadWindow(QWidget*, const QList<TInstalledTitle>&, TDownloadStartView view) override {
         Views << view;

@@ -127,18 +127,6 @@ public:
     void WaitForSpellDictionaries() override {}
 };
 
-class TFakeModuleManagement : public IModuleManagement {
-public:
-    bool HandOverInstallRequest() override { return false; }
-    void RemoveStalePortableRegistration() override {}
-    bool IsModuleFileTypeRegistered() override { return false; }
-    void RegisterModuleFileTypes(const QString&) override {}
-    void MarkRegistrationPortable() override {}
-    void UnregisterModuleFileTypes() override {}
-    void StartAutoUpdateCheck(QWidget*) override {}
-    void SignalUpdateCheckStop() override {}
-};
-
 // --- Factories and helpers -----------------------------------------------------------------------
 
 // A factory of the view's kind: the view is made with the frame's owner and
