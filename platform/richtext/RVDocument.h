@@ -105,6 +105,10 @@ public:
     // list styles, so list does nothing.
     void DeleteUnusedStyles(bool text, bool para, bool list);
 
+    // For every item, the place of its paragraph in its list (from 1), or 0
+    // outside lists (RVStyle.h says where a list begins and ends).
+    std::vector<int> ListNumbers() const;
+
     // Appends deep copies of the source's items first..last (last -1: to the
     // end); the sheet must be the same.
     void AppendCopy(const TRVDocument& source, int first = 0, int last = -1);
