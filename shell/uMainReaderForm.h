@@ -46,6 +46,7 @@ class QToolBar;
 class QToolButton;
 class TCustomColorSet;
 class TInstanceServer;
+class TRichViewEdit;
 class TRvActionFormatPainter;
 class TSpTbxFontComboBox;
 class TbsPolyglotTranslator;
@@ -665,6 +666,13 @@ public:
     void SetFontSize(int size);
     void ApplyFontName(const QString& name);
     void UpdateFontBoxes();
+    // The checked editing actions follow the format at the bound editor's caret.
+    void UpdateFormatChecks();
+    // The picture dialog: the file chosen, or empty on cancel.
+    std::function<QString()> ChoosePictureFile;
+    // A picture file chosen by the user goes in at the caret; one that cannot
+    // be read is reported.
+    void InsertPictureInto(TRichViewEdit& editor);
     // The editing actions of actLstBVFormatting, by their names.
     QAction* FormattingAction(const char* name) const;
     QComboBox* cmbFontsSize = nullptr;
@@ -702,6 +710,7 @@ private:
     // The font box goes before it (the size box's item).
     QAction* FFontBoxBefore = nullptr;
     bool FUpdatingCombos = false;
+    QMetaObject::Connection FCaretWatch;
     // ====================================================================================
 
 private:

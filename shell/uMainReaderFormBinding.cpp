@@ -11,11 +11,14 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/CustomColorSet.h"
 #include "foundation/ui/MyToolPalette.h"
+#include "foundation/ui/ovFontUtils.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "markup/document/RvBibleDoc.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "platform/richview/ovRVALocalize2.h"
 #include "platform/richview/ovRvActionFormatPainter.h"
 #include "shell/FormattingRules.h"
 #include "shell/ShellServices.h"
@@ -27,6 +30,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -96,8 +102,44 @@ void GrowFont(TRichViewEdit& editor, int points) {
     });
 }
 
+// Each paragraph the selection touches changed as asked, in one step.
+void ChangeParaStyles(TRichViewEdit& editor, const std::function<void(TRVParaStyle&)>& change) {
+    editor.ApplyParaConversion([&](int paraNo) {
+        TRVParaStyle style = editor.Style().ParaStyle(paraNo);
+        change(style);
+        return editor.Style().AddParaStyleIfNeeded(style);
+    });
+}
+
+void Align(TRichViewEdit& editor, TRVAlignment alignment) {
+    ChangeParaStyles(editor, [&](TRVParaStyle& style) { style.Alignment = alignment; });
+}
+
+// The indent steps in pixels; a paragraph never moves left of the margin.
+constexpr int IndentStep = 24;
+
+void Indent(TRichViewEdit& editor, int step) {
+    ChangeParaStyles(editor, [&](TRVParaStyle& style) {
+        style.LeftIndent = std::clamp(style.LeftIndent + step, 0, RVLimits::MaxParaLength);
+    });
+}
+
+// Font character sets of text styles.
+constexpr int DefaultCharset = 1;
+constexpr int SymbolCharset = 2;
+
+// The actions whose checked state shows the format at the caret.
+bool CheckedFromCaret(std::string_view name) {
+    for (std::string_view checked : {"rvActionFontBold", "rvActionFontItalic", "rvActionFontUnderline",
+                                     "rvActionSuperscript", "rvActionSubscript", "rvActionAlignLeft",
+                                     "rvActionAlignRight", "rvActionAlignCenter", "rvActionAlignJustify"})
+        if (name == checked)
+            return true;
+    return false;
+}
+
 // Which items a module's kind shows or enables (FormattingRules::BookToolbarState).
-enum class TItemGroup { Always, Edit, Style };
+enum class TItemGroup { Always, Edit, Style, Justify };
 
 struct TEditorActionRow {
     const char* Name;
@@ -126,6 +168,7 @@ void TMainReaderForm::BuildBookFormatting() {
         {"rvActionCopy", "&Copy", Qt::CTRL | Qt::Key_C, TItemGroup::Always, [](TRichViewEdit& e) { e.CopyDef(); }},
         {"rvActionPaste", "&Paste", Qt::CTRL | Qt::Key_V, TItemGroup::Edit, [](TRichViewEdit& e) { e.Paste(); }},
         {"rvActionUndo", "&Undo", Qt::CTRL | Qt::Key_Z, TItemGroup::Always, [](TRichViewEdit& e) { e.Undo(); }},
+        {"rvActionRedo", "&Redo", Qt::CTRL | Qt::Key_Y, TItemGroup::Always, [](TRichViewEdit& e) { e.Redo(); }},
         {"rvActionSelectAll", "Select &All", Qt::CTRL | Qt::Key_A, TItemGroup::Always,
          [](TRichViewEdit& e) { e.SelectAll(); }},
         {"rvActionFontBold", "&Bold", Qt::CTRL | Qt::Key_B, TItemGroup::Style,
@@ -142,19 +185,36 @@ void TMainReaderForm::BuildBookFormatting() {
          [](TRichViewEdit& e) { ToggleScript(e, TRVSubSuperScriptType::Superscript); }},
         {"rvActionSubscript", "Subscript", Qt::CTRL | Qt::Key_Equal, TItemGroup::Edit,
          [](TRichViewEdit& e) { ToggleScript(e, TRVSubSuperScriptType::Subscript); }},
+        {"rvActionAlignLeft", "Align &Left", Qt::CTRL | Qt::Key_L, TItemGroup::Style,
+         [](TRichViewEdit& e) { Align(e, TRVAlignment::Left); }},
+        {"rvActionAlignRight", "Align &Right", Qt::CTRL | Qt::Key_R, TItemGroup::Style,
+         [](TRichViewEdit& e) { Align(e, TRVAlignment::Right); }},
+        {"rvActionAlignCenter", "Align &Center", Qt::CTRL | Qt::Key_E, TItemGroup::Style,
+         [](TRichViewEdit& e) { Align(e, TRVAlignment::Center); }},
+        {"rvActionAlignJustify", "&Justify", Qt::CTRL | Qt::Key_J, TItemGroup::Justify,
+         [](TRichViewEdit& e) { Align(e, TRVAlignment::Justify); }},
+        {"rvActionIndentDec", "&Decrease Indent", Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { Indent(e, -IndentStep); }},
+        {"rvActionIndentInc", "&Increase Indent", Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { Indent(e, IndentStep); }},
+        {"rvActionInsertPicture", "&Picture...", Qt::Key_unknown, TItemGroup::Edit,
+         [this](TRichViewEdit& e) { InsertPictureInto(e); }},
     };
     QList<QAction*> made;
     for (const TEditorActionRow& row : rows) {
         auto* action = new TEditorAction(this, row.Operation);
         action->setObjectName(QLatin1String(row.Name));
         action->setText(QString::fromUtf8(row.Text));
-        action->setShortcut(QKeySequence(row.Shortcut));
+        if (row.Shortcut.key() != Qt::Key_unknown)
+            action->setShortcut(QKeySequence(row.Shortcut));
+        action->setCheckable(CheckedFromCaret(row.Name));
         // The keys act only in the editor the actions are aimed at (they are
         // added to it when bound), so other views and boxes keep them.
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         action->setProperty("itemGroup", int(row.Group));
         actLstBVFormatting << action;
         made << action;
+        connect(action, &QAction::triggered, this, [this] { UpdateFormatChecks(); });
     }
     rvActionInsertHyperlink->setProperty("itemGroup", int(TItemGroup::Edit));
     rvActionFormatPainter->setProperty("itemGroup", int(TItemGroup::Edit));
@@ -198,7 +258,7 @@ void TMainReaderForm::BuildBookFormatting() {
     tlbxFormat->addActions({byName("rvActionCut"), byName("rvActionCopy"), byName("rvActionPaste"),
                             rvActionFormatPainter});
     tlbxFormat->addSeparator();
-    tlbxFormat->addAction(byName("rvActionUndo"));
+    tlbxFormat->addActions({byName("rvActionUndo"), byName("rvActionRedo")});
     tlbxFormat->addSeparator();
     FFontBoxBefore = tlbxFormat->addWidget(cmbFontsSize);
     FFontBoxBefore->setObjectName(QStringLiteral("cmbFontsSizeItem"));
@@ -209,7 +269,18 @@ void TMainReaderForm::BuildBookFormatting() {
                             byName("rvActionFontShrinkOnePoint"), byName("rvActionSuperscript"),
                             byName("rvActionSubscript")});
     tlbxFormat->addSeparator();
-    tlbxFormat->addAction(rvActionInsertHyperlink);
+    tlbxFormat->addActions({byName("rvActionAlignLeft"), byName("rvActionAlignRight"), byName("rvActionAlignCenter"),
+                            byName("rvActionAlignJustify")});
+    tlbxFormat->addSeparator();
+    tlbxFormat->addActions({byName("rvActionIndentDec"), byName("rvActionIndentInc")});
+    tlbxFormat->addSeparator();
+    tlbxFormat->addActions({rvActionInsertHyperlink, byName("rvActionInsertPicture")});
+    if (!ChoosePictureFile)
+        ChoosePictureFile = [this] {
+            const QString filter = QStringLiteral("%1 (*.png *.jpg *.jpeg *.gif *.bmp);;%2 (*)")
+                                       .arg(RVAMsg(rvam_flt_Pictures), RVAMsg(rvam_flt_AllFiles));
+            return QFileDialog::getOpenFileName(this, RVAMsg(rvam_act_InsertPictureH), QString(), filter);
+        };
 
     // The colour buttons: the button applies its colour; the menu holds
     // "None", the predefined colours, the last used ones, "Other color..."
@@ -302,6 +373,13 @@ void TMainReaderForm::BindBookViewActions(bool bookView) {
                     editor->addAction(action);
             }
         FShortcutEditor = editor;
+        // The font boxes and the checked items follow the bound editor's caret.
+        disconnect(FCaretWatch);
+        if (editor)
+            FCaretWatch = connect(editor, &TRichViewEdit::CaretFormatChanged, this, [this] {
+                UpdateFontBoxes();
+                UpdateFormatChecks();
+            });
     }
     if (!bookView)
         for (const char* name : {"rvActionSelectAll", "rvActionCopy"})
@@ -310,6 +388,8 @@ void TMainReaderForm::BindBookViewActions(bool bookView) {
     if (!view || rvActionFormatPainter->Control() != editor)
         rvActionFormatPainter->Reset();
 
+    UpdateFontBoxes();
+    UpdateFormatChecks();
     TModule* module = view ? view->CurrentModule() : nullptr;
     if (!module)
         return;
@@ -327,6 +407,10 @@ void TMainReaderForm::BindBookViewActions(bool bookView) {
             break;
         case TItemGroup::Style:
             action->setEnabled(state.StyleItemsEnabled);
+            break;
+        case TItemGroup::Justify:
+            action->setEnabled(state.StyleItemsEnabled);
+            action->setVisible(state.JustifyVisible);
             break;
         case TItemGroup::Always:
             break;
@@ -360,6 +444,44 @@ void TMainReaderForm::rvActionSelectAll2Execute() {
         line->selectAll();
     else if (auto* tree = qobject_cast<QAbstractItemView*>(focus))
         tree->selectAll();
+}
+
+void TMainReaderForm::UpdateFormatChecks() {
+    TRichViewEdit* editor = BoundBookView() ? BoundBookView()->Editor() : nullptr;
+    if (!editor || FClosing)
+        return;
+    const TRVTextStyle& text = editor->Style().TextStyle(editor->CurTextStyleNo());
+    const TRVParaStyle& para = editor->Style().ParaStyle(editor->CurParaStyleNo());
+    const std::pair<const char*, bool> states[] = {
+        {"rvActionFontBold", (text.Style & fsBold) != 0},
+        {"rvActionFontItalic", (text.Style & fsItalic) != 0},
+        {"rvActionFontUnderline", (text.Style & fsUnderline) != 0},
+        {"rvActionSuperscript", text.SubSuperScriptType == TRVSubSuperScriptType::Superscript},
+        {"rvActionSubscript", text.SubSuperScriptType == TRVSubSuperScriptType::Subscript},
+        {"rvActionAlignLeft", para.Alignment == TRVAlignment::Left},
+        {"rvActionAlignRight", para.Alignment == TRVAlignment::Right},
+        {"rvActionAlignCenter", para.Alignment == TRVAlignment::Center},
+        {"rvActionAlignJustify", para.Alignment == TRVAlignment::Justify},
+    };
+    for (const auto& [name, on] : states)
+        if (QAction* action = FormattingAction(name))
+            action->setChecked(on);
+}
+
+void TMainReaderForm::InsertPictureInto(TRichViewEdit& editor) {
+    const QString path = ChoosePictureFile ? ChoosePictureFile() : QString();
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    TRVPictureItem picture;
+    const QString format = QString::fromLatin1(QImageReader::imageFormat(path)).toLower();
+    if (!file.open(QIODevice::ReadOnly) || !TRVPictureItem::IsKnownFormat(format)
+        || TRVPictureItem::IsMetafileFormat(format) || !picture.LoadFromData(file.readAll(), format)) {
+        AppMessageBox(FormatMessage(GetMessageText("rc_picture_unreadable"), {path}), MB_OK | MB_ICONERROR);
+        return;
+    }
+    editor.setFocus();
+    editor.InsertPicture(picture);
 }
 
 // --- Colour buttons -----------------------------------------------------------------------------
@@ -451,7 +573,16 @@ void TMainReaderForm::ApplyFontName(const QString& name) {
         return;
     const TApplyingFont applying;
     editor->setFocus();
-    ChangeTextStyles(*editor, [&](TRVTextStyle& style) { style.FontName = name; });
+    // A symbol font takes the symbol character set; leaving one gives the
+    // text its default set back.
+    const bool symbol = FontUtils::IsSymbolFont(name);
+    ChangeTextStyles(*editor, [&](TRVTextStyle& style) {
+        style.FontName = name;
+        if (symbol)
+            style.Charset = SymbolCharset;
+        else if (style.Charset == SymbolCharset)
+            style.Charset = DefaultCharset;
+    });
     if (RvBibleUtil::IsDocumentEmpty(editor->Document())) {
         FSettings.WriteString(General, QStringLiteral("default.bkv.user.font.name"), name);
         editor->Style().TextStyle(0).FontName = name;

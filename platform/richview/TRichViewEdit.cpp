@@ -43,6 +43,14 @@ TRichViewEdit::TRichViewEdit(QWidget* parent) : TRichView(parent) {
             format.setProperty(PropTag, block.property(PropTag));
         TextEdit().setCurrentCharFormat(format);
     });
+    connect(&edit, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (!Building())
+            Q_EMIT CaretFormatChanged();
+    });
+    connect(&edit, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat&) {
+        if (!Building())
+            Q_EMIT CaretFormatChanged();
+    });
     connect(&edit, &QTextEdit::textChanged, this, [this] {
         if (!Building() && FOnChange)
             FOnChange(this);
@@ -265,6 +273,41 @@ void TRichViewEdit::ApplyStyleConversion(const std::function<int(int styleNo)>& 
     }
 }
 
+void TRichViewEdit::ApplyParaConversion(const std::function<int(int paraNo)>& convert) {
+    if (!convert)
+        return;
+    const QTextCursor selection = TextEdit().textCursor();
+    const int start = selection.selectionStart(), end = selection.selectionEnd();
+    QTextDocument* doc = TextEdit().document();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    // A selection that ends where a paragraph begins does not touch it.
+    for (QTextBlock block = doc->findBlock(start); block.isValid(); block = block.next()) {
+        if (block.position() > end || (block.position() == end && end > start && block.position() > start))
+            break;
+        const QTextBlockFormat format = block.blockFormat();
+        const int oldPara = format.hasProperty(PropParaStyle) ? format.intProperty(PropParaStyle) : 0;
+        if (oldPara < 0 || oldPara >= Style().ParaStyleCount())
+            continue;
+        const int newPara = convert(oldPara);
+        if (newPara == oldPara || newPara < 0 || newPara >= Style().ParaStyleCount())
+            continue;
+        cursor.setPosition(block.position());
+        cursor.mergeBlockFormat(ParaStyleFormat(Style(), newPara));
+    }
+    cursor.endEditBlock();
+    viewport()->update();
+}
+
+void TRichViewEdit::InsertPicture(const TRVPictureItem& picture) {
+    TRVDocument part(Style());
+    std::unique_ptr<TRVItem> item = picture.Clone();
+    item->ParaNo = CurParaStyleNo();
+    item->Start = TRVItemStart::Continue;
+    part.AddItem(QString(), std::move(item));
+    InsertDocument(part);
+}
+
 void TRichViewEdit::BeginUndoGroup() {
     if (FUndoGroups++ == 0) {
         FUndoCursor = QTextCursor(TextEdit().document());
@@ -281,6 +324,7 @@ bool TRichViewEdit::Modified() const { return TextEdit().document()->isModified(
 void TRichViewEdit::SetModified(bool modified) { TextEdit().document()->setModified(modified); }
 
 void TRichViewEdit::Undo() { TextEdit().undo(); }
+void TRichViewEdit::Redo() { TextEdit().redo(); }
 void TRichViewEdit::Paste() { TextEdit().paste(); }
 
 bool TRichViewEdit::CanInsertFromMimeData(const QMimeData* source) const {

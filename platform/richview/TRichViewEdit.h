@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+class TRVPictureItem;
+
 class TRichViewEdit : public TRichView, public TRVLinearEditor {
     Q_OBJECT
 public:
@@ -58,10 +60,17 @@ public:
     // its style (a style of the sheet; any other answer leaves the piece as
     // it is); tags, checkpoints and names stay.
     void ApplyStyleConversion(const std::function<int(int styleNo)>& convert);
+    // Every paragraph the selection touches (the caret's one without a
+    // selection) gets the paragraph style that convert answers for its
+    // style (a style of the sheet; any other answer leaves it), in one step.
+    void ApplyParaConversion(const std::function<int(int paraNo)>& convert);
+    // Inserts a copy of the picture at the caret, replacing the selection.
+    void InsertPicture(const TRVPictureItem& picture);
 
     // Pastes the clipboard's content at the caret, replacing the selection.
     void Paste();
     void Undo();
+    void Redo();
     void BeginUndoGroup();
     void EndUndoGroup();
     bool Modified() const;
@@ -69,6 +78,10 @@ public:
 
     const TRVNotifyEvent& OnChange() const { return FOnChange; }
     void SetOnChange(TRVNotifyEvent handler) { FOnChange = std::move(handler); }
+
+Q_SIGNALS:
+    // The caret moved or the format of the text typed next changed.
+    void CaretFormatChanged();
 
 protected:
     void EnsureModel() override;

@@ -135,6 +135,51 @@ TEST_F(Editor, StylesApplyToTheSelectionInOneUndoStep) {
                                "P p0 t0 'next'\n");
 }
 
+TEST_F(Editor, ParagraphChangesReachEveryTouchedParagraphInOneUndoStep) {
+    for (const char* text : {"first", "second", "third"})
+        Doc().AddNL(QString::fromUtf8(text), 0, 0);
+    editor.Format();
+    const auto centre = [](int paraNo) { return paraNo == 0 ? 1 : paraNo; };
+    struct Case {
+        int startItem, startOffset, endItem, endOffset; // text offsets count from 1
+        const char* paras; // of the three paragraphs afterwards
+    };
+    for (const Case& c : {
+             Case{1, 2, 1, 2, "010"},  // the caret's paragraph
+             Case{0, 3, 1, 2, "110"},  // across two
+             Case{0, 1, 1, 1, "100"},  // ending where the second begins: not the second
+             Case{0, 1, 2, 6, "111"},
+         }) {
+        SCOPED_TRACE(c.paras);
+        editor.SetSelectionBounds(Doc(), c.startItem, c.startOffset, c.endItem, c.endOffset);
+        editor.ApplyParaConversion(centre);
+        std::string paras;
+        for (int i = 0; i < Doc().ItemCount(); ++i)
+            paras += char('0' + Doc().GetItem(i).ParaNo);
+        EXPECT_EQ(paras, c.paras);
+        editor.Undo();
+        EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'first'\nP p0 t0 'second'\nP p0 t0 'third'\n");
+        editor.Redo();
+        paras.clear();
+        for (int i = 0; i < Doc().ItemCount(); ++i)
+            paras += char('0' + Doc().GetItem(i).ParaNo);
+        EXPECT_EQ(paras, c.paras) << "redo";
+        editor.Undo();
+    }
+}
+
+TEST_F(Editor, APictureGoesInAtTheCaretWithinItsParagraph) {
+    Doc().AddNL(QStringLiteral("before after"), 0, 1);
+    editor.Format();
+    editor.SetSelectionBounds(Doc(), 0, 7, 0, 7);
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    editor.InsertPicture(TRVPictureItem(image));
+    EXPECT_EQ(DumpPart(Doc()), "P p1 t0 'before'\n"
+                               "C p1 kind-3 pic 6x4 set 0x0\n"
+                               "C p1 t0 ' after'\n");
+}
+
 TEST_F(Editor, InsertedTextWithATagIsAnItemOfItsOwn) {
     Doc().AddNL(QStringLiteral("See "), 0, 0);
     editor.Format();

@@ -5,18 +5,23 @@
 #include "foundation/ui/CustomColorSet.h"
 #include "foundation/ui/GlobalHotKeys.h"
 #include "foundation/versification/BookNames.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richview/TRichViewEdit.h"
 #include "shell/FormattingRules.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellViews.h"
 #include "shell/ShortcutRules.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "store/TDictionary.h"
 #include "store/TVolume.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -274,7 +279,19 @@ public:
     void FocusReader() override {}
     void NewTopic() override { Calls << u"new topic"_s; }
     void DeleteClick() override { Calls << u"delete"_s; }
+    TRichViewEdit* Editor() const override { return FEditor; }
+    TModule* CurrentModule() const override { return Module; }
     QStringList Calls;
+    TModule* Module = nullptr;
+
+private:
+    TRichViewEdit* FEditor = new TRichViewEdit(this);
+};
+
+// A module the user writes in.
+class TUserNotes final : public TMemDictionary {
+public:
+    bool GetIsUserModule() const override { return true; }
 };
 
 class TRecordingStudyTools final : public IStudyTools {
@@ -693,6 +710,113 @@ TEST_F(MainWindowKeys, AReusedBookColourMovesToTheFrontAndTypedSizesNeedANumber)
     EXPECT_FALSE(Form().FontBoxKey(edit, enter));
     edit->setText(u"5000"_s);
     EXPECT_TRUE(Form().FontBoxKey(edit, enter));
+}
+
+TEST_F(MainWindowKeys, ParagraphItemsAlignIndentAndFollowTheCaret) {
+    TUserNotes notes;
+    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    book->Module = &notes;
+    TRichViewEdit& editor = *book->Editor();
+    editor.Document().AddNL(u"first"_s, 0, 0);
+    editor.Document().AddNL(u"second"_s, 0, 0);
+    editor.Format();
+    Form().BindBookViewActions(true);
+    ASSERT_EQ(Form().BoundBookView(), book);
+    const auto para = [&](int item) { return editor.Style().ParaStyle(editor.Document().GetItem(item).ParaNo); };
+
+    editor.SetSelectionBounds(editor.Document(), 1, 2, 1, 2);
+    Form().FormattingAction("rvActionAlignCenter")->trigger();
+    EXPECT_EQ(para(1).Alignment, TRVAlignment::Center);
+    EXPECT_EQ(para(0).Alignment, TRVAlignment::Left);
+    EXPECT_TRUE(Form().FormattingAction("rvActionAlignCenter")->isChecked());
+    EXPECT_FALSE(Form().FormattingAction("rvActionAlignLeft")->isChecked());
+    // The checks follow the caret into the other paragraph.
+    editor.SetSelectionBounds(editor.Document(), 0, 2, 0, 2);
+    EXPECT_TRUE(Form().FormattingAction("rvActionAlignLeft")->isChecked());
+
+    Form().FormattingAction("rvActionIndentInc")->trigger();
+    Form().FormattingAction("rvActionIndentInc")->trigger();
+    EXPECT_EQ(para(0).LeftIndent, 48);
+    for (int i = 0; i < 3; ++i)
+        Form().FormattingAction("rvActionIndentDec")->trigger();
+    EXPECT_EQ(para(0).LeftIndent, 0) << "never left of the margin";
+    // Each step that changed something is one undo step.
+    Form().FormattingAction("rvActionUndo")->trigger();
+    Form().FormattingAction("rvActionUndo")->trigger();
+    EXPECT_EQ(para(0).LeftIndent, 48);
+    Form().FormattingAction("rvActionRedo")->trigger();
+    EXPECT_EQ(para(0).LeftIndent, 24);
+
+    // Justify shows only while the text has no direction of its own.
+    EXPECT_TRUE(Form().FormattingAction("rvActionAlignJustify")->isVisible());
+    editor.SetBiDiMode(TRVBiDiMode::RightToLeft);
+    Form().BindBookViewActions(true);
+    EXPECT_FALSE(Form().FormattingAction("rvActionAlignJustify")->isVisible());
+}
+
+TEST_F(MainWindowKeys, TheFontBoxesFollowTheCaretButNotTheirOwnChanges) {
+    TUserNotes notes;
+    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    book->Module = &notes;
+    TRichViewEdit& editor = *book->Editor();
+    TRVTextStyle large;
+    large.FontName = u"Courier"_s;
+    large.SetSize(18);
+    const int largeNo = editor.Style().AddTextStyle(large);
+    editor.Document().AddNL(u"plain "_s, 0, 0);
+    editor.Document().Add(u"large"_s, largeNo);
+    editor.Format();
+    Form().BindBookViewActions(true);
+    editor.SetSelectionBounds(editor.Document(), 1, 3, 1, 3);
+    EXPECT_EQ(Form().cmbFontsSize->currentText(), u"18"_s);
+    editor.SetSelectionBounds(editor.Document(), 0, 2, 0, 2);
+    EXPECT_EQ(Form().cmbFontsSize->currentText(), u"10"_s);
+
+    // Applying a size changes the selection, and the box keeps what was typed.
+    editor.SetSelectionBounds(editor.Document(), 0, 1, 0, 6);
+    Form().cmbFontsSize->setEditText(u"14"_s);
+    Form().SetFontSize(14);
+    EXPECT_EQ(editor.Style().TextStyle(editor.Document().GetItem(0).StyleNo()).Size(), 14);
+    EXPECT_EQ(Form().cmbFontsSize->currentText(), u"14"_s);
+}
+
+TEST_F(MainWindowKeys, APictureFileGoesInAtTheCaretAndABadOneIsReported) {
+    TUserNotes notes;
+    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    book->Module = &notes;
+    TRichViewEdit& editor = *book->Editor();
+    editor.Document().AddNL(u"text"_s, 0, 0);
+    editor.Format();
+    Form().BindBookViewActions(true);
+    QTemporaryDir dir;
+    const QString good = dir.filePath(u"dot.png"_s), bad = dir.filePath(u"notes.png"_s);
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(good));
+    QFile text(bad);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+
+    QString chosen;
+    Form().ChoosePictureFile = [&] { return chosen; };
+    editor.SetSelectionBounds(editor.Document(), 0, 5, 0, 5);
+    for (const QString& path : {QString(), bad, dir.filePath(u"missing.png"_s)}) {
+        chosen = path;
+        Form().FormattingAction("rvActionInsertPicture")->trigger();
+    }
+    EXPECT_EQ(editor.Document().ItemCount(), 1) << "nothing inserted";
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].contains(bad));
+
+    chosen = good;
+    Form().FormattingAction("rvActionInsertPicture")->trigger();
+    ASSERT_EQ(editor.Document().ItemCount(), 2);
+    const auto* picture = dynamic_cast<const TRVPictureItem*>(&editor.Document().GetItem(1));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Format, u"png"_s);
+    EXPECT_EQ(picture->NaturalWidth(), 3);
+    EXPECT_EQ(picture->Start, TRVItemStart::Continue);
 }
 
 } // namespace
