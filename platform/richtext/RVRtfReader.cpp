@@ -128,6 +128,7 @@ struct ListDef {
     std::vector<int> levels;
 };
 
+// An entry of \listoverridetable: the \ls number of a list.
 struct ListOverride {
     int listId = 0, ls = 0;
 };
@@ -335,7 +336,9 @@ private:
 
     ParaNumbering FParaNumbering; // of the \pn group being read
     std::vector<ListDef> FListDefs;
-    std::vector<ListOverride> FListOverrides;
+    std::unordered_map<int, size_t> FListById; // \listid -> FListDefs index
+    ListOverride FListOverride;                // the entry being read
+    std::unordered_map<int, int> FListIdOfLs;
     // The items of the paragraph's \pntext or \listtext group, [from, to):
     // the marker another program wrote, dropped when the paragraph's list
     // is known (the list draws its own), kept as text when it is not.
@@ -922,15 +925,14 @@ int Reader::ParaStyleFor(const ParaProps& para) {
 TRVListKind Reader::ListKindOf(const ParaProps& para) const {
     if (para.pnKind != TRVListKind::None || para.ls == 0)
         return para.pnKind;
-    const auto over = std::find_if(FListOverrides.begin(), FListOverrides.end(),
-                                   [&](const ListOverride& o) { return o.ls == para.ls; });
-    if (over == FListOverrides.end())
+    const auto listId = FListIdOfLs.find(para.ls);
+    if (listId == FListIdOfLs.end())
         return TRVListKind::None;
-    const auto list = std::find_if(FListDefs.begin(), FListDefs.end(),
-                                   [&](const ListDef& l) { return l.id == over->listId; });
-    if (list == FListDefs.end() || list->levels.empty())
+    const auto index = FListById.find(listId->second);
+    if (index == FListById.end() || FListDefs[index->second].levels.empty())
         return TRVListKind::None;
-    const int nfc = list->levels[std::min(size_t(para.ilvl), list->levels.size() - 1)];
+    const std::vector<int>& levels = FListDefs[index->second].levels;
+    const int nfc = levels[std::min(size_t(para.ilvl), levels.size() - 1)];
     return nfc == 23 ? TRVListKind::Bullet : nfc == 255 ? TRVListKind::None : TRVListKind::Decimal;
 }
 
@@ -1440,18 +1442,21 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
             FListDefs.back().levels.back() = param;
         } else if (word == "listid") {
             FListDefs.back().id = param;
+            FListById.emplace(param, FListDefs.size() - 1);
         }
         return;
     }
     if (dest == Dest::ListOverrideTable) {
         if (word == "listoverride")
-            FListOverrides.emplace_back();
-        else if (FListOverrides.empty())
-            return;
+            FListOverride = ListOverride();
         else if (word == "listid")
-            FListOverrides.back().listId = param;
+            FListOverride.listId = param;
         else if (word == "ls")
-            FListOverrides.back().ls = param;
+            FListOverride.ls = param;
+        else
+            return;
+        if (FListOverride.ls != 0)
+            FListIdOfLs[FListOverride.ls] = FListOverride.listId;
         return;
     }
     if (dest != Dest::Text && dest != Dest::FieldInst && dest != Dest::BookmarkStart)

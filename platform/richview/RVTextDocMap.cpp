@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
@@ -317,11 +318,16 @@ void TRVTextDocWriter::Record(TRVDocument& part, int itemNo, int start, int lead
 
 void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool blockFresh, bool joinFirst) {
     const TRVStyle& sheet = part.Style();
+    // One QTextList per run of list paragraphs, so that Qt numbers them as
+    // the document does; the paragraph joined continues its own list.
+    QTextList* list = joinFirst ? cursor.currentList() : nullptr;
+    TRVListKind listKind = list ? ListKindOf(list->format()) : TRVListKind::None;
     for (int i = 0; i < part.ItemCount(); ++i) {
         TRVItem& item = part.GetItem(i);
         if (auto* table = part.GetTable(i)) {
             WriteTable(cursor, part, i, *table);
             blockFresh = true;
+            list = nullptr;
             continue;
         }
         const int id = FStore.Add(item);
@@ -342,6 +348,7 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
             cursor.setBlockCharFormat(QTextCharFormat());
             Record(part, i, cursor.block().position(), 0, 0, false);
             blockFresh = false;
+            list = nullptr;
             continue;
         }
 
@@ -362,6 +369,14 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
             else
                 cursor.insertBlock(format);
             blockFresh = false;
+            const TRVListKind kind = sheet.ParaStyle(paraNo).ListKind;
+            if (kind == TRVListKind::None)
+                list = nullptr;
+            else if (list && kind == listKind)
+                list->add(cursor.block());
+            else
+                list = cursor.createList(ListFormat(kind));
+            listKind = kind;
         }
 
         QTextCharFormat format;
@@ -596,6 +611,20 @@ private:
         return sheet.AddParaStyleIfNeeded(BlockFormatToParaStyle(format));
     }
 
+    // The paragraph style of a block with the kind of the list the block
+    // is in: what the user did to the lists (Enter in a list item continues
+    // it, Backspace at its start leaves it) is in the lists, not in the
+    // block's style number.
+    static int InListOfBlock(const QTextBlock& block, TRVStyle& sheet, int paraNo) {
+        const QTextList* list = block.textList();
+        const TRVListKind kind = list ? ListKindOf(list->format()) : TRVListKind::None;
+        if (std::as_const(sheet).ParaStyle(paraNo).ListKind == kind)
+            return paraNo;
+        TRVParaStyle style = std::as_const(sheet).ParaStyle(paraNo);
+        style.ListKind = kind;
+        return sheet.AddParaStyleIfNeeded(style);
+    }
+
     // Text style and tag of text in the format; links of foreign text go
     // through the hyperlink handler.
     int TextStyleOf(const QTextCharFormat& format, TRVStyle& sheet, std::string& tag, QString& name) {
@@ -766,7 +795,7 @@ private:
             return;
         }
         BlockState state;
-        state.ParaNo = ParaNoOf(blockFormat, sheet);
+        state.ParaNo = InListOfBlock(block, sheet, ParaNoOf(blockFormat, sheet));
         if (block.begin() == block.end()) {
             if (ours || (!FOptions.Store && !besideFrame))
                 AddEmptyText(part, state, ours ? EmptyItemFormat(blockFormat) : block.charFormat(), block.position());
