@@ -131,6 +131,20 @@ TEST_F(ListEditor, AParagraphStyleAppliedLeavesTheParagraphInItsList) {
     EXPECT_EQ(Doc().GetItemPara(0), ListCases::Number); // the plain style, numbered
 }
 
+// The first paragraph pasted joins the caret's; list paragraphs after it
+// continue the caret's list when they are of its kind.
+TEST_F(ListEditor, PastedListParagraphsContinueTheListPastedInto) {
+    Show({{"one", ListCases::Number}, {"after", ListCases::Plain}});
+    TRVDocument part(editor.Style());
+    ListCases::Para(part, " more", ListCases::Plain);
+    ListCases::Para(part, "two", ListCases::Number);
+    ListCases::Para(part, "dot", ListCases::Bullet);
+    editor.SetSelectionBounds(Doc(), 0, 4, 0, 4);
+    editor.InsertDocument(part);
+    EXPECT_EQ(Shown(), "1. one more\n2. two\n\u2022 dot\nafter");
+    EXPECT_EQ(Lines(SaveText(Doc())), Shown());
+}
+
 // Enter in a list item continues the list; Backspace at the start of an
 // empty item takes it out of the list.
 TEST_F(ListEditor, TypingInAListKeepsTheModelInStep) {
