@@ -602,26 +602,35 @@ private:
         name = prototype->ItemName;
     }
 
+    // A block that the writer put down names its style.
+    static bool NamesStyle(const QTextBlockFormat& format, const TRVStyle& sheet) {
+        const int paraNo = format.hasProperty(PropParaStyle) ? format.intProperty(PropParaStyle) : -1;
+        return paraNo >= 0 && paraNo < sheet.ParaStyleCount();
+    }
+
     int ParaNoOf(const QTextBlockFormat& format, TRVStyle& sheet) {
-        if (format.hasProperty(PropParaStyle)) {
-            const int paraNo = format.intProperty(PropParaStyle);
-            if (paraNo >= 0 && paraNo < sheet.ParaStyleCount())
-                return paraNo;
-        }
+        if (NamesStyle(format, sheet))
+            return format.intProperty(PropParaStyle);
         return sheet.AddParaStyleIfNeeded(BlockFormatToParaStyle(format));
     }
 
-    // The paragraph style of a block with the kind of the list the block
-    // is in: what the user did to the lists (Enter in a list item continues
-    // it, Backspace at its start leaves it) is in the lists, not in the
-    // block's style number.
-    static int InListOfBlock(const QTextBlock& block, TRVStyle& sheet, int paraNo) {
+    // The paragraph style of a block as the block shows it: what the user
+    // did to the lists (Enter in a list item continues it, Backspace at its
+    // start leaves it, indented as the list was, until a second one) is in
+    // the lists and the block's indent, not in the block's style number. A
+    // style made from a foreign block's format has its indent already.
+    int ParaNoAsShown(const QTextBlock& block, TRVStyle& sheet) {
+        const QTextBlockFormat format = block.blockFormat();
+        const int paraNo = ParaNoOf(format, sheet);
         const QTextList* list = block.textList();
         const TRVListKind kind = list ? ListKindOf(list->format()) : TRVListKind::None;
-        if (std::as_const(sheet).ParaStyle(paraNo).ListKind == kind)
+        const int indent = NamesStyle(format, sheet) ? int(format.indent() * block.document()->indentWidth()) : 0;
+        if (std::as_const(sheet).ParaStyle(paraNo).ListKind == kind && indent == 0)
             return paraNo;
         TRVParaStyle style = std::as_const(sheet).ParaStyle(paraNo);
         style.ListKind = kind;
+        style.LeftIndent =
+            RVLimits::ToInt(double(style.LeftIndent) + indent, -RVLimits::MaxParaLength, RVLimits::MaxParaLength);
         return sheet.AddParaStyleIfNeeded(style);
     }
 
@@ -795,7 +804,7 @@ private:
             return;
         }
         BlockState state;
-        state.ParaNo = InListOfBlock(block, sheet, ParaNoOf(blockFormat, sheet));
+        state.ParaNo = ParaNoAsShown(block, sheet);
         if (block.begin() == block.end()) {
             if (ours || (!FOptions.Store && !besideFrame))
                 AddEmptyText(part, state, ours ? EmptyItemFormat(blockFormat) : block.charFormat(), block.position());

@@ -156,12 +156,21 @@ TEST_F(ListEditor, TypingInAListKeepsTheModelInStep) {
     EXPECT_EQ(Lines(SaveText(Doc())), "1. one\n2. two\nafter");
     EXPECT_EQ(Doc().GetItemPara(1), ListCases::Number);
 
+    // Qt keeps the text where it stood, indented as the list indented it;
+    // the document says so too. A second Backspace takes the indent away.
     QTest::keyClick(editor.focusProxy(), Qt::Key_Return);
     QTest::keyClick(editor.focusProxy(), Qt::Key_Backspace);
     QTest::keyClicks(editor.focusProxy(), QStringLiteral("out"));
     EXPECT_EQ(Lines(SaveText(Doc())), "1. one\n2. two\nout\nafter");
     EXPECT_EQ(KindOf(2), TRVListKind::None);
     EXPECT_EQ(editor.CurListKind(), TRVListKind::None);
+    const TRVParaStyle& shifted = editor.Style().ParaStyle(Doc().GetItemPara(2));
+    EXPECT_EQ(shifted.LeftIndent, editor.TextEdit().document()->indentWidth());
+    EXPECT_EQ(shifted.SpaceAfter, 0);
+    editor.SetSelectionBounds(Doc(), 2, 1, 2, 1);
+    QTest::keyClick(editor.focusProxy(), Qt::Key_Backspace);
+    EXPECT_EQ(editor.Style().ParaStyle(Doc().GetItemPara(2)).LeftIndent, 0);
+    EXPECT_EQ(KindOf(2), TRVListKind::None);
 }
 
 // HTML lists (pasted, imported) are lists of the document, and the
