@@ -117,7 +117,7 @@ TEST_F(ListEditor, ToggleListTurnsListsOnAndOffInOneUndoStep) {
         editor.Undo();
         EXPECT_EQ(Shown(), shownBefore);
         EXPECT_EQ(DumpPart(Doc()), before);
-        editor.TextEdit().redo();
+        editor.Redo();
         EXPECT_EQ(Shown(), step.shown);
     }
 }
