@@ -3,7 +3,11 @@
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVRange.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -12,10 +16,18 @@ const QString CRLF = QStringLiteral("\r\n");
 void WritePart(const TRVDocument& part, const TRVItemRange& range, QString& out) {
     bool first = true;
     bool afterTable = false;
+    const std::vector<int> numbers = part.ListNumbers();
     for (int i = range.First; i <= range.Last; ++i) {
         const TRVItem& item = part.GetItem(i);
         if ((!first && item.Start != TRVItemStart::Continue) || afterTable)
             out += CRLF;
+        // A list paragraph written from its start begins with its marker,
+        // so that the list stays readable as text.
+        if (numbers[size_t(i)] > 0 && range.From(i) == 0
+            && (i == 0 || item.Start == TRVItemStart::ParaStart || afterTable)) {
+            const TRVListKind kind = std::as_const(part.Style()).ParaStyle(item.ParaNo).ListKind;
+            out += ListMarker(kind, numbers[size_t(i)]) + QLatin1Char(' ');
+        }
         first = false;
         afterTable = false;
         if (auto* text = dynamic_cast<const TRVTextItem*>(&item)) {

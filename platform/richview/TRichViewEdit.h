@@ -67,6 +67,13 @@ public:
     // Inserts a copy of the picture at the caret, replacing the selection.
     void InsertPicture(const TRVPictureItem& picture);
 
+    // Lists. ToggleList makes every paragraph the selection touches (or the
+    // caret's) a paragraph of a list of the kind, or, when all of them
+    // already are, takes them out of their lists; one undo step.
+    // CurListKind is the kind of the list of the caret's paragraph.
+    void ToggleList(TRVListKind kind);
+    TRVListKind CurListKind() const;
+
     // Pastes the clipboard's content at the caret, replacing the selection.
     void Paste();
     void Undo();
