@@ -133,7 +133,8 @@ constexpr int SymbolCharset = 2;
 bool CheckedFromCaret(std::string_view name) {
     for (std::string_view checked : {"rvActionFontBold", "rvActionFontItalic", "rvActionFontUnderline",
                                      "rvActionSuperscript", "rvActionSubscript", "rvActionAlignLeft",
-                                     "rvActionAlignRight", "rvActionAlignCenter", "rvActionAlignJustify"})
+                                     "rvActionAlignRight", "rvActionAlignCenter", "rvActionAlignJustify",
+                                     "rvActionParaList", "rvActionParaBullets"})
         if (name == checked)
             return true;
     return false;
@@ -194,6 +195,10 @@ void TMainReaderForm::BuildBookFormatting() {
          [](TRichViewEdit& e) { Align(e, TRVAlignment::Center); }},
         {"rvActionAlignJustify", "&Justify", Qt::CTRL | Qt::Key_J, TItemGroup::Justify,
          [](TRichViewEdit& e) { Align(e, TRVAlignment::Justify); }},
+        {"rvActionParaList", "&Numbering", Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.ToggleList(TRVListKind::Decimal); }},
+        {"rvActionParaBullets", "&Bullets", Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.ToggleList(TRVListKind::Bullet); }},
         {"rvActionIndentDec", "&Decrease Indent", Qt::Key_unknown, TItemGroup::Edit,
          [](TRichViewEdit& e) { Indent(e, -IndentStep); }},
         {"rvActionIndentInc", "&Increase Indent", Qt::Key_unknown, TItemGroup::Edit,
@@ -276,7 +281,8 @@ void TMainReaderForm::BuildBookFormatting() {
     tlbxFormat->addActions({byName("rvActionAlignLeft"), byName("rvActionAlignRight"), byName("rvActionAlignCenter"),
                             byName("rvActionAlignJustify")});
     tlbxFormat->addSeparator();
-    tlbxFormat->addActions({byName("rvActionIndentDec"), byName("rvActionIndentInc")});
+    tlbxFormat->addActions({byName("rvActionParaList"), byName("rvActionParaBullets"), byName("rvActionIndentDec"),
+                            byName("rvActionIndentInc")});
     tlbxFormat->addSeparator();
     tlbxFormat->addActions({rvActionInsertHyperlink, byName("rvActionInsertPicture")});
     if (!ChoosePictureFile)
@@ -466,6 +472,8 @@ void TMainReaderForm::UpdateFormatChecks() {
         {"rvActionAlignRight", para.Alignment == TRVAlignment::Right},
         {"rvActionAlignCenter", para.Alignment == TRVAlignment::Center},
         {"rvActionAlignJustify", para.Alignment == TRVAlignment::Justify},
+        {"rvActionParaList", editor->CurListKind() == TRVListKind::Decimal},
+        {"rvActionParaBullets", editor->CurListKind() == TRVListKind::Bullet},
     };
     for (const auto& [name, on] : states)
         if (QAction* action = FormattingAction(name))

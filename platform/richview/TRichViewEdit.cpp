@@ -276,18 +276,25 @@ void TRichViewEdit::ApplyStyleConversion(const std::function<int(int styleNo)>& 
     }
 }
 
+std::vector<QTextBlock> TRichViewEdit::SelectedBlocks() const {
+    const QTextCursor selection = TextEdit().textCursor();
+    const int start = selection.selectionStart(), end = selection.selectionEnd();
+    std::vector<QTextBlock> blocks;
+    // A selection that ends where a paragraph begins does not touch it.
+    for (QTextBlock block = TextEdit().document()->findBlock(start); block.isValid(); block = block.next()) {
+        if (block.position() > end || (block.position() == end && end > start && block.position() > start))
+            break;
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
 void TRichViewEdit::ApplyParaConversion(const std::function<int(int paraNo)>& convert) {
     if (!convert)
         return;
-    const QTextCursor selection = TextEdit().textCursor();
-    const int start = selection.selectionStart(), end = selection.selectionEnd();
-    QTextDocument* doc = TextEdit().document();
-    QTextCursor cursor(doc);
+    QTextCursor cursor(TextEdit().document());
     cursor.beginEditBlock();
-    // A selection that ends where a paragraph begins does not touch it.
-    for (QTextBlock block = doc->findBlock(start); block.isValid(); block = block.next()) {
-        if (block.position() > end || (block.position() == end && end > start && block.position() > start))
-            break;
+    for (const QTextBlock& block : SelectedBlocks()) {
         const QTextBlockFormat format = block.blockFormat();
         const int oldPara = format.hasProperty(PropParaStyle) ? format.intProperty(PropParaStyle) : 0;
         if (oldPara < 0 || oldPara >= Style().ParaStyleCount())
@@ -423,17 +430,8 @@ void TRichViewEdit::ToggleList(TRVListKind kind) {
     if (kind == TRVListKind::None)
         return;
     QTextDocument& doc = *TextEdit().document();
-    const QTextCursor selection = TextEdit().textCursor();
-    const int start = selection.selectionStart(), end = selection.selectionEnd();
-    std::vector<QTextBlock> blocks;
-    // As for paragraph styles: a selection that ends where a paragraph
-    // begins does not touch it.
-    for (QTextBlock block = doc.findBlock(start); block.isValid(); block = block.next()) {
-        if (block.position() > end || (block.position() == end && end > start && block.position() > start))
-            break;
-        if (!block.blockFormat().hasProperty(PropBreak))
-            blocks.push_back(block);
-    }
+    std::vector<QTextBlock> blocks = SelectedBlocks();
+    std::erase_if(blocks, [](const QTextBlock& block) { return block.blockFormat().hasProperty(PropBreak); });
     if (blocks.empty())
         return;
     const bool all = std::all_of(blocks.begin(), blocks.end(),

@@ -12,7 +12,9 @@
 #include <QTextCursor>
 #include <functional>
 #include <string>
+#include <vector>
 
+class QTextBlock;
 class TRVPictureItem;
 
 class TRichViewEdit : public TRichView, public TRVLinearEditor {
@@ -97,6 +99,10 @@ protected:
 
 private:
     void SyncModel();
+    // The paragraphs the selection touches (the caret's one without a
+    // selection); a selection that ends where a paragraph begins does not
+    // touch it.
+    std::vector<QTextBlock> SelectedBlocks() const;
 
     bool FModelDirty = false;
     TRVDocument* FEditingList = nullptr;
