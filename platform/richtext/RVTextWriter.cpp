@@ -13,7 +13,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-void WritePart(const TRVDocument& part, const TRVItemRange& range, QString& out) {
+void WritePart(const TRVDocument& part, const TRVItemRange& range, QString& out, bool listMarkers) {
     bool first = true;
     bool afterTable = false;
     const std::vector<int> numbers = part.ListNumbers();
@@ -23,7 +23,7 @@ void WritePart(const TRVDocument& part, const TRVItemRange& range, QString& out)
             out += CRLF;
         // A list paragraph written from its start begins with its marker,
         // so that the list stays readable as text.
-        if (numbers[size_t(i)] > 0 && range.From(i) == 0
+        if (listMarkers && numbers[size_t(i)] > 0 && range.From(i) == 0
             && (i == 0 || item.Start == TRVItemStart::ParaStart || afterTable)) {
             const TRVListKind kind = std::as_const(part.Style()).ParaStyle(item.ParaNo).ListKind;
             out += ListMarker(kind, numbers[size_t(i)]) + QLatin1Char(' ');
@@ -42,7 +42,7 @@ void WritePart(const TRVDocument& part, const TRVItemRange& range, QString& out)
                 if (!firstCell)
                     out += CRLF;
                 firstCell = false;
-                WritePart(cell.Data(), TRVItemRange::Whole(cell.Data()), out);
+                WritePart(cell.Data(), TRVItemRange::Whole(cell.Data()), out, listMarkers);
             });
             afterTable = true;
         }
@@ -53,13 +53,14 @@ void WritePart(const TRVDocument& part, const TRVItemRange& range, QString& out)
 
 QString SaveText(const TRVDocument& part) {
     QString out;
-    WritePart(part, TRVItemRange::Whole(part), out);
+    WritePart(part, TRVItemRange::Whole(part), out, true);
     return out;
 }
 
-QString SaveText(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset) {
+QString SaveText(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset,
+                 bool listMarkers) {
     QString out;
-    WritePart(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset), out);
+    WritePart(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset), out, listMarkers);
     return out;
 }
 

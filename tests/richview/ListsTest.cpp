@@ -131,6 +131,15 @@ TEST_F(ListEditor, AParagraphStyleAppliedLeavesTheParagraphInItsList) {
     EXPECT_EQ(Doc().GetItemPara(0), ListCases::Number); // the plain style, numbered
 }
 
+// The selected text that look-ups and boxes take has no list markers;
+// text copied as a whole keeps them.
+TEST_F(ListEditor, TheSelectedTextIsWithoutMarkers) {
+    Show({{"alpha", ListCases::Number}, {"beta", ListCases::Number}});
+    Select(1, 1);
+    EXPECT_EQ(editor.GetSelText().toStdString(), "beta");
+    EXPECT_EQ(Lines(SaveText(Doc())), "1. alpha\n2. beta");
+}
+
 // The first paragraph pasted joins the caret's; list paragraphs after it
 // continue the caret's list when they are of its kind.
 TEST_F(ListEditor, PastedListParagraphsContinueTheListPastedInto) {
