@@ -666,6 +666,9 @@ public:
     void SetFontSize(int size);
     void ApplyFontName(const QString& name);
     void UpdateFontBoxes();
+    // The editing actions' captions and hints from the rich-text messages
+    // of the current language.
+    void LocalizeEditorActions();
     // The checked editing actions follow the format at the bound editor's caret.
     void UpdateFormatChecks();
     // The picture dialog: the file chosen, or empty on cancel.

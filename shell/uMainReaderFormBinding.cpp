@@ -133,7 +133,8 @@ constexpr int SymbolCharset = 2;
 bool CheckedFromCaret(std::string_view name) {
     for (std::string_view checked : {"rvActionFontBold", "rvActionFontItalic", "rvActionFontUnderline",
                                      "rvActionSuperscript", "rvActionSubscript", "rvActionAlignLeft",
-                                     "rvActionAlignRight", "rvActionAlignCenter", "rvActionAlignJustify"})
+                                     "rvActionAlignRight", "rvActionAlignCenter", "rvActionAlignJustify",
+                                     "rvActionParaList", "rvActionParaBullets"})
         if (name == checked)
             return true;
     return false;
@@ -144,7 +145,7 @@ enum class TItemGroup { Always, Edit, Style, Justify };
 
 struct TEditorActionRow {
     const char* Name;
-    const char* Text;
+    TRVAMessageID Caption, Hint; // of the rich-text action messages
     QKeyCombination Shortcut;
     TItemGroup Group;
     TEditorAction::TOperation Operation;
@@ -161,51 +162,62 @@ QAction* TMainReaderForm::FormattingAction(const char* name) const {
 
 void TMainReaderForm::BuildBookFormatting() {
     const TEditorActionRow rows[] = {
-        {"rvActionCut", "Cu&t", Qt::CTRL | Qt::Key_X, TItemGroup::Edit,
+        {"rvActionCut", rvam_act_Cut, rvam_act_CutH, Qt::CTRL | Qt::Key_X, TItemGroup::Edit,
          [](TRichViewEdit& e) {
              e.CopyDef();
              e.DeleteSelection();
          }},
-        {"rvActionCopy", "&Copy", Qt::CTRL | Qt::Key_C, TItemGroup::Always, [](TRichViewEdit& e) { e.CopyDef(); }},
-        {"rvActionPaste", "&Paste", Qt::CTRL | Qt::Key_V, TItemGroup::Edit, [](TRichViewEdit& e) { e.Paste(); }},
-        {"rvActionUndo", "&Undo", Qt::CTRL | Qt::Key_Z, TItemGroup::Always, [](TRichViewEdit& e) { e.Undo(); }},
-        {"rvActionRedo", "&Redo", Qt::CTRL | Qt::Key_Y, TItemGroup::Always, [](TRichViewEdit& e) { e.Redo(); }},
-        {"rvActionSelectAll", "Select &All", Qt::CTRL | Qt::Key_A, TItemGroup::Always,
+        {"rvActionCopy", rvam_act_Copy, rvam_act_CopyH, Qt::CTRL | Qt::Key_C, TItemGroup::Always,
+         [](TRichViewEdit& e) { e.CopyDef(); }},
+        {"rvActionPaste", rvam_act_Paste, rvam_act_PasteH, Qt::CTRL | Qt::Key_V, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.Paste(); }},
+        {"rvActionUndo", rvam_act_Undo, rvam_act_UndoH, Qt::CTRL | Qt::Key_Z, TItemGroup::Always,
+         [](TRichViewEdit& e) { e.Undo(); }},
+        {"rvActionRedo", rvam_act_Redo, rvam_act_RedoH, Qt::CTRL | Qt::Key_Y, TItemGroup::Always,
+         [](TRichViewEdit& e) { e.Redo(); }},
+        {"rvActionSelectAll", rvam_act_SelectAll, rvam_act_SelectAllH, Qt::CTRL | Qt::Key_A, TItemGroup::Always,
          [](TRichViewEdit& e) { e.SelectAll(); }},
-        {"rvActionFontBold", "&Bold", Qt::CTRL | Qt::Key_B, TItemGroup::Style,
+        {"rvActionFontBold", rvam_act_Bold, rvam_act_BoldH, Qt::CTRL | Qt::Key_B, TItemGroup::Style,
          [](TRichViewEdit& e) { ToggleFontStyle(e, fsBold); }},
-        {"rvActionFontItalic", "&Italic", Qt::CTRL | Qt::Key_I, TItemGroup::Style,
+        {"rvActionFontItalic", rvam_act_Italic, rvam_act_ItalicH, Qt::CTRL | Qt::Key_I, TItemGroup::Style,
          [](TRichViewEdit& e) { ToggleFontStyle(e, fsItalic); }},
-        {"rvActionFontUnderline", "&Underline", Qt::CTRL | Qt::Key_U, TItemGroup::Style,
+        {"rvActionFontUnderline", rvam_act_Underline, rvam_act_UnderlineH, Qt::CTRL | Qt::Key_U, TItemGroup::Style,
          [](TRichViewEdit& e) { ToggleFontStyle(e, fsUnderline); }},
-        {"rvActionFontGrowOnePoint", "G&row Font By One Point", Qt::CTRL | Qt::Key_Period, TItemGroup::Edit,
+        {"rvActionFontGrowOnePoint", rvam_act_FontGrow, rvam_act_FontGrowH, Qt::CTRL | Qt::Key_Period, TItemGroup::Edit,
          [](TRichViewEdit& e) { GrowFont(e, 1); }},
-        {"rvActionFontShrinkOnePoint", "Shri&nk Font By One Point", Qt::CTRL | Qt::Key_Comma, TItemGroup::Edit,
+        {"rvActionFontShrinkOnePoint", rvam_act_FontShrink, rvam_act_FontShrinkH, Qt::CTRL | Qt::Key_Comma,
+         TItemGroup::Edit,
          [](TRichViewEdit& e) { GrowFont(e, -1); }},
-        {"rvActionSuperscript", "Superscript", Qt::CTRL | Qt::SHIFT | Qt::Key_Equal, TItemGroup::Edit,
+        {"rvActionSuperscript", rvam_act_Superscript, rvam_act_SuperscriptH, Qt::CTRL | Qt::SHIFT | Qt::Key_Equal,
+         TItemGroup::Edit,
          [](TRichViewEdit& e) { ToggleScript(e, TRVSubSuperScriptType::Superscript); }},
-        {"rvActionSubscript", "Subscript", Qt::CTRL | Qt::Key_Equal, TItemGroup::Edit,
+        {"rvActionSubscript", rvam_act_Subscript, rvam_act_SubscriptH, Qt::CTRL | Qt::Key_Equal, TItemGroup::Edit,
          [](TRichViewEdit& e) { ToggleScript(e, TRVSubSuperScriptType::Subscript); }},
-        {"rvActionAlignLeft", "Align &Left", Qt::CTRL | Qt::Key_L, TItemGroup::Style,
+        {"rvActionAlignLeft", rvam_act_AlignLeft, rvam_act_AlignLeftH, Qt::CTRL | Qt::Key_L, TItemGroup::Style,
          [](TRichViewEdit& e) { Align(e, TRVAlignment::Left); }},
-        {"rvActionAlignRight", "Align &Right", Qt::CTRL | Qt::Key_R, TItemGroup::Style,
+        {"rvActionAlignRight", rvam_act_AlignRight, rvam_act_AlignRightH, Qt::CTRL | Qt::Key_R, TItemGroup::Style,
          [](TRichViewEdit& e) { Align(e, TRVAlignment::Right); }},
-        {"rvActionAlignCenter", "Align &Center", Qt::CTRL | Qt::Key_E, TItemGroup::Style,
+        {"rvActionAlignCenter", rvam_act_AlignCenter, rvam_act_AlignCenterH, Qt::CTRL | Qt::Key_E, TItemGroup::Style,
          [](TRichViewEdit& e) { Align(e, TRVAlignment::Center); }},
-        {"rvActionAlignJustify", "&Justify", Qt::CTRL | Qt::Key_J, TItemGroup::Justify,
+        {"rvActionAlignJustify", rvam_act_Justify, rvam_act_JustifyH, Qt::CTRL | Qt::Key_J, TItemGroup::Justify,
          [](TRichViewEdit& e) { Align(e, TRVAlignment::Justify); }},
-        {"rvActionIndentDec", "&Decrease Indent", Qt::Key_unknown, TItemGroup::Edit,
+        {"rvActionParaList", rvam_act_Numbering, rvam_act_NumberingH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.ToggleList(TRVListKind::Decimal); }},
+        {"rvActionParaBullets", rvam_act_Bullets, rvam_act_BulletsH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.ToggleList(TRVListKind::Bullet); }},
+        {"rvActionIndentDec", rvam_act_IndentDec, rvam_act_IndentDecH, Qt::Key_unknown, TItemGroup::Edit,
          [](TRichViewEdit& e) { Indent(e, -IndentStep); }},
-        {"rvActionIndentInc", "&Increase Indent", Qt::Key_unknown, TItemGroup::Edit,
+        {"rvActionIndentInc", rvam_act_IndentInc, rvam_act_IndentIncH, Qt::Key_unknown, TItemGroup::Edit,
          [](TRichViewEdit& e) { Indent(e, IndentStep); }},
-        {"rvActionInsertPicture", "&Picture...", Qt::Key_unknown, TItemGroup::Edit,
+        {"rvActionInsertPicture", rvam_act_InsertPicture, rvam_act_InsertPictureH, Qt::Key_unknown, TItemGroup::Edit,
          [this](TRichViewEdit& e) { InsertPictureInto(e); }},
     };
     QList<QAction*> made;
     for (const TEditorActionRow& row : rows) {
         auto* action = new TEditorAction(this, row.Operation);
         action->setObjectName(QLatin1String(row.Name));
-        action->setText(QString::fromUtf8(row.Text));
+        action->setProperty("rvaCaption", int(row.Caption));
+        action->setProperty("rvaHint", int(row.Hint));
         action->setIcon(EditorIcons::ActionIcon(row.Name));
         if (row.Shortcut.key() != Qt::Key_unknown)
             action->setShortcut(QKeySequence(row.Shortcut));
@@ -220,6 +232,9 @@ void TMainReaderForm::BuildBookFormatting() {
     }
     rvActionInsertHyperlink->setIcon(EditorIcons::ActionIcon("rvActionInsertHyperlink"));
     rvActionFormatPainter->setIcon(EditorIcons::ActionIcon("rvActionFormatPainter"));
+    rvActionFormatPainter->setProperty("rvaCaption", int(rvam_act_FormatPainter));
+    rvActionFormatPainter->setProperty("rvaHint", int(rvam_act_FormatPainterH));
+    LocalizeEditorActions();
     rvActionInsertHyperlink->setProperty("itemGroup", int(TItemGroup::Edit));
     rvActionFormatPainter->setProperty("itemGroup", int(TItemGroup::Edit));
     rvActionInsertHyperlink->OnHyperlinkForm = [this](QObject*, bool insertNew, QString& text, QString& target,
@@ -276,7 +291,8 @@ void TMainReaderForm::BuildBookFormatting() {
     tlbxFormat->addActions({byName("rvActionAlignLeft"), byName("rvActionAlignRight"), byName("rvActionAlignCenter"),
                             byName("rvActionAlignJustify")});
     tlbxFormat->addSeparator();
-    tlbxFormat->addActions({byName("rvActionIndentDec"), byName("rvActionIndentInc")});
+    tlbxFormat->addActions({byName("rvActionParaList"), byName("rvActionParaBullets"), byName("rvActionIndentDec"),
+                            byName("rvActionIndentInc")});
     tlbxFormat->addSeparator();
     tlbxFormat->addActions({rvActionInsertHyperlink, byName("rvActionInsertPicture")});
     if (!ChoosePictureFile)
@@ -450,6 +466,16 @@ void TMainReaderForm::rvActionSelectAll2Execute() {
         tree->selectAll();
 }
 
+void TMainReaderForm::LocalizeEditorActions() {
+    for (QAction* action : actLstBVFormatting) {
+        const QVariant caption = action->property("rvaCaption"), hint = action->property("rvaHint");
+        if (!caption.isValid())
+            continue;
+        action->setText(RVAMsg(TRVAMessageID(caption.toInt())));
+        action->setStatusTip(RVAMsg(TRVAMessageID(hint.toInt())));
+    }
+}
+
 void TMainReaderForm::UpdateFormatChecks() {
     TRichViewEdit* editor = BoundBookView() ? BoundBookView()->Editor() : nullptr;
     if (!editor || FClosing)
@@ -466,6 +492,8 @@ void TMainReaderForm::UpdateFormatChecks() {
         {"rvActionAlignRight", para.Alignment == TRVAlignment::Right},
         {"rvActionAlignCenter", para.Alignment == TRVAlignment::Center},
         {"rvActionAlignJustify", para.Alignment == TRVAlignment::Justify},
+        {"rvActionParaList", editor->CurListKind() == TRVListKind::Decimal},
+        {"rvActionParaBullets", editor->CurListKind() == TRVListKind::Bullet},
     };
     for (const auto& [name, on] : states)
         if (QAction* action = FormattingAction(name))

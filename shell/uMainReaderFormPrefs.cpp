@@ -9,6 +9,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
+#include "platform/richview/ovRVALocalize2.h"
 #include "shell/MainMessages.h"
 #include "shell/ReaderNavRules.h"
 #include "shell/StatusHints.h"
@@ -65,10 +66,13 @@ void TMainReaderForm::AppHint(const QString& hint) {
 }
 
 void TMainReaderForm::polTrBeforeTranslate() {
-    // The language's messages are read at each lookup; nothing to load first.
+    // The program's messages are read at each lookup; the rich-text
+    // actions' own table is filled from the language now.
+    LoadRVActionMessages();
 }
 
 void TMainReaderForm::polTrAfterTranslate() {
+    LocalizeEditorActions();
     setWindowTitle(QStringLiteral("Orvanto"));
     if (!VolumeManager())
         return;

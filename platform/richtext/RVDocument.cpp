@@ -371,6 +371,25 @@ void TRVDocument::DeleteUnusedStyles(bool text, bool para, bool /*list*/) {
     });
 }
 
+std::vector<int> TRVDocument::ListNumbers() const {
+    std::vector<int> numbers(FItems.size(), 0);
+    TRVListKind runKind = TRVListKind::None;
+    int number = 0;
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        const TRVItem& item = *FItems[i];
+        const bool paraStart = i == 0 || item.Start == TRVItemStart::ParaStart || BreaksParagraphs(*FItems[i - 1]);
+        if (paraStart) {
+            TRVListKind kind = TRVListKind::None;
+            if (!BreaksParagraphs(item) && item.ParaNo >= 0 && item.ParaNo < FStyle->ParaStyleCount())
+                kind = std::as_const(*FStyle).ParaStyle(item.ParaNo).ListKind;
+            number = kind == TRVListKind::None ? 0 : kind == runKind ? number + 1 : 1;
+            runKind = kind;
+        }
+        numbers[i] = number;
+    }
+    return numbers;
+}
+
 void TRVDocument::AppendCopy(const TRVDocument& source, int first, int last) {
     if (last < 0)
         last = source.ItemCount() - 1;

@@ -101,9 +101,13 @@ public:
 
     // Deletes the text (text) and paragraph (para) styles that are not
     // standard and used by no item of this document, table cells included,
-    // and renumbers the items. Style 0 always stays. The document has no
-    // list styles, so list does nothing.
+    // and renumbers the items. Style 0 always stays. A list is a property
+    // of paragraph styles, there are no list styles: list does nothing.
     void DeleteUnusedStyles(bool text, bool para, bool list);
+
+    // For every item, the place of its paragraph in its list (from 1), or 0
+    // outside lists (RVStyle.h says where a list begins and ends).
+    std::vector<int> ListNumbers() const;
 
     // Appends deep copies of the source's items first..last (last -1: to the
     // end); the sheet must be the same.

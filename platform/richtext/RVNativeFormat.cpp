@@ -75,6 +75,7 @@ private:
         return it.first->second;
     }
     void WriteStyles();
+    void WriteParaRecord(const TRVParaStyle& p);
     void WritePart(const TRVDocument& part, const TRVItemRange& range);
     void WriteItem(const TRVDocument& part, const TRVItemRange& range, int index);
 
@@ -114,18 +115,26 @@ void RvfWriter::WriteStyles() {
     }
     for (int index : para) {
         const TRVParaStyle& p = FSheet.ParaStyle(index);
-        const TRVBorder& b = p.Border;
-        const TRVBackground& g = p.Background;
-        Line(FOut, "para")("name", p.StyleName)("align", int(p.Alignment))("li", p.LeftIndent)("ri", p.RightIndent)(
-            "fi", p.FirstIndent)("sb", p.SpaceBefore)("sa", p.SpaceAfter)("ls", p.LineSpacing)(
-            "lstype", int(p.LineSpacingType))("border", int(b.Style))("bwidth", b.Width)("bcolor", b.Color)(
-            "bsides", b.VisibleBorders)("bleft", b.BorderOffsets.Left)("btop", b.BorderOffsets.Top)(
-            "bright", b.BorderOffsets.Right)("bbottom", b.BorderOffsets.Bottom)("bg", g.Color)(
-            "bgleft", g.BorderOffsets.Left)("bgtop", g.BorderOffsets.Top)("bgright", g.BorderOffsets.Right)(
-            "bgbottom", g.BorderOffsets.Bottom)("options", p.Options)("bidi", int(p.BiDiMode))("standard", p.Standard);
+        WriteParaRecord(p);
         for (const TRVTab& tab : p.Tabs)
             Line(FOut, "tab")("pos", tab.Position)("align", int(tab.Align))("leader", tab.Leader);
     }
+}
+
+void RvfWriter::WriteParaRecord(const TRVParaStyle& p) {
+    const TRVBorder& b = p.Border;
+    const TRVBackground& g = p.Background;
+    Line line(FOut, "para");
+    line("name", p.StyleName)("align", int(p.Alignment))("li", p.LeftIndent)("ri", p.RightIndent)(
+        "fi", p.FirstIndent)("sb", p.SpaceBefore)("sa", p.SpaceAfter)("ls", p.LineSpacing)(
+        "lstype", int(p.LineSpacingType))("border", int(b.Style))("bwidth", b.Width)("bcolor", b.Color)(
+        "bsides", b.VisibleBorders)("bleft", b.BorderOffsets.Left)("btop", b.BorderOffsets.Top)(
+        "bright", b.BorderOffsets.Right)("bbottom", b.BorderOffsets.Bottom)("bg", g.Color)(
+        "bgleft", g.BorderOffsets.Left)("bgtop", g.BorderOffsets.Top)("bgright", g.BorderOffsets.Right)(
+        "bgbottom", g.BorderOffsets.Bottom)("options", p.Options)("bidi", int(p.BiDiMode))("standard", p.Standard);
+    // Left out when None: documents without lists stay as they were.
+    if (p.ListKind != TRVListKind::None)
+        line("list", int(p.ListKind));
 }
 
 void RvfWriter::WriteItem(const TRVDocument& part, const TRVItemRange& range, int index) {
@@ -514,7 +523,7 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
         } else if (r.keyword == "para") {
             r.Only({"name", "align", "li", "ri", "fi", "sb", "sa", "ls", "lstype", "border", "bwidth", "bcolor",
                     "bsides", "bleft", "btop", "bright", "bbottom", "bg", "bgleft", "bgtop", "bgright", "bgbottom",
-                    "options", "bidi", "standard"});
+                    "options", "bidi", "standard", "list"});
             TRVParaStyle p;
             const int lim = RVLimits::MaxParaLength;
             p.StyleName = r.Text("name");
@@ -538,6 +547,7 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             p.Options = std::uint8_t(r.Int("options", 0, 3, 0));
             p.BiDiMode = TRVBiDiMode(r.Int("bidi", 0, 2, 0));
             p.Standard = r.Bool("standard", true);
+            p.ListKind = TRVListKind(r.Int("list", 0, int(TRVListKind::Decimal), 0));
             sheet.AddParaStyle(p);
         } else if (r.keyword == "tab") {
             r.Only({"pos", "align", "leader"});

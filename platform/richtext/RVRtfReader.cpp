@@ -51,6 +51,9 @@ enum class Dest : std::uint8_t {
     Field,
     Pict,
     BookmarkStart,
+    ParaNumbering,     // a \pn group: the old form of a list paragraph
+    ListTable,         // \listtable: the lists of the newer form
+    ListOverrideTable, // \listoverridetable: the \ls numbers of those lists
 };
 
 struct CharProps {
@@ -85,6 +88,8 @@ struct ParaProps {
     int itap = 0;
     TRVTabAlign nextTabAlign = TRVTabAlign::Left;
     QString nextTabLeader;
+    TRVListKind pnKind = TRVListKind::None; // from a \pn group
+    int ls = 0, ilvl = 0;                   // \ls and \ilvl
     bool operator==(const ParaProps&) const = default;
 };
 
@@ -98,6 +103,34 @@ struct Group {
     int uc = 1;
     int link = -1; // index of the field whose result this is, or -1
     bool inNestTableProps = false;
+    // The group opened the \pn or the \pntext (\listtext) destination;
+    // groups inside it are only inListText.
+    bool opensParaNumbering = false;
+    bool opensListText = false;
+    bool inListText = false;
+};
+
+// What a \pn group says: \pnlvlblt a bullet, \pnlvlbody, \pnlvlN or a
+// number kind a number, \pnlvlcont no marker.
+struct ParaNumbering {
+    bool bullet = false, numbered = false, noMarker = false;
+    TRVListKind Kind() const {
+        return noMarker ? TRVListKind::None
+               : bullet ? TRVListKind::Bullet
+               : numbered ? TRVListKind::Decimal
+                          : TRVListKind::None;
+    }
+};
+
+// A list of the newer form: its number formats (\levelnfc) per level.
+struct ListDef {
+    int id = 0;
+    std::vector<int> levels;
+};
+
+// An entry of \listoverridetable: the \ls number of a list.
+struct ListOverride {
+    int listId = 0, ls = 0;
 };
 
 struct Font {
@@ -255,6 +288,7 @@ private:
     void EndParagraph(int minLevel = 0);
     int TextStyleFor(const CharProps& chr, bool jump);
     int ParaStyleFor(const ParaProps& para);
+    TRVListKind ListKindOf(const ParaProps& para) const;
     TColor ColorAt(int index, TColor automatic) const;
 
     // Tables
@@ -299,6 +333,16 @@ private:
     bool FColorSet = false;
 
     std::vector<Field> FFields;
+
+    ParaNumbering FParaNumbering; // of the \pn group being read
+    std::vector<ListDef> FListDefs;
+    std::unordered_map<int, size_t> FListById; // \listid -> FListDefs index
+    ListOverride FListOverride;                // the entry being read
+    std::unordered_map<int, int> FListIdOfLs;
+    // The items of the paragraph's \pntext or \listtext group, [from, to):
+    // the marker another program wrote, dropped when the paragraph's list
+    // is known (the list draws its own), kept as text when it is not.
+    int FListTextFrom = -1, FListTextTo = -1;
 
     std::string FBytes;
     int FBytesCodePage = 0;
@@ -469,6 +513,8 @@ void Reader::OpenGroup() {
         return;
     }
     FStack.push_back(G());
+    G().opensParaNumbering = false;
+    G().opensListText = false;
 }
 
 void Reader::CloseGroup() {
@@ -496,7 +542,14 @@ void Reader::CloseGroup() {
         FEnded = true; // the root group is complete
         return;
     }
+    const bool endsParaNumbering = G().opensParaNumbering;
+    if (G().opensListText) {
+        FlushRun();
+        FListTextTo = int(FParaItems.size());
+    }
     FStack.pop_back();
+    if (endsParaNumbering)
+        G().para.pnKind = FParaNumbering.Kind();
     // A field ends with its group; its link text is complete then.
     if (!FFields.empty() && FFields.back().depth > int(FStack.size())) {
         FlushRun();
@@ -568,8 +621,26 @@ bool Reader::Destination(std::string_view word, bool starred) {
         FBookmark.clear();
         return true;
     }
-    if (word == "shppict" || word == "pntext" || word == "listtext")
+    if (word == "shppict")
         return true; // read as ordinary content
+    if (word == "pntext" || word == "listtext") {
+        if (FStack.size() > 1 && FOverflowDepth == 0 && g.dest == Dest::Text) {
+            FlushRun();
+            g.opensListText = g.inListText = true;
+            FListTextFrom = FListTextTo = int(FParaItems.size());
+        }
+        return true;
+    }
+    if (word == "pn" && FStack.size() > 1 && FOverflowDepth == 0) {
+        g.dest = Dest::ParaNumbering;
+        g.opensParaNumbering = true;
+        FParaNumbering = ParaNumbering();
+        return true;
+    }
+    if (word == "listtable" || word == "listoverridetable") {
+        g.dest = word == "listtable" ? Dest::ListTable : Dest::ListOverrideTable;
+        return true;
+    }
     if (word == "nesttableprops") {
         g.inNestTableProps = true;
         return true;
@@ -577,8 +648,8 @@ bool Reader::Destination(std::string_view word, bool starred) {
     static constexpr std::string_view skipped[] = {
         "stylesheet", "info",   "header",     "headerl",    "headerr",   "headerf",   "footer",
         "footerl",    "footerr", "footerf",   "footnote",   "annotation", "object",   "nonshppict",
-        "listtable",  "listoverridetable", "revtbl", "rsidtbl", "xe", "tc", "txe", "shp", "shpgrp", "do",
-        "nonesttables", "pn", "atnid", "atnauthor", "private", "pgdsctbl", "filetbl", "themedata",
+        "pnseclvl", "revtbl", "rsidtbl", "xe", "tc", "txe", "shp", "shpgrp", "do",
+        "nonesttables", "atnid", "atnauthor", "private", "pgdsctbl", "filetbl", "themedata",
         "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "generator", "userprops",
         "docvar", "template", "fchars", "lchars", "bkmkend", "objdata", "result"};
     for (std::string_view s : skipped)
@@ -672,6 +743,9 @@ void Reader::AppendWide(const QString& text) {
 }
 
 void Reader::NoteParaProps() {
+    // A marker of another program's is no content of the paragraph.
+    if (G().inListText)
+        return;
     if (!FParaContentProps || !(*FParaContentProps == G().para))
         FParaContentProps = G().para;
 }
@@ -721,6 +795,20 @@ void Reader::LineBreak() {
 void Reader::EndParagraph(int minLevel) {
     FlushBytes();
     FlushRun();
+    const ParaProps& props = FParaContentProps ? *FParaContentProps : G().para;
+    if (FListTextFrom >= 0 && FListTextTo <= int(FParaItems.size()) && ListKindOf(props) != TRVListKind::None) {
+        const auto from = FParaItems.begin() + FListTextFrom, to = FParaItems.begin() + FListTextTo;
+        // A bookmark at the marker marks the paragraph.
+        for (auto it = from; it != to && !FCheckpoint; ++it)
+            if ((*it)->Checkpoint)
+                FCheckpoint = std::move((*it)->Checkpoint);
+        FParaItems.erase(from, to);
+        if (FCheckpoint && FListTextFrom < int(FParaItems.size()) && !FParaItems[size_t(FListTextFrom)]->Checkpoint) {
+            FParaItems[size_t(FListTextFrom)]->Checkpoint = std::move(FCheckpoint);
+            FCheckpoint.reset();
+        }
+    }
+    FListTextFrom = FListTextTo = -1;
     if (FParaItems.empty() || FLineBreak) {
         // An empty paragraph or line keeps an empty text item; a pending
         // checkpoint waits for the next paragraph unless the item is the
@@ -826,9 +914,26 @@ int Reader::ParaStyleFor(const ParaProps& para) {
     style.Background.Color = ColorAt(para.shading, clNone);
     style.BiDiMode = para.bidi;
     style.Tabs = para.tabs;
+    style.ListKind = ListKindOf(para);
     const int index = FSheet.AddParaStyleIfNeeded(style);
     FParaStyleCache.emplace(h, std::make_pair(para, index));
     return index;
+}
+
+// The \pn group's kind; else the kind of the \ls list's level: number
+// format 23 is a bullet, 255 no marker, any other a number.
+TRVListKind Reader::ListKindOf(const ParaProps& para) const {
+    if (para.pnKind != TRVListKind::None || para.ls == 0)
+        return para.pnKind;
+    const auto listId = FListIdOfLs.find(para.ls);
+    if (listId == FListIdOfLs.end())
+        return TRVListKind::None;
+    const auto index = FListById.find(listId->second);
+    if (index == FListById.end() || FListDefs[index->second].levels.empty())
+        return TRVListKind::None;
+    const std::vector<int>& levels = FListDefs[index->second].levels;
+    const int nfc = levels[std::min(size_t(para.ilvl), levels.size() - 1)];
+    return nfc == 23 ? TRVListKind::Bullet : nfc == 255 ? TRVListKind::None : TRVListKind::Decimal;
 }
 
 // ---------------------------------------------------------------- tables
@@ -1314,6 +1419,46 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
             FPicScaleY = std::clamp(param, 1, 1000);
         return;
     }
+    if (dest == Dest::ParaNumbering) {
+        if (word == "pnlvlblt")
+            FParaNumbering.bullet = true;
+        else if (word == "pnlvlcont")
+            FParaNumbering.noMarker = true;
+        else if (word == "pnlvlbody" || word == "pnlvl" || word == "pndec" || word == "pnucrm" || word == "pnlcrm"
+                 || word == "pnucltr" || word == "pnlcltr" || word == "pnord" || word == "pnordt" || word == "pncard")
+            FParaNumbering.numbered = true;
+        return;
+    }
+    if (dest == Dest::ListTable) {
+        constexpr size_t MaxLevels = 9;
+        if (word == "list") {
+            FListDefs.emplace_back();
+        } else if (FListDefs.empty()) {
+            return;
+        } else if (word == "listlevel") {
+            if (FListDefs.back().levels.size() < MaxLevels)
+                FListDefs.back().levels.push_back(0);
+        } else if (word == "levelnfc" && !FListDefs.back().levels.empty()) {
+            FListDefs.back().levels.back() = param;
+        } else if (word == "listid") {
+            FListDefs.back().id = param;
+            FListById.emplace(param, FListDefs.size() - 1);
+        }
+        return;
+    }
+    if (dest == Dest::ListOverrideTable) {
+        if (word == "listoverride")
+            FListOverride = ListOverride();
+        else if (word == "listid")
+            FListOverride.listId = param;
+        else if (word == "ls")
+            FListOverride.ls = param;
+        else
+            return;
+        if (FListOverride.ls != 0)
+            FListIdOfLs[FListOverride.ls] = FListOverride.listId;
+        return;
+    }
     if (dest != Dest::Text && dest != Dest::FieldInst && dest != Dest::BookmarkStart)
         return;
 
@@ -1465,6 +1610,10 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         para.itap = std::clamp(param, 0, MaxTableDepth);
     } else if (word == "cbpat") {
         para.shading = param;
+    } else if (word == "ls") {
+        para.ls = param;
+    } else if (word == "ilvl") {
+        para.ilvl = std::clamp(param, 0, 8);
     } else if (word == "tx") {
         if (para.tabs.size() < MaxTabs)
             para.tabs.push_back({TwipsToPixels(length()), para.nextTabAlign, para.nextTabLeader});

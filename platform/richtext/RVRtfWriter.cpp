@@ -89,6 +89,7 @@ private:
     void WritePart(const TRVDocument& part, const TRVItemRange& range, int level);
     void WriteParaProps(int paraNo, int level, const TRVItem* breakItem);
     void WriteCharProps(int styleNo);
+    void WriteListText(const TRVItem& item, int number);
     void WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst);
     void WriteCheckpoint(const TRVCheckpoint& checkpoint);
     void WritePicture(const TRVPictureItem& picture);
@@ -186,6 +187,14 @@ void Writer::WriteParaProps(int paraNo, int level, const TRVItem* breakItem) {
         FOut += "\\itap" + Num(level);
     if (paraNo >= 0 && paraNo < FSheet.ParaStyleCount()) {
         const TRVParaStyle& p = FSheet.ParaStyle(paraNo);
+        // A list paragraph in the old form that every reader knows: the
+        // marker's kind here, the marker's text in a \pntext group before
+        // it. Control words follow the group: a blank after it would be text.
+        const TRVListKind kind = p.ListKind;
+        if (kind == TRVListKind::Bullet)
+            FOut += "{\\*\\pn\\pnlvlblt{\\pntxtb " + RtfText(ListMarker(kind, 1)) + "}}";
+        else if (kind == TRVListKind::Decimal)
+            FOut += "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}";
         static const char* const align[] = {"\\ql", "\\qr", "\\qc", "\\qj"};
         FOut += align[int(p.Alignment)];
         if (p.LeftIndent)
@@ -294,6 +303,16 @@ void Writer::WriteCharProps(int styleNo) {
     if (s.CharSpacing)
         FOut += "\\expndtw" + Num(Twips(s.CharSpacing));
     FOut += ' ';
+}
+
+void Writer::WriteListText(const TRVItem& item, int number) {
+    const TRVListKind kind = FSheet.ParaStyle(item.ParaNo).ListKind;
+    FOut += "{\\pntext";
+    const int styleNo = item.IsText()                ? item.StyleNo()
+                        : item.StyleNo() == rvsTab ? static_cast<const TRVTabItem&>(item).TextStyleNo
+                                                   : -1;
+    WriteCharProps(styleNo);
+    FOut += RtfText(ListMarker(kind, number)) + "\\tab}";
 }
 
 void Writer::WriteCheckpoint(const TRVCheckpoint& checkpoint) {
@@ -449,6 +468,7 @@ void Writer::WriteTable(const TRVTableItem& table, int level) {
 void Writer::WritePart(const TRVDocument& part, const TRVItemRange& range, int level) {
     bool paraOpen = false; // a paragraph has been begun and not ended
     bool first = true;
+    const std::vector<int> numbers = part.ListNumbers();
     for (int i = range.First; i <= range.Last; ++i) {
         const TRVItem& item = part.GetItem(i);
         if (auto* table = dynamic_cast<const TRVTableItem*>(&item)) {
@@ -462,6 +482,8 @@ void Writer::WritePart(const TRVDocument& part, const TRVItemRange& range, int l
         if (first || item.Start == TRVItemStart::ParaStart || !paraOpen) {
             if (paraOpen)
                 FOut += "\\par\r\n";
+            if (numbers[size_t(i)] > 0)
+                WriteListText(item, numbers[size_t(i)]);
             WriteParaProps(item.ParaNo, level, item.StyleNo() == rvsBreak ? &item : nullptr);
             paraOpen = true;
             first = false;

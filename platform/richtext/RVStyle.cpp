@@ -50,7 +50,7 @@ std::size_t HashOf(const TRVParaProps& p) {
     Mix(h, p.Alignment), Mix(h, p.LeftIndent), Mix(h, p.RightIndent), Mix(h, p.FirstIndent), Mix(h, p.SpaceBefore);
     Mix(h, p.SpaceAfter), Mix(h, p.LineSpacing), Mix(h, p.LineSpacingType), Mix(h, p.Border.Style);
     Mix(h, p.Border.Width), Mix(h, p.Border.Color), Mix(h, p.Border.VisibleBorders), Mix(h, p.Background.Color);
-    Mix(h, p.Options), Mix(h, p.BiDiMode), Mix(h, p.Tabs.size());
+    Mix(h, p.Options), Mix(h, p.BiDiMode), Mix(h, p.ListKind), Mix(h, p.Tabs.size());
     for (const TRVTab& tab : p.Tabs)
         Mix(h, tab.Position);
     return h;
@@ -152,6 +152,17 @@ int TRVStyle::AddParaStyleIfNeeded(const TRVParaStyle& style) {
     TRVParaStyle added = style;
     added.Standard = false;
     return AddParaStyle(added);
+}
+
+QString ListMarker(TRVListKind kind, int number) {
+    switch (kind) {
+    case TRVListKind::Bullet:
+        return QString(QChar(0x2022));
+    case TRVListKind::Decimal:
+        return QString::number(number) + QLatin1Char('.');
+    default:
+        return QString();
+    }
 }
 
 int RVLimits::ToInt(double value, int lo, int hi) {

@@ -112,6 +112,15 @@ struct TRVBackground {
 
 enum class TRVTabAlign : std::uint8_t { Left, Right, Center };
 
+// The list a paragraph belongs to. Consecutive paragraphs of one part with
+// the same kind form one list; a paragraph of another kind, a table or a
+// break ends it, and decimal numbers begin at 1 in each list.
+enum class TRVListKind : std::uint8_t { None, Bullet, Decimal };
+
+// What stands before a list paragraph: "\u2022" for a bullet, "N." for the
+// number N; empty outside lists.
+QString ListMarker(TRVListKind kind, int number);
+
 struct TRVTab {
     int Position = 0; // pixels from the left indent's origin
     TRVTabAlign Align = TRVTabAlign::Left;
@@ -135,6 +144,7 @@ struct TRVParaProps {
     std::uint8_t Options = 0; // rvpao... bits
     TRVBiDiMode BiDiMode = TRVBiDiMode::Unspecified;
     std::vector<TRVTab> Tabs;
+    TRVListKind ListKind = TRVListKind::None;
 
     bool operator==(const TRVParaProps&) const = default;
 };

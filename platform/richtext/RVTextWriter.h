@@ -11,8 +11,11 @@
 class TRVDocument;
 
 QString SaveText(const TRVDocument& part);
-// The range of the part between two places (item offsets as for SaveRTF).
-QString SaveText(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset);
+// The range of the part between two places (item offsets as for SaveRTF);
+// without listMarkers the list paragraphs begin with their own text (the
+// selected text that look-ups and boxes take).
+QString SaveText(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset,
+                 bool listMarkers = true);
 // The text in a code page (0: the system code page); characters it cannot
 // hold become their nearest form or "?".
 std::string SaveTextA(const TRVDocument& part, int codePage);

@@ -132,6 +132,25 @@ QTextBlockFormat ParaStyleFormat(const TRVStyle& sheet, int paraNo) {
     return f;
 }
 
+QTextListFormat ListFormat(TRVListKind kind) {
+    QTextListFormat format;
+    format.setStyle(kind == TRVListKind::Decimal ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+    return format;
+}
+
+TRVListKind ListKindOf(const QTextListFormat& format) {
+    switch (format.style()) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare:
+        return TRVListKind::Bullet;
+    case QTextListFormat::ListStyleUndefined:
+        return TRVListKind::None;
+    default:
+        return TRVListKind::Decimal;
+    }
+}
+
 TRVTextStyle CharFormatToTextStyle(const QTextCharFormat& format, const TRVStyle& sheet) {
     TRVTextStyle s = sheet.TextStyle(0);
     s.StyleName = QString();

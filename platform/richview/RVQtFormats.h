@@ -7,10 +7,13 @@
 
 #include <QTextFormat>
 
+#include <cstdint>
+
 class QColor;
 class TRVStyle;
 struct TRVTextStyle;
 struct TRVParaStyle;
+enum class TRVListKind : std::uint8_t;
 
 namespace RVQt {
 
@@ -40,6 +43,12 @@ QTextCharFormat TextStyleFormat(const TRVStyle& sheet, int styleNo);
 // The paragraph style's block format (every property set) and its number.
 // The background is left out: the views paint it.
 QTextBlockFormat ParaStyleFormat(const TRVStyle& sheet, int paraNo);
+
+// A list paragraph is a block of a QTextList: the list's format for a kind,
+// and the kind of a list's format (Qt's other number styles count as
+// numbers, its other bullet styles as bullets).
+QTextListFormat ListFormat(TRVListKind kind);
+TRVListKind ListKindOf(const QTextListFormat& format);
 
 // Styles for formats that carry no style number (imported or pasted text).
 TRVTextStyle CharFormatToTextStyle(const QTextCharFormat& format, const TRVStyle& sheet);

@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
@@ -317,11 +318,16 @@ void TRVTextDocWriter::Record(TRVDocument& part, int itemNo, int start, int lead
 
 void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool blockFresh, bool joinFirst) {
     const TRVStyle& sheet = part.Style();
+    // One QTextList per run of list paragraphs, so that Qt numbers them as
+    // the document does; the paragraph joined continues its own list.
+    QTextList* list = joinFirst ? cursor.currentList() : nullptr;
+    TRVListKind listKind = list ? ListKindOf(list->format()) : TRVListKind::None;
     for (int i = 0; i < part.ItemCount(); ++i) {
         TRVItem& item = part.GetItem(i);
         if (auto* table = part.GetTable(i)) {
             WriteTable(cursor, part, i, *table);
             blockFresh = true;
+            list = nullptr;
             continue;
         }
         const int id = FStore.Add(item);
@@ -342,6 +348,7 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
             cursor.setBlockCharFormat(QTextCharFormat());
             Record(part, i, cursor.block().position(), 0, 0, false);
             blockFresh = false;
+            list = nullptr;
             continue;
         }
 
@@ -362,6 +369,14 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
             else
                 cursor.insertBlock(format);
             blockFresh = false;
+            const TRVListKind kind = sheet.ParaStyle(paraNo).ListKind;
+            if (kind == TRVListKind::None)
+                list = nullptr;
+            else if (list && kind == listKind)
+                list->add(cursor.block());
+            else
+                list = cursor.createList(ListFormat(kind));
+            listKind = kind;
         }
 
         QTextCharFormat format;
@@ -587,13 +602,36 @@ private:
         name = prototype->ItemName;
     }
 
+    // A block that the writer put down names its style.
+    static bool NamesStyle(const QTextBlockFormat& format, const TRVStyle& sheet) {
+        const int paraNo = format.hasProperty(PropParaStyle) ? format.intProperty(PropParaStyle) : -1;
+        return paraNo >= 0 && paraNo < sheet.ParaStyleCount();
+    }
+
     int ParaNoOf(const QTextBlockFormat& format, TRVStyle& sheet) {
-        if (format.hasProperty(PropParaStyle)) {
-            const int paraNo = format.intProperty(PropParaStyle);
-            if (paraNo >= 0 && paraNo < sheet.ParaStyleCount())
-                return paraNo;
-        }
+        if (NamesStyle(format, sheet))
+            return format.intProperty(PropParaStyle);
         return sheet.AddParaStyleIfNeeded(BlockFormatToParaStyle(format));
+    }
+
+    // The paragraph style of a block as the block shows it: what the user
+    // did to the lists (Enter in a list item continues it, Backspace at its
+    // start leaves it, indented as the list was, until a second one) is in
+    // the lists and the block's indent, not in the block's style number. A
+    // style made from a foreign block's format has its indent already.
+    int ParaNoAsShown(const QTextBlock& block, TRVStyle& sheet) {
+        const QTextBlockFormat format = block.blockFormat();
+        const int paraNo = ParaNoOf(format, sheet);
+        const QTextList* list = block.textList();
+        const TRVListKind kind = list ? ListKindOf(list->format()) : TRVListKind::None;
+        const int indent = NamesStyle(format, sheet) ? int(format.indent() * block.document()->indentWidth()) : 0;
+        if (std::as_const(sheet).ParaStyle(paraNo).ListKind == kind && indent == 0)
+            return paraNo;
+        TRVParaStyle style = std::as_const(sheet).ParaStyle(paraNo);
+        style.ListKind = kind;
+        style.LeftIndent =
+            RVLimits::ToInt(double(style.LeftIndent) + indent, -RVLimits::MaxParaLength, RVLimits::MaxParaLength);
+        return sheet.AddParaStyleIfNeeded(style);
     }
 
     // Text style and tag of text in the format; links of foreign text go
@@ -766,7 +804,7 @@ private:
             return;
         }
         BlockState state;
-        state.ParaNo = ParaNoOf(blockFormat, sheet);
+        state.ParaNo = ParaNoAsShown(block, sheet);
         if (block.begin() == block.end()) {
             if (ours || (!FOptions.Store && !besideFrame))
                 AddEmptyText(part, state, ours ? EmptyItemFormat(blockFormat) : block.charFormat(), block.position());

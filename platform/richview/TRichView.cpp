@@ -965,7 +965,8 @@ QString TRichView::GetSelText() {
     int s = 0, so = 0, e = 0, eo = 0;
     if (!part || !GetSelectionBounds(s, so, e, eo, true))
         return {};
-    return SaveText(*part, s, so, e, eo);
+    // The numbers and bullets of lists are not the text the user selected.
+    return SaveText(*part, s, so, e, eo, false);
 }
 
 void TRichView::SelectAll() { FEdit->selectAll(); }

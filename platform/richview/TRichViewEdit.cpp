@@ -12,8 +12,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextList>
 #include <QTextTable>
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 using namespace RVQt;
@@ -273,18 +276,25 @@ void TRichViewEdit::ApplyStyleConversion(const std::function<int(int styleNo)>& 
     }
 }
 
+std::vector<QTextBlock> TRichViewEdit::SelectedBlocks() const {
+    const QTextCursor selection = TextEdit().textCursor();
+    const int start = selection.selectionStart(), end = selection.selectionEnd();
+    std::vector<QTextBlock> blocks;
+    // A selection that ends where a paragraph begins does not touch it.
+    for (QTextBlock block = TextEdit().document()->findBlock(start); block.isValid(); block = block.next()) {
+        if (block.position() > end || (block.position() == end && end > start && block.position() > start))
+            break;
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
 void TRichViewEdit::ApplyParaConversion(const std::function<int(int paraNo)>& convert) {
     if (!convert)
         return;
-    const QTextCursor selection = TextEdit().textCursor();
-    const int start = selection.selectionStart(), end = selection.selectionEnd();
-    QTextDocument* doc = TextEdit().document();
-    QTextCursor cursor(doc);
+    QTextCursor cursor(TextEdit().document());
     cursor.beginEditBlock();
-    // A selection that ends where a paragraph begins does not touch it.
-    for (QTextBlock block = doc->findBlock(start); block.isValid(); block = block.next()) {
-        if (block.position() > end || (block.position() == end && end > start && block.position() > start))
-            break;
+    for (const QTextBlock& block : SelectedBlocks()) {
         const QTextBlockFormat format = block.blockFormat();
         const int oldPara = format.hasProperty(PropParaStyle) ? format.intProperty(PropParaStyle) : 0;
         if (oldPara < 0 || oldPara >= Style().ParaStyleCount())
@@ -355,3 +365,103 @@ void TRichViewEdit::InsertFromMimeData(const QMimeData* source) {
     if (source->hasText())
         InsertText(source->text());
 }
+
+// ---------------------------------------------------------------------------
+// Lists
+
+namespace {
+
+TRVListKind ListKindOfBlock(const QTextBlock& block) {
+    const QTextList* list = block.textList();
+    return list ? ListKindOf(list->format()) : TRVListKind::None;
+}
+
+// The part a block belongs to: its table cell, or its frame.
+struct TListPlace {
+    const QTextFrame* Frame = nullptr;
+    int Row = -1, Col = -1;
+    bool operator==(const TListPlace&) const = default;
+};
+
+TListPlace ListPlaceOf(const QTextBlock& block) {
+    const QTextCursor cursor(block);
+    if (QTextTable* table = cursor.currentTable()) {
+        const QTextTableCell cell = table->cellAt(block.position());
+        return {table, cell.row(), cell.column()};
+    }
+    return {cursor.currentFrame()};
+}
+
+// One QTextList per run of list paragraphs, as the document counts them
+// (RVStyle.h): consecutive blocks of one part in lists of one kind join the
+// list of the run's first block, and a list that already served an earlier
+// run gives the later one a list of its own, so that Qt numbers each run
+// from 1.
+void RegroupLists(QTextDocument& doc) {
+    std::unordered_set<const QTextList*> used;
+    QTextList* run = nullptr;
+    TRVListKind runKind = TRVListKind::None;
+    TListPlace runPlace;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextList* list = block.textList();
+        const TRVListKind kind = ListKindOfBlock(block);
+        if (kind == TRVListKind::None) {
+            run = nullptr;
+            continue;
+        }
+        const TListPlace place = ListPlaceOf(block);
+        if (run && kind == runKind && place == runPlace) {
+            if (list != run)
+                run->add(block);
+            continue;
+        }
+        if (used.count(list))
+            list = QTextCursor(block).createList(list->format());
+        used.insert(list);
+        run = list;
+        runKind = kind;
+        runPlace = place;
+    }
+}
+
+} // namespace
+
+void TRichViewEdit::ToggleList(TRVListKind kind) {
+    if (kind == TRVListKind::None)
+        return;
+    QTextDocument& doc = *TextEdit().document();
+    std::vector<QTextBlock> blocks = SelectedBlocks();
+    std::erase_if(blocks, [](const QTextBlock& block) { return block.blockFormat().hasProperty(PropBreak); });
+    if (blocks.empty())
+        return;
+    const bool all = std::all_of(blocks.begin(), blocks.end(),
+                                 [&](const QTextBlock& block) { return ListKindOfBlock(block) == kind; });
+    const TRVListKind target = all ? TRVListKind::None : kind;
+    QTextCursor edit(&doc);
+    edit.beginEditBlock();
+    for (const QTextBlock& block : blocks) {
+        // The block's style number says its kind too, so that the style
+        // read back is the one asked for.
+        QTextBlockFormat format = block.blockFormat();
+        int paraNo = format.hasProperty(PropParaStyle) ? format.intProperty(PropParaStyle) : -1;
+        if (paraNo < 0 || paraNo >= Style().ParaStyleCount())
+            paraNo = Style().AddParaStyleIfNeeded(BlockFormatToParaStyle(format));
+        TRVParaStyle style = std::as_const(Style()).ParaStyle(paraNo);
+        style.ListKind = target;
+        format.setProperty(PropParaStyle, Style().AddParaStyleIfNeeded(style));
+        format.setObjectIndex(-1);
+        QTextCursor(block).setBlockFormat(format);
+        if (target == TRVListKind::None)
+            continue;
+        const QTextBlock previous = block.previous();
+        if (previous.isValid() && ListKindOfBlock(previous) == target && ListPlaceOf(previous) == ListPlaceOf(block))
+            previous.textList()->add(block);
+        else
+            QTextCursor(block).createList(ListFormat(target));
+    }
+    RegroupLists(doc);
+    edit.endEditBlock();
+    viewport()->update();
+}
+
+TRVListKind TRichViewEdit::CurListKind() const { return ListKindOfBlock(TextEdit().textCursor().block()); }

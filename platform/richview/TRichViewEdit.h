@@ -12,7 +12,9 @@
 #include <QTextCursor>
 #include <functional>
 #include <string>
+#include <vector>
 
+class QTextBlock;
 class TRVPictureItem;
 
 class TRichViewEdit : public TRichView, public TRVLinearEditor {
@@ -67,6 +69,13 @@ public:
     // Inserts a copy of the picture at the caret, replacing the selection.
     void InsertPicture(const TRVPictureItem& picture);
 
+    // Lists. ToggleList makes every paragraph the selection touches (or the
+    // caret's) a paragraph of a list of the kind, or, when all of them
+    // already are, takes them out of their lists; one undo step.
+    // CurListKind is the kind of the list of the caret's paragraph.
+    void ToggleList(TRVListKind kind);
+    TRVListKind CurListKind() const;
+
     // Pastes the clipboard's content at the caret, replacing the selection.
     void Paste();
     void Undo();
@@ -90,6 +99,10 @@ protected:
 
 private:
     void SyncModel();
+    // The paragraphs the selection touches (the caret's one without a
+    // selection); a selection that ends where a paragraph begins does not
+    // touch it.
+    std::vector<QTextBlock> SelectedBlocks() const;
 
     bool FModelDirty = false;
     TRVDocument* FEditingList = nullptr;

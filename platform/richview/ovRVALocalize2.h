@@ -44,13 +44,13 @@
     X(rvam_act_UnderlineH, "Underlines the selected text")                                                           \
     X(rvam_act_StrikeOut, "&Strikeout")                                                                              \
     X(rvam_act_StrikeOutH, "Strikes the selected text out")                                                          \
-    X(rvam_act_Subscript, "Subs&cript")                                                                              \
+    X(rvam_act_Subscript, "Subscript")                                                                               \
     X(rvam_act_SubscriptH, "Lowers the selected text below the line")                                                \
-    X(rvam_act_Superscript, "Su&perscript")                                                                          \
+    X(rvam_act_Superscript, "Superscript")                                                                           \
     X(rvam_act_SuperscriptH, "Raises the selected text above the line")                                              \
-    X(rvam_act_FontGrow, "&Grow Font")                                                                               \
+    X(rvam_act_FontGrow, "G&row Font By One Point")                                                                  \
     X(rvam_act_FontGrowH, "Makes the selected text larger")                                                          \
-    X(rvam_act_FontShrink, "Shrin&k Font")                                                                           \
+    X(rvam_act_FontShrink, "Shri&nk Font By One Point")                                                              \
     X(rvam_act_FontShrinkH, "Makes the selected text smaller")                                                       \
     X(rvam_act_Font, "&Font...")                                                                                     \
     X(rvam_act_FontH, "Changes the font of the selected text")                                                       \
@@ -62,7 +62,7 @@
     X(rvam_act_AlignLeftH, "Aligns the paragraph to the left")                                                       \
     X(rvam_act_AlignRight, "Align &Right")                                                                            \
     X(rvam_act_AlignRightH, "Aligns the paragraph to the right")                                                     \
-    X(rvam_act_AlignCenter, "&Center")                                                                               \
+    X(rvam_act_AlignCenter, "Align &Center")                                                                         \
     X(rvam_act_AlignCenterH, "Centers the paragraph")                                                                \
     X(rvam_act_Justify, "&Justify")                                                                                  \
     X(rvam_act_JustifyH, "Aligns the paragraph to both sides")                                                       \
@@ -78,7 +78,7 @@
     X(rvam_act_InsertPictureH, "Inserts a picture")                                                                  \
     X(rvam_act_InsertHyperlink, "&Hyperlink...")                                                                     \
     X(rvam_act_InsertHyperlinkH, "Inserts a link or changes the link of the selection")                              \
-    X(rvam_act_FormatPainter, "Format &Painter")                                                                     \
+    X(rvam_act_FormatPainter, "&Format Painter")                                                                     \
     X(rvam_act_FormatPainterH, "Copies the format of the selection to the text you select next")                     \
     X(rvam_btn_OK, "OK")                                                                                             \
     X(rvam_btn_Cancel, "Cancel")                                                                                     \

@@ -289,6 +289,10 @@ TEST_F(RtfReader, MemoryStaysInProportionToTheData) {
         {"tab stops that pile up", "{\\rtf1" + repeat("\\tx15 a\\par", 2000) + "}"},
         {"one wide row definition for many rows", "{\\rtf1" + wideRow + repeat("\\intbl x\\cell\\row", 1000) + "}"},
         {"many tables at the size limit", "{\\rtf1" + repeat(squareTable, 20) + "}"},
+        {"list tables that pile up",
+         "{\\rtf1{\\*\\listtable" + repeat("{\\list\\listlevel\\levelnfc23\\listid7}", 5000)
+             + "}{\\*\\listoverridetable" + repeat("{\\listoverride\\listid7\\ls3}", 5000) + "}"
+             + repeat("{\\listtext x}\\ls3 a\\par", 2000) + "}"},
     };
     for (const Case& c : cases) {
         TRVStyle ownSheet;

@@ -711,6 +711,21 @@ TEST_F(MainWindowKeys, ParagraphItemsAlignIndentAndFollowTheCaret) {
     Form().FormattingAction("rvActionRedo")->trigger();
     EXPECT_EQ(para(0).LeftIndent, 24);
 
+    // Numbering and bullets toggle on the selected paragraphs; the caret's
+    // list shows checked.
+    editor.SetSelectionBounds(editor.Document(), 0, 2, 1, 2);
+    Form().FormattingAction("rvActionParaList")->trigger();
+    EXPECT_EQ(para(0).ListKind, TRVListKind::Decimal);
+    EXPECT_EQ(para(1).ListKind, TRVListKind::Decimal);
+    EXPECT_TRUE(Form().FormattingAction("rvActionParaList")->isChecked());
+    Form().FormattingAction("rvActionParaBullets")->trigger();
+    EXPECT_EQ(para(1).ListKind, TRVListKind::Bullet);
+    EXPECT_TRUE(Form().FormattingAction("rvActionParaBullets")->isChecked());
+    EXPECT_FALSE(Form().FormattingAction("rvActionParaList")->isChecked());
+    Form().FormattingAction("rvActionParaBullets")->trigger();
+    EXPECT_EQ(para(0).ListKind, TRVListKind::None);
+    EXPECT_FALSE(Form().FormattingAction("rvActionParaBullets")->isChecked());
+
     // Justify shows only while the text has no direction of its own.
     EXPECT_TRUE(Form().FormattingAction("rvActionAlignJustify")->isVisible());
     editor.SetBiDiMode(TRVBiDiMode::RightToLeft);

@@ -505,7 +505,8 @@ TEST_F(ProgramMainTest, SelectingALanguageTranslatesTheWindowAndTheTree) {
     const QString english = Program(u"english.lng"_s);
     ASSERT_TRUE(QFile::copy(u":/default_lng"_s, english));
     QFile::setPermissions(english, QFile::ReadOwner | QFile::WriteOwner);
-    Write(Program(u"greek.lng"_s), "[_main_]\nname='Greek'\n[TMainReaderForm]\nactExit.Caption='Exodos'\n");
+    Write(Program(u"greek.lng"_s), "[_main_]\nname='Greek'\n[Messages]\nrc_rva_use_language=''\n"
+                                   "rc_rvam_act_Bold='Entona'\n[TMainReaderForm]\nactExit.Caption='Exodos'\n");
     Write(Program(u"config.ini"_s), "[general]\ndebug=1\nlang=english\n");
     RegisterTestBibleView();
     EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
@@ -526,6 +527,7 @@ TEST_F(ProgramMainTest, SelectingALanguageTranslatesTheWindowAndTheTree) {
         EXPECT_FALSE(englishItem->isChecked());
         EXPECT_EQ(Setting(u"lang"_s), u"greek"_s);
         EXPECT_EQ(form.actExit->text(), u"Exodos"_s);
+        EXPECT_EQ(form.FormattingAction("rvActionFontBold")->text(), u"Entona"_s) << "the editor's own messages";
         EXPECT_TRUE(form.fmBibleTree->ShowGreekNumerals());
         EXPECT_EQ(refreshed, 1);
 
@@ -533,6 +535,7 @@ TEST_F(ProgramMainTest, SelectingALanguageTranslatesTheWindowAndTheTree) {
         EXPECT_FALSE(greekItem->isChecked());
         EXPECT_EQ(Setting(u"lang"_s), u"english"_s);
         EXPECT_EQ(form.actExit->text(), u"E&xit"_s);
+        EXPECT_EQ(form.FormattingAction("rvActionFontBold")->text(), u"&Bold"_s);
         EXPECT_FALSE(form.fmBibleTree->ShowGreekNumerals());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }), 0);
