@@ -17,6 +17,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
+#include "tests/bibleview/BibleViewFixture.h"
 #include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
@@ -33,13 +34,6 @@ namespace {
 
 const QString Section = QStringLiteral("tlbx._bible_view_hover");
 const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
-
-class EnglishNames : public EnglishBookNamesTest {
-public:
-    void TestBody() override {}
-    void SetUp() override { EnglishBookNamesTest::SetUp(); }
-    void TearDown() override { EnglishBookNamesTest::TearDown(); }
-};
 
 class FakeTimer final : public IHoverTimer {
 public:
@@ -61,22 +55,13 @@ public:
     bool active = false;
 };
 
-class BibleViewHoverTest : public VolumeFixture {
+class BibleViewHoverTest : public EnglishBibleViewFixture {
 protected:
     void SetUp() override {
-        VolumeFixture::SetUp();
-        names.SetUp();
-        StartPortable();
-        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
-            GTEST_SKIP() << "no sample Bible";
-        TFileManager::Initialize();
-        CreateVolumeManager();
-        kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));
-        second = VolumeManager()->FindByName(QStringLiteral("second"));
-        ASSERT_TRUE(kjv && second);
-        view = std::make_unique<TfmBibleView>();
-        view->SetIniSection(Section);
-        view->BuildTabBar({kjv, second}, kjv);
+        EnglishBibleViewFixture::SetUp();
+        if (!Opened())
+            return;
+        view = NewView(Section);
         popup.showable = true;
         view->HoverPopup = &popup;
         auto owned = std::make_unique<FakeTimer>();
@@ -84,15 +69,12 @@ protected:
         view->SetHoverTimer(std::move(owned));
         view->KeyState = [this] { return keys; };
         view->CursorPos = [this] { return cursor; };
-        view->resize(700, 420);
-        view->show();
-        QApplication::processEvents();
+        Show(*view);
         view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
     }
     void TearDown() override {
         view.reset();
-        names.TearDown();
-        VolumeFixture::TearDown();
+        EnglishBibleViewFixture::TearDown();
     }
 
     TRichViewEdit& Reader() { return view->Reader(); }
@@ -120,8 +102,6 @@ protected:
     }
     void MoveTo(const QPoint& at) { view->readerMouseMove(at.x(), at.y()); }
 
-    EnglishNames names;
-    TVolumePtr kjv, second;
     FakeHoverPopup popup;
     FakeTimer* timer = nullptr;
     Qt::KeyboardModifiers keys;

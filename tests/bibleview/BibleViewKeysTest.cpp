@@ -14,6 +14,7 @@
 #include "markup/rtf/uFilters.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TVolume.h"
+#include "tests/bibleview/BibleViewFixture.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
@@ -267,40 +268,20 @@ public:
     std::vector<std::pair<QString, TBibleOptionsPage>> shown;
 };
 
-class EnglishNames : public EnglishBookNamesTest {
-public:
-    void SetUp() override { EnglishBookNamesTest::SetUp(); }
-    void TearDown() override { EnglishBookNamesTest::TearDown(); }
-    void TestBody() override {}
-};
-
-class BibleViewKeysViewTest : public VolumeFixture {
+class BibleViewKeysViewTest : public EnglishBibleViewFixture {
 protected:
     void SetUp() override {
-        VolumeFixture::SetUp();
-        names.SetUp();
-        StartPortable();
-        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
-            GTEST_SKIP() << "no sample Bible";
-        TFileManager::Initialize();
-        CreateVolumeManager();
-        kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));
-        second = VolumeManager()->FindByName(QStringLiteral("second"));
-        ASSERT_TRUE(kjv && second);
+        EnglishBibleViewFixture::SetUp();
+        if (!Opened())
+            return;
 
-        CopyVerses::TCopyVerseHooks hooks;
-        hooks.PutOnClipboard = [](QMimeData* data) {
-            delete data;
-            return true;
-        };
+        CopyVerses::TCopyVerseHooks hooks = DroppingCopyHooks();
         // Ctrl is down while Ctrl+C copies: still no dialog.
         hooks.Modifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
         hooks.ShowDialog = [this](const TCopyDialogRequest&) { ++dialogs; };
         previousHooks = CopyVerses::SetCopyVerseHooks(hooks);
 
-        view = std::make_unique<TfmBibleView>();
-        view->SetIniSection(Section);
-        view->BuildTabBar({kjv, second}, kjv);
+        view = NewView(Section);
         view->CreateVerseList = [](TfmBibleView& owner) -> std::unique_ptr<IVerseListFrame> {
             return std::make_unique<TEmptyVerseListFrame>(&owner);
         };
@@ -311,16 +292,13 @@ protected:
         view->OnViewChanged = [this](TfmBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++changes; };
         view->KeyDispatcher().GetTickCount = [this] { return now; };
         view->KeyDispatcher().QueryModifierKeys = [this] { return held; };
-        view->resize(700, 420);
-        view->show();
-        QApplication::processEvents();
+        Show(*view);
         view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
     }
     void TearDown() override {
         view.reset();
         CopyVerses::SetCopyVerseHooks(previousHooks);
-        names.TearDown();
-        VolumeFixture::TearDown();
+        EnglishBibleViewFixture::TearDown();
     }
 
     // A key as the user presses it in the reader.
@@ -335,9 +313,7 @@ protected:
     void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(Section, key, value); }
     TBibleFormatOptions& Options() { return view->ParsingHelper().FormatOptions; }
 
-    EnglishNames names;
     TFakeMarkupModules modules;
-    TVolumePtr kjv, second;
     CopyVerses::TCopyVerseHooks previousHooks;
     std::unique_ptr<TfmBibleView> view;
     FakeOptionsDialog optionsDialog;

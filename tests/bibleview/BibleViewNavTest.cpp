@@ -14,6 +14,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TReadingPlan.h"
 #include "store/TVolume.h"
+#include "tests/bibleview/BibleViewFixture.h"
 #include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
@@ -47,31 +48,14 @@ public:
     std::vector<std::pair<int, TfmBibleView*>> done;
 };
 
-// English book names for the references, and the program's own messages.
-class EnglishNames : public EnglishBookNamesTest {
-public:
-    void SetUp() override { EnglishBookNamesTest::SetUp(); }
-    void TearDown() override { EnglishBookNamesTest::TearDown(); }
-    void TestBody() override {}
-};
-
-class BibleViewNavTest : public VolumeFixture {
+class BibleViewNavTest : public EnglishBibleViewFixture {
 protected:
     void SetUp() override {
-        VolumeFixture::SetUp();
-        names.SetUp();
-        StartPortable();
-        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
-            GTEST_SKIP() << "no sample Bible";
-        TFileManager::Initialize();
-        CreateVolumeManager();
-        kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));
-        second = VolumeManager()->FindByName(QStringLiteral("second"));
-        ASSERT_TRUE(kjv && second);
+        EnglishBibleViewFixture::SetUp();
+        if (!Opened())
+            return;
 
-        view = std::make_unique<TfmBibleView>();
-        view->SetIniSection(Section);
-        view->BuildTabBar({kjv, second}, kjv);
+        view = NewView(Section);
         view->OnViewChanged = [this](TfmBibleView*, const TVsRef& ref, const TVolumePtr&, TViewType) {
             changes.push_back(ref.VerseIndex);
         };
@@ -85,14 +69,11 @@ protected:
         };
         view->HoverPopup = &popup;
         view->Shell = &shell;
-        view->resize(700, 420);
-        view->show();
-        QApplication::processEvents();
+        Show(*view);
     }
     void TearDown() override {
         view.reset();
-        names.TearDown();
-        VolumeFixture::TearDown();
+        EnglishBibleViewFixture::TearDown();
     }
 
     TRichViewEdit& Reader() { return view->Reader(); }
@@ -132,9 +113,7 @@ protected:
         QApplication::sendEvent(target, &event);
     }
 
-    EnglishNames names;
     TFakeMarkupModules modules;
-    TVolumePtr kjv, second;
     std::unique_ptr<TfmBibleView> view;
     std::vector<int> changes;
     std::vector<QUrl> opened;

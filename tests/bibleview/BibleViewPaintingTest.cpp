@@ -13,6 +13,7 @@
 #include "markup/rtf/uFilters.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TVolume.h"
+#include "tests/bibleview/BibleViewFixture.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 
@@ -136,31 +137,22 @@ TEST(FlashHeaderHeight, ScalesTheMeasureAndKeepsAMinimum) {
 const QString Section = QStringLiteral("tlbx._bible_view_paint");
 const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 
-class PaintedView : public VolumeFixture {
+class PaintedView : public BibleViewFixture {
 protected:
     void SetUp() override {
-        VolumeFixture::SetUp();
-        StartPortable();
-        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
-            GTEST_SKIP() << "no sample Bible";
-        TFileManager::Initialize();
-        CreateVolumeManager();
-        kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));
-        second = VolumeManager()->FindByName(QStringLiteral("second"));
-        ASSERT_TRUE(kjv && second);
+        BibleViewFixture::SetUp();
+        OpenSampleBibles();
+        if (!Opened())
+            return;
         Set(QStringLiteral("dbv.def.back.color"), QString::number(RGB(255, 255, 255)));
         Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("2")); // the verse at the top
 
-        view = std::make_unique<TfmBibleView>();
-        view->SetIniSection(Section);
-        view->BuildTabBar({kjv, second}, kjv);
-        view->resize(700, 420);
-        view->show();
-        QApplication::processEvents();
+        view = NewView(Section);
+        Show(*view);
     }
     void TearDown() override {
         view.reset();
-        VolumeFixture::TearDown();
+        BibleViewFixture::TearDown();
     }
 
     void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(Section, key, value); }
@@ -195,7 +187,6 @@ protected:
     // The left margin, where the box and the brackets show beside the text.
     static constexpr int MarginEnd = 9;
 
-    TVolumePtr kjv, second;
     std::unique_ptr<TfmBibleView> view;
 };
 

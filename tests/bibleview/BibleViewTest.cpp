@@ -9,6 +9,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "tests/bibleview/BibleViewFixture.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 
@@ -22,20 +23,15 @@ namespace {
 const QString Section = QStringLiteral("tlbx._bible_view_1");
 const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 
-class BibleViewTest : public VolumeFixture {
+class BibleViewTest : public BibleViewFixture {
 protected:
     void SetUp() override {
-        VolumeFixture::SetUp();
-        StartPortable();
-        WriteBible(QStringLiteral("nt.nt"), BibleText(NewTestamentLines));
-        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
-            GTEST_SKIP() << "no sample Bible";
-        TFileManager::Initialize();
-        CreateVolumeManager();
-        kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));
-        second = VolumeManager()->FindByName(QStringLiteral("second"));
+        BibleViewFixture::SetUp();
+        OpenSampleBibles({{QStringLiteral("nt.nt"), BibleText(NewTestamentLines)}});
+        if (!Opened())
+            return;
         nt = VolumeManager()->FindByName(QStringLiteral("nt"));
-        ASSERT_TRUE(kjv && second && nt);
+        ASSERT_TRUE(nt);
 
         view = std::make_unique<TfmBibleView>();
         view->SetIniSection(Section);
@@ -43,13 +39,11 @@ protected:
         view->OnViewChanged = [this](TfmBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
             changes.push_back({ref.VerseIndex, volume, type});
         };
-        view->resize(700, 420);
-        view->show();
-        QApplication::processEvents();
+        Show(*view);
     }
     void TearDown() override {
         view.reset();
-        VolumeFixture::TearDown();
+        BibleViewFixture::TearDown();
     }
 
     TRVDocument& Doc() { return view->Reader().Document(); }
@@ -93,7 +87,7 @@ protected:
         TViewType type;
     };
     TFakeMarkupModules modules;
-    TVolumePtr kjv, second, nt;
+    TVolumePtr nt;
     std::unique_ptr<TfmBibleView> view;
     std::vector<Change> changes;
 };

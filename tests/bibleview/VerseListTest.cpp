@@ -66,30 +66,25 @@ public:
     int Contents = 0;
 };
 
-class VerseListFixture : public VolumeFixture {
+class VerseListFixture : public SampleBiblesFixture {
 protected:
     void SetUp() override {
-        VolumeFixture::SetUp();
-        StartPortable();
-        WriteBible(QStringLiteral("nt.nt"), BibleText(NewTestamentLines));
-        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
-            GTEST_SKIP() << "no sample Bible";
-        TFileManager::Initialize();
-        CreateVolumeManager();
-        kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));
-        second = VolumeManager()->FindByName(QStringLiteral("second"));
+        SampleBiblesFixture::SetUp();
+        OpenSampleBibles({{QStringLiteral("nt.nt"), BibleText(NewTestamentLines)}});
+        if (!Opened())
+            return;
         nt = VolumeManager()->FindByName(QStringLiteral("nt"));
-        ASSERT_TRUE(kjv && second && nt);
+        ASSERT_TRUE(nt);
         table = std::make_unique<TVerseLists>(Root(QStringLiteral("my.vsls.ovm")), nullptr, "verselists", true,
                                               QStringLiteral("Verse lists"));
     }
     void TearDown() override {
         table.reset();
-        VolumeFixture::TearDown();
+        SampleBiblesFixture::TearDown();
     }
 
     TFakeMarkupModules modules;
-    TVolumePtr kjv, second, nt;
+    TVolumePtr nt;
     std::unique_ptr<TVerseLists> table;
 };
 

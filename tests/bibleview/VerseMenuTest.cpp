@@ -21,6 +21,7 @@
 #include "store/TBXrefs.h"
 #include "store/TUserDataManager.h"
 #include "store/TVolume.h"
+#include "tests/bibleview/BibleViewFixture.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
 
@@ -40,15 +41,6 @@ const int John3v1 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 1);
 const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 const int John3 = GlobalUtils::ChapterIndexOfVerseIndex(John3v16);
 const int Genesis1v1 = 1;
-
-class EnglishNames : public EnglishBookNamesTest {
-public:
-    void TestBody() override {}
-    void SetUp() override { EnglishBookNamesTest::SetUp(); }
-    void TearDown() override { EnglishBookNamesTest::TearDown(); }
-    TbsPolyglotManager& Manager() { return manager; }
-    QString Folder() const { return dir.path(); }
-};
 
 // The main window's side: the views and editors it lists, the active view
 // and the dock guide.
@@ -101,25 +93,14 @@ public:
     int pastes = 0;
 };
 
-class VerseMenuTest : public VolumeFixture {
+class VerseMenuTest : public EnglishBibleViewFixture {
 protected:
     void SetUp() override {
-        VolumeFixture::SetUp();
-        names.SetUp();
-        StartPortable();
-        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
-            GTEST_SKIP() << "no sample Bible";
-        TFileManager::Initialize();
-        CreateVolumeManager();
-        kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));
-        second = VolumeManager()->FindByName(QStringLiteral("second"));
-        ASSERT_TRUE(kjv && second);
+        EnglishBibleViewFixture::SetUp();
+        if (!Opened())
+            return;
 
-        CopyVerses::TCopyVerseHooks hooks;
-        hooks.PutOnClipboard = [](QMimeData* data) {
-            delete data;
-            return true;
-        };
+        CopyVerses::TCopyVerseHooks hooks = DroppingCopyHooks();
         hooks.Modifiers = [] { return Qt::KeyboardModifiers(); };
         previousHooks = CopyVerses::SetCopyVerseHooks(hooks);
 
@@ -137,14 +118,11 @@ protected:
         view.reset();
         CopyVerses::SetCopyVerseHooks(previousHooks);
         FreeUserDataManager();
-        names.TearDown();
-        VolumeFixture::TearDown();
+        EnglishBibleViewFixture::TearDown();
     }
 
     std::unique_ptr<TfmBibleView> MakeView() {
-        auto made = std::make_unique<TfmBibleView>();
-        made->SetIniSection(Section);
-        made->BuildTabBar({kjv, second}, kjv);
+        auto made = NewView(Section);
         made->XrefDialogs = &dialogs;
         // The commands are watched on the plain frame, which keeps what it is given.
         made->CreateVerseList = [](TfmBibleView& owner) -> std::unique_ptr<IVerseListFrame> {
@@ -154,9 +132,7 @@ protected:
             asked.push_back(text);
             return false;
         };
-        made->resize(700, 420);
-        made->show();
-        QApplication::processEvents();
+        Show(*made);
         return made;
     }
     void Set(const QString& section, const QString& key, const QString& value) {
@@ -189,8 +165,6 @@ protected:
         return CopyVerses::PendingCopy();
     }
 
-    EnglishNames names;
-    TVolumePtr kjv, second;
     CopyVerses::TCopyVerseHooks previousHooks;
     FakeHost host;
     FakeXrefDialogs dialogs;

@@ -10,6 +10,7 @@
 #include "shell/BibleViewAdapter.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QAction>
@@ -24,6 +25,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+using ShellFakes::Close;
 
 const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 
@@ -56,40 +59,26 @@ public:
 // The main window with real Bible views over two copies of the sample
 // Bible ("kjv", the default, and "second"); the window and the views share
 // the program's settings, as in the program.
-class BibleViewAdapterTest : public VolumeFixture {
+class BibleViewAdapterTest : public SampleBiblesFixture {
 protected:
     void SetUp() override {
-        VolumeFixture::SetUp();
-        StartPortable();
-        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
-            GTEST_SKIP() << "no sample Bible";
-        TFileManager::Initialize();
-        CreateVolumeManager();
-        GetConfigIni()->WriteString(u"general"_s, u"vol.default"_s, u"kjv"_s);
-        VolumeManager()->SortVolumes();
-        kjv = VolumeManager()->FindByName(u"kjv"_s);
-        second = VolumeManager()->FindByName(u"second"_s);
-        ASSERT_TRUE(kjv && second);
+        SampleBiblesFixture::SetUp();
+        OpenSampleBibles();
+        if (!Opened())
+            return;
+        MakeKjvDefault();
         ASSERT_EQ(VolumeManager()->DefaultVolume(), kjv);
-        TViewFactories factories;
-        factories.BibleView = MakeBibleView;
-        previousFactories = RegisterViewFactories(factories);
-        registered = true;
     }
     void TearDown() override {
         form.reset();
-        if (registered)
-            RegisterViewFactories(previousFactories);
-        VolumeFixture::TearDown();
+        SampleBiblesFixture::TearDown();
     }
 
     TTntCustomIniFile& Settings() { return *GetConfigIni(); }
 
     TMainReaderForm& Form() {
         if (!form) {
-            form = std::make_unique<TMainReaderForm>(Settings());
-            form->ShiftHeld = [] { return false; };
-            form->resize(1000, 700);
+            form = ShellFakes::NewForm(Settings());
             form->show();
         }
         return *form;
@@ -99,20 +88,13 @@ protected:
     static TfmBibleView& View(IBibleView* view) { return Adapter(view).View(); }
     static QString Text(IBibleView* view) { return SaveText(View(view).Reader().Document()); }
 
-    static void Close(IBibleView* view) {
-        TMainReaderForm::PanelOf(view->Frame())->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     void Section(const QString& name, std::initializer_list<std::pair<const char*, const char*>> values) {
         for (const auto& [key, value] : values)
             Settings().WriteString(name, QString::fromUtf8(key), QString::fromUtf8(value));
     }
 
-    TVolumePtr kjv, second;
+    TScopedHook<TViewFactories> views{RegisterViewFactories, ShellFakes::Factories(MakeBibleView)};
     std::unique_ptr<TMainReaderForm> form;
-    TViewFactories previousFactories;
-    bool registered = false;
 };
 
 TEST_F(BibleViewAdapterTest, ANewViewWithoutStateShowsGenesisOneInTheDefaultBible) {

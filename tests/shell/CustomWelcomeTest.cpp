@@ -11,6 +11,7 @@
 #include "shell/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"
 #include "store/TDictionary.h"
+#include "tests/shell/ShellFakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -156,17 +157,13 @@ TEST(CustomWelcomePage, HidingWritesTheChoiceOfTheCheckBox) {
 }
 
 // A book view that records what the page asks of it.
-class TFakeBookView : public QWidget, public IBookView {
+class TWelcomeBookView : public ShellFakes::TFakeBookView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
     void LoadSettings(TTntCustomIniFile& ini, const QString& section) override {
         loadedFrom = &ini;
         loadedSection = section;
     }
     void SaveSettings(TTntCustomIniFile&, const QString&) override { ++saves; }
-    void CommitEdits() override {}
-    void FocusReader() override {}
     bool IsWelcomePage() const override { return welcomePage; }
     void MarkAsWelcomePage() override { welcomePage = true; }
     bool ShowTopic(TModule* module, int topicId, bool, bool force, const TSearchParams*, const QString&) override {
@@ -187,32 +184,23 @@ public:
 class CustomWelcomeShow : public ::testing::Test {
 protected:
     void SetUp() override {
-        TViewFactories factories;
-        factories.BookView = [this](QWidget* owner) {
-            auto* view = new TFakeBookView;
-            view->setParent(owner);
-            made = view;
-            return view;
-        };
-        previous = RegisterViewFactories(factories);
         form = std::make_unique<TMainReaderForm>(settings);
         form->resize(1000, 700);
         form->show();
         topic = module.AddEntry(QStringLiteral("Welcome"), "{\\rtf1 Welcome}");
         welcome.WriteString(Welcome, QStringLiteral("title"), QStringLiteral("Getting started"));
     }
-    void TearDown() override {
-        form.reset();
-        RegisterViewFactories(previous);
-    }
+    void TearDown() override { form.reset(); }
 
-    TViewFactories previous;
+    TScopedHook<TViewFactories> views{RegisterViewFactories,
+                                      ShellFakes::Factories(ShellFakes::Factory<TWelcomeBookView>(
+                                          [this](TWelcomeBookView& view) { made = &view; }))};
     TTntMemIniFile settings{QString()};
     TTntMemIniFile welcome{QString()};
     std::unique_ptr<TMainReaderForm> form;
     TMemDictionary module;
     int topic = 0;
-    QPointer<TFakeBookView> made;
+    QPointer<TWelcomeBookView> made;
 };
 
 TEST_F(CustomWelcomeShow, ThePageShowsTheTopicOverTheShadedWindowAndLetsTheViewGo) {

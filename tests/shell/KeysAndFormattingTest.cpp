@@ -15,6 +15,7 @@
 #include "shell/uMainReaderForm.h"
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
+#include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ShortcutRules;
@@ -209,23 +211,10 @@ private:
     TRecordingHotKeys& FKeys;
 };
 
-class TKeysBibleView : public QWidget, public IBibleView {
+class TKeysBibleView : public ShellFakes::TFakeBibleView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void LoadState(TTntCustomIniFile&, const QString&) override {}
-    void SaveState(TTntCustomIniFile&, const QString&) override {}
-    QString Id() const override { return FId; }
-    void SetId(const QString& id) override { FId = id; }
-    QList<IBibleView*> LinkedViews() const override { return {}; }
-    void AddLinkedView(IBibleView*) override {}
-    void RemoveLinkedView(IBibleView*) override {}
-    bool LinkingOn() const override { return false; }
-    void SetSyncEnabled(bool) override {}
-    void SetSyncChecked(bool) override {}
     void SetActive(bool active) override { FActive = active; }
     bool Active() const override { return FActive; }
-    bool AskToSave() override { return true; }
     void SetEvents(const TBibleViewEvents& events) override { Events = events; }
     TViewType ViewType() const override { return Type; }
     int VerseAbsolute() const override { return Verse; }
@@ -265,18 +254,11 @@ public:
     bool ShowsFormatting = false;
 
 private:
-    QString FId;
     bool FActive = false;
 };
 
-class TKeysBookView : public QWidget, public IBookView {
+class TKeysBookView : public ShellFakes::TFakeBookView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void LoadSettings(TTntCustomIniFile&, const QString&) override {}
-    void SaveSettings(TTntCustomIniFile&, const QString&) override {}
-    void CommitEdits() override {}
-    void FocusReader() override {}
     void NewTopic() override { Calls << u"new topic"_s; }
     void DeleteClick() override { Calls << u"delete"_s; }
     TRichViewEdit* Editor() const override { return FEditor; }
@@ -294,11 +276,8 @@ public:
     bool GetIsUserModule() const override { return true; }
 };
 
-class TRecordingStudyTools final : public IStudyTools {
+class TRecordingStudyTools final : public ShellFakes::TFakeStudyTools {
 public:
-    void CreateClipboardMonitor(QWidget*) override {}
-    void StartSpellChecker() override {}
-    void WaitForSpellDictionaries() override {}
     void PasteVersesFromClipboard() override { Calls << u"paste"_s; }
     void ParseClipboardNow() override { Calls << u"parse"_s; }
     QStringList Calls;
@@ -326,33 +305,14 @@ protected:
         VolumeManager()->SortVolumes();
         kjv = VolumeManager()->FindByName(u"kjv"_s);
         ASSERT_TRUE(kjv);
-        TViewFactories factories;
-        factories.BibleView = [this](QWidget* owner) {
-            auto* view = new TKeysBibleView;
-            view->setParent(owner);
-            view->Bible = kjv;
-            return view;
-        };
-        factories.BookView = [](QWidget* owner) {
-            auto* view = new TKeysBookView;
-            view->setParent(owner);
-            return view;
-        };
-        previousFactories = RegisterViewFactories(factories);
-        previousTools = SetStudyTools(&tools);
-        registered = true;
-        previousBoxes = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
+        boxHook.emplace(SetMessageBoxHandler, [this](const TMessageBoxRequest& request) {
             boxes << request.text;
             return answers.isEmpty() ? IDNO : answers.takeFirst();
         });
     }
     void TearDown() override {
         form.reset();
-        if (registered) {
-            RegisterViewFactories(previousFactories);
-            SetStudyTools(previousTools);
-            SetMessageBoxHandler(previousBoxes);
-        }
+        boxHook.reset();
         VolumeFixture::TearDown();
     }
 
@@ -398,11 +358,15 @@ protected:
     TVolumePtr kjv;
     TRecordingHotKeys hotKeys;
     TRecordingStudyTools tools;
+    TScopedHook<TViewFactories> views{
+        RegisterViewFactories,
+        ShellFakes::Factories(
+            ShellFakes::Factory<TKeysBibleView>([this](TKeysBibleView& view) { view.Bible = kjv; }),
+            ShellFakes::Factory<TKeysBookView>())};
+    TScopedHook<IStudyTools*> toolsHook{SetStudyTools, &tools};
+    // Set over the program fixture's own recorder, and taken away before it.
+    std::optional<TScopedHook<TMessageBoxHandler>> boxHook;
     std::unique_ptr<TMainReaderForm> form;
-    TViewFactories previousFactories;
-    IStudyTools* previousTools = nullptr;
-    TMessageBoxHandler previousBoxes;
-    bool registered = false;
     QStringList boxes;
     QList<int> answers;
     QList<QMenu*> menus;

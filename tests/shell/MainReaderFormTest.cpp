@@ -5,6 +5,7 @@
 #include "shell/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "tests/shell/ShellFakes.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,148 +18,73 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+using namespace ShellFakes;
+
 // The fake views keep a probe value in their settings section, so that a
 // test sees which section a view was loaded from and what it saved.
-const QString Probe = QStringLiteral("probe");
-
-class TFakeBibleView : public QWidget, public IBibleView {
+class TFormBibleView : public TProbeBibleView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int number) override { Number = number; }
     void LoadState(TTntCustomIniFile& ini, const QString& section) override {
-        ++Loads;
         if (ini.ReadBool(section, u"fail"_s, false))
             throw Exception(QStringLiteral("cannot load ") + section);
-        Value = ini.ReadString(section, Probe, QString());
-        const QString id = ini.ReadString(section, u"dbv.id"_s, QString());
-        if (!id.isEmpty())
-            FId = id;
+        TProbeBibleView::LoadState(ini, section);
     }
-    void SaveState(TTntCustomIniFile& ini, const QString& section) override {
-        ini.WriteString(section, Probe, Value);
-        ini.WriteString(section, u"dbv.id"_s, FId);
-    }
-    QString Id() const override { return FId; }
-    void SetId(const QString& id) override { FId = id; }
-    QList<IBibleView*> LinkedViews() const override { return FLinked; }
-    void AddLinkedView(IBibleView* view) override { FLinked << view; }
-    void RemoveLinkedView(IBibleView* view) override { FLinked.removeAll(view); }
     bool LinkingOn() const override { return true; }
     void SetSyncEnabled(bool enabled) override { SyncEnabled = enabled; }
     void SetSyncChecked(bool checked) override { SyncChecked = checked; }
     void SetActive(bool active) override { OwnActive = active; }
     bool AskToSave() override { return MayClose; }
 
-    int Number = 0;
-    int Loads = 0;
-    QString Value;
     bool SyncEnabled = false;
     bool SyncChecked = false;
     bool OwnActive = false;
     bool MayClose = true;
-
-private:
-    QString FId;
-    QList<IBibleView*> FLinked;
 };
 
-// The other kinds share one fake: settings load and save the probe.
-template <class Interface>
-class TFakeView : public QWidget, public Interface {
+class TFormBookView : public TProbeBookView {
 public:
-    QWidget* Frame() override { return this; }
+    TFormBookView() : Top(new QMainWindow(this)) { Top->setWindowFlags(Qt::Widget); }
     void SetViewNumber(int number) override { Number = number; }
-    void Load(TTntCustomIniFile& ini, const QString& section) {
+    void LoadSettings(TTntCustomIniFile& ini, const QString& section) override {
         ++Loads;
-        Value = ini.ReadString(section, Probe, QString());
+        TProbeBookView::LoadSettings(ini, section);
     }
-    void Save(TTntCustomIniFile& ini, const QString& section) { ini.WriteString(section, Probe, Value); }
-
+    QMainWindow* TopDock() override { return Top; }
     int Number = 0;
     int Loads = 0;
-    QString Value;
-};
-
-class TFakeBookView : public TFakeView<IBookView> {
-public:
-    void LoadSettings(TTntCustomIniFile& ini, const QString& section) override { Load(ini, section); }
-    void SaveSettings(TTntCustomIniFile& ini, const QString& section) override { Save(ini, section); }
-    TFakeBookView() : Top(new QMainWindow(this)) { Top->setWindowFlags(Qt::Widget); }
-    void CommitEdits() override { ++Commits; }
-    void FocusReader() override {}
-    QMainWindow* TopDock() override { return Top; }
-    int Commits = 0;
     QMainWindow* Top;
 };
 
-class TFakeSearchView : public TFakeView<IBibleSearchView> {
+class TFormSearchView : public TProbeSearchView {
 public:
-    void LoadSettings(TTntCustomIniFile& ini, const QString& section) override { Load(ini, section); }
-    void SaveSettings(TTntCustomIniFile& ini, const QString& section) override { Save(ini, section); }
+    void LoadSettings(TTntCustomIniFile& ini, const QString& section) override {
+        ++Loads;
+        TProbeSearchView::LoadSettings(ini, section);
+    }
+    int Loads = 0;
 };
 
-class TFakeBookSearchView : public TFakeView<IBookSearchView> {
+class TFormBookSearchView : public TProbeBookSearchView {
 public:
-    void SetSettingsSection(const QString& section) override { Section = section; }
-    void LoadSettings(TTntCustomIniFile& ini) override { Load(ini, Section); }
-    void SaveSettings(TTntCustomIniFile& ini) override { Save(ini, Section); }
     void StartSearch() override { ++Searches; }
-    QString Section;
     int Searches = 0;
 };
 
-TFakeBibleView* Bible(IBibleView* view) {
-    return static_cast<TFakeBibleView*>(view);
+TFormBibleView* Bible(IBibleView* view) {
+    return static_cast<TFormBibleView*>(view);
 }
 
 class MainReaderForm : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TViewFactories factories;
-        factories.BibleView = [](QWidget* owner) {
-            auto* view = new TFakeBibleView;
-            view->setParent(owner);
-            return view;
-        };
-        factories.BookView = [](QWidget* owner) {
-            auto* view = new TFakeBookView;
-            view->setParent(owner);
-            return view;
-        };
-        factories.SearchView = [](QWidget* owner) {
-            auto* view = new TFakeSearchView;
-            view->setParent(owner);
-            return view;
-        };
-        factories.BookSearchView = [](QWidget* owner) {
-            auto* view = new TFakeBookSearchView;
-            view->setParent(owner);
-            return view;
-        };
-        FPreviousFactories = RegisterViewFactories(factories);
-        FSettings = std::make_unique<TTntMemIniFile>(QString());
-    }
-    void TearDown() override {
-        FForm.reset();
-        RegisterViewFactories(FPreviousFactories);
-    }
+    void SetUp() override { FSettings = std::make_unique<TTntMemIniFile>(QString()); }
+    void TearDown() override { FForm.reset(); }
 
     TMainReaderForm& Form() {
         if (!FForm) {
-            FForm = std::make_unique<TMainReaderForm>(*FSettings);
-            FForm->ShiftHeld = [] { return false; };
-            FForm->resize(1000, 700);
+            FForm = NewForm(*FSettings);
             FForm->show();
         }
         return *FForm;
-    }
-
-    static TTbxDockablePanelEx* PanelOf(IShellView* view) { return TMainReaderForm::PanelOf(view->Frame()); }
-
-    // Closes the view's panel as the user does and lets the panel go.
-    static void Close(IShellView* view) {
-        PanelOf(view)->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static QString DockOf(IShellView* view) {
@@ -171,7 +97,9 @@ protected:
             FSettings->WriteString(name, QString::fromUtf8(key), QString::fromUtf8(value));
     }
 
-    TViewFactories FPreviousFactories;
+    TScopedHook<TViewFactories> FViews{RegisterViewFactories,
+                                       Factories(Factory<TFormBibleView>(), Factory<TFormBookView>(),
+                                                 Factory<TFormSearchView>(), Factory<TFormBookSearchView>())};
     std::unique_ptr<TTntMemIniFile> FSettings;
     std::unique_ptr<TMainReaderForm> FForm;
 };
@@ -182,7 +110,7 @@ TEST_F(MainReaderForm, NewViewsTakeTheLowestFreeNumberAndRestoredOnesKeepTheirs)
     Form().RestoreViews();
     ASSERT_EQ(Form().BookViews().size(), 2);
     EXPECT_EQ(Form().BookViews()[1]->Frame()->objectName(), u"_book_view_3"_s);
-    EXPECT_EQ(static_cast<TFakeBookView*>(Form().BookViews()[1])->Number, 3);
+    EXPECT_EQ(static_cast<TFormBookView*>(Form().BookViews()[1])->Number, 3);
 
     IBookView* second = Form().NewBookView(QString(), true);
     EXPECT_EQ(second->Frame()->objectName(), u"_book_view_2"_s);
@@ -263,7 +191,7 @@ TEST_F(MainReaderForm, AClosedBibleViewIsTheTemplateOfTheNextNewOneOnce) {
 
 TEST_F(MainReaderForm, SearchViewsUseTemplatesOnlyWhenBothSectionsExist) {
     Section(u"tlbx.searchview.template"_s, {{"probe", "kept"}});
-    auto* alone = static_cast<TFakeSearchView*>(Form().NewSearchView(QString(), true));
+    auto* alone = static_cast<TFormSearchView*>(Form().NewSearchView(QString(), true));
     EXPECT_TRUE(alone->Value.isEmpty()) << "its own, empty section";
     EXPECT_EQ(alone->Loads, 1);
     EXPECT_EQ(DockOf(alone), u"mdckLeft"_s);
@@ -271,16 +199,16 @@ TEST_F(MainReaderForm, SearchViewsUseTemplatesOnlyWhenBothSectionsExist) {
 
     alone->Value = u"closed"_s;
     Close(alone);
-    auto* next = static_cast<TFakeSearchView*>(Form().NewSearchView(QString(), true));
+    auto* next = static_cast<TFormSearchView*>(Form().NewSearchView(QString(), true));
     EXPECT_EQ(next->Value, u"closed"_s);
     EXPECT_FALSE(FSettings->SectionExists(u"tlbx.searchview.template"_s));
 
-    auto* bookSearch = static_cast<TFakeBookSearchView*>(Form().NewBookSearchView(QString(), true));
+    auto* bookSearch = static_cast<TFormBookSearchView*>(Form().NewBookSearchView(QString(), true));
     EXPECT_EQ(bookSearch->Section, u"tlbx._book_search_view_1"_s);
     bookSearch->Value = u"words"_s;
     Close(bookSearch);
     EXPECT_EQ(FSettings->ReadString(u"tlbx.booksearchview.template"_s, u"probe"_s, u""_s), u"words"_s);
-    EXPECT_EQ(static_cast<TFakeBookSearchView*>(Form().NewBookSearchView(QString(), true))->Value, u"words"_s);
+    EXPECT_EQ(static_cast<TFormBookSearchView*>(Form().NewBookSearchView(QString(), true))->Value, u"words"_s);
 }
 
 TEST_F(MainReaderForm, RestoringCreatesTheSavedViewsKindByKind) {
@@ -298,8 +226,8 @@ TEST_F(MainReaderForm, RestoringCreatesTheSavedViewsKindByKind) {
     Form().RestoreViews();
 
     ASSERT_EQ(Form().BibleViews().size(), 2) << "a hidden Bible view is not made";
-    TFakeBibleView* two = Bible(Form().BibleViews()[0]);
-    TFakeBibleView* seven = Bible(Form().BibleViews()[1]);
+    TFormBibleView* two = Bible(Form().BibleViews()[0]);
+    TFormBibleView* seven = Bible(Form().BibleViews()[1]);
     EXPECT_EQ(two->Value, u"two"_s);
     EXPECT_EQ(two->LinkedViews(), QList<IBibleView*>{seven});
     EXPECT_EQ(seven->LinkedViews(), QList<IBibleView*>{two}) << "linked once";
@@ -309,9 +237,9 @@ TEST_F(MainReaderForm, RestoringCreatesTheSavedViewsKindByKind) {
     ASSERT_EQ(Form().SearchViews().size(), 1) << "search views whatever their Visible";
     EXPECT_EQ(Form().SearchViews()[0]->Frame()->objectName(), u"_search_view_3"_s);
     ASSERT_EQ(Form().BookSearchViews().size(), 1);
-    EXPECT_EQ(static_cast<TFakeBookSearchView*>(Form().BookSearchViews()[0])->Value, u"words"_s);
+    EXPECT_EQ(static_cast<TFormBookSearchView*>(Form().BookSearchViews()[0])->Value, u"words"_s);
     ASSERT_EQ(Form().BookViews().size(), 1);
-    EXPECT_EQ(static_cast<TFakeBookView*>(Form().BookViews()[0])->Loads, 0) << "book views load when shown";
+    EXPECT_EQ(static_cast<TFormBookView*>(Form().BookViews()[0])->Loads, 0) << "book views load when shown";
 }
 
 TEST_F(MainReaderForm, OldSearchPanelSettingMakesOneSearchView) {
@@ -445,7 +373,7 @@ TEST_F(MainReaderForm, ActiveBookViewSwapsAndCarriesTheFormattingToolbar) {
     Form().tlbxFmt = bibleBar;
     Form().tlbxFormat = bookBar;
 
-    auto* first = static_cast<TFakeBookView*>(Form().NewBookView(QString(), true));
+    auto* first = static_cast<TFormBookView*>(Form().NewBookView(QString(), true));
     EXPECT_FALSE(bookBar->isHidden()) << "the book view's toolbar shows";
     EXPECT_TRUE(bibleBar->isHidden());
     EXPECT_EQ(Form().toolBarArea(bookBar), Qt::BottomToolBarArea) << "where the Bible one stood";
@@ -474,7 +402,7 @@ TEST_F(MainReaderForm, ActiveBookViewSwapsAndCarriesTheFormattingToolbar) {
 TEST_F(MainReaderForm, BookSearchCommandSearchesOrMakesAView) {
     Form().actBookSearch->trigger();
     ASSERT_EQ(Form().BookSearchViews().size(), 1);
-    auto* view = static_cast<TFakeBookSearchView*>(Form().BookSearchViews()[0]);
+    auto* view = static_cast<TFormBookSearchView*>(Form().BookSearchViews()[0]);
     EXPECT_EQ(view->Searches, 0);
     Form().actBookSearch->trigger();
     EXPECT_EQ(view->Searches, 1);

@@ -18,6 +18,7 @@
 #include "shell/WebCommands.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "tests/shell/ShellFakes.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -34,37 +35,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class TPrintableBibleView : public QWidget, public IBibleView {
+class TPrintableBibleView : public ShellFakes::TFakeBibleView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void LoadState(TTntCustomIniFile&, const QString&) override {}
-    void SaveState(TTntCustomIniFile&, const QString&) override {}
-    QString Id() const override { return FId; }
-    void SetId(const QString& id) override { FId = id; }
-    QList<IBibleView*> LinkedViews() const override { return {}; }
-    void AddLinkedView(IBibleView*) override {}
-    void RemoveLinkedView(IBibleView*) override {}
-    bool LinkingOn() const override { return false; }
-    void SetSyncEnabled(bool) override {}
-    void SetSyncChecked(bool) override {}
-    void SetActive(bool) override {}
-    bool AskToSave() override { return true; }
     void Print() override { ++Prints; }
     int Prints = 0;
-
-private:
-    QString FId;
 };
 
-class TPrintableBookView : public QWidget, public IBookView {
+class TPrintableBookView : public ShellFakes::TFakeBookView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void LoadSettings(TTntCustomIniFile&, const QString&) override {}
-    void SaveSettings(TTntCustomIniFile&, const QString&) override {}
-    void CommitEdits() override {}
-    void FocusReader() override {}
     void Print() override { ++Prints; }
     int Prints = 0;
 };
@@ -93,20 +71,7 @@ public:
 class MainWindowMessages : public ::testing::Test {
 protected:
     void SetUp() override {
-        TViewFactories factories;
-        factories.BibleView = [](QWidget* owner) {
-            auto* view = new TPrintableBibleView;
-            view->setParent(owner);
-            return view;
-        };
-        factories.BookView = [](QWidget* owner) {
-            auto* view = new TPrintableBookView;
-            view->setParent(owner);
-            return view;
-        };
-        previousFactories = RegisterViewFactories(factories);
         management.Settings = &settings;
-        previousManagement = SetModuleManagement(&management);
         form = std::make_unique<TMainReaderForm>(settings);
         form->ShiftHeld = [] { return false; };
         form->stBarMain = new QLabel(u"Ready"_s, form.get());
@@ -114,18 +79,16 @@ protected:
         form->resize(900, 600);
         form->show();
     }
-    void TearDown() override {
-        form.reset();
-        SetModuleManagement(previousManagement);
-        RegisterViewFactories(previousFactories);
-    }
+    void TearDown() override { form.reset(); }
 
     static void Settle() { QCoreApplication::processEvents(); }
 
     TTntMemIniFile settings{QString{}};
     TRecordingModuleManagement management;
-    IModuleManagement* previousManagement = nullptr;
-    TViewFactories previousFactories;
+    TScopedHook<TViewFactories> views{RegisterViewFactories,
+                                      ShellFakes::Factories(ShellFakes::Factory<TPrintableBibleView>(),
+                                                            ShellFakes::Factory<TPrintableBookView>())};
+    TScopedHook<IModuleManagement*> managementHook{SetModuleManagement, &management};
     std::unique_ptr<TMainReaderForm> form;
 };
 

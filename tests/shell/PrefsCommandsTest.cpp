@@ -15,6 +15,7 @@
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
 #include "store/TDictionary.h"
+#include "tests/shell/ShellFakes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,35 +37,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class TFakeBibleView : public QWidget, public IBibleView {
-public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void LoadState(TTntCustomIniFile&, const QString&) override {}
-    void SaveState(TTntCustomIniFile&, const QString&) override {}
-    QString Id() const override { return FId; }
-    void SetId(const QString& id) override { FId = id; }
-    QList<IBibleView*> LinkedViews() const override { return {}; }
-    void AddLinkedView(IBibleView*) override {}
-    void RemoveLinkedView(IBibleView*) override {}
-    bool LinkingOn() const override { return false; }
-    void SetSyncEnabled(bool) override {}
-    void SetSyncChecked(bool) override {}
-    void SetActive(bool) override {}
-    bool AskToSave() override { return true; }
+using namespace ShellFakes;
 
-private:
-    QString FId;
-};
-
-class TFakeBookView : public QWidget, public IBookView {
+class TPrefsBookView : public TFakeBookView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void LoadSettings(TTntCustomIniFile&, const QString&) override {}
-    void SaveSettings(TTntCustomIniFile&, const QString&) override {}
-    void CommitEdits() override {}
-    void FocusReader() override {}
     bool CanAddModuleTabs() const override { return TakesTabs; }
     void AddModuleTab(TModule* module) override { Tabs << module; }
     bool RebuildVirtualLayoutFor(TModule* module) override {
@@ -84,12 +60,8 @@ public:
     int SpellingRestarts = 0;
 };
 
-class TFakeSearchView : public QWidget, public IBibleSearchView {
+class TPrefsSearchView : public TFakeSearchView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void LoadSettings(TTntCustomIniFile&, const QString&) override {}
-    void SaveSettings(TTntCustomIniFile&, const QString&) override {}
     void FocusQueryInput() override { ++Focused; }
     int Focused = 0;
 };
@@ -120,29 +92,6 @@ public:
 class PrefsCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        TViewFactories factories;
-        factories.BibleView = [](QWidget* owner) {
-            auto* view = new TFakeBibleView;
-            view->setParent(owner);
-            return view;
-        };
-        factories.BookView = [this](QWidget* owner) {
-            auto* view = new TFakeBookView;
-            view->setParent(owner);
-            view->TakesTabs = newViewsTakeTabs;
-            return view;
-        };
-        factories.SearchView = [](QWidget* owner) {
-            auto* view = new TFakeSearchView;
-            view->setParent(owner);
-            return view;
-        };
-        previousFactories = RegisterViewFactories(factories);
-        previousAppearance = SetAppearance(&appearance);
-        previousBoxes = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
-            boxes << request.text;
-            return answers.isEmpty() ? IDOK : answers.takeFirst();
-        });
         form = std::make_unique<TMainReaderForm>(settings);
         form->ShiftHeld = [] { return false; };
         form->CtrlHeld = [this] { return ctrl; };
@@ -153,16 +102,10 @@ protected:
         form->resize(900, 600);
         form->show();
     }
-    void TearDown() override {
-        form.reset();
-        SetMessageBoxHandler(previousBoxes);
-        SetAppearance(previousAppearance);
-        RegisterViewFactories(previousFactories);
-    }
+    void TearDown() override { form.reset(); }
 
     static void Settle() { QCoreApplication::processEvents(); }
-    static TFakeBookView* Book(IBookView* view) { return static_cast<TFakeBookView*>(view); }
-    static TTbxDockablePanelEx* PanelOf(IShellView* view) { return TMainReaderForm::PanelOf(view->Frame()); }
+    static TPrefsBookView* Book(IBookView* view) { return static_cast<TPrefsBookView*>(view); }
 
     QStringList SkinEntries() const {
         QStringList names;
@@ -173,13 +116,21 @@ protected:
 
     TTntMemIniFile settings{QString{}};
     TFakeAppearance appearance;
-    IAppearance* previousAppearance = nullptr;
-    TViewFactories previousFactories;
-    TMessageBoxHandler previousBoxes;
     QStringList boxes;
     QList<int> answers;
     bool ctrl = false;
     bool newViewsTakeTabs = false;
+    TScopedHook<TViewFactories> views{RegisterViewFactories,
+                                      Factories(Factory<TFakeBibleView>(),
+                                                Factory<TPrefsBookView>([this](TPrefsBookView& view) {
+                                                    view.TakesTabs = newViewsTakeTabs;
+                                                }),
+                                                Factory<TPrefsSearchView>())};
+    TScopedHook<IAppearance*> appearanceHook{SetAppearance, &appearance};
+    TScopedHook<TMessageBoxHandler> boxHook{SetMessageBoxHandler, [this](const TMessageBoxRequest& request) {
+                                                boxes << request.text;
+                                                return answers.isEmpty() ? IDOK : answers.takeFirst();
+                                            }};
     std::unique_ptr<TMainReaderForm> form;
 };
 
@@ -306,7 +257,7 @@ TEST_F(PrefsLanguages, LanguageMenuIsFilledOnceWithTheFilesNames) {
 TEST_F(PrefsCommands, SearchWithCtrlAlwaysOpensANewSearchView) {
     form->actSearch->trigger();
     ASSERT_EQ(form->SearchViews().size(), 1);
-    auto* first = static_cast<TFakeSearchView*>(form->SearchViews().front());
+    auto* first = static_cast<TPrefsSearchView*>(form->SearchViews().front());
     form->actSearch->trigger();
     EXPECT_EQ(form->SearchViews().size(), 1);
     EXPECT_EQ(first->Focused, 1);

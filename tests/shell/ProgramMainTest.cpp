@@ -24,6 +24,7 @@
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
+#include "tests/shell/ShellFakes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -43,24 +44,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A Bible view whose verse list can refuse to close.
-class TRefusingBibleView : public QWidget, public IBibleView {
+class TRefusingBibleView : public ShellFakes::TFakeBibleView {
 public:
-    explicit TRefusingBibleView(QWidget* owner) : QWidget(owner) {}
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void LoadState(TTntCustomIniFile&, const QString&) override {}
     void SaveState(TTntCustomIniFile& ini, const QString& section) override {
         ini.WriteString(section, u"saved"_s, u"1"_s);
     }
-    QString Id() const override { return {}; }
-    void SetId(const QString&) override {}
-    QList<IBibleView*> LinkedViews() const override { return {}; }
-    void AddLinkedView(IBibleView*) override {}
-    void RemoveLinkedView(IBibleView*) override {}
-    bool LinkingOn() const override { return false; }
-    void SetSyncEnabled(bool) override {}
-    void SetSyncChecked(bool) override {}
-    void SetActive(bool) override {}
     bool AskToSave() override { return MayClose; }
     void ScrollToCurrentVerse() override { ++Scrolls; }
     static inline bool MayClose = true;
@@ -69,11 +57,8 @@ public:
 
 // Study tools whose picture viewer records what it was asked to show and
 // answers the state the test gives.
-class TFakeStudyTools : public IStudyTools {
+class TPictureStudyTools : public ShellFakes::TFakeStudyTools {
 public:
-    void CreateClipboardMonitor(QWidget*) override {}
-    void StartSpellChecker() override {}
-    void WaitForSpellDictionaries() override {}
     void RestorePictureViewer(const QString& moduleId, int topicId, int pictureIndex) override {
         Shown << u"%1/%2/%3"_s.arg(moduleId).arg(topicId).arg(pictureIndex);
         if (FailToShow)
@@ -120,9 +105,6 @@ class ProgramMainTest : public VolumeFixture {
 protected:
     void SetUp() override {
         VolumeFixture::SetUp();
-        previousFactories = RegisterViewFactories({});
-        previousManagement = SetModuleManagement(&management);
-        previousTools = SetStudyTools(&tools);
         TRefusingBibleView::MayClose = true;
         TRefusingBibleView::Scrolls = 0;
         // The portable program folder, a whole Bible and debug mode.
@@ -131,9 +113,6 @@ protected:
         Write(Program(u"config.ini"_s), "[general]\ndebug=1\n");
     }
     void TearDown() override {
-        SetModuleManagement(previousManagement);
-        SetStudyTools(previousTools);
-        RegisterViewFactories(previousFactories);
         // The start-up makes the program folder the current one.
         QDir::setCurrent(workingFolder);
         QFile::remove(DebugLogFileName());
@@ -181,21 +160,20 @@ protected:
     }
 
     static void RegisterTestBibleView() {
-        TViewFactories factories;
-        factories.BibleView = [](QWidget* owner) -> IBibleView* { return new TRefusingBibleView(owner); };
-        RegisterViewFactories(factories);
+        RegisterViewFactories(ShellFakes::Factories(ShellFakes::Factory<TRefusingBibleView>()));
     }
 
     TFakeManagement management;
-    TFakeStudyTools tools;
+    TPictureStudyTools tools;
     QString bible;
     int loops = 0;
     bool splashShown = false;
 
 private:
-    TViewFactories previousFactories;
-    IModuleManagement* previousManagement = nullptr;
-    IStudyTools* previousTools = nullptr;
+    // None of the program's own views unless a test registers one.
+    TScopedHook<TViewFactories> views{RegisterViewFactories, {}};
+    TScopedHook<IModuleManagement*> managementHook{SetModuleManagement, &management};
+    TScopedHook<IStudyTools*> toolsHook{SetStudyTools, &tools};
     QString workingFolder = QDir::currentPath();
 };
 

@@ -13,6 +13,7 @@
 #include "store/TReadingPlan.h"
 #include "store/TTypedReferences.h"
 #include "store/TVolume.h"
+#include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -97,36 +99,19 @@ TEST(ReaderNavRules, BookViewCaptionsNameTheTopicModuleAndLayout) {
 
 // --- Fake views -----------------------------------------------------------------------------------
 
+using namespace ShellFakes;
+
 // A Bible view that records what the main window asks of it. Moving to a
 // verse reports the view change, as the real view does.
-class TNavBibleView : public QWidget, public IBibleView {
+class TNavBibleView : public TProbeBibleView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void LoadState(TTntCustomIniFile& ini, const QString& section) override {
-        Value = ini.ReadString(section, u"probe"_s, QString());
-        const QString id = ini.ReadString(section, u"dbv.id"_s, QString());
-        if (!id.isEmpty())
-            FId = id;
-    }
-    void SaveState(TTntCustomIniFile& ini, const QString& section) override {
-        ini.WriteString(section, u"probe"_s, Value);
-        ini.WriteString(section, u"dbv.id"_s, FId);
-    }
-    QString Id() const override { return FId; }
-    void SetId(const QString& id) override { FId = id; }
-    QList<IBibleView*> LinkedViews() const override { return FLinked; }
-    void AddLinkedView(IBibleView* view) override { FLinked << view; }
-    void RemoveLinkedView(IBibleView* view) override { FLinked.removeAll(view); }
     bool LinkingOn() const override { return FSyncChecked; }
-    void SetSyncEnabled(bool) override {}
     void SetSyncChecked(bool checked) override { FSyncChecked = checked; }
     void SetActive(bool active) override {
         Activations << active;
         FActive = active;
     }
     bool Active() const override { return FActive; }
-    bool AskToSave() override { return true; }
 
     void SetEvents(const TBibleViewEvents& events) override { Events = events; }
     QMenu* SyncMenu() const override { return FMenu; }
@@ -165,7 +150,6 @@ public:
     }
 
     TBibleViewEvents Events;
-    QString Value;
     bool Target = false;
     TViewType Type = TViewType::vtSingle;
     int Verse = 0;
@@ -178,8 +162,6 @@ public:
     QList<TModule*> Changed;
 
 private:
-    QString FId;
-    QList<IBibleView*> FLinked;
     bool FSyncChecked = false;
     bool FActive = false;
     QMenu* FMenu = new QMenu(this);
@@ -187,15 +169,8 @@ private:
 
 // A book view whose answers to ShowTopic the test sets; every call is logged
 // as "<name> ask force" into the shared log.
-class TNavBookView : public QWidget, public IBookView {
+class TNavBookView : public TFakeBookView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void LoadSettings(TTntCustomIniFile&, const QString&) override {}
-    void SaveSettings(TTntCustomIniFile&, const QString&) override {}
-    void CommitEdits() override {}
-    void FocusReader() override {}
-
     void SetEvents(const TBookViewEvents& events) override { Events = events; }
     bool ShowTopic(TModule*, int topicId, bool ask, bool force, const TSearchParams*, const QString&) override {
         const QString call = Name + (ask ? u" ask"_s : u" -"_s) + (force ? u" force"_s : u" -"_s);
@@ -241,34 +216,19 @@ public:
     QString Layout;
 };
 
-class TNavSearchView : public QWidget, public IBibleSearchView {
+class TNavSearchView : public TFakeSearchView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void LoadSettings(TTntCustomIniFile&, const QString&) override {}
-    void SaveSettings(TTntCustomIniFile&, const QString&) override {}
     void BibleChanged() override { ++Changes; }
     int Changes = 0;
 };
 
-class TNavBookSearchView : public QWidget, public IBookSearchView {
+class TNavBookSearchView : public TFakeBookSearchView {
 public:
-    QWidget* Frame() override { return this; }
-    void SetViewNumber(int) override {}
-    void SetSettingsSection(const QString&) override {}
-    void LoadSettings(TTntCustomIniFile&) override {}
-    void SaveSettings(TTntCustomIniFile&) override {}
-    void StartSearch() override {}
     void SetEvents(const TBookSearchViewEvents& events) override { Events = events; }
     void ClearIfModuleSearched(TModule* module) override { Cleared << module; }
     TBookSearchViewEvents Events;
     QList<TModule*> Cleared;
 };
-
-template <class View, class Interface>
-View* As(Interface* view) {
-    return static_cast<View*>(view);
-}
 
 TNavBibleView* Bible(IBibleView* view) {
     return As<TNavBibleView>(view);
@@ -279,57 +239,24 @@ TNavBookView* Book(IBookView* view) {
 
 // The main window over fake views and two copies of the sample Bible
 // ("kjv", the default, and "second"), with its status bar and reference box.
-class ReaderNavTest : public VolumeFixture {
+class ReaderNavTest : public SampleBiblesFixture {
 protected:
     void SetUp() override {
-        VolumeFixture::SetUp();
-        StartPortable();
-        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
-            GTEST_SKIP() << "no sample Bible";
-        TFileManager::Initialize();
-        CreateVolumeManager();
-        GetConfigIni()->WriteString(u"general"_s, u"vol.default"_s, u"kjv"_s);
-        VolumeManager()->SortVolumes();
-        kjv = VolumeManager()->FindByName(u"kjv"_s);
-        second = VolumeManager()->FindByName(u"second"_s);
-        ASSERT_TRUE(kjv && second);
-        TViewFactories factories;
-        factories.BibleView = [](QWidget* owner) {
-            auto* view = new TNavBibleView;
-            view->setParent(owner);
-            return view;
-        };
-        factories.BookView = [this](QWidget* owner) {
-            auto* view = new TNavBookView;
-            view->setParent(owner);
-            view->Log = &log;
-            return view;
-        };
-        factories.SearchView = [](QWidget* owner) {
-            auto* view = new TNavSearchView;
-            view->setParent(owner);
-            return view;
-        };
-        factories.BookSearchView = [](QWidget* owner) {
-            auto* view = new TNavBookSearchView;
-            view->setParent(owner);
-            return view;
-        };
-        previousFactories = RegisterViewFactories(factories);
-        registered = true;
-        previousBoxes = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
+        SampleBiblesFixture::SetUp();
+        OpenSampleBibles();
+        if (!Opened())
+            return;
+        MakeKjvDefault();
+        boxHook.emplace(SetMessageBoxHandler, [this](const TMessageBoxRequest& request) {
             questions << request.text;
             return answer;
         });
     }
     void TearDown() override {
         form.reset();
-        if (registered) {
-            RegisterViewFactories(previousFactories);
-            SetMessageBoxHandler(previousBoxes);
-        }
+        boxHook.reset();
         TMainReaderForm::SetCaptionFileName(u"orvanto"_s);
-        VolumeFixture::TearDown();
+        SampleBiblesFixture::TearDown();
     }
 
     TTntCustomIniFile& Settings() { return *GetConfigIni(); }
@@ -337,10 +264,8 @@ protected:
     // Built: the status bar, the reference box and the Bible tree exist.
     TMainReaderForm& Form() {
         if (!form) {
-            form = std::make_unique<TMainReaderForm>(Settings());
-            form->ShiftHeld = [] { return false; };
+            form = NewForm(Settings());
             form->CtrlHeld = [this] { return ctrl; };
-            form->resize(1000, 700);
             form->show(); // before Build: no first-start views
             form->Build();
         }
@@ -353,7 +278,6 @@ protected:
         view->Name = name;
         return view;
     }
-    static TTbxDockablePanelEx* PanelOf(IShellView* view) { return TMainReaderForm::PanelOf(view->Frame()); }
 
     std::unique_ptr<TDictionary> MakeDictionary() {
         TNewModuleInfo info;
@@ -363,15 +287,18 @@ protected:
         return TDictionary::CreateNew(Program(u"easton.ovm"_s), info);
     }
 
-    TVolumePtr kjv, second;
-    std::unique_ptr<TMainReaderForm> form;
-    TViewFactories previousFactories;
-    TMessageBoxHandler previousBoxes;
-    bool registered = false;
     bool ctrl = false;
     int answer = IDNO;
     QStringList questions;
     QStringList log;
+    TScopedHook<TViewFactories> views{
+        RegisterViewFactories,
+        Factories(Factory<TNavBibleView>(),
+                  Factory<TNavBookView>([this](TNavBookView& view) { view.Log = &log; }),
+                  Factory<TNavSearchView>(), Factory<TNavBookSearchView>())};
+    // Set over the program fixture's own recorder, and taken away before it.
+    std::optional<TScopedHook<TMessageBoxHandler>> boxHook;
+    std::unique_ptr<TMainReaderForm> form;
 };
 
 // --- The reference box ----------------------------------------------------------------------------

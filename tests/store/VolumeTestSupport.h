@@ -1,10 +1,12 @@
 #pragma once
 // Shared by the tests of the file registry, the volumes and the volume
 // manager: a portable program folder with its globals started, Bible texts
-// written into it, and a fake of the start-up services.
+// written into it, and a fake of the start-up services; and, for the views'
+// tests, the sample Bible opened in it twice.
 
 #include "foundation/base/ScopedHook.h"
 #include "foundation/base/FileIO.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
 #include "store/StartupServices.h"
 #include "store/TBibleModule.h"
 #include "store/TFileManager.h"
@@ -139,4 +141,34 @@ protected:
 
 private:
     TScopedHook<IStartupServices*> registered{SetStartupServices, &services};
+};
+
+// Two copies of the sample Bible, "kjv" and "second", in a portable program.
+class SampleBiblesFixture : public VolumeFixture {
+protected:
+    // Starts the program with the copies and the other Bibles given (file
+    // name, text) in its Bible folder, and opens them. Skips the test when
+    // the build made no sample Bible: a derived SetUp goes on only while
+    // Opened().
+    void OpenSampleBibles(const std::map<QString, std::string>& others = {}) {
+        StartPortable();
+        for (const auto& [name, text] : others)
+            WriteBible(name, text);
+        if (!CopySampleBible({QStringLiteral("kjv"), QStringLiteral("second")}))
+            GTEST_SKIP() << "no sample Bible";
+        TFileManager::Initialize();
+        CreateVolumeManager();
+        kjv = VolumeManager()->FindByName(QStringLiteral("kjv"));
+        second = VolumeManager()->FindByName(QStringLiteral("second"));
+        ASSERT_TRUE(kjv && second);
+    }
+    static bool Opened() { return !IsSkipped() && !HasFatalFailure(); }
+
+    // "kjv" the default Bible, the Bibles in the order they are listed.
+    void MakeKjvDefault() {
+        GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("vol.default"), QStringLiteral("kjv"));
+        VolumeManager()->SortVolumes();
+    }
+
+    TVolumePtr kjv, second;
 };
