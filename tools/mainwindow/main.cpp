@@ -26,6 +26,7 @@
 //                   one under the pointer (its hover handlers run)
 //   minimize:       minimises the window (to the tray when it has one)
 //   trayclick:N     N clicks on the tray icon (2: a double click)
+//   toolbar:NAME    shows the toolbar of that object name on a row of its own
 // A step that finds nothing ends the tool with status 1. The layout welcome
 // screen of a first start is passed over, unless --welcome is given: then
 // it comes, its picture is saved and it is cancelled (questions answered
