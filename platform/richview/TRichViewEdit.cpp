@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QTextList>
 #include <QTextTable>
+#include <QTimer>
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
@@ -28,8 +29,15 @@ TRichViewEdit::TRichViewEdit(QWidget* parent) : TRichView(parent) {
     edit.setTextInteractionFlags(Qt::TextEditorInteraction);
     SetCursor(DefaultCursor());
     connect(edit.document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
-        if (!Building())
-            FModelDirty = true;
+        if (Building())
+            return;
+        FModelDirty = true;
+        // An edit may join two runs of list paragraphs or split one: Qt
+        // would go on numbering them as the lists were.
+        if (!FRegroupPending) {
+            FRegroupPending = true;
+            QTimer::singleShot(0, this, [this] { RegroupListsAfterEdit(); });
+        }
     });
     // In an empty paragraph, text typed next is its item's.
     connect(&edit, &QTextEdit::cursorPositionChanged, this, [this] {
@@ -396,8 +404,8 @@ TListPlace ListPlaceOf(const QTextBlock& block) {
 // (RVStyle.h): consecutive blocks of one part in lists of one kind join the
 // list of the run's first block, and a list that already served an earlier
 // run gives the later one a list of its own, so that Qt numbers each run
-// from 1.
-void RegroupLists(QTextDocument& doc) {
+// from 1. Without apply it only tells whether anything would change.
+bool RegroupLists(QTextDocument& doc, bool apply) {
     std::unordered_set<const QTextList*> used;
     QTextList* run = nullptr;
     TRVListKind runKind = TRVListKind::None;
@@ -411,20 +419,39 @@ void RegroupLists(QTextDocument& doc) {
         }
         const TListPlace place = ListPlaceOf(block);
         if (run && kind == runKind && place == runPlace) {
-            if (list != run)
+            if (list != run) {
+                if (!apply)
+                    return true;
                 run->add(block);
+            }
             continue;
         }
-        if (used.count(list))
+        if (used.count(list)) {
+            if (!apply)
+                return true;
             list = QTextCursor(block).createList(list->format());
+        }
         used.insert(list);
         run = list;
         runKind = kind;
         runPlace = place;
     }
+    return false;
 }
 
 } // namespace
+
+void TRichViewEdit::RegroupListsAfterEdit() {
+    FRegroupPending = false;
+    QTextDocument& doc = *TextEdit().document();
+    if (Building() || !doc.findChild<QTextList*>() || !RegroupLists(doc, false))
+        return;
+    // Part of the edit that joined or split the runs, for undo and redo.
+    QTextCursor edit(&doc);
+    edit.joinPreviousEditBlock();
+    RegroupLists(doc, true);
+    edit.endEditBlock();
+}
 
 void TRichViewEdit::ToggleList(TRVListKind kind) {
     if (kind == TRVListKind::None)
@@ -459,7 +486,7 @@ void TRichViewEdit::ToggleList(TRVListKind kind) {
         else
             QTextCursor(block).createList(ListFormat(target));
     }
-    RegroupLists(doc);
+    RegroupLists(doc, true);
     edit.endEditBlock();
     viewport()->update();
 }

@@ -103,8 +103,11 @@ private:
     // selection); a selection that ends where a paragraph begins does not
     // touch it.
     std::vector<QTextBlock> SelectedBlocks() const;
+    // After an edit: the lists regrouped to one per run of list paragraphs.
+    void RegroupListsAfterEdit();
 
     bool FModelDirty = false;
+    bool FRegroupPending = false;
     TRVDocument* FEditingList = nullptr;
     int FUndoGroups = 0;
     QTextCursor FUndoCursor;

@@ -182,6 +182,33 @@ TEST_F(ListEditor, TypingInAListKeepsTheModelInStep) {
     EXPECT_EQ(KindOf(2), TRVListKind::None);
 }
 
+// Edits that join or split runs of list paragraphs leave the numbers as
+// the document counts them, and undo brings the old numbers back.
+TEST_F(ListEditor, RunsJoinedOrSplitByEditsNumberAsTheDocumentCounts) {
+    Show({{"a", ListCases::Number}, {"p", ListCases::Plain}, {"b", ListCases::Number}});
+    // The plain paragraph deleted whole: one run.
+    editor.SetSelectionBounds(Doc(), 0, 2, 1, 2);
+    QTest::keyClick(editor.focusProxy(), Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(Lines(SaveText(Doc())), "1. a\n2. b");
+    EXPECT_EQ(Shown(), "1. a\n2. b");
+    editor.Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(), "1. a\np\n1. b");
+    EXPECT_EQ(Lines(SaveText(Doc())), "1. a\np\n1. b");
+    editor.Redo();
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(), "1. a\n2. b");
+
+    // A paragraph taken out of the middle of a run splits it.
+    editor.SetSelectionBounds(Doc(), 0, 2, 0, 2);
+    QTest::keyClick(editor.focusProxy(), Qt::Key_Return);
+    QTest::keyClick(editor.focusProxy(), Qt::Key_Backspace);
+    QApplication::processEvents();
+    EXPECT_EQ(Lines(SaveText(Doc())), "1. a\n\n1. b");
+    EXPECT_EQ(Shown(), "1. a\n\n1. b");
+}
+
 // HTML lists (pasted, imported) are lists of the document, and the
 // document's lists go out as HTML lists.
 TEST(ListHtml, HtmlListsComeInAndGoOut) {
