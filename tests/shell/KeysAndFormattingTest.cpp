@@ -16,12 +16,14 @@
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/foundation_ui/TestFont.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -757,6 +759,18 @@ TEST_F(MainWindowKeys, TheFontBoxesFollowTheCaretButNotTheirOwnChanges) {
     Form().SetFontSize(14);
     EXPECT_EQ(editor.Style().TextStyle(editor.Document().GetItem(0).StyleNo()).Size(), 14);
     EXPECT_EQ(Form().cmbFontsSize->currentText(), u"14"_s);
+
+    // A symbol font brings the symbol character set; another font after it
+    // the default set again.
+    const QString symbols = u"Orvanto Test Symbols"_s;
+    ASSERT_GE(QFontDatabase::addApplicationFontFromData(MakeTestFont({{1033, 1, symbols}}, true)), 0);
+    const auto charset = [&] { return editor.Style().TextStyle(editor.Document().GetItem(0).StyleNo()).Charset; };
+    for (const auto& [font, expected] : {std::pair{symbols, 2}, std::pair{u"DejaVu Sans"_s, 1}}) {
+        editor.SetSelectionBounds(editor.Document(), 0, 1, 0, 6);
+        Form().ApplyFontName(font);
+        EXPECT_EQ(editor.Style().TextStyle(editor.Document().GetItem(0).StyleNo()).FontName, font);
+        EXPECT_EQ(charset(), expected) << font.toStdString();
+    }
 }
 
 TEST_F(MainWindowKeys, APictureFileGoesInAtTheCaretAndABadOneIsReported) {
