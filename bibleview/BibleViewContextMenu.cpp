@@ -4,6 +4,7 @@
 #include "foundation/refs/VerseRefDetection.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
+#include "foundation/ui/DrawnPicture.h"
 #include "foundation/versification/BookNames.h"
 #include "store/TBXrefs.h"
 #include "store/TDictionary.h"
@@ -147,15 +148,6 @@ TMenuEntry LookupMenu(const QString& name, const QString& shown, const QString& 
 
 // ---- Pictures
 
-QImage Canvas(const std::function<void(QPainter&)>& draw) {
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    return image;
-}
-
 void DrawPage(QPainter& p, const QRectF& page) {
     p.setPen(QPen(QColor(96, 96, 96), 1));
     p.setBrush(Qt::white);
@@ -191,7 +183,7 @@ void DrawBadge(QPainter& p, const QColor& color, bool cross) {
 QImage DrawEntryImage(int image) {
     switch (image) {
     case FindImage:
-        return Canvas([](QPainter& p) {
+        return DrawnPicture::Image(QSize(16, 16), [](QPainter& p) {
             p.setPen(QPen(QColor(110, 70, 30), 2.6, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(10, 10), QPointF(14.2, 14.2));
             p.setPen(QPen(QColor(40, 80, 160), 1.6));
@@ -199,22 +191,22 @@ QImage DrawEntryImage(int image) {
             p.drawEllipse(QRectF(1.5, 1.5, 9.5, 9.5));
         });
     case AddXrefImage:
-        return Canvas([](QPainter& p) {
+        return DrawnPicture::Image(QSize(16, 16), [](QPainter& p) {
             DrawLink(p);
             DrawBadge(p, QColor(30, 150, 60), false);
         });
     case DeleteXrefImage:
-        return Canvas([](QPainter& p) {
+        return DrawnPicture::Image(QSize(16, 16), [](QPainter& p) {
             DrawLink(p);
             DrawBadge(p, QColor(200, 40, 40), true);
         });
     case CopyVersesImage:
-        return Canvas([](QPainter& p) {
+        return DrawnPicture::Image(QSize(16, 16), [](QPainter& p) {
             DrawPage(p, QRectF(1.5, 1.5, 8, 10));
             DrawPage(p, QRectF(6.5, 4.5, 8, 10));
         });
     case CloseImage:
-        return Canvas([](QPainter& p) {
+        return DrawnPicture::Image(QSize(16, 16), [](QPainter& p) {
             p.setPen(QPen(QColor(190, 40, 40), 2.4, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(4, 4), QPointF(12, 12));
             p.drawLine(QPointF(4, 12), QPointF(12, 4));

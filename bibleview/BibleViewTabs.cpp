@@ -9,6 +9,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/DrawnPicture.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/MyToolPalette.h"
 #include "foundation/ui/SystemColors.h"
@@ -57,15 +58,6 @@ private:
     QWidget* FBar;
 };
 
-QImage MakeIcon(const std::function<void(QPainter&)>& draw) {
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    return image;
-}
-
 QByteArray PngBytes(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -113,7 +105,7 @@ const QList<QImage>& BibleViewTabs::ColoredIcons() {
     static const QList<QImage> icons = [] {
         QList<QImage> list;
         for (int i = 0; i < ColoredIconCount; ++i)
-            list.append(MakeIcon([i](QPainter& p) {
+            list.append(DrawnPicture::Image(QSize(16, 16), [i](QPainter& p) {
                 const QColor color = ToQColor(TabColor(i));
                 p.setPen(color.darker(130));
                 p.setBrush(color);
@@ -131,7 +123,7 @@ const QList<QImage>& BibleViewTabs::BarColorSwatches() {
     static const QList<QImage> swatches = [] {
         QList<QImage> list;
         for (int i = 0; i <= NoBarColorCell; ++i)
-            list.append(MakeIcon([i](QPainter& p) {
+            list.append(DrawnPicture::Image(QSize(16, 16), [i](QPainter& p) {
                 p.setPen(QColor(120, 120, 120));
                 p.setBrush(i == NoBarColorCell ? QColor(Qt::white)
                                                : ToQColor(Utils::SetColorLuminance(TabColor(i), 210)));
@@ -147,7 +139,7 @@ const QList<QImage>& BibleViewTabs::BarColorSwatches() {
 }
 
 QImage BibleViewTabs::NoIconMark() {
-    return MakeIcon([](QPainter& p) {
+    return DrawnPicture::Image(QSize(16, 16), [](QPainter& p) {
         p.setPen(QPen(QColor(200, 0, 0), 1.8));
         p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
         p.drawLine(QPointF(4.5, 11.5), QPointF(11.5, 4.5));

@@ -1,5 +1,6 @@
 #include "shell/EditorIcons.h"
 
+#include "foundation/ui/DrawnPicture.h"
 #include "foundation/ui/SystemColors.h"
 
 #include <QApplication>
@@ -7,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QPixmap>
 #include <functional>
 
 namespace EditorIcons {
@@ -15,23 +15,7 @@ namespace EditorIcons {
 namespace {
 
 using FormattingRules::TFamily;
-using TDraw = std::function<void(QPainter&)>;
-
-// One picture drawn on a 16 x 16 grid, at 16 and at 32 pixels.
-QIcon Drawn(const TDraw& draw) {
-    QIcon icon;
-    for (const int size : {16, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / 16.0, size / 16.0);
-        draw(painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
+using DrawnPicture::TDraw;
 
 QColor Ink() { return QApplication::palette().color(QPalette::ButtonText); }
 const QColor Accent(40, 100, 190);
@@ -252,12 +236,12 @@ const std::vector<TIconRow>& Rows() {
 QIcon ActionIcon(std::string_view actionName) {
     for (const TIconRow& row : Rows())
         if (row.Name == actionName)
-            return Drawn(row.Draw);
+            return DrawnPicture::Icon(row.Draw);
     return {};
 }
 
 QIcon FamilyIcon(TFamily family, TColor color) {
-    return Drawn([&](QPainter& painter) {
+    return DrawnPicture::Icon([&](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing, false);
         const QColor shown = color == clNone ? QColor(Qt::black) : ToQColor(color);
         QFont font = painter.font();

@@ -1,6 +1,9 @@
 #include "shell/ProgramIcon.h"
 
+#include "foundation/ui/DrawnPicture.h"
+
 #include <QIcon>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,13 +22,7 @@ QPainterPath PagePath() {
     return page;
 }
 
-QPixmap Draw(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
-
+void Draw(QPainter& p, int size) {
     QLinearGradient tile(0, 0, 0, 64);
     tile.setColorAt(0, QColor(52, 104, 178));
     tile.setColorAt(1, QColor(26, 60, 120));
@@ -63,7 +60,6 @@ QPixmap Draw(int size) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(214, 64, 52));
     p.drawPath(ribbon);
-    return pixmap;
 }
 
 } // namespace
@@ -71,6 +67,7 @@ QPixmap Draw(int size) {
 QIcon ProgramIcon() {
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(Draw(size));
+        icon.addPixmap(QPixmap::fromImage(
+            DrawnPicture::Image(QSize(size, size), [size](QPainter& p) { Draw(p, size); }, size / 64.0)));
     return icon;
 }

@@ -1,5 +1,6 @@
 #include "shell/WelcomePictures.h"
 
+#include "foundation/ui/DrawnPicture.h"
 #include "shell/WelcomeRules.h"
 
 #include <QFont>
@@ -77,12 +78,6 @@ void DrawPanel(QPainter& p, const QRectF& place, const char* caption) {
     }
 }
 
-QImage Blank(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 } // namespace
 
 QImage LayoutSketch(int layoutId) {
@@ -117,97 +112,92 @@ QImage LayoutSketch(int layoutId) {
 }
 
 QImage Button() {
-    QImage image = Blank(110, 50);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, 0, 50);
-    fill.setColorAt(0, QColor(96, 128, 204));
-    fill.setColorAt(0.5, QColor(36, 65, 145));
-    fill.setColorAt(1, QColor(34, 70, 164));
-    p.setBrush(fill);
-    p.setPen(QPen(QColor(18, 48, 134), 1));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 109, 49), 9, 9);
-    return image;
+    return DrawnPicture::Image(QSize(110, 50), [](QPainter& p) {
+        QLinearGradient fill(0, 0, 0, 50);
+        fill.setColorAt(0, QColor(96, 128, 204));
+        fill.setColorAt(0.5, QColor(36, 65, 145));
+        fill.setColorAt(1, QColor(34, 70, 164));
+        p.setBrush(fill);
+        p.setPen(QPen(QColor(18, 48, 134), 1));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 109, 49), 9, 9);
+    });
 }
 
 QImage ButtonHighlight() {
-    QImage image = Blank(110, 50);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(255, 255, 255, 60));
-    p.setPen(QPen(QColor(255, 255, 150), 2));
-    p.drawRoundedRect(QRectF(1, 1, 108, 48), 9, 9);
-    return image;
+    return DrawnPicture::Image(QSize(110, 50), [](QPainter& p) {
+        p.setBrush(QColor(255, 255, 255, 60));
+        p.setPen(QPen(QColor(255, 255, 150), 2));
+        p.drawRoundedRect(QRectF(1, 1, 108, 48), 9, 9);
+    });
 }
 
 QImage TabMarker() {
-    QImage image = Blank(136, 8);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, 0, 8);
-    fill.setColorAt(0, QColor(255, 200, 60));
-    fill.setColorAt(1, QColor(255, 240, 170));
-    p.setBrush(fill);
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(0, 0, 136, 8), 3, 3);
-    return image;
+    return DrawnPicture::Image(QSize(136, 8), [](QPainter& p) {
+        QLinearGradient fill(0, 0, 0, 8);
+        fill.setColorAt(0, QColor(255, 200, 60));
+        fill.setColorAt(1, QColor(255, 240, 170));
+        p.setBrush(fill);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(0, 0, 136, 8), 3, 3);
+    });
 }
 
 QImage CloseButton(int state) {
-    QImage image = Blank(28, 15);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor back = state == 2 ? QColor(140, 30, 20) : state == 1 ? QColor(224, 67, 43) : QColor(199, 80, 80);
-    p.setBrush(back);
-    p.setPen(QPen(QColor(255, 255, 255, 160), 1));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 27, 14), 3, 3);
-    p.setPen(QPen(Qt::white, 2));
-    p.drawLine(QPointF(10, 4), QPointF(18, 11));
-    p.drawLine(QPointF(18, 4), QPointF(10, 11));
-    return image;
+    return DrawnPicture::Image(QSize(28, 15), [state](QPainter& p) {
+        const QColor back = state == 2   ? QColor(140, 30, 20)
+                            : state == 1 ? QColor(224, 67, 43)
+                                         : QColor(199, 80, 80);
+        p.setBrush(back);
+        p.setPen(QPen(QColor(255, 255, 255, 160), 1));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 27, 14), 3, 3);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(QPointF(10, 4), QPointF(18, 11));
+        p.drawLine(QPointF(18, 4), QPointF(10, 11));
+    });
 }
 
 QImage Named(const QString& name) {
-    if (name == QLatin1String("caption-bible-view") || name == QLatin1String("caption-book-view")) {
-        QImage image = Blank(190, 18);
-        QPainter p(&image);
-        DrawCaptionBar(p, QRectF(0, 0, 190, 18),
-                       name == QLatin1String("caption-bible-view") ? QStringLiteral("John 3:16 (KJV) - Bible view [1]")
-                                                                  : QStringLiteral("Book view [1]"));
-        return image;
-    }
-    QImage image = Blank(16, 16);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (name == QLatin1String("system-button") || name == QLatin1String("system-button-2")) {
-        // The view's menu button: a small frame with a pointed arrow.
-        p.setBrush(name == QLatin1String("system-button") ? QColor(214, 226, 243) : QColor(255, 230, 150));
-        p.setPen(Frame);
-        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 2, 2);
-        p.setBrush(Frame);
-        p.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)}));
-    } else if (name == QLatin1String("gear")) {
-        p.translate(8, 8);
-        p.setBrush(QColor(110, 120, 140));
-        p.setPen(Qt::NoPen);
-        for (int tooth = 0; tooth < 8; ++tooth) {
-            p.drawRect(QRectF(-1.5, -7.5, 3, 4));
-            p.rotate(45);
-        }
-        p.drawEllipse(QPointF(0, 0), 5, 5);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(0, 0), 2, 2);
-    } else if (name == QLatin1String("books")) {
-        const QColor spines[] = {QColor(160, 50, 40), QColor(40, 90, 160), QColor(60, 130, 60)};
-        for (int i = 0; i < 3; ++i) {
-            p.setBrush(spines[i]);
-            p.setPen(QPen(QColor(40, 40, 40), 0.5));
-            p.drawRect(QRectF(1.5 + i * 4.5, 2.5 + (i == 1 ? 1 : 0), 4, 12.5 - (i == 1 ? 1 : 0)));
-        }
-    } else {
+    if (name == QLatin1String("caption-bible-view") || name == QLatin1String("caption-book-view"))
+        return DrawnPicture::Image(QSize(190, 18), [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            DrawCaptionBar(p, QRectF(0, 0, 190, 18),
+                           name == QLatin1String("caption-bible-view")
+                               ? QStringLiteral("John 3:16 (KJV) - Bible view [1]")
+                               : QStringLiteral("Book view [1]"));
+        });
+    const bool menuButton =
+        name == QLatin1String("system-button") || name == QLatin1String("system-button-2");
+    if (!menuButton && name != QLatin1String("gear") && name != QLatin1String("books"))
         return {};
-    }
-    return image;
+    return DrawnPicture::Image(QSize(16, 16), [&](QPainter& p) {
+        if (menuButton) {
+            // The view's menu button: a small frame with a pointed arrow.
+            p.setBrush(name == QLatin1String("system-button") ? QColor(214, 226, 243)
+                                                              : QColor(255, 230, 150));
+            p.setPen(Frame);
+            p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 2, 2);
+            p.setBrush(Frame);
+            p.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)}));
+        } else if (name == QLatin1String("gear")) {
+            p.translate(8, 8);
+            p.setBrush(QColor(110, 120, 140));
+            p.setPen(Qt::NoPen);
+            for (int tooth = 0; tooth < 8; ++tooth) {
+                p.drawRect(QRectF(-1.5, -7.5, 3, 4));
+                p.rotate(45);
+            }
+            p.drawEllipse(QPointF(0, 0), 5, 5);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(0, 0), 2, 2);
+        } else {
+            const QColor spines[] = {QColor(160, 50, 40), QColor(40, 90, 160), QColor(60, 130, 60)};
+            for (int i = 0; i < 3; ++i) {
+                p.setBrush(spines[i]);
+                p.setPen(QPen(QColor(40, 40, 40), 0.5));
+                p.drawRect(QRectF(1.5 + i * 4.5, 2.5 + (i == 1 ? 1 : 0), 4, 12.5 - (i == 1 ? 1 : 0)));
+            }
+        }
+    });
 }
 
 } // namespace WelcomePictures
