@@ -41,6 +41,8 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace {
 
 const QString General = QStringLiteral("general");
@@ -129,15 +131,33 @@ void Indent(TRichViewEdit& editor, int step) {
 constexpr int DefaultCharset = 1;
 constexpr int SymbolCharset = 2;
 
-// The actions whose checked state shows the format at the caret.
+// The format at the caret, which the checked actions show.
+struct TCaretFormat {
+    const TRVTextStyle& Text;
+    const TRVParaStyle& Para;
+    TRVListKind List;
+};
+
+using TCaretCheck = std::pair<std::string_view, bool (*)(const TCaretFormat&)>;
+const TCaretCheck CaretChecks[] = {
+    {"rvActionFontBold", [](const TCaretFormat& f) { return (f.Text.Style & fsBold) != 0; }},
+    {"rvActionFontItalic", [](const TCaretFormat& f) { return (f.Text.Style & fsItalic) != 0; }},
+    {"rvActionFontUnderline", [](const TCaretFormat& f) { return (f.Text.Style & fsUnderline) != 0; }},
+    {"rvActionSuperscript",
+     [](const TCaretFormat& f) { return f.Text.SubSuperScriptType == TRVSubSuperScriptType::Superscript; }},
+    {"rvActionSubscript",
+     [](const TCaretFormat& f) { return f.Text.SubSuperScriptType == TRVSubSuperScriptType::Subscript; }},
+    {"rvActionAlignLeft", [](const TCaretFormat& f) { return f.Para.Alignment == TRVAlignment::Left; }},
+    {"rvActionAlignRight", [](const TCaretFormat& f) { return f.Para.Alignment == TRVAlignment::Right; }},
+    {"rvActionAlignCenter", [](const TCaretFormat& f) { return f.Para.Alignment == TRVAlignment::Center; }},
+    {"rvActionAlignJustify", [](const TCaretFormat& f) { return f.Para.Alignment == TRVAlignment::Justify; }},
+    {"rvActionParaList", [](const TCaretFormat& f) { return f.List == TRVListKind::Decimal; }},
+    {"rvActionParaBullets", [](const TCaretFormat& f) { return f.List == TRVListKind::Bullet; }},
+};
+
 bool CheckedFromCaret(std::string_view name) {
-    for (std::string_view checked : {"rvActionFontBold", "rvActionFontItalic", "rvActionFontUnderline",
-                                     "rvActionSuperscript", "rvActionSubscript", "rvActionAlignLeft",
-                                     "rvActionAlignRight", "rvActionAlignCenter", "rvActionAlignJustify",
-                                     "rvActionParaList", "rvActionParaBullets"})
-        if (name == checked)
-            return true;
-    return false;
+    return std::any_of(std::begin(CaretChecks), std::end(CaretChecks),
+                       [&](const TCaretCheck& check) { return check.first == name; });
 }
 
 // Which items a module's kind shows or enables (FormattingRules::BookToolbarState).
@@ -480,24 +500,11 @@ void TMainReaderForm::UpdateFormatChecks() {
     TRichViewEdit* editor = BoundBookView() ? BoundBookView()->Editor() : nullptr;
     if (!editor || FClosing)
         return;
-    const TRVTextStyle& text = editor->Style().TextStyle(editor->CurTextStyleNo());
-    const TRVParaStyle& para = editor->Style().ParaStyle(editor->CurParaStyleNo());
-    const std::pair<const char*, bool> states[] = {
-        {"rvActionFontBold", (text.Style & fsBold) != 0},
-        {"rvActionFontItalic", (text.Style & fsItalic) != 0},
-        {"rvActionFontUnderline", (text.Style & fsUnderline) != 0},
-        {"rvActionSuperscript", text.SubSuperScriptType == TRVSubSuperScriptType::Superscript},
-        {"rvActionSubscript", text.SubSuperScriptType == TRVSubSuperScriptType::Subscript},
-        {"rvActionAlignLeft", para.Alignment == TRVAlignment::Left},
-        {"rvActionAlignRight", para.Alignment == TRVAlignment::Right},
-        {"rvActionAlignCenter", para.Alignment == TRVAlignment::Center},
-        {"rvActionAlignJustify", para.Alignment == TRVAlignment::Justify},
-        {"rvActionParaList", editor->CurListKind() == TRVListKind::Decimal},
-        {"rvActionParaBullets", editor->CurListKind() == TRVListKind::Bullet},
-    };
-    for (const auto& [name, on] : states)
-        if (QAction* action = FormattingAction(name))
-            action->setChecked(on);
+    const TCaretFormat format{editor->Style().TextStyle(editor->CurTextStyleNo()),
+                              editor->Style().ParaStyle(editor->CurParaStyleNo()), editor->CurListKind()};
+    for (const auto& [name, on] : CaretChecks)
+        if (QAction* action = FormattingAction(name.data()))
+            action->setChecked(on(format));
 }
 
 void TMainReaderForm::InsertPictureInto(TRichViewEdit& editor) {
@@ -505,9 +512,10 @@ void TMainReaderForm::InsertPictureInto(TRichViewEdit& editor) {
     if (path.isEmpty())
         return;
     QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QString format = opened ? QString::fromLatin1(QImageReader::imageFormat(&file)).toLower() : QString();
     TRVPictureItem picture;
-    const QString format = QString::fromLatin1(QImageReader::imageFormat(path)).toLower();
-    if (!file.open(QIODevice::ReadOnly) || !TRVPictureItem::IsKnownFormat(format)
+    if (!opened || !TRVPictureItem::IsKnownFormat(format)
         || TRVPictureItem::IsMetafileFormat(format) || !picture.LoadFromData(file.readAll(), format)) {
         AppMessageBox(FormatMessage(GetMessageText("rc_picture_unreadable"), {path}), MB_OK | MB_ICONERROR);
         return;
