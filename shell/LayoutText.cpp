@@ -49,9 +49,15 @@ TNamedIds MenuOrder(TNamedIds layouts) {
 }
 
 QString DefaultLayoutName(const QString& pattern, const QStringList& captions) {
+    // A pattern without a place for the number (a language file's) takes
+    // it after a blank, so that a free name is always found.
+    const bool numbered = pattern.contains(QStringLiteral("%d"));
     for (int j = 1;; ++j) {
         QString name = pattern;
-        name.replace(QStringLiteral("%d"), QString::number(j));
+        if (numbered)
+            name.replace(QStringLiteral("%d"), QString::number(j));
+        else if (j > 1)
+            name += u' ' + QString::number(j);
         if (!captions.contains(name))
             return name;
     }

@@ -40,7 +40,8 @@ bool HoldsViews(TTntCustomIniFile& ini);
 // names in table order.
 TNamedIds MenuOrder(TNamedIds layouts);
 // The pattern ("User layout %d") with the first number 1, 2, ... whose
-// text equals none of the captions.
+// text equals none of the captions; a pattern without "%d" is used as it
+// is, then with " 2", " 3" ... after it.
 QString DefaultLayoutName(const QString& pattern, const QStringList& captions);
 // The message key of the predefined layout at the 1-based position.
 std::string PredefinedCaptionKey(int position);

@@ -277,6 +277,18 @@ TEST_F(Layouts, TheDefaultNameIsTheFirstFreeNumber) {
     EXPECT_EQ(UserCaptions(), QStringList({u"Morning"_s, u"User layout 2 *"_s}));
 }
 
+TEST(LayoutText, DefaultNamesAreFoundAlsoForPatternsWithoutANumber) {
+    const QStringList taken{u"Mine"_s, u"Mine 2"_s, u"Layout 1"_s};
+    struct Case {
+        QString pattern, name;
+    };
+    for (const Case& c : {Case{u"Layout %d"_s, u"Layout 2"_s}, Case{u"Mine"_s, u"Mine 3"_s},
+                          Case{u"Other"_s, u"Other"_s}}) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        EXPECT_EQ(LayoutText::DefaultLayoutName(c.pattern, taken), c.name);
+    }
+}
+
 TEST_F(Layouts, SaveAsNewMarksItWhileReplacingKeepsTheMark) {
     TBibleView* view = NewBible(u"first state"_s);
     const int first = Save(u"first"_s);
