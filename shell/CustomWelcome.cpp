@@ -80,8 +80,10 @@ QRect PageBounds(const QRect& mainBounds, int xmargin, int ymargin) {
     // A negative margin would make the page larger than the window.
     xmargin = std::max(0, xmargin);
     ymargin = std::max(0, ymargin);
-    const int x = width < 3 * xmargin ? width / 4 : xmargin;
-    const int y = height < 3 * ymargin ? height / 4 : ymargin;
+    // A third of the window or more leaves a quarter instead (compared
+    // without multiplying: a margin from the settings may be very large).
+    const int x = xmargin > width / 3 ? width / 4 : xmargin;
+    const int y = ymargin > height / 3 ? height / 4 : ymargin;
     return {mainBounds.left() + x, mainBounds.top() + y, width - 2 * x, height - 2 * y};
 }
 

@@ -81,6 +81,7 @@ TEST(CustomWelcomeRules, MarginsKeepAThirdOfThePageFree) {
              Case{QRect(0, 0, 900, 600), 300, 200, QRect(300, 200, 300, 200)}, // exactly a third stays
              Case{QRect(0, 0, 800, 600), 100, 250, QRect(100, 150, 600, 300)},
              Case{QRect(0, 0, 800, 600), -40, 0, QRect(0, 0, 800, 600)},
+             Case{QRect(0, 0, 800, 600), 2147483647, 2147483647, QRect(200, 150, 400, 300)},
          }) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(PageBounds(c.main, c.x, c.y), c.page);
