@@ -7,7 +7,7 @@
 #include "platform/docking/PlatformChoice.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramServices.h"
-#include "shell/ShellServices.h"
+#include "shell/api/ShellServices.h"
 
 #include <cstdio>
 #include <exception>

@@ -5,7 +5,7 @@
 #include "markup/links/StoreMarkupModules.h"
 #include "shell/BibleViewAdapter.h"
 #include "shell/ModuleFileTypes.h"
-#include "shell/ShellServices.h"
+#include "shell/api/ShellServices.h"
 #include "shell/Skins.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/uTips2.h"

@@ -48,7 +48,7 @@
 #include "platform/docking/PlatformChoice.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "shell/BibleViewAdapter.h"
-#include "shell/ShellViews.h"
+#include "shell/api/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"

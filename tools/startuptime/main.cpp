@@ -16,9 +16,9 @@
 #include "platform/docking/PlatformChoice.h"
 #include "shell/ProgramMain.h"
 #include "shell/ProgramServices.h"
-#include "shell/ShellServices.h"
-#include "shell/ShellViews.h"
-#include "shell/MainMessages.h"
+#include "shell/api/ShellServices.h"
+#include "shell/api/ShellViews.h"
+#include "shell/api/MainMessages.h"
 #include "shell/uMainReaderForm.h"
 
 #include <QApplication>
