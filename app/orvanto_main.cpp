@@ -11,24 +11,12 @@
 
 #include <cstdio>
 #include <exception>
-
-namespace {
-
-// Runs FinalizeGlobals however main is left.
-struct FoundationShutdown {
-    ~FoundationShutdown() { FinalizeGlobals(); }
-};
-
-} // namespace
+#include <memory>
 
 int main(int argc, char** argv) {
-    FoundationShutdown shutdown;
-    try {
-        InitGlobals(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const std::unique_ptr<TProgramGlobals> globals = TProgramGlobals::Start(argc, argv);
+    if (!globals)
         return 1;
-    }
     PreferXcbPlatform(argc, argv);
     TOrvantoApplication app(argc, argv);
     TProgramServices services;
@@ -43,6 +31,6 @@ int main(int argc, char** argv) {
     SetModuleManagement(nullptr);
     // The exit save and the rest of the shutdown, while the application
     // object can still show a message.
-    FinalizeGlobals();
+    globals->Finalize();
     return result;
 }

@@ -64,6 +64,7 @@
 #include <QToolBar>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -298,12 +299,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    try {
-        InitGlobals(1, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const std::unique_ptr<TProgramGlobals> globals = TProgramGlobals::Start(1, argv);
+    if (!globals)
         return 1;
-    }
     PreferXcbPlatform(argc, argv);
     TOrvantoApplication app(argc, argv);
     TProgramServices services;
@@ -352,6 +350,6 @@ int main(int argc, char** argv) {
     };
     const int result = ProgramMain(hooks);
     SetModuleManagement(nullptr);
-    FinalizeGlobals();
+    globals->Finalize();
     return status ? status : result;
 }

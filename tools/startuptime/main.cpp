@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -92,12 +93,9 @@ private:
 
 // One start of the program in this process; prints "first-paint <ms>".
 int RunChild(int argc, char** argv, const QString& screenshot) {
-    try {
-        InitGlobals(1, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const std::unique_ptr<TProgramGlobals> globals = TProgramGlobals::Start(1, argv);
+    if (!globals)
         return 1;
-    }
     PreferXcbPlatform(argc, argv);
     TOrvantoApplication app(argc, argv);
     TProgramServices services;
@@ -149,7 +147,7 @@ int RunChild(int argc, char** argv, const QString& screenshot) {
     };
     const int result = ProgramMain(hooks);
     SetModuleManagement(nullptr);
-    FinalizeGlobals();
+    globals->Finalize();
     return status ? status : result;
 }
 
