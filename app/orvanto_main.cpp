@@ -4,45 +4,13 @@
 // sequence of the shell.
 
 #include "foundation/program/ovGlobals.h"
-#include "platform/docking/PlatformChoice.h"
-#include "shell/ProgramMain.h"
-#include "shell/ProgramServices.h"
-#include "shell/ShellServices.h"
+#include "program/RunProgram.h"
 
-#include <cstdio>
-#include <exception>
-
-namespace {
-
-// Runs FinalizeGlobals however main is left.
-struct FoundationShutdown {
-    ~FoundationShutdown() { FinalizeGlobals(); }
-};
-
-} // namespace
+#include <memory>
 
 int main(int argc, char** argv) {
-    FoundationShutdown shutdown;
-    try {
-        InitGlobals(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const std::unique_ptr<TProgramGlobals> globals = TProgramGlobals::Start(argc, argv);
+    if (!globals)
         return 1;
-    }
-    PreferXcbPlatform(argc, argv);
-    TOrvantoApplication app(argc, argv);
-    TProgramServices services;
-    TProgramMainHooks hooks = services.Hooks();
-    int result = 0;
-    try {
-        result = ProgramMain(hooks);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        result = 1;
-    }
-    SetModuleManagement(nullptr);
-    // The exit save and the rest of the shutdown, while the application
-    // object can still show a message.
-    FinalizeGlobals();
-    return result;
+    return RunProgram(argc, argv, *globals);
 }

@@ -2,6 +2,7 @@
 // The types a Bible view shares with its callers: how it shows a passage
 // (its view type) and the verse list it embeds.
 
+#include "bibleview/rules/BibleViewType.h"
 #include "foundation/versification/ovConst.h"
 #include "store/TVolumes.h"
 
@@ -9,13 +10,6 @@
 #include <vector>
 
 class QWidget;
-
-// Stored as "dbv.view.type"; the values are the stored ones.
-enum class TViewType : std::uint8_t {
-    vtSingle = 1,   // one chapter of one volume
-    vtParallel = 2, // the same passage of several volumes in one table
-    vtVerseList = 3,
-};
 
 // What changed in a stored verse list; the values are the stored ones.
 enum class TVerseListAction : std::uint8_t {

@@ -11,7 +11,7 @@
 // The bar paints its background as a vertical gradient around its colour
 // when one is set.
 
-#include "bibleview/TabBarLayout.h"
+#include "bibleview/rules/TabBarLayout.h"
 #include "foundation/base/ovColors.h"
 
 #include <QWidget>

@@ -6,7 +6,7 @@
 // the main window's calls on and relays the view's events with itself as
 // sender.
 
-#include "shell/ShellViews.h"
+#include "shell/api/ShellViews.h"
 
 #include <QObject>
 #include <QString>

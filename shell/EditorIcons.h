@@ -3,7 +3,7 @@
 // that they stay sharp on any screen and follow no icon theme.
 
 #include "foundation/base/ovColors.h"
-#include "shell/FormattingRules.h"
+#include "shell/rules/FormattingRules.h"
 
 #include <string_view>
 

@@ -7,8 +7,8 @@
 // A portable copy marks its entry ("X-Orvanto-Portable=true") so that the
 // instance that made it, or the next first instance, removes it again.
 
-#include "shell/InstanceRequests.h"
-#include "shell/ShellServices.h"
+#include "shell/api/ShellServices.h"
+#include "shell/rules/InstanceRequests.h"
 
 class TModuleFileTypes : public IModuleManagement {
 public:

@@ -18,7 +18,7 @@
 #include "platform/richview/ovRVALocalize2.h"
 #include "search/SearchBnfParser.h"
 #include "shell/ProgramIcon.h"
-#include "shell/ShellServices.h"
+#include "shell/api/ShellServices.h"
 #include "shell/uFrmStartup.h"
 #include "shell/uMainReaderForm.h"
 #include "store/StartupServices.h"

@@ -13,7 +13,7 @@
 // caller's: the model says when to start and stop it, the caller reports
 // when it fires.
 
-#include "shell/ShellServices.h"
+#include "shell/api/ShellServices.h"
 
 #include <QString>
 #include <QStringList>

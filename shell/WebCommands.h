@@ -8,6 +8,8 @@
 // refused, so no text from a module or a reply decides what the desktop
 // starts.
 
+#include "shell/api/ShellServices.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -72,12 +74,6 @@ QList<TPostedTitle> PostedModules(const std::vector<TModule*>& modules);
 QList<TPostedTitle> PostedLanguages(const QString& folder, const QStringList& languages);
 
 // --- The installed titles handed to the download window ----------------------------
-
-struct TInstalledTitle {
-    QString Id;
-    // major x 65536 + minor
-    uint32_t Version = 0;
-};
 
 // What the list is made of: an id (empty: none), a title, the version.
 struct TInstalledSource {

@@ -1,7 +1,7 @@
 #include "shell/WelcomePictures.h"
 
 #include "foundation/ui/DrawnPicture.h"
-#include "shell/WelcomeRules.h"
+#include "shell/rules/WelcomeRules.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -7,7 +7,7 @@
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/GradientFill.h"
 #include "foundation/ui/SystemColors.h"
-#include "shell/uDockInfoInterfaces.h"
+#include "shell/api/uDockInfoInterfaces.h"
 
 #include <QAction>
 #include <QActionGroup>

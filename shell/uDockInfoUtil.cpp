@@ -5,9 +5,9 @@
 #include "foundation/lang/ovMessages.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
-#include "shell/DockSiteRules.h"
-#include "shell/MainMessages.h"
+#include "shell/api/MainMessages.h"
 #include "shell/ovTBXDkPanelsEx.h"
+#include "shell/rules/DockSiteRules.h"
 #include "shell/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"
 

@@ -10,7 +10,7 @@
 // 2 top row, 3 bottom row, 4 middle area.
 
 #include "bibleview/BibleViewShell.h"
-#include "shell/uDockInfoInterfaces.h"
+#include "shell/api/uDockInfoInterfaces.h"
 
 #include <QHash>
 #include <QRect>

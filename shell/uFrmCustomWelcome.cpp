@@ -6,7 +6,7 @@
 #include "foundation/ui/FormUtils.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/CustomWelcome.h"
-#include "shell/ShellViews.h"
+#include "shell/api/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"

@@ -12,7 +12,7 @@
 #include "platform/richview/RVHtmlImport.h"
 #include "platform/richview/TRichView.h"
 #include "shell/WelcomePictures.h"
-#include "shell/WelcomeRules.h"
+#include "shell/rules/WelcomeRules.h"
 
 #include <QApplication>
 #include <QCursor>

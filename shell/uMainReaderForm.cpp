@@ -13,7 +13,7 @@
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/LayoutText.h"
-#include "shell/ShellViews.h"
+#include "shell/api/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uDockInfoUtil.h"
 
@@ -31,11 +31,6 @@ namespace {
 const QString General = QStringLiteral("general");
 const QString Prefix = QStringLiteral("tlbx.");
 const QString KeyLinkedIds = QStringLiteral("dbv.linked.views.ids");
-
-TViewFactories& FactoryRegistry() {
-    static TViewFactories factories;
-    return factories;
-}
 
 // The busy state of a factory: hourglass and redraw locks, given back also
 // when the factory is left by an exception.
@@ -101,15 +96,6 @@ public:
 
 bool TMainReaderForm::ToolbarSwapping() {
     return ToolbarSwapFlag;
-}
-
-TViewFactories RegisterViewFactories(TViewFactories factories) {
-    std::swap(FactoryRegistry(), factories);
-    return factories;
-}
-
-const TViewFactories& ViewFactories() {
-    return FactoryRegistry();
 }
 
 // What tells the four kinds apart.

@@ -12,7 +12,7 @@
 // its frame name, its panel's "tlbx." + the panel name.
 
 #include "foundation/base/ovColors.h"
-#include "shell/ShellViews.h"
+#include "shell/api/ShellViews.h"
 
 #include <QMainWindow>
 #include <QPointer>

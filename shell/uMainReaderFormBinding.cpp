@@ -21,9 +21,9 @@
 #include "platform/richview/ovRVALocalize2.h"
 #include "platform/richview/ovRvActionFormatPainter.h"
 #include "shell/EditorIcons.h"
-#include "shell/FormattingRules.h"
-#include "shell/ShellServices.h"
-#include "shell/ShellViews.h"
+#include "shell/api/ShellServices.h"
+#include "shell/api/ShellViews.h"
+#include "shell/rules/FormattingRules.h"
 #include "store/ModuleFormat.h"
 #include "store/TModule.h"
 

@@ -10,7 +10,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/BookNames.h"
 #include "foundation/versification/ovConst.h"
-#include "shell/FormattingRules.h"
+#include "shell/rules/FormattingRules.h"
 
 #include <QAction>
 #include <QCursor>

@@ -18,7 +18,7 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/LayoutText.h"
-#include "shell/MainMessages.h"
+#include "shell/api/MainMessages.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uDockInfoUtil.h"
 #include "store/TLayouts.h"

@@ -8,10 +8,10 @@
 #include "markup/ui/HtmlClipboard.h"
 #include "platform/docking/FloatingWindow.h"
 #include "platform/docking/MultiDock.h"
-#include "shell/ShellServices.h"
-#include "shell/StatusHints.h"
 #include "shell/WebCommands.h"
+#include "shell/api/ShellServices.h"
 #include "shell/ovTBXDkPanelsEx.h"
+#include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
 
 #include <QLabel>

@@ -12,7 +12,7 @@
 #include "foundation/text/pcre5.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/versification/BookNames.h"
-#include "shell/ReaderNavRules.h"
+#include "shell/rules/ReaderNavRules.h"
 #include "store/TTypedReferences.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"

@@ -10,10 +10,10 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
 #include "platform/richview/ovRVALocalize2.h"
-#include "shell/MainMessages.h"
-#include "shell/ReaderNavRules.h"
-#include "shell/StatusHints.h"
+#include "shell/api/MainMessages.h"
 #include "shell/ovTBXDkPanelsEx.h"
+#include "shell/rules/ReaderNavRules.h"
+#include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
 #include "store/TVolumeManager.h"
 

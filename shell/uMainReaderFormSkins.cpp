@@ -5,7 +5,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/program/ovGlobals.h"
-#include "shell/ShellServices.h"
+#include "shell/api/ShellServices.h"
 #include "shell/Skins.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uFrmDockGuide.h"

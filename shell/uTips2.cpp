@@ -21,7 +21,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/TRichViewEdit.h"
-#include "shell/ShellViews.h"
+#include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -15,7 +15,7 @@
 
 #include "bibleview/BibleViewShell.h"
 #include "foundation/base/ovColors.h"
-#include "shell/Tips2Rules.h"
+#include "shell/rules/Tips2Rules.h"
 
 #include <QHash>
 #include <QImage>

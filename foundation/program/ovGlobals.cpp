@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -654,6 +655,42 @@ void FinalizeGlobals() {
     ForgetLibraryPaths();
     std::lock_guard guard(g.lock);
     ForgetFolders(g);
+}
+
+namespace {
+
+// A start that fails half-way is finalized as the end of main would.
+template <class TInit>
+void InitOrFinalize(TInit init) {
+    try {
+        init();
+    } catch (...) {
+        FinalizeGlobals();
+        throw;
+    }
+}
+
+} // namespace
+
+TProgramGlobals::TProgramGlobals(int argc, char** argv) {
+    InitOrFinalize([&] { InitGlobals(argc, argv); });
+}
+
+TProgramGlobals::TProgramGlobals(const QString& executablePath, const QStringList& arguments) {
+    InitOrFinalize([&] { InitGlobals(executablePath, arguments); });
+}
+
+TProgramGlobals::~TProgramGlobals() { FinalizeGlobals(); }
+
+void TProgramGlobals::Finalize() { FinalizeGlobals(); }
+
+std::unique_ptr<TProgramGlobals> TProgramGlobals::Start(int argc, char** argv, const char* errorPrefix) {
+    try {
+        return std::make_unique<TProgramGlobals>(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s%s\n", errorPrefix, e.what());
+        return nullptr;
+    }
 }
 
 void ResetGlobals() {

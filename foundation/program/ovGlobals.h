@@ -139,3 +139,23 @@ void FinalizeGlobals();
 // Drops everything InitGlobals set up, without saving, so that the next
 // InitGlobals starts afresh (tests).
 void ResetGlobals();
+
+// The foundation for the length of a program's main(): made, it runs
+// InitGlobals and throws what that throws (after finalizing what it had set
+// up); gone, it runs FinalizeGlobals however main is left. Finalize runs it
+// earlier, where the exit save must happen while the application object
+// still lives.
+class TProgramGlobals {
+public:
+    TProgramGlobals(int argc, char** argv);
+    TProgramGlobals(const QString& executablePath, const QStringList& arguments);
+    ~TProgramGlobals();
+    TProgramGlobals(const TProgramGlobals&) = delete;
+    TProgramGlobals& operator=(const TProgramGlobals&) = delete;
+
+    void Finalize();
+
+    // The guard; or none, when InitGlobals failed, after its message was
+    // written to stderr behind the prefix (main then ends with status 1).
+    static std::unique_ptr<TProgramGlobals> Start(int argc, char** argv, const char* errorPrefix = "");
+};

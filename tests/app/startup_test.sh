@@ -2,7 +2,8 @@
 # Runs a copy of the main program in a temporary program folder with a home
 # of its own, on the offscreen platform (its message boxes go to stderr with
 # their default answers): "-exit", no Bible, damaged Bibles only, then a
-# good one beside them, whose window is ended by SIGTERM.
+# good one beside them, whose window is ended by SIGTERM; then settings that
+# cannot be read.
 set -u
 program=$1
 sample=$2
@@ -65,4 +66,11 @@ settings "$config" | grep -q "^\[tlbx._dck_panel_bible_tree\]" || fail "SIGTERM:
 [ "$(grep -c "There was an error opening the Bible file" "$root/err")" -eq 2 ] || fail "damaged Bibles beside a good one: not one report each"
 grep -q "noise.ont" "$root/err" && fail "a Bible not used was opened"
 has_control_bytes "$root/out" "$root/err" && fail "control bytes written to the terminal"
+
+# Settings that cannot be read (a folder in the file's place) end the start
+# with status 1 and say why.
+rm -f "$config" && mkdir "$config"
+run
+[ "$status" -eq 1 ] || fail "unreadable settings: exit status $status"
+grep -q "Failed to read ini file" "$root/err" || fail "unreadable settings: not said"
 echo "passed"

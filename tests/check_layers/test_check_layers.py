@@ -49,6 +49,22 @@ CLEAN = {
 }
 
 
+# The shell's floors: the view libraries stand between the main window's
+# interfaces (shell/api/) and the main window (shell/).
+SHELL_FLOORS = ARCHITECTURE.replace(
+    "| `app/`, `tests/` |",
+    "| `shell/api/` | `shell_api` | Widgets | what the views need of the main window |\n"
+    "| `bookview/` | `bookview` | Widgets | a view library |\n"
+    "| `shell/` | `shell` | Widgets | the main window |\n"
+    "| `app/`, `tests/` |")
+
+SHELL_FILES = dict(CLEAN, **{
+    "shell/api/ShellViews.h": '#include "view/View.cpp"\n',
+    "shell/MainWindow.h": '#include "shell/api/ShellViews.h"\n',
+    "bookview/BookView.cpp": '#include "shell/api/ShellViews.h"\n',
+})
+
+
 def run_check(files, architecture=ARCHITECTURE):
     with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.join(root, "docs"))
@@ -114,6 +130,15 @@ class CheckLayers(unittest.TestCase):
                 code, output = run_check(with_file(path, text))
                 self.assertEqual(code, 1, output)
                 self.assertIn(expected, output)
+
+    def test_a_view_library_reaches_the_main_window_only_through_its_interfaces(self):
+        code, output = run_check(SHELL_FILES, SHELL_FLOORS)
+        self.assertEqual(code, 0, output)
+        files = dict(SHELL_FILES)
+        files["bookview/BookView.cpp"] += '#include "shell/MainWindow.h"\n'
+        code, output = run_check(files, SHELL_FLOORS)
+        self.assertEqual(code, 1, output)
+        self.assertIn("bookview/BookView.cpp:2: includes shell/MainWindow.h: shell lies above bookview", output)
 
     def test_a_table_it_cannot_read_fails(self):
         cases = [

@@ -5,7 +5,7 @@
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "shell/CustomWelcome.h"
-#include "shell/ShellViews.h"
+#include "shell/api/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uFrmCustomWelcome.h"
 #include "shell/uFrmDockGuide.h"

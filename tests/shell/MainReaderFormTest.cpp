@@ -2,7 +2,7 @@
 #include "foundation/diagnostics/CrashReporter.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "platform/docking/MultiDock.h"
-#include "shell/ShellViews.h"
+#include "shell/api/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
 #include "tests/shell/ShellFakes.h"

@@ -10,8 +10,8 @@
 
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntCustomIniFile.h"
-#include "shell/ShellServices.h"
-#include "shell/ShellViews.h"
+#include "shell/api/ShellServices.h"
+#include "shell/api/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
 

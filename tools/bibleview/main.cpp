@@ -112,6 +112,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -828,17 +829,13 @@ int Run(QApplication& app, const TArguments& arguments) {
 
 int main(int argc, char** argv) {
     // The program's own command line is the executable alone.
-    try {
-        InitGlobals(1, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const std::unique_ptr<TProgramGlobals> globals = TProgramGlobals::Start(1, argv);
+    if (!globals)
         return 1;
-    }
     QApplication app(argc, argv);
     TArguments arguments;
     if (!ParseArguments(QApplication::arguments(), arguments)) {
         std::fputs(Usage, stderr);
-        FinalizeGlobals();
         return 2;
     }
     int result = 0;
@@ -860,6 +857,7 @@ int main(int argc, char** argv) {
     FreeModuleManager();
     FreeUserDataManager();
     TFileManager::Finalize();
-    FinalizeGlobals();
+    // The exit save while the application object can still show a message.
+    globals->Finalize();
     return result;
 }

@@ -36,6 +36,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -151,17 +152,13 @@ int Dump(const TArguments& arguments) {
 
 int main(int argc, char** argv) {
     // The program's own command line is the executable alone.
-    try {
-        InitGlobals(1, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const std::unique_ptr<TProgramGlobals> globals = TProgramGlobals::Start(1, argv);
+    if (!globals)
         return 1;
-    }
     QCoreApplication app(argc, argv);
     const std::optional<TArguments> arguments = ParseArguments(QCoreApplication::arguments());
     if (!arguments) {
         std::fputs(Usage, stderr);
-        FinalizeGlobals();
         return BadArguments;
     }
     int result = 0;
@@ -175,6 +172,5 @@ int main(int argc, char** argv) {
         result = 1;
     }
     TFileManager::Finalize();
-    FinalizeGlobals();
     return result;
 }

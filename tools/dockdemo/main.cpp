@@ -48,7 +48,7 @@
 #include "platform/docking/PlatformChoice.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "shell/BibleViewAdapter.h"
-#include "shell/ShellViews.h"
+#include "shell/api/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"
@@ -566,16 +566,11 @@ int main(int argc, char** argv) {
     bool bibleMode = false;
     for (int i = 1; i < argc; ++i)
         bibleMode = bibleMode || QByteArray(argv[i]) == "--bible";
-    if (bibleMode) {
-        // The program's folders and settings; its own command line is the
-        // executable alone.
-        try {
-            InitGlobals(1, argv);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "dockdemo: %s\n", e.what());
-            return 1;
-        }
-    }
+    // The program's folders and settings; its own command line is the
+    // executable alone.
+    std::unique_ptr<TProgramGlobals> globals;
+    if (bibleMode && !(globals = TProgramGlobals::Start(1, argv, "dockdemo: ")))
+        return 1;
     QApplication app(argc, argv);
     InstallPaletteColorResolver();
     const QStringList args = app.arguments();
@@ -586,7 +581,8 @@ int main(int argc, char** argv) {
     const QString screenshot = option("--screenshot");
     if (bibleMode) {
         const int result = RunBibleMode(app, option("--steps"), screenshot);
-        // What the views wrote into the settings is dropped.
+        // What the views wrote into the settings is dropped (the guard then
+        // has nothing left to finalize).
         ResetGlobals();
         return result;
     }

@@ -33,17 +33,15 @@
 // Yes) before the steps.
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/ovConst.h"
-#include "platform/docking/PlatformChoice.h"
 #include "bibleview/uFmBibleView.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "program/RunProgram.h"
 #include "shell/BibleViewAdapter.h"
 #include "shell/ProgramMain.h"
-#include "shell/ProgramServices.h"
-#include "shell/ShellServices.h"
-#include "shell/MainMessages.h"
+#include "shell/api/MainMessages.h"
 #include "shell/uMainReaderForm.h"
 #include "foundation/system/MessageBoxService.h"
 #include "platform/docking/MenuItems.h"
@@ -64,6 +62,7 @@
 #include <QToolBar>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -298,18 +297,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    try {
-        InitGlobals(1, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const std::unique_ptr<TProgramGlobals> globals = TProgramGlobals::Start(1, argv);
+    if (!globals)
         return 1;
-    }
-    PreferXcbPlatform(argc, argv);
-    TOrvantoApplication app(argc, argv);
-    TProgramServices services;
-    TProgramMainHooks hooks = services.Hooks();
     int status = 0;
-    hooks.RunLoop = [&](TMainReaderForm& form) {
+    const auto runLoop = [&](TMainReaderForm& form) {
         if (welcome.isEmpty()) {
             form.OnFirstRun = [&form] {
                 form.ShowCustomWelcome(false);
@@ -350,8 +342,7 @@ int main(int argc, char** argv) {
         form.close();
         return 0;
     };
-    const int result = ProgramMain(hooks);
-    SetModuleManagement(nullptr);
-    FinalizeGlobals();
+    const int result =
+        RunProgram(argc, argv, *globals, [&](TProgramMainHooks& hooks) { hooks.RunLoop = runLoop; });
     return status ? status : result;
 }

@@ -335,17 +335,13 @@ int Search(const TArguments& arguments) {
 int main(int argc, char** argv) {
     // The program's own command line is the executable alone: the query
     // is not an option of the program.
-    try {
-        InitGlobals(1, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const std::unique_ptr<TProgramGlobals> globals = TProgramGlobals::Start(1, argv);
+    if (!globals)
         return 1;
-    }
     QCoreApplication app(argc, argv);
     const std::optional<TArguments> arguments = ParseArguments(QCoreApplication::arguments());
     if (!arguments) {
         std::fputs(Usage, stderr);
-        FinalizeGlobals();
         return BadQuery;
     }
     int result = 0;
@@ -361,6 +357,5 @@ int main(int argc, char** argv) {
     }
     FreeVolumeManager();
     TFileManager::Finalize();
-    FinalizeGlobals();
     return result;
 }

@@ -13,12 +13,10 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/ovConst.h"
 #include "platform/richview/TRichViewEdit.h"
-#include "platform/docking/PlatformChoice.h"
+#include "program/RunProgram.h"
 #include "shell/ProgramMain.h"
-#include "shell/ProgramServices.h"
-#include "shell/ShellServices.h"
-#include "shell/ShellViews.h"
-#include "shell/MainMessages.h"
+#include "shell/api/MainMessages.h"
+#include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
 
 #include <QApplication>
@@ -31,6 +29,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -92,18 +91,11 @@ private:
 
 // One start of the program in this process; prints "first-paint <ms>".
 int RunChild(int argc, char** argv, const QString& screenshot) {
-    try {
-        InitGlobals(1, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const std::unique_ptr<TProgramGlobals> globals = TProgramGlobals::Start(1, argv);
+    if (!globals)
         return 1;
-    }
-    PreferXcbPlatform(argc, argv);
-    TOrvantoApplication app(argc, argv);
-    TProgramServices services;
-    TProgramMainHooks hooks = services.Hooks();
     int status = 0;
-    hooks.RunLoop = [&](TMainReaderForm& form) {
+    const auto runLoop = [&](TMainReaderForm& form) {
         // Only the start is timed: the layout welcome screen of a first start
         // is passed over.
         form.OnFirstRun = [&form] {
@@ -147,9 +139,8 @@ int RunChild(int argc, char** argv, const QString& screenshot) {
         form.close();
         return 0;
     };
-    const int result = ProgramMain(hooks);
-    SetModuleManagement(nullptr);
-    FinalizeGlobals();
+    const int result =
+        RunProgram(argc, argv, *globals, [&](TProgramMainHooks& hooks) { hooks.RunLoop = runLoop; });
     return status ? status : result;
 }
 

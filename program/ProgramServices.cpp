@@ -1,12 +1,12 @@
-#include "shell/ProgramServices.h"
+#include "program/ProgramServices.h"
 
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "shell/BibleViewAdapter.h"
 #include "shell/ModuleFileTypes.h"
-#include "shell/ShellServices.h"
 #include "shell/Skins.h"
+#include "shell/api/ShellServices.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/uTips2.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ReaderNavRules.h"
+#include "shell/rules/ReaderNavRules.h"
 
 #include "foundation/lang/ovMessages.h"
 #include "foundation/versification/BookNames.h"

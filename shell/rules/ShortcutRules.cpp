@@ -1,4 +1,4 @@
-#include "shell/ShortcutRules.h"
+#include "shell/rules/ShortcutRules.h"
 
 namespace ShortcutRules {
 

@@ -1,4 +1,4 @@
-#include "shell/Tips2Rules.h"
+#include "shell/rules/Tips2Rules.h"
 
 #include "foundation/text/MarkupEscapes.h"
 

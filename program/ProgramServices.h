@@ -1,9 +1,11 @@
 #pragma once
-// What the program sets up around the start-up sequence, after the
-// application object exists: the font registrar, the desktop file types,
-// the Bible-view factory, the markup layer's view of the stores and the
-// program's skins. The main program and the start-up timer run the same
-// set, so a timed start is the real one.
+// The one place that registers every factory and service the program has,
+// around the start-up sequence, after the application object exists: the
+// font registrar, the desktop file types (module management), the Bible-view
+// factory, the markup layer's view of the stores, the program's skins
+// (appearance) and the hover pop-up. The main program and the tools that
+// run its start-up go through RunProgram (program/RunProgram.h), so a timed
+// or pictured start is the real one.
 
 #include "shell/ProgramMain.h"
 

@@ -1,4 +1,4 @@
-#include "shell/FormattingRules.h"
+#include "shell/rules/FormattingRules.h"
 
 #include "foundation/text/MarkupEscapes.h"
 

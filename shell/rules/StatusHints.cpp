@@ -1,4 +1,4 @@
-#include "shell/StatusHints.h"
+#include "shell/rules/StatusHints.h"
 
 namespace StatusHints {
 

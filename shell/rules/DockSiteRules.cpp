@@ -1,4 +1,4 @@
-#include "shell/DockSiteRules.h"
+#include "shell/rules/DockSiteRules.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "shell/UpdateCheckResult.h"
+#include "shell/rules/UpdateCheckResult.h"
 
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntCustomIniFile.h"

@@ -1,19 +1,20 @@
 #pragma once
 // What the shell needs of the study tools, of module management and of the
-// preferences and appearance: one small interface each. app/ registers the
-// program's implementations at start-up; tests register fakes. With none
-// registered, the calls do nothing (and answer no).
+// preferences and appearance: one small interface each. The program's
+// registration (program/ProgramServices.h) installs the implementations at
+// start-up; tests register fakes. With none registered, the calls do nothing
+// (and answer no).
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 
 class QWidget;
 class TModule;
 class TrvActionInsertHyperlinkEx;
 class TVolume;
-struct TInstalledTitle;
 
 // Study tools: the clipboard monitor and the spelling dictionaries.
 class IStudyTools {
@@ -56,6 +57,13 @@ public:
 
 // The view the download window opens with.
 enum class TDownloadStartView { Default, NeedUpdate, NewTitles };
+
+// An installed module or Bible as the download window compares it.
+struct TInstalledTitle {
+    QString Id;
+    // major x 65536 + minor
+    uint32_t Version = 0;
+};
 
 // Module management: the hand-over of "-install" to a running instance, the
 // module file types and the update check.

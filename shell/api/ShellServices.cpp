@@ -1,6 +1,6 @@
-#include "shell/ShellServices.h"
+#include "shell/api/ShellServices.h"
 
-#include "shell/MainMessages.h"
+#include "shell/api/MainMessages.h"
 #include "store/TModule.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/WelcomeRules.h"
+#include "shell/rules/WelcomeRules.h"
 
 #include "foundation/lang/ovMessages.h"
 

@@ -1,4 +1,4 @@
-#include "shell/InstanceRequests.h"
+#include "shell/rules/InstanceRequests.h"
 
 #include "foundation/versification/ovConst.h"
 

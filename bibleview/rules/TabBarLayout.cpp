@@ -1,4 +1,4 @@
-#include "bibleview/TabBarLayout.h"
+#include "bibleview/rules/TabBarLayout.h"
 
 #include <algorithm>
 #include <numeric>

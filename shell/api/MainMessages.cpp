@@ -1,4 +1,4 @@
-#include "shell/MainMessages.h"
+#include "shell/api/MainMessages.h"
 
 #include <QCoreApplication>
 #include <QThread>

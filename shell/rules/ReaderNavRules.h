@@ -6,7 +6,8 @@
 // texts of the book views and their panels' captions, and where a verse
 // link clicked in a Bible view goes.
 
-#include "bibleview/BibleViewTypes.h"
+#include "bibleview/rules/BibleViewType.h"
+#include "foundation/versification/ovConst.h"
 
 #include <QString>
 

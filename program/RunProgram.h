@@ -1,0 +1,16 @@
+#pragma once
+// The main program once main() has started the foundation: orvanto runs it,
+// and so do the tools that time or picture the real start-up.
+
+#include <functional>
+
+class TProgramGlobals;
+struct TProgramMainHooks;
+
+// The platform choice, the application object, every factory and service
+// (TProgramServices), the start-up sequence with the caller's additions to
+// its hooks (a tool's own event loop), then the exit save while the
+// application object still lives. Answers the exit code: ProgramMain's, or 1
+// after the message on stderr when an error leaves it.
+int RunProgram(int& argc, char** argv, TProgramGlobals& globals,
+               const std::function<void(TProgramMainHooks& hooks)>& addHooks = {});

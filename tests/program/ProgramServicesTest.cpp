@@ -1,0 +1,46 @@
+// Every factory and service of the program comes from one place: there
+// while it lives, withdrawn when it goes (a service left behind would be
+// called after its object is gone).
+
+#include "program/ProgramServices.h"
+
+#include "foundation/base/ScopedHook.h"
+#include "foundation/system/FontRegistry.h"
+#include "foundation/ui/ApplicationFonts.h"
+#include "markup/links/MarkupModules.h"
+#include "markup/links/StoreMarkupModules.h"
+#include "shell/ModuleFileTypes.h"
+#include "shell/Skins.h"
+#include "shell/api/ShellServices.h"
+#include "shell/api/ShellViews.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
+    const TScopedHook<IFontRegistrar*> fonts(SetFontRegistrar, nullptr);
+    const TScopedHook<TViewFactories> views(RegisterViewFactories, {});
+    {
+        TProgramServices services;
+        EXPECT_EQ(GetFontRegistrar(), &ApplicationFontRegistrar());
+        EXPECT_TRUE(ViewFactories().BibleView);
+        EXPECT_NE(dynamic_cast<TModuleFileTypes*>(&ModuleManagement()), nullptr);
+        EXPECT_NE(dynamic_cast<TBuiltInSkins*>(&Appearance()), nullptr);
+
+        // The markup layer's view of the stores lives from after the stores
+        // to before they go.
+        const TProgramMainHooks hooks = services.Hooks();
+        EXPECT_EQ(dynamic_cast<TStoreMarkupModules*>(&MarkupModules()), nullptr);
+        hooks.CreateDataModules();
+        EXPECT_NE(dynamic_cast<TStoreMarkupModules*>(&MarkupModules()), nullptr);
+        hooks.FreeDataModules();
+        EXPECT_EQ(dynamic_cast<TStoreMarkupModules*>(&MarkupModules()), nullptr);
+        EXPECT_TRUE(hooks.CreateHoverPopup);
+        EXPECT_FALSE(hooks.RunLoop) << "the event loop is the caller's";
+    }
+    EXPECT_EQ(dynamic_cast<TModuleFileTypes*>(&ModuleManagement()), nullptr);
+    EXPECT_EQ(dynamic_cast<TBuiltInSkins*>(&Appearance()), nullptr);
+}
+
+} // namespace
