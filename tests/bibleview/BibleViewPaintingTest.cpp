@@ -158,7 +158,7 @@ protected:
     void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(Section, key, value); }
     void ShowJohn3() {
         view->ApplyColors();
-        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
         QApplication::processEvents();
     }
     QWidget& Area() const { return *view->Reader().viewport(); }
@@ -376,7 +376,7 @@ TEST_F(PaintedView, TheFlashHeaderShowsOverTwoBiblesWithBlackCaptionsForASystemC
         return index == COLOR_WINDOWTEXT ? RGB(0, 0, 255) : RGB(255, 255, 255);
     });
     Set(QStringLiteral("dbv.def.font.color"), QString::number(clWindowText));
-    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {}, false);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {});
     QApplication::processEvents();
     ASSERT_TRUE(view->FlashHeaderShown());
     TFlashHeader& header = view->FlashHeader();
@@ -415,7 +415,7 @@ TEST_F(PaintedView, TheFlashHeaderShowsOverTwoBiblesWithBlackCaptionsForASystemC
     EXPECT_TRUE(found);
 
     // One Bible without commentaries: no header.
-    view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+    view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
     EXPECT_FALSE(header.isVisible());
 }
 
