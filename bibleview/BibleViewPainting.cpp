@@ -1,7 +1,7 @@
 #include "bibleview/BibleViewPainting.h"
 
+#include "bibleview/BibleViewHosts.h"
 #include "bibleview/BibleViewRules.h"
-#include "bibleview/uFmBibleView.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/MarkupEscapes.h"
@@ -176,7 +176,7 @@ void PaintPlanRow(QPainter& painter, const QRect& rect, bool start, TColor verse
 
 using namespace BibleViewPainting;
 
-TVersePainter::TVersePainter(TfmBibleView& view) : FView(view), FReader(view.Reader()) {
+TVersePainter::TVersePainter(IVersePainterHost& view, TRichView& reader) : FView(view), FReader(reader) {
     FReader.SetOnDrawParaBack(
         [this](TRichView* sender, QPainter& painter, const TRVDocument& part, int itemNo, const QRect& rect,
                bool& doDefault) {
@@ -196,7 +196,7 @@ TVersePainter::TVersePainter(TfmBibleView& view) : FView(view), FReader(view.Rea
     FReader.viewport()->installEventFilter(this);
     if (QWidget* focus = FReader.focusProxy())
         focus->installEventFilter(this);
-    FView.installEventFilter(this);
+    FView.Frame()->installEventFilter(this);
 }
 
 TVersePainter::~TVersePainter() {
@@ -211,8 +211,7 @@ void TVersePainter::ApplyColors() {
                                      DefaultLightOffset);
     FDarkOffset =
         ConfigReadInteger(QStringLiteral("active.verse.highlight.dark"), QStringLiteral("general"), DefaultDarkOffset);
-    FView.TabBar()->update();
-    FView.ViewToolbar()->update();
+    FView.RepaintBars();
 
     ApplyBackground(ConfigReadInteger(QStringLiteral("dbv.background.style"), section, 0),
                     ConfigReadString(QStringLiteral("dbv.background.image"), section, QString()));
@@ -250,7 +249,7 @@ bool TVersePainter::eventFilter(QObject* watched, QEvent* event) {
         if (watched == FReader.viewport()) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             // While the hand tool drags, the text moves under a still verse.
-            if (!(FView.GrabModeAction()->isChecked() && (mouse->buttons() & Qt::LeftButton))) {
+            if (!(FView.HandToolOn() && (mouse->buttons() & Qt::LeftButton))) {
                 const QPoint at = mouse->position().toPoint();
                 if (const int verse = FView.VerseAtPoint(at.x(), at.y()); verse > 0)
                     SetHoverVerse(verse);
@@ -258,14 +257,14 @@ bool TVersePainter::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::FocusOut:
-        if (watched != &FView) {
+        if (watched != FView.Frame()) {
             FHoverVerse = 0;
             FReader.viewport()->update();
         }
         break;
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
-        if (watched == &FView)
+        if (watched == FView.Frame())
             ApplyColors();
         break;
     default:
@@ -281,7 +280,7 @@ TMarkSettings TVersePainter::Settings() const {
     s.Paragraphs = ConfigReadBool(QStringLiteral("dbv.paras"), section, true);
     s.ParagraphsOnlyInParagraphMode = ConfigReadBool(QStringLiteral("dbv.paras.para"), section, true);
     s.Parallel = FView.ViewType() == TViewType::vtParallel;
-    s.HandTool = FView.GrabModeAction()->isChecked();
+    s.HandTool = FView.HandToolOn();
     s.NoHighlightInGrabMode = FView.ParsingHelper().FormatOptions.NoVerseHighlightInGrabMode;
     return s;
 }
@@ -296,14 +295,15 @@ TColor TVersePainter::MarkColor() const {
 
 void TVersePainter::DrawParaBack(QPainter& painter, const TRVDocument& part, int itemNo, const QRect& rect,
                                  bool& doDefault) {
-    if (FView.VsRef().empty() || FView.VsRef().front().VerseIndex < 1)
+    const int current = FView.VerseAbsolute();
+    if (current < 1)
         return;
     const TRVStyle& sheet = FReader.Style();
     const int para = part.GetItemPara(itemNo);
     const QString styleName = para >= 0 && para < sheet.ParaStyleCount() ? sheet.ParaStyle(para).StyleName : QString();
     const QString itemName = part.GetTable(itemNo) ? part.GetItemText(itemNo) : QString();
     const TParagraphMark mark = ParagraphMark(Settings(), styleName, itemName, VerseOfParagraph(part, itemNo),
-                                              FView.Verse(), FHoverVerse);
+                                              GlobalUtils::VerseNumberOfVerseIndex(current), FHoverVerse);
     const TColor back = FView.ParsingHelper().BackColor;
     switch (mark) {
     case TParagraphMark::None:
@@ -326,10 +326,11 @@ void TVersePainter::DrawParaBack(QPainter& painter, const TRVDocument& part, int
 }
 
 void TVersePainter::DrawTextBack(QPainter& painter, const TRVDocument& part, int itemNo, const QRect& box) {
-    if (FView.VsRef().empty() || FView.VsRef().front().VerseIndex < 1)
+    const int current = FView.VerseAbsolute();
+    if (current < 1)
         return;
     if (!TintsTextRun(Settings(), BibleViewRules::IsIgnoredItem(part, itemNo),
-                      BibleViewRules::VerseRefOfItem(part, itemNo), VerseIndexToBCV(FView.VsRef().front().VerseIndex)))
+                      BibleViewRules::VerseRefOfItem(part, itemNo), VerseIndexToBCV(current)))
         return;
     if (OverPicture())
         AlphaFillRect(painter, box, MarkColor());

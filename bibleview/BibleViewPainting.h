@@ -19,7 +19,7 @@ class QPainter;
 class QRect;
 class TRVDocument;
 class TRichView;
-class TfmBibleView;
+class IVersePainterHost;
 
 namespace BibleViewPainting {
 
@@ -101,8 +101,8 @@ QIcon TextIcon(const QString& text);
 // loses the focus) and applies the view's colour settings.
 class TVersePainter : public QObject {
 public:
-    // Lives no longer than the view's reader.
-    explicit TVersePainter(TfmBibleView& view);
+    // Lives no longer than the view and its reader.
+    TVersePainter(IVersePainterHost& view, TRichView& reader);
     ~TVersePainter() override;
 
     // The current-verse colour, the offsets and the background picture from
@@ -128,7 +128,7 @@ private:
     void DrawParaBack(QPainter& painter, const TRVDocument& part, int itemNo, const QRect& rect, bool& doDefault);
     void DrawTextBack(QPainter& painter, const TRVDocument& part, int itemNo, const QRect& box);
 
-    TfmBibleView& FView;
+    IVersePainterHost& FView;
     TRichView& FReader;
     TColor FActiveVerseColor = BibleViewPainting::DerivedColorMarker;
     int FLightOffset = BibleViewPainting::DefaultLightOffset;

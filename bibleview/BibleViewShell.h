@@ -1,8 +1,8 @@
 #pragma once
-// What the Bible view asks of the main window: the shared hover pop-up, the
-// news that a reading of a plan was done, and the open views the verse menus
-// act on. The shell implements them; until it does, the view works without
-// them (no pop-up, no news, no other views).
+// What the Bible view asks of the main window besides its events: the shared
+// hover pop-up and the open views the verse menus act on. The shell
+// implements them; until it does, the view works without them (no pop-up, no
+// other views).
 
 #include "foundation/versification/ovConst.h"
 #include "store/TVolumes.h"
@@ -15,10 +15,9 @@
 #include <functional>
 #include <vector>
 
+class IBibleView;
 class TModule;
 class TRichView;
-class TfmBibleView;
-struct TReadingPlanSession;
 
 // What the shared pop-up shows now, so that a view does not fill it again
 // with the same content.
@@ -79,15 +78,6 @@ IHoverPopup* ExistingHoverPopup();
 // while the maker stays).
 void ForgetHoverPopup(IHoverPopup* popup);
 
-class IBibleViewShell {
-public:
-    virtual ~IBibleViewShell() = default;
-    // The view's reading was marked done: the shell records the day and
-    // hands the session to the other views. Called before the view lets the
-    // session go.
-    virtual void ReadingDone(const TReadingPlanSession& session, TfmBibleView* view) = 0;
-};
-
 // An open view a verse menu may act on: its window (gone when the view
 // closes) and the caption of its panel.
 struct TViewInfo {
@@ -105,7 +95,7 @@ public:
     virtual TViewInfos BibleViewInfos() = 0;
     virtual TViewInfos EditableBookViewInfos() = 0;
     // The active Bible view; a first one is made when none is open.
-    virtual TfmBibleView* GetOrCreateActiveBibleView() = 0;
+    virtual IBibleView* GetOrCreateActiveBibleView() = 0;
     // The volume a single-Bible view showed last.
     virtual TVolumePtr CurrentBibleVolume() = 0;
     // Frames a rectangle of the screen (the view an item acts on), and hides

@@ -1,9 +1,8 @@
 #include "bibleview/BibleViewTabs.h"
 
-#include "bibleview/ParallelSetChooser.h"
+#include "bibleview/BibleViewHosts.h"
 #include "bibleview/TBibleSearchBox.h"
 #include "bibleview/TBibleTabBar.h"
-#include "bibleview/uFmBibleView.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -179,9 +178,9 @@ QImage BibleViewTabs::LoadIconFile(const QString& path) {
 
 // ---------------------------------------------------------------------------
 
-TBibleViewTabs::TBibleViewTabs(TfmBibleView& view)
-    : QObject(&view), FView(view), FBar(new TBibleTabBar(&view)), FDropDown(new QToolButton(FBar)),
-      FSearchBox(new TBibleSearchBox(FBar, [&view] { return view.Volumes(); }, &view)),
+TBibleViewTabs::TBibleViewTabs(IBibleViewTabsHost& view)
+    : QObject(view.Frame()), FView(view), FBar(new TBibleTabBar(view.Frame())), FDropDown(new QToolButton(FBar)),
+      FSearchBox(new TBibleSearchBox(FBar, [&view] { return view.Volumes(); }, view.Frame())),
       FDropDownMenu(new QMenu(FDropDown)), FCompareMenu(new QMenu(FBar)), FGroup(new QActionGroup(this)) {
     FBar->setFont(QApplication::font("QMenu"));
     FDropDown->setObjectName(QStringLiteral("tbitemTabContext"));
@@ -207,21 +206,18 @@ TBibleViewTabs::TBibleViewTabs(TfmBibleView& view)
     FCompareMenu->addAction(FView.ParallelSelectAction());
     FCompareMenu->addSeparator();
     connect(FCompareMenu, &QMenu::aboutToShow, this,
-            [this] { FView.ParallelChooser().FillSetMenu(FCompareMenu); });
+            [this] { FView.FillSetMenu(FCompareMenu); });
 
     FBar->OnResize = [this] { RaisePriorities(); };
-    FBar->OnMouseDown = [this] {
-        if (FView.OnActivate)
-            FView.OnActivate(&FView);
-    };
+    FBar->OnMouseDown = [this] { FView.TabBarPressed(); };
     FBar->OnItemContextMenu = [this](int item, const QPoint& global) { ShowTabMenu(item, global); };
     FBar->ShowHints = [] { return ConfigReadBool(QStringLiteral("bibleview.show.tab.hints"), QStringLiteral("general"), true); };
 
     Confirm = [this](const QString& text) {
-        return AppMessageBox(text, MB_OKCANCEL | MB_DEFBUTTON2, &FView) == IDOK;
+        return AppMessageBox(text, MB_OKCANCEL | MB_DEFBUTTON2, FView.Frame()) == IDOK;
     };
     BrowseIconFile = [this] {
-        return QFileDialog::getOpenFileName(&FView, QString(), QString(),
+        return QFileDialog::getOpenFileName(FView.Frame(), QString(), QString(),
                                             QStringLiteral("PNG images (*.png);;Bitmap images (*.bmp);;"
                                                            "Icon images (*.ico)"));
     };
@@ -378,9 +374,9 @@ void TBibleViewTabs::TabClick(QAction* tab, Qt::KeyboardModifiers modifiers) {
             refs.front().HitWords.clear();
         }
         if (data->Kind == tkVolume)
-            FView.ShowChapter(refs, data->Volume, false);
+            FView.ShowChapter(refs, data->Volume);
         else if (data->Kind == tkCompare)
-            FView.ShowParallel(refs, FView.ParallelVolumes(), {}, false);
+            FView.ShowParallel(refs, FView.ParallelVolumes(), {});
         else
             FView.EnsureVerseList(false);
         for (const int kind : {int(tkCompare), int(tkList)})
@@ -395,8 +391,7 @@ void TBibleViewTabs::TabClick(QAction* tab, Qt::KeyboardModifiers modifiers) {
         SelectTab(tkVolume, FView.CurrentVolume());
     else
         SelectTab(int(type), nullptr);
-    if (FView.OnNewWindow)
-        FView.OnNewWindow(&FView, true, data->Volume, TViewType(data->Kind));
+    FView.OpenTabInNewView(data->Volume, TViewType(data->Kind));
 }
 
 bool TBibleViewTabs::SetDefaultVolume(const TVolumePtr& volume) {
@@ -596,7 +591,7 @@ void TBibleViewTabs::ShowTabMenu(int item, const QPoint& global) {
     if (!data)
         return;
     delete FTabMenu;
-    FTabMenu = new QMenu(&FView);
+    FTabMenu = new QMenu(FView.Frame());
     FTabMenu->setObjectName(QStringLiteral("mnuTab"));
     FillTabMenu(FTabMenu, *data, tab->text());
     FTabMenu->popup(global + QPoint(0, 5));
@@ -621,11 +616,7 @@ void TBibleViewTabs::FillVolumeItems(QMenu* menu, TTlbxTabData& data, const QStr
     const TVolumePtr volume = data.Volume;
     AddTitle(menu, FormatMessage(Message("rc_tabvolume_mnu_optionsfor"), {name}));
     connect(menu->addAction(FormatMessage(Message("rc_tabvolume_make_default"), {name})), &QAction::triggered, this,
-            [this, volume] {
-                FView.SetDefaultVolume(volume);
-                if (FView.OnSetDefaultVolume)
-                    FView.OnSetDefaultVolume(&FView, volume);
-            });
+            [this, volume] { FView.MakeDefaultVolume(volume); });
     auto* title = new TEditItem(menu);
     title->setObjectName(QStringLiteral("edtTitle"));
     title->SetEditCaption(Message("rc_tabvolume_mnu_title"));
@@ -635,17 +626,14 @@ void TBibleViewTabs::FillVolumeItems(QMenu* menu, TTlbxTabData& data, const QStr
             return true;
         volume->SetShortTitle(text);
         UpdateVolumeTabCaption(volume);
-        if (FView.OnVolumeRenamed)
-            FView.OnVolumeRenamed(&FView, volume);
+        FView.VolumeRenamed(volume);
         return true;
     };
     // Leaving the box accepts it as Enter does.
     connect(title->Editor(), &QLineEdit::editingFinished, title, [title] { title->AcceptText(); });
     menu->addAction(title);
-    connect(menu->addAction(FormatMessage(Message("rc_tabvolume_info"), {name})), &QAction::triggered, this, [this, volume] {
-        if (FView.OnVolumeInfo)
-            FView.OnVolumeInfo(&FView, volume);
-    });
+    connect(menu->addAction(FormatMessage(Message("rc_tabvolume_info"), {name})), &QAction::triggered, this,
+            [this, volume] { FView.ShowVolumeInfo(volume); });
 
     QMenu* icons = menu->addMenu(Message("rc_tabvolume_mnu_seticon"));
     icons->setObjectName(QStringLiteral("mnuSetIcon"));
@@ -763,8 +751,7 @@ void TBibleViewTabs::FillGeneralItems(QMenu* menu) {
 void TBibleViewTabs::TabOption(int option) {
     switch (option) {
     case 1:
-        if (FView.OnReorderVolumes)
-            FView.OnReorderVolumes(&FView);
+        FView.ReorderVolumes();
         break;
     case 2:
         FBar->SetWrapping(!FBar->Wrapping());
@@ -787,8 +774,7 @@ void TBibleViewTabs::TabOption(int option) {
         FBar->SetVerticalPopup(!FBar->VerticalPopup());
         break;
     case 10:
-        if (FView.OnCloseView)
-            FView.OnCloseView(&FView);
+        FView.CloseView();
         break;
     default:
         break;

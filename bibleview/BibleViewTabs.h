@@ -28,8 +28,8 @@ class QMenu;
 class QToolButton;
 class TBibleSearchBox;
 class TBibleTabBar;
+class IBibleViewTabsHost;
 class TTntCustomIniFile;
-class TfmBibleView;
 
 // What a tab stands for.
 struct TTlbxTabData {
@@ -72,7 +72,7 @@ QImage LoadIconFile(const QString& path);
 class TBibleViewTabs : public QObject {
     Q_OBJECT
 public:
-    explicit TBibleViewTabs(TfmBibleView& view);
+    explicit TBibleViewTabs(IBibleViewTabsHost& view);
     ~TBibleViewTabs() override;
 
     TBibleTabBar& Bar() const { return *FBar; }
@@ -157,7 +157,7 @@ private:
     void RunIconAction(const char* confirmKey, const std::function<void(TTlbxTabData&)>& action);
     void BrowseForIcon(TTlbxTabData& data);
 
-    TfmBibleView& FView;
+    IBibleViewTabsHost& FView;
     TBibleTabBar* FBar;
     QToolButton* FDropDown;
     TBibleSearchBox* FSearchBox;

@@ -1,6 +1,6 @@
 #include "bibleview/ParallelSetChooser.h"
 
-#include "bibleview/uFmBibleView.h"
+#include "bibleview/BibleViewHosts.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -207,7 +207,7 @@ QPoint ParallelChooser::PopupPlace(const QPoint& cursor, const QSize& size, cons
     return place;
 }
 
-TParallelSetChooser::TParallelSetChooser(TfmBibleView& view) : FView(view) {
+TParallelSetChooser::TParallelSetChooser(IParallelSetHost& view) : FView(view) {
     CreateForm = [this]() -> std::unique_ptr<ISelectBibles> {
         return std::make_unique<TSelectBiblesList>(FView.Volumes());
     };
@@ -247,7 +247,7 @@ void TParallelSetChooser::Execute(const QPoint& cursor) {
     form.ShowArrangement(sideBySide);
     if (!FPopup) {
         FPopup = std::make_unique<TChooserPopup>(*this);
-        FPopup->setFont(FView.font());
+        FPopup->setFont(FView.Frame()->font());
         FPopup->layout()->addWidget(form.Widget());
     }
     const QSize designed = form.Widget()->size();
@@ -286,7 +286,7 @@ void TParallelSetChooser::Closed() {
     }
     if (!changed)
         return;
-    FView.ShowParallel(FView.VsRef(), FForm->GetCheckedVolumes(), {}, false);
+    FView.ShowParallel(FView.VsRef(), FForm->GetCheckedVolumes(), {});
     ini->DeleteKey(section, LastSetKey());
 }
 
@@ -311,7 +311,7 @@ void TParallelSetChooser::FillSetMenu(QMenu* menu) {
         QFont font = widget->font();
         font.setBold(true);
         widget->setFont(font);
-        widget->setFixedHeight(QFontMetrics(FView.font()).height() + 6);
+        widget->setFixedHeight(QFontMetrics(FView.Frame()->font()).height() + 6);
     }
     menu->addAction(label);
     const QString current = ini->ReadString(FView.IniSection(), LastSetKey(), {});
@@ -346,5 +346,5 @@ void TParallelSetChooser::ChooseSet(const QString& name) {
     if (same || !sideBySide)
         FView.SetVerticalSets(set, order);
     // Shown under its name, so that the view keeps the name it was chosen by.
-    FView.ShowParallel(FView.VsRef(), volumes, name, false);
+    FView.ShowParallel(FView.VsRef(), volumes, name);
 }

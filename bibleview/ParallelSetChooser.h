@@ -19,9 +19,9 @@
 #include <memory>
 
 class QCheckBox;
+class IParallelSetHost;
 class QListWidget;
 class QMenu;
-class TfmBibleView;
 
 // The checked, ordered list of Bibles the chooser shows.
 class ISelectBibles {
@@ -100,7 +100,7 @@ class TParallelSetChooser : public QObject {
     Q_OBJECT
 public:
     // Owned by the view, which it outlives by nothing.
-    explicit TParallelSetChooser(TfmBibleView& view);
+    explicit TParallelSetChooser(IParallelSetHost& view);
     ~TParallelSetChooser() override;
 
     // Opens the chooser at the point of the screen.
@@ -123,7 +123,7 @@ private:
     bool SideBySide() const;
     QString LastSetKey() const;
 
-    TfmBibleView& FView;
+    IParallelSetHost& FView;
     std::unique_ptr<ISelectBibles> FForm;
     std::unique_ptr<QWidget> FPopup;
     bool FDestroying = false;

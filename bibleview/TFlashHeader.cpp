@@ -1,6 +1,6 @@
 #include "bibleview/TFlashHeader.h"
 
-#include "bibleview/uFmBibleView.h"
+#include "bibleview/BibleViewHosts.h"
 #include "foundation/ui/AlphaFill.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
@@ -18,7 +18,8 @@
 
 #include <algorithm>
 
-TFlashHeader::TFlashHeader(TfmBibleView& view, TRichView& reader) : QWidget(&view), FBV(view), FReader(reader) {
+TFlashHeader::TFlashHeader(IFlashHeaderHost& view, TRichView& reader)
+    : QWidget(view.Frame()), FBV(view), FReader(reader) {
     setObjectName(QStringLiteral("FlashHeader"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);

@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QWidget>
 
+class IFlashHeaderHost;
 class TRichView;
-class TfmBibleView;
 
 class TFlashHeader : public QWidget {
 public:
@@ -20,8 +20,8 @@ public:
     static constexpr int SnapshotBias = 20;
     static constexpr int MinimumHeight = 14;
 
-    // A child of the view over the reader, empty until placed.
-    TFlashHeader(TfmBibleView& view, TRichView& reader);
+    // A child of the view's frame over the reader, empty until placed.
+    TFlashHeader(IFlashHeaderHost& view, TRichView& reader);
 
     // Places the strip over the top of the reader's text area, the height
     // from the strip's font, and repaints it.
@@ -50,6 +50,6 @@ protected:
 private:
     void PaintCaptions(QPainter& painter);
 
-    TfmBibleView& FBV;
+    IFlashHeaderHost& FBV;
     TRichView& FReader;
 };

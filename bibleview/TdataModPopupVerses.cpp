@@ -202,7 +202,7 @@ std::vector<std::uint32_t> PackedVerseValues(const TBCVRs& ranges) {
 }
 
 void TdataModPopupVerses::mnuPasteToListClick() {
-    TfmBibleView* view = GHost ? GHost->GetOrCreateActiveBibleView() : nullptr;
+    IBibleView* view = GHost ? GHost->GetOrCreateActiveBibleView() : nullptr;
     if (view)
         view->AddVersesToList(PackedVerseValues(FRanges), FVolumes);
 }

@@ -111,20 +111,17 @@ TfmBibleView::TfmBibleView(QWidget* parent)
         list->OnShowVerse = [&view](TfmVerseList*, int verseIndex, const TVolumePtr& volume) {
             view.ShowVerseInVolume(verseIndex, volume ? volume : view.DefaultVolume());
         };
-        list->OnCloseView = [&view](TfmVerseList*) {
-            if (view.OnCloseView)
-                view.OnCloseView(&view);
-        };
+        list->OnCloseView = [&view](TfmVerseList*) { view.CloseView(); };
         list->OnActivate = [&view](TfmVerseList*) { view.SetActive(true); };
         list->OnFontChange = [&view](TfmVerseList*, int ppi) { view.Reader().SetPixelsPerInch(ppi); };
         list->OnVLChangeEvent = [&view](TfmVerseList*, TBCV first) {
-            if (view.OnViewChanged)
-                view.OnViewChanged(&view, VerseIndexToVsRefArray(BCVToVerseIndex(first)).front(), nullptr,
-                                   TViewType::vtVerseList);
+            if (view.FEvents.OnViewChanged)
+                view.FEvents.OnViewChanged(&view, VerseIndexToVsRefArray(BCVToVerseIndex(first)).front(), nullptr,
+                                           TViewType::vtVerseList);
         };
         list->OnListChanged = [&view](TfmVerseList*, TVerseListAction action, int id, const QString& title) {
-            if (view.OnListChanged)
-                view.OnListChanged(&view, action, id, title);
+            if (view.FEvents.OnListChanged)
+                view.FEvents.OnListChanged(&view, action, id, title);
         };
         return list;
     };
@@ -162,7 +159,7 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     actParHorizontal->setChecked(true);
     actParallelSelect = tlbxBible->addAction(QStringLiteral("Bibles..."));
     actParallelSelect->setObjectName(QStringLiteral("cmdParallelSelect"));
-    FChooser = std::make_unique<TParallelSetChooser>(*this);
+    FChooser = std::make_unique<TParallelSetChooser>(static_cast<IParallelSetHost&>(*this));
     ParallelSelect = [](TfmBibleView* view) { view->ParallelChooser().Execute(QCursor::pos()); };
     connect(actParallelSelect, &QAction::triggered, this, [this] { FChooser->Execute(QCursor::pos()); });
     FTabs = new TBibleViewTabs(*this);
@@ -175,8 +172,8 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     reader->SetReadOnly(true);
     reader->SetOptions(rvoAllowSelection | rvoCtrlJumps);
     reader->SetOnSelect([this](TRichView*) {
-        if (OnSelectionChanged)
-            OnSelectionChanged(this);
+        if (FEvents.OnSelectionChanged)
+            FEvents.OnSelectionChanged(this);
     });
     reader->SetOnJump([this](TRichView* sender, int id) { readerJump(sender, id); });
     reader->SetOnRVMouseDown([this](TRichView* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -193,7 +190,7 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     body->addWidget(reader, 1);
     FFlashHeader = new TFlashHeader(*this, *reader);
     FlashHeaderHeight = [this] { return FFlashHeader->height(); };
-    FPainter = std::make_unique<TVersePainter>(*this);
+    FPainter = std::make_unique<TVersePainter>(static_cast<IVersePainterHost&>(*this), *reader);
     CreateTools();
     // The keys and the display options.
     InstallKeyHandling();
@@ -230,6 +227,44 @@ void TfmBibleView::SetDefaultVolume(const TVolumePtr& volume) {
 }
 
 void TfmBibleView::UpdateVolumeTabCaption(const TVolumePtr& volume) { FTabs->UpdateVolumeTabCaption(volume); }
+
+void TfmBibleView::FillSetMenu(QMenu* menu) { FChooser->FillSetMenu(menu); }
+
+void TfmBibleView::TabBarPressed() {
+    if (FEvents.OnActivate)
+        FEvents.OnActivate(this);
+}
+
+void TfmBibleView::OpenTabInNewView(const TVolumePtr& volume, TViewType viewType) {
+    if (FEvents.OnNewWindow)
+        FEvents.OnNewWindow(this, true, volume, viewType);
+}
+
+void TfmBibleView::MakeDefaultVolume(const TVolumePtr& volume) {
+    SetDefaultVolume(volume);
+    if (FEvents.OnSetDefaultVolume)
+        FEvents.OnSetDefaultVolume(this, volume);
+}
+
+void TfmBibleView::VolumeRenamed(const TVolumePtr& volume) {
+    if (FEvents.OnVolumeRenamed)
+        FEvents.OnVolumeRenamed(this, volume);
+}
+
+void TfmBibleView::ShowVolumeInfo(const TVolumePtr& volume) {
+    if (FEvents.OnVolumeInfo)
+        FEvents.OnVolumeInfo(this, volume);
+}
+
+void TfmBibleView::ReorderVolumes() {
+    if (FEvents.OnReorderVolumes)
+        FEvents.OnReorderVolumes(this);
+}
+
+void TfmBibleView::CloseView() {
+    if (FEvents.OnCloseView)
+        FEvents.OnCloseView(this);
+}
 
 void TfmBibleView::ApplyListChange(TVerseListAction action, int listId, const QString& title) {
     // A list not made yet reads the stored lists when it is.
@@ -287,7 +322,7 @@ void TfmBibleView::ShowMissingVerses() {
     reader->Format();
 }
 
-void TfmBibleView::ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume, bool fromHistory) {
+void TfmBibleView::ShowSingle(const TVsRefArray& refs, const TVolumePtr& volume, bool fromHistory) {
     if (FRefreshLocked || !volume) {
         return;
     }
@@ -332,7 +367,7 @@ void TfmBibleView::ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume
     UpdateNavButtons();
 }
 
-void TfmBibleView::ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName,
+void TfmBibleView::ShowCompared(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName,
                                 bool fromHistory) {
     if (FRefreshLocked)
         return;
@@ -396,23 +431,48 @@ void TfmBibleView::ShowParallel(const TVsRefArray& refs, const TVolumes& volumes
     UpdateNavButtons();
 }
 
-void TfmBibleView::ShowReference(const TVsRefArray& refs) {
+void TfmBibleView::ShowInMode(const TVsRefArray& refs) {
     if (FViewType == TViewType::vtVerseList) {
         FViewType = TViewType::vtSingle;
         FCurrentVolume = FPreviousVolume ? FPreviousVolume : FDefaultVolume;
     }
     if (FViewType == TViewType::vtSingle)
-        ShowChapter(refs, FCurrentVolume, false);
+        ShowSingle(refs, FCurrentVolume, false);
     else
-        ShowParallel(refs, FParallelVolumes, {}, false);
+        ShowCompared(refs, FParallelVolumes, {}, false);
 }
 
-void TfmBibleView::ShowCurrentReference() { ShowReference(FVsRef); }
+void TfmBibleView::ShowReference(const TVsRefArray& refs) {
+    if (refs.empty())
+        return;
+    if (FViewType == TViewType::vtSingle && !FCurrentVolume) {
+        if (FDefaultVolume)
+            ShowSingle(refs, FDefaultVolume, false);
+        return;
+    }
+    ShowInMode(refs);
+}
 
-void TfmBibleView::ShowVerseAbsolute(int index) { ShowReference(VerseIndexToVsRefArray(index)); }
+void TfmBibleView::ShowCurrentReference() { ShowInMode(FVsRef); }
+
+void TfmBibleView::ShowVerseAbsolute(int index) {
+    if (index >= 1 && index <= BibleVerseCount)
+        ShowReference(VerseIndexToVsRefArray(index));
+}
 
 void TfmBibleView::ShowVerseInVolume(int index, const TVolumePtr& volume) {
-    ShowChapter(VerseIndexToVsRefArray(index), volume, false);
+    if (index >= 1 && index <= BibleVerseCount && volume)
+        ShowSingle(VerseIndexToVsRefArray(index), volume, false);
+}
+
+void TfmBibleView::ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume) {
+    if (!refs.empty() && volume)
+        ShowSingle(refs, volume, false);
+}
+
+void TfmBibleView::ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName) {
+    if (!refs.empty())
+        ShowCompared(refs, volumes, setName, false);
 }
 
 void TfmBibleView::ShowViewKind(TViewType viewType) {
@@ -448,8 +508,8 @@ void TfmBibleView::ShowViewKind(TViewType viewType) {
         FVerseList->Widget()->setFocus();
     }
     FViewType = viewType;
-    if (OnViewChanged)
-        OnViewChanged(this, FVsRef.front(), FCurrentVolume, FViewType);
+    if (FEvents.OnViewChanged)
+        FEvents.OnViewChanged(this, FVsRef.front(), FCurrentVolume, FViewType);
 }
 
 // ---------------------------------------------------------------------------
@@ -502,9 +562,14 @@ void TfmBibleView::RefreshIfShowsVolume(const TVolumePtr& volume) {
         RefreshView();
 }
 
-void TfmBibleView::RefreshIfSamePassage(const TfmBibleView& other) {
-    if (other.FViewType == FViewType && other.FChapterIndex == FChapterIndex
-        && other.FCurrentVolume == FCurrentVolume)
+void TfmBibleView::RefreshIfUserLayerChanged(TModule* module, const TBCVR& range) {
+    RefreshIfCommentaryChanged(module, range);
+}
+
+void TfmBibleView::RefreshIfSamePassage(IBibleView* other) {
+    const auto* view = dynamic_cast<const TfmBibleView*>(other);
+    if (view && view->FViewType == FViewType && view->FChapterIndex == FChapterIndex
+        && view->FCurrentVolume == FCurrentVolume)
         RefreshView();
 }
 
@@ -570,7 +635,7 @@ bool TfmBibleView::event(QEvent* event) {
     }
     if (event->type() == ShowInVolumeEvent) {
         // A Bible chosen in the search box.
-        ShowChapter(FVsRef, static_cast<TShowInVolumeEvent*>(event)->Volume, false);
+        ShowSingle(FVsRef, static_cast<TShowInVolumeEvent*>(event)->Volume, false);
         if (!ConfigReadBool(QStringLiteral("keep.focus.on.inputbox"), QStringLiteral("general"), false))
             reader->setFocus();
         return true;
@@ -584,6 +649,15 @@ bool TfmBibleView::event(QEvent* event) {
 void TfmBibleView::ApplyColors() { FPainter->ApplyColors(); }
 
 int TfmBibleView::HoverVerse() const { return FPainter->HoverVerse(); }
+
+TColor TfmBibleView::ReaderColor() const { return reader->Color(); }
+
+bool TfmBibleView::HandToolOn() const { return actGrabMode->isChecked(); }
+
+void TfmBibleView::RepaintBars() {
+    tlbxBibles->update();
+    tlbxBible->update();
+}
 
 // ---------------------------------------------------------------------------
 // Look-ups and zoom
@@ -715,7 +789,7 @@ bool TfmBibleView::GetSelectionInVerse(int& verse, int& start, int& length) {
     return true;
 }
 
-TBCVR TfmBibleView::GetSelectedRange() {
+TBCVR TfmBibleView::GetSelectedRange() const {
     TReaderSelection selection(*reader);
     const TBCV current = FVsRef.empty() ? 0 : VerseIndexToBCV(std::max<int>(1, FVsRef.front().VerseIndex));
     return BibleViewRules::SelectedRange(selection, reader->Document(), FHelper->TableItemNo, current);
@@ -813,6 +887,13 @@ bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------------------
 
+void TfmBibleView::GetVolumes(TVolumes& tabs, TVolumes& parallel, TVolumePtr& current,
+                              TVolumePtr& defaultVolume) const {
+    GetBibleViewVolumes(*this, tabs, parallel, current, defaultVolume);
+}
+
+std::shared_ptr<TVolume> TfmBibleView::Volume() const { return FCurrentVolume ? FCurrentVolume : FDefaultVolume; }
+
 void GetBibleViewVolumes(const TfmBibleView& view, TVolumes& tabVolumes, TVolumes& parallelVolumes,
                          TVolumePtr& currentVolume, TVolumePtr& defaultVolume) {
     tabVolumes = view.Volumes();
@@ -820,4 +901,11 @@ void GetBibleViewVolumes(const TfmBibleView& view, TVolumes& tabVolumes, TVolume
     defaultVolume = view.DefaultVolume();
     if (view.ViewType() == TViewType::vtParallel)
         parallelVolumes = view.ShownParallelVolumes();
+}
+
+IBibleView* MakeBibleView(QWidget* owner) {
+    auto* view = new TfmBibleView(owner);
+    if (TVolumeManager* manager = VolumeManager())
+        view->BuildTabBar(manager->Volumes(), manager->DefaultVolume());
+    return view;
 }

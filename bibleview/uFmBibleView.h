@@ -8,8 +8,12 @@
 // document to verses and volumes only through the document's markers
 // (bibleview/BibleViewRules.h).
 //
-// Events are single handlers, raised only when set. The history's own rules
-// are not part of the frame: the frame asks the hook PushHistory. What a
+// The main window knows it as an IBibleView (bibleview/IBibleView.h), which
+// it implements itself, and sets its events there: single handlers, raised
+// only when set, with the view as sender. Its parts (the painter, the flash
+// header, the tabs and the parallel-set chooser) know it only through the
+// small host interfaces of bibleview/BibleViewHosts.h. The history's own
+// rules are not part of the frame: the frame asks the hook PushHistory. What a
 // click on a link means is decided in bibleview/BibleViewLinks.h, the moves
 // through the Bible and the history in bibleview/BibleViewHistory.h; the
 // view carries them out. The flash header (bibleview/TFlashHeader.h) and the
@@ -18,9 +22,11 @@
 
 #include "bibleview/BibleOptionsDialog.h"
 #include "bibleview/BibleViewContextMenu.h"
+#include "bibleview/BibleViewHosts.h"
 #include "bibleview/BibleViewKeys.h"
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTypes.h"
+#include "bibleview/IBibleView.h"
 #include "store/TModule.h"
 #include "store/TReadingPlan.h"
 
@@ -33,7 +39,6 @@
 #include <string>
 #include <vector>
 
-class IBibleViewShell;
 class TBibleHL;
 class TTntCustomIniFile;
 namespace Utils2 {
@@ -79,22 +84,46 @@ public:
     TVolumePtr Volume;
 };
 
-class TfmBibleView : public QWidget {
+class TfmBibleView : public QWidget,
+                     public IBibleView,
+                     private IVersePainterHost,
+                     private IFlashHeaderHost,
+                     private IBibleViewTabsHost,
+                     private IParallelSetHost {
     Q_OBJECT
 public:
     explicit TfmBibleView(QWidget* parent = nullptr);
     ~TfmBibleView() override;
 
+    // ---- In the main window --------------------------------------------
+    QWidget* Frame() override { return this; }
+    int ViewNumber() const { return FViewNumber; }
+    void SetViewNumber(int number) override { FViewNumber = number; }
+    // The events it reports; SetEvents replaces them all.
+    TBibleViewEvents& Events() { return FEvents; }
+    void SetEvents(const TBibleViewEvents& events) override { FEvents = events; }
+    // Its verse list, when it made one, agrees to be closed.
+    bool AskToSave() override;
+    // The view's own "Synchronize with" (actSync): linking is on while it
+    // is checked; the main window enables it while there are other views.
+    bool LinkingOn() const override;
+    void SetSyncEnabled(bool enabled) override;
+    void SetSyncChecked(bool checked) override;
+    // Marked as a verse target (actVerseTarget).
+    bool IsVerseTarget() const override;
+    // Runs its print command.
+    void Print() override;
+
     // ---- Parts --------------------------------------------------------
     TRichViewEdit& Reader() const { return *reader; }
-    QWidget* TabBar() const;
+    QWidget* TabBar() const override;
     // The tabs, their menu and the Bible search box.
     TBibleViewTabs& Tabs() const { return *FTabs; }
     TParallelSetChooser& ParallelChooser() const { return *FChooser; }
     QToolBar* ViewToolbar() const { return tlbxBible; }
-    QAction* ParHorizontalAction() const { return actParHorizontal; }
-    QAction* ParVerticalAction() const { return actParVertical; }
-    QAction* ParallelSelectAction() const { return actParallelSelect; }
+    QAction* ParHorizontalAction() const override { return actParHorizontal; }
+    QAction* ParVerticalAction() const override { return actParVertical; }
+    QAction* ParallelSelectAction() const override { return actParallelSelect; }
     QAction* GrabModeAction() const { return actGrabMode; }
 
     // ---- Properties ---------------------------------------------------
@@ -102,17 +131,22 @@ public:
     void SetRefreshLocked(bool locked) { FRefreshLocked = locked; }
     bool HighlightVersesWithNotes() const { return FHighlightVersesWithNotes; }
     void SetHighlightVersesWithNotes(bool on) { FHighlightVersesWithNotes = on; }
-    bool Active() const { return FActive; }
+    bool Active() const override { return FActive; }
     // Activating gives the reader the focus and frames the tab bar, then
     // raises OnActivate and OnViewChanged; the same value again does nothing.
-    void SetActive(bool active);
-    const TVolumePtr& DefaultVolume() const { return FDefaultVolume; }
+    void SetActive(bool active) override;
+    const TVolumePtr& DefaultVolume() const override { return FDefaultVolume; }
     // Nothing when the volume has no tab.
-    void SetDefaultVolume(const TVolumePtr& volume);
-    const TVolumePtr& CurrentVolume() const { return FCurrentVolume; }
+    void SetDefaultVolume(const TVolumePtr& volume) override;
+    const TVolumePtr& CurrentVolume() const override { return FCurrentVolume; }
     const TVolumePtr& PreviousVolume() const { return FPreviousVolume; }
-    TViewType ViewType() const { return FViewType; }
-    const TVsRefArray& VsRef() const { return FVsRef; }
+    // The single view's Bible, else its default one.
+    std::shared_ptr<TVolume> Volume() const override;
+    // As GetBibleViewVolumes.
+    void GetVolumes(TVolumes& tabs, TVolumes& parallel, TVolumePtr& current,
+                    TVolumePtr& defaultVolume) const override;
+    TViewType ViewType() const override { return FViewType; }
+    const TVsRefArray& VsRef() const override { return FVsRef; }
     int ChapterIndex() const { return FChapterIndex; }
     int Book() const { return FBook; }
     // The first chapter of the book (1..66; others do nothing).
@@ -127,58 +161,71 @@ public:
     // Another verse of the chapter is marked and scrolled to without
     // rendering; past the chapter's ends the verse that far on is shown.
     void SetVerse(int verse);
-    int VerseAbsolute() const { return FVsRef.empty() ? 0 : FVsRef.front().VerseIndex; }
+    int VerseAbsolute() const override { return FVsRef.empty() ? 0 : FVsRef.front().VerseIndex; }
     // In single and parallel view: marks the verse when it is in the shown
     // chapter, else shows it.
-    void SetVerseAbsolute(int index);
+    void SetVerseAbsolute(int index) override;
     // In parallel view the volume of the column last used (else the first
     // parallel volume), otherwise the current volume.
     TVolumePtr ActiveVolume() const;
-    const TVolumes& ParallelVolumes() const { return FParallelVolumes; }
-    const TVolumes& ShownParallelVolumes() const { return FShownParallelVolumes; }
-    const TVolumes& Volumes() const { return FVolumes; }
-    const QString& IniSection() const { return FIniSection; }
+    const TVolumes& ParallelVolumes() const override { return FParallelVolumes; }
+    const TVolumes& ShownParallelVolumes() const override { return FShownParallelVolumes; }
+    const TVolumes& Volumes() const override { return FVolumes; }
+    const QString& IniSection() const override { return FIniSection; }
     void SetIniSection(const QString& section) { FIniSection = section; }
     IVerseListFrame* VerseList() const { return FVerseList.get(); }
-    TParsingHelper& ParsingHelper() const { return *FHelper; }
+    TParsingHelper& ParsingHelper() const override { return *FHelper; }
     const TModules& LookupModules() const { return FLookupModules; }
     const TBibleHistory& History() const { return FHistory; }
     TBibleHistory& History() { return FHistory; }
-    const QString& HorizontalSetText() const { return FHorSetText; }
-    const QString& VerticalSetText() const { return FVerSetText; }
+    const QString& HorizontalSetText() const override { return FHorSetText; }
+    const QString& VerticalSetText() const override { return FVerSetText; }
     // All Bibles in the order the user gave them, per arrangement.
-    const QString& HorizontalOrderText() const { return FHorOrderText; }
-    const QString& VerticalOrderText() const { return FVerOrderText; }
-    void SetHorizontalSets(const QString& setText, const QString& orderText);
-    void SetVerticalSets(const QString& setText, const QString& orderText);
+    const QString& HorizontalOrderText() const override { return FHorOrderText; }
+    const QString& VerticalOrderText() const override { return FVerOrderText; }
+    void SetHorizontalSets(const QString& setText, const QString& orderText) override;
+    void SetVerticalSets(const QString& setText, const QString& orderText) override;
     // The "|"-separated column widths of the verse table per layout.
     std::string ColWidthsSingle, ColWidthsParallelHor, ColWidthsParallelVer;
     // The reading shown with the passage (the main window sets it).
     TReadingPlanSession ReadingPlanSession;
+    void SetReadingPlanSession(const TReadingPlanSession& session) override { ReadingPlanSession = session; }
     // The volume of the parallel column the mouse was last over.
     void SetVolumeUnderMouse(const TVolumePtr& volume) { FVolumeUnderMouse = volume; }
 
     // ---- Operations ---------------------------------------------------
     // The volumes that have tabs, in order, and the default one.
-    void BuildTabBar(const TVolumes& volumes, const TVolumePtr& defaultVolume);
+    void BuildTabBar(const TVolumes& volumes, const TVolumePtr& defaultVolume) override;
     // The tab's caption after the volume's short title changed.
-    void UpdateVolumeTabCaption(const TVolumePtr& volume);
+    void UpdateVolumeTabCaption(const TVolumePtr& volume) override;
     // Another view's verse list changed a stored list: its own list follows.
-    void ApplyListChange(TVerseListAction action, int listId, const QString& title);
-    void ShowReference(const TVsRefArray& refs);
+    void ApplyListChange(TVerseListAction action, int listId, const QString& title) override;
+    // The references in the view's mode (out of a verse list back to its
+    // Bible); a view that has shown nothing yet shows them in its default
+    // Bible. No references: nothing.
+    void ShowReference(const TVsRefArray& refs) override;
     void ShowCurrentReference();
-    void ShowVerseAbsolute(int index);
-    void ShowVerseInVolume(int index, const TVolumePtr& volume);
-    void ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume, bool fromHistory);
-    void ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName, bool fromHistory);
+    // The verse (an absolute index) as ShowReference shows it; an index
+    // outside the Bible is ignored.
+    void ShowVerseAbsolute(int index) override;
+    void GoToVerse(int verseIndex) override { ShowVerseAbsolute(verseIndex); }
+    void ShowVerseInVolume(int index, const TVolumePtr& volume) override;
+    // The passage in one Bible, or in several side by side (a set's name
+    // is remembered as the arrangement's last set). No references, or no
+    // Bible for a chapter: nothing; a first verse below 1 is Genesis 1:1.
+    void ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume) override;
+    void ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName) override;
     void ShowViewKind(TViewType viewType);
-    void RefreshView();
+    void RefreshView() override;
     void RefreshIfCommentaryChanged(const TModule* module, const TBCVR& range);
-    void RefreshIfShowsVolume(const TVolumePtr& volume);
-    void RefreshIfSamePassage(const TfmBibleView& other);
-    void DropMissingVolumes();
-    void EnsureVerseList(bool stayInMode);
-    void AddVersesToList(const std::vector<std::uint32_t>& list, const TVolumes& volumes);
+    // A changed entry of a module's user layer: as a changed commentary.
+    void RefreshIfUserLayerChanged(TModule* module, const TBCVR& range) override;
+    void RefreshIfShowsVolume(const TVolumePtr& volume) override;
+    // Compares with another Bible view of this kind only.
+    void RefreshIfSamePassage(IBibleView* other) override;
+    void DropMissingVolumes() override;
+    void EnsureVerseList(bool stayInMode) override;
+    void AddVersesToList(const std::vector<std::uint32_t>& list, const TVolumes& volumes) override;
     void AddRangeToList(const TBCVR& range, const TVolumePtr& volume);
     TModules GetLookupModules(const TVolumePtr& volume) const;
     void UpdateWheelStep();
@@ -195,7 +242,7 @@ public:
 
     // ---- The reader's links and clicks -------------------------------
     // A link of the reader (or of the hover pop-up's reader) was clicked.
-    void readerJump(TRichView* sender, int id);
+    void readerJump(TRichView* sender, int id) override;
     void readerRVMouseDown(TRichView* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x,
                            int y);
     void readerRVMouseUp(TRichView* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int itemNo, int x,
@@ -245,11 +292,12 @@ public:
 
     // ---- Scrolling and selection -------------------------------------
     void ScrollToVerse(int verse, bool scroll, int mode = -1);
-    void ScrollToCurrentVerse();
-    int VerseAtPoint(int x, int y);
+    void ScrollToCurrentVerse() override;
+    int VerseAtPoint(int x, int y) override;
     static TVolumePtr VolumeOfTag(const std::string& tag, const TVolumePtr& fallback);
-    bool GetSelectionInVerse(int& verse, int& start, int& length);
-    TBCVR GetSelectedRange();
+    bool GetSelectionInVerse(int& verse, int& start, int& length) override;
+    TBCVR GetSelectedRange() const;
+    TBCVR SelectedRange() const override { return GetSelectedRange(); }
     // The flash header is shown over the reader.
     bool FlashHeaderShown() const { return FFlashHeaderVisible; }
     TFlashHeader& FlashHeader() const { return *FFlashHeader; }
@@ -257,43 +305,48 @@ public:
     // ---- Colours and painting -----------------------------------------
     // The current-verse colour and the background picture from the
     // settings (also when the palette changes).
-    void ApplyColors();
+    void ApplyColors() override;
     // The verse under the mouse in the shown chapter, 0 for none.
     int HoverVerse() const;
+    TColor ReaderColor() const override;
 
     // ---- Saved state, activation, printing and tools ------------------
     // Restores the view from the section, which becomes IniSection.
-    void LoadState(TTntCustomIniFile& ini, const QString& section);
+    void LoadState(TTntCustomIniFile& ini, const QString& section) override;
     // Writes the view into the section; empty: IniSection (both empty:
     // nothing is written).
-    void SaveState(TTntCustomIniFile& ini, const QString& section);
+    void SaveState(TTntCustomIniFile& ini, const QString& section) override;
     // The view's identity across sessions ("dbv.unique.view.id").
-    const QString& UniqueViewId() const { return FUniqueViewId; }
-    void SetUniqueViewId(const QString& id) { FUniqueViewId = id; }
+    QString Id() const override { return FUniqueViewId; }
+    void SetId(const QString& id) override { FUniqueViewId = id; }
     // The views it synchronises with, in the order they were linked; a view
-    // that is gone drops out. Never itself, each once.
-    TfmBibleViews LinkedViews() const;
-    void AddLinkedView(TfmBibleView* view);
-    void RemoveLinkedView(TfmBibleView* view);
+    // that is gone drops out. Never itself, each once; only Bible views of
+    // this kind are linked.
+    QList<IBibleView*> LinkedViews() const override;
+    void AddLinkedView(IBibleView* view) override;
+    void RemoveLinkedView(IBibleView* view) override;
     QAction* SyncAction() const { return actSync; }
     // The "Synchronize with" drop-down (the main window fills it).
-    QMenu* SyncMenu() const { return FSyncMenu; }
+    QMenu* SyncMenu() const override { return FSyncMenu; }
     QAction* VerseTargetAction() const { return actVerseTarget; }
     QAction* NewWindowAction() const { return actNewWindow; }
     QAction* PrintAction() const { return actBiblePrintText; }
-    QAction* OptionsAction() const { return actOptions; }
+    QAction* OptionsAction() const override { return actOptions; }
     QAction* ShowHideViewerIconsAction() const { return actShowHideViewerIcons; }
     // The view toolbar's right-click menu (none before the first).
     QMenu* ToolbarMenu() const { return FToolbarMenu.get(); }
     // Tab hints and captions in the present language, then the passage.
-    void UpdateTabTexts();
+    void UpdateTabTexts() override;
     // A module is going away: it leaves the look-ups, a reading of its plan
     // goes, and a view that shows its commentaries or readings renders again.
-    void ModuleChanged(TModule* module);
+    void ModuleChanged(TModule* module) override;
     // A changed reading is taken when it is the view's and one of its
     // passages lies in the chapter shown.
-    void TakeReadingPlanSession(const TReadingPlanSession& session);
+    void TakeReadingPlanSession(const TReadingPlanSession& session) override;
+    // The user highlights of the rendering, and the user's first highlights
+    // file, which the main window's formatting commands write to.
     TBibleHL* BibleHL() const;
+    TBibleHL* Highlights() const override;
     // The options dialog for the view's section; none: the command does
     // nothing.
     std::function<void(TfmBibleView&)> OpenOptions;
@@ -312,7 +365,6 @@ public:
     std::function<std::unique_ptr<IVerseListFrame>(TfmBibleView&)> CreateVerseList;
     // The hover pop-up; none: the program's shared one. The main window.
     IHoverPopup* HoverPopup = nullptr;
-    IBibleViewShell* Shell = nullptr;
     // The chooser of the parallel Bibles ("cmd:parallelSelectBible").
     std::function<void(TfmBibleView*)> ParallelSelect;
     // The context menu at a client point of the reader (right click).
@@ -329,34 +381,32 @@ public:
     // action named "actShowHideViewerIcons" among them replaces.
     std::function<std::vector<QAction*>()> OptionActions;
 
-    // ---- Events -------------------------------------------------------
-    std::function<void(TfmBibleView*, const QString& pattern, const TVolumePtr& volume)> OnSearch;
+    // ---- Events besides those of Events() ------------------------------
     std::function<void(int verseIndex)> OnEditFootNotes;
-    std::function<void(TfmBibleView*, TBCV bcv, const TVolumePtr& volume, bool& handled)> OnVerseLink;
-    std::function<void(TfmBibleView*)> OnCopyVerse;
     std::function<void(const std::string& text)> OnMoveContentToNotes;
-    std::function<void(TfmBibleView*, const TVolumePtr&)> OnVolumeRenamed;
-    // Its verse list changed a stored list (action, list id, title).
-    std::function<void(TfmBibleView*, TVerseListAction action, int listId, const QString& title)> OnListChanged;
-    std::function<void(TfmBibleView*, const TVolumePtr&)> OnSetDefaultVolume;
-    std::function<void(TfmBibleView*, const TVolumePtr&)> OnVolumeInfo;
-    std::function<void(TfmBibleView*)> OnReorderVolumes;
-    std::function<void(TfmBibleView*, const TVsRef& vsRef, const TVolumePtr& volume, TViewType viewType)> OnViewChanged;
-    std::function<void(TfmBibleView*)> OnActivate;
-    std::function<void(TfmBibleView*, const QString& word)> OnWordClick;
-    std::function<void(TfmBibleView*)> OnSelectionChanged;
-    std::function<void(TfmBibleView*)> OnChapterContentChanged;
-    std::function<void(TfmBibleView*, TModule* module, int id, const std::string& anchor)> OnBookTopic;
-    std::function<void(TfmBibleView*, bool jump, const TVolumePtr& volume, TViewType viewType)> OnNewWindow;
-    std::function<void(TfmBibleView*, TfmBibleViews& views)> OnGetAllBibleViews;
-    std::function<void(TfmBibleView*)> OnCloseView;
-    std::function<void(TfmBibleView*, QString& volumesDescription, TVolumePtr& firstVolume)> OnSearchInfo;
 
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The passage in one Bible, in several, or in the view's mode, with no
+    // checks beyond those of showing (see ShowChapter); fromHistory: a step
+    // through the history, which records no new place.
+    void ShowSingle(const TVsRefArray& refs, const TVolumePtr& volume, bool fromHistory);
+    void ShowCompared(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName, bool fromHistory);
+    void ShowInMode(const TVsRefArray& refs);
+    // What the painter and the tabs ask of the view besides its own calls.
+    bool HandToolOn() const override;
+    void RepaintBars() override;
+    void FillSetMenu(QMenu* menu) override;
+    void TabBarPressed() override;
+    void OpenTabInNewView(const TVolumePtr& volume, TViewType viewType) override;
+    void MakeDefaultVolume(const TVolumePtr& volume) override;
+    void VolumeRenamed(const TVolumePtr& volume) override;
+    void ShowVolumeInfo(const TVolumePtr& volume) override;
+    void ReorderVolumes() override;
+    void CloseView() override;
     void SelectTab(int kind, const TVolumePtr& volume);
     void ShowMissingVerses();
     // The history after showing a place: the pending entry takes the place
@@ -395,6 +445,8 @@ private:
     void LinkHover(const TRVDocument& part, int itemNo);
     TfmBibleViews AllBibleViews();
 
+    TBibleViewEvents FEvents;
+    int FViewNumber = 0;
     // Parts.
     TBibleTabBar* tlbxBibles = nullptr;
     QToolBar* tlbxBible = nullptr;
@@ -486,11 +538,13 @@ public:
     // A key pressed in the reader, or Alt + digit, Alt+L and Alt+P sent by
     // the main window: key is 0 afterwards when the view used it up.
     void readerKeyDown(int& key, Qt::KeyboardModifiers modifiers);
+    void ReaderKeyDown(int key, Qt::KeyboardModifiers modifiers) override { readerKeyDown(key, modifiers); }
     BibleViewKeys::TKeyDispatcher& KeyDispatcher() const { return *FKeys; }
     // "Bible highlighting" ("dbv.show.fmt"): the view and its verse list
     // show the user's highlights.
     bool GetShowUserFormatting() const;
-    void SetShowUserFormatting(bool value);
+    bool ShowsUserFormatting() const override { return GetShowUserFormatting(); }
+    void SetShowUserFormatting(bool value) override;
     // The check marks of the option actions from the view's settings.
     void UpdateOptionActions();
     // The view-options drop-down's menu.

@@ -68,8 +68,11 @@ void HideGuide() {
 
 TfmBibleViews TfmBibleView::AllBibleViews() {
     TfmBibleViews views;
-    if (OnGetAllBibleViews)
-        OnGetAllBibleViews(this, views);
+    // The menus act on views of this kind only.
+    if (FEvents.OnGetAllBibleViews)
+        for (IBibleView* view : FEvents.OnGetAllBibleViews(this))
+            if (auto* bibleView = dynamic_cast<TfmBibleView*>(view))
+                views.push_back(bibleView);
     if (std::find(views.begin(), views.end(), this) == views.end())
         views.insert(views.begin(), this);
     return views;
@@ -100,8 +103,8 @@ BibleViewMenu::TContextMenuModel TfmBibleView::BuildContextMenuModel(const QPoin
     click.VolumeUnderMouse = parallel && click.HasItem ? VolumeOfTag(click.ItemTag, nullptr) : nullptr;
     click.CurrentVolume = FCurrentVolume;
     click.DefaultVolume = FDefaultVolume;
-    if (OnSearchInfo)
-        OnSearchInfo(this, click.SearchDescription, click.SearchVolume);
+    if (FEvents.OnSearchInfo)
+        FEvents.OnSearchInfo(this, click.SearchDescription, click.SearchVolume);
     click.ViewFontName =
         ConfigReadString(QStringLiteral("font.name"), FIniSection, QApplication::font().family());
     FMenuViews = AllBibleViews();
@@ -320,8 +323,8 @@ void TfmBibleView::FillLookupMenu(QMenu* menu, const QString& term, bool approxi
         TModule* module = hit.Module;
         const int topic = hit.TopicId;
         connect(item, &QAction::triggered, this, [this, module, topic] {
-            if (OnBookTopic)
-                OnBookTopic(this, module, topic, {});
+            if (FEvents.OnBookTopic)
+                FEvents.OnBookTopic(this, module, topic, {});
         });
     }
     if (hits.empty()) {
@@ -362,8 +365,8 @@ void TfmBibleView::CopyRange(const TVolumePtr& volume, const TBCVR& range, bool 
 void TfmBibleView::VerseCommandClick(int tag, const TVolumePtr& volume) {
     const TMenuContext& c = FMenuContext;
     const auto search = [this](const QString& text) {
-        if (OnSearch)
-            OnSearch(this, text, FMenuContext.SearchVolume);
+        if (FEvents.OnSearch)
+            FEvents.OnSearch(this, text, FMenuContext.SearchVolume);
     };
     switch (tag) {
     case cmdFind:
@@ -389,8 +392,7 @@ void TfmBibleView::VerseCommandClick(int tag, const TVolumePtr& volume) {
         break;
     }
     case cmdCloseView:
-        if (OnCloseView)
-            OnCloseView(this);
+        CloseView();
         break;
     case cmdAddToList: {
         const TVolumePtr target = ListVolume();
@@ -403,8 +405,8 @@ void TfmBibleView::VerseCommandClick(int tag, const TVolumePtr& volume) {
         break;
     }
     case cmdCopyVerses:
-        if (OnCopyVerse)
-            OnCopyVerse(this);
+        if (FEvents.OnCopyVerse)
+            FEvents.OnCopyVerse(this);
         break;
     case cmdCopySelection:
         reader->CopyDef();
@@ -478,16 +480,16 @@ void TfmBibleView::AddXref() {
                 AskUser(QStringLiteral("Unexpected error adding cross reference."), false);
         }
     }
-    if (result.Changed && OnChapterContentChanged)
-        OnChapterContentChanged(this);
+    if (result.Changed && FEvents.OnChapterContentChanged)
+        FEvents.OnChapterContentChanged(this);
 }
 
 void TfmBibleView::DeleteXrefClick() {
     const TBCVR pair = TBXrefs::ParseXrefLink(QString::fromUtf8(FMenuContext.XrefText));
     if (pair.First + pair.Last == 0 || !XrefDialogs)
         return;
-    if (XrefDialogs->DeleteXref(pair, FHelper->FormatOptions.OverlayXrefs) && OnChapterContentChanged)
-        OnChapterContentChanged(this);
+    if (XrefDialogs->DeleteXref(pair, FHelper->FormatOptions.OverlayXrefs) && FEvents.OnChapterContentChanged)
+        FEvents.OnChapterContentChanged(this);
 }
 
 void TfmBibleView::actEditFootnotesExecute() {

@@ -156,8 +156,8 @@ void TfmBibleView::MoveToVerse(int verse) {
 }
 
 void TfmBibleView::RaiseViewChanged() {
-    if (OnViewChanged && !FVsRef.empty())
-        OnViewChanged(this, FVsRef.front(), FCurrentVolume, FViewType);
+    if (FEvents.OnViewChanged && !FVsRef.empty())
+        FEvents.OnViewChanged(this, FVsRef.front(), FCurrentVolume, FViewType);
 }
 
 void TfmBibleView::SetVerseAbsolute(int index) {
@@ -176,9 +176,9 @@ void TfmBibleView::SetVerseAbsolute(int index) {
 void TfmBibleView::GoToHistoryEntry(const TBibleHistoryData& entry) {
     const TBibleHistoryData shown = entry; // the showing rewrites the history
     if (shown.ViewType == TViewType::vtSingle)
-        ShowChapter(shown.Refs, shown.Volume, true);
+        ShowSingle(shown.Refs, shown.Volume, true);
     else
-        ShowParallel(shown.Refs, FParallelVolumes, {}, true);
+        ShowCompared(shown.Refs, FParallelVolumes, {}, true);
     // An entry never left has no position of its own: it stays at its verse.
     if (shown.ScrollPos >= 0)
         reader->SetVScrollPos(shown.ScrollPos);
@@ -290,14 +290,15 @@ void TfmBibleView::readerJump(TRichView* sender, int id) {
         QCursor::setPos(popup->PopupTopLeft() + QPoint(5, 5));
         break;
     case TJumpKind::ModuleTopic:
-        if (OnBookTopic)
-            OnBookTopic(this, jump.Url->GetModule(), jump.Url->GetTopicId(), jump.Url->GetAnchorStart().toStdString());
+        if (FEvents.OnBookTopic)
+            FEvents.OnBookTopic(this, jump.Url->GetModule(), jump.Url->GetTopicId(),
+                                jump.Url->GetAnchorStart().toStdString());
         break;
     case TJumpKind::BibleLink: {
         bool handled = false;
         TBCVR range = jump.Url->GetRange();
-        if (OnVerseLink)
-            OnVerseLink(this, range.First, nullptr, handled);
+        if (FEvents.OnVerseLink)
+            FEvents.OnVerseLink(this, range.First, nullptr, handled);
         if (handled)
             break;
         const TVolumePtr volume = jump.Url->GetVolume();
@@ -321,8 +322,8 @@ void TfmBibleView::readerJump(TRichView* sender, int id) {
     case TJumpKind::Reference: {
         bool handled = false;
         const TBCV bcv = VerseIndexToBCV(jump.Number);
-        if (OnVerseLink)
-            OnVerseLink(this, bcv, nullptr, handled);
+        if (FEvents.OnVerseLink)
+            FEvents.OnVerseLink(this, bcv, nullptr, handled);
         FFollowedLink = !handled;
         if (!handled)
             ShowVerseInVolume(jump.Number, TVolume::ChooseVolumeForVerse(FCurrentVolume, FDefaultVolume, false, bcv,
@@ -367,8 +368,8 @@ void TfmBibleView::ReadingDone() {
         }
     }
     FSessionCompleted = true;
-    if (Shell)
-        Shell->ReadingDone(ReadingPlanSession, this);
+    if (FEvents.OnReadingDone)
+        FEvents.OnReadingDone(this, ReadingPlanSession);
     ReadingPlanSession = {};
     RefreshView();
 }
@@ -432,12 +433,12 @@ void TfmBibleView::readerRVMouseUp(TRichView* sender, Qt::MouseButton button, Qt
     TTntMemIniFileEx* ini = GetConfigIni();
     TRVDocument* part = nullptr;
     int itemNo = 0, offset = 0;
-    if (followed || !OnWordClick || !ini || !reader->GetItemAt(QPoint(x, y), part, itemNo, offset, true) || !part)
+    if (followed || !FEvents.OnWordClick || !ini || !reader->GetItemAt(QPoint(x, y), part, itemNo, offset, true) || !part)
         return;
     const std::vector<QString> terms =
         BibleViewLinks::WordClickTerms(part->GetItemTag(itemNo), *ini, FIniSection, [&] {
             return reader->SelectionExists() ? reader->GetSelText() : RvGetWordAt(*reader, x, y);
         });
     for (const QString& term : terms)
-        OnWordClick(this, term);
+        FEvents.OnWordClick(this, term);
 }

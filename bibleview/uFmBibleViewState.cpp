@@ -132,7 +132,7 @@ void TfmBibleView::LoadState(TTntCustomIniFile& ini, const QString& section) {
         FCurrentVolume = manager->Volumes().front();
     switch (ini.ReadInteger(section, KeyViewType, int(TViewType::vtSingle))) {
     case int(TViewType::vtParallel):
-        ShowParallel(refs, FParallelVolumes, {}, false);
+        ShowCompared(refs, FParallelVolumes, {}, false);
         break;
     case int(TViewType::vtVerseList):
         // The passage waits for the way back from the list.
@@ -145,7 +145,7 @@ void TfmBibleView::LoadState(TTntCustomIniFile& ini, const QString& section) {
     default: {
         const QString name = ini.ReadString(section, KeyCurrentVolume, QString());
         const TVolumePtr volume = manager && !name.isEmpty() ? manager->FindByName(name) : nullptr;
-        ShowChapter(refs, volume ? volume : FDefaultVolume, false);
+        ShowSingle(refs, volume ? volume : FDefaultVolume, false);
         break;
     }
     }
@@ -195,8 +195,8 @@ void TfmBibleView::SaveState(TTntCustomIniFile& ini, const QString& section) {
     ini.WriteBool(target, KeyGrabMode, actGrabMode->isChecked());
     ini.WriteBool(target, KeyVerseTarget, actVerseTarget->isChecked());
     QStringList ids;
-    for (const TfmBibleView* linked : LinkedViews())
-        ids << linked->UniqueViewId();
+    for (const IBibleView* linked : LinkedViews())
+        ids << linked->Id();
     ini.WriteString(target, KeyLinkedIds, ids.join(u','));
     ini.WriteBool(target, KeyLinkingOn, actSync->isChecked());
     const int ppi = reader->PixelsPerInch();
@@ -211,15 +211,17 @@ void TfmBibleView::SaveState(TTntCustomIniFile& ini, const QString& section) {
 // ---------------------------------------------------------------------------
 // Linked views
 
-TfmBibleViews TfmBibleView::LinkedViews() const {
-    TfmBibleViews views;
+QList<IBibleView*> TfmBibleView::LinkedViews() const {
+    QList<IBibleView*> views;
     for (const QPointer<TfmBibleView>& view : FLinkedViews)
         if (view)
-            views.push_back(view);
+            views << view.data();
     return views;
 }
 
-void TfmBibleView::AddLinkedView(TfmBibleView* view) {
+// A view of this kind drops out of the links by itself when it closes.
+void TfmBibleView::AddLinkedView(IBibleView* other) {
+    auto* view = dynamic_cast<TfmBibleView*>(other);
     if (!view || view == this)
         return;
     const auto same = [view](const QPointer<TfmBibleView>& linked) { return linked == view; };
@@ -227,6 +229,15 @@ void TfmBibleView::AddLinkedView(TfmBibleView* view) {
         FLinkedViews.emplace_back(view);
 }
 
-void TfmBibleView::RemoveLinkedView(TfmBibleView* view) {
+void TfmBibleView::RemoveLinkedView(IBibleView* other) {
+    auto* view = dynamic_cast<TfmBibleView*>(other);
+    if (!view)
+        return;
     std::erase_if(FLinkedViews, [view](const QPointer<TfmBibleView>& linked) { return !linked || linked == view; });
 }
+
+bool TfmBibleView::LinkingOn() const { return actSync->isChecked(); }
+
+void TfmBibleView::SetSyncEnabled(bool enabled) { actSync->setEnabled(enabled); }
+
+void TfmBibleView::SetSyncChecked(bool checked) { actSync->setChecked(checked); }

@@ -20,6 +20,7 @@
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TReadingPlan.h"
+#include "store/TUserDataManager.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -65,8 +66,8 @@ void TfmBibleView::CreateTools() {
     connect(actGrabMode, &QAction::triggered, this, [this] { actGrabModeExecute(); });
     connect(actSync, &QAction::triggered, this, [this] { actSyncExecute(); });
     connect(actNewWindow, &QAction::triggered, this, [this] {
-        if (OnNewWindow)
-            OnNewWindow(this, false, nullptr, TViewType::vtSingle);
+        if (FEvents.OnNewWindow)
+            FEvents.OnNewWindow(this, false, nullptr, TViewType::vtSingle);
     });
     connect(actBiblePrintText, &QAction::triggered, this, [this] { actBiblePrintTextExecute(); });
     connect(actOptions, &QAction::triggered, this, [this] {
@@ -108,18 +109,21 @@ void TfmBibleView::SetActive(bool active) {
     if (!active)
         return;
     reader->setFocus(Qt::OtherFocusReason);
-    if (OnActivate)
-        OnActivate(this);
-    if (!OnViewChanged)
+    if (FEvents.OnActivate)
+        FEvents.OnActivate(this);
+    if (!FEvents.OnViewChanged)
         return;
     if (FViewType == TViewType::vtVerseList) {
         const TBCVR entry = FVerseList ? FVerseList->GetCurrentRange() : TBCVR{};
         if (entry.First != 0)
-            OnViewChanged(this, VerseIndexToVsRefArray(BCVToVerseIndex(entry.First)).front(), FCurrentVolume, FViewType);
+            FEvents.OnViewChanged(this, VerseIndexToVsRefArray(BCVToVerseIndex(entry.First)).front(), FCurrentVolume,
+                                  FViewType);
     } else if (!FVsRef.empty()) {
-        OnViewChanged(this, FVsRef.front(), FCurrentVolume, FViewType);
+        FEvents.OnViewChanged(this, FVsRef.front(), FCurrentVolume, FViewType);
     }
 }
+
+bool TfmBibleView::AskToSave() { return !FVerseList || FVerseList->AskToSave(); }
 
 void TfmBibleView::SetToolbarShown(bool shown) {
     FToolbarShown = shown;
@@ -220,6 +224,10 @@ void TfmBibleView::actSyncExecute() {
     actSync->setChecked(!LinkedViews().empty());
 }
 
+bool TfmBibleView::IsVerseTarget() const { return actVerseTarget->isChecked(); }
+
+void TfmBibleView::Print() { actBiblePrintText->trigger(); }
+
 void TfmBibleView::actBiblePrintTextExecute() {
     if (FViewType == TViewType::vtVerseList && FVerseList) {
         FVerseList->Print();
@@ -299,3 +307,8 @@ void TfmBibleView::TakeReadingPlanSession(const TReadingPlanSession& session) {
 }
 
 TBibleHL* TfmBibleView::BibleHL() const { return FHelper->FormatOptions.UserHighlights; }
+
+TBibleHL* TfmBibleView::Highlights() const {
+    const TUserDataManager* manager = UserDataManager();
+    return manager && manager->GetHighlightsCount() > 0 ? manager->GetHighlights(0) : nullptr;
+}

@@ -1,9 +1,9 @@
 #include "program/ProgramServices.h"
 
+#include "bibleview/IBibleView.h"
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
-#include "shell/BibleViewAdapter.h"
 #include "shell/ModuleFileTypes.h"
 #include "shell/Skins.h"
 #include "shell/api/ShellServices.h"
@@ -16,7 +16,10 @@ TProgramServices::TProgramServices()
     InstallApplicationFontRegistrar();
     SetModuleManagement(FFileTypes.get());
     SetAppearance(FSkins.get());
-    RegisterBibleViewFactory();
+    // The Bible view's factory; the other kinds keep theirs.
+    TViewFactories factories = ViewFactories();
+    factories.BibleView = MakeBibleView;
+    RegisterViewFactories(factories);
 }
 
 TProgramServices::~TProgramServices() {

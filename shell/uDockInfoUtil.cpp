@@ -1,7 +1,6 @@
 #include "shell/uDockInfoUtil.h"
 
 #include "bibleview/TdataModPopupVerses.h"
-#include "bibleview/uFmBibleView.h"
 #include "foundation/lang/ovMessages.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
@@ -221,10 +220,7 @@ TViewInfos TVerseMenuHost::EditableBookViewInfos() {
     return GetEditableBookViewInfos();
 }
 
-TfmBibleView* TVerseMenuHost::GetOrCreateActiveBibleView() {
-    IBibleView* view = FForm.GetOrCreateActiveBibleView();
-    return view ? qobject_cast<TfmBibleView*>(view->Frame()) : nullptr;
-}
+IBibleView* TVerseMenuHost::GetOrCreateActiveBibleView() { return FForm.GetOrCreateActiveBibleView(); }
 
 TVolumePtr TVerseMenuHost::CurrentBibleVolume() {
     return FForm.CurrentVolume();

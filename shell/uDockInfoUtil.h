@@ -60,7 +60,7 @@ public:
     ~TVerseMenuHost() override;
     TViewInfos BibleViewInfos() override;
     TViewInfos EditableBookViewInfos() override;
-    TfmBibleView* GetOrCreateActiveBibleView() override;
+    IBibleView* GetOrCreateActiveBibleView() override;
     TVolumePtr CurrentBibleVolume() override;
     void ShowDockGuide(const QRect& screenRect) override;
     void HideDockGuide() override;

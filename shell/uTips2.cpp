@@ -1,6 +1,5 @@
 #include "shell/uTips2.h"
 
-#include "bibleview/uFmBibleView.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -329,8 +328,8 @@ void Ttips2::PrepareReaders(int kind) {
     style->SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), General, DefaultPpi)));
     TColor color = RGB(255, 255, 255);
     if (bible && FHost.ActiveBibleView)
-        if (TfmBibleView* view = FHost.ActiveBibleView())
-            color = view->Reader().Color();
+        if (IBibleView* view = FHost.ActiveBibleView())
+            color = view->ReaderColor();
     reader->SetColor(color);
     if (&reader->Style() != style.get())
         reader->SetStyle(style.get());
@@ -443,7 +442,7 @@ void Ttips2::ShowTimerFired() {
     if (!reader2->OnJump()) {
         reader2->SetOnJump([this](TRichView* sender, int id) {
             if (FHost.ActiveBibleView)
-                if (TfmBibleView* view = FHost.ActiveBibleView())
+                if (IBibleView* view = FHost.ActiveBibleView())
                     view->readerJump(sender, id);
         });
     }
@@ -878,9 +877,6 @@ Ttips2::THost MainWindowPopupHost(TMainReaderForm& form) {
     QPointer<TMainReaderForm> window(&form);
     Ttips2::THost host;
     host.Bounds = [window] { return window ? window->frameGeometry() : QRect(); };
-    host.ActiveBibleView = [window]() -> TfmBibleView* {
-        IBibleView* view = window ? window->ActiveBibleView() : nullptr;
-        return view ? qobject_cast<TfmBibleView*>(view->Frame()) : nullptr;
-    };
+    host.ActiveBibleView = [window]() -> IBibleView* { return window ? window->ActiveBibleView() : nullptr; };
     return host;
 }

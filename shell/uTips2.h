@@ -34,7 +34,7 @@ class TRVDocument;
 class TTips2Reader;
 class TRVStyle;
 class TRichViewEdit;
-class TfmBibleView;
+class IBibleView;
 namespace Utils2 {
 class TClipboardMonitorBracket;
 }
@@ -63,7 +63,7 @@ public:
         std::function<QRect()> Bounds;
         // The active Bible view, for the reader colour and the links of
         // content whose caller set no link handler.
-        std::function<TfmBibleView*()> ActiveBibleView;
+        std::function<IBibleView*()> ActiveBibleView;
     };
 
     explicit Ttips2(QWidget* parent = nullptr);

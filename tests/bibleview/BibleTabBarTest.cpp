@@ -71,10 +71,10 @@ protected:
         view = std::make_unique<TfmBibleView>();
         view->SetIniSection(Section);
         view->BuildTabBar(volumes, kjv);
-        view->OnViewChanged = [this](TfmBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++viewChanges; };
+        view->Events().OnViewChanged = [this](IBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++viewChanges; };
         view->resize(800, 400);
         view->show();
-        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
         QApplication::processEvents();
     }
 
@@ -145,7 +145,7 @@ TEST_F(BibleTabBarTest, CtrlClickOpensANewViewExceptOnTheListTab) {
         TViewType type;
     };
     std::vector<NewWindow> opened;
-    view->OnNewWindow = [&](TfmBibleView*, bool jump, const TVolumePtr& volume, TViewType type) {
+    view->Events().OnNewWindow = [&](IBibleView*, bool jump, const TVolumePtr& volume, TViewType type) {
         EXPECT_TRUE(jump);
         opened.push_back({volume, type});
     };
@@ -250,7 +250,7 @@ TEST_F(BibleTabBarTest, BrowsedIconsOfOtherKindsAreIgnored) {
 TEST_F(BibleTabBarTest, OneRowKeepsTheCheckedTabOnlyWhileUsedItemsMoveInFront) {
     TBibleTabBar& bar = Tabs().Bar();
     bar.SetWrapping(false);
-    view->ShowChapter(VerseIndexToVsRefArray(John3v16), web, false);
+    view->ShowChapter(VerseIndexToVsRefArray(John3v16), web);
     QAction* webTab = Tabs().FindVolumeTab(web);
     QAction* compare = Tabs().FindTabOfKind(tkCompare);
     QAction* list = Tabs().FindTabOfKind(tkList);
@@ -293,7 +293,7 @@ TEST_F(BibleTabBarTest, OneRowKeepsTheCheckedTabOnlyWhileUsedItemsMoveInFront) {
 
 TEST_F(BibleTabBarTest, TheTabMenuOffersTheVolumesOptionsAndRenames) {
     int renamed = 0;
-    view->OnVolumeRenamed = [&](TfmBibleView*, const TVolumePtr& volume) {
+    view->Events().OnVolumeRenamed = [&](IBibleView*, const TVolumePtr& volume) {
         EXPECT_EQ(volume, luth);
         ++renamed;
     };
@@ -432,7 +432,7 @@ protected:
 };
 
 TEST_F(ParallelChooserTest, ClosingUnchangedInParallelViewKeepsThePassageButStoresTheOrder) {
-    view->ShowParallel(view->VsRef(), {kjv, luth}, {}, false);
+    view->ShowParallel(view->VsRef(), {kjv, luth}, {});
     const size_t entries = view->History().Entries.size();
     viewChanges = 0;
     fake->checked = {kjv, luth};
@@ -452,7 +452,7 @@ TEST_F(ParallelChooserTest, ClosingFromSingleViewShowsTheCheckedBiblesInParallel
 }
 
 TEST_F(ParallelChooserTest, AHandChangeForgetsTheNamedSetAndMayCarryOverToTheOtherArrangement) {
-    view->ShowParallel(view->VsRef(), {kjv, luth}, {}, false);
+    view->ShowParallel(view->VsRef(), {kjv, luth}, {});
     Ini().WriteString(Section, QStringLiteral("dbv.parallel.last.set.hor"), QStringLiteral("Mine"));
     fake->checked = {luth};
     fake->both = true;

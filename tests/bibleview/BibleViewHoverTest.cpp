@@ -70,7 +70,7 @@ protected:
         view->KeyState = [this] { return keys; };
         view->CursorPos = [this] { return cursor; };
         Show(*view);
-        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
     }
     void TearDown() override {
         view.reset();

@@ -289,11 +289,11 @@ protected:
             asked.push_back(text);
             return agree;
         };
-        view->OnViewChanged = [this](TfmBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++changes; };
+        view->Events().OnViewChanged = [this](IBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++changes; };
         view->KeyDispatcher().GetTickCount = [this] { return now; };
         view->KeyDispatcher().QueryModifierKeys = [this] { return held; };
         Show(*view);
-        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
     }
     void TearDown() override {
         view.reset();
@@ -350,7 +350,7 @@ TEST_F(BibleViewKeysViewTest, MovingKeysReachTheView) {
 }
 
 TEST_F(BibleViewKeysViewTest, SpaceGoesOnAPageAndAtTheEndToTheNextChapter) {
-    view->ShowChapter(VerseIndexToVsRefArray(Genesis1v1), kjv, false);
+    view->ShowChapter(VerseIndexToVsRefArray(Genesis1v1), kjv);
     QApplication::processEvents();
     TRichViewEdit& reader = view->Reader();
     ASSERT_GT(reader.VScrollMax(), 0) << "the chapter is longer than the view";

@@ -40,14 +40,6 @@ const QString Section = QStringLiteral("tlbx._bible_view_nav");
 const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 const int Genesis2v1 = GlobalUtils::BookChapterVerseToVerseIndex(1, 2, 1);
 
-class FakeShell final : public IBibleViewShell {
-public:
-    void ReadingDone(const TReadingPlanSession& session, TfmBibleView* view) override {
-        done.push_back({session.Sid, view});
-    }
-    std::vector<std::pair<int, TfmBibleView*>> done;
-};
-
 class BibleViewNavTest : public EnglishBibleViewFixture {
 protected:
     void SetUp() override {
@@ -56,7 +48,7 @@ protected:
             return;
 
         view = NewView(Section);
-        view->OnViewChanged = [this](TfmBibleView*, const TVsRef& ref, const TVolumePtr&, TViewType) {
+        view->Events().OnViewChanged = [this](IBibleView*, const TVsRef& ref, const TVolumePtr&, TViewType) {
             changes.push_back(ref.VerseIndex);
         };
         view->OpenExternal = [this](const QUrl& url) {
@@ -68,7 +60,9 @@ protected:
             return question && agree;
         };
         view->HoverPopup = &popup;
-        view->Shell = &shell;
+        view->Events().OnReadingDone = [this](IBibleView* sender, const TReadingPlanSession& session) {
+            done.push_back({session.Sid, sender});
+        };
         Show(*view);
     }
     void TearDown() override {
@@ -120,7 +114,8 @@ protected:
     std::vector<QString> asked;
     bool agree = false;
     FakeHoverPopup popup;
-    FakeShell shell;
+    // The readings reported done, with the view that reported them.
+    std::vector<std::pair<int, IBibleView*>> done;
 };
 
 // ---- Navigation ------------------------------------------------------------
@@ -215,7 +210,7 @@ TEST_F(BibleViewNavTest, AHistoryMoveKeepsTheEntrysOlderScrollPosition) {
 
 TEST_F(BibleViewNavTest, HistoryDropDownCaptionsAndChoice) {
     view->ShowVerseInVolume(John3v16, kjv);
-    view->ShowParallel(VerseIndexToVsRefArray(1), {kjv, second}, {}, false);
+    view->ShowParallel(VerseIndexToVsRefArray(1), {kjv, second}, {});
     view->ShowVerseInVolume(Genesis2v1, second);
     const QStringList back = MenuCaptions("actBibleHistoryBack");
     EXPECT_EQ(back, (QStringList{QStringLiteral("Genesis 1:1 (Com&pare)"),
@@ -269,17 +264,17 @@ TEST_F(BibleViewNavTest, BibleLinksAndReferencesMoveTheView) {
 TEST_F(BibleViewNavTest, LinksThatLeaveTheViewWhereItIs) {
     view->ShowVerseInVolume(Genesis2v1, kjv);
     std::vector<TBCV> asked_links;
-    view->OnVerseLink = [&](TfmBibleView*, TBCV bcv, const TVolumePtr&, bool& handled) {
+    view->Events().OnVerseLink = [&](IBibleView*, TBCV bcv, const TVolumePtr&, bool& handled) {
         asked_links.push_back(bcv);
         handled = true;
     };
     Follow("ov://bible.*?43.3.16");
     Follow("", QStringLiteral("Jn 3:16"));
     EXPECT_EQ(asked_links, (std::vector<TBCV>{MakeBCV(43, 3, 16), MakeBCV(43, 3, 16)}));
-    view->OnVerseLink = nullptr;
+    view->Events().OnVerseLink = nullptr;
     modules.AddDictionary(TModuleKind::Dictionary, QStringLiteral("_mem_obj_notes")).words[QStringLiteral("a")] = 7;
     int topics = 0;
-    view->OnBookTopic = [&](TfmBibleView*, TModule*, int, const std::string&) { ++topics; };
+    view->Events().OnBookTopic = [&](IBibleView*, TModule*, int, const std::string&) { ++topics; };
     for (const char* target : {"#Jn 3:16", "cmd:viewCh:0", "cmd:viewCh:x", "ov://dct._mem_obj_notes?t=a"})
         Follow(target, QStringLiteral("Jn 3:16"));
     EXPECT_EQ(view->VerseAbsolute(), Genesis2v1);
@@ -350,8 +345,8 @@ TEST_F(BibleViewNavTest, CommandsReachTheirHooks) {
     view->ReadingPlanSession.Sid = 42;
     view->ReadingPlanSession.Urls = {QStringLiteral("43.3")};
     Follow("cmd:rpDone");
-    ASSERT_EQ(shell.done.size(), 1u);
-    EXPECT_EQ(shell.done[0], std::make_pair(42, view.get()));
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0], std::make_pair(42, static_cast<IBibleView*>(view.get())));
     EXPECT_TRUE(view->ReadingPlanSessionCompleted());
     EXPECT_EQ(view->ReadingPlanSession.Sid, 0);
     EXPECT_EQ(view->VerseAbsolute(), John3v16) << "shown again";
@@ -376,7 +371,7 @@ TEST_F(BibleViewNavTest, TheDesktopOpensWebAddressesOnlyAndNoFileWithoutItsModul
 
 TEST_F(BibleViewNavTest, WordClicksAndTheContextMenu) {
     std::vector<QString> words;
-    view->OnWordClick = [&](TfmBibleView*, const QString& word) { words.push_back(word); };
+    view->Events().OnWordClick = [&](IBibleView*, const QString& word) { words.push_back(word); };
     std::vector<QPoint> menus;
     view->ContextMenu = [&](TfmBibleView*, const QPoint& at) { menus.push_back(at); };
     Reader().Clear();
@@ -419,7 +414,7 @@ TEST_F(BibleViewNavTest, ALeftClickMakesTheVerseCurrent) {
 }
 
 TEST_F(BibleViewNavTest, DraggedColumnBordersAreKept) {
-    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {}, false);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {});
     const int table = view->ParsingHelper().TableItemNo;
     ASSERT_GE(table, 0);
     const std::optional<QRect> rect = Reader().GetItemRect(Doc(), table);
@@ -442,7 +437,7 @@ TEST_F(BibleViewNavTest, DraggedColumnBordersAreKept) {
     EXPECT_EQ(view->ColWidthsParallelHor, widths);
 
     view->ShowVerseInVolume(Genesis2v1, kjv);
-    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {}, false);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {});
     std::string again;
     RvBibleUtil::GetColumnWidths(Doc(), view->ParsingHelper().TableItemNo, again);
     EXPECT_EQ(again, widths);

@@ -1,3 +1,4 @@
+#include "bibleview/BibleViewHosts.h"
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/TFlashHeader.h"
 #include "bibleview/uFmBibleView.h"
@@ -158,7 +159,7 @@ protected:
     void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(Section, key, value); }
     void ShowJohn3() {
         view->ApplyColors();
-        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
         QApplication::processEvents();
     }
     QWidget& Area() const { return *view->Reader().viewport(); }
@@ -376,7 +377,7 @@ TEST_F(PaintedView, TheFlashHeaderShowsOverTwoBiblesWithBlackCaptionsForASystemC
         return index == COLOR_WINDOWTEXT ? RGB(0, 0, 255) : RGB(255, 255, 255);
     });
     Set(QStringLiteral("dbv.def.font.color"), QString::number(clWindowText));
-    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {}, false);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {});
     QApplication::processEvents();
     ASSERT_TRUE(view->FlashHeaderShown());
     TFlashHeader& header = view->FlashHeader();
@@ -415,8 +416,76 @@ TEST_F(PaintedView, TheFlashHeaderShowsOverTwoBiblesWithBlackCaptionsForASystemC
     EXPECT_TRUE(found);
 
     // One Bible without commentaries: no header.
-    view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+    view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
     EXPECT_FALSE(header.isVisible());
+}
+
+// ---- Through a fake host ---------------------------------------------------
+
+// Nothing but what the painter asks of its view.
+class TFakePainterHost final : public IVersePainterHost {
+public:
+    QWidget* Frame() override { return &frame; }
+    const QString& IniSection() const override { return section; }
+    TViewType ViewType() const override { return TViewType::vtSingle; }
+    int VerseAbsolute() const override { return 1; }
+    int VerseAtPoint(int, int) override { return underMouse; }
+    bool HandToolOn() const override { return handTool; }
+    const TParsingHelper& ParsingHelper() const override { return helper; }
+    void RepaintBars() override { ++repaints; }
+
+    QWidget frame;
+    QString section = QStringLiteral("tlbx._bible_view_painter");
+    int underMouse = 0;
+    bool handTool = false;
+    int repaints = 0;
+    TParsingHelper helper;
+};
+
+TEST(VersePainter, TheHoverMarkFollowsTheMouseButNotAHandDragAndGoesWithTheReadersFocus) {
+    TFakePainterHost host;
+    TRichViewEdit reader(&host.frame);
+    TVersePainter painter(host, reader);
+    QWidget& area = *reader.viewport();
+    struct Case {
+        const char* what;
+        bool handTool;
+        Qt::MouseButtons buttons;
+        int underMouse;
+        int hover;
+    };
+    const Case cases[] = {
+        {"a move over a verse", false, Qt::NoButton, 7, 7},
+        {"a move over no verse keeps it", false, Qt::NoButton, 0, 7},
+        {"a drag to select", false, Qt::LeftButton, 9, 9},
+        {"the hand dragging the text", true, Qt::LeftButton, 12, 9},
+        {"the hand only moving", true, Qt::NoButton, 12, 12},
+    };
+    for (const Case& c : cases) {
+        host.handTool = c.handTool;
+        host.underMouse = c.underMouse;
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), area.mapToGlobal(QPointF(5, 5)), Qt::NoButton, c.buttons,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&area, &move);
+        EXPECT_EQ(painter.HoverVerse(), c.hover) << c.what;
+    }
+
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
+    QApplication::sendEvent(&host.frame, &focusOut);
+    EXPECT_EQ(painter.HoverVerse(), 12) << "the frame's focus is not the reader's";
+    QApplication::sendEvent(&area, &focusOut);
+    EXPECT_EQ(painter.HoverVerse(), 0);
+}
+
+TEST(VersePainter, OnlyAPaletteChangeOfTheFrameAppliesTheColoursAgain) {
+    TFakePainterHost host;
+    TRichViewEdit reader(&host.frame);
+    TVersePainter painter(host, reader);
+    QEvent change(QEvent::PaletteChange);
+    QApplication::sendEvent(reader.viewport(), &change);
+    EXPECT_EQ(host.repaints, 0);
+    QApplication::sendEvent(&host.frame, &change);
+    EXPECT_EQ(host.repaints, 1) << "the bars show the new colours";
 }
 
 } // namespace

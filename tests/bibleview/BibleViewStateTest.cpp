@@ -108,7 +108,7 @@ TEST_F(BibleViewStateTest, AMissingSectionGivesGenesisOneInTheDefaultBibleWithAN
     EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
     EXPECT_EQ(view->CurrentVolume(), kjv);
     EXPECT_EQ(view->VerseAbsolute(), 1);
-    EXPECT_EQ(view->UniqueViewId(), u"777"_s);
+    EXPECT_EQ(view->Id(), u"777"_s);
     EXPECT_FALSE(view->RefreshLocked());
     EXPECT_TRUE(view->ViewToolbar()->isVisibleTo(view.get()));
     EXPECT_TRUE(view->Tabs().Bar().Wrapping());
@@ -172,7 +172,7 @@ TEST_F(BibleViewStateTest, AVerticalParallelViewComesBackWithItsSetOrderAndWidth
     view->ParVerticalAction()->setChecked(true);
     view->SetVerticalSets(QString(), u"third,second,kjv"_s);
     view->ColWidthsParallelVer = "12|400";
-    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {third, kjv}, {}, false);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {third, kjv}, {});
     view->SaveState(Ini(), QString());
 
     auto other = MakeView();
@@ -294,8 +294,8 @@ TEST_F(BibleViewStateTest, ActivationRaisesItsEventsOnceAndFramesTheTabBar) {
     view->ShowVerseInVolume(John3v16, second);
     int activations = 0;
     std::vector<std::tuple<int, TVolumePtr, TViewType>> changes;
-    view->OnActivate = [&](TfmBibleView*) { ++activations; };
-    view->OnViewChanged = [&](TfmBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
+    view->Events().OnActivate = [&](IBibleView*) { ++activations; };
+    view->Events().OnViewChanged = [&](IBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
         changes.emplace_back(ref.VerseIndex, volume, type);
     };
     view->SetActive(false);
@@ -335,9 +335,9 @@ TEST_F(BibleViewStateTest, TheVerseListsEventsReachTheView) {
     listView->show();
     std::vector<std::tuple<int, TVolumePtr, TViewType>> changes;
     int activations = 0;
-    listView->OnActivate = [&](TfmBibleView*) { ++activations; };
+    listView->Events().OnActivate = [&](IBibleView*) { ++activations; };
     listView->EnsureVerseList(false);
-    listView->OnViewChanged = [&](TfmBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
+    listView->Events().OnViewChanged = [&](IBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
         changes.emplace_back(ref.VerseIndex, volume, type);
     };
     auto* list = dynamic_cast<TfmVerseList*>(listView->VerseList());
@@ -442,7 +442,7 @@ TEST_F(BibleViewStateTest, SynchronizingWithoutLinkedViewsAsksTheUserToChooseThe
     view->AddLinkedView(other.get());
     view->AddLinkedView(view.get());
     view->AddLinkedView(other.get());
-    EXPECT_EQ(view->LinkedViews(), TfmBibleViews{other.get()}) << "once, never itself";
+    EXPECT_EQ(view->LinkedViews(), QList<IBibleView*>{other.get()}) << "once, never itself";
     sync->trigger();
     EXPECT_TRUE(sync->isChecked());
     sync->trigger();
@@ -470,7 +470,7 @@ TEST_F(BibleViewStateTest, ARightClickOnAZoomButtonGoesBackToTheNormalSize) {
 TEST_F(BibleViewStateTest, ModulesThatGoAwayLeaveTheView) {
     view->ShowVerseInVolume(John3v16, kjv);
     int renders = 0;
-    view->OnViewChanged = [&](TfmBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
+    view->Events().OnViewChanged = [&](IBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
     TFakeDictionary& dictionary = modules.AddDictionary(TModuleKind::Dictionary, u"dict"_s);
     TFakeDictionary& kept = modules.AddDictionary(TModuleKind::Dictionary, u"kept"_s);
     // The look-up modules as the module manager would give them.
@@ -496,7 +496,7 @@ TEST_F(BibleViewStateTest, AChangedReadingIsTakenOnlyInItsChapters) {
     auto plan = MakeModuleObject<TReadingPlan>(TModuleKind::ReadingPlan, Root(u"plan.ovm"_s));
     view->ReadingPlanSession = {plan.get(), 3, {u"43.3.1-43.3.36"_s}};
     int renders = 0;
-    view->OnViewChanged = [&](TfmBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
+    view->Events().OnViewChanged = [&](IBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
     struct Case {
         const char* what;
         TReadingPlanSession session;
@@ -573,7 +573,7 @@ TEST_F(BibleViewStateTest, TheHandToolCollapsesTheSelectionAndAllowsNone) {
 
 TEST_F(BibleViewStateTest, NewWindowAsksForAPlainNewView) {
     std::vector<std::tuple<bool, TVolumePtr, TViewType>> asked;
-    view->OnNewWindow = [&](TfmBibleView*, bool jump, const TVolumePtr& volume, TViewType type) {
+    view->Events().OnNewWindow = [&](IBibleView*, bool jump, const TVolumePtr& volume, TViewType type) {
         asked.emplace_back(jump, volume, type);
     };
     view->NewWindowAction()->trigger();

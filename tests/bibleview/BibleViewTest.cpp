@@ -36,7 +36,7 @@ protected:
         view = std::make_unique<TfmBibleView>();
         view->SetIniSection(Section);
         view->BuildTabBar({kjv, second, nt}, kjv);
-        view->OnViewChanged = [this](TfmBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
+        view->Events().OnViewChanged = [this](IBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
             changes.push_back({ref.VerseIndex, volume, type});
         };
         Show(*view);
@@ -117,11 +117,11 @@ TEST_F(BibleViewTest, ShowsTheChapterWithTheVerseInView) {
 }
 
 TEST_F(BibleViewTest, NoOrZeroReferenceShowsGenesisOne) {
-    view->ShowChapter({}, kjv, false);
+    view->ShowChapter({}, kjv);
     EXPECT_EQ(view->VerseAbsolute(), 1);
-    view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+    view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
     TVsRefArray zero(1);
-    view->ShowChapter(zero, kjv, false);
+    view->ShowChapter(zero, kjv);
     EXPECT_EQ(view->VerseAbsolute(), 1);
     EXPECT_EQ(view->Book(), 1);
     EXPECT_TRUE(DocumentText(Doc()).contains(QStringLiteral("In the beginning")));
@@ -129,7 +129,7 @@ TEST_F(BibleViewTest, NoOrZeroReferenceShowsGenesisOne) {
 
 TEST_F(BibleViewTest, VolumeWithoutTheVerseShowsAMessageAndKeepsTheHistory) {
     view->ShowVerseInVolume(John3v16, kjv);
-    view->ShowChapter(VerseIndexToVsRefArray(1), nt, false);
+    view->ShowChapter(VerseIndexToVsRefArray(1), nt);
     EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
     EXPECT_EQ(view->CurrentVolume(), nt);
     EXPECT_EQ(view->PreviousVolume(), kjv);
@@ -153,7 +153,7 @@ TEST_F(BibleViewTest, ParallelVolumesLeftOutByTheHideSetting) {
     for (const Case& c : cases) {
         Set(QStringLiteral("dbv.par.hide.vols"), c.hide ? QStringLiteral("1") : QStringLiteral("0"));
         const size_t entries = view->History().Entries.size();
-        view->ShowParallel(VerseIndexToVsRefArray(c.verseIndex), c.volumes, {}, false);
+        view->ShowParallel(VerseIndexToVsRefArray(c.verseIndex), c.volumes, {});
         EXPECT_EQ(view->ViewType(), TViewType::vtParallel) << c.name;
         EXPECT_EQ(view->ParallelVolumes(), c.volumes) << c.name;
         EXPECT_EQ(view->ShownParallelVolumes(), c.shown) << c.name;
@@ -171,12 +171,12 @@ TEST_F(BibleViewTest, ParallelVolumesLeftOutByTheHideSetting) {
 
 TEST_F(BibleViewTest, ParallelSetNamesFollowWhatIsShown) {
     Set(QStringLiteral("mine"), TVolumeManager::VolumesToText({kjv, second}), QStringLiteral("Bibles.Sets"));
-    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, QStringLiteral("mine"), false);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, QStringLiteral("mine"));
     EXPECT_EQ(GetConfigIni()->ReadString(Section, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"mine");
     EXPECT_EQ(view->HorizontalSetText(), TVolumeManager::VolumesToText({kjv, second}));
-    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {}, false);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {});
     EXPECT_EQ(GetConfigIni()->ReadString(Section, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"mine");
-    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {second, nt}, {}, false);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {second, nt}, {});
     EXPECT_EQ(GetConfigIni()->ReadString(Section, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"")
         << "the named set no longer matches";
 }
@@ -201,7 +201,7 @@ TEST_F(BibleViewTest, BackFromTheVerseListToTheVolumeLastShown) {
 TEST_F(BibleViewTest, DroppedVolumesLeaveTheParallelViewAndItsHistory) {
     view->ShowVerseInVolume(John3v16, second);
     view->ShowVerseInVolume(John3v16, kjv);
-    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second, nt}, {}, false);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second, nt}, {});
     ASSERT_EQ(view->History().Entries.size(), 3u);
 
     view->BuildTabBar({kjv, nt}, nt);
@@ -296,7 +296,7 @@ TEST_F(BibleViewTest, SelectionAcrossVersesOfOneVolume) {
 }
 
 TEST_F(BibleViewTest, SelectionAcrossTheParallelTable) {
-    view->ShowParallel(VerseIndexToVsRefArray(GlobalUtils::BookChapterVerseToVerseIndex(19, 119, 10)), {kjv, second}, {}, false);
+    view->ShowParallel(VerseIndexToVsRefArray(GlobalUtils::BookChapterVerseToVerseIndex(19, 119, 10)), {kjv, second}, {});
     const int table = view->ParsingHelper().TableItemNo;
     ASSERT_GE(table, 0);
     view->Reader().SelectAll();
@@ -353,7 +353,7 @@ TEST_F(BibleViewTest, WheelZoomsOrStepsVerses) {
 TEST_F(BibleViewTest, RefreshOnlyWhatConcernsTheView) {
     view->ShowVerseInVolume(John3v16, kjv);
     int renders = 0;
-    view->OnViewChanged = [&renders](TfmBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
+    view->Events().OnViewChanged = [&renders](IBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++renders; };
     view->RefreshIfShowsVolume(nt);
     EXPECT_EQ(renders, 0);
     view->RefreshIfShowsVolume(kjv);
@@ -361,10 +361,10 @@ TEST_F(BibleViewTest, RefreshOnlyWhatConcernsTheView) {
     TfmBibleView other;
     other.BuildTabBar({kjv, second}, kjv);
     other.ShowVerseInVolume(John3v16 + 2, kjv);
-    view->RefreshIfSamePassage(other);
+    view->RefreshIfSamePassage(&other);
     EXPECT_EQ(renders, 2);
     other.ShowVerseInVolume(John3v16, second);
-    view->RefreshIfSamePassage(other);
+    view->RefreshIfSamePassage(&other);
     EXPECT_EQ(renders, 2);
     view->RefreshIfCommentaryChanged(nullptr, {MakeBCV(43, 3, 16), 0});
     EXPECT_EQ(renders, 2);

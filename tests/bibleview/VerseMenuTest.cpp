@@ -48,7 +48,7 @@ class FakeHost final : public IVerseMenuHost {
 public:
     TViewInfos BibleViewInfos() override { return bibleViews; }
     TViewInfos EditableBookViewInfos() override { return editors; }
-    TfmBibleView* GetOrCreateActiveBibleView() override { return active; }
+    IBibleView* GetOrCreateActiveBibleView() override { return active; }
     TVolumePtr CurrentBibleVolume() override { return current; }
     void ShowDockGuide(const QRect& rect) override { guides.push_back(rect); }
     void HideDockGuide() override { ++hidden; }
@@ -108,7 +108,7 @@ protected:
         TdataModPopupVerses::SetHost(&host);
         host.active = view.get();
         host.bibleViews = {{view.get(), QStringLiteral("First view")}};
-        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv, false);
+        view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
     }
     void TearDown() override {
         // The shared menu outlives the test: it lets the test's Bibles go.
@@ -372,7 +372,7 @@ TEST_F(VerseMenuTest, CopiesLeaveOutHeaderAndFooterAsTheKeysSay) {
 }
 
 TEST_F(VerseMenuTest, CopyFromTheSecondParallelColumnCopiesItsBible) {
-    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {}, false);
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {});
     TMenuContext context;
     context.ContextVerse = John3v16;
     view->SetMenuContext(context);
@@ -419,7 +419,7 @@ TEST_F(VerseMenuTest, VersesDroppedOnASingleViewGoToItsList) {
 
 TEST_F(VerseMenuTest, DeletingACrossReferenceNeedsAPair) {
     int changed = 0;
-    view->OnChapterContentChanged = [&](TfmBibleView*) { ++changed; };
+    view->Events().OnChapterContentChanged = [&](IBibleView*) { ++changed; };
     TMenuContext context;
     context.XrefText = "ov://bible.*?1.1.1|_XREF_0:0";
     view->SetMenuContext(context);
@@ -440,7 +440,7 @@ TEST_F(VerseMenuTest, FirstCrossReferenceMakesTheUserSet) {
     CreateUserDataManager();
     ASSERT_EQ(UserDataManager()->GetXrefsCount(), 0);
     int changed = 0;
-    view->OnChapterContentChanged = [&](TfmBibleView*) { ++changed; };
+    view->Events().OnChapterContentChanged = [&](IBibleView*) { ++changed; };
     TMenuContext context;
     context.ContextVerse = John3v16;
     view->SetMenuContext(context);

@@ -748,9 +748,9 @@ int Run(QApplication& app, const TArguments& arguments) {
     const bool named = !arguments.Ref.isEmpty() || !arguments.Bibles.isEmpty();
     if (!state || named || view.VerseAbsolute() < 1 || (!view.CurrentVolume() && view.ViewType() == TViewType::vtSingle)) {
         if (shown.size() > 1)
-            view.ShowParallel(refs, shown, {}, false);
+            view.ShowParallel(refs, shown, {});
         else
-            view.ShowChapter(refs, shown.front(), false);
+            view.ShowChapter(refs, shown.front());
     }
     tree->SelectReference(VerseIndexToBCV(std::max(1, view.VerseAbsolute())));
     // Written however the run ends.

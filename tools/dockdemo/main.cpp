@@ -47,7 +47,6 @@
 #include "platform/docking/MultiDock.h"
 #include "platform/docking/PlatformChoice.h"
 #include "markup/links/StoreMarkupModules.h"
-#include "shell/BibleViewAdapter.h"
 #include "shell/api/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uFrmDockGuide.h"
@@ -477,11 +476,11 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         return true;
     }
     if (step.startsWith(QLatin1String("ref="))) {
-        auto* view = dynamic_cast<TBibleViewAdapter*>(form.ActiveBibleView());
+        auto* view = dynamic_cast<TfmBibleView*>(form.ActiveBibleView());
         int16_t first = 1, last = 0;
         if (!view || !Utils::RefTextToVerseIndexes(step.mid(4), first, last))
             return false;
-        view->View().ShowVerseAbsolute(first);
+        view->ShowVerseAbsolute(first);
         return true;
     }
     return false;

@@ -39,7 +39,6 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "program/RunProgram.h"
-#include "shell/BibleViewAdapter.h"
 #include "shell/ProgramMain.h"
 #include "shell/api/MainMessages.h"
 #include "shell/uMainReaderForm.h"
@@ -188,10 +187,10 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         return true;
     }
     if (kind == QLatin1String("select")) {
-        auto* adapter = dynamic_cast<TBibleViewAdapter*>(form.ActiveBibleView());
-        if (!adapter)
+        auto* view = dynamic_cast<TfmBibleView*>(form.ActiveBibleView());
+        if (!view)
             return false;
-        TRichView& reader = adapter->View().Reader();
+        TRichView& reader = view->Reader();
         return SelectText(reader, reader.Document(), value);
     }
     if (kind == QLatin1String("wait")) {
