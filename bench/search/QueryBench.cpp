@@ -91,9 +91,7 @@ void Query(benchmark::State& state, const char* query) {
     for (auto _ : state) {
         hits = 0;
         for (int v = 1; v <= VerseCount; ++v) {
-            TNearWData nearW;
-            int low = 0, high = 0;
-            if (parser.Evaluate(verses->plain[size_t(v)], parser.Root(), v, low, high, nearW))
+            if (parser.Evaluate(verses->plain[size_t(v)], parser.Root(), v))
                 ++hits;
         }
     }

@@ -146,11 +146,11 @@ public:
         for (int v = FVolume->GetFirstVerseIndex(); v <= FVolume->GetLastVerseIndex(); ++v) {
             if (!FVolume->HasVerse(v))
                 continue;
-            int low = 0, high = 0;
-            if (!Test(v, low, high))
+            const std::optional<TaaVerseSpan> match = Test(v);
+            if (!match)
                 continue;
-            int& span = hits[v + low];
-            span = std::max(span, high - low);
+            int& span = hits[v + match->Low];
+            span = std::max(span, match->High - match->Low);
         }
         std::vector<THit> result;
         for (const auto& [verse, span] : hits)
@@ -197,22 +197,25 @@ public:
     }
 
 private:
-    bool Test(int v, int& low, int& high) {
+    std::optional<TaaVerseSpan> Test(int v) {
         if (FRegex) {
             try {
-                if (FUtf8)
-                    return FRegex->IsMatch(WideToUTF8(Foldings::FoldText(VerseWide(v, false))));
-                std::string text = Verse8Bit(v, false);
-                Foldings::FoldAnsiTextWithTable(text, Foldings::GetAnsiFoldTable(FCodePage));
-                return FRegex->IsMatch(text);
+                bool match;
+                if (FUtf8) {
+                    match = FRegex->IsMatch(WideToUTF8(Foldings::FoldText(VerseWide(v, false))));
+                } else {
+                    std::string text = Verse8Bit(v, false);
+                    Foldings::FoldAnsiTextWithTable(text, Foldings::GetAnsiFoldTable(FCodePage));
+                    match = FRegex->IsMatch(text);
+                }
+                return match ? std::optional<TaaVerseSpan>(TaaVerseSpan{}) : std::nullopt;
             } catch (const ERegexException&) {
-                return false; // a verse the expression cannot be run on is no hit
+                return std::nullopt; // a verse the expression cannot be run on is no hit
             }
         }
-        TNearWData nearW;
         if (FUtf8)
-            return FParser->Evaluate(VerseWide(v, false), FParser->Root(), v, low, high, nearW);
-        return FParser->Evaluate8Bit(Verse8Bit(v, false), FParser->Root(), v, low, high, nearW);
+            return FParser->Evaluate(VerseWide(v, false), FParser->Root(), v);
+        return FParser->Evaluate8Bit(Verse8Bit(v, false), FParser->Root(), v);
     }
 
     // The verse offset verses away, within this Bible and the book of v;
