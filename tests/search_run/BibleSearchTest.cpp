@@ -257,6 +257,11 @@ TEST_F(BibleSearchTest, RangeAndSeveralBibles) {
     // NEAR reaches outside the range.
     EXPECT_EQ(Hits(Run({english}, Query("died near1 omega"), RangeToVerseMask({{MakeBCV(1, 50, 26), 0}}))),
               (std::vector<TBSearchRec>{{GenesisLast - 1, 1}}));
+    // Verse 1 finds light in verses 3 and 4, verse 3 (the last tested) back
+    // to verse 1 only: the longer span stays.
+    TVerseMask firstThree;
+    firstThree.AddVerses(1, 3);
+    EXPECT_EQ(Hits(Run({english}, Query("beginning near3 light"), firstThree)), (std::vector<TBSearchRec>{{1, 3}}));
     // A query without any term searches no Bible.
     const TBibleSearchOutcome empty = Run({english, nt}, Query("\"\" alpha"));
     EXPECT_TRUE(empty.Error.isEmpty());
