@@ -1,4 +1,4 @@
-// The Bible search run: one searched Bible at a time (its parser or
+// The Bible search: one searched Bible at a time (its parser or
 // expression and its verse cache), the verses of the range tested in order,
 // the hits kept sorted as they come.
 
@@ -12,6 +12,7 @@
 #include "search/SearchBnfParser.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <type_traits>
 
@@ -23,61 +24,80 @@ void CheckVerseIndex(int verseIndex) {
 }
 
 // The verses of one Bible that a run has read and may still need: the verse
-// under test, and its neighbours while NEAR can reach them. Entries are kept
-// by verse index; those that fall more than keep verses behind the verse
-// under test are dropped (a NEAR inside a NEAR may read one of them again,
-// which then stays to the end of the run). When the query has tag terms a
-// verse is read with its tags at once, so that it is read once.
+// under test, and the verses around it while NEAR can reach them. Those are
+// kept in a ring of slots by verse index, more than two for each verse of
+// reach, so that a slot is taken over only by a verse beyond that reach on
+// either side (verses without words let a NEAR counted in words go further;
+// such verses are read again when needed). The verse under test is held
+// apart, so that no read takes its place while it is evaluated. When the
+// query has tag terms a verse is read with its tags at once, so that it is
+// read once.
 template <class Text>
 class TVerseCache {
 public:
-    TVerseCache(const ISearchBible& bible, bool withTags, int keep)
-        : FBible(bible), FWithTags(withTags), FKeep(keep), FFirst(std::max(1, bible.FirstVerseIndex())),
-          FEntries(size_t(std::max(0, std::min(BibleVerseCount, bible.LastVerseIndex()) - FFirst + 1))),
-          FLowest(FFirst) {}
+    TVerseCache(const ISearchBible& bible, bool withTags, int reach)
+        : FBible(bible), FWithTags(withTags), FSlots(std::bit_ceil(size_t(std::max(reach, 1)) * 2 + 2)) {}
 
-    // Verse verseIndex, which lies in the Bible's range.
-    const TSearchVerse<Text>& Verse(int verseIndex, bool tagged) {
-        TEntry& entry = FEntries[size_t(verseIndex - FFirst)];
-        if (!entry.Read) {
-            entry.Verse = Read(verseIndex, FWithTags || tagged);
-            entry.Read = true;
-            entry.Tagged = FWithTags || tagged;
-        } else if (tagged && !entry.Tagged) {
-            // The plain text stays where it is: the evaluation may be looking at it.
-            entry.Verse.Tagged = Read(verseIndex, true).Tagged;
-            entry.Tagged = true;
+    // The run moves on to verse v: the verse under test from here on.
+    const TSearchVerse<Text>& MoveTo(int v) {
+        TSlot previous{FCurrentVerse, FCurrentTagged, std::move(FCurrent)};
+        TSlot& next = Slot(v);
+        if (next.Verse == v && (next.Tagged || !FWithTags)) {
+            FCurrent = std::move(next.Texts);
+            FCurrentTagged = next.Tagged;
+            next.Verse = 0;
+        } else {
+            FCurrent = Read(v, FWithTags);
+            FCurrentTagged = FWithTags;
         }
-        return entry.Verse;
+        FCurrentVerse = v;
+        if (previous.Verse != 0)
+            Slot(previous.Verse) = std::move(previous);
+        return FCurrent;
     }
 
-    // The verse under test moves on to verseIndex.
-    void MoveTo(int verseIndex) {
-        const int lowest = std::min(verseIndex - FKeep, FFirst + int(FEntries.size()));
-        for (; FLowest < lowest; ++FLowest)
-            FEntries[size_t(FLowest - FFirst)] = {};
+    // Verse v for the neighbour callbacks; the reference holds until the
+    // next call.
+    const TSearchVerse<Text>& Verse(int v, bool tagged) {
+        if (v == FCurrentVerse) {
+            if (tagged && !FCurrentTagged) {
+                // The plain text stays where it is: it is being evaluated.
+                FCurrent.Tagged = Read(v, true).Tagged;
+                FCurrentTagged = true;
+            }
+            return FCurrent;
+        }
+        TSlot& slot = Slot(v);
+        if (slot.Verse != v || (tagged && !slot.Tagged)) {
+            slot.Texts = Read(v, FWithTags || tagged);
+            slot.Verse = v;
+            slot.Tagged = FWithTags || tagged;
+        }
+        return slot.Texts;
     }
 
 private:
-    struct TEntry {
-        bool Read = false;
+    struct TSlot {
+        int Verse = 0; // none
         bool Tagged = false;
-        TSearchVerse<Text> Verse;
+        TSearchVerse<Text> Texts;
     };
 
-    TSearchVerse<Text> Read(int verseIndex, bool withTags) const {
+    TSlot& Slot(int v) { return FSlots[size_t(v) & (FSlots.size() - 1)]; }
+
+    TSearchVerse<Text> Read(int v, bool withTags) const {
         if constexpr (std::is_same_v<Text, QString>)
-            return FBible.VerseWide(verseIndex, withTags);
+            return FBible.VerseWide(v, withTags);
         else
-            return FBible.Verse8Bit(verseIndex, withTags);
+            return FBible.Verse8Bit(v, withTags);
     }
 
     const ISearchBible& FBible;
     bool FWithTags;
-    int FKeep;
-    int FFirst;
-    std::vector<TEntry> FEntries;
-    int FLowest; // the verses below it were dropped
+    int FCurrentVerse = 0;
+    bool FCurrentTagged = false;
+    TSearchVerse<Text> FCurrent;
+    std::vector<TSlot> FSlots; // a power of two of them
 };
 
 } // namespace
@@ -142,16 +162,18 @@ public:
 
     // False for a query without any term: the Bible is not searched.
     bool CanSearch() const { return FRegex || FParser->Root(); }
+    // The verses of the Bible's text.
+    int FirstVerse() const { return FFirst; }
+    int LastVerse() const { return FLast; }
 
     // The verses of one run: the cache lives from here to EndRun.
     void StartRun() {
         if (!FReadsNeighbours)
             return;
-        const int keep = NearReach();
         if (FUtf8)
-            FWide.emplace(*FBible, FWithTags, keep);
+            FWide.emplace(*FBible, FWithTags, NearReach());
         else
-            F8Bit.emplace(*FBible, FWithTags, keep);
+            F8Bit.emplace(*FBible, FWithTags, NearReach());
     }
     void EndRun() {
         FWide.reset();
@@ -167,12 +189,9 @@ public:
                 return FParser->Evaluate(FBible->VerseWide(v, false).Plain, FParser->Root(), v);
             return FParser->Evaluate8Bit(FBible->Verse8Bit(v, false).Plain, FParser->Root(), v);
         }
-        if (FUtf8) {
-            FWide->MoveTo(v);
-            return FParser->Evaluate(FWide->Verse(v, false).Plain, FParser->Root(), v);
-        }
-        F8Bit->MoveTo(v);
-        return FParser->Evaluate8Bit(F8Bit->Verse(v, false).Plain, FParser->Root(), v);
+        if (FUtf8)
+            return FParser->Evaluate(FWide->MoveTo(v).Plain, FParser->Root(), v);
+        return FParser->Evaluate8Bit(F8Bit->MoveTo(v).Plain, FParser->Root(), v);
     }
 
     TVerseHits VerseHits(int v) const;
@@ -228,16 +247,14 @@ private:
         FFoldTable = &Foldings::GetAnsiFoldTable(FCodePage);
     }
 
-    // How many verses back NEAR may still read: the longest NEAR counted in
-    // verses, and for NEAR counted in words as many verses as hold its words
-    // at eight words a verse (beyond that, verses are read again).
+    // How many verses away from the verse under test NEAR reads: the longest
+    // distance of NEAR, in verses or in words (a verse with words holds one
+    // at least).
     int NearReach() const {
         int reach = 0;
         for (const TaaRPNNode* item = FParser->Items(); item; item = item->Next()) {
-            if (item->Kind() == TaaRPNKind::Near)
+            if (item->Kind() == TaaRPNKind::Near || item->Kind() == TaaRPNKind::NearW)
                 reach = std::max(reach, static_cast<const TaaRPNOperator*>(item)->Distance());
-            else if (item->Kind() == TaaRPNKind::NearW)
-                reach = std::max(reach, static_cast<const TaaRPNOperator*>(item)->Distance() / 8 + 1);
         }
         return reach;
     }
@@ -296,7 +313,8 @@ private:
     template <class Fn>
     void ForEachMatch(const std::string& subject, const Fn& fn) const {
         try {
-            FRegex->ForEachMatch(subject, [&](const IMatchPtr& m) { fn(m->Index(), m->Index() + m->Length()); });
+            FRegex->ForEachMatch(subject,
+                                 [&](const IMatchPtr& m) { fn(m->Index(), m->Index() + m->Length()); });
         } catch (const ERegexException&) {
         }
     }
@@ -372,7 +390,8 @@ TVerseHits TSearchedBible::ExpressionHits(int v) const {
 
 TVerseHits TSearchedBible::From8Bit(const std::string& text, TVsRef hits) const {
     auto wide = [&](int byte) {
-        return int32_t(GlobalUtils::CodePageToWide(std::string_view(text).substr(0, size_t(byte)), FCodePage).size());
+        return int32_t(
+            GlobalUtils::CodePageToWide(std::string_view(text).substr(0, size_t(byte)), FCodePage).size());
     };
     for (int32_t& s : hits.HitStarts)
         s = wide(s);
@@ -405,68 +424,43 @@ void TSearchResults::AddHit(const TBSearchRec& hit) {
     FHits.insert(at, hit);
 }
 
-// The run over the Bibles, one after the other.
-class TBibleSearchRun {
-public:
-    TBibleSearchRun(const TSearchParams& params, const TVerseMask& range, const TSearchCallbacks& callbacks)
-        : FParams(params), FRange(range), FCallbacks(callbacks) {}
+TBibleSearch::TBibleSearch(const std::vector<ISearchBiblePtr>& bibles, const TSearchParams& params) {
+    FSearched.reserve(bibles.size());
+    for (const ISearchBiblePtr& bible : bibles)
+        FSearched.push_back(std::make_shared<TSearchedBible>(bible, params));
+}
 
-    TBibleSearchOutcome Run(const std::vector<ISearchBiblePtr>& bibles) {
-        TBibleSearchOutcome outcome;
-        for (size_t b = 0; b < bibles.size() && !outcome.Cancelled; ++b) {
-            std::shared_ptr<TSearchedBible> searched;
-            try {
-                searched = std::make_shared<TSearchedBible>(bibles[b], FParams);
-            } catch (const BooleanSearchParseException& e) {
-                outcome.Error = QString::fromUtf8(e.what());
-                break;
-            } catch (const ERegexException& e) {
-                outcome.Error = QString::fromUtf8(e.what());
-                break;
-            }
-            if (!searched->CanSearch())
-                continue;
-            TSearchResults results(searched, b);
-            searched->StartRun();
-            outcome.Cancelled = !Search(*bibles[b], *searched, results);
-            searched->EndRun();
-            outcome.Results.push_back(std::move(results));
-        }
-        return outcome;
-    }
+TBibleSearch::~TBibleSearch() = default;
 
-private:
-    // False when cancelled.
-    bool Search(const ISearchBible& bible, TSearchedBible& searched, TSearchResults& results) {
+TBibleSearchOutcome TBibleSearch::Run(const TVerseMask& range, const TSearchCallbacks& callbacks) {
+    TBibleSearchOutcome outcome;
+    for (size_t b = 0; b < FSearched.size() && !outcome.Cancelled; ++b) {
+        TSearchedBible& searched = *FSearched[b];
+        if (!searched.CanSearch())
+            continue;
+        TSearchResults results(FSearched[b], b);
         TSearchProgress progress;
-        progress.Bible = results.BibleIndex();
-        progress.Count = FRange.Count();
+        progress.Bible = b;
+        progress.Count = range.Count();
         int percent = -1;
-        const int first = std::max(1, bible.FirstVerseIndex());
-        const int last = std::min(BibleVerseCount, bible.LastVerseIndex());
-        for (int v = first; v <= last; ++v) {
-            if (!FRange.Contains(v))
+        searched.StartRun();
+        for (int v = searched.FirstVerse(); v <= searched.LastVerse(); ++v) {
+            if (!range.Contains(v))
                 continue;
-            if (FCallbacks.Cancelled && FCallbacks.Cancelled())
-                return false;
+            outcome.Cancelled = callbacks.Cancelled && callbacks.Cancelled();
+            if (outcome.Cancelled)
+                break;
             ++progress.Tested;
-            if (FCallbacks.Progress && progress.Tested * 100 / progress.Count > percent) {
+            if (callbacks.Progress && progress.Tested * 100 / progress.Count > percent) {
                 percent = progress.Tested * 100 / progress.Count;
                 progress.Hits = int(results.Hits().size());
-                FCallbacks.Progress(progress);
+                callbacks.Progress(progress);
             }
             if (const std::optional<TaaVerseSpan> span = searched.Test(v))
                 results.AddHit({v + span->Low, span->High - span->Low});
         }
-        return true;
+        searched.EndRun();
+        outcome.Results.push_back(std::move(results));
     }
-
-    const TSearchParams& FParams;
-    const TVerseMask& FRange;
-    const TSearchCallbacks& FCallbacks;
-};
-
-TBibleSearchOutcome RunBibleSearch(const std::vector<ISearchBiblePtr>& bibles, const TSearchParams& params,
-                                   const TVerseMask& range, const TSearchCallbacks& callbacks) {
-    return TBibleSearchRun(params, range, callbacks).Run(bibles);
+    return outcome;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The Bible search run: the verses of a range tested against a query, in
-// one Bible after the other, and per Bible the hits (a verse and the verses
-// a NEAR match took in) with, on demand, where the query's words lie in a
-// verse's plain text. The query is the Boolean query language of
+// The Bible search (TBibleSearch): the verses of a range tested against a
+// query, in one Bible after the other, and per Bible the hits (a verse and
+// the verses a NEAR match took in) with, on demand, where the query's words
+// lie in a verse's plain text. The query is the Boolean query language of
 // SearchBnfParser.h, or a regular expression.
 //
 // The run reads the Bibles through ISearchBible, which the store side
@@ -23,7 +23,6 @@
 #include "foundation/versification/ovConst.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,7 +144,7 @@ public:
     TVerseHits VerseHits(int verseIndex) const;
 
 private:
-    friend class TBibleSearchRun;
+    friend class TBibleSearch;
     TSearchResults(std::shared_ptr<const TSearchedBible> searched, size_t bibleIndex);
     // Adds a hit in its place: a verse already listed keeps one hit with
     // the longer span.
@@ -176,13 +175,27 @@ struct TBibleSearchOutcome {
     // the one the run was cancelled in, with what was found so far. A query
     // without any term searches no Bible.
     std::vector<TSearchResults> Results;
-    // The parser's message for a query that cannot be read, or the regex
-    // facade's for an expression that does not compile; the run ends there.
-    QString Error;
     bool Cancelled = false;
 };
 
-// Searches the range in every Bible in turn. Errors of a Bible's reads (a
-// text that cannot be opened) propagate.
-TBibleSearchOutcome RunBibleSearch(const std::vector<ISearchBiblePtr>& bibles, const TSearchParams& params,
-                                   const TVerseMask& range, const TSearchCallbacks& callbacks = {});
+// A search over several Bibles: made ready once (on any thread), then run
+// (on a worker thread, say); the results outlive it.
+class TBibleSearch {
+public:
+    // The query made ready for every Bible: parsed, or compiled as a regular
+    // expression, for the Bible's code page. A query that cannot be read
+    // raises BooleanSearchParseException (SearchBnfParser.h), an expression
+    // that does not compile ERegexException (foundation/text/pcre5.h), with
+    // the message to show.
+    TBibleSearch(const std::vector<ISearchBiblePtr>& bibles, const TSearchParams& params);
+    ~TBibleSearch();
+    TBibleSearch(const TBibleSearch&) = delete;
+    TBibleSearch& operator=(const TBibleSearch&) = delete;
+
+    // Searches the range in every Bible in turn; one run at a time. Errors
+    // of a Bible's reads (a text that cannot be opened) propagate.
+    TBibleSearchOutcome Run(const TVerseMask& range, const TSearchCallbacks& callbacks = {});
+
+private:
+    std::vector<std::shared_ptr<TSearchedBible>> FSearched;
+};

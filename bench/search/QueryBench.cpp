@@ -14,12 +14,10 @@
 #include "store/TBibleModule.h"
 #include "store/TVolume.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 
 namespace {
@@ -30,8 +28,8 @@ TVolumePtr OpenSample() {
     static const QTemporaryDir data;
     setenv("XDG_DATA_HOME", QFile::encodeName(data.path()).constData(), 1);
     QDir().mkpath(GetCacheFolder());
-    return std::make_shared<TVolume>(std::make_unique<TBibleModule>(QStringLiteral(ORVANTO_SAMPLE_BIBLE), true),
-                                     QStringList());
+    return std::make_shared<TVolume>(
+        std::make_unique<TBibleModule>(QStringLiteral(ORVANTO_SAMPLE_BIBLE), true), QStringList());
 }
 
 TVolumePtr SampleVolume(benchmark::State& state) {
@@ -71,12 +69,13 @@ public:
     TSearchVerse<std::string> Verse8Bit(int, bool) const override { return {}; }
 
 private:
-    std::vector<TSearchVerse<QString>> FTexts; // by verse index; 0 unused
+    std::vector<TSearchVerse<QString>> FTexts;  // by verse index; 0 unused
     std::vector<TSearchVerse<QString>> FVerses; // raw views of FTexts
 };
 
 std::shared_ptr<const TSampleVerses> SampleVerses(benchmark::State& state) {
-    static const std::shared_ptr<const TSampleVerses> verses = [&state]() -> std::shared_ptr<const TSampleVerses> {
+    static const std::shared_ptr<const TSampleVerses> verses =
+        [&state]() -> std::shared_ptr<const TSampleVerses> {
         const TVolumePtr volume = SampleVolume(state);
         return volume ? std::make_shared<TSampleVerses>(volume) : nullptr;
     }();
@@ -91,7 +90,7 @@ void Run(benchmark::State& state, const ISearchBiblePtr& bible, const char* quer
     const TVerseMask range = TVerseMask::EntireBible();
     size_t hits = 0;
     for (auto _ : state) {
-        const TBibleSearchOutcome outcome = RunBibleSearch({bible}, params, range);
+        const TBibleSearchOutcome outcome = TBibleSearch({bible}, params).Run(range);
         hits = outcome.Results.empty() ? 0 : outcome.Results.front().Hits().size();
     }
     state.counters["verses"] = VerseCount;

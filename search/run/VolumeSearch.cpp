@@ -42,7 +42,8 @@ TSearchVerse<std::string> TVolumeSearchBible::Verse8Bit(int verseIndex, bool wit
     return verse;
 }
 
-std::vector<ISearchBiblePtr> VolumeSearchBibles(const TVolumes& volumes, const TBibleProperties::TRuleFilter& filter) {
+std::vector<ISearchBiblePtr> VolumeSearchBibles(const TVolumes& volumes,
+                                                const TBibleProperties::TRuleFilter& filter) {
     std::vector<ISearchBiblePtr> bibles;
     bibles.reserve(volumes.size());
     for (const TVolumePtr& volume : volumes)

@@ -1,5 +1,5 @@
 #pragma once
-// The store's Bible volumes as the search run reads them (search/BibleSearch.h):
+// The store's Bible volumes as the Bible search reads them (search/BibleSearch.h):
 // a UTF-8 text through GetVerseText with the search's text rules, a text in
 // a code page as its stored bytes, tags stripped for the plain text.
 //
@@ -32,6 +32,6 @@ private:
     TBibleProperties::TRuleFilter FFilter;
 };
 
-// The volumes in their order, for RunBibleSearch.
+// The volumes in their order, for a TBibleSearch.
 std::vector<ISearchBiblePtr> VolumeSearchBibles(const TVolumes& volumes,
                                                 const TBibleProperties::TRuleFilter& filter = {});

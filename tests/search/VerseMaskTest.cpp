@@ -1,10 +1,8 @@
-#include "search/BibleSearch.h"
-
 #include "foundation/base/ovExceptions.h"
 #include "foundation/versification/ovConst.h"
+#include "search/BibleSearch.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -29,7 +27,8 @@ std::string Runs(const TVerseMask& mask) {
 
 TEST(VerseMask, RangesBecomeTheirVerses) {
     const int exodus = FirstVerseOfBook(2), leviticus = FirstVerseOfBook(3);
-    const int john = FirstVerseOfBook(43), johnThree = FirstVerseOfChapter(GlobalUtils::BookChapterToChapterIndex(43, 3));
+    const int john = FirstVerseOfBook(43),
+              johnThree = FirstVerseOfChapter(GlobalUtils::BookChapterToChapterIndex(43, 3));
     const struct {
         const char* name;
         TBCVRs ranges;
@@ -37,14 +36,26 @@ TEST(VerseMask, RangesBecomeTheirVerses) {
         int count;
     } cases[] = {
         {"nothing", {}, "", 0},
-        {"one verse, Last 0", {{BCV(43, 3, 16), 0}}, std::to_string(johnThree + 15) + "-" + std::to_string(johnThree + 15), 1},
-        {"a whole book", {{BCV(2, 0, 0), BCV(2, 0, 0)}},
-         std::to_string(exodus) + "-" + std::to_string(leviticus - 1), leviticus - exodus},
-        {"a whole chapter", {{BCV(43, 3, 0), BCV(43, 3, 0)}},
-         std::to_string(johnThree) + "-" + std::to_string(johnThree + 35), 36},
-        {"verses", {{BCV(43, 1, 1), BCV(43, 1, 3)}}, std::to_string(john) + "-" + std::to_string(john + 2), 3},
-        {"overlapping ranges count once", {{BCV(43, 1, 1), BCV(43, 1, 3)}, {BCV(43, 1, 2), BCV(43, 1, 5)}},
-         std::to_string(john) + "-" + std::to_string(john + 4), 5},
+        {"one verse, Last 0",
+         {{BCV(43, 3, 16), 0}},
+         std::to_string(johnThree + 15) + "-" + std::to_string(johnThree + 15),
+         1},
+        {"a whole book",
+         {{BCV(2, 0, 0), BCV(2, 0, 0)}},
+         std::to_string(exodus) + "-" + std::to_string(leviticus - 1),
+         leviticus - exodus},
+        {"a whole chapter",
+         {{BCV(43, 3, 0), BCV(43, 3, 0)}},
+         std::to_string(johnThree) + "-" + std::to_string(johnThree + 35),
+         36},
+        {"verses",
+         {{BCV(43, 1, 1), BCV(43, 1, 3)}},
+         std::to_string(john) + "-" + std::to_string(john + 2),
+         3},
+        {"overlapping ranges count once",
+         {{BCV(43, 1, 1), BCV(43, 1, 3)}, {BCV(43, 1, 2), BCV(43, 1, 5)}},
+         std::to_string(john) + "-" + std::to_string(john + 4),
+         5},
         {"an end before its start marks nothing", {{BCV(43, 1, 3), BCV(43, 1, 1)}}, "", 0},
         {"the entire Bible", {{BCV(1, 1, 1), BCV(66, 22, 21)}}, "1-31102", BibleVerseCount},
     };

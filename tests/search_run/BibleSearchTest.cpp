@@ -1,11 +1,12 @@
-#include "search/run/VolumeSearch.h"
-
 #include "foundation/text/TextUtils.h"
+#include "foundation/text/pcre5.h"
 #include "foundation/versification/ovConst.h"
+#include "search/SearchBnfParser.h"
+#include "search/run/VolumeSearch.h"
 #include "tests/store/VolumeTestSupport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
-
 #include <map>
 #include <ostream>
 #include <thread>
@@ -56,8 +57,8 @@ protected:
         return OpenVolume(WriteBible(QStringLiteral("en.ont"), BibleText(WholeBibleLines, EnglishVerses())));
     }
     TVolumePtr Russian() {
-        return OpenVolume(
-            WriteBible(QStringLiteral("ru.ont"), BibleText(WholeBibleLines, RussianVerses(), "charset=204\n", false)));
+        return OpenVolume(WriteBible(QStringLiteral("ru.ont"),
+                                     BibleText(WholeBibleLines, RussianVerses(), "charset=204\n", false)));
     }
     TVolumePtr NewTestament() {
         return OpenVolume(WriteBible(QStringLiteral("nt.nt"), BibleText(NewTestamentLines)));
@@ -66,7 +67,7 @@ protected:
     static TBibleSearchOutcome Run(const TVolumes& volumes, const TSearchParams& params,
                                    const TVerseMask& range = TVerseMask::EntireBible(),
                                    const TSearchCallbacks& callbacks = {}) {
-        return RunBibleSearch(VolumeSearchBibles(volumes), params, range, callbacks);
+        return TBibleSearch(VolumeSearchBibles(volumes), params).Run(range, callbacks);
     }
     static TSearchParams Query(const char* query) {
         TSearchParams params;
@@ -75,7 +76,6 @@ protected:
     }
     // The hits of the one Bible searched.
     static std::vector<TBSearchRec> Hits(const TBibleSearchOutcome& outcome) {
-        EXPECT_TRUE(outcome.Error.isEmpty()) << outcome.Error.toStdString();
         EXPECT_EQ(outcome.Results.size(), 1u);
         return outcome.Results.empty() ? std::vector<TBSearchRec>() : outcome.Results.front().Hits();
     }
@@ -146,8 +146,9 @@ TEST_F(BibleSearchTest, NearBreaksAtBooksChaptersOrNowhere) {
     }
     // Chapters break where books do not: Genesis 1:31 and 2:1.
     const int chapterTwo = FirstVerseOfChapter(2);
-    const TVolumePtr chapters = OpenVolume(WriteBible(
-        QStringLiteral("ch.ont"), BibleText(WholeBibleLines, {{chapterTwo - 1, "alpha"}, {chapterTwo, "beta"}})));
+    const TVolumePtr chapters =
+        OpenVolume(WriteBible(QStringLiteral("ch.ont"),
+                              BibleText(WholeBibleLines, {{chapterTwo - 1, "alpha"}, {chapterTwo, "beta"}})));
     for (const TNearBreak breaks : {TNearBreak::Books, TNearBreak::Chapters}) {
         TSearchParams params = Query("alpha near1 beta");
         params.NearBreak = breaks;
@@ -159,25 +160,34 @@ TEST_F(BibleSearchTest, OptionsReachTheQuery) {
     const TVolumePtr bible = English();
     const struct {
         const char* name;
-        TSearchParams params;
+        const char* query;
+        void (*set)(TSearchParams&);
         std::vector<TBSearchRec> hits;
     } cases[] = {
-        {"default AND", Query("god heaven"), {{1, 0}}},
-        {"default OR", [] { TSearchParams p = Query("god heaven"); p.DefaultOr = true; return p; }(),
-         {{1, 0}, {3, 0}, {4, 0}}},
-        {"whole words", [] { TSearchParams p = Query("ligh"); p.WholeWords = true; return p; }(), {}},
-        {"case", [] { TSearchParams p = Query("God"); p.IgnoreCase = false; return p; }(), {{1, 0}, {3, 0}, {4, 0}}},
-        {"case kept", [] { TSearchParams p = Query("god"); p.IgnoreCase = false; return p; }(), {}},
-        {"NEAR distance", [] { TSearchParams p = Query("light near beginning"); p.NearVerseDistance = 1; return p; }(),
-         {}},
-        {"NEAR in words", [] { TSearchParams p = Query("omega near2 joseph"); p.NearMeansVerses = false; return p; }(),
+        {"default AND", "god heaven", [](TSearchParams&) {}, {{1, 0}}},
+        {"default OR", "god heaven", [](TSearchParams& p) { p.DefaultOr = true; }, {{1, 0}, {3, 0}, {4, 0}}},
+        {"whole words", "ligh", [](TSearchParams& p) { p.WholeWords = true; }, {}},
+        {"case", "God", [](TSearchParams& p) { p.IgnoreCase = false; }, {{1, 0}, {3, 0}, {4, 0}}},
+        {"case kept", "god", [](TSearchParams& p) { p.IgnoreCase = false; }, {}},
+        {"NEAR distance", "light near beginning", [](TSearchParams& p) { p.NearVerseDistance = 1; }, {}},
+        {"NEAR in words",
+         "omega near2 joseph",
+         [](TSearchParams& p) { p.NearMeansVerses = false; },
          {{GenesisLast - 1, 1}}},
-        {"regex", [] { TSearchParams p = Query("li.ht|heav"); p.IsRegex = true; return p; }(), {{1, 0}, {3, 0}, {4, 0}}},
-        {"regex keeps case", [] { TSearchParams p = Query("GOD"); p.IsRegex = true; p.IgnoreCase = false; return p; }(),
+        {"regex", "li.ht|heav", [](TSearchParams& p) { p.IsRegex = true; }, {{1, 0}, {3, 0}, {4, 0}}},
+        {"regex keeps case",
+         "GOD",
+         [](TSearchParams& p) {
+             p.IsRegex = true;
+             p.IgnoreCase = false;
+         },
          {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Hits(Run({bible}, c.params)), c.hits) << c.name;
+    for (const auto& c : cases) {
+        TSearchParams params = Query(c.query);
+        c.set(params);
+        EXPECT_EQ(Hits(Run({bible}, params)), c.hits) << c.name;
+    }
 }
 
 TEST_F(BibleSearchTest, HitRangesInThePlainText) {
@@ -247,7 +257,6 @@ TEST_F(BibleSearchTest, RangeAndSeveralBibles) {
     TVerseMask exodus;
     exodus.AddBook(2);
     const TBibleSearchOutcome outcome = Run({nt, english, english}, Query("alpha"), exodus);
-    ASSERT_TRUE(outcome.Error.isEmpty());
     ASSERT_EQ(outcome.Results.size(), 3u);
     EXPECT_TRUE(outcome.Results[0].Hits().empty());
     for (size_t i = 0; i < outcome.Results.size(); ++i)
@@ -261,11 +270,10 @@ TEST_F(BibleSearchTest, RangeAndSeveralBibles) {
     // to verse 1 only: the longer span stays.
     TVerseMask firstThree;
     firstThree.AddVerses(1, 3);
-    EXPECT_EQ(Hits(Run({english}, Query("beginning near3 light"), firstThree)), (std::vector<TBSearchRec>{{1, 3}}));
+    EXPECT_EQ(Hits(Run({english}, Query("beginning near3 light"), firstThree)),
+              (std::vector<TBSearchRec>{{1, 3}}));
     // A query without any term searches no Bible.
-    const TBibleSearchOutcome empty = Run({english, nt}, Query("\"\" alpha"));
-    EXPECT_TRUE(empty.Error.isEmpty());
-    EXPECT_TRUE(empty.Results.empty());
+    EXPECT_TRUE(Run({english, nt}, Query("\"\" alpha")).Results.empty());
 }
 
 TEST_F(BibleSearchTest, MalformedQueriesGiveTheirError) {
@@ -283,10 +291,16 @@ TEST_F(BibleSearchTest, MalformedQueriesGiveTheirError) {
     for (const auto& c : cases) {
         TSearchParams params = Query(c.query);
         params.IsRegex = c.regex;
-        const TBibleSearchOutcome outcome = Run({bible, bible}, params);
-        EXPECT_TRUE(outcome.Error.startsWith(QString::fromUtf8(c.error))) << outcome.Error.toStdString();
-        EXPECT_TRUE(outcome.Results.empty()) << c.query;
-        EXPECT_FALSE(outcome.Cancelled);
+        try {
+            const TBibleSearch search(VolumeSearchBibles({bible, bible}), params);
+            ADD_FAILURE() << c.query << ": no error";
+        } catch (const BooleanSearchParseException& e) {
+            EXPECT_FALSE(c.regex) << c.query;
+            EXPECT_STREQ(e.what(), c.error);
+        } catch (const ERegexException& e) {
+            EXPECT_TRUE(c.regex) << c.query;
+            EXPECT_EQ(std::string(e.what()).substr(0, strlen(c.error)), c.error);
+        }
     }
 }
 
@@ -374,10 +388,11 @@ private:
 // once, with its tags when the query has tag terms.
 TEST_F(BibleSearchTest, EachVerseIsReadOnce) {
     for (const TVolumePtr& volume : {English(), Russian()}) {
-        for (const char* query : {"H430 or god near2 light", "light near3 not gamma", "earth nearw40 light", "god"}) {
-            const auto counting = std::make_shared<TCountingBible>(std::make_shared<TVolumeSearchBible>(volume));
-            const TBibleSearchOutcome outcome = RunBibleSearch({counting}, Query(query), TVerseMask::EntireBible());
-            ASSERT_TRUE(outcome.Error.isEmpty()) << query;
+        for (const char* query :
+             {"H430 or god near2 light", "light near3 not gamma", "earth nearw40 light", "god"}) {
+            const auto counting =
+                std::make_shared<TCountingBible>(std::make_shared<TVolumeSearchBible>(volume));
+            TBibleSearch({counting}, Query(query)).Run(TVerseMask::EntireBible());
             EXPECT_EQ(counting->reads.size(), size_t(BibleVerseCount)) << query;
             int most = 0;
             for (const auto& [verse, count] : counting->reads)
@@ -399,7 +414,10 @@ TEST_F(BibleSearchTest, RunsOnWorkerThreads) {
     std::vector<std::thread> workers;
     for (std::vector<TBSearchRec>* hits : {&found[0], &found[1]}) {
         workers.emplace_back([&bible, &params, hits] {
-            *hits = RunBibleSearch(VolumeSearchBibles({bible}), params, TVerseMask::EntireBible()).Results.front().Hits();
+            *hits = TBibleSearch(VolumeSearchBibles({bible}), params)
+                        .Run(TVerseMask::EntireBible())
+                        .Results.front()
+                        .Hits();
         });
     }
     for (std::thread& worker : workers)

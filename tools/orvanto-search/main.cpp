@@ -14,6 +14,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TextUtils.h"
+#include "foundation/text/pcre5.h"
 #include "foundation/versification/BookNames.h"
 #include "search/BibleSearch.h"
 #include "search/SearchBnfParser.h"
@@ -125,15 +126,20 @@ int Search(const TArguments& arguments) {
     params.Query = arguments.Query;
     params.IsRegex = arguments.Regex;
     params.DefaultOr = arguments.Any;
-    QElapsedTimer timer;
-    timer.start();
-    const TBibleSearchOutcome outcome =
-        RunBibleSearch({std::make_shared<TVolumeSearchBible>(volume)}, params, TVerseMask::EntireBible());
-    const qint64 searched = timer.elapsed();
-    if (!outcome.Error.isEmpty()) {
-        PrintLine(stderr, outcome.Error);
+    std::unique_ptr<TBibleSearch> search;
+    try {
+        search = std::make_unique<TBibleSearch>(VolumeSearchBibles({volume}), params);
+    } catch (const BooleanSearchParseException& e) {
+        PrintLine(stderr, QString::fromUtf8(e.what()));
+        return BadQuery;
+    } catch (const ERegexException& e) {
+        PrintLine(stderr, QString::fromUtf8(e.what()));
         return BadQuery;
     }
+    QElapsedTimer timer;
+    timer.start();
+    const TBibleSearchOutcome outcome = search->Run(TVerseMask::EntireBible());
+    const qint64 searched = timer.elapsed();
     // A query without any term searches nothing and finds nothing.
     static const std::vector<TBSearchRec> none;
     const std::vector<TBSearchRec>& hits = outcome.Results.empty() ? none : outcome.Results.front().Hits();
