@@ -12,6 +12,7 @@
 #include "foundation/ui/uUtilsUI.h"
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MultiDock.h"
+#include "shell/ActionList.h"
 #include "shell/LayoutText.h"
 #include "shell/api/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
@@ -155,28 +156,24 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
     column->addWidget(mdckBottom);
     setCentralWidget(central);
 
-    const auto action = [this](const char* name, const QString& text) {
-        auto* item = new QAction(text, this);
-        item->setObjectName(QLatin1String(name));
-        return item;
-    };
-    actNewBibleView = action("actNewBibleView", QStringLiteral("New bible view"));
-    actNewBookView = action("actNewBookView", QStringLiteral("New study view"));
-    actNewSearchView = action("actNewSearchView", QStringLiteral("New Bible search view"));
-    actNewBookSearchView = action("actNewBookSearchView", QStringLiteral("New Book Search view"));
-    actBookSearch = action("actBookSearch", QStringLiteral("Book search"));
-    actShowHideDockCaptions = action("actShowHideDockCaptions", QStringLiteral("Show view captions"));
-    actShowHideDockCaptions->setCheckable(true);
-    actShowHideDockCaptions->setChecked(true);
-    mnuViewSearch = action("mnuViewSearch", QStringLiteral("Bible search"));
-    mnuViewSearch->setCheckable(true);
-    mnuViewBookSearch = action("mnuViewBookSearch", QStringLiteral("Book search"));
-    mnuViewBookSearch->setCheckable(true);
-    connect(actNewBibleView, &QAction::triggered, this, [this] { NewBibleView(QString(), true); });
-    connect(actNewBookView, &QAction::triggered, this, [this] { NewBookView(QString(), true); });
-    connect(actNewSearchView, &QAction::triggered, this, [this] { NewSearchView(QString(), true); });
-    connect(actNewBookSearchView, &QAction::triggered, this, [this] { NewBookSearchView(QString(), true); });
-    connect(actBookSearch, &QAction::triggered, this, [this] { actBookSearchExecute(); });
+    FActions = std::make_unique<TActionList>(*this);
+    TActionList& actions = *FActions;
+    actions.Add("actNewBibleView", QStringLiteral("New bible view"));
+    actions.Add("actNewBookView", QStringLiteral("New study view"));
+    actions.Add("actNewSearchView", QStringLiteral("New Bible search view"));
+    actions.Add("actNewBookSearchView", QStringLiteral("New Book Search view"));
+    actions.Add("actBookSearch", QStringLiteral("Book search"));
+    QAction* captions = actions.Add("actShowHideDockCaptions", QStringLiteral("Show view captions"));
+    captions->setCheckable(true);
+    captions->setChecked(true);
+    actions.Add("mnuViewSearch", QStringLiteral("Bible search"))->setCheckable(true);
+    actions.Add("mnuViewBookSearch", QStringLiteral("Book search"))->setCheckable(true);
+    connect(actions.Action("actNewBibleView"), &QAction::triggered, this, [this] { NewBibleView(QString(), true); });
+    connect(actions.Action("actNewBookView"), &QAction::triggered, this, [this] { NewBookView(QString(), true); });
+    connect(actions.Action("actNewSearchView"), &QAction::triggered, this, [this] { NewSearchView(QString(), true); });
+    connect(actions.Action("actNewBookSearchView"), &QAction::triggered, this,
+            [this] { NewBookSearchView(QString(), true); });
+    connect(actions.Action("actBookSearch"), &QAction::triggered, this, [this] { actBookSearchExecute(); });
     // Layouts and dock sites: before any panel is made.
     InitDockSites();
 }
@@ -266,7 +263,7 @@ TTbxDockablePanelEx* TMainReaderForm::MakePanel(const TKind& kind, int n, QWidge
             OnGeneralDockChanged(p);
     };
     panel->SetDockableTo(DockableToAll);
-    panel->SetShowCaptionWhenDocked(actShowHideDockCaptions->isChecked());
+    panel->SetShowCaptionWhenDocked(FActions->Action("actShowHideDockCaptions")->isChecked());
     if (FSettings.ReadBool(General, QLatin1String(kind.ColorSwitch),
                            FSettings.ReadBool(General, QStringLiteral("use.dock.colors"), true))) {
         panel->SetCaptionColor(kind.Color);
@@ -810,8 +807,8 @@ void TMainReaderForm::mnuViewPopup() {
         TTbxDockablePanelEx* panel = views.isEmpty() ? nullptr : PanelOf(views.first()->Frame());
         return panel && panel->Shown();
     };
-    mnuViewSearch->setChecked(firstShown(FSearchViews));
-    mnuViewBookSearch->setChecked(firstShown(FBookSearchViews));
+    FActions->Action("mnuViewSearch")->setChecked(firstShown(FSearchViews));
+    FActions->Action("mnuViewBookSearch")->setChecked(firstShown(FBookSearchViews));
 }
 
 // --- Activation by name --------------------------------------------------------------------------

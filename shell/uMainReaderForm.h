@@ -44,13 +44,12 @@ class QKeyEvent;
 class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
+class TActionList;
 class TCustomColorSet;
 class TInstanceServer;
 class TRichViewEdit;
-class TRvActionFormatPainter;
 class TSpTbxFontComboBox;
 class TbsPolyglotTranslator;
-class TrvActionInsertHyperlinkEx;
 class TDockablePanel;
 class TCustomizeDockSystemMenu;
 class TEditItem;
@@ -76,6 +75,8 @@ public:
     ~TMainReaderForm() override;
 
     TTntCustomIniFile& Settings() const { return FSettings; }
+    // Every action of the window, by object name.
+    TActionList& Actions() const { return *FActions; }
 
     // --- Dock sites -------------------------------------------------------------------
     TMultiDock* mdckTop = nullptr;
@@ -84,17 +85,6 @@ public:
     TMultiDock* mdckBottom = nullptr;
     TMultiDock* mdckMain = nullptr;
     QMainWindow* pnlBibleMain = nullptr;
-
-    // --- Actions ------------------------------------------------------------------------
-    QAction* actNewBibleView = nullptr;
-    QAction* actNewBookView = nullptr;
-    QAction* actNewSearchView = nullptr;
-    QAction* actNewBookSearchView = nullptr;
-    QAction* actBookSearch = nullptr;
-    // Checked: docked view panels show their captions.
-    QAction* actShowHideDockCaptions = nullptr;
-    QAction* mnuViewSearch = nullptr;
-    QAction* mnuViewBookSearch = nullptr;
 
     // The book formatting toolbar and the Bible one (none until they are
     // made); a book view's activation swaps them.
@@ -236,15 +226,6 @@ public:
     TTbxDockablePanelEx* BibleTreePanel = nullptr;
     TfmBibleTree* fmBibleTree = nullptr;
     QSystemTrayIcon* trayIcon = nullptr;
-    QAction* actExit = nullptr;
-    QAction* actViewBibleTree = nullptr;
-    QAction* actOVHelp = nullptr;
-    QAction* actMaximizeView = nullptr;
-    QAction* cmdViewTlbVerseRef = nullptr;
-    QAction* cmdViewTlbOptions = nullptr;
-    QAction* cmdViewTlbBFmt = nullptr;
-    QAction* cmdViewTlbBkms = nullptr;
-    QList<QAction*> actBkm;
 
     // --- Messages, other instances' requests, post-start reports, web, print and titles ----
     // The handlers of the window's private messages (MainMessages.h),
@@ -278,15 +259,6 @@ public:
     // or anything else (the download window's own first view).
     void actAddTitlesExecute(QObject* sender);
 
-    QAction* actWebUpdate = nullptr;
-    QAction* actInternetHelp = nullptr;
-    QAction* actInternetBibles = nullptr;
-    QAction* actNewReadingPlan = nullptr;
-    QAction* actDailyReading = nullptr;
-    QAction* actAddTitles = nullptr;
-    QAction* cmdCheckForUpdateOnLngFiles = nullptr;
-    QAction* cmdCheckForUpdatesOnModules = nullptr;
-    QAction* cmdCheckNewTitles = nullptr;
     QMenu* cmdPrint = nullptr;
     // "New Titles...", shown when an update check found titles.
     QToolButton* cmdNewTitles = nullptr;
@@ -312,21 +284,9 @@ public:
     };
     std::unique_ptr<TMessages, TMessagesDeleter> FMessages;
     // --- The window's own parts: formatting, font box, translation, hooks ---------------
-    // The rich-text actions made in code; with the book formatting actions
-    // they form actLstBVFormatting.
-    QList<QAction*> actLstBVFormatting;
-    TrvActionInsertHyperlinkEx* rvActionInsertHyperlink = nullptr;
-    TRvActionFormatPainter* rvActionFormatPainter = nullptr;
-    TRvActionFormatPainter* rvActionFormatPainter_BibleView = nullptr;
     // Bible-text formatting: the toggle (its data is 1 while the program
     // itself sets colours), the colour commands (their data is the colour)
     // and their palettes.
-    QAction* actFmtToggle = nullptr;
-    QAction* cmdFmtBackColor = nullptr;
-    QAction* cmdFmtForeColor = nullptr;
-    QAction* cmdFmtUnderline = nullptr;
-    QAction* cmdFmtUnderlineDashed = nullptr;
-    QAction* cmdFmtUnderlineDotted = nullptr;
     TCustomColorSet* clrPalBackColor = nullptr;
     TCustomColorSet* clrPalForeColor = nullptr;
     TCustomColorSet* clrPalUnderline = nullptr;
@@ -334,8 +294,6 @@ public:
     TCustomColorSet* clrPalUnderlineDotted = nullptr;
     // The book view's colour buttons (data: the selected colour), the
     // background colour's palette and the recent colours of each.
-    QAction* cmdFmtBackColorBKV = nullptr;
-    QAction* cmdFmtForeColorBKV = nullptr;
     TCustomColorSet* clrPalBackColorBKV = nullptr;
     QList<TColor> BkvBackColorRecent;
     QList<TColor> BkvForeColorRecent;
@@ -371,8 +329,6 @@ public:
     void mnuCustomWelcomeClick();
     // The first item of the Help menu and its separator, made by the first
     // ShowCustomWelcome.
-    QAction* mnuCustomWelcome = nullptr;
-    QAction* sepCustomWelcome = nullptr;
     // --- Layout welcome screen ---
     // The first-run step (WM_OV_FIRSTRUN unless OnFirstRun stands in): the
     // layout welcome screen when it is due, then the custom welcome page,
@@ -469,7 +425,6 @@ public:
     // selected; none until the preferences have a dialog.
     std::function<void(const TVolumePtr& volume)> OnShowBiblePreferences;
     // The "Copy verses..." command, when the window has one.
-    QAction* actCopyVerses = nullptr;
     // The executable's file name the caption suffix is judged on; by
     // default the running one's.
     static void SetCaptionFileName(const QString& fileName);
@@ -519,7 +474,6 @@ public:
     QMenu* cmdRenameLayout = nullptr;
     QMenu* cmdDeleteLayout = nullptr;
     QMenu* cmdSaveCurrentLayout = nullptr;
-    QAction* actLtSaveAs = nullptr;
     TEditItem* txtLtSave = nullptr;
 
     // Dock sites: the request-dock rules, the size limits that keep room for
@@ -586,14 +540,8 @@ public:
     // "View/Set current verse index": the answer typed, empty on cancel.
     std::function<QString(const QString& title, const QString& prompt, const QString& proposal)> InputQuery;
 
-    QAction* actSearch = nullptr;            // found by name when another part makes it
-    QAction* mnuParseClipboard = nullptr;    // the tray's parse item
 
     // Bookmarks: refresh, add, add to a slot, go to, delete all, delete one.
-    QAction* actAddBkm = nullptr;
-    QAction* actAddBkmTo = nullptr;
-    QAction* actDelAllBkm = nullptr;
-    QAction* actGotoBkm = nullptr;
     void UpdateBookmarkAction(QAction* slotAction);
     void UpdateBookmarkActions();
     // slot -1: the first empty one in the order 1..9, 0; else that slot
@@ -615,12 +563,9 @@ public:
 
     // Bible-text formatting (tlbxFmt).
     using TFmtFamily = FormattingRules::TFamily;
-    QAction* actFmtBold = nullptr;
-    QAction* actFmtItalic = nullptr;
-    QAction* actFmtUnderlineNone = nullptr;
     // Each family's actions: the button part, "None" (the three underlines
-    // share one), "Other color...", "Clear last used colors...", and the
-    // last-used palette.
+    // share one), "Other color...", "Clear last used colors...", and its
+    // predefined and last-used palettes.
     struct TFmtFamilyActions {
         QAction* Command = nullptr;
         QAction* Apply = nullptr;
@@ -630,7 +575,7 @@ public:
         TCustomColorSet* Palette = nullptr;
         TCustomColorSet* Used = nullptr;
     };
-    const TFmtFamilyActions& FmtFamily(TFmtFamily family) const;
+    TFmtFamilyActions FmtFamily(TFmtFamily family) const;
     // What a formatting command does, the sender telling which.
     void FormatBibleText(QObject* sender);
     void actFmtToggleExecute(bool fromUser);
@@ -676,8 +621,6 @@ public:
     // A picture file chosen by the user goes in at the caret; one that cannot
     // be read is reported.
     void InsertPictureInto(TRichViewEdit& editor);
-    // The editing actions of actLstBVFormatting, by their names.
-    QAction* FormattingAction(const char* name) const;
     QComboBox* cmbFontsSize = nullptr;
     bool UpdatingCombos() const { return FUpdatingCombos; }
 
@@ -691,6 +634,8 @@ public:
 private:
     void BuildKeysAndCommands();
     void BuildBookmarkActions();
+    // actBkm0..actBkm9, once made.
+    QList<QAction*> BookmarkSlots() const;
     void BuildBibleFormatting();
     void BuildBookFormatting();
     void SetDesignShortcuts();
@@ -706,10 +651,12 @@ private:
     int FHotKeyIds[5] = {0, 0, 0, 0, 0};
     bool FAltGrDown = false;
     QPointer<QMenu> FBookmarkMenu;
-    TFmtFamilyActions FFmt[5];
+    struct TFmtPalettes {
+        TCustomColorSet* Palette = nullptr;
+        TCustomColorSet* Used = nullptr;
+    };
+    TFmtPalettes FFmt[5];
     IBookView* FBoundBookView = nullptr;
-    // The editor that holds the editing actions' keys.
-    QPointer<QWidget> FShortcutEditor;
     // The font box goes before it (the size box's item).
     QAction* FFontBoxBefore = nullptr;
     bool FUpdatingCombos = false;
@@ -808,30 +755,11 @@ public:
     // as the window's focus.
     void FormDeactivate(QWidget* nowActive);
 
-    QAction* actAbout = nullptr;
-    QAction* actOptions = nullptr;
-    QAction* actImportNotes = nullptr;
-    QAction* actBookProperties = nullptr;
-    QAction* actInstallModules = nullptr;
-    QAction* cmdNewCmt = nullptr;
-    QAction* cmdWelcomeScreen = nullptr;
-    QAction* cmdForum = nullptr;
-    QAction* cmdHomePage = nullptr;
-    QAction* cmdBibleViewOptions = nullptr;
     QMenu* mnuTools = nullptr;
     QMenu* mnuLangs = nullptr;
     QMenu* mnuBibleInfo = nullptr;
     QMenu* cmdSkin = nullptr;
-    QAction* mnuTrayClipMon = nullptr;
-    QAction* mnuRestore = nullptr;
     QToolBar* tlbxBibleTree = nullptr;
-    QAction* cmdCollapseAll = nullptr;
-    QAction* cmdSyncTree = nullptr;
-    QAction* cmdBibleTreeNamesDefault = nullptr;
-    QAction* cmdBibleTreeNamesShort = nullptr;
-    QAction* cmdBibleTreeShowIcons = nullptr;
-    QAction* cmdBibleTreeNumberingActive = nullptr;
-    QAction* cmdBibleTreeNumberingFormatRestore = nullptr;
     QLineEdit* edtBibleTreeNumberingFormat = nullptr;
 
     // Filled by the parts built elsewhere (hot keys, layouts, book-view
@@ -888,6 +816,7 @@ private:
     void ActivateNext(QList<View*>& views, View* closed, View*& active);
 
     TTntCustomIniFile& FSettings;
+    std::unique_ptr<TActionList> FActions;
     QList<IBibleView*> FBibleViews;
     QList<IBookView*> FBookViews;
     QList<IBibleSearchView*> FSearchViews;

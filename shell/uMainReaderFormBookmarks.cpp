@@ -10,6 +10,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/BookNames.h"
 #include "foundation/versification/ovConst.h"
+#include "shell/ActionList.h"
 #include "shell/rules/FormattingRules.h"
 
 #include <QAction>
@@ -40,20 +41,25 @@ bool Confirmed(const char* message, const QStringList& args, int icon) {
 
 } // namespace
 
+QList<QAction*> TMainReaderForm::BookmarkSlots() const {
+    QList<QAction*> slots;
+    for (int slot = 0; slot < 10; ++slot)
+        if (QAction* action = FActions->Find(QStringLiteral("actBkm%1").arg(slot)))
+            slots << action;
+    return slots;
+}
+
 void TMainReaderForm::BuildBookmarkActions() {
-    const auto action = [this](const char* name, const QString& text) {
-        auto* item = new QAction(text, this);
-        item->setObjectName(QLatin1String(name));
-        return item;
-    };
-    actAddBkm = action("actAddBkm", QStringLiteral("Add bookmark"));
-    actAddBkmTo = action("actAddBkmTo", QStringLiteral("Add bookmark to index"));
-    actDelAllBkm = action("actDelAllBkm", QStringLiteral("Delete all bookmarks"));
-    actGotoBkm = action("actGotoBkm", QStringLiteral("View bookmark"));
-    connect(actAddBkm, &QAction::triggered, this, [this] { AddBookmark(-1); });
-    connect(actAddBkmTo, &QAction::triggered, this, [this] { actAddBkmToExecute(); });
-    connect(actDelAllBkm, &QAction::triggered, this, [this] { actDelAllBkmExecute(); });
-    connect(actGotoBkm, &QAction::triggered, this, [this] { actGotoBkmExecute(); });
+    TActionList& actions = *FActions;
+    const QList<QAction*> commands = {actions.Add("actAddBkm", QStringLiteral("Add bookmark")),
+                                      actions.Add("actAddBkmTo", QStringLiteral("Add bookmark to index")),
+                                      actions.Add("actDelAllBkm", QStringLiteral("Delete all bookmarks")),
+                                      actions.Add("actGotoBkm", QStringLiteral("View bookmark"))};
+    connect(commands[0], &QAction::triggered, this, [this] { AddBookmark(-1); });
+    connect(commands[1], &QAction::triggered, this, [this] { actAddBkmToExecute(); });
+    connect(commands[2], &QAction::triggered, this, [this] { actDelAllBkmExecute(); });
+    connect(commands[3], &QAction::triggered, this, [this] { actGotoBkmExecute(); });
+    const QList<QAction*> actBkm = BookmarkSlots();
     for (int slot = 0; slot < actBkm.size(); ++slot) {
         QAction* slotAction = actBkm[slot];
         slotAction->setText(QString::number(slot));
@@ -62,7 +68,7 @@ void TMainReaderForm::BuildBookmarkActions() {
 
     // The commands, then the slots 1..9, 0, in the left edge's own toolbar.
     tlbxBkm->clear();
-    tlbxBkm->addActions({actAddBkm, actAddBkmTo, actDelAllBkm, actGotoBkm});
+    tlbxBkm->addActions(commands);
     tlbxBkm->addSeparator();
     for (int i = 1; i <= actBkm.size(); ++i) {
         const int slot = i % 10;
@@ -75,7 +81,7 @@ void TMainReaderForm::BuildBookmarkActions() {
     addToolBar(Qt::LeftToolBarArea, tlbxBkm);
     if (auto* menu = findChild<QMenu*>(QStringLiteral("mnuBookmarks"))) {
         QAction* first = menu->actions().value(0);
-        menu->insertActions(first, {actAddBkm, actAddBkmTo, actDelAllBkm, actGotoBkm});
+        menu->insertActions(first, commands);
         menu->insertSeparator(first);
     }
     if (!PopupMenu)
@@ -97,7 +103,7 @@ void TMainReaderForm::UpdateBookmarkAction(QAction* slotAction) {
 }
 
 void TMainReaderForm::UpdateBookmarkActions() {
-    for (QAction* slotAction : actBkm)
+    for (QAction* slotAction : BookmarkSlots())
         UpdateBookmarkAction(slotAction);
 }
 
@@ -116,7 +122,7 @@ void TMainReaderForm::AddBookmark(int slot) {
     const int verse = FCurrentVerse.VerseIndex;
     if (verse <= 0 || verse > BibleVerseCount)
         return;
-    const TBookmarkSlots slots = SlotsOf(actBkm);
+    const TBookmarkSlots slots = SlotsOf(BookmarkSlots());
     if (FormattingRules::SlotHolding(slots, verse) >= 0 &&
         !Confirmed("rc_msg_bm_exists", {VerseText(verse)}, MB_ICONQUESTION))
         return;
@@ -162,6 +168,7 @@ void TMainReaderForm::actAddBkmToExecute() {
 }
 
 void TMainReaderForm::GoToBookmark(int slot) {
+    const QList<QAction*> actBkm = BookmarkSlots();
     if (slot < 0 || slot >= actBkm.size() || !actBkm[slot]->isEnabled())
         return;
     const int verse = actBkm[slot]->data().toInt();
@@ -170,14 +177,14 @@ void TMainReaderForm::GoToBookmark(int slot) {
 }
 
 void TMainReaderForm::actGotoBkmExecute() {
-    const TBookmarkSlots slots = SlotsOf(actBkm);
+    const TBookmarkSlots slots = SlotsOf(BookmarkSlots());
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnuGotoBkm"));
     for (int slot = 0; slot < 10; ++slot) {
         const int verse = slots[slot];
         if (verse <= 0 || verse > BibleVerseCount)
             continue;
-        QAction* item = menu->addAction(QStringLiteral("[%1]: ").arg(actBkm[slot]->text()) + VerseText(verse));
+        QAction* item = menu->addAction(QStringLiteral("[%1]: ").arg(GetBookmarkAction(slot)->text()) + VerseText(verse));
         item->setData(verse);
         connect(item, &QAction::triggered, this,
                 [this, verse] { GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr); });
@@ -190,7 +197,7 @@ void TMainReaderForm::actGotoBkmExecute() {
 }
 
 void TMainReaderForm::actDelAllBkmExecute() {
-    const TBookmarkSlots slots = SlotsOf(actBkm);
+    const TBookmarkSlots slots = SlotsOf(BookmarkSlots());
     if (std::none_of(slots.begin(), slots.end(), [](int verse) { return verse > 0; }))
         return;
     if (!Confirmed("rc_msg_bm_confirm_deleteall", {}, MB_ICONWARNING))
@@ -200,6 +207,7 @@ void TMainReaderForm::actDelAllBkmExecute() {
 }
 
 void TMainReaderForm::BookmarkContextMenu(int slot) {
+    const QList<QAction*> actBkm = BookmarkSlots();
     if (slot < 0 || slot >= actBkm.size())
         return;
     const int verse = actBkm[slot]->data().toInt();

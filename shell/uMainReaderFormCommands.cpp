@@ -13,6 +13,7 @@
 #include "foundation/program/uUtils.h"
 #include "foundation/text/TextUtils.h"
 #include "markup/render/VerseCopy.h"
+#include "shell/ActionList.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/ovTBXDkPanelsEx.h"
@@ -105,9 +106,10 @@ TVolumes SortedVisibleVolumes() {
 
 void TMainReaderForm::BuildPrefsCommands() {
     FPrefs.reset(new TPrefs);
-    const auto action = [this](const char* name, const QString& text, auto slot) {
-        auto* item = new QAction(text, this);
-        item->setObjectName(QLatin1String(name));
+    TActionList& actions = *FActions;
+    const auto action = [this, &actions](const char* name, const QString& text, auto slot,
+                                         TActionList::TGroup group = TActionList::TGroup::Menu) {
+        QAction* item = actions.Add(name, text, group);
         connect(item, &QAction::triggered, this, slot);
         return item;
     };
@@ -116,27 +118,30 @@ void TMainReaderForm::BuildPrefsCommands() {
         item->setObjectName(QLatin1String(name));
         return item;
     };
-    actAbout = action("actAbout", QStringLiteral("&About..."), [this] { actAboutExecute(); });
-    actOptions = action("actOptions", QStringLiteral("&Preferences..."), [this] { actOptionsExecute(); });
-    if (!actCopyVerses)
-        actCopyVerses = action("actCopyVerses", QStringLiteral("Copy verses..."), [this] { actCopyVersesExecute(); });
-    actCopyVerses->setShortcut(QKeySequence(Qt::Key_F5));
-    actSearch = action("actSearch", QStringLiteral("&Search"), [this] { actSearchExecute(); });
-    actSearch->setShortcut(QKeySequence(Qt::Key_F3));
-    addActions({actCopyVerses, actSearch});
-    actImportNotes =
+    QAction* about = action("actAbout", QStringLiteral("&About..."), [this] { actAboutExecute(); });
+    QAction* options = action("actOptions", QStringLiteral("&Preferences..."), [this] { actOptionsExecute(); });
+    // Their keys act while they are in no menu shown.
+    QAction* copyVerses = actions.Find("actCopyVerses");
+    if (!copyVerses)
+        copyVerses = action("actCopyVerses", QStringLiteral("Copy verses..."), [this] { actCopyVersesExecute(); });
+    copyVerses->setShortcut(QKeySequence(Qt::Key_F5));
+    actions.SetWindowShortcuts("actCopyVerses", copyVerses->shortcuts());
+    QAction* search =
+        action("actSearch", QStringLiteral("&Search"), [this] { actSearchExecute(); }, TActionList::TGroup::Window);
+    search->setShortcut(QKeySequence(Qt::Key_F3));
+    QAction* importNotes =
         action("actImportNotes", QStringLiteral("Import personal notes..."), [this] { actImportNotesExecute(); });
-    actBookProperties =
+    QAction* bookProperties =
         action("actBookProperties", QStringLiteral("Book properties..."), [this] { actBookPropertiesExecute(); });
-    actInstallModules =
+    QAction* installModules =
         action("actInstallModules", QStringLiteral("Install Modules..."), [this] { actInstallModulesExecute(); });
-    cmdNewCmt = action("cmdNewCmt", QStringLiteral("New user module..."), [this] { cmdNewCmtClick(); });
-    cmdWelcomeScreen =
+    QAction* newCmt = action("cmdNewCmt", QStringLiteral("New user module..."), [this] { cmdNewCmtClick(); });
+    QAction* welcomeScreen =
         action("cmdWelcomeScreen", QStringLiteral("Welcome Screen..."), [this] { cmdWelcomeScreenClick(); });
-    cmdForum = action("cmdForum", QStringLiteral("Visit online forum..."), [this] { cmdForumClick(); });
-    cmdHomePage = action("cmdHomePage", QStringLiteral("Orvanto home page"), [this] { cmdHomePageClick(); });
-    cmdBibleViewOptions = action("cmdBibleViewOptions", QStringLiteral("Bible view options"), [] {});
-    cmdBibleViewOptions->setVisible(false);
+    QAction* forum = action("cmdForum", QStringLiteral("Visit online forum..."), [this] { cmdForumClick(); });
+    QAction* homePage = action("cmdHomePage", QStringLiteral("Orvanto home page"), [this] { cmdHomePageClick(); });
+    QAction* bibleViewOptions = action("cmdBibleViewOptions", QStringLiteral("Bible view options"), [] {});
+    bibleViewOptions->setVisible(false);
 
     mnuLangs = menu("mnuLangs", QStringLiteral("&Language"));
     connect(mnuLangs, &QMenu::aboutToShow, this, [this] { mnuLangsPopup(); });
@@ -166,8 +171,9 @@ void TMainReaderForm::BuildPrefsCommands() {
     connect(mnuTools, &QMenu::aboutToShow, this, [this] { mnuToolsPopup(); });
 
     if (auto* file = findChild<QMenu*>(QStringLiteral("mnuFile"))) {
-        QAction* before = actExit && file->actions().contains(actExit) ? actExit : nullptr;
-        file->insertActions(before, {cmdNewCmt, actImportNotes, actInstallModules, actBookProperties});
+        QAction* exit = actions.Find("actExit");
+        QAction* before = exit && file->actions().contains(exit) ? exit : nullptr;
+        file->insertActions(before, {newCmt, importNotes, installModules, bookProperties});
         file->insertSeparator(before);
     }
     if (auto* view = findChild<QMenu*>(QStringLiteral("mnuView"))) {
@@ -175,11 +181,11 @@ void TMainReaderForm::BuildPrefsCommands() {
         view->addMenu(mnuLangs);
         view->addMenu(cmdSkin);
     }
-    mnuTools->addAction(actSearch);
-    mnuTools->addAction(actCopyVerses);
+    mnuTools->addAction(search);
+    mnuTools->addAction(copyVerses);
     mnuTools->addSeparator();
-    mnuTools->addAction(cmdBibleViewOptions);
-    mnuTools->addAction(actOptions);
+    mnuTools->addAction(bibleViewOptions);
+    mnuTools->addAction(options);
     if (tlbxMainMenu) {
         QAction* help = nullptr;
         if (auto* helpMenu = findChild<QMenu*>(QStringLiteral("mnuHelp")))
@@ -189,25 +195,26 @@ void TMainReaderForm::BuildPrefsCommands() {
     if (auto* help = findChild<QMenu*>(QStringLiteral("mnuHelp"))) {
         help->addSeparator();
         help->addMenu(mnuBibleInfo);
-        help->addAction(cmdWelcomeScreen);
-        help->addAction(cmdForum);
-        help->addAction(cmdHomePage);
+        help->addAction(welcomeScreen);
+        help->addAction(forum);
+        help->addAction(homePage);
         help->addSeparator();
-        help->addAction(actAbout);
+        help->addAction(about);
     }
 
     // The tray menu.
-    mnuTrayClipMon = action("mnuTrayClipMon", QStringLiteral("Enable clipboard monitor"), [this] { mnuTrayClipMonClick(); });
-    mnuTrayClipMon->setCheckable(true);
-    mnuRestore = action("mnuRestore", QStringLiteral("Restore"), [this] {
+    QAction* clipMon =
+        action("mnuTrayClipMon", QStringLiteral("Enable clipboard monitor"), [this] { mnuTrayClipMonClick(); });
+    clipMon->setCheckable(true);
+    QAction* restore = action("mnuRestore", QStringLiteral("Restore"), [this] {
         QMetaObject::invokeMethod(this, [this] {
             showNormal();
             raise();
             activateWindow();
         }, Qt::QueuedConnection);
     });
-    mnuParseClipboard = action("mnuParseClipboard", QStringLiteral("Parse clipboard contents now..."),
-                               [] { StudyTools().ParseClipboardNow(); });
+    QAction* parseClipboard = action("mnuParseClipboard", QStringLiteral("Parse clipboard contents now..."),
+                                     [] { StudyTools().ParseClipboardNow(); });
     if (trayIcon) {
         QMenu* mnuTray = trayIcon->contextMenu();
         if (!mnuTray) {
@@ -216,12 +223,12 @@ void TMainReaderForm::BuildPrefsCommands() {
             trayIcon->setContextMenu(mnuTray);
         }
         mnuTray->clear();
-        mnuTray->addActions({mnuTrayClipMon, mnuParseClipboard});
+        mnuTray->addActions({clipMon, parseClipboard});
         mnuTray->addSeparator();
-        mnuTray->addAction(actOptions);
-        mnuTray->addAction(mnuRestore);
+        mnuTray->addAction(options);
+        mnuTray->addAction(restore);
         mnuTray->addSeparator();
-        mnuTray->addAction(actExit);
+        mnuTray->addAction(actions.Find("actExit"));
         connect(mnuTray, &QMenu::aboutToShow, this, [this] { mnuTrayPopup(); });
     }
 
@@ -229,9 +236,10 @@ void TMainReaderForm::BuildPrefsCommands() {
     tlbxBibleTree = new QToolBar(QStringLiteral("Bible tree"), this);
     tlbxBibleTree->setObjectName(QStringLiteral("tlbxBibleTree"));
     tlbxBibleTree->setIconSize(QSize(16, 16));
-    cmdCollapseAll = action("cmdCollapseAll", QStringLiteral("Collapse all"), [this] { cmdCollapseAllClick(); });
-    cmdSyncTree = action("cmdSyncTree", QStringLiteral("Synchronize"), [this] { cmdSyncTreeClick(); });
-    auto* options = menu("cmdBibleTreeOptions", QStringLiteral("Options"));
+    QAction* collapseAll =
+        action("cmdCollapseAll", QStringLiteral("Collapse all"), [this] { cmdCollapseAllClick(); });
+    QAction* syncTree = action("cmdSyncTree", QStringLiteral("Synchronize"), [this] { cmdSyncTreeClick(); });
+    auto* treeOptions = menu("cmdBibleTreeOptions", QStringLiteral("Options"));
     auto* names = new QActionGroup(this);
     names->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
     const auto nameItem = [&](const char* name, const QString& text, int tag) {
@@ -241,23 +249,23 @@ void TMainReaderForm::BuildPrefsCommands() {
         names->addAction(item);
         disconnect(item, &QAction::triggered, this, nullptr);
         connect(item, &QAction::triggered, this, [this, item] { cmdBibleTreeNamesClick(item); });
-        options->addAction(item);
+        treeOptions->addAction(item);
         return item;
     };
-    cmdBibleTreeNamesDefault = nameItem("cmdBibleTreeNamesDefault", QStringLiteral("Full"), 1);
-    cmdBibleTreeNamesShort = nameItem("cmdBibleTreeNamesShort", QStringLiteral("Short"), 3);
-    options->addSeparator();
-    cmdBibleTreeShowIcons =
+    nameItem("cmdBibleTreeNamesDefault", QStringLiteral("Full"), 1);
+    nameItem("cmdBibleTreeNamesShort", QStringLiteral("Short"), 3);
+    treeOptions->addSeparator();
+    QAction* showIcons =
         action("cmdBibleTreeShowIcons", QStringLiteral("Show icons"), [this] { cmdBibleTreeShowIconsClick(); });
-    cmdBibleTreeShowIcons->setCheckable(true);
-    cmdBibleTreeShowIcons->setChecked(FSettings.ReadBool(General, QStringLiteral("bible.tree.icons"), true));
-    options->addAction(cmdBibleTreeShowIcons);
-    options->addSeparator();
-    cmdBibleTreeNumberingActive = action("cmdBibleTreeNumberingActive", QStringLiteral("Active"),
-                                         [this] { cmdBibleTreeNumberingActiveClick(); });
-    cmdBibleTreeNumberingActive->setCheckable(true);
-    options->addAction(cmdBibleTreeNumberingActive);
-    auto* formatBox = new QWidget(options);
+    showIcons->setCheckable(true);
+    showIcons->setChecked(FSettings.ReadBool(General, QStringLiteral("bible.tree.icons"), true));
+    treeOptions->addAction(showIcons);
+    treeOptions->addSeparator();
+    QAction* numberingActive = action("cmdBibleTreeNumberingActive", QStringLiteral("Active"),
+                                      [this] { cmdBibleTreeNumberingActiveClick(); });
+    numberingActive->setCheckable(true);
+    treeOptions->addAction(numberingActive);
+    auto* formatBox = new QWidget(treeOptions);
     auto* formatRow = new QVBoxLayout(formatBox);
     formatRow->setContentsMargins(24, 2, 6, 2);
     auto* formatLabel = new QLabel(QStringLiteral("Format (use \"%d\" and \"%s\"):"), formatBox);
@@ -266,17 +274,16 @@ void TMainReaderForm::BuildPrefsCommands() {
     edtBibleTreeNumberingFormat->setObjectName(QStringLiteral("edtBibleTreeNumberingFormat"));
     formatRow->addWidget(formatLabel);
     formatRow->addWidget(edtBibleTreeNumberingFormat);
-    auto* formatItem = new QWidgetAction(options);
+    auto* formatItem = new QWidgetAction(treeOptions);
     formatItem->setDefaultWidget(formatBox);
-    options->addAction(formatItem);
+    treeOptions->addAction(formatItem);
     connect(edtBibleTreeNumberingFormat, &QLineEdit::returnPressed, this,
             [this] { edtBibleTreeNumberingFormatAcceptText(edtBibleTreeNumberingFormat->text()); });
-    cmdBibleTreeNumberingFormatRestore = action("cmdBibleTreeNumberingFormatRestore", QStringLiteral("Restore default format"),
-                                                [this] { cmdBibleTreeNumberingFormatRestoreClick(); });
-    options->addAction(cmdBibleTreeNumberingFormatRestore);
-    tlbxBibleTree->addAction(cmdCollapseAll);
-    tlbxBibleTree->addAction(cmdSyncTree);
-    tlbxBibleTree->addAction(options->menuAction());
+    treeOptions->addAction(action("cmdBibleTreeNumberingFormatRestore", QStringLiteral("Restore default format"),
+                                  [this] { cmdBibleTreeNumberingFormatRestoreClick(); }));
+    tlbxBibleTree->addAction(collapseAll);
+    tlbxBibleTree->addAction(syncTree);
+    tlbxBibleTree->addAction(treeOptions->menuAction());
     AttachBibleTreeToolbar();
 
     // Hooks of the window.
@@ -284,12 +291,9 @@ void TMainReaderForm::BuildPrefsCommands() {
     FPrefs->HintFilter = std::make_unique<THintFilter>(*this);
     qApp->installEventFilter(FPrefs->HintFilter.get());
     OnMaximizeView = [this](TTbxDockablePanelEx& panel) { actMaximizeViewExecute(&panel); };
-    if (!actMaximizeView) {
-        actMaximizeView = new QAction(QStringLiteral("Maximize view"), this);
-        actMaximizeView->setObjectName(QStringLiteral("actMaximizeView"));
-        actMaximizeView->setCheckable(true);
-    }
-    connect(actMaximizeView, &QAction::triggered, this, [this] { actMaximizeViewExecute(actMaximizeView); });
+    QAction* maximize = actions.Ensure("actMaximizeView", QStringLiteral("Maximize view"));
+    maximize->setCheckable(true);
+    connect(maximize, &QAction::triggered, this, [this, maximize] { actMaximizeViewExecute(maximize); });
     OnShowBiblePreferences = [this](const TVolumePtr& volume) { Appearance().ShowPreferences(this, volume); };
     if (polTr) {
         polTr->BeforeTranslate = [this](TbsPolyglotTranslator&) { polTrBeforeTranslate(); };
@@ -317,9 +321,9 @@ void TMainReaderForm::AttachBibleTreeToolbar() {
     if (!fmBibleTree || !tlbxBibleTree)
         return;
     const bool shortNames = fmBibleTree->BookNameKind() == 3;
-    cmdBibleTreeNamesShort->setChecked(shortNames);
-    cmdBibleTreeNamesDefault->setChecked(!shortNames);
-    cmdBibleTreeNumberingActive->setChecked(fmBibleTree->UseCaptionFormat());
+    FActions->Action("cmdBibleTreeNamesShort")->setChecked(shortNames);
+    FActions->Action("cmdBibleTreeNamesDefault")->setChecked(!shortNames);
+    FActions->Action("cmdBibleTreeNumberingActive")->setChecked(fmBibleTree->UseCaptionFormat());
     edtBibleTreeNumberingFormat->setText(fmBibleTree->CaptionFormat());
     if (auto* layout = qobject_cast<QVBoxLayout*>(fmBibleTree->layout()))
         layout->insertWidget(0, tlbxBibleTree);
@@ -356,13 +360,14 @@ void TMainReaderForm::actCopyVersesExecute() {
 
 void TMainReaderForm::mnuToolsPopup() {
     QAction* options = FActiveBibleView ? FActiveBibleView->OptionsAction() : nullptr;
-    cmdBibleViewOptions->setVisible(options != nullptr);
+    QAction* item = FActions->Action("cmdBibleViewOptions");
+    item->setVisible(options != nullptr);
     if (!options)
         return;
-    cmdBibleViewOptions->setText(options->text());
-    cmdBibleViewOptions->setIcon(options->icon());
-    disconnect(cmdBibleViewOptions, &QAction::triggered, nullptr, nullptr);
-    connect(cmdBibleViewOptions, &QAction::triggered, options, [options] { options->trigger(); });
+    item->setText(options->text());
+    item->setIcon(options->icon());
+    disconnect(item, &QAction::triggered, nullptr, nullptr);
+    connect(item, &QAction::triggered, options, [options] { options->trigger(); });
 }
 
 void TMainReaderForm::mnuLangsPopup() {
@@ -410,17 +415,17 @@ void TMainReaderForm::actSearchExecute() {
             view->FocusQueryInput();
             return;
         }
-    actNewSearchView->trigger();
+    FActions->Action("actNewSearchView")->trigger();
 }
 
 // --- The tray menu -----------------------------------------------------------------------------------
 
 void TMainReaderForm::mnuTrayPopup() {
-    mnuTrayClipMon->setChecked(!FSettings.ReadBool(ClipView, QStringLiteral("Disable"), false));
+    FActions->Action("mnuTrayClipMon")->setChecked(!FSettings.ReadBool(ClipView, QStringLiteral("Disable"), false));
 }
 
 void TMainReaderForm::mnuTrayClipMonClick() {
-    FSettings.WriteBool(ClipView, QStringLiteral("Disable"), !mnuTrayClipMon->isChecked());
+    FSettings.WriteBool(ClipView, QStringLiteral("Disable"), !FActions->Action("mnuTrayClipMon")->isChecked());
     ApplyPreferences();
 }
 
@@ -438,29 +443,32 @@ void TMainReaderForm::cmdSyncTreeClick() {
 
 void TMainReaderForm::cmdBibleTreeNamesClick(QAction* item) {
     // One of the two stays checked.
-    if (!cmdBibleTreeNamesDefault->isChecked() && !cmdBibleTreeNamesShort->isChecked())
+    QAction* full = FActions->Action("cmdBibleTreeNamesDefault");
+    QAction* brief = FActions->Action("cmdBibleTreeNamesShort");
+    if (!full->isChecked() && !brief->isChecked())
         item->setChecked(true);
-    (item == cmdBibleTreeNamesDefault ? cmdBibleTreeNamesShort : cmdBibleTreeNamesDefault)->setChecked(false);
+    (item == full ? brief : full)->setChecked(false);
     if (fmBibleTree)
         fmBibleTree->SetBookNameKind(item->data().toInt());
 }
 
 void TMainReaderForm::cmdBibleTreeShowIconsClick() {
     // The tree has no icons of its own yet; the choice is kept.
-    FSettings.WriteBool(General, QStringLiteral("bible.tree.icons"), cmdBibleTreeShowIcons->isChecked());
+    FSettings.WriteBool(General, QStringLiteral("bible.tree.icons"),
+                        FActions->Action("cmdBibleTreeShowIcons")->isChecked());
 }
 
 void TMainReaderForm::cmdBibleTreeNumberingActiveClick() {
     if (fmBibleTree)
-        fmBibleTree->SetUseCaptionFormat(cmdBibleTreeNumberingActive->isChecked());
+        fmBibleTree->SetUseCaptionFormat(FActions->Action("cmdBibleTreeNumberingActive")->isChecked());
 }
 
 void TMainReaderForm::edtBibleTreeNumberingFormatAcceptText(const QString& text) {
     edtBibleTreeNumberingFormat->setText(text);
     if (fmBibleTree)
         fmBibleTree->SetCaptionFormat(text);
-    if (!cmdBibleTreeNumberingActive->isChecked()) {
-        cmdBibleTreeNumberingActive->setChecked(true);
+    if (QAction* active = FActions->Action("cmdBibleTreeNumberingActive"); !active->isChecked()) {
+        active->setChecked(true);
         cmdBibleTreeNumberingActiveClick();
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/docking/MultiDock.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/api/MainMessages.h"
+#include "shell/ActionList.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/rules/DockSiteRules.h"
 #include "shell/uDockInfoUtil.h"
@@ -56,7 +57,8 @@ void TMainReaderForm::InitDockSites() {
     mdckRight->OnResize = [this](TMultiDock&) { VerticaldockResize(); };
     mdckBottom->OnResize = [this](TMultiDock&) { HorizontalDockResize(); };
     OnGeneralDockChanged = [this](TDockablePanel& panel) { GeneralDockChanged(panel); };
-    connect(actShowHideDockCaptions, &QAction::triggered, this, [this] { actShowHideDockCaptionsExecute(); });
+    connect(FActions->Action("actShowHideDockCaptions"), &QAction::triggered, this,
+            [this] { actShowHideDockCaptionsExecute(); });
 }
 
 // --- Dock requests ----------------------------------------------------------------------------
@@ -114,7 +116,7 @@ void TMainReaderForm::GeneralDockChanged(TDockablePanel& panel) {
     ex->SetMaxClientHeight(0);
     DockBookFormatToolbar(ex);
     ex->SetResizable(ex->CurrentDock() != mdckMain);
-    const bool captions = actShowHideDockCaptions->isChecked();
+    const bool captions = FActions->Action("actShowHideDockCaptions")->isChecked();
     ex->SetShowCaptionWhenDocked(captions);
     ex->SetCaptionVisible(ex->Floating() || captions);
 
@@ -146,7 +148,7 @@ void TMainReaderForm::actShowHideDockCaptionsExecute() {
     QWidget* window = this;
     if (lock)
         Utils::LockRedraw(window, true);
-    const bool show = actShowHideDockCaptions->isChecked();
+    const bool show = FActions->Action("actShowHideDockCaptions")->isChecked();
     const auto apply = [show](IShellView* view) {
         TTbxDockablePanelEx* panel = PanelOf(view->Frame());
         if (!panel)
@@ -270,7 +272,7 @@ void TMainReaderForm::cmdWindowClosePopup() {
         const bool isTree = entry.Group == DockRules::cgBibleTree;
         connect(item, &QAction::triggered, this, [this, item, isTree] {
             if (isTree) {
-                actViewBibleTree->setChecked(false);
+                FActions->Action("actViewBibleTree")->setChecked(false);
                 return;
             }
             if (auto* p = qobject_cast<QWidget*>(ItemObject(item)))

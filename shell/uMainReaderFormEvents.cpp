@@ -16,6 +16,7 @@
 #include "foundation/versification/BookNames.h"
 #include "markup/ui/uHtmlViewer.h"
 #include "shell/api/ShellServices.h"
+#include "shell/ActionList.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/rules/ReaderNavRules.h"
 #include "shell/uFrmDockGuide.h"
@@ -99,14 +100,14 @@ void TMainReaderForm::WireBibleView(IBibleView* view) {
         SetVolumeShortTitle(sender, volume);
     };
     events.OnCopyVerse = [this](IBibleView*) {
-        if (actCopyVerses)
-            actCopyVerses->trigger();
+        if (QAction* copy = FActions->Find("actCopyVerses"))
+            copy->trigger();
     };
     events.OnVolumeInfo = [this](IBibleView*, const TVolumePtr& volume) { ShowVolumeInfo(volume); };
     events.OnReorderVolumes = [this](IBibleView* sender) { BibleViewReorderVolumes(sender); };
     events.OnChapterContentChanged = [this](IBibleView* sender) { BibleViewChapterContentChanged(sender); };
     events.OnSelectionChanged = [this](IBibleView*) {
-        if (actFmtToggle)
+        if (FActions->Find("actFmtToggle"))
             actFmtToggleExecute(false);
     };
     events.OnBookTopic = [this](IBibleView* sender, TModule* module, int topicId, const std::string& anchor) {
@@ -199,7 +200,7 @@ void TMainReaderForm::SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const
     FCurrentViewType = viewType;
     FCurrentVerse = vsRef;
     // The Bible-text formatting commands follow the kind of view.
-    if (actFmtToggle)
+    if (FActions->Find("actFmtToggle"))
         actFmtToggleExecute(false);
     for (IBibleSearchView* view : FSearchViews)
         view->BibleChanged();

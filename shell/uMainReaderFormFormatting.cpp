@@ -16,6 +16,7 @@
 #include "foundation/ui/MyToolPalette.h"
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/ovColorButton.h"
+#include "shell/ActionList.h"
 #include "shell/EditorIcons.h"
 #include "shell/api/ShellViews.h"
 #include "shell/rules/FormattingRules.h"
@@ -37,6 +38,7 @@ const QString General = QStringLiteral("general");
 
 struct TFamilyNames {
     TFamily Family;
+    const char* Command;
     const char* Apply;
     const char* None;
     const char* Other;
@@ -45,16 +47,16 @@ struct TFamilyNames {
 };
 
 const TFamilyNames FamilyNames[] = {
-    {TFamily::Back, "actFmtBackColor", "actFmtBackColorNone", "actFmtBackColorOther", "actFmtBackColorClear",
-     "clrPalBackColorUsed"},
-    {TFamily::Fore, "actFmtForeColor", "actFmtForeColorNone", "actFmtForeColorOther", "actFmtForeColorClear",
-     "clrPalForeColorUsed"},
-    {TFamily::Underline, "actFmtUnderline", "actFmtUnderlineNone", "actFmtUnderlineOther", "actFmtUnderlineClear",
-     "clrPalUnderlineUsed"},
-    {TFamily::Dashed, "actFmtUnderlineDashed", "actFmtUnderlineNone", "actFmtUnderlineDashedOther",
-     "actFmtUnderlineDashedClear", "clrPalUnderlineDashedUsed"},
-    {TFamily::Dotted, "actFmtUnderlineDotted", "actFmtUnderlineNone", "actFmtUnderlineDottedOther",
-     "actFmtUnderlineDottedClear", "clrPalUnderlineDottedUsed"},
+    {TFamily::Back, "cmdFmtBackColor", "actFmtBackColor", "actFmtBackColorNone", "actFmtBackColorOther",
+     "actFmtBackColorClear", "clrPalBackColorUsed"},
+    {TFamily::Fore, "cmdFmtForeColor", "actFmtForeColor", "actFmtForeColorNone", "actFmtForeColorOther",
+     "actFmtForeColorClear", "clrPalForeColorUsed"},
+    {TFamily::Underline, "cmdFmtUnderline", "actFmtUnderline", "actFmtUnderlineNone", "actFmtUnderlineOther",
+     "actFmtUnderlineClear", "clrPalUnderlineUsed"},
+    {TFamily::Dashed, "cmdFmtUnderlineDashed", "actFmtUnderlineDashed", "actFmtUnderlineNone",
+     "actFmtUnderlineDashedOther", "actFmtUnderlineDashedClear", "clrPalUnderlineDashedUsed"},
+    {TFamily::Dotted, "cmdFmtUnderlineDotted", "actFmtUnderlineDotted", "actFmtUnderlineNone",
+     "actFmtUnderlineDottedOther", "actFmtUnderlineDottedClear", "clrPalUnderlineDottedUsed"},
 };
 
 // The highlights file of the view's user formatting: its own, else the
@@ -83,34 +85,29 @@ private:
 
 } // namespace
 
-const TMainReaderForm::TFmtFamilyActions& TMainReaderForm::FmtFamily(TFmtFamily family) const {
-    return FFmt[int(family)];
+TMainReaderForm::TFmtFamilyActions TMainReaderForm::FmtFamily(TFmtFamily family) const {
+    const TFamilyNames& names = FamilyNames[int(family)];
+    const TActionList& actions = *FActions;
+    return {actions.Action(names.Command), actions.Action(names.Apply), actions.Action(names.None),
+            actions.Action(names.Other),   actions.Action(names.Clear), FFmt[int(family)].Palette,
+            FFmt[int(family)].Used};
 }
 
 void TMainReaderForm::BuildBibleFormatting() {
-    QAction* const commands[] = {cmdFmtBackColor, cmdFmtForeColor, cmdFmtUnderline, cmdFmtUnderlineDashed,
-                                 cmdFmtUnderlineDotted};
     TCustomColorSet* palettes[] = {clrPalBackColor, clrPalForeColor, clrPalUnderline, clrPalUnderlineDashed,
                                    clrPalUnderlineDotted};
-    const auto action = [this](const char* name, const QString& text) {
-        auto* item = findChild<QAction*>(QLatin1String(name));
-        if (item)
-            return item;
-        item = new QAction(text, this);
-        item->setObjectName(QLatin1String(name));
-        return item;
-    };
+    TActionList& actions = *FActions;
     for (const TFamilyNames& names : FamilyNames) {
         const int i = int(names.Family);
-        TFmtFamilyActions& f = FFmt[i];
-        f.Command = commands[i];
-        f.Palette = palettes[i];
-        f.Apply = action(names.Apply, f.Command->text());
-        f.None = action(names.None, QStringLiteral("None"));
-        f.Other = action(names.Other, QStringLiteral("Other color..."));
-        f.Clear = action(names.Clear, QStringLiteral("Clear ''last used colors''..."));
-        f.Used = TMyColorSet::CreateWithColors(this, QString());
-        f.Used->setObjectName(QLatin1String(names.Used));
+        FFmt[i].Palette = palettes[i];
+        QAction* command = actions.Action(names.Command);
+        actions.Ensure(names.Apply, command->text());
+        actions.Ensure(names.None, QStringLiteral("None"));
+        actions.Ensure(names.Other, QStringLiteral("Other color..."));
+        actions.Ensure(names.Clear, QStringLiteral("Clear ''last used colors''..."));
+        FFmt[i].Used = TMyColorSet::CreateWithColors(this, QString());
+        FFmt[i].Used->setObjectName(QLatin1String(names.Used));
+        const TFmtFamilyActions f = FmtFamily(names.Family);
 
         QMenu* menu = f.Command->menu();
         menu->clear();
@@ -125,25 +122,26 @@ void TMainReaderForm::BuildBibleFormatting() {
         menu->addAction(f.Clear);
 
         const TFmtFamily family = names.Family;
-        connect(f.Command, &QAction::triggered, this, [this, family] { FormatBibleText(FFmt[int(family)].Apply); });
-        connect(f.Apply, &QAction::triggered, this, [this, family] { FormatBibleText(FFmt[int(family)].Apply); });
-        connect(f.Other, &QAction::triggered, this, [this, family] { FormatBibleText(FFmt[int(family)].Other); });
+        connect(f.Command, &QAction::triggered, this, [this, apply = f.Apply] { FormatBibleText(apply); });
+        connect(f.Apply, &QAction::triggered, this, [this, apply = f.Apply] { FormatBibleText(apply); });
+        connect(f.Other, &QAction::triggered, this, [this, other = f.Other] { FormatBibleText(other); });
         connect(f.Clear, &QAction::triggered, this, [this, family] { ClearUsedColors(family); });
         connect(menu, &QMenu::aboutToShow, this, [this, family] { FmtSubmenuPopup(family); });
         f.Palette->OnChange = [this](TCustomColorSet& set) { FormatBibleText(&set); };
         f.Used->OnChange = [this](TCustomColorSet& set) { FormatBibleText(&set); };
     }
-    actFmtUnderlineNone = FFmt[int(TFamily::Underline)].None;
-    for (TFmtFamilyActions& f : FFmt)
-        if (f.None != actFmtUnderlineNone || &f == &FFmt[int(TFamily::Underline)])
-            connect(f.None, &QAction::triggered, this, [this, none = f.None] { FormatBibleText(none); });
+    // The three underlines share one "None".
+    QAction* underlineNone = actions.Action("actFmtUnderlineNone");
+    for (const TFamilyNames& names : FamilyNames)
+        if (QAction* none = actions.Action(names.None); none != underlineNone || names.Family == TFamily::Underline)
+            connect(none, &QAction::triggered, this, [this, none] { FormatBibleText(none); });
 
-    actFmtBold = action("actFmtBold", QStringLiteral("Bold"));
-    actFmtItalic = action("actFmtItalic", QStringLiteral("Italic"));
-    connect(actFmtBold, &QAction::triggered, this, [this] { FormatBibleText(actFmtBold); });
-    connect(actFmtItalic, &QAction::triggered, this, [this] { FormatBibleText(actFmtItalic); });
-    tlbxFmt->addActions({actFmtBold, actFmtItalic});
-    connect(actFmtToggle, &QAction::triggered, this, [this] { actFmtToggleExecute(true); });
+    QAction* bold = actions.Ensure("actFmtBold", QStringLiteral("Bold"));
+    QAction* italic = actions.Ensure("actFmtItalic", QStringLiteral("Italic"));
+    connect(bold, &QAction::triggered, this, [this, bold] { FormatBibleText(bold); });
+    connect(italic, &QAction::triggered, this, [this, italic] { FormatBibleText(italic); });
+    tlbxFmt->addActions({bold, italic});
+    connect(actions.Action("actFmtToggle"), &QAction::triggered, this, [this] { actFmtToggleExecute(true); });
 
     if (!ApplyVerseFormat)
         ApplyVerseFormat = [](IBibleView* view, int verseIndex, int kind, const std::string& value, int first,
@@ -168,10 +166,11 @@ void TMainReaderForm::BuildBibleFormatting() {
 }
 
 void TMainReaderForm::FormatBibleText(QObject* sender) {
-    if (actFmtToggle->data().toInt() == 1)
+    QAction* toggle = FActions->Action("actFmtToggle");
+    if (toggle->data().toInt() == 1)
         return;
-    if (!actFmtToggle->isChecked())
-        actFmtToggle->trigger();
+    if (!toggle->isChecked())
+        toggle->trigger();
     IBibleView* view = FActiveBibleView;
     if (!view)
         return;
@@ -183,21 +182,21 @@ void TMainReaderForm::FormatBibleText(QObject* sender) {
     const int last = start + length;
 
     try {
-        if (sender == actFmtBold) {
+        if (sender == FActions->Action("actFmtBold")) {
             ApplyVerseFormat(view, verse, FormattingRules::fkBold, std::string(), start, last);
-        } else if (sender == actFmtItalic) {
+        } else if (sender == FActions->Action("actFmtItalic")) {
             ApplyVerseFormat(view, verse, FormattingRules::fkItalic, std::string(), start, last);
-        } else if (sender == actFmtUnderlineNone) {
+        } else if (sender == FActions->Action("actFmtUnderlineNone")) {
             ApplyVerseFormat(view, verse, FormattingRules::fkUnderline, FormattingRules::NoValue, start, last);
         } else {
             for (int i = 0; i < 5; ++i) {
-                TFmtFamilyActions& f = FFmt[i];
                 const auto family = TFmtFamily(i);
+                const TFmtFamilyActions f = FmtFamily(family);
                 if (sender == f.None) {
                     ApplyVerseFormat(view, verse, FormattingRules::KindOf(family), FormattingRules::NoValue, start,
                                      last);
                     {
-                        TProgramSetsColors guard(actFmtToggle);
+                        TProgramSetsColors guard(toggle);
                         f.Palette->SetColor(clNone);
                     }
                     FSettings.WriteInteger(General, QLatin1String(FormattingRules::FamilyKey(family)), clNone);
@@ -213,7 +212,7 @@ void TMainReaderForm::FormatBibleText(QObject* sender) {
                         return;
                     FSettings.WriteString(General, QStringLiteral("custom.colors"), customColors);
                     {
-                        TProgramSetsColors guard(actFmtToggle);
+                        TProgramSetsColors guard(toggle);
                         f.Palette->SetColor(*chosen);
                     }
                     ApplyFamilyColor(family, *chosen, view, verse, start, last);
@@ -241,7 +240,7 @@ void TMainReaderForm::FormatBibleText(QObject* sender) {
 
 void TMainReaderForm::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first,
                                        int last) {
-    TFmtFamilyActions& f = FFmt[int(family)];
+    const TFmtFamilyActions f = FmtFamily(family);
     ApplyVerseFormat(view, verse, FormattingRules::KindOf(family), FormattingRules::FamilyValue(family, color), first,
                      last);
     FSettings.WriteInteger(General, QLatin1String(FormattingRules::FamilyKey(family)), color);
@@ -253,25 +252,24 @@ void TMainReaderForm::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleVi
 }
 
 void TMainReaderForm::actFmtToggleExecute(bool fromUser) {
+    QAction* toggle = FActions->Action("actFmtToggle");
     if (fromUser && FActiveBibleView)
-        FActiveBibleView->SetShowUserFormatting(actFmtToggle->isChecked());
+        FActiveBibleView->SetShowUserFormatting(toggle->isChecked());
     else if (FActiveBibleView)
-        actFmtToggle->setChecked(FActiveBibleView->ShowsUserFormatting());
+        toggle->setChecked(FActiveBibleView->ShowsUserFormatting());
+    // The commands are made one by one while the window is built.
     const bool enabled = FCurrentViewType == TViewType::vtSingle && FActiveBibleView;
-    for (const TFmtFamilyActions& f : FFmt) {
-        if (f.Apply)
-            f.Apply->setEnabled(enabled);
-        if (f.Command)
-            f.Command->setEnabled(enabled);
-    }
-    if (actFmtBold)
-        actFmtBold->setEnabled(enabled);
-    if (actFmtItalic)
-        actFmtItalic->setEnabled(enabled);
+    for (const TFamilyNames& names : FamilyNames)
+        for (const char* name : {names.Apply, names.Command})
+            if (QAction* action = FActions->Find(name))
+                action->setEnabled(enabled);
+    for (const char* name : {"actFmtBold", "actFmtItalic"})
+        if (QAction* action = FActions->Find(name))
+            action->setEnabled(enabled);
 }
 
 void TMainReaderForm::FmtSubmenuPopup(TFmtFamily family) {
-    TFmtFamilyActions& f = FFmt[int(family)];
+    const TFmtFamilyActions f = FmtFamily(family);
     TBibleHL* highlights = HighlightsOf(FActiveBibleView);
     const QString list =
         highlights ? QString::fromStdString(highlights->GetRecentList(FormattingRules::FamilyKey(family))) : QString();
@@ -284,11 +282,11 @@ void TMainReaderForm::FmtSubmenuPopup(TFmtFamily family) {
     menu->insertAction(f.Used, used);
     menu->removeAction(f.Used);
     f.Used->deleteLater();
-    f.Used = used;
+    FFmt[int(family)].Used = used;
     used->setVisible(any);
     f.Clear->setVisible(any);
     // Picking the tag's colour in the palette must not format anything.
-    TProgramSetsColors guard(actFmtToggle);
+    TProgramSetsColors guard(FActions->Action("actFmtToggle"));
     used->SetColor(TColor(f.Command->data().toInt()));
 }
 
@@ -302,12 +300,12 @@ void TMainReaderForm::ClearUsedColors(TFmtFamily family) {
 // --- Images ---------------------------------------------------------------------------------------
 
 void TMainReaderForm::UpdateFormattingImages() {
-    for (int i = 0; i < 5; ++i)
-        if (QAction* command = FFmt[i].Command)
-            command->setIcon(EditorIcons::FamilyIcon(TFmtFamily(i), TColor(command->data().toInt())));
+    for (const TFamilyNames& names : FamilyNames)
+        if (QAction* command = FActions->Find(names.Command))
+            command->setIcon(EditorIcons::FamilyIcon(names.Family, TColor(command->data().toInt())));
     // The book editor's colour buttons show the colour they apply.
-    for (QAction* command : {cmdFmtBackColorBKV, cmdFmtForeColorBKV})
-        if (command)
-            command->setIcon(EditorIcons::FamilyIcon(command == cmdFmtBackColorBKV ? TFamily::Back : TFamily::Fore,
-                                                     TColor(command->data().toInt())));
+    for (const auto& [name, family] :
+         {std::pair{"cmdFmtBackColorBKV", TFamily::Back}, std::pair{"cmdFmtForeColorBKV", TFamily::Fore}})
+        if (QAction* command = FActions->Find(name))
+            command->setIcon(EditorIcons::FamilyIcon(family, TColor(command->data().toInt())));
 }

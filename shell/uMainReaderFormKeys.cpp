@@ -18,6 +18,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
+#include "shell/ActionList.h"
 #include "shell/rules/ShortcutRules.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "store/TVolume.h"
@@ -107,27 +108,28 @@ void TMainReaderForm::UnregisterPasteHotKey() {
 
 void TMainReaderForm::RegisterParseHotKey() {
     RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkParse);
-    if (!mnuParseClipboard)
+    QAction* parse = FActions->Find("mnuParseClipboard");
+    if (!parse)
         return;
     // The shown shortcut is fixed, whatever key the settings name; a key the
     // desktop does not give shows none.
     if (FHotKeyIds[hkParse] != 0) {
-        mnuParseClipboard->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P));
-        mnuParseClipboard->setStatusTip(QString());
-        mnuParseClipboard->setToolTip(QString());
+        parse->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P));
+        parse->setStatusTip(QString());
+        parse->setToolTip(QString());
     } else {
-        mnuParseClipboard->setShortcut(QKeySequence());
+        parse->setShortcut(QKeySequence());
         if (FHotKeys && !FHotKeys->Available()) {
-            mnuParseClipboard->setStatusTip(GetMessageText("rc_hotkeys_unavailable"));
-            mnuParseClipboard->setToolTip(GetMessageText("rc_hotkeys_unavailable"));
+            parse->setStatusTip(GetMessageText("rc_hotkeys_unavailable"));
+            parse->setToolTip(GetMessageText("rc_hotkeys_unavailable"));
         }
     }
 }
 
 void TMainReaderForm::UnregisterParseHotKey() {
     UnregisterOne(FHotKeys.get(), FHotKeyIds, hkParse);
-    if (mnuParseClipboard)
-        mnuParseClipboard->setShortcut(QKeySequence());
+    if (QAction* parse = FActions->Find("mnuParseClipboard"))
+        parse->setShortcut(QKeySequence());
 }
 
 void TMainReaderForm::RegisterHotKeys() {
@@ -257,8 +259,8 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
     state.SearchViews = int(FSearchViews.size());
     state.BookSearchViews = int(FBookSearchViews.size());
     const TKeyDecision decision = ShortcutRules::FormKeyDown(key.key(), key.modifiers(), altGr, state);
-    const auto run = [this](const char* name, QAction* known) {
-        QAction* action = known ? known : findChild<QAction*>(QLatin1String(name));
+    const auto run = [this](const char* name) {
+        QAction* action = FActions->Find(name);
         if (action && action->isEnabled())
             action->trigger();
     };
@@ -282,13 +284,13 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
         AppMessageBox(focus ? focus->objectName() : QString());
         break;
     case TKeyCommand::Search:
-        run("actSearch", actSearch);
+        run("actSearch");
         break;
     case TKeyCommand::FocusBibleViewRef:
         FActiveBibleView->FocusReferenceBox();
         break;
     case TKeyCommand::BookSearch:
-        run("actBookSearch", actBookSearch);
+        run("actBookSearch");
         break;
     case TKeyCommand::FocusBookViewRef:
         FActiveBookView->FocusReferenceBox();
@@ -343,7 +345,7 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
         AddBookmark(decision.Slot);
         break;
     case TKeyCommand::BibleTree:
-        run("actViewBibleTree", actViewBibleTree);
+        run("actViewBibleTree");
         break;
     case TKeyCommand::NewTopic:
         FActiveBookView->NewTopic();
@@ -416,16 +418,11 @@ void TMainReaderForm::SetDesignShortcuts() {
         {"actAddBkm", Qt::CTRL | Qt::SHIFT | Qt::Key_B, {}},
     };
     for (const TShortcut& shortcut : shortcuts) {
-        auto* action = findChild<QAction*>(QLatin1String(shortcut.Action));
-        if (!action)
-            continue;
         QList<QKeySequence> keys{QKeySequence(shortcut.First)};
         if (shortcut.Second.key() != Qt::Key_unknown && shortcut.Second.key() != Qt::Key(0))
             keys << QKeySequence(shortcut.Second);
-        action->setShortcuts(keys);
         // The shortcuts work while the action is in no visible menu.
-        if (!actions().contains(action))
-            addAction(action);
+        FActions->SetWindowShortcuts(shortcut.Action, keys);
     }
 }
 
@@ -443,18 +440,14 @@ void TMainReaderForm::BuildKeysAndCommands() {
         OnRefreshBookmarks = [this] { UpdateBookmarkActions(); };
     if (!OnBindBookViewActions)
         OnBindBookViewActions = [this](bool bookView) { BindBookViewActions(bookView); };
-    if (!actSearch)
-        actSearch = findChild<QAction*>(QStringLiteral("actSearch"));
 
     // The tray's parse item.
-    mnuParseClipboard = findChild<QAction*>(QStringLiteral("mnuParseClipboard"));
-    if (!mnuParseClipboard) {
-        mnuParseClipboard = new QAction(QStringLiteral("Parse clipboard"), this);
-        mnuParseClipboard->setObjectName(QStringLiteral("mnuParseClipboard"));
-        connect(mnuParseClipboard, &QAction::triggered, this, [] { StudyTools().ParseClipboardNow(); });
+    if (!FActions->Find("mnuParseClipboard")) {
+        QAction* parse = FActions->Add("mnuParseClipboard", QStringLiteral("Parse clipboard"));
+        connect(parse, &QAction::triggered, this, [] { StudyTools().ParseClipboardNow(); });
         if (trayIcon && trayIcon->contextMenu()) {
             QMenu* menu = trayIcon->contextMenu();
-            menu->insertAction(menu->actions().value(0), mnuParseClipboard);
+            menu->insertAction(menu->actions().value(0), parse);
         }
     }
 

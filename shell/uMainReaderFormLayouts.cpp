@@ -19,6 +19,7 @@
 #include "platform/docking/MultiDock.h"
 #include "shell/LayoutText.h"
 #include "shell/api/MainMessages.h"
+#include "shell/ActionList.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uDockInfoUtil.h"
 #include "store/TLayouts.h"
@@ -128,10 +129,9 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
         separator(cmdLayout, "sepLtActions");
         cmdSaveCurrentLayout = submenu(cmdLayout, "cmdSaveCurrentLayout", QStringLiteral("Save current layout"));
 
-        actLtSaveAs = new QAction(this);
-        actLtSaveAs->setObjectName(QStringLiteral("actLtSaveAs"));
-        connect(actLtSaveAs, &QAction::triggered, this, [this] { actLtSaveAsExecute(actLtSaveAs); });
-        cmdSaveCurrentLayout->addAction(actLtSaveAs);
+        QAction* saveAs = FActions->Add("actLtSaveAs", QString());
+        connect(saveAs, &QAction::triggered, this, [this, saveAs] { actLtSaveAsExecute(saveAs); });
+        cmdSaveCurrentLayout->addAction(saveAs);
         txtLtSave = new TEditItem(cmdSaveCurrentLayout);
         txtLtSave->setObjectName(QStringLiteral("txtLtSave"));
         txtLtSave->SetEditCaption(QStringLiteral("or as:"));
@@ -182,10 +182,11 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
     }
     if (tlbxVerseRef)
         tlbxVerseRef->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    if (cmdViewTlbBFmt && tlbxFmt && !cmdViewTlbBFmt->property("formattingHooked").toBool()) {
-        cmdViewTlbBFmt->setProperty("formattingHooked", true);
-        disconnect(cmdViewTlbBFmt, &QAction::toggled, tlbxFmt, nullptr);
-        connect(cmdViewTlbBFmt, &QAction::triggered, this, [this](bool on) { cmdViewTlbBFmtClick(on); });
+    QAction* formatting = FActions->Find("cmdViewTlbBFmt");
+    if (formatting && tlbxFmt && !formatting->property("formattingHooked").toBool()) {
+        formatting->setProperty("formattingHooked", true);
+        disconnect(formatting, &QAction::toggled, tlbxFmt, nullptr);
+        connect(formatting, &QAction::triggered, this, [this](bool on) { cmdViewTlbBFmtClick(on); });
     }
     if (BibleTreePanel)
         BibleTreePanel->OnDockedResizing = [this](TDockablePanel& panel, const QSize& size) {
@@ -358,7 +359,7 @@ void TMainReaderForm::ApplyLayoutById(int id, bool preview) {
 QString TMainReaderForm::BuildLayoutText() {
     TTntMemIniFile ini{QString()};
     SaveFormPlacement(this, &ini, General);
-    ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), actShowHideDockCaptions->isChecked());
+    ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), FActions->Action("actShowHideDockCaptions")->isChecked());
     const auto active = [&ini](const char* key, IShellView* view) {
         if (view)
             ini.WriteString(General, QLatin1String(key), view->Frame()->objectName());
@@ -469,8 +470,9 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
         CloseAllViewsForLayout();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        if (layout.ReadBool(General, QStringLiteral("dbv.dock.captions"), true) != actShowHideDockCaptions->isChecked())
-            actShowHideDockCaptions->trigger();
+        QAction* captions = FActions->Action("actShowHideDockCaptions");
+        if (layout.ReadBool(General, QStringLiteral("dbv.dock.captions"), true) != captions->isChecked())
+            captions->trigger();
 
         const auto load = [this, &layout](IShellView* view) {
             const QString section = Prefix + view->Frame()->objectName();
@@ -552,17 +554,17 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
                 panel->LoadFloatingOption(layout, Prefix + panel->objectName());
         LoadDockPositions(this, layout, Prefix);
 
-        if (cmdViewTlbVerseRef && tlbxVerseRef)
-            cmdViewTlbVerseRef->setChecked(!tlbxVerseRef->isHidden());
-        if (cmdViewTlbOptions && tlbxApp)
-            cmdViewTlbOptions->setChecked(!tlbxApp->isHidden());
-        if (cmdViewTlbBFmt)
-            cmdViewTlbBFmt->setChecked((tlbxFmt && !tlbxFmt->isHidden()) || (tlbxFormat && !tlbxFormat->isHidden()));
-        if (cmdViewTlbBkms && tlbxBkm)
-            cmdViewTlbBkms->setChecked(!tlbxBkm->isHidden());
-        if (actViewBibleTree && BibleTreePanel) {
-            const QSignalBlocker quiet(actViewBibleTree);
-            actViewBibleTree->setChecked(!BibleTreePanel->isHidden());
+        if (QAction* check = FActions->Find("cmdViewTlbVerseRef"); check && tlbxVerseRef)
+            check->setChecked(!tlbxVerseRef->isHidden());
+        if (QAction* check = FActions->Find("cmdViewTlbOptions"); check && tlbxApp)
+            check->setChecked(!tlbxApp->isHidden());
+        if (QAction* check = FActions->Find("cmdViewTlbBFmt"))
+            check->setChecked((tlbxFmt && !tlbxFmt->isHidden()) || (tlbxFormat && !tlbxFormat->isHidden()));
+        if (QAction* check = FActions->Find("cmdViewTlbBkms"); check && tlbxBkm)
+            check->setChecked(!tlbxBkm->isHidden());
+        if (QAction* tree = FActions->Find("actViewBibleTree"); tree && BibleTreePanel) {
+            const QSignalBlocker quiet(tree);
+            tree->setChecked(!BibleTreePanel->isHidden());
         }
 
         try {
@@ -618,9 +620,10 @@ void TMainReaderForm::cmdSaveCurrentLayoutPopup() {
     for (QAction* action : cmdLayout->actions())
         captions << action->text();
     const QString name = LayoutText::DefaultLayoutName(GetMessageText("rc_lyt_user_layout"), captions);
-    actLtSaveAs->setText(GetMessageText("rc_lyt_as") + u'\'' + name + u'\'');
-    actLtSaveAs->setStatusTip(name);
-    actLtSaveAs->setEnabled(enabled);
+    QAction* saveAs = FActions->Action("actLtSaveAs");
+    saveAs->setText(GetMessageText("rc_lyt_as") + u'\'' + name + u'\'');
+    saveAs->setStatusTip(name);
+    saveAs->setEnabled(enabled);
     ClearMenu(cmdSaveCurrentLayout, FixedSaveEntries, 1000);
     for (QAction* user : users) {
         auto* item = new QAction(u'\'' + user->text() + u'\'', cmdSaveCurrentLayout);
@@ -650,7 +653,7 @@ bool TMainReaderForm::txtLtSaveAcceptText(QObject* sender, QString& newText) {
         return false;
     const QString text = BuildLayoutText();
     auto* item = qobject_cast<QAction*>(sender);
-    if (item && item != actLtSaveAs && item != txtLtSave && ItemTag(item) > 0) {
+    if (item && item != FActions->Find("actLtSaveAs") && item != txtLtSave && ItemTag(item) > 0) {
         table->SetLayoutData(int(ItemTag(item)), text);
         return true;
     }

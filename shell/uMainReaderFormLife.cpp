@@ -38,6 +38,7 @@
 #include "platform/richview/ovRvActionFormatPainter.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
+#include "shell/ActionList.h"
 #include "shell/api/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "store/TFileManager.h"
@@ -152,7 +153,7 @@ void TMainReaderForm::Build() {
             raise();
             activateWindow();
         });
-        mnuTray->addAction(actExit);
+        mnuTray->addAction(FActions->Action("actExit"));
         trayIcon->setContextMenu(mnuTray);
         // A single click does nothing; the menu and the double click act.
         connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -167,8 +168,9 @@ void TMainReaderForm::Build() {
 
         // Help file: the action only when there is one.
         const QString helpFile = FindHelpFile();
-        actOVHelp->setVisible(!helpFile.isEmpty());
-        actOVHelp->setData(helpFile);
+        QAction* help = FActions->Action("actOVHelp");
+        help->setVisible(!helpFile.isEmpty());
+        help->setData(helpFile);
 
         // The program's cursors: drag-and-add, grabbing hands, format painter.
         RegisterScreenCursor(57, QCursor(Qt::OpenHandCursor));
@@ -190,7 +192,7 @@ void TMainReaderForm::Build() {
         DebugLog(QStringLiteral("Create DP for Bible tree"));
 
         SetRestoring(true);
-        actShowHideDockCaptions->setChecked(FSettings.ReadBool(General, QStringLiteral("dbv.dock.captions"), true));
+        FActions->Action("actShowHideDockCaptions")->setChecked(FSettings.ReadBool(General, QStringLiteral("dbv.dock.captions"), true));
         SetRestoring(false);
 
         RestoreViews();
@@ -216,11 +218,12 @@ void TMainReaderForm::Build() {
         } catch (const std::exception&) {
             DebugLogCaught(QStringLiteral("Restore toolbars positions"));
         }
-        cmdViewTlbVerseRef->setChecked(!tlbxVerseRef->isHidden());
-        cmdViewTlbOptions->setChecked(!tlbxApp->isHidden());
-        cmdViewTlbBFmt->setChecked((tlbxFmt && !tlbxFmt->isHidden()) || (tlbxFormat && !tlbxFormat->isHidden()));
-        cmdViewTlbBkms->setChecked(!tlbxBkm->isHidden());
-        actViewBibleTree->setChecked(BibleTreePanel && !BibleTreePanel->isHidden());
+        FActions->Action("cmdViewTlbVerseRef")->setChecked(!tlbxVerseRef->isHidden());
+        FActions->Action("cmdViewTlbOptions")->setChecked(!tlbxApp->isHidden());
+        FActions->Action("cmdViewTlbBFmt")
+            ->setChecked((tlbxFmt && !tlbxFmt->isHidden()) || (tlbxFormat && !tlbxFormat->isHidden()));
+        FActions->Action("cmdViewTlbBkms")->setChecked(!tlbxBkm->isHidden());
+        FActions->Action("actViewBibleTree")->setChecked(BibleTreePanel && !BibleTreePanel->isHidden());
         DebugLog(QStringLiteral("Restore toolbars positions"));
         BuildLayoutsAndDockCommands();
         if (OnFillLayoutMenus)
@@ -272,85 +275,85 @@ void TMainReaderForm::BuildStatusBar() {
 
 void TMainReaderForm::BuildFormatting() {
     // The book view's editor actions made in code.
-    rvActionInsertHyperlink = new TrvActionInsertHyperlinkEx(this);
-    rvActionInsertHyperlink->setObjectName(QStringLiteral("rvActionInsertHyperlink"));
-    rvActionInsertHyperlink->setText(QStringLiteral("Hypertext link..."));
-    rvActionInsertHyperlink->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    auto* hyperlink = new TrvActionInsertHyperlinkEx(this);
+    hyperlink->setObjectName(QStringLiteral("rvActionInsertHyperlink"));
+    hyperlink->setText(QStringLiteral("Hypertext link..."));
+    hyperlink->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     // The shortcut works while the toolbar is hidden too.
-    addAction(rvActionInsertHyperlink);
-    rvActionFormatPainter = new TRvActionFormatPainter(this);
-    rvActionFormatPainter->setObjectName(QStringLiteral("rvActionFormatPainter"));
-    rvActionFormatPainter->setText(QStringLiteral("&Format Painter"));
-    rvActionFormatPainter_BibleView = new TRvActionFormatPainter_BibleView(this);
-    rvActionFormatPainter_BibleView->setObjectName(QStringLiteral("rvActionFormatPainter_BibleView"));
-    rvActionFormatPainter_BibleView->setText(QStringLiteral("&Format Painter"));
-    rvActionFormatPainter_BibleView->setVisible(false);
-    actLstBVFormatting << rvActionInsertHyperlink << rvActionFormatPainter << rvActionFormatPainter_BibleView;
+    FActions->Add(hyperlink, TActionList::TGroup::Window);
+    auto* painter = new TRvActionFormatPainter(this);
+    painter->setObjectName(QStringLiteral("rvActionFormatPainter"));
+    painter->setText(QStringLiteral("&Format Painter"));
+    FActions->Add(painter);
+    auto* biblePainter = new TRvActionFormatPainter_BibleView(this);
+    biblePainter->setObjectName(QStringLiteral("rvActionFormatPainter_BibleView"));
+    biblePainter->setText(QStringLiteral("&Format Painter"));
+    biblePainter->setVisible(false);
+    FActions->Add(biblePainter);
 
     const auto colorCommand = [this](const char* name, const QString& text, TCustomColorSet* palette,
                                      const char* paletteName) {
-        auto* command = new QAction(text, this);
-        command->setObjectName(QLatin1String(name));
+        QAction* command = FActions->Add(name, text);
         auto* menu = new QMenu(this);
         palette->setObjectName(QLatin1String(paletteName));
         menu->addAction(palette);
         command->setMenu(menu);
         return command;
     };
-    actFmtToggle = new QAction(QStringLiteral("Show/hide formatting"), this);
-    actFmtToggle->setObjectName(QStringLiteral("actFmtToggle"));
-    actFmtToggle->setCheckable(true);
-    actFmtToggle->setData(0);
+    QAction* toggle = FActions->Add("actFmtToggle", QStringLiteral("Show/hide formatting"));
+    toggle->setCheckable(true);
+    toggle->setData(0);
     clrPalBackColor = new TMyColorSet(this);
     clrPalForeColor = new TColorPalette(this);
     clrPalUnderline = new TColorPalette(this);
     clrPalUnderlineDashed = new TColorPalette(this);
     clrPalUnderlineDotted = new TColorPalette(this);
-    cmdFmtBackColor = colorCommand("cmdFmtBackColor", QStringLiteral("Highlight"), clrPalBackColor, "clrPalBackColor");
-    cmdFmtForeColor = colorCommand("cmdFmtForeColor", QStringLiteral("Text color"), clrPalForeColor, "clrPalForeColor");
-    cmdFmtUnderline =
-        colorCommand("cmdFmtUnderline", QStringLiteral("Underline"), clrPalUnderline, "clrPalUnderline");
-    cmdFmtUnderlineDashed = colorCommand("cmdFmtUnderlineDashed", QStringLiteral("Dashed underline"),
-                                         clrPalUnderlineDashed, "clrPalUnderlineDashed");
-    cmdFmtUnderlineDotted = colorCommand("cmdFmtUnderlineDotted", QStringLiteral("Dotted underline"),
-                                         clrPalUnderlineDotted, "clrPalUnderlineDotted");
-    tlbxFmt->addAction(rvActionFormatPainter_BibleView);
-    tlbxFmt->addAction(actFmtToggle);
-    tlbxFmt->addActions({cmdFmtBackColor, cmdFmtForeColor, cmdFmtUnderline, cmdFmtUnderlineDashed,
-                         cmdFmtUnderlineDotted});
+    tlbxFmt->addAction(biblePainter);
+    tlbxFmt->addAction(toggle);
+    tlbxFmt->addActions(
+        {colorCommand("cmdFmtBackColor", QStringLiteral("Highlight"), clrPalBackColor, "clrPalBackColor"),
+         colorCommand("cmdFmtForeColor", QStringLiteral("Text color"), clrPalForeColor, "clrPalForeColor"),
+         colorCommand("cmdFmtUnderline", QStringLiteral("Underline"), clrPalUnderline, "clrPalUnderline"),
+         colorCommand("cmdFmtUnderlineDashed", QStringLiteral("Dashed underline"), clrPalUnderlineDashed,
+                      "clrPalUnderlineDashed"),
+         colorCommand("cmdFmtUnderlineDotted", QStringLiteral("Dotted underline"), clrPalUnderlineDotted,
+                      "clrPalUnderlineDotted")});
 
     clrPalBackColorBKV = new TMyColorSet(this);
-    cmdFmtBackColorBKV = colorCommand("cmdFmtBackColorBKV", QStringLiteral("Background color"), clrPalBackColorBKV,
-                                      "clrPalBackColorBKV");
-    cmdFmtForeColorBKV = colorCommand("cmdFmtForeColorBKV", QStringLiteral("Text color"), new TColorPalette(this),
-                                      "clrPalForeColorBKV");
-    tlbxFormat->addAction(rvActionFormatPainter);
+    QAction* backBkv = colorCommand("cmdFmtBackColorBKV", QStringLiteral("Background color"), clrPalBackColorBKV,
+                                    "clrPalBackColorBKV");
+    QAction* foreBkv =
+        colorCommand("cmdFmtForeColorBKV", QStringLiteral("Text color"), new TColorPalette(this), "clrPalForeColorBKV");
+    tlbxFormat->addAction(painter);
     tlbxFormat->addSeparator();
-    tlbxFormat->addActions({cmdFmtBackColorBKV, cmdFmtForeColorBKV});
+    tlbxFormat->addActions({backBkv, foreBkv});
     tlbxFormat->addSeparator();
-    tlbxFormat->addAction(rvActionInsertHyperlink);
+    tlbxFormat->addAction(hyperlink);
     tlbxFormat->installEventFilter(this);
 }
 
 void TMainReaderForm::ReadFormattingColors() {
     // The formatting handlers leave colours alone that the program sets.
-    actFmtToggle->setData(1);
+    QAction* toggle = FActions->Action("actFmtToggle");
+    toggle->setData(1);
     const auto apply = [this](TCustomColorSet* palette, QAction* command, const char* key, TColor fallback) {
         const TColor color = FSettings.ReadInteger(General, QLatin1String(key), fallback);
         palette->SetColor(color);
         command->setData(color);
     };
-    apply(clrPalBackColor, cmdFmtBackColor, "fmt.backclr", 65535);
-    apply(clrPalForeColor, cmdFmtForeColor, "fmt.foreclr", 255);
-    apply(clrPalUnderline, cmdFmtUnderline, "fmt.uclr", 0);
-    apply(clrPalUnderlineDashed, cmdFmtUnderlineDashed, "fmt.udashedclr", 0);
-    apply(clrPalUnderlineDotted, cmdFmtUnderlineDotted, "fmt.udottedclr", 0);
-    actFmtToggle->setData(0);
+    apply(clrPalBackColor, FActions->Action("cmdFmtBackColor"), "fmt.backclr", 65535);
+    apply(clrPalForeColor, FActions->Action("cmdFmtForeColor"), "fmt.foreclr", 255);
+    apply(clrPalUnderline, FActions->Action("cmdFmtUnderline"), "fmt.uclr", 0);
+    apply(clrPalUnderlineDashed, FActions->Action("cmdFmtUnderlineDashed"), "fmt.udashedclr", 0);
+    apply(clrPalUnderlineDotted, FActions->Action("cmdFmtUnderlineDotted"), "fmt.udottedclr", 0);
+    toggle->setData(0);
 
     BkvBackColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.backcolor.recent"), QString()));
     BkvForeColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.forecolor.recent"), QString()));
-    cmdFmtBackColorBKV->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"), 65535));
-    cmdFmtForeColorBKV->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"), 255));
+    FActions->Action("cmdFmtBackColorBKV")
+        ->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"), 65535));
+    FActions->Action("cmdFmtForeColorBKV")
+        ->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"), 255));
     UpdateFormattingImages();
 }
 
@@ -379,7 +382,7 @@ void TMainReaderForm::EnsureFontBox() {
     cmbFonts->SetPopupHeight(FFontsPopupHeight > 0 ? FFontsPopupHeight : std::max(cmbFonts->PopupHeight(), 20));
     // Before the size box (after the format painter, before the colour
     // buttons while there is none).
-    tlbxFormat->insertWidget(FFontBoxBefore ? FFontBoxBefore : cmdFmtBackColorBKV, cmbFonts);
+    tlbxFormat->insertWidget(FFontBoxBefore ? FFontBoxBefore : FActions->Action("cmdFmtBackColorBKV"), cmbFonts);
     cmbFonts->OnFontChanged = [this](TSpTbxFontComboBox&, const QString& font) { ApplyFontName(font); };
 }
 
@@ -390,9 +393,11 @@ void TMainReaderForm::SaveFormattingAndFontBox() {
         return;
     TTntCustomIniFile& ini = FSettings;
     ini.WriteString(General, QStringLiteral("fmt.bkv.backcolor.recent"), ColorListText(BkvBackColorRecent));
-    ini.WriteInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"), cmdFmtBackColorBKV->data().toInt());
+    ini.WriteInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"),
+                     FActions->Action("cmdFmtBackColorBKV")->data().toInt());
     ini.WriteString(General, QStringLiteral("fmt.bkv.forecolor.recent"), ColorListText(BkvForeColorRecent));
-    ini.WriteInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"), cmdFmtForeColorBKV->data().toInt());
+    ini.WriteInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"),
+                     FActions->Action("cmdFmtForeColorBKV")->data().toInt());
     if (cmbFonts) {
         ini.WriteString(General, QStringLiteral("recent.fonts"), cmbFonts->GetRecentFonts().DelimitedText());
         ini.WriteInteger(General, QStringLiteral("fonts.combo.popup.width"), cmbFonts->PopupWidth());
@@ -408,26 +413,22 @@ void TMainReaderForm::SaveFormattingAndFontBox() {
 }
 
 void TMainReaderForm::BuildMenusAndToolbars() {
-    const auto action = [this](const char* name, const QString& text) {
-        auto* item = new QAction(text, this);
-        item->setObjectName(QLatin1String(name));
-        return item;
-    };
-    actExit = action("actExit", QStringLiteral("E&xit"));
-    actExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-    connect(actExit, &QAction::triggered, this, &QWidget::close);
-    actViewBibleTree = action("actViewBibleTree", QStringLiteral("&Bible tree"));
-    actViewBibleTree->setCheckable(true);
-    actViewBibleTree->setShortcut(QKeySequence(Qt::Key_F8));
-    actOVHelp = action("actOVHelp", QStringLiteral("&Help topics"));
-    actOVHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    actMaximizeView = action("actMaximizeView", QStringLiteral("Maximize view"));
-    actMaximizeView->setCheckable(true);
+    TActionList& actions = *FActions;
+    QAction* exit = actions.Add("actExit", QStringLiteral("E&xit"));
+    exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    QAction* tree = actions.Add("actViewBibleTree", QStringLiteral("&Bible tree"));
+    tree->setCheckable(true);
+    tree->setShortcut(QKeySequence(Qt::Key_F8));
+    QAction* helpTopics = actions.Add("actOVHelp", QStringLiteral("&Help topics"));
+    helpTopics->setShortcut(QKeySequence(Qt::Key_F1));
+    QAction* maximize = actions.Add("actMaximizeView", QStringLiteral("Maximize view"));
+    maximize->setCheckable(true);
+    QList<QAction*> slots;
     for (int slot = 0; slot < 10; ++slot) {
-        QAction* bookmark = action("", QStringLiteral("Bookmark %1").arg(slot));
-        bookmark->setObjectName(QStringLiteral("actBkm%1").arg(slot));
+        QAction* bookmark = actions.Add(QStringLiteral("actBkm%1").arg(slot), QStringLiteral("Bookmark %1").arg(slot));
         bookmark->setEnabled(false);
-        actBkm.append(bookmark);
+        slots.append(bookmark);
     }
 
     tlbxMainMenu = new QMenuBar(this);
@@ -435,61 +436,60 @@ void TMainReaderForm::BuildMenusAndToolbars() {
     setMenuBar(tlbxMainMenu);
     QMenu* file = tlbxMainMenu->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    file->addAction(actExit);
+    file->addAction(exit);
     QMenu* view = tlbxMainMenu->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
-    view->addAction(actNewBibleView);
-    view->addAction(actNewBookView);
-    view->addAction(actNewSearchView);
-    view->addAction(actNewBookSearchView);
+    view->addAction(actions.Action("actNewBibleView"));
+    view->addAction(actions.Action("actNewBookView"));
+    view->addAction(actions.Action("actNewSearchView"));
+    view->addAction(actions.Action("actNewBookSearchView"));
     view->addSeparator();
-    view->addAction(actViewBibleTree);
+    view->addAction(tree);
     QMenu* toolbars = view->addMenu(QStringLiteral("&Toolbars"));
     toolbars->setObjectName(QStringLiteral("mnuViewToolbars"));
-    view->addAction(actShowHideDockCaptions);
-    view->addAction(actMaximizeView);
+    view->addAction(actions.Action("actShowHideDockCaptions"));
+    view->addAction(maximize);
     QMenu* bookmarks = tlbxMainMenu->addMenu(QStringLiteral("&Bookmarks"));
     bookmarks->setObjectName(QStringLiteral("mnuBookmarks"));
-    bookmarks->addActions(actBkm);
+    bookmarks->addActions(slots);
     QMenu* help = tlbxMainMenu->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    help->addAction(actOVHelp);
+    help->addAction(helpTopics);
 
     tlbxApp = MakeToolbar(this, "tlbxApp", QStringLiteral("View options"));
-    tlbxApp->addAction(actNewBibleView);
-    tlbxApp->addAction(actNewBookView);
-    tlbxApp->addAction(actNewSearchView);
-    tlbxApp->addAction(actViewBibleTree);
+    tlbxApp->addAction(actions.Action("actNewBibleView"));
+    tlbxApp->addAction(actions.Action("actNewBookView"));
+    tlbxApp->addAction(actions.Action("actNewSearchView"));
+    tlbxApp->addAction(tree);
     tlbxVerseRef = MakeToolbar(this, "tlbxVerseRef", QStringLiteral("Verse reference"));
     BuildReferenceBox();
-    auto* focusRef = action("actFocusVerseRef", QStringLiteral("Verse reference"));
+    QAction* focusRef = actions.Add("actFocusVerseRef", QStringLiteral("Verse reference"), TActionList::TGroup::Window);
     focusRef->setShortcut(QKeySequence(Qt::Key_F4));
     connect(focusRef, &QAction::triggered, this, [this] {
         txtVRef->setFocus();
         txtVRef->selectAll();
     });
-    addAction(focusRef);
     if (!tlbxFmt)
         tlbxFmt = MakeToolbar(this, "tlbxFmt", QStringLiteral("Bible text formatting"));
     if (!tlbxFormat)
         tlbxFormat = MakeToolbar(this, "tlbxFormat", QStringLiteral("Book view formatting toolbar"));
     tlbxFormat->hide();
     tlbxBkm = MakeToolbar(this, "tlbxBkm", QStringLiteral("Bookmarks"));
-    tlbxBkm->addActions(actBkm);
+    tlbxBkm->addActions(slots);
     tlbxBkm->hide();
 
     const auto toolbarCheck = [&](const char* name, const QString& text, QToolBar* bar) {
-        QAction* check = action(name, text);
+        QAction* check = actions.Add(name, text);
         check->setCheckable(true);
         check->setChecked(!bar->isHidden());
         connect(check, &QAction::toggled, bar, &QWidget::setVisible);
         toolbars->addAction(check);
         return check;
     };
-    cmdViewTlbVerseRef = toolbarCheck("cmdViewTlbVerseRef", tlbxVerseRef->windowTitle(), tlbxVerseRef);
-    cmdViewTlbOptions = toolbarCheck("cmdViewTlbOptions", tlbxApp->windowTitle(), tlbxApp);
-    cmdViewTlbBFmt = toolbarCheck("cmdViewTlbBFmt", tlbxFmt->windowTitle(), tlbxFmt);
-    cmdViewTlbBkms = toolbarCheck("cmdViewTlbBkms", tlbxBkm->windowTitle(), tlbxBkm);
+    toolbarCheck("cmdViewTlbVerseRef", tlbxVerseRef->windowTitle(), tlbxVerseRef);
+    toolbarCheck("cmdViewTlbOptions", tlbxApp->windowTitle(), tlbxApp);
+    toolbarCheck("cmdViewTlbBFmt", tlbxFmt->windowTitle(), tlbxFmt);
+    toolbarCheck("cmdViewTlbBkms", tlbxBkm->windowTitle(), tlbxBkm);
 }
 
 void TMainReaderForm::BuildReferenceBox() {
@@ -535,16 +535,16 @@ void TMainReaderForm::BuildBibleTree() {
     BibleTreePanel->SetGroupIndex(0);
     BibleTreePanel->SetDockableTo(TDockableToFlag::dtLeft | TDockableToFlag::dtRight | TDockableToFlag::dtTop |
                                   TDockableToFlag::dtBottom);
-    BibleTreePanel->SetShowCaptionWhenDocked(actShowHideDockCaptions->isChecked());
+    BibleTreePanel->SetShowCaptionWhenDocked(FActions->Action("actShowHideDockCaptions")->isChecked());
     BibleTreePanel->SetClient(tree);
     BibleTreePanel->OnDockChanged = [this](TDockablePanel& p) {
         if (OnGeneralDockChanged)
             OnGeneralDockChanged(p);
     };
-    BibleTreePanel->OnClose = [this](TDockablePanel&) { actViewBibleTree->setChecked(false); };
+    BibleTreePanel->OnClose = [this](TDockablePanel&) { FActions->Action("actViewBibleTree")->setChecked(false); };
     BibleTreePanel->DockTo(mdckLeft);
     BibleTreePanel->SetDockedWidth(180);
-    connect(actViewBibleTree, &QAction::toggled, this, [this](bool on) {
+    connect(FActions->Action("actViewBibleTree"), &QAction::toggled, this, [this](bool on) {
         if (!BibleTreePanel)
             return;
         if (on && BibleTreePanel->isHidden()) {
@@ -579,9 +579,9 @@ void TMainReaderForm::ShowReferenceBoxVerse() {
 }
 
 QAction* TMainReaderForm::GetBookmarkAction(int slot) const {
-    if (slot < 0 || slot >= actBkm.size())
+    if (slot < 0 || slot > 9)
         throw ERangeError(QStringLiteral("Invalid bookmark index"));
-    return actBkm[slot];
+    return FActions->Action(QStringLiteral("actBkm%1").arg(slot));
 }
 
 // --- Single instance ----------------------------------------------------------------------------
@@ -642,11 +642,11 @@ void TMainReaderForm::FormShow() {
             return panel && panel->CurrentDock() == mdckMain;
         });
         if (!bibleInMain)
-            actNewBibleView->trigger();
+            FActions->Action("actNewBibleView")->trigger();
         if (FBookViews.isEmpty())
-            actNewBookView->trigger();
+            FActions->Action("actNewBookView")->trigger();
         if (!bibleInMain && FSearchViews.isEmpty())
-            actNewSearchView->trigger();
+            FActions->Action("actNewSearchView")->trigger();
     }
 
     // The placement brings the window's size and place back, not its
@@ -767,8 +767,9 @@ void TMainReaderForm::SaveState() {
     Guarded("Bible tree", [&] {
         // The tree shows no icons; the switch is kept.
         ini.WriteBool(General, QStringLiteral("bible.tree.icons"),
-                      cmdBibleTreeShowIcons ? cmdBibleTreeShowIcons->isChecked()
-                                            : ini.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
+                      FActions->Find("cmdBibleTreeShowIcons")
+                          ? FActions->Find("cmdBibleTreeShowIcons")->isChecked()
+                          : ini.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
         if (!fmBibleTree)
             return;
         ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), fmBibleTree->BookNameKind() != 3);
@@ -797,7 +798,7 @@ void TMainReaderForm::SaveState() {
         write("active.booksearch.view", FActiveBookSearchView);
     });
     Guarded("panel options", [&] {
-        ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), actShowHideDockCaptions->isChecked());
+        ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), FActions->Action("actShowHideDockCaptions")->isChecked());
         ini.WriteInteger(General, QStringLiteral("caption.color.scheme3"),
                          TTbxDockablePanelEx::GetCaptionColorScheme() & 0x7F);
         ini.WriteBool(General, QStringLiteral("minmaxbuttons"), TTbxDockablePanelEx::GetShowMinMaxButtons());
@@ -891,8 +892,9 @@ void TMainReaderForm::SelectLanguage(QAction* item) {
     item->setChecked(true);
     FSettings.WriteString(General, QStringLiteral("lang"), language);
     const QString helpFile = FindHelpFile();
-    actOVHelp->setVisible(!helpFile.isEmpty());
-    actOVHelp->setData(helpFile);
+    QAction* help = FActions->Action("actOVHelp");
+    help->setVisible(!helpFile.isEmpty());
+    help->setData(helpFile);
     if (OnRefreshBookmarks)
         OnRefreshBookmarks();
     if (fmBibleTree)

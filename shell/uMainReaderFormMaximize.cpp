@@ -10,6 +10,7 @@
 #include "platform/docking/MultiDock.h"
 #include "shell/WebCommands.h"
 #include "shell/api/ShellServices.h"
+#include "shell/ActionList.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
@@ -34,8 +35,9 @@ private:
 } // namespace
 
 void TMainReaderForm::actMaximizeViewExecute(QObject* sender) {
+    QAction* maximize = FActions->Action("actMaximizeView");
     if (FPrefs->ActionPanel || MaximizedPanel()) {
-        actMaximizeView->setChecked(false);
+        maximize->setChecked(false);
         if (TTbxDockablePanelEx* panel = FPrefs->ActionPanel ? FPrefs->ActionPanel.data() : MaximizedPanel())
             ToggleViewMaximized(*panel);
         FPrefs->ActionPanel = nullptr;
@@ -45,13 +47,13 @@ void TMainReaderForm::actMaximizeViewExecute(QObject* sender) {
     if (!panel)
         panel = ActivePanel();
     if (!panel) {
-        actMaximizeView->setChecked(false);
+        maximize->setChecked(false);
         AppMessageBox(GetMessageText("rc_maximuze_view_warn"), MB_OK | MB_ICONWARNING);
         return;
     }
     FPrefs->ActionPanel = panel;
     ToggleViewMaximized(*panel);
-    actMaximizeView->setChecked(MaximizedPanel() != nullptr);
+    maximize->setChecked(MaximizedPanel() != nullptr);
     if (!MaximizedPanel())
         FPrefs->ActionPanel = nullptr;
 }
@@ -105,7 +107,7 @@ void TMainReaderForm::ToggleViewMaximized(TTbxDockablePanelEx& panel) {
 
 void TMainReaderForm::RestoreMaximizedView() {
     if (TTbxDockablePanelEx* panel = MaximizedPanel()) {
-        if (FPrefs && actMaximizeView && actMaximizeView->isChecked())
+        if (QAction* maximize = FActions->Find("actMaximizeView"); FPrefs && maximize && maximize->isChecked())
             actMaximizeViewExecute(panel);
         else
             ToggleViewMaximized(*panel);

@@ -22,6 +22,7 @@
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
+#include "shell/ActionList.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/rules/InstanceRequests.h"
 #include "shell/rules/UpdateCheckResult.h"
@@ -169,7 +170,7 @@ void TMainReaderForm::BuildMessageCommands() {
 
     GoToReferenceSeam = [this](int verseIndex, bool, const std::shared_ptr<TVolume>& volume) {
         if (FBibleViews.isEmpty())
-            actNewBibleView->trigger();
+            FActions->Action("actNewBibleView")->trigger();
         IBibleView* view = FActiveBibleView ? FActiveBibleView : (FBibleViews.isEmpty() ? nullptr : FBibleViews.front());
         if (!view)
             return;
@@ -183,30 +184,35 @@ void TMainReaderForm::BuildMessageCommands() {
     RestoreDefaultVolumeSeam = [] {};
     ResetAnnounceAnswerSeam = [] {};
 
-    const auto action = [this](const char* name, const QString& text, auto slot) {
-        auto* item = new QAction(text, this);
-        item->setObjectName(QLatin1String(name));
+    TActionList& actions = *FActions;
+    const auto action = [this, &actions](const char* name, const QString& text, auto slot) {
+        QAction* item = actions.Add(name, text);
         connect(item, &QAction::triggered, this, slot);
         return item;
     };
-    actWebUpdate = action("actWebUpdate", QStringLiteral("Check for newer version..."), [this] { actWebUpdateExecute(); });
-    actInternetHelp =
+    // The titles commands tell the download window which view to start with.
+    const auto titles = [this, &actions](const char* name, const QString& text) {
+        QAction* item = actions.Add(name, text);
+        connect(item, &QAction::triggered, this, [this, item] { actAddTitlesExecute(item); });
+        return item;
+    };
+    QAction* webUpdate =
+        action("actWebUpdate", QStringLiteral("Check for newer version..."), [this] { actWebUpdateExecute(); });
+    QAction* internetHelp =
         action("actInternetHelp", QStringLiteral("Help on the Internet"), [this] { actInternetHelpExecute(); });
-    actInternetBibles = action("actInternetBibles", QStringLiteral("Get more Bible translations"),
-                               [this] { actInternetBiblesExecute(); });
-    actNewReadingPlan = action("actNewReadingPlan", QStringLiteral("New Bible Reading Plan..."),
-                               [this] { actNewReadingPlanExecute(); });
-    actDailyReading =
+    QAction* internetBibles = action("actInternetBibles", QStringLiteral("Get more Bible translations"),
+                                     [this] { actInternetBiblesExecute(); });
+    QAction* newReadingPlan = action("actNewReadingPlan", QStringLiteral("New Bible Reading Plan..."),
+                                     [this] { actNewReadingPlanExecute(); });
+    QAction* dailyReading =
         action("actDailyReading", QStringLiteral("Daily &Readings..."), [this] { actDailyReadingExecute(); });
-    actAddTitles = action("actAddTitles", QStringLiteral("Add Titles..."), [this] { actAddTitlesExecute(actAddTitles); });
-    cmdCheckForUpdateOnLngFiles = action("cmdCheckForUpdateOnLngFiles", QStringLiteral("Check updates on language files ..."),
-                                         [this] { cmdCheckForUpdateOnLngFilesClick(); });
-    cmdCheckForUpdatesOnModules = action("cmdCheckForUpdatesOnModules", QStringLiteral("Check updates on modules"),
-                                         [this] { actAddTitlesExecute(cmdCheckForUpdatesOnModules); });
-    cmdCheckNewTitles = action("cmdCheckNewTitles", QStringLiteral("Check for new titles in the past 30 days..."),
-                               [this] { actAddTitlesExecute(cmdCheckNewTitles); });
-    if (actOVHelp)
-        connect(actOVHelp, &QAction::triggered, this, [this] { actOVHelpExecute(); });
+    QAction* addTitles = titles("actAddTitles", QStringLiteral("Add Titles..."));
+    QAction* languageFiles = action("cmdCheckForUpdateOnLngFiles", QStringLiteral("Check updates on language files ..."),
+                                    [this] { cmdCheckForUpdateOnLngFilesClick(); });
+    QAction* moduleUpdates = titles("cmdCheckForUpdatesOnModules", QStringLiteral("Check updates on modules"));
+    QAction* newTitles = titles("cmdCheckNewTitles", QStringLiteral("Check for new titles in the past 30 days..."));
+    if (QAction* help = actions.Find("actOVHelp"))
+        connect(help, &QAction::triggered, this, [this] { actOVHelpExecute(); });
 
     cmdPrint = new QMenu(QStringLiteral("Print"), this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
@@ -216,20 +222,21 @@ void TMainReaderForm::BuildMessageCommands() {
             guide->HideGuide();
     });
     if (auto* file = findChild<QMenu*>(QStringLiteral("mnuFile"))) {
-        QAction* before = actExit && file->actions().contains(actExit) ? actExit : nullptr;
+        QAction* exit = actions.Find("actExit");
+        QAction* before = exit && file->actions().contains(exit) ? exit : nullptr;
         file->insertMenu(before, cmdPrint);
         file->insertSeparator(before);
-        file->insertActions(before, {actNewReadingPlan, actDailyReading, actAddTitles});
+        file->insertActions(before, {newReadingPlan, dailyReading, addTitles});
         file->insertSeparator(before);
     }
     if (auto* help = findChild<QMenu*>(QStringLiteral("mnuHelp"))) {
-        help->addAction(actInternetHelp);
-        help->addAction(actInternetBibles);
+        help->addAction(internetHelp);
+        help->addAction(internetBibles);
         help->addSeparator();
-        help->addAction(actWebUpdate);
-        help->addAction(cmdCheckForUpdatesOnModules);
-        help->addAction(cmdCheckNewTitles);
-        help->addAction(cmdCheckForUpdateOnLngFiles);
+        help->addAction(webUpdate);
+        help->addAction(moduleUpdates);
+        help->addAction(newTitles);
+        help->addAction(languageFiles);
     }
 
     // Red while not under the mouse, so it catches the eye.
@@ -346,7 +353,7 @@ void TMainReaderForm::NewModulesReport() {
     }
     if (!modules->GetNewTemplates().empty() &&
         AppMessageBox(GetMessageText("rc_new_rptpl"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, this) == IDYES)
-        actNewReadingPlan->trigger();
+        FActions->Action("actNewReadingPlan")->trigger();
 }
 
 void TMainReaderForm::OpenInstallSwitchFile() {
@@ -371,7 +378,7 @@ void TMainReaderForm::actWebUpdateExecute() {
     if (!FMessages->UpdateCursor)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     FMessages->UpdateCursor = true;
-    actWebUpdate->setEnabled(false);
+    FActions->Action("actWebUpdate")->setEnabled(false);
     ModuleManagement().StartUpdateCheckNow(this);
 }
 
@@ -380,7 +387,7 @@ void TMainReaderForm::UpdateCheckResult(bool received, bool asked) {
         FMessages->UpdateCursor = false;
         QApplication::restoreOverrideCursor();
     }
-    actWebUpdate->setEnabled(true);
+    FActions->Action("actWebUpdate")->setEnabled(true);
     TUpdateCheckContext context;
     context.Settings = &FSettings;
     context.ReplyFile = GetCacheFolder() + QStringLiteral("autoupd.dat");
@@ -405,7 +412,8 @@ void TMainReaderForm::UpdateCheckResult(bool received, bool asked) {
 }
 
 void TMainReaderForm::actOVHelpExecute() {
-    QString file = actOVHelp ? actOVHelp->data().toString() : QString();
+    QAction* help = FActions->Find("actOVHelp");
+    QString file = help ? help->data().toString() : QString();
     if (file.isEmpty())
         file = FindHelpFile();
     if (file.isEmpty())
@@ -503,9 +511,9 @@ void TMainReaderForm::actAddTitlesExecute(QObject* sender) {
         volumes = manager->Volumes();
     const QList<TInstalledTitle> installed = BuildInstalledTitles(modules, volumes);
     TDownloadStartView view = TDownloadStartView::Default;
-    if (sender && sender == cmdCheckForUpdatesOnModules) {
+    if (sender && sender == FActions->Find("cmdCheckForUpdatesOnModules")) {
         view = TDownloadStartView::NeedUpdate;
-    } else if (sender && (sender == cmdNewTitles || sender == cmdCheckNewTitles)) {
+    } else if (sender && (sender == cmdNewTitles || sender == FActions->Find("cmdCheckNewTitles"))) {
         FSettings.WriteString(General, QStringLiteral("new.titles.last.check"),
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         view = TDownloadStartView::NewTitles;

@@ -7,6 +7,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "shell/api/ShellServices.h"
 #include "shell/Skins.h"
+#include "shell/ActionList.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uFrmDockGuide.h"
 #include "shell/uMainReaderFormPrefs_p.h"
@@ -192,7 +193,7 @@ bool TMainReaderForm::ShowModuleInBookView(TModule* module, IBookView*& view, bo
     const auto bookView = [this] { return BoundBookView() ? BoundBookView() : ActiveBookView(); };
     IBookView* bound = bookView();
     if (!bound) {
-        actNewBookView->trigger();
+        FActions->Action("actNewBookView")->trigger();
         bound = bookView();
         if (!bound)
             return true;
@@ -245,7 +246,7 @@ bool TMainReaderForm::ShowModuleInBookView(TModule* module, IBookView*& view, bo
     if (!silent && AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return true;
     const qsizetype before = FBookViews.size();
-    actNewBookView->trigger();
+    FActions->Action("actNewBookView")->trigger();
     if (FBookViews.size() == before)
         return true;
     IBookView* made = FBookViews.back();

@@ -4,6 +4,7 @@
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
+#include "shell/ActionList.h"
 #include "shell/CustomWelcome.h"
 #include "shell/api/MainMessages.h"
 #include "shell/rules/WelcomeRules.h"
@@ -19,23 +20,23 @@ void TMainReaderForm::ShowCustomWelcome(bool forced) {
     TTntCustomIniFile* welcome = GetWelcomeIni();
     if (!welcome)
         welcome = &FSettings;
-    if (!mnuCustomWelcome) {
-        mnuCustomWelcome = new QAction(QStringLiteral("Custom Welcome Screen"), this);
-        mnuCustomWelcome->setObjectName(QStringLiteral("mnuCustomWelcome"));
-        connect(mnuCustomWelcome, &QAction::triggered, this, [this] { mnuCustomWelcomeClick(); });
-        sepCustomWelcome = new QAction(this);
-        sepCustomWelcome->setObjectName(QStringLiteral("sepCustomWelcome"));
-        sepCustomWelcome->setSeparator(true);
+    QAction* item = FActions->Find("mnuCustomWelcome");
+    QAction* separator = FActions->Find("sepCustomWelcome");
+    if (!item) {
+        item = FActions->Add("mnuCustomWelcome", QStringLiteral("Custom Welcome Screen"));
+        connect(item, &QAction::triggered, this, [this] { mnuCustomWelcomeClick(); });
+        separator = FActions->Add("sepCustomWelcome", QString());
+        separator->setSeparator(true);
         if (auto* help = findChild<QMenu*>(QStringLiteral("mnuHelp"))) {
             QAction* first = help->actions().isEmpty() ? nullptr : help->actions().front();
-            help->insertAction(first, mnuCustomWelcome);
-            help->insertAction(first, sepCustomWelcome);
+            help->insertAction(first, item);
+            help->insertAction(first, separator);
         }
     }
     const QString caption = welcome->ReadString(QStringLiteral("welcome"), QStringLiteral("menu"), QString());
-    mnuCustomWelcome->setText(caption);
-    mnuCustomWelcome->setVisible(!caption.isEmpty());
-    sepCustomWelcome->setVisible(!caption.isEmpty());
+    item->setText(caption);
+    item->setVisible(!caption.isEmpty());
+    separator->setVisible(!caption.isEmpty());
 
     const CustomWelcome::TWelcomeTopic shown =
         CustomWelcome::ChooseTopic(*welcome, FSettings, forced, [](const QString& id) -> TModule* {

@@ -244,8 +244,8 @@ TEST_F(MainWindowKeys, HotKeysAreRegisteredAsClipviewSaysAndAllGoWithTheWindow) 
         Settings().WriteInteger(u"general"_s, u"cm.parse.hot.key"_s, 65);
         Form();
         EXPECT_EQ(hotKeys.Keys, c.keys) << c.paste << c.parse;
-        ASSERT_TRUE(form->mnuParseClipboard);
-        EXPECT_EQ(form->mnuParseClipboard->shortcut().toString(), QString::fromUtf8(c.parseShortcut));
+        ASSERT_TRUE(form->Actions().Action("mnuParseClipboard"));
+        EXPECT_EQ(form->Actions().Action("mnuParseClipboard")->shortcut().toString(), QString::fromUtf8(c.parseShortcut));
         form.reset();
         EXPECT_TRUE(hotKeys.Keys.empty()) << "the window releases every hot key it holds";
     }
@@ -262,7 +262,7 @@ TEST_F(MainWindowKeys, APressedHotKeyRunsItsCommandAndARefusedOneNeverFires) {
     EXPECT_TRUE(hotKeys.Fire(TMainReaderForm::hkParse));
     EXPECT_EQ(tools.Calls, QStringList({u"paste"_s, u"parse"_s}));
     Form().UnregisterParseHotKey();
-    EXPECT_TRUE(Form().mnuParseClipboard->shortcut().isEmpty());
+    EXPECT_TRUE(Form().Actions().Action("mnuParseClipboard")->shortcut().isEmpty());
 
     // Reloading the Bibles re-renders each view that shows one.
     hotKeys.Refuse = nullptr;
@@ -286,8 +286,8 @@ TEST_F(MainWindowKeys, WithoutGlobalHotKeysTheParseItemSaysSo) {
     form->CtrlHeld = [] { return false; };
     form->SetGlobalHotKeys(std::make_unique<TNone>());
     form->Build();
-    EXPECT_TRUE(form->mnuParseClipboard->shortcut().isEmpty());
-    EXPECT_FALSE(form->mnuParseClipboard->statusTip().isEmpty());
+    EXPECT_TRUE(form->Actions().Action("mnuParseClipboard")->shortcut().isEmpty());
+    EXPECT_FALSE(form->Actions().Action("mnuParseClipboard")->statusTip().isEmpty());
     EXPECT_EQ(form->HotKeyId(TMainReaderForm::hkLanguage), 0);
 }
 
@@ -348,12 +348,12 @@ TEST_F(MainWindowKeys, AddingFillsTheSlotsInOrderAndAsksBeforeDoublesAndOverwrit
         Settings().WriteInteger(u"bookmarks"_s, u"Bookmark"_s + QString::number(slot), Index(1, 1, slot));
     Form().UpdateBookmarkActions();
     view->MoveTo(Index(2, 1, 1));
-    Form().actAddBkm->trigger();
+    Form().Actions().Action("actAddBkm")->trigger();
     EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"bookmark0"_s, 0), Index(2, 1, 1)) << "slot 0 comes last";
     EXPECT_TRUE(boxes.isEmpty());
 
     view->MoveTo(Index(2, 1, 2));
-    Form().actAddBkm->trigger();
+    Form().Actions().Action("actAddBkm")->trigger();
     EXPECT_EQ(boxes.value(0), u"No more bookmarks allowed. Please, delete some bookmark first and try again."_s);
 
     // A verse slot 4 holds: asked first; No keeps everything, Yes stores it again.
@@ -361,12 +361,12 @@ TEST_F(MainWindowKeys, AddingFillsTheSlotsInOrderAndAsksBeforeDoublesAndOverwrit
     Form().UpdateBookmarkActions();
     view->MoveTo(Index(1, 1, 4));
     boxes.clear();
-    Form().actAddBkm->trigger();
+    Form().Actions().Action("actAddBkm")->trigger();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(u"You already have a bookmark on \""_s));
     EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark7"_s, 0), 0);
     answers << IDYES;
-    Form().actAddBkm->trigger();
+    Form().Actions().Action("actAddBkm")->trigger();
     EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark7"_s, 0), Index(1, 1, 4));
 
     // Ctrl+Shift+3 on a filled slot asks before overwriting.
@@ -385,12 +385,12 @@ TEST_F(MainWindowKeys, BookmarkMenusListAddAndDelete) {
     const QString gen2 = GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 2), 1);
     const QString gen10 = GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 10), 1);
 
-    Form().actGotoBkm->trigger();
+    Form().Actions().Action("actGotoBkm")->trigger();
     EXPECT_EQ(MenuTexts(), QStringList({u"[0]: "_s + gen10, u"[2]: "_s + gen2})) << "slot 0 first";
     menus.back()->actions().value(1)->trigger();
     EXPECT_EQ(view->Verse, Index(1, 1, 2));
 
-    Form().actAddBkmTo->trigger();
+    Form().Actions().Action("actAddBkmTo")->trigger();
     EXPECT_EQ(MenuTexts().first(), u" [1] "_s);
     EXPECT_EQ(MenuTexts().last(), u" [0] "_s);
 
@@ -403,11 +403,11 @@ TEST_F(MainWindowKeys, BookmarkMenusListAddAndDelete) {
     EXPECT_EQ(menus.size(), shown) << "an empty slot has no menu";
 
     // Delete all asks; No keeps them.
-    Form().actDelAllBkm->trigger();
+    Form().Actions().Action("actDelAllBkm")->trigger();
     EXPECT_EQ(boxes.value(0), u"Are you sure you want to delete all your bookmarks?"_s);
     EXPECT_TRUE(Form().GetBookmarkAction(0)->isEnabled());
     answers << IDYES;
-    Form().actDelAllBkm->trigger();
+    Form().Actions().Action("actDelAllBkm")->trigger();
     EXPECT_FALSE(Form().GetBookmarkAction(0)->isEnabled());
 }
 
@@ -430,9 +430,9 @@ TEST_F(MainWindowKeys, EveryFamilyStoresItsValueAndColour) {
         {"underline", family(TFamily::Underline).Apply, {v, 1, "2px solid #000000", 3, 8}},
         {"dashed", family(TFamily::Dashed).Apply, {v, 1, "2px dashed #000000", 3, 8}},
         {"dotted", family(TFamily::Dotted).Apply, {v, 1, "3px dotted #000000", 3, 8}},
-        {"bold", f.actFmtBold, {v, 4, "", 3, 8}},
-        {"italic", f.actFmtItalic, {v, 5, "", 3, 8}},
-        {"no underline", f.actFmtUnderlineNone, {v, 1, "_tag_no_value_", 3, 8}},
+        {"bold", f.Actions().Action("actFmtBold"), {v, 4, "", 3, 8}},
+        {"italic", f.Actions().Action("actFmtItalic"), {v, 5, "", 3, 8}},
+        {"no underline", f.Actions().Action("actFmtUnderlineNone"), {v, 1, "_tag_no_value_", 3, 8}},
         {"no highlight", family(TFamily::Back).None, {v, 2, "_tag_no_value_", 3, 8}},
         {"no text colour", family(TFamily::Fore).None, {v, 3, "_tag_no_value_", 3, 8}},
     };
@@ -442,7 +442,7 @@ TEST_F(MainWindowKeys, EveryFamilyStoresItsValueAndColour) {
         ASSERT_EQ(stored.size(), 1u) << c.name;
         EXPECT_EQ(stored[0], c.expected) << c.name << ": " << stored[0].Value;
     }
-    EXPECT_TRUE(f.actFmtToggle->isChecked()) << "formatting is shown once a command runs";
+    EXPECT_TRUE(f.Actions().Action("actFmtToggle")->isChecked()) << "formatting is shown once a command runs";
     EXPECT_TRUE(view->ShowsFormatting);
     EXPECT_EQ(Settings().ReadInteger(u"general"_s, u"fmt.backclr"_s, 0), clNone);
     EXPECT_EQ(f.FmtFamily(TFamily::Back).Command->data().toInt(), clNone);
@@ -486,18 +486,18 @@ TEST_F(MainWindowKeys, FormattingButtonsAreOffForParallelAndListViews) {
         view->Type = type;
         view->MoveTo(Index(1, 1, 1));
         EXPECT_FALSE(Form().FmtFamily(TFamily::Back).Command->isEnabled()) << int(type);
-        EXPECT_FALSE(Form().actFmtBold->isEnabled()) << int(type);
+        EXPECT_FALSE(Form().Actions().Action("actFmtBold")->isEnabled()) << int(type);
     }
     view->Type = TViewType::vtSingle;
     view->MoveTo(Index(1, 1, 1));
-    EXPECT_TRUE(Form().actFmtItalic->isEnabled());
+    EXPECT_TRUE(Form().Actions().Action("actFmtItalic")->isEnabled());
 }
 
 TEST_F(MainWindowKeys, AFailureToStoreFormattingIsShown) {
     TKeysBibleView* view = NewBible();
     view->MoveTo(Index(1, 1, 1));
     failStoring = true;
-    Form().actFmtBold->trigger();
+    Form().Actions().Action("actFmtBold")->trigger();
     EXPECT_EQ(boxes, QStringList({u"Cannot write the highlights file"_s}));
 }
 
@@ -512,7 +512,7 @@ TEST_F(MainWindowKeys, AReusedBookColourMovesToTheFrontAndTypedSizesNeedANumber)
     Form().BkvColorApply(true, blue);
     Form().BkvColorApply(true, red);
     EXPECT_EQ(Form().BkvBackColorRecent, QList<TColor>({red, blue}));
-    EXPECT_EQ(Form().cmdFmtBackColorBKV->data().toInt(), red);
+    EXPECT_EQ(Form().Actions().Action("cmdFmtBackColorBKV")->data().toInt(), red);
     Form().BkvColorNone(true);
     EXPECT_EQ(Form().BkvBackColorRecent, QList<TColor>({red, blue})) << "None leaves the list";
 
@@ -538,48 +538,48 @@ TEST_F(MainWindowKeys, ParagraphItemsAlignIndentAndFollowTheCaret) {
     const auto para = [&](int item) { return editor.Style().ParaStyle(editor.Document().GetItem(item).ParaNo); };
 
     editor.SetSelectionBounds(editor.Document(), 1, 2, 1, 2);
-    Form().FormattingAction("rvActionAlignCenter")->trigger();
+    Form().Actions().Action("rvActionAlignCenter")->trigger();
     EXPECT_EQ(para(1).Alignment, TRVAlignment::Center);
     EXPECT_EQ(para(0).Alignment, TRVAlignment::Left);
-    EXPECT_TRUE(Form().FormattingAction("rvActionAlignCenter")->isChecked());
-    EXPECT_FALSE(Form().FormattingAction("rvActionAlignLeft")->isChecked());
+    EXPECT_TRUE(Form().Actions().Action("rvActionAlignCenter")->isChecked());
+    EXPECT_FALSE(Form().Actions().Action("rvActionAlignLeft")->isChecked());
     // The checks follow the caret into the other paragraph.
     editor.SetSelectionBounds(editor.Document(), 0, 2, 0, 2);
-    EXPECT_TRUE(Form().FormattingAction("rvActionAlignLeft")->isChecked());
+    EXPECT_TRUE(Form().Actions().Action("rvActionAlignLeft")->isChecked());
 
-    Form().FormattingAction("rvActionIndentInc")->trigger();
-    Form().FormattingAction("rvActionIndentInc")->trigger();
+    Form().Actions().Action("rvActionIndentInc")->trigger();
+    Form().Actions().Action("rvActionIndentInc")->trigger();
     EXPECT_EQ(para(0).LeftIndent, 48);
     for (int i = 0; i < 3; ++i)
-        Form().FormattingAction("rvActionIndentDec")->trigger();
+        Form().Actions().Action("rvActionIndentDec")->trigger();
     EXPECT_EQ(para(0).LeftIndent, 0) << "never left of the margin";
     // Each step that changed something is one undo step.
-    Form().FormattingAction("rvActionUndo")->trigger();
-    Form().FormattingAction("rvActionUndo")->trigger();
+    Form().Actions().Action("rvActionUndo")->trigger();
+    Form().Actions().Action("rvActionUndo")->trigger();
     EXPECT_EQ(para(0).LeftIndent, 48);
-    Form().FormattingAction("rvActionRedo")->trigger();
+    Form().Actions().Action("rvActionRedo")->trigger();
     EXPECT_EQ(para(0).LeftIndent, 24);
 
     // Numbering and bullets toggle on the selected paragraphs; the caret's
     // list shows checked.
     editor.SetSelectionBounds(editor.Document(), 0, 2, 1, 2);
-    Form().FormattingAction("rvActionParaList")->trigger();
+    Form().Actions().Action("rvActionParaList")->trigger();
     EXPECT_EQ(para(0).ListKind, TRVListKind::Decimal);
     EXPECT_EQ(para(1).ListKind, TRVListKind::Decimal);
-    EXPECT_TRUE(Form().FormattingAction("rvActionParaList")->isChecked());
-    Form().FormattingAction("rvActionParaBullets")->trigger();
+    EXPECT_TRUE(Form().Actions().Action("rvActionParaList")->isChecked());
+    Form().Actions().Action("rvActionParaBullets")->trigger();
     EXPECT_EQ(para(1).ListKind, TRVListKind::Bullet);
-    EXPECT_TRUE(Form().FormattingAction("rvActionParaBullets")->isChecked());
-    EXPECT_FALSE(Form().FormattingAction("rvActionParaList")->isChecked());
-    Form().FormattingAction("rvActionParaBullets")->trigger();
+    EXPECT_TRUE(Form().Actions().Action("rvActionParaBullets")->isChecked());
+    EXPECT_FALSE(Form().Actions().Action("rvActionParaList")->isChecked());
+    Form().Actions().Action("rvActionParaBullets")->trigger();
     EXPECT_EQ(para(0).ListKind, TRVListKind::None);
-    EXPECT_FALSE(Form().FormattingAction("rvActionParaBullets")->isChecked());
+    EXPECT_FALSE(Form().Actions().Action("rvActionParaBullets")->isChecked());
 
     // Justify shows only while the text has no direction of its own.
-    EXPECT_TRUE(Form().FormattingAction("rvActionAlignJustify")->isVisible());
+    EXPECT_TRUE(Form().Actions().Action("rvActionAlignJustify")->isVisible());
     editor.SetBiDiMode(TRVBiDiMode::RightToLeft);
     Form().BindBookViewActions(true);
-    EXPECT_FALSE(Form().FormattingAction("rvActionAlignJustify")->isVisible());
+    EXPECT_FALSE(Form().Actions().Action("rvActionAlignJustify")->isVisible());
 }
 
 TEST_F(MainWindowKeys, TheFontBoxesFollowTheCaretButNotTheirOwnChanges) {
@@ -643,14 +643,14 @@ TEST_F(MainWindowKeys, APictureFileGoesInAtTheCaretAndABadOneIsReported) {
     editor.SetSelectionBounds(editor.Document(), 0, 5, 0, 5);
     for (const QString& path : {QString(), bad, dir.filePath(u"missing.png"_s)}) {
         chosen = path;
-        Form().FormattingAction("rvActionInsertPicture")->trigger();
+        Form().Actions().Action("rvActionInsertPicture")->trigger();
     }
     EXPECT_EQ(editor.Document().ItemCount(), 1) << "nothing inserted";
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[0].contains(bad));
 
     chosen = good;
-    Form().FormattingAction("rvActionInsertPicture")->trigger();
+    Form().Actions().Action("rvActionInsertPicture")->trigger();
     ASSERT_EQ(editor.Document().ItemCount(), 2);
     const auto* picture = dynamic_cast<const TRVPictureItem*>(&editor.Document().GetItem(1));
     ASSERT_TRUE(picture);

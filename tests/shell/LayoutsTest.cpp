@@ -71,7 +71,7 @@ TEST_F(Layouts, BuildThenApplyRestoresViewsNumbersStatesActiveViewsFloatingAndTr
     As<TBookSearchView>(Form().NewBookSearchView(QString(), true))->Value = u"book search"_s;
     PanelOf(book)->SetFloating(true);
     PanelOf(Form().SearchViews()[0])->SetAlwaysFloating(true);
-    Form().actShowHideDockCaptions->trigger(); // captions off
+    Form().Actions().Action("actShowHideDockCaptions")->trigger(); // captions off
     settings->WriteString(u"Global.Search.History"_s, u"item0"_s, u"grace"_s);
 
     const QString text = Form().BuildLayoutText();
@@ -84,7 +84,7 @@ TEST_F(Layouts, BuildThenApplyRestoresViewsNumbersStatesActiveViewsFloatingAndTr
     NewBible(u"other"_s);
     tree->SetBookNameKind(3);
     tree->SetUseCaptionFormat(false);
-    Form().actShowHideDockCaptions->trigger();
+    Form().Actions().Action("actShowHideDockCaptions")->trigger();
     settings->EraseSection(u"Global.Search.History"_s);
 
     ASSERT_TRUE(Form().ApplyLayout(text));
@@ -106,7 +106,7 @@ TEST_F(Layouts, BuildThenApplyRestoresViewsNumbersStatesActiveViewsFloatingAndTr
     EXPECT_TRUE(PanelOf(Form().SearchViews()[0])->AlwaysFloating());
     ASSERT_EQ(Form().BookSearchViews().size(), 1);
     EXPECT_EQ(As<TBookSearchView>(Form().BookSearchViews()[0])->Value, u"book search"_s);
-    EXPECT_FALSE(Form().actShowHideDockCaptions->isChecked());
+    EXPECT_FALSE(Form().Actions().Action("actShowHideDockCaptions")->isChecked());
     EXPECT_EQ(tree->BookNameKind(), 1);
     EXPECT_TRUE(tree->UseCaptionFormat());
     EXPECT_EQ(tree->CaptionFormat(), u"%d) %s"_s);
@@ -259,12 +259,12 @@ TEST_F(Layouts, MenuItemsShowOnlyWhatThereIs) {
 TEST_F(Layouts, TheDefaultNameIsTheFirstFreeNumber) {
     NewBible(u"x"_s);
     Form().cmdSaveCurrentLayoutPopup();
-    EXPECT_EQ(Form().actLtSaveAs->text(), u"as: 'User layout 1'"_s);
-    Form().actLtSaveAs->trigger();
+    EXPECT_EQ(Form().Actions().Action("actLtSaveAs")->text(), u"as: 'User layout 1'"_s);
+    Form().Actions().Action("actLtSaveAs")->trigger();
     Form().cmdSaveCurrentLayoutPopup();
-    Form().actLtSaveAs->trigger();
+    Form().Actions().Action("actLtSaveAs")->trigger();
     Form().cmdSaveCurrentLayoutPopup();
-    EXPECT_EQ(Form().actLtSaveAs->statusTip(), u"User layout 3"_s);
+    EXPECT_EQ(Form().Actions().Action("actLtSaveAs")->statusTip(), u"User layout 3"_s);
     QString renamed = u"Morning"_s;
     ASSERT_TRUE(Form().RenameLayoutAcceptText(
         [&] {
@@ -273,7 +273,7 @@ TEST_F(Layouts, TheDefaultNameIsTheFirstFreeNumber) {
         }(),
         renamed));
     Form().cmdSaveCurrentLayoutPopup();
-    EXPECT_EQ(Form().actLtSaveAs->statusTip(), u"User layout 1"_s);
+    EXPECT_EQ(Form().Actions().Action("actLtSaveAs")->statusTip(), u"User layout 1"_s);
     EXPECT_EQ(UserCaptions(), QStringList({u"Morning"_s, u"User layout 2 *"_s}));
 }
 
@@ -322,7 +322,7 @@ TEST_F(Layouts, AtTheLimitOnlyReplacingIsOffered) {
     Save(u"two"_s);
     Form().cmdSaveCurrentLayoutPopup();
     EXPECT_FALSE(Form().txtLtSave->isEnabled());
-    EXPECT_FALSE(Form().actLtSaveAs->isEnabled());
+    EXPECT_FALSE(Form().Actions().Action("actLtSaveAs")->isEnabled());
     const QList<QAction*> entries = Form().cmdSaveCurrentLayout->actions();
     ASSERT_EQ(entries.size(), 6);
     EXPECT_TRUE(entries[4]->isEnabled());

@@ -400,25 +400,25 @@ TEST_F(MainReaderForm, ActiveBookViewSwapsAndCarriesTheFormattingToolbar) {
 }
 
 TEST_F(MainReaderForm, BookSearchCommandSearchesOrMakesAView) {
-    Form().actBookSearch->trigger();
+    Form().Actions().Action("actBookSearch")->trigger();
     ASSERT_EQ(Form().BookSearchViews().size(), 1);
     auto* view = static_cast<TFormBookSearchView*>(Form().BookSearchViews()[0]);
     EXPECT_EQ(view->Searches, 0);
-    Form().actBookSearch->trigger();
+    Form().Actions().Action("actBookSearch")->trigger();
     EXPECT_EQ(view->Searches, 1);
     EXPECT_EQ(Form().BookSearchViews().size(), 1);
 }
 
 TEST_F(MainReaderForm, ViewMenuChecksShownSearchPanels) {
     Form().mnuViewPopup();
-    EXPECT_FALSE(Form().mnuViewSearch->isChecked());
+    EXPECT_FALSE(Form().Actions().Action("mnuViewSearch")->isChecked());
     IBibleSearchView* search = Form().NewSearchView(QString(), true);
     Form().mnuViewPopup();
-    EXPECT_TRUE(Form().mnuViewSearch->isChecked());
-    EXPECT_FALSE(Form().mnuViewBookSearch->isChecked());
+    EXPECT_TRUE(Form().Actions().Action("mnuViewSearch")->isChecked());
+    EXPECT_FALSE(Form().Actions().Action("mnuViewBookSearch")->isChecked());
     PanelOf(search)->setVisible(false);
     Form().mnuViewPopup();
-    EXPECT_FALSE(Form().mnuViewSearch->isChecked());
+    EXPECT_FALSE(Form().Actions().Action("mnuViewSearch")->isChecked());
 }
 
 TEST_F(MainReaderForm, WithoutAFactoryNoViewIsMade) {

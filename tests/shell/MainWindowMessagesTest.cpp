@@ -155,9 +155,9 @@ TEST_F(MainWindowMessages, TitlesCommandsOpenTheDownloadWindowInTheirView) {
         bool stampsCheck;
     };
     const Case cases[] = {
-        {"Add Titles...", form->actAddTitles, TDownloadStartView::Default, false},
-        {"Check updates on modules", form->cmdCheckForUpdatesOnModules, TDownloadStartView::NeedUpdate, false},
-        {"Check for new titles", form->cmdCheckNewTitles, TDownloadStartView::NewTitles, true},
+        {"Add Titles...", form->Actions().Action("actAddTitles"), TDownloadStartView::Default, false},
+        {"Check updates on modules", form->Actions().Action("cmdCheckForUpdatesOnModules"), TDownloadStartView::NeedUpdate, false},
+        {"Check for new titles", form->Actions().Action("cmdCheckNewTitles"), TDownloadStartView::NewTitles, true},
         {"New Titles...", form->cmdNewTitles, TDownloadStartView::NewTitles, true},
     };
     for (const Case& c : cases) {
@@ -187,10 +187,10 @@ TEST_F(MainWindowMessages, AnUpdateCheckThatCannotRunFails) {
         opened << url;
         return true;
     });
-    form->actWebUpdate->trigger();
-    EXPECT_FALSE(form->actWebUpdate->isEnabled()) << "while the check runs";
+    form->Actions().Action("actWebUpdate")->trigger();
+    EXPECT_FALSE(form->Actions().Action("actWebUpdate")->isEnabled()) << "while the check runs";
     Settle();
-    EXPECT_TRUE(form->actWebUpdate->isEnabled());
+    EXPECT_TRUE(form->Actions().Action("actWebUpdate")->isEnabled());
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_EQ(boxes[1], GetMessageText("rc_autoupdate_checkfailed"));
     EXPECT_TRUE(opened.isEmpty()) << "No: the browser stays closed";

@@ -203,11 +203,11 @@ TEST_F(PrefsCommands, TrayMonitorSwitchWritesDisableAndAppliesThePreferences) {
     QList<std::pair<bool, bool>> keys;
     form->OnClipboardHotKeys = [&](bool paste, bool parse) { keys.append({paste, parse}); };
     form->mnuTrayPopup();
-    EXPECT_TRUE(form->mnuTrayClipMon->isChecked());
-    form->mnuTrayClipMon->trigger(); // unchecks itself first
+    EXPECT_TRUE(form->Actions().Action("mnuTrayClipMon")->isChecked());
+    form->Actions().Action("mnuTrayClipMon")->trigger(); // unchecks itself first
     EXPECT_TRUE(settings.ReadBool(u"clipview"_s, u"Disable"_s, false));
     EXPECT_EQ(keys, (QList<std::pair<bool, bool>>{{false, false}}));
-    form->mnuTrayClipMon->trigger();
+    form->Actions().Action("mnuTrayClipMon")->trigger();
     EXPECT_FALSE(settings.ReadBool(u"clipview"_s, u"Disable"_s, true));
     EXPECT_EQ(keys.back(), (std::pair<bool, bool>{true, false}));
 }
@@ -216,11 +216,11 @@ TEST_F(PrefsCommands, PreferencesOfANeverShownWindowShowItWhileOpen) {
     settings.WriteBool(u"general"_s, u"main.shown"_s, false);
     form->showMinimized();
     Settle();
-    form->actOptions->trigger();
+    form->Actions().Action("actOptions")->trigger();
     EXPECT_EQ(appearance.PreferencesShown, 1);
     EXPECT_TRUE(appearance.VisibleDuringPreferences);
     EXPECT_TRUE(form->isMinimized());
-    form->actAbout->trigger();
+    form->Actions().Action("actAbout")->trigger();
     EXPECT_EQ(appearance.Abouts, 1);
 }
 
@@ -255,14 +255,14 @@ TEST_F(PrefsLanguages, LanguageMenuIsFilledOnceWithTheFilesNames) {
 }
 
 TEST_F(PrefsCommands, SearchWithCtrlAlwaysOpensANewSearchView) {
-    form->actSearch->trigger();
+    form->Actions().Action("actSearch")->trigger();
     ASSERT_EQ(form->SearchViews().size(), 1);
     auto* first = static_cast<TPrefsSearchView*>(form->SearchViews().front());
-    form->actSearch->trigger();
+    form->Actions().Action("actSearch")->trigger();
     EXPECT_EQ(form->SearchViews().size(), 1);
     EXPECT_EQ(first->Focused, 1);
     ctrl = true;
-    form->actSearch->trigger();
+    form->Actions().Action("actSearch")->trigger();
     EXPECT_EQ(form->SearchViews().size(), 2);
     EXPECT_EQ(first->Focused, 1);
 }
@@ -272,22 +272,22 @@ TEST_F(PrefsCommands, BookNameItemsKeepOneChecked) {
     form->fmBibleTree = tree;
     tree->SetBookNameKind(3);
     form->AttachBibleTreeToolbar();
-    ASSERT_TRUE(form->cmdBibleTreeNamesShort->isChecked());
+    ASSERT_TRUE(form->Actions().Action("cmdBibleTreeNamesShort")->isChecked());
     // Clicking the checked item unchecks it before the handler runs.
-    form->cmdBibleTreeNamesShort->trigger();
-    EXPECT_TRUE(form->cmdBibleTreeNamesShort->isChecked());
-    EXPECT_FALSE(form->cmdBibleTreeNamesDefault->isChecked());
+    form->Actions().Action("cmdBibleTreeNamesShort")->trigger();
+    EXPECT_TRUE(form->Actions().Action("cmdBibleTreeNamesShort")->isChecked());
+    EXPECT_FALSE(form->Actions().Action("cmdBibleTreeNamesDefault")->isChecked());
     EXPECT_EQ(tree->BookNameKind(), 3);
-    form->cmdBibleTreeNamesDefault->trigger();
-    EXPECT_TRUE(form->cmdBibleTreeNamesDefault->isChecked());
-    EXPECT_FALSE(form->cmdBibleTreeNamesShort->isChecked());
+    form->Actions().Action("cmdBibleTreeNamesDefault")->trigger();
+    EXPECT_TRUE(form->Actions().Action("cmdBibleTreeNamesDefault")->isChecked());
+    EXPECT_FALSE(form->Actions().Action("cmdBibleTreeNamesShort")->isChecked());
     EXPECT_EQ(tree->BookNameKind(), 1);
 
     form->edtBibleTreeNumberingFormat->setText(u"%s (%d)"_s);
     form->edtBibleTreeNumberingFormatAcceptText(u"%s (%d)"_s);
     EXPECT_EQ(tree->CaptionFormat(), u"%s (%d)"_s);
     EXPECT_TRUE(tree->UseCaptionFormat());
-    form->cmdBibleTreeNumberingFormatRestore->trigger();
+    form->Actions().Action("cmdBibleTreeNumberingFormatRestore")->trigger();
     EXPECT_EQ(tree->CaptionFormat(), u"%d. %s"_s);
     EXPECT_EQ(form->edtBibleTreeNumberingFormat->text(), u"%d. %s"_s);
 }
@@ -436,7 +436,7 @@ TEST_F(PrefsCommands, MaximisingASidePanelHidesTheRestAndRestoringBringsItsSizeB
 
     form->actMaximizeViewExecute(panel);
     EXPECT_EQ(form->MaximizedPanel(), panel);
-    EXPECT_TRUE(form->actMaximizeView->isChecked());
+    EXPECT_TRUE(form->Actions().Action("actMaximizeView")->isChecked());
     EXPECT_TRUE(panel->Maximized());
     EXPECT_EQ(panel->CurrentDock(), form->mdckMain);
     for (TMultiDock* dock : {form->mdckLeft, form->mdckRight, form->mdckTop, form->mdckBottom})
@@ -444,9 +444,9 @@ TEST_F(PrefsCommands, MaximisingASidePanelHidesTheRestAndRestoringBringsItsSizeB
     EXPECT_TRUE(middlePanel->isHidden());
 
     // The action's own item restores.
-    form->actMaximizeView->trigger();
+    form->Actions().Action("actMaximizeView")->trigger();
     EXPECT_EQ(form->MaximizedPanel(), nullptr);
-    EXPECT_FALSE(form->actMaximizeView->isChecked());
+    EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
     EXPECT_FALSE(panel->Maximized());
     EXPECT_EQ(panel->CurrentDock(), form->mdckRight);
     EXPECT_EQ(panel->DockedWidth(), 240);
@@ -456,10 +456,10 @@ TEST_F(PrefsCommands, MaximisingASidePanelHidesTheRestAndRestoringBringsItsSizeB
 }
 
 TEST_F(PrefsCommands, AFloatingViewIsNotMaximisedAndNoViewGivesAWarning) {
-    form->actMaximizeView->trigger();
+    form->Actions().Action("actMaximizeView")->trigger();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(u"Please, click first on the view"_s));
-    EXPECT_FALSE(form->actMaximizeView->isChecked());
+    EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
 
     IBookView* view = form->NewBookView(QString(), true);
     TTbxDockablePanelEx* panel = PanelOf(view);
@@ -468,7 +468,7 @@ TEST_F(PrefsCommands, AFloatingViewIsNotMaximisedAndNoViewGivesAWarning) {
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[1].startsWith(u"You cannot maximize a floating view."_s));
     EXPECT_EQ(form->MaximizedPanel(), nullptr);
-    EXPECT_FALSE(form->actMaximizeView->isChecked());
+    EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
     EXPECT_FALSE(form->mdckLeft->isHidden());
     EXPECT_TRUE(panel->Floating());
 }
@@ -479,11 +479,11 @@ TEST_F(PrefsCommands, ALayoutSavedMaximisedComesBackMaximised) {
     TTbxDockablePanelEx* panel = PanelOf(view);
     form->MaximizeViewByPanelName(panel->objectName());
     EXPECT_EQ(form->MaximizedPanel(), panel);
-    EXPECT_TRUE(form->actMaximizeView->isChecked());
+    EXPECT_TRUE(form->Actions().Action("actMaximizeView")->isChecked());
     // Views are removed or layouts applied only after a restore.
     form->RestoreMaximizedView();
     EXPECT_EQ(form->MaximizedPanel(), nullptr);
-    EXPECT_FALSE(form->actMaximizeView->isChecked());
+    EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
     // The panel's own button goes the same way.
     panel->ToggleMaximize();
     EXPECT_EQ(form->MaximizedPanel(), panel);
@@ -509,7 +509,7 @@ TEST_F(PrefsCommands, TrayRestoreBringsBackAMinimisedWindow) {
     form->showMinimized();
     Settle();
     ASSERT_TRUE(form->isMinimized());
-    form->mnuRestore->trigger();
+    form->Actions().Action("mnuRestore")->trigger();
     Settle();
     EXPECT_FALSE(form->isMinimized());
 }

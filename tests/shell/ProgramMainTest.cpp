@@ -423,13 +423,13 @@ TEST_F(ProgramMainTest, FormattingColoursAndFontBoxSettingsComeBackAtClose) {
                                     "recent.fonts=Serif,\"Sans Mono\"\nfonts.combo.popup.width=300\n");
     EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
         EXPECT_EQ(form.clrPalBackColor->Color(), 123);
-        EXPECT_EQ(form.cmdFmtBackColor->data().toInt(), 123);
+        EXPECT_EQ(form.Actions().Action("cmdFmtBackColor")->data().toInt(), 123);
         EXPECT_EQ(form.clrPalForeColor->Color(), 255);
-        EXPECT_EQ(form.cmdFmtUnderlineDotted->data().toInt(), 9);
-        EXPECT_EQ(form.actFmtToggle->data().toInt(), 0);
+        EXPECT_EQ(form.Actions().Action("cmdFmtUnderlineDotted")->data().toInt(), 9);
+        EXPECT_EQ(form.Actions().Action("actFmtToggle")->data().toInt(), 0);
         EXPECT_EQ(form.BkvBackColorRecent, (QList<TColor>{1, 2, 3}));
         EXPECT_TRUE(form.BkvForeColorRecent.isEmpty());
-        EXPECT_EQ(form.cmdFmtBackColorBKV->data().toInt(), 65535);
+        EXPECT_EQ(form.Actions().Action("cmdFmtBackColorBKV")->data().toInt(), 65535);
         // The font box waits for its toolbar.
         EXPECT_EQ(form.cmbFonts, nullptr);
         form.BkvForeColorRecent = {5, 6};
@@ -447,7 +447,7 @@ TEST_F(ProgramMainTest, FormattingColoursAndFontBoxSettingsComeBackAtClose) {
     EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
         form.tlbxFormat->show();
         ASSERT_NE(form.cmbFonts, nullptr);
-        EXPECT_EQ(form.tlbxFormat->widgetForAction(form.cmdFmtBackColorBKV) != nullptr, true);
+        EXPECT_EQ(form.tlbxFormat->widgetForAction(form.Actions().Action("cmdFmtBackColorBKV")) != nullptr, true);
         EXPECT_EQ(form.cmbFonts->RecentCount(), 2);
         EXPECT_EQ(form.cmbFonts->PopupWidth(), 300);
         EXPECT_GE(form.cmbFonts->PopupHeight(), 20);
@@ -521,21 +521,21 @@ TEST_F(ProgramMainTest, SelectingALanguageTranslatesTheWindowAndTheTree) {
             item->setCheckable(true);
         englishItem->setChecked(true);
 
-        EXPECT_EQ(form.actExit->text(), u"E&xit"_s);
+        EXPECT_EQ(form.Actions().Action("actExit")->text(), u"E&xit"_s);
         form.SelectLanguage(greekItem);
         EXPECT_TRUE(greekItem->isChecked());
         EXPECT_FALSE(englishItem->isChecked());
         EXPECT_EQ(Setting(u"lang"_s), u"greek"_s);
-        EXPECT_EQ(form.actExit->text(), u"Exodos"_s);
-        EXPECT_EQ(form.FormattingAction("rvActionFontBold")->text(), u"Entona"_s) << "the editor's own messages";
+        EXPECT_EQ(form.Actions().Action("actExit")->text(), u"Exodos"_s);
+        EXPECT_EQ(form.Actions().Action("rvActionFontBold")->text(), u"Entona"_s) << "the editor's own messages";
         EXPECT_TRUE(form.fmBibleTree->ShowGreekNumerals());
         EXPECT_EQ(refreshed, 1);
 
         form.SelectLanguage(englishItem);
         EXPECT_FALSE(greekItem->isChecked());
         EXPECT_EQ(Setting(u"lang"_s), u"english"_s);
-        EXPECT_EQ(form.actExit->text(), u"E&xit"_s);
-        EXPECT_EQ(form.FormattingAction("rvActionFontBold")->text(), u"&Bold"_s);
+        EXPECT_EQ(form.Actions().Action("actExit")->text(), u"E&xit"_s);
+        EXPECT_EQ(form.Actions().Action("rvActionFontBold")->text(), u"&Bold"_s);
         EXPECT_FALSE(form.fmBibleTree->ShowGreekNumerals());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }), 0);
@@ -543,7 +543,7 @@ TEST_F(ProgramMainTest, SelectingALanguageTranslatesTheWindowAndTheTree) {
     // Started in Greek, the window is built translated.
     Write(Program(u"config.ini"_s), "[general]\ndebug=1\nlang=greek\n");
     QString exitText;
-    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) { exitText = form.actExit->text(); }), 0);
+    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) { exitText = form.Actions().Action("actExit")->text(); }), 0);
     EXPECT_EQ(exitText, u"Exodos"_s);
 }
 

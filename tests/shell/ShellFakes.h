@@ -10,6 +10,7 @@
 
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntCustomIniFile.h"
+#include "shell/ActionList.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/ovTBXDkPanelsEx.h"

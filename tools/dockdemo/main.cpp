@@ -48,6 +48,7 @@
 #include "platform/docking/PlatformChoice.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "shell/api/ShellViews.h"
+#include "shell/ActionList.h"
 #include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"
@@ -468,7 +469,7 @@ void CloseActiveBibleView(TMainReaderForm& form) {
 
 bool RunStep(TMainReaderForm& form, const QString& step) {
     if (step == QLatin1String("new")) {
-        form.actNewBibleView->trigger();
+        form.Actions().Action("actNewBibleView")->trigger();
         return true;
     }
     if (step == QLatin1String("close")) {
@@ -496,7 +497,7 @@ QString StepPicture(const QString& picture, int n) {
 int RunBibleViews(QApplication& app, const QString& steps, const QString& screenshot) {
     TMainReaderForm form(*GetConfigIni());
     auto* menu = form.menuBar()->addMenu(QStringLiteral("&Views"));
-    menu->addAction(form.actNewBibleView);
+    menu->addAction(form.Actions().Action("actNewBibleView"));
     menu->addAction(QStringLiteral("Close Bible view"), &form, [&form] { CloseActiveBibleView(form); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Quit"), &form, &QWidget::close)->setShortcut(QKeySequence::Quit);
