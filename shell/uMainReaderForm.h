@@ -45,6 +45,9 @@ class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class TActionList;
+class TDockSites;
+class TMaximizedView;
+class TViewHost;
 class TCustomColorSet;
 class TInstanceServer;
 class TRichViewEdit;
@@ -77,65 +80,15 @@ public:
     TTntCustomIniFile& Settings() const { return FSettings; }
     // Every action of the window, by object name.
     TActionList& Actions() const { return *FActions; }
-
-    // --- Dock sites -------------------------------------------------------------------
-    TMultiDock* mdckTop = nullptr;
-    TMultiDock* mdckLeft = nullptr;
-    TMultiDock* mdckRight = nullptr;
-    TMultiDock* mdckBottom = nullptr;
-    TMultiDock* mdckMain = nullptr;
-    QMainWindow* pnlBibleMain = nullptr;
+    // The views, their panels and the dock sites they stand in.
+    TViewHost& Views() const { return *FViews; }
+    TDockSites& Docks() const { return *FDocks; }
+    TMaximizedView& Maximized() const { return *FMaximized; }
 
     // The book formatting toolbar and the Bible one (none until they are
     // made); a book view's activation swaps them.
     QToolBar* tlbxFormat = nullptr;
     QToolBar* tlbxFmt = nullptr;
-
-    // --- Factories ----------------------------------------------------------------------
-    // The name is a panel name when a saved view is restored (its number is
-    // the number after the last "_"; anything else throws ERangeError),
-    // empty for a new one. Only a new view (made by the user) uses the
-    // templates. Each answers none when no factory of its kind is
-    // registered.
-    IBibleView* NewBibleView(const QString& name, bool isNew);
-    // Owner none: the main window; dock none: placed by rule.
-    IBookView* NewBookView(const QString& name, bool isNew, QWidget* owner = nullptr, TMultiDock* dock = nullptr);
-    IBibleSearchView* NewSearchView(const QString& name, bool isNew);
-    IBookSearchView* NewBookSearchView(const QString& name, bool isNew);
-
-    void actBookSearchExecute();
-    void mnuViewPopup();
-
-    // Creates the views that the settings hold, kind by kind. A section
-    // whose number is no positive integer, or one another view of its kind
-    // took already, is skipped and logged.
-    void RestoreViews();
-
-    // --- Views ---------------------------------------------------------------------------
-    const QList<IBibleView*>& BibleViews() const { return FBibleViews; }
-    const QList<IBookView*>& BookViews() const { return FBookViews; }
-    const QList<IBibleSearchView*>& SearchViews() const { return FSearchViews; }
-    const QList<IBookSearchView*>& BookSearchViews() const { return FBookSearchViews; }
-    IBibleView* ActiveBibleView() const { return FActiveBibleView; }
-    IBookView* ActiveBookView() const { return FActiveBookView; }
-    IBibleSearchView* ActiveSearchView() const { return FActiveSearchView; }
-    IBookSearchView* ActiveBookSearchView() const { return FActiveBookSearchView; }
-    TTbxDockablePanelEx* ActivePanel() const { return FActivePanel; }
-    // The panel that holds the frame, or none.
-    static TTbxDockablePanelEx* PanelOf(QWidget* frame);
-
-    // Set while a layout is applied: views closed and made then leave no
-    // templates and take no focus.
-    bool Restoring() const { return FRestoring; }
-    void SetRestoring(bool restoring) { FRestoring = restoring; }
-
-    // The views of the kind whose frame has the name: their panels (and a
-    // Bible view itself) become active; when none has it, the first Bible
-    // view of a non-empty list does.
-    void ActivateViewByName(const QList<IBibleView*>& views, const QString& name);
-    void ActivateViewByName(const QList<IBookView*>& views, const QString& name);
-    void ActivateViewByName(const QList<IBibleSearchView*>& views, const QString& name);
-    void ActivateViewByName(const QList<IBookSearchView*>& views, const QString& name);
 
     // Puts the visible formatting toolbar into the active book view's own
     // top dock while the view floats (given its panel), and back where it
@@ -144,34 +97,9 @@ public:
     // Set while a book view's activation swaps the formatting toolbars.
     static bool ToolbarSwapping();
 
-    // --- Panel events ----------------------------------------------------------------------
-    void BibleViewPanelClose(TDockablePanel& panel);
-    bool BibleViewPanelCloseQuery(TDockablePanel& panel);
-    void BookViewPanelClose(TDockablePanel& panel);
-    void SearchPanelClose(TDockablePanel& panel);
-    void BookSearchPanelClose(TDockablePanel& panel);
-    void BibleViewPanelActivate(TTbxDockablePanelEx& panel);
-    void BookViewPanelActivate(TTbxDockablePanelEx& panel);
-    void SearchPanelActivate(TTbxDockablePanelEx& panel);
-    void BookSearchPanelActivate(TTbxDockablePanelEx& panel);
-
-    // --- What the later parts of the window fill ----------------------------------------
-    // The panel that fills the window, or none; the maximize command
-    // toggles it.
-    TTbxDockablePanelEx* MaximizedPanel() const { return FMaximizedPanel; }
-    std::function<void(TTbxDockablePanelEx& panel)> OnMaximizeView;
-    std::function<void(TDockablePanel& panel)> OnGeneralDockChanged;
     // Binds the book-view actions to the active view (true) or the Bible
     // view (false); posted when a book view becomes active.
     std::function<void(bool bookView)> OnBindBookViewActions;
-    ICustomizeDockSystemMenu* DockSystemMenu = nullptr;
-    // Whether Shift is held as a view is made (the view then floats).
-    std::function<bool()> ShiftHeld;
-
-    void SetMaximizedPanel(TTbxDockablePanelEx* panel) { FMaximizedPanel = panel; }
-
-    // What tells the four kinds of view apart (names, colours, templates).
-    struct TKind;
 
     // --- Construction, show and shutdown ------------------------------------------------
     // The window proper, once the stores exist: menus, toolbars, reference
@@ -355,7 +283,7 @@ public:
     void BibleTreeShowBCV(TBCV bcv);
     void BibleMenuVerseClick(int book, int chapter, int verse);
 
-    IBibleView* GetActiveBibleView() const { return FActiveBibleView; }
+    IBibleView* GetActiveBibleView() const;
     // Makes a first Bible view when there is none and takes the first as
     // active when none is.
     void EnsureActiveBibleView();
@@ -476,33 +404,16 @@ public:
     QMenu* cmdSaveCurrentLayout = nullptr;
     TEditItem* txtLtSave = nullptr;
 
-    // Dock sites: the request-dock rules, the size limits that keep room for
-    // the centre, what a panel's change of dock does.
-    bool SideRequestDock(TMultiDock& dock, TDockablePanel& panel, const QPoint& pointer);
-    bool MainRequestDock(TMultiDock& dock, TDockablePanel& panel, const QPoint& pointer);
-    void VerticaldockResize();
-    void HorizontalDockResize();
-    void GeneralDockChanged(TDockablePanel& panel);
-    void actShowHideDockCaptionsExecute();
+    // The toolbars' display modes and View > Toolbars' formatting item.
     void UpdateToolbarDisplayMode(QToolBar* toolbar);
     void cmdViewTlbBFmtClick(bool on);
-    void cmdWindowClosePopup();
-    void cmdWindowCloseClosePopup();
-    QMenu* cmdWindowClose = nullptr;
-    // The answer to WM_OV_GETVIEWINFOS: kind 0 every Bible view, 1 the
-    // number of book views (nothing filled), 2 the book views showing a
-    // topic of a user module. fill none: the count.
-    intptr_t GetViewInfos(int kind, std::vector<TViewInfo>* fill);
 
 protected:
     QMenu* createPopupMenu() override;
 
 private:
-    void InitDockSites();
     void ChooseLayout(int id, bool predefined, QAction* item);
-    void CloseAllViewsForLayout();
     QList<QAction*> UserLayoutItems() const;
-    std::unique_ptr<TCustomizeDockSystemMenu> FDockSystemMenu;
     std::unique_ptr<TVerseMenuHost> FVerseMenuHost;
     bool FApplyingLayout = false;
 
@@ -596,7 +507,7 @@ public:
 
     // The book formatting toolbar and its binding to a book view.
     // None also once the view has gone.
-    IBookView* BoundBookView() const { return FBookViews.contains(FBoundBookView) ? FBoundBookView : nullptr; }
+    IBookView* BoundBookView() const;
     void BindBookViewActions(bool bookView);
     void rvActionSelectAll2Execute();
     // The book view's colour buttons: the button itself (colour none: its
@@ -664,8 +575,6 @@ private:
     // ====================================================================================
 
 private:
-    // Asks the view's panel to close once the current handler has run.
-    static void ClosePanelOf(QWidget* frame);
     // Binds the book-view actions to a book view (true) or the Bible view
     // once the current handler has run.
     void PostBindBookViewActions(bool bookView);
@@ -676,12 +585,11 @@ private:
     void ShowInVerseTargets(int verseIndex, const TVolumePtr& volume);
     void SetViewCaption(IBibleView* view, const QString& text);
     void SwapFormattingToolbarsForBible(TTbxDockablePanelEx& panel);
+    void SwapFormattingToolbarsForBook(TTbxDockablePanelEx& panel);
     TVolumePtr FCurrentVolume;
     TVolumePtr FDefaultVolume;
-    TVolumePtr FLastSearchVolume;
     TViewType FCurrentViewType = TViewType::vtSingle;
     TVsRef FCurrentVerse;
-    QPointer<TTbxDockablePanelEx> FLastActiveBibleViewPanel;
     QString FLastWordStatus;
     QPointer<TfrmHtmlViewer> FInfoWindow;
     // ====================================================================================
@@ -739,11 +647,6 @@ public:
     // stopped a batch.
     bool ShowModuleInBookView(TModule* module, IBookView*& view, bool silent, bool batch);
 
-    // sender: a view panel, else the last activated one.
-    void actMaximizeViewExecute(QObject* sender);
-    void ToggleViewMaximized(TTbxDockablePanelEx& panel);
-    void RestoreMaximizedView();
-    void MaximizeViewByPanelName(const QString& panelName);
     void stBarCurVerseClick();
     void txtVRefEnter();
     void actBookPropertiesExecute();
@@ -788,50 +691,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    TTbxDockablePanelEx* MakePanel(const TKind& kind, int n, QWidget* owner);
-    int ViewNumber(const TKind& kind, const QString& name);
-    void PlaceBibleOrBookPanel(TTbxDockablePanelEx* panel);
-    void PlaceSearchPanel(TTbxDockablePanelEx* panel);
-    void ApplyDockTemplate(TTbxDockablePanelEx* panel, const QString& dockTemplate);
-    void WriteTemplates(TDockablePanel& panel, const QString& viewSection, const TKind& kind);
-    void FloatIfShiftHeld(TTbxDockablePanelEx* panel);
-    void MaximizeView(TTbxDockablePanelEx& panel);
-    void UpdateSyncActions(bool checkToo);
-    void LinkByStoredIds(IBibleView* view);
-    QString NewBibleViewId() const;
-    void ForgetPanel(TDockablePanel& panel, bool free);
-    template <class View>
-    View* MakeView(const TKind& kind, const QString& name, QWidget* owner,
-                   const std::function<View*(QWidget*)>& factory, QList<View*>& views, TTbxDockablePanelEx*& panel);
-    // The kind's templates copied into the new view's section (the fallback
-    // section when there is no view template), then erased; answers the
-    // view's section.
-    QString CopyViewTemplates(const TKind& kind, TTbxDockablePanelEx* panel, const QString& fallback);
-    void PlaceSearchKindPanel(const TKind& kind, TTbxDockablePanelEx* panel, bool isNew);
-    template <class View, class Keep>
-    void CloseView(TDockablePanel& panel, QList<View*>& views, View*& active, Keep keep);
-    template <class View>
-    void ActivateByName(const QList<View*>& views, const QString& name);
-    template <class View>
-    void ActivateNext(QList<View*>& views, View* closed, View*& active);
-
     TTntCustomIniFile& FSettings;
     std::unique_ptr<TActionList> FActions;
-    QList<IBibleView*> FBibleViews;
-    QList<IBookView*> FBookViews;
-    QList<IBibleSearchView*> FSearchViews;
-    QList<IBookSearchView*> FBookSearchViews;
-    IBibleView* FActiveBibleView = nullptr;
-    IBookView* FActiveBookView = nullptr;
-    IBibleSearchView* FActiveSearchView = nullptr;
-    IBookSearchView* FActiveBookSearchView = nullptr;
-    TTbxDockablePanelEx* FActivePanel = nullptr;
-    TTbxDockablePanelEx* FMaximizedPanel = nullptr;
-    int FBibleViewCounter = 0;
-    int FBookViewCounter = 0;
-    int FSearchViewCounter = 0;
-    int FBookSearchViewCounter = 0;
-    bool FRestoring = false;
+    std::unique_ptr<TDockSites> FDocks;
+    std::unique_ptr<TViewHost> FViews;
+    std::unique_ptr<TMaximizedView> FMaximized;
     void BuildMenusAndToolbars();
     void BuildStatusBar();
     void BuildBibleTree();

@@ -25,6 +25,7 @@
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/rules/FormattingRules.h"
+#include "shell/views/ViewHost.h"
 #include "store/ModuleFormat.h"
 #include "store/TModule.h"
 
@@ -261,7 +262,7 @@ void TMainReaderForm::BuildBookFormatting() {
                                                      : qobject_cast<TRichViewEdit*>(QApplication::focusWidget());
         TModule* module = nullptr;
         int topicId = 0;
-        for (IBookView* view : FBookViews)
+        for (IBookView* view : FViews->BookViews())
             if (editor && view->Frame()->isAncestorOf(editor)) {
                 view->CommitEdits();
                 module = view->CurrentModule();
@@ -370,14 +371,18 @@ void TMainReaderForm::BuildBookFormatting() {
     }
 }
 
+IBookView* TMainReaderForm::BoundBookView() const {
+    return FViews->BookViews().contains(FBoundBookView) ? FBoundBookView : nullptr;
+}
+
 // --- Binding --------------------------------------------------------------------------------------
 
 void TMainReaderForm::BindBookViewActions(bool bookView) {
-    if (FRestoring)
+    if (FViews->Restoring())
         return;
-    FBoundBookView = bookView ? FActiveBookView : FBoundBookView;
+    FBoundBookView = bookView ? FViews->ActiveBookView() : FBoundBookView;
     IBookView* view = FBoundBookView;
-    if (view && !FBookViews.contains(view))
+    if (view && !FViews->BookViews().contains(view))
         view = FBoundBookView = nullptr;
     const TActionList& actions = *FActions;
     auto* hyperlink = actions.As<TrvActionInsertHyperlinkEx>("rvActionInsertHyperlink");

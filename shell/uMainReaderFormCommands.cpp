@@ -16,7 +16,9 @@
 #include "shell/ActionList.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/MaximizedView.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
 #include "store/TVolume.h"
@@ -290,10 +292,7 @@ void TMainReaderForm::BuildPrefsCommands() {
     OnAppHint = [this](const QString& hint) { AppHint(hint); };
     FPrefs->HintFilter = std::make_unique<THintFilter>(*this);
     qApp->installEventFilter(FPrefs->HintFilter.get());
-    OnMaximizeView = [this](TTbxDockablePanelEx& panel) { actMaximizeViewExecute(&panel); };
-    QAction* maximize = actions.Ensure("actMaximizeView", QStringLiteral("Maximize view"));
-    maximize->setCheckable(true);
-    connect(maximize, &QAction::triggered, this, [this, maximize] { actMaximizeViewExecute(maximize); });
+    FMaximized->Build();
     OnShowBiblePreferences = [this](const TVolumePtr& volume) { Appearance().ShowPreferences(this, volume); };
     if (polTr) {
         polTr->BeforeTranslate = [this](TbsPolyglotTranslator&) { polTrBeforeTranslate(); };
@@ -346,7 +345,7 @@ void TMainReaderForm::actOptionsExecute() {
 }
 
 void TMainReaderForm::actCopyVersesExecute() {
-    IBibleView* view = FActiveBibleView;
+    IBibleView* view = FViews->ActiveBibleView();
     TCopyDialogRequest request;
     if (view)
         request.Range = StatusHints::CopyVersesRange(view->SelectedRange(), view->VerseAbsolute());
@@ -359,7 +358,7 @@ void TMainReaderForm::actCopyVersesExecute() {
 // --- Menus that fill themselves ----------------------------------------------------------------------
 
 void TMainReaderForm::mnuToolsPopup() {
-    QAction* options = FActiveBibleView ? FActiveBibleView->OptionsAction() : nullptr;
+    QAction* options = FViews->ActiveBibleView() ? FViews->ActiveBibleView()->OptionsAction() : nullptr;
     QAction* item = FActions->Action("cmdBibleViewOptions");
     item->setVisible(options != nullptr);
     if (!options)
@@ -410,8 +409,8 @@ void TMainReaderForm::mnuBibleInfoPopup() {
 
 void TMainReaderForm::actSearchExecute() {
     if (!(CtrlHeld && CtrlHeld()))
-        if (IBibleSearchView* view = FActiveSearchView ? FActiveSearchView
-                                                       : (FSearchViews.isEmpty() ? nullptr : FSearchViews.front())) {
+        if (IBibleSearchView* view = FViews->ActiveSearchView() ? FViews->ActiveSearchView()
+                                                       : (FViews->SearchViews().isEmpty() ? nullptr : FViews->SearchViews().front())) {
             view->FocusQueryInput();
             return;
         }

@@ -17,9 +17,10 @@
 #include "markup/ui/uHtmlViewer.h"
 #include "shell/api/ShellServices.h"
 #include "shell/ActionList.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/ReaderNavRules.h"
-#include "shell/uFrmDockGuide.h"
+#include "shell/views/uFrmDockGuide.h"
 #include "store/TReadingPlan.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -58,12 +59,6 @@ public:
 
 int TMainReaderForm::SyncDepth() {
     return SyncDepthCounter;
-}
-
-void TMainReaderForm::ClosePanelOf(QWidget* frame) {
-    // The view's own handler is still running: the panel closes after it.
-    if (TTbxDockablePanelEx* panel = PanelOf(frame))
-        QMetaObject::invokeMethod(panel, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TMainReaderForm::PostBindBookViewActions(bool bookView) {
@@ -116,7 +111,7 @@ void TMainReaderForm::WireBibleView(IBibleView* view) {
     events.OnNewWindow = [this](IBibleView* sender, bool show, const TVolumePtr& volume, TViewType type) {
         CloneBibleView(sender, show, type, volume);
     };
-    events.OnCloseView = [](IBibleView* sender) { ClosePanelOf(sender->Frame()); };
+    events.OnCloseView = [](IBibleView* sender) { TViewHost::ClosePanelOf(sender->Frame()); };
     events.OnSearch = [this](IBibleView* sender, const QString& text, const TVolumePtr& volume) {
         BibleViewSearch(sender, text, volume);
     };
@@ -126,7 +121,7 @@ void TMainReaderForm::WireBibleView(IBibleView* view) {
     events.OnVerseLink = [this](IBibleView* sender, TBCV bcv, const TVolumePtr& volume, bool& handled) {
         BibleViewVerseLink(sender, bcv, handled, volume);
     };
-    events.OnGetAllBibleViews = [this](IBibleView*) { return FBibleViews; };
+    events.OnGetAllBibleViews = [this](IBibleView*) { return FViews->BibleViews(); };
     events.OnListChanged = [this](IBibleView* sender, TVerseListAction action, int listId, const QString& title) {
         VerseListChanged(sender, action, listId, title);
     };
@@ -144,7 +139,7 @@ void TMainReaderForm::WireBibleView(IBibleView* view) {
 
 void TMainReaderForm::SetViewCaption(IBibleView* view, const QString& text) {
     const QString caption = text + QStringLiteral(" - ") + view->Frame()->toolTip();
-    if (TTbxDockablePanelEx* panel = PanelOf(view->Frame()))
+    if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame()))
         panel->SetCaption(caption);
     else
         setWindowTitle(caption);
@@ -155,7 +150,7 @@ void TMainReaderForm::SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const
     const int verse = vsRef.VerseIndex;
     const bool senderIsTarget = sender->IsVerseTarget();
     if (!senderIsTarget) {
-        for (IBibleView* view : QList<IBibleView*>(FBibleViews)) {
+        for (IBibleView* view : QList<IBibleView*>(FViews->BibleViews())) {
             if (view == sender || !view->LinkingOn() || !view->LinkedViews().contains(sender) ||
                 view->VerseAbsolute() == verse)
                 continue;
@@ -202,23 +197,23 @@ void TMainReaderForm::SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const
     // The Bible-text formatting commands follow the kind of view.
     if (FActions->Find("actFmtToggle"))
         actFmtToggleExecute(false);
-    for (IBibleSearchView* view : FSearchViews)
+    for (IBibleSearchView* view : FViews->SearchViews())
         view->BibleChanged();
     if (!senderIsTarget)
-        for (IBookView* view : FBookViews)
-            if (view == FActiveBookView || view->LinksEvenIfInactive())
+        for (IBookView* view : FViews->BookViews())
+            if (view == FViews->ActiveBookView() || view->LinksEvenIfInactive())
                 view->SyncToVerse(verse);
 }
 
 void TMainReaderForm::SyncToWord(IBibleView*, const QString& word) {
-    for (IBookView* view : FBookViews)
-        if (view == FActiveBookView || view->LinksEvenIfInactive())
+    for (IBookView* view : FViews->BookViews())
+        if (view == FViews->ActiveBookView() || view->LinksEvenIfInactive())
             view->SyncToWord(word, false);
 }
 
 void TMainReaderForm::BibleViewActivate(IBibleView* view) {
-    FActiveBibleView = view;
-    for (IBibleView* other : FBibleViews)
+    FViews->SetActiveBibleView(view);
+    for (IBibleView* other : FViews->BibleViews())
         if (other != view && other->Active())
             other->SetActive(false);
     UpdateBibleTreeVolume();
@@ -231,7 +226,7 @@ void TMainReaderForm::SetDefaultVolume(IBibleView* sender, const TVolumePtr& vol
         return;
     if (TVolumeManager* manager = VolumeManager())
         manager->SetDefaultVolume(volume);
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         if (view != sender)
             view->SetDefaultVolume(volume);
     FDefaultVolume = volume;
@@ -242,7 +237,7 @@ void TMainReaderForm::SetVolumeShortTitle(IBibleView* sender, const TVolumePtr& 
         return;
     FSettings.WriteString(QStringLiteral("bible:") + volume->Name(), QStringLiteral("short.title"),
                           volume->ShortTitle());
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         if (view != sender)
             view->UpdateVolumeTabCaption(volume);
 }
@@ -263,14 +258,14 @@ void TMainReaderForm::RefreshBibleViewVolumes() {
     if (FDefaultVolume && std::find(visible.begin(), visible.end(), FDefaultVolume) == visible.end())
         FDefaultVolume = manager->DefaultVolume();
     const TVolumePtr defaultVolume = DefaultVolume();
-    for (IBibleView* view : FBibleViews) {
+    for (IBibleView* view : FViews->BibleViews()) {
         view->BuildTabBar(visible, defaultVolume);
         view->DropMissingVolumes();
     }
 }
 
 void TMainReaderForm::RedisplayVolume(const TVolumePtr& volume) {
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         view->RefreshIfShowsVolume(volume);
 }
 
@@ -310,31 +305,31 @@ void TMainReaderForm::BibleViewReorderVolumes(IBibleView*) {
 // --- Fan-outs ---------------------------------------------------------------------------------
 
 void TMainReaderForm::BibleViewChapterContentChanged(IBibleView* sender) {
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         view->RefreshIfSamePassage(sender);
 }
 
 void TMainReaderForm::VerseListChanged(IBibleView* sender, TVerseListAction action, int listId,
                                        const QString& title) {
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         if (view != sender)
             view->ApplyListChange(action, listId, title);
 }
 
 void TMainReaderForm::RefreshVerseLists() {
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         view->ApplyListChange(TVerseListAction::vlsAddedMany, 0, QString());
 }
 
 void TMainReaderForm::RefreshBibleViews() {
-    for (IBibleView* view : FBibleViews)
-        if (view != FActiveBibleView) {
+    for (IBibleView* view : FViews->BibleViews())
+        if (view != FViews->ActiveBibleView()) {
             view->RefreshView();
             view->ApplyColors();
         }
-    if (FActiveBibleView) {
-        FActiveBibleView->RefreshView();
-        FActiveBibleView->ApplyColors();
+    if (FViews->ActiveBibleView()) {
+        FViews->ActiveBibleView()->RefreshView();
+        FViews->ActiveBibleView()->ApplyColors();
     }
 }
 
@@ -349,10 +344,10 @@ void TMainReaderForm::ReadingDone(const TReadingPlanSession& session, IShellView
     if (session.Done && session.Plan)
         FSettings.WriteString(QStringLiteral("DailyReading"), session.Plan->Id() + QStringLiteral(".last.done"),
                               QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         if (view != sender)
             view->TakeReadingPlanSession(session);
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         if (view != sender)
             view->UpdateReadingPlanDay(session);
 }
@@ -361,7 +356,7 @@ void TMainReaderForm::ReadingDone(const TReadingPlanSession& session, IShellView
 
 IBibleView* TMainReaderForm::CloneBibleView(IBibleView* sender, bool show, TViewType viewType,
                                             const TVolumePtr& volume) {
-    IBibleView* view = NewBibleView(QString(), true);
+    IBibleView* view = FViews->NewBibleView(QString(), true);
     if (!view)
         return nullptr;
     const QString from = Prefix + sender->Frame()->objectName();
@@ -371,17 +366,17 @@ IBibleView* TMainReaderForm::CloneBibleView(IBibleView* sender, bool show, TView
     view->LoadState(FSettings, to);
     // The copied section carries the sender's id: links to the sender must
     // not attach to the clone.
-    view->SetId(NewBibleViewId());
+    view->SetId(FViews->NewBibleViewId());
     if (show) {
         const int verse = view->VerseAbsolute() >= 1 ? view->VerseAbsolute() : sender->VerseAbsolute();
         if (verse >= 1 && verse <= BibleVerseCount) {
             const TVsRefArray refs = VerseIndexToVsRefArray(verse);
             if (viewType == TViewType::vtSingle && volume) {
                 view->ShowChapter(refs, volume);
-            } else if (viewType == TViewType::vtParallel && FActiveBibleView) {
+            } else if (viewType == TViewType::vtParallel && FViews->ActiveBibleView()) {
                 TVolumes tabs, parallel;
                 TVolumePtr current, defaultVolume;
-                FActiveBibleView->GetVolumes(tabs, parallel, current, defaultVolume);
+                FViews->ActiveBibleView()->GetVolumes(tabs, parallel, current, defaultVolume);
                 view->ShowParallel(refs, parallel, QString());
             }
         }
@@ -391,31 +386,31 @@ IBibleView* TMainReaderForm::CloneBibleView(IBibleView* sender, bool show, TView
 
 void TMainReaderForm::BibleViewSearch(IBibleView*, const QString& text, const TVolumePtr& volume) {
     TVolumePtr bible = volume;
-    if (!FSearchViews.isEmpty())
+    if (!FViews->SearchViews().isEmpty())
         bible = nullptr; // the search view searches its own choice of Bibles
     else
-        NewSearchView(QString(), true);
-    if (FMaximizedPanel)
-        MaximizeView(*FMaximizedPanel);
-    if (FActiveSearchView)
-        FActiveSearchView->Search(text, bible);
+        FViews->NewSearchView(QString(), true);
+    if (FViews->MaximizedPanel())
+        FViews->MaximizeView(*FViews->MaximizedPanel());
+    if (FViews->ActiveSearchView())
+        FViews->ActiveSearchView()->Search(text, bible);
 }
 
 void TMainReaderForm::BibleViewSearchInfo(IBibleView*, QString& description, TVolumePtr& firstVolume) {
     description.clear();
     firstVolume = nullptr;
-    if (FActiveSearchView)
-        FActiveSearchView->GetSearchInfo(description, firstVolume);
+    if (FViews->ActiveSearchView())
+        FViews->ActiveSearchView()->GetSearchInfo(description, firstVolume);
 }
 
 // --- "Synchronize with" ----------------------------------------------------------------------
 
 void TMainReaderForm::SyncMenuPopup(IBibleView* owner, QMenu* menu) {
     menu->clear();
-    for (IBibleView* other : FBibleViews) {
+    for (IBibleView* other : FViews->BibleViews()) {
         if (other == owner)
             continue;
-        TTbxDockablePanelEx* panel = PanelOf(other->Frame());
+        TTbxDockablePanelEx* panel = TViewHost::PanelOf(other->Frame());
         QAction* item = menu->addAction(panel ? panel->Caption() : other->Frame()->objectName());
         item->setCheckable(true);
         item->setChecked(owner->LinkedViews().contains(other));
@@ -425,7 +420,7 @@ void TMainReaderForm::SyncMenuPopup(IBibleView* owner, QMenu* menu) {
                 SyncMenuItemSelect(other);
         });
         connect(item, &QAction::triggered, this, [this, owner, other, frame, wasChecked = item->isChecked()] {
-            if (frame && FBibleViews.contains(owner))
+            if (frame && FViews->BibleViews().contains(owner))
                 SyncMenuItemClick(owner, other, wasChecked);
         });
     }

@@ -20,6 +20,7 @@
 #include "shell/EditorIcons.h"
 #include "shell/api/ShellViews.h"
 #include "shell/rules/FormattingRules.h"
+#include "shell/views/ViewHost.h"
 #include "store/TBibleHL.h"
 #include "store/TUserDataManager.h"
 #include "store/TVolume.h"
@@ -171,12 +172,12 @@ void TMainReaderForm::FormatBibleText(QObject* sender) {
         return;
     if (!toggle->isChecked())
         toggle->trigger();
-    IBibleView* view = FActiveBibleView;
+    IBibleView* view = FViews->ActiveBibleView();
     if (!view)
         return;
     QCoreApplication::processEvents();
     int verse = 0, start = 0, length = 0;
-    if (FActiveBibleView != view || !view->GetSelectionInVerse(verse, start, length))
+    if (FViews->ActiveBibleView() != view || !view->GetSelectionInVerse(verse, start, length))
         return;
     QString customColors = FSettings.ReadString(General, QStringLiteral("custom.colors"), QString());
     const int last = start + length;
@@ -232,7 +233,7 @@ void TMainReaderForm::FormatBibleText(QObject* sender) {
     }
 
     view->RefreshView();
-    for (IBibleView* other : FBibleViews)
+    for (IBibleView* other : FViews->BibleViews())
         if (other != view)
             other->RefreshIfSamePassage(view);
     tlbxFmt->update();
@@ -253,12 +254,12 @@ void TMainReaderForm::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleVi
 
 void TMainReaderForm::actFmtToggleExecute(bool fromUser) {
     QAction* toggle = FActions->Action("actFmtToggle");
-    if (fromUser && FActiveBibleView)
-        FActiveBibleView->SetShowUserFormatting(toggle->isChecked());
-    else if (FActiveBibleView)
-        toggle->setChecked(FActiveBibleView->ShowsUserFormatting());
+    if (fromUser && FViews->ActiveBibleView())
+        FViews->ActiveBibleView()->SetShowUserFormatting(toggle->isChecked());
+    else if (FViews->ActiveBibleView())
+        toggle->setChecked(FViews->ActiveBibleView()->ShowsUserFormatting());
     // The commands are made one by one while the window is built.
-    const bool enabled = FCurrentViewType == TViewType::vtSingle && FActiveBibleView;
+    const bool enabled = FCurrentViewType == TViewType::vtSingle && FViews->ActiveBibleView();
     for (const TFamilyNames& names : FamilyNames)
         for (const char* name : {names.Apply, names.Command})
             if (QAction* action = FActions->Find(name))
@@ -270,7 +271,7 @@ void TMainReaderForm::actFmtToggleExecute(bool fromUser) {
 
 void TMainReaderForm::FmtSubmenuPopup(TFmtFamily family) {
     const TFmtFamilyActions f = FmtFamily(family);
-    TBibleHL* highlights = HighlightsOf(FActiveBibleView);
+    TBibleHL* highlights = HighlightsOf(FViews->ActiveBibleView());
     const QString list =
         highlights ? QString::fromStdString(highlights->GetRecentList(FormattingRules::FamilyKey(family))) : QString();
     const bool any = !list.trimmed().isEmpty();
@@ -293,7 +294,7 @@ void TMainReaderForm::FmtSubmenuPopup(TFmtFamily family) {
 void TMainReaderForm::ClearUsedColors(TFmtFamily family) {
     if (AppMessageBox(GetMessageText("rc_msg_clear_used_colors"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDNO)
         return;
-    if (TBibleHL* highlights = HighlightsOf(FActiveBibleView))
+    if (TBibleHL* highlights = HighlightsOf(FViews->ActiveBibleView()))
         highlights->ClearRecentList(FormattingRules::FamilyKey(family));
 }
 

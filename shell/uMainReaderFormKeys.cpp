@@ -20,7 +20,8 @@
 #include "shell/api/ShellViews.h"
 #include "shell/ActionList.h"
 #include "shell/rules/ShortcutRules.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -192,7 +193,7 @@ void TMainReaderForm::ReloadBibles() {
     TVolumeManager* manager = VolumeManager();
     if (!manager)
         return;
-    for (IBibleView* view : QList<IBibleView*>(FBibleViews)) {
+    for (IBibleView* view : QList<IBibleView*>(FViews->BibleViews())) {
         if (view->ViewType() != TViewType::vtSingle)
             continue;
         const TVolumePtr volume = view->Volume();
@@ -219,10 +220,10 @@ void TMainReaderForm::ReloadBibles() {
 bool TMainReaderForm::AppShortCut(QKeyEvent& key) {
     const bool altGr = AltGrHeld ? AltGrHeld() : FAltGrDown;
     const int passed = ShortcutRules::AppShortCut(key.key(), key.modifiers(), altGr, isActiveWindow(),
-                                                  FActiveBibleView != nullptr);
+                                                  FViews->ActiveBibleView() != nullptr);
     if (passed == 0)
         return false;
-    FActiveBibleView->ReaderKeyDown(passed, Qt::AltModifier);
+    FViews->ActiveBibleView()->ReaderKeyDown(passed, Qt::AltModifier);
     return true;
 }
 
@@ -235,7 +236,7 @@ void TMainReaderForm::ActivateNextOf(const QList<View*>& views, View* active,
     if (next < 0)
         return;
     View* view = views[next];
-    if (TTbxDockablePanelEx* panel = PanelOf(view->Frame()))
+    if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame()))
         panel->SetActive(true);
     if (focus)
         focus(view);
@@ -252,12 +253,12 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
     state.FontBoxVisible = tlbxFormat && tlbxFormat->isVisible() && cmbFonts;
     state.FontSizeBoxVisible = tlbxFormat && tlbxFormat->isVisible() && cmbFontsSize;
     state.FocusInEditor = qobject_cast<TRichViewEdit*>(focus) != nullptr;
-    state.ActiveBibleView = FActiveBibleView != nullptr;
-    state.ActiveBookView = FActiveBookView != nullptr;
-    state.BibleViews = int(FBibleViews.size());
-    state.BookViews = int(FBookViews.size());
-    state.SearchViews = int(FSearchViews.size());
-    state.BookSearchViews = int(FBookSearchViews.size());
+    state.ActiveBibleView = FViews->ActiveBibleView() != nullptr;
+    state.ActiveBookView = FViews->ActiveBookView() != nullptr;
+    state.BibleViews = int(FViews->BibleViews().size());
+    state.BookViews = int(FViews->BookViews().size());
+    state.SearchViews = int(FViews->SearchViews().size());
+    state.BookSearchViews = int(FViews->BookSearchViews().size());
     const TKeyDecision decision = ShortcutRules::FormKeyDown(key.key(), key.modifiers(), altGr, state);
     const auto run = [this](const char* name) {
         QAction* action = FActions->Find(name);
@@ -266,7 +267,7 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
     };
     const auto closePanel = [](IShellView* view) {
         if (view)
-            ClosePanelOf(view->Frame());
+            TViewHost::ClosePanelOf(view->Frame());
     };
     switch (decision.Command) {
     case TKeyCommand::None:
@@ -287,48 +288,48 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
         run("actSearch");
         break;
     case TKeyCommand::FocusBibleViewRef:
-        FActiveBibleView->FocusReferenceBox();
+        FViews->ActiveBibleView()->FocusReferenceBox();
         break;
     case TKeyCommand::BookSearch:
         run("actBookSearch");
         break;
     case TKeyCommand::FocusBookViewRef:
-        FActiveBookView->FocusReferenceBox();
+        FViews->ActiveBookView()->FocusReferenceBox();
         break;
     case TKeyCommand::NextSearchView:
-        ActivateNextOf<IBibleSearchView>(FSearchViews, FActiveSearchView, [this](IBibleSearchView* view) {
-            FActiveSearchView = view;
+        ActivateNextOf<IBibleSearchView>(FViews->SearchViews(), FViews->ActiveSearchView(), [this](IBibleSearchView* view) {
+            FViews->SetActiveSearchView(view);
             view->FocusQueryInput();
         });
         break;
     case TKeyCommand::CloseSearchView:
-        closePanel(FActiveSearchView);
+        closePanel(FViews->ActiveSearchView());
         break;
     case TKeyCommand::NextBookSearchView:
-        ActivateNextOf<IBookSearchView>(FBookSearchViews, FActiveBookSearchView, [this](IBookSearchView* view) {
-            FActiveBookSearchView = view;
+        ActivateNextOf<IBookSearchView>(FViews->BookSearchViews(), FViews->ActiveBookSearchView(), [this](IBookSearchView* view) {
+            FViews->SetActiveBookSearchView(view);
             view->FocusQueryInput();
         });
         break;
     case TKeyCommand::CloseBookSearchView:
-        closePanel(FActiveBookSearchView);
+        closePanel(FViews->ActiveBookSearchView());
         break;
     case TKeyCommand::NextBibleView: {
         // A single view is deactivated first, so that activating it again
         // gives its reader the focus.
-        if (FBibleViews.size() == 1)
-            FBibleViews.front()->SetActive(false);
-        ActivateNextOf<IBibleView>(FBibleViews, FActiveBibleView, [](IBibleView* view) { view->SetActive(true); });
+        if (FViews->BibleViews().size() == 1)
+            FViews->BibleViews().front()->SetActive(false);
+        ActivateNextOf<IBibleView>(FViews->BibleViews(), FViews->ActiveBibleView(), [](IBibleView* view) { view->SetActive(true); });
         break;
     }
     case TKeyCommand::CloseBibleView:
-        closePanel(FActiveBibleView);
+        closePanel(FViews->ActiveBibleView());
         break;
     case TKeyCommand::NextBookView:
-        ActivateNextOf<IBookView>(FBookViews, FActiveBookView, {});
+        ActivateNextOf<IBookView>(FViews->BookViews(), FViews->ActiveBookView(), {});
         break;
     case TKeyCommand::CloseBookView:
-        closePanel(FActiveBookView);
+        closePanel(FViews->ActiveBookView());
         break;
     case TKeyCommand::FocusVerseRef:
         try {
@@ -348,13 +349,13 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
         run("actViewBibleTree");
         break;
     case TKeyCommand::NewTopic:
-        FActiveBookView->NewTopic();
+        FViews->ActiveBookView()->NewTopic();
         break;
     case TKeyCommand::EditTopicTitle:
-        FActiveBookView->EditTopicTitle();
+        FViews->ActiveBookView()->EditTopicTitle();
         break;
     case TKeyCommand::DeleteTopic:
-        FActiveBookView->DeleteClick();
+        FViews->ActiveBookView()->DeleteClick();
         break;
     case TKeyCommand::UpdateLayout:
         if (OnUpdateCurrentLayout)
@@ -368,7 +369,7 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
 
 void TMainReaderForm::DeveloperVerseBox() {
     const int v = FCurrentVerse.VerseIndex;
-    const TVolumePtr volume = FActiveBibleView ? FActiveBibleView->Volume() : nullptr;
+    const TVolumePtr volume = FViews->ActiveBibleView() ? FViews->ActiveBibleView()->Volume() : nullptr;
     const int first = volume ? volume->GetFirstVerseIndex() : 1;
     QWidget* focus = QApplication::focusWidget();
     const QString prompt = QStringLiteral("Current verse index: %1, NT: %2\rActive control: %3\r\r"
@@ -389,11 +390,11 @@ void TMainReaderForm::DeveloperVerseBox() {
     }
     bool isNumber = false;
     const int n = answer.trimmed().toInt(&isNumber);
-    if (!isNumber || !FActiveBibleView)
+    if (!isNumber || !FViews->ActiveBibleView())
         return;
     const int target = volume ? first + n - 1 : n;
     if (target >= 1 && target <= BibleVerseCount)
-        FActiveBibleView->ShowVerseAbsolute(target);
+        FViews->ActiveBibleView()->ShowVerseAbsolute(target);
 }
 
 // --- Design-time shortcuts ---------------------------------------------------------------------
@@ -470,7 +471,7 @@ bool TMainReaderForm::FormKeyDownFilter(QObject* watched, QKeyEvent& key) {
     if (!widget || (focus ? widget != focus : widget != this))
         return false;
     if (widget->window() != this) {
-        TTbxDockablePanelEx* panel = PanelOf(widget);
+        TTbxDockablePanelEx* panel = TViewHost::PanelOf(widget);
         if (!panel || panel->OwnerForm() != this)
             return false;
     }

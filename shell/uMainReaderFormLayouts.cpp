@@ -20,8 +20,10 @@
 #include "shell/LayoutText.h"
 #include "shell/api/MainMessages.h"
 #include "shell/ActionList.h"
-#include "shell/ovTBXDkPanelsEx.h"
-#include "shell/uDockInfoUtil.h"
+#include "shell/views/DockSites.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/views/uDockInfoUtil.h"
 #include "store/TLayouts.h"
 #include "store/TUserDataManager.h"
 
@@ -43,8 +45,6 @@ const QString PredefinedItemPrefix = QStringLiteral("__deflayout__");
 const QString ReplaceItemPrefix = QStringLiteral("__user_layout_save__");
 const QString DeleteItemPrefix = QStringLiteral("__user_layout_delete__");
 const QString RenameItemPrefix = QStringLiteral("__user_layout_rename__");
-// Marks a panel whose view a layout closed, until it is freed.
-const char* const ForgottenPanel = "layoutForgotten";
 // The save submenu's fixed entries: the save-as item, the edit, a
 // separator and the replace label.
 constexpr int FixedSaveEntries = 4;
@@ -57,11 +57,11 @@ public:
         QApplication::setOverrideCursor(Qt::WaitCursor);
         Utils::LockRedraw(&FForm, true);
         FFlag = true;
-        FWasRestoring = FForm.Restoring();
-        FForm.SetRestoring(true);
+        FWasRestoring = FForm.Views().Restoring();
+        FForm.Views().SetRestoring(true);
     }
     ~TApplyingLayout() {
-        FForm.SetRestoring(FWasRestoring);
+        FForm.Views().SetRestoring(FWasRestoring);
         FFlag = false;
         Utils::LockRedraw(&FForm, false);
         QApplication::restoreOverrideCursor();
@@ -158,19 +158,8 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
         }
     }
 
-    if (!cmdWindowClose && tlbxMainMenu) {
-        auto* window = findChild<QMenu*>(QStringLiteral("mnuWindow"));
-        if (!window) {
-            window = new QMenu(QStringLiteral("&Window"), tlbxMainMenu);
-            window->setObjectName(QStringLiteral("mnuWindow"));
-            auto* help = findChild<QMenu*>(QStringLiteral("mnuHelp"));
-            tlbxMainMenu->insertMenu(help ? help->menuAction() : nullptr, window);
-        }
-        cmdWindowClose = window->addMenu(QStringLiteral("Close"));
-        cmdWindowClose->setObjectName(QStringLiteral("cmdWindowClose"));
-        connect(cmdWindowClose, &QMenu::aboutToShow, this, [this] { cmdWindowClosePopup(); });
-        connect(cmdWindowClose, &QMenu::aboutToHide, this, [this] { cmdWindowCloseClosePopup(); });
-    }
+    if (tlbxMainMenu)
+        FViews->BuildWindowCloseMenu(*tlbxMainMenu);
 
     for (QToolBar* bar : {tlbxApp, tlbxFmt, tlbxFormat}) {
         if (!bar || bar->property("displayModeHooked").toBool())
@@ -190,11 +179,11 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
     }
     if (BibleTreePanel)
         BibleTreePanel->OnDockedResizing = [this](TDockablePanel& panel, const QSize& size) {
-            return panel.CurrentDock() != mdckMain || size.height() == panel.height();
+            return panel.CurrentDock() != FDocks->mdckMain || size.height() == panel.height();
         };
     if (TMainMessageTable* table = MessageTable())
         table->SetHandler(WM_OV_GETVIEWINFOS, [this](const TMainMessageEvent& m) {
-            return GetViewInfos(int(m.WParam()), reinterpret_cast<TViewInfos*>(m.LParam()));
+            return FViews->GetViewInfos(int(m.WParam()), reinterpret_cast<TViewInfos*>(m.LParam()));
         });
 
     if (!FVerseMenuHost)
@@ -303,7 +292,7 @@ void TMainReaderForm::LayoutItemClick(QAction* item) {
 }
 
 void TMainReaderForm::ChooseLayout(int id, bool predefined, QAction* item) {
-    for (IBibleView* view : QList<IBibleView*>(FBibleViews))
+    for (IBibleView* view : QList<IBibleView*>(FViews->BibleViews()))
         if (!view->AskToSave())
             return;
     TLayouts* table = predefined ? (OnDefaultLayouts ? OnDefaultLayouts() : nullptr)
@@ -364,10 +353,10 @@ QString TMainReaderForm::BuildLayoutText() {
         if (view)
             ini.WriteString(General, QLatin1String(key), view->Frame()->objectName());
     };
-    active("active.bible.view", FActiveBibleView);
-    active("active.search.view", FActiveSearchView);
-    active("active.book.view", FActiveBookView);
-    active("active.booksearch.view", FActiveBookSearchView);
+    active("active.bible.view", FViews->ActiveBibleView());
+    active("active.search.view", FViews->ActiveSearchView());
+    active("active.book.view", FViews->ActiveBookView());
+    active("active.booksearch.view", FViews->ActiveBookSearchView());
     // The tree shows no icons; its switch goes on as the settings hold it.
     ini.WriteBool(General, QStringLiteral("bible.tree.icons"),
                   FSettings.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
@@ -376,9 +365,9 @@ QString TMainReaderForm::BuildLayoutText() {
         ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), fmBibleTree->UseCaptionFormat());
         ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), fmBibleTree->CaptionFormat());
     }
-    TTbxDockablePanelEx* maximized = FMaximizedPanel;
+    TTbxDockablePanelEx* maximized = FViews->MaximizedPanel();
     if (maximized) {
-        MaximizeView(*maximized);
+        FViews->MaximizeView(*maximized);
         ini.WriteString(General, QStringLiteral("maximized.dp"), maximized->objectName());
     }
 
@@ -386,20 +375,20 @@ QString TMainReaderForm::BuildLayoutText() {
         const QString section = Prefix + view->Frame()->objectName();
         GlobalUtils::CopyIniSection(ini, section, &FSettings, section);
     };
-    for (IBibleView* view : FBibleViews) {
+    for (IBibleView* view : FViews->BibleViews()) {
         view->SaveState(FSettings, Prefix + view->Frame()->objectName());
         copy(view);
     }
-    for (IBibleSearchView* view : FSearchViews) {
+    for (IBibleSearchView* view : FViews->SearchViews()) {
         view->SaveSettings(FSettings, Prefix + view->Frame()->objectName());
         copy(view);
     }
-    for (IBookView* view : FBookViews) {
+    for (IBookView* view : FViews->BookViews()) {
         if (!view->IsWelcomePage())
             view->SaveSettings(FSettings, Prefix + view->Frame()->objectName());
         copy(view);
     }
-    for (IBookSearchView* view : FBookSearchViews) {
+    for (IBookSearchView* view : FViews->BookSearchViews()) {
         view->SaveSettings(FSettings);
         copy(view);
     }
@@ -411,45 +400,8 @@ QString TMainReaderForm::BuildLayoutText() {
 
     const QString text = LayoutText::FromIni(ini);
     if (maximized)
-        MaximizeView(*maximized);
+        FViews->MaximizeView(*maximized);
     return text;
-}
-
-void TMainReaderForm::CloseAllViewsForLayout() {
-    // Each view gets one attempt, over a list taken before the first close:
-    // a view whose close fails leaves the window's lists all the same.
-    const auto closeKind = [this](auto& views, auto& activeView, auto closeOne) {
-        const auto snapshot = views;
-        for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-            auto* view = *it;
-            TTbxDockablePanelEx* panel = PanelOf(view->Frame());
-            bool failed = false;
-            try {
-                if (panel)
-                    closeOne(*panel);
-            } catch (const std::exception& e) {
-                Report("closing a view", e);
-                failed = true;
-            }
-            if (views.removeAll(view) > 0 || failed) {
-                if (activeView == view)
-                    activeView = nullptr;
-                if (panel)
-                    ForgetPanel(*panel, true);
-            }
-            if (panel) {
-                // Its name goes with it: the layout's panel of that name is
-                // a new one.
-                panel->setProperty(ForgottenPanel, true);
-                panel->setObjectName(QString());
-                panel->hide();
-            }
-        }
-    };
-    closeKind(FBibleViews, FActiveBibleView, [this](TTbxDockablePanelEx& p) { BibleViewPanelClose(p); });
-    closeKind(FSearchViews, FActiveSearchView, [this](TTbxDockablePanelEx& p) { SearchPanelClose(p); });
-    closeKind(FBookSearchViews, FActiveBookSearchView, [this](TTbxDockablePanelEx& p) { BookSearchPanelClose(p); });
-    closeKind(FBookViews, FActiveBookView, [this](TTbxDockablePanelEx& p) { BookViewPanelClose(p); });
 }
 
 bool TMainReaderForm::ApplyLayout(const QString& text) {
@@ -465,9 +417,9 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
     }
     try {
         TApplyingLayout applying(*this, FApplyingLayout);
-        if (FMaximizedPanel)
-            MaximizeView(*FMaximizedPanel);
-        CloseAllViewsForLayout();
+        if (FViews->MaximizedPanel())
+            FViews->MaximizeView(*FViews->MaximizedPanel());
+        FViews->CloseAllViews();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QAction* captions = FActions->Action("actShowHideDockCaptions");
@@ -499,12 +451,12 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
             }
         };
         makeKind(Prefix + QStringLiteral("_bible_view_"), true, [&](const QString& name) {
-            if (IBibleView* view = NewBibleView(name, false))
+            if (IBibleView* view = FViews->NewBibleView(name, false))
                 view->LoadState(FSettings, load(view));
         });
-        for (IBibleView* view : FBibleViews)
-            LinkByStoredIds(view);
-        UpdateSyncActions(true);
+        for (IBibleView* view : FViews->BibleViews())
+            FViews->LinkByStoredIds(view);
+        FViews->UpdateSyncActions(true);
 
         QCoreApplication::processEvents();
         GlobalUtils::CopyIniSection(FSettings, SearchHistory, &layout, SearchHistory);
@@ -512,17 +464,17 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
             OnReloadSearchHistory();
 
         makeKind(LayoutText::SearchViewPanels, true, [&](const QString& name) {
-            if (IBibleSearchView* view = NewSearchView(name, true))
+            if (IBibleSearchView* view = FViews->NewSearchView(name, true))
                 view->LoadSettings(FSettings, load(view));
         });
         makeKind(LayoutText::BookSearchViewPanels, false, [&](const QString& name) {
-            if (IBookSearchView* view = NewBookSearchView(name, false)) {
+            if (IBookSearchView* view = FViews->NewBookSearchView(name, false)) {
                 load(view);
                 view->LoadSettings(FSettings);
             }
         });
         makeKind(LayoutText::BookViewPanels, false, [&](const QString& name) {
-            if (IBookView* view = NewBookView(name, false, nullptr, nullptr))
+            if (IBookView* view = FViews->NewBookView(name, false, nullptr, nullptr))
                 view->LoadSettings(FSettings, load(view));
         });
 
@@ -531,26 +483,14 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
         const QString activeBook = layout.ReadString(General, QStringLiteral("active.book.view"), QString());
         const QString activeSearch = layout.ReadString(General, QStringLiteral("active.search.view"), QString());
         const QString activeBookSearch = layout.ReadString(General, QStringLiteral("active.booksearch.view"), QString());
-        ActivateViewByName(FBibleViews, activeBible);
-        ActivateViewByName(FBookViews, activeBook);
-        ActivateViewByName(FSearchViews, activeSearch);
-        ActivateViewByName(FBookSearchViews, activeBookSearch);
-        // The panels' activation handlers stand still while a layout is
-        // applied: the window takes the named views as its active ones.
-        const auto take = [](const auto& views, auto*& active, const QString& name) {
-            for (auto* view : views)
-                if (view->Frame()->objectName() == name)
-                    active = view;
-            if (!active && !views.isEmpty())
-                active = views.first();
-        };
-        take(FBibleViews, FActiveBibleView, activeBible);
-        take(FBookViews, FActiveBookView, activeBook);
-        take(FSearchViews, FActiveSearchView, activeSearch);
-        take(FBookSearchViews, FActiveBookSearchView, activeBookSearch);
+        FViews->ActivateViewByName(FViews->BibleViews(), activeBible);
+        FViews->ActivateViewByName(FViews->BookViews(), activeBook);
+        FViews->ActivateViewByName(FViews->SearchViews(), activeSearch);
+        FViews->ActivateViewByName(FViews->BookSearchViews(), activeBookSearch);
+        FViews->TakeActiveViews(activeBible, activeBook, activeSearch, activeBookSearch);
 
         for (TTbxDockablePanelEx* panel : TTbxDockablePanelEx::AllViewPanels())
-            if (panel->OwnerForm() == this && !panel->property(ForgottenPanel).toBool())
+            if (panel->OwnerForm() == this && !TViewHost::Forgotten(panel))
                 panel->LoadFloatingOption(layout, Prefix + panel->objectName());
         LoadDockPositions(this, layout, Prefix);
 
@@ -584,8 +524,8 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
 
         const QString maximized = layout.ReadString(General, QStringLiteral("maximized.dp"), QString());
         if (!maximized.isEmpty())
-            if (auto* panel = findChild<TTbxDockablePanelEx*>(maximized); panel && !panel->property(ForgottenPanel).toBool())
-                MaximizeView(*panel);
+            if (auto* panel = findChild<TTbxDockablePanelEx*>(maximized); panel && !TViewHost::Forgotten(panel))
+                FViews->MaximizeView(*panel);
     } catch (const std::exception& e) {
         Report("applying", e);
         CrashReporter::ReportException(QString::fromUtf8(e.what()));
@@ -594,7 +534,7 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
     // Floating windows come back in front with the main window.
     QList<QWidget*> floating;
     for (TTbxDockablePanelEx* panel : TTbxDockablePanelEx::AllViewPanels())
-        if (panel->OwnerForm() == this && panel->Floating() && !panel->property(ForgottenPanel).toBool())
+        if (panel->OwnerForm() == this && panel->Floating() && !TViewHost::Forgotten(panel))
             floating << panel->window();
     for (QToolBar* bar : findChildren<QToolBar*>())
         if (bar->isFloating() && !bar->isHidden())

@@ -40,7 +40,9 @@
 #include "shell/api/ShellServices.h"
 #include "shell/ActionList.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/DockSites.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
@@ -191,11 +193,11 @@ void TMainReaderForm::Build() {
         AttachBibleTreeToolbar();
         DebugLog(QStringLiteral("Create DP for Bible tree"));
 
-        SetRestoring(true);
+        FViews->SetRestoring(true);
         FActions->Action("actShowHideDockCaptions")->setChecked(FSettings.ReadBool(General, QStringLiteral("dbv.dock.captions"), true));
-        SetRestoring(false);
+        FViews->SetRestoring(false);
 
-        RestoreViews();
+        FViews->RestoreViews();
         DebugLog(QStringLiteral("Created Bible views"));
         DebugLog(QStringLiteral("Created book views"));
 
@@ -526,7 +528,7 @@ void TMainReaderForm::BuildBibleTree() {
     tree->SetTreeMode(volume->GetTestaments(), true);
     fmBibleTree = tree;
 
-    BibleTreePanel = new TTbxDockablePanelEx(this, DockSystemMenu);
+    BibleTreePanel = new TTbxDockablePanelEx(this, FDocks->DockSystemMenu());
     BibleTreePanel->SetOwnerForm(this);
     BibleTreePanel->setObjectName(QStringLiteral("_dck_panel_bible_tree"));
     BibleTreePanel->SetTitleColor(TTitleColor::tcYellow);
@@ -537,19 +539,17 @@ void TMainReaderForm::BuildBibleTree() {
                                   TDockableToFlag::dtBottom);
     BibleTreePanel->SetShowCaptionWhenDocked(FActions->Action("actShowHideDockCaptions")->isChecked());
     BibleTreePanel->SetClient(tree);
-    BibleTreePanel->OnDockChanged = [this](TDockablePanel& p) {
-        if (OnGeneralDockChanged)
-            OnGeneralDockChanged(p);
-    };
+    BibleTreePanel->OnDockChanged = [this](TDockablePanel& p) { FDocks->GeneralDockChanged(p); };
+    FViews->SetBibleTreePanel(BibleTreePanel);
     BibleTreePanel->OnClose = [this](TDockablePanel&) { FActions->Action("actViewBibleTree")->setChecked(false); };
-    BibleTreePanel->DockTo(mdckLeft);
+    BibleTreePanel->DockTo(FDocks->mdckLeft);
     BibleTreePanel->SetDockedWidth(180);
     connect(FActions->Action("actViewBibleTree"), &QAction::toggled, this, [this](bool on) {
         if (!BibleTreePanel)
             return;
         if (on && BibleTreePanel->isHidden()) {
             if (!BibleTreePanel->CurrentDock() && !BibleTreePanel->Floating())
-                BibleTreePanel->DockTo(mdckLeft);
+                BibleTreePanel->DockTo(FDocks->mdckLeft);
             BibleTreePanel->show();
         } else if (!on && !BibleTreePanel->isHidden()) {
             BibleTreePanel->hide();
@@ -560,7 +560,7 @@ void TMainReaderForm::BuildBibleTree() {
 void TMainReaderForm::UpdateBibleTreeVolume() {
     if (!fmBibleTree)
         return;
-    if (TVolumePtr volume = ReferenceVolume(FActiveBibleView, FBibleViews))
+    if (TVolumePtr volume = ReferenceVolume(FViews->ActiveBibleView(), FViews->BibleViews()))
         fmBibleTree->SetVolume(volume);
 }
 
@@ -637,15 +637,15 @@ void TMainReaderForm::FormShow() {
 
     // Default views on a first start.
     if (!ConfigExisted() || ::FirstRun()) {
-        const bool bibleInMain = std::any_of(FBibleViews.begin(), FBibleViews.end(), [this](IBibleView* view) {
-            TTbxDockablePanelEx* panel = PanelOf(view->Frame());
-            return panel && panel->CurrentDock() == mdckMain;
+        const bool bibleInMain = std::any_of(FViews->BibleViews().begin(), FViews->BibleViews().end(), [this](IBibleView* view) {
+            TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame());
+            return panel && panel->CurrentDock() == FDocks->mdckMain;
         });
         if (!bibleInMain)
             FActions->Action("actNewBibleView")->trigger();
-        if (FBookViews.isEmpty())
+        if (FViews->BookViews().isEmpty())
             FActions->Action("actNewBookView")->trigger();
-        if (!bibleInMain && FSearchViews.isEmpty())
+        if (!bibleInMain && FViews->SearchViews().isEmpty())
             FActions->Action("actNewSearchView")->trigger();
     }
 
@@ -656,17 +656,17 @@ void TMainReaderForm::FormShow() {
     if (minimized && !isMinimized())
         setWindowState(windowState() | Qt::WindowMinimized);
     DebugLog(QStringLiteral("Restore main window position"));
-    for (IBibleSearchView* view : FSearchViews)
+    for (IBibleSearchView* view : FViews->SearchViews())
         view->LoadSettings(FSettings, Prefix + view->Frame()->objectName());
     DebugLog(QStringLiteral("Initialized Bible search views"));
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         view->LoadSettings(FSettings, Prefix + view->Frame()->objectName());
     DebugLog(QStringLiteral("Initialized Book views"));
 
     const QString maximized = FSettings.ReadString(General, QStringLiteral("maximized.dp"), QString());
     if (!maximized.isEmpty())
         if (auto* panel = findChild<TTbxDockablePanelEx*>(maximized))
-            MaximizeView(*panel);
+            FViews->MaximizeView(*panel);
 
     ModuleManagement().StartAutoUpdateCheck(this);
     DebugLog(QStringLiteral("Misc initialiaztion"));
@@ -675,20 +675,20 @@ void TMainReaderForm::FormShow() {
     if (CtrlHeld())
         AppMessageBox(QStringLiteral("Load time: %1ms").arg(qint64(GetTickCount() - StartTickCount())));
 
-    if (OnGeneralDockChanged && BibleTreePanel)
-        OnGeneralDockChanged(*BibleTreePanel);
+    if (BibleTreePanel)
+        FDocks->GeneralDockChanged(*BibleTreePanel);
     DebugLog(QStringLiteral("Updated docks"));
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         view->ScrollToCurrentVerse();
     DebugLog(QStringLiteral("Resized Bible views"));
 
     const QString force = FSettings.ReadString(General, QStringLiteral("active.bible.view.force"), QString());
-    ActivateViewByName(FBibleViews, !force.isEmpty()
+    FViews->ActivateViewByName(FViews->BibleViews(), !force.isEmpty()
                                         ? force
                                         : FSettings.ReadString(General, QStringLiteral("active.bible.view"), QString()));
-    ActivateViewByName(FBookViews, FSettings.ReadString(General, QStringLiteral("active.book.view"), QString()));
-    ActivateViewByName(FSearchViews, FSettings.ReadString(General, QStringLiteral("active.search.view"), QString()));
-    ActivateViewByName(FBookSearchViews,
+    FViews->ActivateViewByName(FViews->BookViews(), FSettings.ReadString(General, QStringLiteral("active.book.view"), QString()));
+    FViews->ActivateViewByName(FViews->SearchViews(), FSettings.ReadString(General, QStringLiteral("active.search.view"), QString()));
+    FViews->ActivateViewByName(FViews->BookSearchViews(),
                        FSettings.ReadString(General, QStringLiteral("active.booksearch.view"), QString()));
     DebugLog(QStringLiteral("Activated views"));
 
@@ -732,14 +732,14 @@ void TMainReaderForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainReaderForm::FormCloseQuery() {
-    IBibleView* remembered = FActiveBibleView;
-    for (IBibleView* view : FBibleViews) {
-        ActivateViewByName(FBibleViews, view->Frame()->objectName());
+    IBibleView* remembered = FViews->ActiveBibleView();
+    for (IBibleView* view : FViews->BibleViews()) {
+        FViews->ActivateViewByName(FViews->BibleViews(), view->Frame()->objectName());
         if (!view->AskToSave())
             return false;
     }
     if (remembered)
-        ActivateViewByName(FBibleViews, remembered->Frame()->objectName());
+        FViews->ActivateViewByName(FViews->BibleViews(), remembered->Frame()->objectName());
     SaveWithoutQuestions();
     return true;
 }
@@ -755,8 +755,8 @@ void TMainReaderForm::SaveState() {
     TTntCustomIniFile& ini = FSettings;
     Guarded("maximized panel", [&] {
         ini.DeleteKey(General, QStringLiteral("maximized.dp"));
-        if (TTbxDockablePanelEx* panel = FMaximizedPanel) {
-            MaximizeView(*panel);
+        if (TTbxDockablePanelEx* panel = FViews->MaximizedPanel()) {
+            FViews->MaximizeView(*panel);
             ini.WriteString(General, QStringLiteral("maximized.dp"), panel->objectName());
         }
     });
@@ -776,26 +776,26 @@ void TMainReaderForm::SaveState() {
         ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), fmBibleTree->UseCaptionFormat());
         ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), fmBibleTree->CaptionFormat());
     });
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         Guarded("Bible view", [&] { view->SaveState(ini, Prefix + view->Frame()->objectName()); });
-    for (IBibleSearchView* view : FSearchViews)
+    for (IBibleSearchView* view : FViews->SearchViews())
         Guarded("search view", [&] { view->SaveSettings(ini, Prefix + view->Frame()->objectName()); });
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         Guarded("book view", [&] {
             if (!view->IsWelcomePage())
                 view->SaveSettings(ini, Prefix + view->Frame()->objectName());
         });
-    for (IBookSearchView* view : FBookSearchViews)
+    for (IBookSearchView* view : FViews->BookSearchViews())
         Guarded("book search view", [&] { view->SaveSettings(ini); });
     Guarded("active views", [&] {
         const auto write = [&](const char* key, IShellView* view) {
             if (view)
                 ini.WriteString(General, QLatin1String(key), view->Frame()->objectName());
         };
-        write("active.bible.view", FActiveBibleView);
-        write("active.search.view", FActiveSearchView);
-        write("active.book.view", FActiveBookView);
-        write("active.booksearch.view", FActiveBookSearchView);
+        write("active.bible.view", FViews->ActiveBibleView());
+        write("active.search.view", FViews->ActiveSearchView());
+        write("active.book.view", FViews->ActiveBookView());
+        write("active.booksearch.view", FViews->ActiveBookSearchView());
     });
     Guarded("panel options", [&] {
         ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), FActions->Action("actShowHideDockCaptions")->isChecked());
@@ -899,7 +899,7 @@ void TMainReaderForm::SelectLanguage(QAction* item) {
         OnRefreshBookmarks();
     if (fmBibleTree)
         fmBibleTree->SetShowGreekNumerals(language.compare(QStringLiteral("greek"), Qt::CaseInsensitive) == 0);
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         view->UpdateTabTexts();
 }
 

@@ -23,10 +23,11 @@
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/ActionList.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/InstanceRequests.h"
 #include "shell/rules/UpdateCheckResult.h"
-#include "shell/uFrmDockGuide.h"
+#include "shell/views/uFrmDockGuide.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
@@ -169,9 +170,9 @@ void TMainReaderForm::BuildMessageCommands() {
     OnInstanceRequest = [this](uint32_t kind, const QByteArray& data) { return WMCopyData(kind, data); };
 
     GoToReferenceSeam = [this](int verseIndex, bool, const std::shared_ptr<TVolume>& volume) {
-        if (FBibleViews.isEmpty())
+        if (FViews->BibleViews().isEmpty())
             FActions->Action("actNewBibleView")->trigger();
-        IBibleView* view = FActiveBibleView ? FActiveBibleView : (FBibleViews.isEmpty() ? nullptr : FBibleViews.front());
+        IBibleView* view = FViews->ActiveBibleView() ? FViews->ActiveBibleView() : (FViews->BibleViews().isEmpty() ? nullptr : FViews->BibleViews().front());
         if (!view)
             return;
         if (volume)
@@ -304,7 +305,7 @@ void TMainReaderForm::OpenModuleFile(const QString& path) {
         if (!TFileManager::IsBibleFileExt(extension) || !volumes)
             return;
         if (TVolumePtr volume = volumes->FindByPath(listed)) {
-            IBibleView* view = FActiveBibleView ? FActiveBibleView : (FBibleViews.isEmpty() ? nullptr : FBibleViews.front());
+            IBibleView* view = FViews->ActiveBibleView() ? FViews->ActiveBibleView() : (FViews->BibleViews().isEmpty() ? nullptr : FViews->BibleViews().front());
             const int verse = view && view->VerseAbsolute() > 0 ? view->VerseAbsolute() : 1;
             GoToReferenceSeam(verse, true, volume);
         }
@@ -455,7 +456,7 @@ void TMainReaderForm::cmdCheckForUpdateOnLngFilesClick() {
 void TMainReaderForm::cmdPrintPopup() {
     cmdPrint->clear();
     const auto add = [this](IShellView* view, auto print) {
-        TTbxDockablePanelEx* panel = PanelOf(view->Frame());
+        TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame());
         QAction* item = cmdPrint->addAction((panel ? panel->Caption() : QString()) + QStringLiteral("..."));
         const QPointer<QWidget> frame = view->Frame();
         connect(item, &QAction::triggered, this, [this, frame, print] {
@@ -463,21 +464,21 @@ void TMainReaderForm::cmdPrintPopup() {
                 print(frame.data());
         });
         connect(item, &QAction::hovered, this, [frame] {
-            TTbxDockablePanelEx* owner = frame ? PanelOf(frame) : nullptr;
+            TTbxDockablePanelEx* owner = frame ? TViewHost::PanelOf(frame) : nullptr;
             if (owner && owner->isVisible())
                 TfrmDockGuide::Instance()->ShowAt(QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()));
         });
     };
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         add(view, [this](QWidget* frame) {
-            for (IBibleView* v : FBibleViews)
+            for (IBibleView* v : FViews->BibleViews())
                 if (v->Frame() == frame)
                     v->Print();
         });
     cmdPrint->addSeparator();
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         add(view, [this](QWidget* frame) {
-            for (IBookView* v : FBookViews)
+            for (IBookView* v : FViews->BookViews())
                 if (v->Frame() == frame)
                     v->Print();
         });

@@ -13,6 +13,7 @@
 #include "foundation/ui/FormUtils.h"
 #include "foundation/versification/BookNames.h"
 #include "shell/rules/ReaderNavRules.h"
+#include "shell/views/ViewHost.h"
 #include "store/TTypedReferences.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -109,10 +110,10 @@ void TMainReaderForm::txtVRefSelectedItem(TVerseSelectEdit& sender, const TTyped
     GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr);
     sender.selectAll();
     sender.SetTextEx(GlobalUtils::VerseIndexRangeToDisplayText(verse, 3));
-    if (!FSettings.ReadBool(General, KeepFocus, false) && FActiveBibleView) {
+    if (!FSettings.ReadBool(General, KeepFocus, false) && FViews->ActiveBibleView()) {
         try {
-            FActiveBibleView->SetActive(false);
-            FActiveBibleView->SetActive(true);
+            FViews->ActiveBibleView()->SetActive(false);
+            FViews->ActiveBibleView()->SetActive(true);
         } catch (const std::exception&) {
             // The focus stays where it is.
         }
@@ -126,10 +127,10 @@ void TMainReaderForm::BibleMenuVerseClick(int book, int chapter, int verse) {
     GoToReference(VerseIndexToVsRefArray(index), false, nullptr, nullptr);
     if (txtVRef)
         txtVRef->SetTextEx(GlobalUtils::VerseIndexRangeToDisplayText(index, 3));
-    if (!FSettings.ReadBool(General, KeepFocus, false) && FActiveBibleView) {
+    if (!FSettings.ReadBool(General, KeepFocus, false) && FViews->ActiveBibleView()) {
         try {
-            FActiveBibleView->SetActive(false);
-            FActiveBibleView->SetActive(true);
+            FViews->ActiveBibleView()->SetActive(false);
+            FViews->ActiveBibleView()->SetActive(true);
         } catch (const std::exception&) {
             // The focus stays where it is.
         }
@@ -142,22 +143,26 @@ void TMainReaderForm::BibleTreeShowBCV(TBCV bcv) {
         GoToReference(VerseIndexToVsRefArray(index), false, nullptr, nullptr);
 }
 
+IBibleView* TMainReaderForm::GetActiveBibleView() const {
+    return FViews->ActiveBibleView();
+}
+
 // --- Showing passages ---------------------------------------------------------------------------
 
 void TMainReaderForm::EnsureActiveBibleView() {
-    if (FBibleViews.isEmpty())
-        NewBibleView(QString(), true);
-    if (!FActiveBibleView && !FBibleViews.isEmpty())
-        FActiveBibleView = FBibleViews.first();
+    if (FViews->BibleViews().isEmpty())
+        FViews->NewBibleView(QString(), true);
+    if (!FViews->ActiveBibleView() && !FViews->BibleViews().isEmpty())
+        FViews->SetActiveBibleView(FViews->BibleViews().first());
 }
 
 IBibleView* TMainReaderForm::GetOrCreateActiveBibleView() {
     EnsureActiveBibleView();
-    return FActiveBibleView;
+    return FViews->ActiveBibleView();
 }
 
 QString TMainReaderForm::GetActiveBibleViewSection() const {
-    return FActiveBibleView ? QStringLiteral("tlbx.") + FActiveBibleView->Frame()->objectName()
+    return FViews->ActiveBibleView() ? QStringLiteral("tlbx.") + FViews->ActiveBibleView()->Frame()->objectName()
                             : QStringLiteral("tlbx.bibleview.template");
 }
 
@@ -167,7 +172,7 @@ void TMainReaderForm::GoToReference(const TVsRefArray& refs, bool useVerseTarget
     bool handled = false;
     if (useVerseTargets) {
         TVerseTargetNavigation navigation;
-        for (IBibleView* view : QList<IBibleView*>(FBibleViews)) {
+        for (IBibleView* view : QList<IBibleView*>(FViews->BibleViews())) {
             if (!view->IsVerseTarget())
                 continue;
             handled = true;
@@ -179,7 +184,7 @@ void TMainReaderForm::GoToReference(const TVsRefArray& refs, bool useVerseTarget
                 view->ShowReference(refs);
         }
     }
-    IBibleView* active = FActiveBibleView;
+    IBibleView* active = FViews->ActiveBibleView();
     if (!active)
         return;
     if (session)
@@ -206,7 +211,7 @@ void TMainReaderForm::GotoVerseIndex(int verseIndex) {
 }
 
 void TMainReaderForm::ShowInVerseTargets(int verseIndex, const TVolumePtr& volume) {
-    for (IBibleView* view : QList<IBibleView*>(FBibleViews))
+    for (IBibleView* view : QList<IBibleView*>(FViews->BibleViews()))
         if (view->IsVerseTarget()) {
             if (volume)
                 view->ShowVerseInVolume(verseIndex, volume);
@@ -220,7 +225,7 @@ void TMainReaderForm::BibleViewVerseLink(IBibleView* source, TBCV bcv, bool& han
     if (verse < 1)
         return;
     const bool anyTarget =
-        std::any_of(FBibleViews.begin(), FBibleViews.end(), [](IBibleView* view) { return view->IsVerseTarget(); });
+        std::any_of(FViews->BibleViews().begin(), FViews->BibleViews().end(), [](IBibleView* view) { return view->IsVerseTarget(); });
     const bool ctrl = CtrlHeld ? CtrlHeld() : GlobalUtils::IsCtrlDown();
     switch (ReaderNav::RouteVerseLink(anyTarget, ctrl)) {
     case ReaderNav::TVerseLinkRoute::Targets:
@@ -228,13 +233,13 @@ void TMainReaderForm::BibleViewVerseLink(IBibleView* source, TBCV bcv, bool& han
         ShowInVerseTargets(verse, volume);
         break;
     case ReaderNav::TVerseLinkRoute::NextView: {
-        if (FBibleViews.size() == 1)
-            NewBibleView(QString(), true);
-        handled = FBibleViews.size() > 1;
-        if (FBibleViews.isEmpty())
+        if (FViews->BibleViews().size() == 1)
+            FViews->NewBibleView(QString(), true);
+        handled = FViews->BibleViews().size() > 1;
+        if (FViews->BibleViews().isEmpty())
             break;
-        const qsizetype at = FBibleViews.indexOf(source);
-        IBibleView* next = FBibleViews[(at + 1) % FBibleViews.size()];
+        const qsizetype at = FViews->BibleViews().indexOf(source);
+        IBibleView* next = FViews->BibleViews()[(at + 1) % FViews->BibleViews().size()];
         if (volume)
             next->ShowVerseInVolume(verse, volume);
         else

@@ -11,7 +11,8 @@
 #include "foundation/versification/BookNames.h"
 #include "platform/richview/ovRVALocalize2.h"
 #include "shell/api/MainMessages.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/ReaderNavRules.h"
 #include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
@@ -37,7 +38,7 @@ void TMainReaderForm::TPrefsDeleter::operator()(TPrefs* prefs) const { delete pr
 QTimer* TMainReaderForm::SkinPreviewTimer() const { return FPrefs ? FPrefs->PreviewTimer : nullptr; }
 
 void TMainReaderForm::ApplyPreferences() {
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         view->UpdateWantTabs();
     const StatusHints::TClipboardHotKeys keys =
         StatusHints::ClipboardHotKeys(FSettings.ReadBool(ClipView, QStringLiteral("hotkey"), true),
@@ -53,7 +54,7 @@ void TMainReaderForm::ApplyPreferences() {
 }
 
 void TMainReaderForm::RestartLiveSpelling() {
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         view->RestartLiveSpelling();
 }
 
@@ -90,13 +91,13 @@ void TMainReaderForm::polTrAfterTranslate() {
         return const_cast<IShellView*>(view)->Frame()->objectName().section(u'_', -1);
     };
     const auto caption = [](const char* key, const QString& n) { return FormatMessage(GetMessageText(key), {n}); };
-    for (IBibleSearchView* view : FSearchViews)
-        if (TTbxDockablePanelEx* panel = PanelOf(view->Frame())) {
+    for (IBibleSearchView* view : FViews->SearchViews())
+        if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame())) {
             panel->SetCaption(caption("rc_searchview_title", number(view)));
             panel->setToolTip(panel->Caption());
         }
-    for (IBookSearchView* view : FBookSearchViews)
-        if (TTbxDockablePanelEx* panel = PanelOf(view->Frame())) {
+    for (IBookSearchView* view : FViews->BookSearchViews())
+        if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame())) {
             panel->SetCaption(caption("rc_booksearchview_title", number(view)));
             panel->setToolTip(panel->Caption());
         }
@@ -104,7 +105,7 @@ void TMainReaderForm::polTrAfterTranslate() {
         panel->TranslateMenus();
     if (stBarDct && !FLastWordStatus.isEmpty())
         stBarDct->setText(ReaderNav::WordStatusText(FLastWordStatus));
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         view->Frame()->setToolTip(QStringLiteral("%1 [%2]").arg(GetMessageText("rc_bibleview_title"), number(view)));
     if (BibleTreePanel)
         BibleTreePanel->SetCaption(GetMessageText("rc_bibletreeview_title"));

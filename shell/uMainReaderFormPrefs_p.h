@@ -30,11 +30,4 @@ struct TMainReaderForm::TPrefs {
     // --- Announcements ------------------------------------------------------------
     // "Yes to all" answered in the running batch.
     bool YesToAll = false;
-    // --- Maximise -----------------------------------------------------------------
-    QPointer<TMultiDock> HomeDock;
-    int HomeIndex = -1;
-    int FormerWidth = 0;
-    int FormerHeight = 0;
-    QList<QPointer<TTbxDockablePanelEx>> HiddenMainPanels;
-    QPointer<TTbxDockablePanelEx> ActionPanel;
 };

@@ -8,9 +8,10 @@
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/ReaderNavRules.h"
-#include "shell/uFrmDockGuide.h"
+#include "shell/views/uFrmDockGuide.h"
 #include "store/TModule.h"
 #include "store/TReadingPlan.h"
 
@@ -27,7 +28,7 @@ const QString Prefix = QStringLiteral("tlbx.");
 class TGuideOver {
 public:
     explicit TGuideOver(QWidget* frame) {
-        QWidget* shown = TMainReaderForm::PanelOf(frame);
+        QWidget* shown = TViewHost::PanelOf(frame);
         if (!shown)
             shown = frame;
         TfrmDockGuide::Instance()->ShowAt(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()));
@@ -61,19 +62,19 @@ bool AskYes(const char* key, const TModule* module) {
 void TMainReaderForm::DisplayTopic(IShellView* requester, TModule* module, const TSearchParams* params,
                                    const QString& anchor, int topicId) {
     if (!module) {
-        if (FActiveBookView)
-            FActiveBookView->ClearSearchMarks();
+        if (FViews->ActiveBookView())
+            FViews->ActiveBookView()->ClearSearchMarks();
         return;
     }
-    if (!FActiveBookView)
-        NewBookView(QString(), true);
-    IBookView* active = FActiveBookView;
+    if (!FViews->ActiveBookView())
+        FViews->NewBookView(QString(), true);
+    IBookView* active = FViews->ActiveBookView();
     if (!active)
         return;
     const auto show = [&](IBookView* view, bool ask, bool force) {
         return view->ShowTopic(module, topicId, ask, force, params, anchor);
     };
-    const QList<IBookView*> views = FBookViews;
+    const QList<IBookView*> views = FViews->BookViews();
     const bool fromBible = dynamic_cast<IBibleView*>(requester) != nullptr;
 
     if (show(active, false, false))
@@ -112,7 +113,7 @@ void TMainReaderForm::BookViewLookup(IBookView* requester, TModule* module, int 
                                      bool useThisView) {
     if (!module)
         return;
-    const QList<IBookView*> views = FBookViews;
+    const QList<IBookView*> views = FViews->BookViews();
     const auto showAndFollow = [&](IBookView* view) {
         if (!view->ShowTopic(module, topicId, false, true, nullptr, QString()))
             return false;
@@ -127,7 +128,7 @@ void TMainReaderForm::BookViewLookup(IBookView* requester, TModule* module, int 
     if (!useThisView && requester && showAndFollow(requester))
         return;
 
-    IBookView* active = FActiveBookView;
+    IBookView* active = FViews->ActiveBookView();
     IBookView* const target = useThisView && active && active->CanAddModuleTabs()
                                   ? active
                                   : OtherTakingTabs(views, requester, active);
@@ -149,7 +150,7 @@ void TMainReaderForm::OfferModule(IBookView* target, TModule* module, const std:
     }
     if (!AskYes("rc_display_topic_no_view_create", module))
         return;
-    if (IBookView* made = NewBookView(QString(), true)) {
+    if (IBookView* made = FViews->NewBookView(QString(), true)) {
         made->SetSingleModuleLayout(module);
         show(made);
     }
@@ -158,16 +159,16 @@ void TMainReaderForm::OfferModule(IBookView* target, TModule* module, const std:
 // --- Fan-outs -----------------------------------------------------------------------------------
 
 void TMainReaderForm::ModuleRemoved(TModule* module) {
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         view->ModuleChanged(module);
-    for (IBookSearchView* view : FBookSearchViews)
+    for (IBookSearchView* view : FViews->BookSearchViews())
         view->ClearIfModuleSearched(module);
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         view->RemoveModuleTab(module);
 }
 
 void TMainReaderForm::BookLayoutChanged(IBookView* sender, const QString& layout) {
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         if (view != sender)
             view->ReloadLayoutIfShown(layout);
     FSettings.UpdateFile();
@@ -176,7 +177,7 @@ void TMainReaderForm::BookLayoutChanged(IBookView* sender, const QString& layout
 void TMainReaderForm::ReleaseModuleIfUnused(TModule* module) {
     if (!module)
         return;
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         if (view->CurrentModule() == module)
             return;
     module->UnloadTopics();
@@ -201,13 +202,13 @@ void TMainReaderForm::WireBookView(IBookView* view) {
     };
     events.OnNewWindow = [this](IBookView* sender) { CloneBookView(sender); };
     events.OnTopicsOrderChanged = [this](IBookView* sender, TModule* module) {
-        for (IBookView* other : FBookViews)
+        for (IBookView* other : FViews->BookViews())
             if (other != sender && (other->CurrentModule() == module || other->TabModules().contains(module)))
                 other->SyncTopicsOrder(module);
     };
     events.OnModuleSwitched = [this](IBookView* sender, TModule* oldModule) {
         bool shownElsewhere = false;
-        for (IBookView* other : FBookViews)
+        for (IBookView* other : FViews->BookViews())
             shownElsewhere = shownElsewhere || (other != sender && other->CurrentModule() == oldModule);
         if (oldModule && !shownElsewhere)
             oldModule->UnloadTopics();
@@ -217,30 +218,30 @@ void TMainReaderForm::WireBookView(IBookView* view) {
         volume = CurrentVolume();
         section = GetActiveBibleViewSection();
     };
-    events.OnCloseRequest = [](IBookView* sender) { ClosePanelOf(sender->Frame()); };
+    events.OnCloseRequest = [](IBookView* sender) { TViewHost::ClosePanelOf(sender->Frame()); };
     events.OnFind = [this](IBookView*, const QString& text, TModule*) {
-        if (FBookSearchViews.isEmpty()) {
-            NewBookSearchView(QString(), true);
+        if (FViews->BookSearchViews().isEmpty()) {
+            FViews->NewBookSearchView(QString(), true);
             QCoreApplication::processEvents();
         }
-        if (FMaximizedPanel)
-            MaximizeView(*FMaximizedPanel);
-        if (FActiveBookSearchView)
-            FActiveBookSearchView->SearchFor(text);
+        if (FViews->MaximizedPanel())
+            FViews->MaximizeView(*FViews->MaximizedPanel());
+        if (FViews->ActiveBookSearchView())
+            FViews->ActiveBookSearchView()->SearchFor(text);
     };
     events.OnFindInBible = [this](IBookView*, const QString& text) {
-        if (FSearchViews.isEmpty())
-            NewSearchView(QString(), true);
-        if (FMaximizedPanel)
-            MaximizeView(*FMaximizedPanel);
-        if (FActiveSearchView)
-            FActiveSearchView->Search(text, nullptr);
+        if (FViews->SearchViews().isEmpty())
+            FViews->NewSearchView(QString(), true);
+        if (FViews->MaximizedPanel())
+            FViews->MaximizeView(*FViews->MaximizedPanel());
+        if (FViews->ActiveSearchView())
+            FViews->ActiveSearchView()->Search(text, nullptr);
     };
     events.OnLookup = [this](IBookView* sender, TModule* module, int topicId, const QString& text, bool useThis) {
         BookViewLookup(sender, module, topicId, text, useThis);
     };
     events.OnTopicChanged = [this](IBookView* sender, TModule* module, const QString& topicTitle) {
-        TTbxDockablePanelEx* panel = PanelOf(sender->Frame());
+        TTbxDockablePanelEx* panel = TViewHost::PanelOf(sender->Frame());
         if (!panel)
             return;
         const QString caption =
@@ -254,21 +255,21 @@ void TMainReaderForm::WireBookView(IBookView* view) {
         DisplayTopic(sender, module, nullptr, anchor, topicId.toInt());
     };
     events.OnCommentaryEntryChanged = [this](IBookView*, TModule* module, const TBCVR& range) {
-        for (IBibleView* view : FBibleViews)
+        for (IBibleView* view : FViews->BibleViews())
             view->RefreshIfUserLayerChanged(module, range);
     };
     events.OnTopicsChanged = [this](IBookView*, const QList<TModule*>& modules, const QList<IBookView*>& except) {
-        for (IBookView* other : FBookViews)
+        for (IBookView* other : FViews->BookViews())
             if (!except.contains(other))
                 for (TModule* module : modules)
                     other->RefreshTopicsOfModule(module);
     };
     events.OnModuleChanged = [this](IBookView*, TModule* module) {
-        for (IBookView* other : FBookViews)
+        for (IBookView* other : FViews->BookViews())
             other->RefreshModuleDisplay(module);
     };
     events.OnModulePropsChanged = [this](IBookView*, TModule* module) {
-        for (IBookView* other : FBookViews)
+        for (IBookView* other : FViews->BookViews())
             other->ReloadModuleTopics(module);
     };
     events.OnLayoutNamed = [this](IBookView* sender, const QString& layout) { BookLayoutChanged(sender, layout); };
@@ -280,24 +281,23 @@ void TMainReaderForm::WireSearchView(IBibleSearchView* view) {
     TBibleSearchViewEvents events;
     events.OnGetSearchVolume = [this](IBibleSearchView*, TVolumePtr& volume, int& book, QString& section) {
         volume = CurrentVolume();
-        if (FActiveBibleView) {
+        if (FViews->ActiveBibleView()) {
             TVolumes tabs, parallel;
             TVolumePtr current, defaultVolume;
-            FActiveBibleView->GetVolumes(tabs, parallel, current, defaultVolume);
+            FViews->ActiveBibleView()->GetVolumes(tabs, parallel, current, defaultVolume);
             if (current)
                 volume = current;
         }
         book = FCurrentVerse.VerseIndex >= 1 ? GlobalUtils::BookOfVerseIndex(FCurrentVerse.VerseIndex) : 0;
         section = GetActiveBibleViewSection();
-        FLastSearchVolume = volume;
     };
     events.OnGetSearchVolumeInfo = [this](IBibleSearchView*, TVolumes& volumes, QString& section) {
         volumes.clear();
-        if (!FActiveBibleView)
+        if (!FViews->ActiveBibleView())
             return;
         TVolumes parallel;
         TVolumePtr current, defaultVolume;
-        FActiveBibleView->GetVolumes(volumes, parallel, current, defaultVolume);
+        FViews->ActiveBibleView()->GetVolumes(volumes, parallel, current, defaultVolume);
         section = GetActiveBibleViewSection();
     };
     events.OnSearchResultClick = [this](IBibleSearchView*, const TVsRefArray& refs, const TVolumes& volumes,
@@ -307,8 +307,8 @@ void TMainReaderForm::WireSearchView(IBibleSearchView* view) {
             return;
         }
         EnsureActiveBibleView();
-        if (FActiveBibleView)
-            FActiveBibleView->ShowParallel(refs, volumes, text);
+        if (FViews->ActiveBibleView())
+            FViews->ActiveBibleView()->ShowParallel(refs, volumes, text);
     };
     events.OnPasteVersesToList = [this](IBibleSearchView*, const std::vector<std::uint32_t>& verses,
                                         const TVolumes& volumes) {
@@ -316,28 +316,28 @@ void TMainReaderForm::WireSearchView(IBibleSearchView* view) {
             active->AddVersesToList(verses, volumes);
     };
     events.OnNewWindow = [this](IBibleSearchView* sender) { CloneSearchView(sender); };
-    events.OnCloseView = [](IBibleSearchView* sender) { ClosePanelOf(sender->Frame()); };
+    events.OnCloseView = [](IBibleSearchView* sender) { TViewHost::ClosePanelOf(sender->Frame()); };
     view->SetEvents(events);
 }
 
 void TMainReaderForm::WireBookSearchView(IBookSearchView* view) {
     TBookSearchViewEvents events;
     events.OnGetActiveBookModule = [this](IBookSearchView*) {
-        return FActiveBookView ? FActiveBookView->CurrentModule() : nullptr;
+        return FViews->ActiveBookView() ? FViews->ActiveBookView()->CurrentModule() : nullptr;
     };
     events.OnGetActiveBookTabModules = [this](IBookSearchView*) {
-        return FActiveBookView ? FActiveBookView->TabModules() : QList<TModule*>();
+        return FViews->ActiveBookView() ? FViews->ActiveBookView()->TabModules() : QList<TModule*>();
     };
     events.OnShowTopic = [this](IBookSearchView* sender, TModule* module, const TSearchParams* params,
                                 const QString& anchor, int topicId) {
         DisplayTopic(sender, module, params, anchor, topicId);
     };
     events.OnNewWindow = [this](IBookSearchView* sender) { CloneBookSearchView(sender); };
-    events.OnCloseView = [](IBookSearchView* sender) { ClosePanelOf(sender->Frame()); };
+    events.OnCloseView = [](IBookSearchView* sender) { TViewHost::ClosePanelOf(sender->Frame()); };
     events.OnGetBookView = [this](IBookSearchView*) {
-        if (!FActiveBookView)
-            NewBookView(QString(), true);
-        return FActiveBookView;
+        if (!FViews->ActiveBookView())
+            FViews->NewBookView(QString(), true);
+        return FViews->ActiveBookView();
     };
     view->SetEvents(events);
 }
@@ -345,7 +345,7 @@ void TMainReaderForm::WireBookSearchView(IBookSearchView* view) {
 // --- Clones -------------------------------------------------------------------------------------
 
 IBookView* TMainReaderForm::CloneBookView(IBookView* sender) {
-    IBookView* view = NewBookView(QString(), true);
+    IBookView* view = FViews->NewBookView(QString(), true);
     if (!view)
         return nullptr;
     const QString from = Prefix + sender->Frame()->objectName();
@@ -355,7 +355,7 @@ IBookView* TMainReaderForm::CloneBookView(IBookView* sender) {
 }
 
 IBibleSearchView* TMainReaderForm::CloneSearchView(IBibleSearchView* sender) {
-    IBibleSearchView* view = NewSearchView(QString(), true);
+    IBibleSearchView* view = FViews->NewSearchView(QString(), true);
     if (!view)
         return nullptr;
     const QString from = Prefix + sender->Frame()->objectName();
@@ -367,7 +367,7 @@ IBibleSearchView* TMainReaderForm::CloneSearchView(IBibleSearchView* sender) {
 }
 
 IBookSearchView* TMainReaderForm::CloneBookSearchView(IBookSearchView* sender) {
-    IBookSearchView* view = NewBookSearchView(QString(), true);
+    IBookSearchView* view = FViews->NewBookSearchView(QString(), true);
     if (!view)
         return nullptr;
     const QString from = Prefix + sender->Frame()->objectName();

@@ -10,7 +10,7 @@
 #include "shell/rules/FormattingRules.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
@@ -170,7 +170,7 @@ protected:
     TMainReaderForm& Form() {
         if (!form) {
             form = std::make_unique<TMainReaderForm>(Settings());
-            form->ShiftHeld = [] { return false; };
+            form->Views().ShiftHeld = [] { return false; };
             form->CtrlHeld = [] { return false; };
             form->AltGrHeld = [] { return false; };
             form->SetGlobalHotKeys(std::make_unique<TOutsideHotKeys>(hotKeys));
@@ -188,7 +188,7 @@ protected:
         return *form;
     }
 
-    TKeysBibleView* NewBible() { return static_cast<TKeysBibleView*>(Form().NewBibleView(QString(), true)); }
+    TKeysBibleView* NewBible() { return static_cast<TKeysBibleView*>(Form().Views().NewBibleView(QString(), true)); }
 
     // The key as the window's key handler gets it; true when it was taken.
     bool Press(int key, Qt::KeyboardModifiers modifiers) {
@@ -282,7 +282,7 @@ TEST_F(MainWindowKeys, WithoutGlobalHotKeysTheParseItemSaysSo) {
     };
     Settings().WriteBool(u"clipview"_s, u"hotkey.parse"_s, true);
     form = std::make_unique<TMainReaderForm>(Settings());
-    form->ShiftHeld = [] { return false; };
+    form->Views().ShiftHeld = [] { return false; };
     form->CtrlHeld = [] { return false; };
     form->SetGlobalHotKeys(std::make_unique<TNone>());
     form->Build();
@@ -307,16 +307,16 @@ TEST_F(MainWindowKeys, AltDigitsGoToTheActiveBibleViewAndNextViewWraps) {
     EXPECT_FALSE(Form().AppShortCut(alt2)) << "AltGr keeps the key";
     Form().AltGrHeld = [] { return false; };
 
-    ASSERT_EQ(Form().ActiveBibleView(), second);
+    ASSERT_EQ(Form().Views().ActiveBibleView(), second);
     EXPECT_TRUE(Press(Qt::Key_F11, Qt::ControlModifier));
-    EXPECT_EQ(Form().ActiveBibleView(), first) << "from the last to the first";
+    EXPECT_EQ(Form().Views().ActiveBibleView(), first) << "from the last to the first";
     EXPECT_TRUE(Press(Qt::Key_F11, Qt::ControlModifier));
-    EXPECT_EQ(Form().ActiveBibleView(), second);
+    EXPECT_EQ(Form().Views().ActiveBibleView(), second);
 
     // Without search views the search keys go on to the control.
     EXPECT_FALSE(Press(Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier));
     // The active book view's commands.
-    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    auto* book = static_cast<TKeysBookView*>(Form().Views().NewBookView(QString(), true));
     EXPECT_TRUE(Press(Qt::Key_N, Qt::ControlModifier));
     EXPECT_TRUE(Press(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
     EXPECT_EQ(book->Calls, QStringList({u"new topic"_s, u"delete"_s}));
@@ -504,7 +504,7 @@ TEST_F(MainWindowKeys, AFailureToStoreFormattingIsShown) {
 // --- The book formatting toolbar ---------------------------------------------------------------------
 
 TEST_F(MainWindowKeys, AReusedBookColourMovesToTheFrontAndTypedSizesNeedANumber) {
-    Form().NewBookView(QString(), true);
+    Form().Views().NewBookView(QString(), true);
     Form().BindBookViewActions(true);
     ASSERT_TRUE(Form().BoundBookView());
     const TColor red = 255, blue = 0xFF0000;
@@ -527,7 +527,7 @@ TEST_F(MainWindowKeys, AReusedBookColourMovesToTheFrontAndTypedSizesNeedANumber)
 
 TEST_F(MainWindowKeys, ParagraphItemsAlignIndentAndFollowTheCaret) {
     TUserNotes notes;
-    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    auto* book = static_cast<TKeysBookView*>(Form().Views().NewBookView(QString(), true));
     book->Module = &notes;
     TRichViewEdit& editor = *book->Editor();
     editor.Document().AddNL(u"first"_s, 0, 0);
@@ -584,7 +584,7 @@ TEST_F(MainWindowKeys, ParagraphItemsAlignIndentAndFollowTheCaret) {
 
 TEST_F(MainWindowKeys, TheFontBoxesFollowTheCaretButNotTheirOwnChanges) {
     TUserNotes notes;
-    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    auto* book = static_cast<TKeysBookView*>(Form().Views().NewBookView(QString(), true));
     book->Module = &notes;
     TRichViewEdit& editor = *book->Editor();
     TRVTextStyle large;
@@ -622,7 +622,7 @@ TEST_F(MainWindowKeys, TheFontBoxesFollowTheCaretButNotTheirOwnChanges) {
 
 TEST_F(MainWindowKeys, APictureFileGoesInAtTheCaretAndABadOneIsReported) {
     TUserNotes notes;
-    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    auto* book = static_cast<TKeysBookView*>(Form().Views().NewBookView(QString(), true));
     book->Module = &notes;
     TRichViewEdit& editor = *book->Editor();
     editor.Document().AddNL(u"text"_s, 0, 0);

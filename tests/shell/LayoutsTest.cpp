@@ -16,7 +16,7 @@ namespace {
 class Layouts : public WindowFixture {
 protected:
     TBibleView* NewBible(const QString& probe) {
-        auto* view = As<TBibleView>(Form().NewBibleView(QString(), true));
+        auto* view = As<TBibleView>(Form().Views().NewBibleView(QString(), true));
         view->Value = probe;
         return view;
     }
@@ -59,25 +59,25 @@ TEST_F(Layouts, BuildThenApplyRestoresViewsNumbersStatesActiveViewsFloatingAndTr
     TBibleView* first = NewBible(u"one"_s);
     NewBible(u"two"_s);
     NewBible(u"three"_s);
-    PanelOf(Form().BibleViews()[1])->close(); // numbers 1 and 3 remain
+    PanelOf(Form().Views().BibleViews()[1])->close(); // numbers 1 and 3 remain
     Settle();
-    first->AddLinkedView(Form().BibleViews()[1]);
-    Form().ActivateViewByName(Form().BibleViews(), u"_bible_view_3"_s);
-    auto* book = As<TBookView>(Form().NewBookView(QString(), true));
+    first->AddLinkedView(Form().Views().BibleViews()[1]);
+    Form().Views().ActivateViewByName(Form().Views().BibleViews(), u"_bible_view_3"_s);
+    auto* book = As<TBookView>(Form().Views().NewBookView(QString(), true));
     book->Value = u"book"_s;
-    As<TBookView>(Form().NewBookView(QString(), true))->Value = u"book two"_s;
-    Form().ActivateViewByName(Form().BookViews(), u"_book_view_1"_s);
-    As<TSearchView>(Form().NewSearchView(QString(), true))->Value = u"search"_s;
-    As<TBookSearchView>(Form().NewBookSearchView(QString(), true))->Value = u"book search"_s;
+    As<TBookView>(Form().Views().NewBookView(QString(), true))->Value = u"book two"_s;
+    Form().Views().ActivateViewByName(Form().Views().BookViews(), u"_book_view_1"_s);
+    As<TSearchView>(Form().Views().NewSearchView(QString(), true))->Value = u"search"_s;
+    As<TBookSearchView>(Form().Views().NewBookSearchView(QString(), true))->Value = u"book search"_s;
     PanelOf(book)->SetFloating(true);
-    PanelOf(Form().SearchViews()[0])->SetAlwaysFloating(true);
+    PanelOf(Form().Views().SearchViews()[0])->SetAlwaysFloating(true);
     Form().Actions().Action("actShowHideDockCaptions")->trigger(); // captions off
     settings->WriteString(u"Global.Search.History"_s, u"item0"_s, u"grace"_s);
 
     const QString text = Form().BuildLayoutText();
 
     // Something else entirely, then the layout back.
-    for (IBibleView* view : QList<IBibleView*>(Form().BibleViews()))
+    for (IBibleView* view : QList<IBibleView*>(Form().Views().BibleViews()))
         PanelOf(view)->close();
     PanelOf(book)->close();
     Settle();
@@ -90,29 +90,29 @@ TEST_F(Layouts, BuildThenApplyRestoresViewsNumbersStatesActiveViewsFloatingAndTr
     ASSERT_TRUE(Form().ApplyLayout(text));
     Settle();
 
-    EXPECT_EQ(Names(Form().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_3"_s}));
-    EXPECT_EQ(As<TBibleView>(Form().BibleViews()[0])->Value, u"one"_s);
-    EXPECT_EQ(As<TBibleView>(Form().BibleViews()[1])->Value, u"three"_s);
-    EXPECT_EQ(Form().BibleViews()[0]->LinkedViews(), QList<IBibleView*>({Form().BibleViews()[1]}));
-    EXPECT_EQ(Form().ActiveBibleView(), Form().BibleViews()[1]);
-    EXPECT_EQ(Names(Form().BookViews()), QStringList({u"_book_view_1"_s, u"_book_view_2"_s}));
-    EXPECT_EQ(As<TBookView>(Form().BookViews()[0])->Value, u"book"_s);
-    EXPECT_EQ(As<TBookView>(Form().BookViews()[1])->Value, u"book two"_s);
-    EXPECT_EQ(Form().ActiveBookView(), Form().BookViews()[0]);
-    EXPECT_TRUE(PanelOf(Form().BookViews()[0])->Floating());
-    EXPECT_FALSE(PanelOf(Form().BookViews()[1])->Floating());
-    ASSERT_EQ(Form().SearchViews().size(), 1);
-    EXPECT_EQ(As<TSearchView>(Form().SearchViews()[0])->Value, u"search"_s);
-    EXPECT_TRUE(PanelOf(Form().SearchViews()[0])->AlwaysFloating());
-    ASSERT_EQ(Form().BookSearchViews().size(), 1);
-    EXPECT_EQ(As<TBookSearchView>(Form().BookSearchViews()[0])->Value, u"book search"_s);
+    EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_3"_s}));
+    EXPECT_EQ(As<TBibleView>(Form().Views().BibleViews()[0])->Value, u"one"_s);
+    EXPECT_EQ(As<TBibleView>(Form().Views().BibleViews()[1])->Value, u"three"_s);
+    EXPECT_EQ(Form().Views().BibleViews()[0]->LinkedViews(), QList<IBibleView*>({Form().Views().BibleViews()[1]}));
+    EXPECT_EQ(Form().Views().ActiveBibleView(), Form().Views().BibleViews()[1]);
+    EXPECT_EQ(Names(Form().Views().BookViews()), QStringList({u"_book_view_1"_s, u"_book_view_2"_s}));
+    EXPECT_EQ(As<TBookView>(Form().Views().BookViews()[0])->Value, u"book"_s);
+    EXPECT_EQ(As<TBookView>(Form().Views().BookViews()[1])->Value, u"book two"_s);
+    EXPECT_EQ(Form().Views().ActiveBookView(), Form().Views().BookViews()[0]);
+    EXPECT_TRUE(PanelOf(Form().Views().BookViews()[0])->Floating());
+    EXPECT_FALSE(PanelOf(Form().Views().BookViews()[1])->Floating());
+    ASSERT_EQ(Form().Views().SearchViews().size(), 1);
+    EXPECT_EQ(As<TSearchView>(Form().Views().SearchViews()[0])->Value, u"search"_s);
+    EXPECT_TRUE(PanelOf(Form().Views().SearchViews()[0])->AlwaysFloating());
+    ASSERT_EQ(Form().Views().BookSearchViews().size(), 1);
+    EXPECT_EQ(As<TBookSearchView>(Form().Views().BookSearchViews()[0])->Value, u"book search"_s);
     EXPECT_FALSE(Form().Actions().Action("actShowHideDockCaptions")->isChecked());
     EXPECT_EQ(tree->BookNameKind(), 1);
     EXPECT_TRUE(tree->UseCaptionFormat());
     EXPECT_EQ(tree->CaptionFormat(), u"%d) %s"_s);
     EXPECT_EQ(settings->ReadString(u"Global.Search.History"_s, u"item0"_s, QString()), u"grace"_s);
     EXPECT_FALSE(Form().ApplyingLayout());
-    EXPECT_FALSE(Form().Restoring());
+    EXPECT_FALSE(Form().Views().Restoring());
 }
 
 TEST_F(Layouts, TextsWithoutViewsAreReportedAndChangeNothing) {
@@ -129,8 +129,8 @@ TEST_F(Layouts, TextsWithoutViewsAreReportedAndChangeNothing) {
         boxes.clear();
         EXPECT_FALSE(Form().ApplyLayout(text));
         Settle();
-        ASSERT_EQ(Form().BibleViews().size(), 1);
-        EXPECT_EQ(Form().BibleViews()[0], view);
+        ASSERT_EQ(Form().Views().BibleViews().size(), 1);
+        EXPECT_EQ(Form().Views().BibleViews()[0], view);
         EXPECT_EQ(settings->ReadString(u"tlbx._bible_view_1"_s, Probe, QString()), u"kept"_s);
         EXPECT_EQ(boxes.size(), 1);
     }
@@ -149,40 +149,40 @@ TEST_F(Layouts, WhichPanelSectionsMakeViews) {
                          "[tlbx._book_search_view_dock_6]\n"_s;
     ASSERT_TRUE(Form().ApplyLayout(text));
     Settle();
-    EXPECT_EQ(Names(Form().BibleViews()), QStringList({u"_bible_view_4"_s}));
-    EXPECT_TRUE(Form().SearchViews().isEmpty());
-    EXPECT_EQ(Names(Form().BookViews()), QStringList({u"_book_view_5"_s}));
-    EXPECT_EQ(Names(Form().BookSearchViews()), QStringList({u"_book_search_view_6"_s}));
+    EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_4"_s}));
+    EXPECT_TRUE(Form().Views().SearchViews().isEmpty());
+    EXPECT_EQ(Names(Form().Views().BookViews()), QStringList({u"_book_view_5"_s}));
+    EXPECT_EQ(Names(Form().Views().BookSearchViews()), QStringList({u"_book_search_view_6"_s}));
     EXPECT_EQ(settings->ReadString(u"tlbx._bible_view_1"_s, Probe, u"erased"_s), u"erased"_s);
 }
 
 TEST_F(Layouts, AViewThatCannotBeClosedLeavesTheWindowAnyway) {
-    auto* stubborn = As<TBookView>(Form().NewBookView(QString(), true));
+    auto* stubborn = As<TBookView>(Form().Views().NewBookView(QString(), true));
     stubborn->FailToClose = true;
     const QPointer<TTbxDockablePanelEx> panel = PanelOf(stubborn);
     NewBible(u"b"_s);
     ASSERT_TRUE(Form().ApplyLayout(u"[tlbx._book_view_dock_3]\nVisible=1\n"_s));
     Settle();
-    EXPECT_EQ(Names(Form().BookViews()), QStringList({u"_book_view_3"_s}));
-    EXPECT_TRUE(Form().BibleViews().isEmpty());
+    EXPECT_EQ(Names(Form().Views().BookViews()), QStringList({u"_book_view_3"_s}));
+    EXPECT_TRUE(Form().Views().BibleViews().isEmpty());
     EXPECT_TRUE(panel.isNull());
-    EXPECT_EQ(Form().ActiveBookView(), Form().BookViews()[0]);
+    EXPECT_EQ(Form().Views().ActiveBookView(), Form().Views().BookViews()[0]);
 }
 
 TEST_F(Layouts, ALayoutSavedMaximisedComesBackMaximisedAndApplyingRestoresFirst) {
     NewBible(u"a"_s);
     TBibleView* second = NewBible(u"b"_s);
-    Form().OnMaximizeView(*PanelOf(second));
+    Form().Views().OnMaximizeView(*PanelOf(second));
     const QString text = Form().BuildLayoutText();
-    EXPECT_EQ(Form().MaximizedPanel(), PanelOf(second)) << "still maximised after building";
+    EXPECT_EQ(Form().Views().MaximizedPanel(), PanelOf(second)) << "still maximised after building";
     TTntMemIniFile ini{QString()};
     LayoutText::ToIni(text, ini);
     EXPECT_EQ(ini.ReadString(u"general"_s, u"maximized.dp"_s, QString()), u"_bible_view_dock_2"_s);
 
     ASSERT_TRUE(Form().ApplyLayout(text));
     Settle();
-    ASSERT_EQ(Form().BibleViews().size(), 2);
-    EXPECT_EQ(Form().MaximizedPanel(), PanelOf(Form().BibleViews()[1]));
+    ASSERT_EQ(Form().Views().BibleViews().size(), 2);
+    EXPECT_EQ(Form().Views().MaximizedPanel(), PanelOf(Form().Views().BibleViews()[1]));
 }
 
 // --- Menus ----------------------------------------------------------------------------------------
@@ -208,7 +208,7 @@ TEST_F(Layouts, PredefinedCaptionsFollowThePositionAndAChoiceIsMarked) {
 
     Form().LayoutItemClick(items[2]);
     Settle();
-    EXPECT_EQ(Names(Form().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_7"_s}));
+    EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_7"_s}));
     EXPECT_TRUE(ItemBold(items[2]));
     EXPECT_TRUE(ItemBold(Form().cmdPredefinedLayouts->menuAction()));
     EXPECT_EQ(settings->ReadInteger(u"general"_s, u"last.used.layout.id"_s, 0), 3);
@@ -223,7 +223,7 @@ TEST_F(Layouts, PredefinedCaptionsFollowThePositionAndAChoiceIsMarked) {
     // The welcome screen's preview applies without marking.
     Form().ApplyLayoutById(2, true);
     Settle();
-    EXPECT_EQ(Names(Form().BibleViews()), QStringList({u"_bible_view_2"_s}));
+    EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_2"_s}));
     EXPECT_EQ(UserCaptions(), QStringList({u"mine *"_s}));
     Form().ApplyLayoutById(2, false);
     EXPECT_TRUE(ItemBold(items[1]));
@@ -236,8 +236,8 @@ TEST_F(Layouts, CancelInAVerseListQuestionChangesNothing) {
     settings->WriteInteger(u"general"_s, u"last.used.layout.id"_s, 77);
     Form().LayoutItemClick(UserItem(u"mine"_s));
     Settle();
-    EXPECT_EQ(Form().BibleViews().size(), 2);
-    EXPECT_EQ(Form().BibleViews()[0], view);
+    EXPECT_EQ(Form().Views().BibleViews().size(), 2);
+    EXPECT_EQ(Form().Views().BibleViews()[0], view);
     EXPECT_EQ(UserCaptions(), QStringList({u"mine"_s}));
     EXPECT_EQ(settings->ReadInteger(u"general"_s, u"last.used.layout.id"_s, 0), 77);
 }
@@ -391,12 +391,12 @@ TEST_F(Layouts, EveryPredefinedArrangementMakesTheViewsItsNameSays) {
         SCOPED_TRACE(layouts[i].Name.toStdString());
         ASSERT_TRUE(Form().ApplyLayout(layouts[i].Text));
         Settle();
-        EXPECT_EQ(Form().BibleViews().size(), expected[i].bible);
-        EXPECT_EQ(Form().BookViews().size(), expected[i].book);
-        EXPECT_EQ(Form().SearchViews().size(), expected[i].search);
-        EXPECT_EQ(Form().BookSearchViews().size(), expected[i].bookSearch);
-        for (IBibleView* view : Form().BibleViews())
-            EXPECT_EQ(PanelOf(view)->CurrentDock(), Form().mdckMain);
+        EXPECT_EQ(Form().Views().BibleViews().size(), expected[i].bible);
+        EXPECT_EQ(Form().Views().BookViews().size(), expected[i].book);
+        EXPECT_EQ(Form().Views().SearchViews().size(), expected[i].search);
+        EXPECT_EQ(Form().Views().BookSearchViews().size(), expected[i].bookSearch);
+        for (IBibleView* view : Form().Views().BibleViews())
+            EXPECT_EQ(PanelOf(view)->CurrentDock(), Form().Docks().mdckMain);
         TTntMemIniFile ini{QString()};
         LayoutText::ToIni(layouts[i].Text, ini);
         EXPECT_EQ(ini.ReadBool(u"tlbx._dck_panel_bible_tree"_s, u"Visible"_s, false), expected[i].tree);

@@ -15,7 +15,7 @@
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/InstanceRequests.h"
 #include "shell/uMainReaderForm.h"
 #include "tests/shell/ShellFakes.h"
@@ -73,7 +73,7 @@ protected:
     void SetUp() override {
         management.Settings = &settings;
         form = std::make_unique<TMainReaderForm>(settings);
-        form->ShiftHeld = [] { return false; };
+        form->Views().ShiftHeld = [] { return false; };
         form->stBarMain = new QLabel(u"Ready"_s, form.get());
         form->BuildMessageCommands();
         form->resize(900, 600);
@@ -131,15 +131,15 @@ TEST_F(MainWindowMessages, PrintMenuListsBibleViewsThenBookViews) {
     EXPECT_TRUE(items[0]->isSeparator() && items[1]->isSeparator());
     EXPECT_TRUE(form->cmdPrint->isEnabled());
 
-    auto* bible = static_cast<TPrintableBibleView*>(form->NewBibleView(QString(), true));
-    auto* book = static_cast<TPrintableBookView*>(form->NewBookView(QString(), true));
+    auto* bible = static_cast<TPrintableBibleView*>(form->Views().NewBibleView(QString(), true));
+    auto* book = static_cast<TPrintableBookView*>(form->Views().NewBookView(QString(), true));
     ASSERT_TRUE(bible && book);
     form->cmdPrintPopup();
     items = form->cmdPrint->actions();
     ASSERT_EQ(items.size(), 4);
-    EXPECT_EQ(items[0]->text(), TMainReaderForm::PanelOf(bible)->Caption() + u"..."_s);
+    EXPECT_EQ(items[0]->text(), TViewHost::PanelOf(bible)->Caption() + u"..."_s);
     EXPECT_TRUE(items[1]->isSeparator());
-    EXPECT_EQ(items[2]->text(), TMainReaderForm::PanelOf(book)->Caption() + u"..."_s);
+    EXPECT_EQ(items[2]->text(), TViewHost::PanelOf(book)->Caption() + u"..."_s);
     EXPECT_TRUE(items[3]->isSeparator());
     items[2]->trigger();
     items[0]->trigger();

@@ -12,7 +12,7 @@
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
 #include "store/TDictionary.h"
 #include "tests/shell/ShellFakes.h"
@@ -93,7 +93,7 @@ class PrefsCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         form = std::make_unique<TMainReaderForm>(settings);
-        form->ShiftHeld = [] { return false; };
+        form->Views().ShiftHeld = [] { return false; };
         form->CtrlHeld = [this] { return ctrl; };
         form->stBarMain = new QLabel(u"Ready"_s, form.get());
         form->stBarCurVerse = new QLabel(u"Gen. 1:1"_s, form.get());
@@ -187,7 +187,7 @@ TEST_F(PrefsCommands, HintsOffHideToolTipsButTheNewTitlesOne) {
 TEST_F(PrefsCommands, PreferencesRegisterTheClipboardKeysAndRestartSpelling) {
     QList<std::pair<bool, bool>> keys;
     form->OnClipboardHotKeys = [&](bool paste, bool parse) { keys.append({paste, parse}); };
-    auto* book = Book(form->NewBookView(QString(), true));
+    auto* book = Book(form->Views().NewBookView(QString(), true));
     settings.WriteBool(u"clipview"_s, u"hotkey"_s, true);
     settings.WriteBool(u"clipview"_s, u"disable"_s, true);
     settings.WriteBool(u"clipview"_s, u"hotkey.parse"_s, true);
@@ -256,14 +256,14 @@ TEST_F(PrefsLanguages, LanguageMenuIsFilledOnceWithTheFilesNames) {
 
 TEST_F(PrefsCommands, SearchWithCtrlAlwaysOpensANewSearchView) {
     form->Actions().Action("actSearch")->trigger();
-    ASSERT_EQ(form->SearchViews().size(), 1);
-    auto* first = static_cast<TPrefsSearchView*>(form->SearchViews().front());
+    ASSERT_EQ(form->Views().SearchViews().size(), 1);
+    auto* first = static_cast<TPrefsSearchView*>(form->Views().SearchViews().front());
     form->Actions().Action("actSearch")->trigger();
-    EXPECT_EQ(form->SearchViews().size(), 1);
+    EXPECT_EQ(form->Views().SearchViews().size(), 1);
     EXPECT_EQ(first->Focused, 1);
     ctrl = true;
     form->Actions().Action("actSearch")->trigger();
-    EXPECT_EQ(form->SearchViews().size(), 2);
+    EXPECT_EQ(form->Views().SearchViews().size(), 2);
     EXPECT_EQ(first->Focused, 1);
 }
 
@@ -360,7 +360,7 @@ protected:
 };
 
 TEST_F(PrefsAnnouncements, YesToAllAtTheFirstQuestionAsksNoMore) {
-    auto* bound = Book(form->NewBookView(QString(), true));
+    auto* bound = Book(form->Views().NewBookView(QString(), true));
     bound->TakesTabs = true;
     std::vector<std::unique_ptr<TDictionary>> modules;
     for (const QString& name : {u"One"_s, u"Two"_s, u"Three"_s})
@@ -380,7 +380,7 @@ TEST_F(PrefsAnnouncements, YesToAllAtTheFirstQuestionAsksNoMore) {
 }
 
 TEST_F(PrefsAnnouncements, NoStopsTheBatch) {
-    auto* bound = Book(form->NewBookView(QString(), true));
+    auto* bound = Book(form->Views().NewBookView(QString(), true));
     bound->TakesTabs = true;
     auto module = MakeDictionary(u"One"_s);
     answers = {IDNO};
@@ -390,9 +390,9 @@ TEST_F(PrefsAnnouncements, NoStopsTheBatch) {
 }
 
 TEST_F(PrefsAnnouncements, AnotherViewsLayoutTakesItBeforeAnyTab) {
-    auto* other = Book(form->NewBookView(QString(), true));
-    auto* third = Book(form->NewBookView(QString(), true));
-    form->NewBookView(QString(), true); // the bound view: made last, the active one
+    auto* other = Book(form->Views().NewBookView(QString(), true));
+    auto* third = Book(form->Views().NewBookView(QString(), true));
+    form->Views().NewBookView(QString(), true); // the bound view: made last, the active one
     other->TakesTabs = true;
     third->TakesInLayout = true;
     auto module = MakeDictionary(u"One"_s);
@@ -404,54 +404,54 @@ TEST_F(PrefsAnnouncements, AnotherViewsLayoutTakesItBeforeAnyTab) {
 }
 
 TEST_F(PrefsAnnouncements, NoViewCanShowItAndTheUserDeclinesANewOne) {
-    form->NewBookView(QString(), true);
+    form->Views().NewBookView(QString(), true);
     auto module = MakeDictionary(u"One"_s);
     answers = {IDNO};
     IBookView* view = nullptr;
     EXPECT_TRUE(form->ShowModuleInBookView(module.get(), view, false, false));
     EXPECT_EQ(view, nullptr);
-    EXPECT_EQ(form->BookViews().size(), 1);
+    EXPECT_EQ(form->Views().BookViews().size(), 1);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(u"create a new Book view"_s));
 
     answers = {IDYES};
     EXPECT_TRUE(form->ShowModuleInBookView(module.get(), view, false, false));
-    ASSERT_EQ(form->BookViews().size(), 2);
-    EXPECT_EQ(view, form->BookViews().back());
+    ASSERT_EQ(form->Views().BookViews().size(), 2);
+    EXPECT_EQ(view, form->Views().BookViews().back());
     EXPECT_EQ(Book(view)->Single, module.get());
 }
 
 // --- Maximised views -----------------------------------------------------------------------------
 
 TEST_F(PrefsCommands, MaximisingASidePanelHidesTheRestAndRestoringBringsItsSizeBack) {
-    IBookView* side = form->NewBookView(QString(), true);
-    IBibleView* middle = form->NewBibleView(QString(), true);
+    IBookView* side = form->Views().NewBookView(QString(), true);
+    IBibleView* middle = form->Views().NewBibleView(QString(), true);
     TTbxDockablePanelEx* panel = PanelOf(side);
     TTbxDockablePanelEx* middlePanel = PanelOf(middle);
-    panel->DockTo(form->mdckRight);
+    panel->DockTo(form->Docks().mdckRight);
     panel->SetDockedWidth(240);
     panel->SetDockedHeight(310);
-    middlePanel->DockTo(form->mdckMain);
+    middlePanel->DockTo(form->Docks().mdckMain);
     Settle();
 
-    form->actMaximizeViewExecute(panel);
-    EXPECT_EQ(form->MaximizedPanel(), panel);
+    form->Maximized().actMaximizeViewExecute(panel);
+    EXPECT_EQ(form->Views().MaximizedPanel(), panel);
     EXPECT_TRUE(form->Actions().Action("actMaximizeView")->isChecked());
     EXPECT_TRUE(panel->Maximized());
-    EXPECT_EQ(panel->CurrentDock(), form->mdckMain);
-    for (TMultiDock* dock : {form->mdckLeft, form->mdckRight, form->mdckTop, form->mdckBottom})
+    EXPECT_EQ(panel->CurrentDock(), form->Docks().mdckMain);
+    for (TMultiDock* dock : {form->Docks().mdckLeft, form->Docks().mdckRight, form->Docks().mdckTop, form->Docks().mdckBottom})
         EXPECT_TRUE(dock->isHidden()) << dock->objectName().toStdString();
     EXPECT_TRUE(middlePanel->isHidden());
 
     // The action's own item restores.
     form->Actions().Action("actMaximizeView")->trigger();
-    EXPECT_EQ(form->MaximizedPanel(), nullptr);
+    EXPECT_EQ(form->Views().MaximizedPanel(), nullptr);
     EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
     EXPECT_FALSE(panel->Maximized());
-    EXPECT_EQ(panel->CurrentDock(), form->mdckRight);
+    EXPECT_EQ(panel->CurrentDock(), form->Docks().mdckRight);
     EXPECT_EQ(panel->DockedWidth(), 240);
     EXPECT_EQ(panel->DockedHeight(), 310);
-    EXPECT_FALSE(form->mdckRight->isHidden());
+    EXPECT_FALSE(form->Docks().mdckRight->isHidden());
     EXPECT_FALSE(middlePanel->isHidden());
 }
 
@@ -461,34 +461,34 @@ TEST_F(PrefsCommands, AFloatingViewIsNotMaximisedAndNoViewGivesAWarning) {
     EXPECT_TRUE(boxes[0].startsWith(u"Please, click first on the view"_s));
     EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
 
-    IBookView* view = form->NewBookView(QString(), true);
+    IBookView* view = form->Views().NewBookView(QString(), true);
     TTbxDockablePanelEx* panel = PanelOf(view);
     panel->SetFloating(true);
-    form->actMaximizeViewExecute(panel);
+    form->Maximized().actMaximizeViewExecute(panel);
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[1].startsWith(u"You cannot maximize a floating view."_s));
-    EXPECT_EQ(form->MaximizedPanel(), nullptr);
+    EXPECT_EQ(form->Views().MaximizedPanel(), nullptr);
     EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
-    EXPECT_FALSE(form->mdckLeft->isHidden());
+    EXPECT_FALSE(form->Docks().mdckLeft->isHidden());
     EXPECT_TRUE(panel->Floating());
 }
 
 TEST_F(PrefsCommands, ALayoutSavedMaximisedComesBackMaximised) {
-    IBookView* view = form->NewBookView(QString(), true);
-    form->NewBookView(QString(), true);
+    IBookView* view = form->Views().NewBookView(QString(), true);
+    form->Views().NewBookView(QString(), true);
     TTbxDockablePanelEx* panel = PanelOf(view);
-    form->MaximizeViewByPanelName(panel->objectName());
-    EXPECT_EQ(form->MaximizedPanel(), panel);
+    form->Maximized().MaximizeViewByPanelName(panel->objectName());
+    EXPECT_EQ(form->Views().MaximizedPanel(), panel);
     EXPECT_TRUE(form->Actions().Action("actMaximizeView")->isChecked());
     // Views are removed or layouts applied only after a restore.
-    form->RestoreMaximizedView();
-    EXPECT_EQ(form->MaximizedPanel(), nullptr);
+    form->Maximized().RestoreMaximizedView();
+    EXPECT_EQ(form->Views().MaximizedPanel(), nullptr);
     EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
     // The panel's own button goes the same way.
     panel->ToggleMaximize();
-    EXPECT_EQ(form->MaximizedPanel(), panel);
+    EXPECT_EQ(form->Views().MaximizedPanel(), panel);
     panel->ToggleMaximize();
-    EXPECT_EQ(form->MaximizedPanel(), nullptr);
+    EXPECT_EQ(form->Views().MaximizedPanel(), nullptr);
 }
 
 // --- Small commands ---------------------------------------------------------------------------

@@ -18,7 +18,7 @@
 #include "shell/ProgramMain.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uFrmStartup.h"
 #include "shell/uMainReaderForm.h"
 #include "store/TModuleManager.h"
@@ -327,7 +327,7 @@ TEST_F(ProgramMainTest, TheWindowHasItsMenusToolbarsReferenceBoxTreeAndStatusBar
         EXPECT_EQ(form.txtVRef->placeholderText(), u"Verse reference (F4)"_s);
         ASSERT_NE(form.BibleTreePanel, nullptr);
         EXPECT_EQ(form.BibleTreePanel->objectName(), u"_dck_panel_bible_tree"_s);
-        EXPECT_EQ(form.BibleTreePanel->CurrentDock(), form.mdckLeft);
+        EXPECT_EQ(form.BibleTreePanel->CurrentDock(), form.Docks().mdckLeft);
         // The whole Bible: Genesis to Revelation.
         ASSERT_NE(form.fmBibleTree, nullptr);
         EXPECT_EQ(form.fmBibleTree->TreeMode(), TfmBibleTree::tmWholeBible);
@@ -335,8 +335,8 @@ TEST_F(ProgramMainTest, TheWindowHasItsMenusToolbarsReferenceBoxTreeAndStatusBar
         EXPECT_EQ(form.fmBibleTree->Volume(), VolumeManager()->DefaultVolume()) << "a view without a Bible";
         EXPECT_EQ(form.stBarCurVerse->text(), u"Gen. 1:1"_s);
         // A first start opens a Bible view in the main dock.
-        ASSERT_EQ(form.BibleViews().size(), 1);
-        EXPECT_EQ(TMainReaderForm::PanelOf(form.BibleViews().front()->Frame())->CurrentDock(), form.mdckMain);
+        ASSERT_EQ(form.Views().BibleViews().size(), 1);
+        EXPECT_EQ(TViewHost::PanelOf(form.Views().BibleViews().front()->Frame())->CurrentDock(), form.Docks().mdckMain);
         EXPECT_EQ(Setting(u"main.shown"_s), u"1"_s);
         EXPECT_THROW(form.GetBookmarkAction(10), ERangeError);
         EXPECT_EQ(form.GetBookmarkAction(3)->objectName(), u"actBkm3"_s);
@@ -589,7 +589,7 @@ TEST_F(ProgramMainTest, ShowAndBuildCallThePartsFilledElsewhere) {
     RegisterTestBibleView();
     EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
         // Each Bible view brought its verse into view at the first show.
-        EXPECT_EQ(TRefusingBibleView::Scrolls, form.BibleViews().size());
+        EXPECT_EQ(TRefusingBibleView::Scrolls, form.Views().BibleViews().size());
         QStringList calls;
         TMainReaderForm second(*GetConfigIni());
         second.OnRefreshBookmarks = [&] { calls << u"bookmarks"_s; };

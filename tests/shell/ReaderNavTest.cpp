@@ -5,7 +5,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/BookNames.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
 #include "store/ModuleFormat.h"
 #include "store/TDictionary.h"
@@ -205,9 +205,9 @@ protected:
         return *form;
     }
 
-    TNavBibleView* NewBible() { return Bible(Form().NewBibleView(QString(), true)); }
+    TNavBibleView* NewBible() { return Bible(Form().Views().NewBibleView(QString(), true)); }
     TNavBookView* NewBook(const QString& name) {
-        TNavBookView* view = Book(Form().NewBookView(QString(), true));
+        TNavBookView* view = Book(Form().Views().NewBookView(QString(), true));
         view->Name = name;
         return view;
     }
@@ -287,7 +287,7 @@ TEST_F(ReaderNavTest, VerseTargetsShowTheBookViewsPassageWithTheSessionAndTheBib
     TNavBibleView* other = NewBible();
     first->Target = other->Target = true;
     PanelOf(active)->SetActive(true);
-    ASSERT_EQ(Form().ActiveBibleView(), active);
+    ASSERT_EQ(Form().Views().ActiveBibleView(), active);
 
     TNavBookView* book = NewBook(u"book"_s);
     TReadingPlanSession session;
@@ -309,9 +309,9 @@ TEST_F(ReaderNavTest, VerseTargetsShowTheBookViewsPassageWithTheSessionAndTheBib
 
 TEST_F(ReaderNavTest, AReferenceWithNoBibleViewMakesOne) {
     Form().GotoVerseIndex(Index(43, 3, 16));
-    ASSERT_EQ(Form().BibleViews().size(), 1);
-    EXPECT_EQ(Bible(Form().BibleViews()[0])->Shown, QStringList{u"ref %1"_s.arg(Index(43, 3, 16))});
-    EXPECT_EQ(Form().ActiveBibleView(), Form().BibleViews()[0]);
+    ASSERT_EQ(Form().Views().BibleViews().size(), 1);
+    EXPECT_EQ(Bible(Form().Views().BibleViews()[0])->Shown, QStringList{u"ref %1"_s.arg(Index(43, 3, 16))});
+    EXPECT_EQ(Form().Views().ActiveBibleView(), Form().Views().BibleViews()[0]);
 }
 
 TEST_F(ReaderNavTest, GoingToAVerseBringsAMinimisedWindowBack) {
@@ -349,16 +349,16 @@ TEST_F(ReaderNavTest, VerseLinksGoToTheTargetsOrWithCtrlToTheNextView) {
         form.reset();
         for (int i = 0; i < c.views; ++i)
             NewBible();
-        auto* source = Bible(Form().BibleViews()[0]);
-        Bible(Form().BibleViews().last())->Target = c.target;
+        auto* source = Bible(Form().Views().BibleViews()[0]);
+        Bible(Form().Views().BibleViews().last())->Target = c.target;
         source->Verse = Index(1, 1, 1);
         ctrl = c.ctrl;
         bool handled = false;
         source->Events.OnVerseLink(source, VerseIndexToBCV(verse), nullptr, handled);
         EXPECT_EQ(handled, c.handled) << c.what;
-        ASSERT_EQ(Form().BibleViews().size(), c.viewsAfter) << c.what;
+        ASSERT_EQ(Form().Views().BibleViews().size(), c.viewsAfter) << c.what;
         for (int i = 0; i < c.viewsAfter; ++i) {
-            const QStringList shown = Bible(Form().BibleViews()[i])->Shown;
+            const QStringList shown = Bible(Form().Views().BibleViews()[i])->Shown;
             EXPECT_EQ(shown.contains(u"verse %1"_s.arg(verse)), i == c.shownBy) << c.what << ", view " << i;
         }
         EXPECT_EQ(source->Verse, Index(1, 1, 1)) << c.what << ": the source keeps its passage";
@@ -367,7 +367,7 @@ TEST_F(ReaderNavTest, VerseLinksGoToTheTargetsOrWithCtrlToTheNextView) {
     ctrl = false;
     NewBible()->Target = true;
     bool handled = false;
-    auto* source = Bible(Form().BibleViews()[0]);
+    auto* source = Bible(Form().Views().BibleViews()[0]);
     source->Events.OnVerseLink(source, VerseIndexToBCV(verse), second, handled);
     EXPECT_EQ(source->Shown, QStringList{u"verse %1 second"_s.arg(verse)}) << "in the link's Bible";
 }
@@ -388,8 +388,8 @@ TEST_F(ReaderNavTest, LinkedViewsFollowOnceAndTheirEchoesChangeNothingShared) {
     TNavBookView* alwaysBook = NewBook(u"always"_s);
     alwaysBook->LinkAlways = true;
     PanelOf(book)->SetActive(true);
-    auto* search = As<TNavSearchView>(Form().NewSearchView(QString(), true));
-    ASSERT_EQ(Form().ActiveBookView(), book);
+    auto* search = As<TNavSearchView>(Form().Views().NewSearchView(QString(), true));
+    ASSERT_EQ(Form().Views().ActiveBookView(), book);
 
     const int verse = Index(43, 3, 16);
     Form().txtVRef->clearFocus(); // the box follows while the user is not in it
@@ -472,7 +472,7 @@ TEST_F(ReaderNavTest, DisplayTopicTriesTheBookViewsInItsOrder) {
     TNavBookView* second = NewBook(u"second"_s);
     TNavBookView* third = NewBook(u"third"_s);
     PanelOf(active)->SetActive(true);
-    ASSERT_EQ(Form().ActiveBookView(), active);
+    ASSERT_EQ(Form().Views().ActiveBookView(), active);
     third->Linked = true;
 
     struct Case {
@@ -502,7 +502,7 @@ TEST_F(ReaderNavTest, DisplayTopicTriesTheBookViewsInItsOrder) {
         EXPECT_TRUE(questions.isEmpty()) << c.what;
     }
     // A book-search view's request never asks the views' questions.
-    IBookSearchView* search = Form().NewBookSearchView(QString(), true);
+    IBookSearchView* search = Form().Views().NewBookSearchView(QString(), true);
     for (TNavBookView* view : {active, second, third})
         view->Shows.clear();
     log.clear();
@@ -544,11 +544,11 @@ TEST_F(ReaderNavTest, DisplayTopicOffersToAddATabOrToMakeABookView) {
     Form().DisplayTopic(bible, dictionary.get(), nullptr, QString(), 12);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].contains(u"create a new book view"_s));
-    EXPECT_EQ(Form().BookViews().size(), 2);
+    EXPECT_EQ(Form().Views().BookViews().size(), 2);
     answer = IDYES;
     Form().DisplayTopic(bible, dictionary.get(), nullptr, QString(), 12);
-    ASSERT_EQ(Form().BookViews().size(), 3);
-    TNavBookView* made = Book(Form().BookViews().last());
+    ASSERT_EQ(Form().Views().BookViews().size(), 3);
+    TNavBookView* made = Book(Form().Views().BookViews().last());
     EXPECT_TRUE(made->SingleLayout);
     EXPECT_EQ(made->Topic, 12);
 }
@@ -612,7 +612,7 @@ TEST_F(ReaderNavTest, ARemovedModuleReachesEveryKindOfView) {
     TNavBibleView* bible2 = NewBible();
     TNavBookView* book1 = NewBook(u"one"_s);
     TNavBookView* book2 = NewBook(u"two"_s);
-    auto* search = As<TNavBookSearchView>(Form().NewBookSearchView(QString(), true));
+    auto* search = As<TNavBookSearchView>(Form().Views().NewBookSearchView(QString(), true));
     book1->Events.OnModuleRemoved(book1, module);
     for (TNavBibleView* view : {bible1, bible2})
         EXPECT_EQ(view->Changed, QList<TModule*>{module});
@@ -660,8 +660,8 @@ TEST_F(ReaderNavTest, ACloneTakesTheStateButALinkIdOfItsOwn) {
     follower->AddLinkedView(source);
     follower->SetSyncChecked(true);
     source->Events.OnNewWindow(source, true, second, TViewType::vtSingle);
-    ASSERT_EQ(Form().BibleViews().size(), 3);
-    TNavBibleView* clone = Bible(Form().BibleViews().last());
+    ASSERT_EQ(Form().Views().BibleViews().size(), 3);
+    TNavBibleView* clone = Bible(Form().Views().BibleViews().last());
     EXPECT_EQ(clone->Value, u"state"_s);
     EXPECT_NE(clone->Id(), source->Id());
     EXPECT_FALSE(clone->Id().isEmpty());

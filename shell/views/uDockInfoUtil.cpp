@@ -1,14 +1,15 @@
-#include "shell/uDockInfoUtil.h"
+#include "shell/views/uDockInfoUtil.h"
 
 #include "bibleview/TdataModPopupVerses.h"
 #include "foundation/lang/ovMessages.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/api/MainMessages.h"
-#include "shell/ovTBXDkPanelsEx.h"
 #include "shell/rules/DockSiteRules.h"
-#include "shell/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/views/DockSites.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/views/uFrmDockGuide.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -47,15 +48,15 @@ TTbxDockablePanelEx* PanelHolding(const QObject* object) {
 TMultiDock* TDockInfo::GetDock(int kind) const {
     switch (kind) {
     case DockRules::dkLeft:
-        return FForm.mdckLeft;
+        return FDocks.mdckLeft;
     case DockRules::dkRight:
-        return FForm.mdckRight;
+        return FDocks.mdckRight;
     case DockRules::dkTop:
-        return FForm.mdckTop;
+        return FDocks.mdckTop;
     case DockRules::dkBottom:
-        return FForm.mdckBottom;
+        return FDocks.mdckBottom;
     case DockRules::dkMiddle:
-        return FForm.mdckMain;
+        return FDocks.mdckMain;
     default:
         return nullptr;
     }
@@ -68,7 +69,7 @@ int TDockInfo::PanelCount(int kind) const {
 
 QRect TDockInfo::GetTargetRect(int kind, int position) const {
     TMultiDock* dock = GetDock(kind);
-    if (!dock || !FForm.pnlBibleMain)
+    if (!dock || !FDocks.pnlBibleMain)
         return {};
     QList<QRect> panels;
     for (TDockablePanel* panel : dock->Panels())
@@ -76,8 +77,8 @@ QRect TDockInfo::GetTargetRect(int kind, int position) const {
     if (!panels.isEmpty())
         return DockRules::TargetRect(TDockKind(kind), panels, position, 0, {});
     // An empty dock: in the window's client coordinates, then on screen.
-    const QWidget* client = &FForm;
-    const QRect centre(FForm.pnlBibleMain->mapTo(client, QPoint(0, 0)), FForm.pnlBibleMain->size());
+    const QWidget* client = &FDocks.Window();
+    const QRect centre(FDocks.pnlBibleMain->mapTo(client, QPoint(0, 0)), FDocks.pnlBibleMain->size());
     const QRect local = DockRules::EmptyDockTarget(TDockKind(kind), client->width(), centre);
     return local.translated(client->mapToGlobal(QPoint(0, 0)));
 }
@@ -93,7 +94,7 @@ void TCustomizeDockSystemMenu::FillDockToMenu(QMenu& dockToMenu, bool /*fromLink
         if (action->parent() == &dockToMenu)
             action->deleteLater();
     }
-    const TDockInfo info(FForm);
+    const TDockInfo info(FDocks);
     for (int kind = 0; kind < DockRules::DockKindCount; ++kind) {
         auto* label = new TLabelItem(&dockToMenu);
         label->setObjectName(QStringLiteral("lblDockKind%1").arg(kind));
@@ -154,12 +155,12 @@ void TCustomizeDockSystemMenu::DrawDockCell(TCellPalette& palette, QPainter& can
     }
     canvas.restore();
     if (hot)
-        TfrmDockGuide::Instance()->ShowAt(TDockInfo(FForm).GetTargetRect(kind, index));
+        TfrmDockGuide::Instance()->ShowAt(TDockInfo(FDocks).GetTargetRect(kind, index));
 }
 
 void TCustomizeDockSystemMenu::DockCellClick(TCellPalette& palette, int index) {
     TTbxDockablePanelEx* panel = FPanel;
-    TMultiDock* dock = TDockInfo(FForm).GetDock(int(palette.Tag()));
+    TMultiDock* dock = TDockInfo(FDocks).GetDock(int(palette.Tag()));
     if (!panel || !dock || index < 0)
         return;
     DockToMenuClosed();

@@ -15,12 +15,13 @@
 #include <QHash>
 #include <QRect>
 
+class TDockSites;
 class TMainReaderForm;
 class TMultiDock;
 
 class TDockInfo {
 public:
-    explicit TDockInfo(const TMainReaderForm& form) : FForm(form) {}
+    explicit TDockInfo(const TDockSites& docks) : FDocks(docks) {}
     // 0 for a kind outside 0..4.
     int PanelCount(int kind) const;
     // None for a kind outside 0..4.
@@ -29,12 +30,12 @@ public:
     QRect GetTargetRect(int kind, int position) const;
 
 private:
-    const TMainReaderForm& FForm;
+    const TDockSites& FDocks;
 };
 
 class TCustomizeDockSystemMenu : public ICustomizeDockSystemMenu {
 public:
-    explicit TCustomizeDockSystemMenu(TMainReaderForm& form) : FForm(form) {}
+    explicit TCustomizeDockSystemMenu(TDockSites& docks) : FDocks(docks) {}
 
     void FillDockToMenu(QMenu& dockToMenu, bool fromLink) override;
     void DrawDockCell(TCellPalette& palette, QPainter& canvas, int index, bool hot, const QRect& cellRect) override;
@@ -46,7 +47,7 @@ public:
     TTbxDockablePanelEx* MenuPanel() const { return FPanel; }
 
 private:
-    TMainReaderForm& FForm;
+    TDockSites& FDocks;
     QPointer<TTbxDockablePanelEx> FPanel;
     QHash<const TTbxDockablePanelEx*, QPointer<QAction>> FFloatingItems;
 };
