@@ -6,6 +6,10 @@
 #include "foundation/ui/uUtilsUI.h"
 #include "shell/ActionList.h"
 #include "shell/api/ShellViews.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/TopicRouting.h"
+#include "shell/nav/ViewEvents.h"
 #include "shell/views/DockSites.h"
 #include "shell/views/MaximizedView.h"
 #include "shell/views/ViewHost.h"
@@ -45,12 +49,21 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
     FViews = std::make_unique<TViewHost>(*this, settings, *FActions, *FDocks);
     FMaximized = std::make_unique<TMaximizedView>(*FViews, *FDocks, *FActions);
 
+    FTopics = std::make_unique<TTopicRouting>(settings, *FViews);
+    FNav = std::make_unique<TReaderNav>(*this, settings, *FActions, *FViews);
+    FTree = std::make_unique<TBibleTreePane>(*this, settings, *FActions, *FViews, *FDocks, *FNav);
+    FEvents = std::make_unique<TViewEvents>(*this, settings, *FActions, *FViews, *FNav, *FTopics, *FTree);
+
     // What the rooms above the views learn of them.
-    FViews->OnBibleViewMade = [this](IBibleView* view) { WireBibleView(view); };
-    FViews->OnBookViewMade = [this](IBookView* view) { WireBookView(view); };
-    FViews->OnSearchViewMade = [this](IBibleSearchView* view) { WireSearchView(view); };
-    FViews->OnBookSearchViewMade = [this](IBookSearchView* view) { WireBookSearchView(view); };
-    FViews->OnActiveBibleViewChanged = [this] { UpdateBibleTreeVolume(); };
+    FViews->OnBibleViewMade = [this](IBibleView* view) { FEvents->WireBibleView(view); };
+    FViews->OnBookViewMade = [this](IBookView* view) { FEvents->WireBookView(view); };
+    FViews->OnSearchViewMade = [this](IBibleSearchView* view) { FEvents->WireSearchView(view); };
+    FViews->OnBookSearchViewMade = [this](IBookSearchView* view) { FEvents->WireBookSearchView(view); };
+    FViews->OnActiveBibleViewChanged = [this] { FTree->FollowActiveBibleView(); };
+    FNav->OnBibleFollowed = [this](const TVolumePtr& volume) { FTree->FollowBible(volume); };
+    FNav->OnViewTypeFollowed = [this] { FollowBibleFormatting(); };
+    FEvents->OnBibleSelectionChanged = [this] { FollowBibleFormatting(); };
+    FEvents->OnBookModuleSwitched = [this] { PostBindBookViewActions(true); };
     FViews->OnBibleViewActivated = [this](TTbxDockablePanelEx& panel) {
         PostBindBookViewActions(false);
         SwapFormattingToolbarsForBible(panel);
@@ -82,6 +95,11 @@ TMainReaderForm::~TMainReaderForm() {
     }
     if (TTbxDockablePanelEx::ClassSettings() == &FSettings)
         TTbxDockablePanelEx::SetClassSettings(nullptr);
+}
+
+void TMainReaderForm::FollowBibleFormatting() {
+    if (FActions->Find("actFmtToggle"))
+        actFmtToggleExecute(false);
 }
 
 // --- The formatting toolbars ------------------------------------------------------------------

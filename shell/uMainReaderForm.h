@@ -34,17 +34,18 @@ class ICustomizeDockSystemMenu;
 class IGlobalHotKeys;
 class QComboBox;
 class QAction;
-class QLabel;
-class QLineEdit;
 class QTimer;
 class QMenu;
 class QMenuBar;
-class QStatusBar;
 class QKeyEvent;
 class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class TActionList;
+class TBibleTreePane;
+class TReaderNav;
+class TTopicRouting;
+class TViewEvents;
 class TDockSites;
 class TMaximizedView;
 class TViewHost;
@@ -57,18 +58,11 @@ class TDockablePanel;
 class TCustomizeDockSystemMenu;
 class TEditItem;
 class TLayouts;
-class TVerseMenuHost;
-struct TViewInfo;
-class TfmBibleTree;
 class TMainMessageTable;
 class TModule;
-class TMultiDock;
 class TTbxDockablePanelEx;
 class TTntCustomIniFile;
-class TVerseSelectEdit;
 class TVolume;
-class TfrmHtmlViewer;
-struct TTypedProposal;
 
 class TMainReaderForm : public QMainWindow {
     Q_OBJECT
@@ -84,6 +78,12 @@ public:
     TViewHost& Views() const { return *FViews; }
     TDockSites& Docks() const { return *FDocks; }
     TMaximizedView& Maximized() const { return *FMaximized; }
+    // Verse navigation, the reference box and the status bar; the Bible
+    // tree; the views' events; the topic routing.
+    TReaderNav& Nav() const { return *FNav; }
+    TBibleTreePane& BibleTree() const { return *FTree; }
+    TViewEvents& ViewEvents() const { return *FEvents; }
+    TTopicRouting& Topics() const { return *FTopics; }
 
     // The book formatting toolbar and the Bible one (none until they are
     // made); a book view's activation swaps them.
@@ -131,28 +131,13 @@ public:
     // The bookmark action of slot 0..9; ERangeError "Invalid bookmark index" otherwise.
     QAction* GetBookmarkAction(int slot) const;
 
-    // Whether Ctrl is held as the window is first shown (load time shown).
-    std::function<bool()> CtrlHeld;
-    // The active Bible view (else the first) goes to an absolute verse
-    // (reference box, Bible tree, the Bible menu).
-    void GoToVerse(int verseIndex);
     // Requests of other instances over the instance channel (kind, data);
     // none answers "not handled".
     std::function<std::optional<QByteArray>(uint32_t kind, const QByteArray& data)> OnInstanceRequest;
 
     QMenuBar* tlbxMainMenu = nullptr;
     QToolBar* tlbxApp = nullptr;
-    QToolBar* tlbxVerseRef = nullptr;
     QToolBar* tlbxBkm = nullptr;
-    TVerseSelectEdit* txtVRef = nullptr;
-    QStatusBar* stBar = nullptr;
-    QLabel* stBarMain = nullptr;
-    QLabel* stBarDct = nullptr;
-    QLabel* stBarCmt = nullptr;
-    QLabel* stBarActiveBV = nullptr;
-    QLabel* stBarCurVerse = nullptr;
-    TTbxDockablePanelEx* BibleTreePanel = nullptr;
-    TfmBibleTree* fmBibleTree = nullptr;
     QSystemTrayIcon* trayIcon = nullptr;
 
     // --- Messages, other instances' requests, post-start reports, web, print and titles ----
@@ -265,98 +250,6 @@ public:
     // The layout welcome screen, modal; firstRun: in first-run mode.
     void ShowWelcomeScreen(bool firstRun);
 
-    // === Verse navigation, the views' events, topic routing and fan-outs ===============
-    // (shell/uMainReaderFormNav.cpp, uMainReaderFormEvents.cpp, uMainReaderFormTopics.cpp)
-    // The reference box: candidates for the typed text (a bare chapter and
-    // verse offers the current book's passage first) and the chosen one.
-    void txtVRefPopulate(TVerseSelectEdit& sender, const QString& text, std::vector<TTypedProposal>& items);
-    void txtVRefSelectedItem(TVerseSelectEdit& sender, const std::vector<TTypedProposal>& items, int index);
-    // Shows the references in the verse targets (when asked and there are
-    // any) or in the active Bible view, made first when there is none; with
-    // a reading of a plan and a Bible when given.
-    void GoToReference(const TVsRefArray& refs, bool useVerseTargets, const TReadingPlanSession* session,
-                       const TVolumePtr& volume);
-    // The verse in the verse targets (else the active view), the window
-    // restored and brought to the front.
-    void GotoVerseIndex(int verseIndex);
-    void BibleViewVerseLink(IBibleView* source, TBCV bcv, bool& handled, const TVolumePtr& volume);
-    void BibleTreeShowBCV(TBCV bcv);
-    void BibleMenuVerseClick(int book, int chapter, int verse);
-
-    IBibleView* GetActiveBibleView() const;
-    // Makes a first Bible view when there is none and takes the first as
-    // active when none is.
-    void EnsureActiveBibleView();
-    IBibleView* GetOrCreateActiveBibleView();
-    // "tlbx." + the active Bible view's name, else the Bible-view template.
-    QString GetActiveBibleViewSection() const;
-    // The shared reading state: the verse, the kind of view and the Bible
-    // last shown (the Bible by a single-Bible view), and the default Bible.
-    TVsRef GetCurrentVerse() const { return FCurrentVerse; }
-    TViewType CurrentViewType() const { return FCurrentViewType; }
-    TVolumePtr CurrentVolume() const;
-    TVolumePtr DefaultVolume() const;
-    // Process-wide: raised while a linked view follows another; set while
-    // the verse targets are moved.
-    static int SyncDepth();
-    static bool VerseTargetNavigation();
-    // Added to the window's caption after the passage.
-    QString CaptionSuffix() const;
-
-    void WireBibleView(IBibleView* view);
-    void SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const TVolumePtr& volume, TViewType viewType);
-    void SyncToWord(IBibleView* sender, const QString& word);
-    void BibleViewActivate(IBibleView* view);
-    void SetDefaultVolume(IBibleView* sender, const TVolumePtr& volume);
-    void SetVolumeShortTitle(IBibleView* sender, const TVolumePtr& volume);
-    void ShowVolumeInfo(const TVolumePtr& volume);
-    void BibleViewReorderVolumes(IBibleView* sender);
-    void BibleViewChapterContentChanged(IBibleView* sender);
-    IBibleView* CloneBibleView(IBibleView* sender, bool show, TViewType viewType, const TVolumePtr& volume);
-    void BibleViewSearch(IBibleView* sender, const QString& text, const TVolumePtr& volume);
-    void BibleViewSearchInfo(IBibleView* sender, QString& description, TVolumePtr& firstVolume);
-    void VerseListChanged(IBibleView* sender, TVerseListAction action, int listId, const QString& title);
-    void RestoreDefaultVolume();
-    // After the set of Bibles changed.
-    void RefreshBibleViewVolumes();
-    void RedisplayVolume(const TVolumePtr& volume);
-    void AddToActiveVerseList(const std::vector<uint32_t>& verses, const TVolumes& volumes);
-    // Every Bible view but the active one re-renders and re-applies its
-    // colours, then the active one.
-    void RefreshBibleViews();
-    void RefreshVerseLists();
-    // A reading of a plan was marked done in the sender.
-    void ReadingDone(const TReadingPlanSession& session, IShellView* sender);
-
-    // Shows the module's topic in a suitable book view (none: the active
-    // book view's search marks go).
-    void DisplayTopic(IShellView* requester, TModule* module, const TSearchParams* params, const QString& anchor,
-                      int topicId);
-    void BookViewLookup(IBookView* requester, TModule* module, int topicId, const QString& text, bool useThisView);
-    void ModuleRemoved(TModule* module);
-    void BookLayoutChanged(IBookView* sender, const QString& layout);
-    void ReleaseModuleIfUnused(TModule* module);
-    void WireBookView(IBookView* view);
-    void WireSearchView(IBibleSearchView* view);
-    void WireBookSearchView(IBookSearchView* view);
-    IBookView* CloneBookView(IBookView* sender);
-    IBibleSearchView* CloneSearchView(IBibleSearchView* sender);
-    IBookSearchView* CloneBookSearchView(IBookSearchView* sender);
-    // The "Synchronize with" submenu of a Bible view: the other views,
-    // checked when the view links to them; links are one-way.
-    void SyncMenuPopup(IBibleView* owner, QMenu* menu);
-    void SyncMenuClosePopup();
-    void SyncMenuItemSelect(IBibleView* view);
-    void SyncMenuItemClick(IBibleView* owner, IBibleView* view, bool wasChecked);
-
-    // The Preferences dialog on its "Bible texts" page with the Bible
-    // selected; none until the preferences have a dialog.
-    std::function<void(const TVolumePtr& volume)> OnShowBiblePreferences;
-    // The "Copy verses..." command, when the window has one.
-    // The executable's file name the caption suffix is judged on; by
-    // default the running one's.
-    static void SetCaptionFileName(const QString& fileName);
-
     // === Window layouts, dock sites, the "Dock to" menu and view infos =====================
     // (shell/uMainReaderFormLayouts.cpp, uMainReaderFormDocks.cpp, uDockInfoUtil.cpp)
     // The user's layouts table and the predefined one; none: no such table.
@@ -414,7 +307,6 @@ protected:
 private:
     void ChooseLayout(int id, bool predefined, QAction* item);
     QList<QAction*> UserLayoutItems() const;
-    std::unique_ptr<TVerseMenuHost> FVerseMenuHost;
     bool FApplyingLayout = false;
 
 public:
@@ -578,20 +470,8 @@ private:
     // Binds the book-view actions to a book view (true) or the Bible view
     // once the current handler has run.
     void PostBindBookViewActions(bool bookView);
-    // The last resort of a topic no view shows: the module offered as a tab
-    // of the target (framed by the dock guide while asked), or, without
-    // one, a new view of the module alone; show runs on the view that got it.
-    void OfferModule(IBookView* target, TModule* module, const std::function<bool(IBookView*)>& show);
-    void ShowInVerseTargets(int verseIndex, const TVolumePtr& volume);
-    void SetViewCaption(IBibleView* view, const QString& text);
     void SwapFormattingToolbarsForBible(TTbxDockablePanelEx& panel);
     void SwapFormattingToolbarsForBook(TTbxDockablePanelEx& panel);
-    TVolumePtr FCurrentVolume;
-    TVolumePtr FDefaultVolume;
-    TViewType FCurrentViewType = TViewType::vtSingle;
-    TVsRef FCurrentVerse;
-    QString FLastWordStatus;
-    QPointer<TfrmHtmlViewer> FInfoWindow;
     // ====================================================================================
 
     // === Preferences, hints, menu commands, skins, maximise and tray ======================
@@ -601,8 +481,6 @@ public:
     // Makes the menus, commands and hooks below (called by Build after the
     // message commands).
     void BuildPrefsCommands();
-    // Puts the Bible tree's toolbar above the tree (once the tree is made).
-    void AttachBibleTreeToolbar();
     // After the Preferences dialog saved, or the clipboard monitor switched.
     void ApplyPreferences();
     // Every book view restarts live spelling.
@@ -626,13 +504,6 @@ public:
     void actSearchExecute();
     void mnuTrayPopup();
     void mnuTrayClipMonClick();
-    void cmdCollapseAllClick();
-    void cmdSyncTreeClick();
-    void cmdBibleTreeNamesClick(QAction* item);
-    void cmdBibleTreeShowIconsClick();
-    void cmdBibleTreeNumberingActiveClick();
-    void edtBibleTreeNumberingFormatAcceptText(const QString& text);
-    void cmdBibleTreeNumberingFormatRestoreClick();
 
     void cmdSkinPopup();
     void cmdSkinClosePopup();
@@ -647,23 +518,16 @@ public:
     // stopped a batch.
     bool ShowModuleInBookView(TModule* module, IBookView*& view, bool silent, bool batch);
 
-    void stBarCurVerseClick();
-    void txtVRefEnter();
     void actBookPropertiesExecute();
     void actInstallModulesExecute();
     void cmdWelcomeScreenClick();
     void cmdForumClick();
     void cmdHomePageClick();
-    // Another window became active: a floating view keeps the reference box
-    // as the window's focus.
-    void FormDeactivate(QWidget* nowActive);
 
     QMenu* mnuTools = nullptr;
     QMenu* mnuLangs = nullptr;
     QMenu* mnuBibleInfo = nullptr;
     QMenu* cmdSkin = nullptr;
-    QToolBar* tlbxBibleTree = nullptr;
-    QLineEdit* edtBibleTreeNumberingFormat = nullptr;
 
     // Filled by the parts built elsewhere (hot keys, layouts, book-view
     // binding, welcome screen); the nearest the window has until then.
@@ -696,14 +560,14 @@ private:
     std::unique_ptr<TDockSites> FDocks;
     std::unique_ptr<TViewHost> FViews;
     std::unique_ptr<TMaximizedView> FMaximized;
+    std::unique_ptr<TTopicRouting> FTopics;
+    std::unique_ptr<TReaderNav> FNav;
+    std::unique_ptr<TBibleTreePane> FTree;
+    std::unique_ptr<TViewEvents> FEvents;
     void BuildMenusAndToolbars();
-    void BuildStatusBar();
-    void BuildBibleTree();
     void CheckSingleInstance();
     void FormShow();
     void SaveState();
-    void ShowReferenceBoxVerse();
-    void BuildReferenceBox();
     void BuildFormatting();
     void ReadFormattingColors();
     void ReadFontBoxSettings();
@@ -714,8 +578,8 @@ private:
     void RestorePictureViewer();
     void TrayIconDblClick();
     bool TakeAppShortcut(QObject* watched, QKeyEvent* key);
-    // The Bible tree hovers and drags the verses of the active view's Bible.
-    void UpdateBibleTreeVolume();
+    // The Bible-text formatting commands follow the active view.
+    void FollowBibleFormatting();
 
     QPointer<QMainWindow> FFormatToolbarHome;
     std::unique_ptr<TInstanceServer> FInstanceServer;

@@ -39,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPointer>
 #include <QToolBar>
 #include <QTreeView>
@@ -646,4 +647,14 @@ bool TMainReaderForm::FontBoxKey(QObject* watched, QKeyEvent& key) {
     if (cmbFontsSize && watched == cmbFontsSize->lineEdit())
         return ApplyTypedFontSize(cmbFontsSize->currentText());
     return watched == cmbFonts;
+}
+
+void TMainReaderForm::PostBindBookViewActions(bool bookView) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, bookView] {
+            if (OnBindBookViewActions)
+                OnBindBookViewActions(bookView);
+        },
+        Qt::QueuedConnection);
 }

@@ -10,6 +10,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/BookNames.h"
 #include "foundation/versification/ovConst.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/ActionList.h"
 #include "shell/rules/FormattingRules.h"
 
@@ -119,7 +120,7 @@ TBookmarkSlots SlotsOf(const QList<QAction*>& actions) {
 } // namespace
 
 void TMainReaderForm::AddBookmark(int slot) {
-    const int verse = FCurrentVerse.VerseIndex;
+    const int verse = FNav->GetCurrentVerse().VerseIndex;
     if (verse <= 0 || verse > BibleVerseCount)
         return;
     const TBookmarkSlots slots = SlotsOf(BookmarkSlots());
@@ -173,7 +174,7 @@ void TMainReaderForm::GoToBookmark(int slot) {
         return;
     const int verse = actBkm[slot]->data().toInt();
     if (verse >= 1 && verse <= BibleVerseCount)
-        GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr);
+        FNav->GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr);
 }
 
 void TMainReaderForm::actGotoBkmExecute() {
@@ -187,7 +188,7 @@ void TMainReaderForm::actGotoBkmExecute() {
         QAction* item = menu->addAction(QStringLiteral("[%1]: ").arg(GetBookmarkAction(slot)->text()) + VerseText(verse));
         item->setData(verse);
         connect(item, &QAction::triggered, this,
-                [this, verse] { GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr); });
+                [this, verse] { FNav->GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr); });
     }
     if (menu->actions().isEmpty()) {
         delete menu;

@@ -17,6 +17,9 @@
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/views/MaximizedView.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/nav/ViewEvents.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/StatusHints.h"
@@ -45,33 +48,6 @@ namespace {
 const QString General = QStringLiteral("general");
 const QString ClipView = QStringLiteral("clipview");
 const QString DefaultNumberingFormat = QStringLiteral("%d. %s");
-
-// Clicks on the current-verse label and the reference box's focus reach
-// the window's handlers.
-class TControlHooks final : public QObject {
-public:
-    explicit TControlHooks(TMainReaderForm& form) : FForm(form), FLabel(form.stBarCurVerse), FEdit(form.txtVRef) {
-        if (FLabel)
-            FLabel->installEventFilter(this);
-        if (FEdit)
-            FEdit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease && watched == FLabel &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            FForm.stBarCurVerseClick();
-        else if (event->type() == QEvent::FocusIn && watched == FEdit)
-            FForm.txtVRefEnter();
-        return false;
-    }
-
-private:
-    TMainReaderForm& FForm;
-    QPointer<QObject> FLabel;
-    QPointer<QObject> FEdit;
-};
 
 // Tool tips show only while "show.hints" is on, except the one of the
 // "New Titles..." item, which lists the new titles.
@@ -235,65 +211,14 @@ void TMainReaderForm::BuildPrefsCommands() {
     }
 
     // The Bible tree's toolbar and its options.
-    tlbxBibleTree = new QToolBar(QStringLiteral("Bible tree"), this);
-    tlbxBibleTree->setObjectName(QStringLiteral("tlbxBibleTree"));
-    tlbxBibleTree->setIconSize(QSize(16, 16));
-    QAction* collapseAll =
-        action("cmdCollapseAll", QStringLiteral("Collapse all"), [this] { cmdCollapseAllClick(); });
-    QAction* syncTree = action("cmdSyncTree", QStringLiteral("Synchronize"), [this] { cmdSyncTreeClick(); });
-    auto* treeOptions = menu("cmdBibleTreeOptions", QStringLiteral("Options"));
-    auto* names = new QActionGroup(this);
-    names->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    const auto nameItem = [&](const char* name, const QString& text, int tag) {
-        QAction* item = action(name, text, [] {});
-        item->setCheckable(true);
-        item->setData(tag);
-        names->addAction(item);
-        disconnect(item, &QAction::triggered, this, nullptr);
-        connect(item, &QAction::triggered, this, [this, item] { cmdBibleTreeNamesClick(item); });
-        treeOptions->addAction(item);
-        return item;
-    };
-    nameItem("cmdBibleTreeNamesDefault", QStringLiteral("Full"), 1);
-    nameItem("cmdBibleTreeNamesShort", QStringLiteral("Short"), 3);
-    treeOptions->addSeparator();
-    QAction* showIcons =
-        action("cmdBibleTreeShowIcons", QStringLiteral("Show icons"), [this] { cmdBibleTreeShowIconsClick(); });
-    showIcons->setCheckable(true);
-    showIcons->setChecked(FSettings.ReadBool(General, QStringLiteral("bible.tree.icons"), true));
-    treeOptions->addAction(showIcons);
-    treeOptions->addSeparator();
-    QAction* numberingActive = action("cmdBibleTreeNumberingActive", QStringLiteral("Active"),
-                                      [this] { cmdBibleTreeNumberingActiveClick(); });
-    numberingActive->setCheckable(true);
-    treeOptions->addAction(numberingActive);
-    auto* formatBox = new QWidget(treeOptions);
-    auto* formatRow = new QVBoxLayout(formatBox);
-    formatRow->setContentsMargins(24, 2, 6, 2);
-    auto* formatLabel = new QLabel(QStringLiteral("Format (use \"%d\" and \"%s\"):"), formatBox);
-    formatLabel->setObjectName(QStringLiteral("lblBibleTreeNumberingFormat"));
-    edtBibleTreeNumberingFormat = new QLineEdit(formatBox);
-    edtBibleTreeNumberingFormat->setObjectName(QStringLiteral("edtBibleTreeNumberingFormat"));
-    formatRow->addWidget(formatLabel);
-    formatRow->addWidget(edtBibleTreeNumberingFormat);
-    auto* formatItem = new QWidgetAction(treeOptions);
-    formatItem->setDefaultWidget(formatBox);
-    treeOptions->addAction(formatItem);
-    connect(edtBibleTreeNumberingFormat, &QLineEdit::returnPressed, this,
-            [this] { edtBibleTreeNumberingFormatAcceptText(edtBibleTreeNumberingFormat->text()); });
-    treeOptions->addAction(action("cmdBibleTreeNumberingFormatRestore", QStringLiteral("Restore default format"),
-                                  [this] { cmdBibleTreeNumberingFormatRestoreClick(); }));
-    tlbxBibleTree->addAction(collapseAll);
-    tlbxBibleTree->addAction(syncTree);
-    tlbxBibleTree->addAction(treeOptions->menuAction());
-    AttachBibleTreeToolbar();
+    FTree->BuildToolbar();
 
     // Hooks of the window.
     OnAppHint = [this](const QString& hint) { AppHint(hint); };
     FPrefs->HintFilter = std::make_unique<THintFilter>(*this);
     qApp->installEventFilter(FPrefs->HintFilter.get());
     FMaximized->Build();
-    OnShowBiblePreferences = [this](const TVolumePtr& volume) { Appearance().ShowPreferences(this, volume); };
+    FEvents->OnShowBiblePreferences = [this](const TVolumePtr& volume) { Appearance().ShowPreferences(this, volume); };
     if (polTr) {
         polTr->BeforeTranslate = [this](TbsPolyglotTranslator&) { polTrBeforeTranslate(); };
         polTr->AfterTranslate = [this](TbsPolyglotTranslator&) { polTrAfterTranslate(); };
@@ -303,29 +228,13 @@ void TMainReaderForm::BuildPrefsCommands() {
             RestartLiveSpelling();
             return 0;
         });
-    FPrefs->ControlHooks = std::make_unique<TControlHooks>(*this);
-    FPrefs->FocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && now->window() != this)
-            FormDeactivate(now->window());
-    });
+    FNav->WatchControls();
     ShowModuleInBookViewSeam = [this](TModule* module, bool batch, bool& stopped) {
         IBookView* view = nullptr;
         stopped = !ShowModuleInBookView(module, view, false, batch);
         return view;
     };
     ResetAnnounceAnswerSeam = [this] { FPrefs->YesToAll = false; };
-}
-
-void TMainReaderForm::AttachBibleTreeToolbar() {
-    if (!fmBibleTree || !tlbxBibleTree)
-        return;
-    const bool shortNames = fmBibleTree->BookNameKind() == 3;
-    FActions->Action("cmdBibleTreeNamesShort")->setChecked(shortNames);
-    FActions->Action("cmdBibleTreeNamesDefault")->setChecked(!shortNames);
-    FActions->Action("cmdBibleTreeNumberingActive")->setChecked(fmBibleTree->UseCaptionFormat());
-    edtBibleTreeNumberingFormat->setText(fmBibleTree->CaptionFormat());
-    if (auto* layout = qobject_cast<QVBoxLayout*>(fmBibleTree->layout()))
-        layout->insertWidget(0, tlbxBibleTree);
 }
 
 // --- About, Preferences, copy verses ----------------------------------------------------------------
@@ -349,8 +258,8 @@ void TMainReaderForm::actCopyVersesExecute() {
     TCopyDialogRequest request;
     if (view)
         request.Range = StatusHints::CopyVersesRange(view->SelectedRange(), view->VerseAbsolute());
-    request.Volume = CurrentVolume();
-    request.Section = GetActiveBibleViewSection();
+    request.Volume = FNav->CurrentVolume();
+    request.Section = FNav->GetActiveBibleViewSection();
     request.Volumes = SortedVisibleVolumes();
     ShowCopyVersesDialog(request);
 }
@@ -403,12 +312,12 @@ void TMainReaderForm::mnuBibleInfoPopup() {
         QAction* item = mnuBibleInfo->addAction(volume->ShortTitle() + QStringLiteral("..."));
         item->setObjectName(QStringLiteral("mnuBibleInfo%1").arg(i));
         item->setStatusTip(QString::number(i));
-        connect(item, &QAction::triggered, this, [this, volume] { ShowVolumeInfo(volume); });
+        connect(item, &QAction::triggered, this, [this, volume] { FEvents->ShowVolumeInfo(volume); });
     }
 }
 
 void TMainReaderForm::actSearchExecute() {
-    if (!(CtrlHeld && CtrlHeld()))
+    if (!(FNav->CtrlHeld && FNav->CtrlHeld()))
         if (IBibleSearchView* view = FViews->ActiveSearchView() ? FViews->ActiveSearchView()
                                                        : (FViews->SearchViews().isEmpty() ? nullptr : FViews->SearchViews().front())) {
             view->FocusQueryInput();
@@ -429,51 +338,3 @@ void TMainReaderForm::mnuTrayClipMonClick() {
 }
 
 // --- The Bible tree's toolbar ------------------------------------------------------------------------
-
-void TMainReaderForm::cmdCollapseAllClick() {
-    if (fmBibleTree)
-        fmBibleTree->Tree().collapseAll();
-}
-
-void TMainReaderForm::cmdSyncTreeClick() {
-    if (fmBibleTree && FCurrentVerse.VerseIndex > 0)
-        fmBibleTree->SelectReference(VerseIndexToBCV(FCurrentVerse.VerseIndex));
-}
-
-void TMainReaderForm::cmdBibleTreeNamesClick(QAction* item) {
-    // One of the two stays checked.
-    QAction* full = FActions->Action("cmdBibleTreeNamesDefault");
-    QAction* brief = FActions->Action("cmdBibleTreeNamesShort");
-    if (!full->isChecked() && !brief->isChecked())
-        item->setChecked(true);
-    (item == full ? brief : full)->setChecked(false);
-    if (fmBibleTree)
-        fmBibleTree->SetBookNameKind(item->data().toInt());
-}
-
-void TMainReaderForm::cmdBibleTreeShowIconsClick() {
-    // The tree has no icons of its own yet; the choice is kept.
-    FSettings.WriteBool(General, QStringLiteral("bible.tree.icons"),
-                        FActions->Action("cmdBibleTreeShowIcons")->isChecked());
-}
-
-void TMainReaderForm::cmdBibleTreeNumberingActiveClick() {
-    if (fmBibleTree)
-        fmBibleTree->SetUseCaptionFormat(FActions->Action("cmdBibleTreeNumberingActive")->isChecked());
-}
-
-void TMainReaderForm::edtBibleTreeNumberingFormatAcceptText(const QString& text) {
-    edtBibleTreeNumberingFormat->setText(text);
-    if (fmBibleTree)
-        fmBibleTree->SetCaptionFormat(text);
-    if (QAction* active = FActions->Action("cmdBibleTreeNumberingActive"); !active->isChecked()) {
-        active->setChecked(true);
-        cmdBibleTreeNumberingActiveClick();
-    }
-}
-
-void TMainReaderForm::cmdBibleTreeNumberingFormatRestoreClick() {
-    edtBibleTreeNumberingFormat->setText(DefaultNumberingFormat);
-    if (fmBibleTree)
-        fmBibleTree->SetCaptionFormat(DefaultNumberingFormat);
-}

@@ -17,6 +17,7 @@
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/ovColorButton.h"
 #include "shell/ActionList.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/EditorIcons.h"
 #include "shell/api/ShellViews.h"
 #include "shell/rules/FormattingRules.h"
@@ -259,7 +260,7 @@ void TMainReaderForm::actFmtToggleExecute(bool fromUser) {
     else if (FViews->ActiveBibleView())
         toggle->setChecked(FViews->ActiveBibleView()->ShowsUserFormatting());
     // The commands are made one by one while the window is built.
-    const bool enabled = FCurrentViewType == TViewType::vtSingle && FViews->ActiveBibleView();
+    const bool enabled = FNav->CurrentViewType() == TViewType::vtSingle && FViews->ActiveBibleView();
     for (const TFamilyNames& names : FamilyNames)
         for (const char* name : {names.Apply, names.Command})
             if (QAction* action = FActions->Find(name))

@@ -20,6 +20,7 @@
 #include "shell/api/ShellViews.h"
 #include "shell/ActionList.h"
 #include "shell/rules/ShortcutRules.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "store/TVolume.h"
@@ -333,8 +334,8 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
         break;
     case TKeyCommand::FocusVerseRef:
         try {
-            txtVRef->setFocus();
-            txtVRef->selectAll();
+            FNav->txtVRef->setFocus();
+            FNav->txtVRef->selectAll();
         } catch (const std::exception&) {
             // Focusing the box is a convenience.
         }
@@ -368,7 +369,7 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
 }
 
 void TMainReaderForm::DeveloperVerseBox() {
-    const int v = FCurrentVerse.VerseIndex;
+    const int v = FNav->GetCurrentVerse().VerseIndex;
     const TVolumePtr volume = FViews->ActiveBibleView() ? FViews->ActiveBibleView()->Volume() : nullptr;
     const int first = volume ? volume->GetFirstVerseIndex() : 1;
     QWidget* focus = QApplication::focusWidget();

@@ -21,6 +21,8 @@
 #include "shell/api/MainMessages.h"
 #include "shell/ActionList.h"
 #include "shell/views/DockSites.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uDockInfoUtil.h"
@@ -169,16 +171,16 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
         connect(bar, &QToolBar::orientationChanged, this, [this, bar] { UpdateToolbarDisplayMode(bar); });
         UpdateToolbarDisplayMode(bar);
     }
-    if (tlbxVerseRef)
-        tlbxVerseRef->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    if (FNav->tlbxVerseRef)
+        FNav->tlbxVerseRef->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     QAction* formatting = FActions->Find("cmdViewTlbBFmt");
     if (formatting && tlbxFmt && !formatting->property("formattingHooked").toBool()) {
         formatting->setProperty("formattingHooked", true);
         disconnect(formatting, &QAction::toggled, tlbxFmt, nullptr);
         connect(formatting, &QAction::triggered, this, [this](bool on) { cmdViewTlbBFmtClick(on); });
     }
-    if (BibleTreePanel)
-        BibleTreePanel->OnDockedResizing = [this](TDockablePanel& panel, const QSize& size) {
+    if (FTree->BibleTreePanel)
+        FTree->BibleTreePanel->OnDockedResizing = [this](TDockablePanel& panel, const QSize& size) {
             return panel.CurrentDock() != FDocks->mdckMain || size.height() == panel.height();
         };
     if (TMainMessageTable* table = MessageTable())
@@ -186,8 +188,7 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
             return FViews->GetViewInfos(int(m.WParam()), reinterpret_cast<TViewInfos*>(m.LParam()));
         });
 
-    if (!FVerseMenuHost)
-        FVerseMenuHost = std::make_unique<TVerseMenuHost>(*this);
+    FNav->HostVerseMenus();
 
     BuildUserLayoutsMenu();
     BuildPredefinedLayoutsMenu();
@@ -360,10 +361,10 @@ QString TMainReaderForm::BuildLayoutText() {
     // The tree shows no icons; its switch goes on as the settings hold it.
     ini.WriteBool(General, QStringLiteral("bible.tree.icons"),
                   FSettings.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
-    if (fmBibleTree) {
-        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), fmBibleTree->BookNameKind() != 3);
-        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), fmBibleTree->UseCaptionFormat());
-        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), fmBibleTree->CaptionFormat());
+    if (FTree->fmBibleTree) {
+        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), FTree->fmBibleTree->BookNameKind() != 3);
+        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), FTree->fmBibleTree->UseCaptionFormat());
+        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), FTree->fmBibleTree->CaptionFormat());
     }
     TTbxDockablePanelEx* maximized = FViews->MaximizedPanel();
     if (maximized) {
@@ -494,28 +495,28 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
                 panel->LoadFloatingOption(layout, Prefix + panel->objectName());
         LoadDockPositions(this, layout, Prefix);
 
-        if (QAction* check = FActions->Find("cmdViewTlbVerseRef"); check && tlbxVerseRef)
-            check->setChecked(!tlbxVerseRef->isHidden());
+        if (QAction* check = FActions->Find("cmdViewTlbVerseRef"); check && FNav->tlbxVerseRef)
+            check->setChecked(!FNav->tlbxVerseRef->isHidden());
         if (QAction* check = FActions->Find("cmdViewTlbOptions"); check && tlbxApp)
             check->setChecked(!tlbxApp->isHidden());
         if (QAction* check = FActions->Find("cmdViewTlbBFmt"))
             check->setChecked((tlbxFmt && !tlbxFmt->isHidden()) || (tlbxFormat && !tlbxFormat->isHidden()));
         if (QAction* check = FActions->Find("cmdViewTlbBkms"); check && tlbxBkm)
             check->setChecked(!tlbxBkm->isHidden());
-        if (QAction* tree = FActions->Find("actViewBibleTree"); tree && BibleTreePanel) {
+        if (QAction* tree = FActions->Find("actViewBibleTree"); tree && FTree->BibleTreePanel) {
             const QSignalBlocker quiet(tree);
-            tree->setChecked(!BibleTreePanel->isHidden());
+            tree->setChecked(!FTree->BibleTreePanel->isHidden());
         }
 
         try {
             FSettings.WriteBool(General, QStringLiteral("bible.tree.icons"),
                                 layout.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
-            if (fmBibleTree) {
-                fmBibleTree->SetBookNameKind(
+            if (FTree->fmBibleTree) {
+                FTree->fmBibleTree->SetBookNameKind(
                     layout.ReadBool(General, QStringLiteral("bible.tree.full.booknames"), false) ? 1 : 3);
-                fmBibleTree->SetCaptionFormat(layout.ReadString(General, QStringLiteral("bible.tree.numbering.format"),
+                FTree->fmBibleTree->SetCaptionFormat(layout.ReadString(General, QStringLiteral("bible.tree.numbering.format"),
                                                                 QStringLiteral("%d. %s")));
-                fmBibleTree->SetUseCaptionFormat(
+                FTree->fmBibleTree->SetUseCaptionFormat(
                     layout.ReadBool(General, QStringLiteral("bible.tree.numbering.active"), false));
             }
         } catch (const std::exception& e) {

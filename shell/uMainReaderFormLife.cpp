@@ -41,6 +41,8 @@
 #include "shell/ActionList.h"
 #include "shell/api/ShellViews.h"
 #include "shell/views/DockSites.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "store/TFileManager.h"
@@ -112,16 +114,6 @@ QString ColorListText(const QList<TColor>& colors) {
     return pieces.join(u',');
 }
 
-// The Bible of the active view, else of the first, else the default one.
-TVolumePtr ReferenceVolume(const IBibleView* active, const QList<IBibleView*>& views) {
-    if (!active && !views.isEmpty())
-        active = views.front();
-    if (TVolumePtr volume = active ? active->Volume() : nullptr)
-        return volume;
-    TVolumeManager* manager = VolumeManager();
-    return manager ? manager->DefaultVolume() : nullptr;
-}
-
 } // namespace
 
 // --- Construction -------------------------------------------------------------------------------
@@ -129,15 +121,15 @@ TVolumePtr ReferenceVolume(const IBibleView* active, const QList<IBibleView*>& v
 void TMainReaderForm::Build() {
     DebugLog(QStringLiteral("Main form create start"));
     DebugLog(QStringLiteral("Main form inherited::Create"));
-    if (!CtrlHeld)
-        CtrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
+    if (!FNav->CtrlHeld)
+        FNav->CtrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     FBuilt = true;
     // What fails from here on leaves a window with what was built so far.
     try {
         DebugLog(QStringLiteral("Default initialization completed"));
         TFileManager::RegisterKnownFonts();
         DebugLog(QStringLiteral("Loaded fonts"));
-        BuildStatusBar();
+        FNav->BuildStatusBar();
         BuildMenusAndToolbars();
         BuildMessageCommands();
         BuildFormatting();
@@ -180,7 +172,7 @@ void TMainReaderForm::Build() {
         RegisterScreenCursor(55, QCursor(Qt::DragCopyCursor));
         RegisterFormatPainterCursor();
 
-        txtVRef->setPlaceholderText(GetMessageText("rc_verse_ref_text"));
+        FNav->txtVRef->setPlaceholderText(GetMessageText("rc_verse_ref_text"));
 
         TVolumeManager* volumes = VolumeManager();
         if (!volumes || !volumes->DefaultVolume()) {
@@ -189,8 +181,8 @@ void TMainReaderForm::Build() {
             CheckSingleInstance();
             return;
         }
-        BuildBibleTree();
-        AttachBibleTreeToolbar();
+        FTree->Build();
+        FTree->AttachBibleTreeToolbar();
         DebugLog(QStringLiteral("Create DP for Bible tree"));
 
         FViews->SetRestoring(true);
@@ -220,12 +212,12 @@ void TMainReaderForm::Build() {
         } catch (const std::exception&) {
             DebugLogCaught(QStringLiteral("Restore toolbars positions"));
         }
-        FActions->Action("cmdViewTlbVerseRef")->setChecked(!tlbxVerseRef->isHidden());
+        FActions->Action("cmdViewTlbVerseRef")->setChecked(!FNav->tlbxVerseRef->isHidden());
         FActions->Action("cmdViewTlbOptions")->setChecked(!tlbxApp->isHidden());
         FActions->Action("cmdViewTlbBFmt")
             ->setChecked((tlbxFmt && !tlbxFmt->isHidden()) || (tlbxFormat && !tlbxFormat->isHidden()));
         FActions->Action("cmdViewTlbBkms")->setChecked(!tlbxBkm->isHidden());
-        FActions->Action("actViewBibleTree")->setChecked(BibleTreePanel && !BibleTreePanel->isHidden());
+        FActions->Action("actViewBibleTree")->setChecked(FTree->BibleTreePanel && !FTree->BibleTreePanel->isHidden());
         DebugLog(QStringLiteral("Restore toolbars positions"));
         BuildLayoutsAndDockCommands();
         if (OnFillLayoutMenus)
@@ -252,25 +244,6 @@ void TMainReaderForm::Build() {
     } catch (const std::exception& e) {
         CrashReporter::ReportException(QString::fromUtf8(e.what()));
     }
-}
-
-void TMainReaderForm::BuildStatusBar() {
-    stBar = new QStatusBar(this);
-    stBar->setObjectName(QStringLiteral("stBar"));
-    setStatusBar(stBar);
-    const auto item = [this](const char* name, const QString& text, int stretch) {
-        auto* label = new QLabel(text, stBar);
-        label->setObjectName(QLatin1String(name));
-        label->setTextFormat(Qt::PlainText);
-        stBar->addPermanentWidget(label, stretch);
-        return label;
-    };
-    stBarMain = item("stBarMain", QStringLiteral("Main status bar area"), 1);
-    stBarDct = item("stBarDct", QStringLiteral("Dct: -"), 0);
-    stBarCmt = item("stBarCmt", QStringLiteral("Cmt: -"), 0);
-    stBarActiveBV = item("stBarActiveBV", QStringLiteral("[-]"), 0);
-    stBarCurVerse = item("stBarCurVerse", QStringLiteral("Gen. 1:1"), 0);
-    stBarMain->setMinimumHeight(QFontMetrics(stBar->font()).boundingRect(QStringLiteral("Wq")).height() + 2);
 }
 
 // --- Formatting and the font box ----------------------------------------------------------------
@@ -463,14 +436,7 @@ void TMainReaderForm::BuildMenusAndToolbars() {
     tlbxApp->addAction(actions.Action("actNewBookView"));
     tlbxApp->addAction(actions.Action("actNewSearchView"));
     tlbxApp->addAction(tree);
-    tlbxVerseRef = MakeToolbar(this, "tlbxVerseRef", QStringLiteral("Verse reference"));
-    BuildReferenceBox();
-    QAction* focusRef = actions.Add("actFocusVerseRef", QStringLiteral("Verse reference"), TActionList::TGroup::Window);
-    focusRef->setShortcut(QKeySequence(Qt::Key_F4));
-    connect(focusRef, &QAction::triggered, this, [this] {
-        txtVRef->setFocus();
-        txtVRef->selectAll();
-    });
+    FNav->BuildReferenceBox();
     if (!tlbxFmt)
         tlbxFmt = MakeToolbar(this, "tlbxFmt", QStringLiteral("Bible text formatting"));
     if (!tlbxFormat)
@@ -488,94 +454,10 @@ void TMainReaderForm::BuildMenusAndToolbars() {
         toolbars->addAction(check);
         return check;
     };
-    toolbarCheck("cmdViewTlbVerseRef", tlbxVerseRef->windowTitle(), tlbxVerseRef);
+    toolbarCheck("cmdViewTlbVerseRef", FNav->tlbxVerseRef->windowTitle(), FNav->tlbxVerseRef);
     toolbarCheck("cmdViewTlbOptions", tlbxApp->windowTitle(), tlbxApp);
     toolbarCheck("cmdViewTlbBFmt", tlbxFmt->windowTitle(), tlbxFmt);
     toolbarCheck("cmdViewTlbBkms", tlbxBkm->windowTitle(), tlbxBkm);
-}
-
-void TMainReaderForm::BuildReferenceBox() {
-    txtVRef = new TVerseSelectEdit(tlbxVerseRef);
-    txtVRef->setObjectName(QStringLiteral("txtVRef"));
-    txtVRef->setMinimumWidth(200);
-    tlbxVerseRef->addWidget(txtVRef);
-    txtVRef->OnPopulate = [this](TVerseSelectEdit& edit, const QString& text, TTypedProposals& items) {
-        txtVRefPopulate(edit, text, items);
-    };
-    txtVRef->OnSelectedItem = [this](TVerseSelectEdit& edit, const TTypedProposals& items, int index) {
-        txtVRefSelectedItem(edit, items, index);
-    };
-    txtVRef->SetOnVerseClick(
-        [this](TVerseSelectEdit&, int book, int chapter, int verse) { BibleMenuVerseClick(book, chapter, verse); });
-    // Enter on a text the list was not filled for (pasted or set).
-    connect(txtVRef, &QLineEdit::returnPressed, this, [this] { ShowReferenceBoxVerse(); });
-}
-
-void TMainReaderForm::BuildBibleTree() {
-    // Books, chapters and verses of the default Bible's testaments; a node
-    // shows in the active Bible view.
-    auto* tree = new TfmBibleTree;
-    tree->setObjectName(QStringLiteral("fmBibleTree"));
-    const bool fullNames = FSettings.ReadBool(General, QStringLiteral("bible.tree.full.booknames"), false);
-    tree->SetBookNameKind(fullNames ? 1 : 3);
-    tree->SetUseCaptionFormat(FSettings.ReadBool(General, QStringLiteral("bible.tree.numbering.active"), false));
-    tree->SetCaptionFormat(
-        FSettings.ReadString(General, QStringLiteral("bible.tree.numbering.format"), QStringLiteral("%d. %s")));
-    tree->OnShowBCV = [this](TfmBibleTree&, TBCV bcv) { BibleTreeShowBCV(bcv); };
-    const TVolumePtr volume = VolumeManager()->DefaultVolume();
-    tree->SetVolume(volume);
-    // The testaments are numbered as the tree's modes (0 Old, 1 New, 2 both).
-    tree->SetTreeMode(volume->GetTestaments(), true);
-    fmBibleTree = tree;
-
-    BibleTreePanel = new TTbxDockablePanelEx(this, FDocks->DockSystemMenu());
-    BibleTreePanel->SetOwnerForm(this);
-    BibleTreePanel->setObjectName(QStringLiteral("_dck_panel_bible_tree"));
-    BibleTreePanel->SetTitleColor(TTitleColor::tcYellow);
-    BibleTreePanel->SetCaption(GetMessageText("rc_bibletreeview_title"));
-    BibleTreePanel->SetCaptionColor(RGB(234, 232, 162));
-    BibleTreePanel->SetGroupIndex(0);
-    BibleTreePanel->SetDockableTo(TDockableToFlag::dtLeft | TDockableToFlag::dtRight | TDockableToFlag::dtTop |
-                                  TDockableToFlag::dtBottom);
-    BibleTreePanel->SetShowCaptionWhenDocked(FActions->Action("actShowHideDockCaptions")->isChecked());
-    BibleTreePanel->SetClient(tree);
-    BibleTreePanel->OnDockChanged = [this](TDockablePanel& p) { FDocks->GeneralDockChanged(p); };
-    FViews->SetBibleTreePanel(BibleTreePanel);
-    BibleTreePanel->OnClose = [this](TDockablePanel&) { FActions->Action("actViewBibleTree")->setChecked(false); };
-    BibleTreePanel->DockTo(FDocks->mdckLeft);
-    BibleTreePanel->SetDockedWidth(180);
-    connect(FActions->Action("actViewBibleTree"), &QAction::toggled, this, [this](bool on) {
-        if (!BibleTreePanel)
-            return;
-        if (on && BibleTreePanel->isHidden()) {
-            if (!BibleTreePanel->CurrentDock() && !BibleTreePanel->Floating())
-                BibleTreePanel->DockTo(FDocks->mdckLeft);
-            BibleTreePanel->show();
-        } else if (!on && !BibleTreePanel->isHidden()) {
-            BibleTreePanel->hide();
-        }
-    });
-}
-
-void TMainReaderForm::UpdateBibleTreeVolume() {
-    if (!fmBibleTree)
-        return;
-    if (TVolumePtr volume = ReferenceVolume(FViews->ActiveBibleView(), FViews->BibleViews()))
-        fmBibleTree->SetVolume(volume);
-}
-
-void TMainReaderForm::GoToVerse(int verseIndex) {
-    if (verseIndex >= 1 && verseIndex <= BibleVerseCount)
-        GoToReference(VerseIndexToVsRefArray(verseIndex), false, nullptr, nullptr);
-}
-
-void TMainReaderForm::ShowReferenceBoxVerse() {
-    int16_t first = 0, last = 0;
-    if (!Utils::RefTextToVerseIndexes(txtVRef->text(), first, last)) {
-        txtVRef->selectAll();
-        return;
-    }
-    GoToVerse(first);
 }
 
 QAction* TMainReaderForm::GetBookmarkAction(int slot) const {
@@ -672,11 +554,11 @@ void TMainReaderForm::FormShow() {
     DebugLog(QStringLiteral("Misc initialiaztion"));
     if (!isMinimized())
         activateWindow();
-    if (CtrlHeld())
+    if (FNav->CtrlHeld())
         AppMessageBox(QStringLiteral("Load time: %1ms").arg(qint64(GetTickCount() - StartTickCount())));
 
-    if (BibleTreePanel)
-        FDocks->GeneralDockChanged(*BibleTreePanel);
+    if (FTree->BibleTreePanel)
+        FDocks->GeneralDockChanged(*FTree->BibleTreePanel);
     DebugLog(QStringLiteral("Updated docks"));
     for (IBibleView* view : FViews->BibleViews())
         view->ScrollToCurrentVerse();
@@ -770,11 +652,11 @@ void TMainReaderForm::SaveState() {
                       FActions->Find("cmdBibleTreeShowIcons")
                           ? FActions->Find("cmdBibleTreeShowIcons")->isChecked()
                           : ini.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
-        if (!fmBibleTree)
+        if (!FTree->fmBibleTree)
             return;
-        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), fmBibleTree->BookNameKind() != 3);
-        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), fmBibleTree->UseCaptionFormat());
-        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), fmBibleTree->CaptionFormat());
+        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), FTree->fmBibleTree->BookNameKind() != 3);
+        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), FTree->fmBibleTree->UseCaptionFormat());
+        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), FTree->fmBibleTree->CaptionFormat());
     });
     for (IBibleView* view : FViews->BibleViews())
         Guarded("Bible view", [&] { view->SaveState(ini, Prefix + view->Frame()->objectName()); });
@@ -897,8 +779,8 @@ void TMainReaderForm::SelectLanguage(QAction* item) {
     help->setData(helpFile);
     if (OnRefreshBookmarks)
         OnRefreshBookmarks();
-    if (fmBibleTree)
-        fmBibleTree->SetShowGreekNumerals(language.compare(QStringLiteral("greek"), Qt::CaseInsensitive) == 0);
+    if (FTree->fmBibleTree)
+        FTree->fmBibleTree->SetShowGreekNumerals(language.compare(QStringLiteral("greek"), Qt::CaseInsensitive) == 0);
     for (IBibleView* view : FViews->BibleViews())
         view->UpdateTabTexts();
 }

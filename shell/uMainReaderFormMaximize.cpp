@@ -19,29 +19,6 @@
 
 // --- Small commands -----------------------------------------------------------------------------------
 
-void TMainReaderForm::FormDeactivate(QWidget* nowActive) {
-    if (!qobject_cast<TFloatingWindowParent*>(nowActive) || !txtVRef || !txtVRef->isVisible())
-        return;
-    // Keys typed once the main window is active again go to the reference box.
-    txtVRef->setFocus(Qt::OtherFocusReason);
-}
-
-void TMainReaderForm::stBarCurVerseClick() {
-    if (!stBarCurVerse)
-        return;
-    const QString text = StatusHints::CurrentVerseCopyText(stBarCurVerse->text(), CtrlHeld && CtrlHeld());
-    try {
-        Utils2::CopyHtmlToClipboard(text.toHtmlEscaped().toStdString(), 0, true);
-    } catch (const std::exception&) {
-        // The clipboard may be held by another program; nothing is lost.
-    }
-}
-
-void TMainReaderForm::txtVRefEnter() {
-    if (txtVRef)
-        txtVRef->SelectAllLater();
-}
-
 void TMainReaderForm::actBookPropertiesExecute() {
     IBookView* view = BoundBookView();
     if (TModule* module = view ? view->CurrentModule() : nullptr)

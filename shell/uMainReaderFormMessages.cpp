@@ -23,6 +23,7 @@
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/ActionList.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/InstanceRequests.h"
@@ -75,7 +76,7 @@ public:
     void RestoreStatusText() override { SendMainMessage(WM_OV_STATUSTEXT, 0); }
 
     void Handle(intptr_t wParam, const QString& text) {
-        QLabel* area = FForm.stBarMain;
+        QLabel* area = FForm.Nav().stBarMain;
         if (!area || wParam == 2)
             return;
         QFont font = area->font();

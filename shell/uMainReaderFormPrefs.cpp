@@ -11,6 +11,8 @@
 #include "foundation/versification/BookNames.h"
 #include "platform/richview/ovRVALocalize2.h"
 #include "shell/api/MainMessages.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/ReaderNavRules.h"
@@ -59,11 +61,11 @@ void TMainReaderForm::RestartLiveSpelling() {
 }
 
 void TMainReaderForm::AppHint(const QString& hint) {
-    if (!stBarMain)
+    if (!FNav->stBarMain)
         return;
     const QString line = StatusHints::HintLine(hint);
-    if (line != stBarMain->text())
-        stBarMain->setText(line);
+    if (line != FNav->stBarMain->text())
+        FNav->stBarMain->setText(line);
 }
 
 void TMainReaderForm::polTrBeforeTranslate() {
@@ -78,14 +80,14 @@ void TMainReaderForm::polTrAfterTranslate() {
     if (!VolumeManager())
         return;
     QToolTip::hideText();
-    if (txtVRef) {
-        txtVRef->clear();
-        txtVRef->setPlaceholderText(GetMessageText("rc_verse_ref_text"));
+    if (FNav->txtVRef) {
+        FNav->txtVRef->clear();
+        FNav->txtVRef->setPlaceholderText(GetMessageText("rc_verse_ref_text"));
     }
     const TbsPolyglotManager* manager = GetPolyglotManager();
     const QString language = manager ? manager->CurrentLang() : QString();
-    if (fmBibleTree)
-        fmBibleTree->SetShowGreekNumerals(language.compare(QStringLiteral("greek"), Qt::CaseInsensitive) == 0);
+    if (FTree->fmBibleTree)
+        FTree->fmBibleTree->SetShowGreekNumerals(language.compare(QStringLiteral("greek"), Qt::CaseInsensitive) == 0);
 
     const auto number = [](const IShellView* view) {
         return const_cast<IShellView*>(view)->Frame()->objectName().section(u'_', -1);
@@ -103,12 +105,11 @@ void TMainReaderForm::polTrAfterTranslate() {
         }
     for (TTbxDockablePanelEx* panel : findChildren<TTbxDockablePanelEx*>())
         panel->TranslateMenus();
-    if (stBarDct && !FLastWordStatus.isEmpty())
-        stBarDct->setText(ReaderNav::WordStatusText(FLastWordStatus));
+    FNav->RetranslateStatus();
     for (IBibleView* view : FViews->BibleViews())
         view->Frame()->setToolTip(QStringLiteral("%1 [%2]").arg(GetMessageText("rc_bibleview_title"), number(view)));
-    if (BibleTreePanel)
-        BibleTreePanel->SetCaption(GetMessageText("rc_bibletreeview_title"));
+    if (FTree->BibleTreePanel)
+        FTree->BibleTreePanel->SetCaption(GetMessageText("rc_bibletreeview_title"));
 
     SetChapterVerseSeparator(StatusHints::ChapterVerseSeparatorOf(GetMessageText("chapter.verse.separator")));
     // A text of another length than ten leaves the digits as they were.

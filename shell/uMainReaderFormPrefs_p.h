@@ -14,13 +14,9 @@ class TMultiDock;
 class TTbxDockablePanelEx;
 
 struct TMainReaderForm::TPrefs {
-    ~TPrefs() { QObject::disconnect(FocusWatch); }
-
     // What watches the application's events for the window; gone before
     // the window's widgets, whose last events it must not see.
     std::unique_ptr<QObject> HintFilter;
-    std::unique_ptr<QObject> ControlHooks;
-    QMetaObject::Connection FocusWatch;
     // --- Skins --------------------------------------------------------------------
     Skins::TSkinPreview Preview;
     QTimer* PreviewTimer = nullptr;

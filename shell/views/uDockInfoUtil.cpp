@@ -1,16 +1,15 @@
 #include "shell/views/uDockInfoUtil.h"
 
-#include "bibleview/TdataModPopupVerses.h"
 #include "foundation/lang/ovMessages.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/api/MainMessages.h"
 #include "shell/rules/DockSiteRules.h"
-#include "shell/uMainReaderForm.h"
 #include "shell/views/DockSites.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
 
+#include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 
@@ -202,38 +201,6 @@ TViewInfos CollectViewInfos(int kind) {
     infos.resize(size_t(count));
     SendMainMessage(WM_OV_GETVIEWINFOS, kind, reinterpret_cast<intptr_t>(&infos));
     return infos;
-}
-
-TVerseMenuHost::TVerseMenuHost(TMainReaderForm& form) : FForm(form) {
-    TdataModPopupVerses::SetHost(this);
-}
-
-TVerseMenuHost::~TVerseMenuHost() {
-    if (TdataModPopupVerses::Host() == this)
-        TdataModPopupVerses::SetHost(nullptr);
-}
-
-TViewInfos TVerseMenuHost::BibleViewInfos() {
-    return GetBibleViewInfos();
-}
-
-TViewInfos TVerseMenuHost::EditableBookViewInfos() {
-    return GetEditableBookViewInfos();
-}
-
-IBibleView* TVerseMenuHost::GetOrCreateActiveBibleView() { return FForm.GetOrCreateActiveBibleView(); }
-
-TVolumePtr TVerseMenuHost::CurrentBibleVolume() {
-    return FForm.CurrentVolume();
-}
-
-void TVerseMenuHost::ShowDockGuide(const QRect& screenRect) {
-    TfrmDockGuide::Instance()->ShowAt(screenRect);
-}
-
-void TVerseMenuHost::HideDockGuide() {
-    if (TfrmDockGuide* guide = TfrmDockGuide::Existing())
-        guide->HideGuide();
 }
 
 TViewInfos GetBibleViewInfos() {

@@ -16,7 +16,6 @@
 #include <QRect>
 
 class TDockSites;
-class TMainReaderForm;
 class TMultiDock;
 
 class TDockInfo {
@@ -50,24 +49,6 @@ private:
     TDockSites& FDocks;
     QPointer<TTbxDockablePanelEx> FPanel;
     QHash<const TTbxDockablePanelEx*, QPointer<QAction>> FFloatingItems;
-};
-
-// What the verse menus of the Bible views ask of the main window: the view
-// infos through WM_OV_GETVIEWINFOS, the active Bible view, the dock guide.
-// Registered while it exists.
-class TVerseMenuHost final : public IVerseMenuHost {
-public:
-    explicit TVerseMenuHost(TMainReaderForm& form);
-    ~TVerseMenuHost() override;
-    TViewInfos BibleViewInfos() override;
-    TViewInfos EditableBookViewInfos() override;
-    IBibleView* GetOrCreateActiveBibleView() override;
-    TVolumePtr CurrentBibleVolume() override;
-    void ShowDockGuide(const QRect& screenRect) override;
-    void HideDockGuide() override;
-
-private:
-    TMainReaderForm& FForm;
 };
 
 // Sends WM_OV_GETVIEWINFOS twice (the count, then the array to fill).

@@ -12,6 +12,7 @@
 #include "shell/api/ShellViews.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
 #include "tests/shell/ShellFakes.h"
@@ -171,7 +172,7 @@ protected:
         if (!form) {
             form = std::make_unique<TMainReaderForm>(Settings());
             form->Views().ShiftHeld = [] { return false; };
-            form->CtrlHeld = [] { return false; };
+            form->Nav().CtrlHeld = [] { return false; };
             form->AltGrHeld = [] { return false; };
             form->SetGlobalHotKeys(std::make_unique<TOutsideHotKeys>(hotKeys));
             form->resize(1000, 700);
@@ -283,7 +284,7 @@ TEST_F(MainWindowKeys, WithoutGlobalHotKeysTheParseItemSaysSo) {
     Settings().WriteBool(u"clipview"_s, u"hotkey.parse"_s, true);
     form = std::make_unique<TMainReaderForm>(Settings());
     form->Views().ShiftHeld = [] { return false; };
-    form->CtrlHeld = [] { return false; };
+    form->Nav().CtrlHeld = [] { return false; };
     form->SetGlobalHotKeys(std::make_unique<TNone>());
     form->Build();
     EXPECT_TRUE(form->Actions().Action("mnuParseClipboard")->shortcut().isEmpty());

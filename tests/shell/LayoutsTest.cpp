@@ -4,6 +4,7 @@
 #include "foundation/text/TTntStringList.h"
 #include "platform/docking/MenuItems.h"
 #include "shell/LayoutText.h"
+#include "shell/nav/BibleTreePane.h"
 
 #include <QAction>
 #include <QMenu>
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(Layouts, BuildThenApplyRestoresViewsNumbersStatesActiveViewsFloatingAndTreeOptions) {
     auto* tree = new TfmBibleTree(&Form());
-    Form().fmBibleTree = tree;
+    Form().BibleTree().fmBibleTree = tree;
     tree->SetBookNameKind(1);
     tree->SetUseCaptionFormat(true);
     tree->SetCaptionFormat(u"%d) %s"_s);

@@ -18,6 +18,7 @@
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/InstanceRequests.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
 #include "tests/shell/ShellFakes.h"
 
 #include <QAction>
@@ -74,7 +75,7 @@ protected:
         management.Settings = &settings;
         form = std::make_unique<TMainReaderForm>(settings);
         form->Views().ShiftHeld = [] { return false; };
-        form->stBarMain = new QLabel(u"Ready"_s, form.get());
+        form->Nav().stBarMain = new QLabel(u"Ready"_s, form.get());
         form->BuildMessageCommands();
         form->resize(900, 600);
         form->show();
@@ -114,14 +115,14 @@ TEST_F(MainWindowMessages, RequestsOfOtherInstancesAreCarriedOutAfterTheReply) {
 
 TEST_F(MainWindowMessages, StatusTextShowsBoldUntilRestored) {
     Utils::ShowStatusText(u"Indexing the module..."_s);
-    EXPECT_EQ(form->stBarMain->text(), u"Indexing the module..."_s);
-    EXPECT_TRUE(form->stBarMain->font().bold());
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Indexing the module..."_s);
+    EXPECT_TRUE(form->Nav().stBarMain->font().bold());
     SendMainMessage(WM_OV_STATUSTEXT, 2);
-    EXPECT_EQ(form->stBarMain->text(), u"Indexing the module..."_s) << "2 changes nothing";
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Indexing the module..."_s) << "2 changes nothing";
     Utils::RestoreStatusText();
     Settle();
-    EXPECT_EQ(form->stBarMain->text(), u"Ready"_s);
-    EXPECT_FALSE(form->stBarMain->font().bold());
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Ready"_s);
+    EXPECT_FALSE(form->Nav().stBarMain->font().bold());
 }
 
 TEST_F(MainWindowMessages, PrintMenuListsBibleViewsThenBookViews) {

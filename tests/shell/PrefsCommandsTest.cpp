@@ -14,6 +14,8 @@
 #include "shell/api/ShellViews.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
 #include "store/TDictionary.h"
 #include "tests/shell/ShellFakes.h"
 
@@ -94,9 +96,9 @@ protected:
     void SetUp() override {
         form = std::make_unique<TMainReaderForm>(settings);
         form->Views().ShiftHeld = [] { return false; };
-        form->CtrlHeld = [this] { return ctrl; };
-        form->stBarMain = new QLabel(u"Ready"_s, form.get());
-        form->stBarCurVerse = new QLabel(u"Gen. 1:1"_s, form.get());
+        form->Nav().CtrlHeld = [this] { return ctrl; };
+        form->Nav().stBarMain = new QLabel(u"Ready"_s, form.get());
+        form->Nav().stBarCurVerse = new QLabel(u"Gen. 1:1"_s, form.get());
         form->BuildMessageCommands();
         form->BuildPrefsCommands();
         form->resize(900, 600);
@@ -139,22 +141,22 @@ protected:
 TEST_F(PrefsCommands, HintsGoToTheStatusBarOnOneLine) {
     QStatusTipEvent tip(u"Opens\r\na new view"_s);
     QApplication::sendEvent(form.get(), &tip);
-    EXPECT_EQ(form->stBarMain->text(), u"Opens  a new view"_s);
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Opens  a new view"_s);
     QStatusTipEvent longTip(QString(200, u'h'));
     QApplication::sendEvent(form.get(), &longTip);
-    EXPECT_EQ(form->stBarMain->text(), QString(150, u'h') + u"..."_s);
+    EXPECT_EQ(form->Nav().stBarMain->text(), QString(150, u'h') + u"..."_s);
 }
 
 TEST_F(PrefsCommands, TemporaryStatusTextsStackAndRestoreTheTextBeforeTheFirst) {
-    form->stBarMain->setText(u"Ready"_s);
+    form->Nav().stBarMain->setText(u"Ready"_s);
     Utils::ShowStatusText(u"Indexing 1..."_s);
     Utils::ShowStatusText(u"Indexing 2..."_s);
-    EXPECT_EQ(form->stBarMain->text(), u"Indexing 2..."_s);
-    EXPECT_TRUE(form->stBarMain->font().bold());
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Indexing 2..."_s);
+    EXPECT_TRUE(form->Nav().stBarMain->font().bold());
     Utils::RestoreStatusText();
     Settle();
-    EXPECT_EQ(form->stBarMain->text(), u"Ready"_s);
-    EXPECT_FALSE(form->stBarMain->font().bold());
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Ready"_s);
+    EXPECT_FALSE(form->Nav().stBarMain->font().bold());
 }
 
 TEST_F(PrefsCommands, HintsOffHideToolTipsButTheNewTitlesOne) {
@@ -269,9 +271,9 @@ TEST_F(PrefsCommands, SearchWithCtrlAlwaysOpensANewSearchView) {
 
 TEST_F(PrefsCommands, BookNameItemsKeepOneChecked) {
     auto* tree = new TfmBibleTree(form.get());
-    form->fmBibleTree = tree;
+    form->BibleTree().fmBibleTree = tree;
     tree->SetBookNameKind(3);
-    form->AttachBibleTreeToolbar();
+    form->BibleTree().AttachBibleTreeToolbar();
     ASSERT_TRUE(form->Actions().Action("cmdBibleTreeNamesShort")->isChecked());
     // Clicking the checked item unchecks it before the handler runs.
     form->Actions().Action("cmdBibleTreeNamesShort")->trigger();
@@ -283,13 +285,13 @@ TEST_F(PrefsCommands, BookNameItemsKeepOneChecked) {
     EXPECT_FALSE(form->Actions().Action("cmdBibleTreeNamesShort")->isChecked());
     EXPECT_EQ(tree->BookNameKind(), 1);
 
-    form->edtBibleTreeNumberingFormat->setText(u"%s (%d)"_s);
-    form->edtBibleTreeNumberingFormatAcceptText(u"%s (%d)"_s);
+    form->BibleTree().edtBibleTreeNumberingFormat->setText(u"%s (%d)"_s);
+    form->BibleTree().edtBibleTreeNumberingFormatAcceptText(u"%s (%d)"_s);
     EXPECT_EQ(tree->CaptionFormat(), u"%s (%d)"_s);
     EXPECT_TRUE(tree->UseCaptionFormat());
     form->Actions().Action("cmdBibleTreeNumberingFormatRestore")->trigger();
     EXPECT_EQ(tree->CaptionFormat(), u"%d. %s"_s);
-    EXPECT_EQ(form->edtBibleTreeNumberingFormat->text(), u"%d. %s"_s);
+    EXPECT_EQ(form->BibleTree().edtBibleTreeNumberingFormat->text(), u"%d. %s"_s);
 }
 
 // --- Skins -------------------------------------------------------------------------------------
@@ -494,12 +496,12 @@ TEST_F(PrefsCommands, ALayoutSavedMaximisedComesBackMaximised) {
 // --- Small commands ---------------------------------------------------------------------------
 
 TEST_F(PrefsCommands, CtrlClickOnARangeCopiesTheCurrentVerseOnly) {
-    form->stBarCurVerse->setText(u"Gen. 1:1-2:3"_s);
+    form->Nav().stBarCurVerse->setText(u"Gen. 1:1-2:3"_s);
     ctrl = true;
-    form->stBarCurVerseClick();
+    form->Nav().stBarCurVerseClick();
     EXPECT_EQ(QApplication::clipboard()->text(), u"Gen. 1:1"_s);
     ctrl = false;
-    form->stBarCurVerseClick();
+    form->Nav().stBarCurVerseClick();
     EXPECT_EQ(QApplication::clipboard()->text(), u"Gen. 1:1-2:3"_s);
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasHtml());
 }

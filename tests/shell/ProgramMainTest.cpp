@@ -21,6 +21,8 @@
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uFrmStartup.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -324,16 +326,16 @@ TEST_F(ProgramMainTest, TheWindowHasItsMenusToolbarsReferenceBoxTreeAndStatusBar
         EXPECT_FALSE(form.tlbxMainMenu->actions().isEmpty());
         for (const char* name : {"tlbxApp", "tlbxVerseRef", "tlbxFmt", "tlbxFormat", "tlbxBkm"})
             EXPECT_NE(form.findChild<QToolBar*>(QLatin1String(name)), nullptr) << name;
-        EXPECT_EQ(form.txtVRef->placeholderText(), u"Verse reference (F4)"_s);
-        ASSERT_NE(form.BibleTreePanel, nullptr);
-        EXPECT_EQ(form.BibleTreePanel->objectName(), u"_dck_panel_bible_tree"_s);
-        EXPECT_EQ(form.BibleTreePanel->CurrentDock(), form.Docks().mdckLeft);
+        EXPECT_EQ(form.Nav().txtVRef->placeholderText(), u"Verse reference (F4)"_s);
+        ASSERT_NE(form.BibleTree().BibleTreePanel, nullptr);
+        EXPECT_EQ(form.BibleTree().BibleTreePanel->objectName(), u"_dck_panel_bible_tree"_s);
+        EXPECT_EQ(form.BibleTree().BibleTreePanel->CurrentDock(), form.Docks().mdckLeft);
         // The whole Bible: Genesis to Revelation.
-        ASSERT_NE(form.fmBibleTree, nullptr);
-        EXPECT_EQ(form.fmBibleTree->TreeMode(), TfmBibleTree::tmWholeBible);
-        EXPECT_EQ(form.fmBibleTree->Tree().model()->rowCount(), 66);
-        EXPECT_EQ(form.fmBibleTree->Volume(), VolumeManager()->DefaultVolume()) << "a view without a Bible";
-        EXPECT_EQ(form.stBarCurVerse->text(), u"Gen. 1:1"_s);
+        ASSERT_NE(form.BibleTree().fmBibleTree, nullptr);
+        EXPECT_EQ(form.BibleTree().fmBibleTree->TreeMode(), TfmBibleTree::tmWholeBible);
+        EXPECT_EQ(form.BibleTree().fmBibleTree->Tree().model()->rowCount(), 66);
+        EXPECT_EQ(form.BibleTree().fmBibleTree->Volume(), VolumeManager()->DefaultVolume()) << "a view without a Bible";
+        EXPECT_EQ(form.Nav().stBarCurVerse->text(), u"Gen. 1:1"_s);
         // A first start opens a Bible view in the main dock.
         ASSERT_EQ(form.Views().BibleViews().size(), 1);
         EXPECT_EQ(TViewHost::PanelOf(form.Views().BibleViews().front()->Frame())->CurrentDock(), form.Docks().mdckMain);
@@ -528,7 +530,7 @@ TEST_F(ProgramMainTest, SelectingALanguageTranslatesTheWindowAndTheTree) {
         EXPECT_EQ(Setting(u"lang"_s), u"greek"_s);
         EXPECT_EQ(form.Actions().Action("actExit")->text(), u"Exodos"_s);
         EXPECT_EQ(form.Actions().Action("rvActionFontBold")->text(), u"Entona"_s) << "the editor's own messages";
-        EXPECT_TRUE(form.fmBibleTree->ShowGreekNumerals());
+        EXPECT_TRUE(form.BibleTree().fmBibleTree->ShowGreekNumerals());
         EXPECT_EQ(refreshed, 1);
 
         form.SelectLanguage(englishItem);
@@ -536,7 +538,7 @@ TEST_F(ProgramMainTest, SelectingALanguageTranslatesTheWindowAndTheTree) {
         EXPECT_EQ(Setting(u"lang"_s), u"english"_s);
         EXPECT_EQ(form.Actions().Action("actExit")->text(), u"E&xit"_s);
         EXPECT_EQ(form.Actions().Action("rvActionFontBold")->text(), u"&Bold"_s);
-        EXPECT_FALSE(form.fmBibleTree->ShowGreekNumerals());
+        EXPECT_FALSE(form.BibleTree().fmBibleTree->ShowGreekNumerals());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }), 0);
     ResetGlobals();
@@ -607,7 +609,7 @@ TEST_F(ProgramMainTest, ShowAndBuildCallThePartsFilledElsewhere) {
         QString hint;
         second.OnAppHint = [&](const QString& text) { hint = text; };
         QStatusTipEvent tip(u"Go to the verse"_s);
-        QApplication::sendEvent(second.txtVRef, &tip);
+        QApplication::sendEvent(second.Nav().txtVRef, &tip);
         EXPECT_EQ(hint, u"Go to the verse"_s);
 
         second.OnUnregisterHotKeys = [&] { calls << u"released"_s; };
@@ -620,7 +622,7 @@ TEST_F(ProgramMainTest, TheShortcutHookSeesEachKeyOnceBeforeTheActions) {
         form.show();
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        form.txtVRef->setFocus();
+        form.Nav().txtVRef->setFocus();
         auto* focusRef = form.findChild<QAction*>(u"actFocusVerseRef"_s);
         ASSERT_NE(focusRef, nullptr);
         int focused = 0;
@@ -632,17 +634,17 @@ TEST_F(ProgramMainTest, TheShortcutHookSeesEachKeyOnceBeforeTheActions) {
             return take;
         };
         // Taken: neither the action nor the edit gets the key.
-        QTest::keyClick(form.txtVRef, Qt::Key_F4);
-        QTest::keyClick(form.txtVRef, Qt::Key_A);
+        QTest::keyClick(form.Nav().txtVRef, Qt::Key_F4);
+        QTest::keyClick(form.Nav().txtVRef, Qt::Key_A);
         EXPECT_EQ(focused, 0);
-        EXPECT_EQ(form.txtVRef->text(), QString());
+        EXPECT_EQ(form.Nav().txtVRef->text(), QString());
         EXPECT_EQ(seen, (QList<int>{Qt::Key_F4, Qt::Key_A}));
         // Passed on: both act as usual.
         take = false;
-        QTest::keyClick(form.txtVRef, Qt::Key_F4);
-        QTest::keyClick(form.txtVRef, Qt::Key_A);
+        QTest::keyClick(form.Nav().txtVRef, Qt::Key_F4);
+        QTest::keyClick(form.Nav().txtVRef, Qt::Key_A);
         EXPECT_EQ(focused, 1);
-        EXPECT_EQ(form.txtVRef->text(), u"a"_s);
+        EXPECT_EQ(form.Nav().txtVRef->text(), u"a"_s);
         EXPECT_EQ(seen.size(), 4);
     }), 0);
 }

@@ -9,6 +9,8 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
 #include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
 
@@ -221,29 +223,29 @@ TEST_F(RealBibleViewTest, ActivationReachesTheView) {
 TEST_F(RealBibleViewTest, TheReferenceBoxAndTheBibleTreeMoveTheActiveView) {
     TMainReaderForm& form = Form();
     form.Build();
-    ASSERT_TRUE(form.txtVRef && form.fmBibleTree);
+    ASSERT_TRUE(form.Nav().txtVRef && form.BibleTree().fmBibleTree);
     IBibleView* idle = form.Views().NewBibleView(QString(), true);
     IBibleView* active = form.Views().NewBibleView(QString(), true);
     View(active).ShowVerseInVolume(1, second);
     form.Views().ActivateViewByName(form.Views().BibleViews(), u"_bible_view_2"_s);
     ASSERT_EQ(form.Views().ActiveBibleView(), active);
     const int idleVerse = View(idle).VerseAbsolute();
-    EXPECT_EQ(form.fmBibleTree->Volume(), second) << "the tree follows the active view's Bible";
+    EXPECT_EQ(form.BibleTree().fmBibleTree->Volume(), second) << "the tree follows the active view's Bible";
 
     // The box shows the active view's verse: the user selects it and types over it.
-    EXPECT_EQ(form.txtVRef->text(), GlobalUtils::VerseIndexRangeToDisplayText(1, 3));
-    form.txtVRef->selectAll();
-    QTest::keyClicks(form.txtVRef, u"Jn 3:16"_s);
-    ASSERT_GT(form.txtVRef->ListBox().count(), 0) << "no candidates for the typed reference";
-    QTest::keyClick(form.txtVRef, Qt::Key_Return);
-    QCoreApplication::sendPostedEvents(form.txtVRef);
+    EXPECT_EQ(form.Nav().txtVRef->text(), GlobalUtils::VerseIndexRangeToDisplayText(1, 3));
+    form.Nav().txtVRef->selectAll();
+    QTest::keyClicks(form.Nav().txtVRef, u"Jn 3:16"_s);
+    ASSERT_GT(form.Nav().txtVRef->ListBox().count(), 0) << "no candidates for the typed reference";
+    QTest::keyClick(form.Nav().txtVRef, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(form.Nav().txtVRef);
     EXPECT_EQ(View(active).VerseAbsolute(), John3v16);
     EXPECT_EQ(View(active).CurrentVolume(), second) << "the view keeps its Bible";
     EXPECT_TRUE(Text(active).contains(u"For God so loved the world"_s));
     EXPECT_EQ(View(idle).VerseAbsolute(), idleVerse) << "only the active view moves";
 
     // A verse node chosen with Enter; its chapter's node: the chapter's first verse.
-    TfmBibleTree& tree = *form.fmBibleTree;
+    TfmBibleTree& tree = *form.BibleTree().fmBibleTree;
     tree.SelectReference(MakeBCV(19, 23, 4));
     ASSERT_EQ(tree.SelectedBCV(), MakeBCV(19, 23, 4));
     QTest::keyClick(&tree.Tree(), Qt::Key_Return);

@@ -46,6 +46,7 @@
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/nav/ReaderNav.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,7 +164,7 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         const QStringList parts = value.split(QLatin1Char('.'));
         if (parts.size() != 3)
             return false;
-        form.GoToVerse(BCVToVerseIndex(MakeBCV(parts[0].toInt(), parts[1].toInt(), parts[2].toInt())));
+        form.Nav().GoToVerse(BCVToVerseIndex(MakeBCV(parts[0].toInt(), parts[1].toInt(), parts[2].toInt())));
         return true;
     }
     if (kind == QLatin1String("later")) {

@@ -19,6 +19,7 @@
 #include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
+#include "shell/nav/ReaderNav.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -126,7 +127,7 @@ int RunChild(int argc, char** argv, const QString& screenshot) {
             std::printf("first-paint %.0f cpu %.0f\n", watch.Ms, watch.CpuMs);
         }
         if (!screenshot.isEmpty()) {
-            form.GoToVerse(BCVToVerseIndex(MakeBCV(43, 3, 1)));
+            form.Nav().GoToVerse(BCVToVerseIndex(MakeBCV(43, 3, 1)));
             QElapsedTimer settle;
             settle.start();
             while (settle.elapsed() < 300)
