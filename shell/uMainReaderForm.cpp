@@ -6,6 +6,7 @@
 #include "foundation/ui/uUtilsUI.h"
 #include "shell/ActionList.h"
 #include "shell/api/ShellViews.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/nav/TopicRouting.h"
@@ -53,6 +54,7 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
     FNav = std::make_unique<TReaderNav>(*this, settings, *FActions, *FViews);
     FTree = std::make_unique<TBibleTreePane>(*this, settings, *FActions, *FViews, *FDocks, *FNav);
     FEvents = std::make_unique<TViewEvents>(*this, settings, *FActions, *FViews, *FNav, *FTopics, *FTree);
+    FLayouts = std::make_unique<TWindowLayouts>(*this, settings, *FActions, *FViews, *FNav, *FTree);
 
     // What the rooms above the views learn of them.
     FViews->OnBibleViewMade = [this](IBibleView* view) { FEvents->WireBibleView(view); };

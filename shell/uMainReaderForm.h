@@ -46,6 +46,7 @@ class TBibleTreePane;
 class TReaderNav;
 class TTopicRouting;
 class TViewEvents;
+class TWindowLayouts;
 class TDockSites;
 class TMaximizedView;
 class TViewHost;
@@ -57,7 +58,6 @@ class TbsPolyglotTranslator;
 class TDockablePanel;
 class TCustomizeDockSystemMenu;
 class TEditItem;
-class TLayouts;
 class TMainMessageTable;
 class TModule;
 class TTbxDockablePanelEx;
@@ -84,6 +84,8 @@ public:
     TBibleTreePane& BibleTree() const { return *FTree; }
     TViewEvents& ViewEvents() const { return *FEvents; }
     TTopicRouting& Topics() const { return *FTopics; }
+    // The window layouts and their menus.
+    TWindowLayouts& Layouts() const { return *FLayouts; }
 
     // The book formatting toolbar and the Bible one (none until they are
     // made); a book view's activation swaps them.
@@ -250,64 +252,17 @@ public:
     // The layout welcome screen, modal; firstRun: in first-run mode.
     void ShowWelcomeScreen(bool firstRun);
 
-    // === Window layouts, dock sites, the "Dock to" menu and view infos =====================
-    // (shell/uMainReaderFormLayouts.cpp, uMainReaderFormDocks.cpp, uDockInfoUtil.cpp)
-    // The user's layouts table and the predefined one; none: no such table.
-    // By default the user-data manager's.
-    std::function<TLayouts*()> OnUserLayouts;
-    std::function<TLayouts*()> OnDefaultLayouts;
-    // The in-memory search history is read again from the settings file
-    // (a layout brought its own).
-    std::function<void()> OnReloadSearchHistory;
-    // The current arrangement as layout text. A maximised view is written
-    // as "maximized.dp" (its panel's name) and stays maximised.
-    QString BuildLayoutText();
-    // Rebuilds the window from the layout text, a maximised view included.
-    // A text that holds no view is reported and changes nothing (false).
-    bool ApplyLayout(const QString& text);
-    // Set for the whole of ApplyLayout.
-    bool ApplyingLayout() const { return FApplyingLayout; }
-    // The user or predefined layout the item stands for: the verse lists are
-    // asked first (Cancel changes nothing), then it becomes the one in bold.
-    void LayoutItemClick(QAction* item);
-    // The predefined layout: with preview only applied, else chosen as
-    // its menu item would be (also while there are no menus).
-    void ApplyLayoutById(int id, bool preview);
-    // Saves over the last used user layout after asking.
-    void UpdateCurrentLayout();
+    // === Toolbars, the layout menus, the Window menu's Close submenu ==================
+    // (shell/uMainReaderFormDocks.cpp)
     // Makes the layout menus, the Window menu's Close submenu, the
     // toolbars' display modes and the view-info answer (called by Build).
     void BuildLayoutsAndDockCommands();
-    void BuildUserLayoutsMenu();
-    void BuildPredefinedLayoutsMenu();
-    void cmdLayoutPopup();
-    void cmdSaveCurrentLayoutPopup();
-    void cmdDeleteLayoutPopup();
-    void cmdRenameLayoutPopup();
-    // sender: actLtSaveAs or a replace item.
-    void actLtSaveAsExecute(QObject* sender);
-    // False: refused (an empty name).
-    bool txtLtSaveAcceptText(QObject* sender, QString& newText);
-    void DeleteLayoutClick(QAction* item);
-    bool RenameLayoutAcceptText(QAction* item, QString& newText);
-    QMenu* cmdLayout = nullptr;
-    QMenu* cmdPredefinedLayouts = nullptr;
-    QMenu* cmdRenameLayout = nullptr;
-    QMenu* cmdDeleteLayout = nullptr;
-    QMenu* cmdSaveCurrentLayout = nullptr;
-    TEditItem* txtLtSave = nullptr;
-
     // The toolbars' display modes and View > Toolbars' formatting item.
     void UpdateToolbarDisplayMode(QToolBar* toolbar);
     void cmdViewTlbBFmtClick(bool on);
 
 protected:
     QMenu* createPopupMenu() override;
-
-private:
-    void ChooseLayout(int id, bool predefined, QAction* item);
-    QList<QAction*> UserLayoutItems() const;
-    bool FApplyingLayout = false;
 
 public:
     // === Hot keys, keyboard map, bookmarks, Bible-text formatting, book-view binding ======
@@ -564,6 +519,7 @@ private:
     std::unique_ptr<TReaderNav> FNav;
     std::unique_ptr<TBibleTreePane> FTree;
     std::unique_ptr<TViewEvents> FEvents;
+    std::unique_ptr<TWindowLayouts> FLayouts;
     void BuildMenusAndToolbars();
     void CheckSingleInstance();
     void FormShow();

@@ -1,13 +1,25 @@
 // The main window's toolbars: their display modes, View > Toolbars' Bible
-// formatting item and the toolbars' right-click menu.
+// formatting item and the toolbars' right-click menu; the layout menus, the
+// Window menu's Close submenu and the view-info answer are made here.
 
 #include "shell/uMainReaderForm.h"
 
+#include "platform/docking/MultiDock.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "shell/ActionList.h"
+#include "shell/api/MainMessages.h"
+#include "shell/layouts/WindowLayouts.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/views/DockSites.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/views/uDockInfoUtil.h"
 #include "shell/rules/DockSiteRules.h"
 #include "shell/views/ViewHost.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QMenu>
 #include <QToolBar>
 
@@ -22,6 +34,51 @@ bool AnyFrameHolds(const QList<View*>& views, const QWidget* widget) {
 }
 
 } // namespace
+
+// --- Building ------------------------------------------------------------------------------------
+
+void TMainReaderForm::BuildLayoutsAndDockCommands() {
+    FLayouts->OnToolbarsRestored = [this] {
+        if (QAction* check = FActions->Find("cmdViewTlbOptions"); check && tlbxApp)
+            check->setChecked(!tlbxApp->isHidden());
+        if (QAction* check = FActions->Find("cmdViewTlbBFmt"))
+            check->setChecked((tlbxFmt && !tlbxFmt->isHidden()) || (tlbxFormat && !tlbxFormat->isHidden()));
+        if (QAction* check = FActions->Find("cmdViewTlbBkms"); check && tlbxBkm)
+            check->setChecked(!tlbxBkm->isHidden());
+    };
+    FLayouts->BuildMenus(tlbxApp);
+    if (tlbxMainMenu)
+        FViews->BuildWindowCloseMenu(*tlbxMainMenu);
+
+    for (QToolBar* bar : {tlbxApp, tlbxFmt, tlbxFormat}) {
+        if (!bar || bar->property("displayModeHooked").toBool())
+            continue;
+        bar->setProperty("displayModeHooked", true);
+        connect(bar, &QToolBar::topLevelChanged, this, [this, bar] { UpdateToolbarDisplayMode(bar); });
+        connect(bar, &QToolBar::orientationChanged, this, [this, bar] { UpdateToolbarDisplayMode(bar); });
+        UpdateToolbarDisplayMode(bar);
+    }
+    if (FNav->tlbxVerseRef)
+        FNav->tlbxVerseRef->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    QAction* formatting = FActions->Find("cmdViewTlbBFmt");
+    if (formatting && tlbxFmt && !formatting->property("formattingHooked").toBool()) {
+        formatting->setProperty("formattingHooked", true);
+        disconnect(formatting, &QAction::toggled, tlbxFmt, nullptr);
+        connect(formatting, &QAction::triggered, this, [this](bool on) { cmdViewTlbBFmtClick(on); });
+    }
+    if (FTree->BibleTreePanel)
+        FTree->BibleTreePanel->OnDockedResizing = [this](TDockablePanel& panel, const QSize& size) {
+            return panel.CurrentDock() != FDocks->mdckMain || size.height() == panel.height();
+        };
+    if (TMainMessageTable* table = MessageTable())
+        table->SetHandler(WM_OV_GETVIEWINFOS, [this](const TMainMessageEvent& m) {
+            return FViews->GetViewInfos(int(m.WParam()), reinterpret_cast<TViewInfos*>(m.LParam()));
+        });
+
+    FNav->HostVerseMenus();
+
+}
+
 
 // --- Toolbars ------------------------------------------------------------------------------------
 

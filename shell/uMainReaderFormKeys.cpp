@@ -23,6 +23,7 @@
 #include "shell/nav/ReaderNav.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -362,7 +363,7 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
         if (OnUpdateCurrentLayout)
             OnUpdateCurrentLayout();
         else
-            UpdateCurrentLayout();
+            FLayouts->UpdateCurrentLayout();
         break;
     }
     return decision.Consumed;

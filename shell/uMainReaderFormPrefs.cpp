@@ -18,6 +18,7 @@
 #include "shell/rules/ReaderNavRules.h"
 #include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "store/TVolumeManager.h"
 
 #include <QAction>
@@ -120,7 +121,7 @@ void TMainReaderForm::polTrAfterTranslate() {
     if (OnRebuildPredefinedLayouts)
         OnRebuildPredefinedLayouts();
     else
-        BuildPredefinedLayoutsMenu();
+        FLayouts->BuildPredefinedLayoutsMenu();
     const QString moreButtons = GetMessageText("rc_morebuttons_hint");
     for (QToolBar* bar : findChildren<QToolBar*>())
         if (auto* chevron = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))

@@ -11,6 +11,7 @@
 #include "shell/uFrmCustomWelcome.h"
 #include "shell/uFrmWelcome.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "store/TModuleManager.h"
 
 #include <QAction>
@@ -57,12 +58,12 @@ void TMainReaderForm::mnuCustomWelcomeClick() {
 namespace {
 
 // The window's layouts as the welcome screen asks for them.
-class TWindowLayouts final : public IWelcomeLayouts {
+class TWelcomeLayouts final : public IWelcomeLayouts {
 public:
-    explicit TWindowLayouts(TMainReaderForm& form) : FForm(form) {}
-    QString BuildLayoutText() override { return FForm.BuildLayoutText(); }
-    void ApplyLayout(const QString& text) override { FForm.ApplyLayout(text); }
-    void ApplyLayoutById(int id, bool preview) override { FForm.ApplyLayoutById(id, preview); }
+    explicit TWelcomeLayouts(TMainReaderForm& form) : FForm(form) {}
+    QString BuildLayoutText() override { return FForm.Layouts().BuildLayoutText(); }
+    void ApplyLayout(const QString& text) override { FForm.Layouts().ApplyLayout(text); }
+    void ApplyLayoutById(int id, bool preview) override { FForm.Layouts().ApplyLayoutById(id, preview); }
 
 private:
     TMainReaderForm& FForm;
@@ -73,7 +74,7 @@ const QString GeneralSection = QStringLiteral("general");
 } // namespace
 
 void TMainReaderForm::ShowWelcomeScreen(bool firstRun) {
-    TWindowLayouts layouts(*this);
+    TWelcomeLayouts layouts(*this);
     TfrmWelcome screen(layouts, this);
     screen.SetFirstRunMode(firstRun);
     screen.exec();
@@ -81,7 +82,7 @@ void TMainReaderForm::ShowWelcomeScreen(bool firstRun) {
 
 void TMainReaderForm::FirstRun() {
     try {
-        const bool predefined = OnDefaultLayouts && OnDefaultLayouts();
+        const bool predefined = FLayouts->OnDefaultLayouts && FLayouts->OnDefaultLayouts();
         if (Welcome::ScreenDue(predefined, ::FirstRun(), FSettings.ReadBool(GeneralSection, QStringLiteral("first.run"), false),
                                FSettings.ReadBool(GeneralSection, QStringLiteral("welcome.screen.displayed"), false))) {
             ShowWelcomeScreen(true);

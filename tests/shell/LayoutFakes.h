@@ -10,6 +10,7 @@
 #include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "store/TLayouts.h"
 #include "tests/shell/ShellFakes.h"
 
@@ -81,8 +82,8 @@ protected:
         if (!form) {
             form = std::make_unique<TMainReaderForm>(*settings);
             form->Views().ShiftHeld = [] { return false; };
-            form->OnUserLayouts = [this] { return users.get(); };
-            form->OnDefaultLayouts = [this] { return predefined.get(); };
+            form->Layouts().OnUserLayouts = [this] { return users.get(); };
+            form->Layouts().OnDefaultLayouts = [this] { return predefined.get(); };
             // The maximise command as the window's own: the panel fills
             // the window or gives it back.
             form->Views().OnMaximizeView = [this](TTbxDockablePanelEx& panel) {

@@ -5,6 +5,7 @@
 #include "platform/docking/MenuItems.h"
 #include "shell/LayoutText.h"
 #include "shell/nav/BibleTreePane.h"
+#include "shell/layouts/WindowLayouts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -30,20 +31,20 @@ protected:
     // The captions of cmdLayout's items between the label and the separator.
     QStringList UserCaptions() {
         QStringList captions;
-        for (QAction* action : Form().cmdLayout->actions())
+        for (QAction* action : Form().Layouts().cmdLayout->actions())
             if (action->objectName().startsWith(u"__layout__"_s))
                 captions << action->text() + (ItemBold(action) ? u" *"_s : QString());
         return captions;
     }
     QAction* UserItem(const QString& name) {
-        for (QAction* action : Form().cmdLayout->actions())
+        for (QAction* action : Form().Layouts().cmdLayout->actions())
             if (action->objectName().startsWith(u"__layout__"_s) && action->text() == name)
                 return action;
         return nullptr;
     }
     int Save(const QString& name) {
         QString text = name;
-        EXPECT_TRUE(Form().txtLtSaveAcceptText(Form().txtLtSave, text));
+        EXPECT_TRUE(Form().Layouts().txtLtSaveAcceptText(Form().Layouts().txtLtSave, text));
         return settings->ReadInteger(u"general"_s, u"last.used.layout.id"_s, 0);
     }
 };
@@ -75,7 +76,7 @@ TEST_F(Layouts, BuildThenApplyRestoresViewsNumbersStatesActiveViewsFloatingAndTr
     Form().Actions().Action("actShowHideDockCaptions")->trigger(); // captions off
     settings->WriteString(u"Global.Search.History"_s, u"item0"_s, u"grace"_s);
 
-    const QString text = Form().BuildLayoutText();
+    const QString text = Form().Layouts().BuildLayoutText();
 
     // Something else entirely, then the layout back.
     for (IBibleView* view : QList<IBibleView*>(Form().Views().BibleViews()))
@@ -88,7 +89,7 @@ TEST_F(Layouts, BuildThenApplyRestoresViewsNumbersStatesActiveViewsFloatingAndTr
     Form().Actions().Action("actShowHideDockCaptions")->trigger();
     settings->EraseSection(u"Global.Search.History"_s);
 
-    ASSERT_TRUE(Form().ApplyLayout(text));
+    ASSERT_TRUE(Form().Layouts().ApplyLayout(text));
     Settle();
 
     EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_3"_s}));
@@ -112,7 +113,7 @@ TEST_F(Layouts, BuildThenApplyRestoresViewsNumbersStatesActiveViewsFloatingAndTr
     EXPECT_TRUE(tree->UseCaptionFormat());
     EXPECT_EQ(tree->CaptionFormat(), u"%d) %s"_s);
     EXPECT_EQ(settings->ReadString(u"Global.Search.History"_s, u"item0"_s, QString()), u"grace"_s);
-    EXPECT_FALSE(Form().ApplyingLayout());
+    EXPECT_FALSE(Form().Layouts().ApplyingLayout());
     EXPECT_FALSE(Form().Views().Restoring());
 }
 
@@ -128,7 +129,7 @@ TEST_F(Layouts, TextsWithoutViewsAreReportedAndChangeNothing) {
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);
         boxes.clear();
-        EXPECT_FALSE(Form().ApplyLayout(text));
+        EXPECT_FALSE(Form().Layouts().ApplyLayout(text));
         Settle();
         ASSERT_EQ(Form().Views().BibleViews().size(), 1);
         EXPECT_EQ(Form().Views().BibleViews()[0], view);
@@ -148,7 +149,7 @@ TEST_F(Layouts, WhichPanelSectionsMakeViews) {
                          "[tlbx._search_view_dock_1]\nVisible=0\n"
                          "[tlbx._book_view_dock_5]\nVisible=0\n"
                          "[tlbx._book_search_view_dock_6]\n"_s;
-    ASSERT_TRUE(Form().ApplyLayout(text));
+    ASSERT_TRUE(Form().Layouts().ApplyLayout(text));
     Settle();
     EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_4"_s}));
     EXPECT_TRUE(Form().Views().SearchViews().isEmpty());
@@ -162,7 +163,7 @@ TEST_F(Layouts, AViewThatCannotBeClosedLeavesTheWindowAnyway) {
     stubborn->FailToClose = true;
     const QPointer<TTbxDockablePanelEx> panel = PanelOf(stubborn);
     NewBible(u"b"_s);
-    ASSERT_TRUE(Form().ApplyLayout(u"[tlbx._book_view_dock_3]\nVisible=1\n"_s));
+    ASSERT_TRUE(Form().Layouts().ApplyLayout(u"[tlbx._book_view_dock_3]\nVisible=1\n"_s));
     Settle();
     EXPECT_EQ(Names(Form().Views().BookViews()), QStringList({u"_book_view_3"_s}));
     EXPECT_TRUE(Form().Views().BibleViews().isEmpty());
@@ -174,13 +175,13 @@ TEST_F(Layouts, ALayoutSavedMaximisedComesBackMaximisedAndApplyingRestoresFirst)
     NewBible(u"a"_s);
     TBibleView* second = NewBible(u"b"_s);
     Form().Views().OnMaximizeView(*PanelOf(second));
-    const QString text = Form().BuildLayoutText();
+    const QString text = Form().Layouts().BuildLayoutText();
     EXPECT_EQ(Form().Views().MaximizedPanel(), PanelOf(second)) << "still maximised after building";
     TTntMemIniFile ini{QString()};
     LayoutText::ToIni(text, ini);
     EXPECT_EQ(ini.ReadString(u"general"_s, u"maximized.dp"_s, QString()), u"_bible_view_dock_2"_s);
 
-    ASSERT_TRUE(Form().ApplyLayout(text));
+    ASSERT_TRUE(Form().Layouts().ApplyLayout(text));
     Settle();
     ASSERT_EQ(Form().Views().BibleViews().size(), 2);
     EXPECT_EQ(Form().Views().MaximizedPanel(), PanelOf(Form().Views().BibleViews()[1]));
@@ -195,7 +196,7 @@ TEST_F(Layouts, UserItemsSortWithoutCaseAndTheLastUsedOneIsBold) {
     settings->WriteInteger(u"general"_s, u"last.used.layout.id"_s, alpha);
     Form();
     EXPECT_EQ(UserCaptions(), QStringList({u"Alpha *"_s, u"beta"_s, u"zeta"_s}));
-    EXPECT_EQ(Form().cmdLayout->actions()[4]->objectName(), u"sepLtUser"_s);
+    EXPECT_EQ(Form().Layouts().cmdLayout->actions()[4]->objectName(), u"sepLtUser"_s);
 }
 
 TEST_F(Layouts, PredefinedCaptionsFollowThePositionAndAChoiceIsMarked) {
@@ -203,30 +204,30 @@ TEST_F(Layouts, PredefinedCaptionsFollowThePositionAndAChoiceIsMarked) {
                 {u"second"_s, u"[tlbx._bible_view_dock_2]\nVisible=1"_s},
                 {u"stored name"_s, u"[tlbx._bible_view_dock_1]\nVisible=1\n[tlbx._bible_view_dock_7]\nVisible=1"_s}});
     users->AddLayout(u"mine"_s, u"[tlbx._bible_view_dock_1]\nVisible=1"_s, false);
-    const QList<QAction*> items = Form().cmdPredefinedLayouts->actions();
+    const QList<QAction*> items = Form().Layouts().cmdPredefinedLayouts->actions();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[2]->text(), u"3. Basic (Bible+Book+Search X2+Tree)"_s);
 
-    Form().LayoutItemClick(items[2]);
+    Form().Layouts().LayoutItemClick(items[2]);
     Settle();
     EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_7"_s}));
     EXPECT_TRUE(ItemBold(items[2]));
-    EXPECT_TRUE(ItemBold(Form().cmdPredefinedLayouts->menuAction()));
+    EXPECT_TRUE(ItemBold(Form().Layouts().cmdPredefinedLayouts->menuAction()));
     EXPECT_EQ(settings->ReadInteger(u"general"_s, u"last.used.layout.id"_s, 0), 3);
     EXPECT_TRUE(settings->ReadBool(u"general"_s, u"last.used.layout.def"_s, false));
 
-    Form().LayoutItemClick(UserItem(u"mine"_s));
+    Form().Layouts().LayoutItemClick(UserItem(u"mine"_s));
     EXPECT_FALSE(ItemBold(items[2]));
-    EXPECT_FALSE(ItemBold(Form().cmdPredefinedLayouts->menuAction()));
+    EXPECT_FALSE(ItemBold(Form().Layouts().cmdPredefinedLayouts->menuAction()));
     EXPECT_EQ(UserCaptions(), QStringList({u"mine *"_s}));
     EXPECT_FALSE(settings->ReadBool(u"general"_s, u"last.used.layout.def"_s, true));
 
     // The welcome screen's preview applies without marking.
-    Form().ApplyLayoutById(2, true);
+    Form().Layouts().ApplyLayoutById(2, true);
     Settle();
     EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_2"_s}));
     EXPECT_EQ(UserCaptions(), QStringList({u"mine *"_s}));
-    Form().ApplyLayoutById(2, false);
+    Form().Layouts().ApplyLayoutById(2, false);
     EXPECT_TRUE(ItemBold(items[1]));
 }
 
@@ -235,7 +236,7 @@ TEST_F(Layouts, CancelInAVerseListQuestionChangesNothing) {
     TBibleView* view = NewBible(u"stays"_s);
     NewBible(u"asks"_s)->MayClose = false;
     settings->WriteInteger(u"general"_s, u"last.used.layout.id"_s, 77);
-    Form().LayoutItemClick(UserItem(u"mine"_s));
+    Form().Layouts().LayoutItemClick(UserItem(u"mine"_s));
     Settle();
     EXPECT_EQ(Form().Views().BibleViews().size(), 2);
     EXPECT_EQ(Form().Views().BibleViews()[0], view);
@@ -244,36 +245,36 @@ TEST_F(Layouts, CancelInAVerseListQuestionChangesNothing) {
 }
 
 TEST_F(Layouts, MenuItemsShowOnlyWhatThereIs) {
-    Form().cmdLayoutPopup();
-    EXPECT_FALSE(Form().cmdRenameLayout->menuAction()->isVisible());
-    EXPECT_FALSE(Form().cmdDeleteLayout->menuAction()->isVisible());
-    EXPECT_FALSE(Form().cmdPredefinedLayouts->menuAction()->isVisible());
+    Form().Layouts().cmdLayoutPopup();
+    EXPECT_FALSE(Form().Layouts().cmdRenameLayout->menuAction()->isVisible());
+    EXPECT_FALSE(Form().Layouts().cmdDeleteLayout->menuAction()->isVisible());
+    EXPECT_FALSE(Form().Layouts().cmdPredefinedLayouts->menuAction()->isVisible());
     NewBible(u"x"_s);
     Save(u"mine"_s);
-    Form().cmdLayoutPopup();
-    EXPECT_TRUE(Form().cmdRenameLayout->menuAction()->isVisible());
-    EXPECT_TRUE(Form().cmdDeleteLayout->menuAction()->isVisible());
+    Form().Layouts().cmdLayoutPopup();
+    EXPECT_TRUE(Form().Layouts().cmdRenameLayout->menuAction()->isVisible());
+    EXPECT_TRUE(Form().Layouts().cmdDeleteLayout->menuAction()->isVisible());
 }
 
 // --- Saving, replacing, renaming, deleting ------------------------------------------------------------
 
 TEST_F(Layouts, TheDefaultNameIsTheFirstFreeNumber) {
     NewBible(u"x"_s);
-    Form().cmdSaveCurrentLayoutPopup();
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
     EXPECT_EQ(Form().Actions().Action("actLtSaveAs")->text(), u"as: 'User layout 1'"_s);
     Form().Actions().Action("actLtSaveAs")->trigger();
-    Form().cmdSaveCurrentLayoutPopup();
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
     Form().Actions().Action("actLtSaveAs")->trigger();
-    Form().cmdSaveCurrentLayoutPopup();
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
     EXPECT_EQ(Form().Actions().Action("actLtSaveAs")->statusTip(), u"User layout 3"_s);
     QString renamed = u"Morning"_s;
-    ASSERT_TRUE(Form().RenameLayoutAcceptText(
+    ASSERT_TRUE(Form().Layouts().RenameLayoutAcceptText(
         [&] {
-            Form().cmdRenameLayoutPopup();
-            return Form().cmdRenameLayout->actions()[0];
+            Form().Layouts().cmdRenameLayoutPopup();
+            return Form().Layouts().cmdRenameLayout->actions()[0];
         }(),
         renamed));
-    Form().cmdSaveCurrentLayoutPopup();
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
     EXPECT_EQ(Form().Actions().Action("actLtSaveAs")->statusTip(), u"User layout 1"_s);
     EXPECT_EQ(UserCaptions(), QStringList({u"Morning"_s, u"User layout 2 *"_s}));
 }
@@ -297,8 +298,8 @@ TEST_F(Layouts, SaveAsNewMarksItWhileReplacingKeepsTheMark) {
     EXPECT_EQ(UserCaptions(), QStringList({u"first"_s, u"second *"_s}));
 
     view->Value = u"second state"_s;
-    Form().cmdSaveCurrentLayoutPopup();
-    const QList<QAction*> entries = Form().cmdSaveCurrentLayout->actions();
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
+    const QList<QAction*> entries = Form().Layouts().cmdSaveCurrentLayout->actions();
     ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[4]->text(), u"'first'"_s);
     entries[4]->trigger();
@@ -307,7 +308,7 @@ TEST_F(Layouts, SaveAsNewMarksItWhileReplacingKeepsTheMark) {
 
     QString empty = u"   "_s;
     boxes.clear();
-    EXPECT_FALSE(Form().txtLtSaveAcceptText(Form().txtLtSave, empty));
+    EXPECT_FALSE(Form().Layouts().txtLtSaveAcceptText(Form().Layouts().txtLtSave, empty));
     EXPECT_EQ(boxes, QStringList({u"You cannot use an empty name for your layout. Please, enter something"_s}));
     TNamedIds rows;
     users->GetLayoutList(rows);
@@ -318,13 +319,13 @@ TEST_F(Layouts, AtTheLimitOnlyReplacingIsOffered) {
     settings->WriteInteger(u"general"_s, u"max.user.layouts"_s, 2);
     NewBible(u"x"_s);
     Save(u"one"_s);
-    Form().cmdSaveCurrentLayoutPopup();
-    EXPECT_TRUE(Form().txtLtSave->isEnabled());
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
+    EXPECT_TRUE(Form().Layouts().txtLtSave->isEnabled());
     Save(u"two"_s);
-    Form().cmdSaveCurrentLayoutPopup();
-    EXPECT_FALSE(Form().txtLtSave->isEnabled());
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
+    EXPECT_FALSE(Form().Layouts().txtLtSave->isEnabled());
     EXPECT_FALSE(Form().Actions().Action("actLtSaveAs")->isEnabled());
-    const QList<QAction*> entries = Form().cmdSaveCurrentLayout->actions();
+    const QList<QAction*> entries = Form().Layouts().cmdSaveCurrentLayout->actions();
     ASSERT_EQ(entries.size(), 6);
     EXPECT_TRUE(entries[4]->isEnabled());
     EXPECT_TRUE(entries[5]->isEnabled());
@@ -335,17 +336,17 @@ TEST_F(Layouts, UpdateCurrentLayoutAsksThenSavesOverTheLastUsedUserLayout) {
     const int id = Save(u"daily"_s);
     view->Value = u"after"_s;
     answer = IDNO;
-    Form().UpdateCurrentLayout();
+    Form().Layouts().UpdateCurrentLayout();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(u"'daily'"_s));
     EXPECT_TRUE(users->GetLayoutData(id).contains(u"probe=before"_s));
     answer = IDYES;
-    Form().UpdateCurrentLayout();
+    Form().Layouts().UpdateCurrentLayout();
     EXPECT_TRUE(users->GetLayoutData(id).contains(u"probe=after"_s));
 
     settings->WriteBool(u"general"_s, u"last.used.layout.def"_s, true);
     boxes.clear();
-    Form().UpdateCurrentLayout();
+    Form().Layouts().UpdateCurrentLayout();
     EXPECT_TRUE(boxes.isEmpty()) << "a predefined layout is never saved over";
 }
 
@@ -353,9 +354,9 @@ TEST_F(Layouts, DeletingAsksAndRenamingRefusesAnEmptyName) {
     NewBible(u"x"_s);
     Save(u"keep"_s);
     Save(u"drop"_s);
-    Form().cmdDeleteLayoutPopup();
-    ASSERT_EQ(Form().cmdDeleteLayout->actions().size(), 2);
-    QAction* drop = Form().cmdDeleteLayout->actions()[0];
+    Form().Layouts().cmdDeleteLayoutPopup();
+    ASSERT_EQ(Form().Layouts().cmdDeleteLayout->actions().size(), 2);
+    QAction* drop = Form().Layouts().cmdDeleteLayout->actions()[0];
     EXPECT_EQ(drop->text(), u"'drop'"_s);
     answer = IDNO;
     drop->trigger();
@@ -368,12 +369,12 @@ TEST_F(Layouts, DeletingAsksAndRenamingRefusesAnEmptyName) {
     users->GetLayoutList(rows);
     EXPECT_EQ(rows, TNamedIds({{u"keep"_s, 1}}));
 
-    Form().cmdRenameLayoutPopup();
-    QAction* edit = Form().cmdRenameLayout->actions()[0];
+    Form().Layouts().cmdRenameLayoutPopup();
+    QAction* edit = Form().Layouts().cmdRenameLayout->actions()[0];
     QString empty;
-    EXPECT_FALSE(Form().RenameLayoutAcceptText(edit, empty));
+    EXPECT_FALSE(Form().Layouts().RenameLayoutAcceptText(edit, empty));
     QString name = u"Kept"_s;
-    EXPECT_TRUE(Form().RenameLayoutAcceptText(edit, name));
+    EXPECT_TRUE(Form().Layouts().RenameLayoutAcceptText(edit, name));
     EXPECT_EQ(UserCaptions(), QStringList({u"Kept"_s}));
 }
 
@@ -390,7 +391,7 @@ TEST_F(Layouts, EveryPredefinedArrangementMakesTheViewsItsNameSays) {
     ASSERT_EQ(layouts.size(), 8);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(layouts[i].Name.toStdString());
-        ASSERT_TRUE(Form().ApplyLayout(layouts[i].Text));
+        ASSERT_TRUE(Form().Layouts().ApplyLayout(layouts[i].Text));
         Settle();
         EXPECT_EQ(Form().Views().BibleViews().size(), expected[i].bible);
         EXPECT_EQ(Form().Views().BookViews().size(), expected[i].book);

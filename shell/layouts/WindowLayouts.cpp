@@ -1,9 +1,8 @@
-// Window layouts: the whole arrangement of the main window as layout text
-// (BuildLayoutText), the window rebuilt from one (ApplyLayout), and the
-// layout menus with saving, replacing, renaming and deleting. The text's
-// rules and the menus' order are in LayoutText.
+// The window's layouts: the layout text built from the current arrangement
+// and applied back, the layout menus, saving as or over a user layout,
+// renaming and deleting one.
 
-#include "shell/uMainReaderForm.h"
+#include "shell/layouts/WindowLayouts.h"
 
 #include "bibleview/TBibleTree.h"
 #include "foundation/base/ovExceptions.h"
@@ -18,7 +17,6 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/LayoutText.h"
-#include "shell/api/MainMessages.h"
 #include "shell/ActionList.h"
 #include "shell/views/DockSites.h"
 #include "shell/nav/ReaderNav.h"
@@ -32,7 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
+#include <QMainWindow>
 #include <QSet>
 #include <QToolBar>
 #include <QToolButton>
@@ -55,24 +53,25 @@ constexpr int FixedSaveEntries = 4;
 // when an exception leaves it.
 class TApplyingLayout {
 public:
-    TApplyingLayout(TMainReaderForm& form, bool& flag) : FForm(form), FFlag(flag) {
+    TApplyingLayout(QMainWindow& window, TViewHost& views, bool& flag) : FWindow(window), FViews(views), FFlag(flag) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        Utils::LockRedraw(&FForm, true);
+        Utils::LockRedraw(&FWindow, true);
         FFlag = true;
-        FWasRestoring = FForm.Views().Restoring();
-        FForm.Views().SetRestoring(true);
+        FWasRestoring = FViews.Restoring();
+        FViews.SetRestoring(true);
     }
     ~TApplyingLayout() {
-        FForm.Views().SetRestoring(FWasRestoring);
+        FViews.SetRestoring(FWasRestoring);
         FFlag = false;
-        Utils::LockRedraw(&FForm, false);
+        Utils::LockRedraw(&FWindow, false);
         QApplication::restoreOverrideCursor();
     }
     TApplyingLayout(const TApplyingLayout&) = delete;
     TApplyingLayout& operator=(const TApplyingLayout&) = delete;
 
 private:
-    TMainReaderForm& FForm;
+    QMainWindow& FWindow;
+    TViewHost& FViews;
     bool& FFlag;
     bool FWasRestoring = false;
 };
@@ -94,7 +93,11 @@ void Report(const char* step, const std::exception& e) {
 
 // --- Building the menus -----------------------------------------------------------------------
 
-void TMainReaderForm::BuildLayoutsAndDockCommands() {
+TWindowLayouts::TWindowLayouts(QMainWindow& window, TTntCustomIniFile& settings, TActionList& actions,
+                               TViewHost& views, TReaderNav& nav, TBibleTreePane& tree)
+    : FWindow(window), FSettings(settings), FActions(actions), FViews(views), FNav(nav), FTree(tree) {}
+
+void TWindowLayouts::BuildMenus(QToolBar* toolbar) {
     if (!OnUserLayouts)
         OnUserLayouts = [] { return UserDataManager() ? UserDataManager()->GetLayouts() : nullptr; };
     if (!OnDefaultLayouts)
@@ -119,7 +122,7 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
             sub->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Item"));
             return sub;
         };
-        cmdLayout = new QMenu(QStringLiteral("Layout"), this);
+        cmdLayout = new QMenu(QStringLiteral("Layout"), &FWindow);
         cmdLayout->setObjectName(QStringLiteral("cmdLayout"));
         label(cmdLayout, "lblLtUser", QStringLiteral("My layouts"));
         separator(cmdLayout, "sepLtUser");
@@ -131,7 +134,7 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
         separator(cmdLayout, "sepLtActions");
         cmdSaveCurrentLayout = submenu(cmdLayout, "cmdSaveCurrentLayout", QStringLiteral("Save current layout"));
 
-        QAction* saveAs = FActions->Add("actLtSaveAs", QString());
+        QAction* saveAs = FActions.Add("actLtSaveAs", QString());
         connect(saveAs, &QAction::triggered, this, [this, saveAs] { actLtSaveAsExecute(saveAs); });
         cmdSaveCurrentLayout->addAction(saveAs);
         txtLtSave = new TEditItem(cmdSaveCurrentLayout);
@@ -151,50 +154,19 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
 
         // On the view-options toolbar and linked into the View menu.
         cmdLayout->menuAction()->setObjectName(QStringLiteral("mnuLayout"));
-        if (auto* view = findChild<QMenu*>(QStringLiteral("mnuView")))
+        if (auto* view = FWindow.findChild<QMenu*>(QStringLiteral("mnuView")))
             view->addMenu(cmdLayout);
-        if (tlbxApp) {
-            tlbxApp->addAction(cmdLayout->menuAction());
-            if (auto* button = qobject_cast<QToolButton*>(tlbxApp->widgetForAction(cmdLayout->menuAction())))
+        if (toolbar) {
+            toolbar->addAction(cmdLayout->menuAction());
+            if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(cmdLayout->menuAction())))
                 button->setPopupMode(QToolButton::InstantPopup);
         }
     }
-
-    if (tlbxMainMenu)
-        FViews->BuildWindowCloseMenu(*tlbxMainMenu);
-
-    for (QToolBar* bar : {tlbxApp, tlbxFmt, tlbxFormat}) {
-        if (!bar || bar->property("displayModeHooked").toBool())
-            continue;
-        bar->setProperty("displayModeHooked", true);
-        connect(bar, &QToolBar::topLevelChanged, this, [this, bar] { UpdateToolbarDisplayMode(bar); });
-        connect(bar, &QToolBar::orientationChanged, this, [this, bar] { UpdateToolbarDisplayMode(bar); });
-        UpdateToolbarDisplayMode(bar);
-    }
-    if (FNav->tlbxVerseRef)
-        FNav->tlbxVerseRef->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    QAction* formatting = FActions->Find("cmdViewTlbBFmt");
-    if (formatting && tlbxFmt && !formatting->property("formattingHooked").toBool()) {
-        formatting->setProperty("formattingHooked", true);
-        disconnect(formatting, &QAction::toggled, tlbxFmt, nullptr);
-        connect(formatting, &QAction::triggered, this, [this](bool on) { cmdViewTlbBFmtClick(on); });
-    }
-    if (FTree->BibleTreePanel)
-        FTree->BibleTreePanel->OnDockedResizing = [this](TDockablePanel& panel, const QSize& size) {
-            return panel.CurrentDock() != FDocks->mdckMain || size.height() == panel.height();
-        };
-    if (TMainMessageTable* table = MessageTable())
-        table->SetHandler(WM_OV_GETVIEWINFOS, [this](const TMainMessageEvent& m) {
-            return FViews->GetViewInfos(int(m.WParam()), reinterpret_cast<TViewInfos*>(m.LParam()));
-        });
-
-    FNav->HostVerseMenus();
-
     BuildUserLayoutsMenu();
     BuildPredefinedLayoutsMenu();
 }
 
-QList<QAction*> TMainReaderForm::UserLayoutItems() const {
+QList<QAction*> TWindowLayouts::UserLayoutItems() const {
     QList<QAction*> items;
     if (!cmdLayout)
         return items;
@@ -204,7 +176,7 @@ QList<QAction*> TMainReaderForm::UserLayoutItems() const {
     return items;
 }
 
-void TMainReaderForm::BuildUserLayoutsMenu() {
+void TWindowLayouts::BuildUserLayoutsMenu() {
     if (!cmdLayout)
         return;
     for (QList<QAction*> actions = cmdLayout->actions(); actions.size() > 1 && !actions[1]->isSeparator();
@@ -241,7 +213,7 @@ void TMainReaderForm::BuildUserLayoutsMenu() {
     }
 }
 
-void TMainReaderForm::BuildPredefinedLayoutsMenu() {
+void TWindowLayouts::BuildPredefinedLayoutsMenu() {
     if (!cmdPredefinedLayouts)
         return;
     const int lastId = FSettings.ReadInteger(General, QStringLiteral("last.used.layout.id"), 0);
@@ -271,7 +243,7 @@ void TMainReaderForm::BuildPredefinedLayoutsMenu() {
     }
 }
 
-void TMainReaderForm::cmdLayoutPopup() {
+void TWindowLayouts::cmdLayoutPopup() {
     if (!cmdLayout)
         return;
     const bool anyUser = !UserLayoutItems().isEmpty();
@@ -286,14 +258,14 @@ void TMainReaderForm::cmdLayoutPopup() {
 
 // --- Choosing a layout -----------------------------------------------------------------------
 
-void TMainReaderForm::LayoutItemClick(QAction* item) {
+void TWindowLayouts::LayoutItemClick(QAction* item) {
     if (!item)
         return;
     ChooseLayout(int(ItemTag(item)), item->objectName().startsWith(PredefinedItemPrefix), item);
 }
 
-void TMainReaderForm::ChooseLayout(int id, bool predefined, QAction* item) {
-    for (IBibleView* view : QList<IBibleView*>(FViews->BibleViews()))
+void TWindowLayouts::ChooseLayout(int id, bool predefined, QAction* item) {
+    for (IBibleView* view : QList<IBibleView*>(FViews.BibleViews()))
         if (!view->AskToSave())
             return;
     TLayouts* table = predefined ? (OnDefaultLayouts ? OnDefaultLayouts() : nullptr)
@@ -324,7 +296,7 @@ void TMainReaderForm::ChooseLayout(int id, bool predefined, QAction* item) {
     FSettings.WriteBool(General, QStringLiteral("last.used.layout.def"), predefined);
 }
 
-void TMainReaderForm::ApplyLayoutById(int id, bool preview) {
+void TWindowLayouts::ApplyLayoutById(int id, bool preview) {
     if (preview) {
         TLayouts* table = OnDefaultLayouts ? OnDefaultLayouts() : nullptr;
         if (!table)
@@ -346,29 +318,29 @@ void TMainReaderForm::ApplyLayoutById(int id, bool preview) {
 
 // --- The layout text ----------------------------------------------------------------------------
 
-QString TMainReaderForm::BuildLayoutText() {
+QString TWindowLayouts::BuildLayoutText() {
     TTntMemIniFile ini{QString()};
-    SaveFormPlacement(this, &ini, General);
-    ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), FActions->Action("actShowHideDockCaptions")->isChecked());
+    SaveFormPlacement(&FWindow, &ini, General);
+    ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), FActions.Action("actShowHideDockCaptions")->isChecked());
     const auto active = [&ini](const char* key, IShellView* view) {
         if (view)
             ini.WriteString(General, QLatin1String(key), view->Frame()->objectName());
     };
-    active("active.bible.view", FViews->ActiveBibleView());
-    active("active.search.view", FViews->ActiveSearchView());
-    active("active.book.view", FViews->ActiveBookView());
-    active("active.booksearch.view", FViews->ActiveBookSearchView());
+    active("active.bible.view", FViews.ActiveBibleView());
+    active("active.search.view", FViews.ActiveSearchView());
+    active("active.book.view", FViews.ActiveBookView());
+    active("active.booksearch.view", FViews.ActiveBookSearchView());
     // The tree shows no icons; its switch goes on as the settings hold it.
     ini.WriteBool(General, QStringLiteral("bible.tree.icons"),
                   FSettings.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
-    if (FTree->fmBibleTree) {
-        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), FTree->fmBibleTree->BookNameKind() != 3);
-        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), FTree->fmBibleTree->UseCaptionFormat());
-        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), FTree->fmBibleTree->CaptionFormat());
+    if (FTree.fmBibleTree) {
+        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), FTree.fmBibleTree->BookNameKind() != 3);
+        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), FTree.fmBibleTree->UseCaptionFormat());
+        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), FTree.fmBibleTree->CaptionFormat());
     }
-    TTbxDockablePanelEx* maximized = FViews->MaximizedPanel();
+    TTbxDockablePanelEx* maximized = FViews.MaximizedPanel();
     if (maximized) {
-        FViews->MaximizeView(*maximized);
+        FViews.MaximizeView(*maximized);
         ini.WriteString(General, QStringLiteral("maximized.dp"), maximized->objectName());
     }
 
@@ -376,36 +348,36 @@ QString TMainReaderForm::BuildLayoutText() {
         const QString section = Prefix + view->Frame()->objectName();
         GlobalUtils::CopyIniSection(ini, section, &FSettings, section);
     };
-    for (IBibleView* view : FViews->BibleViews()) {
+    for (IBibleView* view : FViews.BibleViews()) {
         view->SaveState(FSettings, Prefix + view->Frame()->objectName());
         copy(view);
     }
-    for (IBibleSearchView* view : FViews->SearchViews()) {
+    for (IBibleSearchView* view : FViews.SearchViews()) {
         view->SaveSettings(FSettings, Prefix + view->Frame()->objectName());
         copy(view);
     }
-    for (IBookView* view : FViews->BookViews()) {
+    for (IBookView* view : FViews.BookViews()) {
         if (!view->IsWelcomePage())
             view->SaveSettings(FSettings, Prefix + view->Frame()->objectName());
         copy(view);
     }
-    for (IBookSearchView* view : FViews->BookSearchViews()) {
+    for (IBookSearchView* view : FViews.BookSearchViews()) {
         view->SaveSettings(FSettings);
         copy(view);
     }
     for (TTbxDockablePanelEx* panel : TTbxDockablePanelEx::AllViewPanels())
-        if (panel->OwnerForm() == this && !panel->objectName().isEmpty())
+        if (panel->OwnerForm() == &FWindow && !panel->objectName().isEmpty())
             panel->SaveFloatingOption(ini, Prefix + panel->objectName());
     GlobalUtils::CopyIniSection(ini, SearchHistory, &FSettings, SearchHistory);
-    SaveDockPositions(this, ini, Prefix);
+    SaveDockPositions(&FWindow, ini, Prefix);
 
     const QString text = LayoutText::FromIni(ini);
     if (maximized)
-        FViews->MaximizeView(*maximized);
+        FViews.MaximizeView(*maximized);
     return text;
 }
 
-bool TMainReaderForm::ApplyLayout(const QString& text) {
+bool TWindowLayouts::ApplyLayout(const QString& text) {
     QCoreApplication::processEvents();
     TTntMemIniFile layout{QString()};
     LayoutText::ToIni(text, layout);
@@ -413,17 +385,17 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
     // user's arrangement and the views' settings stay.
     if (!LayoutText::HoldsViews(layout)) {
         DebugLog(QStringLiteral("Layout not applied: it holds no view"));
-        AppMessageBox(GetMessageText("rc_lyt_not_applied"), MB_OK | MB_ICONWARNING, this);
+        AppMessageBox(GetMessageText("rc_lyt_not_applied"), MB_OK | MB_ICONWARNING, &FWindow);
         return false;
     }
     try {
-        TApplyingLayout applying(*this, FApplyingLayout);
-        if (FViews->MaximizedPanel())
-            FViews->MaximizeView(*FViews->MaximizedPanel());
-        FViews->CloseAllViews();
+        TApplyingLayout applying(FWindow, FViews, FApplyingLayout);
+        if (FViews.MaximizedPanel())
+            FViews.MaximizeView(*FViews.MaximizedPanel());
+        FViews.CloseAllViews();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        QAction* captions = FActions->Action("actShowHideDockCaptions");
+        QAction* captions = FActions.Action("actShowHideDockCaptions");
         if (layout.ReadBool(General, QStringLiteral("dbv.dock.captions"), true) != captions->isChecked())
             captions->trigger();
 
@@ -452,12 +424,12 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
             }
         };
         makeKind(Prefix + QStringLiteral("_bible_view_"), true, [&](const QString& name) {
-            if (IBibleView* view = FViews->NewBibleView(name, false))
+            if (IBibleView* view = FViews.NewBibleView(name, false))
                 view->LoadState(FSettings, load(view));
         });
-        for (IBibleView* view : FViews->BibleViews())
-            FViews->LinkByStoredIds(view);
-        FViews->UpdateSyncActions(true);
+        for (IBibleView* view : FViews.BibleViews())
+            FViews.LinkByStoredIds(view);
+        FViews.UpdateSyncActions(true);
 
         QCoreApplication::processEvents();
         GlobalUtils::CopyIniSection(FSettings, SearchHistory, &layout, SearchHistory);
@@ -465,17 +437,17 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
             OnReloadSearchHistory();
 
         makeKind(LayoutText::SearchViewPanels, true, [&](const QString& name) {
-            if (IBibleSearchView* view = FViews->NewSearchView(name, true))
+            if (IBibleSearchView* view = FViews.NewSearchView(name, true))
                 view->LoadSettings(FSettings, load(view));
         });
         makeKind(LayoutText::BookSearchViewPanels, false, [&](const QString& name) {
-            if (IBookSearchView* view = FViews->NewBookSearchView(name, false)) {
+            if (IBookSearchView* view = FViews.NewBookSearchView(name, false)) {
                 load(view);
                 view->LoadSettings(FSettings);
             }
         });
         makeKind(LayoutText::BookViewPanels, false, [&](const QString& name) {
-            if (IBookView* view = FViews->NewBookView(name, false, nullptr, nullptr))
+            if (IBookView* view = FViews.NewBookView(name, false, nullptr, nullptr))
                 view->LoadSettings(FSettings, load(view));
         });
 
@@ -484,39 +456,35 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
         const QString activeBook = layout.ReadString(General, QStringLiteral("active.book.view"), QString());
         const QString activeSearch = layout.ReadString(General, QStringLiteral("active.search.view"), QString());
         const QString activeBookSearch = layout.ReadString(General, QStringLiteral("active.booksearch.view"), QString());
-        FViews->ActivateViewByName(FViews->BibleViews(), activeBible);
-        FViews->ActivateViewByName(FViews->BookViews(), activeBook);
-        FViews->ActivateViewByName(FViews->SearchViews(), activeSearch);
-        FViews->ActivateViewByName(FViews->BookSearchViews(), activeBookSearch);
-        FViews->TakeActiveViews(activeBible, activeBook, activeSearch, activeBookSearch);
+        FViews.ActivateViewByName(FViews.BibleViews(), activeBible);
+        FViews.ActivateViewByName(FViews.BookViews(), activeBook);
+        FViews.ActivateViewByName(FViews.SearchViews(), activeSearch);
+        FViews.ActivateViewByName(FViews.BookSearchViews(), activeBookSearch);
+        FViews.TakeActiveViews(activeBible, activeBook, activeSearch, activeBookSearch);
 
         for (TTbxDockablePanelEx* panel : TTbxDockablePanelEx::AllViewPanels())
-            if (panel->OwnerForm() == this && !TViewHost::Forgotten(panel))
+            if (panel->OwnerForm() == &FWindow && !TViewHost::Forgotten(panel))
                 panel->LoadFloatingOption(layout, Prefix + panel->objectName());
-        LoadDockPositions(this, layout, Prefix);
+        LoadDockPositions(&FWindow, layout, Prefix);
 
-        if (QAction* check = FActions->Find("cmdViewTlbVerseRef"); check && FNav->tlbxVerseRef)
-            check->setChecked(!FNav->tlbxVerseRef->isHidden());
-        if (QAction* check = FActions->Find("cmdViewTlbOptions"); check && tlbxApp)
-            check->setChecked(!tlbxApp->isHidden());
-        if (QAction* check = FActions->Find("cmdViewTlbBFmt"))
-            check->setChecked((tlbxFmt && !tlbxFmt->isHidden()) || (tlbxFormat && !tlbxFormat->isHidden()));
-        if (QAction* check = FActions->Find("cmdViewTlbBkms"); check && tlbxBkm)
-            check->setChecked(!tlbxBkm->isHidden());
-        if (QAction* tree = FActions->Find("actViewBibleTree"); tree && FTree->BibleTreePanel) {
+        if (QAction* check = FActions.Find("cmdViewTlbVerseRef"); check && FNav.tlbxVerseRef)
+            check->setChecked(!FNav.tlbxVerseRef->isHidden());
+        if (OnToolbarsRestored)
+            OnToolbarsRestored();
+        if (QAction* tree = FActions.Find("actViewBibleTree"); tree && FTree.BibleTreePanel) {
             const QSignalBlocker quiet(tree);
-            tree->setChecked(!FTree->BibleTreePanel->isHidden());
+            tree->setChecked(!FTree.BibleTreePanel->isHidden());
         }
 
         try {
             FSettings.WriteBool(General, QStringLiteral("bible.tree.icons"),
                                 layout.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
-            if (FTree->fmBibleTree) {
-                FTree->fmBibleTree->SetBookNameKind(
+            if (FTree.fmBibleTree) {
+                FTree.fmBibleTree->SetBookNameKind(
                     layout.ReadBool(General, QStringLiteral("bible.tree.full.booknames"), false) ? 1 : 3);
-                FTree->fmBibleTree->SetCaptionFormat(layout.ReadString(General, QStringLiteral("bible.tree.numbering.format"),
+                FTree.fmBibleTree->SetCaptionFormat(layout.ReadString(General, QStringLiteral("bible.tree.numbering.format"),
                                                                 QStringLiteral("%d. %s")));
-                FTree->fmBibleTree->SetUseCaptionFormat(
+                FTree.fmBibleTree->SetUseCaptionFormat(
                     layout.ReadBool(General, QStringLiteral("bible.tree.numbering.active"), false));
             }
         } catch (const std::exception& e) {
@@ -525,8 +493,8 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
 
         const QString maximized = layout.ReadString(General, QStringLiteral("maximized.dp"), QString());
         if (!maximized.isEmpty())
-            if (auto* panel = findChild<TTbxDockablePanelEx*>(maximized); panel && !TViewHost::Forgotten(panel))
-                FViews->MaximizeView(*panel);
+            if (auto* panel = FWindow.findChild<TTbxDockablePanelEx*>(maximized); panel && !TViewHost::Forgotten(panel))
+                FViews.MaximizeView(*panel);
     } catch (const std::exception& e) {
         Report("applying", e);
         CrashReporter::ReportException(QString::fromUtf8(e.what()));
@@ -535,13 +503,13 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
     // Floating windows come back in front with the main window.
     QList<QWidget*> floating;
     for (TTbxDockablePanelEx* panel : TTbxDockablePanelEx::AllViewPanels())
-        if (panel->OwnerForm() == this && panel->Floating() && !TViewHost::Forgotten(panel))
+        if (panel->OwnerForm() == &FWindow && panel->Floating() && !TViewHost::Forgotten(panel))
             floating << panel->window();
-    for (QToolBar* bar : findChildren<QToolBar*>())
+    for (QToolBar* bar : FWindow.findChildren<QToolBar*>())
         if (bar->isFloating() && !bar->isHidden())
             floating << bar;
     if (!floating.isEmpty()) {
-        raise();
+        FWindow.raise();
         for (QWidget* window : floating)
             if (window)
                 window->raise();
@@ -551,7 +519,7 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
 
 // --- Saving ---------------------------------------------------------------------------------------
 
-void TMainReaderForm::cmdSaveCurrentLayoutPopup() {
+void TWindowLayouts::cmdSaveCurrentLayoutPopup() {
     if (!cmdSaveCurrentLayout)
         return;
     const QList<QAction*> users = UserLayoutItems();
@@ -561,7 +529,7 @@ void TMainReaderForm::cmdSaveCurrentLayoutPopup() {
     for (QAction* action : cmdLayout->actions())
         captions << action->text();
     const QString name = LayoutText::DefaultLayoutName(GetMessageText("rc_lyt_user_layout"), captions);
-    QAction* saveAs = FActions->Action("actLtSaveAs");
+    QAction* saveAs = FActions.Action("actLtSaveAs");
     saveAs->setText(GetMessageText("rc_lyt_as") + u'\'' + name + u'\'');
     saveAs->setStatusTip(name);
     saveAs->setEnabled(enabled);
@@ -576,7 +544,7 @@ void TMainReaderForm::cmdSaveCurrentLayoutPopup() {
     }
 }
 
-void TMainReaderForm::actLtSaveAsExecute(QObject* sender) {
+void TWindowLayouts::actLtSaveAsExecute(QObject* sender) {
     auto* item = qobject_cast<QAction*>(sender);
     if (!item)
         return;
@@ -584,9 +552,9 @@ void TMainReaderForm::actLtSaveAsExecute(QObject* sender) {
     txtLtSaveAcceptText(sender, name);
 }
 
-bool TMainReaderForm::txtLtSaveAcceptText(QObject* sender, QString& newText) {
+bool TWindowLayouts::txtLtSaveAcceptText(QObject* sender, QString& newText) {
     if (newText.trimmed().isEmpty()) {
-        AppMessageBox(GetMessageText("rc_lyt_no_empty"), MB_OK | MB_ICONWARNING, this);
+        AppMessageBox(GetMessageText("rc_lyt_no_empty"), MB_OK | MB_ICONWARNING, &FWindow);
         return false;
     }
     TLayouts* table = OnUserLayouts ? OnUserLayouts() : nullptr;
@@ -594,7 +562,7 @@ bool TMainReaderForm::txtLtSaveAcceptText(QObject* sender, QString& newText) {
         return false;
     const QString text = BuildLayoutText();
     auto* item = qobject_cast<QAction*>(sender);
-    if (item && item != FActions->Find("actLtSaveAs") && item != txtLtSave && ItemTag(item) > 0) {
+    if (item && item != FActions.Find("actLtSaveAs") && item != txtLtSave && ItemTag(item) > 0) {
         table->SetLayoutData(int(ItemTag(item)), text);
         return true;
     }
@@ -605,7 +573,7 @@ bool TMainReaderForm::txtLtSaveAcceptText(QObject* sender, QString& newText) {
     return true;
 }
 
-void TMainReaderForm::UpdateCurrentLayout() {
+void TWindowLayouts::UpdateCurrentLayout() {
     const int id = FSettings.ReadInteger(General, QStringLiteral("last.used.layout.id"), 0);
     if (FSettings.ReadBool(General, QStringLiteral("last.used.layout.def"), false) || id == 0)
         return;
@@ -618,7 +586,7 @@ void TMainReaderForm::UpdateCurrentLayout() {
         if (ItemTag(item) != id)
             continue;
         if (AppMessageBox(FormatMessage(GetMessageText("rc_lyt_update"), {item->text()}),
-                          MB_YESNO | MB_ICONQUESTION, this) == IDYES)
+                          MB_YESNO | MB_ICONQUESTION, &FWindow) == IDYES)
             actLtSaveAsExecute(item);
         return;
     }
@@ -626,7 +594,7 @@ void TMainReaderForm::UpdateCurrentLayout() {
 
 // --- Deleting and renaming ----------------------------------------------------------------------
 
-void TMainReaderForm::cmdDeleteLayoutPopup() {
+void TWindowLayouts::cmdDeleteLayoutPopup() {
     if (!cmdDeleteLayout)
         return;
     ClearMenu(cmdDeleteLayout);
@@ -639,20 +607,20 @@ void TMainReaderForm::cmdDeleteLayoutPopup() {
     }
 }
 
-void TMainReaderForm::DeleteLayoutClick(QAction* item) {
+void TWindowLayouts::DeleteLayoutClick(QAction* item) {
     auto* user = qobject_cast<QAction*>(item ? ItemObject(item) : nullptr);
     TLayouts* table = OnUserLayouts ? OnUserLayouts() : nullptr;
     if (!user || !table)
         return;
     if (AppMessageBox(FormatMessage(GetMessageText("rc_lyt_confirm_delete"), {user->text()}),
-                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, this) == IDNO)
+                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, &FWindow) == IDNO)
         return;
     table->DeleteLayout(int(ItemTag(user)));
     cmdLayout->removeAction(user);
     user->deleteLater();
 }
 
-void TMainReaderForm::cmdRenameLayoutPopup() {
+void TWindowLayouts::cmdRenameLayoutPopup() {
     if (!cmdRenameLayout)
         return;
     ClearMenu(cmdRenameLayout);
@@ -669,9 +637,9 @@ void TMainReaderForm::cmdRenameLayoutPopup() {
     }
 }
 
-bool TMainReaderForm::RenameLayoutAcceptText(QAction* item, QString& newText) {
+bool TWindowLayouts::RenameLayoutAcceptText(QAction* item, QString& newText) {
     if (newText.trimmed().isEmpty()) {
-        AppMessageBox(GetMessageText("rc_lyt_no_empty"), MB_OK | MB_ICONWARNING, this);
+        AppMessageBox(GetMessageText("rc_lyt_no_empty"), MB_OK | MB_ICONWARNING, &FWindow);
         return false;
     }
     auto* user = qobject_cast<QAction*>(item ? ItemObject(item) : nullptr);
