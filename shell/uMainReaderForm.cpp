@@ -6,6 +6,7 @@
 #include "foundation/ui/uUtilsUI.h"
 #include "shell/ActionList.h"
 #include "shell/api/ShellViews.h"
+#include "shell/format/Bookmarks.h"
 #include "shell/layouts/WindowLayouts.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/nav/ReaderNav.h"
@@ -55,6 +56,7 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
     FTree = std::make_unique<TBibleTreePane>(*this, settings, *FActions, *FViews, *FDocks, *FNav);
     FEvents = std::make_unique<TViewEvents>(*this, settings, *FActions, *FViews, *FNav, *FTopics, *FTree);
     FLayouts = std::make_unique<TWindowLayouts>(*this, settings, *FActions, *FViews, *FNav, *FTree);
+    FBookmarks = std::make_unique<TBookmarks>(*this, settings, *FActions, *FNav);
 
     // What the rooms above the views learn of them.
     FViews->OnBibleViewMade = [this](IBibleView* view) { FEvents->WireBibleView(view); };

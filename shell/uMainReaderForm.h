@@ -47,6 +47,7 @@ class TReaderNav;
 class TTopicRouting;
 class TViewEvents;
 class TWindowLayouts;
+class TBookmarks;
 class TDockSites;
 class TMaximizedView;
 class TViewHost;
@@ -86,6 +87,8 @@ public:
     TTopicRouting& Topics() const { return *FTopics; }
     // The window layouts and their menus.
     TWindowLayouts& Layouts() const { return *FLayouts; }
+    // The Bible bookmarks.
+    TBookmarks& Bookmarks() const { return *FBookmarks; }
 
     // The book formatting toolbar and the Bible one (none until they are
     // made); a book view's activation swaps them.
@@ -130,8 +133,6 @@ public:
     // first of "orvanto.<code>.chm", "orvanto_<code>.chm", "orvanto.chm"
     // that exists; empty when none does.
     static QString FindHelpFile();
-    // The bookmark action of slot 0..9; ERangeError "Invalid bookmark index" otherwise.
-    QAction* GetBookmarkAction(int slot) const;
 
     // Requests of other instances over the instance channel (kind, data);
     // none answers "not handled".
@@ -266,8 +267,7 @@ protected:
 
 public:
     // === Hot keys, keyboard map, bookmarks, Bible-text formatting, book-view binding ======
-    // (shell/uMainReaderFormKeys.cpp, uMainReaderFormBookmarks.cpp,
-    // uMainReaderFormFormatting.cpp, uMainReaderFormBinding.cpp)
+    // (shell/uMainReaderFormKeys.cpp, uMainReaderFormFormatting.cpp, uMainReaderFormBinding.cpp)
     // The system-wide hot keys' backend; the platform's unless one was set
     // before Build.
     void SetGlobalHotKeys(std::unique_ptr<IGlobalHotKeys> hotKeys);
@@ -299,25 +299,6 @@ public:
     std::function<QString(const QString& title, const QString& prompt, const QString& proposal)> InputQuery;
 
 
-    // Bookmarks: refresh, add, add to a slot, go to, delete all, delete one.
-    void UpdateBookmarkAction(QAction* slotAction);
-    void UpdateBookmarkActions();
-    // slot -1: the first empty one in the order 1..9, 0; else that slot
-    // (asking before overwriting).
-    void AddBookmark(int slot);
-    void actAddBkmToExecute();
-    // Goes to the verse of a filled slot.
-    void GoToBookmark(int slot);
-    void actGotoBkmExecute();
-    void actDelAllBkmExecute();
-    // The one-item menu of a right click on a filled slot's button.
-    void BookmarkContextMenu(int slot);
-    void DeleteBookmark(int slot);
-    // The menu these commands last opened (replaced by the next).
-    QMenu* BookmarkMenu() const;
-    // Where the commands' menus open; by default at the mouse pointer, 5
-    // pixels lower. Tests replace it.
-    std::function<void(QMenu* menu)> PopupMenu;
 
     // Bible-text formatting (tlbxFmt).
     using TFmtFamily = FormattingRules::TFamily;
@@ -391,9 +372,6 @@ public:
 
 private:
     void BuildKeysAndCommands();
-    void BuildBookmarkActions();
-    // actBkm0..actBkm9, once made.
-    QList<QAction*> BookmarkSlots() const;
     void BuildBibleFormatting();
     void BuildBookFormatting();
     void SetDesignShortcuts();
@@ -403,12 +381,10 @@ private:
     void DeveloperVerseBox();
     template <class View>
     void ActivateNextOf(const QList<View*>& views, View* active, const std::function<void(View*)>& focus);
-    void ShowBookmarkMenu(QMenu* menu);
     void ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first, int last);
     std::unique_ptr<IGlobalHotKeys> FHotKeys;
     int FHotKeyIds[5] = {0, 0, 0, 0, 0};
     bool FAltGrDown = false;
-    QPointer<QMenu> FBookmarkMenu;
     struct TFmtPalettes {
         TCustomColorSet* Palette = nullptr;
         TCustomColorSet* Used = nullptr;
@@ -520,6 +496,7 @@ private:
     std::unique_ptr<TBibleTreePane> FTree;
     std::unique_ptr<TViewEvents> FEvents;
     std::unique_ptr<TWindowLayouts> FLayouts;
+    std::unique_ptr<TBookmarks> FBookmarks;
     void BuildMenusAndToolbars();
     void CheckSingleInstance();
     void FormShow();

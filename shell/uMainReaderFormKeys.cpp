@@ -19,6 +19,7 @@
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/ActionList.h"
+#include "shell/format/Bookmarks.h"
 #include "shell/rules/ShortcutRules.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/views/ViewHost.h"
@@ -342,10 +343,10 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
         }
         break;
     case TKeyCommand::GoToBookmark:
-        GoToBookmark(decision.Slot);
+        FBookmarks->GoToBookmark(decision.Slot);
         break;
     case TKeyCommand::SetBookmark:
-        AddBookmark(decision.Slot);
+        FBookmarks->AddBookmark(decision.Slot);
         break;
     case TKeyCommand::BibleTree:
         run("actViewBibleTree");
@@ -440,7 +441,7 @@ void TMainReaderForm::BuildKeysAndCommands() {
     if (!OnAppShortCut)
         OnAppShortCut = [this](QKeyEvent& key) { return AppShortCut(key); };
     if (!OnRefreshBookmarks)
-        OnRefreshBookmarks = [this] { UpdateBookmarkActions(); };
+        OnRefreshBookmarks = [this] { FBookmarks->UpdateBookmarkActions(); };
     if (!OnBindBookViewActions)
         OnBindBookViewActions = [this](bool bookView) { BindBookViewActions(bookView); };
 
@@ -454,7 +455,7 @@ void TMainReaderForm::BuildKeysAndCommands() {
         }
     }
 
-    BuildBookmarkActions();
+    FBookmarks->Build(*tlbxBkm);
     BuildBibleFormatting();
     BuildBookFormatting();
     SetDesignShortcuts();

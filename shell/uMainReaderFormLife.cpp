@@ -460,12 +460,6 @@ void TMainReaderForm::BuildMenusAndToolbars() {
     toolbarCheck("cmdViewTlbBkms", tlbxBkm->windowTitle(), tlbxBkm);
 }
 
-QAction* TMainReaderForm::GetBookmarkAction(int slot) const {
-    if (slot < 0 || slot > 9)
-        throw ERangeError(QStringLiteral("Invalid bookmark index"));
-    return FActions->Action(QStringLiteral("actBkm%1").arg(slot));
-}
-
 // --- Single instance ----------------------------------------------------------------------------
 
 void TMainReaderForm::CheckSingleInstance() {

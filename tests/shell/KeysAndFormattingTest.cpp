@@ -13,6 +13,7 @@
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/nav/ReaderNav.h"
+#include "shell/format/Bookmarks.h"
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
 #include "tests/shell/ShellFakes.h"
@@ -178,7 +179,7 @@ protected:
             form->resize(1000, 700);
             form->show();
             form->Build();
-            form->PopupMenu = [this](QMenu* menu) { menus << menu; };
+            form->Bookmarks().PopupMenu = [this](QMenu* menu) { menus << menu; };
             form->ApplyVerseFormat = [this](IBibleView*, int verse, int kind, const std::string& value, int first,
                                             int last) {
                 if (failStoring)
@@ -331,9 +332,9 @@ TEST_F(MainWindowKeys, CtrlShiftDigitSetsABookmarkAndCtrlDigitReturnsToIt) {
     view->MoveTo(john);
     EXPECT_TRUE(Press(Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier)) << "Shift+1 as the US layout sends it";
     EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark1"_s, 0), john);
-    EXPECT_TRUE(Form().GetBookmarkAction(1)->isEnabled());
-    EXPECT_EQ(Form().GetBookmarkAction(1)->toolTip(), GlobalUtils::VerseIndexRangeToDisplayText(john, 1) + u" (Ctrl+1)"_s);
-    EXPECT_EQ(Form().GetBookmarkAction(3)->toolTip(),
+    EXPECT_TRUE(Form().Bookmarks().GetBookmarkAction(1)->isEnabled());
+    EXPECT_EQ(Form().Bookmarks().GetBookmarkAction(1)->toolTip(), GlobalUtils::VerseIndexRangeToDisplayText(john, 1) + u" (Ctrl+1)"_s);
+    EXPECT_EQ(Form().Bookmarks().GetBookmarkAction(3)->toolTip(),
               u"[no bookmark defined - press Ctrl+Shift+3 to set this bookmark]"_s);
 
     view->MoveTo(Index(1, 1, 1));
@@ -347,7 +348,7 @@ TEST_F(MainWindowKeys, AddingFillsTheSlotsInOrderAndAsksBeforeDoublesAndOverwrit
     TKeysBibleView* view = NewBible();
     for (int slot = 1; slot <= 9; ++slot)
         Settings().WriteInteger(u"bookmarks"_s, u"Bookmark"_s + QString::number(slot), Index(1, 1, slot));
-    Form().UpdateBookmarkActions();
+    Form().Bookmarks().UpdateBookmarkActions();
     view->MoveTo(Index(2, 1, 1));
     Form().Actions().Action("actAddBkm")->trigger();
     EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"bookmark0"_s, 0), Index(2, 1, 1)) << "slot 0 comes last";
@@ -359,7 +360,7 @@ TEST_F(MainWindowKeys, AddingFillsTheSlotsInOrderAndAsksBeforeDoublesAndOverwrit
 
     // A verse slot 4 holds: asked first; No keeps everything, Yes stores it again.
     Settings().DeleteKey(u"bookmarks"_s, u"Bookmark7"_s);
-    Form().UpdateBookmarkActions();
+    Form().Bookmarks().UpdateBookmarkActions();
     view->MoveTo(Index(1, 1, 4));
     boxes.clear();
     Form().Actions().Action("actAddBkm")->trigger();
@@ -382,7 +383,7 @@ TEST_F(MainWindowKeys, BookmarkMenusListAddAndDelete) {
     TKeysBibleView* view = NewBible();
     Settings().WriteInteger(u"bookmarks"_s, u"Bookmark2"_s, Index(1, 1, 2));
     Settings().WriteInteger(u"bookmarks"_s, u"Bookmark0"_s, Index(1, 1, 10));
-    Form().UpdateBookmarkActions();
+    Form().Bookmarks().UpdateBookmarkActions();
     const QString gen2 = GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 2), 1);
     const QString gen10 = GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 10), 1);
 
@@ -395,21 +396,21 @@ TEST_F(MainWindowKeys, BookmarkMenusListAddAndDelete) {
     EXPECT_EQ(MenuTexts().first(), u" [1] "_s);
     EXPECT_EQ(MenuTexts().last(), u" [0] "_s);
 
-    Form().BookmarkContextMenu(2);
+    Form().Bookmarks().BookmarkContextMenu(2);
     EXPECT_EQ(MenuTexts(), QStringList({u"Delete bookmark \""_s + gen2 + u'"'}));
     menus.back()->actions().first()->trigger();
-    EXPECT_FALSE(Form().GetBookmarkAction(2)->isEnabled());
+    EXPECT_FALSE(Form().Bookmarks().GetBookmarkAction(2)->isEnabled());
     const qsizetype shown = menus.size();
-    Form().BookmarkContextMenu(2);
+    Form().Bookmarks().BookmarkContextMenu(2);
     EXPECT_EQ(menus.size(), shown) << "an empty slot has no menu";
 
     // Delete all asks; No keeps them.
     Form().Actions().Action("actDelAllBkm")->trigger();
     EXPECT_EQ(boxes.value(0), u"Are you sure you want to delete all your bookmarks?"_s);
-    EXPECT_TRUE(Form().GetBookmarkAction(0)->isEnabled());
+    EXPECT_TRUE(Form().Bookmarks().GetBookmarkAction(0)->isEnabled());
     answers << IDYES;
     Form().Actions().Action("actDelAllBkm")->trigger();
-    EXPECT_FALSE(Form().GetBookmarkAction(0)->isEnabled());
+    EXPECT_FALSE(Form().Bookmarks().GetBookmarkAction(0)->isEnabled());
 }
 
 // --- Bible-text formatting ----------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "shell/uMainReaderForm.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/nav/BibleTreePane.h"
+#include "shell/format/Bookmarks.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -340,8 +341,8 @@ TEST_F(ProgramMainTest, TheWindowHasItsMenusToolbarsReferenceBoxTreeAndStatusBar
         ASSERT_EQ(form.Views().BibleViews().size(), 1);
         EXPECT_EQ(TViewHost::PanelOf(form.Views().BibleViews().front()->Frame())->CurrentDock(), form.Docks().mdckMain);
         EXPECT_EQ(Setting(u"main.shown"_s), u"1"_s);
-        EXPECT_THROW(form.GetBookmarkAction(10), ERangeError);
-        EXPECT_EQ(form.GetBookmarkAction(3)->objectName(), u"actBkm3"_s);
+        EXPECT_THROW(form.Bookmarks().GetBookmarkAction(10), ERangeError);
+        EXPECT_EQ(form.Bookmarks().GetBookmarkAction(3)->objectName(), u"actBkm3"_s);
     }), 0);
 }
 

@@ -1,10 +1,11 @@
-// The main window's ten Bible bookmarks: slot actions actBkm0..actBkm9 whose
+// The ten Bible bookmarks: slot actions actBkm0..actBkm9 whose
 // data is the slot's absolute verse index (0: empty), kept in [bookmarks]
 // "Bookmark<n>" of the settings; the toolbar tlbxBkm with the commands to add,
 // add to a slot, delete all and view them, and the slot buttons 1..9, 0.
 
-#include "shell/uMainReaderForm.h"
+#include "shell/format/Bookmarks.h"
 
+#include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -42,16 +44,25 @@ bool Confirmed(const char* message, const QStringList& args, int icon) {
 
 } // namespace
 
-QList<QAction*> TMainReaderForm::BookmarkSlots() const {
+QList<QAction*> TBookmarks::BookmarkSlots() const {
     QList<QAction*> slots;
     for (int slot = 0; slot < 10; ++slot)
-        if (QAction* action = FActions->Find(QStringLiteral("actBkm%1").arg(slot)))
+        if (QAction* action = FActions.Find(QStringLiteral("actBkm%1").arg(slot)))
             slots << action;
     return slots;
 }
 
-void TMainReaderForm::BuildBookmarkActions() {
-    TActionList& actions = *FActions;
+TBookmarks::TBookmarks(QMainWindow& window, TTntCustomIniFile& settings, TActionList& actions, TReaderNav& nav)
+    : FWindow(window), FSettings(settings), FActions(actions), FNav(nav) {}
+
+QAction* TBookmarks::GetBookmarkAction(int slot) const {
+    if (slot < 0 || slot > 9)
+        throw ERangeError(QStringLiteral("Invalid bookmark index"));
+    return FActions.Action(QStringLiteral("actBkm%1").arg(slot));
+}
+
+void TBookmarks::Build(QToolBar& tlbxBkm) {
+    TActionList& actions = FActions;
     const QList<QAction*> commands = {actions.Add("actAddBkm", QStringLiteral("Add bookmark")),
                                       actions.Add("actAddBkmTo", QStringLiteral("Add bookmark to index")),
                                       actions.Add("actDelAllBkm", QStringLiteral("Delete all bookmarks")),
@@ -68,19 +79,19 @@ void TMainReaderForm::BuildBookmarkActions() {
     }
 
     // The commands, then the slots 1..9, 0, in the left edge's own toolbar.
-    tlbxBkm->clear();
-    tlbxBkm->addActions(commands);
-    tlbxBkm->addSeparator();
+    tlbxBkm.clear();
+    tlbxBkm.addActions(commands);
+    tlbxBkm.addSeparator();
     for (int i = 1; i <= actBkm.size(); ++i) {
         const int slot = i % 10;
-        tlbxBkm->addAction(actBkm[slot]);
-        if (QWidget* button = tlbxBkm->widgetForAction(actBkm[slot])) {
+        tlbxBkm.addAction(actBkm[slot]);
+        if (QWidget* button = tlbxBkm.widgetForAction(actBkm[slot])) {
             button->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(button, &QWidget::customContextMenuRequested, this, [this, slot] { BookmarkContextMenu(slot); });
         }
     }
-    addToolBar(Qt::LeftToolBarArea, tlbxBkm);
-    if (auto* menu = findChild<QMenu*>(QStringLiteral("mnuBookmarks"))) {
+    FWindow.addToolBar(Qt::LeftToolBarArea, &tlbxBkm);
+    if (auto* menu = FWindow.findChild<QMenu*>(QStringLiteral("mnuBookmarks"))) {
         QAction* first = menu->actions().value(0);
         menu->insertActions(first, commands);
         menu->insertSeparator(first);
@@ -89,7 +100,7 @@ void TMainReaderForm::BuildBookmarkActions() {
         PopupMenu = [](QMenu* menu) { menu->popup(QCursor::pos() + QPoint(0, 5)); };
 }
 
-void TMainReaderForm::UpdateBookmarkAction(QAction* slotAction) {
+void TBookmarks::UpdateBookmarkAction(QAction* slotAction) {
     const int slot = slotAction->text().toInt();
     const int verse = FSettings.ReadInteger(Section, QStringLiteral("bookmark") + QString::number(slot), 0);
     slotAction->setData(verse);
@@ -103,7 +114,7 @@ void TMainReaderForm::UpdateBookmarkAction(QAction* slotAction) {
     slotAction->setStatusTip(hint);
 }
 
-void TMainReaderForm::UpdateBookmarkActions() {
+void TBookmarks::UpdateBookmarkActions() {
     for (QAction* slotAction : BookmarkSlots())
         UpdateBookmarkAction(slotAction);
 }
@@ -119,8 +130,8 @@ TBookmarkSlots SlotsOf(const QList<QAction*>& actions) {
 
 } // namespace
 
-void TMainReaderForm::AddBookmark(int slot) {
-    const int verse = FNav->GetCurrentVerse().VerseIndex;
+void TBookmarks::AddBookmark(int slot) {
+    const int verse = FNav.GetCurrentVerse().VerseIndex;
     if (verse <= 0 || verse > BibleVerseCount)
         return;
     const TBookmarkSlots slots = SlotsOf(BookmarkSlots());
@@ -143,11 +154,11 @@ void TMainReaderForm::AddBookmark(int slot) {
     UpdateBookmarkActions();
 }
 
-QMenu* TMainReaderForm::BookmarkMenu() const {
+QMenu* TBookmarks::BookmarkMenu() const {
     return FBookmarkMenu;
 }
 
-void TMainReaderForm::ShowBookmarkMenu(QMenu* menu) {
+void TBookmarks::ShowBookmarkMenu(QMenu* menu) {
     // One shared menu: the previous one goes first.
     if (FBookmarkMenu)
         delete FBookmarkMenu.data();
@@ -156,8 +167,8 @@ void TMainReaderForm::ShowBookmarkMenu(QMenu* menu) {
     PopupMenu(menu);
 }
 
-void TMainReaderForm::actAddBkmToExecute() {
-    auto* menu = new QMenu(this);
+void TBookmarks::actAddBkmToExecute() {
+    auto* menu = new QMenu(&FWindow);
     menu->setObjectName(QStringLiteral("mnuAddBkmTo"));
     for (int i = 1; i <= 10; ++i) {
         const int slot = i % 10;
@@ -168,18 +179,18 @@ void TMainReaderForm::actAddBkmToExecute() {
     ShowBookmarkMenu(menu);
 }
 
-void TMainReaderForm::GoToBookmark(int slot) {
+void TBookmarks::GoToBookmark(int slot) {
     const QList<QAction*> actBkm = BookmarkSlots();
     if (slot < 0 || slot >= actBkm.size() || !actBkm[slot]->isEnabled())
         return;
     const int verse = actBkm[slot]->data().toInt();
     if (verse >= 1 && verse <= BibleVerseCount)
-        FNav->GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr);
+        FNav.GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr);
 }
 
-void TMainReaderForm::actGotoBkmExecute() {
+void TBookmarks::actGotoBkmExecute() {
     const TBookmarkSlots slots = SlotsOf(BookmarkSlots());
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(&FWindow);
     menu->setObjectName(QStringLiteral("mnuGotoBkm"));
     for (int slot = 0; slot < 10; ++slot) {
         const int verse = slots[slot];
@@ -188,7 +199,7 @@ void TMainReaderForm::actGotoBkmExecute() {
         QAction* item = menu->addAction(QStringLiteral("[%1]: ").arg(GetBookmarkAction(slot)->text()) + VerseText(verse));
         item->setData(verse);
         connect(item, &QAction::triggered, this,
-                [this, verse] { FNav->GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr); });
+                [this, verse] { FNav.GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr); });
     }
     if (menu->actions().isEmpty()) {
         delete menu;
@@ -197,7 +208,7 @@ void TMainReaderForm::actGotoBkmExecute() {
     ShowBookmarkMenu(menu);
 }
 
-void TMainReaderForm::actDelAllBkmExecute() {
+void TBookmarks::actDelAllBkmExecute() {
     const TBookmarkSlots slots = SlotsOf(BookmarkSlots());
     if (std::none_of(slots.begin(), slots.end(), [](int verse) { return verse > 0; }))
         return;
@@ -207,21 +218,21 @@ void TMainReaderForm::actDelAllBkmExecute() {
     UpdateBookmarkActions();
 }
 
-void TMainReaderForm::BookmarkContextMenu(int slot) {
+void TBookmarks::BookmarkContextMenu(int slot) {
     const QList<QAction*> actBkm = BookmarkSlots();
     if (slot < 0 || slot >= actBkm.size())
         return;
     const int verse = actBkm[slot]->data().toInt();
     if (verse <= 0 || verse > BibleVerseCount)
         return;
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(&FWindow);
     menu->setObjectName(QStringLiteral("mnuDeleteBkm"));
     QAction* item = menu->addAction(FormatMessage(GetMessageText("rc_bm_mnu_bm_delete"), {VerseText(verse)}));
     connect(item, &QAction::triggered, this, [this, slot] { DeleteBookmark(slot); });
     ShowBookmarkMenu(menu);
 }
 
-void TMainReaderForm::DeleteBookmark(int slot) {
+void TBookmarks::DeleteBookmark(int slot) {
     FSettings.DeleteKey(Section, SlotKey(slot));
     UpdateBookmarkActions();
 }
