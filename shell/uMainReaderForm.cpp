@@ -2,11 +2,11 @@
 
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/program/InstanceChannel.h"
-#include "foundation/ui/GlobalHotKeys.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "shell/ActionList.h"
 #include "shell/api/ShellViews.h"
 #include "shell/format/Bookmarks.h"
+#include "shell/format/HotKeys.h"
 #include "shell/layouts/WindowLayouts.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/nav/ReaderNav.h"
@@ -57,6 +57,9 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
     FEvents = std::make_unique<TViewEvents>(*this, settings, *FActions, *FViews, *FNav, *FTopics, *FTree);
     FLayouts = std::make_unique<TWindowLayouts>(*this, settings, *FActions, *FViews, *FNav, *FTree);
     FBookmarks = std::make_unique<TBookmarks>(*this, settings, *FActions, *FNav);
+    FHotKeys = std::make_unique<THotKeys>(settings, *FActions);
+    FHotKeys->OnLanguageKey = [this] { ReloadLanguage(); };
+    FHotKeys->OnReloadKey = [this] { ReloadBibles(); };
 
     // What the rooms above the views learn of them.
     FViews->OnBibleViewMade = [this](IBibleView* view) { FEvents->WireBibleView(view); };

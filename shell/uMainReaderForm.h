@@ -31,7 +31,6 @@ class IBibleView;
 class IBookSearchView;
 class IBookView;
 class ICustomizeDockSystemMenu;
-class IGlobalHotKeys;
 class QComboBox;
 class QAction;
 class QTimer;
@@ -48,6 +47,7 @@ class TTopicRouting;
 class TViewEvents;
 class TWindowLayouts;
 class TBookmarks;
+class THotKeys;
 class TDockSites;
 class TMaximizedView;
 class TViewHost;
@@ -89,6 +89,8 @@ public:
     TWindowLayouts& Layouts() const { return *FLayouts; }
     // The Bible bookmarks.
     TBookmarks& Bookmarks() const { return *FBookmarks; }
+    // The system-wide hot keys.
+    THotKeys& HotKeys() const { return *FHotKeys; }
 
     // The book formatting toolbar and the Bible one (none until they are
     // made); a book view's activation swaps them.
@@ -266,25 +268,8 @@ protected:
     QMenu* createPopupMenu() override;
 
 public:
-    // === Hot keys, keyboard map, bookmarks, Bible-text formatting, book-view binding ======
+    // === Keyboard map, Bible-text formatting, book-view binding ======
     // (shell/uMainReaderFormKeys.cpp, uMainReaderFormFormatting.cpp, uMainReaderFormBinding.cpp)
-    // The system-wide hot keys' backend; the platform's unless one was set
-    // before Build.
-    void SetGlobalHotKeys(std::unique_ptr<IGlobalHotKeys> hotKeys);
-    IGlobalHotKeys* GlobalHotKeys() const { return FHotKeys.get(); }
-    // The ids of the four hot keys; HotKeyId answers 0 while one is not
-    // registered.
-    enum THotKey { hkLanguage = 1, hkPaste, hkParse, hkReload };
-    int HotKeyId(THotKey key) const;
-    void RegisterPasteHotKey();
-    void UnregisterPasteHotKey();
-    void RegisterParseHotKey();
-    void UnregisterParseHotKey();
-    // Construction registers the language and reload keys and the clipboard
-    // keys as [clipview] asks; the window's end releases all four.
-    void RegisterHotKeys();
-    void UnregisterHotKeys();
-    void WMHotKey(int id);
     // The application-wide filter (Alt with a digit, L or P to the active
     // Bible view) and the window's key handler, which also gets the keys of
     // floating views; true when the key was taken.
@@ -382,8 +367,6 @@ private:
     template <class View>
     void ActivateNextOf(const QList<View*>& views, View* active, const std::function<void(View*)>& focus);
     void ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first, int last);
-    std::unique_ptr<IGlobalHotKeys> FHotKeys;
-    int FHotKeyIds[5] = {0, 0, 0, 0, 0};
     bool FAltGrDown = false;
     struct TFmtPalettes {
         TCustomColorSet* Palette = nullptr;
@@ -497,6 +480,7 @@ private:
     std::unique_ptr<TViewEvents> FEvents;
     std::unique_ptr<TWindowLayouts> FLayouts;
     std::unique_ptr<TBookmarks> FBookmarks;
+    std::unique_ptr<THotKeys> FHotKeys;
     void BuildMenusAndToolbars();
     void CheckSingleInstance();
     void FormShow();

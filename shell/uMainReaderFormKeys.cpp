@@ -1,6 +1,5 @@
-// The main window's keys: the four system-wide hot keys, the application's
-// shortcut filter that hands Alt combinations to the active Bible view, and
-// the window's own key handler (also for the keys of floating views), with
+// The main window's keys: the application's shortcut filter that hands Alt
+// combinations to the active Bible view, and the window's own key handler (also for the keys of floating views), with
 // the design-time shortcuts of the window's actions. What a key does is
 // decided by ShortcutRules; this file carries it out.
 
@@ -20,6 +19,7 @@
 #include "shell/api/ShellViews.h"
 #include "shell/ActionList.h"
 #include "shell/format/Bookmarks.h"
+#include "shell/format/HotKeys.h"
 #include "shell/rules/ShortcutRules.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/views/ViewHost.h"
@@ -44,21 +44,6 @@ using namespace ShortcutRules;
 namespace {
 
 const QString General = QStringLiteral("general");
-const QString ClipView = QStringLiteral("clipview");
-
-// The hot keys' key settings and defaults (virtual-key codes, which are the
-// upper-case letters' keysyms).
-struct THotKeySetting {
-    const char* Key;
-    int Default;
-};
-const THotKeySetting HotKeySettings[] = {
-    {"", 0},
-    {"lang.hot.key", 76},
-    {"cm.paste.hot.key", 86},
-    {"cm.parse.hot.key", 80},
-    {"bible.module.reload.hot.key", 82},
-};
 
 template <class View>
 int IndexOf(const QList<View*>& views, View* view) {
@@ -66,106 +51,6 @@ int IndexOf(const QList<View*>& views, View* view) {
 }
 
 } // namespace
-
-// --- Hot keys ------------------------------------------------------------------------------------
-
-void TMainReaderForm::SetGlobalHotKeys(std::unique_ptr<IGlobalHotKeys> hotKeys) {
-    UnregisterHotKeys();
-    FHotKeys = std::move(hotKeys);
-    if (FHotKeys)
-        FHotKeys->OnHotKey = [this](int id) { WMHotKey(id); };
-}
-
-int TMainReaderForm::HotKeyId(THotKey key) const {
-    return FHotKeyIds[key];
-}
-
-namespace {
-
-// Registers the key under its id unless it is held; the id stays 0 when the
-// desktop refuses it.
-void RegisterOne(IGlobalHotKeys* hotKeys, TTntCustomIniFile& settings, int ids[], TMainReaderForm::THotKey key) {
-    if (!hotKeys || ids[key] != 0)
-        return;
-    const THotKeySetting& setting = HotKeySettings[key];
-    if (hotKeys->Register(key, settings.ReadInteger(General, QLatin1String(setting.Key), setting.Default)))
-        ids[key] = key;
-}
-
-void UnregisterOne(IGlobalHotKeys* hotKeys, int ids[], TMainReaderForm::THotKey key) {
-    if (ids[key] == 0)
-        return;
-    if (hotKeys)
-        hotKeys->Unregister(ids[key]);
-    ids[key] = 0;
-}
-
-} // namespace
-
-void TMainReaderForm::RegisterPasteHotKey() {
-    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkPaste);
-}
-
-void TMainReaderForm::UnregisterPasteHotKey() {
-    UnregisterOne(FHotKeys.get(), FHotKeyIds, hkPaste);
-}
-
-void TMainReaderForm::RegisterParseHotKey() {
-    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkParse);
-    QAction* parse = FActions->Find("mnuParseClipboard");
-    if (!parse)
-        return;
-    // The shown shortcut is fixed, whatever key the settings name; a key the
-    // desktop does not give shows none.
-    if (FHotKeyIds[hkParse] != 0) {
-        parse->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P));
-        parse->setStatusTip(QString());
-        parse->setToolTip(QString());
-    } else {
-        parse->setShortcut(QKeySequence());
-        if (FHotKeys && !FHotKeys->Available()) {
-            parse->setStatusTip(GetMessageText("rc_hotkeys_unavailable"));
-            parse->setToolTip(GetMessageText("rc_hotkeys_unavailable"));
-        }
-    }
-}
-
-void TMainReaderForm::UnregisterParseHotKey() {
-    UnregisterOne(FHotKeys.get(), FHotKeyIds, hkParse);
-    if (QAction* parse = FActions->Find("mnuParseClipboard"))
-        parse->setShortcut(QKeySequence());
-}
-
-void TMainReaderForm::RegisterHotKeys() {
-    if (!FHotKeys)
-        SetGlobalHotKeys(MakeGlobalHotKeys());
-    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkLanguage);
-    if (FSettings.ReadBool(ClipView, QStringLiteral("hotkey"), true))
-        RegisterPasteHotKey();
-    if (FSettings.ReadBool(ClipView, QStringLiteral("hotkey.parse"), false))
-        RegisterParseHotKey();
-    else
-        UnregisterParseHotKey();
-    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkReload);
-}
-
-void TMainReaderForm::UnregisterHotKeys() {
-    for (THotKey key : {hkLanguage, hkReload, hkPaste, hkParse})
-        UnregisterOne(FHotKeys.get(), FHotKeyIds, key);
-}
-
-void TMainReaderForm::WMHotKey(int id) {
-    if (id == 0)
-        return;
-    if (id == FHotKeyIds[hkLanguage])
-        ReloadLanguage();
-    if (id == FHotKeyIds[hkPaste])
-        StudyTools().PasteVersesFromClipboard();
-    if (id == FHotKeyIds[hkParse])
-        StudyTools().ParseClipboardNow();
-    if (id == FHotKeyIds[hkReload])
-        ReloadBibles();
-}
 
 void TMainReaderForm::ReloadLanguage() {
     TbsPolyglotManager* manager = GetPolyglotManager();
@@ -435,9 +320,9 @@ void TMainReaderForm::SetDesignShortcuts() {
 void TMainReaderForm::BuildKeysAndCommands() {
     // Hooks a caller set before the window was built stay its own.
     if (!OnRegisterHotKeys)
-        OnRegisterHotKeys = [this] { RegisterHotKeys(); };
+        OnRegisterHotKeys = [this] { FHotKeys->RegisterHotKeys(); };
     if (!OnUnregisterHotKeys)
-        OnUnregisterHotKeys = [this] { UnregisterHotKeys(); };
+        OnUnregisterHotKeys = [this] { FHotKeys->UnregisterHotKeys(); };
     if (!OnAppShortCut)
         OnAppShortCut = [this](QKeyEvent& key) { return AppShortCut(key); };
     if (!OnRefreshBookmarks)

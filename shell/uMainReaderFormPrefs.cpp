@@ -19,6 +19,7 @@
 #include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
 #include "shell/layouts/WindowLayouts.h"
+#include "shell/format/HotKeys.h"
 #include "store/TVolumeManager.h"
 
 #include <QAction>
@@ -50,8 +51,8 @@ void TMainReaderForm::ApplyPreferences() {
     if (OnClipboardHotKeys) {
         OnClipboardHotKeys(keys.Paste, keys.Parse);
     } else {
-        keys.Paste ? RegisterPasteHotKey() : UnregisterPasteHotKey();
-        keys.Parse ? RegisterParseHotKey() : UnregisterParseHotKey();
+        keys.Paste ? FHotKeys->RegisterPasteHotKey() : FHotKeys->UnregisterPasteHotKey();
+        keys.Parse ? FHotKeys->RegisterParseHotKey() : FHotKeys->UnregisterParseHotKey();
     }
     PostMainMessage(WM_OV_RESTARTLIVESPELLING);
 }

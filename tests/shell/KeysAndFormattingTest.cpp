@@ -14,6 +14,7 @@
 #include "shell/uMainReaderForm.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/format/Bookmarks.h"
+#include "shell/format/HotKeys.h"
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
 #include "tests/shell/ShellFakes.h"
@@ -175,7 +176,7 @@ protected:
             form->Views().ShiftHeld = [] { return false; };
             form->Nav().CtrlHeld = [] { return false; };
             form->AltGrHeld = [] { return false; };
-            form->SetGlobalHotKeys(std::make_unique<TOutsideHotKeys>(hotKeys));
+            form->HotKeys().SetGlobalHotKeys(std::make_unique<TOutsideHotKeys>(hotKeys));
             form->resize(1000, 700);
             form->show();
             form->Build();
@@ -234,10 +235,10 @@ TEST_F(MainWindowKeys, HotKeysAreRegisteredAsClipviewSaysAndAllGoWithTheWindow) 
         const char* parseShortcut;
     };
     const Case cases[] = {
-        {true, false, {{TMainReaderForm::hkLanguage, 76}, {TMainReaderForm::hkPaste, 86}, {TMainReaderForm::hkReload, 82}}, ""},
-        {false, false, {{TMainReaderForm::hkLanguage, 76}, {TMainReaderForm::hkReload, 82}}, ""},
+        {true, false, {{THotKeys::hkLanguage, 76}, {THotKeys::hkPaste, 86}, {THotKeys::hkReload, 82}}, ""},
+        {false, false, {{THotKeys::hkLanguage, 76}, {THotKeys::hkReload, 82}}, ""},
         // The tray item shows the fixed text whatever key the settings name.
-        {false, true, {{TMainReaderForm::hkLanguage, 76}, {TMainReaderForm::hkParse, 65}, {TMainReaderForm::hkReload, 82}},
+        {false, true, {{THotKeys::hkLanguage, 76}, {THotKeys::hkParse, 65}, {THotKeys::hkReload, 82}},
          "Ctrl+Shift+P"},
     };
     for (const Case& c : cases) {
@@ -256,22 +257,22 @@ TEST_F(MainWindowKeys, HotKeysAreRegisteredAsClipviewSaysAndAllGoWithTheWindow) 
 TEST_F(MainWindowKeys, APressedHotKeyRunsItsCommandAndARefusedOneNeverFires) {
     hotKeys.Refuse = [](int key) { return key == 82; };
     TKeysBibleView* view = NewBible();
-    EXPECT_EQ(Form().HotKeyId(TMainReaderForm::hkReload), 0) << "a taken combination is not reported";
-    EXPECT_FALSE(hotKeys.Fire(TMainReaderForm::hkReload));
+    EXPECT_EQ(Form().HotKeys().HotKeyId(THotKeys::hkReload), 0) << "a taken combination is not reported";
+    EXPECT_FALSE(hotKeys.Fire(THotKeys::hkReload));
 
-    EXPECT_TRUE(hotKeys.Fire(TMainReaderForm::hkPaste));
-    Form().RegisterParseHotKey();
-    EXPECT_TRUE(hotKeys.Fire(TMainReaderForm::hkParse));
+    EXPECT_TRUE(hotKeys.Fire(THotKeys::hkPaste));
+    Form().HotKeys().RegisterParseHotKey();
+    EXPECT_TRUE(hotKeys.Fire(THotKeys::hkParse));
     EXPECT_EQ(tools.Calls, QStringList({u"paste"_s, u"parse"_s}));
-    Form().UnregisterParseHotKey();
+    Form().HotKeys().UnregisterParseHotKey();
     EXPECT_TRUE(Form().Actions().Action("mnuParseClipboard")->shortcut().isEmpty());
 
     // Reloading the Bibles re-renders each view that shows one.
     hotKeys.Refuse = nullptr;
-    Form().UnregisterHotKeys();
-    Form().RegisterHotKeys();
+    Form().HotKeys().UnregisterHotKeys();
+    Form().HotKeys().RegisterHotKeys();
     const int before = view->Refreshes;
-    EXPECT_TRUE(hotKeys.Fire(TMainReaderForm::hkReload));
+    EXPECT_TRUE(hotKeys.Fire(THotKeys::hkReload));
     EXPECT_EQ(view->Refreshes, before + 1);
 }
 
@@ -286,11 +287,11 @@ TEST_F(MainWindowKeys, WithoutGlobalHotKeysTheParseItemSaysSo) {
     form = std::make_unique<TMainReaderForm>(Settings());
     form->Views().ShiftHeld = [] { return false; };
     form->Nav().CtrlHeld = [] { return false; };
-    form->SetGlobalHotKeys(std::make_unique<TNone>());
+    form->HotKeys().SetGlobalHotKeys(std::make_unique<TNone>());
     form->Build();
     EXPECT_TRUE(form->Actions().Action("mnuParseClipboard")->shortcut().isEmpty());
     EXPECT_FALSE(form->Actions().Action("mnuParseClipboard")->statusTip().isEmpty());
-    EXPECT_EQ(form->HotKeyId(TMainReaderForm::hkLanguage), 0);
+    EXPECT_EQ(form->HotKeys().HotKeyId(THotKeys::hkLanguage), 0);
 }
 
 // --- Keys ---------------------------------------------------------------------------------------------
