@@ -5,6 +5,7 @@
 #include "foundation/ui/uUtilsUI.h"
 #include "shell/ActionList.h"
 #include "shell/api/ShellViews.h"
+#include "shell/format/BibleFormatting.h"
 #include "shell/format/Bookmarks.h"
 #include "shell/format/HotKeys.h"
 #include "shell/layouts/WindowLayouts.h"
@@ -58,6 +59,7 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
     FLayouts = std::make_unique<TWindowLayouts>(*this, settings, *FActions, *FViews, *FNav, *FTree);
     FBookmarks = std::make_unique<TBookmarks>(*this, settings, *FActions, *FNav);
     FHotKeys = std::make_unique<THotKeys>(settings, *FActions);
+    FFormatting = std::make_unique<TBibleFormatting>(*this, settings, *FActions, *FViews, *FNav);
     FHotKeys->OnLanguageKey = [this] { ReloadLanguage(); };
     FHotKeys->OnReloadKey = [this] { ReloadBibles(); };
 
@@ -106,7 +108,7 @@ TMainReaderForm::~TMainReaderForm() {
 
 void TMainReaderForm::FollowBibleFormatting() {
     if (FActions->Find("actFmtToggle"))
-        actFmtToggleExecute(false);
+        FFormatting->actFmtToggleExecute(false);
 }
 
 // --- The formatting toolbars ------------------------------------------------------------------

@@ -23,9 +23,6 @@
 #include <optional>
 #include <vector>
 
-namespace FormattingRules {
-enum class TFamily;
-}
 class IBibleSearchView;
 class IBibleView;
 class IBookSearchView;
@@ -48,6 +45,7 @@ class TViewEvents;
 class TWindowLayouts;
 class TBookmarks;
 class THotKeys;
+class TBibleFormatting;
 class TDockSites;
 class TMaximizedView;
 class TViewHost;
@@ -91,6 +89,8 @@ public:
     TBookmarks& Bookmarks() const { return *FBookmarks; }
     // The system-wide hot keys.
     THotKeys& HotKeys() const { return *FHotKeys; }
+    // The formatting of Bible text.
+    TBibleFormatting& BibleFormatting() const { return *FFormatting; }
 
     // The book formatting toolbar and the Bible one (none until they are
     // made); a book view's activation swaps them.
@@ -205,11 +205,6 @@ public:
     // Bible-text formatting: the toggle (its data is 1 while the program
     // itself sets colours), the colour commands (their data is the colour)
     // and their palettes.
-    TCustomColorSet* clrPalBackColor = nullptr;
-    TCustomColorSet* clrPalForeColor = nullptr;
-    TCustomColorSet* clrPalUnderline = nullptr;
-    TCustomColorSet* clrPalUnderlineDashed = nullptr;
-    TCustomColorSet* clrPalUnderlineDotted = nullptr;
     // The book view's colour buttons (data: the selected colour), the
     // background colour's palette and the recent colours of each.
     TCustomColorSet* clrPalBackColorBKV = nullptr;
@@ -285,38 +280,6 @@ public:
 
 
 
-    // Bible-text formatting (tlbxFmt).
-    using TFmtFamily = FormattingRules::TFamily;
-    // Each family's actions: the button part, "None" (the three underlines
-    // share one), "Other color...", "Clear last used colors...", and its
-    // predefined and last-used palettes.
-    struct TFmtFamilyActions {
-        QAction* Command = nullptr;
-        QAction* Apply = nullptr;
-        QAction* None = nullptr;
-        QAction* Other = nullptr;
-        QAction* Clear = nullptr;
-        TCustomColorSet* Palette = nullptr;
-        TCustomColorSet* Used = nullptr;
-    };
-    TFmtFamilyActions FmtFamily(TFmtFamily family) const;
-    // What a formatting command does, the sender telling which.
-    void FormatBibleText(QObject* sender);
-    void actFmtToggleExecute(bool fromUser);
-    // A family's submenu opens: its last-used palette from the active view's
-    // highlights file.
-    void FmtSubmenuPopup(TFmtFamily family);
-    void ClearUsedColors(TFmtFamily family);
-    // The colour bars of the formatting commands' images, after their
-    // colours changed.
-    void UpdateFormattingImages();
-    // Stores one range of formatting: by default through the Bible's volume
-    // into the view's highlights file. Tests replace it.
-    std::function<void(IBibleView* view, int verseIndex, int kind, const std::string& value, int first, int last)>
-        ApplyVerseFormat;
-    // The colour dialog: the chosen colour, or none on cancel; the custom
-    // colours go in and come back in the dialog's comma form.
-    std::function<std::optional<TColor>(TColor initial, QString& customColors)> ChooseColor;
 
     // The book formatting toolbar and its binding to a book view.
     // None also once the view has gone.
@@ -357,7 +320,6 @@ public:
 
 private:
     void BuildKeysAndCommands();
-    void BuildBibleFormatting();
     void BuildBookFormatting();
     void SetDesignShortcuts();
     void ReloadLanguage();
@@ -366,13 +328,7 @@ private:
     void DeveloperVerseBox();
     template <class View>
     void ActivateNextOf(const QList<View*>& views, View* active, const std::function<void(View*)>& focus);
-    void ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first, int last);
     bool FAltGrDown = false;
-    struct TFmtPalettes {
-        TCustomColorSet* Palette = nullptr;
-        TCustomColorSet* Used = nullptr;
-    };
-    TFmtPalettes FFmt[5];
     IBookView* FBoundBookView = nullptr;
     // The font box goes before it (the size box's item).
     QAction* FFontBoxBefore = nullptr;
@@ -481,6 +437,7 @@ private:
     std::unique_ptr<TWindowLayouts> FLayouts;
     std::unique_ptr<TBookmarks> FBookmarks;
     std::unique_ptr<THotKeys> FHotKeys;
+    std::unique_ptr<TBibleFormatting> FFormatting;
     void BuildMenusAndToolbars();
     void CheckSingleInstance();
     void FormShow();

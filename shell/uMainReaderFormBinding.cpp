@@ -26,6 +26,7 @@
 #include "shell/api/ShellViews.h"
 #include "shell/rules/FormattingRules.h"
 #include "shell/views/ViewHost.h"
+#include "shell/format/BibleFormatting.h"
 #include "store/ModuleFormat.h"
 #include "store/TModule.h"
 
@@ -525,7 +526,7 @@ void TMainReaderForm::BkvColorApply(bool background, std::optional<TColor> color
     QAction* command = FActions->Action(background ? "cmdFmtBackColorBKV" : "cmdFmtForeColorBKV");
     const TColor chosen = color ? *color : TColor(command->data().toInt());
     command->setData(chosen);
-    UpdateFormattingImages();
+    FFormatting->UpdateFormattingImages();
     if (editor)
         ChangeTextStyles(*editor, [&](TRVTextStyle& style) { (background ? style.BackColor : style.Color) = chosen; });
     FormattingRules::MoveToFront(background ? BkvBackColorRecent : BkvForeColorRecent, chosen);
@@ -544,11 +545,11 @@ void TMainReaderForm::BkvColorNone(bool background) {
 }
 
 void TMainReaderForm::BkvColorOther(bool background) {
-    if (!BoundBookView() || !ChooseColor)
+    if (!BoundBookView() || !FFormatting->ChooseColor)
         return;
     QString customColors = FSettings.ReadString(General, QStringLiteral("custom.colors"), QString());
-    const TCustomColorSet* palette = background ? clrPalBackColor : clrPalForeColor;
-    const std::optional<TColor> chosen = ChooseColor(palette ? palette->Color() : clNone, customColors);
+    const TCustomColorSet* palette = background ? FFormatting->clrPalBackColor : FFormatting->clrPalForeColor;
+    const std::optional<TColor> chosen = FFormatting->ChooseColor(palette ? palette->Color() : clNone, customColors);
     if (!chosen)
         return;
     FSettings.WriteString(General, QStringLiteral("custom.colors"), customColors);

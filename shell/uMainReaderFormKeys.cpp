@@ -25,6 +25,7 @@
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/layouts/WindowLayouts.h"
+#include "shell/format/BibleFormatting.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -341,7 +342,7 @@ void TMainReaderForm::BuildKeysAndCommands() {
     }
 
     FBookmarks->Build(*tlbxBkm);
-    BuildBibleFormatting();
+    FFormatting->Build(*tlbxFmt);
     BuildBookFormatting();
     SetDesignShortcuts();
 }

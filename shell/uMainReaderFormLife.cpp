@@ -45,6 +45,7 @@
 #include "shell/nav/BibleTreePane.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/format/BibleFormatting.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
@@ -278,20 +279,20 @@ void TMainReaderForm::BuildFormatting() {
     QAction* toggle = FActions->Add("actFmtToggle", QStringLiteral("Show/hide formatting"));
     toggle->setCheckable(true);
     toggle->setData(0);
-    clrPalBackColor = new TMyColorSet(this);
-    clrPalForeColor = new TColorPalette(this);
-    clrPalUnderline = new TColorPalette(this);
-    clrPalUnderlineDashed = new TColorPalette(this);
-    clrPalUnderlineDotted = new TColorPalette(this);
+    FFormatting->clrPalBackColor = new TMyColorSet(this);
+    FFormatting->clrPalForeColor = new TColorPalette(this);
+    FFormatting->clrPalUnderline = new TColorPalette(this);
+    FFormatting->clrPalUnderlineDashed = new TColorPalette(this);
+    FFormatting->clrPalUnderlineDotted = new TColorPalette(this);
     tlbxFmt->addAction(biblePainter);
     tlbxFmt->addAction(toggle);
     tlbxFmt->addActions(
-        {colorCommand("cmdFmtBackColor", QStringLiteral("Highlight"), clrPalBackColor, "clrPalBackColor"),
-         colorCommand("cmdFmtForeColor", QStringLiteral("Text color"), clrPalForeColor, "clrPalForeColor"),
-         colorCommand("cmdFmtUnderline", QStringLiteral("Underline"), clrPalUnderline, "clrPalUnderline"),
-         colorCommand("cmdFmtUnderlineDashed", QStringLiteral("Dashed underline"), clrPalUnderlineDashed,
+        {colorCommand("cmdFmtBackColor", QStringLiteral("Highlight"), FFormatting->clrPalBackColor, "clrPalBackColor"),
+         colorCommand("cmdFmtForeColor", QStringLiteral("Text color"), FFormatting->clrPalForeColor, "clrPalForeColor"),
+         colorCommand("cmdFmtUnderline", QStringLiteral("Underline"), FFormatting->clrPalUnderline, "clrPalUnderline"),
+         colorCommand("cmdFmtUnderlineDashed", QStringLiteral("Dashed underline"), FFormatting->clrPalUnderlineDashed,
                       "clrPalUnderlineDashed"),
-         colorCommand("cmdFmtUnderlineDotted", QStringLiteral("Dotted underline"), clrPalUnderlineDotted,
+         colorCommand("cmdFmtUnderlineDotted", QStringLiteral("Dotted underline"), FFormatting->clrPalUnderlineDotted,
                       "clrPalUnderlineDotted")});
 
     clrPalBackColorBKV = new TMyColorSet(this);
@@ -316,11 +317,11 @@ void TMainReaderForm::ReadFormattingColors() {
         palette->SetColor(color);
         command->setData(color);
     };
-    apply(clrPalBackColor, FActions->Action("cmdFmtBackColor"), "fmt.backclr", 65535);
-    apply(clrPalForeColor, FActions->Action("cmdFmtForeColor"), "fmt.foreclr", 255);
-    apply(clrPalUnderline, FActions->Action("cmdFmtUnderline"), "fmt.uclr", 0);
-    apply(clrPalUnderlineDashed, FActions->Action("cmdFmtUnderlineDashed"), "fmt.udashedclr", 0);
-    apply(clrPalUnderlineDotted, FActions->Action("cmdFmtUnderlineDotted"), "fmt.udottedclr", 0);
+    apply(FFormatting->clrPalBackColor, FActions->Action("cmdFmtBackColor"), "fmt.backclr", 65535);
+    apply(FFormatting->clrPalForeColor, FActions->Action("cmdFmtForeColor"), "fmt.foreclr", 255);
+    apply(FFormatting->clrPalUnderline, FActions->Action("cmdFmtUnderline"), "fmt.uclr", 0);
+    apply(FFormatting->clrPalUnderlineDashed, FActions->Action("cmdFmtUnderlineDashed"), "fmt.udashedclr", 0);
+    apply(FFormatting->clrPalUnderlineDotted, FActions->Action("cmdFmtUnderlineDotted"), "fmt.udottedclr", 0);
     toggle->setData(0);
 
     BkvBackColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.backcolor.recent"), QString()));
@@ -329,7 +330,7 @@ void TMainReaderForm::ReadFormattingColors() {
         ->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"), 65535));
     FActions->Action("cmdFmtForeColorBKV")
         ->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"), 255));
-    UpdateFormattingImages();
+    FFormatting->UpdateFormattingImages();
 }
 
 void TMainReaderForm::ReadFontBoxSettings() {

@@ -15,6 +15,7 @@
 #include "shell/nav/ReaderNav.h"
 #include "shell/format/Bookmarks.h"
 #include "shell/format/HotKeys.h"
+#include "shell/format/BibleFormatting.h"
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
 #include "tests/shell/ShellFakes.h"
@@ -181,7 +182,7 @@ protected:
             form->show();
             form->Build();
             form->Bookmarks().PopupMenu = [this](QMenu* menu) { menus << menu; };
-            form->ApplyVerseFormat = [this](IBibleView*, int verse, int kind, const std::string& value, int first,
+            form->BibleFormatting().ApplyVerseFormat = [this](IBibleView*, int verse, int kind, const std::string& value, int first,
                                             int last) {
                 if (failStoring)
                     throw EFileError(u"Cannot write the highlights file"_s);
@@ -426,7 +427,7 @@ TEST_F(MainWindowKeys, EveryFamilyStoresItsValueAndColour) {
         QAction* sender;
         TStored expected;
     };
-    const auto family = [&](TFamily which) { return f.FmtFamily(which); };
+    const auto family = [&](TFamily which) { return f.BibleFormatting().FmtFamily(which); };
     const Case cases[] = {
         {"highlight", family(TFamily::Back).Apply, {v, 2, "#FFFF00", 3, 8}},
         {"text colour", family(TFamily::Fore).Apply, {v, 3, "#FF0000", 3, 8}},
@@ -448,35 +449,35 @@ TEST_F(MainWindowKeys, EveryFamilyStoresItsValueAndColour) {
     EXPECT_TRUE(f.Actions().Action("actFmtToggle")->isChecked()) << "formatting is shown once a command runs";
     EXPECT_TRUE(view->ShowsFormatting);
     EXPECT_EQ(Settings().ReadInteger(u"general"_s, u"fmt.backclr"_s, 0), clNone);
-    EXPECT_EQ(f.FmtFamily(TFamily::Back).Command->data().toInt(), clNone);
+    EXPECT_EQ(f.BibleFormatting().FmtFamily(TFamily::Back).Command->data().toInt(), clNone);
 
     // The button part applies the family's colour: "none" as well.
     Settings().WriteInteger(u"general"_s, u"fmt.uclr"_s, clNone);
-    f.FmtFamily(TFamily::Underline).Command->setData(clNone);
+    f.BibleFormatting().FmtFamily(TFamily::Underline).Command->setData(clNone);
     stored.clear();
-    f.FmtFamily(TFamily::Underline).Command->trigger();
+    f.BibleFormatting().FmtFamily(TFamily::Underline).Command->trigger();
     EXPECT_EQ(stored.at(0).Value, "2px solid _tag_no_value_");
 
     // A palette's pick applies its colour and becomes the family's.
     stored.clear();
-    f.FmtFamily(TFamily::Fore).Palette->PickCell(0, 0);
+    f.BibleFormatting().FmtFamily(TFamily::Fore).Palette->PickCell(0, 0);
     ASSERT_EQ(stored.size(), 1u);
-    const TColor picked = f.FmtFamily(TFamily::Fore).Palette->Color();
+    const TColor picked = f.BibleFormatting().FmtFamily(TFamily::Fore).Palette->Color();
     EXPECT_EQ(Settings().ReadInteger(u"general"_s, u"fmt.foreclr"_s, 0), picked);
-    EXPECT_EQ(f.FmtFamily(TFamily::Fore).Command->data().toInt(), picked);
+    EXPECT_EQ(f.BibleFormatting().FmtFamily(TFamily::Fore).Command->data().toInt(), picked);
 }
 
 TEST_F(MainWindowKeys, NothingIsFormattedWithoutASelectionInOneVerseOrWhenASubmenuOpens) {
     TKeysBibleView* view = NewBible();
     view->MoveTo(Index(43, 3, 16));
     view->Selection = false;
-    Form().FmtFamily(TFamily::Back).Apply->trigger();
+    Form().BibleFormatting().FmtFamily(TFamily::Back).Apply->trigger();
     EXPECT_TRUE(stored.empty());
 
     view->Selection = true;
     for (TFamily family : {TFamily::Back, TFamily::Fore, TFamily::Underline, TFamily::Dashed, TFamily::Dotted}) {
-        Q_EMIT Form().FmtFamily(family).Command->menu()->aboutToShow();
-        EXPECT_FALSE(Form().FmtFamily(family).Used->isVisible()) << "no last-used colours without a list";
+        Q_EMIT Form().BibleFormatting().FmtFamily(family).Command->menu()->aboutToShow();
+        EXPECT_FALSE(Form().BibleFormatting().FmtFamily(family).Used->isVisible()) << "no last-used colours without a list";
     }
     EXPECT_TRUE(stored.empty());
 }
@@ -484,11 +485,11 @@ TEST_F(MainWindowKeys, NothingIsFormattedWithoutASelectionInOneVerseOrWhenASubme
 TEST_F(MainWindowKeys, FormattingButtonsAreOffForParallelAndListViews) {
     TKeysBibleView* view = NewBible();
     view->MoveTo(Index(1, 1, 1));
-    EXPECT_TRUE(Form().FmtFamily(TFamily::Back).Command->isEnabled());
+    EXPECT_TRUE(Form().BibleFormatting().FmtFamily(TFamily::Back).Command->isEnabled());
     for (TViewType type : {TViewType::vtParallel, TViewType::vtVerseList}) {
         view->Type = type;
         view->MoveTo(Index(1, 1, 1));
-        EXPECT_FALSE(Form().FmtFamily(TFamily::Back).Command->isEnabled()) << int(type);
+        EXPECT_FALSE(Form().BibleFormatting().FmtFamily(TFamily::Back).Command->isEnabled()) << int(type);
         EXPECT_FALSE(Form().Actions().Action("actFmtBold")->isEnabled()) << int(type);
     }
     view->Type = TViewType::vtSingle;

@@ -24,6 +24,7 @@
 #include "shell/nav/ReaderNav.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/format/Bookmarks.h"
+#include "shell/format/BibleFormatting.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -425,9 +426,9 @@ TEST_F(ProgramMainTest, FormattingColoursAndFontBoxSettingsComeBackAtClose) {
                                     "fmt.bkv.backcolor.recent=1,2,x,3\nfmt.bkv.forecolor.selected=77\n"
                                     "recent.fonts=Serif,\"Sans Mono\"\nfonts.combo.popup.width=300\n");
     EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
-        EXPECT_EQ(form.clrPalBackColor->Color(), 123);
+        EXPECT_EQ(form.BibleFormatting().clrPalBackColor->Color(), 123);
         EXPECT_EQ(form.Actions().Action("cmdFmtBackColor")->data().toInt(), 123);
-        EXPECT_EQ(form.clrPalForeColor->Color(), 255);
+        EXPECT_EQ(form.BibleFormatting().clrPalForeColor->Color(), 255);
         EXPECT_EQ(form.Actions().Action("cmdFmtUnderlineDotted")->data().toInt(), 9);
         EXPECT_EQ(form.Actions().Action("actFmtToggle")->data().toInt(), 0);
         EXPECT_EQ(form.BkvBackColorRecent, (QList<TColor>{1, 2, 3}));

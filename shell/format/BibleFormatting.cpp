@@ -5,7 +5,7 @@
 // through the Bible's volume in the user's highlights file; each family
 // keeps its colour in [general] and its last-used colours in that file.
 
-#include "shell/uMainReaderForm.h"
+#include "shell/format/BibleFormatting.h"
 
 #include "foundation/diagnostics/CrashReporter.h"
 #include "foundation/ini/TTntCustomIniFile.h"
@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
 
@@ -87,18 +88,23 @@ private:
 
 } // namespace
 
-TMainReaderForm::TFmtFamilyActions TMainReaderForm::FmtFamily(TFmtFamily family) const {
+TBibleFormatting::TFmtFamilyActions TBibleFormatting::FmtFamily(TFmtFamily family) const {
     const TFamilyNames& names = FamilyNames[int(family)];
-    const TActionList& actions = *FActions;
+    const TActionList& actions = FActions;
     return {actions.Action(names.Command), actions.Action(names.Apply), actions.Action(names.None),
             actions.Action(names.Other),   actions.Action(names.Clear), FFmt[int(family)].Palette,
             FFmt[int(family)].Used};
 }
 
-void TMainReaderForm::BuildBibleFormatting() {
+TBibleFormatting::TBibleFormatting(QMainWindow& window, TTntCustomIniFile& settings, TActionList& actions,
+                                   TViewHost& views, TReaderNav& nav)
+    : FWindow(window), FSettings(settings), FActions(actions), FViews(views), FNav(nav) {}
+
+void TBibleFormatting::Build(QToolBar& toolbar) {
+    FToolbar = &toolbar;
     TCustomColorSet* palettes[] = {clrPalBackColor, clrPalForeColor, clrPalUnderline, clrPalUnderlineDashed,
                                    clrPalUnderlineDotted};
-    TActionList& actions = *FActions;
+    TActionList& actions = FActions;
     for (const TFamilyNames& names : FamilyNames) {
         const int i = int(names.Family);
         FFmt[i].Palette = palettes[i];
@@ -107,7 +113,7 @@ void TMainReaderForm::BuildBibleFormatting() {
         actions.Ensure(names.None, QStringLiteral("None"));
         actions.Ensure(names.Other, QStringLiteral("Other color..."));
         actions.Ensure(names.Clear, QStringLiteral("Clear ''last used colors''..."));
-        FFmt[i].Used = TMyColorSet::CreateWithColors(this, QString());
+        FFmt[i].Used = TMyColorSet::CreateWithColors(&FWindow, QString());
         FFmt[i].Used->setObjectName(QLatin1String(names.Used));
         const TFmtFamilyActions f = FmtFamily(names.Family);
 
@@ -142,7 +148,7 @@ void TMainReaderForm::BuildBibleFormatting() {
     QAction* italic = actions.Ensure("actFmtItalic", QStringLiteral("Italic"));
     connect(bold, &QAction::triggered, this, [this, bold] { FormatBibleText(bold); });
     connect(italic, &QAction::triggered, this, [this, italic] { FormatBibleText(italic); });
-    tlbxFmt->addActions({bold, italic});
+    toolbar.addActions({bold, italic});
     connect(actions.Action("actFmtToggle"), &QAction::triggered, this, [this] { actFmtToggleExecute(true); });
 
     if (!ApplyVerseFormat)
@@ -157,7 +163,7 @@ void TMainReaderForm::BuildBibleFormatting() {
     if (!ChooseColor)
         ChooseColor = [this](TColor initial, QString& customColors) -> std::optional<TColor> {
             TOvColorButton::SetDialogCustomColors(customColors);
-            QColorDialog dialog(initial == clNone ? QColor(Qt::white) : ToQColor(initial), this);
+            QColorDialog dialog(initial == clNone ? QColor(Qt::white) : ToQColor(initial), &FWindow);
             dialog.setOption(QColorDialog::DontUseNativeDialog);
             if (dialog.exec() != QDialog::Accepted)
                 return std::nullopt;
@@ -167,28 +173,28 @@ void TMainReaderForm::BuildBibleFormatting() {
     actFmtToggleExecute(false);
 }
 
-void TMainReaderForm::FormatBibleText(QObject* sender) {
-    QAction* toggle = FActions->Action("actFmtToggle");
+void TBibleFormatting::FormatBibleText(QObject* sender) {
+    QAction* toggle = FActions.Action("actFmtToggle");
     if (toggle->data().toInt() == 1)
         return;
     if (!toggle->isChecked())
         toggle->trigger();
-    IBibleView* view = FViews->ActiveBibleView();
+    IBibleView* view = FViews.ActiveBibleView();
     if (!view)
         return;
     QCoreApplication::processEvents();
     int verse = 0, start = 0, length = 0;
-    if (FViews->ActiveBibleView() != view || !view->GetSelectionInVerse(verse, start, length))
+    if (FViews.ActiveBibleView() != view || !view->GetSelectionInVerse(verse, start, length))
         return;
     QString customColors = FSettings.ReadString(General, QStringLiteral("custom.colors"), QString());
     const int last = start + length;
 
     try {
-        if (sender == FActions->Action("actFmtBold")) {
+        if (sender == FActions.Action("actFmtBold")) {
             ApplyVerseFormat(view, verse, FormattingRules::fkBold, std::string(), start, last);
-        } else if (sender == FActions->Action("actFmtItalic")) {
+        } else if (sender == FActions.Action("actFmtItalic")) {
             ApplyVerseFormat(view, verse, FormattingRules::fkItalic, std::string(), start, last);
-        } else if (sender == FActions->Action("actFmtUnderlineNone")) {
+        } else if (sender == FActions.Action("actFmtUnderlineNone")) {
             ApplyVerseFormat(view, verse, FormattingRules::fkUnderline, FormattingRules::NoValue, start, last);
         } else {
             for (int i = 0; i < 5; ++i) {
@@ -234,13 +240,14 @@ void TMainReaderForm::FormatBibleText(QObject* sender) {
     }
 
     view->RefreshView();
-    for (IBibleView* other : FViews->BibleViews())
+    for (IBibleView* other : FViews.BibleViews())
         if (other != view)
             other->RefreshIfSamePassage(view);
-    tlbxFmt->update();
+    if (FToolbar)
+        FToolbar->update();
 }
 
-void TMainReaderForm::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first,
+void TBibleFormatting::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first,
                                        int last) {
     const TFmtFamilyActions f = FmtFamily(family);
     ApplyVerseFormat(view, verse, FormattingRules::KindOf(family), FormattingRules::FamilyValue(family, color), first,
@@ -253,32 +260,32 @@ void TMainReaderForm::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleVi
     UpdateFormattingImages();
 }
 
-void TMainReaderForm::actFmtToggleExecute(bool fromUser) {
-    QAction* toggle = FActions->Action("actFmtToggle");
-    if (fromUser && FViews->ActiveBibleView())
-        FViews->ActiveBibleView()->SetShowUserFormatting(toggle->isChecked());
-    else if (FViews->ActiveBibleView())
-        toggle->setChecked(FViews->ActiveBibleView()->ShowsUserFormatting());
+void TBibleFormatting::actFmtToggleExecute(bool fromUser) {
+    QAction* toggle = FActions.Action("actFmtToggle");
+    if (fromUser && FViews.ActiveBibleView())
+        FViews.ActiveBibleView()->SetShowUserFormatting(toggle->isChecked());
+    else if (FViews.ActiveBibleView())
+        toggle->setChecked(FViews.ActiveBibleView()->ShowsUserFormatting());
     // The commands are made one by one while the window is built.
-    const bool enabled = FNav->CurrentViewType() == TViewType::vtSingle && FViews->ActiveBibleView();
+    const bool enabled = FNav.CurrentViewType() == TViewType::vtSingle && FViews.ActiveBibleView();
     for (const TFamilyNames& names : FamilyNames)
         for (const char* name : {names.Apply, names.Command})
-            if (QAction* action = FActions->Find(name))
+            if (QAction* action = FActions.Find(name))
                 action->setEnabled(enabled);
     for (const char* name : {"actFmtBold", "actFmtItalic"})
-        if (QAction* action = FActions->Find(name))
+        if (QAction* action = FActions.Find(name))
             action->setEnabled(enabled);
 }
 
-void TMainReaderForm::FmtSubmenuPopup(TFmtFamily family) {
+void TBibleFormatting::FmtSubmenuPopup(TFmtFamily family) {
     const TFmtFamilyActions f = FmtFamily(family);
-    TBibleHL* highlights = HighlightsOf(FViews->ActiveBibleView());
+    TBibleHL* highlights = HighlightsOf(FViews.ActiveBibleView());
     const QString list =
         highlights ? QString::fromStdString(highlights->GetRecentList(FormattingRules::FamilyKey(family))) : QString();
     const bool any = !list.trimmed().isEmpty();
     QMenu* menu = f.Command->menu();
     // A fresh colour set from the list in place of the previous one.
-    TCustomColorSet* used = TMyColorSet::CreateWithColors(this, list);
+    TCustomColorSet* used = TMyColorSet::CreateWithColors(&FWindow, list);
     used->setObjectName(f.Used->objectName());
     used->OnChange = [this](TCustomColorSet& set) { FormatBibleText(&set); };
     menu->insertAction(f.Used, used);
@@ -288,26 +295,26 @@ void TMainReaderForm::FmtSubmenuPopup(TFmtFamily family) {
     used->setVisible(any);
     f.Clear->setVisible(any);
     // Picking the tag's colour in the palette must not format anything.
-    TProgramSetsColors guard(FActions->Action("actFmtToggle"));
+    TProgramSetsColors guard(FActions.Action("actFmtToggle"));
     used->SetColor(TColor(f.Command->data().toInt()));
 }
 
-void TMainReaderForm::ClearUsedColors(TFmtFamily family) {
+void TBibleFormatting::ClearUsedColors(TFmtFamily family) {
     if (AppMessageBox(GetMessageText("rc_msg_clear_used_colors"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDNO)
         return;
-    if (TBibleHL* highlights = HighlightsOf(FViews->ActiveBibleView()))
+    if (TBibleHL* highlights = HighlightsOf(FViews.ActiveBibleView()))
         highlights->ClearRecentList(FormattingRules::FamilyKey(family));
 }
 
 // --- Images ---------------------------------------------------------------------------------------
 
-void TMainReaderForm::UpdateFormattingImages() {
+void TBibleFormatting::UpdateFormattingImages() {
     for (const TFamilyNames& names : FamilyNames)
-        if (QAction* command = FActions->Find(names.Command))
+        if (QAction* command = FActions.Find(names.Command))
             command->setIcon(EditorIcons::FamilyIcon(names.Family, TColor(command->data().toInt())));
     // The book editor's colour buttons show the colour they apply.
     for (const auto& [name, family] :
          {std::pair{"cmdFmtBackColorBKV", TFamily::Back}, std::pair{"cmdFmtForeColorBKV", TFamily::Fore}})
-        if (QAction* command = FActions->Find(name))
+        if (QAction* command = FActions.Find(name))
             command->setIcon(EditorIcons::FamilyIcon(family, TColor(command->data().toInt())));
 }
