@@ -1,15 +1,12 @@
 #pragma once
-// The main window as the host of the views: its dock sites (mdckTop,
-// mdckLeft, mdckRight, mdckBottom and, inside pnlBibleMain, mdckMain), the
-// four kinds of view with their panels, the factories that make them, the
-// templates through which a new view starts from the last closed one, the
-// restoring of views at start, what closing a view's panel does, and which
-// view is active.
-//
-// Views are named "_bible_view_", "_book_view_", "_search_view_" and
-// "_book_search_view_" followed by their number, inside panels named the same
-// with "_dock_" before the number; the view's settings section is "tlbx." +
-// its frame name, its panel's "tlbx." + the panel name.
+// The main window. It owns every widget and action, and keeps its state and
+// work in rooms, one shell subfolder each, reached through an accessor:
+// views/ (Views(), Docks(), Maximized()), nav/ (Nav(), BibleTree(),
+// ViewEvents(), Topics()), layouts/ (Layouts()), format/ (Bookmarks(),
+// HotKeys(), BibleFormatting()); every action is in Actions(), by object
+// name. What is declared below is what the window still does itself: its
+// life, messages, menu commands, preferences, skins, the keyboard map and
+// the book formatting.
 
 #include "foundation/base/ovColors.h"
 #include "shell/api/ShellViews.h"
@@ -263,8 +260,8 @@ protected:
     QMenu* createPopupMenu() override;
 
 public:
-    // === Keyboard map, Bible-text formatting, book-view binding ======
-    // (shell/uMainReaderFormKeys.cpp, uMainReaderFormFormatting.cpp, uMainReaderFormBinding.cpp)
+    // === Keyboard map, book-view binding ===================================
+    // (shell/uMainReaderFormKeys.cpp, uMainReaderFormBinding.cpp)
     // The application-wide filter (Alt with a digit, L or P to the active
     // Bible view) and the window's key handler, which also gets the keys of
     // floating views; true when the key was taken.
