@@ -7,9 +7,10 @@
 #include "platform/docking/MultiDock.h"
 #include "shell/CustomWelcome.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
-#include "shell/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/views/uFrmDockGuide.h"
 #include "store/TModule.h"
 
 #include <QAction>
@@ -84,7 +85,7 @@ void TfrmCustomWelcome::Prepare(IBookView& view, TModule& module, int topicId, T
     view.LoadSettings(welcome, Welcome);
     if (!showContents)
         HideNamed(frame, "dckPnlBookContents");
-    if (TTbxDockablePanelEx* panel = TMainReaderForm::PanelOf(&frame)) {
+    if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(&frame)) {
         panel->SetCloseOnEsc(false);
         panel->SetCaptionVisible(false);
         panel->SetShowCaptionWhenDocked(false);
@@ -117,11 +118,11 @@ void TfrmCustomWelcome::hideEvent(QHideEvent* event) {
 
 void ShowCustomWelcomePage(TMainReaderForm& mainForm, TTntCustomIniFile& welcome, TModule& module, int topicId) {
     TfrmCustomWelcome& page = TfrmCustomWelcome::Ensure(mainForm);
-    IBookView* view = mainForm.NewBookView(QString(), false, &page, page.mdck);
+    IBookView* view = mainForm.Views().NewBookView(QString(), false, &page, page.mdck);
     if (!view)
         return;
     view->MarkAsWelcomePage();
-    const QPointer<TTbxDockablePanelEx> panel = TMainReaderForm::PanelOf(view->Frame());
+    const QPointer<TTbxDockablePanelEx> panel = TViewHost::PanelOf(view->Frame());
     TfrmDockGuide* shade = nullptr;
     const auto afterwards = [&] {
         if (shade) {
@@ -129,7 +130,7 @@ void ShowCustomWelcomePage(TMainReaderForm& mainForm, TTntCustomIniFile& welcome
             shade->ResetAppearance();
         }
         if (panel)
-            mainForm.BookViewPanelClose(*panel);
+            mainForm.Views().BookViewPanelClose(*panel);
         // The panel of the page's own view is left to the page.
         if (panel)
             panel->deleteLater();

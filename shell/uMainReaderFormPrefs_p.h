@@ -14,13 +14,9 @@ class TMultiDock;
 class TTbxDockablePanelEx;
 
 struct TMainReaderForm::TPrefs {
-    ~TPrefs() { QObject::disconnect(FocusWatch); }
-
     // What watches the application's events for the window; gone before
     // the window's widgets, whose last events it must not see.
     std::unique_ptr<QObject> HintFilter;
-    std::unique_ptr<QObject> ControlHooks;
-    QMetaObject::Connection FocusWatch;
     // --- Skins --------------------------------------------------------------------
     Skins::TSkinPreview Preview;
     QTimer* PreviewTimer = nullptr;
@@ -30,11 +26,4 @@ struct TMainReaderForm::TPrefs {
     // --- Announcements ------------------------------------------------------------
     // "Yes to all" answered in the running batch.
     bool YesToAll = false;
-    // --- Maximise -----------------------------------------------------------------
-    QPointer<TMultiDock> HomeDock;
-    int HomeIndex = -1;
-    int FormerWidth = 0;
-    int FormerHeight = 0;
-    QList<QPointer<TTbxDockablePanelEx>> HiddenMainPanels;
-    QPointer<TTbxDockablePanelEx> ActionPanel;
 };

@@ -7,8 +7,10 @@
 #include "foundation/program/ovGlobals.h"
 #include "shell/api/ShellServices.h"
 #include "shell/Skins.h"
-#include "shell/ovTBXDkPanelsEx.h"
-#include "shell/uFrmDockGuide.h"
+#include "shell/ActionList.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/views/uFrmDockGuide.h"
 #include "shell/uMainReaderFormPrefs_p.h"
 #include "store/TFileManager.h"
 #include "store/TModule.h"
@@ -189,10 +191,10 @@ bool TMainReaderForm::ShowModuleInBookView(TModule* module, IBookView*& view, bo
         return true;
     // The bound book view; a view made just now is the active one until its
     // binding follows.
-    const auto bookView = [this] { return BoundBookView() ? BoundBookView() : ActiveBookView(); };
+    const auto bookView = [this] { return BoundBookView() ? BoundBookView() : FViews->ActiveBookView(); };
     IBookView* bound = bookView();
     if (!bound) {
-        actNewBookView->trigger();
+        FActions->Action("actNewBookView")->trigger();
         bound = bookView();
         if (!bound)
             return true;
@@ -204,12 +206,12 @@ bool TMainReaderForm::ShowModuleInBookView(TModule* module, IBookView*& view, bo
     if (!view) {
         // Every other view rebuilds its virtual layout; the first that took
         // the module shows it.
-        for (IBookView* other : FBookViews)
+        for (IBookView* other : FViews->BookViews())
             if (other != bound && other->RebuildVirtualLayoutFor(module) && !view)
                 view = other;
     }
     if (!view)
-        for (IBookView* other : FBookViews)
+        for (IBookView* other : FViews->BookViews())
             if (other != bound && other->CanAddModuleTabs()) {
                 other->AddModuleTab(module);
                 view = other;
@@ -221,7 +223,7 @@ bool TMainReaderForm::ShowModuleInBookView(TModule* module, IBookView*& view, bo
     bool goOn = true;
     if (view) {
         QWidget* frame = view->Frame();
-        TTbxDockablePanelEx* panel = PanelOf(frame);
+        TTbxDockablePanelEx* panel = TViewHost::PanelOf(frame);
         QWidget* shown = panel ? static_cast<QWidget*>(panel) : frame;
         TfrmDockGuide::Instance()->ShowAt(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()));
         text += QStringLiteral("\r\r") + GetMessageText("rc_new_mod_view");
@@ -244,11 +246,11 @@ bool TMainReaderForm::ShowModuleInBookView(TModule* module, IBookView*& view, bo
     text += QStringLiteral("\r\r") + GetMessageText("rc_new_mod_noview");
     if (!silent && AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return true;
-    const qsizetype before = FBookViews.size();
-    actNewBookView->trigger();
-    if (FBookViews.size() == before)
+    const qsizetype before = FViews->BookViews().size();
+    FActions->Action("actNewBookView")->trigger();
+    if (FViews->BookViews().size() == before)
         return true;
-    IBookView* made = FBookViews.back();
+    IBookView* made = FViews->BookViews().back();
     made->SetSingleModuleLayout(module);
     made->ShowTopic(module, 0, false, true, nullptr, QString());
     view = made;

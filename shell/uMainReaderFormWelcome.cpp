@@ -4,12 +4,14 @@
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
+#include "shell/ActionList.h"
 #include "shell/CustomWelcome.h"
 #include "shell/api/MainMessages.h"
 #include "shell/rules/WelcomeRules.h"
 #include "shell/uFrmCustomWelcome.h"
 #include "shell/uFrmWelcome.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "store/TModuleManager.h"
 
 #include <QAction>
@@ -19,23 +21,23 @@ void TMainReaderForm::ShowCustomWelcome(bool forced) {
     TTntCustomIniFile* welcome = GetWelcomeIni();
     if (!welcome)
         welcome = &FSettings;
-    if (!mnuCustomWelcome) {
-        mnuCustomWelcome = new QAction(QStringLiteral("Custom Welcome Screen"), this);
-        mnuCustomWelcome->setObjectName(QStringLiteral("mnuCustomWelcome"));
-        connect(mnuCustomWelcome, &QAction::triggered, this, [this] { mnuCustomWelcomeClick(); });
-        sepCustomWelcome = new QAction(this);
-        sepCustomWelcome->setObjectName(QStringLiteral("sepCustomWelcome"));
-        sepCustomWelcome->setSeparator(true);
+    QAction* item = FActions->Find("mnuCustomWelcome");
+    QAction* separator = FActions->Find("sepCustomWelcome");
+    if (!item) {
+        item = FActions->Add("mnuCustomWelcome", QStringLiteral("Custom Welcome Screen"));
+        connect(item, &QAction::triggered, this, [this] { mnuCustomWelcomeClick(); });
+        separator = FActions->Add("sepCustomWelcome", QString());
+        separator->setSeparator(true);
         if (auto* help = findChild<QMenu*>(QStringLiteral("mnuHelp"))) {
             QAction* first = help->actions().isEmpty() ? nullptr : help->actions().front();
-            help->insertAction(first, mnuCustomWelcome);
-            help->insertAction(first, sepCustomWelcome);
+            help->insertAction(first, item);
+            help->insertAction(first, separator);
         }
     }
     const QString caption = welcome->ReadString(QStringLiteral("welcome"), QStringLiteral("menu"), QString());
-    mnuCustomWelcome->setText(caption);
-    mnuCustomWelcome->setVisible(!caption.isEmpty());
-    sepCustomWelcome->setVisible(!caption.isEmpty());
+    item->setText(caption);
+    item->setVisible(!caption.isEmpty());
+    separator->setVisible(!caption.isEmpty());
 
     const CustomWelcome::TWelcomeTopic shown =
         CustomWelcome::ChooseTopic(*welcome, FSettings, forced, [](const QString& id) -> TModule* {
@@ -56,12 +58,12 @@ void TMainReaderForm::mnuCustomWelcomeClick() {
 namespace {
 
 // The window's layouts as the welcome screen asks for them.
-class TWindowLayouts final : public IWelcomeLayouts {
+class TWelcomeLayouts final : public IWelcomeLayouts {
 public:
-    explicit TWindowLayouts(TMainReaderForm& form) : FForm(form) {}
-    QString BuildLayoutText() override { return FForm.BuildLayoutText(); }
-    void ApplyLayout(const QString& text) override { FForm.ApplyLayout(text); }
-    void ApplyLayoutById(int id, bool preview) override { FForm.ApplyLayoutById(id, preview); }
+    explicit TWelcomeLayouts(TMainReaderForm& form) : FForm(form) {}
+    QString BuildLayoutText() override { return FForm.Layouts().BuildLayoutText(); }
+    void ApplyLayout(const QString& text) override { FForm.Layouts().ApplyLayout(text); }
+    void ApplyLayoutById(int id, bool preview) override { FForm.Layouts().ApplyLayoutById(id, preview); }
 
 private:
     TMainReaderForm& FForm;
@@ -72,7 +74,7 @@ const QString GeneralSection = QStringLiteral("general");
 } // namespace
 
 void TMainReaderForm::ShowWelcomeScreen(bool firstRun) {
-    TWindowLayouts layouts(*this);
+    TWelcomeLayouts layouts(*this);
     TfrmWelcome screen(layouts, this);
     screen.SetFirstRunMode(firstRun);
     screen.exec();
@@ -80,7 +82,7 @@ void TMainReaderForm::ShowWelcomeScreen(bool firstRun) {
 
 void TMainReaderForm::FirstRun() {
     try {
-        const bool predefined = OnDefaultLayouts && OnDefaultLayouts();
+        const bool predefined = FLayouts->OnDefaultLayouts && FLayouts->OnDefaultLayouts();
         if (Welcome::ScreenDue(predefined, ::FirstRun(), FSettings.ReadBool(GeneralSection, QStringLiteral("first.run"), false),
                                FSettings.ReadBool(GeneralSection, QStringLiteral("welcome.screen.displayed"), false))) {
             ShowWelcomeScreen(true);

@@ -22,6 +22,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/views/ViewHost.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -877,6 +878,6 @@ Ttips2::THost MainWindowPopupHost(TMainReaderForm& form) {
     QPointer<TMainReaderForm> window(&form);
     Ttips2::THost host;
     host.Bounds = [window] { return window ? window->frameGeometry() : QRect(); };
-    host.ActiveBibleView = [window]() -> IBibleView* { return window ? window->ActiveBibleView() : nullptr; };
+    host.ActiveBibleView = [window]() -> IBibleView* { return window ? window->Views().ActiveBibleView() : nullptr; };
     return host;
 }

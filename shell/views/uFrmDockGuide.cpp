@@ -1,4 +1,4 @@
-#include "shell/uFrmDockGuide.h"
+#include "shell/views/uFrmDockGuide.h"
 
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"

@@ -15,12 +15,12 @@
 #include <QHash>
 #include <QRect>
 
-class TMainReaderForm;
+class TDockSites;
 class TMultiDock;
 
 class TDockInfo {
 public:
-    explicit TDockInfo(const TMainReaderForm& form) : FForm(form) {}
+    explicit TDockInfo(const TDockSites& docks) : FDocks(docks) {}
     // 0 for a kind outside 0..4.
     int PanelCount(int kind) const;
     // None for a kind outside 0..4.
@@ -29,12 +29,12 @@ public:
     QRect GetTargetRect(int kind, int position) const;
 
 private:
-    const TMainReaderForm& FForm;
+    const TDockSites& FDocks;
 };
 
 class TCustomizeDockSystemMenu : public ICustomizeDockSystemMenu {
 public:
-    explicit TCustomizeDockSystemMenu(TMainReaderForm& form) : FForm(form) {}
+    explicit TCustomizeDockSystemMenu(TDockSites& docks) : FDocks(docks) {}
 
     void FillDockToMenu(QMenu& dockToMenu, bool fromLink) override;
     void DrawDockCell(TCellPalette& palette, QPainter& canvas, int index, bool hot, const QRect& cellRect) override;
@@ -46,27 +46,9 @@ public:
     TTbxDockablePanelEx* MenuPanel() const { return FPanel; }
 
 private:
-    TMainReaderForm& FForm;
+    TDockSites& FDocks;
     QPointer<TTbxDockablePanelEx> FPanel;
     QHash<const TTbxDockablePanelEx*, QPointer<QAction>> FFloatingItems;
-};
-
-// What the verse menus of the Bible views ask of the main window: the view
-// infos through WM_OV_GETVIEWINFOS, the active Bible view, the dock guide.
-// Registered while it exists.
-class TVerseMenuHost final : public IVerseMenuHost {
-public:
-    explicit TVerseMenuHost(TMainReaderForm& form);
-    ~TVerseMenuHost() override;
-    TViewInfos BibleViewInfos() override;
-    TViewInfos EditableBookViewInfos() override;
-    IBibleView* GetOrCreateActiveBibleView() override;
-    TVolumePtr CurrentBibleVolume() override;
-    void ShowDockGuide(const QRect& screenRect) override;
-    void HideDockGuide() override;
-
-private:
-    TMainReaderForm& FForm;
 };
 
 // Sends WM_OV_GETVIEWINFOS twice (the count, then the array to fill).

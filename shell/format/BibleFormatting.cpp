@@ -5,7 +5,7 @@
 // through the Bible's volume in the user's highlights file; each family
 // keeps its colour in [general] and its last-used colours in that file.
 
-#include "shell/uMainReaderForm.h"
+#include "shell/format/BibleFormatting.h"
 
 #include "foundation/diagnostics/CrashReporter.h"
 #include "foundation/ini/TTntCustomIniFile.h"
@@ -16,9 +16,12 @@
 #include "foundation/ui/MyToolPalette.h"
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/ovColorButton.h"
+#include "shell/ActionList.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/EditorIcons.h"
 #include "shell/api/ShellViews.h"
 #include "shell/rules/FormattingRules.h"
+#include "shell/views/ViewHost.h"
 #include "store/TBibleHL.h"
 #include "store/TUserDataManager.h"
 #include "store/TVolume.h"
@@ -26,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
 
@@ -37,6 +41,7 @@ const QString General = QStringLiteral("general");
 
 struct TFamilyNames {
     TFamily Family;
+    const char* Command;
     const char* Apply;
     const char* None;
     const char* Other;
@@ -45,16 +50,16 @@ struct TFamilyNames {
 };
 
 const TFamilyNames FamilyNames[] = {
-    {TFamily::Back, "actFmtBackColor", "actFmtBackColorNone", "actFmtBackColorOther", "actFmtBackColorClear",
-     "clrPalBackColorUsed"},
-    {TFamily::Fore, "actFmtForeColor", "actFmtForeColorNone", "actFmtForeColorOther", "actFmtForeColorClear",
-     "clrPalForeColorUsed"},
-    {TFamily::Underline, "actFmtUnderline", "actFmtUnderlineNone", "actFmtUnderlineOther", "actFmtUnderlineClear",
-     "clrPalUnderlineUsed"},
-    {TFamily::Dashed, "actFmtUnderlineDashed", "actFmtUnderlineNone", "actFmtUnderlineDashedOther",
-     "actFmtUnderlineDashedClear", "clrPalUnderlineDashedUsed"},
-    {TFamily::Dotted, "actFmtUnderlineDotted", "actFmtUnderlineNone", "actFmtUnderlineDottedOther",
-     "actFmtUnderlineDottedClear", "clrPalUnderlineDottedUsed"},
+    {TFamily::Back, "cmdFmtBackColor", "actFmtBackColor", "actFmtBackColorNone", "actFmtBackColorOther",
+     "actFmtBackColorClear", "clrPalBackColorUsed"},
+    {TFamily::Fore, "cmdFmtForeColor", "actFmtForeColor", "actFmtForeColorNone", "actFmtForeColorOther",
+     "actFmtForeColorClear", "clrPalForeColorUsed"},
+    {TFamily::Underline, "cmdFmtUnderline", "actFmtUnderline", "actFmtUnderlineNone", "actFmtUnderlineOther",
+     "actFmtUnderlineClear", "clrPalUnderlineUsed"},
+    {TFamily::Dashed, "cmdFmtUnderlineDashed", "actFmtUnderlineDashed", "actFmtUnderlineNone",
+     "actFmtUnderlineDashedOther", "actFmtUnderlineDashedClear", "clrPalUnderlineDashedUsed"},
+    {TFamily::Dotted, "cmdFmtUnderlineDotted", "actFmtUnderlineDotted", "actFmtUnderlineNone",
+     "actFmtUnderlineDottedOther", "actFmtUnderlineDottedClear", "clrPalUnderlineDottedUsed"},
 };
 
 // The highlights file of the view's user formatting: its own, else the
@@ -83,34 +88,34 @@ private:
 
 } // namespace
 
-const TMainReaderForm::TFmtFamilyActions& TMainReaderForm::FmtFamily(TFmtFamily family) const {
-    return FFmt[int(family)];
+TBibleFormatting::TFmtFamilyActions TBibleFormatting::FmtFamily(TFmtFamily family) const {
+    const TFamilyNames& names = FamilyNames[int(family)];
+    const TActionList& actions = FActions;
+    return {actions.Action(names.Command), actions.Action(names.Apply), actions.Action(names.None),
+            actions.Action(names.Other),   actions.Action(names.Clear), FFmt[int(family)].Palette,
+            FFmt[int(family)].Used};
 }
 
-void TMainReaderForm::BuildBibleFormatting() {
-    QAction* const commands[] = {cmdFmtBackColor, cmdFmtForeColor, cmdFmtUnderline, cmdFmtUnderlineDashed,
-                                 cmdFmtUnderlineDotted};
+TBibleFormatting::TBibleFormatting(QMainWindow& window, TTntCustomIniFile& settings, TActionList& actions,
+                                   TViewHost& views, TReaderNav& nav)
+    : FWindow(window), FSettings(settings), FActions(actions), FViews(views), FNav(nav) {}
+
+void TBibleFormatting::Build(QToolBar& toolbar) {
+    FToolbar = &toolbar;
     TCustomColorSet* palettes[] = {clrPalBackColor, clrPalForeColor, clrPalUnderline, clrPalUnderlineDashed,
                                    clrPalUnderlineDotted};
-    const auto action = [this](const char* name, const QString& text) {
-        auto* item = findChild<QAction*>(QLatin1String(name));
-        if (item)
-            return item;
-        item = new QAction(text, this);
-        item->setObjectName(QLatin1String(name));
-        return item;
-    };
+    TActionList& actions = FActions;
     for (const TFamilyNames& names : FamilyNames) {
         const int i = int(names.Family);
-        TFmtFamilyActions& f = FFmt[i];
-        f.Command = commands[i];
-        f.Palette = palettes[i];
-        f.Apply = action(names.Apply, f.Command->text());
-        f.None = action(names.None, QStringLiteral("None"));
-        f.Other = action(names.Other, QStringLiteral("Other color..."));
-        f.Clear = action(names.Clear, QStringLiteral("Clear ''last used colors''..."));
-        f.Used = TMyColorSet::CreateWithColors(this, QString());
-        f.Used->setObjectName(QLatin1String(names.Used));
+        FFmt[i].Palette = palettes[i];
+        QAction* command = actions.Action(names.Command);
+        actions.Ensure(names.Apply, command->text());
+        actions.Ensure(names.None, QStringLiteral("None"));
+        actions.Ensure(names.Other, QStringLiteral("Other color..."));
+        actions.Ensure(names.Clear, QStringLiteral("Clear ''last used colors''..."));
+        FFmt[i].Used = TMyColorSet::CreateWithColors(&FWindow, QString());
+        FFmt[i].Used->setObjectName(QLatin1String(names.Used));
+        const TFmtFamilyActions f = FmtFamily(names.Family);
 
         QMenu* menu = f.Command->menu();
         menu->clear();
@@ -125,25 +130,26 @@ void TMainReaderForm::BuildBibleFormatting() {
         menu->addAction(f.Clear);
 
         const TFmtFamily family = names.Family;
-        connect(f.Command, &QAction::triggered, this, [this, family] { FormatBibleText(FFmt[int(family)].Apply); });
-        connect(f.Apply, &QAction::triggered, this, [this, family] { FormatBibleText(FFmt[int(family)].Apply); });
-        connect(f.Other, &QAction::triggered, this, [this, family] { FormatBibleText(FFmt[int(family)].Other); });
+        connect(f.Command, &QAction::triggered, this, [this, apply = f.Apply] { FormatBibleText(apply); });
+        connect(f.Apply, &QAction::triggered, this, [this, apply = f.Apply] { FormatBibleText(apply); });
+        connect(f.Other, &QAction::triggered, this, [this, other = f.Other] { FormatBibleText(other); });
         connect(f.Clear, &QAction::triggered, this, [this, family] { ClearUsedColors(family); });
         connect(menu, &QMenu::aboutToShow, this, [this, family] { FmtSubmenuPopup(family); });
         f.Palette->OnChange = [this](TCustomColorSet& set) { FormatBibleText(&set); };
         f.Used->OnChange = [this](TCustomColorSet& set) { FormatBibleText(&set); };
     }
-    actFmtUnderlineNone = FFmt[int(TFamily::Underline)].None;
-    for (TFmtFamilyActions& f : FFmt)
-        if (f.None != actFmtUnderlineNone || &f == &FFmt[int(TFamily::Underline)])
-            connect(f.None, &QAction::triggered, this, [this, none = f.None] { FormatBibleText(none); });
+    // The three underlines share one "None".
+    QAction* underlineNone = actions.Action("actFmtUnderlineNone");
+    for (const TFamilyNames& names : FamilyNames)
+        if (QAction* none = actions.Action(names.None); none != underlineNone || names.Family == TFamily::Underline)
+            connect(none, &QAction::triggered, this, [this, none] { FormatBibleText(none); });
 
-    actFmtBold = action("actFmtBold", QStringLiteral("Bold"));
-    actFmtItalic = action("actFmtItalic", QStringLiteral("Italic"));
-    connect(actFmtBold, &QAction::triggered, this, [this] { FormatBibleText(actFmtBold); });
-    connect(actFmtItalic, &QAction::triggered, this, [this] { FormatBibleText(actFmtItalic); });
-    tlbxFmt->addActions({actFmtBold, actFmtItalic});
-    connect(actFmtToggle, &QAction::triggered, this, [this] { actFmtToggleExecute(true); });
+    QAction* bold = actions.Ensure("actFmtBold", QStringLiteral("Bold"));
+    QAction* italic = actions.Ensure("actFmtItalic", QStringLiteral("Italic"));
+    connect(bold, &QAction::triggered, this, [this, bold] { FormatBibleText(bold); });
+    connect(italic, &QAction::triggered, this, [this, italic] { FormatBibleText(italic); });
+    toolbar.addActions({bold, italic});
+    connect(actions.Action("actFmtToggle"), &QAction::triggered, this, [this] { actFmtToggleExecute(true); });
 
     if (!ApplyVerseFormat)
         ApplyVerseFormat = [](IBibleView* view, int verseIndex, int kind, const std::string& value, int first,
@@ -157,7 +163,7 @@ void TMainReaderForm::BuildBibleFormatting() {
     if (!ChooseColor)
         ChooseColor = [this](TColor initial, QString& customColors) -> std::optional<TColor> {
             TOvColorButton::SetDialogCustomColors(customColors);
-            QColorDialog dialog(initial == clNone ? QColor(Qt::white) : ToQColor(initial), this);
+            QColorDialog dialog(initial == clNone ? QColor(Qt::white) : ToQColor(initial), &FWindow);
             dialog.setOption(QColorDialog::DontUseNativeDialog);
             if (dialog.exec() != QDialog::Accepted)
                 return std::nullopt;
@@ -167,37 +173,38 @@ void TMainReaderForm::BuildBibleFormatting() {
     actFmtToggleExecute(false);
 }
 
-void TMainReaderForm::FormatBibleText(QObject* sender) {
-    if (actFmtToggle->data().toInt() == 1)
+void TBibleFormatting::FormatBibleText(QObject* sender) {
+    QAction* toggle = FActions.Action("actFmtToggle");
+    if (toggle->data().toInt() == 1)
         return;
-    if (!actFmtToggle->isChecked())
-        actFmtToggle->trigger();
-    IBibleView* view = FActiveBibleView;
+    if (!toggle->isChecked())
+        toggle->trigger();
+    IBibleView* view = FViews.ActiveBibleView();
     if (!view)
         return;
     QCoreApplication::processEvents();
     int verse = 0, start = 0, length = 0;
-    if (FActiveBibleView != view || !view->GetSelectionInVerse(verse, start, length))
+    if (FViews.ActiveBibleView() != view || !view->GetSelectionInVerse(verse, start, length))
         return;
     QString customColors = FSettings.ReadString(General, QStringLiteral("custom.colors"), QString());
     const int last = start + length;
 
     try {
-        if (sender == actFmtBold) {
+        if (sender == FActions.Action("actFmtBold")) {
             ApplyVerseFormat(view, verse, FormattingRules::fkBold, std::string(), start, last);
-        } else if (sender == actFmtItalic) {
+        } else if (sender == FActions.Action("actFmtItalic")) {
             ApplyVerseFormat(view, verse, FormattingRules::fkItalic, std::string(), start, last);
-        } else if (sender == actFmtUnderlineNone) {
+        } else if (sender == FActions.Action("actFmtUnderlineNone")) {
             ApplyVerseFormat(view, verse, FormattingRules::fkUnderline, FormattingRules::NoValue, start, last);
         } else {
             for (int i = 0; i < 5; ++i) {
-                TFmtFamilyActions& f = FFmt[i];
                 const auto family = TFmtFamily(i);
+                const TFmtFamilyActions f = FmtFamily(family);
                 if (sender == f.None) {
                     ApplyVerseFormat(view, verse, FormattingRules::KindOf(family), FormattingRules::NoValue, start,
                                      last);
                     {
-                        TProgramSetsColors guard(actFmtToggle);
+                        TProgramSetsColors guard(toggle);
                         f.Palette->SetColor(clNone);
                     }
                     FSettings.WriteInteger(General, QLatin1String(FormattingRules::FamilyKey(family)), clNone);
@@ -213,7 +220,7 @@ void TMainReaderForm::FormatBibleText(QObject* sender) {
                         return;
                     FSettings.WriteString(General, QStringLiteral("custom.colors"), customColors);
                     {
-                        TProgramSetsColors guard(actFmtToggle);
+                        TProgramSetsColors guard(toggle);
                         f.Palette->SetColor(*chosen);
                     }
                     ApplyFamilyColor(family, *chosen, view, verse, start, last);
@@ -233,15 +240,16 @@ void TMainReaderForm::FormatBibleText(QObject* sender) {
     }
 
     view->RefreshView();
-    for (IBibleView* other : FBibleViews)
+    for (IBibleView* other : FViews.BibleViews())
         if (other != view)
             other->RefreshIfSamePassage(view);
-    tlbxFmt->update();
+    if (FToolbar)
+        FToolbar->update();
 }
 
-void TMainReaderForm::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first,
+void TBibleFormatting::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first,
                                        int last) {
-    TFmtFamilyActions& f = FFmt[int(family)];
+    const TFmtFamilyActions f = FmtFamily(family);
     ApplyVerseFormat(view, verse, FormattingRules::KindOf(family), FormattingRules::FamilyValue(family, color), first,
                      last);
     FSettings.WriteInteger(General, QLatin1String(FormattingRules::FamilyKey(family)), color);
@@ -252,62 +260,61 @@ void TMainReaderForm::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleVi
     UpdateFormattingImages();
 }
 
-void TMainReaderForm::actFmtToggleExecute(bool fromUser) {
-    if (fromUser && FActiveBibleView)
-        FActiveBibleView->SetShowUserFormatting(actFmtToggle->isChecked());
-    else if (FActiveBibleView)
-        actFmtToggle->setChecked(FActiveBibleView->ShowsUserFormatting());
-    const bool enabled = FCurrentViewType == TViewType::vtSingle && FActiveBibleView;
-    for (const TFmtFamilyActions& f : FFmt) {
-        if (f.Apply)
-            f.Apply->setEnabled(enabled);
-        if (f.Command)
-            f.Command->setEnabled(enabled);
-    }
-    if (actFmtBold)
-        actFmtBold->setEnabled(enabled);
-    if (actFmtItalic)
-        actFmtItalic->setEnabled(enabled);
+void TBibleFormatting::actFmtToggleExecute(bool fromUser) {
+    QAction* toggle = FActions.Action("actFmtToggle");
+    if (fromUser && FViews.ActiveBibleView())
+        FViews.ActiveBibleView()->SetShowUserFormatting(toggle->isChecked());
+    else if (FViews.ActiveBibleView())
+        toggle->setChecked(FViews.ActiveBibleView()->ShowsUserFormatting());
+    // The commands are made one by one while the window is built.
+    const bool enabled = FNav.CurrentViewType() == TViewType::vtSingle && FViews.ActiveBibleView();
+    for (const TFamilyNames& names : FamilyNames)
+        for (const char* name : {names.Apply, names.Command})
+            if (QAction* action = FActions.Find(name))
+                action->setEnabled(enabled);
+    for (const char* name : {"actFmtBold", "actFmtItalic"})
+        if (QAction* action = FActions.Find(name))
+            action->setEnabled(enabled);
 }
 
-void TMainReaderForm::FmtSubmenuPopup(TFmtFamily family) {
-    TFmtFamilyActions& f = FFmt[int(family)];
-    TBibleHL* highlights = HighlightsOf(FActiveBibleView);
+void TBibleFormatting::FmtSubmenuPopup(TFmtFamily family) {
+    const TFmtFamilyActions f = FmtFamily(family);
+    TBibleHL* highlights = HighlightsOf(FViews.ActiveBibleView());
     const QString list =
         highlights ? QString::fromStdString(highlights->GetRecentList(FormattingRules::FamilyKey(family))) : QString();
     const bool any = !list.trimmed().isEmpty();
     QMenu* menu = f.Command->menu();
     // A fresh colour set from the list in place of the previous one.
-    TCustomColorSet* used = TMyColorSet::CreateWithColors(this, list);
+    TCustomColorSet* used = TMyColorSet::CreateWithColors(&FWindow, list);
     used->setObjectName(f.Used->objectName());
     used->OnChange = [this](TCustomColorSet& set) { FormatBibleText(&set); };
     menu->insertAction(f.Used, used);
     menu->removeAction(f.Used);
     f.Used->deleteLater();
-    f.Used = used;
+    FFmt[int(family)].Used = used;
     used->setVisible(any);
     f.Clear->setVisible(any);
     // Picking the tag's colour in the palette must not format anything.
-    TProgramSetsColors guard(actFmtToggle);
+    TProgramSetsColors guard(FActions.Action("actFmtToggle"));
     used->SetColor(TColor(f.Command->data().toInt()));
 }
 
-void TMainReaderForm::ClearUsedColors(TFmtFamily family) {
+void TBibleFormatting::ClearUsedColors(TFmtFamily family) {
     if (AppMessageBox(GetMessageText("rc_msg_clear_used_colors"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDNO)
         return;
-    if (TBibleHL* highlights = HighlightsOf(FActiveBibleView))
+    if (TBibleHL* highlights = HighlightsOf(FViews.ActiveBibleView()))
         highlights->ClearRecentList(FormattingRules::FamilyKey(family));
 }
 
 // --- Images ---------------------------------------------------------------------------------------
 
-void TMainReaderForm::UpdateFormattingImages() {
-    for (int i = 0; i < 5; ++i)
-        if (QAction* command = FFmt[i].Command)
-            command->setIcon(EditorIcons::FamilyIcon(TFmtFamily(i), TColor(command->data().toInt())));
+void TBibleFormatting::UpdateFormattingImages() {
+    for (const TFamilyNames& names : FamilyNames)
+        if (QAction* command = FActions.Find(names.Command))
+            command->setIcon(EditorIcons::FamilyIcon(names.Family, TColor(command->data().toInt())));
     // The book editor's colour buttons show the colour they apply.
-    for (QAction* command : {cmdFmtBackColorBKV, cmdFmtForeColorBKV})
-        if (command)
-            command->setIcon(EditorIcons::FamilyIcon(command == cmdFmtBackColorBKV ? TFamily::Back : TFamily::Fore,
-                                                     TColor(command->data().toInt())));
+    for (const auto& [name, family] :
+         {std::pair{"cmdFmtBackColorBKV", TFamily::Back}, std::pair{"cmdFmtForeColorBKV", TFamily::Fore}})
+        if (QAction* command = FActions.Find(name))
+            command->setIcon(EditorIcons::FamilyIcon(family, TColor(command->data().toInt())));
 }

@@ -1,15 +1,15 @@
-#include "shell/uDockInfoUtil.h"
+#include "shell/views/uDockInfoUtil.h"
 
-#include "bibleview/TdataModPopupVerses.h"
 #include "foundation/lang/ovMessages.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/api/MainMessages.h"
-#include "shell/ovTBXDkPanelsEx.h"
 #include "shell/rules/DockSiteRules.h"
-#include "shell/uFrmDockGuide.h"
-#include "shell/uMainReaderForm.h"
+#include "shell/views/DockSites.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/views/uFrmDockGuide.h"
 
+#include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 
@@ -47,15 +47,15 @@ TTbxDockablePanelEx* PanelHolding(const QObject* object) {
 TMultiDock* TDockInfo::GetDock(int kind) const {
     switch (kind) {
     case DockRules::dkLeft:
-        return FForm.mdckLeft;
+        return FDocks.mdckLeft;
     case DockRules::dkRight:
-        return FForm.mdckRight;
+        return FDocks.mdckRight;
     case DockRules::dkTop:
-        return FForm.mdckTop;
+        return FDocks.mdckTop;
     case DockRules::dkBottom:
-        return FForm.mdckBottom;
+        return FDocks.mdckBottom;
     case DockRules::dkMiddle:
-        return FForm.mdckMain;
+        return FDocks.mdckMain;
     default:
         return nullptr;
     }
@@ -68,7 +68,7 @@ int TDockInfo::PanelCount(int kind) const {
 
 QRect TDockInfo::GetTargetRect(int kind, int position) const {
     TMultiDock* dock = GetDock(kind);
-    if (!dock || !FForm.pnlBibleMain)
+    if (!dock || !FDocks.pnlBibleMain)
         return {};
     QList<QRect> panels;
     for (TDockablePanel* panel : dock->Panels())
@@ -76,8 +76,8 @@ QRect TDockInfo::GetTargetRect(int kind, int position) const {
     if (!panels.isEmpty())
         return DockRules::TargetRect(TDockKind(kind), panels, position, 0, {});
     // An empty dock: in the window's client coordinates, then on screen.
-    const QWidget* client = &FForm;
-    const QRect centre(FForm.pnlBibleMain->mapTo(client, QPoint(0, 0)), FForm.pnlBibleMain->size());
+    const QWidget* client = &FDocks.Window();
+    const QRect centre(FDocks.pnlBibleMain->mapTo(client, QPoint(0, 0)), FDocks.pnlBibleMain->size());
     const QRect local = DockRules::EmptyDockTarget(TDockKind(kind), client->width(), centre);
     return local.translated(client->mapToGlobal(QPoint(0, 0)));
 }
@@ -93,7 +93,7 @@ void TCustomizeDockSystemMenu::FillDockToMenu(QMenu& dockToMenu, bool /*fromLink
         if (action->parent() == &dockToMenu)
             action->deleteLater();
     }
-    const TDockInfo info(FForm);
+    const TDockInfo info(FDocks);
     for (int kind = 0; kind < DockRules::DockKindCount; ++kind) {
         auto* label = new TLabelItem(&dockToMenu);
         label->setObjectName(QStringLiteral("lblDockKind%1").arg(kind));
@@ -154,12 +154,12 @@ void TCustomizeDockSystemMenu::DrawDockCell(TCellPalette& palette, QPainter& can
     }
     canvas.restore();
     if (hot)
-        TfrmDockGuide::Instance()->ShowAt(TDockInfo(FForm).GetTargetRect(kind, index));
+        TfrmDockGuide::Instance()->ShowAt(TDockInfo(FDocks).GetTargetRect(kind, index));
 }
 
 void TCustomizeDockSystemMenu::DockCellClick(TCellPalette& palette, int index) {
     TTbxDockablePanelEx* panel = FPanel;
-    TMultiDock* dock = TDockInfo(FForm).GetDock(int(palette.Tag()));
+    TMultiDock* dock = TDockInfo(FDocks).GetDock(int(palette.Tag()));
     if (!panel || !dock || index < 0)
         return;
     DockToMenuClosed();
@@ -201,38 +201,6 @@ TViewInfos CollectViewInfos(int kind) {
     infos.resize(size_t(count));
     SendMainMessage(WM_OV_GETVIEWINFOS, kind, reinterpret_cast<intptr_t>(&infos));
     return infos;
-}
-
-TVerseMenuHost::TVerseMenuHost(TMainReaderForm& form) : FForm(form) {
-    TdataModPopupVerses::SetHost(this);
-}
-
-TVerseMenuHost::~TVerseMenuHost() {
-    if (TdataModPopupVerses::Host() == this)
-        TdataModPopupVerses::SetHost(nullptr);
-}
-
-TViewInfos TVerseMenuHost::BibleViewInfos() {
-    return GetBibleViewInfos();
-}
-
-TViewInfos TVerseMenuHost::EditableBookViewInfos() {
-    return GetEditableBookViewInfos();
-}
-
-IBibleView* TVerseMenuHost::GetOrCreateActiveBibleView() { return FForm.GetOrCreateActiveBibleView(); }
-
-TVolumePtr TVerseMenuHost::CurrentBibleVolume() {
-    return FForm.CurrentVolume();
-}
-
-void TVerseMenuHost::ShowDockGuide(const QRect& screenRect) {
-    TfrmDockGuide::Instance()->ShowAt(screenRect);
-}
-
-void TVerseMenuHost::HideDockGuide() {
-    if (TfrmDockGuide* guide = TfrmDockGuide::Existing())
-        guide->HideGuide();
 }
 
 TViewInfos GetBibleViewInfos() {

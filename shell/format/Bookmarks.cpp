@@ -1,19 +1,23 @@
-// The main window's ten Bible bookmarks: slot actions actBkm0..actBkm9 whose
+// The ten Bible bookmarks: slot actions actBkm0..actBkm9 whose
 // data is the slot's absolute verse index (0: empty), kept in [bookmarks]
 // "Bookmark<n>" of the settings; the toolbar tlbxBkm with the commands to add,
 // add to a slot, delete all and view them, and the slot buttons 1..9, 0.
 
-#include "shell/uMainReaderForm.h"
+#include "shell/format/Bookmarks.h"
 
+#include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/BookNames.h"
 #include "foundation/versification/ovConst.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/ActionList.h"
 #include "shell/rules/FormattingRules.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -40,20 +44,34 @@ bool Confirmed(const char* message, const QStringList& args, int icon) {
 
 } // namespace
 
-void TMainReaderForm::BuildBookmarkActions() {
-    const auto action = [this](const char* name, const QString& text) {
-        auto* item = new QAction(text, this);
-        item->setObjectName(QLatin1String(name));
-        return item;
-    };
-    actAddBkm = action("actAddBkm", QStringLiteral("Add bookmark"));
-    actAddBkmTo = action("actAddBkmTo", QStringLiteral("Add bookmark to index"));
-    actDelAllBkm = action("actDelAllBkm", QStringLiteral("Delete all bookmarks"));
-    actGotoBkm = action("actGotoBkm", QStringLiteral("View bookmark"));
-    connect(actAddBkm, &QAction::triggered, this, [this] { AddBookmark(-1); });
-    connect(actAddBkmTo, &QAction::triggered, this, [this] { actAddBkmToExecute(); });
-    connect(actDelAllBkm, &QAction::triggered, this, [this] { actDelAllBkmExecute(); });
-    connect(actGotoBkm, &QAction::triggered, this, [this] { actGotoBkmExecute(); });
+QList<QAction*> TBookmarks::BookmarkSlots() const {
+    QList<QAction*> slots;
+    for (int slot = 0; slot < 10; ++slot)
+        if (QAction* action = FActions.Find(QStringLiteral("actBkm%1").arg(slot)))
+            slots << action;
+    return slots;
+}
+
+TBookmarks::TBookmarks(QMainWindow& window, TTntCustomIniFile& settings, TActionList& actions, TReaderNav& nav)
+    : FWindow(window), FSettings(settings), FActions(actions), FNav(nav) {}
+
+QAction* TBookmarks::GetBookmarkAction(int slot) const {
+    if (slot < 0 || slot > 9)
+        throw ERangeError(QStringLiteral("Invalid bookmark index"));
+    return FActions.Action(QStringLiteral("actBkm%1").arg(slot));
+}
+
+void TBookmarks::Build(QToolBar& tlbxBkm) {
+    TActionList& actions = FActions;
+    const QList<QAction*> commands = {actions.Add("actAddBkm", QStringLiteral("Add bookmark")),
+                                      actions.Add("actAddBkmTo", QStringLiteral("Add bookmark to index")),
+                                      actions.Add("actDelAllBkm", QStringLiteral("Delete all bookmarks")),
+                                      actions.Add("actGotoBkm", QStringLiteral("View bookmark"))};
+    connect(commands[0], &QAction::triggered, this, [this] { AddBookmark(-1); });
+    connect(commands[1], &QAction::triggered, this, [this] { actAddBkmToExecute(); });
+    connect(commands[2], &QAction::triggered, this, [this] { actDelAllBkmExecute(); });
+    connect(commands[3], &QAction::triggered, this, [this] { actGotoBkmExecute(); });
+    const QList<QAction*> actBkm = BookmarkSlots();
     for (int slot = 0; slot < actBkm.size(); ++slot) {
         QAction* slotAction = actBkm[slot];
         slotAction->setText(QString::number(slot));
@@ -61,28 +79,28 @@ void TMainReaderForm::BuildBookmarkActions() {
     }
 
     // The commands, then the slots 1..9, 0, in the left edge's own toolbar.
-    tlbxBkm->clear();
-    tlbxBkm->addActions({actAddBkm, actAddBkmTo, actDelAllBkm, actGotoBkm});
-    tlbxBkm->addSeparator();
+    tlbxBkm.clear();
+    tlbxBkm.addActions(commands);
+    tlbxBkm.addSeparator();
     for (int i = 1; i <= actBkm.size(); ++i) {
         const int slot = i % 10;
-        tlbxBkm->addAction(actBkm[slot]);
-        if (QWidget* button = tlbxBkm->widgetForAction(actBkm[slot])) {
+        tlbxBkm.addAction(actBkm[slot]);
+        if (QWidget* button = tlbxBkm.widgetForAction(actBkm[slot])) {
             button->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(button, &QWidget::customContextMenuRequested, this, [this, slot] { BookmarkContextMenu(slot); });
         }
     }
-    addToolBar(Qt::LeftToolBarArea, tlbxBkm);
-    if (auto* menu = findChild<QMenu*>(QStringLiteral("mnuBookmarks"))) {
+    FWindow.addToolBar(Qt::LeftToolBarArea, &tlbxBkm);
+    if (auto* menu = FWindow.findChild<QMenu*>(QStringLiteral("mnuBookmarks"))) {
         QAction* first = menu->actions().value(0);
-        menu->insertActions(first, {actAddBkm, actAddBkmTo, actDelAllBkm, actGotoBkm});
+        menu->insertActions(first, commands);
         menu->insertSeparator(first);
     }
     if (!PopupMenu)
         PopupMenu = [](QMenu* menu) { menu->popup(QCursor::pos() + QPoint(0, 5)); };
 }
 
-void TMainReaderForm::UpdateBookmarkAction(QAction* slotAction) {
+void TBookmarks::UpdateBookmarkAction(QAction* slotAction) {
     const int slot = slotAction->text().toInt();
     const int verse = FSettings.ReadInteger(Section, QStringLiteral("bookmark") + QString::number(slot), 0);
     slotAction->setData(verse);
@@ -96,8 +114,8 @@ void TMainReaderForm::UpdateBookmarkAction(QAction* slotAction) {
     slotAction->setStatusTip(hint);
 }
 
-void TMainReaderForm::UpdateBookmarkActions() {
-    for (QAction* slotAction : actBkm)
+void TBookmarks::UpdateBookmarkActions() {
+    for (QAction* slotAction : BookmarkSlots())
         UpdateBookmarkAction(slotAction);
 }
 
@@ -112,11 +130,11 @@ TBookmarkSlots SlotsOf(const QList<QAction*>& actions) {
 
 } // namespace
 
-void TMainReaderForm::AddBookmark(int slot) {
-    const int verse = FCurrentVerse.VerseIndex;
+void TBookmarks::AddBookmark(int slot) {
+    const int verse = FNav.GetCurrentVerse().VerseIndex;
     if (verse <= 0 || verse > BibleVerseCount)
         return;
-    const TBookmarkSlots slots = SlotsOf(actBkm);
+    const TBookmarkSlots slots = SlotsOf(BookmarkSlots());
     if (FormattingRules::SlotHolding(slots, verse) >= 0 &&
         !Confirmed("rc_msg_bm_exists", {VerseText(verse)}, MB_ICONQUESTION))
         return;
@@ -136,11 +154,11 @@ void TMainReaderForm::AddBookmark(int slot) {
     UpdateBookmarkActions();
 }
 
-QMenu* TMainReaderForm::BookmarkMenu() const {
+QMenu* TBookmarks::BookmarkMenu() const {
     return FBookmarkMenu;
 }
 
-void TMainReaderForm::ShowBookmarkMenu(QMenu* menu) {
+void TBookmarks::ShowBookmarkMenu(QMenu* menu) {
     // One shared menu: the previous one goes first.
     if (FBookmarkMenu)
         delete FBookmarkMenu.data();
@@ -149,8 +167,8 @@ void TMainReaderForm::ShowBookmarkMenu(QMenu* menu) {
     PopupMenu(menu);
 }
 
-void TMainReaderForm::actAddBkmToExecute() {
-    auto* menu = new QMenu(this);
+void TBookmarks::actAddBkmToExecute() {
+    auto* menu = new QMenu(&FWindow);
     menu->setObjectName(QStringLiteral("mnuAddBkmTo"));
     for (int i = 1; i <= 10; ++i) {
         const int slot = i % 10;
@@ -161,26 +179,27 @@ void TMainReaderForm::actAddBkmToExecute() {
     ShowBookmarkMenu(menu);
 }
 
-void TMainReaderForm::GoToBookmark(int slot) {
+void TBookmarks::GoToBookmark(int slot) {
+    const QList<QAction*> actBkm = BookmarkSlots();
     if (slot < 0 || slot >= actBkm.size() || !actBkm[slot]->isEnabled())
         return;
     const int verse = actBkm[slot]->data().toInt();
     if (verse >= 1 && verse <= BibleVerseCount)
-        GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr);
+        FNav.GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr);
 }
 
-void TMainReaderForm::actGotoBkmExecute() {
-    const TBookmarkSlots slots = SlotsOf(actBkm);
-    auto* menu = new QMenu(this);
+void TBookmarks::actGotoBkmExecute() {
+    const TBookmarkSlots slots = SlotsOf(BookmarkSlots());
+    auto* menu = new QMenu(&FWindow);
     menu->setObjectName(QStringLiteral("mnuGotoBkm"));
     for (int slot = 0; slot < 10; ++slot) {
         const int verse = slots[slot];
         if (verse <= 0 || verse > BibleVerseCount)
             continue;
-        QAction* item = menu->addAction(QStringLiteral("[%1]: ").arg(actBkm[slot]->text()) + VerseText(verse));
+        QAction* item = menu->addAction(QStringLiteral("[%1]: ").arg(GetBookmarkAction(slot)->text()) + VerseText(verse));
         item->setData(verse);
         connect(item, &QAction::triggered, this,
-                [this, verse] { GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr); });
+                [this, verse] { FNav.GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr); });
     }
     if (menu->actions().isEmpty()) {
         delete menu;
@@ -189,8 +208,8 @@ void TMainReaderForm::actGotoBkmExecute() {
     ShowBookmarkMenu(menu);
 }
 
-void TMainReaderForm::actDelAllBkmExecute() {
-    const TBookmarkSlots slots = SlotsOf(actBkm);
+void TBookmarks::actDelAllBkmExecute() {
+    const TBookmarkSlots slots = SlotsOf(BookmarkSlots());
     if (std::none_of(slots.begin(), slots.end(), [](int verse) { return verse > 0; }))
         return;
     if (!Confirmed("rc_msg_bm_confirm_deleteall", {}, MB_ICONWARNING))
@@ -199,20 +218,21 @@ void TMainReaderForm::actDelAllBkmExecute() {
     UpdateBookmarkActions();
 }
 
-void TMainReaderForm::BookmarkContextMenu(int slot) {
+void TBookmarks::BookmarkContextMenu(int slot) {
+    const QList<QAction*> actBkm = BookmarkSlots();
     if (slot < 0 || slot >= actBkm.size())
         return;
     const int verse = actBkm[slot]->data().toInt();
     if (verse <= 0 || verse > BibleVerseCount)
         return;
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(&FWindow);
     menu->setObjectName(QStringLiteral("mnuDeleteBkm"));
     QAction* item = menu->addAction(FormatMessage(GetMessageText("rc_bm_mnu_bm_delete"), {VerseText(verse)}));
     connect(item, &QAction::triggered, this, [this, slot] { DeleteBookmark(slot); });
     ShowBookmarkMenu(menu);
 }
 
-void TMainReaderForm::DeleteBookmark(int slot) {
+void TBookmarks::DeleteBookmark(int slot) {
     FSettings.DeleteKey(Section, SlotKey(slot));
     UpdateBookmarkActions();
 }

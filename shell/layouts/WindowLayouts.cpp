@@ -1,9 +1,8 @@
-// Window layouts: the whole arrangement of the main window as layout text
-// (BuildLayoutText), the window rebuilt from one (ApplyLayout), and the
-// layout menus with saving, replacing, renaming and deleting. The text's
-// rules and the menus' order are in LayoutText.
+// The window's layouts: the layout text built from the current arrangement
+// and applied back, the layout menus, saving as or over a user layout,
+// renaming and deleting one.
 
-#include "shell/uMainReaderForm.h"
+#include "shell/layouts/WindowLayouts.h"
 
 #include "bibleview/TBibleTree.h"
 #include "foundation/base/ovExceptions.h"
@@ -18,16 +17,20 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/LayoutText.h"
-#include "shell/api/MainMessages.h"
-#include "shell/ovTBXDkPanelsEx.h"
-#include "shell/uDockInfoUtil.h"
+#include "shell/ActionList.h"
+#include "shell/views/DockSites.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/views/uDockInfoUtil.h"
 #include "store/TLayouts.h"
 #include "store/TUserDataManager.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
+#include <QMainWindow>
 #include <QSet>
 #include <QToolBar>
 #include <QToolButton>
@@ -42,8 +45,6 @@ const QString PredefinedItemPrefix = QStringLiteral("__deflayout__");
 const QString ReplaceItemPrefix = QStringLiteral("__user_layout_save__");
 const QString DeleteItemPrefix = QStringLiteral("__user_layout_delete__");
 const QString RenameItemPrefix = QStringLiteral("__user_layout_rename__");
-// Marks a panel whose view a layout closed, until it is freed.
-const char* const ForgottenPanel = "layoutForgotten";
 // The save submenu's fixed entries: the save-as item, the edit, a
 // separator and the replace label.
 constexpr int FixedSaveEntries = 4;
@@ -52,24 +53,25 @@ constexpr int FixedSaveEntries = 4;
 // when an exception leaves it.
 class TApplyingLayout {
 public:
-    TApplyingLayout(TMainReaderForm& form, bool& flag) : FForm(form), FFlag(flag) {
+    TApplyingLayout(QMainWindow& window, TViewHost& views, bool& flag) : FWindow(window), FViews(views), FFlag(flag) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        Utils::LockRedraw(&FForm, true);
+        Utils::LockRedraw(&FWindow, true);
         FFlag = true;
-        FWasRestoring = FForm.Restoring();
-        FForm.SetRestoring(true);
+        FWasRestoring = FViews.Restoring();
+        FViews.SetRestoring(true);
     }
     ~TApplyingLayout() {
-        FForm.SetRestoring(FWasRestoring);
+        FViews.SetRestoring(FWasRestoring);
         FFlag = false;
-        Utils::LockRedraw(&FForm, false);
+        Utils::LockRedraw(&FWindow, false);
         QApplication::restoreOverrideCursor();
     }
     TApplyingLayout(const TApplyingLayout&) = delete;
     TApplyingLayout& operator=(const TApplyingLayout&) = delete;
 
 private:
-    TMainReaderForm& FForm;
+    QMainWindow& FWindow;
+    TViewHost& FViews;
     bool& FFlag;
     bool FWasRestoring = false;
 };
@@ -91,7 +93,11 @@ void Report(const char* step, const std::exception& e) {
 
 // --- Building the menus -----------------------------------------------------------------------
 
-void TMainReaderForm::BuildLayoutsAndDockCommands() {
+TWindowLayouts::TWindowLayouts(QMainWindow& window, TTntCustomIniFile& settings, TActionList& actions,
+                               TViewHost& views, TReaderNav& nav, TBibleTreePane& tree)
+    : FWindow(window), FSettings(settings), FActions(actions), FViews(views), FNav(nav), FTree(tree) {}
+
+void TWindowLayouts::BuildMenus(QToolBar* toolbar) {
     if (!OnUserLayouts)
         OnUserLayouts = [] { return UserDataManager() ? UserDataManager()->GetLayouts() : nullptr; };
     if (!OnDefaultLayouts)
@@ -116,7 +122,7 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
             sub->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Item"));
             return sub;
         };
-        cmdLayout = new QMenu(QStringLiteral("Layout"), this);
+        cmdLayout = new QMenu(QStringLiteral("Layout"), &FWindow);
         cmdLayout->setObjectName(QStringLiteral("cmdLayout"));
         label(cmdLayout, "lblLtUser", QStringLiteral("My layouts"));
         separator(cmdLayout, "sepLtUser");
@@ -128,10 +134,9 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
         separator(cmdLayout, "sepLtActions");
         cmdSaveCurrentLayout = submenu(cmdLayout, "cmdSaveCurrentLayout", QStringLiteral("Save current layout"));
 
-        actLtSaveAs = new QAction(this);
-        actLtSaveAs->setObjectName(QStringLiteral("actLtSaveAs"));
-        connect(actLtSaveAs, &QAction::triggered, this, [this] { actLtSaveAsExecute(actLtSaveAs); });
-        cmdSaveCurrentLayout->addAction(actLtSaveAs);
+        QAction* saveAs = FActions.Add("actLtSaveAs", QString());
+        connect(saveAs, &QAction::triggered, this, [this, saveAs] { actLtSaveAsExecute(saveAs); });
+        cmdSaveCurrentLayout->addAction(saveAs);
         txtLtSave = new TEditItem(cmdSaveCurrentLayout);
         txtLtSave->setObjectName(QStringLiteral("txtLtSave"));
         txtLtSave->SetEditCaption(QStringLiteral("or as:"));
@@ -149,61 +154,19 @@ void TMainReaderForm::BuildLayoutsAndDockCommands() {
 
         // On the view-options toolbar and linked into the View menu.
         cmdLayout->menuAction()->setObjectName(QStringLiteral("mnuLayout"));
-        if (auto* view = findChild<QMenu*>(QStringLiteral("mnuView")))
+        if (auto* view = FWindow.findChild<QMenu*>(QStringLiteral("mnuView")))
             view->addMenu(cmdLayout);
-        if (tlbxApp) {
-            tlbxApp->addAction(cmdLayout->menuAction());
-            if (auto* button = qobject_cast<QToolButton*>(tlbxApp->widgetForAction(cmdLayout->menuAction())))
+        if (toolbar) {
+            toolbar->addAction(cmdLayout->menuAction());
+            if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(cmdLayout->menuAction())))
                 button->setPopupMode(QToolButton::InstantPopup);
         }
     }
-
-    if (!cmdWindowClose && tlbxMainMenu) {
-        auto* window = findChild<QMenu*>(QStringLiteral("mnuWindow"));
-        if (!window) {
-            window = new QMenu(QStringLiteral("&Window"), tlbxMainMenu);
-            window->setObjectName(QStringLiteral("mnuWindow"));
-            auto* help = findChild<QMenu*>(QStringLiteral("mnuHelp"));
-            tlbxMainMenu->insertMenu(help ? help->menuAction() : nullptr, window);
-        }
-        cmdWindowClose = window->addMenu(QStringLiteral("Close"));
-        cmdWindowClose->setObjectName(QStringLiteral("cmdWindowClose"));
-        connect(cmdWindowClose, &QMenu::aboutToShow, this, [this] { cmdWindowClosePopup(); });
-        connect(cmdWindowClose, &QMenu::aboutToHide, this, [this] { cmdWindowCloseClosePopup(); });
-    }
-
-    for (QToolBar* bar : {tlbxApp, tlbxFmt, tlbxFormat}) {
-        if (!bar || bar->property("displayModeHooked").toBool())
-            continue;
-        bar->setProperty("displayModeHooked", true);
-        connect(bar, &QToolBar::topLevelChanged, this, [this, bar] { UpdateToolbarDisplayMode(bar); });
-        connect(bar, &QToolBar::orientationChanged, this, [this, bar] { UpdateToolbarDisplayMode(bar); });
-        UpdateToolbarDisplayMode(bar);
-    }
-    if (tlbxVerseRef)
-        tlbxVerseRef->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    if (cmdViewTlbBFmt && tlbxFmt && !cmdViewTlbBFmt->property("formattingHooked").toBool()) {
-        cmdViewTlbBFmt->setProperty("formattingHooked", true);
-        disconnect(cmdViewTlbBFmt, &QAction::toggled, tlbxFmt, nullptr);
-        connect(cmdViewTlbBFmt, &QAction::triggered, this, [this](bool on) { cmdViewTlbBFmtClick(on); });
-    }
-    if (BibleTreePanel)
-        BibleTreePanel->OnDockedResizing = [this](TDockablePanel& panel, const QSize& size) {
-            return panel.CurrentDock() != mdckMain || size.height() == panel.height();
-        };
-    if (TMainMessageTable* table = MessageTable())
-        table->SetHandler(WM_OV_GETVIEWINFOS, [this](const TMainMessageEvent& m) {
-            return GetViewInfos(int(m.WParam()), reinterpret_cast<TViewInfos*>(m.LParam()));
-        });
-
-    if (!FVerseMenuHost)
-        FVerseMenuHost = std::make_unique<TVerseMenuHost>(*this);
-
     BuildUserLayoutsMenu();
     BuildPredefinedLayoutsMenu();
 }
 
-QList<QAction*> TMainReaderForm::UserLayoutItems() const {
+QList<QAction*> TWindowLayouts::UserLayoutItems() const {
     QList<QAction*> items;
     if (!cmdLayout)
         return items;
@@ -213,7 +176,7 @@ QList<QAction*> TMainReaderForm::UserLayoutItems() const {
     return items;
 }
 
-void TMainReaderForm::BuildUserLayoutsMenu() {
+void TWindowLayouts::BuildUserLayoutsMenu() {
     if (!cmdLayout)
         return;
     for (QList<QAction*> actions = cmdLayout->actions(); actions.size() > 1 && !actions[1]->isSeparator();
@@ -250,7 +213,7 @@ void TMainReaderForm::BuildUserLayoutsMenu() {
     }
 }
 
-void TMainReaderForm::BuildPredefinedLayoutsMenu() {
+void TWindowLayouts::BuildPredefinedLayoutsMenu() {
     if (!cmdPredefinedLayouts)
         return;
     const int lastId = FSettings.ReadInteger(General, QStringLiteral("last.used.layout.id"), 0);
@@ -280,7 +243,7 @@ void TMainReaderForm::BuildPredefinedLayoutsMenu() {
     }
 }
 
-void TMainReaderForm::cmdLayoutPopup() {
+void TWindowLayouts::cmdLayoutPopup() {
     if (!cmdLayout)
         return;
     const bool anyUser = !UserLayoutItems().isEmpty();
@@ -295,14 +258,14 @@ void TMainReaderForm::cmdLayoutPopup() {
 
 // --- Choosing a layout -----------------------------------------------------------------------
 
-void TMainReaderForm::LayoutItemClick(QAction* item) {
+void TWindowLayouts::LayoutItemClick(QAction* item) {
     if (!item)
         return;
     ChooseLayout(int(ItemTag(item)), item->objectName().startsWith(PredefinedItemPrefix), item);
 }
 
-void TMainReaderForm::ChooseLayout(int id, bool predefined, QAction* item) {
-    for (IBibleView* view : QList<IBibleView*>(FBibleViews))
+void TWindowLayouts::ChooseLayout(int id, bool predefined, QAction* item) {
+    for (IBibleView* view : QList<IBibleView*>(FViews.BibleViews()))
         if (!view->AskToSave())
             return;
     TLayouts* table = predefined ? (OnDefaultLayouts ? OnDefaultLayouts() : nullptr)
@@ -333,7 +296,7 @@ void TMainReaderForm::ChooseLayout(int id, bool predefined, QAction* item) {
     FSettings.WriteBool(General, QStringLiteral("last.used.layout.def"), predefined);
 }
 
-void TMainReaderForm::ApplyLayoutById(int id, bool preview) {
+void TWindowLayouts::ApplyLayoutById(int id, bool preview) {
     if (preview) {
         TLayouts* table = OnDefaultLayouts ? OnDefaultLayouts() : nullptr;
         if (!table)
@@ -355,29 +318,29 @@ void TMainReaderForm::ApplyLayoutById(int id, bool preview) {
 
 // --- The layout text ----------------------------------------------------------------------------
 
-QString TMainReaderForm::BuildLayoutText() {
+QString TWindowLayouts::BuildLayoutText() {
     TTntMemIniFile ini{QString()};
-    SaveFormPlacement(this, &ini, General);
-    ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), actShowHideDockCaptions->isChecked());
+    SaveFormPlacement(&FWindow, &ini, General);
+    ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), FActions.Action("actShowHideDockCaptions")->isChecked());
     const auto active = [&ini](const char* key, IShellView* view) {
         if (view)
             ini.WriteString(General, QLatin1String(key), view->Frame()->objectName());
     };
-    active("active.bible.view", FActiveBibleView);
-    active("active.search.view", FActiveSearchView);
-    active("active.book.view", FActiveBookView);
-    active("active.booksearch.view", FActiveBookSearchView);
+    active("active.bible.view", FViews.ActiveBibleView());
+    active("active.search.view", FViews.ActiveSearchView());
+    active("active.book.view", FViews.ActiveBookView());
+    active("active.booksearch.view", FViews.ActiveBookSearchView());
     // The tree shows no icons; its switch goes on as the settings hold it.
     ini.WriteBool(General, QStringLiteral("bible.tree.icons"),
                   FSettings.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
-    if (fmBibleTree) {
-        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), fmBibleTree->BookNameKind() != 3);
-        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), fmBibleTree->UseCaptionFormat());
-        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), fmBibleTree->CaptionFormat());
+    if (FTree.fmBibleTree) {
+        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), FTree.fmBibleTree->BookNameKind() != 3);
+        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), FTree.fmBibleTree->UseCaptionFormat());
+        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), FTree.fmBibleTree->CaptionFormat());
     }
-    TTbxDockablePanelEx* maximized = FMaximizedPanel;
+    TTbxDockablePanelEx* maximized = FViews.MaximizedPanel();
     if (maximized) {
-        MaximizeView(*maximized);
+        FViews.MaximizeView(*maximized);
         ini.WriteString(General, QStringLiteral("maximized.dp"), maximized->objectName());
     }
 
@@ -385,73 +348,36 @@ QString TMainReaderForm::BuildLayoutText() {
         const QString section = Prefix + view->Frame()->objectName();
         GlobalUtils::CopyIniSection(ini, section, &FSettings, section);
     };
-    for (IBibleView* view : FBibleViews) {
+    for (IBibleView* view : FViews.BibleViews()) {
         view->SaveState(FSettings, Prefix + view->Frame()->objectName());
         copy(view);
     }
-    for (IBibleSearchView* view : FSearchViews) {
+    for (IBibleSearchView* view : FViews.SearchViews()) {
         view->SaveSettings(FSettings, Prefix + view->Frame()->objectName());
         copy(view);
     }
-    for (IBookView* view : FBookViews) {
+    for (IBookView* view : FViews.BookViews()) {
         if (!view->IsWelcomePage())
             view->SaveSettings(FSettings, Prefix + view->Frame()->objectName());
         copy(view);
     }
-    for (IBookSearchView* view : FBookSearchViews) {
+    for (IBookSearchView* view : FViews.BookSearchViews()) {
         view->SaveSettings(FSettings);
         copy(view);
     }
     for (TTbxDockablePanelEx* panel : TTbxDockablePanelEx::AllViewPanels())
-        if (panel->OwnerForm() == this && !panel->objectName().isEmpty())
+        if (panel->OwnerForm() == &FWindow && !panel->objectName().isEmpty())
             panel->SaveFloatingOption(ini, Prefix + panel->objectName());
     GlobalUtils::CopyIniSection(ini, SearchHistory, &FSettings, SearchHistory);
-    SaveDockPositions(this, ini, Prefix);
+    SaveDockPositions(&FWindow, ini, Prefix);
 
     const QString text = LayoutText::FromIni(ini);
     if (maximized)
-        MaximizeView(*maximized);
+        FViews.MaximizeView(*maximized);
     return text;
 }
 
-void TMainReaderForm::CloseAllViewsForLayout() {
-    // Each view gets one attempt, over a list taken before the first close:
-    // a view whose close fails leaves the window's lists all the same.
-    const auto closeKind = [this](auto& views, auto& activeView, auto closeOne) {
-        const auto snapshot = views;
-        for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
-            auto* view = *it;
-            TTbxDockablePanelEx* panel = PanelOf(view->Frame());
-            bool failed = false;
-            try {
-                if (panel)
-                    closeOne(*panel);
-            } catch (const std::exception& e) {
-                Report("closing a view", e);
-                failed = true;
-            }
-            if (views.removeAll(view) > 0 || failed) {
-                if (activeView == view)
-                    activeView = nullptr;
-                if (panel)
-                    ForgetPanel(*panel, true);
-            }
-            if (panel) {
-                // Its name goes with it: the layout's panel of that name is
-                // a new one.
-                panel->setProperty(ForgottenPanel, true);
-                panel->setObjectName(QString());
-                panel->hide();
-            }
-        }
-    };
-    closeKind(FBibleViews, FActiveBibleView, [this](TTbxDockablePanelEx& p) { BibleViewPanelClose(p); });
-    closeKind(FSearchViews, FActiveSearchView, [this](TTbxDockablePanelEx& p) { SearchPanelClose(p); });
-    closeKind(FBookSearchViews, FActiveBookSearchView, [this](TTbxDockablePanelEx& p) { BookSearchPanelClose(p); });
-    closeKind(FBookViews, FActiveBookView, [this](TTbxDockablePanelEx& p) { BookViewPanelClose(p); });
-}
-
-bool TMainReaderForm::ApplyLayout(const QString& text) {
+bool TWindowLayouts::ApplyLayout(const QString& text) {
     QCoreApplication::processEvents();
     TTntMemIniFile layout{QString()};
     LayoutText::ToIni(text, layout);
@@ -459,18 +385,19 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
     // user's arrangement and the views' settings stay.
     if (!LayoutText::HoldsViews(layout)) {
         DebugLog(QStringLiteral("Layout not applied: it holds no view"));
-        AppMessageBox(GetMessageText("rc_lyt_not_applied"), MB_OK | MB_ICONWARNING, this);
+        AppMessageBox(GetMessageText("rc_lyt_not_applied"), MB_OK | MB_ICONWARNING, &FWindow);
         return false;
     }
     try {
-        TApplyingLayout applying(*this, FApplyingLayout);
-        if (FMaximizedPanel)
-            MaximizeView(*FMaximizedPanel);
-        CloseAllViewsForLayout();
+        TApplyingLayout applying(FWindow, FViews, FApplyingLayout);
+        if (FViews.MaximizedPanel())
+            FViews.MaximizeView(*FViews.MaximizedPanel());
+        FViews.CloseAllViews();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        if (layout.ReadBool(General, QStringLiteral("dbv.dock.captions"), true) != actShowHideDockCaptions->isChecked())
-            actShowHideDockCaptions->trigger();
+        QAction* captions = FActions.Action("actShowHideDockCaptions");
+        if (layout.ReadBool(General, QStringLiteral("dbv.dock.captions"), true) != captions->isChecked())
+            captions->trigger();
 
         const auto load = [this, &layout](IShellView* view) {
             const QString section = Prefix + view->Frame()->objectName();
@@ -497,12 +424,12 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
             }
         };
         makeKind(Prefix + QStringLiteral("_bible_view_"), true, [&](const QString& name) {
-            if (IBibleView* view = NewBibleView(name, false))
+            if (IBibleView* view = FViews.NewBibleView(name, false))
                 view->LoadState(FSettings, load(view));
         });
-        for (IBibleView* view : FBibleViews)
-            LinkByStoredIds(view);
-        UpdateSyncActions(true);
+        for (IBibleView* view : FViews.BibleViews())
+            FViews.LinkByStoredIds(view);
+        FViews.UpdateSyncActions(true);
 
         QCoreApplication::processEvents();
         GlobalUtils::CopyIniSection(FSettings, SearchHistory, &layout, SearchHistory);
@@ -510,17 +437,17 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
             OnReloadSearchHistory();
 
         makeKind(LayoutText::SearchViewPanels, true, [&](const QString& name) {
-            if (IBibleSearchView* view = NewSearchView(name, true))
+            if (IBibleSearchView* view = FViews.NewSearchView(name, true))
                 view->LoadSettings(FSettings, load(view));
         });
         makeKind(LayoutText::BookSearchViewPanels, false, [&](const QString& name) {
-            if (IBookSearchView* view = NewBookSearchView(name, false)) {
+            if (IBookSearchView* view = FViews.NewBookSearchView(name, false)) {
                 load(view);
                 view->LoadSettings(FSettings);
             }
         });
         makeKind(LayoutText::BookViewPanels, false, [&](const QString& name) {
-            if (IBookView* view = NewBookView(name, false, nullptr, nullptr))
+            if (IBookView* view = FViews.NewBookView(name, false, nullptr, nullptr))
                 view->LoadSettings(FSettings, load(view));
         });
 
@@ -529,51 +456,35 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
         const QString activeBook = layout.ReadString(General, QStringLiteral("active.book.view"), QString());
         const QString activeSearch = layout.ReadString(General, QStringLiteral("active.search.view"), QString());
         const QString activeBookSearch = layout.ReadString(General, QStringLiteral("active.booksearch.view"), QString());
-        ActivateViewByName(FBibleViews, activeBible);
-        ActivateViewByName(FBookViews, activeBook);
-        ActivateViewByName(FSearchViews, activeSearch);
-        ActivateViewByName(FBookSearchViews, activeBookSearch);
-        // The panels' activation handlers stand still while a layout is
-        // applied: the window takes the named views as its active ones.
-        const auto take = [](const auto& views, auto*& active, const QString& name) {
-            for (auto* view : views)
-                if (view->Frame()->objectName() == name)
-                    active = view;
-            if (!active && !views.isEmpty())
-                active = views.first();
-        };
-        take(FBibleViews, FActiveBibleView, activeBible);
-        take(FBookViews, FActiveBookView, activeBook);
-        take(FSearchViews, FActiveSearchView, activeSearch);
-        take(FBookSearchViews, FActiveBookSearchView, activeBookSearch);
+        FViews.ActivateViewByName(FViews.BibleViews(), activeBible);
+        FViews.ActivateViewByName(FViews.BookViews(), activeBook);
+        FViews.ActivateViewByName(FViews.SearchViews(), activeSearch);
+        FViews.ActivateViewByName(FViews.BookSearchViews(), activeBookSearch);
+        FViews.TakeActiveViews(activeBible, activeBook, activeSearch, activeBookSearch);
 
         for (TTbxDockablePanelEx* panel : TTbxDockablePanelEx::AllViewPanels())
-            if (panel->OwnerForm() == this && !panel->property(ForgottenPanel).toBool())
+            if (panel->OwnerForm() == &FWindow && !TViewHost::Forgotten(panel))
                 panel->LoadFloatingOption(layout, Prefix + panel->objectName());
-        LoadDockPositions(this, layout, Prefix);
+        LoadDockPositions(&FWindow, layout, Prefix);
 
-        if (cmdViewTlbVerseRef && tlbxVerseRef)
-            cmdViewTlbVerseRef->setChecked(!tlbxVerseRef->isHidden());
-        if (cmdViewTlbOptions && tlbxApp)
-            cmdViewTlbOptions->setChecked(!tlbxApp->isHidden());
-        if (cmdViewTlbBFmt)
-            cmdViewTlbBFmt->setChecked((tlbxFmt && !tlbxFmt->isHidden()) || (tlbxFormat && !tlbxFormat->isHidden()));
-        if (cmdViewTlbBkms && tlbxBkm)
-            cmdViewTlbBkms->setChecked(!tlbxBkm->isHidden());
-        if (actViewBibleTree && BibleTreePanel) {
-            const QSignalBlocker quiet(actViewBibleTree);
-            actViewBibleTree->setChecked(!BibleTreePanel->isHidden());
+        if (QAction* check = FActions.Find("cmdViewTlbVerseRef"); check && FNav.tlbxVerseRef)
+            check->setChecked(!FNav.tlbxVerseRef->isHidden());
+        if (OnToolbarsRestored)
+            OnToolbarsRestored();
+        if (QAction* tree = FActions.Find("actViewBibleTree"); tree && FTree.BibleTreePanel) {
+            const QSignalBlocker quiet(tree);
+            tree->setChecked(!FTree.BibleTreePanel->isHidden());
         }
 
         try {
             FSettings.WriteBool(General, QStringLiteral("bible.tree.icons"),
                                 layout.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
-            if (fmBibleTree) {
-                fmBibleTree->SetBookNameKind(
+            if (FTree.fmBibleTree) {
+                FTree.fmBibleTree->SetBookNameKind(
                     layout.ReadBool(General, QStringLiteral("bible.tree.full.booknames"), false) ? 1 : 3);
-                fmBibleTree->SetCaptionFormat(layout.ReadString(General, QStringLiteral("bible.tree.numbering.format"),
+                FTree.fmBibleTree->SetCaptionFormat(layout.ReadString(General, QStringLiteral("bible.tree.numbering.format"),
                                                                 QStringLiteral("%d. %s")));
-                fmBibleTree->SetUseCaptionFormat(
+                FTree.fmBibleTree->SetUseCaptionFormat(
                     layout.ReadBool(General, QStringLiteral("bible.tree.numbering.active"), false));
             }
         } catch (const std::exception& e) {
@@ -582,8 +493,8 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
 
         const QString maximized = layout.ReadString(General, QStringLiteral("maximized.dp"), QString());
         if (!maximized.isEmpty())
-            if (auto* panel = findChild<TTbxDockablePanelEx*>(maximized); panel && !panel->property(ForgottenPanel).toBool())
-                MaximizeView(*panel);
+            if (auto* panel = FWindow.findChild<TTbxDockablePanelEx*>(maximized); panel && !TViewHost::Forgotten(panel))
+                FViews.MaximizeView(*panel);
     } catch (const std::exception& e) {
         Report("applying", e);
         CrashReporter::ReportException(QString::fromUtf8(e.what()));
@@ -592,13 +503,13 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
     // Floating windows come back in front with the main window.
     QList<QWidget*> floating;
     for (TTbxDockablePanelEx* panel : TTbxDockablePanelEx::AllViewPanels())
-        if (panel->OwnerForm() == this && panel->Floating() && !panel->property(ForgottenPanel).toBool())
+        if (panel->OwnerForm() == &FWindow && panel->Floating() && !TViewHost::Forgotten(panel))
             floating << panel->window();
-    for (QToolBar* bar : findChildren<QToolBar*>())
+    for (QToolBar* bar : FWindow.findChildren<QToolBar*>())
         if (bar->isFloating() && !bar->isHidden())
             floating << bar;
     if (!floating.isEmpty()) {
-        raise();
+        FWindow.raise();
         for (QWidget* window : floating)
             if (window)
                 window->raise();
@@ -608,7 +519,7 @@ bool TMainReaderForm::ApplyLayout(const QString& text) {
 
 // --- Saving ---------------------------------------------------------------------------------------
 
-void TMainReaderForm::cmdSaveCurrentLayoutPopup() {
+void TWindowLayouts::cmdSaveCurrentLayoutPopup() {
     if (!cmdSaveCurrentLayout)
         return;
     const QList<QAction*> users = UserLayoutItems();
@@ -618,9 +529,10 @@ void TMainReaderForm::cmdSaveCurrentLayoutPopup() {
     for (QAction* action : cmdLayout->actions())
         captions << action->text();
     const QString name = LayoutText::DefaultLayoutName(GetMessageText("rc_lyt_user_layout"), captions);
-    actLtSaveAs->setText(GetMessageText("rc_lyt_as") + u'\'' + name + u'\'');
-    actLtSaveAs->setStatusTip(name);
-    actLtSaveAs->setEnabled(enabled);
+    QAction* saveAs = FActions.Action("actLtSaveAs");
+    saveAs->setText(GetMessageText("rc_lyt_as") + u'\'' + name + u'\'');
+    saveAs->setStatusTip(name);
+    saveAs->setEnabled(enabled);
     ClearMenu(cmdSaveCurrentLayout, FixedSaveEntries, 1000);
     for (QAction* user : users) {
         auto* item = new QAction(u'\'' + user->text() + u'\'', cmdSaveCurrentLayout);
@@ -632,7 +544,7 @@ void TMainReaderForm::cmdSaveCurrentLayoutPopup() {
     }
 }
 
-void TMainReaderForm::actLtSaveAsExecute(QObject* sender) {
+void TWindowLayouts::actLtSaveAsExecute(QObject* sender) {
     auto* item = qobject_cast<QAction*>(sender);
     if (!item)
         return;
@@ -640,9 +552,9 @@ void TMainReaderForm::actLtSaveAsExecute(QObject* sender) {
     txtLtSaveAcceptText(sender, name);
 }
 
-bool TMainReaderForm::txtLtSaveAcceptText(QObject* sender, QString& newText) {
+bool TWindowLayouts::txtLtSaveAcceptText(QObject* sender, QString& newText) {
     if (newText.trimmed().isEmpty()) {
-        AppMessageBox(GetMessageText("rc_lyt_no_empty"), MB_OK | MB_ICONWARNING, this);
+        AppMessageBox(GetMessageText("rc_lyt_no_empty"), MB_OK | MB_ICONWARNING, &FWindow);
         return false;
     }
     TLayouts* table = OnUserLayouts ? OnUserLayouts() : nullptr;
@@ -650,7 +562,7 @@ bool TMainReaderForm::txtLtSaveAcceptText(QObject* sender, QString& newText) {
         return false;
     const QString text = BuildLayoutText();
     auto* item = qobject_cast<QAction*>(sender);
-    if (item && item != actLtSaveAs && item != txtLtSave && ItemTag(item) > 0) {
+    if (item && item != FActions.Find("actLtSaveAs") && item != txtLtSave && ItemTag(item) > 0) {
         table->SetLayoutData(int(ItemTag(item)), text);
         return true;
     }
@@ -661,7 +573,7 @@ bool TMainReaderForm::txtLtSaveAcceptText(QObject* sender, QString& newText) {
     return true;
 }
 
-void TMainReaderForm::UpdateCurrentLayout() {
+void TWindowLayouts::UpdateCurrentLayout() {
     const int id = FSettings.ReadInteger(General, QStringLiteral("last.used.layout.id"), 0);
     if (FSettings.ReadBool(General, QStringLiteral("last.used.layout.def"), false) || id == 0)
         return;
@@ -674,7 +586,7 @@ void TMainReaderForm::UpdateCurrentLayout() {
         if (ItemTag(item) != id)
             continue;
         if (AppMessageBox(FormatMessage(GetMessageText("rc_lyt_update"), {item->text()}),
-                          MB_YESNO | MB_ICONQUESTION, this) == IDYES)
+                          MB_YESNO | MB_ICONQUESTION, &FWindow) == IDYES)
             actLtSaveAsExecute(item);
         return;
     }
@@ -682,7 +594,7 @@ void TMainReaderForm::UpdateCurrentLayout() {
 
 // --- Deleting and renaming ----------------------------------------------------------------------
 
-void TMainReaderForm::cmdDeleteLayoutPopup() {
+void TWindowLayouts::cmdDeleteLayoutPopup() {
     if (!cmdDeleteLayout)
         return;
     ClearMenu(cmdDeleteLayout);
@@ -695,20 +607,20 @@ void TMainReaderForm::cmdDeleteLayoutPopup() {
     }
 }
 
-void TMainReaderForm::DeleteLayoutClick(QAction* item) {
+void TWindowLayouts::DeleteLayoutClick(QAction* item) {
     auto* user = qobject_cast<QAction*>(item ? ItemObject(item) : nullptr);
     TLayouts* table = OnUserLayouts ? OnUserLayouts() : nullptr;
     if (!user || !table)
         return;
     if (AppMessageBox(FormatMessage(GetMessageText("rc_lyt_confirm_delete"), {user->text()}),
-                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, this) == IDNO)
+                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, &FWindow) == IDNO)
         return;
     table->DeleteLayout(int(ItemTag(user)));
     cmdLayout->removeAction(user);
     user->deleteLater();
 }
 
-void TMainReaderForm::cmdRenameLayoutPopup() {
+void TWindowLayouts::cmdRenameLayoutPopup() {
     if (!cmdRenameLayout)
         return;
     ClearMenu(cmdRenameLayout);
@@ -725,9 +637,9 @@ void TMainReaderForm::cmdRenameLayoutPopup() {
     }
 }
 
-bool TMainReaderForm::RenameLayoutAcceptText(QAction* item, QString& newText) {
+bool TWindowLayouts::RenameLayoutAcceptText(QAction* item, QString& newText) {
     if (newText.trimmed().isEmpty()) {
-        AppMessageBox(GetMessageText("rc_lyt_no_empty"), MB_OK | MB_ICONWARNING, this);
+        AppMessageBox(GetMessageText("rc_lyt_no_empty"), MB_OK | MB_ICONWARNING, &FWindow);
         return false;
     }
     auto* user = qobject_cast<QAction*>(item ? ItemObject(item) : nullptr);
