@@ -107,9 +107,6 @@ public:
     // Set while a book view's activation swaps the formatting toolbars.
     static bool ToolbarSwapping();
 
-    // Binds the book-view actions to the active view (true) or the Bible
-    // view (false); posted when a book view becomes active.
-    std::function<void(bool bookView)> OnBindBookViewActions;
 
     // --- Construction, show and shutdown ------------------------------------------------
     // The window proper, once the stores exist: menus, toolbars, reference
@@ -139,9 +136,6 @@ public:
     // that exists; empty when none does.
     static QString FindHelpFile();
 
-    // Requests of other instances over the instance channel (kind, data);
-    // none answers "not handled".
-    std::function<std::optional<QByteArray>(uint32_t kind, const QByteArray& data)> OnInstanceRequest;
 
     QMenuBar* tlbxMainMenu = nullptr;
     QToolBar* tlbxApp = nullptr;
@@ -194,8 +188,6 @@ public:
     // Makes the module visible in a book view (announcing it; batch when more
     // follow); the view, or none. stopped: the user ended the announcements.
     std::function<IBookView*(TModule* module, bool batch, bool& stopped)> ShowModuleInBookViewSeam;
-    // The default Bible of the settings applied again after new modules.
-    std::function<void()> RestoreDefaultVolumeSeam;
     // Forgets the "yes to all" answer of the announcements.
     std::function<void()> ResetAnnounceAnswerSeam;
     // --- The window's own parts: formatting, font box, translation, hooks ---------------
@@ -250,10 +242,6 @@ public:
     // Whether AltGr (the level-3 shift) is held; by default as the keys
     // seen say.
     std::function<bool()> AltGrHeld;
-    // Ctrl+Shift+S: save over the last used user layout after asking.
-    std::function<void()> OnUpdateCurrentLayout;
-    // "View/Set current verse index": the answer typed, empty on cancel.
-    std::function<QString(const QString& title, const QString& prompt, const QString& proposal)> InputQuery;
 
 
 
@@ -369,8 +357,6 @@ public:
     // binding, welcome screen); the nearest the window has until then.
     // The clipboard hot keys registered (true) or released.
     std::function<void(bool paste, bool parse)> OnClipboardHotKeys;
-    // The predefined layouts submenu rebuilt after a change of language.
-    std::function<void()> OnRebuildPredefinedLayouts;
 
     // ====================================================================================
 
@@ -399,6 +385,21 @@ private:
     QMenu* mnuTools = nullptr;
     QMenu* mnuLangs = nullptr;
     QMenu* mnuBibleInfo = nullptr;
+    // Hooks only the window fills, each with the nearest it has.
+    // Binds the book-view actions to the active view (true) or the Bible
+    // view (false); posted when a book view becomes active.
+    std::function<void(bool bookView)> OnBindBookViewActions;
+    // Requests of other instances over the instance channel (kind, data);
+    // none answers "not handled".
+    std::function<std::optional<QByteArray>(uint32_t kind, const QByteArray& data)> OnInstanceRequest;
+    // The default Bible of the settings applied again after new modules.
+    std::function<void()> RestoreDefaultVolumeSeam;
+    // Ctrl+Shift+S: save over the last used user layout after asking.
+    std::function<void()> OnUpdateCurrentLayout;
+    // "View/Set current verse index": the answer typed, empty on cancel.
+    std::function<QString(const QString& title, const QString& prompt, const QString& proposal)> InputQuery;
+    // The predefined layouts submenu rebuilt after a change of language.
+    std::function<void()> OnRebuildPredefinedLayouts;
     TTntCustomIniFile& FSettings;
     std::unique_ptr<TActionList> FActions;
     std::unique_ptr<TDockSites> FDocks;
