@@ -309,8 +309,8 @@ private:
     void SwapFormattingToolbarsForBook(TTbxDockablePanelEx& panel);
     // ====================================================================================
 
-    // === Preferences, hints, menu commands, skins, maximise and tray ======================
-    // (shell/uMainReaderFormPrefs.cpp, uMainReaderFormCommands.cpp, uMainReaderFormSkins.cpp,
+    // === Preferences, hints, menu commands, new modules, maximise and tray ======================
+    // (shell/uMainReaderFormPrefs.cpp, uMainReaderFormCommands.cpp,
     // uMainReaderFormMaximize.cpp)
 public:
     // Makes the menus, commands and hooks below (called by Build after the

@@ -1,5 +1,7 @@
-// The tray icon's and the status bar's small commands, and the commands that
-// open other subsystems' dialogs or the maker's web pages.
+// The tray icon's and the status bar's small commands, the commands that
+// open other subsystems' dialogs or the maker's web pages, and the new
+// modules of the user's own with the announcement that shows the user where
+// a new module went.
 
 #include "bibleview/TVerseSelectEdit.h"
 #include "foundation/lang/ovMessages.h"
