@@ -18,6 +18,8 @@
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uDockInfoUtil.h"
+#include "shell/window/Welcome.h"
+#include "shell/window/WindowSkins.h"
 
 #include <QToolBar>
 #include <algorithm>
@@ -60,6 +62,8 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
     FBookmarks = std::make_unique<TBookmarks>(*this, settings, *FActions, *FNav);
     FHotKeys = std::make_unique<THotKeys>(settings, *FActions);
     FFormatting = std::make_unique<TBibleFormatting>(*this, settings, *FActions, *FViews, *FNav);
+    FWelcome = std::make_unique<TWelcome>(*this, settings, *FActions, *FLayouts);
+    FSkins = std::make_unique<TWindowSkins>(*this, settings);
     FHotKeys->OnLanguageKey = [this] { ReloadLanguage(); };
     FHotKeys->OnReloadKey = [this] { ReloadBibles(); };
 

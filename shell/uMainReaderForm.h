@@ -3,10 +3,10 @@
 // work in rooms, one shell subfolder each, reached through an accessor:
 // views/ (Views(), Docks(), Maximized()), nav/ (Nav(), BibleTree(),
 // ViewEvents(), Topics()), layouts/ (Layouts()), format/ (Bookmarks(),
-// HotKeys(), BibleFormatting()); every action is in Actions(), by object
+// HotKeys(), BibleFormatting()), window/ (Welcome(), Skins()); every action is in Actions(), by object
 // name. What is declared below is what the window still does itself: its
-// life, messages, menu commands, preferences, skins, the keyboard map and
-// the book formatting.
+// life, messages, menu commands, preferences, the keyboard map and the book
+// formatting.
 
 #include "foundation/base/ovColors.h"
 #include "shell/api/ShellViews.h"
@@ -46,6 +46,8 @@ class TBibleFormatting;
 class TDockSites;
 class TMaximizedView;
 class TViewHost;
+class TWelcome;
+class TWindowSkins;
 class TCustomColorSet;
 class TInstanceServer;
 class TRichViewEdit;
@@ -88,6 +90,10 @@ public:
     THotKeys& HotKeys() const { return *FHotKeys; }
     // The formatting of Bible text.
     TBibleFormatting& BibleFormatting() const { return *FFormatting; }
+    // The layout welcome screen and the custom welcome page.
+    TWelcome& Welcome() const { return *FWelcome; }
+    // The Skin menu and its preview.
+    TWindowSkins& Skins() const { return *FSkins; }
 
     // The book formatting toolbar and the Bible one (none until they are
     // made); a book view's activation swaps them.
@@ -101,9 +107,6 @@ public:
     // Set while a book view's activation swaps the formatting toolbars.
     static bool ToolbarSwapping();
 
-    // Binds the book-view actions to the active view (true) or the Bible
-    // view (false); posted when a book view becomes active.
-    std::function<void(bool bookView)> OnBindBookViewActions;
 
     // --- Construction, show and shutdown ------------------------------------------------
     // The window proper, once the stores exist: menus, toolbars, reference
@@ -133,9 +136,6 @@ public:
     // that exists; empty when none does.
     static QString FindHelpFile();
 
-    // Requests of other instances over the instance channel (kind, data);
-    // none answers "not handled".
-    std::function<std::optional<QByteArray>(uint32_t kind, const QByteArray& data)> OnInstanceRequest;
 
     QMenuBar* tlbxMainMenu = nullptr;
     QToolBar* tlbxApp = nullptr;
@@ -188,27 +188,17 @@ public:
     // Makes the module visible in a book view (announcing it; batch when more
     // follow); the view, or none. stopped: the user ended the announcements.
     std::function<IBookView*(TModule* module, bool batch, bool& stopped)> ShowModuleInBookViewSeam;
-    // The default Bible of the settings applied again after new modules.
-    std::function<void()> RestoreDefaultVolumeSeam;
     // Forgets the "yes to all" answer of the announcements.
     std::function<void()> ResetAnnounceAnswerSeam;
-    // The state of the handlers above (their own file holds it).
-    struct TMessages;
-    struct TMessagesDeleter {
-        void operator()(TMessages* messages) const;
-    };
-    std::unique_ptr<TMessages, TMessagesDeleter> FMessages;
     // --- The window's own parts: formatting, font box, translation, hooks ---------------
     // Bible-text formatting: the toggle (its data is 1 while the program
     // itself sets colours), the colour commands (their data is the colour)
     // and their palettes.
     // The book view's colour buttons (data: the selected colour), the
     // background colour's palette and the recent colours of each.
-    TCustomColorSet* clrPalBackColorBKV = nullptr;
     QList<TColor> BkvBackColorRecent;
     QList<TColor> BkvForeColorRecent;
     TSpTbxFontComboBox* cmbFonts = nullptr;
-    TbsPolyglotTranslator* polTr = nullptr;
 
     // Switches the program's language to the item's (its objectName), checks
     // it alone in its menu and renews what shows translated texts.
@@ -228,24 +218,6 @@ public:
     std::function<void()> OnFillLayoutMenus;
     std::function<void()> OnRegisterHotKeys;
     std::function<void()> OnUnregisterHotKeys;
-    // The first-run step after the first show; it ends by posting
-    // WM_OV_POSTSTARTUP (without it the post-start reports follow at once).
-    std::function<void()> OnFirstRun;
-
-    // --- Custom welcome page (shell/uMainReaderFormWelcome.cpp) ---------------------
-    // Sets the Help menu's item from the welcome settings and shows the page
-    // when it is due; forced: also when the user chose not to see it at start.
-    void ShowCustomWelcome(bool forced);
-    void mnuCustomWelcomeClick();
-    // The first item of the Help menu and its separator, made by the first
-    // ShowCustomWelcome.
-    // --- Layout welcome screen ---
-    // The first-run step (WM_OV_FIRSTRUN unless OnFirstRun stands in): the
-    // layout welcome screen when it is due, then the custom welcome page,
-    // then the post-start reports are asked for.
-    void FirstRun();
-    // The layout welcome screen, modal; firstRun: in first-run mode.
-    void ShowWelcomeScreen(bool firstRun);
 
     // === Toolbars, the layout menus, the Window menu's Close submenu ==================
     // (shell/uMainReaderFormDocks.cpp)
@@ -270,10 +242,6 @@ public:
     // Whether AltGr (the level-3 shift) is held; by default as the keys
     // seen say.
     std::function<bool()> AltGrHeld;
-    // Ctrl+Shift+S: save over the last used user layout after asking.
-    std::function<void()> OnUpdateCurrentLayout;
-    // "View/Set current verse index": the answer typed, empty on cancel.
-    std::function<QString(const QString& title, const QString& prompt, const QString& proposal)> InputQuery;
 
 
 
@@ -341,8 +309,8 @@ private:
     void SwapFormattingToolbarsForBook(TTbxDockablePanelEx& panel);
     // ====================================================================================
 
-    // === Preferences, hints, menu commands, skins, maximise and tray ======================
-    // (shell/uMainReaderFormPrefs.cpp, uMainReaderFormCommands.cpp, uMainReaderFormSkins.cpp,
+    // === Preferences, hints, menu commands, new modules, maximise and tray ======================
+    // (shell/uMainReaderFormPrefs.cpp, uMainReaderFormCommands.cpp,
     // uMainReaderFormMaximize.cpp)
 public:
     // Makes the menus, commands and hooks below (called by Build after the
@@ -372,12 +340,6 @@ public:
     void mnuTrayPopup();
     void mnuTrayClipMonClick();
 
-    void cmdSkinPopup();
-    void cmdSkinClosePopup();
-    void SelectSkin(QAction* entry);
-    void ToggleSkinnedBorder();
-    void PreviewSkinLater(QAction* entry);
-    void PreviewSkin();
     void cmdNewCmtClick();
     void actImportNotesExecute();
     // Makes the module visible in a book view and tells the user where (not
@@ -387,31 +349,15 @@ public:
 
     void actBookPropertiesExecute();
     void actInstallModulesExecute();
-    void cmdWelcomeScreenClick();
     void cmdForumClick();
     void cmdHomePageClick();
 
-    QMenu* mnuTools = nullptr;
-    QMenu* mnuLangs = nullptr;
-    QMenu* mnuBibleInfo = nullptr;
-    QMenu* cmdSkin = nullptr;
 
     // Filled by the parts built elsewhere (hot keys, layouts, book-view
     // binding, welcome screen); the nearest the window has until then.
     // The clipboard hot keys registered (true) or released.
     std::function<void(bool paste, bool parse)> OnClipboardHotKeys;
-    // The welcome dialog, shown modally.
-    std::function<void()> OnShowWelcomeScreen;
-    // The predefined layouts submenu rebuilt after a change of language.
-    std::function<void()> OnRebuildPredefinedLayouts;
-    // The preview timer of the skin menu (tests drive it).
-    QTimer* SkinPreviewTimer() const;
 
-    struct TPrefs;
-    struct TPrefsDeleter {
-        void operator()(TPrefs* prefs) const;
-    };
-    std::unique_ptr<TPrefs, TPrefsDeleter> FPrefs;
     // ====================================================================================
 
 protected:
@@ -422,6 +368,38 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The state of the message handlers and of the preference commands
+    // (their own files hold it).
+    struct TMessages;
+    struct TMessagesDeleter {
+        void operator()(TMessages* messages) const;
+    };
+    std::unique_ptr<TMessages, TMessagesDeleter> FMessages;
+    struct TPrefs;
+    struct TPrefsDeleter {
+        void operator()(TPrefs* prefs) const;
+    };
+    std::unique_ptr<TPrefs, TPrefsDeleter> FPrefs;
+    TCustomColorSet* clrPalBackColorBKV = nullptr;
+    TbsPolyglotTranslator* polTr = nullptr;
+    QMenu* mnuTools = nullptr;
+    QMenu* mnuLangs = nullptr;
+    QMenu* mnuBibleInfo = nullptr;
+    // Hooks only the window fills, each with the nearest it has.
+    // Binds the book-view actions to the active view (true) or the Bible
+    // view (false); posted when a book view becomes active.
+    std::function<void(bool bookView)> OnBindBookViewActions;
+    // Requests of other instances over the instance channel (kind, data);
+    // none answers "not handled".
+    std::function<std::optional<QByteArray>(uint32_t kind, const QByteArray& data)> OnInstanceRequest;
+    // The default Bible of the settings applied again after new modules.
+    std::function<void()> RestoreDefaultVolumeSeam;
+    // Ctrl+Shift+S: save over the last used user layout after asking.
+    std::function<void()> OnUpdateCurrentLayout;
+    // "View/Set current verse index": the answer typed, empty on cancel.
+    std::function<QString(const QString& title, const QString& prompt, const QString& proposal)> InputQuery;
+    // The predefined layouts submenu rebuilt after a change of language.
+    std::function<void()> OnRebuildPredefinedLayouts;
     TTntCustomIniFile& FSettings;
     std::unique_ptr<TActionList> FActions;
     std::unique_ptr<TDockSites> FDocks;
@@ -435,6 +413,8 @@ private:
     std::unique_ptr<TBookmarks> FBookmarks;
     std::unique_ptr<THotKeys> FHotKeys;
     std::unique_ptr<TBibleFormatting> FFormatting;
+    std::unique_ptr<TWelcome> FWelcome;
+    std::unique_ptr<TWindowSkins> FSkins;
     void BuildMenusAndToolbars();
     void CheckSingleInstance();
     void FormShow();

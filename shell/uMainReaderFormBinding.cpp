@@ -21,7 +21,7 @@
 #include "platform/richview/ovRVALocalize2.h"
 #include "platform/richview/ovRvActionFormatPainter.h"
 #include "shell/ActionList.h"
-#include "shell/EditorIcons.h"
+#include "shell/format/EditorIcons.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/rules/FormattingRules.h"

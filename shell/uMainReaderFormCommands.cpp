@@ -22,6 +22,8 @@
 #include "shell/nav/ViewEvents.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/window/Welcome.h"
+#include "shell/window/WindowSkins.h"
 #include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
 #include "store/TVolume.h"
@@ -115,7 +117,7 @@ void TMainReaderForm::BuildPrefsCommands() {
         action("actInstallModules", QStringLiteral("Install Modules..."), [this] { actInstallModulesExecute(); });
     QAction* newCmt = action("cmdNewCmt", QStringLiteral("New user module..."), [this] { cmdNewCmtClick(); });
     QAction* welcomeScreen =
-        action("cmdWelcomeScreen", QStringLiteral("Welcome Screen..."), [this] { cmdWelcomeScreenClick(); });
+        action("cmdWelcomeScreen", QStringLiteral("Welcome Screen..."), [this] { FWelcome->cmdWelcomeScreenClick(); });
     QAction* forum = action("cmdForum", QStringLiteral("Visit online forum..."), [this] { cmdForumClick(); });
     QAction* homePage = action("cmdHomePage", QStringLiteral("Orvanto home page"), [this] { cmdHomePageClick(); });
     QAction* bibleViewOptions = action("cmdBibleViewOptions", QStringLiteral("Bible view options"), [] {});
@@ -125,26 +127,7 @@ void TMainReaderForm::BuildPrefsCommands() {
     connect(mnuLangs, &QMenu::aboutToShow, this, [this] { mnuLangsPopup(); });
     mnuBibleInfo = menu("mnuBibleInfo", QStringLiteral("Bible info"));
     connect(mnuBibleInfo, &QMenu::aboutToShow, this, [this] { mnuBibleInfoPopup(); });
-    cmdSkin = menu("cmdSkin", QStringLiteral("Skin"));
-    connect(cmdSkin, &QMenu::aboutToShow, this, [this] { cmdSkinPopup(); });
-    connect(cmdSkin, &QMenu::aboutToHide, this, [this] { cmdSkinClosePopup(); });
-    connect(cmdSkin, &QMenu::hovered, this, [this](QAction* entry) { PreviewSkinLater(entry); });
-    FPrefs->PreviewTimer = new QTimer(this);
-    FPrefs->PreviewTimer->setObjectName(QStringLiteral("tmrSkinPreview"));
-    FPrefs->PreviewTimer->setSingleShot(true);
-    connect(FPrefs->PreviewTimer, &QTimer::timeout, this, [this] { PreviewSkin(); });
-    FPrefs->Preview.StartTimer = [this](int ms) { FPrefs->PreviewTimer->start(ms); };
-    FPrefs->Preview.StopTimer = [this] { FPrefs->PreviewTimer->stop(); };
-    FPrefs->Preview.Apply = [this](int index) {
-        const QStringList skins = Appearance().SkinNames();
-        if (index < 0 || index >= skins.size())
-            return;
-        Appearance().SelectSkin(skins[index], QString());
-        // Menus repaint in the new colours.
-        for (QMenu* open : {cmdSkin, qobject_cast<QMenu*>(cmdSkin->parent())})
-            if (open && open->isVisible())
-                open->update();
-    };
+    QMenu* cmdSkin = FSkins->BuildMenu();
     mnuTools = menu("mnuTools", QStringLiteral("&Tools"));
     connect(mnuTools, &QMenu::aboutToShow, this, [this] { mnuToolsPopup(); });
 

@@ -17,8 +17,8 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/VersionsDates.h"
-#include "shell/PostStartReports.h"
-#include "shell/WebCommands.h"
+#include "shell/window/PostStartReports.h"
+#include "shell/window/WebCommands.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
@@ -29,6 +29,7 @@
 #include "shell/rules/InstanceRequests.h"
 #include "shell/rules/UpdateCheckResult.h"
 #include "shell/views/uFrmDockGuide.h"
+#include "shell/window/Welcome.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
@@ -162,10 +163,10 @@ void TMainReaderForm::BuildMessageCommands() {
     // The first-run step (the welcome screen) ends by asking for the
     // post-start reports; without it they follow the first show directly.
     handle(WM_OV_FIRSTRUN, [this](const TMainMessageEvent&) {
-        if (OnFirstRun)
-            OnFirstRun();
+        if (FWelcome->OnFirstRun)
+            FWelcome->OnFirstRun();
         else
-            FirstRun();
+            FWelcome->FirstRun();
     });
 
     OnInstanceRequest = [this](uint32_t kind, const QByteArray& data) { return WMCopyData(kind, data); };

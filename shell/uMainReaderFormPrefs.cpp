@@ -20,6 +20,7 @@
 #include "shell/uMainReaderFormPrefs_p.h"
 #include "shell/layouts/WindowLayouts.h"
 #include "shell/format/HotKeys.h"
+#include "shell/window/WindowSkins.h"
 #include "store/TVolumeManager.h"
 
 #include <QAction>
@@ -39,7 +40,6 @@ const QString ClipView = QStringLiteral("clipview");
 
 void TMainReaderForm::TPrefsDeleter::operator()(TPrefs* prefs) const { delete prefs; }
 
-QTimer* TMainReaderForm::SkinPreviewTimer() const { return FPrefs ? FPrefs->PreviewTimer : nullptr; }
 
 void TMainReaderForm::ApplyPreferences() {
     for (IBookView* view : FViews->BookViews())
@@ -117,8 +117,8 @@ void TMainReaderForm::polTrAfterTranslate() {
     // A text of another length than ten leaves the digits as they were.
     SetLocalDigits(GetMessageText("digits"));
 
-    if (cmdSkin)
-        cmdSkin->clear();
+    if (QMenu* skins = FSkins->Menu())
+        skins->clear();
     if (OnRebuildPredefinedLayouts)
         OnRebuildPredefinedLayouts();
     else

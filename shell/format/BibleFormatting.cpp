@@ -18,7 +18,7 @@
 #include "foundation/ui/ovColorButton.h"
 #include "shell/ActionList.h"
 #include "shell/nav/ReaderNav.h"
-#include "shell/EditorIcons.h"
+#include "shell/format/EditorIcons.h"
 #include "shell/api/ShellViews.h"
 #include "shell/rules/FormattingRules.h"
 #include "shell/views/ViewHost.h"

@@ -16,7 +16,7 @@
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
-#include "shell/LayoutText.h"
+#include "shell/layouts/LayoutText.h"
 #include "shell/ActionList.h"
 #include "shell/views/DockSites.h"
 #include "shell/nav/ReaderNav.h"

@@ -12,7 +12,7 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/ActionList.h"
-#include "shell/LayoutText.h"
+#include "shell/layouts/LayoutText.h"
 #include "shell/rules/DockSiteRules.h"
 #include "shell/views/DockSites.h"
 #include "shell/views/ovTBXDkPanelsEx.h"

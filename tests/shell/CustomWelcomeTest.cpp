@@ -4,10 +4,10 @@
 
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFile.h"
-#include "shell/CustomWelcome.h"
+#include "shell/window/CustomWelcome.h"
 #include "shell/api/ShellViews.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/uFrmCustomWelcome.h"
+#include "shell/window/uFrmCustomWelcome.h"
 #include "shell/views/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"
 #include "store/TDictionary.h"

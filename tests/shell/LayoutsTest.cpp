@@ -3,7 +3,7 @@
 #include "bibleview/TBibleTree.h"
 #include "foundation/text/TTntStringList.h"
 #include "platform/docking/MenuItems.h"
-#include "shell/LayoutText.h"
+#include "shell/layouts/LayoutText.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/layouts/WindowLayouts.h"
 

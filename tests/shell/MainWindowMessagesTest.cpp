@@ -11,7 +11,7 @@
 #include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/ovConst.h"
-#include "shell/WebCommands.h"
+#include "shell/window/WebCommands.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"

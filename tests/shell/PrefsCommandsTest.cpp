@@ -16,6 +16,7 @@
 #include "shell/uMainReaderForm.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/nav/BibleTreePane.h"
+#include "shell/window/WindowSkins.h"
 #include "store/TDictionary.h"
 #include "tests/shell/ShellFakes.h"
 
@@ -111,7 +112,7 @@ protected:
 
     QStringList SkinEntries() const {
         QStringList names;
-        for (QAction* entry : form->cmdSkin->actions())
+        for (QAction* entry : form->Skins().Menu()->actions())
             names << (entry->isSeparator() ? u"-"_s : entry->objectName().isEmpty() ? u"label"_s : entry->objectName());
         return names;
     }
@@ -244,7 +245,7 @@ TEST_F(PrefsLanguages, LanguageMenuIsFilledOnceWithTheFilesNames) {
         form.mnuLangsPopup();
         form.mnuLangsPopup();
         QStringList captions, checked;
-        for (QAction* item : form.mnuLangs->actions()) {
+        for (QAction* item : form.findChild<QMenu*>(u"mnuLangs"_s)->actions()) {
             captions << item->text() + u"="_s + item->objectName();
             if (item->isChecked())
                 checked << item->objectName();
@@ -297,52 +298,52 @@ TEST_F(PrefsCommands, BookNameItemsKeepOneChecked) {
 // --- Skins -------------------------------------------------------------------------------------
 
 TEST_F(PrefsCommands, SkinMenuWithAndWithoutTheBorderOption) {
-    form->cmdSkinPopup();
+    form->Skins().cmdSkinPopup();
     EXPECT_EQ(SkinEntries(), (QStringList{u"label"_s, u"-"_s, u"cmd_skin_default_x2"_s, u"cmd_skin_1_1"_s,
                                           u"cmd_skin_2_2"_s}));
     // Built once: a second opening keeps the entries.
-    form->cmdSkinClosePopup();
-    form->cmdSkinPopup();
+    form->Skins().cmdSkinClosePopup();
+    form->Skins().cmdSkinPopup();
     EXPECT_EQ(SkinEntries().size(), 5);
-    form->cmdSkinClosePopup();
+    form->Skins().cmdSkinClosePopup();
 
     settings.WriteBool(u"general"_s, u"skin.caption.enable"_s, true);
-    form->cmdSkin->clear(); // as after a change of language
-    form->cmdSkinPopup();
+    form->Skins().Menu()->clear(); // as after a change of language
+    form->Skins().cmdSkinPopup();
     const QStringList entries = SkinEntries();
     ASSERT_EQ(entries.size(), 7);
     EXPECT_EQ(entries[0], u"cmd_skin_border_x1"_s);
-    EXPECT_TRUE(form->cmdSkin->actions().front()->isChecked());
-    form->cmdSkinClosePopup();
+    EXPECT_TRUE(form->Skins().Menu()->actions().front()->isChecked());
+    form->Skins().cmdSkinClosePopup();
 }
 
 TEST_F(PrefsCommands, APreviewIsUndoneWhenTheMenuClosesWithoutAChoice) {
-    form->cmdSkinPopup();
-    QAction* aluminum = form->cmdSkin->findChild<QAction*>(u"cmd_skin_2_2"_s);
+    form->Skins().cmdSkinPopup();
+    QAction* aluminum = form->Skins().Menu()->findChild<QAction*>(u"cmd_skin_2_2"_s);
     ASSERT_NE(aluminum, nullptr);
-    form->PreviewSkinLater(aluminum);
-    EXPECT_TRUE(form->SkinPreviewTimer()->isActive());
-    EXPECT_EQ(form->SkinPreviewTimer()->interval(), 600);
-    form->PreviewSkin(); // the timer fires
+    form->Skins().PreviewSkinLater(aluminum);
+    EXPECT_TRUE(form->Skins().PreviewTimer()->isActive());
+    EXPECT_EQ(form->Skins().PreviewTimer()->interval(), 600);
+    form->Skins().PreviewSkin(); // the timer fires
     EXPECT_EQ(appearance.Current, u"Aluminum"_s);
-    form->cmdSkinClosePopup();
+    form->Skins().cmdSkinClosePopup();
     EXPECT_EQ(appearance.Current, u"Office 2010 Blue"_s);
-    EXPECT_FALSE(form->SkinPreviewTimer()->isActive());
+    EXPECT_FALSE(form->Skins().PreviewTimer()->isActive());
 }
 
 TEST_F(PrefsCommands, ChoosingASkinStoresItAndNoSkinStoresDefault) {
-    form->cmdSkinPopup();
-    form->PreviewSkinLater(form->cmdSkin->findChild<QAction*>(u"cmd_skin_2_2"_s));
-    form->cmdSkin->findChild<QAction*>(u"cmd_skin_2_2"_s)->trigger();
-    EXPECT_FALSE(form->SkinPreviewTimer()->isActive());
-    form->cmdSkinClosePopup();
+    form->Skins().cmdSkinPopup();
+    form->Skins().PreviewSkinLater(form->Skins().Menu()->findChild<QAction*>(u"cmd_skin_2_2"_s));
+    form->Skins().Menu()->findChild<QAction*>(u"cmd_skin_2_2"_s)->trigger();
+    EXPECT_FALSE(form->Skins().PreviewTimer()->isActive());
+    form->Skins().cmdSkinClosePopup();
     EXPECT_EQ(appearance.Current, u"Aluminum"_s);
     EXPECT_EQ(settings.ReadString(u"general"_s, u"skin"_s, QString()), u"Aluminum"_s);
     EXPECT_FALSE(settings.ReadBool(u"general"_s, u"skin.user"_s, true));
 
-    form->cmdSkinPopup();
-    form->cmdSkin->findChild<QAction*>(u"cmd_skin_default_x2"_s)->trigger();
-    form->cmdSkinClosePopup();
+    form->Skins().cmdSkinPopup();
+    form->Skins().Menu()->findChild<QAction*>(u"cmd_skin_default_x2"_s)->trigger();
+    form->Skins().cmdSkinClosePopup();
     EXPECT_EQ(appearance.Current, u"Default"_s);
     EXPECT_EQ(settings.ReadString(u"general"_s, u"skin"_s, QString()), u"Default"_s);
 }

@@ -14,17 +14,18 @@
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/richtext/RVRtfReader.h"
-#include "shell/ModuleFileTypes.h"
-#include "shell/ProgramMain.h"
+#include "shell/window/ModuleFileTypes.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/uFrmStartup.h"
+#include "shell/window/uFrmStartup.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/format/Bookmarks.h"
 #include "shell/format/BibleFormatting.h"
+#include "shell/window/Welcome.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -599,7 +600,7 @@ TEST_F(ProgramMainTest, ShowAndBuildCallThePartsFilledElsewhere) {
         second.OnRefreshBookmarks = [&] { calls << u"bookmarks"_s; };
         second.OnFillLayoutMenus = [&] { calls << u"layouts"_s; };
         second.OnRegisterHotKeys = [&] { calls << u"hot keys"_s; };
-        second.OnFirstRun = [&] { calls << u"first run"_s; };
+        second.Welcome().OnFirstRun = [&] { calls << u"first run"_s; };
         second.Build();
         EXPECT_EQ(calls, (QStringList{u"bookmarks"_s, u"layouts"_s, u"hot keys"_s}));
         second.show();

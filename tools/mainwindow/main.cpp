@@ -41,12 +41,13 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "program/RunProgram.h"
-#include "shell/ProgramMain.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/api/MainMessages.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/nav/ReaderNav.h"
+#include "shell/window/Welcome.h"
 
 #include <QAction>
 #include <QApplication>
@@ -304,8 +305,8 @@ int main(int argc, char** argv) {
     int status = 0;
     const auto runLoop = [&](TMainReaderForm& form) {
         if (welcome.isEmpty()) {
-            form.OnFirstRun = [&form] {
-                form.ShowCustomWelcome(false);
+            form.Welcome().OnFirstRun = [&form] {
+                form.Welcome().ShowCustomWelcome(false);
                 PostMainMessage(WM_OV_POSTSTARTUP);
             };
         } else {

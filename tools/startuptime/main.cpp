@@ -14,12 +14,13 @@
 #include "foundation/versification/ovConst.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "program/RunProgram.h"
-#include "shell/ProgramMain.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
 #include "shell/nav/ReaderNav.h"
+#include "shell/window/Welcome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,8 +101,8 @@ int RunChild(int argc, char** argv, const QString& screenshot) {
     const auto runLoop = [&](TMainReaderForm& form) {
         // Only the start is timed: the layout welcome screen of a first start
         // is passed over.
-        form.OnFirstRun = [&form] {
-            form.ShowCustomWelcome(false);
+        form.Welcome().OnFirstRun = [&form] {
+            form.Welcome().ShowCustomWelcome(false);
             PostMainMessage(WM_OV_POSTSTARTUP);
         };
         if (form.Views().BibleViews().isEmpty()) {

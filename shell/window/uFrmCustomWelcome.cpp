@@ -1,11 +1,11 @@
-#include "shell/uFrmCustomWelcome.h"
+#include "shell/window/uFrmCustomWelcome.h"
 
 #include "foundation/base/ovColors.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/ui/FormUtils.h"
 #include "platform/docking/MultiDock.h"
-#include "shell/CustomWelcome.h"
+#include "shell/window/CustomWelcome.h"
 #include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"

@@ -1,26 +1,18 @@
-// The "Skin" menu with its preview, and the new modules of the user's own
-// with the announcement that shows the user where a new module went.
+// The "Skin" menu with its preview.
 
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
-#include "foundation/system/MessageBoxService.h"
 #include "foundation/program/ovGlobals.h"
 #include "shell/api/ShellServices.h"
-#include "shell/Skins.h"
-#include "shell/ActionList.h"
-#include "shell/views/ViewHost.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/views/uFrmDockGuide.h"
-#include "shell/uMainReaderFormPrefs_p.h"
+#include "shell/window/WindowSkins.h"
 #include "store/TFileManager.h"
-#include "store/TModule.h"
-#include "store/TModuleManager.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QWidgetAction>
 
 namespace {
@@ -43,11 +35,38 @@ int EntryIndex(const QAction* entry) {
 
 } // namespace
 
+TWindowSkins::TWindowSkins(QWidget& window, TTntCustomIniFile& settings) : FWindow(window), FSettings(settings) {}
+
+QMenu* TWindowSkins::BuildMenu() {
+    cmdSkin = new QMenu(QStringLiteral("Skin"), &FWindow);
+    cmdSkin->setObjectName(QStringLiteral("cmdSkin"));
+    connect(cmdSkin, &QMenu::aboutToShow, this, [this] { cmdSkinPopup(); });
+    connect(cmdSkin, &QMenu::aboutToHide, this, [this] { cmdSkinClosePopup(); });
+    connect(cmdSkin, &QMenu::hovered, this, [this](QAction* entry) { PreviewSkinLater(entry); });
+    FPreviewTimer = new QTimer(&FWindow);
+    FPreviewTimer->setObjectName(QStringLiteral("tmrSkinPreview"));
+    FPreviewTimer->setSingleShot(true);
+    connect(FPreviewTimer, &QTimer::timeout, this, [this] { PreviewSkin(); });
+    FPreview.StartTimer = [this](int ms) { FPreviewTimer->start(ms); };
+    FPreview.StopTimer = [this] { FPreviewTimer->stop(); };
+    FPreview.Apply = [this](int index) {
+        const QStringList skins = Appearance().SkinNames();
+        if (index < 0 || index >= skins.size())
+            return;
+        Appearance().SelectSkin(skins[index], QString());
+        // Menus repaint in the new colours.
+        for (QMenu* open : {cmdSkin, qobject_cast<QMenu*>(cmdSkin->parent())})
+            if (open && open->isVisible())
+                open->update();
+    };
+    return cmdSkin;
+}
+
 // --- The skin menu ------------------------------------------------------------------------------
 
-void TMainReaderForm::cmdSkinPopup() {
+void TWindowSkins::cmdSkinPopup() {
     const QStringList skins = Appearance().SkinNames();
-    FPrefs->Preview.Opened(int(skins.indexOf(Appearance().CurrentSkin())));
+    FPreview.Opened(int(skins.indexOf(Appearance().CurrentSkin())));
     const bool borderOn = Skins::SkinnedBorderOn(BorderEnabled(FSettings), BorderWanted(FSettings),
                                                  Appearance().CurrentSkin());
     if (cmdSkin->actions().size() >= 2) {
@@ -61,14 +80,14 @@ void TMainReaderForm::cmdSkinPopup() {
     input.Current = Appearance().CurrentSkin();
     QStringList files;
     TFileManager::GetFilesByExt(QStringLiteral(".skn"), files);
-    FPrefs->ExtraSkinNames.clear();
-    FPrefs->ExtraSkinFiles.clear();
+    FExtraSkinNames.clear();
+    FExtraSkinFiles.clear();
     for (const QString& file : files) {
         const int index = Appearance().LoadSkinFile(file);
         input.Files.emplace_back(file, index);
         if (index >= 0) {
-            FPrefs->ExtraSkinNames << Appearance().SkinNames().value(index);
-            FPrefs->ExtraSkinFiles << file;
+            FExtraSkinNames << Appearance().SkinNames().value(index);
+            FExtraSkinFiles << file;
         }
     }
     input.Skins = Appearance().SkinNames();
@@ -122,14 +141,14 @@ void TMainReaderForm::cmdSkinPopup() {
     }
 }
 
-void TMainReaderForm::cmdSkinClosePopup() { FPrefs->Preview.Closed(); }
+void TWindowSkins::cmdSkinClosePopup() { FPreview.Closed(); }
 
-void TMainReaderForm::PreviewSkinLater(QAction* entry) { FPrefs->Preview.Rest(EntryIndex(entry)); }
+void TWindowSkins::PreviewSkinLater(QAction* entry) { FPreview.Rest(EntryIndex(entry)); }
 
-void TMainReaderForm::PreviewSkin() { FPrefs->Preview.TimerFired(); }
+void TWindowSkins::PreviewSkin() { FPreview.TimerFired(); }
 
-void TMainReaderForm::SelectSkin(QAction* entry) {
-    FPrefs->Preview.Chosen();
+void TWindowSkins::SelectSkin(QAction* entry) {
+    FPreview.Chosen();
     const QStringList skins = Appearance().SkinNames();
     const QString skin = skins.value(EntryIndex(entry), Skins::DefaultSkin);
     if (skin == Skins::DefaultSkin) {
@@ -149,110 +168,11 @@ void TMainReaderForm::SelectSkin(QAction* entry) {
         Skins::SkinnedBorderOn(BorderEnabled(FSettings), BorderWanted(FSettings), Appearance().CurrentSkin()));
 }
 
-void TMainReaderForm::ToggleSkinnedBorder() {
+void TWindowSkins::ToggleSkinnedBorder() {
     auto* border = cmdSkin->findChild<QAction*>(QStringLiteral("cmd_skin_border_x1"));
     if (!border)
         return;
     FSettings.WriteBool(General, QStringLiteral("skin.caption"), border->isChecked());
     StudyTools().SetPictureViewerSkinnedBorder(
         Skins::SkinnedBorderOn(BorderEnabled(FSettings), BorderWanted(FSettings), Appearance().CurrentSkin()));
-}
-
-// --- New modules ------------------------------------------------------------------------------------
-
-void TMainReaderForm::cmdNewCmtClick() {
-    std::unique_ptr<TModule> made = ModuleManagement().CreateUserModule(this);
-    if (!made)
-        return;
-    TModule* module = made.get();
-    if (TModuleManager* manager = ModuleManager())
-        module = manager->AddModule(std::move(made));
-    IBookView* view = nullptr;
-    FPrefs->YesToAll = false;
-    ShowModuleInBookView(module, view, false, false);
-}
-
-void TMainReaderForm::actImportNotesExecute() {
-    const QList<TModule*> modules = Appearance().ImportNotes(this);
-    if (modules.isEmpty())
-        return;
-    AppMessageBox(FormatMessage(GetMessageText("rc_v2notes_result"), {QString::number(modules.size())}),
-                  MB_OK | MB_ICONINFORMATION);
-    FPrefs->YesToAll = false;
-    for (TModule* module : modules) {
-        IBookView* view = nullptr;
-        ShowModuleInBookView(module, view, false, false);
-    }
-}
-
-bool TMainReaderForm::ShowModuleInBookView(TModule* module, IBookView*& view, bool silent, bool batch) {
-    view = nullptr;
-    if (!module)
-        return true;
-    // The bound book view; a view made just now is the active one until its
-    // binding follows.
-    const auto bookView = [this] { return BoundBookView() ? BoundBookView() : FViews->ActiveBookView(); };
-    IBookView* bound = bookView();
-    if (!bound) {
-        FActions->Action("actNewBookView")->trigger();
-        bound = bookView();
-        if (!bound)
-            return true;
-    }
-    if (bound->CanAddModuleTabs()) {
-        bound->AddModuleTab(module);
-        view = bound;
-    }
-    if (!view) {
-        // Every other view rebuilds its virtual layout; the first that took
-        // the module shows it.
-        for (IBookView* other : FViews->BookViews())
-            if (other != bound && other->RebuildVirtualLayoutFor(module) && !view)
-                view = other;
-    }
-    if (!view)
-        for (IBookView* other : FViews->BookViews())
-            if (other != bound && other->CanAddModuleTabs()) {
-                other->AddModuleTab(module);
-                view = other;
-                break;
-            }
-
-    QString text = FormatMessage(GetMessageText("rc_new_mod_details"),
-                                 {module->Abbreviation(), module->Title(), QDir::toNativeSeparators(module->Path())});
-    bool goOn = true;
-    if (view) {
-        QWidget* frame = view->Frame();
-        TTbxDockablePanelEx* panel = TViewHost::PanelOf(frame);
-        QWidget* shown = panel ? static_cast<QWidget*>(panel) : frame;
-        TfrmDockGuide::Instance()->ShowAt(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()));
-        text += QStringLiteral("\r\r") + GetMessageText("rc_new_mod_view");
-        if (silent) {
-            // Nothing to say.
-        } else if (batch) {
-            text += QStringLiteral("\r\n\r\n") + GetMessageText("rc_new_mod_continue");
-            if (!FPrefs->YesToAll) {
-                const int answer = AppMessageBox(text, MB_YESNOYESTOALL | MB_ICONQUESTION);
-                FPrefs->YesToAll = answer == IDYESTOALL;
-                goOn = answer == IDYES || answer == IDYESTOALL;
-            }
-        } else {
-            AppMessageBox(text, MB_OK | MB_ICONINFORMATION);
-        }
-        if (TfrmDockGuide* guide = TfrmDockGuide::Existing())
-            guide->HideGuide();
-        return goOn;
-    }
-    text += QStringLiteral("\r\r") + GetMessageText("rc_new_mod_noview");
-    if (!silent && AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return true;
-    const qsizetype before = FViews->BookViews().size();
-    FActions->Action("actNewBookView")->trigger();
-    if (FViews->BookViews().size() == before)
-        return true;
-    IBookView* made = FViews->BookViews().back();
-    made->SetSingleModuleLayout(module);
-    made->ShowTopic(module, 0, false, true, nullptr, QString());
-    view = made;
-    return true;
 }

@@ -1,4 +1,4 @@
-#include "shell/PostStartReports.h"
+#include "shell/window/PostStartReports.h"
 
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"

@@ -1,4 +1,4 @@
-#include "shell/uFrmWelcome.h"
+#include "shell/window/uFrmWelcome.h"
 
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -11,7 +11,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVHtmlImport.h"
 #include "platform/richview/TRichView.h"
-#include "shell/WelcomePictures.h"
+#include "shell/window/WelcomePictures.h"
 #include "shell/rules/WelcomeRules.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/uTips2.h"
+#include "shell/window/uTips2.h"
 
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/ini/TTntMemIniFileEx.h"

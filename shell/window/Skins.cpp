@@ -1,4 +1,4 @@
-#include "shell/Skins.h"
+#include "shell/window/Skins.h"
 
 #include <QApplication>
 #include <QPalette>

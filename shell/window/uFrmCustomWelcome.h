@@ -2,7 +2,7 @@
 // The custom welcome page: one topic of a module in a read-only book view,
 // shown modally over the main window (which a grey dock guide shades while
 // it is up). What it shows, its title and margins come from the welcome
-// settings (shell/CustomWelcome.h). The page is made at its first showing
+// settings (shell/window/CustomWelcome.h). The page is made at its first showing
 // as a child window of the main window and kept; each showing makes a new
 // book view in its dock and closes that view's panel afterwards.
 

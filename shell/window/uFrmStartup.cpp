@@ -1,4 +1,4 @@
-#include "shell/uFrmStartup.h"
+#include "shell/window/uFrmStartup.h"
 
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/lang/TbsPolyglotManager.h"
@@ -6,7 +6,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/VersionsDates.h"
-#include "shell/ProgramMain.h"
+#include "shell/window/ProgramMain.h"
 
 #include <QApplication>
 #include <QBitmap>

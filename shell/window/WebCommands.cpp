@@ -1,4 +1,4 @@
-#include "shell/WebCommands.h"
+#include "shell/window/WebCommands.h"
 
 #include "foundation/program/uUtils.h"
 #include "foundation/text/TextUtils.h"

@@ -1,4 +1,4 @@
-#include "shell/LayoutText.h"
+#include "shell/layouts/LayoutText.h"
 
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/text/TTntStringList.h"

@@ -2,7 +2,7 @@
 // The custom welcome page's rules that need no window: which settings file
 // holds its section [welcome], which topic of which module it shows, where
 // it stands over the main window and how its check box starts. The page
-// itself is shell/uFrmCustomWelcome.h.
+// itself is shell/window/uFrmCustomWelcome.h.
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "shell/EditorIcons.h"
+#include "shell/format/EditorIcons.h"
 
 #include "foundation/ui/DrawnPicture.h"
 #include "foundation/ui/SystemColors.h"

@@ -1,4 +1,4 @@
-#include "shell/ModuleFileTypes.h"
+#include "shell/window/ModuleFileTypes.h"
 
 #include "foundation/base/FileIO.h"
 #include "foundation/program/InstanceChannel.h"

@@ -1,4 +1,4 @@
-#include "shell/ProgramIcon.h"
+#include "shell/window/ProgramIcon.h"
 
 #include "foundation/ui/DrawnPicture.h"
 

@@ -1,4 +1,4 @@
-#include "shell/WelcomePictures.h"
+#include "shell/window/WelcomePictures.h"
 
 #include "foundation/ui/DrawnPicture.h"
 #include "shell/rules/WelcomeRules.h"

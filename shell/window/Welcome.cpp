@@ -1,15 +1,16 @@
-// The main window's side of the custom welcome page: the Help menu's item
-// and when the page comes.
+// The main window's welcome screens: the custom welcome page's Help menu
+// item and when the page comes, and the layout welcome screen.
 
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "shell/ActionList.h"
-#include "shell/CustomWelcome.h"
+#include "shell/window/CustomWelcome.h"
 #include "shell/api/MainMessages.h"
 #include "shell/rules/WelcomeRules.h"
-#include "shell/uFrmCustomWelcome.h"
-#include "shell/uFrmWelcome.h"
+#include "shell/window/uFrmCustomWelcome.h"
+#include "shell/window/uFrmWelcome.h"
+#include "shell/window/Welcome.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/layouts/WindowLayouts.h"
 #include "store/TModuleManager.h"
@@ -17,18 +18,21 @@
 #include <QAction>
 #include <QMenu>
 
-void TMainReaderForm::ShowCustomWelcome(bool forced) {
+TWelcome::TWelcome(TMainReaderForm& form, TTntCustomIniFile& settings, TActionList& actions, TWindowLayouts& layouts)
+    : FForm(form), FSettings(settings), FActions(actions), FLayouts(layouts) {}
+
+void TWelcome::ShowCustomWelcome(bool forced) {
     TTntCustomIniFile* welcome = GetWelcomeIni();
     if (!welcome)
         welcome = &FSettings;
-    QAction* item = FActions->Find("mnuCustomWelcome");
-    QAction* separator = FActions->Find("sepCustomWelcome");
+    QAction* item = FActions.Find("mnuCustomWelcome");
+    QAction* separator = FActions.Find("sepCustomWelcome");
     if (!item) {
-        item = FActions->Add("mnuCustomWelcome", QStringLiteral("Custom Welcome Screen"));
-        connect(item, &QAction::triggered, this, [this] { mnuCustomWelcomeClick(); });
-        separator = FActions->Add("sepCustomWelcome", QString());
+        item = FActions.Add("mnuCustomWelcome", QStringLiteral("Custom Welcome Screen"));
+        QObject::connect(item, &QAction::triggered, &FForm, [this] { mnuCustomWelcomeClick(); });
+        separator = FActions.Add("sepCustomWelcome", QString());
         separator->setSeparator(true);
-        if (auto* help = findChild<QMenu*>(QStringLiteral("mnuHelp"))) {
+        if (auto* help = FForm.findChild<QMenu*>(QStringLiteral("mnuHelp"))) {
             QAction* first = help->actions().isEmpty() ? nullptr : help->actions().front();
             help->insertAction(first, item);
             help->insertAction(first, separator);
@@ -45,10 +49,10 @@ void TMainReaderForm::ShowCustomWelcome(bool forced) {
             return manager && !id.isEmpty() ? manager->FindModule(id, TModuleKind::Any, false) : nullptr;
         });
     if (shown.Module)
-        ShowCustomWelcomePage(*this, *welcome, *shown.Module, shown.TopicId);
+        ShowCustomWelcomePage(FForm, *welcome, *shown.Module, shown.TopicId);
 }
 
-void TMainReaderForm::mnuCustomWelcomeClick() {
+void TWelcome::mnuCustomWelcomeClick() {
     ShowCustomWelcome(true);
 }
 
@@ -60,29 +64,29 @@ namespace {
 // The window's layouts as the welcome screen asks for them.
 class TWelcomeLayouts final : public IWelcomeLayouts {
 public:
-    explicit TWelcomeLayouts(TMainReaderForm& form) : FForm(form) {}
-    QString BuildLayoutText() override { return FForm.Layouts().BuildLayoutText(); }
-    void ApplyLayout(const QString& text) override { FForm.Layouts().ApplyLayout(text); }
-    void ApplyLayoutById(int id, bool preview) override { FForm.Layouts().ApplyLayoutById(id, preview); }
+    explicit TWelcomeLayouts(TWindowLayouts& layouts) : FLayouts(layouts) {}
+    QString BuildLayoutText() override { return FLayouts.BuildLayoutText(); }
+    void ApplyLayout(const QString& text) override { FLayouts.ApplyLayout(text); }
+    void ApplyLayoutById(int id, bool preview) override { FLayouts.ApplyLayoutById(id, preview); }
 
 private:
-    TMainReaderForm& FForm;
+    TWindowLayouts& FLayouts;
 };
 
 const QString GeneralSection = QStringLiteral("general");
 
 } // namespace
 
-void TMainReaderForm::ShowWelcomeScreen(bool firstRun) {
-    TWelcomeLayouts layouts(*this);
-    TfrmWelcome screen(layouts, this);
+void TWelcome::ShowWelcomeScreen(bool firstRun) {
+    TWelcomeLayouts layouts(FLayouts);
+    TfrmWelcome screen(layouts, &FForm);
     screen.SetFirstRunMode(firstRun);
     screen.exec();
 }
 
-void TMainReaderForm::FirstRun() {
+void TWelcome::FirstRun() {
     try {
-        const bool predefined = FLayouts->OnDefaultLayouts && FLayouts->OnDefaultLayouts();
+        const bool predefined = FLayouts.OnDefaultLayouts && FLayouts.OnDefaultLayouts();
         if (Welcome::ScreenDue(predefined, ::FirstRun(), FSettings.ReadBool(GeneralSection, QStringLiteral("first.run"), false),
                                FSettings.ReadBool(GeneralSection, QStringLiteral("welcome.screen.displayed"), false))) {
             ShowWelcomeScreen(true);
@@ -94,4 +98,11 @@ void TMainReaderForm::FirstRun() {
     }
     ShowCustomWelcome(false);
     PostMainMessage(WM_OV_POSTSTARTUP);
+}
+
+void TWelcome::cmdWelcomeScreenClick() {
+    if (OnShowWelcomeScreen)
+        OnShowWelcomeScreen();
+    else
+        ShowWelcomeScreen(false);
 }

@@ -1,4 +1,4 @@
-#include "shell/ProgramMain.h"
+#include "shell/window/ProgramMain.h"
 
 #include "foundation/base/ScopedHook.h"
 #include "foundation/diagnostics/CrashReporter.h"
@@ -17,9 +17,9 @@
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richview/ovRVALocalize2.h"
 #include "search/SearchBnfParser.h"
-#include "shell/ProgramIcon.h"
+#include "shell/window/ProgramIcon.h"
 #include "shell/api/ShellServices.h"
-#include "shell/uFrmStartup.h"
+#include "shell/window/uFrmStartup.h"
 #include "shell/uMainReaderForm.h"
 #include "store/StartupServices.h"
 #include "store/TFileManager.h"

@@ -1,8 +1,8 @@
-#include "shell/CustomWelcome.h"
+#include "shell/window/CustomWelcome.h"
 
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
-#include "shell/ProgramMain.h"
+#include "shell/window/ProgramMain.h"
 #include "store/TModule.h"
 
 #include <QDir>
