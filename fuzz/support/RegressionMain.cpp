@@ -3,9 +3,11 @@
 // ORVANTO_FUZZ_SECONDS seconds (default 0), variants of them made by a fixed
 // sequence of small mutations, so that a run repeats exactly. When an input
 // makes the target fail (a sanitizer report, an uncaught exception), the
-// input is written to "crash-<target>" in the working folder first.
+// input is written to "crash-<target>" in the working folder first, in the
+// sanitizer build and in a plain one alike.
 
-#include <sanitizer/common_interface_defs.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,18 +25,49 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Present only when a sanitizer runtime is linked: a plain build has none.
+extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
+
+// UndefinedBehaviorSanitizer has a runtime of its own, whose report ends the
+// process without the death callback: it aborts instead, so that the abort
+// handler keeps the input. (Read only when a sanitizer runtime is linked.)
+extern "C" const char* __ubsan_default_options() {
+    return "abort_on_error=1:print_stacktrace=1";
+}
 
 namespace {
 
 const std::string* CurrentInput = nullptr;
 std::string CrashFile;
 
+// Also called from signal handlers: plain system calls only, and once.
 void SaveCurrentInput() {
-    if (!CurrentInput)
+    const std::string* input = CurrentInput;
+    CurrentInput = nullptr;
+    if (!input)
         return;
-    std::ofstream out(CrashFile, std::ios::binary);
-    out.write(CurrentInput->data(), std::streamsize(CurrentInput->size()));
-    std::fprintf(stderr, "fuzz: the failing input is in %s\n", CrashFile.c_str());
+    const int fd = ::open(CrashFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return;
+    for (size_t done = 0; done < input->size();) {
+        const ssize_t n = ::write(fd, input->data() + done, input->size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    static const char prefix[] = "fuzz: the failing input is in ";
+    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, prefix, sizeof prefix - 1);
+    ignored = ::write(STDERR_FILENO, CrashFile.data(), CrashFile.size());
+    ignored = ::write(STDERR_FILENO, "\n", 1);
+}
+
+// A fatal signal: the input is saved, then the signal does what it would
+// have done.
+void SaveAndRaise(int signal) {
+    SaveCurrentInput();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 void Run(const std::string& input) {
@@ -89,13 +122,16 @@ std::string Mutate(const std::vector<std::string>& seeds, std::mt19937& random) 
 
 int main(int argc, char** argv) {
     CrashFile = "crash-" + std::filesystem::path(argv[0]).filename().string();
-    __sanitizer_set_death_callback(SaveCurrentInput);
-    // A broken promise aborts.
-    std::signal(SIGABRT, [](int) {
-        SaveCurrentInput();
-        std::signal(SIGABRT, SIG_DFL);
-        std::raise(SIGABRT);
-    });
+    // A sanitizer's report ends the process through its death callback (its
+    // own handlers catch the faults and report them first); in a plain build
+    // a fault ends it through a signal. A broken promise aborts in both.
+    if (__sanitizer_set_death_callback) {
+        __sanitizer_set_death_callback(SaveCurrentInput);
+    } else {
+        for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+            std::signal(signal, SaveAndRaise);
+    }
+    std::signal(SIGABRT, SaveAndRaise);
     std::set_terminate([] {
         SaveCurrentInput();
         if (const std::exception_ptr e = std::current_exception()) {
