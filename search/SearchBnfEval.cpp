@@ -18,6 +18,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <bit>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -454,8 +455,9 @@ public:
     using View = typename K::View;
     using String = typename K::String;
 
-    explicit TaaEvaluator(const TaaSearchParser& parser)
-        : FParser(parser), FFold(parser.FOptions.IgnoreCaseAndDiacritics), FCodePage(parser.FOptions.CodePage) {}
+    explicit TaaEvaluator(const TaaSearchParser& parser, TaaNearMemo* memo = nullptr)
+        : FParser(parser), FFold(parser.FOptions.IgnoreCaseAndDiacritics), FCodePage(parser.FOptions.CodePage),
+          FMemo(memo && &memo->FParser == &parser ? memo : nullptr) {}
 
     // Where one verse's part of a joined text lies (0-based, in the
     // searched form: the verse's text from start, the blanks after it up to
@@ -802,10 +804,10 @@ private:
                 return false;
             TSubject n{K::ViewOf(neighbour.Text), v + k, {}, {}, {}};
             int lo = 0, hi = 0;
-            bool match = leftHolds && Evaluate(right, n, lo, hi, nearW);
+            bool match = leftHolds && EvaluateNeighbour(right, n, lo, hi, nearW);
             if (!match && rightHolds) {
                 lo = hi = 0;
-                match = Evaluate(left, n, lo, hi, nearW);
+                match = EvaluateNeighbour(left, n, lo, hi, nearW);
             }
             if (match) {
                 found = true;
@@ -826,6 +828,22 @@ private:
         }
         low = lowest;
         high = highest;
+        return found;
+    }
+
+    // An operand of NEAR at a neighbour verse (its plain text, low and high
+    // from 0): from the memo when it was evaluated there before. Under NEARW
+    // the operands report positions, which the memo does not keep.
+    bool EvaluateNeighbour(const TaaRPNNode* item, TSubject& n, int& low, int& high, TNearWData& nearW) const {
+        TaaNearMemo::TEntry* slot = FMemo && item && nearW.Depth == 0 ? FMemo->Slot(*item, n.verseIndex) : nullptr;
+        if (slot && slot->Verse == n.verseIndex) {
+            low = slot->Low;
+            high = slot->High;
+            return slot->Found;
+        }
+        const bool found = Evaluate(item, n, low, high, nearW);
+        if (slot)
+            *slot = {n.verseIndex, found, low, high};
         return found;
     }
 
@@ -1004,6 +1022,7 @@ private:
     const TaaSearchParser& FParser;
     bool FFold;
     int FCodePage;
+    TaaNearMemo* FMemo;
 };
 
 template <class K>
@@ -1088,14 +1107,33 @@ void TaaEvaluator<K>::CollectHitRanges(View text, TVsRef& hits) const {
 
 // ---------------------------------------------------------------------------
 
-std::optional<TaaVerseSpan> TaaSearchParser::Evaluate(QStringView text, const TaaRPNNode* item,
-                                                      int verseIndex) const {
-    return TaaEvaluator<TWideText>(*this).EvaluateVerse(U16(text), item, verseIndex);
+TaaNearMemo::TaaNearMemo(const TaaSearchParser& parser)
+    : FParser(parser), FSlots(std::bit_ceil(size_t(parser.NeighbourReach()) * 2 + 2)) {
+    size_t items = 0;
+    for (const TaaRPNNode* item = parser.Items(); item; item = item->Next())
+        ++items;
+    FRings.resize(items);
+}
+
+TaaNearMemo::~TaaNearMemo() = default;
+
+// The slot of the item's ring that the verse takes; whatever verse it
+// holds, the caller looks.
+TaaNearMemo::TEntry* TaaNearMemo::Slot(const TaaRPNNode& item, int verseIndex) {
+    std::vector<TEntry>& ring = FRings.at(size_t(item.Index()));
+    if (ring.empty())
+        ring.resize(FSlots);
+    return &ring[size_t(verseIndex) & (FSlots - 1)];
+}
+
+std::optional<TaaVerseSpan> TaaSearchParser::Evaluate(QStringView text, const TaaRPNNode* item, int verseIndex,
+                                                      TaaNearMemo* memo) const {
+    return TaaEvaluator<TWideText>(*this, memo).EvaluateVerse(U16(text), item, verseIndex);
 }
 
 std::optional<TaaVerseSpan> TaaSearchParser::Evaluate8Bit(std::string_view text, const TaaRPNNode* item,
-                                                          int verseIndex) const {
-    return TaaEvaluator<T8BitText>(*this).EvaluateVerse(text, item, verseIndex);
+                                                          int verseIndex, TaaNearMemo* memo) const {
+    return TaaEvaluator<T8BitText>(*this, memo).EvaluateVerse(text, item, verseIndex);
 }
 
 void TaaSearchParser::CollectHitRanges(QStringView text, TVsRef& hits) const {

@@ -347,6 +347,7 @@ void TaaSearchParser::AddWord(const QString& token) {
 }
 
 void TaaSearchParser::Append(std::unique_ptr<TaaRPNNode> item) {
+    item->FIndex = int(FChain.size());
     if (!FChain.empty())
         FChain.back()->FNext = item.get();
     FChain.push_back(std::move(item));
@@ -380,6 +381,25 @@ void TaaSearchParser::BuildQueryTree() {
         stack.push_back({item, depth});
     }
     FRoot = stack.empty() ? nullptr : stack.back().item;
+}
+
+int TaaSearchParser::NeighbourReach() const {
+    // Children come before their operator in the chain, so one walk in
+    // chain order has every child's reach when its operator is met.
+    std::vector<int> reach(FChain.size(), 0);
+    for (const auto& item : FChain) {
+        int children = 0;
+        for (const TaaRPNNode* child : {item->Left(), item->Right()})
+            if (child)
+                children = std::max(children, reach[size_t(child->Index())]);
+        int own = children;
+        if (item->Kind() == TaaRPNKind::Near)
+            own = children + static_cast<const TaaRPNOperator&>(*item).Distance();
+        else if (item->Kind() == TaaRPNKind::NearW)
+            own = std::max(children, static_cast<const TaaRPNOperator&>(*item).Distance());
+        reach[size_t(item->Index())] = std::min(own, MaxNearVerseDistance);
+    }
+    return FRoot ? reach[size_t(FRoot->Index())] : 0;
 }
 
 bool TaaSearchParser::IsKeyword(QStringView word) {

@@ -413,6 +413,71 @@ TEST(QueryEvaluation, NearWCountsMorphologyTermsAmongTheWords) {
     EXPECT_FALSE(EvaluateWide(marks, "m/X nearw1 z", 1, {false, true}).hit);
 }
 
+// Nested NEARs ask for the operands of the verses around each verse looked
+// at; a memo carried through the run keeps each result for the verses after,
+// so the work grows with the nesting, not with its power.
+TEST(QueryEvaluation, NestedNearsWithAMemo) {
+    // Every term nearly everywhere: every NEAR looks at all its neighbours.
+    std::vector<std::string> verses;
+    for (int v = 0; v < 60; ++v)
+        verses.push_back(v % 7 == 3 ? "x" : v % 5 == 1 ? "a b c" : "a b c d e");
+    TFakeBible bible(verses, {31});
+    const char* const queries[] = {
+        "a near1 b",
+        "(a near1 b) near1 c",
+        "((a near1 b) near1 c) near1 d",
+        "(((a near1 b) near1 c) near1 d) near1 e",
+        "a near2 (b near1 (c near1 not d))",
+        "(a near1 b) and (c near2 x) near1 (d nearw3 e)",
+    };
+    std::vector<int> calls;
+    for (const char* query : queries) {
+        TaaSearchParser parser(Q(query), bible.AnsiCallback(), bible.WideCallback(), SearchOptions({}));
+        TaaNearMemo wide(parser), eightBit(parser);
+        int memoCalls = 0;
+        for (int v = 1; v <= bible.Count(); ++v) {
+            const std::optional<TaaVerseSpan> alone = parser.Evaluate(bible.Wide(v, false), parser.Root(), v);
+            bible.ResetCalls();
+            EXPECT_EQ(parser.Evaluate(bible.Wide(v, false), parser.Root(), v, &wide), alone) << query << " at " << v;
+            memoCalls += bible.Calls();
+            EXPECT_EQ(parser.Evaluate8Bit(bible.Ansi(v, false), parser.Root(), v, &eightBit), alone)
+                << "8-bit " << query << " at " << v;
+        }
+        calls.push_back(memoCalls);
+    }
+    // From the second level on each level adds about as much as the one before.
+    for (size_t depth = 3; depth <= 4; ++depth)
+        EXPECT_LE(calls[depth - 1], int(depth) * calls[1]) << "depth " << depth;
+    // A memo made for another parser is not used.
+    TaaSearchParser one(Q("(a near1 b) near1 c"), nullptr, bible.WideCallback(), SearchOptions({}));
+    TaaSearchParser other(Q("(a near1 c) near1 b"), nullptr, bible.WideCallback(), SearchOptions({}));
+    TaaNearMemo memo(one);
+    for (int v = 1; v <= bible.Count(); ++v) {
+        EXPECT_EQ(one.Evaluate(bible.Wide(v, false), one.Root(), v, &memo),
+                  one.Evaluate(bible.Wide(v, false), one.Root(), v));
+        EXPECT_EQ(other.Evaluate(bible.Wide(v, false), other.Root(), v, &memo),
+                  other.Evaluate(bible.Wide(v, false), other.Root(), v));
+    }
+}
+
+TEST(QueryParser, NeighbourReachAddsNestedNears) {
+    const struct {
+        const char* query;
+        int reach;
+    } cases[] = {
+        {"a", 0},
+        {"a near2 b", 2},
+        {"(a near2 b) near3 c", 5},
+        {"a near1 (b nearw4 c)", 5},
+        {"(a near1 b) nearw4 c", 4},
+        {"(a nearw2 b) and (c near5 d)", 5},
+        {"a near99999 (b near3 c)", MaxNearVerseDistance},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TaaSearchParser(Q(c.query), nullptr, nullptr, SearchOptions({})).NeighbourReach(), c.reach)
+            << c.query;
+}
+
 // Positions of one NEARW do not stand in for an operand of another that
 // reports none.
 TEST(QueryEvaluation, NearWOperandsWithoutPositions) {
