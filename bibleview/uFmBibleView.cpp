@@ -408,8 +408,13 @@ void TfmBibleView::ShowCompared(const TVsRefArray& refs, const TVolumes& volumes
         if (ini) {
             const QString lastKey = QStringLiteral("dbv.parallel.last.set") + suffix;
             const QString last = ini->ReadString(FIniSection, lastKey, {});
-            if (!last.isEmpty() && ini->ReadString(QStringLiteral("Bibles.Sets"), last, {}) != setText)
-                ini->DeleteKey(FIniSection, lastKey);
+            if (!last.isEmpty()) {
+                TVolumes named;
+                if (TVolumeManager* manager = VolumeManager())
+                    manager->ParseVolumeList(ini->ReadString(QStringLiteral("Bibles.Sets"), last, {}), u',', named);
+                if (!BibleViewRules::SameVolumeSet(named, volumes))
+                    ini->DeleteKey(FIniSection, lastKey);
+            }
             if (!setName.isEmpty())
                 ini->WriteString(FIniSection, lastKey, setName);
         }
