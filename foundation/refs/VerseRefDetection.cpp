@@ -79,6 +79,7 @@ struct TPatterns {
     IRegexPtr blankBetweenDigits = Compile(R"((?<=\d)(\ )(?=\s*\d))");
     IRegexPtr digitFollows = Compile(R"(^\s*\d)");
     IRegexPtr chapterRange = Compile(R"(^\s*\-\s*(\d+)\s*$)");
+    IRegexPtr chapterToVerse = Compile(R"(^\s*\-\s*(\d+)\s*[\:\.]\s*(\d+)\s*$)");
     IRegexPtr digits = Compile(R"((\d+))");
     // The reference text's pieces start with their chapter numeral.
     IRegexPtr refRomanHead = Compile(R"(^\s*([ivxlc]+)([\:\.]?)(.*))");
@@ -643,6 +644,15 @@ private:
                     AddRange(chapter, 0, lastChapter, 0, last.at.back(), number.at.front());
                 else
                     AddRange(chapter, 0, 0, -1, number.at.back(), number.at.front());
+                return true;
+            }
+            // "Gen 1-2:3": from the chapter's first verse to a verse of a
+            // later chapter.
+            const IMatchPtr toVerse = p.chapterToVerse->Match(verses.text);
+            if (toVerse->Success()) {
+                const TMappedText lastVerse = verses.Group(toVerse, 2);
+                AddRange(chapter, 1, ToInt(verses.Group(toVerse, 1).text), ToInt(lastVerse.text),
+                         lastVerse.at.back(), number.at.front());
                 return true;
             }
         }
