@@ -857,10 +857,11 @@ TMappedText NumbersAt(const std::string& text, int at, const TReferenceWords& wo
     return numbers;
 }
 
-// Whether a digit follows the book name that may begin at the byte offset
+// Whether a number follows the book name that may begin at the byte offset
 // at: a numeral prefix, up to five words and a number ("1 Th 4", "Song of
-// Songs 2", "Acts xii 5"). Words of prose that no number follows are passed
-// over without matching the reference patterns.
+// Songs 2", "Acts xii 5"), or a Greek numeral with its mark ("John γ' 16").
+// Words of prose that no number follows are passed over without matching
+// the reference patterns.
 bool NumberFollowsName(std::string_view text, size_t at) {
     size_t pos = at;
     const auto skip = [&](char c, int most) {
@@ -877,6 +878,9 @@ bool NumberFollowsName(std::string_view text, size_t at) {
         const size_t end = WordEnd(text, pos);
         if (end == pos || text[pos] == '&')
             return false;
+        if (end < text.size() && text[end] == '\'' &&
+            GreekNumeralToInt(QString::fromUtf8(text.substr(pos, end - pos))) > 0)
+            return true;
         pos = end;
         skip('.', 1);
         skip(' ', 5);

@@ -236,6 +236,13 @@ TEST_F(VerseRefForms, ReferencesThatFollowInAList) {
         {"John 3:16 Rom 8:28", "43.3.16"},     // no list mark: one reference
         {"John 3:16 and the words that follow it 5", "43.3.16"},
         {"Gen 51:1, Ex 2:3", ""},              // a chapter the book does not have ends the reading
+        // Greek chapter numerals in the references that follow
+        {"Gen 1:1; John γ' 16", "1.1.1 43.3.16"},
+        {"John γ' 16; Rom ε' 1", "43.3.16 45.5.1"},
+        {"John 3:16 and Rom ε' 1", "43.3.16 45.5.1"},
+        {"Gen 1:1; Ps ριθ'", "1.1.1 19.119.0"},
+        {"John 3:16, Acts xii 5", "43.3.16 44.12.5"},
+        {"Gen 1:1; Mark's words", "1.1.1"},
     });
 }
 
