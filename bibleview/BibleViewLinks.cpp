@@ -2,6 +2,7 @@
 
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/refs/VerseRefDetection.h"
+#include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
 #include "markup/links/DocumentMarkers.h"
 #include "platform/richtext/RVDocument.h"
@@ -50,23 +51,6 @@ std::optional<int> VerseOfReference(const QString& text) {
     if (text.isEmpty() || !Utils::RefTextToVerseIndexes(text, first, last))
         return std::nullopt;
     return int(first);
-}
-
-// The value of a flag (up to the next "|"); a flag that only begins a
-// longer flag does not count.
-QString FlagValue(const QString& tag, const QString& flag) {
-    static const QString longer[] = {QString(Latin1(DocumentMarkers::StrongInOriginalFlag)),
-                                     QString(Latin1(DocumentMarkers::StrongSameAsPreviousFlag))};
-    for (qsizetype at = tag.indexOf(flag); at >= 0; at = tag.indexOf(flag, at + 1)) {
-        const QStringView rest = QStringView(tag).mid(at);
-        if (std::any_of(std::begin(longer), std::end(longer),
-                        [&](const QString& other) { return other != flag && rest.startsWith(other); }))
-            continue;
-        const QStringView value = rest.mid(flag.size());
-        const qsizetype bar = value.indexOf(u'|');
-        return (bar < 0 ? value : value.left(bar)).toString();
-    }
-    return {};
 }
 
 bool IsWholeNumber(const QString& text) {
@@ -193,18 +177,18 @@ std::vector<QString> WordClickTerms(const std::string& tag, TTntCustomIniFile& i
         switch (c.unicode()) {
         case u'1':
             if (ini.ReadBool(section, QStringLiteral("dbv.strongs.instead.popup"), false)) {
-                term = FlagValue(flags, QString(Latin1(DocumentMarkers::StrongFlag)));
+                term = GlobalUtils::ExtractPipeValue(flags, QString(Latin1(DocumentMarkers::StrongFlag)));
                 for (std::string_view flag : DocumentMarkers::StrongFlags)
                     if (term.isEmpty())
-                        term = FlagValue(flags, QString(Latin1(flag)));
+                        term = GlobalUtils::ExtractPipeValue(flags, QString(Latin1(flag)));
             }
             break;
         case u'2':
             if (ini.ReadBool(section, QStringLiteral("dbv.morph.instead.popup"), false))
-                term = FlagValue(flags, QString(Latin1(DocumentMarkers::MorphFlag)));
+                term = GlobalUtils::ExtractPipeValue(flags, QString(Latin1(DocumentMarkers::MorphFlag)));
             break;
         case u'3':
-            term = FlagValue(flags, QString(Latin1(DocumentMarkers::LemmaFlag)));
+            term = GlobalUtils::ExtractPipeValue(flags, QString(Latin1(DocumentMarkers::LemmaFlag)));
             break;
         default:
             term = selectionOrWord ? selectionOrWord() : QString();

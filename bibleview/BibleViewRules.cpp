@@ -54,6 +54,18 @@ TVolumes ShownParallelVolumes(const TVolumes& volumes, int verseIndex, bool hide
     return shown;
 }
 
+bool SameVolumeSet(const TVolumes& named, const TVolumes& shown) {
+    const auto sorted = [](const TVolumes& volumes) {
+        std::vector<const TVolume*> pointers;
+        for (const TVolumePtr& volume : volumes)
+            pointers.push_back(volume.get());
+        std::sort(pointers.begin(), pointers.end());
+        pointers.erase(std::unique(pointers.begin(), pointers.end()), pointers.end());
+        return pointers;
+    };
+    return sorted(named) == sorted(shown);
+}
+
 bool FlashHeaderVisible(TViewType viewType, const TBibleFormatOptions& options, const TParsingHelperFields& fields,
                         int shownParallelCount) {
     if (viewType == TViewType::vtParallel)

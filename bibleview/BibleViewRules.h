@@ -38,6 +38,12 @@ QString LookupModuleIds(TTntCustomIniFile& ini, const QString& section, const QS
 // in their order.
 TVolumes ShownParallelVolumes(const TVolumes& volumes, int verseIndex, bool hideMissing);
 
+// Whether the Bibles shown are those of a named set (as its volume list
+// names them, in any order, Bibles no longer present left out): a set
+// chosen in its own order, or stored in the comma-separated form, is still
+// the set shown.
+bool SameVolumeSet(const TVolumes& named, const TVolumes& shown);
+
 // Whether the flash header is shown over the reader.
 bool FlashHeaderVisible(TViewType viewType, const TBibleFormatOptions& options, const TParsingHelperFields& fields,
                         int shownParallelCount);

@@ -54,6 +54,8 @@ namespace {
 
 const QString DefBackColorKey = QStringLiteral("dbv.def.back.color");
 const QString VerseInViewKey = QStringLiteral("dbv.verse.in.view");
+// The reader's margin above the text, below the flash header when it shows.
+constexpr int TextTopMargin = 5;
 
 using BibleViewTabs::tkCompare;
 using BibleViewTabs::tkList;
@@ -406,8 +408,13 @@ void TfmBibleView::ShowCompared(const TVsRefArray& refs, const TVolumes& volumes
         if (ini) {
             const QString lastKey = QStringLiteral("dbv.parallel.last.set") + suffix;
             const QString last = ini->ReadString(FIniSection, lastKey, {});
-            if (!last.isEmpty() && ini->ReadString(QStringLiteral("Bibles.Sets"), last, {}) != setText)
-                ini->DeleteKey(FIniSection, lastKey);
+            if (!last.isEmpty()) {
+                TVolumes named;
+                if (TVolumeManager* manager = VolumeManager())
+                    manager->ParseVolumeList(ini->ReadString(QStringLiteral("Bibles.Sets"), last, {}), u',', named);
+                if (!BibleViewRules::SameVolumeSet(named, volumes))
+                    ini->DeleteKey(FIniSection, lastKey);
+            }
             if (!setName.isEmpty())
                 ini->WriteString(FIniSection, lastKey, setName);
         }
@@ -484,6 +491,10 @@ void TfmBibleView::ShowViewKind(TViewType viewType) {
     FFlashHeader->setVisible(FFlashHeaderVisible);
     if (FFlashHeaderVisible)
         FFlashHeader->UpdateBounds();
+    // At the top of the passage nothing lies under the strip: the chapter's
+    // title and its links begin below it.
+    reader->SetMargins(reader->LeftMargin(), TextTopMargin + (FFlashHeaderVisible ? FFlashHeader->height() : 0),
+                       reader->RightMargin(), reader->BottomMargin());
     if (viewType != TViewType::vtVerseList) {
         if (reader->isHidden()) {
             setUpdatesEnabled(false);

@@ -170,14 +170,18 @@ public:
     void StartRun() {
         if (!FReadsNeighbours)
             return;
+        const int reach = FParser->NeighbourReach();
         if (FUtf8)
-            FWide.emplace(*FBible, FWithTags, NearReach());
+            FWide.emplace(*FBible, FWithTags, reach);
         else
-            F8Bit.emplace(*FBible, FWithTags, NearReach());
+            F8Bit.emplace(*FBible, FWithTags, reach);
+        if (FHasNear)
+            FMemo.emplace(*FParser);
     }
     void EndRun() {
         FWide.reset();
         F8Bit.reset();
+        FMemo.reset();
     }
 
     // Whether verse v matches, and the verses the match took in.
@@ -189,9 +193,10 @@ public:
                 return FParser->Evaluate(FBible->VerseWide(v, false).Plain, FParser->Root(), v);
             return FParser->Evaluate8Bit(FBible->Verse8Bit(v, false).Plain, FParser->Root(), v);
         }
+        TaaNearMemo* memo = FMemo ? &*FMemo : nullptr;
         if (FUtf8)
-            return FParser->Evaluate(FWide->MoveTo(v).Plain, FParser->Root(), v);
-        return FParser->Evaluate8Bit(F8Bit->MoveTo(v).Plain, FParser->Root(), v);
+            return FParser->Evaluate(FWide->MoveTo(v).Plain, FParser->Root(), v, memo);
+        return FParser->Evaluate8Bit(F8Bit->MoveTo(v).Plain, FParser->Root(), v, memo);
     }
 
     TVerseHits VerseHits(int v) const;
@@ -226,7 +231,8 @@ private:
         for (const TaaRPNNode* item = FParser->Items(); item; item = item->Next()) {
             const TaaRPNKind kind = item->Kind();
             FWithTags |= kind == TaaRPNKind::Strong || kind == TaaRPNKind::Morph || kind == TaaRPNKind::Xlat;
-            FReadsNeighbours |= FWithTags || kind == TaaRPNKind::Near || kind == TaaRPNKind::NearW;
+            FHasNear |= kind == TaaRPNKind::Near;
+            FReadsNeighbours |= FWithTags || FHasNear || kind == TaaRPNKind::NearW;
         }
     }
 
@@ -245,18 +251,6 @@ private:
                                        RegexOptions::NoUTF8Check | RegexOptions::Caseless | ungreedy,
                                        std::to_string(Utils::CodePageToLCID(FCodePage)));
         FFoldTable = &Foldings::GetAnsiFoldTable(FCodePage);
-    }
-
-    // How many verses away from the verse under test NEAR reads: the longest
-    // distance of NEAR, in verses or in words (a verse with words holds one
-    // at least).
-    int NearReach() const {
-        int reach = 0;
-        for (const TaaRPNNode* item = FParser->Items(); item; item = item->Next()) {
-            if (item->Kind() == TaaRPNKind::Near || item->Kind() == TaaRPNKind::NearW)
-                reach = std::max(reach, static_cast<const TaaRPNOperator*>(item)->Distance());
-        }
-        return reach;
     }
 
     // The verses NEAR may reach from v: those of the Bible, within v's book
@@ -338,9 +332,12 @@ private:
     // NEAR), which read the verse cache. Without them the verse under test
     // is read straight.
     bool FWithTags = false;
+    bool FHasNear = false;
     bool FReadsNeighbours = false;
     std::optional<TVerseCache<QString>> FWide;
     std::optional<TVerseCache<std::string>> F8Bit;
+    // What NEAR found around the verses tested, during a run.
+    std::optional<TaaNearMemo> FMemo;
 };
 
 TVerseHits TSearchedBible::VerseHits(int v) const {

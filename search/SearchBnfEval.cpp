@@ -14,15 +14,18 @@
 #include "foundation/sql/ovSQLite3F.h"
 #include "foundation/text/pcre5.h"
 #include "markup/tags/Filters.h"
+#include "markup/tags/TFacade.h"
 
 #include <QChar>
 #include <algorithm>
+#include <bit>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -247,7 +250,6 @@ struct TWideText {
     static std::string ToUTF8(View v, int) { return WideToUTF8(QView(v)); }
     static String FromUTF8(const std::string& s, int) { return UTF8ToWide(s); }
     static QString ToWide(View v, int) { return QView(v).toString(); }
-    static String FromBasic(const std::u16string& s) { return QString::fromStdU16String(s); }
 };
 
 // The 8-bit text kind: Bibles stored in a code page.
@@ -262,101 +264,92 @@ struct T8BitText {
     static std::string ToUTF8(View v, int codePage) { return GlobalUtils::CodePageToUTF8(v, codePage); }
     static String FromUTF8(const std::string& s, int) { return s; }
     static QString ToWide(View v, int codePage) { return GlobalUtils::CodePageToWide(v, codePage); }
-    static String FromBasic(std::string s) { return s; }
 };
 
-// The pairs of a tagged text: the words before each Strong's tag and the
-// tag. Every tag but the Strong's tags goes, with the contents of headings,
-// footnotes and NB blocks; several tags after one word group share its
-// words.
+// The morphology tag ("<WT...>") beside the tag that spans [open, close] of
+// the text: first leftwards, passing blanks and other whole tags, then
+// rightwards; empty when there is none.
+std::string MorphTagBeside(std::string_view text, size_t open, size_t close) {
+    for (size_t p = open; p > 0;) {
+        const char c = text[p - 1];
+        if (c == ' ') {
+            --p;
+            continue;
+        }
+        if (c != '>' || p < 2)
+            break;
+        const size_t tagOpen = text.rfind('<', p - 2);
+        if (tagOpen == std::string_view::npos)
+            break;
+        const std::string_view tag = text.substr(tagOpen, p - tagOpen);
+        if (tag.starts_with("<WT"))
+            return std::string(tag);
+        p = tagOpen;
+    }
+    for (size_t p = close + 1; p < text.size();) {
+        const char c = text[p];
+        if (c == ' ') {
+            ++p;
+            continue;
+        }
+        if (c != '<')
+            break;
+        const size_t end = text.find('>', p);
+        if (end == std::string_view::npos)
+            break;
+        const std::string_view tag = text.substr(p, end - p + 1);
+        if (tag.starts_with("<WT"))
+            return std::string(tag);
+        p = end + 1;
+    }
+    return {};
+}
+
+// The pairs of a tagged text: the words before each Strong's tag, the tag
+// and the morphology tag beside it. Every other tag goes, with the contents
+// of headings, footnotes and NB blocks (the search text of
+// Filters::StripTags); several tags after one word group share its words.
+// The morphology tags are looked for in that same text, so a Strong's tag
+// in a heading or a note neither makes a pair nor takes a pair's tag.
 struct TStrongPair {
     std::string Words;
     std::string Tag;
+    std::string MorphTag;
 };
 
 std::vector<TStrongPair> SplitStrongPairs(std::string_view tagged) {
+    // The search text with the morphology tags kept in their places.
     std::string text;
-    Filters::StripTags(tagged, text);
+    const TFacade facade;
+    bool hadText = false;
+    Filters::ProcessTags(tagged, hadText, text, [&facade](const std::string& tag, std::string& output) {
+        const TTagAction action = facade.ClassifyTag(tag, output);
+        return action == TTagAction::Drop && tag.starts_with("WT") ? TTagAction::Keep : action;
+    });
     std::vector<TStrongPair> pairs;
+    // The words of a piece that morphology tags cut, which the pieces of
+    // the search text alone are not.
+    std::string cut;
     size_t start = 0;
     for (size_t close; (close = text.find('>', start)) != std::string::npos; start = close + 1) {
         const std::string_view piece = std::string_view(text).substr(start, close - start);
         const size_t open = piece.rfind('<');
-        if (open == std::string_view::npos)
+        if (open != std::string_view::npos && piece.substr(open).starts_with("<WT")) {
+            cut += piece.substr(0, open);
             continue;
-        std::string words(TrimBlanks(piece.substr(0, open)));
+        }
+        const std::string whole = std::exchange(cut, std::string()) + std::string(piece);
+        const size_t wholeOpen = whole.rfind('<');
+        if (wholeOpen == std::string::npos)
+            continue;
+        std::string words(TrimBlanks(std::string_view(whole).substr(0, wholeOpen)));
         if (words.empty() && !pairs.empty())
             words = pairs.back().Words;
-        pairs.push_back({std::move(words), "<" + std::string(piece.substr(open + 1)) + ">"});
+        std::string morph =
+            open == std::string_view::npos ? std::string() : MorphTagBeside(text, start + open, close);
+        pairs.push_back({std::move(words), "<" + whole.substr(wholeOpen + 1) + ">", std::move(morph)});
     }
     return pairs;
-}
-
-template <class Char>
-bool StartsWithAscii(std::basic_string_view<Char> text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (text[i] != Char(prefix[i]))
-            return false;
-    return true;
-}
-
-template <class Char>
-bool IsStrongLetter(Char c) {
-    return c == Char('G') || c == Char('H') || c == Char('g') || c == Char('h');
-}
-
-// The morphology tag ("<WT...>") beside the n-th Strong's tag of a tagged
-// text (1-based, counted over the whole text): first leftwards, passing
-// blanks and other whole tags, then rightwards; empty when there is none.
-template <class Char>
-std::basic_string<Char> GetMorphTagOfStrong(std::basic_string_view<Char> text, int n) {
-    using View = std::basic_string_view<Char>;
-    size_t at = 0;
-    int count = 0;
-    for (; (at = text.find(Char('<'), at)) != View::npos; ++at) {
-        if (at + 2 < text.size() && text[at + 1] == Char('W') && IsStrongLetter(text[at + 2]) && ++count == n)
-            break;
-    }
-    if (at == View::npos)
-        return {};
-    const size_t close = text.find(Char('>'), at);
-    if (close == View::npos)
-        return {};
-    for (size_t p = at; p > 0;) {
-        const Char c = text[p - 1];
-        if (c == Char(' ')) {
-            --p;
-            continue;
-        }
-        if (c != Char('>') || p < 2)
-            break;
-        const size_t open = text.rfind(Char('<'), p - 2);
-        if (open == View::npos)
-            break;
-        const View tag = text.substr(open, p - open);
-        if (StartsWithAscii(tag, "<WT"))
-            return std::basic_string<Char>(tag);
-        p = open;
-    }
-    for (size_t p = close + 1; p < text.size();) {
-        const Char c = text[p];
-        if (c == Char(' ')) {
-            ++p;
-            continue;
-        }
-        if (c != Char('<'))
-            break;
-        const size_t end = text.find(Char('>'), p);
-        if (end == View::npos)
-            break;
-        const View tag = text.substr(p, end - p + 1);
-        if (StartsWithAscii(tag, "<WT"))
-            return std::basic_string<Char>(tag);
-        p = end + 1;
-    }
-    return {};
 }
 
 template <class Char>
@@ -445,8 +438,9 @@ bool StartsWithMark(const QString& text) {
 
 // State of one verse's evaluation for NEAR counted in words: while Depth is
 // above 0, word and morphology terms leave the 1-based positions of their
-// matches here (in the folded text when folding; morphology terms the
-// position of their tag's "<"). Every verse starts with a fresh record.
+// matches here, all in the searched plain text (folded when folding; a
+// morphology term where its tag stands, after the word it follows). Every
+// verse starts with a fresh record.
 struct TNearWData {
     int Depth = 0;
     std::vector<int> Positions;
@@ -461,16 +455,29 @@ public:
     using View = typename K::View;
     using String = typename K::String;
 
-    explicit TaaEvaluator(const TaaSearchParser& parser)
-        : FParser(parser), FFold(parser.FOptions.IgnoreCaseAndDiacritics), FCodePage(parser.FOptions.CodePage) {}
+    explicit TaaEvaluator(const TaaSearchParser& parser, TaaNearMemo* memo = nullptr)
+        : FParser(parser), FFold(parser.FOptions.IgnoreCaseAndDiacritics), FCodePage(parser.FOptions.CodePage),
+          FMemo(memo && &memo->FParser == &parser ? memo : nullptr) {}
 
-    // A text under evaluation and what is made of it on first need.
+    // Where one verse's part of a joined text lies (0-based, in the
+    // searched form: the verse's text from start, the blanks after it up to
+    // end), and the verse's offset.
+    struct TSegment {
+        int start;
+        int end;
+        int offset;
+    };
+
+    // A text under evaluation and what is made of it on first need. The
+    // text is a verse's plain text, or a NEARW's verses joined (segments
+    // say where each lies), or a piece of a TR pair.
     struct TSubject {
         View text;
         int verseIndex;
         std::optional<String> searched; // folded, when folding
         std::optional<std::string> utf8; // of the searched text
         std::optional<String> tagged;    // the verse's tagged text, fetched
+        const std::vector<TSegment>* segments = nullptr;
     };
 
     bool Evaluate(const TaaRPNNode* item, TSubject& s, int& low, int& high, TNearWData& nearW) const {
@@ -658,19 +665,82 @@ private:
             return item.TagRegex()->IsMatch(std::string(tagged));
     }
 
+    // A morphology term. Under NEARW its tags are placed in the searched
+    // text, where words are counted: a tag stands after the word it
+    // follows; in a joined text the tags of every verse joined count, each
+    // in its verse's part.
     bool EvaluateMorph(const TaaRPNWord& item, TSubject& s, TNearWData& nearW) const {
         const bool wantPositions = nearW.Depth > 0;
-        std::vector<int> positions;
-        const View tagged = Tagged(s);
-        bool found;
-        if constexpr (std::is_same_v<K, TWideText>)
-            found = TaaSearchParser::MatchMorphTerm(QView(tagged), item.Word(), wantPositions, positions, FFold);
-        else
-            found = TaaSearchParser::MatchMorphTerm(K::ToWide(tagged, FCodePage), item.Word(), wantPositions,
-                                                    positions, FFold);
+        std::vector<int> all;
+        bool found = false;
+        if (s.segments) {
+            for (const TSegment& segment : *s.segments) {
+                const auto fetched = Fetch(s.verseIndex, segment.offset, true);
+                if (!fetched || fetched->Stop)
+                    continue;
+                const View tagged = K::ViewOf(fetched->Text);
+                std::vector<int> positions;
+                if (!MatchMorph(tagged, item, wantPositions, positions))
+                    continue;
+                found = true;
+                if (!wantPositions)
+                    break;
+                PlainPositions(tagged, positions, segment.start);
+                all.insert(all.end(), positions.begin(), positions.end());
+            }
+        } else {
+            const View tagged = Tagged(s);
+            found = MatchMorph(tagged, item, wantPositions, all);
+            // The tag of a TR pair is the text itself: its positions stay.
+            if (found && wantPositions && tagged.data() != s.text.data())
+                PlainPositions(tagged, all, 0);
+        }
         if (found && wantPositions)
-            nearW.Positions = std::move(positions);
+            nearW.Positions = std::move(all);
         return found;
+    }
+
+    // MatchMorphTerm over the text; positions are 1-based in the text.
+    bool MatchMorph(View tagged, const TaaRPNWord& item, bool wantPositions, std::vector<int>& positions) const {
+        if constexpr (std::is_same_v<K, TWideText>) {
+            return TaaSearchParser::MatchMorphTerm(QView(tagged), item.Word(), wantPositions, positions, FFold);
+        } else {
+            const QString wide = K::ToWide(tagged, FCodePage);
+            const bool found = TaaSearchParser::MatchMorphTerm(wide, item.Word(), wantPositions, positions, FFold);
+            // The tags' places in the wide form become their places in the
+            // bytes: the n-th "<WT" of the one is the n-th of the other.
+            std::vector<size_t> wideTags, byteTags;
+            for (qsizetype at = 0; (at = wide.indexOf(u"<WT", at)) >= 0; ++at)
+                wideTags.push_back(size_t(at));
+            for (size_t at = 0; (at = tagged.find("<WT", at)) != View::npos; ++at)
+                byteTags.push_back(at);
+            for (int& p : positions) {
+                const size_t n = size_t(std::lower_bound(wideTags.begin(), wideTags.end(), size_t(p - 1)) -
+                                        wideTags.begin());
+                p = n < byteTags.size() ? int(byteTags[n]) + 1 : 0;
+            }
+            return found;
+        }
+    }
+
+    // Positions of tags in a verse's tagged text (1-based) become positions
+    // in its searched plain text, counted from start: the number of
+    // characters before the tag, the last of the word the tag follows.
+    void PlainPositions(View tagged, std::vector<int>& positions, int start) const {
+        for (int& p : positions) {
+            const size_t at = std::min(size_t(std::max(p - 1, 0)), tagged.size());
+            if constexpr (std::is_same_v<K, TWideText>) {
+                std::string before = WideToUTF8(QView(tagged.substr(0, at)));
+                Filters::StripTagsInPlace(before);
+                const QString plain = UTF8ToWide(before);
+                p = start + int(FFold ? Fold(U16(plain)).size() : plain.size());
+            } else {
+                // The fold table keeps every byte in its place.
+                std::string before(tagged.substr(0, at));
+                Filters::StripTagsInPlace(before);
+                p = start + int(before.size());
+            }
+        }
     }
 
     // TR: a Strong's number (the left operand) translated by words (the
@@ -696,17 +766,12 @@ private:
             int low = 0, high = 0;
             if (!Evaluate(left, tagSubject, low, high, nearW))
                 continue;
-            String other;
-            if (right->Kind() == TaaRPNKind::Morph) {
-                const auto tag = GetMorphTagOfStrong(K::ViewOf(tagged), int(i) + 1);
-                // Without a tag of its own the pair has no morphology to
-                // match (the verse's tagged text would stand in for it).
-                if (tag.empty())
-                    continue;
-                other = K::FromBasic(tag);
-            } else {
-                other = K::FromUTF8(pairs[i].Words, FCodePage);
-            }
+            // Without a tag of its own the pair has no morphology to match
+            // (the verse's tagged text would stand in for it).
+            if (right->Kind() == TaaRPNKind::Morph && pairs[i].MorphTag.empty())
+                continue;
+            const String other =
+                K::FromUTF8(right->Kind() == TaaRPNKind::Morph ? pairs[i].MorphTag : pairs[i].Words, FCodePage);
             TSubject otherSubject{K::ViewOf(other), s.verseIndex, {}, {}, {}};
             low = high = 0;
             if (Evaluate(right, otherSubject, low, high, nearW))
@@ -739,10 +804,10 @@ private:
                 return false;
             TSubject n{K::ViewOf(neighbour.Text), v + k, {}, {}, {}};
             int lo = 0, hi = 0;
-            bool match = leftHolds && Evaluate(right, n, lo, hi, nearW);
+            bool match = leftHolds && EvaluateNeighbour(right, n, lo, hi, nearW);
             if (!match && rightHolds) {
                 lo = hi = 0;
-                match = Evaluate(left, n, lo, hi, nearW);
+                match = EvaluateNeighbour(left, n, lo, hi, nearW);
             }
             if (match) {
                 found = true;
@@ -766,18 +831,28 @@ private:
         return found;
     }
 
+    // An operand of NEAR at a neighbour verse (its plain text, low and high
+    // from 0): from the memo when it was evaluated there before. Under NEARW
+    // the operands report positions, which the memo does not keep.
+    bool EvaluateNeighbour(const TaaRPNNode* item, TSubject& n, int& low, int& high, TNearWData& nearW) const {
+        TaaNearMemo::TEntry* slot = FMemo && item && nearW.Depth == 0 ? FMemo->Slot(*item, n.verseIndex) : nullptr;
+        if (slot && slot->Verse == n.verseIndex) {
+            low = slot->Low;
+            high = slot->High;
+            return slot->Found;
+        }
+        const bool found = Evaluate(item, n, low, high, nearW);
+        if (slot)
+            *slot = {n.verseIndex, found, low, high};
+        return found;
+    }
+
     // The verses around one being evaluated by NEARW, fetched as far as
     // needed and kept for the operand's further positions.
     struct TNeighbourVerse {
         String text;
         String searched; // folded when folding
         int words;       // word starts in it
-        int offset;
-    };
-    // Where one verse's part of a joined text ends (0-based, exclusive, in
-    // the searched form), and the verse's offset.
-    struct TSegment {
-        int end;
         int offset;
     };
     struct TNeighbourSide {
@@ -862,7 +937,7 @@ private:
                 lastPrefix = prefixCount;
                 lastSuffix = suffixCount;
                 BuildJoined(s, before, prefixCount, after, suffixCount, joined, joinedSearched, segments, textStart);
-                TSubject joinedSubject{K::ViewOf(joined), v, {}, {}, {}};
+                TSubject joinedSubject{K::ViewOf(joined), v, {}, {}, {}, &segments};
                 if (FFold)
                     joinedSubject.searched = joinedSearched;
                 TNearWData secondData;
@@ -903,13 +978,14 @@ private:
         const String blank = K::Blank();
         for (size_t i = prefixCount; i-- > 0;) {
             const TNeighbourVerse& verse = before.verses[i];
+            const int start = int(Size(FFold ? joinedSearched : joined));
             Append(joined, K::ViewOf(verse.text));
             Append(joined, K::ViewOf(blank));
             if (FFold) {
                 Append(joinedSearched, K::ViewOf(verse.searched));
                 Append(joinedSearched, K::ViewOf(blank));
             }
-            segments.push_back({int(Size(FFold ? joinedSearched : joined)), verse.offset});
+            segments.push_back({start, int(Size(FFold ? joinedSearched : joined)), verse.offset});
         }
         if (prefixCount > 0) {
             Append(joined, K::ViewOf(blank));
@@ -920,16 +996,17 @@ private:
         Append(joined, s.text);
         if (FFold)
             Append(joinedSearched, Searched(s));
-        segments.push_back({int(Size(FFold ? joinedSearched : joined)), 0});
+        segments.push_back({textStart, int(Size(FFold ? joinedSearched : joined)), 0});
         for (size_t i = 0; i < suffixCount; ++i) {
             const TNeighbourVerse& verse = after.verses[i];
+            const int start = int(Size(FFold ? joinedSearched : joined)) + 1;
             Append(joined, K::ViewOf(blank));
             Append(joined, K::ViewOf(verse.text));
             if (FFold) {
                 Append(joinedSearched, K::ViewOf(blank));
                 Append(joinedSearched, K::ViewOf(verse.searched));
             }
-            segments.push_back({int(Size(FFold ? joinedSearched : joined)), verse.offset});
+            segments.push_back({start, int(Size(FFold ? joinedSearched : joined)), verse.offset});
         }
     }
 
@@ -945,6 +1022,7 @@ private:
     const TaaSearchParser& FParser;
     bool FFold;
     int FCodePage;
+    TaaNearMemo* FMemo;
 };
 
 template <class K>
@@ -1029,14 +1107,33 @@ void TaaEvaluator<K>::CollectHitRanges(View text, TVsRef& hits) const {
 
 // ---------------------------------------------------------------------------
 
-std::optional<TaaVerseSpan> TaaSearchParser::Evaluate(QStringView text, const TaaRPNNode* item,
-                                                      int verseIndex) const {
-    return TaaEvaluator<TWideText>(*this).EvaluateVerse(U16(text), item, verseIndex);
+TaaNearMemo::TaaNearMemo(const TaaSearchParser& parser)
+    : FParser(parser), FSlots(std::bit_ceil(size_t(parser.NeighbourReach()) * 2 + 2)) {
+    size_t items = 0;
+    for (const TaaRPNNode* item = parser.Items(); item; item = item->Next())
+        ++items;
+    FRings.resize(items);
+}
+
+TaaNearMemo::~TaaNearMemo() = default;
+
+// The slot of the item's ring that the verse takes; whatever verse it
+// holds, the caller looks.
+TaaNearMemo::TEntry* TaaNearMemo::Slot(const TaaRPNNode& item, int verseIndex) {
+    std::vector<TEntry>& ring = FRings.at(size_t(item.Index()));
+    if (ring.empty())
+        ring.resize(FSlots);
+    return &ring[size_t(verseIndex) & (FSlots - 1)];
+}
+
+std::optional<TaaVerseSpan> TaaSearchParser::Evaluate(QStringView text, const TaaRPNNode* item, int verseIndex,
+                                                      TaaNearMemo* memo) const {
+    return TaaEvaluator<TWideText>(*this, memo).EvaluateVerse(U16(text), item, verseIndex);
 }
 
 std::optional<TaaVerseSpan> TaaSearchParser::Evaluate8Bit(std::string_view text, const TaaRPNNode* item,
-                                                          int verseIndex) const {
-    return TaaEvaluator<T8BitText>(*this).EvaluateVerse(text, item, verseIndex);
+                                                          int verseIndex, TaaNearMemo* memo) const {
+    return TaaEvaluator<T8BitText>(*this, memo).EvaluateVerse(text, item, verseIndex);
 }
 
 void TaaSearchParser::CollectHitRanges(QStringView text, TVsRef& hits) const {

@@ -163,6 +163,11 @@ public:
     explicit TTokenizer(const QString& query) : FQuery(query) {}
 
     const QString& Token() const { return FToken; }
+    // The token was written in double quotes: a word or phrase, never an
+    // operator or a bracket.
+    bool Quoted() const { return FQuoted; }
+    // An operator or bracket token: the token as written, unquoted.
+    bool Is(QStringView text) const { return !FQuoted && FToken == text; }
 
     void Next() {
         FPos += FToken.size();
@@ -245,12 +250,12 @@ void TaaSearchParser::ParseExpression(TTokenizer& tokens, int nesting) {
         ParseUnary(tokens, nesting);
         tokens.Next();
         const QString& token = tokens.Token();
-        if (auto op = BinaryOperator(token, FOptions)) {
+        if (auto op = tokens.Quoted() ? nullptr : BinaryOperator(token, FOptions)) {
             operators.push_back(std::move(op));
             tokens.Next();
             continue;
         }
-        if (token.isEmpty() || token == u")")
+        if (token.isEmpty() || tokens.Is(u")"))
             break;
         // Side by side: the token starts the right-hand expression.
         if (FOptions.DefaultOperator == TaaDefaultOperator::And)
@@ -264,7 +269,7 @@ void TaaSearchParser::ParseExpression(TTokenizer& tokens, int nesting) {
 
 void TaaSearchParser::ParseUnary(TTokenizer& tokens, int nesting) {
     int nots = 0;
-    while (IsNotToken(tokens.Token())) {
+    while (!tokens.Quoted() && IsNotToken(tokens.Token())) {
         ++nots;
         tokens.Next();
     }
@@ -275,12 +280,12 @@ void TaaSearchParser::ParseUnary(TTokenizer& tokens, int nesting) {
 
 void TaaSearchParser::ParsePrimary(TTokenizer& tokens, int nesting) {
     const QString token = tokens.Token();
-    if (token == u"(") {
+    if (tokens.Is(u"(")) {
         if (nesting >= MaxQueryDepth)
             throw BooleanSearchParseException(NestedTooDeeply);
         tokens.Next();
         ParseExpression(tokens, nesting + 1);
-        if (tokens.Token() != u")")
+        if (!tokens.Is(u")"))
             throw BooleanSearchParseException(MissingCloseParenthesis);
         return; // the enclosing expression reads past the ")"
     }
@@ -292,7 +297,7 @@ void TaaSearchParser::ParsePrimary(TTokenizer& tokens, int nesting) {
         Append(std::move(item));
         return;
     }
-    if (IsOperatorToken(token, FOptions))
+    if (!tokens.Quoted() && IsOperatorToken(token, FOptions))
         throw BooleanSearchParseException(OperatorAsWord);
     const QChar first = token[0];
     if (token.size() >= 2 && (first == u'G' || first == u'H' || first == u'g' || first == u'h') &&
@@ -342,6 +347,7 @@ void TaaSearchParser::AddWord(const QString& token) {
 }
 
 void TaaSearchParser::Append(std::unique_ptr<TaaRPNNode> item) {
+    item->FIndex = int(FChain.size());
     if (!FChain.empty())
         FChain.back()->FNext = item.get();
     FChain.push_back(std::move(item));
@@ -375,6 +381,25 @@ void TaaSearchParser::BuildQueryTree() {
         stack.push_back({item, depth});
     }
     FRoot = stack.empty() ? nullptr : stack.back().item;
+}
+
+int TaaSearchParser::NeighbourReach() const {
+    // Children come before their operator in the chain, so one walk in
+    // chain order has every child's reach when its operator is met.
+    std::vector<int> reach(FChain.size(), 0);
+    for (const auto& item : FChain) {
+        int children = 0;
+        for (const TaaRPNNode* child : {item->Left(), item->Right()})
+            if (child)
+                children = std::max(children, reach[size_t(child->Index())]);
+        int own = children;
+        if (item->Kind() == TaaRPNKind::Near)
+            own = children + static_cast<const TaaRPNOperator&>(*item).Distance();
+        else if (item->Kind() == TaaRPNKind::NearW)
+            own = std::max(children, static_cast<const TaaRPNOperator&>(*item).Distance());
+        reach[size_t(item->Index())] = std::min(own, MaxNearVerseDistance);
+    }
+    return FRoot ? reach[size_t(FRoot->Index())] : 0;
 }
 
 bool TaaSearchParser::IsKeyword(QStringView word) {

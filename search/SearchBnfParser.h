@@ -28,6 +28,7 @@
 
 class IRegex;
 struct TVsRef;
+class TaaSearchParser;
 template <class TextKind>
 class TaaEvaluator;
 
@@ -69,6 +70,8 @@ public:
     const TaaRPNNode* Next() const { return FNext; }
     const TaaRPNNode* Left() const { return FLeft; }
     const TaaRPNNode* Right() const { return FRight; }
+    // The item's place in the reverse-Polish chain, from 0.
+    int Index() const { return FIndex; }
     // A word, Strong's number or morphology term.
     bool IsTerm() const { return FKind <= TaaRPNKind::Morph; }
 
@@ -81,6 +84,7 @@ private:
     const TaaRPNNode* FNext = nullptr;
     const TaaRPNNode* FLeft = nullptr;
     const TaaRPNNode* FRight = nullptr;
+    int FIndex = 0;
 };
 
 // A word or phrase; with "*" or "?" in it a wildcard word, which is matched
@@ -216,6 +220,40 @@ struct TNeighbourText8Bit {
 using TNeighbourTextWideFunc = std::function<TNeighbourTextWide(int verseIndex, int offset, bool tagged)>;
 using TNeighbourText8BitFunc = std::function<TNeighbourText8Bit(int verseIndex, int offset, bool tagged)>;
 
+// What a run over one Bible keeps of a query's operands from verse to
+// verse: NEAR evaluates its operands at the verses around the one tested,
+// and a NEAR among the operands would evaluate its own around each of them,
+// so nested NEARs would multiply the work per verse. Each operand under a
+// NEAR is evaluated once per verse of the run instead, as long as the run
+// goes forward through the verses (the results of verses left behind are
+// dropped). An operand's result at a verse depends only on the verse, as
+// the neighbour callbacks answer from the verse asked about: a memo serves
+// one parser over one Bible with the same callbacks, on one thread.
+class TaaNearMemo {
+public:
+    explicit TaaNearMemo(const TaaSearchParser& parser);
+    ~TaaNearMemo();
+    TaaNearMemo(const TaaNearMemo&) = delete;
+    TaaNearMemo& operator=(const TaaNearMemo&) = delete;
+
+private:
+    template <class TextKind>
+    friend class TaaEvaluator;
+    struct TEntry {
+        int Verse = 0; // none
+        bool Found = false;
+        int Low = 0;
+        int High = 0;
+    };
+    TEntry* Slot(const TaaRPNNode& item, int verseIndex);
+
+    const TaaSearchParser& FParser;
+    size_t FSlots; // per item, a power of two
+    // By item index; an item's ring of results by verse index, made when
+    // first needed.
+    std::vector<std::vector<TEntry>> FRings;
+};
+
 enum class TaaDefaultOperator : uint8_t { And = 1, Or = 2 };
 
 struct TaaSearchOptions {
@@ -251,10 +289,19 @@ public:
 
     // Whether the verse at verseIndex, whose plain text (tags removed) is
     // given, satisfies the item (the root or any item of the tree): the
-    // verses the match took in, or none when it does not.
-    std::optional<TaaVerseSpan> Evaluate(QStringView text, const TaaRPNNode* item, int verseIndex) const;
+    // verses the match took in, or none when it does not. A memo made for
+    // this parser carries what NEAR found at the verses around from one
+    // call to the next (see TaaNearMemo).
+    std::optional<TaaVerseSpan> Evaluate(QStringView text, const TaaRPNNode* item, int verseIndex,
+                                         TaaNearMemo* memo = nullptr) const;
     // The same over 8-bit text in the parser's code page.
-    std::optional<TaaVerseSpan> Evaluate8Bit(std::string_view text, const TaaRPNNode* item, int verseIndex) const;
+    std::optional<TaaVerseSpan> Evaluate8Bit(std::string_view text, const TaaRPNNode* item, int verseIndex,
+                                             TaaNearMemo* memo = nullptr) const;
+    // How many verses away from the verse evaluated the evaluation may read
+    // (at most the whole Bible): a NEAR's distance added to what its
+    // operands read around each verse it looks at; a NEAR counted in words
+    // reads as many verses as words at most.
+    int NeighbourReach() const;
 
     // Where the query's words lie in the plain verse text: 0-based starts,
     // ends after the hit, and the number of the query word of each hit,

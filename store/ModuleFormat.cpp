@@ -146,10 +146,14 @@ void WriteSchemaAndConfig(sqlite3* db, TModuleKind kind, const TNewModuleInfo& i
     const bool plan = kind == TModuleKind::ReadingPlan;
     sql_exec_params(db, insert, {"title", info.Title});
     sql_exec_params(db, insert, {"description", info.Description});
-    if (plan)
+    if (plan) {
         sql_exec_params(db, insert, {"abbrev", info.Abbreviation});
-    else
+    } else {
         sql_exec_params(db, insert, {"about", info.About});
+        // Without one the module's title stands in.
+        if (!info.Abbreviation.isEmpty())
+            sql_exec_params(db, insert, {"abbrev", info.Abbreviation});
+    }
     sql_exec_params(db, insert, {"type", FileTypeOfModuleKind(kind)});
     sql_exec_params(db, insert, {"user", plan ? 0 : 1});
     sql_exec_params(db, insert, {"content.type", info.ContentType});

@@ -56,6 +56,10 @@ struct Registry {
     TTntStringListWin9x disabled;
     QStringList registeredFonts;
     std::map<QString, int> fontIds; // every font registered here, by path
+    // How many installs hold each font in the cache folder: modules whose
+    // fonts have one file name share its registration, which goes with the
+    // last of them.
+    std::map<QString, int> fontHolders;
 };
 
 Registry& State() {
@@ -364,8 +368,10 @@ void TFileManager::RegisterKnownFonts() {
 void TFileManager::UnregisterFonts() {
     Registry& r = State();
     std::lock_guard guard(r.lock);
-    for (const QString& path : r.registeredFonts)
+    for (const QString& path : r.registeredFonts) {
         UnregisterFontFile(path);
+        r.fontHolders.erase(path);
+    }
     r.registeredFonts.clear();
 }
 
@@ -393,6 +399,7 @@ bool TFileManager::InstallFont(const QString& fileName, const std::string& fontD
     }
     if (!r.fontIds.count(target))
         RegisterFontFile(target);
+    ++r.fontHolders[target];
     if (remember && !r.registeredFonts.contains(target))
         r.registeredFonts.append(target);
     return true;
@@ -404,6 +411,11 @@ void TFileManager::RemoveFont(const QString& fileName) {
     Registry& r = State();
     std::lock_guard guard(r.lock);
     const QString path = GetCacheFolder() + fileName;
+    const auto holders = r.fontHolders.find(path);
+    if (holders != r.fontHolders.end() && --holders->second > 0)
+        return;
+    if (holders != r.fontHolders.end())
+        r.fontHolders.erase(holders);
     UnregisterFontFile(path);
     r.registeredFonts.removeAll(path);
 }

@@ -97,8 +97,9 @@ public:
     // must be a bare font file name (no folder, no "..", a font extension):
     // anything else is refused. False when refused or not written.
     static bool InstallFont(const QString& fileName, const std::string& fontData, bool remember);
-    // Unregisters the font of that name in the cache folder (the file
-    // stays). The name is checked as by InstallFont.
+    // Unregisters the font of that name in the cache folder once every
+    // InstallFont of it has its RemoveFont (the file stays). The name is
+    // checked as by InstallFont.
     static void RemoveFont(const QString& fileName);
 
     // Gives the owner write permission on every known ".ovm" file of this

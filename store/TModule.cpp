@@ -309,6 +309,14 @@ void TModule::LoadTopicList(int groupingLevel) {
     } catch (const Exception&) {
         DebugLogCaught(QStringLiteral("Building the word index of \"") + FTitle + u'"');
     }
+    // The verse links are looked up by book; without an index every look-up
+    // reads the whole table.
+    try {
+        if (FVerseBound && FKind != TModuleKind::Commentary && !sql_table_exists(Connection(), "idx_rel_refs"))
+            sql_exec(Connection(), "create index idx_rel_refs on rel_refs(fbi, fci, tci)");
+    } catch (const Exception&) {
+        DebugLogCaught(QStringLiteral("Indexing the verse links of \"") + FTitle + u'"');
+    }
 }
 
 void TModule::LoadStoredTopics() {

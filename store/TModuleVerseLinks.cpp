@@ -97,25 +97,67 @@ int TModule::CommentExists(const TBCVR& range, TBCVR& found, int topicId, int& r
     if (!FVerseBound)
         return 0;
     try {
-        TBCVR current = range;
-        for (;;) {
-            TSqlQuery query = BuildRelRefQuery(current, topicId);
-            query.Sql += " limit 1";
-            TSqlStatement stmt = PrepareQuery(Connection(), query);
-            if (sql_step(stmt.get())) {
-                rowId = sql_column_int(stmt.get(), 6);
-                found = RelRefRange(stmt.get(), 1);
-                return sql_column_int(stmt.get(), 0);
-            }
-            if (!FNoChapterFallback && BCVVerse(current.First) != 0) {
-                current = {WithVerse(current.First, 0), current.Last != 0 ? WithVerse(current.Last, 0) : 0};
-            } else if (!FNoBookFallback && BCVChapter(current.First) != 0) {
-                current = {MakeBCV(BCVBook(current.First), 0, 0),
-                           current.Last != 0 ? MakeBCV(BCVBook(current.Last), 0, 0) : 0};
-            } else {
-                return 0;
-            }
+        const TBCV first = range.First;
+        const TBCV last = range.Last != 0 ? range.Last : range.First;
+        const int book = BCVBook(first);
+        const int chapter = BCVChapter(first);
+        const int lastChapter = BCVChapter(last) != 0 ? BCVChapter(last) : chapter;
+        // The levels asked, the narrowest first: the verses, their
+        // chapters, the book (see BuildRelRefQuery).
+        const bool verseLevel = chapter != 0 && BCVVerse(first) != 0;
+        const bool chapterLevel = chapter != 0 && (!verseLevel || !FNoChapterFallback);
+        const bool bookLevel = chapter == 0 || !FNoBookFallback;
+        const int start = chapter * 256 + BCVVerse(first);
+        const int end = BCVChapter(last) * 256 + (BCVVerse(last) != 0 ? BCVVerse(last) : BCVVerse(first));
+        // The links of every level in one statement, weighed here: a sort
+        // limited to one row per level made the library scan the table and
+        // build a temporary one up to three times a call.
+        TSqlQuery query{"select topic_id, fbi, fci, fvi, tci, tvi, id from rel_refs where fbi=? and (", {book}};
+        if (topicId != 0) {
+            query.Sql = "select topic_id, fbi, fci, fvi, tci, tvi, id from rel_refs where topic_id=? and fbi=? and (";
+            query.Params = {topicId, book};
         }
+        query.Sql += verseLevel ? "(?<=tci and ?>=fci and ?<=(tci<<8)+tvi and ?>=(fci<<8)+fvi) or " : "";
+        if (verseLevel)
+            query.Params.insert(query.Params.end(), {chapter, BCVChapter(last), start, end});
+        query.Sql += "(fvi=0 and tvi=0 and ((?<=tci and ?>=fci) or (fci=0 and tci=0))))";
+        query.Params.insert(query.Params.end(), {chapter, lastChapter});
+        TSqlStatement stmt = PrepareQuery(Connection(), query);
+        // The best row of each level: the nearest; of equal ones the first
+        // read.
+        struct TBest {
+            bool Found = false;
+            long long Distance = 0;
+            int TopicId = 0;
+            int RowId = 0;
+            TBCVR Range;
+        } best[3];
+        const auto consider = [&stmt](TBest& level, long long distance) {
+            if (level.Found && distance >= level.Distance)
+                return;
+            level = {true, distance, sql_column_int(stmt.get(), 0), sql_column_int(stmt.get(), 6),
+                     RelRefRange(stmt.get(), 1)};
+        };
+        while (sql_step(stmt.get())) {
+            const int fci = sql_column_int(stmt.get(), 2), fvi = sql_column_int(stmt.get(), 3);
+            const int tci = sql_column_int(stmt.get(), 4), tvi = sql_column_int(stmt.get(), 5);
+            const int from = (fci << 8) + fvi, to = (tci << 8) + tvi;
+            if (verseLevel && chapter <= tci && BCVChapter(last) >= fci && start <= to && end >= from)
+                consider(best[0], std::abs(to - end) + std::abs(from - start));
+            if (fvi != 0 || tvi != 0)
+                continue;
+            if (chapterLevel && chapter <= tci && lastChapter >= fci)
+                consider(best[1], std::abs(fci - chapter) + std::abs(tci - lastChapter));
+            if (bookLevel && fci == 0 && tci == 0)
+                consider(best[2], 0);
+        }
+        for (const TBest& level : best)
+            if (level.Found) {
+                rowId = level.RowId;
+                found = level.Range;
+                return level.TopicId;
+            }
+        return 0;
     } catch (const std::exception& e) {
         RaiseLookupError("CommentExists", e);
     }

@@ -43,6 +43,25 @@ int NumberOr0(const std::string& text) {
     return ok ? n : 0;
 }
 
+// "#reference|", the old notes' mark of a reference.
+const IRegexPtr& RefMark() {
+    static const IRegexPtr pattern = RegexCreateWithOptions(R"(\#(.{4,50}\d+)\|)", RegexOptions::Ungreedy);
+    return pattern;
+}
+
+bool HasRefMark(const std::string& text) {
+    try {
+        return RefMark()->IsMatch(text);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Plain text as HTML text: its own "<", ">" and "&" stay characters.
+std::string HtmlEscaped(const std::string& text) {
+    return ReplaceAll(ReplaceAll(ReplaceAll(text, "&", "&amp;"), "<", "&lt;"), ">", "&gt;");
+}
+
 // "<a href=v:first[-last]>text</a>" as a link to the verses.
 std::string ReplaceVerseLink(const IMatchPtr& match) {
     const TBCVR range = VerseIndexesToBCVR(NumberOr0(Group(match, 1)), NumberOr0(Group(match, 3)));
@@ -128,8 +147,15 @@ std::string TV2NoteTextConverter::Convert(const std::string&, const std::string&
     std::string text = source;
     if (format == 0 || format == 3 || format == 4)
         format = Filters::ContainsHtmlTags(text) ? html : plain;
-    if (format == plain && text.find("<a") != std::string::npos) {
+    // A plain note with a link in it becomes HTML, so that the link is
+    // rewritten as a link rather than shown as markup: one with "<a"
+    // written in it as it stands, one with a reference mark ("#ref|") with
+    // its text kept as text.
+    if (format == plain && QByteArray::fromStdString(text).toLower().contains("<a")) {
         text = ReplaceAll(text, "\r", "<br>");
+        format = html;
+    } else if (format == plain && HasRefMark(text)) {
+        text = ReplaceAll(HtmlEscaped(text), "\r", "<br>");
         format = html;
     }
     text = GlobalUtils::CodePageToUTF8(RewriteV2Links(text), CP_ACP);
@@ -165,13 +191,14 @@ std::string ChapterIndexToBookChapterText(const std::string&, const std::string&
 }
 
 std::string RewriteV2Links(const std::string& html) {
+    // HTML's names in any case: "<A HREF=...>" is a link as well.
+    constexpr uint16_t options = RegexOptions::Ungreedy | RegexOptions::Caseless;
     static const IRegexPtr verseLink = RegexCreateWithOptions(
-        R"(<\s*a\s+href\s*=\s*\"?v\s*:\s*(\d+)(\s*-\s*(\d+))?\s*\"?\s*>(.*)<\s*/a\s*>)", RegexOptions::Ungreedy);
-    static const IRegexPtr refMark = RegexCreateWithOptions(R"(\#(.{4,50}\d+)\|)", RegexOptions::Ungreedy);
+        R"(<\s*a\s+href\s*=\s*\"?v\s*:\s*(\d+)(\s*-\s*(\d+))?\s*\"?\s*>(.*)<\s*/a\s*>)", options);
     static const IRegexPtr hashLink =
-        RegexCreateWithOptions(R"(<\s*a\s+href\s*=\s*\"?\s*#\s*\"?\s*>(.*)<\s*/a\s*>)", RegexOptions::Ungreedy);
-    static const IRegexPtr anyLink = RegexCreateWithOptions(
-        R"(<\s*a\s+href\s*=\s*\"?\s*([^\"]*)\s*\"?\s*>(.*)<\s*/a\s*>)", RegexOptions::Ungreedy);
+        RegexCreateWithOptions(R"(<\s*a\s+href\s*=\s*\"?\s*#\s*\"?\s*>(.*)<\s*/a\s*>)", options);
+    static const IRegexPtr anyLink =
+        RegexCreateWithOptions(R"(<\s*a\s+href\s*=\s*\"?\s*([^\"]*)\s*\"?\s*>(.*)<\s*/a\s*>)", options);
     std::string text = html;
     // A pass that fails leaves the text as the passes before made it.
     auto pass = [&text](auto&& replace) {
@@ -181,7 +208,7 @@ std::string RewriteV2Links(const std::string& html) {
         }
     };
     pass([](const std::string& t) { return verseLink->Replace(t, TRegexMatchEvaluator(ReplaceVerseLink)); });
-    pass([](const std::string& t) { return refMark->Replace(t, std::string(R"(<a href="$1">$1</a>)")); });
+    pass([](const std::string& t) { return RefMark()->Replace(t, std::string(R"(<a href="$1">$1</a>)")); });
     pass([](const std::string& t) { return hashLink->Replace(t, std::string(R"(<a href="$1">$1</a>)")); });
     pass([](const std::string& t) { return anyLink->Replace(t, TRegexMatchEvaluator(ReplaceHref)); });
     return text;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -141,6 +142,18 @@ void BM_QueryNearWords(benchmark::State& state) {
     Query(state, "faith nearw5 hope");
 }
 BENCHMARK(BM_QueryNearWords)->Unit(benchmark::kMillisecond);
+
+// NEARs nested to the depth given: "((faith near the) near unto) ...". Where
+// the common word on the right holds, each level evaluates the level below
+// at every verse around the one tested.
+void BM_QueryNestedNear(benchmark::State& state) {
+    static const char* const words[] = {"the", "unto", "of", "his"};
+    std::string query = "faith";
+    for (int depth = 0; depth < int(state.range(0)); ++depth)
+        query = "(" + query + ") near " + words[depth];
+    Query(state, query.c_str());
+}
+BENCHMARK(BM_QueryNestedNear)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 void BM_VolumeOneWord(benchmark::State& state) {
     Volume(state, "faith");

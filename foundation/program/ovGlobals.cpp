@@ -60,6 +60,7 @@ GlobalsState& State() {
 
 std::atomic<TTntMemIniFileEx*> ConfigObject{nullptr};
 std::atomic<bool> NoBible{true};
+std::atomic<bool> MainWindowBuilt{false};
 
 void ForgetFolders(GlobalsState& g) {
     if (!g.temporaryCacheFolder.isEmpty())
@@ -286,6 +287,10 @@ void SetNoBibleFound(bool value) {
     NoBible = value;
 }
 
+void SetMainWindowBuilt(bool value) {
+    MainWindowBuilt = value;
+}
+
 uint32_t StartTickCount() {
     GlobalsState& g = State();
     std::lock_guard guard(g.lock);
@@ -399,8 +404,8 @@ void SeedBookTabLayouts(TTntCustomIniFile& ini) {
 
 void SaveConfigOnExit() {
     TTntMemIniFileEx* ini = GetConfigIni();
-    if (!ini || GlobalUtils::ParamIndex(QStringLiteral("-exit")) > 0 || NoBibleFound() ||
-        !ini->ReadBool(General, QStringLiteral("main.shown"), false))
+    if (!ini || GlobalUtils::ParamIndex(QStringLiteral("-exit")) > 0 ||
+        (MainWindowBuilt && !ini->ReadBool(General, QStringLiteral("main.shown"), false)))
         return;
     QString message;
     for (int attempt = 1; attempt <= 9; ++attempt) {
@@ -708,6 +713,7 @@ void ResetGlobals() {
     ResetDebugLog();
     ForgetLibraryPaths();
     NoBible = true;
+    MainWindowBuilt = false;
     GlobalsState& g = State();
     std::lock_guard guard(g.lock);
     g.initCalled = false;

@@ -39,10 +39,12 @@ bool IsPortable();
 bool ConfigExisted();
 // The settings file lacked the first-run marker [general] "ver.3".
 bool FirstRun();
-// True from the start until the volume manager knows a Bible text; while it
-// is true nothing is saved at exit.
+// True from the start until the volume manager knows a Bible text.
 bool NoBibleFound();
 void SetNoBibleFound(bool value);
+// The main window was built in this run: from then on the exit save waits
+// for it to have been shown ([general] "main.shown").
+void SetMainWindowBuilt(bool value);
 // The tick count taken when InitGlobals began.
 uint32_t StartTickCount();
 
@@ -68,9 +70,11 @@ void MergeIniDefaults(const QString& targetPath, const QString& templatePath);
 // Writes the default book-tab layouts the settings lack (see the .cpp);
 // nothing is saved here.
 void SeedBookTabLayouts(TTntCustomIniFile& ini);
-// The save at exit: skipped after "-exit", while NoBibleFound, or unless
-// [general] "main.shown" is set; otherwise up to 9 attempts 100 ms apart,
-// then "Failed to update the configuration file (config.ini): " + error.
+// The save at exit: skipped after "-exit", and after a main window that was
+// built but never shown ([general] "main.shown" not set); a start that ends
+// before it builds the window (console commands, no Bible) saves what it
+// changed. Up to 9 attempts 100 ms apart, then "Failed to update the
+// configuration file (config.ini): " + error.
 void SaveConfigOnExit();
 
 // --- Folders ----------------------------------------------------------------

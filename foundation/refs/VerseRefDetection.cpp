@@ -79,6 +79,7 @@ struct TPatterns {
     IRegexPtr blankBetweenDigits = Compile(R"((?<=\d)(\ )(?=\s*\d))");
     IRegexPtr digitFollows = Compile(R"(^\s*\d)");
     IRegexPtr chapterRange = Compile(R"(^\s*\-\s*(\d+)\s*$)");
+    IRegexPtr chapterToVerse = Compile(R"(^\s*\-\s*(\d+)\s*[\:\.]\s*(\d+)\s*$)");
     IRegexPtr digits = Compile(R"((\d+))");
     // The reference text's pieces start with their chapter numeral.
     IRegexPtr refRomanHead = Compile(R"(^\s*([ivxlc]+)([\:\.]?)(.*))");
@@ -645,6 +646,15 @@ private:
                     AddRange(chapter, 0, 0, -1, number.at.back(), number.at.front());
                 return true;
             }
+            // "Gen 1-2:3": from the chapter's first verse to a verse of a
+            // later chapter.
+            const IMatchPtr toVerse = p.chapterToVerse->Match(verses.text);
+            if (toVerse->Success()) {
+                const TMappedText lastVerse = verses.Group(toVerse, 2);
+                AddRange(chapter, 1, ToInt(verses.Group(toVerse, 1).text), ToInt(lastVerse.text),
+                         lastVerse.at.back(), number.at.front());
+                return true;
+            }
         }
 
         if (!separator.empty() && separator[0] == '.') {
@@ -847,10 +857,11 @@ TMappedText NumbersAt(const std::string& text, int at, const TReferenceWords& wo
     return numbers;
 }
 
-// Whether a digit follows the book name that may begin at the byte offset
+// Whether a number follows the book name that may begin at the byte offset
 // at: a numeral prefix, up to five words and a number ("1 Th 4", "Song of
-// Songs 2", "Acts xii 5"). Words of prose that no number follows are passed
-// over without matching the reference patterns.
+// Songs 2", "Acts xii 5"), or a Greek numeral with its mark ("John γ' 16").
+// Words of prose that no number follows are passed over without matching
+// the reference patterns.
 bool NumberFollowsName(std::string_view text, size_t at) {
     size_t pos = at;
     const auto skip = [&](char c, int most) {
@@ -867,6 +878,9 @@ bool NumberFollowsName(std::string_view text, size_t at) {
         const size_t end = WordEnd(text, pos);
         if (end == pos || text[pos] == '&')
             return false;
+        if (end < text.size() && text[end] == '\'' &&
+            GreekNumeralToInt(QString::fromUtf8(text.substr(pos, end - pos))) > 0)
+            return true;
         pos = end;
         skip('.', 1);
         skip(' ', 5);

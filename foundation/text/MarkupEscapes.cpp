@@ -353,12 +353,21 @@ QString ExtractAttrValueW(QStringView text, QStringView name) {
 }
 
 QString ExtractPipeValue(QStringView text, QStringView key) {
-    const qsizetype at = text.indexOf(key);
-    if (at < 0)
-        return {};
-    const qsizetype start = at + key.size();
-    const qsizetype bar = text.indexOf(u'|', start);
-    return text.mid(start, bar < 0 ? -1 : bar - start).toString();
+    // "_STRONG_" also begins "_STRONG_IN_ORIG_": a value that is the rest of
+    // a longer flag's name (capitals and "_", ending in "_") is not this
+    // key's value.
+    const auto restOfFlag = [](QStringView value) {
+        return value.endsWith(u'_') &&
+               std::all_of(value.begin(), value.end(), [](QChar c) { return c == u'_' || (c >= u'A' && c <= u'Z'); });
+    };
+    for (qsizetype at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
+        const qsizetype start = at + key.size();
+        const qsizetype bar = text.indexOf(u'|', start);
+        const QStringView value = text.mid(start, bar < 0 ? -1 : bar - start);
+        if (!key.endsWith(u'_') || !restOfFlag(value))
+            return value.toString();
+    }
+    return {};
 }
 
 TColor ColorWithLuminance(TColor color, int luminance) {

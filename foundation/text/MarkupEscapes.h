@@ -87,7 +87,8 @@ std::string ExtractAttrValue(std::string_view text, std::string_view name, bool 
 // The same on wide text, always trimmed.
 QString ExtractAttrValueW(QStringView text, QStringView name);
 // The text after the first occurrence of the key up to the next "|" or the
-// end; empty when the key is absent.
+// end; empty when the key is absent. For a flag key ("_STRONG_") an
+// occurrence that begins a longer flag ("_STRONG_IN_ORIG_") does not count.
 QString ExtractPipeValue(QStringView text, QStringView key);
 
 // The colour (system colours resolved) with its luminance on the 0..240 HLS

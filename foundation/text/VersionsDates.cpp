@@ -128,21 +128,26 @@ bool IsNewerThanVersion(std::string_view versionText, uint32_t versionValue) {
         if (!match->Success())
             return false;
         const auto groups = match->Groups();
+        // In 64 bits: a version beyond the 32-bit value (99.0 and up) is
+        // newer than any program, never "not newer" through an overflow.
+        // Digits too many even for 64 bits count as the largest value.
         auto field = [&](const char* name) {
             const std::string digits = groups->ItemByName(name)->Value();
-            int32_t value = 0;
+            uint64_t value = 0;
             const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (error == std::errc::result_out_of_range)
+                return UINT64_MAX;
             return error == std::errc() && end == digits.data() + digits.size() ? value : 0;
         };
-        int32_t total = 0;
-        const std::pair<const char*, int32_t> parts[] = {
+        uint64_t total = 0;
+        const std::pair<const char*, uint64_t> parts[] = {
             {"v1", 100000000}, {"v2", 1000000}, {"v3", 10000}, {"v4", 1}};
         for (const auto& [name, weight] : parts) {
-            int32_t scaled;
+            uint64_t scaled;
             if (__builtin_mul_overflow(field(name), weight, &scaled) || __builtin_add_overflow(total, scaled, &total))
-                return false;
+                return true;
         }
-        return total >= 0 && uint32_t(total) > versionValue;
+        return total > versionValue;
     } catch (const ERegexException&) {
         // A version text that is not UTF-8 names no version.
         return false;

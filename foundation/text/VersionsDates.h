@@ -29,7 +29,7 @@ namespace GlobalUtils {
 QString GetFileVersionText(const QString& path);
 // True when the first version number in the text (up to four
 // dot-separated numbers, missing ones 0) is above the program's version;
-// false for a text without one and when its value overflows.
+// false for a text without one. A value beyond 32 bits is newer.
 bool IsNewerThanProgram(std::string_view versionText);
 // The same against a given version value.
 bool IsNewerThanVersion(std::string_view versionText, uint32_t versionValue);

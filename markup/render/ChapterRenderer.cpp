@@ -335,6 +335,8 @@ void TChapterRendering::Run(const TBCVR& range) {
 
 void TChapterRendering::RenderVolume(int p) {
     FVolume = FVolumes[size_t(p)];
+    // Each Bible of a parallel passage numbers its own notes from 1.
+    FHelper.FootnoteCounter = 0;
     if (FTableMode) {
         RvBibleUtil::LoadDisplayOptions(FOptions, FHelper, FVolume, FHelper.OptionsSection, nullptr);
         if (FOptions.FootnotesPos == 4)

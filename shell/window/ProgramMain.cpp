@@ -243,6 +243,7 @@ int ProgramMain(const TProgramMainHooks& hooks) {
                 DebugLog(QStringLiteral("Created dataMod"));
                 mainForm = std::make_unique<TMainReaderForm>(*GetConfigIni());
                 state.MainForm = mainForm.get();
+                SetMainWindowBuilt(true); // the exit save now waits for the window to show
                 mainForm->Build();
                 DebugLog(QStringLiteral("Created mainform"));
                 if (state.StartMinimized)

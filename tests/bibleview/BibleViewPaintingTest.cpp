@@ -420,6 +420,27 @@ TEST_F(PaintedView, TheFlashHeaderShowsOverTwoBiblesWithBlackCaptionsForASystemC
     EXPECT_FALSE(header.isVisible());
 }
 
+// At the top of a parallel chapter the header table (the chapter's title
+// and its links) begins below the strip; without the strip the text begins
+// at the usual margin again.
+TEST_F(PaintedView, NothingOfTheChapterLiesUnderTheFlashHeader) {
+    const QString header = QStringLiteral("_HEADER_SECTION_");
+    view->ShowParallel(VerseIndexToVsRefArray(GlobalUtils::BookChapterVerseToVerseIndex(23, 53, 1)), {kjv, second},
+                       {});
+    QApplication::processEvents();
+    ASSERT_TRUE(view->FlashHeaderShown());
+    EXPECT_EQ(view->Reader().ScrollY(), 0);
+    const std::optional<int> top = view->Reader().GetCheckpointY(header);
+    ASSERT_TRUE(top);
+    EXPECT_GE(view->Reader().DocumentToClient(QPoint(0, *top)).y(), view->FlashHeader().height());
+
+    view->ShowChapter(VerseIndexToVsRefArray(GlobalUtils::BookChapterVerseToVerseIndex(23, 53, 1)), kjv);
+    QApplication::processEvents();
+    const std::optional<int> single = view->Reader().GetCheckpointY(header);
+    ASSERT_TRUE(single);
+    EXPECT_LT(view->Reader().DocumentToClient(QPoint(0, *single)).y(), TFlashHeader::MinimumHeight);
+}
+
 // ---- Through a fake host ---------------------------------------------------
 
 // Nothing but what the painter asks of its view.

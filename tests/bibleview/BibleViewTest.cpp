@@ -181,6 +181,20 @@ TEST_F(BibleViewTest, ParallelSetNamesFollowWhatIsShown) {
         << "the named set no longer matches";
 }
 
+// A set stored in the comma-separated form, or chosen in the order of its
+// own order text, is still the set shown.
+TEST_F(BibleViewTest, ParallelSetNamesKeptWhateverTheFormAndOrder) {
+    const QString key = QStringLiteral("dbv.parallel.last.set.hor");
+    Set(QStringLiteral("mine"), kjv->Name() + u',' + second->Name(), QStringLiteral("Bibles.Sets"));
+    for (const TVolumes& volumes : {TVolumes{kjv, second}, TVolumes{second, kjv}}) {
+        view->ShowParallel(VerseIndexToVsRefArray(John3v16), volumes, QStringLiteral("mine"));
+        view->ShowParallel(VerseIndexToVsRefArray(John3v16 + 1), volumes, {});
+        EXPECT_EQ(GetConfigIni()->ReadString(Section, key, {}), u"mine") << volumes.front()->Name().toStdString();
+    }
+    view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second, nt}, {});
+    EXPECT_EQ(GetConfigIni()->ReadString(Section, key, {}), u"") << "a Bible more than the set";
+}
+
 TEST_F(BibleViewTest, BackFromTheVerseListToTheVolumeLastShown) {
     view->EnsureVerseList(false);
     EXPECT_EQ(view->ViewType(), TViewType::vtVerseList);

@@ -92,17 +92,27 @@ TEST_F(Settings, InstalledFirstRunCopiesShippedTemplates) {
         QStringLiteral("1"));
 }
 
-TEST_F(Settings, ExitSaveOnlyAfterAShownWindowWithBibles) {
+// The exit save waits for a main window that was built to be shown; a start
+// that ends before the window (console commands, no Bible) saves what it
+// changed.
+TEST_F(Settings, ExitSaveUnlessExitOrAWindowNeverShown) {
     const struct {
         const char* name;
         const char* switchText;
-        bool mainShown;
+        bool windowBuilt;
+        const char* mainShown; // none: not in the file
         bool bibleFound;
         bool saved;
     } cases[] = {
-        {"normal end", "", true, true, true},           {"-exit", "-exit", true, true, false},
-        {"-EXIT", "-EXIT", true, true, false},          {"no Bible found", "", true, false, false},
-        {"window never shown", "", false, true, false},
+        {"normal end", "", true, "1", true, true},
+        {"-exit", "-exit", true, "1", true, false},
+        {"-EXIT", "-EXIT", true, "1", true, false},
+        {"window never shown", "", true, "0", true, false},
+        {"window never shown, first start", "", true, nullptr, true, false},
+        {"no Bible found", "", false, "1", false, true},
+        {"no Bible on a first start", "", false, nullptr, false, true},
+        {"ended early by a console command", "", false, "0", true, true},
+        {"-exit without a window", "-exit", false, nullptr, false, false},
     };
     Write(Program(QStringLiteral("compact")), "");
     int run = 0;
@@ -111,7 +121,12 @@ TEST_F(Settings, ExitSaveOnlyAfterAShownWindowWithBibles) {
         Start(*c.switchText ? QStringList{QString::fromLatin1(c.switchText)} : QStringList{});
         const QString probe = QString::number(++run);
         GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("probe"), probe);
-        GetConfigIni()->WriteBool(QStringLiteral("general"), QStringLiteral("main.shown"), c.mainShown);
+        if (c.mainShown)
+            GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("main.shown"),
+                                        QString::fromLatin1(c.mainShown));
+        else
+            GetConfigIni()->DeleteKey(QStringLiteral("general"), QStringLiteral("main.shown"));
+        SetMainWindowBuilt(c.windowBuilt);
         SetNoBibleFound(!c.bibleFound);
         FinalizeGlobals();
         EXPECT_EQ(GetConfigIni(), nullptr);

@@ -213,6 +213,11 @@ TEST_F(VerseRefForms, MarksPeopleUse) {
         {"1John3v21,22", "62.3.21 62.3.22"},
         {"Matt. 5 thru 7", "40.5.0-40.7.0"},
         {"Matt 5-7", "40.5.0-40.7.0"},
+        // from a chapter to a verse of a later one
+        {"Gen 1-2:3", "1.1.1-1.2.3"},
+        {"Gen 1 - 2.3", "1.1.1-1.2.3"},
+        {"Gen 1-2:99", "1.1.1-1.2.25"},
+        {"Gen 2-1:3", "1.2.1"},
         {"John 3:16a-18b", "43.3.16-43.3.18"},
         {"John 3:16ff", "43.3.16"},
         {"Ps 23a", "19.23.0"},
@@ -231,6 +236,13 @@ TEST_F(VerseRefForms, ReferencesThatFollowInAList) {
         {"John 3:16 Rom 8:28", "43.3.16"},     // no list mark: one reference
         {"John 3:16 and the words that follow it 5", "43.3.16"},
         {"Gen 51:1, Ex 2:3", ""},              // a chapter the book does not have ends the reading
+        // Greek chapter numerals in the references that follow
+        {"Gen 1:1; John γ' 16", "1.1.1 43.3.16"},
+        {"John γ' 16; Rom ε' 1", "43.3.16 45.5.1"},
+        {"John 3:16 and Rom ε' 1", "43.3.16 45.5.1"},
+        {"Gen 1:1; Ps ριθ'", "1.1.1 19.119.0"},
+        {"John 3:16, Acts xii 5", "43.3.16 44.12.5"},
+        {"Gen 1:1; Mark's words", "1.1.1"},
     });
 }
 

@@ -139,6 +139,23 @@ TEST(AttrValue, PipeValue) {
     EXPECT_EQ(ExtractPipeValue(u"a=1|b=2|c=3", u"b="), QStringLiteral("2"));
     EXPECT_EQ(ExtractPipeValue(u"a=1|b=2", u"b="), QStringLiteral("2"));
     EXPECT_EQ(ExtractPipeValue(u"a=1", u"z="), QString());
+    // a flag key never takes the rest of a longer flag for its value
+    const struct {
+        const char16_t* text;
+        const char16_t* key;
+        const char16_t* value;
+    } flags[] = {
+        {u"ov://s?t=H430&|_STRONG_IN_ORIG_|_STRONG_H430|_IGNORE_", u"_STRONG_", u"H430"},
+        {u"_STRONG_SAME_AS_PREV_|_STRONG_G25", u"_STRONG_", u"G25"},
+        {u"_STRONG_IN_ORIG_|_STRONG3_H430", u"_STRONG_", u""},
+        {u"_STRONG_IN_ORIG_|_STRONG3_H430", u"_STRONG3_", u"H430"},
+        {u"_STRONG_G25|_STRONG_IN_ORIG_", u"_STRONG_", u"G25"},
+        {u"_MORPH_V-AAI-3S|", u"_MORPH_", u"V-AAI-3S"},
+        {u"_LEMMA_", u"_LEMMA_", u""},
+    };
+    for (const auto& c : flags)
+        EXPECT_EQ(ExtractPipeValue(c.text, c.key), QString::fromUtf16(c.value))
+            << QString::fromUtf16(c.text).toStdString() << " " << QString::fromUtf16(c.key).toStdString();
 }
 
 TEST(Colors, HtmlHex) {

@@ -124,7 +124,7 @@ TEST(Versions, FileVersionText) {
     EXPECT_EQ(own.count(u'.'), 3);
 }
 
-TEST(Versions, NewerThanCarriesAndOverflows) {
+TEST(Versions, NewerThanCarriesAndLargeVersionsAreNewer) {
     const uint32_t program = 301000701; // 3.1.0.701
     const struct {
         const char* text;
@@ -140,11 +140,16 @@ TEST(Versions, NewerThanCarriesAndOverflows) {
         {"2.102", program, true},
         {"", program, false},
         {"no digits", program, false},
-        {"30.0", program, false}, // 3,000,000,000 overflows
-        {"21.47", program, true}, // 2,147,000,000 still fits
-        {"21.48", program, false},
-        {"99999999999.9", 8000000, true}, // no 32-bit number: counts as 0
-        {"99999999999.9", 9000000, false},
+        // beyond 32 bits: newer than any program
+        {"30.0", program, true},
+        {"21.47", program, true},
+        {"21.48", program, true},
+        {"99.0", program, true},
+        {"99.0", UINT32_MAX, true},
+        {"42.9.4294967296", program, true},
+        {"99999999999.9", UINT32_MAX, true},
+        {"99999999999999999999999.1", program, true},
+        {"0.0.0.4294967295", UINT32_MAX, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsNewerThanVersion(c.text, c.version), c.newer) << c.text;

@@ -26,6 +26,10 @@ int VerseIndex(int book, int chapter, int verse) {
 int ChapterIndex(int book, int chapter) {
     return GlobalUtils::BookChapterToChapterIndex(book, chapter);
 }
+// The verse's usual text ("vN") with a footnote after it.
+std::string Noted(int book, int chapter, int verse, const char* note) {
+    return "v" + std::to_string(VerseIndex(book, chapter, verse)) + "<RF>" + note + "<Rf>";
+}
 std::string ViewCh(int book, int chapter) {
     return "cmd:viewCh:" + std::to_string(ChapterIndex(book, chapter));
 }
@@ -95,8 +99,12 @@ protected:
         WriteBible(QStringLiteral("aaa.ont"),
                    BibleText(WholeBibleLines, {{VerseIndex(43, 3, 1), "<TS>Nicodemus<Ts>There was a man"},
                                                {VerseIndex(43, 3, 3), "<TS>Late heading<Ts>"},
-                                               {VerseIndex(45, 8, 28), "all things<RX 43.3.16>"}}));
-        WriteBible(QStringLiteral("bbb.ont"), BibleText(WholeBibleLines));
+                                               {VerseIndex(45, 8, 28), "all things<RX 43.3.16>"},
+                                               {VerseIndex(65, 1, 2), Noted(65, 1, 2, "a note")},
+                                               {VerseIndex(65, 1, 3), Noted(65, 1, 3, "a note")}}));
+        WriteBible(QStringLiteral("bbb.ont"),
+                   BibleText(WholeBibleLines, {{VerseIndex(65, 1, 3), Noted(65, 1, 3, "another")},
+                                               {VerseIndex(65, 1, 4), Noted(65, 1, 4, "another")}}));
         TFileManager::Initialize();
         CreateVolumeManager();
         aaa = VolumeManager()->FindByName(QStringLiteral("aaa"));
@@ -332,6 +340,36 @@ TEST_F(ChapterRendererTest, TwoVolumesSideBySide) {
     }
     EXPECT_EQ(Checkpoints(doc), (std::vector<std::string>{"_HEADER_SECTION_", "_HEADER_SECTION_",
                                                           "_FOOTER_SECTION_", "_FOOTER_SECTION_"}));
+}
+
+// The footnote marks of a part and its cells, in order.
+void FootnoteMarks(const TRVDocument& part, std::vector<std::string>& marks) {
+    for (int i = 0; i < part.ItemCount(); ++i) {
+        if (TRVTableItem* table = part.GetTable(i))
+            table->ForEachCell([&](int, int, TRVTableCell& cell) { FootnoteMarks(cell.Data(), marks); });
+        else if (part.GetItemTag(i).find("_BIBLEVIEWPOPUP_") != std::string::npos)
+            marks.push_back(part.GetItemText(i).trimmed().toStdString());
+    }
+}
+
+// Each Bible of a parallel passage numbers its notes from 1, side by side
+// (the cells row by row) and one under the other.
+TEST_F(ChapterRendererTest, EachColumnNumbersItsOwnNotes) {
+    for (const bool vertical : {false, true}) {
+        Set("dbv.par.vertical", vertical);
+        doc.Clear();
+        Chapter({aaa, bbb}, 65, 1);
+        SCOPED_TRACE(Dump());
+        const TRVTableItem& table = Table(helper.TableItemNo);
+        std::vector<std::string> aaaMarks, bbbMarks;
+        for (int verse = 1; verse <= 4; ++verse) {
+            const int row = vertical ? 3 * (verse - 1) : verse - 1;
+            FootnoteMarks(table.Cells(row, vertical ? 1 : 0)->Data(), aaaMarks);
+            FootnoteMarks(table.Cells(vertical ? row + 1 : row, 1)->Data(), bbbMarks);
+        }
+        EXPECT_EQ(aaaMarks, (std::vector<std::string>{"1", "2"})) << vertical;
+        EXPECT_EQ(bbbMarks, (std::vector<std::string>{"1", "2"})) << vertical;
+    }
 }
 
 TEST_F(ChapterRendererTest, TwoVolumesOneUnderAnother) {

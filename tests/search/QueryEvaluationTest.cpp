@@ -295,6 +295,25 @@ TEST(QueryEvaluation, TranslatedAs) {
         EXPECT_EQ(EvaluateWide(bible, c.query, c.verse).hit, c.hit) << c.query;
 }
 
+// The pairs come from the verse's own text: a Strong's tag in a heading or
+// a note neither makes a pair nor shifts which morphology tag a pair has.
+TEST(QueryEvaluation, TranslatedAsPassesOverHeadingsAndNotes) {
+    TFakeBible bible({"<TS>The law<WG3551><WTN-NSM><Ts>love<WG25><WTV-PAI-3S> thy "
+                      "neighbour<RF>or friend<WG5384><WTN-NSM><Rf><WG4139><WTA-ASM>"});
+    const struct {
+        const char* query;
+        bool hit;
+    } cases[] = {
+        {"G25 tr m/V-PAI*", true},   {"G25 tr m/N-NSM", false}, {"G4139 tr m/A-ASM", true},
+        {"G4139 tr m/V-PAI*", false}, {"G4139 tr neighbour", true}, {"G3551 tr law", false},
+        {"G5384 tr m/N-NSM", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EvaluateWide(bible, c.query, 1).hit, c.hit) << c.query;
+        EXPECT_EQ(Evaluate(bible, c.query, 1, {}, true).hit, c.hit) << "8-bit " << c.query;
+    }
+}
+
 TEST(QueryEvaluation, NearCountsVersesWithinTheBreaks) {
     // Verse 5 starts another book.
     TFakeBible bible({"alpha one", "two", "beta three", "four", "alpha five", "beta six"}, {5});
@@ -362,6 +381,103 @@ TEST(QueryEvaluation, NearWCountsWordStarts) {
     EXPECT_TRUE(EvaluateWide(marks, "x nearw2 z", 1, {false, true}).hit);
 }
 
+// Morphology terms are placed among the words of the plain text, after the
+// word their tag follows, in the verse itself and in the verses joined to it.
+TEST(QueryEvaluation, NearWCountsMorphologyTermsAmongTheWords) {
+    TFakeBible bible({"love<WG25><WTV-PAI-3S> one<WG1520><WTA-NSM> another<WG240><WTP-APM> always",
+                      "and we love", "one<WG1520><WTA-NSM> another"});
+    const struct {
+        const char* query;
+        int verse;
+        TOutcome outcome;
+    } cases[] = {
+        {"m/V-PAI-3S nearw1 one", 1, {true, 0, 0}},
+        {"m/V-PAI-3S nearw1 another", 1, {false, 0, 0}},
+        {"m/V-PAI-3S nearw2 another", 1, {true, 0, 0}},
+        {"always nearw1 m/P-APM", 1, {true, 0, 0}},
+        {"always nearw1 m/V-PAI-3S", 1, {false, 0, 0}},
+        {"always nearw3 m/V-PAI-3S", 1, {true, 0, 0}},
+        {"m/A-NSM nearw1 m/P-APM", 1, {true, 0, 0}},
+        // a tag of the verse after
+        {"love nearw1 m/A-NSM", 2, {true, 0, 1}},
+        {"we nearw1 m/A-NSM", 2, {false, 0, 0}},
+        {"m/A-NSM nearw1 love", 3, {true, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EvaluateWide(bible, c.query, c.verse), c.outcome) << c.query << " at " << c.verse;
+        EXPECT_EQ(Evaluate(bible, c.query, c.verse, {}, true), c.outcome) << "8-bit " << c.query << " at " << c.verse;
+    }
+    // Counted in the folded text, where a word has lost its marks.
+    TFakeBible marks({"e\u0301\u0301\u0301\u0301\u0301\u0301\u0301<WTX> y z"});
+    EXPECT_TRUE(EvaluateWide(marks, "m/X nearw1 y", 1, {false, true}).hit);
+    EXPECT_FALSE(EvaluateWide(marks, "m/X nearw1 z", 1, {false, true}).hit);
+}
+
+// Nested NEARs ask for the operands of the verses around each verse looked
+// at; a memo carried through the run keeps each result for the verses after,
+// so the work grows with the nesting, not with its power.
+TEST(QueryEvaluation, NestedNearsWithAMemo) {
+    // Every term nearly everywhere: every NEAR looks at all its neighbours.
+    std::vector<std::string> verses;
+    for (int v = 0; v < 60; ++v)
+        verses.push_back(v % 7 == 3 ? "x" : v % 5 == 1 ? "a b c" : "a b c d e");
+    TFakeBible bible(verses, {31});
+    const char* const queries[] = {
+        "a near1 b",
+        "(a near1 b) near1 c",
+        "((a near1 b) near1 c) near1 d",
+        "(((a near1 b) near1 c) near1 d) near1 e",
+        "a near2 (b near1 (c near1 not d))",
+        "(a near1 b) and (c near2 x) near1 (d nearw3 e)",
+    };
+    std::vector<int> calls;
+    for (const char* query : queries) {
+        TaaSearchParser parser(Q(query), bible.AnsiCallback(), bible.WideCallback(), SearchOptions({}));
+        TaaNearMemo wide(parser), eightBit(parser);
+        int memoCalls = 0;
+        for (int v = 1; v <= bible.Count(); ++v) {
+            const std::optional<TaaVerseSpan> alone = parser.Evaluate(bible.Wide(v, false), parser.Root(), v);
+            bible.ResetCalls();
+            EXPECT_EQ(parser.Evaluate(bible.Wide(v, false), parser.Root(), v, &wide), alone) << query << " at " << v;
+            memoCalls += bible.Calls();
+            EXPECT_EQ(parser.Evaluate8Bit(bible.Ansi(v, false), parser.Root(), v, &eightBit), alone)
+                << "8-bit " << query << " at " << v;
+        }
+        calls.push_back(memoCalls);
+    }
+    // From the second level on each level adds about as much as the one before.
+    for (size_t depth = 3; depth <= 4; ++depth)
+        EXPECT_LE(calls[depth - 1], int(depth) * calls[1]) << "depth " << depth;
+    // A memo made for another parser is not used.
+    TaaSearchParser one(Q("(a near1 b) near1 c"), nullptr, bible.WideCallback(), SearchOptions({}));
+    TaaSearchParser other(Q("(a near1 c) near1 b"), nullptr, bible.WideCallback(), SearchOptions({}));
+    TaaNearMemo memo(one);
+    for (int v = 1; v <= bible.Count(); ++v) {
+        EXPECT_EQ(one.Evaluate(bible.Wide(v, false), one.Root(), v, &memo),
+                  one.Evaluate(bible.Wide(v, false), one.Root(), v));
+        EXPECT_EQ(other.Evaluate(bible.Wide(v, false), other.Root(), v, &memo),
+                  other.Evaluate(bible.Wide(v, false), other.Root(), v));
+    }
+}
+
+TEST(QueryParser, NeighbourReachAddsNestedNears) {
+    const struct {
+        const char* query;
+        int reach;
+    } cases[] = {
+        {"a", 0},
+        {"a near2 b", 2},
+        {"(a near2 b) near3 c", 5},
+        {"a near1 (b nearw4 c)", 5},
+        {"(a near1 b) nearw4 c", 4},
+        {"(a nearw2 b) and (c near5 d)", 5},
+        {"a near99999 (b near3 c)", MaxNearVerseDistance},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TaaSearchParser(Q(c.query), nullptr, nullptr, SearchOptions({})).NeighbourReach(), c.reach)
+            << c.query;
+}
+
 // Positions of one NEARW do not stand in for an operand of another that
 // reports none.
 TEST(QueryEvaluation, NearWOperandsWithoutPositions) {
@@ -400,6 +516,8 @@ TEST(QueryEvaluation, WideAnd8BitTextAgree) {
         {"H430", 1, {}, {true, 0, 0}},
         {"G25 tr love", 2, {}, {true, 0, 0}},
         {"G25 tr m/V-PAS*", 2, {}, {true, 0, 0}},
+        {"m/V-PAS-2P nearw1 one", 2, {}, {true, 0, 0}},
+        {"m/V-PAS-2P nearw1 another", 2, {}, {false, 0, 0}},
         {"m/V-P[AM]S-2P", 2, {}, {true, 0, 0}},
         {"love nearw2 another", 2, {}, {true, 0, 0}},
         {"love nearw1 another", 2, {}, {false, 0, 0}},

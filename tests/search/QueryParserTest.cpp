@@ -117,6 +117,16 @@ TEST(QueryParser, QueriesGiveTheChainAndTheTree) {
         {"\\and", Options(), "and", "and"},
         {"\\nearly", Options(), "nearly", "nearly"},
         {"\"\\near the sea\"", Options(), "near the sea", "near the sea"},
+        // inside quotes operators and brackets are words
+        {"a \")\" b", Options(), "a|)|b|AND|AND", "AND(a, AND(), b))"},
+        {"(a \")\") b", Options(), "a|)|AND|b|AND", "AND(AND(a, )), b)"},
+        {"\"(\" a", Options(), "(|a|AND", "AND((, a)"},
+        {"\"not\" a", Options(), "not|a|AND", "AND(not, a)"},
+        {"a \"~\"", Options(), "a|~|AND", "AND(a, ~)"},
+        {"a \"and\" b", Options(true), "a|and|b|OR|OR", "OR(a, OR(and, b))"},
+        {"\"and\"", Options(), "and", "and"},
+        {"\"near the sea\"", Options(), "near the sea", "near the sea"},
+        {"a \"#5\" b", Options(), "a|#5|b|AND|AND", "AND(a, AND(#5, b))"},
         {"a\\ b", Options(), "a\\|b|AND", "AND(a\\, b)"},
         {"a\\&b", Options(), "a\\&b", "a\\&b"},
         {"\\#3", Options(true, true), "#3", "#3"},
@@ -181,10 +191,9 @@ TEST(QueryParser, MalformedQueriesRaiseTheirError) {
         {"a and \"\"", true, missingFinal},
         {"and", true, operatorUsed},
         {"a or or", true, operatorUsed},
-        {"\"and\"", true, operatorUsed},
         {"not ~", true, missingFinal}, // a second NOT
         {"a near #", true, operatorUsed},
-        {"\"near the sea\"", true, operatorUsed},
+        {"(a \")\"", true, missingClose},
         {"nearly", true, operatorUsed},
         {"\\#3", false, operatorUsed}, // "#3" satisfies the unanchored NEAR-by-verses test
     };

@@ -8,6 +8,7 @@
 #include "foundation/system/FontRegistry.h"
 #include "store/TFileManager.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -72,6 +73,26 @@ TEST_F(ModuleDisplayTest, CarriedFontsLiveAsLongAsTheModule) {
     EXPECT_EQ(fonts.removed, std::vector<int>{1});
     // The file stays for the next start.
     EXPECT_TRUE(QFileInfo::exists(GetCacheFolder() + QStringLiteral("Ezra.ttf")));
+}
+
+// Two modules carrying a font of one file name share its registration: the
+// font stays while either module holds it.
+TEST_F(ModuleDisplayTest, ASharedFontGoesWithTheLastModuleHoldingIt) {
+    const std::string sql = std::string(FontsTable) + "insert into fonts values('Ezra.ttf', 'font bytes');";
+    auto first = TTestModule::Open(TModuleKind::Dictionary, NewModule(sql));
+    const QString second = Root(QStringLiteral("second.ovm"));
+    ASSERT_TRUE(QFile::copy(Root(QStringLiteral("display.ovm")), second));
+    auto other = TTestModule::Open(TModuleKind::Dictionary, second);
+    ASSERT_EQ(other->EmbeddedFontFiles(), QStringList{QStringLiteral("Ezra.ttf")});
+    EXPECT_EQ(fonts.added, QStringList{QStringLiteral("Ezra.ttf")});
+    first.reset();
+    EXPECT_TRUE(fonts.removed.empty()) << "the other module still shows text in the font";
+    other.reset();
+    EXPECT_EQ(fonts.removed, std::vector<int>{1});
+    // Registered again by the next module that carries it.
+    auto again = TTestModule::Open(TModuleKind::Dictionary, second);
+    ASSERT_EQ(again->EmbeddedFontFiles(), QStringList{QStringLiteral("Ezra.ttf")});
+    EXPECT_EQ(fonts.added.size(), 2);
 }
 
 TEST_F(ModuleDisplayTest, TheCachedAnswerDecidesWhetherFontsAreLookedFor) {

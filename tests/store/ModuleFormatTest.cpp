@@ -27,15 +27,15 @@ void PrintTo(const CreatorCase& c, std::ostream* os) {
 
 const std::vector<std::string> TopicsTables = {"config", "content", "idx_topics_rel_order", "topics"};
 
-std::vector<std::string> ConfigRows(const char* aboutOrAbbrev, const char* type, const char* user) {
-    return {"title|Notes \xE2\x80\x94 mine",
-            "description|Kept by me",
-            aboutOrAbbrev,
-            std::string("type|") + type,
-            std::string("user|") + user,
-            "content.type|rvf",
-            "preserve.fonts|1",
-            "schema.version|1"};
+// The rows of a new file; about and abbreviation as the kind writes them.
+std::vector<std::string> ConfigRows(const std::vector<std::string>& aboutAndAbbrev, const char* type,
+                                    const char* user) {
+    std::vector<std::string> rows{"title|Notes \xE2\x80\x94 mine", "description|Kept by me"};
+    rows.insert(rows.end(), aboutAndAbbrev.begin(), aboutAndAbbrev.end());
+    rows.push_back(std::string("type|") + type);
+    rows.push_back(std::string("user|") + user);
+    rows.insert(rows.end(), {"content.type|rvf", "preserve.fonts|1", "schema.version|1"});
+    return rows;
 }
 
 class Creator : public ModuleTest, public ::testing::WithParamInterface<CreatorCase> {};
@@ -68,6 +68,7 @@ TEST_P(Creator, WritesTheKindsTablesAndConfigRows) {
     db.reset();
     const auto module = TTestModule::Open(c.kind, path);
     EXPECT_EQ(module->Title(), info.Title);
+    EXPECT_EQ(module->Abbreviation(), u"NM");
     EXPECT_EQ(module->ContentType(), "rvf");
     EXPECT_EQ(ModuleKindOfFileType(ReadModuleConfig(module->Connection()).Integer("type", 0)), c.kind);
 }
@@ -76,17 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
     EachKind, Creator,
     ::testing::Values(
         CreatorCase{"Dictionary", TModuleKind::Dictionary, TopicsTables,
-                    ConfigRows("about|About it", "1", "1")},
-        CreatorCase{"Book", TModuleKind::Book, TopicsTables, ConfigRows("about|About it", "3", "1")},
-        CreatorCase{"Media", TModuleKind::Media, TopicsTables, ConfigRows("about|About it", "4", "1")},
+                    ConfigRows({"about|About it", "abbrev|NM"}, "1", "1")},
+        CreatorCase{"Book", TModuleKind::Book, TopicsTables, ConfigRows({"about|About it", "abbrev|NM"}, "3", "1")},
+        CreatorCase{"Media", TModuleKind::Media, TopicsTables, ConfigRows({"about|About it", "abbrev|NM"}, "4", "1")},
         CreatorCase{"Commentary",
                     TModuleKind::Commentary,
                     {"bible_refs", "config", "content", "idx_bible_refs", "idx_bible_refs_bi_ci"},
-                    ConfigRows("about|About it", "2", "1")},
+                    ConfigRows({"about|About it", "abbrev|NM"}, "2", "1")},
         CreatorCase{"ReadingPlan",
                     TModuleKind::ReadingPlan,
                     {"calendar", "config", "idx_calendar_sid", "instance", "sessions"},
-                    ConfigRows("abbrev|NM", "5", "0")}),
+                    ConfigRows({"abbrev|NM"}, "5", "0")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModuleTest, CreatingOverAModuleFailsAndLeavesItAsItWas) {

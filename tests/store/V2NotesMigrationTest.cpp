@@ -183,6 +183,20 @@ TEST_F(V2NoteTexts, APlainNoteWithALinkIsTakenAsHtml) {
         << converter.pages.back();
 }
 
+// A reference mark in a plain note becomes a link, not markup shown as text;
+// the note's own "<" and "&" stay text.
+TEST_F(V2NoteTexts, APlainNoteWithAReferenceMarkIsTakenAsHtml) {
+    EXPECT_EQ(Convert("See #John 3:16| & a<b\r\nnext", 1), "{\\rtf1 1}");
+    EXPECT_NE(converter.pages.back().find("See <a href=\""), std::string::npos) << converter.pages.back();
+    EXPECT_NE(converter.pages.back().find(">John 3:16</a> &amp; a&lt;b<br>\nnext"), std::string::npos)
+        << converter.pages.back();
+    EXPECT_EQ(Convert("See <A HREF=v:23146>this</A>", 1), "{\\rtf1 2}");
+    EXPECT_NE(converter.pages.back().find("See <a href=\"ov://bible.*?id=40.1.1\">this</a>"), std::string::npos)
+        << converter.pages.back();
+    // without a mark a plain note stays plain
+    EXPECT_EQ(Convert("item #3 | x", 1), "item #3 | x");
+}
+
 TEST(V2ChapterTitles, AChapterIndexBecomesBookAndChapter) {
     const struct {
         const char* title;
@@ -203,7 +217,9 @@ TEST_F(V2Links, OldLinkFormsBecomeBibleLinks) {
         const char* rewritten;
     } cases[] = {
         {"<a href=\"v:23146\">Mt 1:1</a>", "<a href=\"ov://bible.*?id=40.1.1\">Mt 1:1</a>"},
-        {"<A HREF = v:23146 - 23148 >Mt</a>", "<A HREF = v:23146 - 23148 >Mt</a>"},
+        {"<A HREF = v:23146 - 23148 >Mt</A>", "<a href=\"ov://bible.*?id=40.1.1-40.1.3\">Mt</a>"},
+        {"<A href=\"#\">Rom 8:28</a>", "<a href=\"ov://bible.*?id=45.8.28\">Rom 8:28</a>"},
+        {"<A HREF=\"John 3:16\">here</A>", "<a href=\"ov://bible.*?id=43.3.16\">here</a>"},
         {"<a href = v:23146 - 23148 >Mt</a>", "<a href=\"ov://bible.*?id=40.1.1-40.1.3\">Mt</a>"},
         {"see #John 3:16| now", "see <a href=\"ov://bible.*?id=43.3.16\">John 3:16</a> now"},
         {"<a href=\"#\">Rom 8:28</a>", "<a href=\"ov://bible.*?id=45.8.28\">Rom 8:28</a>"},

@@ -82,6 +82,18 @@ TEST_F(VerseLinksTest, AModuleThatDoesNotFollowTheVerseAnswersNothing) {
     }
 }
 
+// A book view's load indexes the links by book, once; the answers stay.
+TEST_F(VerseLinksTest, LoadingTheTopicsIndexesTheLinks) {
+    auto m = MakeLinked({{10, "", 1, 1, 1, 1, 5}, {40, "", 1, 0, 0, 0, 0}});
+    EXPECT_FALSE(sql_table_exists(m->Connection(), "idx_rel_refs"));
+    m->LoadTopicList(0);
+    EXPECT_TRUE(sql_table_exists(m->Connection(), "idx_rel_refs"));
+    m->LoadTopicList(0);
+    TBCVR found;
+    EXPECT_EQ(m->CommentExists(Verses(1, 1, 2, 2), found), 10);
+    EXPECT_EQ(m->CommentExists(Verses(1, 2, 2, 2), found), 40);
+}
+
 TEST_F(VerseLinksTest, TheNearestLinkComesFirstThenTheChapterThenTheBook) {
     // 1: topic 10 on 1:1-5, 2: topic 20 on 1:3, 3: topic 30 on chapters 1-2,
     // 4: topic 40 on book 1, 5: topic 50 on book 2.
