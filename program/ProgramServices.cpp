@@ -6,11 +6,12 @@
 #include "markup/links/StoreMarkupModules.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
-#include "shell/ModuleFileTypes.h"
-#include "shell/Skins.h"
 #include "shell/api/ShellServices.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "shell/uMainReaderForm.h"
-#include "shell/uTips2.h"
+#include "shell/window/ModuleFileTypes.h"
+#include "shell/window/Skins.h"
+#include "shell/window/uTips2.h"
 
 TProgramServices::TProgramServices()
     : FFileTypes(std::make_unique<TModuleFileTypes>()), FMarkupModules(std::make_unique<TStoreMarkupModules>()),
@@ -41,7 +42,7 @@ TProgramMainHooks TProgramServices::Hooks() {
     hooks.CreateHoverPopup = [](TMainReaderForm& form) {
         RegisterTips2(form, MainWindowPopupHost(form));
         // A layout brings its own search history: the views read it again.
-        form.OnReloadSearchHistory = ClearGlobalSearchHistory;
+        form.Layouts().OnReloadSearchHistory = ClearGlobalSearchHistory;
     };
     return hooks;
 }

@@ -9,8 +9,8 @@
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
-#include "shell/ModuleFileTypes.h"
-#include "shell/Skins.h"
+#include "shell/window/ModuleFileTypes.h"
+#include "shell/window/Skins.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 
