@@ -122,12 +122,16 @@ TSelectBiblesList::TSelectBiblesList(TVolumes all, QWidget* parent)
     layout->addWidget(FOrderButtons);
     layout->addWidget(FHorRow);
     layout->addWidget(FVerRow);
+    FHorRow->hide();
+    FVerRow->hide();
     layout->addWidget(close, 0, Qt::AlignRight);
     resize(320, 360);
 }
 
 TSelectBiblesList::~TSelectBiblesList() {
-    if (TTntMemIniFileEx* ini = GetConfigIni())
+    // A list that never showed the box (the search's) leaves the setting to
+    // the one that did.
+    if (TTntMemIniFileEx* ini = FArrangementShown ? GetConfigIni() : nullptr)
         ini->WriteBool(QStringLiteral("ParallelSelect"), QStringLiteral("chk.hor.ver"), chkHor->isChecked());
 }
 
@@ -173,6 +177,7 @@ QString TSelectBiblesList::GetCheckedText() const { return TVolumeManager::Volum
 TVolumes TSelectBiblesList::GetCheckedVolumes() const { return ListedVolumes(true); }
 
 void TSelectBiblesList::ShowArrangement(bool sideBySide) {
+    FArrangementShown = true;
     FHorRow->setVisible(sideBySide);
     FVerRow->setVisible(!sideBySide);
 }

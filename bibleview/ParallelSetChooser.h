@@ -39,6 +39,7 @@ public:
     virtual QString GetCheckedText() const = 0;
     virtual TVolumes GetCheckedVolumes() const = 0;
     // Shows the box of the arrangement: side by side or one below the other.
+    // Until then neither box is shown (a list that only picks Bibles).
     virtual void ShowArrangement(bool sideBySide) = 0;
     // The box "use also in the other arrangement" (both boxes agree).
     virtual bool UseInOtherArrangement() const = 0;
@@ -52,7 +53,7 @@ public:
 
 // The plain list: check boxes by the Bibles' short titles, Up, Down, Reset
 // order, the box for the other arrangement and Close. The box's state is
-// kept in [ParallelSelect] "chk.hor.ver".
+// kept in [ParallelSelect] "chk.hor.ver" by a list that showed it.
 class TSelectBiblesList final : public QWidget, public ISelectBibles {
     Q_OBJECT
 public:
@@ -85,6 +86,7 @@ private:
     // Each box with its caption.
     QWidget* FHorRow = nullptr;
     QWidget* FVerRow = nullptr;
+    bool FArrangementShown = false;
 };
 
 namespace ParallelChooser {

@@ -58,13 +58,6 @@ const QString KeyBackgroundStyle = QStringLiteral("dbv.background.style");
 
 constexpr int DefaultPpi = 96;
 
-TDockablePanel* DockablePanelOf(QWidget* widget) {
-    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* panel = qobject_cast<TDockablePanel*>(w))
-            return panel;
-    return nullptr;
-}
-
 // A picture below the program folder is kept relative to it, so that a
 // portable installation can move.
 QString StoredBackgroundPath(const QString& path) {

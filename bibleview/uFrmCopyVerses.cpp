@@ -54,12 +54,6 @@ const QString Section = QLatin1String(CopyVersesSection);
 constexpr int PreviewVerseLimit = 50;
 constexpr int MaxDroppedRows = 13;
 
-template <typename T>
-T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QString RangeCaption(const char* key, int verseIndex) {
     if (verseIndex <= 0)
         return GetMessageText(key);

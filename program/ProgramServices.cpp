@@ -4,10 +4,13 @@
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
+#include "search/views/SearchHistory.h"
+#include "search/views/uFmBibleSearch.h"
+#include "shell/api/ShellServices.h"
+#include "shell/layouts/WindowLayouts.h"
+#include "shell/uMainReaderForm.h"
 #include "shell/window/ModuleFileTypes.h"
 #include "shell/window/Skins.h"
-#include "shell/api/ShellServices.h"
-#include "shell/uMainReaderForm.h"
 #include "shell/window/uTips2.h"
 
 TProgramServices::TProgramServices()
@@ -16,9 +19,10 @@ TProgramServices::TProgramServices()
     InstallApplicationFontRegistrar();
     SetModuleManagement(FFileTypes.get());
     SetAppearance(FSkins.get());
-    // The Bible view's factory; the other kinds keep theirs.
+    // The factories of the views built so far; the other kinds keep theirs.
     TViewFactories factories = ViewFactories();
     factories.BibleView = MakeBibleView;
+    factories.SearchView = MakeBibleSearchView;
     RegisterViewFactories(factories);
 }
 
@@ -35,6 +39,10 @@ TProgramMainHooks TProgramServices::Hooks() {
         SetMarkupModules(nullptr);
     };
     // The pop-up itself is made when a view first needs it.
-    hooks.CreateHoverPopup = [](TMainReaderForm& form) { RegisterTips2(form, MainWindowPopupHost(form)); };
+    hooks.CreateHoverPopup = [](TMainReaderForm& form) {
+        RegisterTips2(form, MainWindowPopupHost(form));
+        // A layout brings its own search history: the views read it again.
+        form.Layouts().OnReloadSearchHistory = ClearGlobalSearchHistory;
+    };
     return hooks;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The one place that registers every factory and service the program has,
 // around the start-up sequence, after the application object exists: the
-// font registrar, the desktop file types (module management), the Bible-view
-// factory, the markup layer's view of the stores, the program's skins
-// (appearance) and the hover pop-up. The main program and the tools that
-// run its start-up go through RunProgram (program/RunProgram.h), so a timed
-// or pictured start is the real one.
+// font registrar, the desktop file types (module management), the factories
+// of the Bible view and the Bible search view, the markup layer's view of the
+// stores, the program's skins (appearance) and the hover pop-up. The main
+// program and the tools that run its start-up go through RunProgram
+// (program/RunProgram.h), so a timed or pictured start is the real one.
 
 #include "shell/window/ProgramMain.h"
 

@@ -20,6 +20,14 @@ class QListWidget;
 class QWidget;
 class TTntCustomIniFile;
 
+// The object with the name the language file and the settings know it by,
+// for forms built in code.
+template <typename T>
+T* Named(T* object, const char* name) {
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
 // --- Form placement ---------------------------------------------------------
 //
 // Integer keys in the caller's section: "pos.ws" (2 maximised, else 0;

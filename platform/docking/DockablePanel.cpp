@@ -99,6 +99,13 @@ bool DockAcceptsPanel(const TDockablePanel* panel, const TMultiDock* dock) {
     return panel && BelongsToForm(panel->OwnerForm(), dock);
 }
 
+TDockablePanel* DockablePanelOf(QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* panel = qobject_cast<TDockablePanel*>(w))
+            return panel;
+    return nullptr;
+}
+
 TDockablePanel::TDockablePanel(QWidget* parent)
     : QFrame(parent), FOwnerForm(parent ? parent->window() : nullptr) {
     FLayout = new QVBoxLayout(this);

@@ -60,6 +60,9 @@ TDockableToFlag DockableToFlag(TDockPosition position);
 // belongs to, floating or not.
 bool DockAcceptsPanel(const TDockablePanel* panel, const TMultiDock* dock);
 
+// The panel that holds the widget (its nearest ancestor panel), or none.
+TDockablePanel* DockablePanelOf(QWidget* widget);
+
 class TDockablePanel : public QFrame {
     Q_OBJECT
 public:

@@ -181,7 +181,8 @@ public:
     // Searches the text (in the Bible, or in its own choice when none).
     virtual void Search(const QString& /*text*/, const TVolumePtr& /*volume*/) {}
     // What it searches: a description of its Bibles and the first one.
-    virtual void GetSearchInfo(QString& /*description*/, TVolumePtr& /*firstVolume*/) const {}
+    // (Evaluating the choice asks the main window for the current Bible.)
+    virtual void GetSearchInfo(QString& /*description*/, TVolumePtr& /*firstVolume*/) {}
     // Its query input takes the focus (keyboard shortcuts).
     virtual void FocusQueryInput() {}
 };

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -540,6 +541,30 @@ TEST_F(BibleTabBarTest, ThePlainListKeepsItsOrderAndChecks) {
     EXPECT_EQ(list.GetCheckedText(), TVolumeManager::VolumesToText({web, kjv, kor}));
     EXPECT_TRUE(ISelectBibles::IsSetName(QStringLiteral("Greek")));
     EXPECT_FALSE(ISelectBibles::IsSetName(QStringLiteral("Greek._order_")));
+}
+
+TEST_F(BibleTabBarTest, OnlyAListThatShowedTheArrangementBoxKeepsItsState) {
+    const QString section = QStringLiteral("ParallelSelect");
+    const QString key = QStringLiteral("chk.hor.ver");
+    const auto box = [](TSelectBiblesList& list, const char* name) {
+        return list.findChild<QCheckBox*>(QLatin1String(name));
+    };
+    {
+        // The search's list only picks Bibles: no box, and the setting stays.
+        TSelectBiblesList list(volumes);
+        EXPECT_FALSE(box(list, "chkHor")->isVisibleTo(&list));
+        EXPECT_FALSE(box(list, "chkVer")->isVisibleTo(&list));
+        list.SetUseInOtherArrangement(true);
+    }
+    EXPECT_FALSE(Ini().ValueExists(section, key));
+    {
+        TSelectBiblesList list(volumes);
+        list.ShowArrangement(true);
+        EXPECT_TRUE(box(list, "chkHor")->isVisibleTo(&list));
+        EXPECT_FALSE(box(list, "chkVer")->isVisibleTo(&list));
+        list.SetUseInOtherArrangement(true);
+    }
+    EXPECT_TRUE(Ini().ReadBool(section, key, false));
 }
 
 } // namespace

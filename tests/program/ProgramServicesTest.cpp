@@ -25,6 +25,7 @@ TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
         TProgramServices services;
         EXPECT_EQ(GetFontRegistrar(), &ApplicationFontRegistrar());
         EXPECT_TRUE(ViewFactories().BibleView);
+        EXPECT_TRUE(ViewFactories().SearchView);
         EXPECT_NE(dynamic_cast<TModuleFileTypes*>(&ModuleManagement()), nullptr);
         EXPECT_NE(dynamic_cast<TBuiltInSkins*>(&Appearance()), nullptr);
 

@@ -7,6 +7,8 @@
 //   action:NAME     triggers the window's action of that object name
 //   key:SEQUENCE    presses and releases the keys (e.g. key:Ctrl+Shift+1) in
 //                   the focused widget
+//   type:TEXT       types the text, character by character, into the focused
+//                   widget
 //   menu:NAME       opens the menu of that object name at the window's centre
 //   verse:B.C.V     shows the verse (book, chapter, verse numbers)
 //   wait:MS         lets the window work for MS milliseconds
@@ -150,6 +152,19 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         if (sequence.isEmpty())
             return false;
         SendKeys(sequence);
+        return true;
+    }
+    if (kind == QLatin1String("type")) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || value.isEmpty())
+            return false;
+        for (const QChar c : value) {
+            const int key = c.toUpper().unicode();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &release);
+        }
         return true;
     }
     if (kind == QLatin1String("menu")) {

@@ -1,0 +1,301 @@
+#pragma once
+// The Bible search view (TfmBibleSearch): the frame the main window makes
+// inside a dockable panel, any number of them at once. Three tabs over
+// stacked pages: Fast (the query row, the tool bar with the search history,
+// the results tree), Detailed (the query row again with the search options
+// and the range list) and Options (the view's options and those of the
+// history). The query row (pnlHeader) and the parsed-expression box
+// (pnlFooter) move between the Fast and the Detailed page.
+//
+// The main window knows it as an IBibleSearchView (shell/api/ShellViews.h),
+// which it implements itself, and answers its events (TBibleSearchViewEvents).
+// Its settings live in the section the main window gives LoadSettings and
+// SaveSettings ("dsv." keys); its history is its own or the one all views
+// share (search/views/SearchHistory.h). Which Bibles it searches is its
+// Bible choice (search/views/BibleSearchRules.h), picked from the menu of
+// the button inside the query box.
+//
+// The query box shows the prompt "Search the Bible (F3)" while it is empty
+// and has no focus; Enter runs the search as the search button does. A
+// search so far takes the query, the Bibles and the options into the view's
+// SearchParams and its history.
+
+#include "markup/links/BibleDisplayOptions.h"
+#include "search/views/BibleSearchRules.h"
+#include "search/views/SearchHistory.h"
+#include "shell/api/ShellViews.h"
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class ISelectBibles;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QRadioButton;
+class QScrollArea;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TFormPopup;
+class TRichView;
+class TRichViewEdit;
+class TbsPolyglotTranslator;
+class TfrmDefineRanges;
+
+// What an item of the "This Bible" menu stands for: its Bible and the icon
+// stored for it in the active Bible view's section (the binary value
+// "icon.png." + the Bible's name, a PNG picture); none when there is no
+// value or it is no picture that loads. Owned by the submenu.
+class TTransInfoRec : public QObject {
+    Q_OBJECT
+public:
+    TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFile* ini, const QString& section);
+
+    const QImage& Icon() const { return FIcon; }
+    const TVolumePtr& Volume() const { return FVolume; }
+
+private:
+    QImage FIcon;
+    TVolumePtr FVolume;
+};
+
+class TfmBibleSearch : public QWidget, public IBibleSearchView {
+    Q_OBJECT
+public:
+    explicit TfmBibleSearch(QWidget* owner = nullptr);
+    ~TfmBibleSearch() override;
+
+    // --- As the main window sees it --------------------------------------------------------------
+    QWidget* Frame() override { return this; }
+    void SetViewNumber(int number) override { FViewNumber = number; }
+    void LoadSettings(TTntCustomIniFile& ini, const QString& section) override;
+    void SaveSettings(TTntCustomIniFile& ini, const QString& section) override;
+    void SetEvents(const TBibleSearchViewEvents& events) override { FEvents = events; }
+    void BibleChanged() override { SearchVolumeChanged(); }
+    void Search(const QString& text, const TVolumePtr& volume) override { SearchFor(text, volume); }
+    // The description of its Bibles and its first Bible (none when it
+    // searches the current Bible).
+    void GetSearchInfo(QString& description, TVolumePtr& firstVolume) override;
+    void FocusQueryInput() override { FocusInput(); }
+
+    // --- Entry points --------------------------------------------------------------------------------
+    // Searches the text; with a Bible the choice becomes the current Bible.
+    void SearchFor(const QString& text, const TVolumePtr& volume = nullptr);
+    // Leaves the Options tab, selects the query (or shows the prompt) and
+    // focuses the query box.
+    void FocusInput();
+    // The active Bible view or its Bible changed.
+    void SearchVolumeChanged();
+    // The first Bible of the choice; none when noneForCurrent and the choice
+    // is the current Bible.
+    TVolumePtr GetSearchVolume(bool noneForCurrent);
+    // The Bibles of the choice; a choice that names no installed Bible
+    // falls back to the current Bible (and the choice becomes that).
+    TVolumes GetSearchVolumes();
+    QString GetSearchVolumesDescription();
+
+    // The search (the search button, Enter, a history item, SearchFor; no
+    // sender when started in code). Ctrl held with a sender opens a new
+    // search view instead.
+    void cmdDetailedSearchClick(QObject* sender);
+    // The query without line breaks and zero-width spaces (the prompt when
+    // the box shows it).
+    QString GetInputText() const;
+    void SetInputText(const QString& text);
+    bool ShowsPrompt() const;
+    const QString& PromptText() const { return FPrompt; }
+    // The font of the query box.
+    QString QueryFont() const;
+    void SetQueryFont(const QString& name);
+
+    // --- State ---------------------------------------------------------------------------------------
+    TSearchBiblesChoice SearchBiblesChoice() const { return FSearchBibles; }
+    void SetSearchBiblesChoice(TSearchBiblesChoice choice);
+    const SearchParams& LastSearchParams() const { return FSearchParams; }
+    // The view's own history, and the list in use (own or shared).
+    TSearchHistory& OwnHistory() { return FHistory; }
+    TSearchHistory& GetHistoryList();
+    int HistoryLimit() const;
+    const TBCVRs& CustomRange() const { return FCustomRange; }
+    void SetCustomRange(const TBCVRs& ranges);
+    // The active Bible view's section, book and display options, as the
+    // last OnGetSearchVolume gave them.
+    const QString& ActiveViewSection() const { return FActiveViewSection; }
+    int CurrentBook() const { return FCurrentBook; }
+    const TBibleFormatOptions& DisplayOptions() const { return FDisplayOptions; }
+    bool TextMode() const { return FTextMode; }
+    int BookNameForm() const { return FBookNameForm; }
+    // The section LoadSettings was given.
+    const QString& IniSection() const { return FIniSection; }
+
+    // --- Tabs ----------------------------------------------------------------------------------------
+    enum TTab { tabFast = 0, tabDetailed = 1, tabOptions = 2 };
+    void tabsActiveTabChange(int index);
+
+    // --- Handlers ------------------------------------------------------------------------------------
+    void rvInputChange();
+    void chkShowParsedBoxClick();
+    void txtNearRangeExit();
+    void txtNearWRangeExit();
+    void txtSearchHistoryItemsExit();
+    // The history submenu opens; an item of it (by its place) is clicked;
+    // the history is cleared.
+    void cmdHistoryPopup();
+    void HistoryItemClick(int index);
+    void cmdSearchHistoryClearClick();
+    // The range list: its items afresh; the custom-range dialog.
+    void FillRangeList();
+    void lnkRangeClick();
+    // The Bible choice's menus and the selection pop-up.
+    void popupSearchWhatPopup();
+    void cmdSearchSinglePopup();
+    void cmdSearchSelectClick();
+    void lblSelectBiblesClick();
+    // The selection pop-up's list, made on first use.
+    ISelectBibles& SelectBiblesForm();
+    // Makes the selection list; by default the plain list over all Bibles.
+    std::function<std::unique_ptr<ISelectBibles>()> CreateSelectBibles;
+    // Runs the custom-range dialog modally (tests answer it); true for OK.
+    std::function<bool(TfrmDefineRanges& dialog)> ExecDefineRanges;
+    // The modifier keys held down (tests hold them).
+    std::function<Qt::KeyboardModifiers()> KeyState;
+
+    // --- Controls ------------------------------------------------------------------------------------
+    QTabBar* tabs;
+    QStackedWidget* pages;
+    QWidget* pnlFast;
+    QScrollArea* tbScrDetailed;
+    QWidget* pnlDetailed;
+    QScrollArea* tbScrOptions;
+    QWidget* scrollBox;
+    // The query row.
+    QWidget* pnlHeader;
+    TRichViewEdit* rvInput;
+    QToolButton* cmdSearchWhat;
+    QToolButton* cmdDetailedSearch;
+    QProgressBar* prg;
+    QLabel* lblResults;
+    // The parsed-expression box.
+    QWidget* pnlFooter;
+    QLabel* lblParsed;
+    TRichView* rvParsed;
+    // The Fast page's tool bar and results.
+    QToolBar* tlbxSearch;
+    QMenu* cmdHistory;
+    QAction* cmdSearchHistoryClear;
+    QAction* cmdExpandAll;
+    QAction* cmdShowText;
+    QMenu* cmdOptions;
+    QAction* cmdNewWindow;
+    QAction* cmdZoomIn;
+    QAction* cmdZoomOut;
+    QAction* cmdVirtualKeyboard;
+    QAction* cmdClear;
+    QLabel* lblESC;
+    QTreeWidget* vt;
+    // The Detailed page.
+    QRadioButton* optBoolean;
+    QRadioButton* optRegEx;
+    QRadioButton* optDefOR;
+    QRadioButton* optDefAND;
+    QCheckBox* chkBreakNEAR;
+    QRadioButton* optBreakBKs;
+    QRadioButton* optBreakCHs;
+    QCheckBox* chkWholeWord;
+    QCheckBox* chkIgnoreCase;
+    QLabel* lblRanges;
+    QLabel* lnkRange;
+    QAction* cmdRange;
+    QComboBox* cmbRange;
+    QLabel* lblSelectBibles;
+    // The English captions of the first 15 range items (comma text).
+    QLabel* RangeItems;
+    // The Options page.
+    QCheckBox* chkAutoExpand;
+    QCheckBox* chkTooltips;
+    QCheckBox* chkNoTooltipsInTextMode;
+    QCheckBox* chkShortBookNames;
+    QCheckBox* chkCopyAllVersesFromRanges;
+    QCheckBox* chkSyncVerseText;
+    QCheckBox* chkJumpToOrig;
+    QCheckBox* chkShowParsedBox;
+    QCheckBox* chkShowParsedBoxAlways;
+    QCheckBox* chkAutoSizeFont;
+    QRadioButton* optNearDefWords;
+    QRadioButton* optNearDefVerses;
+    QLineEdit* txtNearRange;
+    QLineEdit* txtNearWRange;
+    QCheckBox* cmdSearchHistorySeparate;
+    QCheckBox* cmdDeleteSearchHistoryOnExit;
+    QLineEdit* txtSearchHistoryItems;
+    // The Bible choice.
+    QMenu* popupSearchWhat;
+    QAction* cmdSearchCurrent;
+    QAction* cmdSearchDefault;
+    QMenu* cmdSearchSingle;
+    QAction* cmdSearchSelect;
+    QAction* cmdSearchAll;
+    QMenu* cmdSearchSavedSet;
+    TFormPopup* fpBibles;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildHeader();
+    void BuildFast();
+    void BuildDetailed();
+    void BuildOptions();
+    void BuildSearchWhat();
+    void WireHandlers();
+    void BeforeTranslate();
+    void AfterTranslate();
+
+    void ShowPrompt();
+    void rvInputEnter();
+    void rvInputExit();
+    void FitFooter();
+    // Raises OnGetSearchVolume; the view keeps the section, the book and
+    // the display options of the answer.
+    TVolumePtr AskSearchVolume();
+    void SetChoiceAndRefresh(TSearchBiblesChoice choice);
+    void fpBiblesClosePopup();
+    void WriteViewKey(const QString& key, const QString& value);
+    QString ReadViewKey(const QString& key) const;
+    // The place of the menu or pop-up below the Bible-choice button.
+    QPoint BelowSearchWhat() const;
+
+    TBibleSearchViewEvents FEvents;
+    TbsPolyglotTranslator* polTr;
+    int FViewNumber = 0;
+    QString FIniSection;
+    QString FPrompt;
+    bool FTextMode = false;
+    int FBookNameForm = 3;
+    TSearchBiblesChoice FSearchBibles = TSearchBiblesChoice::Current;
+    SearchParams FSearchParams;
+    TSearchHistory FHistory;
+    TBCVRs FCustomRange;
+    // What OnGetSearchVolume last gave.
+    QString FActiveViewSection;
+    int FCurrentBook = 0;
+    TBibleFormatOptions FDisplayOptions;
+    TParsingHelperFields FDisplayFields;
+    std::unique_ptr<ISelectBibles> FSelectBibles;
+    TfrmDefineRanges* FDefineRanges = nullptr;
+    bool FAutoExpand = false;
+    // The zoom of verse rows ("dsv.pixelsperinch").
+    int FPixelsPerInch = 96;
+};
+
+// The factory the program registers: a view with its frame owned as given.
+IBibleSearchView* MakeBibleSearchView(QWidget* owner);

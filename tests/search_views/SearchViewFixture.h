@@ -1,0 +1,47 @@
+#pragma once
+// The search views' tests: two copies of the sample Bible ("kjv", short
+// title "KJV", and "second", "Second", "kjv" the default) and the built-in
+// English book names and messages.
+
+#include "search/views/SearchHistory.h"
+#include "tests/bibleview/BibleViewFixture.h"
+
+#include <memory>
+
+class SearchViewFixture : public SampleBiblesFixture {
+protected:
+    void SetUp() override {
+        SampleBiblesFixture::SetUp();
+        names.SetUp();
+        OpenSampleBibles();
+        if (!Opened())
+            return;
+        second->SetShortTitle(QStringLiteral("Second"));
+        MakeKjvDefault();
+        ClearGlobalSearchHistory();
+    }
+    void TearDown() override {
+        ClearGlobalSearchHistory();
+        names.TearDown();
+        SampleBiblesFixture::TearDown();
+    }
+
+    TTntMemIniFileEx& Ini() { return *GetConfigIni(); }
+
+    static QStringList L(std::initializer_list<const char*> texts) {
+        QStringList list;
+        for (const char* text : texts)
+            list << QString::fromUtf8(text);
+        return list;
+    }
+
+    // The queries of a history list, newest first.
+    static QStringList Queries(const TSearchHistory& list) {
+        QStringList queries;
+        for (const SearchParams& entry : list)
+            queries << entry.Query;
+        return queries;
+    }
+
+    EnglishNames names;
+};
