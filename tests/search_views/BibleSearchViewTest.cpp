@@ -430,6 +430,11 @@ TEST_F(BibleSearchViewTest, TypingAndEnterInTheQueryBox) {
     // Without a sender (in code) Ctrl does not count.
     view->cmdDetailedSearchClick(nullptr);
     EXPECT_EQ(Queries(view->GetHistoryList()), L({"hope", "faith"}));
+    // The run hides the query box until it ends, and its results take the
+    // focus.
+    view->WaitForSearch();
+    input->setFocus();
+    QApplication::processEvents();
 
     // Leaving an empty box shows the prompt again.
     view->SetInputText(QString());
