@@ -231,6 +231,13 @@ bool TSearchResultsModel::hasChildren(const QModelIndex& parent) const {
     }
 }
 
+Qt::ItemFlags TSearchResultsModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractItemModel::flags(index);
+    if (Kind(index) == rowHit || index.column() > 0)
+        flags |= Qt::ItemNeverHasChildren;
+    return flags;
+}
+
 QVariant TSearchResultsModel::data(const QModelIndex& index, int role) const {
     const TRowKind kind = Kind(index);
     if (kind == rowNone)

@@ -58,14 +58,7 @@ public:
             painter->setPen(color.isValid() ? color.value<QColor>() : option.palette.color(QPalette::Text));
             const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
             const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, box.width());
-            QRect used;
-            painter->drawText(box, int(align), shown, &used);
-            const QString more = index.data(TSearchResultsModel::StaticTextRole).toString();
-            if (!more.isEmpty()) {
-                painter->setFont(option.font);
-                painter->setPen(option.palette.color(QPalette::Text));
-                painter->drawText(box.adjusted(used.right() - box.left() + 1, 0, 0, 0), int(align), more);
-            }
+            painter->drawText(box, int(align), shown);
         }
         painter->restore();
     }
@@ -74,14 +67,14 @@ public:
         const auto* model = static_cast<const TSearchResultsModel*>(index.model());
         int height = FTree->BaseRowHeight();
         if (FTree->TextMode() && model->Kind(index) == TSearchResultsModel::rowHit && FTree->RowImage) {
-            const QImage image = FTree->RowImage(index.siblingAtColumn(0),
-                                                 FTree->columnWidth(1) + FTree->columnWidth(2));
+            const QImage image = FTree->RowImage(index.siblingAtColumn(0), FTree->TextWidth());
             height = std::max(height, image.height());
         }
+        // A Bible row's " - N verses match" runs into the empty cells to
+        // its right (the tree draws it): only the name counts.
         const QVariant font = index.data(Qt::FontRole);
         const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : option.font);
-        const QString more = index.data(TSearchResultsModel::StaticTextRole).toString();
-        return {metrics.horizontalAdvance(index.data().toString() + more) + 10, height};
+        return {metrics.horizontalAdvance(index.data().toString()) + 10, height};
     }
 
 private:
@@ -147,6 +140,10 @@ void TSearchResultsTree::RowsChanged() {
     viewport()->update();
 }
 
+int TSearchResultsTree::TextWidth() const {
+    return std::min(columnWidth(1) + columnWidth(2), viewport()->width() - columnViewportPosition(1));
+}
+
 int TSearchResultsTree::BaseRowHeight() const { return QFontMetrics(font()).boundingRect(u'W').height() + 4; }
 
 void TSearchResultsTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
@@ -159,9 +156,22 @@ void TSearchResultsTree::drawRow(QPainter* painter, const QStyleOptionViewItem& 
     QStyleOptionViewItem plain = option;
     plain.state &= ~QStyle::State_Selected;
     QTreeView::drawRow(painter, plain, index);
+    if (kind == TSearchResultsModel::rowBible) {
+        // The count after the name, over the empty cells.
+        const QModelIndex name = index.siblingAtColumn(0);
+        const QString more = results->data(name, TSearchResultsModel::StaticTextRole).toString();
+        QFont bold = font();
+        bold.setBold(true);
+        const int left = visualRect(name).left() + 3 + QFontMetrics(bold).horizontalAdvance(name.data().toString());
+        painter->save();
+        painter->setPen(palette().color(QPalette::Text));
+        painter->drawText(QRect(left, option.rect.top(), viewport()->width() - left, option.rect.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, more);
+        painter->restore();
+    }
     if (FTextMode && kind == TSearchResultsModel::rowHit && RowImage) {
         const int left = columnViewportPosition(1);
-        const QImage image = RowImage(index, columnWidth(1) + columnWidth(2));
+        const QImage image = RowImage(index, TextWidth());
         if (!image.isNull())
             painter->drawImage(QPoint(left, option.rect.top()), image);
     }
@@ -181,6 +191,12 @@ void TSearchResultsTree::mouseMoveEvent(QMouseEvent* event) {
                 viewport()->update(visualRect(changed));
     }
     QTreeView::mouseMoveEvent(event);
+}
+
+void TSearchResultsTree::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    if (FTextMode)
+        RowsChanged();
 }
 
 void TSearchResultsTree::leaveEvent(QEvent* event) {

@@ -36,6 +36,8 @@ public:
     void SetTextMode(bool on);
     bool TextMode() const { return FTextMode; }
     std::function<QImage(const QModelIndex& row, int width)> RowImage;
+    // The width of a row's picture: columns 1 and 2 as far as they show.
+    int TextWidth() const;
     // Every row measured and drawn again (the pictures changed).
     void RowsChanged();
     // A row's height: "W" in the tree's font + 4, a hit row in text mode as
@@ -48,6 +50,8 @@ protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // In text mode the pictures follow the width.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool FTextMode = false;

@@ -59,14 +59,20 @@ void TfmBibleSearch::BuildResults() {
     connect(vt, &QTreeView::collapsed, this, [this](const QModelIndex&) { vt->viewport()->update(); });
     connect(vt->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
-                // Automatic expansion: leaving a book row for a row of
-                // another Bible collapses its Bible.
-                if (!FAutoExpand || Results().Kind(previous) != TSearchResultsModel::rowBook)
+                // Automatic expansion: the focused row opens; leaving a
+                // book row for a row outside its Bible closes that Bible.
+                if (!FAutoExpand)
                     return;
-                if (current.parent() != previous.parent())
-                    vt->collapse(previous.parent());
                 if (Results().Kind(current) != TSearchResultsModel::rowHit)
                     vt->expand(current.siblingAtColumn(0));
+                if (Results().Kind(previous) != TSearchResultsModel::rowBook)
+                    return;
+                const QModelIndex bible = previous.parent();
+                QModelIndex above = current.parent();
+                while (above.isValid() && above != bible)
+                    above = above.parent();
+                if (current.parent() != bible && above != bible)
+                    vt->collapse(bible);
             });
 }
 
@@ -111,6 +117,8 @@ void TfmBibleSearch::cmdShowTextClick(bool on) {
     vt->SetTextMode(on);
     if (vt->columnWidth(0) < 60)
         vt->setColumnWidth(0, 60);
+    // The labels' width: the verses take the rest.
+    vt->resizeColumnToContents(0);
     for (QAction* zoom : {cmdZoomIn, cmdZoomOut})
         zoom->setEnabled(true);
 }
@@ -186,8 +194,11 @@ QImage TfmBibleSearch::RenderVerseBitmap(const QModelIndex& row, int width) {
     if (FRowImages.size() > MostRowImages)
         FRowImages.clear();
     const std::pair<int, const TVolume*> key{hitIndex, set->Volume.get()};
-    if (const auto found = FRowImages.find(key); found != FRowImages.end())
-        return found->second;
+    if (const auto found = FRowImages.find(key); found != FRowImages.end()) {
+        if (found->second.width() == width)
+            return found->second;
+        FRowImages.erase(found);
+    }
     FRowStyle->SetPixelsPerInch(FPixelsPerInch);
     FRVE->Clear();
     FRVE->SetColor(FromQColor(SearchRowColor({TSearchResultsModel::rowHit, Results().BookOf(row), row.row()})));
