@@ -43,6 +43,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -593,9 +594,18 @@ void TfmBibleSearch::rvInputExit() {
 
 void TfmBibleSearch::rvInputChange() {
     const QString text = GetInputText();
-    if (!FPrompt.isEmpty() && text.startsWith(FPrompt) && text.size() > FPrompt.size()) {
-        SetInputText(text.mid(FPrompt.size()));
-        return;
+    // Typed into the prompt, after it or before it: the prompt goes.
+    if (!FPrompt.isEmpty() && text.size() > FPrompt.size()) {
+        if (text.startsWith(FPrompt)) {
+            SetInputText(text.mid(FPrompt.size()));
+            return;
+        }
+        if (text.endsWith(FPrompt)) {
+            SetInputText(text.left(text.size() - FPrompt.size()));
+            if (auto* edit = rvInput->findChild<QTextEdit*>())
+                edit->moveCursor(QTextCursor::End);
+            return;
+        }
     }
     FitFooter();
 }
@@ -736,6 +746,8 @@ void TfmBibleSearch::FocusInput() {
             tabs->setCurrentIndex(tabFast);
         if (!GetInputText().isEmpty() && !ShowsPrompt())
             rvInput->SelectAll();
+        else if (rvInput->focusProxy() && rvInput->focusProxy()->hasFocus())
+            SetInputText(QString()); // no focus-in will take the prompt away
         else
             ShowPrompt();
         if (rvInput->isVisible())
@@ -755,6 +767,9 @@ void TfmBibleSearch::SearchVolumeChanged() {
     }
     if (pnlFooter->isVisible())
         rvInputChange();
+    ClearRowCache();
+    if (FTextMode)
+        ZoomRows(0);
 }
 
 void TfmBibleSearch::GetSearchInfo(QString& description, TVolumePtr& firstVolume) {

@@ -443,6 +443,16 @@ TEST_F(BibleSearchViewTest, TypingAndEnterInTheQueryBox) {
     EXPECT_TRUE(view->ShowsPrompt());
 }
 
+TEST_F(BibleSearchViewTest, TextTypedIntoThePromptLosesThePrompt) {
+    auto view = NewView();
+    const QString prompt = view->PromptText();
+    for (const QString& typed : QStringList{QStringLiteral("love") + prompt, prompt + QStringLiteral("love")}) {
+        view->SetInputText(typed);
+        view->rvInputChange();
+        EXPECT_EQ(view->GetInputText(), QStringLiteral("love")) << typed.toStdString();
+    }
+}
+
 // --- The Bible choice ---------------------------------------------------------------------------
 
 TEST_F(BibleSearchViewTest, ARemovedSingleBibleFallsBackToTheCurrentBible) {
