@@ -169,12 +169,13 @@ void TfmBibleSearch::SetSearchDisplay(bool searching) {
         prg->setValue(1);
         prg->setTextVisible(prg->width() > 30);
         lblResults->clear();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // The rest of the program stays usable: only the view is busy.
+        setCursor(Qt::BusyCursor);
         // Esc anywhere in the view's window asks whether to stop.
         qApp->installEventFilter(this);
     } else {
         qApp->removeEventFilter(this);
-        QApplication::restoreOverrideCursor();
+        unsetCursor();
     }
 }
 
