@@ -8,6 +8,7 @@
 #include "search/views/SearchResultsModel.h"
 #include "search/views/SearchResultsTree.h"
 #include "store/TVolumeManager.h"
+#include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/search_views/SearchViewFixture.h"
 #include "tests/support/RecordedBoxes.h"
 
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTabBar>
@@ -23,6 +25,7 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <functional>
 #include <ostream>
 
 std::ostream& operator<<(std::ostream& out, const TBSearchRec& hit) {
@@ -85,6 +88,23 @@ protected:
         view.SetInputText(query);
         view.cmdDetailedSearchClick(view.cmdDetailedSearch);
         view.WaitForSearch();
+    }
+    // Starts a search whose worker pauses itself at the first progress the
+    // test names, and waits until it does.
+    static void StartHeld(TfmBibleSearch& view, const QString& query,
+                          const std::function<bool(const TBibleSearchRunProgress&)>& at) {
+        // The worker goes on calling it after the test resumes it.
+        const auto held = std::make_shared<std::atomic<bool>>(false);
+        view.Runner().OnWorkerProgress = [&view, held, at](const TBibleSearchRunProgress& progress) {
+            if (!*held && at(progress)) {
+                view.Runner().Pause();
+                *held = true;
+            }
+        };
+        view.SetInputText(query);
+        view.cmdDetailedSearchClick(view.cmdDetailedSearch);
+        while (!*held)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     static std::vector<TBSearchRec> Hits(const TfmBibleSearch& view, size_t set = 0) {
         const auto& sets = view.Results().Sets();
@@ -154,20 +174,13 @@ TEST_F(BibleSearchRunTest, YesDuringTheSecondBibleKeepsTheFirstAndPartOfTheSecon
     ASSERT_GT(all, 1000u);
 
     auto view = NewView({kjv, second, greek});
-    // The worker holds still in the second Bible, a tenth of the way in.
-    std::atomic<bool> held{false};
-    view->Runner().OnWorkerProgress = [&](const TBibleSearchRunProgress& progress) {
-        if (progress.BibleName == second->ShortTitle() && progress.Percent >= 10 && !held) {
-            view->Runner().Pause();
-            held = true;
-        }
-    };
     RecordedBoxes boxes;
     boxes.Answers << IDYES;
-    view->SetInputText(QStringLiteral("the"));
-    view->cmdDetailedSearchClick(view->cmdDetailedSearch);
-    while (!held)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The worker holds still in the second Bible, a tenth of the way in.
+    const QString secondName = second->ShortTitle();
+    StartHeld(*view, QStringLiteral("the"), [secondName](const TBibleSearchRunProgress& progress) {
+        return progress.BibleName == secondName && progress.Percent >= 10;
+    });
     EXPECT_TRUE(view->Searching());
     view->AskCancelSearch();
     view->WaitForSearch();
@@ -180,19 +193,10 @@ TEST_F(BibleSearchRunTest, YesDuringTheSecondBibleKeepsTheFirstAndPartOfTheSecon
 
 TEST_F(BibleSearchRunTest, NoToTheQuestionLetsTheRunGoOn) {
     auto view = NewView({kjv});
-    std::atomic<bool> held{false};
-    view->Runner().OnWorkerProgress = [&](const TBibleSearchRunProgress& progress) {
-        if (progress.Percent >= 5 && !held) {
-            view->Runner().Pause();
-            held = true;
-        }
-    };
     RecordedBoxes boxes;
     boxes.Answers << IDNO;
-    view->SetInputText(QStringLiteral("light"));
-    view->cmdDetailedSearchClick(view->cmdDetailedSearch);
-    while (!held)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    StartHeld(*view, QStringLiteral("light"),
+              [](const TBibleSearchRunProgress& progress) { return progress.Percent >= 5; });
     // Esc in the view asks as the call does.
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(view->vt, &esc);
@@ -370,4 +374,43 @@ TEST_F(BibleSearchRunTest, CtrlWheelZoomsTheVerseRowsWithinItsLimits) {
     EXPECT_EQ(view->RowPixelsPerInch(), 400);
     wheel(0);
     EXPECT_EQ(view->RowPixelsPerInch(), 400);
+}
+
+TEST_F(BibleSearchRunTest, AHitRowShowsItsVersesInTheSharedPopup) {
+    FakeHoverPopup popup;
+    popup.showable = true;
+    RegisterHoverPopup([&popup] { return &popup; });
+    auto view = NewView({near});
+    view->show();
+    Search(*view, QStringLiteral("light near2 beginning"));
+    QApplication::processEvents();
+    TSearchResultsModel& rows = view->Results();
+    const QModelIndex hit = rows.index(0, 0, rows.index(0, 0, rows.index(0, 0)));
+    ASSERT_EQ(rows.Kind(hit), TSearchResultsModel::rowHit);
+    QWidget* viewport = view->vt->viewport();
+    const QPoint at = view->vt->visualRect(hit).center();
+    const auto mouse = [viewport](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(point), viewport->mapToGlobal(QPointF(point)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    mouse(QEvent::MouseMove, at, Qt::NoButton);
+    ASSERT_EQ(popup.shownFor, std::vector<QWidget*>{view->vt});
+    EXPECT_EQ(popup.content.Range, (TBCVR{VerseIndexToBCV(1), VerseIndexToBCV(3)}));
+    EXPECT_GT(popup.reader->Document().ItemCount(), 0);
+    // The same verses are not filled in again.
+    mouse(QEvent::MouseMove, at + QPoint(1, 0), Qt::NoButton);
+    EXPECT_EQ(popup.kinds.size(), 1u);
+    // Tooltips off: nothing.
+    view->chkTooltips->setChecked(false);
+    popup.content = {};
+    mouse(QEvent::MouseMove, at, Qt::NoButton);
+    EXPECT_EQ(popup.kinds.size(), 1u);
+    // A drag hides the pop-up at once.
+    mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(QEvent::MouseMove, at + QPoint(0, 12), Qt::LeftButton);
+    EXPECT_EQ(popup.hides, 1);
+    mouse(QEvent::MouseButtonRelease, at + QPoint(0, 12), Qt::NoButton);
+    ForgetHoverPopup(&popup);
+    RegisterHoverPopup(nullptr);
 }
