@@ -6,69 +6,32 @@
 // most verses ("the OR of", offscreen): the model reset, expanding every row, the first
 // paint and fitting the first column; goal no step over 16 ms.
 
-#include "foundation/program/ovGlobals.h"
+#include "bench/support/SampleProgram.h"
 #include "markup/rtf/uFilters.h"
 #include "search/SearchBnfParser.h"
 #include "search/views/BibleSearchRun.h"
 #include "search/views/SearchResultsModel.h"
 #include "search/views/SearchResultsTree.h"
-#include "store/TFileManager.h"
-#include "store/TVolumeManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
-// A portable program folder with the sample Bible, HOME and the XDG folders
-// in the temporary folder too.
-class TSampleBible {
-public:
-    TSampleBible() {
-        const char* variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"};
-        for (const char* variable : variables)
-            setenv(variable, QFile::encodeName(FRoot.filePath(QString::fromLatin1(variable))).constData(), 1);
-        bool ready = FRoot.isValid() && QDir().mkpath(Program(QStringLiteral("Bibles")));
-        QFile compact(Program(QStringLiteral("compact")));
-        ready = ready && compact.open(QIODevice::WriteOnly)
-                && QFile::copy(QStringLiteral(ORVANTO_SAMPLE_BIBLE), Program(QStringLiteral("Bibles/kjv.ont")));
-        if (!ready)
-            return;
-        InitGlobals(Program(QStringLiteral("orvanto")), {Program(QStringLiteral("orvanto"))});
-        RegisterFindSearchWord();
-        TFileManager::Initialize();
-        FVolume = CreateVolumeManager().FindByName(QStringLiteral("kjv"));
-    }
-    ~TSampleBible() {
-        FVolume.reset();
-        FreeVolumeManager();
-        TFileManager::Finalize();
-        ResetGlobals();
-    }
-    const TVolumePtr& Volume() const { return FVolume; }
+TSampleProgram* Sample = nullptr;
 
-private:
-    QString Program(const QString& name) const { return FRoot.filePath(QStringLiteral("program/")) + name; }
-    QTemporaryDir FRoot;
-    TVolumePtr FVolume;
-};
-
-TSampleBible* Sample = nullptr;
+TVolumePtr SampleVolume() { return Sample->Ready() ? Sample->Volumes(1).front() : nullptr; }
 
 TBibleSearchJob Job(const char* query, bool regex) {
     TBibleSearchJob job;
     job.Params.Query = QString::fromUtf8(query);
     job.Params.IsRegex = regex;
     job.Mask = TVerseMask::EntireBible();
-    job.Volumes = {Sample->Volume()};
+    job.Volumes = {SampleVolume()};
     job.Helper = std::make_shared<TParsingHelper>();
     return job;
 }
@@ -84,7 +47,7 @@ std::vector<TSearchResultSet> RunOnce(const char* query, bool regex) {
 }
 
 void Run(benchmark::State& state, const char* query, bool regex) {
-    if (!Sample->Volume()) {
+    if (!Sample->Ready()) {
         state.SkipWithError("no sample Bible");
         return;
     }
@@ -107,7 +70,7 @@ BENCHMARK_CAPTURE(Run, Regex, "lov(e|eth|ed) (one|his)", true)->Unit(benchmark::
 enum TStep { stepReset, stepExpand, stepPaint, stepFitColumn };
 
 void FillTree(benchmark::State& state) {
-    if (!Sample->Volume()) {
+    if (!Sample->Ready()) {
         state.SkipWithError("no sample Bible");
         return;
     }
@@ -158,7 +121,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TSampleBible sample;
+    TSampleProgram sample({QStringLiteral("kjv")});
+    RegisterFindSearchWord();
     Sample = &sample;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
