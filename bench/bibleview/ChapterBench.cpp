@@ -3,6 +3,7 @@
 // and with 2 and 4 copies of the sample Bible side by side; and Psalm 119,
 // the longest chapter. Goals: under 20, 40 and 80 ms a chapter.
 
+#include "bench/support/SampleProgram.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/program/ovGlobals.h"
 #include "store/TFileManager.h"
@@ -20,45 +21,7 @@
 
 namespace {
 
-// A portable program folder with 4 copies of the sample Bible, HOME and
-// the XDG folders in the temporary folder too; the volume manager over it.
-class TSampleViews {
-public:
-    TSampleViews() {
-        const char* variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"};
-        for (const char* variable : variables)
-            setenv(variable, QFile::encodeName(FRoot.filePath(QString::fromLatin1(variable))).constData(), 1);
-        bool ready = FRoot.isValid() && QDir().mkpath(Program(QStringLiteral("Bibles")));
-        QFile compact(Program(QStringLiteral("compact")));
-        ready = ready && compact.open(QIODevice::WriteOnly);
-        for (int i = 1; i <= 4 && ready; ++i)
-            ready = QFile::copy(QStringLiteral(ORVANTO_SAMPLE_BIBLE),
-                                Program(QStringLiteral("Bibles/kjv%1.ont").arg(i)));
-        if (!ready)
-            return;
-        InitGlobals(Program(QStringLiteral("orvanto")), {Program(QStringLiteral("orvanto"))});
-        TFileManager::Initialize();
-        TVolumeManager& manager = CreateVolumeManager();
-        for (int i = 1; i <= 4; ++i)
-            if (TVolumePtr volume = manager.FindByName(QStringLiteral("kjv%1").arg(i)))
-                FVolumes.push_back(volume);
-    }
-    ~TSampleViews() {
-        FVolumes.clear();
-        FreeVolumeManager();
-        TFileManager::Finalize();
-        ResetGlobals();
-    }
-    bool Ready() const { return FVolumes.size() == 4; }
-    TVolumes Volumes(int count) const { return TVolumes(FVolumes.begin(), FVolumes.begin() + count); }
-
-private:
-    QString Program(const QString& name) const { return FRoot.filePath(QStringLiteral("program/")) + name; }
-    QTemporaryDir FRoot;
-    TVolumes FVolumes;
-};
-
-TSampleViews* Sample = nullptr;
+TSampleProgram* Sample = nullptr;
 
 std::unique_ptr<TfmBibleView> MakeView() {
     auto view = std::make_unique<TfmBibleView>();
@@ -116,7 +79,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TSampleViews sample;
+    TSampleProgram sample(
+        {QStringLiteral("kjv1"), QStringLiteral("kjv2"), QStringLiteral("kjv3"), QStringLiteral("kjv4")});
     Sample = &sample;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

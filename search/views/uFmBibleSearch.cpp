@@ -1,5 +1,6 @@
 #include "search/views/uFmBibleSearch.h"
 
+#include "bibleview/BibleViewShell.h"
 #include "bibleview/ParallelSetChooser.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
@@ -13,6 +14,8 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "search/views/SearchResultsModel.h"
+#include "search/views/SearchResultsTree.h"
 #include "search/views/uFrmDefineRanges.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -40,10 +43,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -146,6 +150,7 @@ TfmBibleSearch::TfmBibleSearch(QWidget* owner) : QWidget(owner) {
     polTr->AfterTranslate = [this](TbsPolyglotTranslator&) { AfterTranslate(); };
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
+    BuildResults();
     WireHandlers();
 
     // The Fast page first, the query row on top; the parsed box waits for
@@ -159,6 +164,11 @@ TfmBibleSearch::TfmBibleSearch(QWidget* owner) : QWidget(owner) {
 }
 
 TfmBibleSearch::~TfmBibleSearch() {
+    // Closing the view ends its run.
+    delete FRunner;
+    FRunner = nullptr;
+    qApp->removeEventFilter(this);
+    delete FRVE;
     // The selection list lives in the pop-up's layout: it goes with its own
     // owner, not with the pop-up.
     if (FSelectBibles)
@@ -244,9 +254,8 @@ void TfmBibleSearch::BuildFast() {
     cmdVirtualKeyboard = Named(cmdOptions->addAction(QStringLiteral("Virtual keyboard...")), "cmdVirtualKeyboard");
     cmdOptions->addSeparator();
     cmdClear = Named(cmdOptions->addAction(QStringLiteral("Clear search results")), "cmdClear");
-    // The rows these act on come with the results tree.
-    for (QAction* later : {cmdZoomIn, cmdZoomOut, cmdVirtualKeyboard})
-        later->setEnabled(false);
+    // The on-screen keyboard is not there yet.
+    cmdVirtualKeyboard->setEnabled(false);
     auto* moreButton = Named(new QToolButton(tlbxSearch), "cmdOptionsButton");
     moreButton->setMenu(cmdOptions);
     moreButton->setDefaultAction(cmdOptions->menuAction());
@@ -256,11 +265,8 @@ void TfmBibleSearch::BuildFast() {
     lblESC = Named(new QLabel(QStringLiteral("Press ESC to cancel"), tlbxSearch), "lblESC");
     tlbxSearch->addWidget(lblESC)->setVisible(false);
 
-    vt = Named(new QTreeWidget(pnlFast), "vt");
-    vt->setHeaderLabels({QStringLiteral("Bible/Book"), QStringLiteral("Count"), QStringLiteral("Graph")});
-    vt->setRootIsDecorated(true);
+    vt = Named(new TSearchResultsTree(pnlFast), "vt");
     vt->setFocusPolicy(Qt::NoFocus);
-    vt->header()->setStretchLastSection(true);
 
     auto* layout = new QVBoxLayout(pnlFast);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -459,14 +465,23 @@ void TfmBibleSearch::WireHandlers() {
 
     connect(cmdHistory, &QMenu::aboutToShow, this, [this] { cmdHistoryPopup(); });
     connect(cmdSearchHistoryClear, &QAction::triggered, this, [this] { cmdSearchHistoryClearClick(); });
-    connect(cmdShowText, &QAction::toggled, this, [this](bool on) { FTextMode = on; });
+    connect(cmdShowText, &QAction::toggled, this, [this](bool on) { cmdShowTextClick(on); });
+    connect(cmdExpandAll, &QAction::triggered, this, [this](bool on) { cmdExpandAllClick(on); });
+    connect(cmdZoomIn, &QAction::triggered, this, [this] {
+        ZoomRows(1);
+        cmdShowText->setChecked(true);
+    });
+    connect(cmdZoomOut, &QAction::triggered, this, [this] {
+        ZoomRows(-1);
+        cmdShowText->setChecked(true);
+    });
     connect(cmdNewWindow, &QAction::triggered, this, [this] {
         if (FEvents.OnNewWindow)
             FEvents.OnNewWindow(this);
     });
     connect(cmdClear, &QAction::triggered, this, [this] {
         SetInputText(QString());
-        vt->clear();
+        ShowResults(true);
         if (rvInput->isVisible())
             rvInput->setFocus();
     });
@@ -484,10 +499,16 @@ void TfmBibleSearch::WireHandlers() {
     connect(cmdRange, &QAction::triggered, this, [this] { lnkRangeClick(); });
 
     connect(chkAutoExpand, &QCheckBox::toggled, this, [this](bool on) { FAutoExpand = on; });
-    connect(chkShortBookNames, &QCheckBox::toggled, this, [this](bool on) { FBookNameForm = on ? 3 : 1; });
+    connect(chkShortBookNames, &QCheckBox::toggled, this, [this](bool on) {
+        FBookNameForm = on ? 3 : 1;
+        Results().SetBookNameForm(FBookNameForm);
+    });
     connect(chkShowParsedBox, &QCheckBox::toggled, this, [this] { chkShowParsedBoxClick(); });
     connect(chkShowParsedBoxAlways, &QCheckBox::toggled, this, [this] { chkShowParsedBoxClick(); });
-    connect(chkSyncVerseText, &QCheckBox::clicked, this, [this] { SearchVolumeChanged(); });
+    connect(chkSyncVerseText, &QCheckBox::clicked, this, [this] {
+        ClearRowCache();
+        SearchVolumeChanged();
+    });
     connect(txtNearRange, &QLineEdit::editingFinished, this, [this] { txtNearRangeExit(); });
     connect(txtNearWRange, &QLineEdit::editingFinished, this, [this] { txtNearWRangeExit(); });
     connect(txtSearchHistoryItems, &QLineEdit::editingFinished, this, [this] { txtSearchHistoryItemsExit(); });
@@ -573,9 +594,18 @@ void TfmBibleSearch::rvInputExit() {
 
 void TfmBibleSearch::rvInputChange() {
     const QString text = GetInputText();
-    if (!FPrompt.isEmpty() && text.startsWith(FPrompt) && text.size() > FPrompt.size()) {
-        SetInputText(text.mid(FPrompt.size()));
-        return;
+    // Typed into the prompt, after it or before it: the prompt goes.
+    if (!FPrompt.isEmpty() && text.size() > FPrompt.size()) {
+        if (text.startsWith(FPrompt)) {
+            SetInputText(text.mid(FPrompt.size()));
+            return;
+        }
+        if (text.endsWith(FPrompt)) {
+            SetInputText(text.left(text.size() - FPrompt.size()));
+            if (auto* edit = rvInput->findChild<QTextEdit*>())
+                edit->moveCursor(QTextCursor::End);
+            return;
+        }
     }
     FitFooter();
 }
@@ -595,6 +625,48 @@ void TfmBibleSearch::FitFooter() {
 }
 
 bool TfmBibleSearch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && Searching()) {
+        // Esc in the view's window during a run.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == window()) {
+            AskCancelSearch();
+            return true;
+        }
+    }
+    if (watched == vt->viewport()) {
+        switch (event->type()) {
+        case QEvent::Wheel: {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            if (!(wheel->modifiers() & Qt::ControlModifier))
+                break;
+            ZoomRows(wheel->angleDelta().y());
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                FMouseDown = static_cast<QMouseEvent*>(event)->position().toPoint();
+            break;
+        case QEvent::MouseButtonRelease:
+            FMouseDown = QPoint();
+            break;
+        case QEvent::MouseMove: {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (!FMouseDown.isNull() && (std::abs(at.x() - FMouseDown.x()) >= 10 || std::abs(at.y() - FMouseDown.y()) >= 10)) {
+                // A drag begins: the pop-up goes at once.
+                if (IHoverPopup* hover = ExistingHoverPopup())
+                    hover->HidePopup(0);
+                break;
+            }
+            if (FMouseDown.isNull())
+                ShowRowTooltip(at);
+            break;
+        }
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == rvInput->focusProxy()) {
         if (event->type() == QEvent::FocusIn)
             rvInputEnter();
@@ -674,6 +746,8 @@ void TfmBibleSearch::FocusInput() {
             tabs->setCurrentIndex(tabFast);
         if (!GetInputText().isEmpty() && !ShowsPrompt())
             rvInput->SelectAll();
+        else if (rvInput->focusProxy() && rvInput->focusProxy()->hasFocus())
+            SetInputText(QString()); // no focus-in will take the prompt away
         else
             ShowPrompt();
         if (rvInput->isVisible())
@@ -693,37 +767,14 @@ void TfmBibleSearch::SearchVolumeChanged() {
     }
     if (pnlFooter->isVisible())
         rvInputChange();
+    ClearRowCache();
+    if (FTextMode)
+        ZoomRows(0);
 }
 
 void TfmBibleSearch::GetSearchInfo(QString& description, TVolumePtr& firstVolume) {
     description = GetSearchVolumesDescription();
     firstVolume = GetSearchVolume(true);
-}
-
-void TfmBibleSearch::cmdDetailedSearchClick(QObject* sender) {
-    rvInputChange();
-    const QString query = GetInputText();
-    if (query.isEmpty() || query == FPrompt)
-        return;
-    if (sender && KeyState && (KeyState() & Qt::ControlModifier)) {
-        if (FEvents.OnNewWindow)
-            FEvents.OnNewWindow(this);
-        return;
-    }
-    if (rvInput->isVisible())
-        rvInput->setFocus();
-    const TVolumes volumes = GetSearchVolumes();
-    SearchParams params;
-    params.IsRegex = optRegEx->isChecked() ? 1 : 0;
-    params.DefaultOr = optDefOR->isChecked() ? 1 : 0;
-    params.NearBreak = !chkBreakNEAR->isChecked() ? 0 : optBreakBKs->isChecked() ? 1 : 2;
-    params.WholeWords = chkWholeWord->isChecked() ? 1 : 0;
-    params.IgnoreCase = chkIgnoreCase->isChecked() ? 1 : 0;
-    params.Volumes = volumes;
-    params.Query = query;
-    params.ViewSection = FActiveViewSection;
-    FSearchParams = params;
-    SearchHistory::Add(GetHistoryList(), FSearchParams, HistoryLimit());
 }
 
 // --- The range list -----------------------------------------------------------------------------

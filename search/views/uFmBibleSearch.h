@@ -17,17 +17,24 @@
 //
 // The query box shows the prompt "Search the Bible (F3)" while it is empty
 // and has no focus; Enter runs the search as the search button does. A
-// search so far takes the query, the Bibles and the options into the view's
-// SearchParams and its history.
+// search takes the query, the Bibles and the options into the view's
+// SearchParams and its history, then tests the verses on a worker thread
+// (search/views/BibleSearchRun.h); Esc pauses it and asks whether to stop.
+// The results tree (vt, search/views/SearchResultsTree.h) shows a row per
+// Bible, book and hit; in text mode the hit rows show their verses, drawn
+// by an editor off screen, with the words found marked.
 
 #include "markup/links/BibleDisplayOptions.h"
 #include "search/views/BibleSearchRules.h"
+#include "search/views/BibleSearchRun.h"
 #include "search/views/SearchHistory.h"
 #include "shell/api/ShellViews.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 
 class ISelectBibles;
@@ -44,8 +51,10 @@ class QStackedWidget;
 class QTabBar;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
 class TFormPopup;
+class TRVStyle;
+class TSearchResultsModel;
+class TSearchResultsTree;
 class TRichView;
 class TRichViewEdit;
 class TbsPolyglotTranslator;
@@ -105,8 +114,17 @@ public:
 
     // The search (the search button, Enter, a history item, SearchFor; no
     // sender when started in code). Ctrl held with a sender opens a new
-    // search view instead.
+    // search view instead. The verses are tested on a worker thread: the
+    // call returns while the run goes on.
     void cmdDetailedSearchClick(QObject* sender);
+    bool Searching() const;
+    // Waits until the run ends and shows its results (closing, tests).
+    void WaitForSearch();
+    // Esc during a run: the run waits while "Cancel searching?" is asked;
+    // Yes ends it and shows what was found, No lets it go on.
+    void AskCancelSearch();
+    // The run, for tests that hold it at a given place.
+    TBibleSearchRunner& Runner() { return *FRunner; }
     // The query without line breaks and zero-width spaces (the prompt when
     // the box shows it).
     QString GetInputText() const;
@@ -133,9 +151,40 @@ public:
     int CurrentBook() const { return FCurrentBook; }
     const TBibleFormatOptions& DisplayOptions() const { return FDisplayOptions; }
     bool TextMode() const { return FTextMode; }
+    // The zoom of the verse rows in pixels per inch (56..400).
+    int RowPixelsPerInch() const { return FPixelsPerInch; }
     int BookNameForm() const { return FBookNameForm; }
     // The section LoadSettings was given.
     const QString& IniSection() const { return FIniSection; }
+
+    // --- Results -------------------------------------------------------------------------------------
+    TSearchResultsModel& Results() const;
+    // Empties the tree and frees the results; or fills the tree with the
+    // run's results.
+    void ShowResults(bool clear);
+    // The Bible a hit row's verses are shown in: the current Bible when the
+    // text follows it and one Bible was searched, else the row's own.
+    TVolumePtr GetRenderVolume(const QModelIndex& row);
+    // Where the hits of a row's verses lie, worked out on first need and
+    // kept; empty in another Bible than the searched one.
+    TVsRefArray HitRefs(const QModelIndex& row, const TVolumePtr& renderVolume);
+    // The row's verses rendered into the document.
+    void RenderVerseInto(TRichView& editor, const QModelIndex& row);
+    // The picture of a hit row's verses at the width, cached by hit and
+    // Bible (up to 100).
+    QImage RenderVerseBitmap(const QModelIndex& row, int width);
+    // Ctrl+wheel over the tree: a turn down (negative) lowers the zoom by 8
+    // down to 56, up raises it by 8 up to 400; 0 only measures the rows
+    // again.
+    void ZoomRows(int delta);
+    // The shared hover pop-up shows the verses of the hit row under the
+    // point (the tree's viewport coordinates).
+    void ShowRowTooltip(const QPoint& at);
+    void cmdShowTextClick(bool on);
+    void cmdExpandAllClick(bool on);
+    // A click on a column header: another column sorts descending, the
+    // same column again reverses.
+    void vtHeaderClick(int column);
 
     // --- Tabs ----------------------------------------------------------------------------------------
     enum TTab { tabFast = 0, tabDetailed = 1, tabOptions = 2 };
@@ -201,7 +250,7 @@ public:
     QAction* cmdVirtualKeyboard;
     QAction* cmdClear;
     QLabel* lblESC;
-    QTreeWidget* vt;
+    TSearchResultsTree* vt;
     // The Detailed page.
     QRadioButton* optBoolean;
     QRadioButton* optRegEx;
@@ -295,6 +344,28 @@ private:
     bool FAutoExpand = false;
     // The zoom of verse rows ("dsv.pixelsperinch").
     int FPixelsPerInch = 96;
+
+    // The run and what it shows.
+    void BuildResults();
+    TBibleSearchJob MakeSearchJob(const TVolumes& volumes);
+    TVerseMask SearchRange();
+    void SearchProgress(const TBibleSearchRunProgress& progress);
+    void SearchFinished(TBibleSearchRunOutcome& outcome);
+    void SetSearchDisplay(bool searching);
+    void ShowParsedError(const QString& message);
+    void ShowParsedText(const QString& text);
+    void ClearRowCache();
+    TBibleSearchRunner* FRunner = nullptr;
+    // The editor off screen that renders verse rows, and its style sheet.
+    TRichView* FRVE = nullptr;
+    std::unique_ptr<TRVStyle> FRowStyle;
+    std::map<std::pair<int, const TVolume*>, QImage> FRowImages;
+    std::map<std::pair<const TSearchResultSet*, int>, TVsRefArray> FHitRefs;
+    QPoint FMouseDown;
+    bool FHeaderClicked = false;
+    int FSortColumn = -1;
+    Qt::SortOrder FSortOrder = Qt::DescendingOrder;
+    bool FAskingCancel = false;
 };
 
 // The factory the program registers: a view with its frame owned as given.

@@ -430,12 +430,27 @@ TEST_F(BibleSearchViewTest, TypingAndEnterInTheQueryBox) {
     // Without a sender (in code) Ctrl does not count.
     view->cmdDetailedSearchClick(nullptr);
     EXPECT_EQ(Queries(view->GetHistoryList()), L({"hope", "faith"}));
+    // The run hides the query box until it ends, and its results take the
+    // focus.
+    view->WaitForSearch();
+    input->setFocus();
+    QApplication::processEvents();
 
     // Leaving an empty box shows the prompt again.
     view->SetInputText(QString());
     view->cmdDetailedSearch->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(view->ShowsPrompt());
+}
+
+TEST_F(BibleSearchViewTest, TextTypedIntoThePromptLosesThePrompt) {
+    auto view = NewView();
+    const QString prompt = view->PromptText();
+    for (const QString& typed : QStringList{QStringLiteral("love") + prompt, prompt + QStringLiteral("love")}) {
+        view->SetInputText(typed);
+        view->rvInputChange();
+        EXPECT_EQ(view->GetInputText(), QStringLiteral("love")) << typed.toStdString();
+    }
 }
 
 // --- The Bible choice ---------------------------------------------------------------------------

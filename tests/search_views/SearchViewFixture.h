@@ -1,19 +1,21 @@
 #pragma once
 // The search views' tests: two copies of the sample Bible ("kjv", short
-// title "KJV", and "second", "Second", "kjv" the default) and the built-in
-// English book names and messages.
+// title "KJV", and "second", "Second", "kjv" the default; a fixture may add
+// Bibles of its own) and the built-in English book names and messages.
 
 #include "search/views/SearchHistory.h"
 #include "tests/bibleview/BibleViewFixture.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 class SearchViewFixture : public SampleBiblesFixture {
 protected:
     void SetUp() override {
         SampleBiblesFixture::SetUp();
         names.SetUp();
-        OpenSampleBibles();
+        OpenSampleBibles(OtherBibles());
         if (!Opened())
             return;
         second->SetShortTitle(QStringLiteral("Second"));
@@ -25,6 +27,9 @@ protected:
         names.TearDown();
         SampleBiblesFixture::TearDown();
     }
+
+    // Bibles beside the two copies: file name and text.
+    virtual std::map<QString, std::string> OtherBibles() const { return {}; }
 
     TTntMemIniFileEx& Ini() { return *GetConfigIni(); }
 

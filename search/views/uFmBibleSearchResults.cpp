@@ -1,0 +1,268 @@
+// The Bible search view's results: the tree's rows, their verses in text
+// mode, the zoom and the verse pop-ups.
+
+#include "search/views/uFmBibleSearch.h"
+
+#include "bibleview/BibleViewShell.h"
+#include "foundation/ui/SystemColors.h"
+#include "markup/document/uDataMod.h"
+#include "markup/render/PopupRenderer.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richview/TRichView.h"
+#include "search/views/SearchResultsModel.h"
+#include "search/views/SearchResultsTree.h"
+#include "store/TVolume.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+
+namespace {
+
+// The least and most zoom of verse rows, and its step.
+constexpr int LeastRowPpi = 56;
+constexpr int MostRowPpi = 400;
+constexpr int RowPpiStep = 8;
+// The pictures kept before the cache starts again.
+constexpr size_t MostRowImages = 100;
+
+TBCVR HitRange(const TBSearchRec& hit) {
+    return {VerseIndexToBCV(hit.VerseIndex), VerseIndexToBCV(hit.VerseIndex + hit.Span)};
+}
+
+} // namespace
+
+void TfmBibleSearch::BuildResults() {
+    FRunner = new TBibleSearchRunner(this);
+    FRunner->OnProgress = [this](const TBibleSearchRunProgress& progress) { SearchProgress(progress); };
+    FRunner->OnFinished = [this](TBibleSearchRunOutcome& outcome) { SearchFinished(outcome); };
+    // The editor that draws verse rows lies off screen, with its own copy
+    // of the Bible style sheet.
+    FRowStyle = std::make_unique<TRVStyle>(MakeBibleDefStyle());
+    RvApplyTextEngine(FRowStyle.get());
+    FRVE = new TRichView;
+    FRVE->setObjectName(QStringLiteral("FRVE"));
+    FRVE->SetStyle(FRowStyle.get());
+    FRVE->SetReadOnly(true);
+    FRVE->SetMargins(2, 0, 2, 0);
+    FRVE->setAttribute(Qt::WA_DontShowOnScreen);
+    FRVE->show();
+    vt->RowImage = [this](const QModelIndex& row, int width) { return RenderVerseBitmap(row, width); };
+    vt->viewport()->installEventFilter(this);
+    connect(vt->header(), &QHeaderView::sectionClicked, this, [this](int column) { vtHeaderClick(column); });
+    connect(vt->header(), &QHeaderView::sectionResized, this, [this] {
+        FRowImages.clear();
+        if (FTextMode)
+            vt->RowsChanged();
+    });
+    connect(vt, &QTreeView::expanded, this, [this](const QModelIndex&) { vt->viewport()->update(); });
+    connect(vt, &QTreeView::collapsed, this, [this](const QModelIndex&) { vt->viewport()->update(); });
+    connect(vt->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                // Automatic expansion: the focused row opens; leaving a
+                // book row for a row outside its Bible closes that Bible.
+                if (!FAutoExpand)
+                    return;
+                if (Results().Kind(current) != TSearchResultsModel::rowHit)
+                    vt->expand(current.siblingAtColumn(0));
+                if (Results().Kind(previous) != TSearchResultsModel::rowBook)
+                    return;
+                const QModelIndex bible = previous.parent();
+                QModelIndex above = current.parent();
+                while (above.isValid() && above != bible)
+                    above = above.parent();
+                if (current.parent() != bible && above != bible)
+                    vt->collapse(bible);
+            });
+}
+
+TSearchResultsModel& TfmBibleSearch::Results() const { return *vt->ResultsModel(); }
+
+void TfmBibleSearch::ClearRowCache() {
+    FRowImages.clear();
+}
+
+void TfmBibleSearch::ShowResults(bool clear) {
+    if (clear) {
+        Results().SetResults({});
+        FHitRefs.clear();
+        ClearRowCache();
+        return;
+    }
+    vt->setUpdatesEnabled(false);
+    const size_t sets = Results().Sets().size();
+    if (cmdExpandAll->isChecked())
+        vt->expandAll();
+    else if (sets == 1)
+        vt->expand(Results().index(0, 0));
+    if (!FHeaderClicked) {
+        vt->setColumnWidth(0, 10);
+        vt->resizeColumnToContents(0);
+        vt->setColumnWidth(0, vt->columnWidth(0) + 20);
+    }
+    vt->setUpdatesEnabled(true);
+}
+
+void TfmBibleSearch::cmdExpandAllClick(bool on) {
+    if (on)
+        vt->expandAll();
+    else
+        vt->collapseAll();
+}
+
+void TfmBibleSearch::cmdShowTextClick(bool on) {
+    FTextMode = on;
+    if (!on)
+        ClearRowCache();
+    vt->SetTextMode(on);
+    if (vt->columnWidth(0) < 60)
+        vt->setColumnWidth(0, 60);
+    // The labels' width: the verses take the rest.
+    vt->resizeColumnToContents(0);
+    for (QAction* zoom : {cmdZoomIn, cmdZoomOut})
+        zoom->setEnabled(true);
+}
+
+void TfmBibleSearch::vtHeaderClick(int column) {
+    FHeaderClicked = true;
+    if (column == FSortColumn)
+        FSortOrder = FSortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    else
+        FSortOrder = Qt::DescendingOrder;
+    FSortColumn = column;
+    vt->header()->setSortIndicatorShown(true);
+    vt->header()->setSortIndicator(column, FSortOrder);
+    Results().sort(column, FSortOrder);
+}
+
+// --- Verses of the rows -----------------------------------------------------------------------------
+
+TVolumePtr TfmBibleSearch::GetRenderVolume(const QModelIndex& row) {
+    const TSearchResultSet* set = Results().SetOf(row);
+    if (!set)
+        return nullptr;
+    const TVolumePtr current = AskSearchVolume();
+    if (chkSyncVerseText->isChecked() && FSearchParams.Volumes.size() == 1 && current)
+        return current;
+    return set->Volume;
+}
+
+TVsRefArray TfmBibleSearch::HitRefs(const QModelIndex& row, const TVolumePtr& renderVolume) {
+    const TSearchResultSet* set = Results().SetOf(row);
+    const TBSearchRec* hit = Results().HitOf(row);
+    if (!set || !hit)
+        return {};
+    auto [kept, made] = FHitRefs.try_emplace({set, Results().HitIndexOf(row)});
+    if (made) {
+        for (int v = hit->VerseIndex; v <= hit->VerseIndex + hit->Span; ++v) {
+            try {
+                kept->second.push_back(DisplayHits(*set, v));
+            } catch (const std::exception&) {
+                // A verse that cannot be read again shows without marks.
+                TVsRef plain;
+                plain.VerseIndex = int16_t(v);
+                kept->second.push_back(plain);
+            }
+        }
+    }
+    if (renderVolume == set->Volume)
+        return kept->second;
+    // Another Bible's wording: the verses without marks.
+    TVsRefArray plain;
+    for (const TVsRef& ref : kept->second) {
+        TVsRef verse;
+        verse.VerseIndex = ref.VerseIndex;
+        plain.push_back(verse);
+    }
+    return plain;
+}
+
+void TfmBibleSearch::RenderVerseInto(TRichView& editor, const QModelIndex& row) {
+    const TBSearchRec* hit = Results().HitOf(row);
+    const TVolumePtr volume = GetRenderVolume(row);
+    if (!hit || !volume)
+        return;
+    RvBibleUtil::RenderPopup(editor.Document(), volume, {HitRange(*hit)}, HitRefs(row, volume), false,
+                             FSearchParams.ViewSection, false);
+}
+
+QImage TfmBibleSearch::RenderVerseBitmap(const QModelIndex& row, int width) {
+    const TSearchResultSet* set = Results().SetOf(row);
+    const int hitIndex = Results().HitIndexOf(row);
+    if (!set || hitIndex < 0 || width < 10)
+        return {};
+    if (FRowImages.size() > MostRowImages)
+        FRowImages.clear();
+    const std::pair<int, const TVolume*> key{hitIndex, set->Volume.get()};
+    if (const auto found = FRowImages.find(key); found != FRowImages.end()) {
+        if (found->second.width() == width)
+            return found->second;
+        FRowImages.erase(found);
+    }
+    FRowStyle->SetPixelsPerInch(FPixelsPerInch);
+    FRVE->Clear();
+    FRVE->SetColor(FromQColor(SearchRowColor({TSearchResultsModel::rowHit, Results().BookOf(row), row.row()})));
+    FRVE->resize(width, 20);
+    QImage image;
+    try {
+        RenderVerseInto(*FRVE, row);
+        FRVE->Format();
+        FRVE->resize(width, std::max(FRVE->DocumentHeight(), 1));
+        image = QImage(FRVE->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        FRVE->viewport()->render(&image);
+    } catch (const std::exception&) {
+        // A verse that cannot be read shows as a plain row.
+        image = QImage();
+    }
+    FRowImages.emplace(key, image);
+    return image;
+}
+
+void TfmBibleSearch::ZoomRows(int delta) {
+    if (FPixelsPerInch == 0)
+        FPixelsPerInch = 96;
+    if (delta < 0 && FPixelsPerInch > LeastRowPpi)
+        FPixelsPerInch = std::max(LeastRowPpi, FPixelsPerInch - RowPpiStep);
+    else if (delta > 0 && FPixelsPerInch < MostRowPpi)
+        FPixelsPerInch = std::min(MostRowPpi, FPixelsPerInch + RowPpiStep);
+    if (FTextMode) {
+        ClearRowCache();
+        vt->RowsChanged();
+    }
+}
+
+void TfmBibleSearch::ShowRowTooltip(const QPoint& at) {
+    if (!chkTooltips->isChecked() || (FTextMode && chkNoTooltipsInTextMode->isChecked()))
+        return;
+    IHoverPopup* hover = SharedHoverPopup();
+    const QModelIndex row = vt->indexAt(at);
+    const TBSearchRec* hit = Results().HitOf(row);
+    if (!hover || !hit || row.column() != 0 || !hover->CanShow())
+        return;
+    const TBCVR range = HitRange(*hit);
+    THoverContent* content = hover->Content();
+    if (content && content->Key < 0 && content->Range == range && content->Volume)
+        return;
+    const TSearchResultSet* set = Results().SetOf(row);
+    const TVolumePtr volume = GetRenderVolume(row);
+    TRichView* popup = hover->PrepareContent(THoverContentKind::Bible);
+    if (!popup || !volume)
+        return;
+    if (content) {
+        content->Volume = volume;
+        content->Range = range;
+        content->Key = -1;
+        content->Module = nullptr;
+    }
+    try {
+        const QString section = volume == set->Volume ? FSearchParams.ViewSection : FActiveViewSection;
+        const TColor back =
+            RvBibleUtil::RenderPopup(popup->Document(), volume, {range}, HitRefs(row, volume), true, section, true);
+        popup->SetColor(back);
+        popup->Format();
+        hover->PopupAtCursor(vt);
+    } catch (const std::exception&) {
+        // A passage that cannot be read shows no pop-up.
+    }
+}
