@@ -1,14 +1,32 @@
 #include "program/ProgramServices.h"
 
 #include "bibleview/IBibleView.h"
+#include "bookview/uFmBookView.h"
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "shell/ModuleFileTypes.h"
 #include "shell/Skins.h"
+#include "shell/ovTBXDkPanelsEx.h"
 #include "shell/api/ShellServices.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/uTips2.h"
+
+namespace {
+
+// A panel inside a view (the book view's topics) is the main window's kind
+// of panel, in an activation group of its own, and Esc in it does not offer
+// to close the view.
+constexpr int InnerPanelGroup = 100;
+
+TDockablePanel* MakeInnerViewPanel(QWidget* owner) {
+    auto* panel = new TTbxDockablePanelEx(owner, nullptr);
+    panel->SetGroupIndex(InnerPanelGroup);
+    panel->SetCloseOnEsc(false);
+    return panel;
+}
+
+} // namespace
 
 TProgramServices::TProgramServices()
     : FFileTypes(std::make_unique<TModuleFileTypes>()), FMarkupModules(std::make_unique<TStoreMarkupModules>()),
@@ -16,13 +34,17 @@ TProgramServices::TProgramServices()
     InstallApplicationFontRegistrar();
     SetModuleManagement(FFileTypes.get());
     SetAppearance(FSkins.get());
-    // The Bible view's factory; the other kinds keep theirs.
+    // The Bible and book views' factories; the other kinds keep theirs.
     TViewFactories factories = ViewFactories();
     factories.BibleView = MakeBibleView;
-    RegisterViewFactories(factories);
+    factories.BookView = MakeBookView;
+    FPreviousFactories = RegisterViewFactories(factories);
+    FPreviousPanelFactory = RegisterViewPanelFactory(MakeInnerViewPanel);
 }
 
 TProgramServices::~TProgramServices() {
+    RegisterViewPanelFactory(FPreviousPanelFactory);
+    RegisterViewFactories(FPreviousFactories);
     SetAppearance(nullptr);
     SetModuleManagement(nullptr);
 }
