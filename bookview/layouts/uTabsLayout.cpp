@@ -5,6 +5,8 @@
 #include "foundation/text/TTntStringList.h"
 #include "store/TModuleManager.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -84,29 +86,40 @@ TTabLayoutRecs TTabsLayout::GetChildren(const QString& parentId) const {
     return children;
 }
 
-TShownTabItems TTabsLayout::ShownItems() const {
-    TShownTabItems shown;
-    AddShownItems(shown, -1, QString());
-    return shown;
-}
+namespace {
 
-void TTabsLayout::AddShownItems(TShownTabItems& shown, int parent, const QString& parentId) const {
+void AddShownItems(const TTabLayoutRecs& items, TShownTabItems& shown, QSet<QString>& expanded, int parent,
+                   const QString& parentId) {
     const auto onPath = [&](const QString& id) {
         for (int i = parent; i >= 0; i = shown[size_t(i)].Parent)
-            if (FItems[size_t(shown[size_t(i)].Item)].Id == id)
+            if (items[size_t(shown[size_t(i)].Item)].Id == id)
                 return true;
         return false;
     };
-    for (size_t i = 0; i < FItems.size(); ++i) {
-        const TTabLayoutRec& item = FItems[i];
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TTabLayoutRec& item = items[i];
         if (item.ParentId != parentId || !item.Visible || onPath(item.Id))
             continue;
-        const bool group = std::any_of(FItems.begin(), FItems.end(),
+        const bool group = std::any_of(items.begin(), items.end(),
                                        [&item](const TTabLayoutRec& other) { return other.ParentId == item.Id; });
         shown.push_back({int(i), parent, group});
-        if (group)
-            AddShownItems(shown, int(shown.size()) - 1, item.Id);
+        // Only the first group of an id holds its items: groups sharing an
+        // id (a damaged file) would otherwise multiply the tabs with every
+        // level.
+        if (group && !expanded.contains(item.Id)) {
+            expanded.insert(item.Id);
+            AddShownItems(items, shown, expanded, int(shown.size()) - 1, item.Id);
+        }
     }
+}
+
+} // namespace
+
+TShownTabItems TTabsLayout::ShownItems() const {
+    TShownTabItems shown;
+    QSet<QString> expanded;
+    AddShownItems(FItems, shown, expanded, -1, QString());
+    return shown;
 }
 
 void TTabsLayout::SetModuleCaption(const TModule* module, const QString& caption) {

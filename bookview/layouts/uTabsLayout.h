@@ -97,7 +97,8 @@ public:
     // What a tab bar shows, depth first (each group before its items): the
     // visible items from the top level down; an item that has children,
     // shown or not, is a group. An item whose id is that of a group above
-    // it would nest for ever and is left out.
+    // it would nest for ever and is left out; of groups sharing an id only
+    // the first shown holds the items, the others stay empty.
     TShownTabItems ShownItems() const;
     // The caption of every item of the module.
     void SetModuleCaption(const TModule* module, const QString& caption);
@@ -151,7 +152,6 @@ public:
     static QStringList ListLayoutsContainingModule(TTntCustomIniFile& ini, const TModule& module);
 
 private:
-    void AddShownItems(TShownTabItems& shown, int parent, const QString& parentId) const;
     void AddModuleItem(TModule* module, const QString& parentId);
 
     QString FName;

@@ -342,4 +342,17 @@ TEST_F(TabsLayoutTest, TheShownTreeLeavesOutWhatWouldNestForEver) {
     EXPECT_EQ(shown, (QStringList{u"0<-1g"_qs, u"1<0g"_qs, u"6<-1g"_qs, u"8<-1"_qs}));
 }
 
+TEST_F(TabsLayoutTest, GroupsSharingAnIdShowTheirItemsOnce) {
+    // Each level under two groups "A" would double the tabs; the items stay
+    // under the first group, the second shows empty.
+    TTabsLayout layout;
+    for (const auto& [id, parent] :
+         {std::pair{"A", ""}, {"B", "A"}, {"A", ""}, {"C", "B"}, {"B", "A"}, {"D", "C"}})
+        layout.Add(TTabsLayout::NewItem(QLatin1String(id), QLatin1String(parent), true, QLatin1String(id), nullptr));
+    QStringList shown;
+    for (const TShownTabItem& item : layout.ShownItems())
+        shown << QString::number(item.Item) + u'<' + QString::number(item.Parent) + (item.Group ? u"g"_qs : QString());
+    EXPECT_EQ(shown, (QStringList{u"0<-1g"_qs, u"1<0g"_qs, u"3<1g"_qs, u"5<2"_qs, u"4<0g"_qs, u"2<-1g"_qs}));
+}
+
 } // namespace
