@@ -44,7 +44,8 @@ function(orvanto_library name)
 endfunction()
 
 # orvanto_test(<name> LIBS ... [GUI] [AUTOMOC]): one GoogleTest program per
-# library, made of every .cpp in the calling folder, registered with ctest.
+# library, made of every .cpp in the calling folder, registered with ctest as
+# one test per suite (<name without "test_">.<suite>; cmake/TestSuites.cmake).
 # GUI gives it a QApplication (offscreen) instead of a QCoreApplication.
 function(orvanto_test name)
   cmake_parse_arguments(ARG "AUTOMOC;GUI" "" "LIBS" ${ARGN})
@@ -58,7 +59,10 @@ function(orvanto_test name)
   if(ARG_AUTOMOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60)
+  string(REGEX REPLACE "^test_" "" _prefix ${name})
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  file(GENERATE OUTPUT "${_include}" CONTENT
+    "include(\"${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake\")\n\
+orvanto_ctest_suites(${_prefix} \"$<TARGET_FILE:${name}>\" \"${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.txt\" \"${CMAKE_CURRENT_BINARY_DIR}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()

@@ -5,12 +5,12 @@
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
-#include "shell/ModuleFileTypes.h"
-#include "shell/Skins.h"
-#include "shell/ovTBXDkPanelsEx.h"
 #include "shell/api/ShellServices.h"
 #include "shell/uMainReaderForm.h"
-#include "shell/uTips2.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/window/ModuleFileTypes.h"
+#include "shell/window/Skins.h"
+#include "shell/window/uTips2.h"
 
 namespace {
 

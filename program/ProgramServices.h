@@ -8,8 +8,8 @@
 // run its start-up go through RunProgram (program/RunProgram.h), so a timed
 // or pictured start is the real one.
 
-#include "shell/ProgramMain.h"
 #include "shell/api/ShellViews.h"
+#include "shell/window/ProgramMain.h"
 
 #include <memory>
 

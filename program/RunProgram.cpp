@@ -3,7 +3,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "platform/docking/PlatformChoice.h"
 #include "program/ProgramServices.h"
-#include "shell/ProgramMain.h"
+#include "shell/window/ProgramMain.h"
 
 #include <cstdio>
 #include <exception>

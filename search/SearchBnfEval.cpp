@@ -443,6 +443,15 @@ bool StartsWithMark(const QString& text) {
 
 } // namespace
 
+// State of one verse's evaluation for NEAR counted in words: while Depth is
+// above 0, word and morphology terms leave the 1-based positions of their
+// matches here (in the folded text when folding; morphology terms the
+// position of their tag's "<"). Every verse starts with a fresh record.
+struct TNearWData {
+    int Depth = 0;
+    std::vector<int> Positions;
+};
+
 // ---------------------------------------------------------------------------
 
 template <class K>
@@ -499,6 +508,16 @@ public:
             return EvaluateNearW(static_cast<const TaaRPNOperator&>(*item), s, low, high, nearW);
         }
         return false;
+    }
+
+    // One verse from a fresh start: the span of the match, none without one.
+    std::optional<TaaVerseSpan> EvaluateVerse(View text, const TaaRPNNode* item, int verseIndex) const {
+        TSubject subject{text, verseIndex, {}, {}, {}};
+        TNearWData nearW;
+        TaaVerseSpan span;
+        if (!Evaluate(item, subject, span.Low, span.High, nearW))
+            return std::nullopt;
+        return span;
     }
 
     void CollectHitRanges(View text, TVsRef& hits) const;
@@ -1010,18 +1029,14 @@ void TaaEvaluator<K>::CollectHitRanges(View text, TVsRef& hits) const {
 
 // ---------------------------------------------------------------------------
 
-bool TaaSearchParser::Evaluate(QStringView text, const TaaRPNNode* item, int verseIndex, int& low, int& high,
-                               TNearWData& nearW) const {
-    TaaEvaluator<TWideText> evaluator(*this);
-    TaaEvaluator<TWideText>::TSubject subject{U16(text), verseIndex, {}, {}, {}};
-    return evaluator.Evaluate(item, subject, low, high, nearW);
+std::optional<TaaVerseSpan> TaaSearchParser::Evaluate(QStringView text, const TaaRPNNode* item,
+                                                      int verseIndex) const {
+    return TaaEvaluator<TWideText>(*this).EvaluateVerse(U16(text), item, verseIndex);
 }
 
-bool TaaSearchParser::Evaluate8Bit(std::string_view text, const TaaRPNNode* item, int verseIndex, int& low, int& high,
-                                   TNearWData& nearW) const {
-    TaaEvaluator<T8BitText> evaluator(*this);
-    TaaEvaluator<T8BitText>::TSubject subject{text, verseIndex, {}, {}, {}};
-    return evaluator.Evaluate(item, subject, low, high, nearW);
+std::optional<TaaVerseSpan> TaaSearchParser::Evaluate8Bit(std::string_view text, const TaaRPNNode* item,
+                                                          int verseIndex) const {
+    return TaaEvaluator<T8BitText>(*this).EvaluateVerse(text, item, verseIndex);
 }
 
 void TaaSearchParser::CollectHitRanges(QStringView text, TVsRef& hits) const {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -189,13 +190,13 @@ public:
     explicit TaaRPN_NEARW(int words) : TaaRPNOperator(TaaRPNKind::NearW, words) {}
 };
 
-// State of one verse's evaluation for NEAR counted in words: while Depth is
-// above 0, word and morphology terms leave the 1-based positions of their
-// matches here (in the folded text when folding; morphology terms the
-// position of their tag's "<"). Start every verse with a fresh record.
-struct TNearWData {
-    int Depth = 0;
-    std::vector<int> Positions;
+// The verses a match took in, as offsets from the verse evaluated: the
+// match covers verses v + Low .. v + High. Both are 0 unless a NEAR or NEARW
+// matched in a neighbour verse (then Low <= 0 <= High).
+struct TaaVerseSpan {
+    int Low = 0;
+    int High = 0;
+    bool operator==(const TaaVerseSpan&) const = default;
 };
 
 // The text of a neighbour verse for NEAR, and of a verse's tagged text for
@@ -249,14 +250,11 @@ public:
     const TaaRPNNode* Root() const { return FRoot; }
 
     // Whether the verse at verseIndex, whose plain text (tags removed) is
-    // given, satisfies the item (the root or any item of the tree). low and
-    // high (0 before the first call) become the offsets of the first and the
-    // last verse that took part in a NEAR match.
-    bool Evaluate(QStringView text, const TaaRPNNode* item, int verseIndex, int& low, int& high,
-                  TNearWData& nearW) const;
+    // given, satisfies the item (the root or any item of the tree): the
+    // verses the match took in, or none when it does not.
+    std::optional<TaaVerseSpan> Evaluate(QStringView text, const TaaRPNNode* item, int verseIndex) const;
     // The same over 8-bit text in the parser's code page.
-    bool Evaluate8Bit(std::string_view text, const TaaRPNNode* item, int verseIndex, int& low, int& high,
-                      TNearWData& nearW) const;
+    std::optional<TaaVerseSpan> Evaluate8Bit(std::string_view text, const TaaRPNNode* item, int verseIndex) const;
 
     // Where the query's words lie in the plain verse text: 0-based starts,
     // ends after the hit, and the number of the query word of each hit,

@@ -1,15 +1,12 @@
 #pragma once
-// The main window as the host of the views: its dock sites (mdckTop,
-// mdckLeft, mdckRight, mdckBottom and, inside pnlBibleMain, mdckMain), the
-// four kinds of view with their panels, the factories that make them, the
-// templates through which a new view starts from the last closed one, the
-// restoring of views at start, what closing a view's panel does, and which
-// view is active.
-//
-// Views are named "_bible_view_", "_book_view_", "_search_view_" and
-// "_book_search_view_" followed by their number, inside panels named the same
-// with "_dock_" before the number; the view's settings section is "tlbx." +
-// its frame name, its panel's "tlbx." + the panel name.
+// The main window. It owns every widget and action, and keeps its state and
+// work in rooms, one shell subfolder each, reached through an accessor:
+// views/ (Views(), Docks(), Maximized()), nav/ (Nav(), BibleTree(),
+// ViewEvents(), Topics()), layouts/ (Layouts()), format/ (Bookmarks(),
+// HotKeys(), BibleFormatting()), window/ (Welcome(), Skins()); every action is in Actions(), by object
+// name. What is declared below is what the window still does itself: its
+// life, messages, menu commands, preferences, the keyboard map and the book
+// formatting.
 
 #include "foundation/base/ovColors.h"
 #include "shell/api/ShellViews.h"
@@ -23,50 +20,47 @@
 #include <optional>
 #include <vector>
 
-namespace FormattingRules {
-enum class TFamily;
-}
 class IBibleSearchView;
 class IBibleView;
 class IBookSearchView;
 class IBookView;
 class ICustomizeDockSystemMenu;
-class IGlobalHotKeys;
 class QComboBox;
 class QAction;
-class QLabel;
-class QLineEdit;
 class QTimer;
 class QMenu;
 class QMenuBar;
-class QStatusBar;
 class QKeyEvent;
 class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
+class TActionList;
+class TBibleTreePane;
+class TReaderNav;
+class TTopicRouting;
+class TViewEvents;
+class TWindowLayouts;
+class TBookmarks;
+class THotKeys;
+class TBibleFormatting;
+class TDockSites;
+class TMaximizedView;
+class TViewHost;
+class TWelcome;
+class TWindowSkins;
 class TCustomColorSet;
 class TInstanceServer;
 class TRichViewEdit;
-class TRvActionFormatPainter;
 class TSpTbxFontComboBox;
 class TbsPolyglotTranslator;
-class TrvActionInsertHyperlinkEx;
 class TDockablePanel;
 class TCustomizeDockSystemMenu;
 class TEditItem;
-class TLayouts;
-class TVerseMenuHost;
-struct TViewInfo;
-class TfmBibleTree;
 class TMainMessageTable;
 class TModule;
-class TMultiDock;
 class TTbxDockablePanelEx;
 class TTntCustomIniFile;
-class TVerseSelectEdit;
 class TVolume;
-class TfrmHtmlViewer;
-struct TTypedProposal;
 
 class TMainReaderForm : public QMainWindow {
     Q_OBJECT
@@ -76,76 +70,35 @@ public:
     ~TMainReaderForm() override;
 
     TTntCustomIniFile& Settings() const { return FSettings; }
-
-    // --- Dock sites -------------------------------------------------------------------
-    TMultiDock* mdckTop = nullptr;
-    TMultiDock* mdckLeft = nullptr;
-    TMultiDock* mdckRight = nullptr;
-    TMultiDock* mdckBottom = nullptr;
-    TMultiDock* mdckMain = nullptr;
-    QMainWindow* pnlBibleMain = nullptr;
-
-    // --- Actions ------------------------------------------------------------------------
-    QAction* actNewBibleView = nullptr;
-    QAction* actNewBookView = nullptr;
-    QAction* actNewSearchView = nullptr;
-    QAction* actNewBookSearchView = nullptr;
-    QAction* actBookSearch = nullptr;
-    // Checked: docked view panels show their captions.
-    QAction* actShowHideDockCaptions = nullptr;
-    QAction* mnuViewSearch = nullptr;
-    QAction* mnuViewBookSearch = nullptr;
+    // Every action of the window, by object name.
+    TActionList& Actions() const { return *FActions; }
+    // The views, their panels and the dock sites they stand in.
+    TViewHost& Views() const { return *FViews; }
+    TDockSites& Docks() const { return *FDocks; }
+    TMaximizedView& Maximized() const { return *FMaximized; }
+    // Verse navigation, the reference box and the status bar; the Bible
+    // tree; the views' events; the topic routing.
+    TReaderNav& Nav() const { return *FNav; }
+    TBibleTreePane& BibleTree() const { return *FTree; }
+    TViewEvents& ViewEvents() const { return *FEvents; }
+    TTopicRouting& Topics() const { return *FTopics; }
+    // The window layouts and their menus.
+    TWindowLayouts& Layouts() const { return *FLayouts; }
+    // The Bible bookmarks.
+    TBookmarks& Bookmarks() const { return *FBookmarks; }
+    // The system-wide hot keys.
+    THotKeys& HotKeys() const { return *FHotKeys; }
+    // The formatting of Bible text.
+    TBibleFormatting& BibleFormatting() const { return *FFormatting; }
+    // The layout welcome screen and the custom welcome page.
+    TWelcome& Welcome() const { return *FWelcome; }
+    // The Skin menu and its preview.
+    TWindowSkins& Skins() const { return *FSkins; }
 
     // The book formatting toolbar and the Bible one (none until they are
     // made); a book view's activation swaps them.
     QToolBar* tlbxFormat = nullptr;
     QToolBar* tlbxFmt = nullptr;
-
-    // --- Factories ----------------------------------------------------------------------
-    // The name is a panel name when a saved view is restored (its number is
-    // the number after the last "_"; anything else throws ERangeError),
-    // empty for a new one. Only a new view (made by the user) uses the
-    // templates. Each answers none when no factory of its kind is
-    // registered.
-    IBibleView* NewBibleView(const QString& name, bool isNew);
-    // Owner none: the main window; dock none: placed by rule.
-    IBookView* NewBookView(const QString& name, bool isNew, QWidget* owner = nullptr, TMultiDock* dock = nullptr);
-    IBibleSearchView* NewSearchView(const QString& name, bool isNew);
-    IBookSearchView* NewBookSearchView(const QString& name, bool isNew);
-
-    void actBookSearchExecute();
-    void mnuViewPopup();
-
-    // Creates the views that the settings hold, kind by kind. A section
-    // whose number is no positive integer, or one another view of its kind
-    // took already, is skipped and logged.
-    void RestoreViews();
-
-    // --- Views ---------------------------------------------------------------------------
-    const QList<IBibleView*>& BibleViews() const { return FBibleViews; }
-    const QList<IBookView*>& BookViews() const { return FBookViews; }
-    const QList<IBibleSearchView*>& SearchViews() const { return FSearchViews; }
-    const QList<IBookSearchView*>& BookSearchViews() const { return FBookSearchViews; }
-    IBibleView* ActiveBibleView() const { return FActiveBibleView; }
-    IBookView* ActiveBookView() const { return FActiveBookView; }
-    IBibleSearchView* ActiveSearchView() const { return FActiveSearchView; }
-    IBookSearchView* ActiveBookSearchView() const { return FActiveBookSearchView; }
-    TTbxDockablePanelEx* ActivePanel() const { return FActivePanel; }
-    // The panel that holds the frame, or none.
-    static TTbxDockablePanelEx* PanelOf(QWidget* frame);
-
-    // Set while a layout is applied: views closed and made then leave no
-    // templates and take no focus.
-    bool Restoring() const { return FRestoring; }
-    void SetRestoring(bool restoring) { FRestoring = restoring; }
-
-    // The views of the kind whose frame has the name: their panels (and a
-    // Bible view itself) become active; when none has it, the first Bible
-    // view of a non-empty list does.
-    void ActivateViewByName(const QList<IBibleView*>& views, const QString& name);
-    void ActivateViewByName(const QList<IBookView*>& views, const QString& name);
-    void ActivateViewByName(const QList<IBibleSearchView*>& views, const QString& name);
-    void ActivateViewByName(const QList<IBookSearchView*>& views, const QString& name);
 
     // Puts the visible formatting toolbar into the active book view's own
     // top dock while the view floats (given its panel), and back where it
@@ -154,34 +107,6 @@ public:
     // Set while a book view's activation swaps the formatting toolbars.
     static bool ToolbarSwapping();
 
-    // --- Panel events ----------------------------------------------------------------------
-    void BibleViewPanelClose(TDockablePanel& panel);
-    bool BibleViewPanelCloseQuery(TDockablePanel& panel);
-    void BookViewPanelClose(TDockablePanel& panel);
-    void SearchPanelClose(TDockablePanel& panel);
-    void BookSearchPanelClose(TDockablePanel& panel);
-    void BibleViewPanelActivate(TTbxDockablePanelEx& panel);
-    void BookViewPanelActivate(TTbxDockablePanelEx& panel);
-    void SearchPanelActivate(TTbxDockablePanelEx& panel);
-    void BookSearchPanelActivate(TTbxDockablePanelEx& panel);
-
-    // --- What the later parts of the window fill ----------------------------------------
-    // The panel that fills the window, or none; the maximize command
-    // toggles it.
-    TTbxDockablePanelEx* MaximizedPanel() const { return FMaximizedPanel; }
-    std::function<void(TTbxDockablePanelEx& panel)> OnMaximizeView;
-    std::function<void(TDockablePanel& panel)> OnGeneralDockChanged;
-    // Binds the book-view actions to the active view (true) or the Bible
-    // view (false); posted when a book view becomes active.
-    std::function<void(bool bookView)> OnBindBookViewActions;
-    ICustomizeDockSystemMenu* DockSystemMenu = nullptr;
-    // Whether Shift is held as a view is made (the view then floats).
-    std::function<bool()> ShiftHeld;
-
-    void SetMaximizedPanel(TTbxDockablePanelEx* panel) { FMaximizedPanel = panel; }
-
-    // What tells the four kinds of view apart (names, colours, templates).
-    struct TKind;
 
     // --- Construction, show and shutdown ------------------------------------------------
     // The window proper, once the stores exist: menus, toolbars, reference
@@ -210,41 +135,12 @@ public:
     // first of "orvanto.<code>.chm", "orvanto_<code>.chm", "orvanto.chm"
     // that exists; empty when none does.
     static QString FindHelpFile();
-    // The bookmark action of slot 0..9; ERangeError "Invalid bookmark index" otherwise.
-    QAction* GetBookmarkAction(int slot) const;
 
-    // Whether Ctrl is held as the window is first shown (load time shown).
-    std::function<bool()> CtrlHeld;
-    // The active Bible view (else the first) goes to an absolute verse
-    // (reference box, Bible tree, the Bible menu).
-    void GoToVerse(int verseIndex);
-    // Requests of other instances over the instance channel (kind, data);
-    // none answers "not handled".
-    std::function<std::optional<QByteArray>(uint32_t kind, const QByteArray& data)> OnInstanceRequest;
 
     QMenuBar* tlbxMainMenu = nullptr;
     QToolBar* tlbxApp = nullptr;
-    QToolBar* tlbxVerseRef = nullptr;
     QToolBar* tlbxBkm = nullptr;
-    TVerseSelectEdit* txtVRef = nullptr;
-    QStatusBar* stBar = nullptr;
-    QLabel* stBarMain = nullptr;
-    QLabel* stBarDct = nullptr;
-    QLabel* stBarCmt = nullptr;
-    QLabel* stBarActiveBV = nullptr;
-    QLabel* stBarCurVerse = nullptr;
-    TTbxDockablePanelEx* BibleTreePanel = nullptr;
-    TfmBibleTree* fmBibleTree = nullptr;
     QSystemTrayIcon* trayIcon = nullptr;
-    QAction* actExit = nullptr;
-    QAction* actViewBibleTree = nullptr;
-    QAction* actOVHelp = nullptr;
-    QAction* actMaximizeView = nullptr;
-    QAction* cmdViewTlbVerseRef = nullptr;
-    QAction* cmdViewTlbOptions = nullptr;
-    QAction* cmdViewTlbBFmt = nullptr;
-    QAction* cmdViewTlbBkms = nullptr;
-    QList<QAction*> actBkm;
 
     // --- Messages, other instances' requests, post-start reports, web, print and titles ----
     // The handlers of the window's private messages (MainMessages.h),
@@ -278,15 +174,6 @@ public:
     // or anything else (the download window's own first view).
     void actAddTitlesExecute(QObject* sender);
 
-    QAction* actWebUpdate = nullptr;
-    QAction* actInternetHelp = nullptr;
-    QAction* actInternetBibles = nullptr;
-    QAction* actNewReadingPlan = nullptr;
-    QAction* actDailyReading = nullptr;
-    QAction* actAddTitles = nullptr;
-    QAction* cmdCheckForUpdateOnLngFiles = nullptr;
-    QAction* cmdCheckForUpdatesOnModules = nullptr;
-    QAction* cmdCheckNewTitles = nullptr;
     QMenu* cmdPrint = nullptr;
     // "New Titles...", shown when an update check found titles.
     QToolButton* cmdNewTitles = nullptr;
@@ -301,46 +188,17 @@ public:
     // Makes the module visible in a book view (announcing it; batch when more
     // follow); the view, or none. stopped: the user ended the announcements.
     std::function<IBookView*(TModule* module, bool batch, bool& stopped)> ShowModuleInBookViewSeam;
-    // The default Bible of the settings applied again after new modules.
-    std::function<void()> RestoreDefaultVolumeSeam;
     // Forgets the "yes to all" answer of the announcements.
     std::function<void()> ResetAnnounceAnswerSeam;
-    // The state of the handlers above (their own file holds it).
-    struct TMessages;
-    struct TMessagesDeleter {
-        void operator()(TMessages* messages) const;
-    };
-    std::unique_ptr<TMessages, TMessagesDeleter> FMessages;
     // --- The window's own parts: formatting, font box, translation, hooks ---------------
-    // The rich-text actions made in code; with the book formatting actions
-    // they form actLstBVFormatting.
-    QList<QAction*> actLstBVFormatting;
-    TrvActionInsertHyperlinkEx* rvActionInsertHyperlink = nullptr;
-    TRvActionFormatPainter* rvActionFormatPainter = nullptr;
-    TRvActionFormatPainter* rvActionFormatPainter_BibleView = nullptr;
     // Bible-text formatting: the toggle (its data is 1 while the program
     // itself sets colours), the colour commands (their data is the colour)
     // and their palettes.
-    QAction* actFmtToggle = nullptr;
-    QAction* cmdFmtBackColor = nullptr;
-    QAction* cmdFmtForeColor = nullptr;
-    QAction* cmdFmtUnderline = nullptr;
-    QAction* cmdFmtUnderlineDashed = nullptr;
-    QAction* cmdFmtUnderlineDotted = nullptr;
-    TCustomColorSet* clrPalBackColor = nullptr;
-    TCustomColorSet* clrPalForeColor = nullptr;
-    TCustomColorSet* clrPalUnderline = nullptr;
-    TCustomColorSet* clrPalUnderlineDashed = nullptr;
-    TCustomColorSet* clrPalUnderlineDotted = nullptr;
     // The book view's colour buttons (data: the selected colour), the
     // background colour's palette and the recent colours of each.
-    QAction* cmdFmtBackColorBKV = nullptr;
-    QAction* cmdFmtForeColorBKV = nullptr;
-    TCustomColorSet* clrPalBackColorBKV = nullptr;
     QList<TColor> BkvBackColorRecent;
     QList<TColor> BkvForeColorRecent;
     TSpTbxFontComboBox* cmbFonts = nullptr;
-    TbsPolyglotTranslator* polTr = nullptr;
 
     // Switches the program's language to the item's (its objectName), checks
     // it alone in its menu and renews what shows translated texts.
@@ -360,219 +218,22 @@ public:
     std::function<void()> OnFillLayoutMenus;
     std::function<void()> OnRegisterHotKeys;
     std::function<void()> OnUnregisterHotKeys;
-    // The first-run step after the first show; it ends by posting
-    // WM_OV_POSTSTARTUP (without it the post-start reports follow at once).
-    std::function<void()> OnFirstRun;
 
-    // --- Custom welcome page (shell/uMainReaderFormWelcome.cpp) ---------------------
-    // Sets the Help menu's item from the welcome settings and shows the page
-    // when it is due; forced: also when the user chose not to see it at start.
-    void ShowCustomWelcome(bool forced);
-    void mnuCustomWelcomeClick();
-    // The first item of the Help menu and its separator, made by the first
-    // ShowCustomWelcome.
-    QAction* mnuCustomWelcome = nullptr;
-    QAction* sepCustomWelcome = nullptr;
-    // --- Layout welcome screen ---
-    // The first-run step (WM_OV_FIRSTRUN unless OnFirstRun stands in): the
-    // layout welcome screen when it is due, then the custom welcome page,
-    // then the post-start reports are asked for.
-    void FirstRun();
-    // The layout welcome screen, modal; firstRun: in first-run mode.
-    void ShowWelcomeScreen(bool firstRun);
-
-    // === Verse navigation, the views' events, topic routing and fan-outs ===============
-    // (shell/uMainReaderFormNav.cpp, uMainReaderFormEvents.cpp, uMainReaderFormTopics.cpp)
-    // The reference box: candidates for the typed text (a bare chapter and
-    // verse offers the current book's passage first) and the chosen one.
-    void txtVRefPopulate(TVerseSelectEdit& sender, const QString& text, std::vector<TTypedProposal>& items);
-    void txtVRefSelectedItem(TVerseSelectEdit& sender, const std::vector<TTypedProposal>& items, int index);
-    // Shows the references in the verse targets (when asked and there are
-    // any) or in the active Bible view, made first when there is none; with
-    // a reading of a plan and a Bible when given.
-    void GoToReference(const TVsRefArray& refs, bool useVerseTargets, const TReadingPlanSession* session,
-                       const TVolumePtr& volume);
-    // The verse in the verse targets (else the active view), the window
-    // restored and brought to the front.
-    void GotoVerseIndex(int verseIndex);
-    void BibleViewVerseLink(IBibleView* source, TBCV bcv, bool& handled, const TVolumePtr& volume);
-    void BibleTreeShowBCV(TBCV bcv);
-    void BibleMenuVerseClick(int book, int chapter, int verse);
-
-    IBibleView* GetActiveBibleView() const { return FActiveBibleView; }
-    // Makes a first Bible view when there is none and takes the first as
-    // active when none is.
-    void EnsureActiveBibleView();
-    IBibleView* GetOrCreateActiveBibleView();
-    // "tlbx." + the active Bible view's name, else the Bible-view template.
-    QString GetActiveBibleViewSection() const;
-    // The shared reading state: the verse, the kind of view and the Bible
-    // last shown (the Bible by a single-Bible view), and the default Bible.
-    TVsRef GetCurrentVerse() const { return FCurrentVerse; }
-    TViewType CurrentViewType() const { return FCurrentViewType; }
-    TVolumePtr CurrentVolume() const;
-    TVolumePtr DefaultVolume() const;
-    // Process-wide: raised while a linked view follows another; set while
-    // the verse targets are moved.
-    static int SyncDepth();
-    static bool VerseTargetNavigation();
-    // Added to the window's caption after the passage.
-    QString CaptionSuffix() const;
-
-    void WireBibleView(IBibleView* view);
-    void SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const TVolumePtr& volume, TViewType viewType);
-    void SyncToWord(IBibleView* sender, const QString& word);
-    void BibleViewActivate(IBibleView* view);
-    void SetDefaultVolume(IBibleView* sender, const TVolumePtr& volume);
-    void SetVolumeShortTitle(IBibleView* sender, const TVolumePtr& volume);
-    void ShowVolumeInfo(const TVolumePtr& volume);
-    void BibleViewReorderVolumes(IBibleView* sender);
-    void BibleViewChapterContentChanged(IBibleView* sender);
-    IBibleView* CloneBibleView(IBibleView* sender, bool show, TViewType viewType, const TVolumePtr& volume);
-    void BibleViewSearch(IBibleView* sender, const QString& text, const TVolumePtr& volume);
-    void BibleViewSearchInfo(IBibleView* sender, QString& description, TVolumePtr& firstVolume);
-    void VerseListChanged(IBibleView* sender, TVerseListAction action, int listId, const QString& title);
-    void RestoreDefaultVolume();
-    // After the set of Bibles changed.
-    void RefreshBibleViewVolumes();
-    void RedisplayVolume(const TVolumePtr& volume);
-    void AddToActiveVerseList(const std::vector<uint32_t>& verses, const TVolumes& volumes);
-    // Every Bible view but the active one re-renders and re-applies its
-    // colours, then the active one.
-    void RefreshBibleViews();
-    void RefreshVerseLists();
-    // A reading of a plan was marked done in the sender.
-    void ReadingDone(const TReadingPlanSession& session, IShellView* sender);
-
-    // Shows the module's topic in a suitable book view (none: the active
-    // book view's search marks go).
-    void DisplayTopic(IShellView* requester, TModule* module, const TSearchParams* params, const QString& anchor,
-                      int topicId);
-    void BookViewLookup(IBookView* requester, TModule* module, int topicId, const QString& text, bool useThisView);
-    void ModuleRemoved(TModule* module);
-    void BookLayoutChanged(IBookView* sender, const QString& layout);
-    void ReleaseModuleIfUnused(TModule* module);
-    void WireBookView(IBookView* view);
-    void WireSearchView(IBibleSearchView* view);
-    void WireBookSearchView(IBookSearchView* view);
-    IBookView* CloneBookView(IBookView* sender);
-    IBibleSearchView* CloneSearchView(IBibleSearchView* sender);
-    IBookSearchView* CloneBookSearchView(IBookSearchView* sender);
-    // The "Synchronize with" submenu of a Bible view: the other views,
-    // checked when the view links to them; links are one-way.
-    void SyncMenuPopup(IBibleView* owner, QMenu* menu);
-    void SyncMenuClosePopup();
-    void SyncMenuItemSelect(IBibleView* view);
-    void SyncMenuItemClick(IBibleView* owner, IBibleView* view, bool wasChecked);
-
-    // The Preferences dialog on its "Bible texts" page with the Bible
-    // selected; none until the preferences have a dialog.
-    std::function<void(const TVolumePtr& volume)> OnShowBiblePreferences;
-    // The "Copy verses..." command, when the window has one.
-    QAction* actCopyVerses = nullptr;
-    // The executable's file name the caption suffix is judged on; by
-    // default the running one's.
-    static void SetCaptionFileName(const QString& fileName);
-
-    // === Window layouts, dock sites, the "Dock to" menu and view infos =====================
-    // (shell/uMainReaderFormLayouts.cpp, uMainReaderFormDocks.cpp, uDockInfoUtil.cpp)
-    // The user's layouts table and the predefined one; none: no such table.
-    // By default the user-data manager's.
-    std::function<TLayouts*()> OnUserLayouts;
-    std::function<TLayouts*()> OnDefaultLayouts;
-    // The in-memory search history is read again from the settings file
-    // (a layout brought its own).
-    std::function<void()> OnReloadSearchHistory;
-    // The current arrangement as layout text. A maximised view is written
-    // as "maximized.dp" (its panel's name) and stays maximised.
-    QString BuildLayoutText();
-    // Rebuilds the window from the layout text, a maximised view included.
-    // A text that holds no view is reported and changes nothing (false).
-    bool ApplyLayout(const QString& text);
-    // Set for the whole of ApplyLayout.
-    bool ApplyingLayout() const { return FApplyingLayout; }
-    // The user or predefined layout the item stands for: the verse lists are
-    // asked first (Cancel changes nothing), then it becomes the one in bold.
-    void LayoutItemClick(QAction* item);
-    // The predefined layout: with preview only applied, else chosen as
-    // its menu item would be (also while there are no menus).
-    void ApplyLayoutById(int id, bool preview);
-    // Saves over the last used user layout after asking.
-    void UpdateCurrentLayout();
+    // === Toolbars, the layout menus, the Window menu's Close submenu ==================
+    // (shell/uMainReaderFormDocks.cpp)
     // Makes the layout menus, the Window menu's Close submenu, the
     // toolbars' display modes and the view-info answer (called by Build).
     void BuildLayoutsAndDockCommands();
-    void BuildUserLayoutsMenu();
-    void BuildPredefinedLayoutsMenu();
-    void cmdLayoutPopup();
-    void cmdSaveCurrentLayoutPopup();
-    void cmdDeleteLayoutPopup();
-    void cmdRenameLayoutPopup();
-    // sender: actLtSaveAs or a replace item.
-    void actLtSaveAsExecute(QObject* sender);
-    // False: refused (an empty name).
-    bool txtLtSaveAcceptText(QObject* sender, QString& newText);
-    void DeleteLayoutClick(QAction* item);
-    bool RenameLayoutAcceptText(QAction* item, QString& newText);
-    QMenu* cmdLayout = nullptr;
-    QMenu* cmdPredefinedLayouts = nullptr;
-    QMenu* cmdRenameLayout = nullptr;
-    QMenu* cmdDeleteLayout = nullptr;
-    QMenu* cmdSaveCurrentLayout = nullptr;
-    QAction* actLtSaveAs = nullptr;
-    TEditItem* txtLtSave = nullptr;
-
-    // Dock sites: the request-dock rules, the size limits that keep room for
-    // the centre, what a panel's change of dock does.
-    bool SideRequestDock(TMultiDock& dock, TDockablePanel& panel, const QPoint& pointer);
-    bool MainRequestDock(TMultiDock& dock, TDockablePanel& panel, const QPoint& pointer);
-    void VerticaldockResize();
-    void HorizontalDockResize();
-    void GeneralDockChanged(TDockablePanel& panel);
-    void actShowHideDockCaptionsExecute();
+    // The toolbars' display modes and View > Toolbars' formatting item.
     void UpdateToolbarDisplayMode(QToolBar* toolbar);
     void cmdViewTlbBFmtClick(bool on);
-    void cmdWindowClosePopup();
-    void cmdWindowCloseClosePopup();
-    QMenu* cmdWindowClose = nullptr;
-    // The answer to WM_OV_GETVIEWINFOS: kind 0 every Bible view, 1 the
-    // number of book views (nothing filled), 2 the book views showing a
-    // topic of a user module. fill none: the count.
-    intptr_t GetViewInfos(int kind, std::vector<TViewInfo>* fill);
 
 protected:
     QMenu* createPopupMenu() override;
 
-private:
-    void InitDockSites();
-    void ChooseLayout(int id, bool predefined, QAction* item);
-    void CloseAllViewsForLayout();
-    QList<QAction*> UserLayoutItems() const;
-    std::unique_ptr<TCustomizeDockSystemMenu> FDockSystemMenu;
-    std::unique_ptr<TVerseMenuHost> FVerseMenuHost;
-    bool FApplyingLayout = false;
-
 public:
-    // === Hot keys, keyboard map, bookmarks, Bible-text formatting, book-view binding ======
-    // (shell/uMainReaderFormKeys.cpp, uMainReaderFormBookmarks.cpp,
-    // uMainReaderFormFormatting.cpp, uMainReaderFormBinding.cpp)
-    // The system-wide hot keys' backend; the platform's unless one was set
-    // before Build.
-    void SetGlobalHotKeys(std::unique_ptr<IGlobalHotKeys> hotKeys);
-    IGlobalHotKeys* GlobalHotKeys() const { return FHotKeys.get(); }
-    // The ids of the four hot keys; HotKeyId answers 0 while one is not
-    // registered.
-    enum THotKey { hkLanguage = 1, hkPaste, hkParse, hkReload };
-    int HotKeyId(THotKey key) const;
-    void RegisterPasteHotKey();
-    void UnregisterPasteHotKey();
-    void RegisterParseHotKey();
-    void UnregisterParseHotKey();
-    // Construction registers the language and reload keys and the clipboard
-    // keys as [clipview] asks; the window's end releases all four.
-    void RegisterHotKeys();
-    void UnregisterHotKeys();
-    void WMHotKey(int id);
+    // === Keyboard map, book-view binding ===================================
+    // (shell/uMainReaderFormKeys.cpp, uMainReaderFormBinding.cpp)
     // The application-wide filter (Alt with a digit, L or P to the active
     // Bible view) and the window's key handler, which also gets the keys of
     // floating views; true when the key was taken.
@@ -581,77 +242,13 @@ public:
     // Whether AltGr (the level-3 shift) is held; by default as the keys
     // seen say.
     std::function<bool()> AltGrHeld;
-    // Ctrl+Shift+S: save over the last used user layout after asking.
-    std::function<void()> OnUpdateCurrentLayout;
-    // "View/Set current verse index": the answer typed, empty on cancel.
-    std::function<QString(const QString& title, const QString& prompt, const QString& proposal)> InputQuery;
 
-    QAction* actSearch = nullptr;            // found by name when another part makes it
-    QAction* mnuParseClipboard = nullptr;    // the tray's parse item
 
-    // Bookmarks: refresh, add, add to a slot, go to, delete all, delete one.
-    QAction* actAddBkm = nullptr;
-    QAction* actAddBkmTo = nullptr;
-    QAction* actDelAllBkm = nullptr;
-    QAction* actGotoBkm = nullptr;
-    void UpdateBookmarkAction(QAction* slotAction);
-    void UpdateBookmarkActions();
-    // slot -1: the first empty one in the order 1..9, 0; else that slot
-    // (asking before overwriting).
-    void AddBookmark(int slot);
-    void actAddBkmToExecute();
-    // Goes to the verse of a filled slot.
-    void GoToBookmark(int slot);
-    void actGotoBkmExecute();
-    void actDelAllBkmExecute();
-    // The one-item menu of a right click on a filled slot's button.
-    void BookmarkContextMenu(int slot);
-    void DeleteBookmark(int slot);
-    // The menu these commands last opened (replaced by the next).
-    QMenu* BookmarkMenu() const;
-    // Where the commands' menus open; by default at the mouse pointer, 5
-    // pixels lower. Tests replace it.
-    std::function<void(QMenu* menu)> PopupMenu;
 
-    // Bible-text formatting (tlbxFmt).
-    using TFmtFamily = FormattingRules::TFamily;
-    QAction* actFmtBold = nullptr;
-    QAction* actFmtItalic = nullptr;
-    QAction* actFmtUnderlineNone = nullptr;
-    // Each family's actions: the button part, "None" (the three underlines
-    // share one), "Other color...", "Clear last used colors...", and the
-    // last-used palette.
-    struct TFmtFamilyActions {
-        QAction* Command = nullptr;
-        QAction* Apply = nullptr;
-        QAction* None = nullptr;
-        QAction* Other = nullptr;
-        QAction* Clear = nullptr;
-        TCustomColorSet* Palette = nullptr;
-        TCustomColorSet* Used = nullptr;
-    };
-    const TFmtFamilyActions& FmtFamily(TFmtFamily family) const;
-    // What a formatting command does, the sender telling which.
-    void FormatBibleText(QObject* sender);
-    void actFmtToggleExecute(bool fromUser);
-    // A family's submenu opens: its last-used palette from the active view's
-    // highlights file.
-    void FmtSubmenuPopup(TFmtFamily family);
-    void ClearUsedColors(TFmtFamily family);
-    // The colour bars of the formatting commands' images, after their
-    // colours changed.
-    void UpdateFormattingImages();
-    // Stores one range of formatting: by default through the Bible's volume
-    // into the view's highlights file. Tests replace it.
-    std::function<void(IBibleView* view, int verseIndex, int kind, const std::string& value, int first, int last)>
-        ApplyVerseFormat;
-    // The colour dialog: the chosen colour, or none on cancel; the custom
-    // colours go in and come back in the dialog's comma form.
-    std::function<std::optional<TColor>(TColor initial, QString& customColors)> ChooseColor;
 
     // The book formatting toolbar and its binding to a book view.
     // None also once the view has gone.
-    IBookView* BoundBookView() const { return FBookViews.contains(FBoundBookView) ? FBoundBookView : nullptr; }
+    IBookView* BoundBookView() const;
     void BindBookViewActions(bool bookView);
     void rvActionSelectAll2Execute();
     // The book view's colour buttons: the button itself (colour none: its
@@ -676,8 +273,6 @@ public:
     // A picture file chosen by the user goes in at the caret; one that cannot
     // be read is reported.
     void InsertPictureInto(TRichViewEdit& editor);
-    // The editing actions of actLstBVFormatting, by their names.
-    QAction* FormattingAction(const char* name) const;
     QComboBox* cmbFontsSize = nullptr;
     bool UpdatingCombos() const { return FUpdatingCombos; }
 
@@ -690,8 +285,6 @@ public:
 
 private:
     void BuildKeysAndCommands();
-    void BuildBookmarkActions();
-    void BuildBibleFormatting();
     void BuildBookFormatting();
     void SetDesignShortcuts();
     void ReloadLanguage();
@@ -700,16 +293,8 @@ private:
     void DeveloperVerseBox();
     template <class View>
     void ActivateNextOf(const QList<View*>& views, View* active, const std::function<void(View*)>& focus);
-    void ShowBookmarkMenu(QMenu* menu);
-    void ApplyFamilyColor(TFmtFamily family, TColor color, IBibleView* view, int verse, int first, int last);
-    std::unique_ptr<IGlobalHotKeys> FHotKeys;
-    int FHotKeyIds[5] = {0, 0, 0, 0, 0};
     bool FAltGrDown = false;
-    QPointer<QMenu> FBookmarkMenu;
-    TFmtFamilyActions FFmt[5];
     IBookView* FBoundBookView = nullptr;
-    // The editor that holds the editing actions' keys.
-    QPointer<QWidget> FShortcutEditor;
     // The font box goes before it (the size box's item).
     QAction* FFontBoxBefore = nullptr;
     bool FUpdatingCombos = false;
@@ -717,37 +302,20 @@ private:
     // ====================================================================================
 
 private:
-    // Asks the view's panel to close once the current handler has run.
-    static void ClosePanelOf(QWidget* frame);
     // Binds the book-view actions to a book view (true) or the Bible view
     // once the current handler has run.
     void PostBindBookViewActions(bool bookView);
-    // The last resort of a topic no view shows: the module offered as a tab
-    // of the target (framed by the dock guide while asked), or, without
-    // one, a new view of the module alone; show runs on the view that got it.
-    void OfferModule(IBookView* target, TModule* module, const std::function<bool(IBookView*)>& show);
-    void ShowInVerseTargets(int verseIndex, const TVolumePtr& volume);
-    void SetViewCaption(IBibleView* view, const QString& text);
     void SwapFormattingToolbarsForBible(TTbxDockablePanelEx& panel);
-    TVolumePtr FCurrentVolume;
-    TVolumePtr FDefaultVolume;
-    TVolumePtr FLastSearchVolume;
-    TViewType FCurrentViewType = TViewType::vtSingle;
-    TVsRef FCurrentVerse;
-    QPointer<TTbxDockablePanelEx> FLastActiveBibleViewPanel;
-    QString FLastWordStatus;
-    QPointer<TfrmHtmlViewer> FInfoWindow;
+    void SwapFormattingToolbarsForBook(TTbxDockablePanelEx& panel);
     // ====================================================================================
 
-    // === Preferences, hints, menu commands, skins, maximise and tray ======================
-    // (shell/uMainReaderFormPrefs.cpp, uMainReaderFormCommands.cpp, uMainReaderFormSkins.cpp,
+    // === Preferences, hints, menu commands, new modules, maximise and tray ======================
+    // (shell/uMainReaderFormPrefs.cpp, uMainReaderFormCommands.cpp,
     // uMainReaderFormMaximize.cpp)
 public:
     // Makes the menus, commands and hooks below (called by Build after the
     // message commands).
     void BuildPrefsCommands();
-    // Puts the Bible tree's toolbar above the tree (once the tree is made).
-    void AttachBibleTreeToolbar();
     // After the Preferences dialog saved, or the clipboard monitor switched.
     void ApplyPreferences();
     // Every book view restarts live spelling.
@@ -771,20 +339,7 @@ public:
     void actSearchExecute();
     void mnuTrayPopup();
     void mnuTrayClipMonClick();
-    void cmdCollapseAllClick();
-    void cmdSyncTreeClick();
-    void cmdBibleTreeNamesClick(QAction* item);
-    void cmdBibleTreeShowIconsClick();
-    void cmdBibleTreeNumberingActiveClick();
-    void edtBibleTreeNumberingFormatAcceptText(const QString& text);
-    void cmdBibleTreeNumberingFormatRestoreClick();
 
-    void cmdSkinPopup();
-    void cmdSkinClosePopup();
-    void SelectSkin(QAction* entry);
-    void ToggleSkinnedBorder();
-    void PreviewSkinLater(QAction* entry);
-    void PreviewSkin();
     void cmdNewCmtClick();
     void actImportNotesExecute();
     // Makes the module visible in a book view and tells the user where (not
@@ -792,64 +347,17 @@ public:
     // stopped a batch.
     bool ShowModuleInBookView(TModule* module, IBookView*& view, bool silent, bool batch);
 
-    // sender: a view panel, else the last activated one.
-    void actMaximizeViewExecute(QObject* sender);
-    void ToggleViewMaximized(TTbxDockablePanelEx& panel);
-    void RestoreMaximizedView();
-    void MaximizeViewByPanelName(const QString& panelName);
-    void stBarCurVerseClick();
-    void txtVRefEnter();
     void actBookPropertiesExecute();
     void actInstallModulesExecute();
-    void cmdWelcomeScreenClick();
     void cmdForumClick();
     void cmdHomePageClick();
-    // Another window became active: a floating view keeps the reference box
-    // as the window's focus.
-    void FormDeactivate(QWidget* nowActive);
 
-    QAction* actAbout = nullptr;
-    QAction* actOptions = nullptr;
-    QAction* actImportNotes = nullptr;
-    QAction* actBookProperties = nullptr;
-    QAction* actInstallModules = nullptr;
-    QAction* cmdNewCmt = nullptr;
-    QAction* cmdWelcomeScreen = nullptr;
-    QAction* cmdForum = nullptr;
-    QAction* cmdHomePage = nullptr;
-    QAction* cmdBibleViewOptions = nullptr;
-    QMenu* mnuTools = nullptr;
-    QMenu* mnuLangs = nullptr;
-    QMenu* mnuBibleInfo = nullptr;
-    QMenu* cmdSkin = nullptr;
-    QAction* mnuTrayClipMon = nullptr;
-    QAction* mnuRestore = nullptr;
-    QToolBar* tlbxBibleTree = nullptr;
-    QAction* cmdCollapseAll = nullptr;
-    QAction* cmdSyncTree = nullptr;
-    QAction* cmdBibleTreeNamesDefault = nullptr;
-    QAction* cmdBibleTreeNamesShort = nullptr;
-    QAction* cmdBibleTreeShowIcons = nullptr;
-    QAction* cmdBibleTreeNumberingActive = nullptr;
-    QAction* cmdBibleTreeNumberingFormatRestore = nullptr;
-    QLineEdit* edtBibleTreeNumberingFormat = nullptr;
 
     // Filled by the parts built elsewhere (hot keys, layouts, book-view
     // binding, welcome screen); the nearest the window has until then.
     // The clipboard hot keys registered (true) or released.
     std::function<void(bool paste, bool parse)> OnClipboardHotKeys;
-    // The welcome dialog, shown modally.
-    std::function<void()> OnShowWelcomeScreen;
-    // The predefined layouts submenu rebuilt after a change of language.
-    std::function<void()> OnRebuildPredefinedLayouts;
-    // The preview timer of the skin menu (tests drive it).
-    QTimer* SkinPreviewTimer() const;
 
-    struct TPrefs;
-    struct TPrefsDeleter {
-        void operator()(TPrefs* prefs) const;
-    };
-    std::unique_ptr<TPrefs, TPrefsDeleter> FPrefs;
     // ====================================================================================
 
 protected:
@@ -860,57 +368,57 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    TTbxDockablePanelEx* MakePanel(const TKind& kind, int n, QWidget* owner);
-    int ViewNumber(const TKind& kind, const QString& name);
-    void PlaceBibleOrBookPanel(TTbxDockablePanelEx* panel);
-    void PlaceSearchPanel(TTbxDockablePanelEx* panel);
-    void ApplyDockTemplate(TTbxDockablePanelEx* panel, const QString& dockTemplate);
-    void WriteTemplates(TDockablePanel& panel, const QString& viewSection, const TKind& kind);
-    void FloatIfShiftHeld(TTbxDockablePanelEx* panel);
-    void MaximizeView(TTbxDockablePanelEx& panel);
-    void UpdateSyncActions(bool checkToo);
-    void LinkByStoredIds(IBibleView* view);
-    QString NewBibleViewId() const;
-    void ForgetPanel(TDockablePanel& panel, bool free);
-    template <class View>
-    View* MakeView(const TKind& kind, const QString& name, QWidget* owner,
-                   const std::function<View*(QWidget*)>& factory, QList<View*>& views, TTbxDockablePanelEx*& panel);
-    // The kind's templates copied into the new view's section (the fallback
-    // section when there is no view template), then erased; answers the
-    // view's section.
-    QString CopyViewTemplates(const TKind& kind, TTbxDockablePanelEx* panel, const QString& fallback);
-    void PlaceSearchKindPanel(const TKind& kind, TTbxDockablePanelEx* panel, bool isNew);
-    template <class View, class Keep>
-    void CloseView(TDockablePanel& panel, QList<View*>& views, View*& active, Keep keep);
-    template <class View>
-    void ActivateByName(const QList<View*>& views, const QString& name);
-    template <class View>
-    void ActivateNext(QList<View*>& views, View* closed, View*& active);
-
+    // The state of the message handlers and of the preference commands
+    // (their own files hold it).
+    struct TMessages;
+    struct TMessagesDeleter {
+        void operator()(TMessages* messages) const;
+    };
+    std::unique_ptr<TMessages, TMessagesDeleter> FMessages;
+    struct TPrefs;
+    struct TPrefsDeleter {
+        void operator()(TPrefs* prefs) const;
+    };
+    std::unique_ptr<TPrefs, TPrefsDeleter> FPrefs;
+    TCustomColorSet* clrPalBackColorBKV = nullptr;
+    TbsPolyglotTranslator* polTr = nullptr;
+    QMenu* mnuTools = nullptr;
+    QMenu* mnuLangs = nullptr;
+    QMenu* mnuBibleInfo = nullptr;
+    // Hooks only the window fills, each with the nearest it has.
+    // Binds the book-view actions to the active view (true) or the Bible
+    // view (false); posted when a book view becomes active.
+    std::function<void(bool bookView)> OnBindBookViewActions;
+    // Requests of other instances over the instance channel (kind, data);
+    // none answers "not handled".
+    std::function<std::optional<QByteArray>(uint32_t kind, const QByteArray& data)> OnInstanceRequest;
+    // The default Bible of the settings applied again after new modules.
+    std::function<void()> RestoreDefaultVolumeSeam;
+    // Ctrl+Shift+S: save over the last used user layout after asking.
+    std::function<void()> OnUpdateCurrentLayout;
+    // "View/Set current verse index": the answer typed, empty on cancel.
+    std::function<QString(const QString& title, const QString& prompt, const QString& proposal)> InputQuery;
+    // The predefined layouts submenu rebuilt after a change of language.
+    std::function<void()> OnRebuildPredefinedLayouts;
     TTntCustomIniFile& FSettings;
-    QList<IBibleView*> FBibleViews;
-    QList<IBookView*> FBookViews;
-    QList<IBibleSearchView*> FSearchViews;
-    QList<IBookSearchView*> FBookSearchViews;
-    IBibleView* FActiveBibleView = nullptr;
-    IBookView* FActiveBookView = nullptr;
-    IBibleSearchView* FActiveSearchView = nullptr;
-    IBookSearchView* FActiveBookSearchView = nullptr;
-    TTbxDockablePanelEx* FActivePanel = nullptr;
-    TTbxDockablePanelEx* FMaximizedPanel = nullptr;
-    int FBibleViewCounter = 0;
-    int FBookViewCounter = 0;
-    int FSearchViewCounter = 0;
-    int FBookSearchViewCounter = 0;
-    bool FRestoring = false;
+    std::unique_ptr<TActionList> FActions;
+    std::unique_ptr<TDockSites> FDocks;
+    std::unique_ptr<TViewHost> FViews;
+    std::unique_ptr<TMaximizedView> FMaximized;
+    std::unique_ptr<TTopicRouting> FTopics;
+    std::unique_ptr<TReaderNav> FNav;
+    std::unique_ptr<TBibleTreePane> FTree;
+    std::unique_ptr<TViewEvents> FEvents;
+    std::unique_ptr<TWindowLayouts> FLayouts;
+    std::unique_ptr<TBookmarks> FBookmarks;
+    std::unique_ptr<THotKeys> FHotKeys;
+    std::unique_ptr<TBibleFormatting> FFormatting;
+    std::unique_ptr<TWelcome> FWelcome;
+    std::unique_ptr<TWindowSkins> FSkins;
     void BuildMenusAndToolbars();
-    void BuildStatusBar();
-    void BuildBibleTree();
     void CheckSingleInstance();
     void FormShow();
     void SaveState();
-    void ShowReferenceBoxVerse();
-    void BuildReferenceBox();
     void BuildFormatting();
     void ReadFormattingColors();
     void ReadFontBoxSettings();
@@ -921,8 +429,8 @@ private:
     void RestorePictureViewer();
     void TrayIconDblClick();
     bool TakeAppShortcut(QObject* watched, QKeyEvent* key);
-    // The Bible tree hovers and drags the verses of the active view's Bible.
-    void UpdateBibleTreeVolume();
+    // The Bible-text formatting commands follow the active view.
+    void FollowBibleFormatting();
 
     QPointer<QMainWindow> FFormatToolbarHome;
     std::unique_ptr<TInstanceServer> FInstanceServer;

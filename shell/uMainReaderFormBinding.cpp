@@ -20,10 +20,13 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "platform/richview/ovRVALocalize2.h"
 #include "platform/richview/ovRvActionFormatPainter.h"
-#include "shell/EditorIcons.h"
+#include "shell/ActionList.h"
+#include "shell/format/EditorIcons.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/rules/FormattingRules.h"
+#include "shell/views/ViewHost.h"
+#include "shell/format/BibleFormatting.h"
 #include "store/ModuleFormat.h"
 #include "store/TModule.h"
 
@@ -37,6 +40,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPointer>
 #include <QToolBar>
 #include <QTreeView>
@@ -173,13 +177,6 @@ struct TEditorActionRow {
 
 } // namespace
 
-QAction* TMainReaderForm::FormattingAction(const char* name) const {
-    for (QAction* action : actLstBVFormatting)
-        if (action->objectName() == QLatin1String(name))
-            return action;
-    return nullptr;
-}
-
 void TMainReaderForm::BuildBookFormatting() {
     const TEditorActionRow rows[] = {
         {"rvActionCut", rvam_act_Cut, rvam_act_CutH, Qt::CTRL | Qt::Key_X, TItemGroup::Edit,
@@ -232,7 +229,7 @@ void TMainReaderForm::BuildBookFormatting() {
         {"rvActionInsertPicture", rvam_act_InsertPicture, rvam_act_InsertPictureH, Qt::Key_unknown, TItemGroup::Edit,
          [this](TRichViewEdit& e) { InsertPictureInto(e); }},
     };
-    QList<QAction*> made;
+    TActionList& actions = *FActions;
     for (const TEditorActionRow& row : rows) {
         auto* action = new TEditorAction(this, row.Operation);
         action->setObjectName(QLatin1String(row.Name));
@@ -242,39 +239,38 @@ void TMainReaderForm::BuildBookFormatting() {
         if (row.Shortcut.key() != Qt::Key_unknown)
             action->setShortcut(QKeySequence(row.Shortcut));
         action->setCheckable(CheckedFromCaret(row.Name));
-        // The keys act only in the editor the actions are aimed at (they are
-        // added to it when bound), so other views and boxes keep them.
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         action->setProperty("itemGroup", int(row.Group));
-        actLstBVFormatting << action;
-        made << action;
+        // The keys act only in the editor the actions are aimed at, so other
+        // views and boxes keep them.
+        actions.Add(action, TActionList::TGroup::Editor);
         connect(action, &QAction::triggered, this, [this] { UpdateFormatChecks(); });
     }
-    rvActionInsertHyperlink->setIcon(EditorIcons::ActionIcon("rvActionInsertHyperlink"));
-    rvActionFormatPainter->setIcon(EditorIcons::ActionIcon("rvActionFormatPainter"));
-    rvActionFormatPainter->setProperty("rvaCaption", int(rvam_act_FormatPainter));
-    rvActionFormatPainter->setProperty("rvaHint", int(rvam_act_FormatPainterH));
+    auto* hyperlink = actions.As<TrvActionInsertHyperlinkEx>("rvActionInsertHyperlink");
+    auto* painter = actions.As<TRvActionFormatPainter>("rvActionFormatPainter");
+    hyperlink->setIcon(EditorIcons::ActionIcon("rvActionInsertHyperlink"));
+    painter->setIcon(EditorIcons::ActionIcon("rvActionFormatPainter"));
+    painter->setProperty("rvaCaption", int(rvam_act_FormatPainter));
+    painter->setProperty("rvaHint", int(rvam_act_FormatPainterH));
     LocalizeEditorActions();
-    rvActionInsertHyperlink->setProperty("itemGroup", int(TItemGroup::Edit));
-    rvActionFormatPainter->setProperty("itemGroup", int(TItemGroup::Edit));
-    rvActionInsertHyperlink->OnHyperlinkForm = [this](QObject*, bool insertNew, QString& text, QString& target,
-                                                     bool& proceed) {
+    hyperlink->setProperty("itemGroup", int(TItemGroup::Edit));
+    painter->setProperty("itemGroup", int(TItemGroup::Edit));
+    hyperlink->OnHyperlinkForm = [this, hyperlink](QObject*, bool insertNew, QString& text, QString& target,
+                                                   bool& proceed) {
         proceed = false;
         IHyperlinkDialog* dialog = HyperlinkDialog();
         if (!dialog)
             return;
-        TRichViewEdit* editor = rvActionInsertHyperlink->Control()
-                                    ? rvActionInsertHyperlink->Control()
-                                    : qobject_cast<TRichViewEdit*>(QApplication::focusWidget());
+        TRichViewEdit* editor = hyperlink->Control() ? hyperlink->Control()
+                                                     : qobject_cast<TRichViewEdit*>(QApplication::focusWidget());
         TModule* module = nullptr;
         int topicId = 0;
-        for (IBookView* view : FBookViews)
+        for (IBookView* view : FViews->BookViews())
             if (editor && view->Frame()->isAncestorOf(editor)) {
                 view->CommitEdits();
                 module = view->CurrentModule();
                 topicId = view->CurrentTopicId();
             }
-        proceed = dialog->Run(this, module, topicId, insertNew, text, target, *rvActionInsertHyperlink);
+        proceed = dialog->Run(this, module, topicId, insertNew, text, target, *hyperlink);
     };
 
     // The size box.
@@ -292,10 +288,10 @@ void TMainReaderForm::BuildBookFormatting() {
 
     // The toolbar in its order; the font box joins before the size box once
     // it is made.
-    const auto byName = [this](const char* name) { return FormattingAction(name); };
+    const auto byName = [&actions](const char* name) { return actions.Action(name); };
     tlbxFormat->clear();
     tlbxFormat->addActions({byName("rvActionCut"), byName("rvActionCopy"), byName("rvActionPaste"),
-                            rvActionFormatPainter});
+                            painter});
     tlbxFormat->addSeparator();
     tlbxFormat->addActions({byName("rvActionUndo"), byName("rvActionRedo")});
     tlbxFormat->addSeparator();
@@ -304,7 +300,7 @@ void TMainReaderForm::BuildBookFormatting() {
     FFontBoxBefore->setProperty("itemGroup", int(TItemGroup::Edit));
     tlbxFormat->addSeparator();
     tlbxFormat->addActions({byName("rvActionFontBold"), byName("rvActionFontItalic"), byName("rvActionFontUnderline"),
-                            cmdFmtBackColorBKV, cmdFmtForeColorBKV, byName("rvActionFontGrowOnePoint"),
+                            byName("cmdFmtBackColorBKV"), byName("cmdFmtForeColorBKV"), byName("rvActionFontGrowOnePoint"),
                             byName("rvActionFontShrinkOnePoint"), byName("rvActionSuperscript"),
                             byName("rvActionSubscript")});
     tlbxFormat->addSeparator();
@@ -314,7 +310,7 @@ void TMainReaderForm::BuildBookFormatting() {
     tlbxFormat->addActions({byName("rvActionParaList"), byName("rvActionParaBullets"), byName("rvActionIndentDec"),
                             byName("rvActionIndentInc")});
     tlbxFormat->addSeparator();
-    tlbxFormat->addActions({rvActionInsertHyperlink, byName("rvActionInsertPicture")});
+    tlbxFormat->addActions({hyperlink, byName("rvActionInsertPicture")});
     if (!ChoosePictureFile)
         ChoosePictureFile = [this] {
             const QString filter = QStringLiteral("%1 (*.png *.jpg *.jpeg *.gif *.bmp);;%2 (*)")
@@ -326,7 +322,7 @@ void TMainReaderForm::BuildBookFormatting() {
     // "None", the predefined colours, the last used ones, "Other color..."
     // and clearing the list.
     for (const bool background : {true, false}) {
-        QAction* command = background ? cmdFmtBackColorBKV : cmdFmtForeColorBKV;
+        QAction* command = actions.Action(background ? "cmdFmtBackColorBKV" : "cmdFmtForeColorBKV");
         QMenu* menu = command->menu();
         TCustomColorSet* predefined = nullptr;
         for (QAction* item : menu->actions())
@@ -377,42 +373,37 @@ void TMainReaderForm::BuildBookFormatting() {
     }
 }
 
+IBookView* TMainReaderForm::BoundBookView() const {
+    return FViews->BookViews().contains(FBoundBookView) ? FBoundBookView : nullptr;
+}
+
 // --- Binding --------------------------------------------------------------------------------------
 
 void TMainReaderForm::BindBookViewActions(bool bookView) {
-    if (FRestoring)
+    if (FViews->Restoring())
         return;
-    FBoundBookView = bookView ? FActiveBookView : FBoundBookView;
+    FBoundBookView = bookView ? FViews->ActiveBookView() : FBoundBookView;
     IBookView* view = FBoundBookView;
-    if (view && !FBookViews.contains(view))
+    if (view && !FViews->BookViews().contains(view))
         view = FBoundBookView = nullptr;
+    const TActionList& actions = *FActions;
+    auto* hyperlink = actions.As<TrvActionInsertHyperlinkEx>("rvActionInsertHyperlink");
+    auto* painter = actions.As<TRvActionFormatPainter>("rvActionFormatPainter");
     if (view)
-        view->SetEditActions(FormattingAction("rvActionCut"), FormattingAction("rvActionCopy"),
-                             FormattingAction("rvActionPaste"), FormattingAction("rvActionSelectAll"),
-                             rvActionInsertHyperlink);
+        view->SetEditActions(actions.Action("rvActionCut"), actions.Action("rvActionCopy"),
+                             actions.Action("rvActionPaste"), actions.Action("rvActionSelectAll"), hyperlink);
     if (view && view->IsWelcomePage())
         return;
     TRichViewEdit* editor = view ? view->Editor() : nullptr;
     if (view) {
-        for (QAction* action : actLstBVFormatting) {
-            if (auto* edit = dynamic_cast<TEditorAction*>(action))
-                edit->SetControl(editor);
-            else if (action == rvActionInsertHyperlink)
-                rvActionInsertHyperlink->SetControl(editor);
-            else if (action == rvActionFormatPainter)
-                rvActionFormatPainter->SetControl(editor);
-        }
+        for (QAction* action : actions.Group(TActionList::TGroup::Editor))
+            static_cast<TEditorAction*>(action)->SetControl(editor);
+        hyperlink->SetControl(editor);
+        painter->SetControl(editor);
     }
     // The editing keys follow the bound editor.
-    if (FShortcutEditor != editor) {
-        for (QAction* action : actLstBVFormatting)
-            if (dynamic_cast<TEditorAction*>(action)) {
-                if (FShortcutEditor)
-                    FShortcutEditor->removeAction(action);
-                if (editor)
-                    editor->addAction(action);
-            }
-        FShortcutEditor = editor;
+    if (FActions->EditorKeysHolder() != editor) {
+        FActions->AttachEditorKeys(editor);
         // The font boxes and the checked items follow the bound editor's caret.
         disconnect(FCaretWatch);
         if (editor)
@@ -423,10 +414,9 @@ void TMainReaderForm::BindBookViewActions(bool bookView) {
     }
     if (!bookView)
         for (const char* name : {"rvActionSelectAll", "rvActionCopy"})
-            if (auto* edit = dynamic_cast<TEditorAction*>(FormattingAction(name)))
-                edit->SetControl(nullptr);
-    if (!view || rvActionFormatPainter->Control() != editor)
-        rvActionFormatPainter->Reset();
+            actions.As<TEditorAction>(name)->SetControl(nullptr);
+    if (!view || painter->Control() != editor)
+        painter->Reset();
 
     UpdateFontBoxes();
     UpdateFormatChecks();
@@ -456,9 +446,9 @@ void TMainReaderForm::BindBookViewActions(bool bookView) {
             break;
         }
     }
-    rvActionInsertHyperlink->setEnabled(state.HyperlinkEnabled);
-    cmdFmtBackColorBKV->setEnabled(state.ColorButtonsEnabled);
-    cmdFmtForeColorBKV->setEnabled(state.ColorButtonsEnabled);
+    hyperlink->setEnabled(state.HyperlinkEnabled);
+    actions.Action("cmdFmtBackColorBKV")->setEnabled(state.ColorButtonsEnabled);
+    actions.Action("cmdFmtForeColorBKV")->setEnabled(state.ColorButtonsEnabled);
     if (cmbFonts)
         if (QAction* item = tlbxFormat->actions().value(tlbxFormat->actions().indexOf(FFontBoxBefore) - 1))
             item->setVisible(state.EditItemsVisible);
@@ -487,7 +477,10 @@ void TMainReaderForm::rvActionSelectAll2Execute() {
 }
 
 void TMainReaderForm::LocalizeEditorActions() {
-    for (QAction* action : actLstBVFormatting) {
+    QList<QAction*> actions = FActions->Group(TActionList::TGroup::Editor);
+    if (QAction* painter = FActions->Find("rvActionFormatPainter"))
+        actions << painter;
+    for (QAction* action : actions) {
         const QVariant caption = action->property("rvaCaption"), hint = action->property("rvaHint");
         if (!caption.isValid())
             continue;
@@ -503,7 +496,7 @@ void TMainReaderForm::UpdateFormatChecks() {
     const TCaretFormat format{editor->Style().TextStyle(editor->CurTextStyleNo()),
                               editor->Style().ParaStyle(editor->CurParaStyleNo()), editor->CurListKind()};
     for (const auto& [name, on] : CaretChecks)
-        if (QAction* action = FormattingAction(name.data()))
+        if (QAction* action = FActions->Find(QString::fromLatin1(name.data(), qsizetype(name.size()))))
             action->setChecked(on(format));
 }
 
@@ -530,10 +523,10 @@ void TMainReaderForm::BkvColorApply(bool background, std::optional<TColor> color
     TRichViewEdit* editor = BoundBookView() ? BoundBookView()->Editor() : nullptr;
     if (!BoundBookView())
         return;
-    QAction* command = background ? cmdFmtBackColorBKV : cmdFmtForeColorBKV;
+    QAction* command = FActions->Action(background ? "cmdFmtBackColorBKV" : "cmdFmtForeColorBKV");
     const TColor chosen = color ? *color : TColor(command->data().toInt());
     command->setData(chosen);
-    UpdateFormattingImages();
+    FFormatting->UpdateFormattingImages();
     if (editor)
         ChangeTextStyles(*editor, [&](TRVTextStyle& style) { (background ? style.BackColor : style.Color) = chosen; });
     FormattingRules::MoveToFront(background ? BkvBackColorRecent : BkvForeColorRecent, chosen);
@@ -552,11 +545,11 @@ void TMainReaderForm::BkvColorNone(bool background) {
 }
 
 void TMainReaderForm::BkvColorOther(bool background) {
-    if (!BoundBookView() || !ChooseColor)
+    if (!BoundBookView() || !FFormatting->ChooseColor)
         return;
     QString customColors = FSettings.ReadString(General, QStringLiteral("custom.colors"), QString());
-    const TCustomColorSet* palette = background ? clrPalBackColor : clrPalForeColor;
-    const std::optional<TColor> chosen = ChooseColor(palette ? palette->Color() : clNone, customColors);
+    const TCustomColorSet* palette = background ? FFormatting->clrPalBackColor : FFormatting->clrPalForeColor;
+    const std::optional<TColor> chosen = FFormatting->ChooseColor(palette ? palette->Color() : clNone, customColors);
     if (!chosen)
         return;
     FSettings.WriteString(General, QStringLiteral("custom.colors"), customColors);
@@ -655,4 +648,14 @@ bool TMainReaderForm::FontBoxKey(QObject* watched, QKeyEvent& key) {
     if (cmbFontsSize && watched == cmbFontsSize->lineEdit())
         return ApplyTypedFontSize(cmbFontsSize->currentText());
     return watched == cmbFonts;
+}
+
+void TMainReaderForm::PostBindBookViewActions(bool bookView) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, bookView] {
+            if (OnBindBookViewActions)
+                OnBindBookViewActions(bookView);
+        },
+        Qt::QueuedConnection);
 }

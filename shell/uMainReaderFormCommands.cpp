@@ -13,9 +13,17 @@
 #include "foundation/program/uUtils.h"
 #include "foundation/text/TextUtils.h"
 #include "markup/render/VerseCopy.h"
+#include "shell/ActionList.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/MaximizedView.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/nav/ViewEvents.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/window/Welcome.h"
+#include "shell/window/WindowSkins.h"
 #include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
 #include "store/TVolume.h"
@@ -42,33 +50,6 @@ namespace {
 const QString General = QStringLiteral("general");
 const QString ClipView = QStringLiteral("clipview");
 const QString DefaultNumberingFormat = QStringLiteral("%d. %s");
-
-// Clicks on the current-verse label and the reference box's focus reach
-// the window's handlers.
-class TControlHooks final : public QObject {
-public:
-    explicit TControlHooks(TMainReaderForm& form) : FForm(form), FLabel(form.stBarCurVerse), FEdit(form.txtVRef) {
-        if (FLabel)
-            FLabel->installEventFilter(this);
-        if (FEdit)
-            FEdit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease && watched == FLabel &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            FForm.stBarCurVerseClick();
-        else if (event->type() == QEvent::FocusIn && watched == FEdit)
-            FForm.txtVRefEnter();
-        return false;
-    }
-
-private:
-    TMainReaderForm& FForm;
-    QPointer<QObject> FLabel;
-    QPointer<QObject> FEdit;
-};
 
 // Tool tips show only while "show.hints" is on, except the one of the
 // "New Titles..." item, which lists the new titles.
@@ -105,9 +86,10 @@ TVolumes SortedVisibleVolumes() {
 
 void TMainReaderForm::BuildPrefsCommands() {
     FPrefs.reset(new TPrefs);
-    const auto action = [this](const char* name, const QString& text, auto slot) {
-        auto* item = new QAction(text, this);
-        item->setObjectName(QLatin1String(name));
+    TActionList& actions = *FActions;
+    const auto action = [this, &actions](const char* name, const QString& text, auto slot,
+                                         TActionList::TGroup group = TActionList::TGroup::Menu) {
+        QAction* item = actions.Add(name, text, group);
         connect(item, &QAction::triggered, this, slot);
         return item;
     };
@@ -116,58 +98,43 @@ void TMainReaderForm::BuildPrefsCommands() {
         item->setObjectName(QLatin1String(name));
         return item;
     };
-    actAbout = action("actAbout", QStringLiteral("&About..."), [this] { actAboutExecute(); });
-    actOptions = action("actOptions", QStringLiteral("&Preferences..."), [this] { actOptionsExecute(); });
-    if (!actCopyVerses)
-        actCopyVerses = action("actCopyVerses", QStringLiteral("Copy verses..."), [this] { actCopyVersesExecute(); });
-    actCopyVerses->setShortcut(QKeySequence(Qt::Key_F5));
-    actSearch = action("actSearch", QStringLiteral("&Search"), [this] { actSearchExecute(); });
-    actSearch->setShortcut(QKeySequence(Qt::Key_F3));
-    addActions({actCopyVerses, actSearch});
-    actImportNotes =
+    QAction* about = action("actAbout", QStringLiteral("&About..."), [this] { actAboutExecute(); });
+    QAction* options = action("actOptions", QStringLiteral("&Preferences..."), [this] { actOptionsExecute(); });
+    // Their keys act while they are in no menu shown.
+    QAction* copyVerses = actions.Find("actCopyVerses");
+    if (!copyVerses)
+        copyVerses = action("actCopyVerses", QStringLiteral("Copy verses..."), [this] { actCopyVersesExecute(); });
+    copyVerses->setShortcut(QKeySequence(Qt::Key_F5));
+    actions.SetWindowShortcuts("actCopyVerses", copyVerses->shortcuts());
+    QAction* search =
+        action("actSearch", QStringLiteral("&Search"), [this] { actSearchExecute(); }, TActionList::TGroup::Window);
+    search->setShortcut(QKeySequence(Qt::Key_F3));
+    QAction* importNotes =
         action("actImportNotes", QStringLiteral("Import personal notes..."), [this] { actImportNotesExecute(); });
-    actBookProperties =
+    QAction* bookProperties =
         action("actBookProperties", QStringLiteral("Book properties..."), [this] { actBookPropertiesExecute(); });
-    actInstallModules =
+    QAction* installModules =
         action("actInstallModules", QStringLiteral("Install Modules..."), [this] { actInstallModulesExecute(); });
-    cmdNewCmt = action("cmdNewCmt", QStringLiteral("New user module..."), [this] { cmdNewCmtClick(); });
-    cmdWelcomeScreen =
-        action("cmdWelcomeScreen", QStringLiteral("Welcome Screen..."), [this] { cmdWelcomeScreenClick(); });
-    cmdForum = action("cmdForum", QStringLiteral("Visit online forum..."), [this] { cmdForumClick(); });
-    cmdHomePage = action("cmdHomePage", QStringLiteral("Orvanto home page"), [this] { cmdHomePageClick(); });
-    cmdBibleViewOptions = action("cmdBibleViewOptions", QStringLiteral("Bible view options"), [] {});
-    cmdBibleViewOptions->setVisible(false);
+    QAction* newCmt = action("cmdNewCmt", QStringLiteral("New user module..."), [this] { cmdNewCmtClick(); });
+    QAction* welcomeScreen =
+        action("cmdWelcomeScreen", QStringLiteral("Welcome Screen..."), [this] { FWelcome->cmdWelcomeScreenClick(); });
+    QAction* forum = action("cmdForum", QStringLiteral("Visit online forum..."), [this] { cmdForumClick(); });
+    QAction* homePage = action("cmdHomePage", QStringLiteral("Orvanto home page"), [this] { cmdHomePageClick(); });
+    QAction* bibleViewOptions = action("cmdBibleViewOptions", QStringLiteral("Bible view options"), [] {});
+    bibleViewOptions->setVisible(false);
 
     mnuLangs = menu("mnuLangs", QStringLiteral("&Language"));
     connect(mnuLangs, &QMenu::aboutToShow, this, [this] { mnuLangsPopup(); });
     mnuBibleInfo = menu("mnuBibleInfo", QStringLiteral("Bible info"));
     connect(mnuBibleInfo, &QMenu::aboutToShow, this, [this] { mnuBibleInfoPopup(); });
-    cmdSkin = menu("cmdSkin", QStringLiteral("Skin"));
-    connect(cmdSkin, &QMenu::aboutToShow, this, [this] { cmdSkinPopup(); });
-    connect(cmdSkin, &QMenu::aboutToHide, this, [this] { cmdSkinClosePopup(); });
-    connect(cmdSkin, &QMenu::hovered, this, [this](QAction* entry) { PreviewSkinLater(entry); });
-    FPrefs->PreviewTimer = new QTimer(this);
-    FPrefs->PreviewTimer->setObjectName(QStringLiteral("tmrSkinPreview"));
-    FPrefs->PreviewTimer->setSingleShot(true);
-    connect(FPrefs->PreviewTimer, &QTimer::timeout, this, [this] { PreviewSkin(); });
-    FPrefs->Preview.StartTimer = [this](int ms) { FPrefs->PreviewTimer->start(ms); };
-    FPrefs->Preview.StopTimer = [this] { FPrefs->PreviewTimer->stop(); };
-    FPrefs->Preview.Apply = [this](int index) {
-        const QStringList skins = Appearance().SkinNames();
-        if (index < 0 || index >= skins.size())
-            return;
-        Appearance().SelectSkin(skins[index], QString());
-        // Menus repaint in the new colours.
-        for (QMenu* open : {cmdSkin, qobject_cast<QMenu*>(cmdSkin->parent())})
-            if (open && open->isVisible())
-                open->update();
-    };
+    QMenu* cmdSkin = FSkins->BuildMenu();
     mnuTools = menu("mnuTools", QStringLiteral("&Tools"));
     connect(mnuTools, &QMenu::aboutToShow, this, [this] { mnuToolsPopup(); });
 
     if (auto* file = findChild<QMenu*>(QStringLiteral("mnuFile"))) {
-        QAction* before = actExit && file->actions().contains(actExit) ? actExit : nullptr;
-        file->insertActions(before, {cmdNewCmt, actImportNotes, actInstallModules, actBookProperties});
+        QAction* exit = actions.Find("actExit");
+        QAction* before = exit && file->actions().contains(exit) ? exit : nullptr;
+        file->insertActions(before, {newCmt, importNotes, installModules, bookProperties});
         file->insertSeparator(before);
     }
     if (auto* view = findChild<QMenu*>(QStringLiteral("mnuView"))) {
@@ -175,11 +142,11 @@ void TMainReaderForm::BuildPrefsCommands() {
         view->addMenu(mnuLangs);
         view->addMenu(cmdSkin);
     }
-    mnuTools->addAction(actSearch);
-    mnuTools->addAction(actCopyVerses);
+    mnuTools->addAction(search);
+    mnuTools->addAction(copyVerses);
     mnuTools->addSeparator();
-    mnuTools->addAction(cmdBibleViewOptions);
-    mnuTools->addAction(actOptions);
+    mnuTools->addAction(bibleViewOptions);
+    mnuTools->addAction(options);
     if (tlbxMainMenu) {
         QAction* help = nullptr;
         if (auto* helpMenu = findChild<QMenu*>(QStringLiteral("mnuHelp")))
@@ -189,25 +156,26 @@ void TMainReaderForm::BuildPrefsCommands() {
     if (auto* help = findChild<QMenu*>(QStringLiteral("mnuHelp"))) {
         help->addSeparator();
         help->addMenu(mnuBibleInfo);
-        help->addAction(cmdWelcomeScreen);
-        help->addAction(cmdForum);
-        help->addAction(cmdHomePage);
+        help->addAction(welcomeScreen);
+        help->addAction(forum);
+        help->addAction(homePage);
         help->addSeparator();
-        help->addAction(actAbout);
+        help->addAction(about);
     }
 
     // The tray menu.
-    mnuTrayClipMon = action("mnuTrayClipMon", QStringLiteral("Enable clipboard monitor"), [this] { mnuTrayClipMonClick(); });
-    mnuTrayClipMon->setCheckable(true);
-    mnuRestore = action("mnuRestore", QStringLiteral("Restore"), [this] {
+    QAction* clipMon =
+        action("mnuTrayClipMon", QStringLiteral("Enable clipboard monitor"), [this] { mnuTrayClipMonClick(); });
+    clipMon->setCheckable(true);
+    QAction* restore = action("mnuRestore", QStringLiteral("Restore"), [this] {
         QMetaObject::invokeMethod(this, [this] {
             showNormal();
             raise();
             activateWindow();
         }, Qt::QueuedConnection);
     });
-    mnuParseClipboard = action("mnuParseClipboard", QStringLiteral("Parse clipboard contents now..."),
-                               [] { StudyTools().ParseClipboardNow(); });
+    QAction* parseClipboard = action("mnuParseClipboard", QStringLiteral("Parse clipboard contents now..."),
+                                     [] { StudyTools().ParseClipboardNow(); });
     if (trayIcon) {
         QMenu* mnuTray = trayIcon->contextMenu();
         if (!mnuTray) {
@@ -216,81 +184,24 @@ void TMainReaderForm::BuildPrefsCommands() {
             trayIcon->setContextMenu(mnuTray);
         }
         mnuTray->clear();
-        mnuTray->addActions({mnuTrayClipMon, mnuParseClipboard});
+        mnuTray->addActions({clipMon, parseClipboard});
         mnuTray->addSeparator();
-        mnuTray->addAction(actOptions);
-        mnuTray->addAction(mnuRestore);
+        mnuTray->addAction(options);
+        mnuTray->addAction(restore);
         mnuTray->addSeparator();
-        mnuTray->addAction(actExit);
+        mnuTray->addAction(actions.Find("actExit"));
         connect(mnuTray, &QMenu::aboutToShow, this, [this] { mnuTrayPopup(); });
     }
 
     // The Bible tree's toolbar and its options.
-    tlbxBibleTree = new QToolBar(QStringLiteral("Bible tree"), this);
-    tlbxBibleTree->setObjectName(QStringLiteral("tlbxBibleTree"));
-    tlbxBibleTree->setIconSize(QSize(16, 16));
-    cmdCollapseAll = action("cmdCollapseAll", QStringLiteral("Collapse all"), [this] { cmdCollapseAllClick(); });
-    cmdSyncTree = action("cmdSyncTree", QStringLiteral("Synchronize"), [this] { cmdSyncTreeClick(); });
-    auto* options = menu("cmdBibleTreeOptions", QStringLiteral("Options"));
-    auto* names = new QActionGroup(this);
-    names->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    const auto nameItem = [&](const char* name, const QString& text, int tag) {
-        QAction* item = action(name, text, [] {});
-        item->setCheckable(true);
-        item->setData(tag);
-        names->addAction(item);
-        disconnect(item, &QAction::triggered, this, nullptr);
-        connect(item, &QAction::triggered, this, [this, item] { cmdBibleTreeNamesClick(item); });
-        options->addAction(item);
-        return item;
-    };
-    cmdBibleTreeNamesDefault = nameItem("cmdBibleTreeNamesDefault", QStringLiteral("Full"), 1);
-    cmdBibleTreeNamesShort = nameItem("cmdBibleTreeNamesShort", QStringLiteral("Short"), 3);
-    options->addSeparator();
-    cmdBibleTreeShowIcons =
-        action("cmdBibleTreeShowIcons", QStringLiteral("Show icons"), [this] { cmdBibleTreeShowIconsClick(); });
-    cmdBibleTreeShowIcons->setCheckable(true);
-    cmdBibleTreeShowIcons->setChecked(FSettings.ReadBool(General, QStringLiteral("bible.tree.icons"), true));
-    options->addAction(cmdBibleTreeShowIcons);
-    options->addSeparator();
-    cmdBibleTreeNumberingActive = action("cmdBibleTreeNumberingActive", QStringLiteral("Active"),
-                                         [this] { cmdBibleTreeNumberingActiveClick(); });
-    cmdBibleTreeNumberingActive->setCheckable(true);
-    options->addAction(cmdBibleTreeNumberingActive);
-    auto* formatBox = new QWidget(options);
-    auto* formatRow = new QVBoxLayout(formatBox);
-    formatRow->setContentsMargins(24, 2, 6, 2);
-    auto* formatLabel = new QLabel(QStringLiteral("Format (use \"%d\" and \"%s\"):"), formatBox);
-    formatLabel->setObjectName(QStringLiteral("lblBibleTreeNumberingFormat"));
-    edtBibleTreeNumberingFormat = new QLineEdit(formatBox);
-    edtBibleTreeNumberingFormat->setObjectName(QStringLiteral("edtBibleTreeNumberingFormat"));
-    formatRow->addWidget(formatLabel);
-    formatRow->addWidget(edtBibleTreeNumberingFormat);
-    auto* formatItem = new QWidgetAction(options);
-    formatItem->setDefaultWidget(formatBox);
-    options->addAction(formatItem);
-    connect(edtBibleTreeNumberingFormat, &QLineEdit::returnPressed, this,
-            [this] { edtBibleTreeNumberingFormatAcceptText(edtBibleTreeNumberingFormat->text()); });
-    cmdBibleTreeNumberingFormatRestore = action("cmdBibleTreeNumberingFormatRestore", QStringLiteral("Restore default format"),
-                                                [this] { cmdBibleTreeNumberingFormatRestoreClick(); });
-    options->addAction(cmdBibleTreeNumberingFormatRestore);
-    tlbxBibleTree->addAction(cmdCollapseAll);
-    tlbxBibleTree->addAction(cmdSyncTree);
-    tlbxBibleTree->addAction(options->menuAction());
-    AttachBibleTreeToolbar();
+    FTree->BuildToolbar();
 
     // Hooks of the window.
     OnAppHint = [this](const QString& hint) { AppHint(hint); };
     FPrefs->HintFilter = std::make_unique<THintFilter>(*this);
     qApp->installEventFilter(FPrefs->HintFilter.get());
-    OnMaximizeView = [this](TTbxDockablePanelEx& panel) { actMaximizeViewExecute(&panel); };
-    if (!actMaximizeView) {
-        actMaximizeView = new QAction(QStringLiteral("Maximize view"), this);
-        actMaximizeView->setObjectName(QStringLiteral("actMaximizeView"));
-        actMaximizeView->setCheckable(true);
-    }
-    connect(actMaximizeView, &QAction::triggered, this, [this] { actMaximizeViewExecute(actMaximizeView); });
-    OnShowBiblePreferences = [this](const TVolumePtr& volume) { Appearance().ShowPreferences(this, volume); };
+    FMaximized->Build();
+    FEvents->OnShowBiblePreferences = [this](const TVolumePtr& volume) { Appearance().ShowPreferences(this, volume); };
     if (polTr) {
         polTr->BeforeTranslate = [this](TbsPolyglotTranslator&) { polTrBeforeTranslate(); };
         polTr->AfterTranslate = [this](TbsPolyglotTranslator&) { polTrAfterTranslate(); };
@@ -300,29 +211,13 @@ void TMainReaderForm::BuildPrefsCommands() {
             RestartLiveSpelling();
             return 0;
         });
-    FPrefs->ControlHooks = std::make_unique<TControlHooks>(*this);
-    FPrefs->FocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && now->window() != this)
-            FormDeactivate(now->window());
-    });
+    FNav->WatchControls();
     ShowModuleInBookViewSeam = [this](TModule* module, bool batch, bool& stopped) {
         IBookView* view = nullptr;
         stopped = !ShowModuleInBookView(module, view, false, batch);
         return view;
     };
     ResetAnnounceAnswerSeam = [this] { FPrefs->YesToAll = false; };
-}
-
-void TMainReaderForm::AttachBibleTreeToolbar() {
-    if (!fmBibleTree || !tlbxBibleTree)
-        return;
-    const bool shortNames = fmBibleTree->BookNameKind() == 3;
-    cmdBibleTreeNamesShort->setChecked(shortNames);
-    cmdBibleTreeNamesDefault->setChecked(!shortNames);
-    cmdBibleTreeNumberingActive->setChecked(fmBibleTree->UseCaptionFormat());
-    edtBibleTreeNumberingFormat->setText(fmBibleTree->CaptionFormat());
-    if (auto* layout = qobject_cast<QVBoxLayout*>(fmBibleTree->layout()))
-        layout->insertWidget(0, tlbxBibleTree);
 }
 
 // --- About, Preferences, copy verses ----------------------------------------------------------------
@@ -342,12 +237,12 @@ void TMainReaderForm::actOptionsExecute() {
 }
 
 void TMainReaderForm::actCopyVersesExecute() {
-    IBibleView* view = FActiveBibleView;
+    IBibleView* view = FViews->ActiveBibleView();
     TCopyDialogRequest request;
     if (view)
         request.Range = StatusHints::CopyVersesRange(view->SelectedRange(), view->VerseAbsolute());
-    request.Volume = CurrentVolume();
-    request.Section = GetActiveBibleViewSection();
+    request.Volume = FNav->CurrentVolume();
+    request.Section = FNav->GetActiveBibleViewSection();
     request.Volumes = SortedVisibleVolumes();
     ShowCopyVersesDialog(request);
 }
@@ -355,14 +250,15 @@ void TMainReaderForm::actCopyVersesExecute() {
 // --- Menus that fill themselves ----------------------------------------------------------------------
 
 void TMainReaderForm::mnuToolsPopup() {
-    QAction* options = FActiveBibleView ? FActiveBibleView->OptionsAction() : nullptr;
-    cmdBibleViewOptions->setVisible(options != nullptr);
+    QAction* options = FViews->ActiveBibleView() ? FViews->ActiveBibleView()->OptionsAction() : nullptr;
+    QAction* item = FActions->Action("cmdBibleViewOptions");
+    item->setVisible(options != nullptr);
     if (!options)
         return;
-    cmdBibleViewOptions->setText(options->text());
-    cmdBibleViewOptions->setIcon(options->icon());
-    disconnect(cmdBibleViewOptions, &QAction::triggered, nullptr, nullptr);
-    connect(cmdBibleViewOptions, &QAction::triggered, options, [options] { options->trigger(); });
+    item->setText(options->text());
+    item->setIcon(options->icon());
+    disconnect(item, &QAction::triggered, nullptr, nullptr);
+    connect(item, &QAction::triggered, options, [options] { options->trigger(); });
 }
 
 void TMainReaderForm::mnuLangsPopup() {
@@ -399,74 +295,29 @@ void TMainReaderForm::mnuBibleInfoPopup() {
         QAction* item = mnuBibleInfo->addAction(volume->ShortTitle() + QStringLiteral("..."));
         item->setObjectName(QStringLiteral("mnuBibleInfo%1").arg(i));
         item->setStatusTip(QString::number(i));
-        connect(item, &QAction::triggered, this, [this, volume] { ShowVolumeInfo(volume); });
+        connect(item, &QAction::triggered, this, [this, volume] { FEvents->ShowVolumeInfo(volume); });
     }
 }
 
 void TMainReaderForm::actSearchExecute() {
-    if (!(CtrlHeld && CtrlHeld()))
-        if (IBibleSearchView* view = FActiveSearchView ? FActiveSearchView
-                                                       : (FSearchViews.isEmpty() ? nullptr : FSearchViews.front())) {
+    if (!(FNav->CtrlHeld && FNav->CtrlHeld()))
+        if (IBibleSearchView* view = FViews->ActiveSearchView() ? FViews->ActiveSearchView()
+                                                       : (FViews->SearchViews().isEmpty() ? nullptr : FViews->SearchViews().front())) {
             view->FocusQueryInput();
             return;
         }
-    actNewSearchView->trigger();
+    FActions->Action("actNewSearchView")->trigger();
 }
 
 // --- The tray menu -----------------------------------------------------------------------------------
 
 void TMainReaderForm::mnuTrayPopup() {
-    mnuTrayClipMon->setChecked(!FSettings.ReadBool(ClipView, QStringLiteral("Disable"), false));
+    FActions->Action("mnuTrayClipMon")->setChecked(!FSettings.ReadBool(ClipView, QStringLiteral("Disable"), false));
 }
 
 void TMainReaderForm::mnuTrayClipMonClick() {
-    FSettings.WriteBool(ClipView, QStringLiteral("Disable"), !mnuTrayClipMon->isChecked());
+    FSettings.WriteBool(ClipView, QStringLiteral("Disable"), !FActions->Action("mnuTrayClipMon")->isChecked());
     ApplyPreferences();
 }
 
 // --- The Bible tree's toolbar ------------------------------------------------------------------------
-
-void TMainReaderForm::cmdCollapseAllClick() {
-    if (fmBibleTree)
-        fmBibleTree->Tree().collapseAll();
-}
-
-void TMainReaderForm::cmdSyncTreeClick() {
-    if (fmBibleTree && FCurrentVerse.VerseIndex > 0)
-        fmBibleTree->SelectReference(VerseIndexToBCV(FCurrentVerse.VerseIndex));
-}
-
-void TMainReaderForm::cmdBibleTreeNamesClick(QAction* item) {
-    // One of the two stays checked.
-    if (!cmdBibleTreeNamesDefault->isChecked() && !cmdBibleTreeNamesShort->isChecked())
-        item->setChecked(true);
-    (item == cmdBibleTreeNamesDefault ? cmdBibleTreeNamesShort : cmdBibleTreeNamesDefault)->setChecked(false);
-    if (fmBibleTree)
-        fmBibleTree->SetBookNameKind(item->data().toInt());
-}
-
-void TMainReaderForm::cmdBibleTreeShowIconsClick() {
-    // The tree has no icons of its own yet; the choice is kept.
-    FSettings.WriteBool(General, QStringLiteral("bible.tree.icons"), cmdBibleTreeShowIcons->isChecked());
-}
-
-void TMainReaderForm::cmdBibleTreeNumberingActiveClick() {
-    if (fmBibleTree)
-        fmBibleTree->SetUseCaptionFormat(cmdBibleTreeNumberingActive->isChecked());
-}
-
-void TMainReaderForm::edtBibleTreeNumberingFormatAcceptText(const QString& text) {
-    edtBibleTreeNumberingFormat->setText(text);
-    if (fmBibleTree)
-        fmBibleTree->SetCaptionFormat(text);
-    if (!cmdBibleTreeNumberingActive->isChecked()) {
-        cmdBibleTreeNumberingActive->setChecked(true);
-        cmdBibleTreeNumberingActiveClick();
-    }
-}
-
-void TMainReaderForm::cmdBibleTreeNumberingFormatRestoreClick() {
-    edtBibleTreeNumberingFormat->setText(DefaultNumberingFormat);
-    if (fmBibleTree)
-        fmBibleTree->SetCaptionFormat(DefaultNumberingFormat);
-}

@@ -1,6 +1,5 @@
-// The main window's keys: the four system-wide hot keys, the application's
-// shortcut filter that hands Alt combinations to the active Bible view, and
-// the window's own key handler (also for the keys of floating views), with
+// The main window's keys: the application's shortcut filter that hands Alt
+// combinations to the active Bible view, and the window's own key handler (also for the keys of floating views), with
 // the design-time shortcuts of the window's actions. What a key does is
 // decided by ShortcutRules; this file carries it out.
 
@@ -18,8 +17,15 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
+#include "shell/ActionList.h"
+#include "shell/format/Bookmarks.h"
+#include "shell/format/HotKeys.h"
 #include "shell/rules/ShortcutRules.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/layouts/WindowLayouts.h"
+#include "shell/format/BibleFormatting.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -39,21 +45,6 @@ using namespace ShortcutRules;
 namespace {
 
 const QString General = QStringLiteral("general");
-const QString ClipView = QStringLiteral("clipview");
-
-// The hot keys' key settings and defaults (virtual-key codes, which are the
-// upper-case letters' keysyms).
-struct THotKeySetting {
-    const char* Key;
-    int Default;
-};
-const THotKeySetting HotKeySettings[] = {
-    {"", 0},
-    {"lang.hot.key", 76},
-    {"cm.paste.hot.key", 86},
-    {"cm.parse.hot.key", 80},
-    {"bible.module.reload.hot.key", 82},
-};
 
 template <class View>
 int IndexOf(const QList<View*>& views, View* view) {
@@ -61,105 +52,6 @@ int IndexOf(const QList<View*>& views, View* view) {
 }
 
 } // namespace
-
-// --- Hot keys ------------------------------------------------------------------------------------
-
-void TMainReaderForm::SetGlobalHotKeys(std::unique_ptr<IGlobalHotKeys> hotKeys) {
-    UnregisterHotKeys();
-    FHotKeys = std::move(hotKeys);
-    if (FHotKeys)
-        FHotKeys->OnHotKey = [this](int id) { WMHotKey(id); };
-}
-
-int TMainReaderForm::HotKeyId(THotKey key) const {
-    return FHotKeyIds[key];
-}
-
-namespace {
-
-// Registers the key under its id unless it is held; the id stays 0 when the
-// desktop refuses it.
-void RegisterOne(IGlobalHotKeys* hotKeys, TTntCustomIniFile& settings, int ids[], TMainReaderForm::THotKey key) {
-    if (!hotKeys || ids[key] != 0)
-        return;
-    const THotKeySetting& setting = HotKeySettings[key];
-    if (hotKeys->Register(key, settings.ReadInteger(General, QLatin1String(setting.Key), setting.Default)))
-        ids[key] = key;
-}
-
-void UnregisterOne(IGlobalHotKeys* hotKeys, int ids[], TMainReaderForm::THotKey key) {
-    if (ids[key] == 0)
-        return;
-    if (hotKeys)
-        hotKeys->Unregister(ids[key]);
-    ids[key] = 0;
-}
-
-} // namespace
-
-void TMainReaderForm::RegisterPasteHotKey() {
-    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkPaste);
-}
-
-void TMainReaderForm::UnregisterPasteHotKey() {
-    UnregisterOne(FHotKeys.get(), FHotKeyIds, hkPaste);
-}
-
-void TMainReaderForm::RegisterParseHotKey() {
-    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkParse);
-    if (!mnuParseClipboard)
-        return;
-    // The shown shortcut is fixed, whatever key the settings name; a key the
-    // desktop does not give shows none.
-    if (FHotKeyIds[hkParse] != 0) {
-        mnuParseClipboard->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P));
-        mnuParseClipboard->setStatusTip(QString());
-        mnuParseClipboard->setToolTip(QString());
-    } else {
-        mnuParseClipboard->setShortcut(QKeySequence());
-        if (FHotKeys && !FHotKeys->Available()) {
-            mnuParseClipboard->setStatusTip(GetMessageText("rc_hotkeys_unavailable"));
-            mnuParseClipboard->setToolTip(GetMessageText("rc_hotkeys_unavailable"));
-        }
-    }
-}
-
-void TMainReaderForm::UnregisterParseHotKey() {
-    UnregisterOne(FHotKeys.get(), FHotKeyIds, hkParse);
-    if (mnuParseClipboard)
-        mnuParseClipboard->setShortcut(QKeySequence());
-}
-
-void TMainReaderForm::RegisterHotKeys() {
-    if (!FHotKeys)
-        SetGlobalHotKeys(MakeGlobalHotKeys());
-    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkLanguage);
-    if (FSettings.ReadBool(ClipView, QStringLiteral("hotkey"), true))
-        RegisterPasteHotKey();
-    if (FSettings.ReadBool(ClipView, QStringLiteral("hotkey.parse"), false))
-        RegisterParseHotKey();
-    else
-        UnregisterParseHotKey();
-    RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkReload);
-}
-
-void TMainReaderForm::UnregisterHotKeys() {
-    for (THotKey key : {hkLanguage, hkReload, hkPaste, hkParse})
-        UnregisterOne(FHotKeys.get(), FHotKeyIds, key);
-}
-
-void TMainReaderForm::WMHotKey(int id) {
-    if (id == 0)
-        return;
-    if (id == FHotKeyIds[hkLanguage])
-        ReloadLanguage();
-    if (id == FHotKeyIds[hkPaste])
-        StudyTools().PasteVersesFromClipboard();
-    if (id == FHotKeyIds[hkParse])
-        StudyTools().ParseClipboardNow();
-    if (id == FHotKeyIds[hkReload])
-        ReloadBibles();
-}
 
 void TMainReaderForm::ReloadLanguage() {
     TbsPolyglotManager* manager = GetPolyglotManager();
@@ -190,7 +82,7 @@ void TMainReaderForm::ReloadBibles() {
     TVolumeManager* manager = VolumeManager();
     if (!manager)
         return;
-    for (IBibleView* view : QList<IBibleView*>(FBibleViews)) {
+    for (IBibleView* view : QList<IBibleView*>(FViews->BibleViews())) {
         if (view->ViewType() != TViewType::vtSingle)
             continue;
         const TVolumePtr volume = view->Volume();
@@ -217,10 +109,10 @@ void TMainReaderForm::ReloadBibles() {
 bool TMainReaderForm::AppShortCut(QKeyEvent& key) {
     const bool altGr = AltGrHeld ? AltGrHeld() : FAltGrDown;
     const int passed = ShortcutRules::AppShortCut(key.key(), key.modifiers(), altGr, isActiveWindow(),
-                                                  FActiveBibleView != nullptr);
+                                                  FViews->ActiveBibleView() != nullptr);
     if (passed == 0)
         return false;
-    FActiveBibleView->ReaderKeyDown(passed, Qt::AltModifier);
+    FViews->ActiveBibleView()->ReaderKeyDown(passed, Qt::AltModifier);
     return true;
 }
 
@@ -233,7 +125,7 @@ void TMainReaderForm::ActivateNextOf(const QList<View*>& views, View* active,
     if (next < 0)
         return;
     View* view = views[next];
-    if (TTbxDockablePanelEx* panel = PanelOf(view->Frame()))
+    if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame()))
         panel->SetActive(true);
     if (focus)
         focus(view);
@@ -250,21 +142,21 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
     state.FontBoxVisible = tlbxFormat && tlbxFormat->isVisible() && cmbFonts;
     state.FontSizeBoxVisible = tlbxFormat && tlbxFormat->isVisible() && cmbFontsSize;
     state.FocusInEditor = qobject_cast<TRichViewEdit*>(focus) != nullptr;
-    state.ActiveBibleView = FActiveBibleView != nullptr;
-    state.ActiveBookView = FActiveBookView != nullptr;
-    state.BibleViews = int(FBibleViews.size());
-    state.BookViews = int(FBookViews.size());
-    state.SearchViews = int(FSearchViews.size());
-    state.BookSearchViews = int(FBookSearchViews.size());
+    state.ActiveBibleView = FViews->ActiveBibleView() != nullptr;
+    state.ActiveBookView = FViews->ActiveBookView() != nullptr;
+    state.BibleViews = int(FViews->BibleViews().size());
+    state.BookViews = int(FViews->BookViews().size());
+    state.SearchViews = int(FViews->SearchViews().size());
+    state.BookSearchViews = int(FViews->BookSearchViews().size());
     const TKeyDecision decision = ShortcutRules::FormKeyDown(key.key(), key.modifiers(), altGr, state);
-    const auto run = [this](const char* name, QAction* known) {
-        QAction* action = known ? known : findChild<QAction*>(QLatin1String(name));
+    const auto run = [this](const char* name) {
+        QAction* action = FActions->Find(name);
         if (action && action->isEnabled())
             action->trigger();
     };
     const auto closePanel = [](IShellView* view) {
         if (view)
-            ClosePanelOf(view->Frame());
+            TViewHost::ClosePanelOf(view->Frame());
     };
     switch (decision.Command) {
     case TKeyCommand::None:
@@ -282,91 +174,91 @@ bool TMainReaderForm::FormKeyDown(QKeyEvent& key) {
         AppMessageBox(focus ? focus->objectName() : QString());
         break;
     case TKeyCommand::Search:
-        run("actSearch", actSearch);
+        run("actSearch");
         break;
     case TKeyCommand::FocusBibleViewRef:
-        FActiveBibleView->FocusReferenceBox();
+        FViews->ActiveBibleView()->FocusReferenceBox();
         break;
     case TKeyCommand::BookSearch:
-        run("actBookSearch", actBookSearch);
+        run("actBookSearch");
         break;
     case TKeyCommand::FocusBookViewRef:
-        FActiveBookView->FocusReferenceBox();
+        FViews->ActiveBookView()->FocusReferenceBox();
         break;
     case TKeyCommand::NextSearchView:
-        ActivateNextOf<IBibleSearchView>(FSearchViews, FActiveSearchView, [this](IBibleSearchView* view) {
-            FActiveSearchView = view;
+        ActivateNextOf<IBibleSearchView>(FViews->SearchViews(), FViews->ActiveSearchView(), [this](IBibleSearchView* view) {
+            FViews->SetActiveSearchView(view);
             view->FocusQueryInput();
         });
         break;
     case TKeyCommand::CloseSearchView:
-        closePanel(FActiveSearchView);
+        closePanel(FViews->ActiveSearchView());
         break;
     case TKeyCommand::NextBookSearchView:
-        ActivateNextOf<IBookSearchView>(FBookSearchViews, FActiveBookSearchView, [this](IBookSearchView* view) {
-            FActiveBookSearchView = view;
+        ActivateNextOf<IBookSearchView>(FViews->BookSearchViews(), FViews->ActiveBookSearchView(), [this](IBookSearchView* view) {
+            FViews->SetActiveBookSearchView(view);
             view->FocusQueryInput();
         });
         break;
     case TKeyCommand::CloseBookSearchView:
-        closePanel(FActiveBookSearchView);
+        closePanel(FViews->ActiveBookSearchView());
         break;
     case TKeyCommand::NextBibleView: {
         // A single view is deactivated first, so that activating it again
         // gives its reader the focus.
-        if (FBibleViews.size() == 1)
-            FBibleViews.front()->SetActive(false);
-        ActivateNextOf<IBibleView>(FBibleViews, FActiveBibleView, [](IBibleView* view) { view->SetActive(true); });
+        if (FViews->BibleViews().size() == 1)
+            FViews->BibleViews().front()->SetActive(false);
+        ActivateNextOf<IBibleView>(FViews->BibleViews(), FViews->ActiveBibleView(), [](IBibleView* view) { view->SetActive(true); });
         break;
     }
     case TKeyCommand::CloseBibleView:
-        closePanel(FActiveBibleView);
+        closePanel(FViews->ActiveBibleView());
         break;
     case TKeyCommand::NextBookView:
-        ActivateNextOf<IBookView>(FBookViews, FActiveBookView, {});
+        ActivateNextOf<IBookView>(FViews->BookViews(), FViews->ActiveBookView(), {});
         break;
     case TKeyCommand::CloseBookView:
-        closePanel(FActiveBookView);
+        closePanel(FViews->ActiveBookView());
         break;
     case TKeyCommand::FocusVerseRef:
         try {
-            txtVRef->setFocus();
-            txtVRef->selectAll();
+            FNav->txtVRef->setFocus();
+            FNav->txtVRef->selectAll();
         } catch (const std::exception&) {
             // Focusing the box is a convenience.
         }
         break;
     case TKeyCommand::GoToBookmark:
-        GoToBookmark(decision.Slot);
+        FBookmarks->GoToBookmark(decision.Slot);
         break;
     case TKeyCommand::SetBookmark:
-        AddBookmark(decision.Slot);
+        FBookmarks->AddBookmark(decision.Slot);
         break;
     case TKeyCommand::BibleTree:
-        run("actViewBibleTree", actViewBibleTree);
+        run("actViewBibleTree");
         break;
     case TKeyCommand::NewTopic:
-        FActiveBookView->NewTopic();
+        FViews->ActiveBookView()->NewTopic();
         break;
     case TKeyCommand::EditTopicTitle:
-        FActiveBookView->EditTopicTitle();
+        FViews->ActiveBookView()->EditTopicTitle();
         break;
     case TKeyCommand::DeleteTopic:
-        FActiveBookView->DeleteClick();
+        FViews->ActiveBookView()->DeleteClick();
         break;
     case TKeyCommand::UpdateLayout:
         if (OnUpdateCurrentLayout)
             OnUpdateCurrentLayout();
         else
-            UpdateCurrentLayout();
+            FLayouts->UpdateCurrentLayout();
         break;
     }
     return decision.Consumed;
 }
 
 void TMainReaderForm::DeveloperVerseBox() {
-    const int v = FCurrentVerse.VerseIndex;
-    const TVolumePtr volume = FActiveBibleView ? FActiveBibleView->Volume() : nullptr;
+    const int v = FNav->GetCurrentVerse().VerseIndex;
+    const TVolumePtr volume = FViews->ActiveBibleView() ? FViews->ActiveBibleView()->Volume() : nullptr;
     const int first = volume ? volume->GetFirstVerseIndex() : 1;
     QWidget* focus = QApplication::focusWidget();
     const QString prompt = QStringLiteral("Current verse index: %1, NT: %2\rActive control: %3\r\r"
@@ -387,11 +279,11 @@ void TMainReaderForm::DeveloperVerseBox() {
     }
     bool isNumber = false;
     const int n = answer.trimmed().toInt(&isNumber);
-    if (!isNumber || !FActiveBibleView)
+    if (!isNumber || !FViews->ActiveBibleView())
         return;
     const int target = volume ? first + n - 1 : n;
     if (target >= 1 && target <= BibleVerseCount)
-        FActiveBibleView->ShowVerseAbsolute(target);
+        FViews->ActiveBibleView()->ShowVerseAbsolute(target);
 }
 
 // --- Design-time shortcuts ---------------------------------------------------------------------
@@ -416,16 +308,11 @@ void TMainReaderForm::SetDesignShortcuts() {
         {"actAddBkm", Qt::CTRL | Qt::SHIFT | Qt::Key_B, {}},
     };
     for (const TShortcut& shortcut : shortcuts) {
-        auto* action = findChild<QAction*>(QLatin1String(shortcut.Action));
-        if (!action)
-            continue;
         QList<QKeySequence> keys{QKeySequence(shortcut.First)};
         if (shortcut.Second.key() != Qt::Key_unknown && shortcut.Second.key() != Qt::Key(0))
             keys << QKeySequence(shortcut.Second);
-        action->setShortcuts(keys);
         // The shortcuts work while the action is in no visible menu.
-        if (!actions().contains(action))
-            addAction(action);
+        FActions->SetWindowShortcuts(shortcut.Action, keys);
     }
 }
 
@@ -434,32 +321,28 @@ void TMainReaderForm::SetDesignShortcuts() {
 void TMainReaderForm::BuildKeysAndCommands() {
     // Hooks a caller set before the window was built stay its own.
     if (!OnRegisterHotKeys)
-        OnRegisterHotKeys = [this] { RegisterHotKeys(); };
+        OnRegisterHotKeys = [this] { FHotKeys->RegisterHotKeys(); };
     if (!OnUnregisterHotKeys)
-        OnUnregisterHotKeys = [this] { UnregisterHotKeys(); };
+        OnUnregisterHotKeys = [this] { FHotKeys->UnregisterHotKeys(); };
     if (!OnAppShortCut)
         OnAppShortCut = [this](QKeyEvent& key) { return AppShortCut(key); };
     if (!OnRefreshBookmarks)
-        OnRefreshBookmarks = [this] { UpdateBookmarkActions(); };
+        OnRefreshBookmarks = [this] { FBookmarks->UpdateBookmarkActions(); };
     if (!OnBindBookViewActions)
         OnBindBookViewActions = [this](bool bookView) { BindBookViewActions(bookView); };
-    if (!actSearch)
-        actSearch = findChild<QAction*>(QStringLiteral("actSearch"));
 
     // The tray's parse item.
-    mnuParseClipboard = findChild<QAction*>(QStringLiteral("mnuParseClipboard"));
-    if (!mnuParseClipboard) {
-        mnuParseClipboard = new QAction(QStringLiteral("Parse clipboard"), this);
-        mnuParseClipboard->setObjectName(QStringLiteral("mnuParseClipboard"));
-        connect(mnuParseClipboard, &QAction::triggered, this, [] { StudyTools().ParseClipboardNow(); });
+    if (!FActions->Find("mnuParseClipboard")) {
+        QAction* parse = FActions->Add("mnuParseClipboard", QStringLiteral("Parse clipboard"));
+        connect(parse, &QAction::triggered, this, [] { StudyTools().ParseClipboardNow(); });
         if (trayIcon && trayIcon->contextMenu()) {
             QMenu* menu = trayIcon->contextMenu();
-            menu->insertAction(menu->actions().value(0), mnuParseClipboard);
+            menu->insertAction(menu->actions().value(0), parse);
         }
     }
 
-    BuildBookmarkActions();
-    BuildBibleFormatting();
+    FBookmarks->Build(*tlbxBkm);
+    FFormatting->Build(*tlbxFmt);
     BuildBookFormatting();
     SetDesignShortcuts();
 }
@@ -477,7 +360,7 @@ bool TMainReaderForm::FormKeyDownFilter(QObject* watched, QKeyEvent& key) {
     if (!widget || (focus ? widget != focus : widget != this))
         return false;
     if (widget->window() != this) {
-        TTbxDockablePanelEx* panel = PanelOf(widget);
+        TTbxDockablePanelEx* panel = TViewHost::PanelOf(widget);
         if (!panel || panel->OwnerForm() != this)
             return false;
     }

@@ -38,8 +38,14 @@
 #include "platform/richview/ovRvActionFormatPainter.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
+#include "shell/ActionList.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/DockSites.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/format/BibleFormatting.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
@@ -109,16 +115,6 @@ QString ColorListText(const QList<TColor>& colors) {
     return pieces.join(u',');
 }
 
-// The Bible of the active view, else of the first, else the default one.
-TVolumePtr ReferenceVolume(const IBibleView* active, const QList<IBibleView*>& views) {
-    if (!active && !views.isEmpty())
-        active = views.front();
-    if (TVolumePtr volume = active ? active->Volume() : nullptr)
-        return volume;
-    TVolumeManager* manager = VolumeManager();
-    return manager ? manager->DefaultVolume() : nullptr;
-}
-
 } // namespace
 
 // --- Construction -------------------------------------------------------------------------------
@@ -126,15 +122,15 @@ TVolumePtr ReferenceVolume(const IBibleView* active, const QList<IBibleView*>& v
 void TMainReaderForm::Build() {
     DebugLog(QStringLiteral("Main form create start"));
     DebugLog(QStringLiteral("Main form inherited::Create"));
-    if (!CtrlHeld)
-        CtrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
+    if (!FNav->CtrlHeld)
+        FNav->CtrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
     FBuilt = true;
     // What fails from here on leaves a window with what was built so far.
     try {
         DebugLog(QStringLiteral("Default initialization completed"));
         TFileManager::RegisterKnownFonts();
         DebugLog(QStringLiteral("Loaded fonts"));
-        BuildStatusBar();
+        FNav->BuildStatusBar();
         BuildMenusAndToolbars();
         BuildMessageCommands();
         BuildFormatting();
@@ -152,7 +148,7 @@ void TMainReaderForm::Build() {
             raise();
             activateWindow();
         });
-        mnuTray->addAction(actExit);
+        mnuTray->addAction(FActions->Action("actExit"));
         trayIcon->setContextMenu(mnuTray);
         // A single click does nothing; the menu and the double click act.
         connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -167,8 +163,9 @@ void TMainReaderForm::Build() {
 
         // Help file: the action only when there is one.
         const QString helpFile = FindHelpFile();
-        actOVHelp->setVisible(!helpFile.isEmpty());
-        actOVHelp->setData(helpFile);
+        QAction* help = FActions->Action("actOVHelp");
+        help->setVisible(!helpFile.isEmpty());
+        help->setData(helpFile);
 
         // The program's cursors: drag-and-add, grabbing hands, format painter.
         RegisterScreenCursor(57, QCursor(Qt::OpenHandCursor));
@@ -176,7 +173,7 @@ void TMainReaderForm::Build() {
         RegisterScreenCursor(55, QCursor(Qt::DragCopyCursor));
         RegisterFormatPainterCursor();
 
-        txtVRef->setPlaceholderText(GetMessageText("rc_verse_ref_text"));
+        FNav->txtVRef->setPlaceholderText(GetMessageText("rc_verse_ref_text"));
 
         TVolumeManager* volumes = VolumeManager();
         if (!volumes || !volumes->DefaultVolume()) {
@@ -185,15 +182,15 @@ void TMainReaderForm::Build() {
             CheckSingleInstance();
             return;
         }
-        BuildBibleTree();
-        AttachBibleTreeToolbar();
+        FTree->Build();
+        FTree->AttachBibleTreeToolbar();
         DebugLog(QStringLiteral("Create DP for Bible tree"));
 
-        SetRestoring(true);
-        actShowHideDockCaptions->setChecked(FSettings.ReadBool(General, QStringLiteral("dbv.dock.captions"), true));
-        SetRestoring(false);
+        FViews->SetRestoring(true);
+        FActions->Action("actShowHideDockCaptions")->setChecked(FSettings.ReadBool(General, QStringLiteral("dbv.dock.captions"), true));
+        FViews->SetRestoring(false);
 
-        RestoreViews();
+        FViews->RestoreViews();
         DebugLog(QStringLiteral("Created Bible views"));
         DebugLog(QStringLiteral("Created book views"));
 
@@ -216,11 +213,12 @@ void TMainReaderForm::Build() {
         } catch (const std::exception&) {
             DebugLogCaught(QStringLiteral("Restore toolbars positions"));
         }
-        cmdViewTlbVerseRef->setChecked(!tlbxVerseRef->isHidden());
-        cmdViewTlbOptions->setChecked(!tlbxApp->isHidden());
-        cmdViewTlbBFmt->setChecked((tlbxFmt && !tlbxFmt->isHidden()) || (tlbxFormat && !tlbxFormat->isHidden()));
-        cmdViewTlbBkms->setChecked(!tlbxBkm->isHidden());
-        actViewBibleTree->setChecked(BibleTreePanel && !BibleTreePanel->isHidden());
+        FActions->Action("cmdViewTlbVerseRef")->setChecked(!FNav->tlbxVerseRef->isHidden());
+        FActions->Action("cmdViewTlbOptions")->setChecked(!tlbxApp->isHidden());
+        FActions->Action("cmdViewTlbBFmt")
+            ->setChecked((tlbxFmt && !tlbxFmt->isHidden()) || (tlbxFormat && !tlbxFormat->isHidden()));
+        FActions->Action("cmdViewTlbBkms")->setChecked(!tlbxBkm->isHidden());
+        FActions->Action("actViewBibleTree")->setChecked(FTree->BibleTreePanel && !FTree->BibleTreePanel->isHidden());
         DebugLog(QStringLiteral("Restore toolbars positions"));
         BuildLayoutsAndDockCommands();
         if (OnFillLayoutMenus)
@@ -249,109 +247,90 @@ void TMainReaderForm::Build() {
     }
 }
 
-void TMainReaderForm::BuildStatusBar() {
-    stBar = new QStatusBar(this);
-    stBar->setObjectName(QStringLiteral("stBar"));
-    setStatusBar(stBar);
-    const auto item = [this](const char* name, const QString& text, int stretch) {
-        auto* label = new QLabel(text, stBar);
-        label->setObjectName(QLatin1String(name));
-        label->setTextFormat(Qt::PlainText);
-        stBar->addPermanentWidget(label, stretch);
-        return label;
-    };
-    stBarMain = item("stBarMain", QStringLiteral("Main status bar area"), 1);
-    stBarDct = item("stBarDct", QStringLiteral("Dct: -"), 0);
-    stBarCmt = item("stBarCmt", QStringLiteral("Cmt: -"), 0);
-    stBarActiveBV = item("stBarActiveBV", QStringLiteral("[-]"), 0);
-    stBarCurVerse = item("stBarCurVerse", QStringLiteral("Gen. 1:1"), 0);
-    stBarMain->setMinimumHeight(QFontMetrics(stBar->font()).boundingRect(QStringLiteral("Wq")).height() + 2);
-}
-
 // --- Formatting and the font box ----------------------------------------------------------------
 
 void TMainReaderForm::BuildFormatting() {
     // The book view's editor actions made in code.
-    rvActionInsertHyperlink = new TrvActionInsertHyperlinkEx(this);
-    rvActionInsertHyperlink->setObjectName(QStringLiteral("rvActionInsertHyperlink"));
-    rvActionInsertHyperlink->setText(QStringLiteral("Hypertext link..."));
-    rvActionInsertHyperlink->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    auto* hyperlink = new TrvActionInsertHyperlinkEx(this);
+    hyperlink->setObjectName(QStringLiteral("rvActionInsertHyperlink"));
+    hyperlink->setText(QStringLiteral("Hypertext link..."));
+    hyperlink->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     // The shortcut works while the toolbar is hidden too.
-    addAction(rvActionInsertHyperlink);
-    rvActionFormatPainter = new TRvActionFormatPainter(this);
-    rvActionFormatPainter->setObjectName(QStringLiteral("rvActionFormatPainter"));
-    rvActionFormatPainter->setText(QStringLiteral("&Format Painter"));
-    rvActionFormatPainter_BibleView = new TRvActionFormatPainter_BibleView(this);
-    rvActionFormatPainter_BibleView->setObjectName(QStringLiteral("rvActionFormatPainter_BibleView"));
-    rvActionFormatPainter_BibleView->setText(QStringLiteral("&Format Painter"));
-    rvActionFormatPainter_BibleView->setVisible(false);
-    actLstBVFormatting << rvActionInsertHyperlink << rvActionFormatPainter << rvActionFormatPainter_BibleView;
+    FActions->Add(hyperlink, TActionList::TGroup::Window);
+    auto* painter = new TRvActionFormatPainter(this);
+    painter->setObjectName(QStringLiteral("rvActionFormatPainter"));
+    painter->setText(QStringLiteral("&Format Painter"));
+    FActions->Add(painter);
+    auto* biblePainter = new TRvActionFormatPainter_BibleView(this);
+    biblePainter->setObjectName(QStringLiteral("rvActionFormatPainter_BibleView"));
+    biblePainter->setText(QStringLiteral("&Format Painter"));
+    biblePainter->setVisible(false);
+    FActions->Add(biblePainter);
 
     const auto colorCommand = [this](const char* name, const QString& text, TCustomColorSet* palette,
                                      const char* paletteName) {
-        auto* command = new QAction(text, this);
-        command->setObjectName(QLatin1String(name));
+        QAction* command = FActions->Add(name, text);
         auto* menu = new QMenu(this);
         palette->setObjectName(QLatin1String(paletteName));
         menu->addAction(palette);
         command->setMenu(menu);
         return command;
     };
-    actFmtToggle = new QAction(QStringLiteral("Show/hide formatting"), this);
-    actFmtToggle->setObjectName(QStringLiteral("actFmtToggle"));
-    actFmtToggle->setCheckable(true);
-    actFmtToggle->setData(0);
-    clrPalBackColor = new TMyColorSet(this);
-    clrPalForeColor = new TColorPalette(this);
-    clrPalUnderline = new TColorPalette(this);
-    clrPalUnderlineDashed = new TColorPalette(this);
-    clrPalUnderlineDotted = new TColorPalette(this);
-    cmdFmtBackColor = colorCommand("cmdFmtBackColor", QStringLiteral("Highlight"), clrPalBackColor, "clrPalBackColor");
-    cmdFmtForeColor = colorCommand("cmdFmtForeColor", QStringLiteral("Text color"), clrPalForeColor, "clrPalForeColor");
-    cmdFmtUnderline =
-        colorCommand("cmdFmtUnderline", QStringLiteral("Underline"), clrPalUnderline, "clrPalUnderline");
-    cmdFmtUnderlineDashed = colorCommand("cmdFmtUnderlineDashed", QStringLiteral("Dashed underline"),
-                                         clrPalUnderlineDashed, "clrPalUnderlineDashed");
-    cmdFmtUnderlineDotted = colorCommand("cmdFmtUnderlineDotted", QStringLiteral("Dotted underline"),
-                                         clrPalUnderlineDotted, "clrPalUnderlineDotted");
-    tlbxFmt->addAction(rvActionFormatPainter_BibleView);
-    tlbxFmt->addAction(actFmtToggle);
-    tlbxFmt->addActions({cmdFmtBackColor, cmdFmtForeColor, cmdFmtUnderline, cmdFmtUnderlineDashed,
-                         cmdFmtUnderlineDotted});
+    QAction* toggle = FActions->Add("actFmtToggle", QStringLiteral("Show/hide formatting"));
+    toggle->setCheckable(true);
+    toggle->setData(0);
+    FFormatting->clrPalBackColor = new TMyColorSet(this);
+    FFormatting->clrPalForeColor = new TColorPalette(this);
+    FFormatting->clrPalUnderline = new TColorPalette(this);
+    FFormatting->clrPalUnderlineDashed = new TColorPalette(this);
+    FFormatting->clrPalUnderlineDotted = new TColorPalette(this);
+    tlbxFmt->addAction(biblePainter);
+    tlbxFmt->addAction(toggle);
+    tlbxFmt->addActions(
+        {colorCommand("cmdFmtBackColor", QStringLiteral("Highlight"), FFormatting->clrPalBackColor, "clrPalBackColor"),
+         colorCommand("cmdFmtForeColor", QStringLiteral("Text color"), FFormatting->clrPalForeColor, "clrPalForeColor"),
+         colorCommand("cmdFmtUnderline", QStringLiteral("Underline"), FFormatting->clrPalUnderline, "clrPalUnderline"),
+         colorCommand("cmdFmtUnderlineDashed", QStringLiteral("Dashed underline"), FFormatting->clrPalUnderlineDashed,
+                      "clrPalUnderlineDashed"),
+         colorCommand("cmdFmtUnderlineDotted", QStringLiteral("Dotted underline"), FFormatting->clrPalUnderlineDotted,
+                      "clrPalUnderlineDotted")});
 
     clrPalBackColorBKV = new TMyColorSet(this);
-    cmdFmtBackColorBKV = colorCommand("cmdFmtBackColorBKV", QStringLiteral("Background color"), clrPalBackColorBKV,
-                                      "clrPalBackColorBKV");
-    cmdFmtForeColorBKV = colorCommand("cmdFmtForeColorBKV", QStringLiteral("Text color"), new TColorPalette(this),
-                                      "clrPalForeColorBKV");
-    tlbxFormat->addAction(rvActionFormatPainter);
+    QAction* backBkv = colorCommand("cmdFmtBackColorBKV", QStringLiteral("Background color"), clrPalBackColorBKV,
+                                    "clrPalBackColorBKV");
+    QAction* foreBkv =
+        colorCommand("cmdFmtForeColorBKV", QStringLiteral("Text color"), new TColorPalette(this), "clrPalForeColorBKV");
+    tlbxFormat->addAction(painter);
     tlbxFormat->addSeparator();
-    tlbxFormat->addActions({cmdFmtBackColorBKV, cmdFmtForeColorBKV});
+    tlbxFormat->addActions({backBkv, foreBkv});
     tlbxFormat->addSeparator();
-    tlbxFormat->addAction(rvActionInsertHyperlink);
+    tlbxFormat->addAction(hyperlink);
     tlbxFormat->installEventFilter(this);
 }
 
 void TMainReaderForm::ReadFormattingColors() {
     // The formatting handlers leave colours alone that the program sets.
-    actFmtToggle->setData(1);
+    QAction* toggle = FActions->Action("actFmtToggle");
+    toggle->setData(1);
     const auto apply = [this](TCustomColorSet* palette, QAction* command, const char* key, TColor fallback) {
         const TColor color = FSettings.ReadInteger(General, QLatin1String(key), fallback);
         palette->SetColor(color);
         command->setData(color);
     };
-    apply(clrPalBackColor, cmdFmtBackColor, "fmt.backclr", 65535);
-    apply(clrPalForeColor, cmdFmtForeColor, "fmt.foreclr", 255);
-    apply(clrPalUnderline, cmdFmtUnderline, "fmt.uclr", 0);
-    apply(clrPalUnderlineDashed, cmdFmtUnderlineDashed, "fmt.udashedclr", 0);
-    apply(clrPalUnderlineDotted, cmdFmtUnderlineDotted, "fmt.udottedclr", 0);
-    actFmtToggle->setData(0);
+    apply(FFormatting->clrPalBackColor, FActions->Action("cmdFmtBackColor"), "fmt.backclr", 65535);
+    apply(FFormatting->clrPalForeColor, FActions->Action("cmdFmtForeColor"), "fmt.foreclr", 255);
+    apply(FFormatting->clrPalUnderline, FActions->Action("cmdFmtUnderline"), "fmt.uclr", 0);
+    apply(FFormatting->clrPalUnderlineDashed, FActions->Action("cmdFmtUnderlineDashed"), "fmt.udashedclr", 0);
+    apply(FFormatting->clrPalUnderlineDotted, FActions->Action("cmdFmtUnderlineDotted"), "fmt.udottedclr", 0);
+    toggle->setData(0);
 
     BkvBackColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.backcolor.recent"), QString()));
     BkvForeColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.forecolor.recent"), QString()));
-    cmdFmtBackColorBKV->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"), 65535));
-    cmdFmtForeColorBKV->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"), 255));
-    UpdateFormattingImages();
+    FActions->Action("cmdFmtBackColorBKV")
+        ->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"), 65535));
+    FActions->Action("cmdFmtForeColorBKV")
+        ->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"), 255));
+    FFormatting->UpdateFormattingImages();
 }
 
 void TMainReaderForm::ReadFontBoxSettings() {
@@ -379,7 +358,7 @@ void TMainReaderForm::EnsureFontBox() {
     cmbFonts->SetPopupHeight(FFontsPopupHeight > 0 ? FFontsPopupHeight : std::max(cmbFonts->PopupHeight(), 20));
     // Before the size box (after the format painter, before the colour
     // buttons while there is none).
-    tlbxFormat->insertWidget(FFontBoxBefore ? FFontBoxBefore : cmdFmtBackColorBKV, cmbFonts);
+    tlbxFormat->insertWidget(FFontBoxBefore ? FFontBoxBefore : FActions->Action("cmdFmtBackColorBKV"), cmbFonts);
     cmbFonts->OnFontChanged = [this](TSpTbxFontComboBox&, const QString& font) { ApplyFontName(font); };
 }
 
@@ -390,9 +369,11 @@ void TMainReaderForm::SaveFormattingAndFontBox() {
         return;
     TTntCustomIniFile& ini = FSettings;
     ini.WriteString(General, QStringLiteral("fmt.bkv.backcolor.recent"), ColorListText(BkvBackColorRecent));
-    ini.WriteInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"), cmdFmtBackColorBKV->data().toInt());
+    ini.WriteInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"),
+                     FActions->Action("cmdFmtBackColorBKV")->data().toInt());
     ini.WriteString(General, QStringLiteral("fmt.bkv.forecolor.recent"), ColorListText(BkvForeColorRecent));
-    ini.WriteInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"), cmdFmtForeColorBKV->data().toInt());
+    ini.WriteInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"),
+                     FActions->Action("cmdFmtForeColorBKV")->data().toInt());
     if (cmbFonts) {
         ini.WriteString(General, QStringLiteral("recent.fonts"), cmbFonts->GetRecentFonts().DelimitedText());
         ini.WriteInteger(General, QStringLiteral("fonts.combo.popup.width"), cmbFonts->PopupWidth());
@@ -408,26 +389,22 @@ void TMainReaderForm::SaveFormattingAndFontBox() {
 }
 
 void TMainReaderForm::BuildMenusAndToolbars() {
-    const auto action = [this](const char* name, const QString& text) {
-        auto* item = new QAction(text, this);
-        item->setObjectName(QLatin1String(name));
-        return item;
-    };
-    actExit = action("actExit", QStringLiteral("E&xit"));
-    actExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-    connect(actExit, &QAction::triggered, this, &QWidget::close);
-    actViewBibleTree = action("actViewBibleTree", QStringLiteral("&Bible tree"));
-    actViewBibleTree->setCheckable(true);
-    actViewBibleTree->setShortcut(QKeySequence(Qt::Key_F8));
-    actOVHelp = action("actOVHelp", QStringLiteral("&Help topics"));
-    actOVHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    actMaximizeView = action("actMaximizeView", QStringLiteral("Maximize view"));
-    actMaximizeView->setCheckable(true);
+    TActionList& actions = *FActions;
+    QAction* exit = actions.Add("actExit", QStringLiteral("E&xit"));
+    exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    QAction* tree = actions.Add("actViewBibleTree", QStringLiteral("&Bible tree"));
+    tree->setCheckable(true);
+    tree->setShortcut(QKeySequence(Qt::Key_F8));
+    QAction* helpTopics = actions.Add("actOVHelp", QStringLiteral("&Help topics"));
+    helpTopics->setShortcut(QKeySequence(Qt::Key_F1));
+    QAction* maximize = actions.Add("actMaximizeView", QStringLiteral("Maximize view"));
+    maximize->setCheckable(true);
+    QList<QAction*> slots;
     for (int slot = 0; slot < 10; ++slot) {
-        QAction* bookmark = action("", QStringLiteral("Bookmark %1").arg(slot));
-        bookmark->setObjectName(QStringLiteral("actBkm%1").arg(slot));
+        QAction* bookmark = actions.Add(QStringLiteral("actBkm%1").arg(slot), QStringLiteral("Bookmark %1").arg(slot));
         bookmark->setEnabled(false);
-        actBkm.append(bookmark);
+        slots.append(bookmark);
     }
 
     tlbxMainMenu = new QMenuBar(this);
@@ -435,153 +412,53 @@ void TMainReaderForm::BuildMenusAndToolbars() {
     setMenuBar(tlbxMainMenu);
     QMenu* file = tlbxMainMenu->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    file->addAction(actExit);
+    file->addAction(exit);
     QMenu* view = tlbxMainMenu->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
-    view->addAction(actNewBibleView);
-    view->addAction(actNewBookView);
-    view->addAction(actNewSearchView);
-    view->addAction(actNewBookSearchView);
+    view->addAction(actions.Action("actNewBibleView"));
+    view->addAction(actions.Action("actNewBookView"));
+    view->addAction(actions.Action("actNewSearchView"));
+    view->addAction(actions.Action("actNewBookSearchView"));
     view->addSeparator();
-    view->addAction(actViewBibleTree);
+    view->addAction(tree);
     QMenu* toolbars = view->addMenu(QStringLiteral("&Toolbars"));
     toolbars->setObjectName(QStringLiteral("mnuViewToolbars"));
-    view->addAction(actShowHideDockCaptions);
-    view->addAction(actMaximizeView);
+    view->addAction(actions.Action("actShowHideDockCaptions"));
+    view->addAction(maximize);
     QMenu* bookmarks = tlbxMainMenu->addMenu(QStringLiteral("&Bookmarks"));
     bookmarks->setObjectName(QStringLiteral("mnuBookmarks"));
-    bookmarks->addActions(actBkm);
+    bookmarks->addActions(slots);
     QMenu* help = tlbxMainMenu->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    help->addAction(actOVHelp);
+    help->addAction(helpTopics);
 
     tlbxApp = MakeToolbar(this, "tlbxApp", QStringLiteral("View options"));
-    tlbxApp->addAction(actNewBibleView);
-    tlbxApp->addAction(actNewBookView);
-    tlbxApp->addAction(actNewSearchView);
-    tlbxApp->addAction(actViewBibleTree);
-    tlbxVerseRef = MakeToolbar(this, "tlbxVerseRef", QStringLiteral("Verse reference"));
-    BuildReferenceBox();
-    auto* focusRef = action("actFocusVerseRef", QStringLiteral("Verse reference"));
-    focusRef->setShortcut(QKeySequence(Qt::Key_F4));
-    connect(focusRef, &QAction::triggered, this, [this] {
-        txtVRef->setFocus();
-        txtVRef->selectAll();
-    });
-    addAction(focusRef);
+    tlbxApp->addAction(actions.Action("actNewBibleView"));
+    tlbxApp->addAction(actions.Action("actNewBookView"));
+    tlbxApp->addAction(actions.Action("actNewSearchView"));
+    tlbxApp->addAction(tree);
+    FNav->BuildReferenceBox();
     if (!tlbxFmt)
         tlbxFmt = MakeToolbar(this, "tlbxFmt", QStringLiteral("Bible text formatting"));
     if (!tlbxFormat)
         tlbxFormat = MakeToolbar(this, "tlbxFormat", QStringLiteral("Book view formatting toolbar"));
     tlbxFormat->hide();
     tlbxBkm = MakeToolbar(this, "tlbxBkm", QStringLiteral("Bookmarks"));
-    tlbxBkm->addActions(actBkm);
+    tlbxBkm->addActions(slots);
     tlbxBkm->hide();
 
     const auto toolbarCheck = [&](const char* name, const QString& text, QToolBar* bar) {
-        QAction* check = action(name, text);
+        QAction* check = actions.Add(name, text);
         check->setCheckable(true);
         check->setChecked(!bar->isHidden());
         connect(check, &QAction::toggled, bar, &QWidget::setVisible);
         toolbars->addAction(check);
         return check;
     };
-    cmdViewTlbVerseRef = toolbarCheck("cmdViewTlbVerseRef", tlbxVerseRef->windowTitle(), tlbxVerseRef);
-    cmdViewTlbOptions = toolbarCheck("cmdViewTlbOptions", tlbxApp->windowTitle(), tlbxApp);
-    cmdViewTlbBFmt = toolbarCheck("cmdViewTlbBFmt", tlbxFmt->windowTitle(), tlbxFmt);
-    cmdViewTlbBkms = toolbarCheck("cmdViewTlbBkms", tlbxBkm->windowTitle(), tlbxBkm);
-}
-
-void TMainReaderForm::BuildReferenceBox() {
-    txtVRef = new TVerseSelectEdit(tlbxVerseRef);
-    txtVRef->setObjectName(QStringLiteral("txtVRef"));
-    txtVRef->setMinimumWidth(200);
-    tlbxVerseRef->addWidget(txtVRef);
-    txtVRef->OnPopulate = [this](TVerseSelectEdit& edit, const QString& text, TTypedProposals& items) {
-        txtVRefPopulate(edit, text, items);
-    };
-    txtVRef->OnSelectedItem = [this](TVerseSelectEdit& edit, const TTypedProposals& items, int index) {
-        txtVRefSelectedItem(edit, items, index);
-    };
-    txtVRef->SetOnVerseClick(
-        [this](TVerseSelectEdit&, int book, int chapter, int verse) { BibleMenuVerseClick(book, chapter, verse); });
-    // Enter on a text the list was not filled for (pasted or set).
-    connect(txtVRef, &QLineEdit::returnPressed, this, [this] { ShowReferenceBoxVerse(); });
-}
-
-void TMainReaderForm::BuildBibleTree() {
-    // Books, chapters and verses of the default Bible's testaments; a node
-    // shows in the active Bible view.
-    auto* tree = new TfmBibleTree;
-    tree->setObjectName(QStringLiteral("fmBibleTree"));
-    const bool fullNames = FSettings.ReadBool(General, QStringLiteral("bible.tree.full.booknames"), false);
-    tree->SetBookNameKind(fullNames ? 1 : 3);
-    tree->SetUseCaptionFormat(FSettings.ReadBool(General, QStringLiteral("bible.tree.numbering.active"), false));
-    tree->SetCaptionFormat(
-        FSettings.ReadString(General, QStringLiteral("bible.tree.numbering.format"), QStringLiteral("%d. %s")));
-    tree->OnShowBCV = [this](TfmBibleTree&, TBCV bcv) { BibleTreeShowBCV(bcv); };
-    const TVolumePtr volume = VolumeManager()->DefaultVolume();
-    tree->SetVolume(volume);
-    // The testaments are numbered as the tree's modes (0 Old, 1 New, 2 both).
-    tree->SetTreeMode(volume->GetTestaments(), true);
-    fmBibleTree = tree;
-
-    BibleTreePanel = new TTbxDockablePanelEx(this, DockSystemMenu);
-    BibleTreePanel->SetOwnerForm(this);
-    BibleTreePanel->setObjectName(QStringLiteral("_dck_panel_bible_tree"));
-    BibleTreePanel->SetTitleColor(TTitleColor::tcYellow);
-    BibleTreePanel->SetCaption(GetMessageText("rc_bibletreeview_title"));
-    BibleTreePanel->SetCaptionColor(RGB(234, 232, 162));
-    BibleTreePanel->SetGroupIndex(0);
-    BibleTreePanel->SetDockableTo(TDockableToFlag::dtLeft | TDockableToFlag::dtRight | TDockableToFlag::dtTop |
-                                  TDockableToFlag::dtBottom);
-    BibleTreePanel->SetShowCaptionWhenDocked(actShowHideDockCaptions->isChecked());
-    BibleTreePanel->SetClient(tree);
-    BibleTreePanel->OnDockChanged = [this](TDockablePanel& p) {
-        if (OnGeneralDockChanged)
-            OnGeneralDockChanged(p);
-    };
-    BibleTreePanel->OnClose = [this](TDockablePanel&) { actViewBibleTree->setChecked(false); };
-    BibleTreePanel->DockTo(mdckLeft);
-    BibleTreePanel->SetDockedWidth(180);
-    connect(actViewBibleTree, &QAction::toggled, this, [this](bool on) {
-        if (!BibleTreePanel)
-            return;
-        if (on && BibleTreePanel->isHidden()) {
-            if (!BibleTreePanel->CurrentDock() && !BibleTreePanel->Floating())
-                BibleTreePanel->DockTo(mdckLeft);
-            BibleTreePanel->show();
-        } else if (!on && !BibleTreePanel->isHidden()) {
-            BibleTreePanel->hide();
-        }
-    });
-}
-
-void TMainReaderForm::UpdateBibleTreeVolume() {
-    if (!fmBibleTree)
-        return;
-    if (TVolumePtr volume = ReferenceVolume(FActiveBibleView, FBibleViews))
-        fmBibleTree->SetVolume(volume);
-}
-
-void TMainReaderForm::GoToVerse(int verseIndex) {
-    if (verseIndex >= 1 && verseIndex <= BibleVerseCount)
-        GoToReference(VerseIndexToVsRefArray(verseIndex), false, nullptr, nullptr);
-}
-
-void TMainReaderForm::ShowReferenceBoxVerse() {
-    int16_t first = 0, last = 0;
-    if (!Utils::RefTextToVerseIndexes(txtVRef->text(), first, last)) {
-        txtVRef->selectAll();
-        return;
-    }
-    GoToVerse(first);
-}
-
-QAction* TMainReaderForm::GetBookmarkAction(int slot) const {
-    if (slot < 0 || slot >= actBkm.size())
-        throw ERangeError(QStringLiteral("Invalid bookmark index"));
-    return actBkm[slot];
+    toolbarCheck("cmdViewTlbVerseRef", FNav->tlbxVerseRef->windowTitle(), FNav->tlbxVerseRef);
+    toolbarCheck("cmdViewTlbOptions", tlbxApp->windowTitle(), tlbxApp);
+    toolbarCheck("cmdViewTlbBFmt", tlbxFmt->windowTitle(), tlbxFmt);
+    toolbarCheck("cmdViewTlbBkms", tlbxBkm->windowTitle(), tlbxBkm);
 }
 
 // --- Single instance ----------------------------------------------------------------------------
@@ -637,16 +514,16 @@ void TMainReaderForm::FormShow() {
 
     // Default views on a first start.
     if (!ConfigExisted() || ::FirstRun()) {
-        const bool bibleInMain = std::any_of(FBibleViews.begin(), FBibleViews.end(), [this](IBibleView* view) {
-            TTbxDockablePanelEx* panel = PanelOf(view->Frame());
-            return panel && panel->CurrentDock() == mdckMain;
+        const bool bibleInMain = std::any_of(FViews->BibleViews().begin(), FViews->BibleViews().end(), [this](IBibleView* view) {
+            TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame());
+            return panel && panel->CurrentDock() == FDocks->mdckMain;
         });
         if (!bibleInMain)
-            actNewBibleView->trigger();
-        if (FBookViews.isEmpty())
-            actNewBookView->trigger();
-        if (!bibleInMain && FSearchViews.isEmpty())
-            actNewSearchView->trigger();
+            FActions->Action("actNewBibleView")->trigger();
+        if (FViews->BookViews().isEmpty())
+            FActions->Action("actNewBookView")->trigger();
+        if (!bibleInMain && FViews->SearchViews().isEmpty())
+            FActions->Action("actNewSearchView")->trigger();
     }
 
     // The placement brings the window's size and place back, not its
@@ -656,39 +533,39 @@ void TMainReaderForm::FormShow() {
     if (minimized && !isMinimized())
         setWindowState(windowState() | Qt::WindowMinimized);
     DebugLog(QStringLiteral("Restore main window position"));
-    for (IBibleSearchView* view : FSearchViews)
+    for (IBibleSearchView* view : FViews->SearchViews())
         view->LoadSettings(FSettings, Prefix + view->Frame()->objectName());
     DebugLog(QStringLiteral("Initialized Bible search views"));
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         view->LoadSettings(FSettings, Prefix + view->Frame()->objectName());
     DebugLog(QStringLiteral("Initialized Book views"));
 
     const QString maximized = FSettings.ReadString(General, QStringLiteral("maximized.dp"), QString());
     if (!maximized.isEmpty())
         if (auto* panel = findChild<TTbxDockablePanelEx*>(maximized))
-            MaximizeView(*panel);
+            FViews->MaximizeView(*panel);
 
     ModuleManagement().StartAutoUpdateCheck(this);
     DebugLog(QStringLiteral("Misc initialiaztion"));
     if (!isMinimized())
         activateWindow();
-    if (CtrlHeld())
+    if (FNav->CtrlHeld())
         AppMessageBox(QStringLiteral("Load time: %1ms").arg(qint64(GetTickCount() - StartTickCount())));
 
-    if (OnGeneralDockChanged && BibleTreePanel)
-        OnGeneralDockChanged(*BibleTreePanel);
+    if (FTree->BibleTreePanel)
+        FDocks->GeneralDockChanged(*FTree->BibleTreePanel);
     DebugLog(QStringLiteral("Updated docks"));
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         view->ScrollToCurrentVerse();
     DebugLog(QStringLiteral("Resized Bible views"));
 
     const QString force = FSettings.ReadString(General, QStringLiteral("active.bible.view.force"), QString());
-    ActivateViewByName(FBibleViews, !force.isEmpty()
+    FViews->ActivateViewByName(FViews->BibleViews(), !force.isEmpty()
                                         ? force
                                         : FSettings.ReadString(General, QStringLiteral("active.bible.view"), QString()));
-    ActivateViewByName(FBookViews, FSettings.ReadString(General, QStringLiteral("active.book.view"), QString()));
-    ActivateViewByName(FSearchViews, FSettings.ReadString(General, QStringLiteral("active.search.view"), QString()));
-    ActivateViewByName(FBookSearchViews,
+    FViews->ActivateViewByName(FViews->BookViews(), FSettings.ReadString(General, QStringLiteral("active.book.view"), QString()));
+    FViews->ActivateViewByName(FViews->SearchViews(), FSettings.ReadString(General, QStringLiteral("active.search.view"), QString()));
+    FViews->ActivateViewByName(FViews->BookSearchViews(),
                        FSettings.ReadString(General, QStringLiteral("active.booksearch.view"), QString()));
     DebugLog(QStringLiteral("Activated views"));
 
@@ -732,14 +609,14 @@ void TMainReaderForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainReaderForm::FormCloseQuery() {
-    IBibleView* remembered = FActiveBibleView;
-    for (IBibleView* view : FBibleViews) {
-        ActivateViewByName(FBibleViews, view->Frame()->objectName());
+    IBibleView* remembered = FViews->ActiveBibleView();
+    for (IBibleView* view : FViews->BibleViews()) {
+        FViews->ActivateViewByName(FViews->BibleViews(), view->Frame()->objectName());
         if (!view->AskToSave())
             return false;
     }
     if (remembered)
-        ActivateViewByName(FBibleViews, remembered->Frame()->objectName());
+        FViews->ActivateViewByName(FViews->BibleViews(), remembered->Frame()->objectName());
     SaveWithoutQuestions();
     return true;
 }
@@ -755,8 +632,8 @@ void TMainReaderForm::SaveState() {
     TTntCustomIniFile& ini = FSettings;
     Guarded("maximized panel", [&] {
         ini.DeleteKey(General, QStringLiteral("maximized.dp"));
-        if (TTbxDockablePanelEx* panel = FMaximizedPanel) {
-            MaximizeView(*panel);
+        if (TTbxDockablePanelEx* panel = FViews->MaximizedPanel()) {
+            FViews->MaximizeView(*panel);
             ini.WriteString(General, QStringLiteral("maximized.dp"), panel->objectName());
         }
     });
@@ -767,37 +644,38 @@ void TMainReaderForm::SaveState() {
     Guarded("Bible tree", [&] {
         // The tree shows no icons; the switch is kept.
         ini.WriteBool(General, QStringLiteral("bible.tree.icons"),
-                      cmdBibleTreeShowIcons ? cmdBibleTreeShowIcons->isChecked()
-                                            : ini.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
-        if (!fmBibleTree)
+                      FActions->Find("cmdBibleTreeShowIcons")
+                          ? FActions->Find("cmdBibleTreeShowIcons")->isChecked()
+                          : ini.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
+        if (!FTree->fmBibleTree)
             return;
-        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), fmBibleTree->BookNameKind() != 3);
-        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), fmBibleTree->UseCaptionFormat());
-        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), fmBibleTree->CaptionFormat());
+        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), FTree->fmBibleTree->BookNameKind() != 3);
+        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), FTree->fmBibleTree->UseCaptionFormat());
+        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), FTree->fmBibleTree->CaptionFormat());
     });
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         Guarded("Bible view", [&] { view->SaveState(ini, Prefix + view->Frame()->objectName()); });
-    for (IBibleSearchView* view : FSearchViews)
+    for (IBibleSearchView* view : FViews->SearchViews())
         Guarded("search view", [&] { view->SaveSettings(ini, Prefix + view->Frame()->objectName()); });
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         Guarded("book view", [&] {
             if (!view->IsWelcomePage())
                 view->SaveSettings(ini, Prefix + view->Frame()->objectName());
         });
-    for (IBookSearchView* view : FBookSearchViews)
+    for (IBookSearchView* view : FViews->BookSearchViews())
         Guarded("book search view", [&] { view->SaveSettings(ini); });
     Guarded("active views", [&] {
         const auto write = [&](const char* key, IShellView* view) {
             if (view)
                 ini.WriteString(General, QLatin1String(key), view->Frame()->objectName());
         };
-        write("active.bible.view", FActiveBibleView);
-        write("active.search.view", FActiveSearchView);
-        write("active.book.view", FActiveBookView);
-        write("active.booksearch.view", FActiveBookSearchView);
+        write("active.bible.view", FViews->ActiveBibleView());
+        write("active.search.view", FViews->ActiveSearchView());
+        write("active.book.view", FViews->ActiveBookView());
+        write("active.booksearch.view", FViews->ActiveBookSearchView());
     });
     Guarded("panel options", [&] {
-        ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), actShowHideDockCaptions->isChecked());
+        ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), FActions->Action("actShowHideDockCaptions")->isChecked());
         ini.WriteInteger(General, QStringLiteral("caption.color.scheme3"),
                          TTbxDockablePanelEx::GetCaptionColorScheme() & 0x7F);
         ini.WriteBool(General, QStringLiteral("minmaxbuttons"), TTbxDockablePanelEx::GetShowMinMaxButtons());
@@ -891,13 +769,14 @@ void TMainReaderForm::SelectLanguage(QAction* item) {
     item->setChecked(true);
     FSettings.WriteString(General, QStringLiteral("lang"), language);
     const QString helpFile = FindHelpFile();
-    actOVHelp->setVisible(!helpFile.isEmpty());
-    actOVHelp->setData(helpFile);
+    QAction* help = FActions->Action("actOVHelp");
+    help->setVisible(!helpFile.isEmpty());
+    help->setData(helpFile);
     if (OnRefreshBookmarks)
         OnRefreshBookmarks();
-    if (fmBibleTree)
-        fmBibleTree->SetShowGreekNumerals(language.compare(QStringLiteral("greek"), Qt::CaseInsensitive) == 0);
-    for (IBibleView* view : FBibleViews)
+    if (FTree->fmBibleTree)
+        FTree->fmBibleTree->SetShowGreekNumerals(language.compare(QStringLiteral("greek"), Qt::CaseInsensitive) == 0);
+    for (IBibleView* view : FViews->BibleViews())
         view->UpdateTabTexts();
 }
 

@@ -1,6 +1,7 @@
-// One view filling the main window, the tray icon's and the status bar's
-// small commands, and the commands that open other subsystems' dialogs or
-// the maker's web pages.
+// The tray icon's and the status bar's small commands, the commands that
+// open other subsystems' dialogs or the maker's web pages, and the new
+// modules of the user's own with the announcement that shows the user where
+// a new module went.
 
 #include "bibleview/TVerseSelectEdit.h"
 #include "foundation/lang/ovMessages.h"
@@ -8,149 +9,22 @@
 #include "markup/ui/HtmlClipboard.h"
 #include "platform/docking/FloatingWindow.h"
 #include "platform/docking/MultiDock.h"
-#include "shell/WebCommands.h"
+#include "shell/window/WebCommands.h"
 #include "shell/api/ShellServices.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/ActionList.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/uFrmDockGuide.h"
+#include "store/TModule.h"
+#include "store/TModuleManager.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QStatusBar>
 
-namespace {
-
-// Freezes the window's drawing while the docks change.
-class TFrozenDrawing {
-public:
-    explicit TFrozenDrawing(QWidget* window) : FWindow(window) { FWindow->setUpdatesEnabled(false); }
-    ~TFrozenDrawing() { FWindow->setUpdatesEnabled(true); }
-    TFrozenDrawing(const TFrozenDrawing&) = delete;
-    TFrozenDrawing& operator=(const TFrozenDrawing&) = delete;
-
-private:
-    QWidget* FWindow;
-};
-
-} // namespace
-
-void TMainReaderForm::actMaximizeViewExecute(QObject* sender) {
-    if (FPrefs->ActionPanel || MaximizedPanel()) {
-        actMaximizeView->setChecked(false);
-        if (TTbxDockablePanelEx* panel = FPrefs->ActionPanel ? FPrefs->ActionPanel.data() : MaximizedPanel())
-            ToggleViewMaximized(*panel);
-        FPrefs->ActionPanel = nullptr;
-        return;
-    }
-    auto* panel = qobject_cast<TTbxDockablePanelEx*>(sender);
-    if (!panel)
-        panel = ActivePanel();
-    if (!panel) {
-        actMaximizeView->setChecked(false);
-        AppMessageBox(GetMessageText("rc_maximuze_view_warn"), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    FPrefs->ActionPanel = panel;
-    ToggleViewMaximized(*panel);
-    actMaximizeView->setChecked(MaximizedPanel() != nullptr);
-    if (!MaximizedPanel())
-        FPrefs->ActionPanel = nullptr;
-}
-
-void TMainReaderForm::ToggleViewMaximized(TTbxDockablePanelEx& panel) {
-    if (MaximizedPanel()) {
-        TFrozenDrawing frozen(this);
-        for (TMultiDock* dock : {mdckLeft, mdckRight, mdckTop, mdckBottom})
-            dock->show();
-        TTbxDockablePanelEx* maximized = MaximizedPanel();
-        TMultiDock* home = FPrefs->HomeDock;
-        if (home && maximized->CurrentDock() != home)
-            maximized->DockTo(home, FPrefs->HomeIndex);
-        maximized->SetMaximized(false);
-        if (home && home != mdckMain) {
-            maximized->SetDockedWidth(FPrefs->FormerWidth);
-            maximized->SetDockedHeight(FPrefs->FormerHeight);
-        }
-        for (const QPointer<TTbxDockablePanelEx>& hidden : FPrefs->HiddenMainPanels)
-            if (hidden)
-                hidden->show();
-        FPrefs->HiddenMainPanels.clear();
-        FPrefs->HomeDock = nullptr;
-        SetMaximizedPanel(nullptr);
-        return;
-    }
-    if (panel.Floating()) {
-        AppMessageBox(GetMessageText("rc_maximize_floating_warn"), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    TFrozenDrawing frozen(this);
-    for (TMultiDock* dock : {mdckLeft, mdckRight, mdckTop, mdckBottom})
-        dock->hide();
-    FPrefs->HiddenMainPanels.clear();
-    for (TDockablePanel* other : mdckMain->Panels())
-        if (auto* otherPanel = qobject_cast<TTbxDockablePanelEx*>(other); otherPanel && otherPanel != &panel) {
-            if (!otherPanel->isHidden())
-                FPrefs->HiddenMainPanels << otherPanel;
-            otherPanel->hide();
-        }
-    FPrefs->HomeDock = panel.CurrentDock();
-    FPrefs->HomeIndex = panel.CurrentDock() ? panel.CurrentDock()->IndexOf(&panel) : -1;
-    FPrefs->FormerWidth = panel.DockedWidth();
-    FPrefs->FormerHeight = panel.DockedHeight();
-    SetMaximizedPanel(&panel);
-    if (panel.CurrentDock() != mdckMain)
-        panel.DockTo(mdckMain);
-    panel.show();
-    panel.SetMaximized(true);
-}
-
-void TMainReaderForm::RestoreMaximizedView() {
-    if (TTbxDockablePanelEx* panel = MaximizedPanel()) {
-        if (FPrefs && actMaximizeView && actMaximizeView->isChecked())
-            actMaximizeViewExecute(panel);
-        else
-            ToggleViewMaximized(*panel);
-    }
-}
-
-void TMainReaderForm::MaximizeViewByPanelName(const QString& panelName) {
-    QList<IShellView*> views;
-    for (IBibleView* view : FBibleViews)
-        views << view;
-    for (IBookView* view : FBookViews)
-        views << view;
-    for (IBibleSearchView* view : FSearchViews)
-        views << view;
-    for (IBookSearchView* view : FBookSearchViews)
-        views << view;
-    for (IShellView* view : views)
-        if (TTbxDockablePanelEx* panel = PanelOf(view->Frame()); panel && panel->objectName() == panelName)
-            actMaximizeViewExecute(panel);
-}
-
 // --- Small commands -----------------------------------------------------------------------------------
-
-void TMainReaderForm::FormDeactivate(QWidget* nowActive) {
-    if (!qobject_cast<TFloatingWindowParent*>(nowActive) || !txtVRef || !txtVRef->isVisible())
-        return;
-    // Keys typed once the main window is active again go to the reference box.
-    txtVRef->setFocus(Qt::OtherFocusReason);
-}
-
-void TMainReaderForm::stBarCurVerseClick() {
-    if (!stBarCurVerse)
-        return;
-    const QString text = StatusHints::CurrentVerseCopyText(stBarCurVerse->text(), CtrlHeld && CtrlHeld());
-    try {
-        Utils2::CopyHtmlToClipboard(text.toHtmlEscaped().toStdString(), 0, true);
-    } catch (const std::exception&) {
-        // The clipboard may be held by another program; nothing is lost.
-    }
-}
-
-void TMainReaderForm::txtVRefEnter() {
-    if (txtVRef)
-        txtVRef->SelectAllLater();
-}
 
 void TMainReaderForm::actBookPropertiesExecute() {
     IBookView* view = BoundBookView();
@@ -160,13 +34,105 @@ void TMainReaderForm::actBookPropertiesExecute() {
 
 void TMainReaderForm::actInstallModulesExecute() { ModuleManagement().ShowInstallModules(this); }
 
-void TMainReaderForm::cmdWelcomeScreenClick() {
-    if (OnShowWelcomeScreen)
-        OnShowWelcomeScreen();
-    else
-        ShowWelcomeScreen(false);
-}
-
 void TMainReaderForm::cmdForumClick() { OpenProgramAddress(ForumAddress()); }
 
 void TMainReaderForm::cmdHomePageClick() { OpenProgramAddress(HomePageAddress()); }
+
+// --- New modules ------------------------------------------------------------------------------------
+
+void TMainReaderForm::cmdNewCmtClick() {
+    std::unique_ptr<TModule> made = ModuleManagement().CreateUserModule(this);
+    if (!made)
+        return;
+    TModule* module = made.get();
+    if (TModuleManager* manager = ModuleManager())
+        module = manager->AddModule(std::move(made));
+    IBookView* view = nullptr;
+    FPrefs->YesToAll = false;
+    ShowModuleInBookView(module, view, false, false);
+}
+
+void TMainReaderForm::actImportNotesExecute() {
+    const QList<TModule*> modules = Appearance().ImportNotes(this);
+    if (modules.isEmpty())
+        return;
+    AppMessageBox(FormatMessage(GetMessageText("rc_v2notes_result"), {QString::number(modules.size())}),
+                  MB_OK | MB_ICONINFORMATION);
+    FPrefs->YesToAll = false;
+    for (TModule* module : modules) {
+        IBookView* view = nullptr;
+        ShowModuleInBookView(module, view, false, false);
+    }
+}
+
+bool TMainReaderForm::ShowModuleInBookView(TModule* module, IBookView*& view, bool silent, bool batch) {
+    view = nullptr;
+    if (!module)
+        return true;
+    // The bound book view; a view made just now is the active one until its
+    // binding follows.
+    const auto bookView = [this] { return BoundBookView() ? BoundBookView() : FViews->ActiveBookView(); };
+    IBookView* bound = bookView();
+    if (!bound) {
+        FActions->Action("actNewBookView")->trigger();
+        bound = bookView();
+        if (!bound)
+            return true;
+    }
+    if (bound->CanAddModuleTabs()) {
+        bound->AddModuleTab(module);
+        view = bound;
+    }
+    if (!view) {
+        // Every other view rebuilds its virtual layout; the first that took
+        // the module shows it.
+        for (IBookView* other : FViews->BookViews())
+            if (other != bound && other->RebuildVirtualLayoutFor(module) && !view)
+                view = other;
+    }
+    if (!view)
+        for (IBookView* other : FViews->BookViews())
+            if (other != bound && other->CanAddModuleTabs()) {
+                other->AddModuleTab(module);
+                view = other;
+                break;
+            }
+
+    QString text = FormatMessage(GetMessageText("rc_new_mod_details"),
+                                 {module->Abbreviation(), module->Title(), QDir::toNativeSeparators(module->Path())});
+    bool goOn = true;
+    if (view) {
+        QWidget* frame = view->Frame();
+        TTbxDockablePanelEx* panel = TViewHost::PanelOf(frame);
+        QWidget* shown = panel ? static_cast<QWidget*>(panel) : frame;
+        TfrmDockGuide::Instance()->ShowAt(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()));
+        text += QStringLiteral("\r\r") + GetMessageText("rc_new_mod_view");
+        if (silent) {
+            // Nothing to say.
+        } else if (batch) {
+            text += QStringLiteral("\r\n\r\n") + GetMessageText("rc_new_mod_continue");
+            if (!FPrefs->YesToAll) {
+                const int answer = AppMessageBox(text, MB_YESNOYESTOALL | MB_ICONQUESTION);
+                FPrefs->YesToAll = answer == IDYESTOALL;
+                goOn = answer == IDYES || answer == IDYESTOALL;
+            }
+        } else {
+            AppMessageBox(text, MB_OK | MB_ICONINFORMATION);
+        }
+        if (TfrmDockGuide* guide = TfrmDockGuide::Existing())
+            guide->HideGuide();
+        return goOn;
+    }
+    text += QStringLiteral("\r\r") + GetMessageText("rc_new_mod_noview");
+    if (!silent && AppMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return true;
+    const qsizetype before = FViews->BookViews().size();
+    FActions->Action("actNewBookView")->trigger();
+    if (FViews->BookViews().size() == before)
+        return true;
+    IBookView* made = FViews->BookViews().back();
+    made->SetSingleModuleLayout(module);
+    made->ShowTopic(module, 0, false, true, nullptr, QString());
+    view = made;
+    return true;
+}

@@ -17,15 +17,19 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/VersionsDates.h"
-#include "shell/PostStartReports.h"
-#include "shell/WebCommands.h"
+#include "shell/window/PostStartReports.h"
+#include "shell/window/WebCommands.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/ActionList.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/InstanceRequests.h"
 #include "shell/rules/UpdateCheckResult.h"
-#include "shell/uFrmDockGuide.h"
+#include "shell/views/uFrmDockGuide.h"
+#include "shell/window/Welcome.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
@@ -73,7 +77,7 @@ public:
     void RestoreStatusText() override { SendMainMessage(WM_OV_STATUSTEXT, 0); }
 
     void Handle(intptr_t wParam, const QString& text) {
-        QLabel* area = FForm.stBarMain;
+        QLabel* area = FForm.Nav().stBarMain;
         if (!area || wParam == 2)
             return;
         QFont font = area->font();
@@ -159,18 +163,18 @@ void TMainReaderForm::BuildMessageCommands() {
     // The first-run step (the welcome screen) ends by asking for the
     // post-start reports; without it they follow the first show directly.
     handle(WM_OV_FIRSTRUN, [this](const TMainMessageEvent&) {
-        if (OnFirstRun)
-            OnFirstRun();
+        if (FWelcome->OnFirstRun)
+            FWelcome->OnFirstRun();
         else
-            FirstRun();
+            FWelcome->FirstRun();
     });
 
     OnInstanceRequest = [this](uint32_t kind, const QByteArray& data) { return WMCopyData(kind, data); };
 
     GoToReferenceSeam = [this](int verseIndex, bool, const std::shared_ptr<TVolume>& volume) {
-        if (FBibleViews.isEmpty())
-            actNewBibleView->trigger();
-        IBibleView* view = FActiveBibleView ? FActiveBibleView : (FBibleViews.isEmpty() ? nullptr : FBibleViews.front());
+        if (FViews->BibleViews().isEmpty())
+            FActions->Action("actNewBibleView")->trigger();
+        IBibleView* view = FViews->ActiveBibleView() ? FViews->ActiveBibleView() : (FViews->BibleViews().isEmpty() ? nullptr : FViews->BibleViews().front());
         if (!view)
             return;
         if (volume)
@@ -183,30 +187,35 @@ void TMainReaderForm::BuildMessageCommands() {
     RestoreDefaultVolumeSeam = [] {};
     ResetAnnounceAnswerSeam = [] {};
 
-    const auto action = [this](const char* name, const QString& text, auto slot) {
-        auto* item = new QAction(text, this);
-        item->setObjectName(QLatin1String(name));
+    TActionList& actions = *FActions;
+    const auto action = [this, &actions](const char* name, const QString& text, auto slot) {
+        QAction* item = actions.Add(name, text);
         connect(item, &QAction::triggered, this, slot);
         return item;
     };
-    actWebUpdate = action("actWebUpdate", QStringLiteral("Check for newer version..."), [this] { actWebUpdateExecute(); });
-    actInternetHelp =
+    // The titles commands tell the download window which view to start with.
+    const auto titles = [this, &actions](const char* name, const QString& text) {
+        QAction* item = actions.Add(name, text);
+        connect(item, &QAction::triggered, this, [this, item] { actAddTitlesExecute(item); });
+        return item;
+    };
+    QAction* webUpdate =
+        action("actWebUpdate", QStringLiteral("Check for newer version..."), [this] { actWebUpdateExecute(); });
+    QAction* internetHelp =
         action("actInternetHelp", QStringLiteral("Help on the Internet"), [this] { actInternetHelpExecute(); });
-    actInternetBibles = action("actInternetBibles", QStringLiteral("Get more Bible translations"),
-                               [this] { actInternetBiblesExecute(); });
-    actNewReadingPlan = action("actNewReadingPlan", QStringLiteral("New Bible Reading Plan..."),
-                               [this] { actNewReadingPlanExecute(); });
-    actDailyReading =
+    QAction* internetBibles = action("actInternetBibles", QStringLiteral("Get more Bible translations"),
+                                     [this] { actInternetBiblesExecute(); });
+    QAction* newReadingPlan = action("actNewReadingPlan", QStringLiteral("New Bible Reading Plan..."),
+                                     [this] { actNewReadingPlanExecute(); });
+    QAction* dailyReading =
         action("actDailyReading", QStringLiteral("Daily &Readings..."), [this] { actDailyReadingExecute(); });
-    actAddTitles = action("actAddTitles", QStringLiteral("Add Titles..."), [this] { actAddTitlesExecute(actAddTitles); });
-    cmdCheckForUpdateOnLngFiles = action("cmdCheckForUpdateOnLngFiles", QStringLiteral("Check updates on language files ..."),
-                                         [this] { cmdCheckForUpdateOnLngFilesClick(); });
-    cmdCheckForUpdatesOnModules = action("cmdCheckForUpdatesOnModules", QStringLiteral("Check updates on modules"),
-                                         [this] { actAddTitlesExecute(cmdCheckForUpdatesOnModules); });
-    cmdCheckNewTitles = action("cmdCheckNewTitles", QStringLiteral("Check for new titles in the past 30 days..."),
-                               [this] { actAddTitlesExecute(cmdCheckNewTitles); });
-    if (actOVHelp)
-        connect(actOVHelp, &QAction::triggered, this, [this] { actOVHelpExecute(); });
+    QAction* addTitles = titles("actAddTitles", QStringLiteral("Add Titles..."));
+    QAction* languageFiles = action("cmdCheckForUpdateOnLngFiles", QStringLiteral("Check updates on language files ..."),
+                                    [this] { cmdCheckForUpdateOnLngFilesClick(); });
+    QAction* moduleUpdates = titles("cmdCheckForUpdatesOnModules", QStringLiteral("Check updates on modules"));
+    QAction* newTitles = titles("cmdCheckNewTitles", QStringLiteral("Check for new titles in the past 30 days..."));
+    if (QAction* help = actions.Find("actOVHelp"))
+        connect(help, &QAction::triggered, this, [this] { actOVHelpExecute(); });
 
     cmdPrint = new QMenu(QStringLiteral("Print"), this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
@@ -216,20 +225,21 @@ void TMainReaderForm::BuildMessageCommands() {
             guide->HideGuide();
     });
     if (auto* file = findChild<QMenu*>(QStringLiteral("mnuFile"))) {
-        QAction* before = actExit && file->actions().contains(actExit) ? actExit : nullptr;
+        QAction* exit = actions.Find("actExit");
+        QAction* before = exit && file->actions().contains(exit) ? exit : nullptr;
         file->insertMenu(before, cmdPrint);
         file->insertSeparator(before);
-        file->insertActions(before, {actNewReadingPlan, actDailyReading, actAddTitles});
+        file->insertActions(before, {newReadingPlan, dailyReading, addTitles});
         file->insertSeparator(before);
     }
     if (auto* help = findChild<QMenu*>(QStringLiteral("mnuHelp"))) {
-        help->addAction(actInternetHelp);
-        help->addAction(actInternetBibles);
+        help->addAction(internetHelp);
+        help->addAction(internetBibles);
         help->addSeparator();
-        help->addAction(actWebUpdate);
-        help->addAction(cmdCheckForUpdatesOnModules);
-        help->addAction(cmdCheckNewTitles);
-        help->addAction(cmdCheckForUpdateOnLngFiles);
+        help->addAction(webUpdate);
+        help->addAction(moduleUpdates);
+        help->addAction(newTitles);
+        help->addAction(languageFiles);
     }
 
     // Red while not under the mouse, so it catches the eye.
@@ -297,7 +307,7 @@ void TMainReaderForm::OpenModuleFile(const QString& path) {
         if (!TFileManager::IsBibleFileExt(extension) || !volumes)
             return;
         if (TVolumePtr volume = volumes->FindByPath(listed)) {
-            IBibleView* view = FActiveBibleView ? FActiveBibleView : (FBibleViews.isEmpty() ? nullptr : FBibleViews.front());
+            IBibleView* view = FViews->ActiveBibleView() ? FViews->ActiveBibleView() : (FViews->BibleViews().isEmpty() ? nullptr : FViews->BibleViews().front());
             const int verse = view && view->VerseAbsolute() > 0 ? view->VerseAbsolute() : 1;
             GoToReferenceSeam(verse, true, volume);
         }
@@ -346,7 +356,7 @@ void TMainReaderForm::NewModulesReport() {
     }
     if (!modules->GetNewTemplates().empty() &&
         AppMessageBox(GetMessageText("rc_new_rptpl"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, this) == IDYES)
-        actNewReadingPlan->trigger();
+        FActions->Action("actNewReadingPlan")->trigger();
 }
 
 void TMainReaderForm::OpenInstallSwitchFile() {
@@ -371,7 +381,7 @@ void TMainReaderForm::actWebUpdateExecute() {
     if (!FMessages->UpdateCursor)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     FMessages->UpdateCursor = true;
-    actWebUpdate->setEnabled(false);
+    FActions->Action("actWebUpdate")->setEnabled(false);
     ModuleManagement().StartUpdateCheckNow(this);
 }
 
@@ -380,7 +390,7 @@ void TMainReaderForm::UpdateCheckResult(bool received, bool asked) {
         FMessages->UpdateCursor = false;
         QApplication::restoreOverrideCursor();
     }
-    actWebUpdate->setEnabled(true);
+    FActions->Action("actWebUpdate")->setEnabled(true);
     TUpdateCheckContext context;
     context.Settings = &FSettings;
     context.ReplyFile = GetCacheFolder() + QStringLiteral("autoupd.dat");
@@ -405,7 +415,8 @@ void TMainReaderForm::UpdateCheckResult(bool received, bool asked) {
 }
 
 void TMainReaderForm::actOVHelpExecute() {
-    QString file = actOVHelp ? actOVHelp->data().toString() : QString();
+    QAction* help = FActions->Find("actOVHelp");
+    QString file = help ? help->data().toString() : QString();
     if (file.isEmpty())
         file = FindHelpFile();
     if (file.isEmpty())
@@ -447,7 +458,7 @@ void TMainReaderForm::cmdCheckForUpdateOnLngFilesClick() {
 void TMainReaderForm::cmdPrintPopup() {
     cmdPrint->clear();
     const auto add = [this](IShellView* view, auto print) {
-        TTbxDockablePanelEx* panel = PanelOf(view->Frame());
+        TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame());
         QAction* item = cmdPrint->addAction((panel ? panel->Caption() : QString()) + QStringLiteral("..."));
         const QPointer<QWidget> frame = view->Frame();
         connect(item, &QAction::triggered, this, [this, frame, print] {
@@ -455,21 +466,21 @@ void TMainReaderForm::cmdPrintPopup() {
                 print(frame.data());
         });
         connect(item, &QAction::hovered, this, [frame] {
-            TTbxDockablePanelEx* owner = frame ? PanelOf(frame) : nullptr;
+            TTbxDockablePanelEx* owner = frame ? TViewHost::PanelOf(frame) : nullptr;
             if (owner && owner->isVisible())
                 TfrmDockGuide::Instance()->ShowAt(QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()));
         });
     };
-    for (IBibleView* view : FBibleViews)
+    for (IBibleView* view : FViews->BibleViews())
         add(view, [this](QWidget* frame) {
-            for (IBibleView* v : FBibleViews)
+            for (IBibleView* v : FViews->BibleViews())
                 if (v->Frame() == frame)
                     v->Print();
         });
     cmdPrint->addSeparator();
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         add(view, [this](QWidget* frame) {
-            for (IBookView* v : FBookViews)
+            for (IBookView* v : FViews->BookViews())
                 if (v->Frame() == frame)
                     v->Print();
         });
@@ -503,9 +514,9 @@ void TMainReaderForm::actAddTitlesExecute(QObject* sender) {
         volumes = manager->Volumes();
     const QList<TInstalledTitle> installed = BuildInstalledTitles(modules, volumes);
     TDownloadStartView view = TDownloadStartView::Default;
-    if (sender && sender == cmdCheckForUpdatesOnModules) {
+    if (sender && sender == FActions->Find("cmdCheckForUpdatesOnModules")) {
         view = TDownloadStartView::NeedUpdate;
-    } else if (sender && (sender == cmdNewTitles || sender == cmdCheckNewTitles)) {
+    } else if (sender && (sender == cmdNewTitles || sender == FActions->Find("cmdCheckNewTitles"))) {
         FSettings.WriteString(General, QStringLiteral("new.titles.last.check"),
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         view = TDownloadStartView::NewTitles;

@@ -11,10 +11,16 @@
 #include "foundation/versification/BookNames.h"
 #include "platform/richview/ovRVALocalize2.h"
 #include "shell/api/MainMessages.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/ReaderNavRules.h"
 #include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
+#include "shell/layouts/WindowLayouts.h"
+#include "shell/format/HotKeys.h"
+#include "shell/window/WindowSkins.h"
 #include "store/TVolumeManager.h"
 
 #include <QAction>
@@ -34,10 +40,9 @@ const QString ClipView = QStringLiteral("clipview");
 
 void TMainReaderForm::TPrefsDeleter::operator()(TPrefs* prefs) const { delete prefs; }
 
-QTimer* TMainReaderForm::SkinPreviewTimer() const { return FPrefs ? FPrefs->PreviewTimer : nullptr; }
 
 void TMainReaderForm::ApplyPreferences() {
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         view->UpdateWantTabs();
     const StatusHints::TClipboardHotKeys keys =
         StatusHints::ClipboardHotKeys(FSettings.ReadBool(ClipView, QStringLiteral("hotkey"), true),
@@ -46,23 +51,23 @@ void TMainReaderForm::ApplyPreferences() {
     if (OnClipboardHotKeys) {
         OnClipboardHotKeys(keys.Paste, keys.Parse);
     } else {
-        keys.Paste ? RegisterPasteHotKey() : UnregisterPasteHotKey();
-        keys.Parse ? RegisterParseHotKey() : UnregisterParseHotKey();
+        keys.Paste ? FHotKeys->RegisterPasteHotKey() : FHotKeys->UnregisterPasteHotKey();
+        keys.Parse ? FHotKeys->RegisterParseHotKey() : FHotKeys->UnregisterParseHotKey();
     }
     PostMainMessage(WM_OV_RESTARTLIVESPELLING);
 }
 
 void TMainReaderForm::RestartLiveSpelling() {
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         view->RestartLiveSpelling();
 }
 
 void TMainReaderForm::AppHint(const QString& hint) {
-    if (!stBarMain)
+    if (!FNav->stBarMain)
         return;
     const QString line = StatusHints::HintLine(hint);
-    if (line != stBarMain->text())
-        stBarMain->setText(line);
+    if (line != FNav->stBarMain->text())
+        FNav->stBarMain->setText(line);
 }
 
 void TMainReaderForm::polTrBeforeTranslate() {
@@ -77,48 +82,47 @@ void TMainReaderForm::polTrAfterTranslate() {
     if (!VolumeManager())
         return;
     QToolTip::hideText();
-    if (txtVRef) {
-        txtVRef->clear();
-        txtVRef->setPlaceholderText(GetMessageText("rc_verse_ref_text"));
+    if (FNav->txtVRef) {
+        FNav->txtVRef->clear();
+        FNav->txtVRef->setPlaceholderText(GetMessageText("rc_verse_ref_text"));
     }
     const TbsPolyglotManager* manager = GetPolyglotManager();
     const QString language = manager ? manager->CurrentLang() : QString();
-    if (fmBibleTree)
-        fmBibleTree->SetShowGreekNumerals(language.compare(QStringLiteral("greek"), Qt::CaseInsensitive) == 0);
+    if (FTree->fmBibleTree)
+        FTree->fmBibleTree->SetShowGreekNumerals(language.compare(QStringLiteral("greek"), Qt::CaseInsensitive) == 0);
 
     const auto number = [](const IShellView* view) {
         return const_cast<IShellView*>(view)->Frame()->objectName().section(u'_', -1);
     };
     const auto caption = [](const char* key, const QString& n) { return FormatMessage(GetMessageText(key), {n}); };
-    for (IBibleSearchView* view : FSearchViews)
-        if (TTbxDockablePanelEx* panel = PanelOf(view->Frame())) {
+    for (IBibleSearchView* view : FViews->SearchViews())
+        if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame())) {
             panel->SetCaption(caption("rc_searchview_title", number(view)));
             panel->setToolTip(panel->Caption());
         }
-    for (IBookSearchView* view : FBookSearchViews)
-        if (TTbxDockablePanelEx* panel = PanelOf(view->Frame())) {
+    for (IBookSearchView* view : FViews->BookSearchViews())
+        if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame())) {
             panel->SetCaption(caption("rc_booksearchview_title", number(view)));
             panel->setToolTip(panel->Caption());
         }
     for (TTbxDockablePanelEx* panel : findChildren<TTbxDockablePanelEx*>())
         panel->TranslateMenus();
-    if (stBarDct && !FLastWordStatus.isEmpty())
-        stBarDct->setText(ReaderNav::WordStatusText(FLastWordStatus));
-    for (IBibleView* view : FBibleViews)
+    FNav->RetranslateStatus();
+    for (IBibleView* view : FViews->BibleViews())
         view->Frame()->setToolTip(QStringLiteral("%1 [%2]").arg(GetMessageText("rc_bibleview_title"), number(view)));
-    if (BibleTreePanel)
-        BibleTreePanel->SetCaption(GetMessageText("rc_bibletreeview_title"));
+    if (FTree->BibleTreePanel)
+        FTree->BibleTreePanel->SetCaption(GetMessageText("rc_bibletreeview_title"));
 
     SetChapterVerseSeparator(StatusHints::ChapterVerseSeparatorOf(GetMessageText("chapter.verse.separator")));
     // A text of another length than ten leaves the digits as they were.
     SetLocalDigits(GetMessageText("digits"));
 
-    if (cmdSkin)
-        cmdSkin->clear();
+    if (QMenu* skins = FSkins->Menu())
+        skins->clear();
     if (OnRebuildPredefinedLayouts)
         OnRebuildPredefinedLayouts();
     else
-        BuildPredefinedLayoutsMenu();
+        FLayouts->BuildPredefinedLayoutsMenu();
     const QString moreButtons = GetMessageText("rc_morebuttons_hint");
     for (QToolBar* bar : findChildren<QToolBar*>())
         if (auto* chevron = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))

@@ -1,8 +1,7 @@
 #pragma once
-// The state behind the main window's preference, skin, maximise and small
+// The state behind the main window's preference, maximise and small
 // menu commands, shared by the files that implement them.
 
-#include "shell/Skins.h"
 #include "shell/uMainReaderForm.h"
 
 #include <QPointer>
@@ -14,27 +13,10 @@ class TMultiDock;
 class TTbxDockablePanelEx;
 
 struct TMainReaderForm::TPrefs {
-    ~TPrefs() { QObject::disconnect(FocusWatch); }
-
     // What watches the application's events for the window; gone before
     // the window's widgets, whose last events it must not see.
     std::unique_ptr<QObject> HintFilter;
-    std::unique_ptr<QObject> ControlHooks;
-    QMetaObject::Connection FocusWatch;
-    // --- Skins --------------------------------------------------------------------
-    Skins::TSkinPreview Preview;
-    QTimer* PreviewTimer = nullptr;
-    // Extra skin names and their files.
-    QStringList ExtraSkinNames;
-    QStringList ExtraSkinFiles;
     // --- Announcements ------------------------------------------------------------
     // "Yes to all" answered in the running batch.
     bool YesToAll = false;
-    // --- Maximise -----------------------------------------------------------------
-    QPointer<TMultiDock> HomeDock;
-    int HomeIndex = -1;
-    int FormerWidth = 0;
-    int FormerHeight = 0;
-    QList<QPointer<TTbxDockablePanelEx>> HiddenMainPanels;
-    QPointer<TTbxDockablePanelEx> ActionPanel;
 };

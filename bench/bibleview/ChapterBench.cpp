@@ -74,9 +74,9 @@ std::unique_ptr<TfmBibleView> MakeView() {
 void Show(TfmBibleView& view, int volumes, int verseIndex) {
     const TVsRefArray refs = VerseIndexToVsRefArray(verseIndex);
     if (volumes == 1)
-        view.ShowChapter(refs, Sample->Volumes(1).front(), false);
+        view.ShowChapter(refs, Sample->Volumes(1).front());
     else
-        view.ShowParallel(refs, Sample->Volumes(volumes), {}, false);
+        view.ShowParallel(refs, Sample->Volumes(volumes), {});
 }
 
 // Every chapter in canonical order, one a turn.

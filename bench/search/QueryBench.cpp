@@ -1,104 +1,110 @@
-// A parsed query evaluated against every verse of the sample Bible, as the
-// Bible search runs it: the verses are read once through the volume (the
-// search's text rules, tags kept for Strong's numbers, the plain text with
-// the tags stripped), then each benchmark parses its query once and
-// evaluates it verse by verse with the search view's default options
-// (ignore case and diacritics, default AND, NEAR 3 verses within a book).
+// A query run over every verse of the sample Bible through the Bible search
+// run, with the search view's default options (ignore case and diacritics,
+// default AND, NEAR 3 verses within a book). The Query benchmarks read the
+// verses from memory (read once through the volume: the search's text rules,
+// the plain text and the text with its tags), so they measure the
+// evaluation and the run around it; the Volume benchmarks read them through
+// the volume as a search does.
 
+#include "foundation/program/ovGlobals.h"
 #include "foundation/text/SearchFoldings.h"
 #include "foundation/text/TextUtils.h"
-#include "foundation/versification/ovConst.h"
-#include "foundation/program/ovGlobals.h"
-#include "markup/tags/Filters.h"
-#include "search/SearchBnfParser.h"
+#include "search/BibleSearch.h"
+#include "search/run/VolumeSearch.h"
 #include "store/TBibleModule.h"
 #include "store/TVolume.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 
 namespace {
 
 constexpr int VerseCount = 31102;
 
-struct TSampleVerses {
-    std::vector<QString> plain;  // by verse index; 0 unused
-    std::vector<QString> tagged;
-};
-
-// Verse text as the Bible search reads it.
-void ReadVerse(TVolume& volume, int v, QString& plain, QString& tagged) {
-    std::string text = volume.GetVerseText(v, nullptr, {}, nullptr, TVolume::rulesSearch);
-    tagged = UTF8ToWide(text);
-    Filters::StripTagsInPlace(text);
-    plain = UTF8ToWide(text);
-}
-
-std::unique_ptr<TVolume> OpenSample() {
+TVolumePtr OpenSample() {
     static const QTemporaryDir data;
     setenv("XDG_DATA_HOME", QFile::encodeName(data.path()).constData(), 1);
     QDir().mkpath(GetCacheFolder());
-    return std::make_unique<TVolume>(std::make_unique<TBibleModule>(QStringLiteral(ORVANTO_SAMPLE_BIBLE), true),
-                                     QStringList());
+    return std::make_shared<TVolume>(
+        std::make_unique<TBibleModule>(QStringLiteral(ORVANTO_SAMPLE_BIBLE), true), QStringList());
 }
 
-const TSampleVerses* SampleVerses(benchmark::State& state) {
-    static const std::unique_ptr<TSampleVerses> verses = []() -> std::unique_ptr<TSampleVerses> {
-        if (!QFileInfo::exists(QStringLiteral(ORVANTO_SAMPLE_BIBLE)))
-            return nullptr;
-        auto volume = OpenSample();
-        auto result = std::make_unique<TSampleVerses>();
-        result->plain.resize(VerseCount + 1);
-        result->tagged.resize(VerseCount + 1);
-        for (int v = 1; v <= VerseCount; ++v)
-            ReadVerse(*volume, v, result->plain[size_t(v)], result->tagged[size_t(v)]);
-        return result;
+TVolumePtr SampleVolume(benchmark::State& state) {
+    static const TVolumePtr volume =
+        QFileInfo::exists(QStringLiteral(ORVANTO_SAMPLE_BIBLE)) ? OpenSample() : TVolumePtr();
+    if (!volume)
+        state.SkipWithError("no sample Bible");
+    return volume;
+}
+
+// The sample Bible's verses as the search reads them, held in memory and
+// handed out as raw data (copies without reference counting), so that the
+// figures are the run's own.
+class TSampleVerses final : public ISearchBible {
+public:
+    explicit TSampleVerses(const TVolumePtr& volume)
+        : FTexts(size_t(VerseCount) + 1), FVerses(size_t(VerseCount) + 1) {
+        const TVolumeSearchBible bible(volume);
+        for (int v = 1; v <= VerseCount; ++v) {
+            FTexts[size_t(v)] = bible.VerseWide(v, true);
+            const TSearchVerse<QString>& text = FTexts[size_t(v)];
+            FVerses[size_t(v)] = {QString::fromRawData(text.Plain.constData(), text.Plain.size()),
+                                  QString::fromRawData(text.Tagged.constData(), text.Tagged.size())};
+        }
+    }
+
+    const QString& Plain(int v) const { return FVerses[size_t(v)].Plain; }
+
+    int FirstVerseIndex() const override { return 1; }
+    int LastVerseIndex() const override { return VerseCount; }
+    bool IsUtf8() const override { return true; }
+    int CodePage() const override { return CP_UTF8; }
+    TSearchVerse<QString> VerseWide(int v, bool withTags) const override {
+        const TSearchVerse<QString>& verse = FVerses[size_t(v)];
+        return {verse.Plain, withTags ? verse.Tagged : QString()};
+    }
+    TSearchVerse<std::string> Verse8Bit(int, bool) const override { return {}; }
+
+private:
+    std::vector<TSearchVerse<QString>> FTexts;  // by verse index; 0 unused
+    std::vector<TSearchVerse<QString>> FVerses; // raw views of FTexts
+};
+
+std::shared_ptr<const TSampleVerses> SampleVerses(benchmark::State& state) {
+    static const std::shared_ptr<const TSampleVerses> verses =
+        [&state]() -> std::shared_ptr<const TSampleVerses> {
+        const TVolumePtr volume = SampleVolume(state);
+        return volume ? std::make_shared<TSampleVerses>(volume) : nullptr;
     }();
     if (!verses)
         state.SkipWithError("no sample Bible");
-    return verses.get();
+    return verses;
 }
 
-TaaSearchOptions ViewDefaults() {
-    TaaSearchOptions options;
-    options.IgnoreCaseAndDiacritics = true;
-    options.WholeWords = false;
-    options.DefaultOperator = TaaDefaultOperator::And;
-    options.NearVerseDistance = 3;
-    options.NearWordDistance = 30;
-    options.NearMeansVerses = true;
-    return options;
+void Run(benchmark::State& state, const ISearchBiblePtr& bible, const char* query) {
+    TSearchParams params;
+    params.Query = QString::fromUtf8(query);
+    const TVerseMask range = TVerseMask::EntireBible();
+    size_t hits = 0;
+    for (auto _ : state) {
+        const TBibleSearchOutcome outcome = TBibleSearch({bible}, params).Run(range);
+        hits = outcome.Results.empty() ? 0 : outcome.Results.front().Hits().size();
+    }
+    state.counters["verses"] = VerseCount;
+    state.counters["hits"] = double(hits);
 }
 
 void Query(benchmark::State& state, const char* query) {
-    const TSampleVerses* verses = SampleVerses(state);
-    if (!verses)
-        return;
-    // Neighbours as the search view gives them with NEAR breaking at books.
-    auto neighbour = [verses](int v, int offset, bool tagged) {
-        const int target = v + offset;
-        if (target < 1 || target > VerseCount || GlobalUtils::BookOfVerseIndex(target) != GlobalUtils::BookOfVerseIndex(v))
-            return TNeighbourTextWide{{}, true};
-        return TNeighbourTextWide{tagged ? verses->tagged[size_t(target)] : verses->plain[size_t(target)], false};
-    };
-    TaaSearchParser parser(QString::fromUtf8(query), nullptr, neighbour, ViewDefaults());
-    int hits = 0;
-    for (auto _ : state) {
-        hits = 0;
-        for (int v = 1; v <= VerseCount; ++v) {
-            TNearWData nearW;
-            int low = 0, high = 0;
-            if (parser.Evaluate(verses->plain[size_t(v)], parser.Root(), v, low, high, nearW))
-                ++hits;
-        }
-    }
-    state.counters["verses"] = VerseCount;
-    state.counters["hits"] = hits;
+    if (const auto verses = SampleVerses(state))
+        Run(state, verses, query);
+}
+
+void Volume(benchmark::State& state, const char* query) {
+    if (const TVolumePtr volume = SampleVolume(state))
+        Run(state, std::make_shared<TVolumeSearchBible>(volume), query);
 }
 
 void BM_QueryOneWord(benchmark::State& state) {
@@ -136,16 +142,31 @@ void BM_QueryNearWords(benchmark::State& state) {
 }
 BENCHMARK(BM_QueryNearWords)->Unit(benchmark::kMillisecond);
 
+void BM_VolumeOneWord(benchmark::State& state) {
+    Volume(state, "faith");
+}
+BENCHMARK(BM_VolumeOneWord)->Unit(benchmark::kMillisecond);
+
+void BM_VolumeStrongs(benchmark::State& state) {
+    Volume(state, "G26");
+}
+BENCHMARK(BM_VolumeStrongs)->Unit(benchmark::kMillisecond);
+
+void BM_VolumeNear(benchmark::State& state) {
+    Volume(state, "faith near hope");
+}
+BENCHMARK(BM_VolumeNear)->Unit(benchmark::kMillisecond);
+
 // For scale: the plain text scanned once, without parser or folding.
 void BM_ScanPlainText(benchmark::State& state) {
-    const TSampleVerses* verses = SampleVerses(state);
+    const auto verses = SampleVerses(state);
     if (!verses)
         return;
     int hits = 0;
     for (auto _ : state) {
         hits = 0;
         for (int v = 1; v <= VerseCount; ++v)
-            if (verses->plain[size_t(v)].contains(u"faith"))
+            if (verses->Plain(v).contains(u"faith"))
                 ++hits;
     }
     state.counters["hits"] = hits;
@@ -153,14 +174,14 @@ void BM_ScanPlainText(benchmark::State& state) {
 BENCHMARK(BM_ScanPlainText)->Unit(benchmark::kMillisecond);
 
 void BM_FoldEveryVerse(benchmark::State& state) {
-    const TSampleVerses* verses = SampleVerses(state);
+    const auto verses = SampleVerses(state);
     if (!verses)
         return;
     size_t chars = 0;
     for (auto _ : state) {
         chars = 0;
         for (int v = 1; v <= VerseCount; ++v)
-            chars += size_t(Foldings::FoldTextAndQuotes(verses->plain[size_t(v)]).size());
+            chars += size_t(Foldings::FoldTextAndQuotes(verses->Plain(v)).size());
     }
     state.counters["chars"] = double(chars);
 }

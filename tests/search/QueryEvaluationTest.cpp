@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -104,12 +105,10 @@ std::ostream& operator<<(std::ostream& out, const TOutcome& o) {
 // The query evaluated at the verse's plain text, wide or in the code page.
 TOutcome Evaluate(TFakeBible& bible, const char* query, int verse, TOptions o, bool eightBit) {
     TaaSearchParser parser(Q(query), bible.AnsiCallback(), bible.WideCallback(), SearchOptions(o));
-    TNearWData nearW;
-    int low = 0, high = 0;
-    const bool hit = eightBit
-                         ? parser.Evaluate8Bit(bible.Ansi(verse, false), parser.Root(), verse, low, high, nearW)
-                         : parser.Evaluate(bible.Wide(verse, false), parser.Root(), verse, low, high, nearW);
-    return {hit, low, high};
+    const std::optional<TaaVerseSpan> span = eightBit
+                                                 ? parser.Evaluate8Bit(bible.Ansi(verse, false), parser.Root(), verse)
+                                                 : parser.Evaluate(bible.Wide(verse, false), parser.Root(), verse);
+    return span ? TOutcome{true, span->Low, span->High} : TOutcome{false, 0, 0};
 }
 
 TOutcome EvaluateWide(TFakeBible& bible, const char* query, int verse, TOptions o = {}) {
@@ -323,11 +322,9 @@ TEST(QueryEvaluation, NearCountsVersesWithinTheBreaks) {
 
 TEST(QueryEvaluation, NearWithoutCallbackIsAnError) {
     TaaSearchParser parser(Q("alpha near beta"), nullptr, nullptr, SearchOptions({}));
-    TNearWData nearW;
-    int low = 0, high = 0;
-    EXPECT_FALSE(parser.Evaluate(u"gamma", parser.Root(), 1, low, high, nearW));
+    EXPECT_FALSE(parser.Evaluate(u"gamma", parser.Root(), 1));
     try {
-        parser.Evaluate(u"alpha", parser.Root(), 1, low, high, nearW);
+        parser.Evaluate(u"alpha", parser.Root(), 1);
         ADD_FAILURE() << "no error";
     } catch (const BooleanSearchParseException& e) {
         EXPECT_STREQ(e.what(), "TaaSearchParser: missing callback function to evaluate NEAR operatand");
@@ -379,9 +376,7 @@ TEST(QueryEvaluation, EightBitLemmasInTheBiblesCodePage) {
     TFakeBible bible({"αγάπησε<WG25><WTV-AAI-3S l=αγαπάω>"}, {}, 1253);
     for (const char* query : {"m/αγαπάω@V-AAI*", "G25 tr m/αγαπ*@V*"}) {
         TaaSearchParser parser(Q(query), bible.AnsiCallback(), bible.WideCallback(), SearchOptions({}, 1253));
-        TNearWData nearW;
-        int low = 0, high = 0;
-        EXPECT_TRUE(parser.Evaluate8Bit(bible.Ansi(1, false), parser.Root(), 1, low, high, nearW)) << query;
+        EXPECT_TRUE(parser.Evaluate8Bit(bible.Ansi(1, false), parser.Root(), 1)) << query;
     }
 }
 

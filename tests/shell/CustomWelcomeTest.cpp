@@ -4,11 +4,11 @@
 
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFile.h"
-#include "shell/CustomWelcome.h"
+#include "shell/window/CustomWelcome.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
-#include "shell/uFrmCustomWelcome.h"
-#include "shell/uFrmDockGuide.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/window/uFrmCustomWelcome.h"
+#include "shell/views/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"
 #include "store/TDictionary.h"
 #include "tests/shell/ShellFakes.h"
@@ -224,7 +224,7 @@ TEST_F(CustomWelcomeShow, ThePageShowsTheTopicOverTheShadedWindowAndLetsTheViewG
     EXPECT_TRUE(made->forced);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(made) << "the page's view goes with its panel";
-    EXPECT_TRUE(form->BookViews().isEmpty());
+    EXPECT_TRUE(form->Views().BookViews().isEmpty());
     EXPECT_FALSE(TfrmDockGuide::Existing()->isVisible());
     EXPECT_FALSE(settings.ReadBool(Welcome, QStringLiteral("hide"), true)) << "the box stayed ticked";
 }
@@ -235,7 +235,7 @@ TEST_F(CustomWelcomeShow, AnErrorWhileThePageIsUpStillRemovesTheShadeAndTheView)
     EXPECT_THROW(ShowCustomWelcomePage(*form, welcome, module, topic), Exception);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(made);
-    EXPECT_TRUE(form->BookViews().isEmpty());
+    EXPECT_TRUE(form->Views().BookViews().isEmpty());
     ASSERT_TRUE(TfrmDockGuide::Existing());
     EXPECT_FALSE(TfrmDockGuide::Existing()->isVisible());
 }

@@ -1,5 +1,5 @@
 #include "platform/docking/GlowLabel.h"
-#include "shell/uFrmDockGuide.h"
+#include "shell/views/uFrmDockGuide.h"
 
 #include <QApplication>
 #include <QLineEdit>

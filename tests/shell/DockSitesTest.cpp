@@ -3,8 +3,8 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/api/MainMessages.h"
-#include "shell/uDockInfoUtil.h"
-#include "shell/uFrmDockGuide.h"
+#include "shell/views/uDockInfoUtil.h"
+#include "shell/views/uFrmDockGuide.h"
 #include "store/TDictionary.h"
 
 #include <QAction>
@@ -21,7 +21,7 @@ namespace {
 class DockSites : public WindowFixture {
 protected:
     TTbxDockablePanelEx* NewBookIn(TMultiDock* dock) {
-        TTbxDockablePanelEx* panel = PanelOf(Form().NewBookView(QString(), true));
+        TTbxDockablePanelEx* panel = PanelOf(Form().Views().NewBookView(QString(), true));
         panel->DockTo(dock);
         return panel;
     }
@@ -29,39 +29,39 @@ protected:
 };
 
 TEST_F(DockSites, TheCentreAsksWhereAFloatingPanelIs) {
-    TTbxDockablePanelEx* panel = PanelOf(Form().NewBookView(QString(), true));
-    const QRect centre = ScreenRect(Form().pnlBibleMain);
-    EXPECT_TRUE(Form().MainRequestDock(*Form().mdckMain, *panel, centre.topLeft())) << "docked: the pointer is no matter";
+    TTbxDockablePanelEx* panel = PanelOf(Form().Views().NewBookView(QString(), true));
+    const QRect centre = ScreenRect(Form().Docks().pnlBibleMain);
+    EXPECT_TRUE(Form().Docks().MainRequestDock(*Form().Docks().mdckMain, *panel, centre.topLeft())) << "docked: the pointer is no matter";
     panel->SetFloating(true);
-    EXPECT_TRUE(Form().MainRequestDock(*Form().mdckMain, *panel, centre.center()));
-    EXPECT_FALSE(Form().MainRequestDock(*Form().mdckMain, *panel, centre.topLeft() + QPoint(2, centre.height() / 2)));
-    EXPECT_TRUE(Form().SideRequestDock(*Form().mdckLeft, *panel, QPoint()));
+    EXPECT_TRUE(Form().Docks().MainRequestDock(*Form().Docks().mdckMain, *panel, centre.center()));
+    EXPECT_FALSE(Form().Docks().MainRequestDock(*Form().Docks().mdckMain, *panel, centre.topLeft() + QPoint(2, centre.height() / 2)));
+    EXPECT_TRUE(Form().Docks().SideRequestDock(*Form().Docks().mdckLeft, *panel, QPoint()));
     panel->SetDockMode(TDockMode::dmCannotFloat);
-    EXPECT_FALSE(Form().SideRequestDock(*Form().mdckLeft, *panel, QPoint()));
+    EXPECT_FALSE(Form().Docks().SideRequestDock(*Form().Docks().mdckLeft, *panel, QPoint()));
 }
 
 TEST_F(DockSites, ColumnsLimitTheirPanelsAndTheWindow) {
-    TTbxDockablePanelEx* left = NewBookIn(Form().mdckLeft);
-    NewBookIn(Form().mdckRight);
-    Form().mdckLeft->SetExtent(250);
-    Form().mdckRight->SetExtent(250);
+    TTbxDockablePanelEx* left = NewBookIn(Form().Docks().mdckLeft);
+    NewBookIn(Form().Docks().mdckRight);
+    Form().Docks().mdckLeft->SetExtent(250);
+    Form().Docks().mdckRight->SetExtent(250);
     QCoreApplication::processEvents();
-    Form().VerticaldockResize();
-    EXPECT_EQ(left->MaxClientWidth(), Form().width() - Form().mdckRight->width() - 80);
-    EXPECT_EQ(Form().minimumWidth(), Form().mdckLeft->width() + Form().mdckRight->width() + 80);
+    Form().Docks().VerticaldockResize();
+    EXPECT_EQ(left->MaxClientWidth(), Form().width() - Form().Docks().mdckRight->width() - 80);
+    EXPECT_EQ(Form().minimumWidth(), Form().Docks().mdckLeft->width() + Form().Docks().mdckRight->width() + 80);
 }
 
 TEST_F(DockSites, MinimizeIsOfferedToALonePanelOfTheBottomRow) {
     // A hidden action answers disabled: the buttons are shown for the test.
     Form();
     TTbxDockablePanelEx::SetShowMinMaxButtons(true);
-    TTbxDockablePanelEx* first = NewBookIn(Form().mdckBottom);
+    TTbxDockablePanelEx* first = NewBookIn(Form().Docks().mdckBottom);
     // A book view made while the bottom row is empty lands elsewhere first.
-    Form().GeneralDockChanged(*first);
+    Form().Docks().GeneralDockChanged(*first);
     EXPECT_TRUE(first->MinimizeButton()->isEnabled());
     EXPECT_FALSE(first->MaximizeButton()->isEnabled());
-    TTbxDockablePanelEx* second = NewBookIn(Form().mdckBottom);
-    Form().GeneralDockChanged(*second);
+    TTbxDockablePanelEx* second = NewBookIn(Form().Docks().mdckBottom);
+    Form().Docks().GeneralDockChanged(*second);
     EXPECT_FALSE(first->MinimizeButton()->isEnabled());
     EXPECT_FALSE(second->MinimizeButton()->isEnabled());
     second->SetFloating(true);
@@ -72,25 +72,25 @@ TEST_F(DockSites, MinimizeIsOfferedToALonePanelOfTheBottomRow) {
 }
 
 TEST_F(DockSites, WindowCloseListsTheViewsAndClosesThePanel) {
-    Form().NewBibleView(QString(), true);
-    IBibleView* second = Form().NewBibleView(QString(), true);
-    Form().cmdWindowClosePopup();
-    const QList<QAction*> items = Form().cmdWindowClose->actions();
+    Form().Views().NewBibleView(QString(), true);
+    IBibleView* second = Form().Views().NewBibleView(QString(), true);
+    Form().Views().cmdWindowClosePopup();
+    const QList<QAction*> items = Form().Views().cmdWindowClose->actions();
     ASSERT_EQ(items.size(), 6);
     EXPECT_EQ(items[0]->text(), u"Bible view\tShift+Ctrl+F11"_s);
     EXPECT_TRUE(items[2]->isSeparator());
     items[1]->trigger();
     Settle();
-    EXPECT_EQ(Form().BibleViews().size(), 1);
-    EXPECT_NE(Form().BibleViews()[0], second);
+    EXPECT_EQ(Form().Views().BibleViews().size(), 1);
+    EXPECT_NE(Form().Views().BibleViews()[0], second);
 }
 
 TEST_F(DockSites, TheDockToMenuOffersACellPerPlaceAndDocksThere) {
-    NewBookIn(Form().mdckRight);
-    NewBookIn(Form().mdckRight);
-    TTbxDockablePanelEx* moving = NewBookIn(Form().mdckBottom);
+    NewBookIn(Form().Docks().mdckRight);
+    NewBookIn(Form().Docks().mdckRight);
+    TTbxDockablePanelEx* moving = NewBookIn(Form().Docks().mdckBottom);
     QMenu* dockTo = moving->DockToMenu();
-    Form().DockSystemMenu->FillDockToMenu(*dockTo, false);
+    Form().Docks().DockSystemMenu()->FillDockToMenu(*dockTo, false);
     QList<TCellPalette*> palettes;
     int labels = 0, separators = 0;
     for (QAction* action : dockTo->actions()) {
@@ -112,25 +112,25 @@ TEST_F(DockSites, TheDockToMenuOffersACellPerPlaceAndDocksThere) {
     QPixmap picture(40, 40);
     {
         QPainter painter(&picture);
-        Form().DockSystemMenu->DrawDockCell(*palettes[1], painter, 1, true, QRect(0, 0, 40, 40));
+        Form().Docks().DockSystemMenu()->DrawDockCell(*palettes[1], painter, 1, true, QRect(0, 0, 40, 40));
     }
     EXPECT_EQ(picture.toImage().pixelColor(30, 20), QColor(Qt::yellow));
     EXPECT_EQ(picture.toImage().pixelColor(30, 8), QColor(176, 196, 222)) << "the first part is not drawn yellow";
     ASSERT_NE(TfrmDockGuide::Existing(), nullptr);
     EXPECT_TRUE(TfrmDockGuide::Existing()->isVisible());
-    Form().DockSystemMenu->DockToMenuClosed();
+    Form().Docks().DockSystemMenu()->DockToMenuClosed();
     EXPECT_FALSE(TfrmDockGuide::Existing()->isVisible());
 
-    Form().DockSystemMenu->DockCellClick(*palettes[1], 1);
-    EXPECT_EQ(moving->CurrentDock(), Form().mdckRight);
+    Form().Docks().DockSystemMenu()->DockCellClick(*palettes[1], 1);
+    EXPECT_EQ(moving->CurrentDock(), Form().Docks().mdckRight);
     EXPECT_EQ(moving->DockPos(), 1);
 }
 
 TEST_F(DockSites, TargetRectanglesOverTheWindowsDocks) {
-    TTbxDockablePanelEx* upper = NewBookIn(Form().mdckRight);
-    TTbxDockablePanelEx* lower = NewBookIn(Form().mdckRight);
+    TTbxDockablePanelEx* upper = NewBookIn(Form().Docks().mdckRight);
+    TTbxDockablePanelEx* lower = NewBookIn(Form().Docks().mdckRight);
     QCoreApplication::processEvents();
-    const TDockInfo info(Form());
+    const TDockInfo info(Form().Docks());
     EXPECT_EQ(info.PanelCount(1), 2);
     EXPECT_EQ(info.PanelCount(7), 0);
     EXPECT_EQ(info.GetDock(7), nullptr);
@@ -139,7 +139,7 @@ TEST_F(DockSites, TargetRectanglesOverTheWindowsDocks) {
     EXPECT_EQ(info.GetTargetRect(1, 1), QRect(second.left(), second.top(), second.width(), middle - second.top()));
     EXPECT_EQ(info.GetTargetRect(1, 2).bottom(), second.bottom());
     EXPECT_EQ(info.GetTargetRect(1, 0).top(), ScreenRect(upper).top());
-    const QRect centre = ScreenRect(Form().pnlBibleMain);
+    const QRect centre = ScreenRect(Form().Docks().pnlBibleMain);
     EXPECT_EQ(info.GetTargetRect(0, 0), QRect(Form().mapToGlobal(QPoint(0, 0)).x(), centre.top(), 100, centre.height()));
 }
 
@@ -153,31 +153,31 @@ TEST_F(DockSites, ViewInfosAnswerByKind) {
     ASSERT_TRUE(shipped->SetIsUserModule(false));
 
     TViewInfos infos(4);
-    EXPECT_EQ(Form().GetViewInfos(0, nullptr), 0) << "no Bible view";
-    IBibleView* bible = Form().NewBibleView(QString(), true);
-    auto* editable = As<TBookView>(Form().NewBookView(QString(), true));
+    EXPECT_EQ(Form().Views().GetViewInfos(0, nullptr), 0) << "no Bible view";
+    IBibleView* bible = Form().Views().NewBibleView(QString(), true);
+    auto* editable = As<TBookView>(Form().Views().NewBookView(QString(), true));
     editable->Module = mine.get();
     editable->TopicId = 3;
-    auto* notTopic = As<TBookView>(Form().NewBookView(QString(), true));
+    auto* notTopic = As<TBookView>(Form().Views().NewBookView(QString(), true));
     notTopic->Module = mine.get();
-    auto* notMine = As<TBookView>(Form().NewBookView(QString(), true));
+    auto* notMine = As<TBookView>(Form().Views().NewBookView(QString(), true));
     notMine->Module = shipped.get();
     notMine->TopicId = 3;
 
-    EXPECT_EQ(Form().GetViewInfos(0, nullptr), 1);
-    EXPECT_EQ(Form().GetViewInfos(0, &infos), 1);
+    EXPECT_EQ(Form().Views().GetViewInfos(0, nullptr), 1);
+    EXPECT_EQ(Form().Views().GetViewInfos(0, &infos), 1);
     EXPECT_EQ(infos[0].View.data(), bible->Frame());
     EXPECT_EQ(infos[0].Caption, PanelOf(bible)->Caption());
-    EXPECT_EQ(Form().GetViewInfos(1, nullptr), 3);
+    EXPECT_EQ(Form().Views().GetViewInfos(1, nullptr), 3);
     infos = TViewInfos(4);
-    Form().GetViewInfos(1, &infos);
+    Form().Views().GetViewInfos(1, &infos);
     EXPECT_TRUE(infos[0].View.isNull()) << "kind 1 only counts";
-    EXPECT_EQ(Form().GetViewInfos(2, nullptr), 1);
+    EXPECT_EQ(Form().Views().GetViewInfos(2, nullptr), 1);
 
     // The same through the window's message.
     TMainMessageTable table;
     table.SetHandler(WM_OV_GETVIEWINFOS, [this](const TMainMessageEvent& m) {
-        return Form().GetViewInfos(int(m.WParam()), reinterpret_cast<TViewInfos*>(m.LParam()));
+        return Form().Views().GetViewInfos(int(m.WParam()), reinterpret_cast<TViewInfos*>(m.LParam()));
     });
     TMainMessageTable* previous = SetMainMessageTable(&table);
     const TViewInfos editables = GetEditableBookViewInfos();

@@ -10,8 +10,12 @@
 #include "shell/rules/FormattingRules.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/format/Bookmarks.h"
+#include "shell/format/HotKeys.h"
+#include "shell/format/BibleFormatting.h"
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
 #include "tests/shell/ShellFakes.h"
@@ -170,15 +174,15 @@ protected:
     TMainReaderForm& Form() {
         if (!form) {
             form = std::make_unique<TMainReaderForm>(Settings());
-            form->ShiftHeld = [] { return false; };
-            form->CtrlHeld = [] { return false; };
+            form->Views().ShiftHeld = [] { return false; };
+            form->Nav().CtrlHeld = [] { return false; };
             form->AltGrHeld = [] { return false; };
-            form->SetGlobalHotKeys(std::make_unique<TOutsideHotKeys>(hotKeys));
+            form->HotKeys().SetGlobalHotKeys(std::make_unique<TOutsideHotKeys>(hotKeys));
             form->resize(1000, 700);
             form->show();
             form->Build();
-            form->PopupMenu = [this](QMenu* menu) { menus << menu; };
-            form->ApplyVerseFormat = [this](IBibleView*, int verse, int kind, const std::string& value, int first,
+            form->Bookmarks().PopupMenu = [this](QMenu* menu) { menus << menu; };
+            form->BibleFormatting().ApplyVerseFormat = [this](IBibleView*, int verse, int kind, const std::string& value, int first,
                                             int last) {
                 if (failStoring)
                     throw EFileError(u"Cannot write the highlights file"_s);
@@ -188,7 +192,7 @@ protected:
         return *form;
     }
 
-    TKeysBibleView* NewBible() { return static_cast<TKeysBibleView*>(Form().NewBibleView(QString(), true)); }
+    TKeysBibleView* NewBible() { return static_cast<TKeysBibleView*>(Form().Views().NewBibleView(QString(), true)); }
 
     // The key as the window's key handler gets it; true when it was taken.
     bool Press(int key, Qt::KeyboardModifiers modifiers) {
@@ -232,10 +236,10 @@ TEST_F(MainWindowKeys, HotKeysAreRegisteredAsClipviewSaysAndAllGoWithTheWindow) 
         const char* parseShortcut;
     };
     const Case cases[] = {
-        {true, false, {{TMainReaderForm::hkLanguage, 76}, {TMainReaderForm::hkPaste, 86}, {TMainReaderForm::hkReload, 82}}, ""},
-        {false, false, {{TMainReaderForm::hkLanguage, 76}, {TMainReaderForm::hkReload, 82}}, ""},
+        {true, false, {{THotKeys::hkLanguage, 76}, {THotKeys::hkPaste, 86}, {THotKeys::hkReload, 82}}, ""},
+        {false, false, {{THotKeys::hkLanguage, 76}, {THotKeys::hkReload, 82}}, ""},
         // The tray item shows the fixed text whatever key the settings name.
-        {false, true, {{TMainReaderForm::hkLanguage, 76}, {TMainReaderForm::hkParse, 65}, {TMainReaderForm::hkReload, 82}},
+        {false, true, {{THotKeys::hkLanguage, 76}, {THotKeys::hkParse, 65}, {THotKeys::hkReload, 82}},
          "Ctrl+Shift+P"},
     };
     for (const Case& c : cases) {
@@ -244,8 +248,8 @@ TEST_F(MainWindowKeys, HotKeysAreRegisteredAsClipviewSaysAndAllGoWithTheWindow) 
         Settings().WriteInteger(u"general"_s, u"cm.parse.hot.key"_s, 65);
         Form();
         EXPECT_EQ(hotKeys.Keys, c.keys) << c.paste << c.parse;
-        ASSERT_TRUE(form->mnuParseClipboard);
-        EXPECT_EQ(form->mnuParseClipboard->shortcut().toString(), QString::fromUtf8(c.parseShortcut));
+        ASSERT_TRUE(form->Actions().Action("mnuParseClipboard"));
+        EXPECT_EQ(form->Actions().Action("mnuParseClipboard")->shortcut().toString(), QString::fromUtf8(c.parseShortcut));
         form.reset();
         EXPECT_TRUE(hotKeys.Keys.empty()) << "the window releases every hot key it holds";
     }
@@ -254,22 +258,22 @@ TEST_F(MainWindowKeys, HotKeysAreRegisteredAsClipviewSaysAndAllGoWithTheWindow) 
 TEST_F(MainWindowKeys, APressedHotKeyRunsItsCommandAndARefusedOneNeverFires) {
     hotKeys.Refuse = [](int key) { return key == 82; };
     TKeysBibleView* view = NewBible();
-    EXPECT_EQ(Form().HotKeyId(TMainReaderForm::hkReload), 0) << "a taken combination is not reported";
-    EXPECT_FALSE(hotKeys.Fire(TMainReaderForm::hkReload));
+    EXPECT_EQ(Form().HotKeys().HotKeyId(THotKeys::hkReload), 0) << "a taken combination is not reported";
+    EXPECT_FALSE(hotKeys.Fire(THotKeys::hkReload));
 
-    EXPECT_TRUE(hotKeys.Fire(TMainReaderForm::hkPaste));
-    Form().RegisterParseHotKey();
-    EXPECT_TRUE(hotKeys.Fire(TMainReaderForm::hkParse));
+    EXPECT_TRUE(hotKeys.Fire(THotKeys::hkPaste));
+    Form().HotKeys().RegisterParseHotKey();
+    EXPECT_TRUE(hotKeys.Fire(THotKeys::hkParse));
     EXPECT_EQ(tools.Calls, QStringList({u"paste"_s, u"parse"_s}));
-    Form().UnregisterParseHotKey();
-    EXPECT_TRUE(Form().mnuParseClipboard->shortcut().isEmpty());
+    Form().HotKeys().UnregisterParseHotKey();
+    EXPECT_TRUE(Form().Actions().Action("mnuParseClipboard")->shortcut().isEmpty());
 
     // Reloading the Bibles re-renders each view that shows one.
     hotKeys.Refuse = nullptr;
-    Form().UnregisterHotKeys();
-    Form().RegisterHotKeys();
+    Form().HotKeys().UnregisterHotKeys();
+    Form().HotKeys().RegisterHotKeys();
     const int before = view->Refreshes;
-    EXPECT_TRUE(hotKeys.Fire(TMainReaderForm::hkReload));
+    EXPECT_TRUE(hotKeys.Fire(THotKeys::hkReload));
     EXPECT_EQ(view->Refreshes, before + 1);
 }
 
@@ -282,13 +286,13 @@ TEST_F(MainWindowKeys, WithoutGlobalHotKeysTheParseItemSaysSo) {
     };
     Settings().WriteBool(u"clipview"_s, u"hotkey.parse"_s, true);
     form = std::make_unique<TMainReaderForm>(Settings());
-    form->ShiftHeld = [] { return false; };
-    form->CtrlHeld = [] { return false; };
-    form->SetGlobalHotKeys(std::make_unique<TNone>());
+    form->Views().ShiftHeld = [] { return false; };
+    form->Nav().CtrlHeld = [] { return false; };
+    form->HotKeys().SetGlobalHotKeys(std::make_unique<TNone>());
     form->Build();
-    EXPECT_TRUE(form->mnuParseClipboard->shortcut().isEmpty());
-    EXPECT_FALSE(form->mnuParseClipboard->statusTip().isEmpty());
-    EXPECT_EQ(form->HotKeyId(TMainReaderForm::hkLanguage), 0);
+    EXPECT_TRUE(form->Actions().Action("mnuParseClipboard")->shortcut().isEmpty());
+    EXPECT_FALSE(form->Actions().Action("mnuParseClipboard")->statusTip().isEmpty());
+    EXPECT_EQ(form->HotKeys().HotKeyId(THotKeys::hkLanguage), 0);
 }
 
 // --- Keys ---------------------------------------------------------------------------------------------
@@ -307,16 +311,16 @@ TEST_F(MainWindowKeys, AltDigitsGoToTheActiveBibleViewAndNextViewWraps) {
     EXPECT_FALSE(Form().AppShortCut(alt2)) << "AltGr keeps the key";
     Form().AltGrHeld = [] { return false; };
 
-    ASSERT_EQ(Form().ActiveBibleView(), second);
+    ASSERT_EQ(Form().Views().ActiveBibleView(), second);
     EXPECT_TRUE(Press(Qt::Key_F11, Qt::ControlModifier));
-    EXPECT_EQ(Form().ActiveBibleView(), first) << "from the last to the first";
+    EXPECT_EQ(Form().Views().ActiveBibleView(), first) << "from the last to the first";
     EXPECT_TRUE(Press(Qt::Key_F11, Qt::ControlModifier));
-    EXPECT_EQ(Form().ActiveBibleView(), second);
+    EXPECT_EQ(Form().Views().ActiveBibleView(), second);
 
     // Without search views the search keys go on to the control.
     EXPECT_FALSE(Press(Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier));
     // The active book view's commands.
-    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    auto* book = static_cast<TKeysBookView*>(Form().Views().NewBookView(QString(), true));
     EXPECT_TRUE(Press(Qt::Key_N, Qt::ControlModifier));
     EXPECT_TRUE(Press(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
     EXPECT_EQ(book->Calls, QStringList({u"new topic"_s, u"delete"_s}));
@@ -330,9 +334,9 @@ TEST_F(MainWindowKeys, CtrlShiftDigitSetsABookmarkAndCtrlDigitReturnsToIt) {
     view->MoveTo(john);
     EXPECT_TRUE(Press(Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier)) << "Shift+1 as the US layout sends it";
     EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark1"_s, 0), john);
-    EXPECT_TRUE(Form().GetBookmarkAction(1)->isEnabled());
-    EXPECT_EQ(Form().GetBookmarkAction(1)->toolTip(), GlobalUtils::VerseIndexRangeToDisplayText(john, 1) + u" (Ctrl+1)"_s);
-    EXPECT_EQ(Form().GetBookmarkAction(3)->toolTip(),
+    EXPECT_TRUE(Form().Bookmarks().GetBookmarkAction(1)->isEnabled());
+    EXPECT_EQ(Form().Bookmarks().GetBookmarkAction(1)->toolTip(), GlobalUtils::VerseIndexRangeToDisplayText(john, 1) + u" (Ctrl+1)"_s);
+    EXPECT_EQ(Form().Bookmarks().GetBookmarkAction(3)->toolTip(),
               u"[no bookmark defined - press Ctrl+Shift+3 to set this bookmark]"_s);
 
     view->MoveTo(Index(1, 1, 1));
@@ -346,27 +350,27 @@ TEST_F(MainWindowKeys, AddingFillsTheSlotsInOrderAndAsksBeforeDoublesAndOverwrit
     TKeysBibleView* view = NewBible();
     for (int slot = 1; slot <= 9; ++slot)
         Settings().WriteInteger(u"bookmarks"_s, u"Bookmark"_s + QString::number(slot), Index(1, 1, slot));
-    Form().UpdateBookmarkActions();
+    Form().Bookmarks().UpdateBookmarkActions();
     view->MoveTo(Index(2, 1, 1));
-    Form().actAddBkm->trigger();
+    Form().Actions().Action("actAddBkm")->trigger();
     EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"bookmark0"_s, 0), Index(2, 1, 1)) << "slot 0 comes last";
     EXPECT_TRUE(boxes.isEmpty());
 
     view->MoveTo(Index(2, 1, 2));
-    Form().actAddBkm->trigger();
+    Form().Actions().Action("actAddBkm")->trigger();
     EXPECT_EQ(boxes.value(0), u"No more bookmarks allowed. Please, delete some bookmark first and try again."_s);
 
     // A verse slot 4 holds: asked first; No keeps everything, Yes stores it again.
     Settings().DeleteKey(u"bookmarks"_s, u"Bookmark7"_s);
-    Form().UpdateBookmarkActions();
+    Form().Bookmarks().UpdateBookmarkActions();
     view->MoveTo(Index(1, 1, 4));
     boxes.clear();
-    Form().actAddBkm->trigger();
+    Form().Actions().Action("actAddBkm")->trigger();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(u"You already have a bookmark on \""_s));
     EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark7"_s, 0), 0);
     answers << IDYES;
-    Form().actAddBkm->trigger();
+    Form().Actions().Action("actAddBkm")->trigger();
     EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark7"_s, 0), Index(1, 1, 4));
 
     // Ctrl+Shift+3 on a filled slot asks before overwriting.
@@ -381,34 +385,34 @@ TEST_F(MainWindowKeys, BookmarkMenusListAddAndDelete) {
     TKeysBibleView* view = NewBible();
     Settings().WriteInteger(u"bookmarks"_s, u"Bookmark2"_s, Index(1, 1, 2));
     Settings().WriteInteger(u"bookmarks"_s, u"Bookmark0"_s, Index(1, 1, 10));
-    Form().UpdateBookmarkActions();
+    Form().Bookmarks().UpdateBookmarkActions();
     const QString gen2 = GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 2), 1);
     const QString gen10 = GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 10), 1);
 
-    Form().actGotoBkm->trigger();
+    Form().Actions().Action("actGotoBkm")->trigger();
     EXPECT_EQ(MenuTexts(), QStringList({u"[0]: "_s + gen10, u"[2]: "_s + gen2})) << "slot 0 first";
     menus.back()->actions().value(1)->trigger();
     EXPECT_EQ(view->Verse, Index(1, 1, 2));
 
-    Form().actAddBkmTo->trigger();
+    Form().Actions().Action("actAddBkmTo")->trigger();
     EXPECT_EQ(MenuTexts().first(), u" [1] "_s);
     EXPECT_EQ(MenuTexts().last(), u" [0] "_s);
 
-    Form().BookmarkContextMenu(2);
+    Form().Bookmarks().BookmarkContextMenu(2);
     EXPECT_EQ(MenuTexts(), QStringList({u"Delete bookmark \""_s + gen2 + u'"'}));
     menus.back()->actions().first()->trigger();
-    EXPECT_FALSE(Form().GetBookmarkAction(2)->isEnabled());
+    EXPECT_FALSE(Form().Bookmarks().GetBookmarkAction(2)->isEnabled());
     const qsizetype shown = menus.size();
-    Form().BookmarkContextMenu(2);
+    Form().Bookmarks().BookmarkContextMenu(2);
     EXPECT_EQ(menus.size(), shown) << "an empty slot has no menu";
 
     // Delete all asks; No keeps them.
-    Form().actDelAllBkm->trigger();
+    Form().Actions().Action("actDelAllBkm")->trigger();
     EXPECT_EQ(boxes.value(0), u"Are you sure you want to delete all your bookmarks?"_s);
-    EXPECT_TRUE(Form().GetBookmarkAction(0)->isEnabled());
+    EXPECT_TRUE(Form().Bookmarks().GetBookmarkAction(0)->isEnabled());
     answers << IDYES;
-    Form().actDelAllBkm->trigger();
-    EXPECT_FALSE(Form().GetBookmarkAction(0)->isEnabled());
+    Form().Actions().Action("actDelAllBkm")->trigger();
+    EXPECT_FALSE(Form().Bookmarks().GetBookmarkAction(0)->isEnabled());
 }
 
 // --- Bible-text formatting ----------------------------------------------------------------------------
@@ -423,16 +427,16 @@ TEST_F(MainWindowKeys, EveryFamilyStoresItsValueAndColour) {
         QAction* sender;
         TStored expected;
     };
-    const auto family = [&](TFamily which) { return f.FmtFamily(which); };
+    const auto family = [&](TFamily which) { return f.BibleFormatting().FmtFamily(which); };
     const Case cases[] = {
         {"highlight", family(TFamily::Back).Apply, {v, 2, "#FFFF00", 3, 8}},
         {"text colour", family(TFamily::Fore).Apply, {v, 3, "#FF0000", 3, 8}},
         {"underline", family(TFamily::Underline).Apply, {v, 1, "2px solid #000000", 3, 8}},
         {"dashed", family(TFamily::Dashed).Apply, {v, 1, "2px dashed #000000", 3, 8}},
         {"dotted", family(TFamily::Dotted).Apply, {v, 1, "3px dotted #000000", 3, 8}},
-        {"bold", f.actFmtBold, {v, 4, "", 3, 8}},
-        {"italic", f.actFmtItalic, {v, 5, "", 3, 8}},
-        {"no underline", f.actFmtUnderlineNone, {v, 1, "_tag_no_value_", 3, 8}},
+        {"bold", f.Actions().Action("actFmtBold"), {v, 4, "", 3, 8}},
+        {"italic", f.Actions().Action("actFmtItalic"), {v, 5, "", 3, 8}},
+        {"no underline", f.Actions().Action("actFmtUnderlineNone"), {v, 1, "_tag_no_value_", 3, 8}},
         {"no highlight", family(TFamily::Back).None, {v, 2, "_tag_no_value_", 3, 8}},
         {"no text colour", family(TFamily::Fore).None, {v, 3, "_tag_no_value_", 3, 8}},
     };
@@ -442,38 +446,38 @@ TEST_F(MainWindowKeys, EveryFamilyStoresItsValueAndColour) {
         ASSERT_EQ(stored.size(), 1u) << c.name;
         EXPECT_EQ(stored[0], c.expected) << c.name << ": " << stored[0].Value;
     }
-    EXPECT_TRUE(f.actFmtToggle->isChecked()) << "formatting is shown once a command runs";
+    EXPECT_TRUE(f.Actions().Action("actFmtToggle")->isChecked()) << "formatting is shown once a command runs";
     EXPECT_TRUE(view->ShowsFormatting);
     EXPECT_EQ(Settings().ReadInteger(u"general"_s, u"fmt.backclr"_s, 0), clNone);
-    EXPECT_EQ(f.FmtFamily(TFamily::Back).Command->data().toInt(), clNone);
+    EXPECT_EQ(f.BibleFormatting().FmtFamily(TFamily::Back).Command->data().toInt(), clNone);
 
     // The button part applies the family's colour: "none" as well.
     Settings().WriteInteger(u"general"_s, u"fmt.uclr"_s, clNone);
-    f.FmtFamily(TFamily::Underline).Command->setData(clNone);
+    f.BibleFormatting().FmtFamily(TFamily::Underline).Command->setData(clNone);
     stored.clear();
-    f.FmtFamily(TFamily::Underline).Command->trigger();
+    f.BibleFormatting().FmtFamily(TFamily::Underline).Command->trigger();
     EXPECT_EQ(stored.at(0).Value, "2px solid _tag_no_value_");
 
     // A palette's pick applies its colour and becomes the family's.
     stored.clear();
-    f.FmtFamily(TFamily::Fore).Palette->PickCell(0, 0);
+    f.BibleFormatting().FmtFamily(TFamily::Fore).Palette->PickCell(0, 0);
     ASSERT_EQ(stored.size(), 1u);
-    const TColor picked = f.FmtFamily(TFamily::Fore).Palette->Color();
+    const TColor picked = f.BibleFormatting().FmtFamily(TFamily::Fore).Palette->Color();
     EXPECT_EQ(Settings().ReadInteger(u"general"_s, u"fmt.foreclr"_s, 0), picked);
-    EXPECT_EQ(f.FmtFamily(TFamily::Fore).Command->data().toInt(), picked);
+    EXPECT_EQ(f.BibleFormatting().FmtFamily(TFamily::Fore).Command->data().toInt(), picked);
 }
 
 TEST_F(MainWindowKeys, NothingIsFormattedWithoutASelectionInOneVerseOrWhenASubmenuOpens) {
     TKeysBibleView* view = NewBible();
     view->MoveTo(Index(43, 3, 16));
     view->Selection = false;
-    Form().FmtFamily(TFamily::Back).Apply->trigger();
+    Form().BibleFormatting().FmtFamily(TFamily::Back).Apply->trigger();
     EXPECT_TRUE(stored.empty());
 
     view->Selection = true;
     for (TFamily family : {TFamily::Back, TFamily::Fore, TFamily::Underline, TFamily::Dashed, TFamily::Dotted}) {
-        Q_EMIT Form().FmtFamily(family).Command->menu()->aboutToShow();
-        EXPECT_FALSE(Form().FmtFamily(family).Used->isVisible()) << "no last-used colours without a list";
+        Q_EMIT Form().BibleFormatting().FmtFamily(family).Command->menu()->aboutToShow();
+        EXPECT_FALSE(Form().BibleFormatting().FmtFamily(family).Used->isVisible()) << "no last-used colours without a list";
     }
     EXPECT_TRUE(stored.empty());
 }
@@ -481,30 +485,30 @@ TEST_F(MainWindowKeys, NothingIsFormattedWithoutASelectionInOneVerseOrWhenASubme
 TEST_F(MainWindowKeys, FormattingButtonsAreOffForParallelAndListViews) {
     TKeysBibleView* view = NewBible();
     view->MoveTo(Index(1, 1, 1));
-    EXPECT_TRUE(Form().FmtFamily(TFamily::Back).Command->isEnabled());
+    EXPECT_TRUE(Form().BibleFormatting().FmtFamily(TFamily::Back).Command->isEnabled());
     for (TViewType type : {TViewType::vtParallel, TViewType::vtVerseList}) {
         view->Type = type;
         view->MoveTo(Index(1, 1, 1));
-        EXPECT_FALSE(Form().FmtFamily(TFamily::Back).Command->isEnabled()) << int(type);
-        EXPECT_FALSE(Form().actFmtBold->isEnabled()) << int(type);
+        EXPECT_FALSE(Form().BibleFormatting().FmtFamily(TFamily::Back).Command->isEnabled()) << int(type);
+        EXPECT_FALSE(Form().Actions().Action("actFmtBold")->isEnabled()) << int(type);
     }
     view->Type = TViewType::vtSingle;
     view->MoveTo(Index(1, 1, 1));
-    EXPECT_TRUE(Form().actFmtItalic->isEnabled());
+    EXPECT_TRUE(Form().Actions().Action("actFmtItalic")->isEnabled());
 }
 
 TEST_F(MainWindowKeys, AFailureToStoreFormattingIsShown) {
     TKeysBibleView* view = NewBible();
     view->MoveTo(Index(1, 1, 1));
     failStoring = true;
-    Form().actFmtBold->trigger();
+    Form().Actions().Action("actFmtBold")->trigger();
     EXPECT_EQ(boxes, QStringList({u"Cannot write the highlights file"_s}));
 }
 
 // --- The book formatting toolbar ---------------------------------------------------------------------
 
 TEST_F(MainWindowKeys, AReusedBookColourMovesToTheFrontAndTypedSizesNeedANumber) {
-    Form().NewBookView(QString(), true);
+    Form().Views().NewBookView(QString(), true);
     Form().BindBookViewActions(true);
     ASSERT_TRUE(Form().BoundBookView());
     const TColor red = 255, blue = 0xFF0000;
@@ -512,7 +516,7 @@ TEST_F(MainWindowKeys, AReusedBookColourMovesToTheFrontAndTypedSizesNeedANumber)
     Form().BkvColorApply(true, blue);
     Form().BkvColorApply(true, red);
     EXPECT_EQ(Form().BkvBackColorRecent, QList<TColor>({red, blue}));
-    EXPECT_EQ(Form().cmdFmtBackColorBKV->data().toInt(), red);
+    EXPECT_EQ(Form().Actions().Action("cmdFmtBackColorBKV")->data().toInt(), red);
     Form().BkvColorNone(true);
     EXPECT_EQ(Form().BkvBackColorRecent, QList<TColor>({red, blue})) << "None leaves the list";
 
@@ -527,7 +531,7 @@ TEST_F(MainWindowKeys, AReusedBookColourMovesToTheFrontAndTypedSizesNeedANumber)
 
 TEST_F(MainWindowKeys, ParagraphItemsAlignIndentAndFollowTheCaret) {
     TUserNotes notes;
-    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    auto* book = static_cast<TKeysBookView*>(Form().Views().NewBookView(QString(), true));
     book->Module = &notes;
     TRichViewEdit& editor = *book->Editor();
     editor.Document().AddNL(u"first"_s, 0, 0);
@@ -538,53 +542,53 @@ TEST_F(MainWindowKeys, ParagraphItemsAlignIndentAndFollowTheCaret) {
     const auto para = [&](int item) { return editor.Style().ParaStyle(editor.Document().GetItem(item).ParaNo); };
 
     editor.SetSelectionBounds(editor.Document(), 1, 2, 1, 2);
-    Form().FormattingAction("rvActionAlignCenter")->trigger();
+    Form().Actions().Action("rvActionAlignCenter")->trigger();
     EXPECT_EQ(para(1).Alignment, TRVAlignment::Center);
     EXPECT_EQ(para(0).Alignment, TRVAlignment::Left);
-    EXPECT_TRUE(Form().FormattingAction("rvActionAlignCenter")->isChecked());
-    EXPECT_FALSE(Form().FormattingAction("rvActionAlignLeft")->isChecked());
+    EXPECT_TRUE(Form().Actions().Action("rvActionAlignCenter")->isChecked());
+    EXPECT_FALSE(Form().Actions().Action("rvActionAlignLeft")->isChecked());
     // The checks follow the caret into the other paragraph.
     editor.SetSelectionBounds(editor.Document(), 0, 2, 0, 2);
-    EXPECT_TRUE(Form().FormattingAction("rvActionAlignLeft")->isChecked());
+    EXPECT_TRUE(Form().Actions().Action("rvActionAlignLeft")->isChecked());
 
-    Form().FormattingAction("rvActionIndentInc")->trigger();
-    Form().FormattingAction("rvActionIndentInc")->trigger();
+    Form().Actions().Action("rvActionIndentInc")->trigger();
+    Form().Actions().Action("rvActionIndentInc")->trigger();
     EXPECT_EQ(para(0).LeftIndent, 48);
     for (int i = 0; i < 3; ++i)
-        Form().FormattingAction("rvActionIndentDec")->trigger();
+        Form().Actions().Action("rvActionIndentDec")->trigger();
     EXPECT_EQ(para(0).LeftIndent, 0) << "never left of the margin";
     // Each step that changed something is one undo step.
-    Form().FormattingAction("rvActionUndo")->trigger();
-    Form().FormattingAction("rvActionUndo")->trigger();
+    Form().Actions().Action("rvActionUndo")->trigger();
+    Form().Actions().Action("rvActionUndo")->trigger();
     EXPECT_EQ(para(0).LeftIndent, 48);
-    Form().FormattingAction("rvActionRedo")->trigger();
+    Form().Actions().Action("rvActionRedo")->trigger();
     EXPECT_EQ(para(0).LeftIndent, 24);
 
     // Numbering and bullets toggle on the selected paragraphs; the caret's
     // list shows checked.
     editor.SetSelectionBounds(editor.Document(), 0, 2, 1, 2);
-    Form().FormattingAction("rvActionParaList")->trigger();
+    Form().Actions().Action("rvActionParaList")->trigger();
     EXPECT_EQ(para(0).ListKind, TRVListKind::Decimal);
     EXPECT_EQ(para(1).ListKind, TRVListKind::Decimal);
-    EXPECT_TRUE(Form().FormattingAction("rvActionParaList")->isChecked());
-    Form().FormattingAction("rvActionParaBullets")->trigger();
+    EXPECT_TRUE(Form().Actions().Action("rvActionParaList")->isChecked());
+    Form().Actions().Action("rvActionParaBullets")->trigger();
     EXPECT_EQ(para(1).ListKind, TRVListKind::Bullet);
-    EXPECT_TRUE(Form().FormattingAction("rvActionParaBullets")->isChecked());
-    EXPECT_FALSE(Form().FormattingAction("rvActionParaList")->isChecked());
-    Form().FormattingAction("rvActionParaBullets")->trigger();
+    EXPECT_TRUE(Form().Actions().Action("rvActionParaBullets")->isChecked());
+    EXPECT_FALSE(Form().Actions().Action("rvActionParaList")->isChecked());
+    Form().Actions().Action("rvActionParaBullets")->trigger();
     EXPECT_EQ(para(0).ListKind, TRVListKind::None);
-    EXPECT_FALSE(Form().FormattingAction("rvActionParaBullets")->isChecked());
+    EXPECT_FALSE(Form().Actions().Action("rvActionParaBullets")->isChecked());
 
     // Justify shows only while the text has no direction of its own.
-    EXPECT_TRUE(Form().FormattingAction("rvActionAlignJustify")->isVisible());
+    EXPECT_TRUE(Form().Actions().Action("rvActionAlignJustify")->isVisible());
     editor.SetBiDiMode(TRVBiDiMode::RightToLeft);
     Form().BindBookViewActions(true);
-    EXPECT_FALSE(Form().FormattingAction("rvActionAlignJustify")->isVisible());
+    EXPECT_FALSE(Form().Actions().Action("rvActionAlignJustify")->isVisible());
 }
 
 TEST_F(MainWindowKeys, TheFontBoxesFollowTheCaretButNotTheirOwnChanges) {
     TUserNotes notes;
-    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    auto* book = static_cast<TKeysBookView*>(Form().Views().NewBookView(QString(), true));
     book->Module = &notes;
     TRichViewEdit& editor = *book->Editor();
     TRVTextStyle large;
@@ -622,7 +626,7 @@ TEST_F(MainWindowKeys, TheFontBoxesFollowTheCaretButNotTheirOwnChanges) {
 
 TEST_F(MainWindowKeys, APictureFileGoesInAtTheCaretAndABadOneIsReported) {
     TUserNotes notes;
-    auto* book = static_cast<TKeysBookView*>(Form().NewBookView(QString(), true));
+    auto* book = static_cast<TKeysBookView*>(Form().Views().NewBookView(QString(), true));
     book->Module = &notes;
     TRichViewEdit& editor = *book->Editor();
     editor.Document().AddNL(u"text"_s, 0, 0);
@@ -643,14 +647,14 @@ TEST_F(MainWindowKeys, APictureFileGoesInAtTheCaretAndABadOneIsReported) {
     editor.SetSelectionBounds(editor.Document(), 0, 5, 0, 5);
     for (const QString& path : {QString(), bad, dir.filePath(u"missing.png"_s)}) {
         chosen = path;
-        Form().FormattingAction("rvActionInsertPicture")->trigger();
+        Form().Actions().Action("rvActionInsertPicture")->trigger();
     }
     EXPECT_EQ(editor.Document().ItemCount(), 1) << "nothing inserted";
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[0].contains(bad));
 
     chosen = good;
-    Form().FormattingAction("rvActionInsertPicture")->trigger();
+    Form().Actions().Action("rvActionInsertPicture")->trigger();
     ASSERT_EQ(editor.Document().ItemCount(), 2);
     const auto* picture = dynamic_cast<const TRVPictureItem*>(&editor.Document().GetItem(1));
     ASSERT_TRUE(picture);

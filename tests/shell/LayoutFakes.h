@@ -8,8 +8,9 @@
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/system/MessageBoxService.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "store/TLayouts.h"
 #include "tests/shell/ShellFakes.h"
 
@@ -80,13 +81,13 @@ protected:
     TMainReaderForm& Form() {
         if (!form) {
             form = std::make_unique<TMainReaderForm>(*settings);
-            form->ShiftHeld = [] { return false; };
-            form->OnUserLayouts = [this] { return users.get(); };
-            form->OnDefaultLayouts = [this] { return predefined.get(); };
+            form->Views().ShiftHeld = [] { return false; };
+            form->Layouts().OnUserLayouts = [this] { return users.get(); };
+            form->Layouts().OnDefaultLayouts = [this] { return predefined.get(); };
             // The maximise command as the window's own: the panel fills
             // the window or gives it back.
-            form->OnMaximizeView = [this](TTbxDockablePanelEx& panel) {
-                form->SetMaximizedPanel(form->MaximizedPanel() == &panel ? nullptr : &panel);
+            form->Views().OnMaximizeView = [this](TTbxDockablePanelEx& panel) {
+                form->Views().SetMaximizedPanel(form->Views().MaximizedPanel() == &panel ? nullptr : &panel);
             };
             form->tlbxMainMenu = new QMenuBar(form.get());
             form->tlbxMainMenu->addMenu(QStringLiteral("View"))->setObjectName(QStringLiteral("mnuView"));

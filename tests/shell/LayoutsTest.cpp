@@ -3,7 +3,9 @@
 #include "bibleview/TBibleTree.h"
 #include "foundation/text/TTntStringList.h"
 #include "platform/docking/MenuItems.h"
-#include "shell/LayoutText.h"
+#include "shell/layouts/LayoutText.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/layouts/WindowLayouts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -16,7 +18,7 @@ namespace {
 class Layouts : public WindowFixture {
 protected:
     TBibleView* NewBible(const QString& probe) {
-        auto* view = As<TBibleView>(Form().NewBibleView(QString(), true));
+        auto* view = As<TBibleView>(Form().Views().NewBibleView(QString(), true));
         view->Value = probe;
         return view;
     }
@@ -29,20 +31,20 @@ protected:
     // The captions of cmdLayout's items between the label and the separator.
     QStringList UserCaptions() {
         QStringList captions;
-        for (QAction* action : Form().cmdLayout->actions())
+        for (QAction* action : Form().Layouts().cmdLayout->actions())
             if (action->objectName().startsWith(u"__layout__"_s))
                 captions << action->text() + (ItemBold(action) ? u" *"_s : QString());
         return captions;
     }
     QAction* UserItem(const QString& name) {
-        for (QAction* action : Form().cmdLayout->actions())
+        for (QAction* action : Form().Layouts().cmdLayout->actions())
             if (action->objectName().startsWith(u"__layout__"_s) && action->text() == name)
                 return action;
         return nullptr;
     }
     int Save(const QString& name) {
         QString text = name;
-        EXPECT_TRUE(Form().txtLtSaveAcceptText(Form().txtLtSave, text));
+        EXPECT_TRUE(Form().Layouts().txtLtSaveAcceptText(Form().Layouts().txtLtSave, text));
         return settings->ReadInteger(u"general"_s, u"last.used.layout.id"_s, 0);
     }
 };
@@ -51,7 +53,7 @@ protected:
 
 TEST_F(Layouts, BuildThenApplyRestoresViewsNumbersStatesActiveViewsFloatingAndTreeOptions) {
     auto* tree = new TfmBibleTree(&Form());
-    Form().fmBibleTree = tree;
+    Form().BibleTree().fmBibleTree = tree;
     tree->SetBookNameKind(1);
     tree->SetUseCaptionFormat(true);
     tree->SetCaptionFormat(u"%d) %s"_s);
@@ -59,60 +61,60 @@ TEST_F(Layouts, BuildThenApplyRestoresViewsNumbersStatesActiveViewsFloatingAndTr
     TBibleView* first = NewBible(u"one"_s);
     NewBible(u"two"_s);
     NewBible(u"three"_s);
-    PanelOf(Form().BibleViews()[1])->close(); // numbers 1 and 3 remain
+    PanelOf(Form().Views().BibleViews()[1])->close(); // numbers 1 and 3 remain
     Settle();
-    first->AddLinkedView(Form().BibleViews()[1]);
-    Form().ActivateViewByName(Form().BibleViews(), u"_bible_view_3"_s);
-    auto* book = As<TBookView>(Form().NewBookView(QString(), true));
+    first->AddLinkedView(Form().Views().BibleViews()[1]);
+    Form().Views().ActivateViewByName(Form().Views().BibleViews(), u"_bible_view_3"_s);
+    auto* book = As<TBookView>(Form().Views().NewBookView(QString(), true));
     book->Value = u"book"_s;
-    As<TBookView>(Form().NewBookView(QString(), true))->Value = u"book two"_s;
-    Form().ActivateViewByName(Form().BookViews(), u"_book_view_1"_s);
-    As<TSearchView>(Form().NewSearchView(QString(), true))->Value = u"search"_s;
-    As<TBookSearchView>(Form().NewBookSearchView(QString(), true))->Value = u"book search"_s;
+    As<TBookView>(Form().Views().NewBookView(QString(), true))->Value = u"book two"_s;
+    Form().Views().ActivateViewByName(Form().Views().BookViews(), u"_book_view_1"_s);
+    As<TSearchView>(Form().Views().NewSearchView(QString(), true))->Value = u"search"_s;
+    As<TBookSearchView>(Form().Views().NewBookSearchView(QString(), true))->Value = u"book search"_s;
     PanelOf(book)->SetFloating(true);
-    PanelOf(Form().SearchViews()[0])->SetAlwaysFloating(true);
-    Form().actShowHideDockCaptions->trigger(); // captions off
+    PanelOf(Form().Views().SearchViews()[0])->SetAlwaysFloating(true);
+    Form().Actions().Action("actShowHideDockCaptions")->trigger(); // captions off
     settings->WriteString(u"Global.Search.History"_s, u"item0"_s, u"grace"_s);
 
-    const QString text = Form().BuildLayoutText();
+    const QString text = Form().Layouts().BuildLayoutText();
 
     // Something else entirely, then the layout back.
-    for (IBibleView* view : QList<IBibleView*>(Form().BibleViews()))
+    for (IBibleView* view : QList<IBibleView*>(Form().Views().BibleViews()))
         PanelOf(view)->close();
     PanelOf(book)->close();
     Settle();
     NewBible(u"other"_s);
     tree->SetBookNameKind(3);
     tree->SetUseCaptionFormat(false);
-    Form().actShowHideDockCaptions->trigger();
+    Form().Actions().Action("actShowHideDockCaptions")->trigger();
     settings->EraseSection(u"Global.Search.History"_s);
 
-    ASSERT_TRUE(Form().ApplyLayout(text));
+    ASSERT_TRUE(Form().Layouts().ApplyLayout(text));
     Settle();
 
-    EXPECT_EQ(Names(Form().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_3"_s}));
-    EXPECT_EQ(As<TBibleView>(Form().BibleViews()[0])->Value, u"one"_s);
-    EXPECT_EQ(As<TBibleView>(Form().BibleViews()[1])->Value, u"three"_s);
-    EXPECT_EQ(Form().BibleViews()[0]->LinkedViews(), QList<IBibleView*>({Form().BibleViews()[1]}));
-    EXPECT_EQ(Form().ActiveBibleView(), Form().BibleViews()[1]);
-    EXPECT_EQ(Names(Form().BookViews()), QStringList({u"_book_view_1"_s, u"_book_view_2"_s}));
-    EXPECT_EQ(As<TBookView>(Form().BookViews()[0])->Value, u"book"_s);
-    EXPECT_EQ(As<TBookView>(Form().BookViews()[1])->Value, u"book two"_s);
-    EXPECT_EQ(Form().ActiveBookView(), Form().BookViews()[0]);
-    EXPECT_TRUE(PanelOf(Form().BookViews()[0])->Floating());
-    EXPECT_FALSE(PanelOf(Form().BookViews()[1])->Floating());
-    ASSERT_EQ(Form().SearchViews().size(), 1);
-    EXPECT_EQ(As<TSearchView>(Form().SearchViews()[0])->Value, u"search"_s);
-    EXPECT_TRUE(PanelOf(Form().SearchViews()[0])->AlwaysFloating());
-    ASSERT_EQ(Form().BookSearchViews().size(), 1);
-    EXPECT_EQ(As<TBookSearchView>(Form().BookSearchViews()[0])->Value, u"book search"_s);
-    EXPECT_FALSE(Form().actShowHideDockCaptions->isChecked());
+    EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_3"_s}));
+    EXPECT_EQ(As<TBibleView>(Form().Views().BibleViews()[0])->Value, u"one"_s);
+    EXPECT_EQ(As<TBibleView>(Form().Views().BibleViews()[1])->Value, u"three"_s);
+    EXPECT_EQ(Form().Views().BibleViews()[0]->LinkedViews(), QList<IBibleView*>({Form().Views().BibleViews()[1]}));
+    EXPECT_EQ(Form().Views().ActiveBibleView(), Form().Views().BibleViews()[1]);
+    EXPECT_EQ(Names(Form().Views().BookViews()), QStringList({u"_book_view_1"_s, u"_book_view_2"_s}));
+    EXPECT_EQ(As<TBookView>(Form().Views().BookViews()[0])->Value, u"book"_s);
+    EXPECT_EQ(As<TBookView>(Form().Views().BookViews()[1])->Value, u"book two"_s);
+    EXPECT_EQ(Form().Views().ActiveBookView(), Form().Views().BookViews()[0]);
+    EXPECT_TRUE(PanelOf(Form().Views().BookViews()[0])->Floating());
+    EXPECT_FALSE(PanelOf(Form().Views().BookViews()[1])->Floating());
+    ASSERT_EQ(Form().Views().SearchViews().size(), 1);
+    EXPECT_EQ(As<TSearchView>(Form().Views().SearchViews()[0])->Value, u"search"_s);
+    EXPECT_TRUE(PanelOf(Form().Views().SearchViews()[0])->AlwaysFloating());
+    ASSERT_EQ(Form().Views().BookSearchViews().size(), 1);
+    EXPECT_EQ(As<TBookSearchView>(Form().Views().BookSearchViews()[0])->Value, u"book search"_s);
+    EXPECT_FALSE(Form().Actions().Action("actShowHideDockCaptions")->isChecked());
     EXPECT_EQ(tree->BookNameKind(), 1);
     EXPECT_TRUE(tree->UseCaptionFormat());
     EXPECT_EQ(tree->CaptionFormat(), u"%d) %s"_s);
     EXPECT_EQ(settings->ReadString(u"Global.Search.History"_s, u"item0"_s, QString()), u"grace"_s);
-    EXPECT_FALSE(Form().ApplyingLayout());
-    EXPECT_FALSE(Form().Restoring());
+    EXPECT_FALSE(Form().Layouts().ApplyingLayout());
+    EXPECT_FALSE(Form().Views().Restoring());
 }
 
 TEST_F(Layouts, TextsWithoutViewsAreReportedAndChangeNothing) {
@@ -127,10 +129,10 @@ TEST_F(Layouts, TextsWithoutViewsAreReportedAndChangeNothing) {
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);
         boxes.clear();
-        EXPECT_FALSE(Form().ApplyLayout(text));
+        EXPECT_FALSE(Form().Layouts().ApplyLayout(text));
         Settle();
-        ASSERT_EQ(Form().BibleViews().size(), 1);
-        EXPECT_EQ(Form().BibleViews()[0], view);
+        ASSERT_EQ(Form().Views().BibleViews().size(), 1);
+        EXPECT_EQ(Form().Views().BibleViews()[0], view);
         EXPECT_EQ(settings->ReadString(u"tlbx._bible_view_1"_s, Probe, QString()), u"kept"_s);
         EXPECT_EQ(boxes.size(), 1);
     }
@@ -147,42 +149,42 @@ TEST_F(Layouts, WhichPanelSectionsMakeViews) {
                          "[tlbx._search_view_dock_1]\nVisible=0\n"
                          "[tlbx._book_view_dock_5]\nVisible=0\n"
                          "[tlbx._book_search_view_dock_6]\n"_s;
-    ASSERT_TRUE(Form().ApplyLayout(text));
+    ASSERT_TRUE(Form().Layouts().ApplyLayout(text));
     Settle();
-    EXPECT_EQ(Names(Form().BibleViews()), QStringList({u"_bible_view_4"_s}));
-    EXPECT_TRUE(Form().SearchViews().isEmpty());
-    EXPECT_EQ(Names(Form().BookViews()), QStringList({u"_book_view_5"_s}));
-    EXPECT_EQ(Names(Form().BookSearchViews()), QStringList({u"_book_search_view_6"_s}));
+    EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_4"_s}));
+    EXPECT_TRUE(Form().Views().SearchViews().isEmpty());
+    EXPECT_EQ(Names(Form().Views().BookViews()), QStringList({u"_book_view_5"_s}));
+    EXPECT_EQ(Names(Form().Views().BookSearchViews()), QStringList({u"_book_search_view_6"_s}));
     EXPECT_EQ(settings->ReadString(u"tlbx._bible_view_1"_s, Probe, u"erased"_s), u"erased"_s);
 }
 
 TEST_F(Layouts, AViewThatCannotBeClosedLeavesTheWindowAnyway) {
-    auto* stubborn = As<TBookView>(Form().NewBookView(QString(), true));
+    auto* stubborn = As<TBookView>(Form().Views().NewBookView(QString(), true));
     stubborn->FailToClose = true;
     const QPointer<TTbxDockablePanelEx> panel = PanelOf(stubborn);
     NewBible(u"b"_s);
-    ASSERT_TRUE(Form().ApplyLayout(u"[tlbx._book_view_dock_3]\nVisible=1\n"_s));
+    ASSERT_TRUE(Form().Layouts().ApplyLayout(u"[tlbx._book_view_dock_3]\nVisible=1\n"_s));
     Settle();
-    EXPECT_EQ(Names(Form().BookViews()), QStringList({u"_book_view_3"_s}));
-    EXPECT_TRUE(Form().BibleViews().isEmpty());
+    EXPECT_EQ(Names(Form().Views().BookViews()), QStringList({u"_book_view_3"_s}));
+    EXPECT_TRUE(Form().Views().BibleViews().isEmpty());
     EXPECT_TRUE(panel.isNull());
-    EXPECT_EQ(Form().ActiveBookView(), Form().BookViews()[0]);
+    EXPECT_EQ(Form().Views().ActiveBookView(), Form().Views().BookViews()[0]);
 }
 
 TEST_F(Layouts, ALayoutSavedMaximisedComesBackMaximisedAndApplyingRestoresFirst) {
     NewBible(u"a"_s);
     TBibleView* second = NewBible(u"b"_s);
-    Form().OnMaximizeView(*PanelOf(second));
-    const QString text = Form().BuildLayoutText();
-    EXPECT_EQ(Form().MaximizedPanel(), PanelOf(second)) << "still maximised after building";
+    Form().Views().OnMaximizeView(*PanelOf(second));
+    const QString text = Form().Layouts().BuildLayoutText();
+    EXPECT_EQ(Form().Views().MaximizedPanel(), PanelOf(second)) << "still maximised after building";
     TTntMemIniFile ini{QString()};
     LayoutText::ToIni(text, ini);
     EXPECT_EQ(ini.ReadString(u"general"_s, u"maximized.dp"_s, QString()), u"_bible_view_dock_2"_s);
 
-    ASSERT_TRUE(Form().ApplyLayout(text));
+    ASSERT_TRUE(Form().Layouts().ApplyLayout(text));
     Settle();
-    ASSERT_EQ(Form().BibleViews().size(), 2);
-    EXPECT_EQ(Form().MaximizedPanel(), PanelOf(Form().BibleViews()[1]));
+    ASSERT_EQ(Form().Views().BibleViews().size(), 2);
+    EXPECT_EQ(Form().Views().MaximizedPanel(), PanelOf(Form().Views().BibleViews()[1]));
 }
 
 // --- Menus ----------------------------------------------------------------------------------------
@@ -194,7 +196,7 @@ TEST_F(Layouts, UserItemsSortWithoutCaseAndTheLastUsedOneIsBold) {
     settings->WriteInteger(u"general"_s, u"last.used.layout.id"_s, alpha);
     Form();
     EXPECT_EQ(UserCaptions(), QStringList({u"Alpha *"_s, u"beta"_s, u"zeta"_s}));
-    EXPECT_EQ(Form().cmdLayout->actions()[4]->objectName(), u"sepLtUser"_s);
+    EXPECT_EQ(Form().Layouts().cmdLayout->actions()[4]->objectName(), u"sepLtUser"_s);
 }
 
 TEST_F(Layouts, PredefinedCaptionsFollowThePositionAndAChoiceIsMarked) {
@@ -202,30 +204,30 @@ TEST_F(Layouts, PredefinedCaptionsFollowThePositionAndAChoiceIsMarked) {
                 {u"second"_s, u"[tlbx._bible_view_dock_2]\nVisible=1"_s},
                 {u"stored name"_s, u"[tlbx._bible_view_dock_1]\nVisible=1\n[tlbx._bible_view_dock_7]\nVisible=1"_s}});
     users->AddLayout(u"mine"_s, u"[tlbx._bible_view_dock_1]\nVisible=1"_s, false);
-    const QList<QAction*> items = Form().cmdPredefinedLayouts->actions();
+    const QList<QAction*> items = Form().Layouts().cmdPredefinedLayouts->actions();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[2]->text(), u"3. Basic (Bible+Book+Search X2+Tree)"_s);
 
-    Form().LayoutItemClick(items[2]);
+    Form().Layouts().LayoutItemClick(items[2]);
     Settle();
-    EXPECT_EQ(Names(Form().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_7"_s}));
+    EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_7"_s}));
     EXPECT_TRUE(ItemBold(items[2]));
-    EXPECT_TRUE(ItemBold(Form().cmdPredefinedLayouts->menuAction()));
+    EXPECT_TRUE(ItemBold(Form().Layouts().cmdPredefinedLayouts->menuAction()));
     EXPECT_EQ(settings->ReadInteger(u"general"_s, u"last.used.layout.id"_s, 0), 3);
     EXPECT_TRUE(settings->ReadBool(u"general"_s, u"last.used.layout.def"_s, false));
 
-    Form().LayoutItemClick(UserItem(u"mine"_s));
+    Form().Layouts().LayoutItemClick(UserItem(u"mine"_s));
     EXPECT_FALSE(ItemBold(items[2]));
-    EXPECT_FALSE(ItemBold(Form().cmdPredefinedLayouts->menuAction()));
+    EXPECT_FALSE(ItemBold(Form().Layouts().cmdPredefinedLayouts->menuAction()));
     EXPECT_EQ(UserCaptions(), QStringList({u"mine *"_s}));
     EXPECT_FALSE(settings->ReadBool(u"general"_s, u"last.used.layout.def"_s, true));
 
     // The welcome screen's preview applies without marking.
-    Form().ApplyLayoutById(2, true);
+    Form().Layouts().ApplyLayoutById(2, true);
     Settle();
-    EXPECT_EQ(Names(Form().BibleViews()), QStringList({u"_bible_view_2"_s}));
+    EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_2"_s}));
     EXPECT_EQ(UserCaptions(), QStringList({u"mine *"_s}));
-    Form().ApplyLayoutById(2, false);
+    Form().Layouts().ApplyLayoutById(2, false);
     EXPECT_TRUE(ItemBold(items[1]));
 }
 
@@ -234,46 +236,46 @@ TEST_F(Layouts, CancelInAVerseListQuestionChangesNothing) {
     TBibleView* view = NewBible(u"stays"_s);
     NewBible(u"asks"_s)->MayClose = false;
     settings->WriteInteger(u"general"_s, u"last.used.layout.id"_s, 77);
-    Form().LayoutItemClick(UserItem(u"mine"_s));
+    Form().Layouts().LayoutItemClick(UserItem(u"mine"_s));
     Settle();
-    EXPECT_EQ(Form().BibleViews().size(), 2);
-    EXPECT_EQ(Form().BibleViews()[0], view);
+    EXPECT_EQ(Form().Views().BibleViews().size(), 2);
+    EXPECT_EQ(Form().Views().BibleViews()[0], view);
     EXPECT_EQ(UserCaptions(), QStringList({u"mine"_s}));
     EXPECT_EQ(settings->ReadInteger(u"general"_s, u"last.used.layout.id"_s, 0), 77);
 }
 
 TEST_F(Layouts, MenuItemsShowOnlyWhatThereIs) {
-    Form().cmdLayoutPopup();
-    EXPECT_FALSE(Form().cmdRenameLayout->menuAction()->isVisible());
-    EXPECT_FALSE(Form().cmdDeleteLayout->menuAction()->isVisible());
-    EXPECT_FALSE(Form().cmdPredefinedLayouts->menuAction()->isVisible());
+    Form().Layouts().cmdLayoutPopup();
+    EXPECT_FALSE(Form().Layouts().cmdRenameLayout->menuAction()->isVisible());
+    EXPECT_FALSE(Form().Layouts().cmdDeleteLayout->menuAction()->isVisible());
+    EXPECT_FALSE(Form().Layouts().cmdPredefinedLayouts->menuAction()->isVisible());
     NewBible(u"x"_s);
     Save(u"mine"_s);
-    Form().cmdLayoutPopup();
-    EXPECT_TRUE(Form().cmdRenameLayout->menuAction()->isVisible());
-    EXPECT_TRUE(Form().cmdDeleteLayout->menuAction()->isVisible());
+    Form().Layouts().cmdLayoutPopup();
+    EXPECT_TRUE(Form().Layouts().cmdRenameLayout->menuAction()->isVisible());
+    EXPECT_TRUE(Form().Layouts().cmdDeleteLayout->menuAction()->isVisible());
 }
 
 // --- Saving, replacing, renaming, deleting ------------------------------------------------------------
 
 TEST_F(Layouts, TheDefaultNameIsTheFirstFreeNumber) {
     NewBible(u"x"_s);
-    Form().cmdSaveCurrentLayoutPopup();
-    EXPECT_EQ(Form().actLtSaveAs->text(), u"as: 'User layout 1'"_s);
-    Form().actLtSaveAs->trigger();
-    Form().cmdSaveCurrentLayoutPopup();
-    Form().actLtSaveAs->trigger();
-    Form().cmdSaveCurrentLayoutPopup();
-    EXPECT_EQ(Form().actLtSaveAs->statusTip(), u"User layout 3"_s);
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
+    EXPECT_EQ(Form().Actions().Action("actLtSaveAs")->text(), u"as: 'User layout 1'"_s);
+    Form().Actions().Action("actLtSaveAs")->trigger();
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
+    Form().Actions().Action("actLtSaveAs")->trigger();
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
+    EXPECT_EQ(Form().Actions().Action("actLtSaveAs")->statusTip(), u"User layout 3"_s);
     QString renamed = u"Morning"_s;
-    ASSERT_TRUE(Form().RenameLayoutAcceptText(
+    ASSERT_TRUE(Form().Layouts().RenameLayoutAcceptText(
         [&] {
-            Form().cmdRenameLayoutPopup();
-            return Form().cmdRenameLayout->actions()[0];
+            Form().Layouts().cmdRenameLayoutPopup();
+            return Form().Layouts().cmdRenameLayout->actions()[0];
         }(),
         renamed));
-    Form().cmdSaveCurrentLayoutPopup();
-    EXPECT_EQ(Form().actLtSaveAs->statusTip(), u"User layout 1"_s);
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
+    EXPECT_EQ(Form().Actions().Action("actLtSaveAs")->statusTip(), u"User layout 1"_s);
     EXPECT_EQ(UserCaptions(), QStringList({u"Morning"_s, u"User layout 2 *"_s}));
 }
 
@@ -296,8 +298,8 @@ TEST_F(Layouts, SaveAsNewMarksItWhileReplacingKeepsTheMark) {
     EXPECT_EQ(UserCaptions(), QStringList({u"first"_s, u"second *"_s}));
 
     view->Value = u"second state"_s;
-    Form().cmdSaveCurrentLayoutPopup();
-    const QList<QAction*> entries = Form().cmdSaveCurrentLayout->actions();
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
+    const QList<QAction*> entries = Form().Layouts().cmdSaveCurrentLayout->actions();
     ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[4]->text(), u"'first'"_s);
     entries[4]->trigger();
@@ -306,7 +308,7 @@ TEST_F(Layouts, SaveAsNewMarksItWhileReplacingKeepsTheMark) {
 
     QString empty = u"   "_s;
     boxes.clear();
-    EXPECT_FALSE(Form().txtLtSaveAcceptText(Form().txtLtSave, empty));
+    EXPECT_FALSE(Form().Layouts().txtLtSaveAcceptText(Form().Layouts().txtLtSave, empty));
     EXPECT_EQ(boxes, QStringList({u"You cannot use an empty name for your layout. Please, enter something"_s}));
     TNamedIds rows;
     users->GetLayoutList(rows);
@@ -317,13 +319,13 @@ TEST_F(Layouts, AtTheLimitOnlyReplacingIsOffered) {
     settings->WriteInteger(u"general"_s, u"max.user.layouts"_s, 2);
     NewBible(u"x"_s);
     Save(u"one"_s);
-    Form().cmdSaveCurrentLayoutPopup();
-    EXPECT_TRUE(Form().txtLtSave->isEnabled());
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
+    EXPECT_TRUE(Form().Layouts().txtLtSave->isEnabled());
     Save(u"two"_s);
-    Form().cmdSaveCurrentLayoutPopup();
-    EXPECT_FALSE(Form().txtLtSave->isEnabled());
-    EXPECT_FALSE(Form().actLtSaveAs->isEnabled());
-    const QList<QAction*> entries = Form().cmdSaveCurrentLayout->actions();
+    Form().Layouts().cmdSaveCurrentLayoutPopup();
+    EXPECT_FALSE(Form().Layouts().txtLtSave->isEnabled());
+    EXPECT_FALSE(Form().Actions().Action("actLtSaveAs")->isEnabled());
+    const QList<QAction*> entries = Form().Layouts().cmdSaveCurrentLayout->actions();
     ASSERT_EQ(entries.size(), 6);
     EXPECT_TRUE(entries[4]->isEnabled());
     EXPECT_TRUE(entries[5]->isEnabled());
@@ -334,17 +336,17 @@ TEST_F(Layouts, UpdateCurrentLayoutAsksThenSavesOverTheLastUsedUserLayout) {
     const int id = Save(u"daily"_s);
     view->Value = u"after"_s;
     answer = IDNO;
-    Form().UpdateCurrentLayout();
+    Form().Layouts().UpdateCurrentLayout();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(u"'daily'"_s));
     EXPECT_TRUE(users->GetLayoutData(id).contains(u"probe=before"_s));
     answer = IDYES;
-    Form().UpdateCurrentLayout();
+    Form().Layouts().UpdateCurrentLayout();
     EXPECT_TRUE(users->GetLayoutData(id).contains(u"probe=after"_s));
 
     settings->WriteBool(u"general"_s, u"last.used.layout.def"_s, true);
     boxes.clear();
-    Form().UpdateCurrentLayout();
+    Form().Layouts().UpdateCurrentLayout();
     EXPECT_TRUE(boxes.isEmpty()) << "a predefined layout is never saved over";
 }
 
@@ -352,9 +354,9 @@ TEST_F(Layouts, DeletingAsksAndRenamingRefusesAnEmptyName) {
     NewBible(u"x"_s);
     Save(u"keep"_s);
     Save(u"drop"_s);
-    Form().cmdDeleteLayoutPopup();
-    ASSERT_EQ(Form().cmdDeleteLayout->actions().size(), 2);
-    QAction* drop = Form().cmdDeleteLayout->actions()[0];
+    Form().Layouts().cmdDeleteLayoutPopup();
+    ASSERT_EQ(Form().Layouts().cmdDeleteLayout->actions().size(), 2);
+    QAction* drop = Form().Layouts().cmdDeleteLayout->actions()[0];
     EXPECT_EQ(drop->text(), u"'drop'"_s);
     answer = IDNO;
     drop->trigger();
@@ -367,12 +369,12 @@ TEST_F(Layouts, DeletingAsksAndRenamingRefusesAnEmptyName) {
     users->GetLayoutList(rows);
     EXPECT_EQ(rows, TNamedIds({{u"keep"_s, 1}}));
 
-    Form().cmdRenameLayoutPopup();
-    QAction* edit = Form().cmdRenameLayout->actions()[0];
+    Form().Layouts().cmdRenameLayoutPopup();
+    QAction* edit = Form().Layouts().cmdRenameLayout->actions()[0];
     QString empty;
-    EXPECT_FALSE(Form().RenameLayoutAcceptText(edit, empty));
+    EXPECT_FALSE(Form().Layouts().RenameLayoutAcceptText(edit, empty));
     QString name = u"Kept"_s;
-    EXPECT_TRUE(Form().RenameLayoutAcceptText(edit, name));
+    EXPECT_TRUE(Form().Layouts().RenameLayoutAcceptText(edit, name));
     EXPECT_EQ(UserCaptions(), QStringList({u"Kept"_s}));
 }
 
@@ -389,14 +391,14 @@ TEST_F(Layouts, EveryPredefinedArrangementMakesTheViewsItsNameSays) {
     ASSERT_EQ(layouts.size(), 8);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(layouts[i].Name.toStdString());
-        ASSERT_TRUE(Form().ApplyLayout(layouts[i].Text));
+        ASSERT_TRUE(Form().Layouts().ApplyLayout(layouts[i].Text));
         Settle();
-        EXPECT_EQ(Form().BibleViews().size(), expected[i].bible);
-        EXPECT_EQ(Form().BookViews().size(), expected[i].book);
-        EXPECT_EQ(Form().SearchViews().size(), expected[i].search);
-        EXPECT_EQ(Form().BookSearchViews().size(), expected[i].bookSearch);
-        for (IBibleView* view : Form().BibleViews())
-            EXPECT_EQ(PanelOf(view)->CurrentDock(), Form().mdckMain);
+        EXPECT_EQ(Form().Views().BibleViews().size(), expected[i].bible);
+        EXPECT_EQ(Form().Views().BookViews().size(), expected[i].book);
+        EXPECT_EQ(Form().Views().SearchViews().size(), expected[i].search);
+        EXPECT_EQ(Form().Views().BookSearchViews().size(), expected[i].bookSearch);
+        for (IBibleView* view : Form().Views().BibleViews())
+            EXPECT_EQ(PanelOf(view)->CurrentDock(), Form().Docks().mdckMain);
         TTntMemIniFile ini{QString()};
         LayoutText::ToIni(layouts[i].Text, ini);
         EXPECT_EQ(ini.ReadBool(u"tlbx._dck_panel_bible_tree"_s, u"Visible"_s, false), expected[i].tree);

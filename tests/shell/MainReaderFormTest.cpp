@@ -3,7 +3,7 @@
 #include "foundation/ini/TTntMemIniFile.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
 #include "tests/shell/ShellFakes.h"
 
@@ -107,21 +107,21 @@ protected:
 TEST_F(MainReaderForm, NewViewsTakeTheLowestFreeNumberAndRestoredOnesKeepTheirs) {
     Section(u"tlbx._book_view_dock_1"_s, {{"Visible", "1"}});
     Section(u"tlbx._book_view_dock_3"_s, {{"Visible", "1"}});
-    Form().RestoreViews();
-    ASSERT_EQ(Form().BookViews().size(), 2);
-    EXPECT_EQ(Form().BookViews()[1]->Frame()->objectName(), u"_book_view_3"_s);
-    EXPECT_EQ(static_cast<TFormBookView*>(Form().BookViews()[1])->Number, 3);
+    Form().Views().RestoreViews();
+    ASSERT_EQ(Form().Views().BookViews().size(), 2);
+    EXPECT_EQ(Form().Views().BookViews()[1]->Frame()->objectName(), u"_book_view_3"_s);
+    EXPECT_EQ(static_cast<TFormBookView*>(Form().Views().BookViews()[1])->Number, 3);
 
-    IBookView* second = Form().NewBookView(QString(), true);
+    IBookView* second = Form().Views().NewBookView(QString(), true);
     EXPECT_EQ(second->Frame()->objectName(), u"_book_view_2"_s);
     EXPECT_EQ(PanelOf(second)->objectName(), u"_book_view_dock_2"_s);
     EXPECT_EQ(PanelOf(second)->Caption(), u"Book view [2]"_s);
-    EXPECT_EQ(Form().NewBookView(QString(), true)->Frame()->objectName(), u"_book_view_4"_s);
+    EXPECT_EQ(Form().Views().NewBookView(QString(), true)->Frame()->objectName(), u"_book_view_4"_s);
 
-    IBibleSearchView* search = Form().NewSearchView(QString(), true);
+    IBibleSearchView* search = Form().Views().NewSearchView(QString(), true);
     EXPECT_EQ(PanelOf(search)->Caption(), u"Bible Search view [1]"_s);
-    EXPECT_EQ(PanelOf(Form().NewBibleView(QString(), true))->Caption(), u"Bible view"_s);
-    EXPECT_EQ(Form().NewBibleView(QString(), true)->Frame()->toolTip(), u"Bible view [2]"_s);
+    EXPECT_EQ(PanelOf(Form().Views().NewBibleView(QString(), true))->Caption(), u"Bible view"_s);
+    EXPECT_EQ(Form().Views().NewBibleView(QString(), true)->Frame()->toolTip(), u"Bible view [2]"_s);
 }
 
 TEST_F(MainReaderForm, DamagedOrTakenViewNumbersAreSkippedWhenRestoring) {
@@ -129,52 +129,52 @@ TEST_F(MainReaderForm, DamagedOrTakenViewNumbersAreSkippedWhenRestoring) {
                                    u"tlbx._bible_view_dock_-2"_s, u"tlbx._bible_view_dock_"_s,
                                    u"tlbx._bible_view_dock_4"_s, u"tlbx._bible_view_dock_04"_s})
         Section(section, {{"Visible", "1"}});
-    EXPECT_NO_THROW(Form().RestoreViews());
-    ASSERT_EQ(Form().BibleViews().size(), 1);
-    EXPECT_EQ(Form().BibleViews()[0]->Frame()->objectName(), u"_bible_view_4"_s);
+    EXPECT_NO_THROW(Form().Views().RestoreViews());
+    ASSERT_EQ(Form().Views().BibleViews().size(), 1);
+    EXPECT_EQ(Form().Views().BibleViews()[0]->Frame()->objectName(), u"_bible_view_4"_s);
     EXPECT_TRUE(FSettings->SectionExists(u"tlbx._bible_view_dock_x"_s)) << "a skipped section stays";
 
-    EXPECT_THROW(Form().NewBibleView(u"_bible_view_dock_x"_s, false), EConvertError);
-    EXPECT_EQ(Form().BibleViews().size(), 1);
+    EXPECT_THROW(Form().Views().NewBibleView(u"_bible_view_dock_x"_s, false), EConvertError);
+    EXPECT_EQ(Form().Views().BibleViews().size(), 1);
 }
 
 TEST_F(MainReaderForm, NewPanelsArePlacedByTheDockCounts) {
     const QStringList bible = {u"mdckMain"_s, u"mdckBottom"_s, u"mdckBottom"_s, u"mdckRight"_s, u"mdckBottom"_s, u"mdckRight"_s,
                                u"mdckBottom"_s};
     for (int i = 0; i < bible.size(); ++i)
-        EXPECT_EQ(DockOf(Form().NewBibleView(QString(), false)), bible[i]) << "Bible view " << i + 1;
-    EXPECT_EQ(Form().mdckRight->Panel(0)->DockedWidth(), std::min(Form().pnlBibleMain->width() / 2, 300))
+        EXPECT_EQ(DockOf(Form().Views().NewBibleView(QString(), false)), bible[i]) << "Bible view " << i + 1;
+    EXPECT_EQ(Form().Docks().mdckRight->Panel(0)->DockedWidth(), std::min(Form().Docks().pnlBibleMain->width() / 2, 300))
         << "the first panel on the right";
 
     FForm.reset(); // the search rule weighs the left column against the right one
     const QStringList search = {u"mdckLeft"_s, u"mdckRight"_s, u"mdckLeft"_s, u"mdckRight"_s};
     for (int i = 0; i < search.size(); ++i)
-        EXPECT_EQ(DockOf(Form().NewSearchView(QString(), false)), search[i]) << "search view " << i + 1;
-    EXPECT_EQ(DockOf(Form().NewBookSearchView(QString(), false)), u"mdckLeft"_s);
+        EXPECT_EQ(DockOf(Form().Views().NewSearchView(QString(), false)), search[i]) << "search view " << i + 1;
+    EXPECT_EQ(DockOf(Form().Views().NewBookSearchView(QString(), false)), u"mdckLeft"_s);
 
-    Form().NewBibleView(QString(), false);
-    Form().SetRestoring(true);
-    EXPECT_EQ(DockOf(Form().NewBibleView(QString(), false)), u"mdckMain"_s) << "while a layout is applied";
-    Form().SetRestoring(false);
-    EXPECT_EQ(DockOf(Form().NewBookView(QString(), false, nullptr, Form().mdckTop)), u"mdckTop"_s) << "a given dock";
-    EXPECT_EQ(DockOf(Form().NewBookView(QString(), false)), u"mdckBottom"_s);
+    Form().Views().NewBibleView(QString(), false);
+    Form().Views().SetRestoring(true);
+    EXPECT_EQ(DockOf(Form().Views().NewBibleView(QString(), false)), u"mdckMain"_s) << "while a layout is applied";
+    Form().Views().SetRestoring(false);
+    EXPECT_EQ(DockOf(Form().Views().NewBookView(QString(), false, nullptr, Form().Docks().mdckTop)), u"mdckTop"_s) << "a given dock";
+    EXPECT_EQ(DockOf(Form().Views().NewBookView(QString(), false)), u"mdckBottom"_s);
 }
 
 TEST_F(MainReaderForm, AClosedBibleViewIsTheTemplateOfTheNextNewOneOnce) {
-    auto* first = Bible(Form().NewBibleView(QString(), true));
+    auto* first = Bible(Form().Views().NewBibleView(QString(), true));
     first->Value = u"one"_s;
-    auto* second = Bible(Form().NewBibleView(QString(), true));
+    auto* second = Bible(Form().Views().NewBibleView(QString(), true));
     EXPECT_EQ(second->Value, u"one"_s) << "no template: the active view's settings";
-    EXPECT_EQ(Form().ActiveBibleView(), second);
+    EXPECT_EQ(Form().Views().ActiveBibleView(), second);
 
     second->Value = u"two"_s;
-    PanelOf(second)->DockTo(Form().mdckRight);
+    PanelOf(second)->DockTo(Form().Docks().mdckRight);
     Close(second);
     EXPECT_TRUE(FSettings->SectionExists(u"tlbx.bibleview.template"_s));
     EXPECT_TRUE(FSettings->SectionExists(u"tlbx.bibleview_dock.template"_s));
     EXPECT_FALSE(FSettings->SectionExists(u"tlbx._bible_view_2"_s)) << "the closed view's section is erased";
 
-    auto* third = Bible(Form().NewBibleView(QString(), true));
+    auto* third = Bible(Form().Views().NewBibleView(QString(), true));
     EXPECT_EQ(third->Value, u"two"_s);
     EXPECT_EQ(DockOf(third), u"mdckRight"_s) << "docked as the closed view was";
     EXPECT_FALSE(FSettings->SectionExists(u"tlbx.bibleview.template"_s)) << "used once";
@@ -182,16 +182,16 @@ TEST_F(MainReaderForm, AClosedBibleViewIsTheTemplateOfTheNextNewOneOnce) {
     EXPECT_NE(third->Id(), first->Id());
 
     third->Value = u"three"_s;
-    EXPECT_EQ(Bible(Form().NewBibleView(QString(), true))->Value, u"three"_s);
+    EXPECT_EQ(Bible(Form().Views().NewBibleView(QString(), true))->Value, u"three"_s);
 
-    Form().SetRestoring(true);
+    Form().Views().SetRestoring(true);
     Close(third);
     EXPECT_FALSE(FSettings->SectionExists(u"tlbx.bibleview.template"_s)) << "a layout leaves no template";
 }
 
 TEST_F(MainReaderForm, SearchViewsUseTemplatesOnlyWhenBothSectionsExist) {
     Section(u"tlbx.searchview.template"_s, {{"probe", "kept"}});
-    auto* alone = static_cast<TFormSearchView*>(Form().NewSearchView(QString(), true));
+    auto* alone = static_cast<TFormSearchView*>(Form().Views().NewSearchView(QString(), true));
     EXPECT_TRUE(alone->Value.isEmpty()) << "its own, empty section";
     EXPECT_EQ(alone->Loads, 1);
     EXPECT_EQ(DockOf(alone), u"mdckLeft"_s);
@@ -199,16 +199,16 @@ TEST_F(MainReaderForm, SearchViewsUseTemplatesOnlyWhenBothSectionsExist) {
 
     alone->Value = u"closed"_s;
     Close(alone);
-    auto* next = static_cast<TFormSearchView*>(Form().NewSearchView(QString(), true));
+    auto* next = static_cast<TFormSearchView*>(Form().Views().NewSearchView(QString(), true));
     EXPECT_EQ(next->Value, u"closed"_s);
     EXPECT_FALSE(FSettings->SectionExists(u"tlbx.searchview.template"_s));
 
-    auto* bookSearch = static_cast<TFormBookSearchView*>(Form().NewBookSearchView(QString(), true));
+    auto* bookSearch = static_cast<TFormBookSearchView*>(Form().Views().NewBookSearchView(QString(), true));
     EXPECT_EQ(bookSearch->Section, u"tlbx._book_search_view_1"_s);
     bookSearch->Value = u"words"_s;
     Close(bookSearch);
     EXPECT_EQ(FSettings->ReadString(u"tlbx.booksearchview.template"_s, u"probe"_s, u""_s), u"words"_s);
-    EXPECT_EQ(static_cast<TFormBookSearchView*>(Form().NewBookSearchView(QString(), true))->Value, u"words"_s);
+    EXPECT_EQ(static_cast<TFormBookSearchView*>(Form().Views().NewBookSearchView(QString(), true))->Value, u"words"_s);
 }
 
 TEST_F(MainReaderForm, RestoringCreatesTheSavedViewsKindByKind) {
@@ -223,29 +223,29 @@ TEST_F(MainReaderForm, RestoringCreatesTheSavedViewsKindByKind) {
     Section(u"tlbx._book_search_view_1"_s, {{"probe", "words"}});
     Section(u"tlbx._book_view_dock_6"_s, {{"Visible", "1"}});
     Section(u"tlbx._book_view_6"_s, {{"probe", "later"}});
-    Form().RestoreViews();
+    Form().Views().RestoreViews();
 
-    ASSERT_EQ(Form().BibleViews().size(), 2) << "a hidden Bible view is not made";
-    TFormBibleView* two = Bible(Form().BibleViews()[0]);
-    TFormBibleView* seven = Bible(Form().BibleViews()[1]);
+    ASSERT_EQ(Form().Views().BibleViews().size(), 2) << "a hidden Bible view is not made";
+    TFormBibleView* two = Bible(Form().Views().BibleViews()[0]);
+    TFormBibleView* seven = Bible(Form().Views().BibleViews()[1]);
     EXPECT_EQ(two->Value, u"two"_s);
     EXPECT_EQ(two->LinkedViews(), QList<IBibleView*>{seven});
     EXPECT_EQ(seven->LinkedViews(), QList<IBibleView*>{two}) << "linked once";
     EXPECT_TRUE(two->SyncEnabled);
     EXPECT_TRUE(FSettings->SectionExists(u"tlbx._bible_view_5"_s));
 
-    ASSERT_EQ(Form().SearchViews().size(), 1) << "search views whatever their Visible";
-    EXPECT_EQ(Form().SearchViews()[0]->Frame()->objectName(), u"_search_view_3"_s);
-    ASSERT_EQ(Form().BookSearchViews().size(), 1);
-    EXPECT_EQ(static_cast<TFormBookSearchView*>(Form().BookSearchViews()[0])->Value, u"words"_s);
-    ASSERT_EQ(Form().BookViews().size(), 1);
-    EXPECT_EQ(static_cast<TFormBookView*>(Form().BookViews()[0])->Loads, 0) << "book views load when shown";
+    ASSERT_EQ(Form().Views().SearchViews().size(), 1) << "search views whatever their Visible";
+    EXPECT_EQ(Form().Views().SearchViews()[0]->Frame()->objectName(), u"_search_view_3"_s);
+    ASSERT_EQ(Form().Views().BookSearchViews().size(), 1);
+    EXPECT_EQ(static_cast<TFormBookSearchView*>(Form().Views().BookSearchViews()[0])->Value, u"words"_s);
+    ASSERT_EQ(Form().Views().BookViews().size(), 1);
+    EXPECT_EQ(static_cast<TFormBookView*>(Form().Views().BookViews()[0])->Loads, 0) << "book views load when shown";
 }
 
 TEST_F(MainReaderForm, OldSearchPanelSettingMakesOneSearchView) {
     Section(u"tlbx.dckPnlSearch"_s, {{"Visible", "1"}});
-    Form().RestoreViews();
-    EXPECT_EQ(Form().SearchViews().size(), 1);
+    Form().Views().RestoreViews();
+    EXPECT_EQ(Form().Views().SearchViews().size(), 1);
     EXPECT_FALSE(FSettings->SectionExists(u"tlbx.dckPnlSearch"_s));
 }
 
@@ -259,10 +259,10 @@ TEST_F(MainReaderForm, AViewThatFailsToLoadIsReportedAndTheOthersGoOn) {
     Section(u"tlbx._bible_view_1"_s, {{"fail", "1"}});
     Section(u"tlbx._bible_view_dock_2"_s, {{"Visible", "1"}});
     Section(u"tlbx._bible_view_2"_s, {{"probe", "fine"}});
-    EXPECT_NO_THROW(Form().RestoreViews());
+    EXPECT_NO_THROW(Form().Views().RestoreViews());
     CrashReporter::UnregisterExceptionHandlers();
-    ASSERT_EQ(Form().BibleViews().size(), 2);
-    EXPECT_EQ(Bible(Form().BibleViews()[1])->Value, u"fine"_s);
+    ASSERT_EQ(Form().Views().BibleViews().size(), 2);
+    EXPECT_EQ(Bible(Form().Views().BibleViews()[1])->Value, u"fine"_s);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].contains(u"tlbx._bible_view_1"_s));
 }
@@ -283,17 +283,17 @@ TEST_F(MainReaderForm, ClosingTheActiveBibleViewActivatesTheNextOne) {
         FForm.reset();
         QList<IBibleView*> views;
         for (int i = 0; i < c.count; ++i)
-            views << Form().NewBibleView(QString(), true);
+            views << Form().Views().NewBibleView(QString(), true);
         Form().setWindowTitle(u"Genesis 1"_s);
         PanelOf(views[c.closed])->SetActive(true);
-        ASSERT_EQ(Form().ActiveBibleView(), views[c.closed]) << c.what;
+        ASSERT_EQ(Form().Views().ActiveBibleView(), views[c.closed]) << c.what;
         Close(views[c.closed]);
-        EXPECT_EQ(Form().BibleViews().size(), c.count - 1) << c.what;
+        EXPECT_EQ(Form().Views().BibleViews().size(), c.count - 1) << c.what;
         if (c.expected < 0) {
-            EXPECT_EQ(Form().ActiveBibleView(), nullptr) << c.what;
+            EXPECT_EQ(Form().Views().ActiveBibleView(), nullptr) << c.what;
             EXPECT_EQ(Form().windowTitle(), u"Orvanto"_s) << c.what;
         } else {
-            EXPECT_EQ(Form().ActiveBibleView(), views[c.expected]) << c.what;
+            EXPECT_EQ(Form().Views().ActiveBibleView(), views[c.expected]) << c.what;
             EXPECT_TRUE(Bible(views[c.expected])->OwnActive) << c.what;
             EXPECT_TRUE(PanelOf(views[c.expected])->Active()) << c.what;
         }
@@ -311,17 +311,17 @@ TEST_F(MainReaderForm, ClosingABookViewActivatesTheOneAtItsPlace) {
         FForm.reset();
         QList<IBookView*> views;
         for (int i = 0; i < 3; ++i)
-            views << Form().NewBookView(QString(), true);
+            views << Form().Views().NewBookView(QString(), true);
         Close(views[c.closed]);
-        EXPECT_EQ(Form().ActiveBookView(), views[c.expected]) << c.what;
+        EXPECT_EQ(Form().Views().ActiveBookView(), views[c.expected]) << c.what;
         EXPECT_TRUE(PanelOf(views[c.expected])->Active()) << c.what;
     }
 }
 
 TEST_F(MainReaderForm, ClosingALinkedViewUnlinksItEverywhere) {
-    auto* a = Bible(Form().NewBibleView(QString(), true));
-    auto* b = Bible(Form().NewBibleView(QString(), true));
-    auto* c = Bible(Form().NewBibleView(QString(), true));
+    auto* a = Bible(Form().Views().NewBibleView(QString(), true));
+    auto* b = Bible(Form().Views().NewBibleView(QString(), true));
+    auto* c = Bible(Form().Views().NewBibleView(QString(), true));
     a->AddLinkedView(b);
     c->AddLinkedView(b);
     c->AddLinkedView(a);
@@ -336,31 +336,31 @@ TEST_F(MainReaderForm, ClosingALinkedViewUnlinksItEverywhere) {
 }
 
 TEST_F(MainReaderForm, AVerseListThatRefusesKeepsTheView) {
-    auto* view = Bible(Form().NewBibleView(QString(), true));
+    auto* view = Bible(Form().Views().NewBibleView(QString(), true));
     view->MayClose = false;
     Close(view);
-    EXPECT_EQ(Form().BibleViews().size(), 1);
+    EXPECT_EQ(Form().Views().BibleViews().size(), 1);
     EXPECT_TRUE(PanelOf(view)->Shown());
 }
 
 TEST_F(MainReaderForm, ActivationStaysWithinAKind) {
-    IBibleView* bible1 = Form().NewBibleView(QString(), true);
-    IBibleView* bible2 = Form().NewBibleView(QString(), true);
-    IBookView* book = Form().NewBookView(QString(), true);
-    IBibleSearchView* search = Form().NewSearchView(QString(), true);
+    IBibleView* bible1 = Form().Views().NewBibleView(QString(), true);
+    IBibleView* bible2 = Form().Views().NewBibleView(QString(), true);
+    IBookView* book = Form().Views().NewBookView(QString(), true);
+    IBibleSearchView* search = Form().Views().NewSearchView(QString(), true);
 
-    Form().ActivateViewByName(Form().BibleViews(), u"_bible_view_1"_s);
+    Form().Views().ActivateViewByName(Form().Views().BibleViews(), u"_bible_view_1"_s);
     EXPECT_TRUE(PanelOf(bible1)->Active());
     EXPECT_FALSE(PanelOf(bible2)->Active());
     EXPECT_TRUE(PanelOf(book)->Active());
     EXPECT_TRUE(PanelOf(search)->Active());
-    EXPECT_EQ(Form().ActiveBibleView(), bible1);
-    EXPECT_EQ(Form().ActiveBookView(), book);
+    EXPECT_EQ(Form().Views().ActiveBibleView(), bible1);
+    EXPECT_EQ(Form().Views().ActiveBookView(), book);
 
     Bible(bible1)->OwnActive = false;
-    Form().ActivateViewByName(Form().BibleViews(), u"_bible_view_9"_s);
+    Form().Views().ActivateViewByName(Form().Views().BibleViews(), u"_bible_view_9"_s);
     EXPECT_TRUE(Bible(bible1)->OwnActive) << "no such name: the first view's own Active";
-    EXPECT_NO_THROW(Form().ActivateViewByName(Form().BookViews(), u"_book_view_9"_s));
+    EXPECT_NO_THROW(Form().Views().ActivateViewByName(Form().Views().BookViews(), u"_book_view_9"_s));
 }
 
 TEST_F(MainReaderForm, ActiveBookViewSwapsAndCarriesTheFormattingToolbar) {
@@ -373,7 +373,7 @@ TEST_F(MainReaderForm, ActiveBookViewSwapsAndCarriesTheFormattingToolbar) {
     Form().tlbxFmt = bibleBar;
     Form().tlbxFormat = bookBar;
 
-    auto* first = static_cast<TFormBookView*>(Form().NewBookView(QString(), true));
+    auto* first = static_cast<TFormBookView*>(Form().Views().NewBookView(QString(), true));
     EXPECT_FALSE(bookBar->isHidden()) << "the book view's toolbar shows";
     EXPECT_TRUE(bibleBar->isHidden());
     EXPECT_EQ(Form().toolBarArea(bookBar), Qt::BottomToolBarArea) << "where the Bible one stood";
@@ -400,31 +400,31 @@ TEST_F(MainReaderForm, ActiveBookViewSwapsAndCarriesTheFormattingToolbar) {
 }
 
 TEST_F(MainReaderForm, BookSearchCommandSearchesOrMakesAView) {
-    Form().actBookSearch->trigger();
-    ASSERT_EQ(Form().BookSearchViews().size(), 1);
-    auto* view = static_cast<TFormBookSearchView*>(Form().BookSearchViews()[0]);
+    Form().Actions().Action("actBookSearch")->trigger();
+    ASSERT_EQ(Form().Views().BookSearchViews().size(), 1);
+    auto* view = static_cast<TFormBookSearchView*>(Form().Views().BookSearchViews()[0]);
     EXPECT_EQ(view->Searches, 0);
-    Form().actBookSearch->trigger();
+    Form().Actions().Action("actBookSearch")->trigger();
     EXPECT_EQ(view->Searches, 1);
-    EXPECT_EQ(Form().BookSearchViews().size(), 1);
+    EXPECT_EQ(Form().Views().BookSearchViews().size(), 1);
 }
 
 TEST_F(MainReaderForm, ViewMenuChecksShownSearchPanels) {
-    Form().mnuViewPopup();
-    EXPECT_FALSE(Form().mnuViewSearch->isChecked());
-    IBibleSearchView* search = Form().NewSearchView(QString(), true);
-    Form().mnuViewPopup();
-    EXPECT_TRUE(Form().mnuViewSearch->isChecked());
-    EXPECT_FALSE(Form().mnuViewBookSearch->isChecked());
+    Form().Views().mnuViewPopup();
+    EXPECT_FALSE(Form().Actions().Action("mnuViewSearch")->isChecked());
+    IBibleSearchView* search = Form().Views().NewSearchView(QString(), true);
+    Form().Views().mnuViewPopup();
+    EXPECT_TRUE(Form().Actions().Action("mnuViewSearch")->isChecked());
+    EXPECT_FALSE(Form().Actions().Action("mnuViewBookSearch")->isChecked());
     PanelOf(search)->setVisible(false);
-    Form().mnuViewPopup();
-    EXPECT_FALSE(Form().mnuViewSearch->isChecked());
+    Form().Views().mnuViewPopup();
+    EXPECT_FALSE(Form().Actions().Action("mnuViewSearch")->isChecked());
 }
 
 TEST_F(MainReaderForm, WithoutAFactoryNoViewIsMade) {
     RegisterViewFactories(TViewFactories());
-    EXPECT_EQ(Form().NewBookView(QString(), true), nullptr);
-    EXPECT_EQ(Form().NewBibleView(QString(), true), nullptr);
+    EXPECT_EQ(Form().Views().NewBookView(QString(), true), nullptr);
+    EXPECT_EQ(Form().Views().NewBibleView(QString(), true), nullptr);
     EXPECT_TRUE(Form().findChildren<TTbxDockablePanelEx*>().isEmpty());
 }
 
@@ -437,10 +437,10 @@ TEST_F(MainReaderForm, PanelsTakeTheirKindsColourAndGroup) {
     };
     FSettings->WriteBool(u"general"_s, u"use.dock.colors.search"_s, false);
     const Case cases[] = {
-        {Form().NewBibleView(QString(), true), 2, RGB(186, 224, 237), TTitleColor::tcBlue},
-        {Form().NewBookView(QString(), true), 3, RGB(230, 123, 50), TTitleColor::tcOrange},
-        {Form().NewSearchView(QString(), true), 1, clNone, TTitleColor::tcGreen},
-        {Form().NewBookSearchView(QString(), true), 4, RGB(168, 87, 118), TTitleColor::tcPurple},
+        {Form().Views().NewBibleView(QString(), true), 2, RGB(186, 224, 237), TTitleColor::tcBlue},
+        {Form().Views().NewBookView(QString(), true), 3, RGB(230, 123, 50), TTitleColor::tcOrange},
+        {Form().Views().NewSearchView(QString(), true), 1, clNone, TTitleColor::tcGreen},
+        {Form().Views().NewBookSearchView(QString(), true), 4, RGB(168, 87, 118), TTitleColor::tcPurple},
     };
     for (const Case& c : cases) {
         TTbxDockablePanelEx* panel = PanelOf(c.view);

@@ -11,13 +11,14 @@
 #include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/ovConst.h"
-#include "shell/WebCommands.h"
+#include "shell/window/WebCommands.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/InstanceRequests.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
 #include "tests/shell/ShellFakes.h"
 
 #include <QAction>
@@ -73,8 +74,8 @@ protected:
     void SetUp() override {
         management.Settings = &settings;
         form = std::make_unique<TMainReaderForm>(settings);
-        form->ShiftHeld = [] { return false; };
-        form->stBarMain = new QLabel(u"Ready"_s, form.get());
+        form->Views().ShiftHeld = [] { return false; };
+        form->Nav().stBarMain = new QLabel(u"Ready"_s, form.get());
         form->BuildMessageCommands();
         form->resize(900, 600);
         form->show();
@@ -114,14 +115,14 @@ TEST_F(MainWindowMessages, RequestsOfOtherInstancesAreCarriedOutAfterTheReply) {
 
 TEST_F(MainWindowMessages, StatusTextShowsBoldUntilRestored) {
     Utils::ShowStatusText(u"Indexing the module..."_s);
-    EXPECT_EQ(form->stBarMain->text(), u"Indexing the module..."_s);
-    EXPECT_TRUE(form->stBarMain->font().bold());
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Indexing the module..."_s);
+    EXPECT_TRUE(form->Nav().stBarMain->font().bold());
     SendMainMessage(WM_OV_STATUSTEXT, 2);
-    EXPECT_EQ(form->stBarMain->text(), u"Indexing the module..."_s) << "2 changes nothing";
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Indexing the module..."_s) << "2 changes nothing";
     Utils::RestoreStatusText();
     Settle();
-    EXPECT_EQ(form->stBarMain->text(), u"Ready"_s);
-    EXPECT_FALSE(form->stBarMain->font().bold());
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Ready"_s);
+    EXPECT_FALSE(form->Nav().stBarMain->font().bold());
 }
 
 TEST_F(MainWindowMessages, PrintMenuListsBibleViewsThenBookViews) {
@@ -131,15 +132,15 @@ TEST_F(MainWindowMessages, PrintMenuListsBibleViewsThenBookViews) {
     EXPECT_TRUE(items[0]->isSeparator() && items[1]->isSeparator());
     EXPECT_TRUE(form->cmdPrint->isEnabled());
 
-    auto* bible = static_cast<TPrintableBibleView*>(form->NewBibleView(QString(), true));
-    auto* book = static_cast<TPrintableBookView*>(form->NewBookView(QString(), true));
+    auto* bible = static_cast<TPrintableBibleView*>(form->Views().NewBibleView(QString(), true));
+    auto* book = static_cast<TPrintableBookView*>(form->Views().NewBookView(QString(), true));
     ASSERT_TRUE(bible && book);
     form->cmdPrintPopup();
     items = form->cmdPrint->actions();
     ASSERT_EQ(items.size(), 4);
-    EXPECT_EQ(items[0]->text(), TMainReaderForm::PanelOf(bible)->Caption() + u"..."_s);
+    EXPECT_EQ(items[0]->text(), TViewHost::PanelOf(bible)->Caption() + u"..."_s);
     EXPECT_TRUE(items[1]->isSeparator());
-    EXPECT_EQ(items[2]->text(), TMainReaderForm::PanelOf(book)->Caption() + u"..."_s);
+    EXPECT_EQ(items[2]->text(), TViewHost::PanelOf(book)->Caption() + u"..."_s);
     EXPECT_TRUE(items[3]->isSeparator());
     items[2]->trigger();
     items[0]->trigger();
@@ -155,9 +156,9 @@ TEST_F(MainWindowMessages, TitlesCommandsOpenTheDownloadWindowInTheirView) {
         bool stampsCheck;
     };
     const Case cases[] = {
-        {"Add Titles...", form->actAddTitles, TDownloadStartView::Default, false},
-        {"Check updates on modules", form->cmdCheckForUpdatesOnModules, TDownloadStartView::NeedUpdate, false},
-        {"Check for new titles", form->cmdCheckNewTitles, TDownloadStartView::NewTitles, true},
+        {"Add Titles...", form->Actions().Action("actAddTitles"), TDownloadStartView::Default, false},
+        {"Check updates on modules", form->Actions().Action("cmdCheckForUpdatesOnModules"), TDownloadStartView::NeedUpdate, false},
+        {"Check for new titles", form->Actions().Action("cmdCheckNewTitles"), TDownloadStartView::NewTitles, true},
         {"New Titles...", form->cmdNewTitles, TDownloadStartView::NewTitles, true},
     };
     for (const Case& c : cases) {
@@ -187,10 +188,10 @@ TEST_F(MainWindowMessages, AnUpdateCheckThatCannotRunFails) {
         opened << url;
         return true;
     });
-    form->actWebUpdate->trigger();
-    EXPECT_FALSE(form->actWebUpdate->isEnabled()) << "while the check runs";
+    form->Actions().Action("actWebUpdate")->trigger();
+    EXPECT_FALSE(form->Actions().Action("actWebUpdate")->isEnabled()) << "while the check runs";
     Settle();
-    EXPECT_TRUE(form->actWebUpdate->isEnabled());
+    EXPECT_TRUE(form->Actions().Action("actWebUpdate")->isEnabled());
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_EQ(boxes[1], GetMessageText("rc_autoupdate_checkfailed"));
     EXPECT_TRUE(opened.isEmpty()) << "No: the browser stays closed";

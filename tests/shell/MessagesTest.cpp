@@ -6,8 +6,8 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/ovConst.h"
-#include "shell/PostStartReports.h"
-#include "shell/WebCommands.h"
+#include "shell/window/PostStartReports.h"
+#include "shell/window/WebCommands.h"
 #include "store/TModuleManager.h"
 #include "tests/support/RecordedBoxes.h"
 

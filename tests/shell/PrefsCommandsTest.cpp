@@ -12,8 +12,11 @@
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/window/WindowSkins.h"
 #include "store/TDictionary.h"
 #include "tests/shell/ShellFakes.h"
 
@@ -93,10 +96,10 @@ class PrefsCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         form = std::make_unique<TMainReaderForm>(settings);
-        form->ShiftHeld = [] { return false; };
-        form->CtrlHeld = [this] { return ctrl; };
-        form->stBarMain = new QLabel(u"Ready"_s, form.get());
-        form->stBarCurVerse = new QLabel(u"Gen. 1:1"_s, form.get());
+        form->Views().ShiftHeld = [] { return false; };
+        form->Nav().CtrlHeld = [this] { return ctrl; };
+        form->Nav().stBarMain = new QLabel(u"Ready"_s, form.get());
+        form->Nav().stBarCurVerse = new QLabel(u"Gen. 1:1"_s, form.get());
         form->BuildMessageCommands();
         form->BuildPrefsCommands();
         form->resize(900, 600);
@@ -109,7 +112,7 @@ protected:
 
     QStringList SkinEntries() const {
         QStringList names;
-        for (QAction* entry : form->cmdSkin->actions())
+        for (QAction* entry : form->Skins().Menu()->actions())
             names << (entry->isSeparator() ? u"-"_s : entry->objectName().isEmpty() ? u"label"_s : entry->objectName());
         return names;
     }
@@ -139,22 +142,22 @@ protected:
 TEST_F(PrefsCommands, HintsGoToTheStatusBarOnOneLine) {
     QStatusTipEvent tip(u"Opens\r\na new view"_s);
     QApplication::sendEvent(form.get(), &tip);
-    EXPECT_EQ(form->stBarMain->text(), u"Opens  a new view"_s);
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Opens  a new view"_s);
     QStatusTipEvent longTip(QString(200, u'h'));
     QApplication::sendEvent(form.get(), &longTip);
-    EXPECT_EQ(form->stBarMain->text(), QString(150, u'h') + u"..."_s);
+    EXPECT_EQ(form->Nav().stBarMain->text(), QString(150, u'h') + u"..."_s);
 }
 
 TEST_F(PrefsCommands, TemporaryStatusTextsStackAndRestoreTheTextBeforeTheFirst) {
-    form->stBarMain->setText(u"Ready"_s);
+    form->Nav().stBarMain->setText(u"Ready"_s);
     Utils::ShowStatusText(u"Indexing 1..."_s);
     Utils::ShowStatusText(u"Indexing 2..."_s);
-    EXPECT_EQ(form->stBarMain->text(), u"Indexing 2..."_s);
-    EXPECT_TRUE(form->stBarMain->font().bold());
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Indexing 2..."_s);
+    EXPECT_TRUE(form->Nav().stBarMain->font().bold());
     Utils::RestoreStatusText();
     Settle();
-    EXPECT_EQ(form->stBarMain->text(), u"Ready"_s);
-    EXPECT_FALSE(form->stBarMain->font().bold());
+    EXPECT_EQ(form->Nav().stBarMain->text(), u"Ready"_s);
+    EXPECT_FALSE(form->Nav().stBarMain->font().bold());
 }
 
 TEST_F(PrefsCommands, HintsOffHideToolTipsButTheNewTitlesOne) {
@@ -187,7 +190,7 @@ TEST_F(PrefsCommands, HintsOffHideToolTipsButTheNewTitlesOne) {
 TEST_F(PrefsCommands, PreferencesRegisterTheClipboardKeysAndRestartSpelling) {
     QList<std::pair<bool, bool>> keys;
     form->OnClipboardHotKeys = [&](bool paste, bool parse) { keys.append({paste, parse}); };
-    auto* book = Book(form->NewBookView(QString(), true));
+    auto* book = Book(form->Views().NewBookView(QString(), true));
     settings.WriteBool(u"clipview"_s, u"hotkey"_s, true);
     settings.WriteBool(u"clipview"_s, u"disable"_s, true);
     settings.WriteBool(u"clipview"_s, u"hotkey.parse"_s, true);
@@ -203,11 +206,11 @@ TEST_F(PrefsCommands, TrayMonitorSwitchWritesDisableAndAppliesThePreferences) {
     QList<std::pair<bool, bool>> keys;
     form->OnClipboardHotKeys = [&](bool paste, bool parse) { keys.append({paste, parse}); };
     form->mnuTrayPopup();
-    EXPECT_TRUE(form->mnuTrayClipMon->isChecked());
-    form->mnuTrayClipMon->trigger(); // unchecks itself first
+    EXPECT_TRUE(form->Actions().Action("mnuTrayClipMon")->isChecked());
+    form->Actions().Action("mnuTrayClipMon")->trigger(); // unchecks itself first
     EXPECT_TRUE(settings.ReadBool(u"clipview"_s, u"Disable"_s, false));
     EXPECT_EQ(keys, (QList<std::pair<bool, bool>>{{false, false}}));
-    form->mnuTrayClipMon->trigger();
+    form->Actions().Action("mnuTrayClipMon")->trigger();
     EXPECT_FALSE(settings.ReadBool(u"clipview"_s, u"Disable"_s, true));
     EXPECT_EQ(keys.back(), (std::pair<bool, bool>{true, false}));
 }
@@ -216,11 +219,11 @@ TEST_F(PrefsCommands, PreferencesOfANeverShownWindowShowItWhileOpen) {
     settings.WriteBool(u"general"_s, u"main.shown"_s, false);
     form->showMinimized();
     Settle();
-    form->actOptions->trigger();
+    form->Actions().Action("actOptions")->trigger();
     EXPECT_EQ(appearance.PreferencesShown, 1);
     EXPECT_TRUE(appearance.VisibleDuringPreferences);
     EXPECT_TRUE(form->isMinimized());
-    form->actAbout->trigger();
+    form->Actions().Action("actAbout")->trigger();
     EXPECT_EQ(appearance.Abouts, 1);
 }
 
@@ -242,7 +245,7 @@ TEST_F(PrefsLanguages, LanguageMenuIsFilledOnceWithTheFilesNames) {
         form.mnuLangsPopup();
         form.mnuLangsPopup();
         QStringList captions, checked;
-        for (QAction* item : form.mnuLangs->actions()) {
+        for (QAction* item : form.findChild<QMenu*>(u"mnuLangs"_s)->actions()) {
             captions << item->text() + u"="_s + item->objectName();
             if (item->isChecked())
                 checked << item->objectName();
@@ -255,92 +258,92 @@ TEST_F(PrefsLanguages, LanguageMenuIsFilledOnceWithTheFilesNames) {
 }
 
 TEST_F(PrefsCommands, SearchWithCtrlAlwaysOpensANewSearchView) {
-    form->actSearch->trigger();
-    ASSERT_EQ(form->SearchViews().size(), 1);
-    auto* first = static_cast<TPrefsSearchView*>(form->SearchViews().front());
-    form->actSearch->trigger();
-    EXPECT_EQ(form->SearchViews().size(), 1);
+    form->Actions().Action("actSearch")->trigger();
+    ASSERT_EQ(form->Views().SearchViews().size(), 1);
+    auto* first = static_cast<TPrefsSearchView*>(form->Views().SearchViews().front());
+    form->Actions().Action("actSearch")->trigger();
+    EXPECT_EQ(form->Views().SearchViews().size(), 1);
     EXPECT_EQ(first->Focused, 1);
     ctrl = true;
-    form->actSearch->trigger();
-    EXPECT_EQ(form->SearchViews().size(), 2);
+    form->Actions().Action("actSearch")->trigger();
+    EXPECT_EQ(form->Views().SearchViews().size(), 2);
     EXPECT_EQ(first->Focused, 1);
 }
 
 TEST_F(PrefsCommands, BookNameItemsKeepOneChecked) {
     auto* tree = new TfmBibleTree(form.get());
-    form->fmBibleTree = tree;
+    form->BibleTree().fmBibleTree = tree;
     tree->SetBookNameKind(3);
-    form->AttachBibleTreeToolbar();
-    ASSERT_TRUE(form->cmdBibleTreeNamesShort->isChecked());
+    form->BibleTree().AttachBibleTreeToolbar();
+    ASSERT_TRUE(form->Actions().Action("cmdBibleTreeNamesShort")->isChecked());
     // Clicking the checked item unchecks it before the handler runs.
-    form->cmdBibleTreeNamesShort->trigger();
-    EXPECT_TRUE(form->cmdBibleTreeNamesShort->isChecked());
-    EXPECT_FALSE(form->cmdBibleTreeNamesDefault->isChecked());
+    form->Actions().Action("cmdBibleTreeNamesShort")->trigger();
+    EXPECT_TRUE(form->Actions().Action("cmdBibleTreeNamesShort")->isChecked());
+    EXPECT_FALSE(form->Actions().Action("cmdBibleTreeNamesDefault")->isChecked());
     EXPECT_EQ(tree->BookNameKind(), 3);
-    form->cmdBibleTreeNamesDefault->trigger();
-    EXPECT_TRUE(form->cmdBibleTreeNamesDefault->isChecked());
-    EXPECT_FALSE(form->cmdBibleTreeNamesShort->isChecked());
+    form->Actions().Action("cmdBibleTreeNamesDefault")->trigger();
+    EXPECT_TRUE(form->Actions().Action("cmdBibleTreeNamesDefault")->isChecked());
+    EXPECT_FALSE(form->Actions().Action("cmdBibleTreeNamesShort")->isChecked());
     EXPECT_EQ(tree->BookNameKind(), 1);
 
-    form->edtBibleTreeNumberingFormat->setText(u"%s (%d)"_s);
-    form->edtBibleTreeNumberingFormatAcceptText(u"%s (%d)"_s);
+    form->BibleTree().edtBibleTreeNumberingFormat->setText(u"%s (%d)"_s);
+    form->BibleTree().edtBibleTreeNumberingFormatAcceptText(u"%s (%d)"_s);
     EXPECT_EQ(tree->CaptionFormat(), u"%s (%d)"_s);
     EXPECT_TRUE(tree->UseCaptionFormat());
-    form->cmdBibleTreeNumberingFormatRestore->trigger();
+    form->Actions().Action("cmdBibleTreeNumberingFormatRestore")->trigger();
     EXPECT_EQ(tree->CaptionFormat(), u"%d. %s"_s);
-    EXPECT_EQ(form->edtBibleTreeNumberingFormat->text(), u"%d. %s"_s);
+    EXPECT_EQ(form->BibleTree().edtBibleTreeNumberingFormat->text(), u"%d. %s"_s);
 }
 
 // --- Skins -------------------------------------------------------------------------------------
 
 TEST_F(PrefsCommands, SkinMenuWithAndWithoutTheBorderOption) {
-    form->cmdSkinPopup();
+    form->Skins().cmdSkinPopup();
     EXPECT_EQ(SkinEntries(), (QStringList{u"label"_s, u"-"_s, u"cmd_skin_default_x2"_s, u"cmd_skin_1_1"_s,
                                           u"cmd_skin_2_2"_s}));
     // Built once: a second opening keeps the entries.
-    form->cmdSkinClosePopup();
-    form->cmdSkinPopup();
+    form->Skins().cmdSkinClosePopup();
+    form->Skins().cmdSkinPopup();
     EXPECT_EQ(SkinEntries().size(), 5);
-    form->cmdSkinClosePopup();
+    form->Skins().cmdSkinClosePopup();
 
     settings.WriteBool(u"general"_s, u"skin.caption.enable"_s, true);
-    form->cmdSkin->clear(); // as after a change of language
-    form->cmdSkinPopup();
+    form->Skins().Menu()->clear(); // as after a change of language
+    form->Skins().cmdSkinPopup();
     const QStringList entries = SkinEntries();
     ASSERT_EQ(entries.size(), 7);
     EXPECT_EQ(entries[0], u"cmd_skin_border_x1"_s);
-    EXPECT_TRUE(form->cmdSkin->actions().front()->isChecked());
-    form->cmdSkinClosePopup();
+    EXPECT_TRUE(form->Skins().Menu()->actions().front()->isChecked());
+    form->Skins().cmdSkinClosePopup();
 }
 
 TEST_F(PrefsCommands, APreviewIsUndoneWhenTheMenuClosesWithoutAChoice) {
-    form->cmdSkinPopup();
-    QAction* aluminum = form->cmdSkin->findChild<QAction*>(u"cmd_skin_2_2"_s);
+    form->Skins().cmdSkinPopup();
+    QAction* aluminum = form->Skins().Menu()->findChild<QAction*>(u"cmd_skin_2_2"_s);
     ASSERT_NE(aluminum, nullptr);
-    form->PreviewSkinLater(aluminum);
-    EXPECT_TRUE(form->SkinPreviewTimer()->isActive());
-    EXPECT_EQ(form->SkinPreviewTimer()->interval(), 600);
-    form->PreviewSkin(); // the timer fires
+    form->Skins().PreviewSkinLater(aluminum);
+    EXPECT_TRUE(form->Skins().PreviewTimer()->isActive());
+    EXPECT_EQ(form->Skins().PreviewTimer()->interval(), 600);
+    form->Skins().PreviewSkin(); // the timer fires
     EXPECT_EQ(appearance.Current, u"Aluminum"_s);
-    form->cmdSkinClosePopup();
+    form->Skins().cmdSkinClosePopup();
     EXPECT_EQ(appearance.Current, u"Office 2010 Blue"_s);
-    EXPECT_FALSE(form->SkinPreviewTimer()->isActive());
+    EXPECT_FALSE(form->Skins().PreviewTimer()->isActive());
 }
 
 TEST_F(PrefsCommands, ChoosingASkinStoresItAndNoSkinStoresDefault) {
-    form->cmdSkinPopup();
-    form->PreviewSkinLater(form->cmdSkin->findChild<QAction*>(u"cmd_skin_2_2"_s));
-    form->cmdSkin->findChild<QAction*>(u"cmd_skin_2_2"_s)->trigger();
-    EXPECT_FALSE(form->SkinPreviewTimer()->isActive());
-    form->cmdSkinClosePopup();
+    form->Skins().cmdSkinPopup();
+    form->Skins().PreviewSkinLater(form->Skins().Menu()->findChild<QAction*>(u"cmd_skin_2_2"_s));
+    form->Skins().Menu()->findChild<QAction*>(u"cmd_skin_2_2"_s)->trigger();
+    EXPECT_FALSE(form->Skins().PreviewTimer()->isActive());
+    form->Skins().cmdSkinClosePopup();
     EXPECT_EQ(appearance.Current, u"Aluminum"_s);
     EXPECT_EQ(settings.ReadString(u"general"_s, u"skin"_s, QString()), u"Aluminum"_s);
     EXPECT_FALSE(settings.ReadBool(u"general"_s, u"skin.user"_s, true));
 
-    form->cmdSkinPopup();
-    form->cmdSkin->findChild<QAction*>(u"cmd_skin_default_x2"_s)->trigger();
-    form->cmdSkinClosePopup();
+    form->Skins().cmdSkinPopup();
+    form->Skins().Menu()->findChild<QAction*>(u"cmd_skin_default_x2"_s)->trigger();
+    form->Skins().cmdSkinClosePopup();
     EXPECT_EQ(appearance.Current, u"Default"_s);
     EXPECT_EQ(settings.ReadString(u"general"_s, u"skin"_s, QString()), u"Default"_s);
 }
@@ -360,7 +363,7 @@ protected:
 };
 
 TEST_F(PrefsAnnouncements, YesToAllAtTheFirstQuestionAsksNoMore) {
-    auto* bound = Book(form->NewBookView(QString(), true));
+    auto* bound = Book(form->Views().NewBookView(QString(), true));
     bound->TakesTabs = true;
     std::vector<std::unique_ptr<TDictionary>> modules;
     for (const QString& name : {u"One"_s, u"Two"_s, u"Three"_s})
@@ -380,7 +383,7 @@ TEST_F(PrefsAnnouncements, YesToAllAtTheFirstQuestionAsksNoMore) {
 }
 
 TEST_F(PrefsAnnouncements, NoStopsTheBatch) {
-    auto* bound = Book(form->NewBookView(QString(), true));
+    auto* bound = Book(form->Views().NewBookView(QString(), true));
     bound->TakesTabs = true;
     auto module = MakeDictionary(u"One"_s);
     answers = {IDNO};
@@ -390,9 +393,9 @@ TEST_F(PrefsAnnouncements, NoStopsTheBatch) {
 }
 
 TEST_F(PrefsAnnouncements, AnotherViewsLayoutTakesItBeforeAnyTab) {
-    auto* other = Book(form->NewBookView(QString(), true));
-    auto* third = Book(form->NewBookView(QString(), true));
-    form->NewBookView(QString(), true); // the bound view: made last, the active one
+    auto* other = Book(form->Views().NewBookView(QString(), true));
+    auto* third = Book(form->Views().NewBookView(QString(), true));
+    form->Views().NewBookView(QString(), true); // the bound view: made last, the active one
     other->TakesTabs = true;
     third->TakesInLayout = true;
     auto module = MakeDictionary(u"One"_s);
@@ -404,102 +407,102 @@ TEST_F(PrefsAnnouncements, AnotherViewsLayoutTakesItBeforeAnyTab) {
 }
 
 TEST_F(PrefsAnnouncements, NoViewCanShowItAndTheUserDeclinesANewOne) {
-    form->NewBookView(QString(), true);
+    form->Views().NewBookView(QString(), true);
     auto module = MakeDictionary(u"One"_s);
     answers = {IDNO};
     IBookView* view = nullptr;
     EXPECT_TRUE(form->ShowModuleInBookView(module.get(), view, false, false));
     EXPECT_EQ(view, nullptr);
-    EXPECT_EQ(form->BookViews().size(), 1);
+    EXPECT_EQ(form->Views().BookViews().size(), 1);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(u"create a new Book view"_s));
 
     answers = {IDYES};
     EXPECT_TRUE(form->ShowModuleInBookView(module.get(), view, false, false));
-    ASSERT_EQ(form->BookViews().size(), 2);
-    EXPECT_EQ(view, form->BookViews().back());
+    ASSERT_EQ(form->Views().BookViews().size(), 2);
+    EXPECT_EQ(view, form->Views().BookViews().back());
     EXPECT_EQ(Book(view)->Single, module.get());
 }
 
 // --- Maximised views -----------------------------------------------------------------------------
 
 TEST_F(PrefsCommands, MaximisingASidePanelHidesTheRestAndRestoringBringsItsSizeBack) {
-    IBookView* side = form->NewBookView(QString(), true);
-    IBibleView* middle = form->NewBibleView(QString(), true);
+    IBookView* side = form->Views().NewBookView(QString(), true);
+    IBibleView* middle = form->Views().NewBibleView(QString(), true);
     TTbxDockablePanelEx* panel = PanelOf(side);
     TTbxDockablePanelEx* middlePanel = PanelOf(middle);
-    panel->DockTo(form->mdckRight);
+    panel->DockTo(form->Docks().mdckRight);
     panel->SetDockedWidth(240);
     panel->SetDockedHeight(310);
-    middlePanel->DockTo(form->mdckMain);
+    middlePanel->DockTo(form->Docks().mdckMain);
     Settle();
 
-    form->actMaximizeViewExecute(panel);
-    EXPECT_EQ(form->MaximizedPanel(), panel);
-    EXPECT_TRUE(form->actMaximizeView->isChecked());
+    form->Maximized().actMaximizeViewExecute(panel);
+    EXPECT_EQ(form->Views().MaximizedPanel(), panel);
+    EXPECT_TRUE(form->Actions().Action("actMaximizeView")->isChecked());
     EXPECT_TRUE(panel->Maximized());
-    EXPECT_EQ(panel->CurrentDock(), form->mdckMain);
-    for (TMultiDock* dock : {form->mdckLeft, form->mdckRight, form->mdckTop, form->mdckBottom})
+    EXPECT_EQ(panel->CurrentDock(), form->Docks().mdckMain);
+    for (TMultiDock* dock : {form->Docks().mdckLeft, form->Docks().mdckRight, form->Docks().mdckTop, form->Docks().mdckBottom})
         EXPECT_TRUE(dock->isHidden()) << dock->objectName().toStdString();
     EXPECT_TRUE(middlePanel->isHidden());
 
     // The action's own item restores.
-    form->actMaximizeView->trigger();
-    EXPECT_EQ(form->MaximizedPanel(), nullptr);
-    EXPECT_FALSE(form->actMaximizeView->isChecked());
+    form->Actions().Action("actMaximizeView")->trigger();
+    EXPECT_EQ(form->Views().MaximizedPanel(), nullptr);
+    EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
     EXPECT_FALSE(panel->Maximized());
-    EXPECT_EQ(panel->CurrentDock(), form->mdckRight);
+    EXPECT_EQ(panel->CurrentDock(), form->Docks().mdckRight);
     EXPECT_EQ(panel->DockedWidth(), 240);
     EXPECT_EQ(panel->DockedHeight(), 310);
-    EXPECT_FALSE(form->mdckRight->isHidden());
+    EXPECT_FALSE(form->Docks().mdckRight->isHidden());
     EXPECT_FALSE(middlePanel->isHidden());
 }
 
 TEST_F(PrefsCommands, AFloatingViewIsNotMaximisedAndNoViewGivesAWarning) {
-    form->actMaximizeView->trigger();
+    form->Actions().Action("actMaximizeView")->trigger();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(u"Please, click first on the view"_s));
-    EXPECT_FALSE(form->actMaximizeView->isChecked());
+    EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
 
-    IBookView* view = form->NewBookView(QString(), true);
+    IBookView* view = form->Views().NewBookView(QString(), true);
     TTbxDockablePanelEx* panel = PanelOf(view);
     panel->SetFloating(true);
-    form->actMaximizeViewExecute(panel);
+    form->Maximized().actMaximizeViewExecute(panel);
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[1].startsWith(u"You cannot maximize a floating view."_s));
-    EXPECT_EQ(form->MaximizedPanel(), nullptr);
-    EXPECT_FALSE(form->actMaximizeView->isChecked());
-    EXPECT_FALSE(form->mdckLeft->isHidden());
+    EXPECT_EQ(form->Views().MaximizedPanel(), nullptr);
+    EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
+    EXPECT_FALSE(form->Docks().mdckLeft->isHidden());
     EXPECT_TRUE(panel->Floating());
 }
 
 TEST_F(PrefsCommands, ALayoutSavedMaximisedComesBackMaximised) {
-    IBookView* view = form->NewBookView(QString(), true);
-    form->NewBookView(QString(), true);
+    IBookView* view = form->Views().NewBookView(QString(), true);
+    form->Views().NewBookView(QString(), true);
     TTbxDockablePanelEx* panel = PanelOf(view);
-    form->MaximizeViewByPanelName(panel->objectName());
-    EXPECT_EQ(form->MaximizedPanel(), panel);
-    EXPECT_TRUE(form->actMaximizeView->isChecked());
+    form->Maximized().MaximizeViewByPanelName(panel->objectName());
+    EXPECT_EQ(form->Views().MaximizedPanel(), panel);
+    EXPECT_TRUE(form->Actions().Action("actMaximizeView")->isChecked());
     // Views are removed or layouts applied only after a restore.
-    form->RestoreMaximizedView();
-    EXPECT_EQ(form->MaximizedPanel(), nullptr);
-    EXPECT_FALSE(form->actMaximizeView->isChecked());
+    form->Maximized().RestoreMaximizedView();
+    EXPECT_EQ(form->Views().MaximizedPanel(), nullptr);
+    EXPECT_FALSE(form->Actions().Action("actMaximizeView")->isChecked());
     // The panel's own button goes the same way.
     panel->ToggleMaximize();
-    EXPECT_EQ(form->MaximizedPanel(), panel);
+    EXPECT_EQ(form->Views().MaximizedPanel(), panel);
     panel->ToggleMaximize();
-    EXPECT_EQ(form->MaximizedPanel(), nullptr);
+    EXPECT_EQ(form->Views().MaximizedPanel(), nullptr);
 }
 
 // --- Small commands ---------------------------------------------------------------------------
 
 TEST_F(PrefsCommands, CtrlClickOnARangeCopiesTheCurrentVerseOnly) {
-    form->stBarCurVerse->setText(u"Gen. 1:1-2:3"_s);
+    form->Nav().stBarCurVerse->setText(u"Gen. 1:1-2:3"_s);
     ctrl = true;
-    form->stBarCurVerseClick();
+    form->Nav().stBarCurVerseClick();
     EXPECT_EQ(QApplication::clipboard()->text(), u"Gen. 1:1"_s);
     ctrl = false;
-    form->stBarCurVerseClick();
+    form->Nav().stBarCurVerseClick();
     EXPECT_EQ(QApplication::clipboard()->text(), u"Gen. 1:1-2:3"_s);
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasHtml());
 }
@@ -509,7 +512,7 @@ TEST_F(PrefsCommands, TrayRestoreBringsBackAMinimisedWindow) {
     form->showMinimized();
     Settle();
     ASSERT_TRUE(form->isMinimized());
-    form->mnuRestore->trigger();
+    form->Actions().Action("mnuRestore")->trigger();
     Settle();
     EXPECT_FALSE(form->isMinimized());
 }

@@ -14,13 +14,18 @@
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/richtext/RVRtfReader.h"
-#include "shell/ModuleFileTypes.h"
-#include "shell/ProgramMain.h"
+#include "shell/window/ModuleFileTypes.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
-#include "shell/uFrmStartup.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/window/uFrmStartup.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/format/Bookmarks.h"
+#include "shell/format/BibleFormatting.h"
+#include "shell/window/Welcome.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -324,22 +329,22 @@ TEST_F(ProgramMainTest, TheWindowHasItsMenusToolbarsReferenceBoxTreeAndStatusBar
         EXPECT_FALSE(form.tlbxMainMenu->actions().isEmpty());
         for (const char* name : {"tlbxApp", "tlbxVerseRef", "tlbxFmt", "tlbxFormat", "tlbxBkm"})
             EXPECT_NE(form.findChild<QToolBar*>(QLatin1String(name)), nullptr) << name;
-        EXPECT_EQ(form.txtVRef->placeholderText(), u"Verse reference (F4)"_s);
-        ASSERT_NE(form.BibleTreePanel, nullptr);
-        EXPECT_EQ(form.BibleTreePanel->objectName(), u"_dck_panel_bible_tree"_s);
-        EXPECT_EQ(form.BibleTreePanel->CurrentDock(), form.mdckLeft);
+        EXPECT_EQ(form.Nav().txtVRef->placeholderText(), u"Verse reference (F4)"_s);
+        ASSERT_NE(form.BibleTree().BibleTreePanel, nullptr);
+        EXPECT_EQ(form.BibleTree().BibleTreePanel->objectName(), u"_dck_panel_bible_tree"_s);
+        EXPECT_EQ(form.BibleTree().BibleTreePanel->CurrentDock(), form.Docks().mdckLeft);
         // The whole Bible: Genesis to Revelation.
-        ASSERT_NE(form.fmBibleTree, nullptr);
-        EXPECT_EQ(form.fmBibleTree->TreeMode(), TfmBibleTree::tmWholeBible);
-        EXPECT_EQ(form.fmBibleTree->Tree().model()->rowCount(), 66);
-        EXPECT_EQ(form.fmBibleTree->Volume(), VolumeManager()->DefaultVolume()) << "a view without a Bible";
-        EXPECT_EQ(form.stBarCurVerse->text(), u"Gen. 1:1"_s);
+        ASSERT_NE(form.BibleTree().fmBibleTree, nullptr);
+        EXPECT_EQ(form.BibleTree().fmBibleTree->TreeMode(), TfmBibleTree::tmWholeBible);
+        EXPECT_EQ(form.BibleTree().fmBibleTree->Tree().model()->rowCount(), 66);
+        EXPECT_EQ(form.BibleTree().fmBibleTree->Volume(), VolumeManager()->DefaultVolume()) << "a view without a Bible";
+        EXPECT_EQ(form.Nav().stBarCurVerse->text(), u"Gen. 1:1"_s);
         // A first start opens a Bible view in the main dock.
-        ASSERT_EQ(form.BibleViews().size(), 1);
-        EXPECT_EQ(TMainReaderForm::PanelOf(form.BibleViews().front()->Frame())->CurrentDock(), form.mdckMain);
+        ASSERT_EQ(form.Views().BibleViews().size(), 1);
+        EXPECT_EQ(TViewHost::PanelOf(form.Views().BibleViews().front()->Frame())->CurrentDock(), form.Docks().mdckMain);
         EXPECT_EQ(Setting(u"main.shown"_s), u"1"_s);
-        EXPECT_THROW(form.GetBookmarkAction(10), ERangeError);
-        EXPECT_EQ(form.GetBookmarkAction(3)->objectName(), u"actBkm3"_s);
+        EXPECT_THROW(form.Bookmarks().GetBookmarkAction(10), ERangeError);
+        EXPECT_EQ(form.Bookmarks().GetBookmarkAction(3)->objectName(), u"actBkm3"_s);
     }), 0);
 }
 
@@ -422,14 +427,14 @@ TEST_F(ProgramMainTest, FormattingColoursAndFontBoxSettingsComeBackAtClose) {
                                     "fmt.bkv.backcolor.recent=1,2,x,3\nfmt.bkv.forecolor.selected=77\n"
                                     "recent.fonts=Serif,\"Sans Mono\"\nfonts.combo.popup.width=300\n");
     EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
-        EXPECT_EQ(form.clrPalBackColor->Color(), 123);
-        EXPECT_EQ(form.cmdFmtBackColor->data().toInt(), 123);
-        EXPECT_EQ(form.clrPalForeColor->Color(), 255);
-        EXPECT_EQ(form.cmdFmtUnderlineDotted->data().toInt(), 9);
-        EXPECT_EQ(form.actFmtToggle->data().toInt(), 0);
+        EXPECT_EQ(form.BibleFormatting().clrPalBackColor->Color(), 123);
+        EXPECT_EQ(form.Actions().Action("cmdFmtBackColor")->data().toInt(), 123);
+        EXPECT_EQ(form.BibleFormatting().clrPalForeColor->Color(), 255);
+        EXPECT_EQ(form.Actions().Action("cmdFmtUnderlineDotted")->data().toInt(), 9);
+        EXPECT_EQ(form.Actions().Action("actFmtToggle")->data().toInt(), 0);
         EXPECT_EQ(form.BkvBackColorRecent, (QList<TColor>{1, 2, 3}));
         EXPECT_TRUE(form.BkvForeColorRecent.isEmpty());
-        EXPECT_EQ(form.cmdFmtBackColorBKV->data().toInt(), 65535);
+        EXPECT_EQ(form.Actions().Action("cmdFmtBackColorBKV")->data().toInt(), 65535);
         // The font box waits for its toolbar.
         EXPECT_EQ(form.cmbFonts, nullptr);
         form.BkvForeColorRecent = {5, 6};
@@ -447,7 +452,7 @@ TEST_F(ProgramMainTest, FormattingColoursAndFontBoxSettingsComeBackAtClose) {
     EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
         form.tlbxFormat->show();
         ASSERT_NE(form.cmbFonts, nullptr);
-        EXPECT_EQ(form.tlbxFormat->widgetForAction(form.cmdFmtBackColorBKV) != nullptr, true);
+        EXPECT_EQ(form.tlbxFormat->widgetForAction(form.Actions().Action("cmdFmtBackColorBKV")) != nullptr, true);
         EXPECT_EQ(form.cmbFonts->RecentCount(), 2);
         EXPECT_EQ(form.cmbFonts->PopupWidth(), 300);
         EXPECT_GE(form.cmbFonts->PopupHeight(), 20);
@@ -521,29 +526,29 @@ TEST_F(ProgramMainTest, SelectingALanguageTranslatesTheWindowAndTheTree) {
             item->setCheckable(true);
         englishItem->setChecked(true);
 
-        EXPECT_EQ(form.actExit->text(), u"E&xit"_s);
+        EXPECT_EQ(form.Actions().Action("actExit")->text(), u"E&xit"_s);
         form.SelectLanguage(greekItem);
         EXPECT_TRUE(greekItem->isChecked());
         EXPECT_FALSE(englishItem->isChecked());
         EXPECT_EQ(Setting(u"lang"_s), u"greek"_s);
-        EXPECT_EQ(form.actExit->text(), u"Exodos"_s);
-        EXPECT_EQ(form.FormattingAction("rvActionFontBold")->text(), u"Entona"_s) << "the editor's own messages";
-        EXPECT_TRUE(form.fmBibleTree->ShowGreekNumerals());
+        EXPECT_EQ(form.Actions().Action("actExit")->text(), u"Exodos"_s);
+        EXPECT_EQ(form.Actions().Action("rvActionFontBold")->text(), u"Entona"_s) << "the editor's own messages";
+        EXPECT_TRUE(form.BibleTree().fmBibleTree->ShowGreekNumerals());
         EXPECT_EQ(refreshed, 1);
 
         form.SelectLanguage(englishItem);
         EXPECT_FALSE(greekItem->isChecked());
         EXPECT_EQ(Setting(u"lang"_s), u"english"_s);
-        EXPECT_EQ(form.actExit->text(), u"E&xit"_s);
-        EXPECT_EQ(form.FormattingAction("rvActionFontBold")->text(), u"&Bold"_s);
-        EXPECT_FALSE(form.fmBibleTree->ShowGreekNumerals());
+        EXPECT_EQ(form.Actions().Action("actExit")->text(), u"E&xit"_s);
+        EXPECT_EQ(form.Actions().Action("rvActionFontBold")->text(), u"&Bold"_s);
+        EXPECT_FALSE(form.BibleTree().fmBibleTree->ShowGreekNumerals());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }), 0);
     ResetGlobals();
     // Started in Greek, the window is built translated.
     Write(Program(u"config.ini"_s), "[general]\ndebug=1\nlang=greek\n");
     QString exitText;
-    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) { exitText = form.actExit->text(); }), 0);
+    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) { exitText = form.Actions().Action("actExit")->text(); }), 0);
     EXPECT_EQ(exitText, u"Exodos"_s);
 }
 
@@ -589,13 +594,13 @@ TEST_F(ProgramMainTest, ShowAndBuildCallThePartsFilledElsewhere) {
     RegisterTestBibleView();
     EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
         // Each Bible view brought its verse into view at the first show.
-        EXPECT_EQ(TRefusingBibleView::Scrolls, form.BibleViews().size());
+        EXPECT_EQ(TRefusingBibleView::Scrolls, form.Views().BibleViews().size());
         QStringList calls;
         TMainReaderForm second(*GetConfigIni());
         second.OnRefreshBookmarks = [&] { calls << u"bookmarks"_s; };
         second.OnFillLayoutMenus = [&] { calls << u"layouts"_s; };
         second.OnRegisterHotKeys = [&] { calls << u"hot keys"_s; };
-        second.OnFirstRun = [&] { calls << u"first run"_s; };
+        second.Welcome().OnFirstRun = [&] { calls << u"first run"_s; };
         second.Build();
         EXPECT_EQ(calls, (QStringList{u"bookmarks"_s, u"layouts"_s, u"hot keys"_s}));
         second.show();
@@ -607,7 +612,7 @@ TEST_F(ProgramMainTest, ShowAndBuildCallThePartsFilledElsewhere) {
         QString hint;
         second.OnAppHint = [&](const QString& text) { hint = text; };
         QStatusTipEvent tip(u"Go to the verse"_s);
-        QApplication::sendEvent(second.txtVRef, &tip);
+        QApplication::sendEvent(second.Nav().txtVRef, &tip);
         EXPECT_EQ(hint, u"Go to the verse"_s);
 
         second.OnUnregisterHotKeys = [&] { calls << u"released"_s; };
@@ -620,7 +625,7 @@ TEST_F(ProgramMainTest, TheShortcutHookSeesEachKeyOnceBeforeTheActions) {
         form.show();
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        form.txtVRef->setFocus();
+        form.Nav().txtVRef->setFocus();
         auto* focusRef = form.findChild<QAction*>(u"actFocusVerseRef"_s);
         ASSERT_NE(focusRef, nullptr);
         int focused = 0;
@@ -632,17 +637,17 @@ TEST_F(ProgramMainTest, TheShortcutHookSeesEachKeyOnceBeforeTheActions) {
             return take;
         };
         // Taken: neither the action nor the edit gets the key.
-        QTest::keyClick(form.txtVRef, Qt::Key_F4);
-        QTest::keyClick(form.txtVRef, Qt::Key_A);
+        QTest::keyClick(form.Nav().txtVRef, Qt::Key_F4);
+        QTest::keyClick(form.Nav().txtVRef, Qt::Key_A);
         EXPECT_EQ(focused, 0);
-        EXPECT_EQ(form.txtVRef->text(), QString());
+        EXPECT_EQ(form.Nav().txtVRef->text(), QString());
         EXPECT_EQ(seen, (QList<int>{Qt::Key_F4, Qt::Key_A}));
         // Passed on: both act as usual.
         take = false;
-        QTest::keyClick(form.txtVRef, Qt::Key_F4);
-        QTest::keyClick(form.txtVRef, Qt::Key_A);
+        QTest::keyClick(form.Nav().txtVRef, Qt::Key_F4);
+        QTest::keyClick(form.Nav().txtVRef, Qt::Key_A);
         EXPECT_EQ(focused, 1);
-        EXPECT_EQ(form.txtVRef->text(), u"a"_s);
+        EXPECT_EQ(form.Nav().txtVRef->text(), u"a"_s);
         EXPECT_EQ(seen.size(), 4);
     }), 0);
 }

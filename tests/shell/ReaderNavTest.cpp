@@ -5,8 +5,10 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/BookNames.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/TopicRouting.h"
 #include "store/ModuleFormat.h"
 #include "store/TDictionary.h"
 #include "store/TReadingPlan.h"
@@ -61,7 +63,7 @@ public:
     }
     void ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume) override {
         Shown << u"chapter %1 %2"_s.arg(refs.front().VerseIndex).arg(volume->Name());
-        FlagWhileShown = TMainReaderForm::VerseTargetNavigation();
+        FlagWhileShown = TReaderNav::VerseTargetNavigation();
         MoveTo(refs.front().VerseIndex, volume);
     }
     void ShowVerseAbsolute(int verse) override { Shown << u"verse %1"_s.arg(verse); }
@@ -188,7 +190,7 @@ protected:
     void TearDown() override {
         form.reset();
         boxHook.reset();
-        TMainReaderForm::SetCaptionFileName(u"orvanto"_s);
+        TReaderNav::SetCaptionFileName(u"orvanto"_s);
         SampleBiblesFixture::TearDown();
     }
 
@@ -198,16 +200,16 @@ protected:
     TMainReaderForm& Form() {
         if (!form) {
             form = NewForm(Settings());
-            form->CtrlHeld = [this] { return ctrl; };
+            form->Nav().CtrlHeld = [this] { return ctrl; };
             form->show(); // before Build: no first-start views
             form->Build();
         }
         return *form;
     }
 
-    TNavBibleView* NewBible() { return Bible(Form().NewBibleView(QString(), true)); }
+    TNavBibleView* NewBible() { return Bible(Form().Views().NewBibleView(QString(), true)); }
     TNavBookView* NewBook(const QString& name) {
-        TNavBookView* view = Book(Form().NewBookView(QString(), true));
+        TNavBookView* view = Book(Form().Views().NewBookView(QString(), true));
         view->Name = name;
         return view;
     }
@@ -253,7 +255,7 @@ TEST_F(ReaderNavTest, ABareChapterAndVerseOffersTheCurrentBooksPassageFirst) {
     for (const Case& c : cases) {
         view->MoveTo(c.current, kjv);
         TTypedProposals items;
-        Form().txtVRefPopulate(edit, QString::fromUtf8(c.typed), items);
+        Form().Nav().txtVRefPopulate(edit, QString::fromUtf8(c.typed), items);
         ASSERT_FALSE(items.empty()) << c.typed;
         EXPECT_EQ(items.front().Value, c.first) << c.typed << " while reading " << c.current;
         TTypedProposals plain;
@@ -269,9 +271,9 @@ TEST_F(ReaderNavTest, AChosenCandidateShowsTheVerseAndRefocusesTheViewUnlessAske
         TNavBibleView* view = NewBible();
         view->Activations.clear();
         const TTypedProposals items = {{u"Jn 3:16"_s, Index(43, 3, 16)}, {u"Jn 3:17"_s, Index(43, 3, 17)}};
-        Form().txtVRefSelectedItem(*Form().txtVRef, items, 1);
+        Form().Nav().txtVRefSelectedItem(*Form().Nav().txtVRef, items, 1);
         EXPECT_EQ(view->Shown.last(), u"ref %1"_s.arg(Index(43, 3, 17))) << keep;
-        EXPECT_EQ(Form().txtVRef->text(), GlobalUtils::VerseIndexRangeToDisplayText(Index(43, 3, 17), 3));
+        EXPECT_EQ(Form().Nav().txtVRef->text(), GlobalUtils::VerseIndexRangeToDisplayText(Index(43, 3, 17), 3));
         if (keep)
             EXPECT_TRUE(view->Activations.isEmpty());
         else
@@ -287,7 +289,7 @@ TEST_F(ReaderNavTest, VerseTargetsShowTheBookViewsPassageWithTheSessionAndTheBib
     TNavBibleView* other = NewBible();
     first->Target = other->Target = true;
     PanelOf(active)->SetActive(true);
-    ASSERT_EQ(Form().ActiveBibleView(), active);
+    ASSERT_EQ(Form().Views().ActiveBibleView(), active);
 
     TNavBookView* book = NewBook(u"book"_s);
     TReadingPlanSession session;
@@ -300,7 +302,7 @@ TEST_F(ReaderNavTest, VerseTargetsShowTheBookViewsPassageWithTheSessionAndTheBib
     }
     EXPECT_TRUE(active->Shown.isEmpty()) << "the targets took the passage";
     EXPECT_EQ(active->Session, 7) << "the active view gets the session too";
-    EXPECT_FALSE(TMainReaderForm::VerseTargetNavigation());
+    EXPECT_FALSE(TReaderNav::VerseTargetNavigation());
 
     first->Target = other->Target = false;
     book->Events.OnShowVerses(book, VerseIndexToVsRefArray(Index(19, 23, 2)), nullptr, nullptr);
@@ -308,23 +310,23 @@ TEST_F(ReaderNavTest, VerseTargetsShowTheBookViewsPassageWithTheSessionAndTheBib
 }
 
 TEST_F(ReaderNavTest, AReferenceWithNoBibleViewMakesOne) {
-    Form().GotoVerseIndex(Index(43, 3, 16));
-    ASSERT_EQ(Form().BibleViews().size(), 1);
-    EXPECT_EQ(Bible(Form().BibleViews()[0])->Shown, QStringList{u"ref %1"_s.arg(Index(43, 3, 16))});
-    EXPECT_EQ(Form().ActiveBibleView(), Form().BibleViews()[0]);
+    Form().Nav().GotoVerseIndex(Index(43, 3, 16));
+    ASSERT_EQ(Form().Views().BibleViews().size(), 1);
+    EXPECT_EQ(Bible(Form().Views().BibleViews()[0])->Shown, QStringList{u"ref %1"_s.arg(Index(43, 3, 16))});
+    EXPECT_EQ(Form().Views().ActiveBibleView(), Form().Views().BibleViews()[0]);
 }
 
 TEST_F(ReaderNavTest, GoingToAVerseBringsAMinimisedWindowBack) {
     NewBible();
     Form().showMinimized();
-    Form().GotoVerseIndex(Index(43, 3, 16));
+    Form().Nav().GotoVerseIndex(Index(43, 3, 16));
     EXPECT_FALSE(Form().isMinimized());
     EXPECT_TRUE(Form().isVisible());
     Form().hide(); // minimised to the tray
-    Form().GotoVerseIndex(Index(43, 3, 17));
+    Form().Nav().GotoVerseIndex(Index(43, 3, 17));
     EXPECT_TRUE(Form().isVisible());
-    EXPECT_NO_THROW(Form().GotoVerseIndex(0));
-    EXPECT_NO_THROW(Form().GotoVerseIndex(40000));
+    EXPECT_NO_THROW(Form().Nav().GotoVerseIndex(0));
+    EXPECT_NO_THROW(Form().Nav().GotoVerseIndex(40000));
 }
 
 TEST_F(ReaderNavTest, VerseLinksGoToTheTargetsOrWithCtrlToTheNextView) {
@@ -349,16 +351,16 @@ TEST_F(ReaderNavTest, VerseLinksGoToTheTargetsOrWithCtrlToTheNextView) {
         form.reset();
         for (int i = 0; i < c.views; ++i)
             NewBible();
-        auto* source = Bible(Form().BibleViews()[0]);
-        Bible(Form().BibleViews().last())->Target = c.target;
+        auto* source = Bible(Form().Views().BibleViews()[0]);
+        Bible(Form().Views().BibleViews().last())->Target = c.target;
         source->Verse = Index(1, 1, 1);
         ctrl = c.ctrl;
         bool handled = false;
         source->Events.OnVerseLink(source, VerseIndexToBCV(verse), nullptr, handled);
         EXPECT_EQ(handled, c.handled) << c.what;
-        ASSERT_EQ(Form().BibleViews().size(), c.viewsAfter) << c.what;
+        ASSERT_EQ(Form().Views().BibleViews().size(), c.viewsAfter) << c.what;
         for (int i = 0; i < c.viewsAfter; ++i) {
-            const QStringList shown = Bible(Form().BibleViews()[i])->Shown;
+            const QStringList shown = Bible(Form().Views().BibleViews()[i])->Shown;
             EXPECT_EQ(shown.contains(u"verse %1"_s.arg(verse)), i == c.shownBy) << c.what << ", view " << i;
         }
         EXPECT_EQ(source->Verse, Index(1, 1, 1)) << c.what << ": the source keeps its passage";
@@ -367,7 +369,7 @@ TEST_F(ReaderNavTest, VerseLinksGoToTheTargetsOrWithCtrlToTheNextView) {
     ctrl = false;
     NewBible()->Target = true;
     bool handled = false;
-    auto* source = Bible(Form().BibleViews()[0]);
+    auto* source = Bible(Form().Views().BibleViews()[0]);
     source->Events.OnVerseLink(source, VerseIndexToBCV(verse), second, handled);
     EXPECT_EQ(source->Shown, QStringList{u"verse %1 second"_s.arg(verse)}) << "in the link's Bible";
 }
@@ -388,26 +390,26 @@ TEST_F(ReaderNavTest, LinkedViewsFollowOnceAndTheirEchoesChangeNothingShared) {
     TNavBookView* alwaysBook = NewBook(u"always"_s);
     alwaysBook->LinkAlways = true;
     PanelOf(book)->SetActive(true);
-    auto* search = As<TNavSearchView>(Form().NewSearchView(QString(), true));
-    ASSERT_EQ(Form().ActiveBookView(), book);
+    auto* search = As<TNavSearchView>(Form().Views().NewSearchView(QString(), true));
+    ASSERT_EQ(Form().Views().ActiveBookView(), book);
 
     const int verse = Index(43, 3, 16);
-    Form().txtVRef->clearFocus(); // the box follows while the user is not in it
+    Form().Nav().txtVRef->clearFocus(); // the box follows while the user is not in it
     a->MoveTo(verse, kjv);
     EXPECT_EQ(b->Follows, 1);
     EXPECT_EQ(c->Follows, 1);
     EXPECT_EQ(b->Verse, verse);
     EXPECT_EQ(a->Follows, 0) << "the echoes do not move the sender back";
-    EXPECT_EQ(Form().stBarCurVerse->text(), GlobalUtils::VerseIndexRangeToDisplayText(verse, 3) + u"-"_s + kjv->ShortTitle());
+    EXPECT_EQ(Form().Nav().stBarCurVerse->text(), GlobalUtils::VerseIndexRangeToDisplayText(verse, 3) + u"-"_s + kjv->ShortTitle());
     EXPECT_EQ(Form().windowTitle(), GlobalUtils::VerseIndexRangeToDisplayText(verse, 3) + u" - Orvanto"_s);
-    EXPECT_EQ(Form().txtVRef->text(), GlobalUtils::VerseIndexRangeToDisplayText(verse, 3)) << "the box follows";
-    EXPECT_EQ(Form().CurrentVolume(), kjv) << "not the echoes' Bible";
-    EXPECT_EQ(Form().GetCurrentVerse().VerseIndex, verse);
+    EXPECT_EQ(Form().Nav().txtVRef->text(), GlobalUtils::VerseIndexRangeToDisplayText(verse, 3)) << "the box follows";
+    EXPECT_EQ(Form().Nav().CurrentVolume(), kjv) << "not the echoes' Bible";
+    EXPECT_EQ(Form().Nav().GetCurrentVerse().VerseIndex, verse);
     EXPECT_EQ(book->Verses, QList<int>{verse}) << "the active book view follows once";
     EXPECT_TRUE(idleBook->Verses.isEmpty());
     EXPECT_EQ(alwaysBook->Verses, QList<int>{verse}) << "linked even if inactive";
     EXPECT_EQ(search->Changes, 1);
-    EXPECT_EQ(TMainReaderForm::SyncDepth(), 0);
+    EXPECT_EQ(TReaderNav::SyncDepth(), 0);
     EXPECT_TRUE(PanelOf(b)->Caption().startsWith(GlobalUtils::VerseIndexRangeToDisplayText(verse, 1)))
         << "a follower's own panel shows its place";
 
@@ -416,21 +418,21 @@ TEST_F(ReaderNavTest, LinkedViewsFollowOnceAndTheirEchoesChangeNothingShared) {
     a->MoveTo(Index(43, 3, 17), kjv);
     EXPECT_EQ(b->Follows, 1);
     EXPECT_EQ(book->Verses.size(), 1);
-    EXPECT_EQ(Form().stBarCurVerse->text(),
+    EXPECT_EQ(Form().Nav().stBarCurVerse->text(),
               GlobalUtils::VerseIndexRangeToDisplayText(Index(43, 3, 17), 3) + u"-"_s + kjv->ShortTitle());
 
     // Moved through the verse targets: its own panel, nothing shared.
-    Form().GoToReference(VerseIndexToVsRefArray(Index(1, 1, 1)), true, nullptr, second);
+    Form().Nav().GoToReference(VerseIndexToVsRefArray(Index(1, 1, 1)), true, nullptr, second);
     EXPECT_EQ(a->Verse, Index(1, 1, 1));
-    EXPECT_EQ(Form().GetCurrentVerse().VerseIndex, Index(43, 3, 17));
-    EXPECT_EQ(Form().CurrentVolume(), kjv);
-    EXPECT_EQ(Form().stBarCurVerse->text(),
+    EXPECT_EQ(Form().Nav().GetCurrentVerse().VerseIndex, Index(43, 3, 17));
+    EXPECT_EQ(Form().Nav().CurrentVolume(), kjv);
+    EXPECT_EQ(Form().Nav().stBarCurVerse->text(),
               GlobalUtils::VerseIndexRangeToDisplayText(Index(43, 3, 17), 3) + u"-"_s + kjv->ShortTitle());
     EXPECT_TRUE(PanelOf(a)->Caption().startsWith(GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 1), 1)));
 }
 
 TEST_F(ReaderNavTest, EachKindOfViewHasItsTexts) {
-    TMainReaderForm::SetCaptionFileName(u"orvanto.1.2.3"_s);
+    TReaderNav::SetCaptionFileName(u"orvanto.1.2.3"_s);
     Settings().WriteString(u"general"_s, u"custom.caption"_s, u" [study]"_s);
     TNavBibleView* view = NewBible();
     const QString hint = view->toolTip();
@@ -454,10 +456,10 @@ TEST_F(ReaderNavTest, EachKindOfViewHasItsTexts) {
         view->Type = c.type;
         view->MoveTo(verse, second);
         EXPECT_EQ(PanelOf(view)->Caption(), c.panel + u" - "_s + hint) << int(c.type);
-        EXPECT_EQ(Form().stBarCurVerse->text(), c.status) << int(c.type);
+        EXPECT_EQ(Form().Nav().stBarCurVerse->text(), c.status) << int(c.type);
         EXPECT_EQ(Form().windowTitle(), c.caption) << int(c.type);
-        EXPECT_EQ(Form().stBarActiveBV->text(), u"Active: "_s + hint);
-        EXPECT_EQ(Form().CurrentViewType(), c.type);
+        EXPECT_EQ(Form().Nav().stBarActiveBV->text(), u"Active: "_s + hint);
+        EXPECT_EQ(Form().Nav().CurrentViewType(), c.type);
     }
 }
 
@@ -472,7 +474,7 @@ TEST_F(ReaderNavTest, DisplayTopicTriesTheBookViewsInItsOrder) {
     TNavBookView* second = NewBook(u"second"_s);
     TNavBookView* third = NewBook(u"third"_s);
     PanelOf(active)->SetActive(true);
-    ASSERT_EQ(Form().ActiveBookView(), active);
+    ASSERT_EQ(Form().Views().ActiveBookView(), active);
     third->Linked = true;
 
     struct Case {
@@ -497,21 +499,21 @@ TEST_F(ReaderNavTest, DisplayTopicTriesTheBookViewsInItsOrder) {
             view->Shows = view == c.shows ? QStringList{QString::fromUtf8(c.call)} : QStringList();
         log.clear();
         questions.clear();
-        Form().DisplayTopic(c.requester, module, nullptr, QString(), 12);
+        Form().Topics().DisplayTopic(c.requester, module, nullptr, QString(), 12);
         EXPECT_EQ(log, c.calls) << c.what;
         EXPECT_TRUE(questions.isEmpty()) << c.what;
     }
     // A book-search view's request never asks the views' questions.
-    IBookSearchView* search = Form().NewBookSearchView(QString(), true);
+    IBookSearchView* search = Form().Views().NewBookSearchView(QString(), true);
     for (TNavBookView* view : {active, second, third})
         view->Shows.clear();
     log.clear();
-    Form().DisplayTopic(search, module, nullptr, QString(), 12);
+    Form().Topics().DisplayTopic(search, module, nullptr, QString(), 12);
     EXPECT_EQ(log.filter(u" ask "_s), QStringList());
 
     // No module: only the active view's search marks go.
     log.clear();
-    Form().DisplayTopic(bible, nullptr, nullptr, QString(), 0);
+    Form().Topics().DisplayTopic(bible, nullptr, nullptr, QString(), 0);
     EXPECT_EQ(active->MarksCleared, 1);
     EXPECT_EQ(second->MarksCleared, 0);
     EXPECT_TRUE(log.isEmpty());
@@ -527,7 +529,7 @@ TEST_F(ReaderNavTest, DisplayTopicOffersToAddATabOrToMakeABookView) {
     other->CanAdd = true;
 
     answer = IDYES;
-    Form().DisplayTopic(bible, dictionary.get(), nullptr, QString(), 12);
+    Form().Topics().DisplayTopic(bible, dictionary.get(), nullptr, QString(), 12);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].contains(u"add this module to the shaded book view"_s));
     EXPECT_TRUE(questions[0].contains(dictionary->Title()));
@@ -541,14 +543,14 @@ TEST_F(ReaderNavTest, DisplayTopicOffersToAddATabOrToMakeABookView) {
     other->Shows.clear();
     questions.clear();
     answer = IDNO;
-    Form().DisplayTopic(bible, dictionary.get(), nullptr, QString(), 12);
+    Form().Topics().DisplayTopic(bible, dictionary.get(), nullptr, QString(), 12);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].contains(u"create a new book view"_s));
-    EXPECT_EQ(Form().BookViews().size(), 2);
+    EXPECT_EQ(Form().Views().BookViews().size(), 2);
     answer = IDYES;
-    Form().DisplayTopic(bible, dictionary.get(), nullptr, QString(), 12);
-    ASSERT_EQ(Form().BookViews().size(), 3);
-    TNavBookView* made = Book(Form().BookViews().last());
+    Form().Topics().DisplayTopic(bible, dictionary.get(), nullptr, QString(), 12);
+    ASSERT_EQ(Form().Views().BookViews().size(), 3);
+    TNavBookView* made = Book(Form().Views().BookViews().last());
     EXPECT_TRUE(made->SingleLayout);
     EXPECT_EQ(made->Topic, 12);
 }
@@ -590,11 +592,11 @@ TEST_F(ReaderNavTest, BookViewsFillTheStatusBarAndTheirPanelCaptions) {
     TNavBookView* book = NewBook(u"book"_s);
     const TBCVR range{MakeBCV(43, 3, 16), MakeBCV(43, 3, 18)};
     book->Events.OnVerseChanged(book, range);
-    EXPECT_EQ(Form().stBarCmt->text(), u"Cmt: "_s + GlobalUtils::BCVRToDisplayText(range, 3));
+    EXPECT_EQ(Form().Nav().stBarCmt->text(), u"Cmt: "_s + GlobalUtils::BCVRToDisplayText(range, 3));
     book->Events.OnWordChanged(book, u"grace\r\nand peace"_s);
-    EXPECT_EQ(Form().stBarDct->text(), u"Dct: grace..."_s);
+    EXPECT_EQ(Form().Nav().stBarDct->text(), u"Dct: grace..."_s);
     book->Events.OnWordChanged(book, u"_LANG_CHANGE_"_s);
-    EXPECT_EQ(Form().stBarDct->text(), u"Dct: grace..."_s) << "the last text again";
+    EXPECT_EQ(Form().Nav().stBarDct->text(), u"Dct: grace..."_s) << "the last text again";
 
     book->Layout = u"Study"_s;
     book->Events.OnTopicChanged(book, dictionary.get(), u"Aaron"_s);
@@ -612,7 +614,7 @@ TEST_F(ReaderNavTest, ARemovedModuleReachesEveryKindOfView) {
     TNavBibleView* bible2 = NewBible();
     TNavBookView* book1 = NewBook(u"one"_s);
     TNavBookView* book2 = NewBook(u"two"_s);
-    auto* search = As<TNavBookSearchView>(Form().NewBookSearchView(QString(), true));
+    auto* search = As<TNavBookSearchView>(Form().Views().NewBookSearchView(QString(), true));
     book1->Events.OnModuleRemoved(book1, module);
     for (TNavBibleView* view : {bible1, bible2})
         EXPECT_EQ(view->Changed, QList<TModule*>{module});
@@ -660,8 +662,8 @@ TEST_F(ReaderNavTest, ACloneTakesTheStateButALinkIdOfItsOwn) {
     follower->AddLinkedView(source);
     follower->SetSyncChecked(true);
     source->Events.OnNewWindow(source, true, second, TViewType::vtSingle);
-    ASSERT_EQ(Form().BibleViews().size(), 3);
-    TNavBibleView* clone = Bible(Form().BibleViews().last());
+    ASSERT_EQ(Form().Views().BibleViews().size(), 3);
+    TNavBibleView* clone = Bible(Form().Views().BibleViews().last());
     EXPECT_EQ(clone->Value, u"state"_s);
     EXPECT_NE(clone->Id(), source->Id());
     EXPECT_FALSE(clone->Id().isEmpty());

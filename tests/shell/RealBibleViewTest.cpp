@@ -7,8 +7,10 @@
 #include "foundation/versification/BookNames.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/TRichViewEdit.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
 #include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
 
@@ -92,7 +94,7 @@ protected:
 };
 
 TEST_F(RealBibleViewTest, ANewViewWithoutStateShowsGenesisOneInTheDefaultBible) {
-    IBibleView* view = Form().NewBibleView(QString(), true);
+    IBibleView* view = Form().Views().NewBibleView(QString(), true);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Frame(), &View(view)) << "the view is its own frame";
     EXPECT_EQ(View(view).ViewNumber(), 1);
@@ -107,14 +109,14 @@ TEST_F(RealBibleViewTest, ANewViewWithoutStateShowsGenesisOneInTheDefaultBible) 
 
 TEST_F(RealBibleViewTest, ANewViewStartsFromTheClosedOneOrElseFromTheActiveOne) {
     SetTickCountSource([tick = uint32_t(1000)]() mutable { return tick += 10; });
-    IBibleView* first = Form().NewBibleView(QString(), true);
+    IBibleView* first = Form().Views().NewBibleView(QString(), true);
     View(first).ShowVerseInVolume(John3v16, second);
     View(first).Reader().SetPixelsPerInch(120);
     const QString firstId = first->Id();
     Close(first);
     EXPECT_TRUE(Settings().SectionExists(u"tlbx.bibleview.template"_s));
 
-    IBibleView* again = Form().NewBibleView(QString(), true);
+    IBibleView* again = Form().Views().NewBibleView(QString(), true);
     EXPECT_EQ(View(again).CurrentVolume(), second);
     EXPECT_EQ(View(again).VerseAbsolute(), John3v16);
     EXPECT_TRUE(Text(again).contains(u"For God so loved the world"_s));
@@ -124,7 +126,7 @@ TEST_F(RealBibleViewTest, ANewViewStartsFromTheClosedOneOrElseFromTheActiveOne) 
 
     // No template now: the active view's current passage.
     View(again).ShowVerseInVolume(John3v16 + 1, kjv);
-    IBibleView* next = Form().NewBibleView(QString(), true);
+    IBibleView* next = Form().Views().NewBibleView(QString(), true);
     EXPECT_EQ(View(next).CurrentVolume(), kjv);
     EXPECT_EQ(View(next).VerseAbsolute(), John3v16 + 1);
     EXPECT_NE(next->Id(), again->Id());
@@ -133,9 +135,9 @@ TEST_F(RealBibleViewTest, ANewViewStartsFromTheClosedOneOrElseFromTheActiveOne) 
 }
 
 TEST_F(RealBibleViewTest, LinksAreStoredByIdAndFoundAgainAtStart) {
-    IBibleView* a = Form().NewBibleView(QString(), true);
-    IBibleView* b = Form().NewBibleView(QString(), true);
-    IBibleView* c = Form().NewBibleView(QString(), true);
+    IBibleView* a = Form().Views().NewBibleView(QString(), true);
+    IBibleView* b = Form().Views().NewBibleView(QString(), true);
+    IBibleView* c = Form().Views().NewBibleView(QString(), true);
     b->AddLinkedView(c);
     b->AddLinkedView(a);
     b->AddLinkedView(a);
@@ -143,15 +145,15 @@ TEST_F(RealBibleViewTest, LinksAreStoredByIdAndFoundAgainAtStart) {
     EXPECT_EQ(b->LinkedViews(), (QList<IBibleView*>{c, a})) << "once each, never itself";
     View(b).SyncAction()->setChecked(true);
     const QStringList ids{a->Id(), b->Id(), c->Id()};
-    for (IBibleView* view : Form().BibleViews()) {
+    for (IBibleView* view : Form().Views().BibleViews()) {
         view->SaveState(Settings(), QString());
-        Settings().WriteBool(u"tlbx."_s + TMainReaderForm::PanelOf(view->Frame())->objectName(), u"Visible"_s, true);
+        Settings().WriteBool(u"tlbx."_s + TViewHost::PanelOf(view->Frame())->objectName(), u"Visible"_s, true);
     }
     EXPECT_EQ(Settings().ReadString(u"tlbx._bible_view_2"_s, u"dbv.linked.views.ids"_s, {}), ids[2] + u',' + ids[0]);
     form.reset();
 
-    Form().RestoreViews();
-    const QList<IBibleView*> views = Form().BibleViews();
+    Form().Views().RestoreViews();
+    const QList<IBibleView*> views = Form().Views().BibleViews();
     ASSERT_EQ(views.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(views[i]->Id(), ids[i]) << "ids stay across sessions";
@@ -170,7 +172,7 @@ TEST_F(RealBibleViewTest, LinksAreStoredByIdAndFoundAgainAtStart) {
 }
 
 TEST_F(RealBibleViewTest, TheVerseListDecidesWhetherTheViewCloses) {
-    IBibleView* view = Form().NewBibleView(QString(), true);
+    IBibleView* view = Form().Views().NewBibleView(QString(), true);
     TRefusingList* list = nullptr;
     View(view).CreateVerseList = [&list](TfmBibleView& frame) {
         auto made = std::make_unique<TRefusingList>(&frame);
@@ -182,15 +184,15 @@ TEST_F(RealBibleViewTest, TheVerseListDecidesWhetherTheViewCloses) {
 
     Close(view);
     EXPECT_EQ(list->Asked, 1);
-    ASSERT_EQ(Form().BibleViews().size(), 1) << "the user cancelled";
+    ASSERT_EQ(Form().Views().BibleViews().size(), 1) << "the user cancelled";
     list->Agree = true;
     Close(view);
-    EXPECT_TRUE(Form().BibleViews().isEmpty());
+    EXPECT_TRUE(Form().Views().BibleViews().isEmpty());
 }
 
 TEST_F(RealBibleViewTest, AListChangedInOneViewReachesTheListsOfTheOthers) {
-    IBibleView* first = Form().NewBibleView(QString(), true);
-    IBibleView* other = Form().NewBibleView(QString(), true);
+    IBibleView* first = Form().Views().NewBibleView(QString(), true);
+    IBibleView* other = Form().Views().NewBibleView(QString(), true);
     std::vector<TRefusingList*> lists;
     for (IBibleView* view : {first, other}) {
         View(view).CreateVerseList = [&lists](TfmBibleView& frame) {
@@ -209,9 +211,9 @@ TEST_F(RealBibleViewTest, AListChangedInOneViewReachesTheListsOfTheOthers) {
 }
 
 TEST_F(RealBibleViewTest, ActivationReachesTheView) {
-    IBibleView* a = Form().NewBibleView(QString(), true);
-    IBibleView* b = Form().NewBibleView(QString(), true);
-    Form().ActivateViewByName(Form().BibleViews(), u"_bible_view_2"_s);
+    IBibleView* a = Form().Views().NewBibleView(QString(), true);
+    IBibleView* b = Form().Views().NewBibleView(QString(), true);
+    Form().Views().ActivateViewByName(Form().Views().BibleViews(), u"_bible_view_2"_s);
     EXPECT_TRUE(View(b).Active());
     EXPECT_FALSE(View(a).Active());
     Close(b);
@@ -221,29 +223,29 @@ TEST_F(RealBibleViewTest, ActivationReachesTheView) {
 TEST_F(RealBibleViewTest, TheReferenceBoxAndTheBibleTreeMoveTheActiveView) {
     TMainReaderForm& form = Form();
     form.Build();
-    ASSERT_TRUE(form.txtVRef && form.fmBibleTree);
-    IBibleView* idle = form.NewBibleView(QString(), true);
-    IBibleView* active = form.NewBibleView(QString(), true);
+    ASSERT_TRUE(form.Nav().txtVRef && form.BibleTree().fmBibleTree);
+    IBibleView* idle = form.Views().NewBibleView(QString(), true);
+    IBibleView* active = form.Views().NewBibleView(QString(), true);
     View(active).ShowVerseInVolume(1, second);
-    form.ActivateViewByName(form.BibleViews(), u"_bible_view_2"_s);
-    ASSERT_EQ(form.ActiveBibleView(), active);
+    form.Views().ActivateViewByName(form.Views().BibleViews(), u"_bible_view_2"_s);
+    ASSERT_EQ(form.Views().ActiveBibleView(), active);
     const int idleVerse = View(idle).VerseAbsolute();
-    EXPECT_EQ(form.fmBibleTree->Volume(), second) << "the tree follows the active view's Bible";
+    EXPECT_EQ(form.BibleTree().fmBibleTree->Volume(), second) << "the tree follows the active view's Bible";
 
     // The box shows the active view's verse: the user selects it and types over it.
-    EXPECT_EQ(form.txtVRef->text(), GlobalUtils::VerseIndexRangeToDisplayText(1, 3));
-    form.txtVRef->selectAll();
-    QTest::keyClicks(form.txtVRef, u"Jn 3:16"_s);
-    ASSERT_GT(form.txtVRef->ListBox().count(), 0) << "no candidates for the typed reference";
-    QTest::keyClick(form.txtVRef, Qt::Key_Return);
-    QCoreApplication::sendPostedEvents(form.txtVRef);
+    EXPECT_EQ(form.Nav().txtVRef->text(), GlobalUtils::VerseIndexRangeToDisplayText(1, 3));
+    form.Nav().txtVRef->selectAll();
+    QTest::keyClicks(form.Nav().txtVRef, u"Jn 3:16"_s);
+    ASSERT_GT(form.Nav().txtVRef->ListBox().count(), 0) << "no candidates for the typed reference";
+    QTest::keyClick(form.Nav().txtVRef, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(form.Nav().txtVRef);
     EXPECT_EQ(View(active).VerseAbsolute(), John3v16);
     EXPECT_EQ(View(active).CurrentVolume(), second) << "the view keeps its Bible";
     EXPECT_TRUE(Text(active).contains(u"For God so loved the world"_s));
     EXPECT_EQ(View(idle).VerseAbsolute(), idleVerse) << "only the active view moves";
 
     // A verse node chosen with Enter; its chapter's node: the chapter's first verse.
-    TfmBibleTree& tree = *form.fmBibleTree;
+    TfmBibleTree& tree = *form.BibleTree().fmBibleTree;
     tree.SelectReference(MakeBCV(19, 23, 4));
     ASSERT_EQ(tree.SelectedBCV(), MakeBCV(19, 23, 4));
     QTest::keyClick(&tree.Tree(), Qt::Key_Return);

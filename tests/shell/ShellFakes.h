@@ -10,10 +10,14 @@
 
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntCustomIniFile.h"
+#include "shell/ActionList.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/views/DockSites.h"
+#include "shell/views/MaximizedView.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -168,7 +172,7 @@ TViewFactories Factories(Makers... makers) {
 // held, 1000 x 700; the test shows it.
 inline std::unique_ptr<TMainReaderForm> NewForm(TTntCustomIniFile& settings) {
     auto form = std::make_unique<TMainReaderForm>(settings);
-    form->ShiftHeld = [] { return false; };
+    form->Views().ShiftHeld = [] { return false; };
     form->resize(1000, 700);
     return form;
 }
@@ -180,7 +184,7 @@ View* As(IShellView* view) {
 }
 
 inline TTbxDockablePanelEx* PanelOf(IShellView* view) {
-    return TMainReaderForm::PanelOf(view->Frame());
+    return TViewHost::PanelOf(view->Frame());
 }
 
 // Closes the view's panel as the user does and lets the panel go.

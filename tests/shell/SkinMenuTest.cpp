@@ -1,6 +1,6 @@
 // The skin menu's rules, as tables, and its preview.
 
-#include "shell/Skins.h"
+#include "shell/window/Skins.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/system/DebugLog.h"
-#include "shell/ModuleFileTypes.h"
-#include "shell/uFrmStartup.h"
+#include "shell/window/ModuleFileTypes.h"
+#include "shell/window/uFrmStartup.h"
 #include "shell/uMainReaderForm.h"
 
 #include <QLabel>

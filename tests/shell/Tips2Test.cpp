@@ -1,4 +1,4 @@
-#include "shell/uTips2.h"
+#include "shell/window/uTips2.h"
 
 #include "../support/ProgramFixture.h"
 #include "foundation/base/ScopedHook.h"

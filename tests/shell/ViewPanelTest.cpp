@@ -2,7 +2,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "platform/docking/MultiDock.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 
 #include <QAction>
 #include <QApplication>

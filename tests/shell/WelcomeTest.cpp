@@ -1,5 +1,5 @@
 #include "shell/rules/WelcomeRules.h"
-#include "shell/uFrmWelcome.h"
+#include "shell/window/uFrmWelcome.h"
 
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/system/MessageBoxService.h"

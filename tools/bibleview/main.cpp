@@ -71,7 +71,7 @@
 #include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFmBibleView.h"
 #include "bibleview/uFmVerseList.h"
-#include "shell/uTips2.h"
+#include "shell/window/uTips2.h"
 #include "bibleview/uFrmCopyVerses.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"

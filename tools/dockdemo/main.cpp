@@ -38,6 +38,7 @@
 #include "foundation/refs/VerseRefDetection.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
+#include "markup/links/StoreMarkupModules.h"
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/DockToolbar.h"
 #include "platform/docking/DockablePanel.h"
@@ -46,11 +47,12 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/docking/PlatformChoice.h"
-#include "markup/links/StoreMarkupModules.h"
+#include "shell/ActionList.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
-#include "shell/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/views/uFrmDockGuide.h"
 #include "store/StartupServices.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
@@ -459,16 +461,16 @@ int SelfTest(TDemoWindow& window) {
 
 // The active Bible view's panel is closed as the user closes it.
 void CloseActiveBibleView(TMainReaderForm& form) {
-    IBibleView* view = form.ActiveBibleView();
-    if (!view && !form.BibleViews().isEmpty())
-        view = form.BibleViews().last();
-    if (TTbxDockablePanelEx* panel = view ? TMainReaderForm::PanelOf(view->Frame()) : nullptr)
+    IBibleView* view = form.Views().ActiveBibleView();
+    if (!view && !form.Views().BibleViews().isEmpty())
+        view = form.Views().BibleViews().last();
+    if (TTbxDockablePanelEx* panel = view ? TViewHost::PanelOf(view->Frame()) : nullptr)
         panel->close();
 }
 
 bool RunStep(TMainReaderForm& form, const QString& step) {
     if (step == QLatin1String("new")) {
-        form.actNewBibleView->trigger();
+        form.Actions().Action("actNewBibleView")->trigger();
         return true;
     }
     if (step == QLatin1String("close")) {
@@ -476,7 +478,7 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         return true;
     }
     if (step.startsWith(QLatin1String("ref="))) {
-        auto* view = dynamic_cast<TfmBibleView*>(form.ActiveBibleView());
+        auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
         int16_t first = 1, last = 0;
         if (!view || !Utils::RefTextToVerseIndexes(step.mid(4), first, last))
             return false;
@@ -496,7 +498,7 @@ QString StepPicture(const QString& picture, int n) {
 int RunBibleViews(QApplication& app, const QString& steps, const QString& screenshot) {
     TMainReaderForm form(*GetConfigIni());
     auto* menu = form.menuBar()->addMenu(QStringLiteral("&Views"));
-    menu->addAction(form.actNewBibleView);
+    menu->addAction(form.Actions().Action("actNewBibleView"));
     menu->addAction(QStringLiteral("Close Bible view"), &form, [&form] { CloseActiveBibleView(form); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Quit"), &form, &QWidget::close)->setShortcut(QKeySequence::Quit);
@@ -522,7 +524,7 @@ int RunBibleViews(QApplication& app, const QString& steps, const QString& screen
             return 1;
         }
         std::printf("%s: %s, %lld Bible view(s)\n", qPrintable(picture), qPrintable(step),
-                    static_cast<long long>(form.BibleViews().size()));
+                    static_cast<long long>(form.Views().BibleViews().size()));
     }
     return screenshot.isEmpty() ? app.exec() : 0;
 }

@@ -31,20 +31,23 @@
 // screen of a first start is passed over, unless --welcome is given: then
 // it comes, its picture is saved and it is cancelled (questions answered
 // Yes) before the steps.
-#include "foundation/program/ovGlobals.h"
-#include "foundation/versification/ovConst.h"
 #include "bibleview/uFmBibleView.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/versification/ovConst.h"
+#include "platform/docking/MenuItems.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "program/RunProgram.h"
-#include "shell/ProgramMain.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/api/MainMessages.h"
 #include "shell/uMainReaderForm.h"
-#include "foundation/system/MessageBoxService.h"
-#include "platform/docking/MenuItems.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/window/Welcome.h"
 
 #include <QAction>
 #include <QApplication>
@@ -162,7 +165,7 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         const QStringList parts = value.split(QLatin1Char('.'));
         if (parts.size() != 3)
             return false;
-        form.GoToVerse(BCVToVerseIndex(MakeBCV(parts[0].toInt(), parts[1].toInt(), parts[2].toInt())));
+        form.Nav().GoToVerse(BCVToVerseIndex(MakeBCV(parts[0].toInt(), parts[1].toInt(), parts[2].toInt())));
         return true;
     }
     if (kind == QLatin1String("later")) {
@@ -187,7 +190,7 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         return true;
     }
     if (kind == QLatin1String("select")) {
-        auto* view = dynamic_cast<TfmBibleView*>(form.ActiveBibleView());
+        auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
         if (!view)
             return false;
         TRichView& reader = view->Reader();
@@ -302,8 +305,8 @@ int main(int argc, char** argv) {
     int status = 0;
     const auto runLoop = [&](TMainReaderForm& form) {
         if (welcome.isEmpty()) {
-            form.OnFirstRun = [&form] {
-                form.ShowCustomWelcome(false);
+            form.Welcome().OnFirstRun = [&form] {
+                form.Welcome().ShowCustomWelcome(false);
                 PostMainMessage(WM_OV_POSTSTARTUP);
             };
         } else {

@@ -4,7 +4,7 @@
 // arrangements kept in the source (LayoutText::PredefinedLayouts), ids 1-8
 // in their order. The file is made beside the target and put in its place
 // only when whole, so a failed run leaves the old file as it was.
-#include "shell/LayoutText.h"
+#include "shell/layouts/LayoutText.h"
 #include "store/TLayouts.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // orvanto-search [--bible NAME] [--regex] [--any] QUERY...
 //
-// Searches every verse of a Bible with the search library, as the Bible
-// search view will: the Bibles are those the program finds (the default
+// Searches every verse of a Bible with the search library's Bible search
+// run, as the Bible search view will: the Bibles are those the program finds (the default
 // one unless --bible names another), the query is the Boolean query
 // language (words joined by AND, or by OR with --any) or with --regex a
 // regular expression, case and diacritics are ignored, NEAR counts 3
@@ -12,15 +12,13 @@
 
 #include "foundation/base/ScopedHook.h"
 #include "foundation/program/ovGlobals.h"
-#include "foundation/program/uUtils.h"
 #include "foundation/system/MessageBoxService.h"
-#include "foundation/text/SearchFoldings.h"
 #include "foundation/text/TextUtils.h"
 #include "foundation/text/pcre5.h"
 #include "foundation/versification/BookNames.h"
-#include "foundation/versification/ovConst.h"
-#include "markup/tags/Filters.h"
+#include "search/BibleSearch.h"
 #include "search/SearchBnfParser.h"
+#include "search/run/VolumeSearch.h"
 #include "store/StartupServices.h"
 #include "store/TFileManager.h"
 #include "store/TVolume.h"
@@ -34,7 +32,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <map>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -88,204 +85,26 @@ std::optional<TArguments> ParseArguments(const QStringList& arguments) {
     return result;
 }
 
-// Problems met while the Bibles are opened go to the terminal; no question
-// is asked.
-// A verse's plain text, as the search reads it, with the query's hits:
-// 0-based starts and ends in the text.
-struct TVerseHits {
-    QString Text;
-    std::vector<int> Starts;
-    std::vector<int> Ends;
-};
-
-// Hits in verse v: the verse and how many verses after it took part (a
-// NEAR match).
-struct THit {
-    int Verse = 0;
-    int Span = 0;
-};
-
-// The search over one Bible, with the view's default options.
-class TBibleSearch {
-public:
-    TBibleSearch(TVolumePtr volume, const TArguments& arguments)
-        : FVolume(std::move(volume)), FUtf8(FVolume->IsUtf8()), FCodePage(FVolume->Properties().CodePage()) {
-        if (arguments.Regex) {
-            // Compiled as the view does; the verse is folded before it is matched.
-            if (FUtf8)
-                FRegex = RegexCreateWithOptions(WideToUTF8(arguments.Query),
-                                                RegexOptions::UTF8 | RegexOptions::Caseless);
-            else
-                FRegex = RegexCreateWithLocale(GlobalUtils::WideToCodePage(arguments.Query, FCodePage),
-                                               RegexOptions::Caseless, std::to_string(Utils::CodePageToLCID(FCodePage)));
-            return;
-        }
-        TaaSearchOptions options;
-        options.CodePage = FUtf8 ? CP_UTF8 : FCodePage;
-        options.IgnoreCaseAndDiacritics = true;
-        options.DefaultOperator = arguments.Any ? TaaDefaultOperator::Or : TaaDefaultOperator::And;
-        FParser = std::make_unique<TaaSearchParser>(
-            arguments.Query,
-            [this](int v, int offset, bool tagged) {
-                const int n = Neighbour(v, offset);
-                return n == 0 ? TNeighbourText8Bit{{}, true} : TNeighbourText8Bit{Verse8Bit(n, tagged), false};
-            },
-            [this](int v, int offset, bool tagged) {
-                const int n = Neighbour(v, offset);
-                return n == 0 ? TNeighbourTextWide{{}, true} : TNeighbourTextWide{VerseWide(n, tagged), false};
-            },
-            options);
-    }
-
-    // Every hit in verse order; a verse taken in by a NEAR match of an
-    // earlier one keeps the longer span.
-    std::vector<THit> Run() {
-        std::map<int, int> hits;
-        if (FParser && !FParser->Root())
-            return {};
-        for (int v = FVolume->GetFirstVerseIndex(); v <= FVolume->GetLastVerseIndex(); ++v) {
-            if (!FVolume->HasVerse(v))
-                continue;
-            int low = 0, high = 0;
-            if (!Test(v, low, high))
-                continue;
-            int& span = hits[v + low];
-            span = std::max(span, high - low);
-        }
-        std::vector<THit> result;
-        for (const auto& [verse, span] : hits)
-            result.push_back({verse, span});
-        return result;
-    }
-
-    TVerseHits Hits(int v) {
-        TVerseHits out;
-        if (FRegex) {
-            if (FUtf8) {
-                out.Text = VerseWide(v, false);
-                const QString folded = Foldings::FoldText(out.Text);
-                const std::string subject = WideToUTF8(folded);
-                ForEachMatch(subject, [&](int start, int end) {
-                    out.Starts.push_back(Unfold(GlobalUtils::UTF8PrefixCharCount(subject, start), folded, out.Text));
-                    out.Ends.push_back(Unfold(GlobalUtils::UTF8PrefixCharCount(subject, end), folded, out.Text));
-                });
-                return out;
-            }
-            std::string text = Verse8Bit(v, false);
-            std::string subject = text;
-            Foldings::FoldAnsiTextWithTable(subject, Foldings::GetAnsiFoldTable(FCodePage));
-            ForEachMatch(subject, [&](int start, int end) {
-                out.Starts.push_back(start);
-                out.Ends.push_back(end);
-            });
-            return From8Bit(text, out);
-        }
-        TVsRef ranges;
-        if (FUtf8) {
-            out.Text = VerseWide(v, false);
-            FParser->CollectHitRanges(out.Text, ranges);
-        } else {
-            const std::string text = Verse8Bit(v, false);
-            FParser->CollectHitRanges8Bit(text, ranges);
-            out.Starts.assign(ranges.HitStarts.begin(), ranges.HitStarts.end());
-            out.Ends.assign(ranges.HitEnds.begin(), ranges.HitEnds.end());
-            return From8Bit(text, out);
-        }
-        out.Starts.assign(ranges.HitStarts.begin(), ranges.HitStarts.end());
-        out.Ends.assign(ranges.HitEnds.begin(), ranges.HitEnds.end());
-        return out;
-    }
-
-private:
-    bool Test(int v, int& low, int& high) {
-        if (FRegex) {
-            try {
-                if (FUtf8)
-                    return FRegex->IsMatch(WideToUTF8(Foldings::FoldText(VerseWide(v, false))));
-                std::string text = Verse8Bit(v, false);
-                Foldings::FoldAnsiTextWithTable(text, Foldings::GetAnsiFoldTable(FCodePage));
-                return FRegex->IsMatch(text);
-            } catch (const ERegexException&) {
-                return false; // a verse the expression cannot be run on is no hit
-            }
-        }
-        TNearWData nearW;
-        if (FUtf8)
-            return FParser->Evaluate(VerseWide(v, false), FParser->Root(), v, low, high, nearW);
-        return FParser->Evaluate8Bit(Verse8Bit(v, false), FParser->Root(), v, low, high, nearW);
-    }
-
-    // The verse offset verses away, within this Bible and the book of v;
-    // 0 when there is none.
-    int Neighbour(int v, int offset) const {
-        const int target = v + offset;
-        if (target < FVolume->GetFirstVerseIndex() || target > FVolume->GetLastVerseIndex())
-            return 0;
-        return GlobalUtils::BookOfVerseIndex(target) == GlobalUtils::BookOfVerseIndex(v) ? target : 0;
-    }
-
-    QString VerseWide(int v, bool tagged) {
-        std::string text = FVolume->GetVerseText(v, nullptr, {}, nullptr, TVolume::rulesSearch);
-        if (!tagged)
-            Filters::StripTagsInPlace(text);
-        return UTF8ToWide(text);
-    }
-
-    std::string Verse8Bit(int v, bool tagged) {
-        std::string text = FVolume->GetRawVerseText(v);
-        if (!tagged)
-            Filters::StripTagsInPlace(text);
-        return text;
-    }
-
-    template <class Fn>
-    void ForEachMatch(const std::string& subject, const Fn& fn) const {
-        try {
-            FRegex->ForEachMatch(subject, [&](const IMatchPtr& m) { fn(m->Index(), m->Index() + m->Length()); });
-        } catch (const ERegexException&) {
-        }
-    }
-
-    // A position in the folded text as a position in the text.
-    static int Unfold(int folded, const QString& foldedText, const QString& text) {
-        return foldedText.size() == text.size() ? folded : Foldings::FoldedPosToTextPos(folded + 1, text) - 1;
-    }
-
-    // Byte offsets into 8-bit text become offsets into its wide form.
-    TVerseHits& From8Bit(const std::string& text, TVerseHits& hits) const {
-        auto wide = [&](int byte) { return int(GlobalUtils::CodePageToWide(text.substr(0, size_t(byte)), FCodePage).size()); };
-        hits.Text = GlobalUtils::CodePageToWide(text, FCodePage);
-        for (int& s : hits.Starts)
-            s = wide(s);
-        for (int& e : hits.Ends)
-            e = wide(e);
-        return hits;
-    }
-
-    TVolumePtr FVolume;
-    bool FUtf8;
-    int FCodePage;
-    std::unique_ptr<TaaSearchParser> FParser;
-    IRegexPtr FRegex;
-};
-
 // The text with every hit in [ ]; overlapping hits share one pair.
-QString MarkHits(const TVerseHits& hits) {
-    std::vector<size_t> order(hits.Starts.size());
+QString MarkHits(const TVerseHits& verse) {
+    const std::vector<int32_t>& starts = verse.Hits.HitStarts;
+    const std::vector<int32_t>& ends = verse.Hits.HitEnds;
+    std::vector<size_t> order(starts.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hits.Starts[a] < hits.Starts[b]; });
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return starts[a] < starts[b]; });
+    const QString& text = verse.Text;
     QString out;
     int done = 0;
     for (size_t k = 0; k < order.size();) {
-        const int start = std::clamp(hits.Starts[order[k]], done, int(hits.Text.size()));
-        int end = hits.Ends[order[k]];
-        for (++k; k < order.size() && hits.Starts[order[k]] < end; ++k)
-            end = std::max(end, hits.Ends[order[k]]);
-        end = std::clamp(end, start, int(hits.Text.size()));
-        out += QStringView(hits.Text).mid(done, start - done) + u'[' + QStringView(hits.Text).mid(start, end - start) + u']';
+        const int start = std::clamp(starts[order[k]], done, int(text.size()));
+        int end = ends[order[k]];
+        for (++k; k < order.size() && starts[order[k]] < end; ++k)
+            end = std::max(end, ends[order[k]]);
+        end = std::clamp(end, start, int(text.size()));
+        out += QStringView(text).mid(done, start - done) + u'[' + QStringView(text).mid(start, end - start) + u']';
         done = end;
     }
-    return out + QStringView(hits.Text).mid(done);
+    return out + QStringView(text).mid(done);
 }
 
 int Search(const TArguments& arguments) {
@@ -303,9 +122,13 @@ int Search(const TArguments& arguments) {
                               .arg(arguments.Bible, names.join(QLatin1String(", "))));
         return 1;
     }
+    TSearchParams params;
+    params.Query = arguments.Query;
+    params.IsRegex = arguments.Regex;
+    params.DefaultOr = arguments.Any;
     std::unique_ptr<TBibleSearch> search;
     try {
-        search = std::make_unique<TBibleSearch>(volume, arguments);
+        search = std::make_unique<TBibleSearch>(VolumeSearchBibles({volume}), params);
     } catch (const BooleanSearchParseException& e) {
         PrintLine(stderr, QString::fromUtf8(e.what()));
         return BadQuery;
@@ -315,14 +138,17 @@ int Search(const TArguments& arguments) {
     }
     QElapsedTimer timer;
     timer.start();
-    const std::vector<THit> hits = search->Run();
+    const TBibleSearchOutcome outcome = search->Run(TVerseMask::EntireBible());
     const qint64 searched = timer.elapsed();
-    for (const THit& hit : hits) {
+    // A query without any term searches nothing and finds nothing.
+    static const std::vector<TBSearchRec> none;
+    const std::vector<TBSearchRec>& hits = outcome.Results.empty() ? none : outcome.Results.front().Hits();
+    for (const TBSearchRec& hit : hits) {
         QStringList texts;
-        for (int v = hit.Verse; v <= hit.Verse + hit.Span; ++v)
-            texts.append(MarkHits(search->Hits(v)));
-        const QString reference =
-            GlobalUtils::VerseIndexRangeToDisplayText(hit.Verse, 3, hit.Span > 0 ? hit.Verse + hit.Span : 0);
+        for (int v = hit.VerseIndex; v <= hit.VerseIndex + hit.Span; ++v)
+            texts.append(MarkHits(outcome.Results.front().VerseHits(v)));
+        const QString reference = GlobalUtils::VerseIndexRangeToDisplayText(
+            hit.VerseIndex, 3, hit.Span > 0 ? hit.VerseIndex + hit.Span : 0);
         PrintLine(stdout, reference + QLatin1String(": ") + texts.join(u' '));
     }
     PrintLine(stdout, QStringLiteral("%1 verse(s) found in %2").arg(hits.size()).arg(volume->ShortTitle()));

@@ -14,10 +14,13 @@
 #include "foundation/versification/ovConst.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "program/RunProgram.h"
-#include "shell/ProgramMain.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/views/ViewHost.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/window/Welcome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,16 +101,16 @@ int RunChild(int argc, char** argv, const QString& screenshot) {
     const auto runLoop = [&](TMainReaderForm& form) {
         // Only the start is timed: the layout welcome screen of a first start
         // is passed over.
-        form.OnFirstRun = [&form] {
-            form.ShowCustomWelcome(false);
+        form.Welcome().OnFirstRun = [&form] {
+            form.Welcome().ShowCustomWelcome(false);
             PostMainMessage(WM_OV_POSTSTARTUP);
         };
-        if (form.BibleViews().isEmpty()) {
+        if (form.Views().BibleViews().isEmpty()) {
             std::fprintf(stderr, "startuptime: the window has no Bible view\n");
             status = 1;
             return 1;
         }
-        auto* view = qobject_cast<TfmBibleView*>(form.BibleViews().front()->Frame());
+        auto* view = qobject_cast<TfmBibleView*>(form.Views().BibleViews().front()->Frame());
         if (!view) {
             std::fprintf(stderr, "startuptime: the Bible view is no chapter view\n");
             status = 1;
@@ -125,7 +128,7 @@ int RunChild(int argc, char** argv, const QString& screenshot) {
             std::printf("first-paint %.0f cpu %.0f\n", watch.Ms, watch.CpuMs);
         }
         if (!screenshot.isEmpty()) {
-            form.GoToVerse(BCVToVerseIndex(MakeBCV(43, 3, 1)));
+            form.Nav().GoToVerse(BCVToVerseIndex(MakeBCV(43, 3, 1)));
             QElapsedTimer settle;
             settle.start();
             while (settle.elapsed() < 300)
