@@ -107,7 +107,7 @@ TMainReaderForm::~TMainReaderForm() {
         panel->OnDockChanged = nullptr;
     }
     // Nor may the views reach the window, whose members go first.
-    for (IBookView* view : FBookViews)
+    for (IBookView* view : FViews->BookViews())
         view->SetEvents({});
     if (TTbxDockablePanelEx::ClassSettings() == &FSettings)
         TTbxDockablePanelEx::SetClassSettings(nullptr);

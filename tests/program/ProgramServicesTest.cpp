@@ -13,7 +13,7 @@
 #include "shell/window/Skins.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ovTBXDkPanelsEx.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 
 #include <gtest/gtest.h>
 
