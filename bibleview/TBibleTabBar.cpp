@@ -50,8 +50,11 @@ int TBibleTabBar::AddWidget(QWidget* widget) {
     return ItemCount() - 1;
 }
 
-int TBibleTabBar::AddTab(QAction* action, QMenu* menu) {
-    auto* button = new QToolButton(this);
+int TBibleTabBar::AddTab(QAction* action, QMenu* menu, QToolButton* button) {
+    if (button)
+        button->setParent(this);
+    else
+        button = new QToolButton(this);
     button->setAutoRaise(true);
     button->setDefaultAction(action);
     if (menu) {

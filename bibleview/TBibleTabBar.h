@@ -28,9 +28,10 @@ public:
     explicit TBibleTabBar(QWidget* parent = nullptr);
     ~TBibleTabBar() override;
 
-    // Appends an item; answers its number.
+    // Appends an item; answers its number. A tab's button may be one of the
+    // caller's own class, which the bar takes.
     int AddWidget(QWidget* widget);
-    int AddTab(QAction* action, QMenu* menu = nullptr);
+    int AddTab(QAction* action, QMenu* menu = nullptr, QToolButton* button = nullptr);
     // Removes the items from that number on (their buttons are freed; the
     // actions and widgets are their owners').
     void RemoveItemsFrom(int item);
@@ -69,7 +70,7 @@ public:
     QToolButton* TabButton(const QAction* action) const;
     QToolButton* Chevron() const { return FChevron; }
     // The overflow menu as the chevron opens it (the caller owns it).
-    QMenu* MakeOverflowMenu();
+    virtual QMenu* MakeOverflowMenu();
 
     // Places the items again (after widths or options changed).
     void Relayout();

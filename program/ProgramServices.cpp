@@ -1,6 +1,7 @@
 #include "program/ProgramServices.h"
 
 #include "bibleview/IBibleView.h"
+#include "bookview/uFmBookView.h"
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
@@ -9,9 +10,26 @@
 #include "shell/api/ShellServices.h"
 #include "shell/layouts/WindowLayouts.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/window/ModuleFileTypes.h"
 #include "shell/window/Skins.h"
 #include "shell/window/uTips2.h"
+
+namespace {
+
+// A panel inside a view (the book view's topics) is the main window's kind
+// of panel, in an activation group of its own, and Esc in it does not offer
+// to close the view.
+constexpr int InnerPanelGroup = 100;
+
+TDockablePanel* MakeInnerViewPanel(QWidget* owner) {
+    auto* panel = new TTbxDockablePanelEx(owner, nullptr);
+    panel->SetGroupIndex(InnerPanelGroup);
+    panel->SetCloseOnEsc(false);
+    return panel;
+}
+
+} // namespace
 
 TProgramServices::TProgramServices()
     : FFileTypes(std::make_unique<TModuleFileTypes>()), FMarkupModules(std::make_unique<TStoreMarkupModules>()),
@@ -23,10 +41,14 @@ TProgramServices::TProgramServices()
     TViewFactories factories = ViewFactories();
     factories.BibleView = MakeBibleView;
     factories.SearchView = MakeBibleSearchView;
-    RegisterViewFactories(factories);
+    factories.BookView = MakeBookView;
+    FPreviousFactories = RegisterViewFactories(factories);
+    FPreviousPanelFactory = RegisterViewPanelFactory(MakeInnerViewPanel);
 }
 
 TProgramServices::~TProgramServices() {
+    RegisterViewPanelFactory(FPreviousPanelFactory);
+    RegisterViewFactories(FPreviousFactories);
     SetAppearance(nullptr);
     SetModuleManagement(nullptr);
 }

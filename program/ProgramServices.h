@@ -2,11 +2,13 @@
 // The one place that registers every factory and service the program has,
 // around the start-up sequence, after the application object exists: the
 // font registrar, the desktop file types (module management), the factories
-// of the Bible view and the Bible search view, the markup layer's view of the
-// stores, the program's skins (appearance) and the hover pop-up. The main
-// program and the tools that run its start-up go through RunProgram
-// (program/RunProgram.h), so a timed or pictured start is the real one.
+// of the Bible view, the Bible search view, the book view and the panels
+// inside views, the markup layer's view of the stores, the program's skins
+// (appearance) and the hover pop-up. The main program and the tools that run
+// its start-up go through RunProgram (program/RunProgram.h), so a timed or
+// pictured start is the real one.
 
+#include "shell/api/ShellViews.h"
 #include "shell/window/ProgramMain.h"
 
 #include <memory>
@@ -30,4 +32,6 @@ private:
     std::unique_ptr<TModuleFileTypes> FFileTypes;
     std::unique_ptr<TStoreMarkupModules> FMarkupModules;
     std::unique_ptr<TBuiltInSkins> FSkins;
+    TViewFactories FPreviousFactories;
+    TViewPanelFactory FPreviousPanelFactory;
 };

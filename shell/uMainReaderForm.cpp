@@ -106,6 +106,9 @@ TMainReaderForm::~TMainReaderForm() {
         panel->OnCloseQuery = nullptr;
         panel->OnDockChanged = nullptr;
     }
+    // Nor may the views reach the window, whose members go first.
+    for (IBookView* view : FViews->BookViews())
+        view->SetEvents({});
     if (TTbxDockablePanelEx::ClassSettings() == &FSettings)
         TTbxDockablePanelEx::SetClassSettings(nullptr);
 }

@@ -6,6 +6,7 @@
 // is emptied before every start; warm: the caches of the starts before are
 // there. The operating system's page cache is warm in every variant.
 
+#include "bench/support/ProgramFolder.h"
 #include "foundation/program/ovGlobals.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
@@ -14,17 +15,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cstdlib>
-
 namespace {
-
-const char* const SampleFiles[] = {"Bibles/kjv.ont", "Bibles/web.ont", "Modules/strongs.ovm", "Modules/mhcc.ovm",
-                                   "Modules/nave.ovm"};
 
 void MakeModule(benchmark::State& state, const char* name) {
     QTemporaryDir folder;
@@ -41,34 +35,6 @@ BENCHMARK_CAPTURE(MakeModule, web, "web")->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK_CAPTURE(MakeModule, strongs, "strongs")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(MakeModule, mhcc, "mhcc")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(MakeModule, nave, "nave")->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// A portable program folder with copies of the sample modules, HOME and the
-// XDG folders in the temporary folder too.
-class TProgramFolder {
-public:
-    TProgramFolder() {
-        const char* variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"};
-        for (const char* variable : variables)
-            setenv(variable, QFile::encodeName(FRoot.filePath(QString::fromLatin1(variable))).constData(), 1);
-        setenv("XDG_RUNTIME_DIR", QFile::encodeName(FRoot.path()).constData(), 1);
-        FReady = FRoot.isValid() && QDir().mkpath(Program(QString()));
-        QFile compact(Program(QStringLiteral("compact")));
-        FReady = FReady && compact.open(QIODevice::WriteOnly);
-        const QString source = QStringLiteral(ORVANTO_PROGRAM_FOLDER "/");
-        for (const char* name : SampleFiles) {
-            const QString target = Program(QLatin1String(name));
-            FReady = FReady && QDir().mkpath(QFileInfo(target).path()) &&
-                     QFile::copy(source + QLatin1String(name), target);
-        }
-    }
-
-    bool Ready() const { return FReady; }
-    QString Program(const QString& name) const { return FRoot.filePath(QStringLiteral("program/")) + name; }
-
-private:
-    QTemporaryDir FRoot;
-    bool FReady = false;
-};
 
 void Start(const TProgramFolder& folder) {
     InitGlobals(folder.Program(QStringLiteral("orvanto")), {folder.Program(QStringLiteral("orvanto"))});
@@ -91,7 +57,8 @@ void EmptyCacheFolder() {
 }
 
 void RunScans(benchmark::State& state, bool cold) {
-    const TProgramFolder folder;
+    const TProgramFolder folder(
+        {"Bibles/kjv.ont", "Bibles/web.ont", "Modules/strongs.ovm", "Modules/mhcc.ovm", "Modules/nave.ovm"});
     if (!folder.Ready()) {
         state.SkipWithError("no program folder with the sample modules");
         return;

@@ -80,3 +80,24 @@ void AlphaFillRect(QPainter& canvas, const QRect& rect, TColor color) {
     AlphaBlendConstant(mark, *beneath, alpha, 0);
     canvas.drawImage(QRectF(rect), mark, QRectF(mark.rect()));
 }
+
+void AlphaBlendPicture(QPainter& canvas, const QRect& rect, const QImage& picture, int alpha) {
+    if (rect.isEmpty() || picture.isNull())
+        return;
+    QRect deviceRect;
+    std::optional<QImage> beneath = PixelsUnder(canvas, rect, deviceRect);
+    if (!beneath) {
+        canvas.save();
+        canvas.setOpacity(std::clamp(alpha, 0, 256) / 256.0);
+        canvas.drawImage(QRectF(rect), picture, QRectF(picture.rect()));
+        canvas.restore();
+        return;
+    }
+    QImage over = *beneath;
+    {
+        QPainter painter(&over);
+        painter.drawImage(QRectF(over.rect()), picture, QRectF(picture.rect()));
+    }
+    AlphaBlendConstant(*beneath, over, alpha, 0);
+    canvas.drawImage(QRectF(rect), *beneath, QRectF(beneath->rect()));
+}

@@ -1,7 +1,8 @@
 #pragma once
 // Translucent painting over whatever lies beneath: the current-verse marks
-// of the Bible view and the verse list over a background picture, and the
-// flash header's faint copy of the text under it.
+// of the Bible view and the verse list over a background picture, the
+// flash header's faint copy of the text under it, and the highlight of the
+// book view's marked tabs.
 
 #include "foundation/base/ovColors.h"
 
@@ -23,3 +24,8 @@ void AlphaBlendConstant(QImage& target, const QImage& source, int alpha, int bia
 // them and white only lightens them. The caller's clip limits the painted
 // pixels. clNone paints nothing.
 void AlphaFillRect(QPainter& canvas, const QRect& rect, TColor color);
+
+// Draws the picture, with the alpha of its own pixels, over what the canvas
+// shows in the rectangle, and blends that onto the canvas with the weight
+// alpha (0..256) as AlphaBlendConstant does.
+void AlphaBlendPicture(QPainter& canvas, const QRect& rect, const QImage& picture, int alpha);

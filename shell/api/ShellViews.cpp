@@ -1,5 +1,7 @@
 #include "shell/api/ShellViews.h"
 
+#include "platform/docking/DockablePanel.h"
+
 #include <utility>
 
 namespace {
@@ -7,6 +9,11 @@ namespace {
 TViewFactories& FactoryRegistry() {
     static TViewFactories factories;
     return factories;
+}
+
+TViewPanelFactory& PanelFactory() {
+    static TViewPanelFactory factory;
+    return factory;
 }
 
 } // namespace
@@ -18,4 +25,15 @@ TViewFactories RegisterViewFactories(TViewFactories factories) {
 
 const TViewFactories& ViewFactories() {
     return FactoryRegistry();
+}
+
+TViewPanelFactory RegisterViewPanelFactory(TViewPanelFactory factory) {
+    std::swap(PanelFactory(), factory);
+    return factory;
+}
+
+TDockablePanel* MakeViewPanel(QWidget* owner) {
+    if (const TViewPanelFactory& factory = PanelFactory())
+        return factory(owner);
+    return new TDockablePanel(owner);
 }

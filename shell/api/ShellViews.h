@@ -23,6 +23,7 @@
 class QAction;
 class QMainWindow;
 class QWidget;
+class TDockablePanel;
 class TModule;
 class TTntCustomIniFile;
 class TRichViewEdit;
@@ -216,3 +217,11 @@ struct TViewFactories {
 // The process-wide registry; RegisterViewFactories returns the previous one.
 TViewFactories RegisterViewFactories(TViewFactories factories);
 const TViewFactories& ViewFactories();
+
+// The dockable panels a view keeps inside its own frame (the book view's
+// topics): the main window's kind of panel once the program registers its
+// maker, the docking layer's plain panel before. The view owns the panel.
+using TViewPanelFactory = std::function<TDockablePanel*(QWidget* owner)>;
+// Returns the previous maker; an empty one restores the plain panel.
+TViewPanelFactory RegisterViewPanelFactory(TViewPanelFactory factory);
+TDockablePanel* MakeViewPanel(QWidget* owner);

@@ -129,4 +129,29 @@ TEST(AlphaBlendConstant, AddsTheBiasAndClamps) {
     }
 }
 
+TEST(AlphaBlendPicture, WeighsThePictureDrawnOverWhatIsThere) {
+    // Half-transparent red over white gives (255, 127, 127) drawn plainly.
+    QImage picture(4, 2, QImage::Format_ARGB32);
+    picture.fill(qRgba(255, 0, 0, 128));
+    QImage over(4, 2, QImage::Format_ARGB32);
+    over.fill(Qt::white);
+    {
+        QPainter painter(&over);
+        painter.drawImage(0, 0, picture);
+    }
+    const QRgb drawn = over.pixel(0, 0);
+    for (const int alpha : {0, 128, 256}) {
+        QImage canvas(6, 4, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        {
+            QPainter painter(&canvas);
+            AlphaBlendPicture(painter, QRect(1, 1, 4, 2), picture, alpha);
+        }
+        const auto mix = [alpha](int a, int b) { return (alpha * a + (256 - alpha) * b) / 256; };
+        EXPECT_EQ(canvas.pixel(2, 2), qRgb(mix(qRed(drawn), 255), mix(qGreen(drawn), 255), mix(qBlue(drawn), 255)))
+            << alpha;
+        EXPECT_EQ(canvas.pixel(0, 0), qRgb(255, 255, 255)) << "outside the rectangle";
+    }
+}
+
 } // namespace

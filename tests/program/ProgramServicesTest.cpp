@@ -13,6 +13,7 @@
 #include "shell/window/Skins.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,10 @@ TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
         EXPECT_EQ(GetFontRegistrar(), &ApplicationFontRegistrar());
         EXPECT_TRUE(ViewFactories().BibleView);
         EXPECT_TRUE(ViewFactories().SearchView);
+        EXPECT_TRUE(ViewFactories().BookView);
+        // The panels inside views are the main window's kind.
+        const std::unique_ptr<TDockablePanel> inner(MakeViewPanel(nullptr));
+        EXPECT_TRUE(qobject_cast<TTbxDockablePanelEx*>(inner.get()));
         EXPECT_NE(dynamic_cast<TModuleFileTypes*>(&ModuleManagement()), nullptr);
         EXPECT_NE(dynamic_cast<TBuiltInSkins*>(&Appearance()), nullptr);
 
@@ -42,6 +47,9 @@ TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
     }
     EXPECT_EQ(dynamic_cast<TModuleFileTypes*>(&ModuleManagement()), nullptr);
     EXPECT_EQ(dynamic_cast<TBuiltInSkins*>(&Appearance()), nullptr);
+    EXPECT_FALSE(ViewFactories().BookView);
+    const std::unique_ptr<TDockablePanel> plain(MakeViewPanel(nullptr));
+    EXPECT_FALSE(qobject_cast<TTbxDockablePanelEx*>(plain.get()));
 }
 
 } // namespace

@@ -1,0 +1,855 @@
+#include "bookview/uFmBookView.h"
+
+#include "bibleview/BibleViewPainting.h"
+#include "bookview/BookTabPainting.h"
+#include "bookview/TModuleTabBar.h"
+#include "bookview/layouts/uTabsLayout.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/system/DebugLog.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/ui/FormUtils.h"
+#include "foundation/ui/SystemColors.h"
+#include "foundation/ui/ovSpTbxToolbarEx.h"
+#include "foundation/ui/uUtilsUI.h"
+#include "markup/document/uDataMod.h"
+#include "markup/render/TopicRenderer.h"
+#include "platform/docking/DockablePanel.h"
+#include "platform/docking/MultiDock.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/ovRichViewEditEx.h"
+#include "store/TModuleManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include <algorithm>
+
+namespace {
+
+const QString General = QStringLiteral("general");
+const QString BookTabs = QStringLiteral("BTL.");
+
+// The topic selector's width on the toolbar.
+constexpr int TopicsMinWidth = 80;
+constexpr int TopicsMaxWidth = 150;
+
+// Read on first use, for the rest of the run.
+const BookTabPainting::THighlightSettings& HighlightSettings() {
+    static const BookTabPainting::THighlightSettings settings = [] {
+        TTntCustomIniFile* ini = GetConfigIni();
+        return ini ? BookTabPainting::THighlightSettings::Read(*ini) : BookTabPainting::THighlightSettings();
+    }();
+    return settings;
+}
+
+// The caption of a module tab: ampersands shown as they are, two blanks
+// after it (where the mark's dot goes).
+QString TabCaption(const QString& caption) {
+    QString text = caption;
+    return text.replace(u'&', QLatin1String("&&")) + QStringLiteral("  ");
+}
+
+// The sheet of the view's own pages: 0 normal, 1 a link, 2 bold.
+TRVStyle MakeDefaultPageStyle() {
+    TRVStyle sheet;
+    std::vector<TRVTextStyle>& texts = sheet.TextStyles();
+    texts.resize(3);
+    texts[0].StyleName = QStringLiteral("Normal");
+    texts[1].StyleName = QStringLiteral("Jump");
+    texts[1].Jump = true;
+    texts[1].Color = RGB(0, 0, 255);
+    texts[1].HoverEffects = rvheUnderline;
+    texts[2].StyleName = QStringLiteral("Bold");
+    texts[2].Style = fsBold;
+    return sheet;
+}
+
+} // namespace
+
+// ---- Construction ------------------------------------------------------------------------
+
+TFmBookView::TFmBookView(QWidget* parent)
+    : QWidget(parent), rvsDyna(std::make_unique<TRVStyle>(MakeBookDefStyle())),
+      rvsDefault(std::make_unique<TRVStyle>(MakeDefaultPageStyle())), FLayout(std::make_unique<TTabsLayout>()),
+      FMarkThread(std::make_unique<TMarkModulesThread>()) {
+    setObjectName(QStringLiteral("fmBookView"));
+    CreateToolbars();
+    CreateBody();
+
+    RvApplyTextEngine(rvsDyna.get());
+    RvApplyTextEngine(rvsDefault.get());
+    const QString face = DefaultFontName().isEmpty() ? QApplication::font().family() : DefaultFontName();
+    for (TRVTextStyle& style : rvsDefault->TextStyles())
+        style.FontName = face;
+    reader->SetStyle(rvsDyna.get());
+    reader->SetReadOnly(true);
+
+    auto* polTr = new TbsPolyglotTranslator(this);
+    polTr->SetManager(GetPolyglotManager());
+    polTr->Translate();
+}
+
+TFmBookView::~TFmBookView() {
+    // First of all, so that no marks reach a view on its way out.
+    FMarkThread.reset();
+    if (FCurrentModule && FEvents.OnModuleSwitched)
+        FEvents.OnModuleSwitched(this, FCurrentModule);
+}
+
+QAction* TFmBookView::Command(const char* name, const QString& caption, bool checkable, bool checked) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(checkable);
+    action->setChecked(checked);
+    return action;
+}
+
+void TFmBookView::CreateToolbars() {
+    dckTop = new QMainWindow(this);
+    dckTop->setObjectName(QStringLiteral("dckTop"));
+    dckTop->setWindowFlags(Qt::Widget);
+    tlbxMain = new QToolBar(dckTop);
+    tlbxMain->setObjectName(QStringLiteral("tlbxMain"));
+    tlbxMain->setIconSize(QSize(16, 16));
+    dckTop->addToolBar(Qt::TopToolBarArea, tlbxMain);
+    const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
+    const auto glyph = [](const char* text) { return BibleViewPainting::TextIcon(QString::fromUtf8(text)); };
+
+    // Editing: the commands come with the topic editing.
+    cmdEditModule = Command("cmdEditModule", QStringLiteral("Edit"));
+    cmdEditModule->setIcon(glyph("\u270E"));
+    auto* editMenu = new QMenu(this);
+    for (const auto& [name, caption] : {std::pair{"cmdNew", "New topic..."}, {"cmdNewCmt", "New topic on ..."},
+                                        {"cmdUpdate", "Update topic's subject..."},
+                                        {"cmdUpdateVRef", "Update topic's verse reference..."},
+                                        {"cmdDelete", "Delete current topic..."}})
+        editMenu->addAction(Command(name, QString::fromLatin1(caption)));
+    cmdEditModule->setMenu(editMenu);
+    cmdEditModule->setVisible(false);
+    tlbxMain->addAction(cmdEditModule);
+
+    cmdHistoryPrev = Command("cmdHistoryPrev", QStringLiteral("Go back"));
+    cmdHistoryPrev->setIcon(icon(QStyle::SP_ArrowBack));
+    cmdHistoryNext = Command("cmdHistoryNext", QStringLiteral("Go forward"));
+    cmdHistoryNext->setIcon(icon(QStyle::SP_ArrowForward));
+    cmdHistoryPrev->setEnabled(false);
+    cmdHistoryNext->setEnabled(false);
+    cmdToggleEntries = Command("cmdToggleEntries", QStringLiteral("Show/hide topics"), true, true);
+    cmdToggleEntries->setIcon(glyph("\u2630"));
+    cmdCalendar = Command("cmdCalendar", QStringLiteral("Calendar"));
+    cmdCalendar->setIcon(glyph("\u25A6"));
+    tlbxMain->addActions({cmdHistoryPrev, cmdHistoryNext, cmdToggleEntries, cmdCalendar});
+
+    edtTopics = new QComboBox(tlbxMain);
+    edtTopics->setObjectName(QStringLiteral("edtTopics"));
+    edtTopics->setEditable(true);
+    edtTopics->setFixedWidth(TopicsMinWidth);
+    tlbxMain->addWidget(edtTopics);
+
+    cmdPrevEntry = Command("cmdPrevEntry", QStringLiteral("Previous topic"));
+    cmdPrevEntry->setIcon(icon(QStyle::SP_ArrowUp));
+    cmdNextEntry = Command("cmdNextEntry", QStringLiteral("Next topic"));
+    cmdNextEntry->setIcon(icon(QStyle::SP_ArrowDown));
+    cmdPrint = Command("cmdPrint", QStringLiteral("Print"));
+    cmdPrint->setIcon(glyph("P"));
+    cmdNewWindow = Command("cmdNewWindow", QStringLiteral("Create new window"));
+    cmdNewWindow->setIcon(glyph("\u25A3"));
+    connect(cmdNewWindow, &QAction::triggered, this, [this] {
+        if (FEvents.OnNewWindow)
+            FEvents.OnNewWindow(this);
+    });
+    cmdZoomIn = Command("cmdZoomIn", QStringLiteral("Increase font size"));
+    cmdZoomIn->setIcon(glyph("+"));
+    cmdZoomOut = Command("cmdZoomOut", QStringLiteral("Decrease font size"));
+    cmdZoomOut->setIcon(glyph("\u2212"));
+    cmdGrabMode = Command("cmdGrabMode", QStringLiteral("Grab mode"), true);
+    cmdGrabMode->setIcon(glyph("\u2195"));
+    tlbxMain->addActions({cmdPrevEntry, cmdNextEntry, cmdPrint, cmdNewWindow, cmdZoomIn, cmdZoomOut, cmdGrabMode});
+
+    // Linking: each item only toggles; the view reads them when it follows.
+    cmdLink = Command("cmdLink", QStringLiteral("Link options"), true, true);
+    cmdLink->setIcon(glyph("\u21C4"));
+    cmdLinkCmt = Command("cmdLinkCmt", QStringLiteral("Link commentaries"), true, true);
+    cmdLinkDct = Command("cmdLinkDct", QStringLiteral("Link dictionaries/books"), true, true);
+    cmdLinkEvenIfInactive = Command("cmdLinkEvenIfInactive", QStringLiteral("Link this view even if inactive"), true, true);
+    auto* linkMenu = new QMenu(this);
+    linkMenu->addActions({cmdLinkCmt, cmdLinkDct, cmdLinkEvenIfInactive});
+    cmdLink->setMenu(linkMenu);
+    connect(cmdLink, &QAction::triggered, this, [this](bool on) {
+        if (!on)
+            return;
+        if (cmdLinkCmt->isChecked() && FFollowedVerseIndex > 0)
+            SyncToVerse(FFollowedVerseIndex);
+        if (cmdLinkDct->isChecked() && !FFollowedWord.isEmpty())
+            SyncToWord(FFollowedWord, false);
+    });
+
+    cmdAutoResizeImages = Command("cmdAutoResizeImages", QStringLiteral("Auto-resize images"), true, true);
+    cmdAutoResizeImages->setIcon(glyph("\u21F2"));
+    auto* resizeMenu = new QMenu(this);
+    for (const auto& [name, caption] : {std::pair{"cmdAutoResizeBoth", "Fit view"}, {"cmdAutoResizeWidth", "Fit width"},
+                                        {"cmdAutoResizeHeight", "Fit height"}})
+        resizeMenu->addAction(Command(name, QString::fromLatin1(caption), true, std::string_view(name) == "cmdAutoResizeBoth"));
+    cmdAutoResizeImages->setMenu(resizeMenu);
+    cmdNavSearchMatch = Command("cmdNavSearchMatch", QStringLiteral("Next/previous search match"));
+    cmdNavSearchMatch->setIcon(glyph("\u21E3"));
+    cmdNavSearchMatch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
+    cmdNavSearchMatch->setVisible(false);
+    tlbxMain->addActions({cmdLink, cmdAutoResizeImages, cmdNavSearchMatch});
+    for (QAction* action : {cmdEditModule, cmdLink, cmdAutoResizeImages})
+        if (auto* button = qobject_cast<QToolButton*>(tlbxMain->widgetForAction(action)))
+            button->setPopupMode(action == cmdEditModule ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
+    InstallToolbarIconPainter(tlbxMain);
+    tlbxMain->installEventFilter(this);
+
+    actClose = Command("actClose", QStringLiteral("Close this view"));
+    connect(actClose, &QAction::triggered, this, [this] {
+        if (FEvents.OnCloseRequest)
+            FEvents.OnCloseRequest(this);
+    });
+    actBookProperties = Command("actBookProperties", QStringLiteral("Module properties..."));
+    actBookProperties->setEnabled(false);
+    addActions({actClose, cmdNavSearchMatch});
+
+    // The module tabs; first the options and the module search box.
+    tlbxModules = new TModuleTabBar;
+    QFont menuFont = QApplication::font("QMenu");
+    tlbxModules->setFont(menuFont);
+    cmdOptions = new QToolButton;
+    cmdOptions->setObjectName(QStringLiteral("cmdOptions"));
+    cmdOptions->setAutoRaise(true);
+    cmdOptions->setIcon(glyph("\u2630"));
+    cmdOptions->setToolTip(QStringLiteral("Options"));
+    cmdOptions->setPopupMode(QToolButton::InstantPopup);
+    auto* optionsMenu = new QMenu(cmdOptions);
+    auto* lblLayouts = optionsMenu->addAction(QStringLiteral("Module sets"));
+    lblLayouts->setObjectName(QStringLiteral("lblLayouts"));
+    lblLayouts->setEnabled(false);
+    optionsMenu->addSeparator();
+    optionsMenu->addAction(Command("cmdOrganize", QStringLiteral("Organize...")));
+    cmdTabsInMultipleRows = Command("cmdTabsInMultipleRows", QStringLiteral("Tabs in multiple rows"), true, true);
+    connect(cmdTabsInMultipleRows, &QAction::toggled, this, [this](bool on) { tlbxModules->SetWrapping(on); });
+    cmdMoveChevronItems =
+        Command("cmdMoveChevronItems", QStringLiteral("Move used items (when in single row)"), true, true);
+    connect(cmdMoveChevronItems, &QAction::toggled, this, [this](bool on) { tlbxModules->SetChevronMoveItems(on); });
+    cmdFuzzyMatching = Command("cmdFuzzyMatching", QStringLiteral("Fuzzy matching for topics"), true, true);
+    connect(cmdFuzzyMatching, &QAction::triggered, this, [this] { RequestModuleMarks(FCurrentWord, FCurrentVerse); });
+    cmdHighlightButtons = Command("cmdHighlightButtons",
+                                  QStringLiteral("Highlight buttons' background for matching modules"), true, true);
+    connect(cmdHighlightButtons, &QAction::triggered, this, [this] { tlbxModules->update(); });
+    QMenu* barOptions = optionsMenu->addMenu(QStringLiteral("Options"));
+    barOptions->menuAction()->setObjectName(QStringLiteral("cmdBarOptions"));
+    barOptions->addActions({cmdTabsInMultipleRows, cmdMoveChevronItems, cmdFuzzyMatching, cmdHighlightButtons});
+    optionsMenu->addAction(actBookProperties);
+    cmdOptions->setMenu(optionsMenu);
+    tlbxModules->AddWidget(cmdOptions);
+    edtVol = new QLineEdit;
+    edtVol->setObjectName(QStringLiteral("edtVol"));
+    edtVol->setToolTip(QStringLiteral("Search for a Book module (SHIFT+F2)"));
+    edtVol->setContextMenuPolicy(Qt::NoContextMenu);
+    edtVol->setFont(menuFont);
+    edtVol->setFixedWidth(15);
+    tlbxModules->AddWidget(edtVol);
+    tlbxModules->DrawTabItem = [this](QPainter& p, const TTabPaintItem& item, TTabPaintStage stage) {
+        DrawTabItem(p, item, stage);
+    };
+    tlbxModules->DrawTabCaption = [this](QAction* action) { return TabCaptionColor(action); };
+    tlbxModules->DrawTabHint = [this](QAction* action) { return TabHint(action); };
+    tlbxModules->ShowHints = [] { return ConfigReadBool(QStringLiteral("bookview.show.tab.hints"), General, true); };
+}
+
+void TFmBookView::CreateBody() {
+    auto* central = new QWidget(dckTop);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(tlbxModules);
+
+    reader = new TRichViewEditEx;
+    reader->setObjectName(QStringLiteral("reader"));
+    mcdckBookLeft = new TMultiDock(TDockPosition::dpLeft);
+    mcdckBookTop = new TMultiDock(TDockPosition::dpTop);
+    mcdckBookBottom = new TMultiDock(TDockPosition::dpBottom);
+    mcdckBookRight = new TMultiDock(TDockPosition::dpRight);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(mcdckBookTop);
+    middle->addWidget(reader, 1);
+    middle->addWidget(mcdckBookBottom);
+    body->addWidget(mcdckBookLeft);
+    body->addLayout(middle, 1);
+    body->addWidget(mcdckBookRight);
+    column->addLayout(body, 1);
+    dckTop->setCentralWidget(central);
+
+    const std::pair<TMultiDock*, const char*> docks[] = {{mcdckBookLeft, "mcdckBookLeft"},
+                                                         {mcdckBookTop, "mcdckBookTop"},
+                                                         {mcdckBookBottom, "mcdckBookBottom"},
+                                                         {mcdckBookRight, "mcdckBookRight"}};
+    for (const auto& [dock, name] : docks) {
+        dock->setObjectName(QLatin1String(name));
+        // Only the topics, and only within this view.
+        dock->OnRequestDock = [this](TMultiDock& target, TDockablePanel& panel, const QPoint&) {
+            return &panel == dckPnlBookContents && DockAcceptsPanel(&panel, &target);
+        };
+    }
+
+    dckPnlBookContents = MakeViewPanel(this);
+    dckPnlBookContents->setObjectName(QStringLiteral("dckPnlBookContents"));
+    dckPnlBookContents->SetOwnerForm(this);
+    dckPnlBookContents->SetCaption(QStringLiteral("Topics"));
+    const QFont menuFont = QApplication::font("QMenu");
+    dckPnlBookContents->CaptionToolbar()->setFont(menuFont);
+    dckPnlBookContents->CaptionBar()->setFixedHeight(
+        std::max(19, QFontMetrics(menuFont).boundingRect(QStringLiteral("Wq")).height() + 8));
+    // The tree of topics comes with its own part; its place is kept here.
+    fmTopics = new QWidget;
+    fmTopics->setObjectName(QStringLiteral("fmTopics"));
+    dckPnlBookContents->SetClient(fmTopics);
+    auto* cmdTreeOptions = new QAction(BibleViewPainting::TextIcon(QStringLiteral("\u2026")),
+                                       QStringLiteral("Options"), dckPnlBookContents);
+    cmdTreeOptions->setObjectName(QStringLiteral("cmdTreeOptions"));
+    auto* treeMenu = new QMenu(this);
+    QAction* cmdTreeClose = treeMenu->addAction(QStringLiteral("Hide topics"));
+    cmdTreeClose->setObjectName(QStringLiteral("cmdTreeClose"));
+    connect(cmdTreeClose, &QAction::triggered, this, [this] { cmdToggleEntries->setChecked(false); });
+    cmdTreeOptions->setMenu(treeMenu);
+    QToolBar* caption = dckPnlBookContents->CaptionToolbar();
+    caption->insertAction(caption->actions().value(0), cmdTreeOptions);
+    if (auto* button = qobject_cast<QToolButton*>(caption->widgetForAction(cmdTreeOptions)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    dckPnlBookContents->SetDockedWidth(152);
+    dckPnlBookContents->SetDockedHeight(300);
+    dckPnlBookContents->DockTo(mcdckBookLeft);
+    dckPnlBookContents->OnClose = [this](TDockablePanel&) { cmdToggleEntries->setChecked(false); };
+    connect(cmdToggleEntries, &QAction::toggled, this, [this](bool on) {
+        if (dckPnlBookContents->Shown() != on)
+            dckPnlBookContents->setVisible(on);
+    });
+
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(dckTop);
+}
+
+IBookView* MakeBookView(QWidget* owner) {
+    auto* view = new TFmBookView(owner);
+    view->SetTabsLayout(nullptr);
+    return view;
+}
+
+// ---- The main window's calls --------------------------------------------------------------
+
+void TFmBookView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
+    auto layout = std::make_unique<TTabsLayout>();
+    try {
+        const QString name = ini.ReadString(section, QStringLiteral("bkv.layout"), QString());
+        layout->LoadFromIni(ini, name.isEmpty() ? section : BookTabs + name, BookTabs);
+    } catch (...) {
+        DebugLogCaught(QStringLiteral("Book view: reading the tab layout"));
+    }
+    if (layout->Items().empty() && layout->Name().isEmpty()) {
+        layout = std::make_unique<TTabsLayout>();
+        layout->BuildFlat(0);
+    }
+    ApplyLayout(std::move(layout));
+}
+
+void TFmBookView::SaveSettings(TTntCustomIniFile& ini, const QString& section) {
+    ini.DeleteKey(section, QStringLiteral("bkv.layout"));
+    if (!FLayout->Name().isEmpty())
+        ini.WriteString(section, QStringLiteral("bkv.layout"), FLayout->Name());
+    else
+        FLayout->SaveToIni(ini, section);
+}
+
+void TFmBookView::FocusReader() {
+    reader->setFocus();
+}
+
+void TFmBookView::MarkAsWelcomePage() {
+    FReadOnlyView = true;
+    reader->SetReadOnly(true);
+    reader->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+bool TFmBookView::ShowTopic(TModule* module, int topicId, bool /*ask*/, bool /*force*/,
+                            const TSearchParams* /*params*/, const QString& /*anchor*/) {
+    if (!module || topicId == 0)
+        return false;
+    FMarksSuppressed = true;
+    if (!SelectTab(module) && module != FCurrentModule) {
+        if (FEvents.OnModuleSwitched)
+            FEvents.OnModuleSwitched(this, FCurrentModule);
+        FCurrentModule = module;
+    }
+    FMarksSuppressed = false;
+    return DisplayTopic(topicId, module);
+}
+
+bool TFmBookView::LinksEvenIfInactive() const {
+    return cmdLinkEvenIfInactive->isChecked();
+}
+
+void TFmBookView::SyncToVerse(int verseIndex) {
+    if (verseIndex < 1)
+        return;
+    FFollowedVerseIndex = verseIndex;
+    if (!cmdLink->isChecked() || !cmdLinkCmt->isChecked())
+        return;
+    FCurrentVerse = VerseIndexToBCVR(verseIndex);
+    FFollowedVerse = VerseIndexToBCV(verseIndex);
+    if (FEvents.OnVerseChanged)
+        FEvents.OnVerseChanged(this, FCurrentVerse);
+    RequestModuleMarks(QString(), FCurrentVerse);
+    // The topic of the verse in a module that follows it: the topic display's.
+}
+
+void TFmBookView::SyncToWord(const QString& word, bool doNotFollow) {
+    FFollowedWord = word;
+    if (doNotFollow || !cmdLink->isChecked() || !cmdLinkDct->isChecked())
+        return;
+    FCurrentWord = word;
+    RequestModuleMarks(word, TBCVR());
+    // The dictionary's entry for the word: the topic display's.
+    if (FEvents.OnWordChanged)
+        FEvents.OnWordChanged(this, FCurrentWord);
+}
+
+QList<TModule*> TFmBookView::TabModules() const {
+    const TModules modules = GetTabModules();
+    return QList<TModule*>(modules.begin(), modules.end());
+}
+
+QString TFmBookView::LayoutCaption() const {
+    return FLayout->Name().isEmpty() ? QString() : TTabsLayout::LocalizeLayoutName(FLayout->Name());
+}
+
+TRichViewEdit* TFmBookView::Editor() const {
+    return reader;
+}
+
+// ---- Tabs -------------------------------------------------------------------------------
+
+bool TFmBookView::CanAddModuleTabs() const {
+    return !FLayout->IsVirtual();
+}
+
+bool TFmBookView::TryAddModuleTab(TModule* module) {
+    if (!module)
+        return false;
+    bool added = true;
+    if (FLayout->IsVirtual()) {
+        added = RebuildVirtualLayoutFor(module);
+    } else if (!HasTabForModule(module)) {
+        std::unique_ptr<TTabsLayout> layout = FLayout->Clone();
+        layout->Insert(0, TTabsLayout::NewItem(module->Id(), QString(), true, module->Abbreviation(), module));
+        ApplyLayout(std::move(layout));
+    }
+    SelectTab(module);
+    return added;
+}
+
+bool TFmBookView::RebuildVirtualLayoutFor(TModule* module) {
+    if (!module || !FLayout->IsVirtual() || !(FLayout->Kinds() & ModuleKindBit(module->GetModuleKind())))
+        return false;
+    auto layout = std::make_unique<TTabsLayout>();
+    layout->BuildVirtual(FLayout->Kinds(), FLayout->TypeOrder());
+    layout->SetName(FLayout->Name());
+    ApplyLayout(std::move(layout));
+    return true;
+}
+
+void TFmBookView::RemoveModuleTab(TModule* module) {
+    if (!module)
+        return;
+    // Before anything else: the thread may be reading it now.
+    FMarkThread->ForgetModule(module);
+    FModuleMarks.remove(module);
+    FLastTopics.remove(module);
+    if (HasTabForModule(module)) {
+        std::unique_ptr<TTabsLayout> layout;
+        if (FLayout->IsVirtual()) {
+            layout = std::make_unique<TTabsLayout>();
+            layout->BuildVirtual(FLayout->Kinds(), FLayout->TypeOrder());
+            layout->SetName(FLayout->Name());
+        } else {
+            layout = FLayout->Clone();
+            layout->SetName(FLayout->Name());
+        }
+        // The manager may list it still: it goes from the tabs all the same.
+        layout->DropModule(module);
+        ApplyLayout(std::move(layout));
+    }
+    if (module == FCurrentModule || module == FDisplayedModule)
+        ClearCurrentModule();
+}
+
+void TFmBookView::SetSingleModuleLayout(TModule* module) {
+    if (!module)
+        return;
+    auto layout = std::make_unique<TTabsLayout>();
+    layout->Add(TTabsLayout::NewItem(module->Id(), QString(), true, module->Abbreviation(), module));
+    ApplyLayout(std::move(layout));
+}
+
+void TFmBookView::ApplyLayout(std::unique_ptr<TTabsLayout> layout) {
+    CommitEdits();
+    const TTabItem* checked = FindTabItem(FCurrentTabItem);
+    TModule* remembered = checked ? checked->Module : nullptr;
+    SetTabsLayout(std::move(layout));
+    if (remembered && HasTabForModule(remembered)) {
+        FForceReselect = true;
+        SelectTab(remembered);
+        FForceReselect = false;
+    } else {
+        ClearCurrentModule();
+    }
+    RequestModuleMarks(FCurrentWord, FCurrentVerse);
+}
+
+void TFmBookView::ClearCurrentModule() {
+    if (FCurrentModule)
+        FCurrentModule->UnloadTopics();
+    FCurrentModule = nullptr;
+    FCurrentTopic = 0;
+    FDisplayedModule = nullptr;
+    FDisplayedTopic = 0;
+    edtTopics->clearEditText();
+    reader->Clear();
+    reader->Format();
+}
+
+void TFmBookView::SetTabsLayout(std::unique_ptr<TTabsLayout> layout) {
+    tlbxModules->setUpdatesEnabled(false);
+    tlbxModules->RemoveItemsFrom(2);
+    // A menu may be the one that asked for the new bar: its parts go later.
+    for (const QPointer<TTabMenu>& menu : std::as_const(FTabMenus))
+        if (menu) {
+            menu->hide();
+            menu->deleteLater();
+        }
+    FTabMenus.clear();
+    if (FTabObjects)
+        FTabObjects->deleteLater();
+    FTabObjects = new QObject(this);
+    FTabItems.clear();
+    FCurrentTabItem = nullptr;
+
+    if (layout) {
+        FLayout = std::move(layout);
+    } else {
+        FLayout = std::make_unique<TTabsLayout>();
+        FLayout->BuildFlat(0);
+    }
+    BuildTabItems();
+    cmdCalendar->setVisible(false);
+    tlbxModules->setUpdatesEnabled(true);
+    if (tlbxModules->isVisible())
+        tlbxModules->Relayout();
+}
+
+QAction* TFmBookView::NewTabAction(const QString& caption, TModule* module, bool bold) {
+    auto* action = new QAction(caption, FTabObjects);
+    // A bar button takes this text as it stands (its doubled ampersands and
+    // the blanks where the mark's dot goes).
+    action->setIconText(caption);
+    QFont font = tlbxModules->font();
+    font.setBold(bold);
+    action->setFont(font);
+    if (module) {
+        if (module->GetIsUserModule())
+            action->setIcon(QIcon(QPixmap::fromImage(BookTabPainting::TabPicture(0))));
+        else if (module->HasDevotions())
+            action->setIcon(QIcon(QPixmap::fromImage(BookTabPainting::TabPicture(1))));
+        connect(action, &QAction::triggered, this, [this, action] { ModuleTabClick(action); });
+    }
+    return action;
+}
+
+// Groups become drop-down buttons (menus within a menu), leaves tabs.
+void TFmBookView::BuildTabItems() {
+    std::vector<TTabMenu*> menus;
+    for (const TShownTabItem& shown : FLayout->ShownItems()) {
+        const TTabLayoutRec& item = FLayout->Items()[size_t(shown.Item)];
+        TTabMenu* menu = shown.Parent >= 0 ? menus[size_t(shown.Parent)] : nullptr;
+        TTabMenu* submenu = nullptr;
+        QAction* action = nullptr;
+        if (shown.Group) {
+            action = NewTabAction(TabCaption(item.Caption).trimmed(), nullptr, true);
+            submenu = tlbxModules->NewMenu();
+            FTabMenus.append(submenu);
+            action->setMenu(submenu);
+        } else {
+            action = NewTabAction(TabCaption(item.Caption), item.Module, !item.Module);
+        }
+        action->setCheckable(true);
+        FTabItems.push_back({action, shown.Group ? nullptr : item.Module, shown.Parent, shown.Group});
+        menus.push_back(submenu);
+        if (menu)
+            menu->addAction(action);
+        else if (shown.Group)
+            tlbxModules->AddGroup(action, submenu);
+        else
+            tlbxModules->AddModuleTab(action);
+    }
+}
+
+const TFmBookView::TTabItem* TFmBookView::FindTabItem(const QAction* action) const {
+    if (!action)
+        return nullptr;
+    for (const TTabItem& item : FTabItems)
+        if (item.Action == action)
+            return &item;
+    return nullptr;
+}
+
+std::vector<const TFmBookView::TTabItem*> TFmBookView::ListTabItems(bool onlyModuleTabs) const {
+    std::vector<const TTabItem*> items;
+    for (const TTabItem& item : FTabItems)
+        if (!onlyModuleTabs || item.Module)
+            items.push_back(&item);
+    return items;
+}
+
+TModules TFmBookView::GetTabModules() const {
+    TModules modules;
+    for (const TTabItem& item : FTabItems)
+        if (item.Module && !ModuleInArray(item.Module, modules))
+            modules.push_back(item.Module);
+    return modules;
+}
+
+bool TFmBookView::HasTabForModule(const TModule* module) const {
+    return module && std::any_of(FTabItems.begin(), FTabItems.end(),
+                                 [module](const TTabItem& item) { return item.Module == module; });
+}
+
+bool TFmBookView::SelectTab(TModule* module) {
+    const auto first = std::find_if(FTabItems.begin(), FTabItems.end(),
+                                    [module](const TTabItem& item) { return module && item.Module == module; });
+    if (first == FTabItems.end())
+        return false;
+    ModuleTabClick(first->Action);
+    return true;
+}
+
+void TFmBookView::CheckModuleTab(TModule* module, QAction* item) {
+    for (const TTabItem& tab : FTabItems)
+        tab.Action->setChecked(false);
+    const TTabItem* tab = FindTabItem(item);
+    if (!tab)
+        for (const TTabItem& candidate : FTabItems)
+            if (module && candidate.Module == module)
+                tab = &candidate;
+    if (!tab)
+        return;
+    const TTabItem* top = tab;
+    for (const TTabItem* up = tab; up; up = up->Parent >= 0 ? &FTabItems[size_t(up->Parent)] : nullptr) {
+        up->Action->setChecked(true);
+        top = up;
+    }
+    tlbxModules->ScrollIntoView(top->Action);
+}
+
+// The part of a tab click that is the tab bar's: the item is checked and
+// the module becomes the current one. Which topic it shows then (of the
+// verse, of the word, the last one, a page) is the topic display's.
+void TFmBookView::ModuleTabClick(QAction* item) {
+    const TTabItem* tab = FindTabItem(item);
+    if (!tab || !tab->Module)
+        return;
+    TModule* module = tab->Module;
+    FCurrentTabItem = item;
+    CheckModuleTab(module, item);
+    if (!FForceReselect && module == FCurrentModule)
+        return;
+    if (FEvents.OnModuleSwitched)
+        FEvents.OnModuleSwitched(this, FCurrentModule);
+    FCurrentModule = module;
+    FCurrentTopic = 0;
+    if (FEvents.OnTopicChanged)
+        FEvents.OnTopicChanged(this, module, QString());
+}
+
+// ---- Marks --------------------------------------------------------------------------------
+
+void TFmBookView::RequestModuleMarks(const QString& word, const TBCVR& range) {
+    if (FMarksSuppressed)
+        return;
+    TModules modules;
+    for (TModule* module : GetTabModules())
+        if (!module->HasDevotions() || module->DevotionForceSync())
+            modules.push_back(module);
+    const QPointer<TFmBookView> view(this);
+    FMarkThread->Request(
+        modules, word,
+        [view](const TModules& marked, const TMarkedStyles& marks) {
+            if (view)
+                view->ModuleMarksReady(marked, marks);
+        },
+        cmdFuzzyMatching->isChecked(), range);
+}
+
+void TFmBookView::ModuleMarksReady(const TModules& modules, const TMarkedStyles& marks) {
+    FModuleMarks.clear();
+    for (size_t i = 0; i < modules.size() && i < marks.size(); ++i)
+        FModuleMarks.insert(modules[i], marks[i]);
+    UpdateTabFonts();
+    Utils::LockRedraw(tlbxModules, true);
+    Utils::LockRedraw(tlbxModules, false);
+    if (OnMarksShown)
+        OnMarksShown();
+}
+
+TMarkedStyle TFmBookView::ModuleMark(const TModule* module) const {
+    return FModuleMarks.value(module, TMarkedStyle::msNone);
+}
+
+void TFmBookView::UpdateTabFonts() {
+    for (const TTabItem& item : FTabItems) {
+        if (!item.Module)
+            continue;
+        QFont font = item.Action->font();
+        const bool bold = ModuleMark(item.Module) == TMarkedStyle::msExact;
+        if (font.bold() != bold) {
+            font.setBold(bold);
+            item.Action->setFont(font);
+        }
+    }
+}
+
+bool TFmBookView::DarkText() const {
+    return GlobalUtils::IsDarkColor(FromQColor(tlbxModules->palette().color(QPalette::ButtonText)));
+}
+
+QColor TFmBookView::TabCaptionColor(QAction* action) const {
+    const TTabItem* tab = FindTabItem(action);
+    if (!tab || !tab->Module)
+        return {};
+    return ToQColor(BookTabPainting::KindColor(tab->Module->GetModuleKind(), DarkText()));
+}
+
+QString TFmBookView::TabHint(QAction* action) const {
+    if (!ConfigReadBool(QStringLiteral("bookview.show.tab.hints"), General, true))
+        return {};
+    const TTabItem* tab = FindTabItem(action);
+    if (!tab)
+        return {};
+    TModule* module = tab->Module;
+    if (tab->Group && action->isChecked())
+        for (const TTabItem& item : FTabItems)
+            if (item.Module && item.Action->isChecked()) {
+                module = item.Module;
+                break;
+            }
+    return module ? GlobalUtils::WordWrapText(module->GetTooltipText(), 600) : QString();
+}
+
+void TFmBookView::DrawTabItem(QPainter& painter, const TTabPaintItem& item, TTabPaintStage stage) const {
+    const TTabItem* tab = FindTabItem(item.Action);
+    if (!tab)
+        return;
+    const TMarkedStyle mark = tab->Module ? ModuleMark(tab->Module) : TMarkedStyle::msNone;
+    const bool marked = mark != TMarkedStyle::msNone;
+    if (stage == TTabPaintStage::Back) {
+        if (!item.InMenu)
+            painter.fillRect(QRect(item.Rect.right(), item.Rect.top() + 3, 1, std::max(0, item.Rect.height() - 6)),
+                             tlbxModules->palette().color(QPalette::Mid));
+        if (marked && cmdHighlightButtons->isChecked()) {
+            const QRect area = item.InMenu ? QRect(item.Rect.left() + 20, item.Rect.top(), item.CaptionWidth,
+                                                   item.Rect.height())
+                                           : item.Rect;
+            BookTabPainting::DrawHighlight(painter, area, mark == TMarkedStyle::msFuzzy, DarkText(),
+                                           HighlightSettings());
+        }
+        return;
+    }
+    if (!marked)
+        return;
+    const TModuleKind kind = tab->Module->GetModuleKind();
+    const QImage& dot = BookTabPainting::DotPicture(BookTabPainting::DotIndex(kind, mark));
+    painter.drawImage(QPoint(item.Rect.right() - 3 - dot.width() + 1,
+                             item.Rect.top() + (item.Rect.height() - dot.height()) / 2),
+                      dot);
+    BookTabPainting::DrawUnderline(painter, item.Rect, BookTabPainting::KindColor(kind, DarkText()),
+                                   FromQColor(item.Background), item.InMenu ? item.CaptionWidth : -1);
+}
+
+// ---- Topic display (the part the tabs and the welcome page need) --------------------------
+
+bool TFmBookView::DisplayTopic(int topicId, TModule* module) {
+    TModule* shown = module ? module : FCurrentModule;
+    if (!shown || topicId == 0)
+        return false;
+    Utils::TWaitCursor wait;
+    FCurrentModule = shown;
+    FCurrentTopic = topicId;
+    reader->Clear();
+    RvBookUtil::TTopicLoad load;
+    load.Module = shown;
+    load.TopicId = topicId;
+    const bool content = RvBookUtil::LoadTopic(reader->Document(), load);
+    const QString caption = shown->GetTopicCaption(topicId);
+    if (shown->IsVerseBound())
+        FCurrentVerse = shown->GetTopicVerseRange(topicId);
+    edtTopics->setEditText(shown->GetModuleKind() == TModuleKind::Commentary ? caption.trimmed() : caption);
+    reader->Format();
+    if (!content) {
+        FDisplayedModule = nullptr;
+        FDisplayedTopic = 0;
+        if (FEvents.OnTopicChanged)
+            FEvents.OnTopicChanged(this, shown, QString());
+        return false;
+    }
+    FLastTopics.insert(shown, topicId);
+    FDisplayedModule = shown;
+    FDisplayedTopic = shown->ResolveLinkTopic(topicId);
+    if (FEvents.OnTopicChanged)
+        FEvents.OnTopicChanged(this, shown, caption);
+    if (shown->IsVerseBound())
+        RequestModuleMarks(QString(), FCurrentVerse);
+    else
+        RequestModuleMarks(caption, TBCVR());
+    return true;
+}
+
+// ---- Toolbar ----------------------------------------------------------------------------
+
+// The topic selector takes what the other items leave, within its limits.
+void TFmBookView::tlbxMainResize() {
+    int used = 0;
+    for (QAction* action : tlbxMain->actions()) {
+        QWidget* widget = tlbxMain->widgetForAction(action);
+        if (!widget || !action->isVisible() || qobject_cast<QWidgetAction*>(action) || widget == edtTopics)
+            continue;
+        used += widget->sizeHint().width();
+    }
+    const int free = tlbxMain->width() - used;
+    edtTopics->setFixedWidth(std::min(TopicsMaxWidth, free >= TopicsMinWidth + 8 ? free - 8 : TopicsMinWidth));
+}
+
+bool TFmBookView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tlbxMain && event->type() == QEvent::Resize)
+        tlbxMainResize();
+    return QWidget::eventFilter(watched, event);
+}

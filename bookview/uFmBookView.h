@@ -1,0 +1,235 @@
+#pragma once
+// The book view: dictionaries, commentaries, books, media and reading plans
+// beside the Bible, one topic at a time, of which the main window makes any
+// number. The main window knows it as an IBookView (shell/api/ShellViews.h),
+// which it implements itself, and sets its events there.
+//
+// Under its two toolbars (tlbxMain with the view's commands and the topic
+// selector; tlbxModules, the module tabs) lies the reader, with four docks
+// around it that take only the panel of the topics (dckPnlBookContents).
+// The tabs come from a tab layout (bookview/layouts/uTabsLayout.h); a
+// thread of the view's own (bookview/MarkModulesThread.h) works out which
+// tabs have something for the verse or the word the view follows, and the
+// tabs show it: a dot, a bold caption, a line in the kind's colour and a
+// soft highlight (bookview/BookTabPainting.h).
+//
+// The topics tree, the topic display with its pages, the history and the
+// links, the settings beyond the layout, editing and the tab bar's commands
+// are the topic display's and their own: here the view switches modules,
+// loads a topic's content, follows verses and words for the marks, and
+// keeps the names of its parts (the custom welcome page hides some).
+
+#include "bookview/MarkModulesThread.h"
+#include "shell/api/ShellViews.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TDockablePanel;
+class TModuleTabBar;
+class TMultiDock;
+class TRichViewEditEx;
+class TRVStyle;
+class TTabMenu;
+class TTabsLayout;
+struct TTabPaintItem;
+enum class TTabPaintStage;
+
+class TFmBookView : public QWidget, public IBookView {
+    Q_OBJECT
+public:
+    explicit TFmBookView(QWidget* parent = nullptr);
+    // Shuts the marking thread down first; then, with a module shown,
+    // OnModuleSwitched from it to none.
+    ~TFmBookView() override;
+
+    // ---- In the main window ---------------------------------------------------------------
+    QWidget* Frame() override { return this; }
+    void SetViewNumber(int number) override { FViewNumber = number; }
+    int ViewNumber() const { return FViewNumber; }
+    void SetEvents(const TBookViewEvents& events) override { FEvents = events; }
+    TBookViewEvents& Events() { return FEvents; }
+    // Only the tab layout so far: "bkv.layout" names a saved one, else the
+    // section holds it; an empty one becomes every module, flat.
+    void LoadSettings(TTntCustomIniFile& ini, const QString& section) override;
+    void SaveSettings(TTntCustomIniFile& ini, const QString& section) override;
+    void CommitEdits() override {}
+    void FocusReader() override;
+    QMainWindow* TopDock() override { return dckTop; }
+    bool IsWelcomePage() const override { return FReadOnlyView; }
+    // The reader stays read-only and offers no context menu.
+    void MarkAsWelcomePage() override;
+    // Switches to the module's tab when it has one and shows the topic.
+    bool ShowTopic(TModule* module, int topicId, bool ask, bool force, const TSearchParams* params,
+                   const QString& anchor) override;
+    bool LinksEvenIfInactive() const override;
+    // Remembers the verse; with linking on, it becomes the current verse
+    // and new marks are asked for it.
+    void SyncToVerse(int verseIndex) override;
+    void SyncToWord(const QString& word, bool doNotFollow) override;
+    TModule* CurrentModule() const override { return FCurrentModule; }
+    int CurrentTopicId() const override { return FCurrentTopic; }
+    QList<TModule*> TabModules() const override;
+    QString LayoutCaption() const override;
+    TRichViewEdit* Editor() const override;
+
+    // ---- Tabs ------------------------------------------------------------------------------
+    // True when the layout is not virtual.
+    bool CanAddModuleTabs() const override;
+    void AddModuleTab(TModule* module) override { TryAddModuleTab(module); }
+    // Makes the module a tab and selects it: a virtual layout is built again
+    // when it takes the module's kind; an explicit one gets the module as its
+    // first item unless it has a tab. False when no tab holds it then.
+    bool TryAddModuleTab(TModule* module);
+    bool RebuildVirtualLayoutFor(TModule* module) override;
+    // The module goes (the manager takes it out): the marking thread forgets
+    // it at once, the layout loses it, the view forgets it.
+    void RemoveModuleTab(TModule* module) override;
+    void SetSingleModuleLayout(TModule* module) override;
+    // The layout's tabs; none: every module, flat.
+    void SetTabsLayout(std::unique_ptr<TTabsLayout> layout);
+    const TTabsLayout& TabsLayout() const { return *FLayout; }
+    // Runs the click of the module's first tab and shows it on the bar;
+    // false when no tab holds the module.
+    bool SelectTab(TModule* module);
+    // Checks the item (none: the module's last tab) and every group above
+    // it, the others unchecked.
+    void CheckModuleTab(TModule* module, QAction* item);
+
+    // An item of the tab bar: a module tab, a group, or a caption without
+    // module.
+    struct TTabItem {
+        QAction* Action = nullptr;
+        TModule* Module = nullptr;
+        int Parent = -1; // the group's index, -1 on the bar
+        bool Group = false;
+    };
+    // Depth first, an item before its children.
+    std::vector<const TTabItem*> ListTabItems(bool onlyModuleTabs) const;
+    // The modules of the tabs in bar order, each once.
+    TModules GetTabModules() const;
+    bool HasTabForModule(const TModule* module) const;
+    TModuleTabBar& TabBar() const { return *tlbxModules; }
+    QAction* CurrentTabItem() const { return FCurrentTabItem; }
+
+    // ---- Marks -----------------------------------------------------------------------------
+    // Hands the thread the tab modules (those with devotions only when they
+    // ask to follow) with the word, the range and the fuzzy option.
+    void RequestModuleMarks(const QString& word, const TBCVR& range);
+    TMarkedStyle ModuleMark(const TModule* module) const;
+    // Run after the marks of a pass were taken in (tests wait for it).
+    std::function<void()> OnMarksShown;
+    // The hint of a tab item; empty for none.
+    QString TabHint(QAction* action) const;
+
+    // ---- State -------------------------------------------------------------------------------
+    const TBCVR& CurrentVerse() const { return FCurrentVerse; }
+    const QString& CurrentWord() const { return FCurrentWord; }
+    TModule* DisplayedModule() const { return FDisplayedModule; }
+
+    // ---- Parts (their names are the form's) ---------------------------------------------------
+    QMainWindow* dckTop = nullptr;
+    QToolBar* tlbxMain = nullptr;
+    TModuleTabBar* tlbxModules = nullptr;
+    QToolButton* cmdOptions = nullptr;
+    QLineEdit* edtVol = nullptr;
+    QComboBox* edtTopics = nullptr;
+    TMultiDock* mcdckBookLeft = nullptr;
+    TMultiDock* mcdckBookTop = nullptr;
+    TMultiDock* mcdckBookBottom = nullptr;
+    TMultiDock* mcdckBookRight = nullptr;
+    TDockablePanel* dckPnlBookContents = nullptr;
+    QWidget* fmTopics = nullptr;
+    TRichViewEditEx* reader = nullptr;
+
+    QAction* cmdEditModule = nullptr;
+    QAction* cmdHistoryPrev = nullptr;
+    QAction* cmdHistoryNext = nullptr;
+    QAction* cmdToggleEntries = nullptr;
+    QAction* cmdCalendar = nullptr;
+    QAction* cmdPrevEntry = nullptr;
+    QAction* cmdNextEntry = nullptr;
+    QAction* cmdPrint = nullptr;
+    QAction* cmdNewWindow = nullptr;
+    QAction* cmdZoomIn = nullptr;
+    QAction* cmdZoomOut = nullptr;
+    QAction* cmdGrabMode = nullptr;
+    QAction* cmdLink = nullptr;
+    QAction* cmdLinkCmt = nullptr;
+    QAction* cmdLinkDct = nullptr;
+    QAction* cmdLinkEvenIfInactive = nullptr;
+    QAction* cmdAutoResizeImages = nullptr;
+    QAction* cmdNavSearchMatch = nullptr;
+    QAction* cmdTabsInMultipleRows = nullptr;
+    QAction* cmdMoveChevronItems = nullptr;
+    QAction* cmdFuzzyMatching = nullptr;
+    QAction* cmdHighlightButtons = nullptr;
+    QAction* actBookProperties = nullptr;
+    QAction* actClose = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateToolbars();
+    void CreateBody();
+    QAction* Command(const char* name, const QString& caption, bool checkable = false, bool checked = false);
+
+    void BuildTabItems();
+    QAction* NewTabAction(const QString& caption, TModule* module, bool bold);
+    const TTabItem* FindTabItem(const QAction* action) const;
+    void ModuleTabClick(QAction* item);
+    void ApplyLayout(std::unique_ptr<TTabsLayout> layout);
+    void ClearCurrentModule();
+    void ModuleMarksReady(const TModules& modules, const TMarkedStyles& marks);
+    void UpdateTabFonts();
+    void DrawTabItem(QPainter& painter, const TTabPaintItem& item, TTabPaintStage stage) const;
+    QColor TabCaptionColor(QAction* action) const;
+    bool DarkText() const;
+    // Stand-in of the topic display: the topic's content in the reader.
+    bool DisplayTopic(int topicId, TModule* module);
+    void tlbxMainResize();
+
+    TBookViewEvents FEvents;
+    int FViewNumber = 0;
+
+    std::unique_ptr<TRVStyle> rvsDyna;
+    std::unique_ptr<TRVStyle> rvsDefault;
+    std::unique_ptr<TTabsLayout> FLayout;
+    std::unique_ptr<TMarkModulesThread> FMarkThread;
+
+    // The tab items of the bar, depth first, with their actions and menus
+    // (owned by FTabObjects, made anew with the bar).
+    std::vector<TTabItem> FTabItems;
+    QPointer<QObject> FTabObjects;
+    QList<QPointer<TTabMenu>> FTabMenus;
+    QAction* FCurrentTabItem = nullptr;
+
+    TModule* FCurrentModule = nullptr;
+    int FCurrentTopic = 0;
+    TModule* FDisplayedModule = nullptr;
+    int FDisplayedTopic = 0;
+    TBCVR FCurrentVerse;
+    TBCV FFollowedVerse = 0;
+    int FFollowedVerseIndex = 0;
+    QString FFollowedWord;
+    QString FCurrentWord;
+    QHash<const TModule*, TMarkedStyle> FModuleMarks;
+    QHash<const TModule*, int> FLastTopics;
+    bool FMarksSuppressed = false;
+    bool FForceReselect = false;
+    bool FReadOnlyView = false;
+};
+
+// The book view's factory for the main window (shell/api/ShellViews.h).
+IBookView* MakeBookView(QWidget* owner);
