@@ -34,7 +34,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -337,6 +339,27 @@ void TFmBookView::CreateBody() {
     };
     connect(fmTopics->vt, &QAbstractItemView::clicked, this, [this] { TopicActivated(); });
     fmTopics->vt->installEventFilter(this);
+    fmTopics->vt->viewport()->installEventFilter(this);
+    mnuTree = new QMenu(this);
+    mnuTree->setObjectName(QStringLiteral("mnuTree"));
+    lblTreeTopic = mnuTree->addAction(QString());
+    lblTreeTopic->setObjectName(QStringLiteral("lblTreeTopic"));
+    lblTreeTopic->setEnabled(false);
+    mnuTree->addSeparator();
+    cmdTreeFind = mnuTree->addAction(QString());
+    cmdTreeFind->setObjectName(QStringLiteral("cmdTreeFind"));
+    connect(cmdTreeFind, &QAction::triggered, this, [this] {
+        if (FEvents.OnFind)
+            FEvents.OnFind(this, FMenuWord, FCurrentModule);
+    });
+    mnuTreeLookup = mnuTree->addMenu(QString());
+    mnuTreeLookup->menuAction()->setObjectName(QStringLiteral("cmdTreeLookup"));
+    cmdTreeFindInBible = mnuTree->addAction(QString());
+    cmdTreeFindInBible->setObjectName(QStringLiteral("cmdTreeFindInBible"));
+    connect(cmdTreeFindInBible, &QAction::triggered, this, [this] {
+        if (FEvents.OnFindInBible)
+            FEvents.OnFindInBible(this, FMenuWord);
+    });
     dckPnlBookContents->SetClient(fmTopics);
     auto* cmdTreeOptions = new QAction(BibleViewPainting::TextIcon(QStringLiteral("\u2026")),
                                        QStringLiteral("Options"), dckPnlBookContents);
@@ -1029,6 +1052,73 @@ void TFmBookView::TopicActivated() {
         RequestModuleMarks(caption, TBCVR());
 }
 
+namespace {
+
+// A menu caption of 64 characters or more ends after its first 60.
+QString MenuCaption(const QString& caption) {
+    return caption.size() >= 64 ? caption.left(60) + QStringLiteral("...\"") : caption;
+}
+
+} // namespace
+
+void TFmBookView::TreeContextMenu(const QPoint& pos) {
+    TModule* module = FCurrentModule;
+    if (!module || FReadOnlyView || fmTopics->Module() != module)
+        return;
+    const QModelIndex index = fmTopics->vt->indexAt(pos);
+    const int id = TTopicsModel::TopicId(index);
+    if (index.isValid() && !fmTopics->vt->selectionModel()->isSelected(index)) {
+        fmTopics->vt->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+        if (id > 0 && id != FCurrentTopic)
+            DisplayTopic(id, module);
+    }
+    // Find and lookup act on the caption of a real topic of a module that
+    // keeps subjects.
+    const bool real = id > 0 && dynamic_cast<TDictionary*>(module) && !module->IsGroupTopic(id);
+    const QString caption = real ? module->GetTopicCaption(id) : QString();
+    if (real)
+        FMenuWord = caption;
+    lblTreeTopic->setVisible(real);
+    lblTreeTopic->setText(MenuCaption(u'[' + caption + u']'));
+    cmdTreeFind->setVisible(real);
+    cmdTreeFind->setText(MenuCaption(FormatMessage(GetMessageText("rc_bookview_find"), {caption})));
+    cmdTreeFindInBible->setVisible(real);
+    cmdTreeFindInBible->setText(MenuCaption(FormatMessage(GetMessageText("rc_bookview_findinbible"), {caption})));
+    mnuTreeLookup->menuAction()->setVisible(real);
+    mnuTreeLookup->setTitle(MenuCaption(FormatMessage(GetMessageText("rc_bookview_lookup"), {caption})));
+    mnuTreeLookup->clear();
+    if (real && ModuleManager()) {
+        // The dictionaries that have the word, each with its topic.
+        for (TModule* dictionary : ModuleManager()->Modules()) {
+            if (!dynamic_cast<TDictionary*>(dictionary))
+                continue;
+            bool partial = cmdFuzzyMatching->isChecked();
+            int found = 0;
+            try {
+                found = dictionary->SearchWordIndex(caption, partial);
+            } catch (const std::exception&) {
+                DebugLogCaught(QStringLiteral("Book view: looking up a topic's caption"));
+            }
+            if (found == 0)
+                continue;
+            QString entry = QString(dictionary->Abbreviation()).replace(u'&', QLatin1String("&&")) +
+                            QStringLiteral(" (") + dictionary->GetTopicCaption(found) + u')';
+            if (entry.size() > 100)
+                entry = entry.left(99) + QStringLiteral("...");
+            QAction* item = mnuTreeLookup->addAction(entry);
+            connect(item, &QAction::triggered, this, [this, dictionary, found] {
+                if (FEvents.OnLookup)
+                    FEvents.OnLookup(this, dictionary, found, FMenuWord,
+                                     QApplication::keyboardModifiers() & Qt::ControlModifier);
+            });
+        }
+        mnuTreeLookup->setEnabled(!mnuTreeLookup->isEmpty());
+    }
+    if (module->GetModuleKind() != TModuleKind::ReadingPlan)
+        mnuTree->popup(fmTopics->vt->viewport()->mapToGlobal(pos + QPoint(3, 3)));
+}
+
 void TFmBookView::RefreshTopicsOfModule(TModule* module, bool withoutTree) {
     if (!module || module != FCurrentModule)
         return;
@@ -1090,6 +1180,11 @@ void TFmBookView::tlbxMainResize() {
 bool TFmBookView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tlbxMain && event->type() == QEvent::Resize)
         tlbxMainResize();
+    if (watched == fmTopics->vt->viewport() && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        TreeContextMenu(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return true;
+    }
     if (watched == fmTopics->vt && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && key->key() != Qt::Key_Alt && !key->isAutoRepeat() &&

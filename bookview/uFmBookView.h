@@ -204,6 +204,12 @@ public:
     QAction* cmdHighlightButtons = nullptr;
     QAction* actBookProperties = nullptr;
     QAction* actClose = nullptr;
+    // The tree's context menu: its label, find and lookup of the topic.
+    QMenu* mnuTree = nullptr;
+    QAction* lblTreeTopic = nullptr;
+    QAction* cmdTreeFind = nullptr;
+    QAction* cmdTreeFindInBible = nullptr;
+    QMenu* mnuTreeLookup = nullptr;
     // The tree options.
     QMenu* mnuTreeOptions = nullptr;
     QAction* cmdExpandAll = nullptr;
@@ -241,6 +247,9 @@ private:
     void PrepareTopics(TModule* module);
     // The tree's click and keys: the focused topic is shown.
     void TopicActivated();
+    // A right click in the tree: the node becomes the selection, its topic
+    // is shown and the tree's menu opens (at pos, in the tree's viewport).
+    void TreeContextMenu(const QPoint& pos);
 
     TBookViewEvents FEvents;
     int FViewNumber = 0;
@@ -272,6 +281,8 @@ private:
     bool FForceReselect = false;
     bool FReadOnlyView = false;
     int FShownOrder = -1;
+    // The word of the find and lookup commands.
+    QString FMenuWord;
 };
 
 // The book view's factory for the main window (shell/api/ShellViews.h).

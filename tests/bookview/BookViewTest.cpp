@@ -476,4 +476,28 @@ TEST_F(BookViewTest, CommentaryOrdersAndAClickedTopic) {
     EXPECT_EQ(view->fmTopics->FocusedTopic(), 1);
 }
 
+TEST_F(BookViewTest, TheTreeMenuActsOnTheClickedTopic) {
+    view->SetTabsLayout(nullptr);
+    ASSERT_TRUE(view->SelectTab(dct));
+    QStringList found;
+    TBookViewEvents events;
+    events.OnFind = [&found](IBookView*, const QString& text, TModule*) { found << text; };
+    events.OnFindInBible = [&found](IBookView*, const QString& text) { found << u"Bible: "_qs + text; };
+    view->SetEvents(events);
+    QTreeView* tree = view->fmTopics->vt;
+    const QModelIndex second = view->fmTopics->Model()->index(1, 0);
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualRect(second).center());
+    EXPECT_EQ(view->CurrentTopicId(), 2);
+    EXPECT_EQ(view->fmTopics->SelectedTopics(), QList<int>{2});
+    ASSERT_TRUE(view->mnuTree->isVisible());
+    EXPECT_EQ(view->lblTreeTopic->text(), u"[Jerusalem]"_qs);
+    EXPECT_EQ(view->cmdTreeFind->text(), u"Find \"Jerusalem\"..."_qs);
+    // The dictionary's own entry is among the look-ups.
+    EXPECT_FALSE(view->mnuTreeLookup->actions().isEmpty());
+    view->cmdTreeFind->trigger();
+    view->cmdTreeFindInBible->trigger();
+    EXPECT_EQ(found, (QStringList{u"Jerusalem"_qs, u"Bible: Jerusalem"_qs}));
+    view->mnuTree->hide();
+}
+
 } // namespace
