@@ -1046,10 +1046,12 @@ void TFmBookView::TopicActivated() {
         DisplayTopic(id, FCurrentModule);
         return;
     }
-    // A group: its caption is the word the tabs are marked for.
-    const QString caption = FCurrentModule->GetTopicCaption(id);
-    if (!FCurrentModule->IsVerseBound() && caption != FCurrentWord)
+    // The topic shown already: the tabs are marked for its caption, once.
+    const QString caption = FCurrentTopic != 0 ? FCurrentModule->GetTopicCaption(FCurrentTopic) : QString();
+    if (!caption.isEmpty() && !FCurrentModule->IsVerseBound() && caption != FMarkedCaption) {
+        FMarkedCaption = caption;
         RequestModuleMarks(caption, TBCVR());
+    }
 }
 
 namespace {

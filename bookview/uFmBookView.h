@@ -283,6 +283,8 @@ private:
     int FShownOrder = -1;
     // The word of the find and lookup commands.
     QString FMenuWord;
+    // The caption the tree last asked tab marks for.
+    QString FMarkedCaption;
 };
 
 // The book view's factory for the main window (shell/api/ShellViews.h).
