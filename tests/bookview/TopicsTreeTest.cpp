@@ -4,10 +4,14 @@
 #include "foundation/sql/ovSQLite3.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
+#include "platform/richtext/RVDocument.h"
+#include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/bookview/BookViewFixture.h"
 #include "tests/support/RecordedBoxes.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -251,6 +255,40 @@ TEST_F(TopicsTreeTest, SelectTopicOpensAnUnexpandedBranch) {
     // Unknown ids change nothing.
     frame.SelectTopic(99);
     EXPECT_EQ(frame.FocusedTopic(), 4);
+}
+
+TEST_F(TopicsTreeTest, HoveredTopicsGoToTheSharedPopup) {
+    FakeHoverPopup popup;
+    popup.showable = true;
+    RegisterHoverPopup([&popup] { return &popup; });
+    nave->LoadTopicList(0);
+    TfmBookTopics frame;
+    frame.resize(200, 300);
+    frame.show();
+    frame.LoadModule(nave);
+    QApplication::processEvents();
+    QTreeView& view = *frame.vt;
+    const auto moveTo = [&view](int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPoint point = view.visualRect(view.model()->index(row, 0)).topLeft() + QPoint(4, 4);
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), view.viewport()->mapToGlobal(QPointF(point)),
+                         Qt::NoButton, Qt::NoButton, modifiers);
+        QApplication::sendEvent(view.viewport(), &move);
+    };
+    moveTo(1);
+    ASSERT_EQ(popup.shownFor, std::vector<QWidget*>{&view});
+    EXPECT_EQ(popup.content.Key, 2);
+    EXPECT_EQ(popup.content.Module, nave);
+    EXPECT_EQ(popup.kinds, std::vector<THoverContentKind>{THoverContentKind::Book});
+    EXPECT_GT(popup.reader->Document().ItemCount(), 0);
+    // The topic it shows already is not filled again.
+    moveTo(1);
+    EXPECT_EQ(popup.shownFor.size(), 1u);
+    // Hover mode 2 wants Ctrl held.
+    frame.SetHoverMode(2);
+    moveTo(0);
+    EXPECT_EQ(popup.shownFor.size(), 1u);
+    ForgetHoverPopup(&popup);
+    RegisterHoverPopup(nullptr);
 }
 
 // ---- Dropping ------------------------------------------------------------------------------
