@@ -10,11 +10,10 @@
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <benchmark/benchmark.h>
 
 namespace {
 
