@@ -434,6 +434,17 @@ TEST_F(BookViewTest, BooksAlwaysShowTheirHierarchy) {
     view->mnuTreeOptions->hide();
 }
 
+TEST_F(BookViewTest, ShowingTheTopicsBuildsAnEmptyTree) {
+    view->SetTabsLayout(nullptr);
+    ASSERT_TRUE(view->SelectTab(dct));
+    view->cmdToggleEntries->setChecked(false);
+    view->fmTopics->LoadModule(nullptr);
+    ASSERT_EQ(view->fmTopics->Model()->rowCount(), 0);
+    view->cmdToggleEntries->setChecked(true);
+    EXPECT_EQ(view->fmTopics->Model()->rowCount(), 2);
+    EXPECT_EQ(view->ShownOrder(), 0);
+}
+
 TEST_F(BookViewTest, ASecondViewFollowsAChangedOrder) {
     view->SetTabsLayout(nullptr);
     ASSERT_TRUE(view->SelectTab(dct));
