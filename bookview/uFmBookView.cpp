@@ -1,14 +1,17 @@
 #include "bookview/uFmBookView.h"
 
 #include "bibleview/BibleViewPainting.h"
+#include "bibleview/BibleViewShell.h"
 #include "bookview/BookTabPainting.h"
 #include "bookview/TModuleTabBar.h"
 #include "bookview/layouts/uTabsLayout.h"
+#include "bookview/uFmBookTopics.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/program/uUtils.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/ui/FormUtils.h"
@@ -22,23 +25,30 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/ovRichViewEditEx.h"
+#include "store/TDictionary.h"
 #include "store/TModuleManager.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
-
 #include <algorithm>
 
 namespace {
@@ -321,14 +331,42 @@ void TFmBookView::CreateBody() {
     dckPnlBookContents->CaptionToolbar()->setFont(menuFont);
     dckPnlBookContents->CaptionBar()->setFixedHeight(
         std::max(19, QFontMetrics(menuFont).boundingRect(QStringLiteral("Wq")).height() + 8));
-    // The tree of topics comes with its own part; its place is kept here.
-    fmTopics = new QWidget;
-    fmTopics->setObjectName(QStringLiteral("fmTopics"));
+    fmTopics = new TfmBookTopics;
+    fmTopics->SetHostReader(reader);
+    fmTopics->OnDnDOccured = [this](TfmBookTopics* frame, TfmBookTopics* source, TfmBookTopics* target,
+                                    TModule* sourceModule, TModule* targetModule) {
+        TopicsDropped(frame, source, target, sourceModule, targetModule);
+    };
+    connect(fmTopics->vt, &QAbstractItemView::clicked, this, [this] { TopicActivated(); });
+    fmTopics->vt->installEventFilter(this);
+    fmTopics->vt->viewport()->installEventFilter(this);
+    mnuTree = new QMenu(this);
+    mnuTree->setObjectName(QStringLiteral("mnuTree"));
+    lblTreeTopic = mnuTree->addAction(QString());
+    lblTreeTopic->setObjectName(QStringLiteral("lblTreeTopic"));
+    lblTreeTopic->setEnabled(false);
+    mnuTree->addSeparator();
+    cmdTreeFind = mnuTree->addAction(QString());
+    cmdTreeFind->setObjectName(QStringLiteral("cmdTreeFind"));
+    connect(cmdTreeFind, &QAction::triggered, this, [this] {
+        if (FEvents.OnFind)
+            FEvents.OnFind(this, FMenuWord, FCurrentModule);
+    });
+    mnuTreeLookup = mnuTree->addMenu(QString());
+    mnuTreeLookup->menuAction()->setObjectName(QStringLiteral("cmdTreeLookup"));
+    cmdTreeFindInBible = mnuTree->addAction(QString());
+    cmdTreeFindInBible->setObjectName(QStringLiteral("cmdTreeFindInBible"));
+    connect(cmdTreeFindInBible, &QAction::triggered, this, [this] {
+        if (FEvents.OnFindInBible)
+            FEvents.OnFindInBible(this, FMenuWord);
+    });
     dckPnlBookContents->SetClient(fmTopics);
     auto* cmdTreeOptions = new QAction(BibleViewPainting::TextIcon(QStringLiteral("\u2026")),
                                        QStringLiteral("Options"), dckPnlBookContents);
     cmdTreeOptions->setObjectName(QStringLiteral("cmdTreeOptions"));
     auto* treeMenu = new QMenu(this);
+    mnuTreeOptions = treeMenu;
+    CreateTreeOptions(treeMenu);
     QAction* cmdTreeClose = treeMenu->addAction(QStringLiteral("Hide topics"));
     cmdTreeClose->setObjectName(QStringLiteral("cmdTreeClose"));
     connect(cmdTreeClose, &QAction::triggered, this, [this] { cmdToggleEntries->setChecked(false); });
@@ -344,6 +382,10 @@ void TFmBookView::CreateBody() {
     connect(cmdToggleEntries, &QAction::toggled, this, [this](bool on) {
         if (dckPnlBookContents->Shown() != on)
             dckPnlBookContents->setVisible(on);
+        if (on && FCurrentModule) {
+            SetTopicsOrder(FCurrentModule->AlphaTreeLevel(), false);
+            fmTopics->SelectTopic(FCurrentTopic);
+        }
     });
 
     auto* frame = new QVBoxLayout(this);
@@ -398,9 +440,11 @@ bool TFmBookView::ShowTopic(TModule* module, int topicId, bool /*ask*/, bool /*f
         return false;
     FMarksSuppressed = true;
     if (!SelectTab(module) && module != FCurrentModule) {
+        fmTopics->Model()->SetModule(nullptr);
         if (FEvents.OnModuleSwitched)
             FEvents.OnModuleSwitched(this, FCurrentModule);
         FCurrentModule = module;
+        PrepareTopics(module);
     }
     FMarksSuppressed = false;
     return DisplayTopic(topicId, module);
@@ -528,6 +572,8 @@ void TFmBookView::ApplyLayout(std::unique_ptr<TTabsLayout> layout) {
 }
 
 void TFmBookView::ClearCurrentModule() {
+    // The tree lets go of the module before its topics go.
+    fmTopics->LoadModule(nullptr);
     if (FCurrentModule)
         FCurrentModule->UnloadTopics();
     FCurrentModule = nullptr;
@@ -683,10 +729,13 @@ void TFmBookView::ModuleTabClick(QAction* item) {
     CheckModuleTab(module, item);
     if (!FForceReselect && module == FCurrentModule)
         return;
+    // The old module's topics may go with the switch.
+    fmTopics->Model()->SetModule(nullptr);
     if (FEvents.OnModuleSwitched)
         FEvents.OnModuleSwitched(this, FCurrentModule);
     FCurrentModule = module;
     FCurrentTopic = 0;
+    PrepareTopics(module);
     if (FEvents.OnTopicChanged)
         FEvents.OnTopicChanged(this, module, QString());
 }
@@ -822,6 +871,8 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module) {
         return false;
     }
     FLastTopics.insert(shown, topicId);
+    if (fmTopics->Module() == shown)
+        fmTopics->SelectTopic(topicId);
     FDisplayedModule = shown;
     FDisplayedTopic = shown->ResolveLinkTopic(topicId);
     if (FEvents.OnTopicChanged)
@@ -831,6 +882,286 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module) {
     else
         RequestModuleMarks(caption, TBCVR());
     return true;
+}
+
+// ---- Topics tree and order -------------------------------------------------------------------
+
+void TFmBookView::CreateTreeOptions(QMenu* menu) {
+    cmdExpandAll = Command("cmdExpandAll", QStringLiteral("Expand tree"), true, false);
+    cmdCollapseAll = Command("cmdCollapseAll", QStringLiteral("Collapse tree"), true, true);
+    connect(cmdExpandAll, &QAction::triggered, this, [this] {
+        fmTopics->ExpandAll();
+        cmdExpandAll->setChecked(true);
+        cmdCollapseAll->setChecked(false);
+    });
+    connect(cmdCollapseAll, &QAction::triggered, this, [this] {
+        fmTopics->CollapseAll();
+        cmdExpandAll->setChecked(false);
+        cmdCollapseAll->setChecked(true);
+    });
+    cmdCmtFlat = Command("cmdCmtFlat", QStringLiteral("Show as list"), true, true);
+    cmdCmtAsTree = Command("cmdCmtAsTree", QStringLiteral("Show as tree"), true);
+    cmdCmtAsFullTree =
+        Command("cmdCmtAsFullTree", QStringLiteral("Show as tree, replacing missing nodes"), true);
+    auto* orders = new QActionGroup(this);
+    for (QAction* item : {cmdCmtFlat, cmdCmtAsTree, cmdCmtAsFullTree}) {
+        orders->addAction(item);
+        connect(item, &QAction::triggered, this, [this] { cmdAlphaTreeClick(); });
+    }
+    // The initials to group on, in the menu itself.
+    auto* holder = new QWidget(menu);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(24, 2, 6, 2);
+    auto* label = new QLabel(QStringLiteral("Show as tree, grouping on initials:"), holder);
+    label->setObjectName(QStringLiteral("lblDctAsTree"));
+    spnDctAsTree = new QSpinBox(holder);
+    spnDctAsTree->setObjectName(QStringLiteral("spnDctAsTree"));
+    spnDctAsTree->setRange(0, 3);
+    row->addWidget(label);
+    row->addWidget(spnDctAsTree);
+    spnDctAsTreeItem = new QWidgetAction(menu);
+    spnDctAsTreeItem->setObjectName(QStringLiteral("spnDctAsTreeItem"));
+    spnDctAsTreeItem->setDefaultWidget(holder);
+    connect(spnDctAsTree, &QSpinBox::valueChanged, this, [this] {
+        cmdAlphaTreeClick();
+        cmdTreeOptionsPopup();
+    });
+    menu->addActions({cmdExpandAll, cmdCollapseAll});
+    menu->addSeparator();
+    menu->addActions({cmdCmtFlat, cmdCmtAsTree, cmdCmtAsFullTree, spnDctAsTreeItem});
+    menu->addSeparator();
+    connect(menu, &QMenu::aboutToShow, this, [this] { cmdTreeOptionsPopup(); });
+}
+
+namespace {
+
+QString ModuleSection(const TModule& module) {
+    return QStringLiteral("module:") + module.Id();
+}
+
+// Books and modules whose topics have parents keep their hierarchy.
+bool KeepsHierarchy(const TModule& module) {
+    return dynamic_cast<const TBook*>(&module) || module.HasHierarchy();
+}
+
+} // namespace
+
+void TFmBookView::PrepareTopics(TModule* module) {
+    if (!module)
+        return;
+    TTntCustomIniFile* ini = GetConfigIni();
+    int order = ini ? ini->ReadInteger(ModuleSection(*module), QStringLiteral("alpha"), 0) : 0;
+    if (order < 0 || order > TopicHierarchyLevel)
+        order = 0;
+    if (dynamic_cast<const TBook*>(module))
+        order = TopicHierarchyLevel;
+    if (!module->TopicsLoaded())
+        module->LoadTopicList(order);
+    if (KeepsHierarchy(*module))
+        order = TopicHierarchyLevel;
+    RebuildTopicsTree(module);
+    SetTopicsOrder(order, false);
+}
+
+void TFmBookView::SetTopicsOrder(int order, bool force) {
+    TModule* module = FCurrentModule;
+    if (!module)
+        return;
+    Utils::TWaitCursor wait;
+    if (KeepsHierarchy(*module))
+        order = TopicHierarchyLevel;
+    if (force || module->AlphaTreeLevel() != order || fmTopics->Model()->rowCount() == 0 ||
+        fmTopics->Module() != module) {
+        Utils::ShowStatusText(GetMessageText("rc_bookview_buildingtree"));
+        module->SetAlphaTreeLevel(order);
+        // What the module took: a hierarchy refuses the groups.
+        FShownOrder = module->AlphaTreeLevel();
+        RebuildTopicsTree(module);
+        if (TTntCustomIniFile* ini = GetConfigIni())
+            ini->WriteInteger(ModuleSection(*module), QStringLiteral("alpha"), order);
+    }
+    Utils::RestoreStatusText();
+}
+
+void TFmBookView::SyncTopicsOrder(TModule* module) {
+    if (FCurrentModule && (!module || module == FCurrentModule) &&
+        FCurrentModule->AlphaTreeLevel() != FShownOrder)
+        SetTopicsOrder(FCurrentModule->AlphaTreeLevel(), true);
+}
+
+void TFmBookView::RebuildTopicsTree(TModule* /*module*/) {
+    if (!FCurrentModule) {
+        fmTopics->LoadModule(nullptr);
+        return;
+    }
+    fmTopics->LoadModule(FCurrentModule);
+    FShownOrder = FCurrentModule->AlphaTreeLevel();
+    if (cmdExpandAll->isChecked())
+        fmTopics->ExpandAll();
+    else
+        fmTopics->CollapseAll();
+}
+
+void TFmBookView::cmdAlphaTreeClick() {
+    TModule* module = FCurrentModule;
+    if (!module)
+        return;
+    const int order = module->GetModuleKind() == TModuleKind::Commentary ? (cmdCmtAsFullTree->isChecked() ? 2
+                                                                            : cmdCmtAsTree->isChecked()   ? 1
+                                                                                                          : 0)
+                                                                         : spnDctAsTree->value();
+    if (order == module->AlphaTreeLevel())
+        return;
+    SetTopicsOrder(order, false);
+    if (FEvents.OnTopicsOrderChanged)
+        FEvents.OnTopicsOrderChanged(this, module);
+}
+
+void TFmBookView::cmdTreeOptionsPopup() {
+    TModule* module = FCurrentModule;
+    const int level = module ? module->AlphaTreeLevel() : 0;
+    cmdExpandAll->setEnabled(module && level != 0);
+    cmdCollapseAll->setEnabled(module && level != 0);
+    const bool commentary = module && module->GetModuleKind() == TModuleKind::Commentary;
+    for (QAction* item : {cmdCmtFlat, cmdCmtAsTree, cmdCmtAsFullTree})
+        item->setVisible(commentary);
+    if (commentary)
+        (level == 2 ? cmdCmtAsFullTree : level == 1 ? cmdCmtAsTree : cmdCmtFlat)->setChecked(true);
+    {
+        const QSignalBlocker blocker(spnDctAsTree);
+        spnDctAsTree->setValue(std::clamp(level, 0, 3));
+    }
+    spnDctAsTreeItem->setVisible(
+        module && !commentary && !module->HasHierarchy() &&
+        (module->GetModuleKind() == TModuleKind::Dictionary || !module->IsTopicTree()));
+}
+
+void TFmBookView::TopicActivated() {
+    const int id = fmTopics->FocusedTopic();
+    if (!FCurrentModule || fmTopics->Module() != FCurrentModule || id == 0)
+        return;
+    if (IHoverPopup* popup = ExistingHoverPopup())
+        popup->HidePopup(300);
+    if (id > 0 && id != FCurrentTopic) {
+        DisplayTopic(id, FCurrentModule);
+        return;
+    }
+    // The topic shown already: the tabs are marked for its caption, once.
+    const QString caption = FCurrentTopic != 0 ? FCurrentModule->GetTopicCaption(FCurrentTopic) : QString();
+    if (!caption.isEmpty() && !FCurrentModule->IsVerseBound() && caption != FMarkedCaption) {
+        FMarkedCaption = caption;
+        RequestModuleMarks(caption, TBCVR());
+    }
+}
+
+namespace {
+
+// A menu caption of 64 characters or more ends after its first 60.
+QString MenuCaption(const QString& caption) {
+    return caption.size() >= 64 ? caption.left(60) + QStringLiteral("...\"") : caption;
+}
+
+} // namespace
+
+void TFmBookView::TreeContextMenu(const QPoint& pos) {
+    TModule* module = FCurrentModule;
+    if (!module || FReadOnlyView || fmTopics->Module() != module)
+        return;
+    const QModelIndex index = fmTopics->vt->indexAt(pos);
+    const int id = TTopicsModel::TopicId(index);
+    if (index.isValid() && !fmTopics->vt->selectionModel()->isSelected(index)) {
+        fmTopics->vt->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+        if (id > 0 && id != FCurrentTopic)
+            DisplayTopic(id, module);
+    }
+    // Find and lookup act on the caption of a real topic of a module that
+    // keeps subjects.
+    const bool real = id > 0 && dynamic_cast<TDictionary*>(module) && !module->IsGroupTopic(id);
+    const QString caption = real ? module->GetTopicCaption(id) : QString();
+    if (real)
+        FMenuWord = caption;
+    lblTreeTopic->setVisible(real);
+    lblTreeTopic->setText(MenuCaption(u'[' + caption + u']'));
+    cmdTreeFind->setVisible(real);
+    cmdTreeFind->setText(MenuCaption(FormatMessage(GetMessageText("rc_bookview_find"), {caption})));
+    cmdTreeFindInBible->setVisible(real);
+    cmdTreeFindInBible->setText(MenuCaption(FormatMessage(GetMessageText("rc_bookview_findinbible"), {caption})));
+    mnuTreeLookup->menuAction()->setVisible(real);
+    mnuTreeLookup->setTitle(MenuCaption(FormatMessage(GetMessageText("rc_bookview_lookup"), {caption})));
+    mnuTreeLookup->clear();
+    if (real && ModuleManager()) {
+        // The dictionaries that have the word, each with its topic.
+        for (TModule* dictionary : ModuleManager()->Modules()) {
+            if (!dynamic_cast<TDictionary*>(dictionary))
+                continue;
+            bool partial = cmdFuzzyMatching->isChecked();
+            int found = 0;
+            try {
+                found = dictionary->SearchWordIndex(caption, partial);
+            } catch (const std::exception&) {
+                DebugLogCaught(QStringLiteral("Book view: looking up a topic's caption"));
+            }
+            if (found == 0)
+                continue;
+            QString entry = QString(dictionary->Abbreviation()).replace(u'&', QLatin1String("&&")) +
+                            QStringLiteral(" (") + dictionary->GetTopicCaption(found) + u')';
+            if (entry.size() > 100)
+                entry = entry.left(99) + QStringLiteral("...");
+            QAction* item = mnuTreeLookup->addAction(entry);
+            connect(item, &QAction::triggered, this, [this, dictionary, found] {
+                if (FEvents.OnLookup)
+                    FEvents.OnLookup(this, dictionary, found, FMenuWord,
+                                     QApplication::keyboardModifiers() & Qt::ControlModifier);
+            });
+        }
+        mnuTreeLookup->setEnabled(!mnuTreeLookup->isEmpty());
+    }
+    if (module->GetModuleKind() != TModuleKind::ReadingPlan)
+        mnuTree->popup(fmTopics->vt->viewport()->mapToGlobal(pos + QPoint(3, 3)));
+}
+
+void TFmBookView::RefreshTopicsOfModule(TModule* module, bool withoutTree) {
+    if (!module || module != FCurrentModule)
+        return;
+    if (FCurrentTopic != 0 && !module->TopicExists(FCurrentTopic)) {
+        FCurrentTopic = 0;
+        FDisplayedTopic = 0;
+        reader->Clear();
+        reader->Format();
+    }
+    if (withoutTree)
+        return;
+    // The tree asks the module for every row: after a change it is made
+    // anew even while hidden, so it never shows rows the module lost.
+    const int offset = fmTopics->vt->verticalScrollBar()->value();
+    RebuildTopicsTree(module);
+    fmTopics->vt->verticalScrollBar()->setValue(offset);
+    fmTopics->SelectTopic(FCurrentTopic);
+}
+
+void TFmBookView::TopicsDropped(TfmBookTopics* /*frame*/, TfmBookTopics* source, TfmBookTopics* target,
+                                TModule* sourceModule, TModule* targetModule) {
+    // The views that own the trees, by type.
+    const auto owner = [](QWidget* widget) -> TFmBookView* {
+        for (; widget; widget = widget->parentWidget())
+            if (auto* view = qobject_cast<TFmBookView*>(widget))
+                return view;
+        return nullptr;
+    };
+    TFmBookView* sourceView = owner(source);
+    TFmBookView* targetView = owner(target);
+    if (sourceModule == targetModule && sourceView && targetView && sourceView != targetView) {
+        sourceView->RefreshTopicsOfModule(sourceModule, false);
+        targetView->RefreshTopicsOfModule(sourceModule, false);
+    }
+    QList<TModule*> modules{sourceModule};
+    if (targetModule != sourceModule)
+        modules.push_back(targetModule);
+    if (FEvents.OnTopicsChanged)
+        FEvents.OnTopicsChanged(sourceView ? sourceView : this, modules, {sourceView, targetView});
+    if (sourceView)
+        sourceView->RefreshTopicsOfModule(sourceModule, true);
 }
 
 // ---- Toolbar ----------------------------------------------------------------------------
@@ -851,5 +1182,16 @@ void TFmBookView::tlbxMainResize() {
 bool TFmBookView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tlbxMain && event->type() == QEvent::Resize)
         tlbxMainResize();
+    if (watched == fmTopics->vt->viewport() && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        TreeContextMenu(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return true;
+    }
+    if (watched == fmTopics->vt && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && key->key() != Qt::Key_Alt && !key->isAutoRepeat() &&
+            fmTopics->SelectedTopics().size() == 1)
+            TopicActivated();
+    }
     return QWidget::eventFilter(watched, event);
 }

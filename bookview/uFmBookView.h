@@ -33,6 +33,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QMenu;
+class QSpinBox;
 class QToolBar;
 class QToolButton;
 class TDockablePanel;
@@ -42,6 +43,8 @@ class TRichViewEditEx;
 class TRVStyle;
 class TTabMenu;
 class TTabsLayout;
+class TfmBookTopics;
+class QWidgetAction;
 struct TTabPaintItem;
 enum class TTabPaintStage;
 
@@ -132,6 +135,31 @@ public:
     // The hint of a tab item; empty for none.
     QString TabHint(QAction* action) const;
 
+    // ---- Topics tree and order ----------------------------------------------------------------
+    // Order values: 0 flat; 1..3 grouped on initials (commentaries: 1 a
+    // tree, 2 a tree with the missing nodes); 4 the module's hierarchy,
+    // always for books. Stored per module as "alpha" of [module:<id>].
+    // Rebuilds the tree in the order when forced, when the module's order
+    // differs or when the tree is empty.
+    void SetTopicsOrder(int order, bool force);
+    // Rebuilds when the module's order is not the one the tree shows.
+    void SyncTopicsOrder(TModule* module) override;
+    void RebuildTopicsTree(TModule* module);
+    // The order the tree was last built with; -1 before any.
+    int ShownOrder() const { return FShownOrder; }
+    // The order the tree options ask for: set by their items and the spin
+    // edit; notifies the other views (OnTopicsOrderChanged) on a change.
+    void cmdAlphaTreeClick();
+    // Sets the tree options' items for the current module.
+    void cmdTreeOptionsPopup();
+    void RefreshTopicsOfModule(TModule* module) override { RefreshTopicsOfModule(module, false); }
+    // For the current module: a shown topic that is gone is cleared; unless
+    // withoutTree, a shown tree is rebuilt keeping its scroll offset.
+    void RefreshTopicsOfModule(TModule* module, bool withoutTree);
+    // After a drop between trees: the views owning them refresh.
+    void TopicsDropped(TfmBookTopics* frame, TfmBookTopics* source, TfmBookTopics* target,
+                       TModule* sourceModule, TModule* targetModule);
+
     // ---- State -------------------------------------------------------------------------------
     const TBCVR& CurrentVerse() const { return FCurrentVerse; }
     const QString& CurrentWord() const { return FCurrentWord; }
@@ -149,7 +177,7 @@ public:
     TMultiDock* mcdckBookBottom = nullptr;
     TMultiDock* mcdckBookRight = nullptr;
     TDockablePanel* dckPnlBookContents = nullptr;
-    QWidget* fmTopics = nullptr;
+    TfmBookTopics* fmTopics = nullptr;
     TRichViewEditEx* reader = nullptr;
 
     QAction* cmdEditModule = nullptr;
@@ -176,6 +204,21 @@ public:
     QAction* cmdHighlightButtons = nullptr;
     QAction* actBookProperties = nullptr;
     QAction* actClose = nullptr;
+    // The tree's context menu: its label, find and lookup of the topic.
+    QMenu* mnuTree = nullptr;
+    QAction* lblTreeTopic = nullptr;
+    QAction* cmdTreeFind = nullptr;
+    QAction* cmdTreeFindInBible = nullptr;
+    QMenu* mnuTreeLookup = nullptr;
+    // The tree options.
+    QMenu* mnuTreeOptions = nullptr;
+    QAction* cmdExpandAll = nullptr;
+    QAction* cmdCollapseAll = nullptr;
+    QAction* cmdCmtFlat = nullptr;
+    QAction* cmdCmtAsTree = nullptr;
+    QAction* cmdCmtAsFullTree = nullptr;
+    QWidgetAction* spnDctAsTreeItem = nullptr;
+    QSpinBox* spnDctAsTree = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -199,6 +242,14 @@ private:
     // Stand-in of the topic display: the topic's content in the reader.
     bool DisplayTopic(int topicId, TModule* module);
     void tlbxMainResize();
+    void CreateTreeOptions(QMenu* menu);
+    // Loads the module's topics in its stored order and builds the tree.
+    void PrepareTopics(TModule* module);
+    // The tree's click and keys: the focused topic is shown.
+    void TopicActivated();
+    // A right click in the tree: the node becomes the selection, its topic
+    // is shown and the tree's menu opens (at pos, in the tree's viewport).
+    void TreeContextMenu(const QPoint& pos);
 
     TBookViewEvents FEvents;
     int FViewNumber = 0;
@@ -229,6 +280,11 @@ private:
     bool FMarksSuppressed = false;
     bool FForceReselect = false;
     bool FReadOnlyView = false;
+    int FShownOrder = -1;
+    // The word of the find and lookup commands.
+    QString FMenuWord;
+    // The caption the tree last asked tab marks for.
+    QString FMarkedCaption;
 };
 
 // The book view's factory for the main window (shell/api/ShellViews.h).

@@ -1,6 +1,7 @@
 #include "bookview/uFmBookView.h"
 
 #include "bookview/TModuleTabBar.h"
+#include "bookview/uFmBookTopics.h"
 #include "bookview/layouts/uTabsLayout.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -18,6 +19,9 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSpinBox>
+#include <QTest>
+#include <QWidgetAction>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -382,6 +386,129 @@ TEST_F(BookViewTest, TheWelcomePageShowsItsTopic) {
     EXPECT_GT(view->Editor()->Document().ItemCount(), 0);
     EXPECT_TRUE(view->Editor()->ReadOnly());
     EXPECT_FALSE(view->ShowTopic(nullptr, 1, false, true, nullptr, QString()));
+}
+
+// ---- Topics tree and order -------------------------------------------------------------------
+
+TEST_F(BookViewTest, ChoosingTheOrderAModuleHasNeitherRebuildsNorNotifies) {
+    view->SetTabsLayout(nullptr);
+    ASSERT_TRUE(view->SelectTab(dct));
+    EXPECT_EQ(view->ShownOrder(), 0);
+    EXPECT_EQ(view->fmTopics->Model()->rowCount(), 2);
+    int notified = 0;
+    TBookViewEvents events;
+    events.OnTopicsOrderChanged = [&](IBookView* sender, TModule* module) {
+        EXPECT_EQ(sender, view.get());
+        EXPECT_EQ(module, dct);
+        ++notified;
+    };
+    view->SetEvents(events);
+    int rebuilt = 0;
+    QObject::connect(view->fmTopics->Model(), &QAbstractItemModel::modelReset, [&rebuilt] { ++rebuilt; });
+    view->cmdAlphaTreeClick();
+    EXPECT_EQ(rebuilt, 0);
+    EXPECT_EQ(notified, 0);
+    // One initial: a tree of the groups "J" and "L", remembered per module.
+    view->spnDctAsTree->setValue(1);
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(view->ShownOrder(), 1);
+    EXPECT_EQ(view->fmTopics->Model()->rowCount(), 2);
+    EXPECT_EQ(view->fmTopics->Model()->index(0, 0).data().toString(), u"J"_qs);
+    EXPECT_EQ(GetConfigIni()->ReadInteger(u"module:dct"_qs, u"alpha"_qs, -1), 1);
+}
+
+TEST_F(BookViewTest, BooksAlwaysShowTheirHierarchy) {
+    GetConfigIni()->WriteInteger(u"module:bk"_qs, u"alpha"_qs, 2);
+    view->SetTabsLayout(nullptr);
+    ASSERT_TRUE(view->SelectTab(bk));
+    EXPECT_EQ(view->ShownOrder(), TopicHierarchyLevel);
+    EXPECT_EQ(bk->AlphaTreeLevel(), TopicHierarchyLevel);
+    view->SetTopicsOrder(1, true);
+    EXPECT_EQ(bk->AlphaTreeLevel(), TopicHierarchyLevel);
+    EXPECT_EQ(view->ShownOrder(), TopicHierarchyLevel);
+    // Their options offer no grouping.
+    view->mnuTreeOptions->popup(QPoint(0, 0));
+    EXPECT_FALSE(view->spnDctAsTreeItem->isVisible());
+    EXPECT_FALSE(view->cmdCmtFlat->isVisible());
+    view->mnuTreeOptions->hide();
+}
+
+TEST_F(BookViewTest, ShowingTheTopicsBuildsAnEmptyTree) {
+    view->SetTabsLayout(nullptr);
+    ASSERT_TRUE(view->SelectTab(dct));
+    view->cmdToggleEntries->setChecked(false);
+    view->fmTopics->LoadModule(nullptr);
+    ASSERT_EQ(view->fmTopics->Model()->rowCount(), 0);
+    view->cmdToggleEntries->setChecked(true);
+    EXPECT_EQ(view->fmTopics->Model()->rowCount(), 2);
+    EXPECT_EQ(view->ShownOrder(), 0);
+}
+
+TEST_F(BookViewTest, ASecondViewFollowsAChangedOrder) {
+    view->SetTabsLayout(nullptr);
+    ASSERT_TRUE(view->SelectTab(dct));
+    TFmBookView second;
+    second.SetTabsLayout(nullptr);
+    ASSERT_TRUE(second.SelectTab(dct));
+    TBookViewEvents events;
+    events.OnTopicsOrderChanged = [&second](IBookView*, TModule* module) { second.SyncTopicsOrder(module); };
+    view->SetEvents(events);
+    view->spnDctAsTree->setValue(1);
+    EXPECT_EQ(second.ShownOrder(), 1);
+    EXPECT_EQ(second.fmTopics->Model()->index(1, 0).data().toString(), u"L"_qs);
+    // Nothing new: nothing to do.
+    int rebuilt = 0;
+    QObject::connect(second.fmTopics->Model(), &QAbstractItemModel::modelReset, [&rebuilt] { ++rebuilt; });
+    second.SyncTopicsOrder(dct);
+    EXPECT_EQ(rebuilt, 0);
+}
+
+TEST_F(BookViewTest, CommentaryOrdersAndAClickedTopic) {
+    view->SetTabsLayout(nullptr);
+    ASSERT_TRUE(view->SelectTab(cmt));
+    view->mnuTreeOptions->popup(QPoint(0, 0));
+    EXPECT_TRUE(view->cmdCmtFlat->isVisible());
+    EXPECT_TRUE(view->cmdCmtFlat->isChecked());
+    EXPECT_FALSE(view->spnDctAsTreeItem->isVisible());
+    view->cmdCmtAsTree->trigger();
+    EXPECT_EQ(view->ShownOrder(), 1);
+    EXPECT_EQ(cmt->AlphaTreeLevel(), 1);
+    view->mnuTreeOptions->hide();
+
+    ASSERT_TRUE(view->SelectTab(dct));
+    QTreeView* tree = view->fmTopics->vt;
+    const QModelIndex second = view->fmTopics->Model()->index(1, 0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(second).center());
+    EXPECT_EQ(view->CurrentTopicId(), 2);
+    EXPECT_EQ(view->DisplayedModule(), dct);
+    // Shown from elsewhere, the tree selects it.
+    EXPECT_TRUE(view->ShowTopic(dct, 1, false, true, nullptr, QString()));
+    EXPECT_EQ(view->fmTopics->FocusedTopic(), 1);
+}
+
+TEST_F(BookViewTest, TheTreeMenuActsOnTheClickedTopic) {
+    view->SetTabsLayout(nullptr);
+    ASSERT_TRUE(view->SelectTab(dct));
+    QStringList found;
+    TBookViewEvents events;
+    events.OnFind = [&found](IBookView*, const QString& text, TModule*) { found << text; };
+    events.OnFindInBible = [&found](IBookView*, const QString& text) { found << u"Bible: "_qs + text; };
+    view->SetEvents(events);
+    QTreeView* tree = view->fmTopics->vt;
+    const QModelIndex second = view->fmTopics->Model()->index(1, 0);
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualRect(second).center());
+    EXPECT_EQ(view->CurrentTopicId(), 2);
+    EXPECT_EQ(view->fmTopics->SelectedTopics(), QList<int>{2});
+    ASSERT_TRUE(view->mnuTree->isVisible());
+    EXPECT_EQ(view->lblTreeTopic->text(), u"[Jerusalem]"_qs);
+    EXPECT_EQ(view->cmdTreeFind->text(), u"Find \"Jerusalem\"..."_qs);
+    // The dictionary's own entry is among the look-ups.
+    EXPECT_FALSE(view->mnuTreeLookup->actions().isEmpty());
+    view->cmdTreeFind->trigger();
+    view->cmdTreeFindInBible->trigger();
+    EXPECT_EQ(found, (QStringList{u"Jerusalem"_qs, u"Bible: Jerusalem"_qs}));
+    view->mnuTree->hide();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // (floating windows, menus and dialogs included) and closes the window as the
 // user would, so that the settings are saved for the next run. Steps:
 //   action:NAME     triggers the window's action of that object name
+//   tab:TEXT        triggers the module tab of the last book view found whose
+//                   caption, blanks trimmed, is TEXT
 //   key:SEQUENCE    presses and releases the keys (e.g. key:Ctrl+Shift+1) in
 //                   the focused widget
 //   type:TEXT       types the text, character by character, into the focused
@@ -133,6 +135,19 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             }
         }
         return false;
+    }
+    if (kind == QLatin1String("tab")) {
+        // The tab items belong to an object of their book view, which holds
+        // the bar of module tabs.
+        QAction* tab = nullptr;
+        for (QAction* action : form.findChildren<QAction*>()) {
+            QObject* holder = action->parent() ? action->parent()->parent() : nullptr;
+            if (action->text().trimmed() == value && holder && holder->findChild<QWidget*>(QStringLiteral("tlbxModules")))
+                tab = action;
+        }
+        if (tab)
+            tab->trigger();
+        return tab != nullptr;
     }
     if (kind == QLatin1String("toolbar")) {
         // A toolbar shown on a row of its own, as a user would place it.
