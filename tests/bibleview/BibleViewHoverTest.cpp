@@ -22,6 +22,7 @@
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -32,8 +33,7 @@ using namespace BibleViewHover;
 
 namespace {
 
-const QString Section = QStringLiteral("tlbx._bible_view_hover");
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+const QString HoverSection = QStringLiteral("tlbx._bible_view_hover");
 
 class FakeTimer final : public IHoverTimer {
 public:
@@ -61,7 +61,7 @@ protected:
         EnglishBibleViewFixture::SetUp();
         if (!Opened())
             return;
-        view = NewView(Section);
+        view = NewView(HoverSection);
         popup.showable = true;
         view->HoverPopup = &popup;
         auto owned = std::make_unique<FakeTimer>();
@@ -78,7 +78,7 @@ protected:
     }
 
     TRichViewEdit& Reader() { return view->Reader(); }
-    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(Section, key, value); }
+    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(HoverSection, key, value); }
     // The reader holds one line: a link with the tag and text, or plain
     // text with the tag. Answers a point on it.
     QPoint ShowItem(const std::string& tag, const QString& text, bool link) {
