@@ -160,7 +160,7 @@ void TfmBibleSearch::SelectAllOfLevel(const QModelIndex& row) {
                 all.select(Results().index(0, 0, book), Results().index(hits - 1, 2, book));
         }
     }
-    vt->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+    // The focus stays where it is: moving it would show its verse.
     vt->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 

@@ -5,6 +5,7 @@
 #include "bibleview/TdataModPopupVerses.h"
 #include "markup/render/VerseCopy.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTextWriter.h"
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/TRichView.h"
 #include "platform/richview/TRichViewEdit.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QRadioButton>
+#include <QToolButton>
 
 using BibleSearchRules::TQueryOperator;
 
@@ -225,7 +227,8 @@ protected:
         SearchViewFixture::TearDown();
     }
 
-    TfmBibleSearch& NewView(const TVolumes& bibles) {
+    TfmBibleSearch& NewView(const TVolumes& searched) {
+        bibles = searched;
         view = std::make_unique<TfmBibleSearch>();
         TBibleSearchViewEvents events;
         events.OnGetSearchVolume = [this](IBibleSearchView*, TVolumePtr& volume, int& book, QString& section) {
@@ -244,10 +247,9 @@ protected:
         };
         view->SetEvents(events);
         view->KeyState = [this] { return keys; };
-        this->bibles = bibles;
         view->LoadSettings(Ini(), Section);
-        if (bibles.size() > 1) {
-            Ini().WriteString(Section, BibleSearchRules::KeySet, TVolumeManager::VolumesToText(bibles));
+        if (searched.size() > 1) {
+            Ini().WriteString(Section, BibleSearchRules::KeySet, TVolumeManager::VolumesToText(searched));
             view->SetSearchBiblesChoice(TSearchBiblesChoice::Selected);
         }
         view->resize(600, 500);
