@@ -443,6 +443,8 @@ void TfmBibleSearch::cmdOpClick(TQueryOperator op) {
         text.clear();
     int start = 0, length = 0;
     GetLinearSelection(*rvInput, start, length);
+    if (length == 0)
+        start = GetLinearCaretPos(*rvInput);
     // A backwards selection counts from its left end.
     if (length < 0) {
         start += length;
@@ -497,8 +499,6 @@ void TfmBibleSearch::InsertVirtualKey(int code) {
             rvInput->setFocus();
         return;
     }
-    int start = 0, length = 0;
-    GetLinearSelection(*rvInput, start, length);
     const int caret = GetLinearCaretPos(*rvInput);
     QString text = GetInputText();
     if (text == FPrompt)

@@ -303,7 +303,7 @@ TEST_F(SearchQueryAndCommandsTest, TheParsedBoxShowsTheDefaultOperatorAndItsChan
     v.SetInputText(QStringLiteral("faith hope"));
     v.rvInputChange();
     // The Bibles and the range, then the query as it reads.
-    EXPECT_TRUE(ParsedText().startsWith(QStringLiteral("Search KJV  [Entire Bible] for:"))) << ParsedText().toStdString();
+    EXPECT_TRUE(ParsedText().startsWith(QStringLiteral("Search KJV [Entire Bible] for:"))) << ParsedText().toStdString();
     EXPECT_TRUE(ParsedText().simplified().endsWith(QStringLiteral("faith AND hope"))) << ParsedText().toStdString();
     v.optDefOR->click();
     EXPECT_TRUE(ParsedText().simplified().endsWith(QStringLiteral("faith OR hope"))) << ParsedText().toStdString();
