@@ -22,6 +22,7 @@
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -530,6 +531,7 @@ void TfmBibleSearch::WireHandlers() {
             rvInputChange();
     });
     connect(cmdRange, &QAction::triggered, this, [this] { lnkRangeClick(); });
+    cmbRange->view()->installEventFilter(this);
 
     connect(chkAutoExpand, &QCheckBox::toggled, this, [this](bool on) { FAutoExpand = on; });
     connect(chkShortBookNames, &QCheckBox::toggled, this, [this](bool on) {
@@ -644,6 +646,10 @@ bool TfmBibleSearch::eventFilter(QObject* watched, QEvent* event) {
             rvInputEnter();
         else if (event->type() == QEvent::FocusOut)
             rvInputExit();
+    } else if (watched == cmbRange->view() && event->type() == QEvent::Show) {
+        // The named ranges may have changed in another view.
+        FillRangeList();
+        Utils::FitComboDropDownWidth(cmbRange);
     } else if (event->type() == QEvent::MouseButtonRelease
                && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == lnkRange)
