@@ -361,6 +361,10 @@ TEST_F(SearchQueryAndCommandsTest, AGreekQueryGrowsTheFontUnlessTheFaceIsOneOfTh
 
 TEST_F(SearchQueryAndCommandsTest, OperatorButtonsWorkOnTheBoxAndItsSelection) {
     TfmBibleSearch& v = NewView({kjv});
+    // The box has the focus already, as when the user typed (entering it
+    // would select the whole query).
+    v.rvInput->setFocus();
+    QApplication::processEvents();
     v.SetInputText(QStringLiteral("faith"));
     SetLinearCaretPos(*v.rvInput, 5);
     v.cmdOpAND->trigger();
