@@ -34,8 +34,6 @@
 namespace {
 
 const QString General = QStringLiteral("general");
-// The background of the parsed-expression box when the query cannot be read.
-constexpr TColor ParsedErrorColor = TColor(0x00F9F9FF); // RGB(255,249,249)
 
 // The range texts of the first 14 items of the range list.
 const TBCVRsArray& PredefinedRanges() {
@@ -51,12 +49,6 @@ const TBCVRsArray& PredefinedRanges() {
         return parsed;
     }();
     return ranges;
-}
-
-int IntegerOr(const QString& text, int fallback) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
 }
 
 } // namespace
@@ -119,8 +111,8 @@ TBibleSearchJob TfmBibleSearch::MakeSearchJob(const TVolumes& volumes) {
     p.NearBreak = TNearBreak(FSearchParams.NearBreak);
     p.WholeWords = FSearchParams.WholeWords != 0;
     p.IgnoreCase = FSearchParams.IgnoreCase != 0;
-    p.NearVerseDistance = IntegerOr(txtNearRange->text(), 3);
-    p.NearWordDistance = IntegerOr(txtNearWRange->text(), 30);
+    p.NearVerseDistance = BibleSearchRules::IntegerOr(txtNearRange->text(), 3);
+    p.NearWordDistance = BibleSearchRules::IntegerOr(txtNearWRange->text(), 30);
     p.NearMeansVerses = optNearDefVerses->isChecked();
     p.RegexUngreedy = ConfigReadBool(QStringLiteral("bible.search.regex.ungreedy"), General, false);
     job.Mask = SearchRange();

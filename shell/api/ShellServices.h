@@ -9,10 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QWidget;
 class TModule;
+class TPopupForm;
 class TrvActionInsertHyperlinkEx;
 class TVolume;
 
@@ -129,6 +131,19 @@ public:
     // use), modal; the modules it made, held by the module manager (none
     // when cancelled).
     virtual QList<TModule*> ImportNotes(QWidget* /*mainWindow*/) { return {}; }
+
+    // --- The on-screen keyboard of the Bible search view's query box ---------
+    // Whether there is one (the view enables its commands by it).
+    virtual bool HasVirtualKeyboard() { return false; }
+    // The keyboard (made on first use and kept), rebuilt for the Bible: its
+    // letters as keys in the font, as wide as given; every key goes to onKey
+    // (a character code, -1 delete the character before the caret, -2
+    // close). The caller shows it (TPopupForm::PopupAt) and closes it; none
+    // when there is no keyboard.
+    virtual TPopupForm* VirtualKeyboard(const std::shared_ptr<TVolume>& /*volume*/, const QString& /*fontName*/,
+                                        int /*width*/, std::function<void(int code)> /*onKey*/) {
+        return nullptr;
+    }
 };
 
 // The hyperlink dialog of the book views' editors, opened for the editors'
