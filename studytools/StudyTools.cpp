@@ -66,12 +66,13 @@ void TStudyTools::RestorePictureViewer(const QString& moduleId, int topicId, int
     int topic = topicId;
     int number = pictureIndex;
     QImage picture;
+    // A picture that is gone leaves the viewer closed.
     if (auto holder = RvBookUtil::StepPicture(*module, true, true, topic, number, &picture)) {
         TfrmMapView& viewer = PictureViewer();
         viewer.Frame()->SetPicture(picture);
         viewer.SetSource(module, topic, number);
+        viewer.show();
     }
-    PictureViewer().show();
 }
 
 bool TStudyTools::PictureViewerState(QString& moduleId, int& topicId, int& pictureIndex) {
