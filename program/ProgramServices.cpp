@@ -14,6 +14,7 @@
 #include "shell/window/ModuleFileTypes.h"
 #include "shell/window/Skins.h"
 #include "shell/window/uTips2.h"
+#include "studytools/StudyTools.h"
 
 namespace {
 
@@ -33,9 +34,10 @@ TDockablePanel* MakeInnerViewPanel(QWidget* owner) {
 
 TProgramServices::TProgramServices()
     : FFileTypes(std::make_unique<TModuleFileTypes>()), FMarkupModules(std::make_unique<TStoreMarkupModules>()),
-      FSkins(std::make_unique<TBuiltInSkins>()) {
+      FSkins(std::make_unique<TBuiltInSkins>()), FStudyTools(std::make_unique<TStudyTools>()) {
     InstallApplicationFontRegistrar();
     SetModuleManagement(FFileTypes.get());
+    SetStudyTools(FStudyTools.get());
     SetAppearance(FSkins.get());
     // The factories of the views built so far; the other kinds keep theirs.
     TViewFactories factories = ViewFactories();
@@ -50,6 +52,7 @@ TProgramServices::~TProgramServices() {
     RegisterViewPanelFactory(FPreviousPanelFactory);
     RegisterViewFactories(FPreviousFactories);
     SetAppearance(nullptr);
+    SetStudyTools(nullptr);
     SetModuleManagement(nullptr);
 }
 

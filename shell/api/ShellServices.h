@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 
+class QImage;
 class QWidget;
 class TModule;
 class TPopupForm;
+class TRichViewEdit;
 class TrvActionInsertHyperlinkEx;
 class TVolume;
 
@@ -55,6 +57,29 @@ public:
     virtual void ParseClipboardNow() {}
     // The picture viewer window takes the skinned border's state.
     virtual void SetPictureViewerSkinnedBorder(bool /*on*/) {}
+    // The book view's double click on a picture: the viewer window (made on
+    // first use) shows it as the picture number (from 1) of the module's
+    // topic, and comes up (restored when minimised).
+    virtual void ShowPicture(const QImage& /*picture*/, TModule* /*module*/, int /*topicId*/, int /*pictureNumber*/) {}
+
+    // --- Spelling (the book views' editors and the Preferences) --------------------------------
+    // Whether the editors offer spelling: the dictionaries are loaded.
+    virtual bool SpellingAvailable() { return false; }
+    // A word of fewer than 2 characters, ignored for the run or in the
+    // custom list is correct; else when a dictionary (of the language, when
+    // one is named) or the ignore rules accept it. Any thread.
+    virtual bool CheckWord(const QString& /*word*/, const QString& /*language*/ = {}) { return true; }
+    virtual QStringList SpellingSuggestions(const QString& /*word*/, const QString& /*language*/ = {}) { return {}; }
+    // "Ignore all" for the rest of the run; "Add to dictionary".
+    virtual void IgnoreWordForRun(const QString& /*word*/) {}
+    virtual void AddWordToDictionary(const QString& /*word*/) {}
+    virtual void ClearIgnoredWords() {}
+    // The spelling dialog over the editor's text, modal.
+    virtual void RunSpellingDialog(QWidget* /*owner*/, TRichViewEdit& /*editor*/) {}
+    // After the Preferences wrote "spell.dcts.disabled"; when the custom
+    // dictionary's path changed (before the key is written).
+    virtual void ApplySpellDictionarySettings() {}
+    virtual void SetCustomDictionaryFile(const QString& /*path*/) {}
 };
 
 // The view the download window opens with.
