@@ -15,6 +15,7 @@
 
 class TBuiltInSkins;
 class TModuleFileTypes;
+class TModuleManagement;
 class TStoreMarkupModules;
 
 class TProgramServices {
@@ -30,6 +31,7 @@ public:
 
 private:
     std::unique_ptr<TModuleFileTypes> FFileTypes;
+    std::unique_ptr<TModuleManagement> FModuleManagement;
     std::unique_ptr<TStoreMarkupModules> FMarkupModules;
     std::unique_ptr<TBuiltInSkins> FSkins;
     TViewFactories FPreviousFactories;
