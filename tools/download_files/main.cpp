@@ -5,6 +5,7 @@
 // after that many milliseconds; --screenshot takes a picture of the screen
 // after --after milliseconds (default 1500) and ends the tool.
 
+#include "foundation/ui/AppMessageBoxHandler.h"
 #include "modules/download/uFrmDownloadFiles.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The questions (retry, cancel) on screen.
+    InstallAppMessageBoxHandler();
     QStringList args = app.arguments();
     args.removeFirst();
     QString ca, shot;
