@@ -5,6 +5,7 @@
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/system/DebugLog.h"
+#include "foundation/ui/FormUtils.h"
 #include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "platform/http/HTTPGet.h"
@@ -22,12 +23,6 @@
 #include <cstdint>
 
 namespace {
-
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 class TTimerTicker final : public TDownloadTicker {
 public:
