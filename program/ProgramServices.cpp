@@ -5,6 +5,7 @@
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
+#include "modules/download/ModuleManagement.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
 #include "shell/api/ShellServices.h"
@@ -13,6 +14,7 @@
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/window/ModuleFileTypes.h"
 #include "shell/window/Skins.h"
+#include "shell/window/WebCommands.h"
 #include "shell/window/uTips2.h"
 #include "studytools/StudyTools.h"
 
@@ -35,8 +37,11 @@ TDockablePanel* MakeInnerViewPanel(QWidget* owner) {
 TProgramServices::TProgramServices()
     : FFileTypes(std::make_unique<TModuleFileTypes>()), FMarkupModules(std::make_unique<TStoreMarkupModules>()),
       FSkins(std::make_unique<TBuiltInSkins>()), FStudyTools(std::make_unique<TStudyTools>()) {
+    TUpdateCheckOptions updateCheck;
+    updateCheck.DefaultCheckAddress = WebServiceBase() + QStringLiteral("/webupdate/check.php");
+    FModuleManagement = std::make_unique<TModuleManagement>(*FFileTypes, updateCheck);
     InstallApplicationFontRegistrar();
-    SetModuleManagement(FFileTypes.get());
+    SetModuleManagement(FModuleManagement.get());
     SetStudyTools(FStudyTools.get());
     SetAppearance(FSkins.get());
     // The factories of the views built so far; the other kinds keep theirs.

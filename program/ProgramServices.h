@@ -16,6 +16,7 @@
 
 class TBuiltInSkins;
 class TModuleFileTypes;
+class TModuleManagement;
 class TStoreMarkupModules;
 class TStudyTools;
 
@@ -32,6 +33,7 @@ public:
 
 private:
     std::unique_ptr<TModuleFileTypes> FFileTypes;
+    std::unique_ptr<TModuleManagement> FModuleManagement;
     std::unique_ptr<TStoreMarkupModules> FMarkupModules;
     std::unique_ptr<TBuiltInSkins> FSkins;
     std::unique_ptr<TStudyTools> FStudyTools;

@@ -45,6 +45,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "program/RunProgram.h"
+#include "tools/support/NoUpdateCheck.h"
 #include "shell/window/ProgramMain.h"
 #include "shell/api/MainMessages.h"
 #include "shell/uMainReaderForm.h"
@@ -375,6 +376,9 @@ int main(int argc, char** argv) {
         return 0;
     };
     const int result =
-        RunProgram(argc, argv, *globals, [&](TProgramMainHooks& hooks) { hooks.RunLoop = runLoop; });
+        RunProgram(argc, argv, *globals, [&](TProgramMainHooks& hooks) {
+            SwitchOffAutomaticUpdateCheck();
+            hooks.RunLoop = runLoop;
+        });
     return status ? status : result;
 }
