@@ -277,9 +277,16 @@ void TWindowLayouts::ChooseLayout(int id, bool predefined, QAction* item) {
     } catch (const std::exception& e) {
         Report("reading", e);
     }
+    // A predefined layout arranges the views; the reader stays at the
+    // passage being read (its views would start at Genesis 1:1).
+    const IBibleView* active = FViews.ActiveBibleView();
+    const int reading = active ? active->VerseAbsolute() : FNav.GetCurrentVerse().VerseIndex;
     // A layout that cannot be applied is not marked as the one in use.
     if (!ApplyLayout(data))
         return;
+    if (predefined && reading >= 1 && reading <= BibleVerseCount)
+        for (IBibleView* view : QList<IBibleView*>(FViews.BibleViews()))
+            view->ShowVerseAbsolute(reading);
     if (cmdLayout) {
         for (QAction* action : cmdLayout->actions())
             SetItemBold(action, false);
