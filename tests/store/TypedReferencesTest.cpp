@@ -80,7 +80,7 @@ TEST_F(TypedReferences, Candidates) {
         {"jn 3:40", 3, 40, {}},                       // matched, but no such verse
         {"jude 3", 3, 0, {Vi(65, 1, 3), Vi(7, 3, 1)}},  // one chapter: the number is the verse
         {"obad 2", 2, 0, {Vi(31, 1, 2)}},
-        {"jude 1:3", 1, 3, {Vi(65, 1, 3)}},
+        {"jude 1:3", 1, 3, {Vi(65, 1, 3), Vi(7, 1, 3)}},
         {"jude 2:1", 2, 1, {Vi(7, 2, 1)}}, // a chapter and verse stay what they are
         {"xq 1", 1, 0, {}},
         {"", 0, 0, {}},
