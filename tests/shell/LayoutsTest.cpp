@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QWidgetAction>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace LayoutFakes;
@@ -265,6 +266,16 @@ TEST_F(Layouts, CancelInAVerseListQuestionChangesNothing) {
 }
 
 TEST_F(Layouts, MenuItemsShowOnlyWhatThereIs) {
+    QMenu& menu = *Form().Layouts().cmdLayout;
+    const auto label = [&menu] {
+        auto* item = qobject_cast<QWidgetAction*>(menu.findChild<QAction*>(u"lblLtUser"_s));
+        return item ? item->defaultWidget() : nullptr;
+    };
+    ASSERT_TRUE(label());
+    menu.popup(QPoint(100, 100));
+    Settle();
+    EXPECT_FALSE(label()->isVisible()) << "no \"My layouts\" over \"Predefined layouts\"";
+    menu.hide();
     Form().Layouts().cmdLayoutPopup();
     EXPECT_FALSE(Form().Layouts().cmdRenameLayout->menuAction()->isVisible());
     EXPECT_FALSE(Form().Layouts().cmdDeleteLayout->menuAction()->isVisible());
@@ -274,6 +285,11 @@ TEST_F(Layouts, MenuItemsShowOnlyWhatThereIs) {
     Form().Layouts().cmdLayoutPopup();
     EXPECT_TRUE(Form().Layouts().cmdRenameLayout->menuAction()->isVisible());
     EXPECT_TRUE(Form().Layouts().cmdDeleteLayout->menuAction()->isVisible());
+    menu.popup(QPoint(100, 100));
+    Settle();
+    EXPECT_TRUE(label()->isVisible());
+    EXPECT_EQ(label()->window(), &menu) << "inside the menu, not a window of its own";
+    menu.hide();
 }
 
 // --- Saving, replacing, renaming, deleting ------------------------------------------------------------
