@@ -406,7 +406,7 @@ void TfmBibleView::VerseCommandClick(int tag, const TVolumePtr& volume) {
     }
     case cmdCopyVerses:
         if (FEvents.OnCopyVerse)
-            FEvents.OnCopyVerse(this);
+            FEvents.OnCopyVerse(this, c.ContextVerse);
         break;
     case cmdCopySelection:
         reader->CopyDef();

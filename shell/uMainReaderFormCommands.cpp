@@ -236,11 +236,12 @@ void TMainReaderForm::actOptionsExecute() {
     ModuleManagement().StartAutoUpdateCheck(this);
 }
 
-void TMainReaderForm::actCopyVersesExecute() {
+void TMainReaderForm::actCopyVersesExecute(int menuVerse) {
     IBibleView* view = FViews->ActiveBibleView();
     TCopyDialogRequest request;
     if (view)
-        request.Range = StatusHints::CopyVersesRange(view->SelectedRange(), view->VerseAbsolute());
+        request.Range =
+            StatusHints::CopyVersesRange(view->SelectedRange(), menuVerse > 0 ? menuVerse : view->VerseAbsolute());
     request.Volume = FNav->CurrentVolume();
     request.Section = FNav->GetActiveBibleViewSection();
     request.Volumes = SortedVisibleVolumes();

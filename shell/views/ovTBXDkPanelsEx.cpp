@@ -438,7 +438,8 @@ bool TTbxDockablePanelEx::HandleEscape(QObject* watched, QKeyEvent* event) {
         return true;
     event->accept();
     const QString text = u'\'' + Caption() + QStringLiteral("'\r") + Message("rc_close_view_warn");
-    if (ShowMessageBox(text, MB_OKCANCEL) == IDOK)
+    // Cancel is the default: an Enter or Space typed next keeps the view.
+    if (ShowMessageBox(text, MB_OKCANCEL | MB_DEFBUTTON2) == IDOK)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return true;
 }

@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         JumpCase{"FileAddressRefused", "file:///etc/passwd", "", false, TJumpKind::None, 0, ""},
         JumpCase{"OtherSchemeRefused", "smb://host/share", "", false, TJumpKind::None, 0, ""},
         JumpCase{"ScriptSchemeRefused", "javascript://%0Aalert(1)", "", false, TJumpKind::None, 0, ""},
+        JumpCase{"SavedVerseListOpensInTheList", "vl:1", "My list", false, TJumpKind::None, 0, ""},
         JumpCase{"ReferenceInTheTarget", "Jn 3:16", "see", false, TJumpKind::Reference, John3v16, ""},
         JumpCase{"ReferenceInTheText", "_X_", "John 3:16", false, TJumpKind::Reference, John3v16, ""},
         JumpCase{"AnythingElseIsAFile", "notes/map.pdf", "the map", false, TJumpKind::File, 0, "notes/map.pdf"}),

@@ -370,6 +370,20 @@ TEST_F(VerseMenuTest, CopiesLeaveOutHeaderAndFooterAsTheKeysSay) {
     EXPECT_FALSE(CopyVerses::CopyStartedByKeyboard());
 }
 
+TEST_F(VerseMenuTest, CopyVersesHandsOnTheVerseTheMenuWasOpenedOnNotTheCurrentOne) {
+    ASSERT_EQ(view->VerseAbsolute(), John3v16);
+    std::vector<int> asked;
+    TBibleViewEvents events;
+    events.OnCopyVerse = [&](IBibleView*, int verse) { asked.push_back(verse); };
+    view->SetEvents(events);
+    TMenuContext context;
+    context.ContextVerse = John3v16 + 2;
+    view->SetMenuContext(context);
+    view->VerseCommandClick(cmdCopyVerses);
+    EXPECT_EQ(asked, std::vector<int>{John3v16 + 2});
+    view->SetEvents({});
+}
+
 TEST_F(VerseMenuTest, CopyFromTheSecondParallelColumnCopiesItsBible) {
     view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {});
     TMenuContext context;

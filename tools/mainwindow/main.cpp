@@ -20,6 +20,9 @@
 //   later:MS:PNG    in MS milliseconds saves a picture of the screen and closes
 //                   the modal dialog then open (put it before the step that
 //                   opens a dialog with its own event loop)
+//   laterkeys:MS:SEQUENCE:PNG  in MS milliseconds saves a picture of the
+//                   screen, then presses the keys in the modal dialog then
+//                   open, as the user would (e.g. laterkeys:800:Return:a.png)
 //   shot:PNG        saves a picture of the screen now
 //   dockto:PANEL:KIND:CELL  opens the panel's "Dock to" submenu with the cell
 //                   of the dock kind (0 left .. 4 middle) hot
@@ -210,6 +213,20 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
                 std::fprintf(stderr, "mainwindow: the picture %s could not be saved\n", qPrintable(picture));
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
+        });
+        return true;
+    }
+    if (kind == QLatin1String("laterkeys")) {
+        const int ms = value.section(QLatin1Char(':'), 0, 0).toInt();
+        const QKeySequence sequence(value.section(QLatin1Char(':'), 1, 1));
+        const QString picture = value.section(QLatin1Char(':'), 2);
+        if (picture.isEmpty() || sequence.isEmpty())
+            return false;
+        QTimer::singleShot(ms, &form, [&form, sequence, picture] {
+            QScreen* screen = form.screen();
+            if (!screen || !screen->grabWindow(0).save(picture))
+                std::fprintf(stderr, "mainwindow: the picture %s could not be saved\n", qPrintable(picture));
+            SendKeys(sequence);
         });
         return true;
     }
