@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 20000)
         return 0;
-    static TForm form;
+    // Kept to the end of the process: widgets outlive Qt's own statics badly.
+    static TForm& form = *new TForm;
     const QString text = UTF8ToWide(Fuzz::Bytes(data, size));
     try {
         TTntMemIniFile layout{QString()};

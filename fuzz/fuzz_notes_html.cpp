@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TV2NoteTextConverter converter;
     converter.Convert("Text", rewritten, TNoteRow(format));
 
-    static TfrmHtmlViewer viewer;
+    // Kept to the end of the process: widgets outlive Qt's own statics badly.
+    static TfrmHtmlViewer& viewer = *new TfrmHtmlViewer;
     viewer.ShowText(text);
 
     FUZZ_CHECK(UnescapeRtf(EscapeRtf(text)) == text);
