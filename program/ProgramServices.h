@@ -34,4 +34,5 @@ private:
     std::unique_ptr<TBuiltInSkins> FSkins;
     TViewFactories FPreviousFactories;
     TViewPanelFactory FPreviousPanelFactory;
+    TWindowShade FPreviousShade;
 };
