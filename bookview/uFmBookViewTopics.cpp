@@ -600,10 +600,12 @@ bool TFmBookView::ShowTopic(TModule* module, int topicId, bool ask, bool force, 
     if (FCurrentModule != module)
         return false;
     FCurrentWord = module->GetTopicCaption(topicId);
-    DisplayTopic(topicId, module, 0);
+    const bool marking = params && !params->Words.isEmpty();
+    // Marks go into a document read afresh, never over those of another search.
+    DisplayTopic(topicId, module, marking ? dtForce : 0);
     if (!anchor.isEmpty())
         RvGoToCheckpoint(*reader, anchor, ConfigReadBool(QStringLiteral("bkv.center.link.target"), General, false));
-    if (params && !params->Words.isEmpty()) {
+    if (marking) {
         TRVDocument& document = reader->Document();
         for (const QString& word : params->Words)
             MarkSearchMatches(word, params->WholeWords, params->IgnoreCase, document, WordDelimiters);
