@@ -84,7 +84,7 @@ QString Dotted(const TBCVR& range) {
 }
 
 QString Shown(const TBCVR& range) {
-    return GlobalUtils::BCVRToDisplayText(range, 1);
+    return GlobalUtils::BCVRToDisplayText(range, 1).trimmed();
 }
 
 } // namespace

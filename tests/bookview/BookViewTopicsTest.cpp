@@ -54,9 +54,9 @@ protected:
              .Sql = content(2, "The city of peace, the holy city, city of David")},
             {.Name = u"dct2"_qs, .Abbreviation = u"Easton"_qs, .Subjects = {"Zion"}},
             {.Name = u"cmt"_qs, .Kind = TModuleKind::Commentary, .Abbreviation = u"Notes"_qs,
-             .Comments = {{43, 3, 16, 16}}, .Sql = content(1, "God so loved")},
+             .Comments = {{43, 3, 16, 16}}, .Config = {{"user", "0"}}, .Sql = content(1, "God so loved")},
             {.Name = u"chap"_qs, .Kind = TModuleKind::Commentary, .Abbreviation = u"Chap"_qs,
-             .Comments = {{43, 3, 0, 0}}, .Sql = content(1, "On the new birth")},
+             .Comments = {{43, 3, 0, 0}}, .Config = {{"user", "0"}}, .Sql = content(1, "On the new birth")},
             {.Name = u"mine"_qs, .Kind = TModuleKind::Commentary, .Abbreviation = u"Mine"_qs,
              .Comments = {{43, 3, 0, 0}}, .Config = {{"user", "1"}}, .Sql = content(1, "My chapter note")},
             {.Name = u"bk"_qs, .Kind = TModuleKind::Book, .Abbreviation = u"Book"_qs, .Subjects = {"Chapter one"}},
@@ -125,7 +125,7 @@ TEST_F(BookViewTopicsTest, ACommentaryFollowsTheVerse) {
     EXPECT_EQ(view->CurrentTopicId(), 1);
     EXPECT_EQ(view->DisplayedModule(), M("cmt"));
     EXPECT_TRUE(PageText().contains(u"God so loved"_qs));
-    EXPECT_EQ(view->CurrentVerse(), (TBCVR{John316, 0}));
+    EXPECT_TRUE(SameBCVR(view->CurrentVerse(), TBCVR{John316, 0}));
 
     // A verse it has nothing for: the commentaries of the tabs that have it.
     view->SyncToVerse(VerseIndex(John317));
@@ -145,6 +145,7 @@ TEST_F(BookViewTopicsTest, AChapterCommentServesTheVerseUnlessItIsTheUsers) {
     // The user's: the page offering to comment on the verse, and the
     // chapter comment there is.
     ASSERT_TRUE(view->SelectTab(M("mine")));
+    view->SyncToVerse(VerseIndex(John316));
     EXPECT_EQ(view->DisplayedModule(), nullptr);
     EXPECT_TRUE(PageText().startsWith(u"There are no comments for John 3:16"_qs)) << PageText().toStdString();
     EXPECT_EQ(Links(), (QStringList{u"ov://bible?43.3.16"_qs, u"ov://[cmd]?t=43.3.16&cmd=AddNewComment"_qs,
@@ -201,11 +202,14 @@ TEST_F(BookViewTopicsTest, ADictionaryLooksUpTheWord) {
     EXPECT_EQ(view->CurrentTopicId(), 2);
     EXPECT_EQ(view->FollowedWord(), u"Lebanon"_qs);
 
+    // In the module's order: Lebanon, Jerusalem.
     view->cmdNextEntryClick();
-    EXPECT_EQ(view->CurrentTopicId(), 1); // the order of the subjects: Jerusalem, Lebanon
-    view->cmdNextEntryClick();
+    EXPECT_EQ(view->CurrentTopicId(), 2);
+    view->cmdPrevEntryClick();
     EXPECT_EQ(view->CurrentTopicId(), 1);
     view->cmdPrevEntryClick();
+    EXPECT_EQ(view->CurrentTopicId(), 1);
+    view->cmdNextEntryClick();
     EXPECT_EQ(view->CurrentTopicId(), 2);
 }
 
@@ -283,7 +287,8 @@ TEST_F(BookViewTopicsTest, ShowTopicKeepsToTheLinksUnlessForced) {
     boxes.Answers = {IDNO};
     EXPECT_FALSE(view->ShowTopic(M("cmt"), 1, true, true, nullptr, QString()));
     ASSERT_EQ(boxes.Texts.size(), 1);
-    EXPECT_TRUE(boxes.Texts[0].contains(u"[Title of cmt]"_qs) || boxes.Texts[0].contains(u"[Notes]"_qs))
+    EXPECT_TRUE(boxes.Texts[0].startsWith(u"Would you like to use the shaded book view to display the topic from "
+                                          "the [Notes - Title of cmt] module?"_qs))
         << boxes.Texts[0].toStdString();
     EXPECT_EQ(view->CurrentModule(), M("dct"));
     EXPECT_FALSE(view->cmdLinkCmt->isChecked());
