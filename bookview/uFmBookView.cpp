@@ -1065,6 +1065,9 @@ bool TFmBookView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     if (watched == tlbxMain && event->type() == QEvent::Resize)
         tlbxMainResize();
+    // The toolbars' buttons are watched before the tree is made.
+    if (!fmTopics)
+        return QWidget::eventFilter(watched, event);
     if (watched == fmTopics->vt->viewport() && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         TreeContextMenu(static_cast<QMouseEvent*>(event)->position().toPoint());
