@@ -12,6 +12,7 @@
 #include "shell/layouts/WindowLayouts.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/views/uFrmDockGuide.h"
 #include "shell/window/ModuleFileTypes.h"
 #include "shell/window/Skins.h"
 #include "shell/window/WebCommands.h"
@@ -51,9 +52,18 @@ TProgramServices::TProgramServices()
     factories.BookView = MakeBookView;
     FPreviousFactories = RegisterViewFactories(factories);
     FPreviousPanelFactory = RegisterViewPanelFactory(MakeInnerViewPanel);
+    FPreviousShade = RegisterWindowShade(
+        {[](QWidget* window) {
+             TfrmDockGuide::Instance()->ShowAt(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+         },
+         [] {
+             if (TfrmDockGuide* guide = TfrmDockGuide::Existing())
+                 guide->HideGuide();
+         }});
 }
 
 TProgramServices::~TProgramServices() {
+    RegisterWindowShade(FPreviousShade);
     RegisterViewPanelFactory(FPreviousPanelFactory);
     RegisterViewFactories(FPreviousFactories);
     SetAppearance(nullptr);

@@ -39,4 +39,5 @@ private:
     std::unique_ptr<TStudyTools> FStudyTools;
     TViewFactories FPreviousFactories;
     TViewPanelFactory FPreviousPanelFactory;
+    TWindowShade FPreviousShade;
 };

@@ -191,6 +191,9 @@ void TMainReaderForm::Build() {
         FViews->SetRestoring(false);
 
         FViews->RestoreViews();
+        // The active book view follows the verse of the active Bible view.
+        if (IBibleView* bible = FViews->ActiveBibleView(); bible && FViews->ActiveBookView())
+            FViews->ActiveBookView()->SyncToVerse(bible->VerseAbsolute());
         DebugLog(QStringLiteral("Created Bible views"));
         DebugLog(QStringLiteral("Created book views"));
 

@@ -24,6 +24,7 @@
 #include "shell/api/ShellViews.h"
 #include "shell/ActionList.h"
 #include "shell/nav/ReaderNav.h"
+#include "shell/nav/ViewEvents.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/InstanceRequests.h"
@@ -182,7 +183,9 @@ void TMainReaderForm::BuildMessageCommands() {
         else
             view->GoToVerse(verseIndex);
     };
-    SyncToWordSeam = [](const QString& word) { DebugLog(QStringLiteral("Look-up request: ") + word); };
+    // As if the word had been clicked in a Bible view: the book views that
+    // follow the Bible look it up.
+    SyncToWordSeam = [this](const QString& word) { ViewEvents().SyncToWord(nullptr, word); };
     ShowModuleInBookViewSeam = [](TModule*, bool, bool&) -> IBookView* { return nullptr; };
     RestoreDefaultVolumeSeam = [] {};
     ResetAnnounceAnswerSeam = [] {};

@@ -19,6 +19,7 @@ class TPopupForm;
 class TRichViewEdit;
 class TrvActionInsertHyperlinkEx;
 class TVolume;
+struct TReadingPlanSession;
 
 // Study tools: the clipboard monitor and the spelling dictionaries.
 class IStudyTools {
@@ -80,6 +81,16 @@ public:
     // dictionary's path changed (before the key is written).
     virtual void ApplySpellDictionarySettings() {}
     virtual void SetCustomDictionaryFile(const QString& /*path*/) {}
+
+    // Live spelling in an editor (the book views' own topics): whether the
+    // program-wide spell checker has its dictionaries, and starting it with
+    // the underline's colour (a TColor) or stopping it.
+    virtual bool SpellCheckerReady() { return false; }
+    virtual void StartLiveSpelling(TRichViewEdit& /*editor*/, std::int32_t /*underlineColor*/) {}
+    virtual void StopLiveSpelling(TRichViewEdit& /*editor*/) {}
+    // The done check box of the session in the reading plan's page shown
+    // by the editor takes the session's state.
+    virtual void UpdateSessionCheckbox(TRichViewEdit& /*editor*/, const TReadingPlanSession& /*session*/) {}
 };
 
 // The view the download window opens with.

@@ -17,6 +17,7 @@
 //   pointer:X.Y     moves the mouse pointer to the point of the window
 //   select:TEXT     selects the first text item of the active Bible view
 //                   that holds TEXT (the words inside one verse)
+//   click:TEXT      clicks the middle of that item
 //   later:MS:PNG    in MS milliseconds saves a picture of the screen and closes
 //                   the modal dialog then open (put it before the step that
 //                   opens a dialog with its own event loop)
@@ -62,6 +63,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -103,28 +105,57 @@ void SendKeys(const QKeySequence& sequence) {
 
 // Selects the text in the first text item of the document (or of its tables'
 // cells) that holds it.
-bool SelectText(TRichView& reader, TRVDocument& part, const QString& text) {
+bool FindText(TRVDocument& part, const QString& text, TRVDocument*& found, int& itemNo, int& at) {
     for (int i = 0; i < part.ItemCount(); ++i) {
         TRVItem& item = part.GetItem(i);
         if (auto* table = dynamic_cast<TRVTableItem*>(&item)) {
-            bool found = false;
+            bool inCell = false;
             table->ForEachCell([&](int, int, TRVTableCell& cell) {
-                if (!found)
-                    found = SelectText(reader, cell.Data(), text);
+                if (!inCell)
+                    inCell = FindText(cell.Data(), text, found, itemNo, at);
             });
-            if (found)
+            if (inCell)
                 return true;
             continue;
         }
         if (!item.IsText())
             continue;
-        const int at = part.GetItemText(i).indexOf(text);
+        at = part.GetItemText(i).indexOf(text);
         if (at < 0)
             continue;
-        reader.SetSelectionBounds(part, i, at + 1, i, at + 1 + int(text.size()));
+        found = &part;
+        itemNo = i;
         return true;
     }
     return false;
+}
+
+bool SelectText(TRichView& reader, TRVDocument& part, const QString& text) {
+    TRVDocument* found = nullptr;
+    int itemNo = 0, at = 0;
+    if (!FindText(part, text, found, itemNo, at))
+        return false;
+    reader.SetSelectionBounds(*found, itemNo, at + 1, itemNo, at + 1 + int(text.size()));
+    return true;
+}
+
+// A click of the left button on the middle of the item that holds the text.
+bool ClickText(TRichView& reader, const QString& text) {
+    TRVDocument* found = nullptr;
+    int itemNo = 0, at = 0;
+    if (!FindText(reader.Document(), text, found, itemNo, at))
+        return false;
+    const std::optional<QRect> rect = reader.GetItemRect(*found, itemNo);
+    if (!rect)
+        return false;
+    const QPoint point = reader.DocumentToClient(rect->center());
+    QMouseEvent press(QEvent::MouseButtonPress, point, reader.viewport()->mapToGlobal(point), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(reader.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, reader.viewport()->mapToGlobal(point), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(reader.viewport(), &release);
+    return true;
 }
 
 // Carries out one step; false when it found nothing to act on.
@@ -243,6 +274,10 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             return false;
         TRichView& reader = view->Reader();
         return SelectText(reader, reader.Document(), value);
+    }
+    if (kind == QLatin1String("click")) {
+        auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        return view && ClickText(view->Reader(), value);
     }
     if (kind == QLatin1String("wait")) {
         Settle(value.toInt());
