@@ -30,6 +30,7 @@ public:
     void ShowPicture(const QImage& picture, TModule* module, int topicId, int pictureNumber) override;
 
     bool SpellingAvailable() override;
+    bool SpellCheckerReady() override { return SpellingAvailable(); }
     bool CheckWord(const QString& word, const QString& language = {}) override;
     QStringList SpellingSuggestions(const QString& word, const QString& language = {}) override;
     void IgnoreWordForRun(const QString& word) override;
