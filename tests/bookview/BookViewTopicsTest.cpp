@@ -32,7 +32,6 @@
 
 namespace {
 
-const TBCV John316 = MakeBCV(43, 3, 16);
 const TBCV John317 = MakeBCV(43, 3, 17);
 
 int VerseIndex(TBCV bcv) {
@@ -121,11 +120,11 @@ TEST_F(BookViewTopicsTest, ACommentaryFollowsTheVerse) {
     EXPECT_TRUE(Links().contains(u"ov://[cmd]?cmd=ListTopics"_qs));
     EXPECT_FALSE(Links().contains(u"ov://[cmd]?cmd=AddNewTopic"_qs));
 
-    view->SyncToVerse(VerseIndex(John316));
+    view->SyncToVerse(VerseIndex(John316.First));
     EXPECT_EQ(view->CurrentTopicId(), 1);
     EXPECT_EQ(view->DisplayedModule(), M("cmt"));
     EXPECT_TRUE(PageText().contains(u"God so loved"_qs));
-    EXPECT_TRUE(SameBCVR(view->CurrentVerse(), TBCVR{John316, 0}));
+    EXPECT_TRUE(SameBCVR(view->CurrentVerse(), John316));
 
     // A verse it has nothing for: the commentaries of the tabs that have it.
     view->SyncToVerse(VerseIndex(John317));
@@ -138,14 +137,14 @@ TEST_F(BookViewTopicsTest, ACommentaryFollowsTheVerse) {
 TEST_F(BookViewTopicsTest, AChapterCommentServesTheVerseUnlessItIsTheUsers) {
     // Not the user's: the chapter's comment is shown.
     ASSERT_TRUE(view->SelectTab(M("chap")));
-    view->SyncToVerse(VerseIndex(John316));
+    view->SyncToVerse(VerseIndex(John316.First));
     EXPECT_EQ(view->DisplayedModule(), M("chap"));
     EXPECT_TRUE(PageText().contains(u"On the new birth"_qs));
 
     // The user's: the page offering to comment on the verse, and the
     // chapter comment there is.
     ASSERT_TRUE(view->SelectTab(M("mine")));
-    view->SyncToVerse(VerseIndex(John316));
+    view->SyncToVerse(VerseIndex(John316.First));
     EXPECT_EQ(view->DisplayedModule(), nullptr);
     EXPECT_TRUE(PageText().startsWith(u"There are no comments for John 3:16"_qs)) << PageText().toStdString();
     EXPECT_EQ(Links(), (QStringList{u"ov://bible?43.3.16"_qs, u"ov://[cmd]?t=43.3.16&cmd=AddNewComment"_qs,
@@ -180,11 +179,11 @@ TEST_F(BookViewTopicsTest, TheNoCommentsPageOffersOnlyWiderRanges) {
 TEST_F(BookViewTopicsTest, WithLinkingOffTheVerseAndWordWaitForIt) {
     ASSERT_TRUE(view->SelectTab(M("cmt")));
     view->cmdLink->setChecked(false);
-    view->SyncToVerse(VerseIndex(John316));
+    view->SyncToVerse(VerseIndex(John316.First));
     view->SyncToWord(u"Jerusalem"_qs, false);
     EXPECT_EQ(view->CurrentTopicId(), 0);
     EXPECT_EQ(view->CurrentWord(), QString());
-    EXPECT_EQ(view->FollowedVerseIndex(), VerseIndex(John316));
+    EXPECT_EQ(view->FollowedVerseIndex(), VerseIndex(John316.First));
 
     view->cmdLink->trigger();
     EXPECT_TRUE(view->cmdLink->isChecked());
