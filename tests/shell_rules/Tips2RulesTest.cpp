@@ -175,12 +175,13 @@ TEST(Tips2Placement, RestrictedToTheMainWindow) {
     in.WorkArea = {400, 300, 1200, 900};
     in.RestrictToApp = true;
     const TPlacement p = Place(in);
-    // y 260 is above the window's top: it becomes 300, snapped 305, less 15.
-    EXPECT_EQ(p.Bounds.Top, 290);
+    // y 260 is above the window's top: it becomes 300, snapped 305, less 15
+    // would be 290, above the area: the pop-up starts at its top.
+    EXPECT_EQ(p.Bounds.Top, 300);
     EXPECT_EQ(p.Bounds.Left, 825);
-    // Unrestricted the same input stays where the cursor put it.
+    // Unrestricted, the cursor's place above the area is not taken either.
     in.RestrictToApp = false;
-    EXPECT_EQ(Place(in).Bounds.Top, 250);
+    EXPECT_EQ(Place(in).Bounds.Top, 300);
 }
 
 // ---------------------------------------------------------------------------
