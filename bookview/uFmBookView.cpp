@@ -6,6 +6,7 @@
 #include "bookview/TModuleTabBar.h"
 #include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookTopics.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -53,7 +54,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString BookTabs = QStringLiteral("BTL.");
 
 // The topic selector's width on the toolbar.

@@ -8,6 +8,7 @@
 #include "bookview/uFmBookTopics.h"
 #include "bookview/uFmBookView.h"
 #include "foundation/base/ovColors.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
@@ -36,8 +37,8 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
-const QString BookTabs = QStringLiteral("BTL.");
+using SettingsSections::General;
+const QString BookTabsSection = QStringLiteral("BTL.");
 const QRect DefaultMargins(QPoint(5, 5), QPoint(5, 0));
 constexpr int DefaultPpi = 96;
 
@@ -220,7 +221,7 @@ void TFmBookView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
     auto layout = std::make_unique<TTabsLayout>();
     try {
         const QString name = ini.ReadString(section, QStringLiteral("bkv.layout"), QString());
-        layout->LoadFromIni(ini, name.isEmpty() ? section : BookTabs + name, BookTabs);
+        layout->LoadFromIni(ini, name.isEmpty() ? section : BookTabsSection + name, BookTabsSection);
     } catch (...) {
         DebugLogCaught(QStringLiteral("Book view: reading the tab layout"));
     }

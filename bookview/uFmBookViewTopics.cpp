@@ -5,6 +5,7 @@
 #include "bookview/BookSearchMarks.h"
 #include "bookview/uFmBookTopics.h"
 #include "bookview/uFmBookView.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 
 // Where a marked word must stand alone in text of an 8-bit font.
 const QString WordDelimiters = QStringLiteral(" \t.,;:!?'\"()[]{}<>-/\\");

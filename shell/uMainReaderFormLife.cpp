@@ -4,6 +4,7 @@
 // check, and the window-level behaviour (minimising to the tray, the help
 // file, exceptions that reach the event loop).
 
+#include "foundation/ini/SettingsSections.h"
 #include "shell/uMainReaderForm.h"
 
 #include "bibleview/TBibleTree.h"
@@ -72,7 +73,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString Prefix = QStringLiteral("tlbx.");
 const QString NonUnique = QStringLiteral("non-unique");
 const QString DeleteOnExit = QStringLiteral("delete-on-exit");

@@ -3,6 +3,7 @@
 // commands, the module-update page, the print menu, and the reading-plan
 // and titles commands.
 
+#include "foundation/ini/SettingsSections.h"
 #include "shell/uMainReaderForm.h"
 
 #include "foundation/base/FileIO.h"
@@ -49,7 +50,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 
 TDateTime NowDateTime() {
     const QDateTime now = QDateTime::currentDateTime();

@@ -3,6 +3,7 @@
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/ParallelSetChooser.h"
 #include "bibleview/TDraggedVerses.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -55,7 +56,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString DefaultQueryFont = QStringLiteral("MS Sans Serif");
 // The comma text of the first 15 items of the range list, as the English
 // language file has them.

@@ -3,6 +3,7 @@
 // looking for?", the operator toolbar and the options of the Detailed tab,
 // the drawing of the range list and the on-screen keyboard.
 
+#include "foundation/ini/SettingsSections.h"
 #include "search/views/uFmBibleSearch.h"
 
 #include "bibleview/TPopupForm.h"
@@ -48,8 +49,8 @@ using BibleSearchRules::TQueryOperator;
 
 namespace {
 
-const QString General = QStringLiteral("general");
-const QString DefaultQueryFont = QStringLiteral("MS Sans Serif");
+using SettingsSections::General;
+const QString QueryBoxDefaultFont = QStringLiteral("MS Sans Serif");
 // Message 1265 (WM_USER + 241), posted to the view: refit the query font.
 constexpr QEvent::Type FitQueryFontEvent = QEvent::Type(QEvent::User + 1265);
 // The fixed items of the range list (bold when dropped down unless indented).
@@ -64,7 +65,7 @@ const QString QueryDelimiters = QStringLiteral(" .,;:!?'\"()[]-");
 bool GEnteredByClick = false;
 
 QString FontOrDefault(const QString& font) {
-    return font.isEmpty() ? ConfigReadString(QStringLiteral("font.name"), General, DefaultQueryFont) : font;
+    return font.isEmpty() ? ConfigReadString(QStringLiteral("font.name"), General, QueryBoxDefaultFont) : font;
 }
 
 // The range list: the fixed items bold in the list unless indented, the

@@ -1,6 +1,7 @@
 // The Bible search view's run: the snapshot handed to the worker, the
 // search display while it goes on, Esc, and what the view shows at its end.
 
+#include "foundation/ini/SettingsSections.h"
 #include "search/views/uFmBibleSearch.h"
 
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 
 // The range texts of the first 14 items of the range list.
 const TBCVRsArray& PredefinedRanges() {

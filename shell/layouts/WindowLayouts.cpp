@@ -2,6 +2,7 @@
 // and applied back, the layout menus, saving as or over a user layout,
 // renaming and deleting one.
 
+#include "foundation/ini/SettingsSections.h"
 #include "shell/layouts/WindowLayouts.h"
 
 #include "bibleview/TBibleTree.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString Prefix = QStringLiteral("tlbx.");
 const QString SearchHistory = QStringLiteral("Global.Search.History");
 const QString UserItemPrefix = QStringLiteral("__layout__");

@@ -2,6 +2,7 @@
 
 #include "bibleview/TVerseSelectEdit.h"
 #include "foundation/base/ProcessInfo.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/refs/VerseRefDetection.h"
@@ -36,7 +37,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString KeepFocus = QStringLiteral("keep.focus.on.inputbox");
 
 bool VerseTargetFlag = false;

@@ -1,5 +1,6 @@
 #include "shell/views/ovTBXDkPanelsEx.h"
 
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString KeyScheme = QStringLiteral("caption.color.scheme3");
 const QString KeyMinMax = QStringLiteral("minmaxbuttons");
 const QString KeyScreenLimits = QStringLiteral("keep.views.in.screen.limits");

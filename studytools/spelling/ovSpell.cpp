@@ -3,6 +3,7 @@
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString KnownKey = QStringLiteral("spell.dcts.known");
 const QString DisabledKey = QStringLiteral("spell.dcts.disabled");
 const QString CustomPathKey = QStringLiteral("spell.custom.dct.path");
