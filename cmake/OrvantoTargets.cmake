@@ -30,10 +30,9 @@ endif()
 # orvanto_unity(<target>): with ORVANTO_UNITY on, the target's sources are
 # compiled in batches (one translation unit per ORVANTO_UNITY_BATCH sources):
 # the headers are read and their inline code made once per batch rather than
-# once per source, which makes the test programs build about three times
-# faster. Names at file scope (also in unnamed namespaces) must therefore
-# differ between the sources of one test program; shared helpers go into the
-# folder's fixture header or tests/support/.
+# once per source, which makes a full build about three times faster. Names
+# at file scope (also in unnamed namespaces) must therefore differ between
+# the sources of one library or test program.
 function(orvanto_unity target)
   if(ORVANTO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANTO_UNITY_BATCH})
