@@ -222,7 +222,7 @@ void TdataModPopupVerses::AddToViewListClick(QAction* item) {
 void TdataModPopupVerses::ViewItemSelect(QAction* item) {
     QWidget* view = ItemView(item);
     if (GHost && view)
-        GHost->ShowDockGuide(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+        GHost->ShowDockGuide(ScreenRectOf(view));
 }
 
 void TdataModPopupVerses::mnuSendToEditorClosePopup() {

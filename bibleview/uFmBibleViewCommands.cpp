@@ -14,6 +14,7 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/ui/FormUtils.h"
 #include "foundation/ui/MyToolPalette.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "markup/render/VerseCopy.h"
@@ -54,7 +55,7 @@ QString ViewCaption(const TfmBibleView& view, int index) {
 
 void ShowGuideOver(QWidget* view) {
     if (IVerseMenuHost* host = TdataModPopupVerses::Host(); host && view)
-        host->ShowDockGuide(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+        host->ShowDockGuide(ScreenRectOf(view));
 }
 
 void HideGuide() {

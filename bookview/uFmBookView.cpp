@@ -55,7 +55,6 @@
 namespace {
 
 using SettingsSections::General;
-const QString BookTabs = QStringLiteral("BTL.");
 
 // The topic selector's width on the toolbar.
 constexpr int TopicsMinWidth = 80;

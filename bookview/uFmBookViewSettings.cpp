@@ -38,7 +38,6 @@
 namespace {
 
 using SettingsSections::General;
-const QString BookTabsSection = QStringLiteral("BTL.");
 const QRect DefaultMargins(QPoint(5, 5), QPoint(5, 0));
 constexpr int DefaultPpi = 96;
 
@@ -221,7 +220,8 @@ void TFmBookView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
     auto layout = std::make_unique<TTabsLayout>();
     try {
         const QString name = ini.ReadString(section, QStringLiteral("bkv.layout"), QString());
-        layout->LoadFromIni(ini, name.isEmpty() ? section : BookTabsSection + name, BookTabsSection);
+        layout->LoadFromIni(ini, name.isEmpty() ? section : TTabsLayout::LayoutPrefix + name,
+                            TTabsLayout::LayoutPrefix);
     } catch (...) {
         DebugLogCaught(QStringLiteral("Book view: reading the tab layout"));
     }

@@ -3,6 +3,7 @@
 #include "bibleview/IBibleView.h"
 #include "bookview/uFmBookView.h"
 #include "foundation/ui/ApplicationFonts.h"
+#include "foundation/ui/FormUtils.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "modules/download/ModuleManagement.h"
@@ -52,14 +53,12 @@ TProgramServices::TProgramServices()
     factories.BookView = MakeBookView;
     FPreviousFactories = RegisterViewFactories(factories);
     FPreviousPanelFactory = RegisterViewPanelFactory(MakeInnerViewPanel);
-    FPreviousShade = RegisterWindowShade(
-        {[](QWidget* window) {
-             TfrmDockGuide::Instance()->ShowAt(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
-         },
-         [] {
-             if (TfrmDockGuide* guide = TfrmDockGuide::Existing())
-                 guide->HideGuide();
-         }});
+    FPreviousShade =
+        RegisterWindowShade({[](QWidget* window) { TfrmDockGuide::Instance()->ShowAt(ScreenRectOf(window)); },
+                             [] {
+                                 if (TfrmDockGuide* guide = TfrmDockGuide::Existing())
+                                     guide->HideGuide();
+                             }});
 }
 
 TProgramServices::~TProgramServices() {

@@ -132,6 +132,11 @@ struct TBSearchRec {
     bool operator==(const TBSearchRec&) const = default;
 };
 
+// The verses a hit covers.
+inline TBCVR HitVerses(const TBSearchRec& hit) {
+    return VerseIndexesToBCVR(hit.VerseIndex, hit.VerseIndex + hit.Span);
+}
+
 // A verse's plain text and where the hits lie in it: Hits.HitStarts and
 // HitEnds are 0-based positions in Text (UTF-16 code units, ends after the
 // hit), sorted by start; with the Boolean language HitWords numbers the

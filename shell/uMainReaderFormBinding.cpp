@@ -5,8 +5,6 @@
 // all" and the insert-hyperlink action's dialog.
 
 #include "foundation/ini/SettingsSections.h"
-#include "shell/uMainReaderForm.h"
-
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
@@ -22,12 +20,13 @@
 #include "platform/richview/ovRVALocalize2.h"
 #include "platform/richview/ovRvActionFormatPainter.h"
 #include "shell/ActionList.h"
-#include "shell/format/EditorIcons.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/rules/FormattingRules.h"
-#include "shell/views/ViewHost.h"
 #include "shell/format/BibleFormatting.h"
+#include "shell/format/EditorIcons.h"
+#include "shell/rules/FormattingRules.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/views/ViewHost.h"
 #include "store/ModuleFormat.h"
 #include "store/TModule.h"
 
@@ -45,7 +44,6 @@
 #include <QPointer>
 #include <QToolBar>
 #include <QTreeView>
-
 #include <algorithm>
 
 namespace {

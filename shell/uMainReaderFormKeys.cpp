@@ -3,10 +3,9 @@
 // the design-time shortcuts of the window's actions. What a key does is
 // decided by ShortcutRules; this file carries it out.
 
-#include "foundation/ini/SettingsSections.h"
-#include "shell/uMainReaderForm.h"
-
+#include "bibleview/TVerseSelectEdit.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/ovMessages.h"
@@ -14,19 +13,19 @@
 #include "foundation/ui/GlobalHotKeys.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "foundation/ui/uWait.h"
-#include "bibleview/TVerseSelectEdit.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "shell/ActionList.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ActionList.h"
+#include "shell/format/BibleFormatting.h"
 #include "shell/format/Bookmarks.h"
 #include "shell/format/HotKeys.h"
-#include "shell/rules/ShortcutRules.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "shell/nav/ReaderNav.h"
+#include "shell/rules/ShortcutRules.h"
+#include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/layouts/WindowLayouts.h"
-#include "shell/format/BibleFormatting.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 

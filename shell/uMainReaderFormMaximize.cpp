@@ -6,17 +6,18 @@
 #include "bibleview/TVerseSelectEdit.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/FormUtils.h"
 #include "markup/ui/HtmlClipboard.h"
 #include "platform/docking/FloatingWindow.h"
 #include "platform/docking/MultiDock.h"
-#include "shell/window/WebCommands.h"
-#include "shell/api/ShellServices.h"
 #include "shell/ActionList.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/api/ShellServices.h"
 #include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
 #include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
+#include "shell/window/WebCommands.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
 
@@ -105,7 +106,7 @@ bool TMainReaderForm::ShowModuleInBookView(TModule* module, IBookView*& view, bo
         QWidget* frame = view->Frame();
         TTbxDockablePanelEx* panel = TViewHost::PanelOf(frame);
         QWidget* shown = panel ? static_cast<QWidget*>(panel) : frame;
-        TfrmDockGuide::Instance()->ShowAt(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()));
+        TfrmDockGuide::Instance()->ShowAt(ScreenRectOf(shown));
         text += QStringLiteral("\r\r") + GetMessageText("rc_new_mod_view");
         if (silent) {
             // Nothing to say.

@@ -3,11 +3,9 @@
 // commands, the module-update page, the print menu, and the reading-plan
 // and titles commands.
 
-#include "foundation/ini/SettingsSections.h"
-#include "shell/uMainReaderForm.h"
-
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ProcessInfo.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/ovMessages.h"
@@ -18,19 +16,21 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/VersionsDates.h"
-#include "shell/window/PostStartReports.h"
-#include "shell/window/WebCommands.h"
+#include "foundation/ui/FormUtils.h"
+#include "shell/ActionList.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/ActionList.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/nav/ViewEvents.h"
-#include "shell/views/ViewHost.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/InstanceRequests.h"
 #include "shell/rules/UpdateCheckResult.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
+#include "shell/window/PostStartReports.h"
+#include "shell/window/WebCommands.h"
 #include "shell/window/Welcome.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
@@ -472,7 +472,7 @@ void TMainReaderForm::cmdPrintPopup() {
         connect(item, &QAction::hovered, this, [frame] {
             TTbxDockablePanelEx* owner = frame ? TViewHost::PanelOf(frame) : nullptr;
             if (owner && owner->isVisible())
-                TfrmDockGuide::Instance()->ShowAt(QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()));
+                TfrmDockGuide::Instance()->ShowAt(ScreenRectOf(owner));
         });
     };
     for (IBibleView* view : FViews->BibleViews())

@@ -13,7 +13,6 @@ namespace {
 
 const QString KeyPrefix = QStringLiteral("btl.");
 const QString BuiltInPrefix = QStringLiteral("rc_");
-const QString BookTabsPrefix = QStringLiteral("BTL.");
 const QString AlphaGroupSuffix = QStringLiteral("_group_alpha_");
 
 // The keys of a virtual layout's kinds.
@@ -359,9 +358,9 @@ void TTabsLayout::SaveLayoutOrder(const QList<TLayoutListEntry>& layouts, TTntCu
 
 QStringList TTabsLayout::ListLayoutsContainingModule(TTntCustomIniFile& ini, const TModule& module) {
     QStringList names;
-    for (const TLayoutListEntry& entry : ListLayouts(ini, false, BookTabsPrefix)) {
+    for (const TLayoutListEntry& entry : ListLayouts(ini, false, LayoutPrefix)) {
         TTabsLayout layout;
-        layout.LoadFromIni(ini, BookTabsPrefix + entry.Name, BookTabsPrefix);
+        layout.LoadFromIni(ini, LayoutPrefix + entry.Name, LayoutPrefix);
         if (layout.IsVirtual()) {
             if (layout.Kinds() & ModuleKindBit(module.GetModuleKind()))
                 names.append(entry.Name);

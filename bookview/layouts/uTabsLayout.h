@@ -127,6 +127,9 @@ public:
     // begins with the prefix, the rest is the layout's name.
     void LoadFromIni(TTntCustomIniFile& ini, const QString& section, const QString& prefix);
 
+    // The sections of the book views' named layouts begin with it.
+    static inline const QString LayoutPrefix = QStringLiteral("BTL.");
+
     static TTabLayoutRec NewItem(const QString& id, const QString& parentId, bool visible, const QString& caption,
                                  TModule* module);
 

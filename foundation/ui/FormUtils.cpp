@@ -161,6 +161,10 @@ QRect FitSavedRectOntoScreens(int left, int top, int width, int height, const st
     return FitRectOntoScreens(QRect(left, top, width, height), screens);
 }
 
+QRect ScreenRectOf(const QWidget* widget) {
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
 std::vector<QRect> ScreenRects() {
     std::vector<QRect> rects;
     for (const QScreen* screen : QGuiApplication::screens())

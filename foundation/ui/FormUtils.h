@@ -65,6 +65,10 @@ QRect FitRectOntoScreens(const QRect& rect, const std::vector<QRect>& screens);
 // corner to +-QWIDGETSIZE_MAX.
 QRect FitSavedRectOntoScreens(int left, int top, int width, int height, const std::vector<QRect>& screens);
 
+// Where a widget lies on the screen: its top-left corner in global
+// coordinates and its size.
+QRect ScreenRectOf(const QWidget* widget);
+
 // The full rectangles of the screens, and their work areas (without the
 // desktop's panels).
 std::vector<QRect> ScreenRects();

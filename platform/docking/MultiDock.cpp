@@ -1,5 +1,6 @@
 #include "platform/docking/MultiDock.h"
 
+#include "foundation/ui/FormUtils.h"
 #include "platform/docking/DockablePanel.h"
 
 #include <QBoxLayout>
@@ -27,10 +28,6 @@ QList<TMultiDock*>& DockList() {
 
 bool IsSideways(TDockPosition position) {
     return position == TDockPosition::dpLeft || position == TDockPosition::dpRight;
-}
-
-QRect GlobalRect(const QWidget* widget) {
-    return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
 }
 
 } // namespace
@@ -217,7 +214,7 @@ bool TMultiDock::RequestDock(TDockablePanel& panel, const QPoint& pointer) {
 }
 
 QRect TMultiDock::DropArea() const {
-    QRect area = GlobalRect(this);
+    QRect area = ScreenRectOf(this);
     switch (FPosition) {
     case TDockPosition::dpLeft:
         if (area.width() < MinDropDepth)
@@ -248,7 +245,7 @@ int TMultiDock::DropIndex(const QPoint& pointer, const TDockablePanel* dragged) 
         if (panel == dragged)
             continue;
         if (panel->Shown()) {
-            const QPoint middle = GlobalRect(panel).center();
+            const QPoint middle = ScreenRectOf(panel).center();
             if ((vertical ? pointer.y() < middle.y() : pointer.x() < middle.x()))
                 return index;
         }
@@ -270,7 +267,7 @@ QRect TMultiDock::DropTargetRect(int index, const TDockablePanel* dragged) const
         ++place;
     }
     if (shown.isEmpty()) {
-        QRect area = GlobalRect(this);
+        QRect area = ScreenRectOf(this);
         switch (FPosition) {
         case TDockPosition::dpLeft: area.setWidth(std::max(area.width(), EmptyTargetDepth)); break;
         case TDockPosition::dpRight: area.setLeft(area.left() + area.width() - std::max(area.width(), EmptyTargetDepth)); break;
@@ -283,14 +280,14 @@ QRect TMultiDock::DropTargetRect(int index, const TDockablePanel* dragged) const
     for (const auto& [at, panel] : shown) {
         if (at < index)
             continue;
-        QRect rect = GlobalRect(panel);
+        QRect rect = ScreenRectOf(panel);
         if (vertical)
             rect.setBottom((rect.top() + rect.bottom()) / 2);
         else
             rect.setRight((rect.left() + rect.right()) / 2);
         return rect;
     }
-    QRect rect = GlobalRect(shown.last().second);
+    QRect rect = ScreenRectOf(shown.last().second);
     if (vertical)
         rect.setTop((rect.top() + rect.bottom()) / 2);
     else

@@ -130,8 +130,7 @@ std::vector<TEntry> Build(const TClick& click) {
 
 std::uint32_t ListValue(const TBSearchRec& hit) {
     // As the shared verse menu packs a range for a list.
-    const std::vector<std::uint32_t> values =
-        PackedVerseValues({VerseIndexesToBCVR(hit.VerseIndex, hit.VerseIndex + hit.Span)});
+    const std::vector<std::uint32_t> values = PackedVerseValues({HitVerses(hit)});
     return values.empty() ? 0 : values.front();
 }
 

@@ -3,7 +3,6 @@
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/ParallelSetChooser.h"
 #include "bibleview/TDraggedVerses.h"
-#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -33,14 +32,14 @@
 #include <QDrag>
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QKeySequence>
-#include <QMouseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -56,8 +55,6 @@
 
 namespace {
 
-using SettingsSections::General;
-const QString DefaultQueryFont = QStringLiteral("MS Sans Serif");
 // The comma text of the first 15 items of the range list, as the English
 // language file has them.
 const QString EnglishRangeItems = QStringLiteral(
@@ -160,7 +157,7 @@ TfmBibleSearch::TfmBibleSearch(QWidget* owner) : QWidget(owner) {
     pages->setCurrentWidget(pnlFast);
     pnlFooter->setVisible(chkShowParsedBox->isChecked() && chkShowParsedBoxAlways->isChecked());
     cmbRange->setCurrentIndex(0);
-    SetQueryFont(ConfigReadString(QStringLiteral("font.name"), General, DefaultQueryFont));
+    SetQueryFont(FontOrProgramFont(QString()));
     FPrompt = GetMessageText("rc_search_quick");
     ShowPrompt();
 }
@@ -712,7 +709,7 @@ void TfmBibleSearch::SearchFor(const QString& text, const TVolumePtr& volume) {
         FSearchBibles = TSearchBiblesChoice::Current;
     const TVolumePtr first = GetSearchVolume(false);
     const QString font = first ? first->GetFontName() : QString();
-    SetQueryFont(font.isEmpty() ? ConfigReadString(QStringLiteral("font.name"), General, DefaultQueryFont) : font);
+    SetQueryFont(FontOrProgramFont(font));
     if (tabs->currentIndex() == tabOptions)
         tabs->setCurrentIndex(tabFast);
     SetInputText(BibleSearchRules::QueryToSearchFor(text, optBoolean->isChecked()));

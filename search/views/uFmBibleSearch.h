@@ -146,6 +146,9 @@ public:
     bool ShowsPrompt() const;
     const QString& PromptText() const { return FPrompt; }
     // The font of the query box and its size (FitQueryFont sets it).
+    static inline const QString FallbackQueryFont = QStringLiteral("MS Sans Serif");
+    // The font itself, or when empty the program's font (else the fallback).
+    static QString FontOrProgramFont(const QString& font);
     QString QueryFont() const;
     void SetQueryFont(const QString& name);
     int QueryFontSize() const;

@@ -2,15 +2,14 @@
 // button inside the query box, the "This Bible" and saved-set submenus and
 // the pop-up in which the user ticks Bibles.
 
-#include "foundation/ini/SettingsSections.h"
-#include "search/views/uFmBibleSearch.h"
-
 #include "bibleview/ParallelSetChooser.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/TTntStringList.h"
 #include "platform/docking/FormPopup.h"
 #include "platform/docking/MenuItems.h"
+#include "search/views/uFmBibleSearch.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 

@@ -29,8 +29,6 @@ namespace Menu = SearchResultsMenu;
 
 namespace {
 
-TBCVR CommandHitRange(const TBSearchRec& hit) { return VerseIndexesToBCVR(hit.VerseIndex, hit.VerseIndex + hit.Span); }
-
 // The hit with the verse in a set's list (ascending by verse), or -1.
 int IndexOfVerse(const TSearchResultSet& set, int verseIndex) {
     const std::vector<TBSearchRec>& hits = set.Results.Hits();
@@ -339,7 +337,7 @@ TBCVRs TfmBibleSearch::GetBookRanges(const QModelIndex& bookRow) {
     if (Results().Kind(bookRow) != TSearchResultsModel::rowBook)
         return ranges;
     for (const TRowHit& h : HitsOfRow(bookRow))
-        ranges.push_back(CommandHitRange(h.Hit));
+        ranges.push_back(HitVerses(h.Hit));
     return ranges;
 }
 
@@ -363,7 +361,7 @@ void TfmBibleSearch::FillSelectedEditorSubmenu(QMenu* submenu) {
     TVolumes volumes;
     for (const QModelIndex& row : SelectedRows()) {
         for (const TRowHit& h : HitsOfRow(row)) {
-            ranges.push_back(CommandHitRange(h.Hit));
+            ranges.push_back(HitVerses(h.Hit));
             volumes.push_back(h.Set->Volume);
         }
     }

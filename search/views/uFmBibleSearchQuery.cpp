@@ -3,10 +3,8 @@
 // looking for?", the operator toolbar and the options of the Detailed tab,
 // the drawing of the range list and the on-screen keyboard.
 
-#include "foundation/ini/SettingsSections.h"
-#include "search/views/uFmBibleSearch.h"
-
 #include "bibleview/TPopupForm.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/uUtils.h"
@@ -23,6 +21,7 @@
 #include "search/SearchBnfParser.h"
 #include "search/mark/ovMarkSearch.h"
 #include "search/views/SearchResultsTree.h"
+#include "search/views/uFmBibleSearch.h"
 #include "shell/api/ShellServices.h"
 #include "store/TVolume.h"
 
@@ -50,7 +49,6 @@ using BibleSearchRules::TQueryOperator;
 namespace {
 
 using SettingsSections::General;
-const QString QueryBoxDefaultFont = QStringLiteral("MS Sans Serif");
 // Message 1265 (WM_USER + 241), posted to the view: refit the query font.
 constexpr QEvent::Type FitQueryFontEvent = QEvent::Type(QEvent::User + 1265);
 // The fixed items of the range list (bold when dropped down unless indented).
@@ -63,10 +61,6 @@ const QString QueryDelimiters = QStringLiteral(" .,;:!?'\"()[]-");
 // ends the click selects the whole query again. One flag for all views, as
 // one box at a time takes the focus.
 bool GEnteredByClick = false;
-
-QString FontOrDefault(const QString& font) {
-    return font.isEmpty() ? ConfigReadString(QStringLiteral("font.name"), General, QueryBoxDefaultFont) : font;
-}
 
 // The range list: the fixed items bold in the list unless indented, the
 // named ranges and the custom range in blue (the custom range bold), each
@@ -119,6 +113,10 @@ private:
 };
 
 } // namespace
+
+QString TfmBibleSearch::FontOrProgramFont(const QString& font) {
+    return font.isEmpty() ? ConfigReadString(QStringLiteral("font.name"), General, FallbackQueryFont) : font;
+}
 
 // --- The query box ------------------------------------------------------------------------------
 
@@ -292,7 +290,7 @@ void TfmBibleSearch::rvInputChange() {
     const TVolumePtr volume = GetSearchVolume(false);
     const QString prefix = FormatMessage(GetMessageText("rc_searchview_parsed_expr_prefix"), {ParsedDescription()})
                            + QStringLiteral("\\par ");
-    const QString font = FontOrDefault(volume ? volume->GetFontName() : QString());
+    const QString font = FontOrProgramFont(volume ? volume->GetFontName() : QString());
     const TColor window = FromQColor(palette().color(QPalette::Base));
     if (optBoolean->isChecked()) {
         if (const std::unique_ptr<TaaSearchParser> parser = CreateParser(volume)) {

@@ -26,10 +26,6 @@ constexpr int RowPpiStep = 8;
 // The pictures kept before the cache starts again.
 constexpr size_t MostRowImages = 100;
 
-TBCVR HitRange(const TBSearchRec& hit) {
-    return {VerseIndexToBCV(hit.VerseIndex), VerseIndexToBCV(hit.VerseIndex + hit.Span)};
-}
-
 } // namespace
 
 void TfmBibleSearch::BuildResults() {
@@ -172,7 +168,7 @@ void TfmBibleSearch::RenderVerseInto(TRichView& editor, const QModelIndex& row) 
     const TVolumePtr volume = GetRenderVolume(row);
     if (!hit || !volume)
         return;
-    RvBibleUtil::RenderPopup(editor.Document(), volume, {HitRange(*hit)}, HitRefs(row, volume), false,
+    RvBibleUtil::RenderPopup(editor.Document(), volume, {HitVerses(*hit)}, HitRefs(row, volume), false,
                              FSearchParams.ViewSection, false);
 }
 
@@ -230,7 +226,7 @@ void TfmBibleSearch::ShowRowTooltip(const QPoint& at) {
     const TBSearchRec* hit = Results().HitOf(row);
     if (!hover || !hit || row.column() != 0 || !hover->CanShow())
         return;
-    const TBCVR range = HitRange(*hit);
+    const TBCVR range = HitVerses(*hit);
     THoverContent* content = hover->Content();
     if (content && content->Key < 0 && content->Range == range && content->Volume)
         return;

@@ -2,8 +2,6 @@
 // search display while it goes on, Esc, and what the view shows at its end.
 
 #include "foundation/ini/SettingsSections.h"
-#include "search/views/uFmBibleSearch.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -15,6 +13,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "search/views/SearchResultsModel.h"
 #include "search/views/SearchResultsTree.h"
+#include "search/views/uFmBibleSearch.h"
 #include "search/views/uFrmDefineRanges.h"
 #include "store/TVolume.h"
 

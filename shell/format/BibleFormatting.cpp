@@ -5,10 +5,10 @@
 // through the Bible's volume in the user's highlights file; each family
 // keeps its colour in [general] and its last-used colours in that file.
 
-#include "foundation/ini/SettingsSections.h"
 #include "shell/format/BibleFormatting.h"
 
 #include "foundation/diagnostics/CrashReporter.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/DebugLog.h"
@@ -18,9 +18,9 @@
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/ovColorButton.h"
 #include "shell/ActionList.h"
-#include "shell/nav/ReaderNav.h"
-#include "shell/format/EditorIcons.h"
 #include "shell/api/ShellViews.h"
+#include "shell/format/EditorIcons.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/rules/FormattingRules.h"
 #include "shell/views/ViewHost.h"
 #include "store/TBibleHL.h"

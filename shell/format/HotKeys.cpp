@@ -2,9 +2,9 @@
 // parsing the clipboard's verses, and the Bibles' reload, each under its key
 // setting of [general].
 
-#include "foundation/ini/SettingsSections.h"
 #include "shell/format/HotKeys.h"
 
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/ui/GlobalHotKeys.h"

@@ -2,12 +2,12 @@
 // and applied back, the layout menus, saving as or over a user layout,
 // renaming and deleting one.
 
-#include "foundation/ini/SettingsSections.h"
 #include "shell/layouts/WindowLayouts.h"
 
 #include "bibleview/TBibleTree.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/diagnostics/CrashReporter.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/DebugLog.h"
@@ -17,11 +17,11 @@
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
-#include "shell/layouts/LayoutText.h"
 #include "shell/ActionList.h"
-#include "shell/views/DockSites.h"
-#include "shell/nav/ReaderNav.h"
+#include "shell/layouts/LayoutText.h"
 #include "shell/nav/BibleTreePane.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/views/DockSites.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uDockInfoUtil.h"
@@ -30,8 +30,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSet>
 #include <QToolBar>
 #include <QToolButton>

@@ -3,6 +3,7 @@
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/FormUtils.h"
 #include "shell/api/ShellViews.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
@@ -19,7 +20,7 @@ public:
         QWidget* shown = TViewHost::PanelOf(frame);
         if (!shown)
             shown = frame;
-        TfrmDockGuide::Instance()->ShowAt(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size()));
+        TfrmDockGuide::Instance()->ShowAt(ScreenRectOf(shown));
     }
     ~TGuideOver() {
         if (TfrmDockGuide* guide = TfrmDockGuide::Existing())

@@ -1,6 +1,7 @@
 #include "shell/nav/ViewEvents.h"
 
 #include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/ui/FormUtils.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/ui/uHtmlViewer.h"
 #include "shell/ActionList.h"
@@ -473,7 +474,7 @@ void TViewEvents::SyncMenuPopup(IBibleView* owner, QMenu* menu) {
 
 void TViewEvents::SyncMenuItemSelect(IBibleView* view) {
     QWidget* frame = view->Frame();
-    TfrmDockGuide::Instance()->ShowAt(QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size()));
+    TfrmDockGuide::Instance()->ShowAt(ScreenRectOf(frame));
 }
 
 void TViewEvents::SyncMenuClosePopup() {

@@ -1,5 +1,6 @@
 #include "shell/views/DockSites.h"
 
+#include "foundation/ui/FormUtils.h"
 #include "platform/docking/DockablePanel.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/ActionList.h"
@@ -13,10 +14,6 @@
 #include <QStatusBar>
 
 namespace {
-
-QRect DockScreenRectOf(const QWidget* widget) {
-    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-}
 
 } // namespace
 
@@ -75,7 +72,7 @@ bool TDockSites::SideRequestDock(TMultiDock&, TDockablePanel& panel, const QPoin
 }
 
 bool TDockSites::MainRequestDock(TMultiDock& dock, TDockablePanel& panel, const QPoint& pointer) {
-    if (panel.Floating() && !DockRules::CentralDropAccepted(DockScreenRectOf(pnlBibleMain), pointer))
+    if (panel.Floating() && !DockRules::CentralDropAccepted(ScreenRectOf(pnlBibleMain), pointer))
         return false;
     return DockAcceptsPanel(&panel, &dock);
 }

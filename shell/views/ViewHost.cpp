@@ -83,10 +83,6 @@ View* ViewInPanel(const QList<View*>& views, const TDockablePanel& panel) {
     return nullptr;
 }
 
-QRect ScreenRectOf(const QWidget* widget) {
-    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-}
-
 } // namespace
 
 // What tells the four kinds apart.

@@ -1,6 +1,7 @@
 #include "shell/views/uDockInfoUtil.h"
 
 #include "foundation/lang/ovMessages.h"
+#include "foundation/ui/FormUtils.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/api/MainMessages.h"
@@ -27,10 +28,6 @@ constexpr int MaxCellPanels = 99;
 
 bool ValidKind(int kind) {
     return kind >= 0 && kind < DockRules::DockKindCount;
-}
-
-QRect ScreenRect(const QWidget* widget) {
-    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
 TTbxDockablePanelEx* PanelHolding(const QObject* object) {
@@ -72,7 +69,7 @@ QRect TDockInfo::GetTargetRect(int kind, int position) const {
         return {};
     QList<QRect> panels;
     for (TDockablePanel* panel : dock->Panels())
-        panels << ScreenRect(panel);
+        panels << ScreenRectOf(panel);
     if (!panels.isEmpty())
         return DockRules::TargetRect(TDockKind(kind), panels, position, 0, {});
     // An empty dock: in the window's client coordinates, then on screen.

@@ -1,5 +1,6 @@
 #include "shell/window/CustomWelcome.h"
 
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "shell/window/ProgramMain.h"
@@ -14,13 +15,11 @@
 
 namespace {
 
-const QString Welcome = QStringLiteral("welcome");
-
 std::unique_ptr<TTntCustomIniFile> OpenWithSection(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return nullptr;
     auto file = std::make_unique<TTntMemIniFileEx>(path);
-    if (!file->SectionExists(Welcome))
+    if (!file->SectionExists(SettingsSections::Welcome))
         return nullptr;
     return file;
 }
@@ -51,14 +50,15 @@ TWelcomeTopic ChooseTopic(TTntCustomIniFile& welcome, TTntCustomIniFile& setting
                           const std::function<TModule*(const QString& id)>& findModule) {
     TModule* module = nullptr;
     int topic = 0;
-    if (welcome.SectionExists(Welcome)) {
-        if (settings.ReadBool(Welcome, QStringLiteral("hide"), false) && !forced)
+    if (welcome.SectionExists(SettingsSections::Welcome)) {
+        if (settings.ReadBool(SettingsSections::Welcome, QStringLiteral("hide"), false) && !forced)
             return {};
-        module = findModule(welcome.ReadString(Welcome, QStringLiteral("module.id"), QString()));
-        topic = welcome.ReadInteger(Welcome, QStringLiteral("topic.id"), 0);
+        module =
+            findModule(welcome.ReadString(SettingsSections::Welcome, QStringLiteral("module.id"), QString()));
+        topic = welcome.ReadInteger(SettingsSections::Welcome, QStringLiteral("topic.id"), 0);
     }
     if (!module)
-        module = findModule(Welcome);
+        module = findModule(QStringLiteral("welcome"));
     if (!module)
         return {};
     if (topic == 0) {
@@ -88,8 +88,8 @@ QRect PageBounds(const QRect& mainBounds, int xmargin, int ymargin) {
 }
 
 bool ShowOnStartupChecked(TTntCustomIniFile& welcome, TTntCustomIniFile& settings) {
-    return welcome.ReadBool(Welcome, QStringLiteral("show.on.startup.checked"), true) &&
-           !settings.ReadBool(Welcome, QStringLiteral("hide"), false);
+    return welcome.ReadBool(SettingsSections::Welcome, QStringLiteral("show.on.startup.checked"), true) &&
+           !settings.ReadBool(SettingsSections::Welcome, QStringLiteral("hide"), false);
 }
 
 } // namespace CustomWelcome

@@ -1,18 +1,20 @@
 // The main window's welcome screens: the custom welcome page's Help menu
 // item and when the page comes, and the layout welcome screen.
 
+#include "shell/window/Welcome.h"
+
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "shell/ActionList.h"
-#include "shell/window/CustomWelcome.h"
 #include "shell/api/MainMessages.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "shell/rules/WelcomeRules.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/window/CustomWelcome.h"
 #include "shell/window/uFrmCustomWelcome.h"
 #include "shell/window/uFrmWelcome.h"
-#include "shell/window/Welcome.h"
-#include "shell/uMainReaderForm.h"
-#include "shell/layouts/WindowLayouts.h"
 #include "store/TModuleManager.h"
 
 #include <QAction>
@@ -38,7 +40,7 @@ void TWelcome::ShowCustomWelcome(bool forced) {
             help->insertAction(first, separator);
         }
     }
-    const QString caption = welcome->ReadString(QStringLiteral("welcome"), QStringLiteral("menu"), QString());
+    const QString caption = welcome->ReadString(SettingsSections::Welcome, QStringLiteral("menu"), QString());
     item->setText(caption);
     item->setVisible(!caption.isEmpty());
     separator->setVisible(!caption.isEmpty());
@@ -73,8 +75,6 @@ private:
     TWindowLayouts& FLayouts;
 };
 
-const QString GeneralSection = QStringLiteral("general");
-
 } // namespace
 
 void TWelcome::ShowWelcomeScreen(bool firstRun) {
@@ -87,10 +87,13 @@ void TWelcome::ShowWelcomeScreen(bool firstRun) {
 void TWelcome::FirstRun() {
     try {
         const bool predefined = FLayouts.OnDefaultLayouts && FLayouts.OnDefaultLayouts();
-        if (Welcome::ScreenDue(predefined, ::FirstRun(), FSettings.ReadBool(GeneralSection, QStringLiteral("first.run"), false),
-                               FSettings.ReadBool(GeneralSection, QStringLiteral("welcome.screen.displayed"), false))) {
+        if (Welcome::ScreenDue(
+                predefined, ::FirstRun(),
+                FSettings.ReadBool(SettingsSections::General, QStringLiteral("first.run"), false),
+                FSettings.ReadBool(SettingsSections::General, QStringLiteral("welcome.screen.displayed"),
+                                   false))) {
             ShowWelcomeScreen(true);
-            FSettings.WriteBool(GeneralSection, QStringLiteral("welcome.screen.displayed"), true);
+            FSettings.WriteBool(SettingsSections::General, QStringLiteral("welcome.screen.displayed"), true);
         }
     } catch (const std::exception&) {
         // The custom page and the reports still follow.

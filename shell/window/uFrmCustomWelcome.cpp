@@ -1,16 +1,17 @@
 #include "shell/window/uFrmCustomWelcome.h"
 
 #include "foundation/base/ovColors.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/ui/FormUtils.h"
 #include "platform/docking/MultiDock.h"
-#include "shell/window/CustomWelcome.h"
 #include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
+#include "shell/window/CustomWelcome.h"
 #include "store/TModule.h"
 
 #include <QAction>
@@ -23,7 +24,6 @@
 
 namespace {
 
-const QString WelcomeSection = QStringLiteral("welcome");
 constexpr TColor clGray = 0x808080;
 
 void HideNamed(QWidget& frame, const char* name) {
@@ -81,8 +81,9 @@ TfrmCustomWelcome& TfrmCustomWelcome::Ensure(TMainReaderForm& mainForm) {
 void TfrmCustomWelcome::Prepare(IBookView& view, TModule& module, int topicId, TTntCustomIniFile& welcome,
                                 const QRect& mainBounds) {
     QWidget& frame = *view.Frame();
-    const bool showContents = welcome.ReadBool(WelcomeSection, QStringLiteral("bkv.show.toc"), false);
-    view.LoadSettings(welcome, WelcomeSection);
+    const bool showContents =
+        welcome.ReadBool(SettingsSections::Welcome, QStringLiteral("bkv.show.toc"), false);
+    view.LoadSettings(welcome, SettingsSections::Welcome);
     if (!showContents)
         HideNamed(frame, "dckPnlBookContents");
     if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(&frame)) {
@@ -98,22 +99,26 @@ void TfrmCustomWelcome::Prepare(IBookView& view, TModule& module, int topicId, T
         HideNamed(frame, name);
     view.ShowTopic(&module, topicId, false, true, nullptr, QString());
 
-    QString title = welcome.ReadString(WelcomeSection, QStringLiteral("title"), module.GetTopicCaption(topicId));
+    QString title = welcome.ReadString(SettingsSections::Welcome, QStringLiteral("title"),
+                                       module.GetTopicCaption(topicId));
     if (title.isEmpty())
         title = module.Title();
     setWindowTitle(title);
 
-    setGeometry(CustomWelcome::PageBounds(mainBounds, welcome.ReadInteger(WelcomeSection, QStringLiteral("xmargin"), 100),
-                                          welcome.ReadInteger(WelcomeSection, QStringLiteral("ymargin"), 50)));
+    setGeometry(CustomWelcome::PageBounds(
+        mainBounds, welcome.ReadInteger(SettingsSections::Welcome, QStringLiteral("xmargin"), 100),
+        welcome.ReadInteger(SettingsSections::Welcome, QStringLiteral("ymargin"), 50)));
     if (auto* mainBar = frame.findChild<QWidget*>(QStringLiteral("tlbxMain")))
-        mainBar->setVisible(welcome.ReadBool(WelcomeSection, QStringLiteral("show.modules.toolbar"), false));
+        mainBar->setVisible(
+            welcome.ReadBool(SettingsSections::Welcome, QStringLiteral("show.modules.toolbar"), false));
     chkShowOnStartup->setChecked(CustomWelcome::ShowOnStartupChecked(welcome, FSettings));
 }
 
 void TfrmCustomWelcome::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (!event->spontaneous())
-        FSettings.WriteBool(WelcomeSection, QStringLiteral("hide"), !chkShowOnStartup->isChecked());
+        FSettings.WriteBool(SettingsSections::Welcome, QStringLiteral("hide"),
+                            !chkShowOnStartup->isChecked());
 }
 
 void ShowCustomWelcomePage(TMainReaderForm& mainForm, TTntCustomIniFile& welcome, TModule& module, int topicId) {
@@ -137,7 +142,7 @@ void ShowCustomWelcomePage(TMainReaderForm& mainForm, TTntCustomIniFile& welcome
     };
     try {
         page.Prepare(*view, module, topicId, welcome, mainForm.frameGeometry());
-        if (welcome.ReadBool(WelcomeSection, QStringLiteral("shade.main.window"), true)) {
+        if (welcome.ReadBool(SettingsSections::Welcome, QStringLiteral("shade.main.window"), true)) {
             shade = TfrmDockGuide::Instance();
             shade->ResetAppearance();
             shade->SetColor(clGray);

@@ -639,7 +639,7 @@ int main(int argc, char** argv) {
     guide->Msg->setText(QStringLiteral("Creating search index for module [KJV]\n"
                                        "This is an operation that is only performed once for each module.\n\n"
                                        "Please wait, this may take several seconds..."));
-    guide->ShowAt(QRect(busy->mapToGlobal(QPoint(0, 0)), busy->size()));
+    guide->ShowAt(ScreenRectOf(busy));
     ProcessEventsFor(400);
     QList<QWidget*> windows{&window};
     for (QWidget* w : QApplication::topLevelWidgets())
