@@ -274,7 +274,7 @@ bool ReadCurrentBibleIndex(const QString& indexPath, const QString& textPath, in
     const qint64 expected = TBibleIndexHeader::Size + qint64(lines) * EntrySize;
     // One byte more than a valid index has, so that a longer file is seen.
     const QByteArray data = file.read(expected + 1);
-    if (data.size() != expected || std::memcmp(data.constData(), IndexMagic, IndexMagicSize) != 0)
+    if (data.size() != expected || !data.startsWith(QByteArrayView(IndexMagic, IndexMagicSize)))
         return false;
     const char* p = data.constData();
     TBibleIndexHeader read;
