@@ -44,6 +44,19 @@ function(orvanto_unity target)
   endif()
 endfunction()
 
+# orvanto_program_flags(<target>): ORVANTO_TEST_FLAGS for a test or fuzz
+# program's own sources. The code they check lives in the libraries, which
+# keep the build's flags; scripts/test gives "-O0 -g0", with which the test
+# programs (GoogleTest's macros, instrumented) build about three times
+# faster. Failures still name their file and line.
+set(ORVANTO_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test and fuzz programs' own sources")
+function(orvanto_program_flags target)
+  if(ORVANTO_TEST_FLAGS)
+    separate_arguments(_flags UNIX_COMMAND "${ORVANTO_TEST_FLAGS}")
+    target_compile_options(${target} PRIVATE ${_flags})
+  endif()
+endfunction()
+
 # orvanto_library(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [AUTOMOC])
 # One library per source folder; every .cpp of the folder (not of its
 # subfolders) is part of it. Embedded files are added with qt_add_resources
@@ -75,6 +88,7 @@ function(orvanto_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${_main})
   orvanto_unity(${name})
+  orvanto_program_flags(${name})
   if(ARG_AUTOMOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
