@@ -92,29 +92,36 @@ QString TModuleFileRegistration::MimePackage() const {
     return QDir(FDataFolder).filePath(QStringLiteral("mime/packages/") + MimePackageName);
 }
 
-bool TModuleFileRegistration::IsClaimedElsewhere(const QString& extension) const {
-    const QRegularExpression glob(QStringLiteral("pattern\\s*=\\s*[\"']\\*\\.%1[\"']")
-                                      .arg(QRegularExpression::escape(extension)),
-                                  QRegularExpression::CaseInsensitiveOption);
+QStringList TModuleFileRegistration::ClaimedElsewhere(const QStringList& extensions) const {
+    QStringList claimed;
     for (const QString& folder : QStringList{FDataFolder} + FSystemDataFolders) {
         const QDir packages(QDir(folder).filePath(QStringLiteral("mime/packages")));
         for (const QFileInfo& package : packages.entryInfoList({QStringLiteral("*.xml")}, QDir::Files)) {
             if (package.fileName() == MimePackageName)
                 continue;
             QFile file(package.filePath());
-            if (file.size() < 4 * 1024 * 1024 && file.open(QIODevice::ReadOnly) &&
-                QString::fromUtf8(file.readAll()).contains(glob))
-                return true;
+            if (file.size() > 16 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const QString& extension : extensions) {
+                const QRegularExpression glob(QStringLiteral("pattern\\s*=\\s*[\"']\\*\\.%1[\"']")
+                                                  .arg(QRegularExpression::escape(extension)),
+                                              QRegularExpression::CaseInsensitiveOption);
+                if (!claimed.contains(extension) && text.contains(glob))
+                    claimed.append(extension);
+            }
         }
     }
-    return false;
+    return claimed;
 }
 
 void TModuleFileRegistration::RegisterModuleFileTypes(const QString& programPath, const QStringList& extensions,
                                                       bool force) {
-    for (const QString& extension : extensions.isEmpty() ? DefaultModuleExtensions() : extensions) {
+    const QStringList chosen = extensions.isEmpty() ? DefaultModuleExtensions() : extensions;
+    const QStringList claimed = force ? QStringList() : ClaimedElsewhere(chosen);
+    for (const QString& extension : chosen) {
         // Another program's claim counts as a key already there.
-        if (!force && IsClaimedElsewhere(extension) && !IsOurExtension(extension))
+        if (claimed.contains(extension) && !IsOurExtension(extension))
             continue;
         WriteRecord(ExtensionKey(extension), DefaultValue, ProgId, force);
     }
@@ -129,12 +136,13 @@ void TModuleFileRegistration::RegisterModuleFileTypes(const QString& programPath
 void TModuleFileRegistration::WriteDesktopFiles(const QString& programPath) {
     QStringList bibles;
     QStringList modules;
+    const QStringList claimed = ClaimedElsewhere(DefaultModuleExtensions());
     for (const QString& extension : DefaultModuleExtensions()) {
         if (!IsOurExtension(extension))
             continue;
         // A glob that another type claims too: ours weighs more, as the
         // user forced it.
-        const QString weight = IsClaimedElsewhere(extension) ? QStringLiteral(" weight=\"60\"") : QString();
+        const QString weight = claimed.contains(extension) ? QStringLiteral(" weight=\"60\"") : QString();
         const QString line = QStringLiteral("    <glob pattern=\"*.%1\"%2/>\n").arg(XmlEscaped(extension), weight);
         (extension == QLatin1String("ovm") || extension == QLatin1String("ovzip") ? modules : bibles).append(line);
     }

@@ -56,7 +56,8 @@ public:
     void SetRefresh(std::function<void(const QString& dataFolder)> refresh) { FRefresh = std::move(refresh); }
 
 private:
-    bool IsClaimedElsewhere(const QString& extension) const;
+    // The extensions whose glob a MIME package of another program claims.
+    QStringList ClaimedElsewhere(const QStringList& extensions) const;
     void WriteDesktopFiles(const QString& programPath);
     void RemoveDesktopFiles();
 

@@ -286,3 +286,55 @@ TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneOffersARetry) {
 }
 
 } // namespace
+
+#include "modules/download/uFrmInstallModules.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+// The window: files handed in before it opens are examined once it shows;
+// in auto-install mode they are installed without questions and the
+// restart is offered.
+TEST_F(Installer, WindowInstallsQueuedFilesByItselfInAutoInstallMode) {
+    Write(location + u"Books/a.ovm"_s, "old a");
+    TFileManager::AddKnownFile(location + u"Books/a.ovm"_s);
+    const QString archive = Archive(u"a.zip"_s, {{"a.ovm", "new a"}, {"b.ovm", "b"}});
+    int restarts = 0;
+    TfrmInstallModules window;
+    window.SetRestart([&] { ++restarts; });
+    window.AddFile(archive);
+    window.SetAutoInstall();
+    EXPECT_EQ(window.Queue(), QStringList{archive}) << "a hidden window waits";
+    answer = IDYES;
+    window.show();
+    for (int i = 0; i < 20 && window.isVisible(); ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(restarts, 1);
+    ASSERT_EQ(boxes.size(), 1u) << "no question before the summary";
+    EXPECT_TRUE(boxes[0].text.contains(GetMessageText("rc_instmod_instsuccess_more")));
+    EXPECT_EQ(Read(location + u"Books/b.ovm"_s), "b");
+    EXPECT_EQ(Queued().size(), 1);
+
+    // Shown again, the window starts empty and asks again.
+    boxes.clear();
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.lstFiles->count(), 0);
+    EXPECT_FALSE(window.cmdInstallSelected->isEnabled());
+    window.ExamineFiles({archive});
+    EXPECT_EQ(window.lstFiles->count(), 2);
+    EXPECT_EQ(window.lblFiles->text(), u"2 modules detected, 2 checked for installation"_s);
+    window.lstFiles->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(window.lblFiles->text(), u"2 modules detected, 1 checked for installation"_s);
+    answer = IDNO;
+    window.cmdInstallSelected->click();
+    EXPECT_EQ(boxes.size(), 1u) << "the replacement question, answered No";
+    EXPECT_EQ(restarts, 1);
+    window.close();
+}
+
+} // namespace
