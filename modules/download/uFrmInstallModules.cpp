@@ -48,7 +48,9 @@ TfrmInstallModules::TfrmInstallModules(QWidget* owner)
     lblClearList = Named(new QPushButton(QStringLiteral("Clear list"), this), "lblClearList");
     lblClearList->setFlat(true);
     cmdClose = Named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
-    // Return installs; Escape closes.
+    // Return installs, wherever the focus is; Escape closes.
+    for (QPushButton* button : {cmdBrowse, cmdDownload, lblClearList, cmdClose})
+        button->setAutoDefault(false);
     cmdInstallSelected->setDefault(true);
     auto* lblInstallDir = Named(new QLabel(QStringLiteral("Install location:"), this), "lblInstallDir");
     auto* lblList = Named(new QLabel(QStringLiteral("Files to install:"), this), "lblList");
