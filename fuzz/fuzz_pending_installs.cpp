@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::InitCoreApplication();
     Fuzz::StartProgram();
     Outside = Fuzz::TemporaryFolder() + QStringLiteral("/outside/");
-    Extraction = GlobalUtils::GetTempFolder() + QStringLiteral("ovinstmod_fuzz/");
+    Extraction = InstallStagingFolder() + QStringLiteral("ovinstmod_fuzz/");
     return 0;
 }
 

@@ -14,7 +14,6 @@
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
-#include "shell/window/ModuleFileTypes.h"
 #include "shell/window/Skins.h"
 #include "shell/window/WebCommands.h"
 #include "shell/window/uTips2.h"
@@ -37,11 +36,11 @@ TDockablePanel* MakeInnerViewPanel(QWidget* owner) {
 } // namespace
 
 TProgramServices::TProgramServices()
-    : FFileTypes(std::make_unique<TModuleFileTypes>()), FMarkupModules(std::make_unique<TStoreMarkupModules>()),
+    : FMarkupModules(std::make_unique<TStoreMarkupModules>()),
       FSkins(std::make_unique<TBuiltInSkins>()), FStudyTools(std::make_unique<TStudyTools>()) {
     TUpdateCheckOptions updateCheck;
     updateCheck.DefaultCheckAddress = WebServiceBase() + QStringLiteral("/webupdate/check.php");
-    FModuleManagement = std::make_unique<TModuleManagement>(*FFileTypes, updateCheck);
+    FModuleManagement = std::make_unique<TModuleManagement>(updateCheck);
     InstallApplicationFontRegistrar();
     SetModuleManagement(FModuleManagement.get());
     SetStudyTools(FStudyTools.get());

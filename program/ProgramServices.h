@@ -15,7 +15,6 @@
 #include <memory>
 
 class TBuiltInSkins;
-class TModuleFileTypes;
 class TModuleManagement;
 class TStoreMarkupModules;
 class TStudyTools;
@@ -32,7 +31,6 @@ public:
     TProgramMainHooks Hooks();
 
 private:
-    std::unique_ptr<TModuleFileTypes> FFileTypes;
     std::unique_ptr<TModuleManagement> FModuleManagement;
     std::unique_ptr<TStoreMarkupModules> FMarkupModules;
     std::unique_ptr<TBuiltInSkins> FSkins;

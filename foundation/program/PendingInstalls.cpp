@@ -6,10 +6,13 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/ovNTSecurity.h"
 
+#include "foundation/base/ProcessInfo.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -53,19 +56,34 @@ bool HoldsNoFile(const QString& folder) {
     return !it.hasNext();
 }
 
-// Sends the installer's extraction folder that held the moved file to the
-// trash once no file is left in it: other queued files may still wait in
-// its other folders.
+// The staging folder ("Install/ovinstmod_...") that holds the path, or
+// empty when it is not inside one.
+QString StagingFolderOf(const QString& path) {
+    if (!IsInstallTempPath(path))
+        return QString();
+    const QString clean = CleanAbsolutePath(path);
+    const QString staging = QDir::cleanPath(InstallStagingFolder());
+    const qsizetype mark = clean.indexOf(InstallerFolderMark, staging.size());
+    const qsizetype slash = clean.indexOf(u'/', mark);
+    const QString folder = slash < 0 ? clean : clean.left(slash);
+    return IsInstallTempPath(folder) ? folder : QString();
+}
+
+// Deletes the staging folder that held the moved file once no file is left
+// in it: other queued files may still wait in its other folders.
 void RemoveEmptiedExtractionFolder(const QString& source) {
     const QString folder = CleanAbsolutePath(QFileInfo(source).path());
-    if (!GlobalUtils::IsFolderEmpty(folder) || !IsInstallTempPath(folder))
+    if (!GlobalUtils::IsFolderEmpty(folder))
         return;
-    const qsizetype mark =
-        folder.indexOf(InstallerFolderMark, QDir::cleanPath(GlobalUtils::GetTempFolder()).size());
-    const qsizetype slash = folder.indexOf(u'/', mark);
-    const QString extractionFolder = slash < 0 ? folder : folder.left(slash);
-    if (IsInstallTempPath(extractionFolder) && HoldsNoFile(extractionFolder))
-        QFile::moveToTrash(extractionFolder);
+    const QString staging = StagingFolderOf(folder);
+    if (!staging.isEmpty() && HoldsNoFile(staging))
+        QDir(staging).removeRecursively();
+}
+
+bool MakePrivateFolder(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        return false;
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace
@@ -74,12 +92,41 @@ QString PendingInstallsFileName() {
     return GetCacheFolder() + QLatin1String("install.modules.list");
 }
 
+QString InstallStagingFolder() {
+    return GetCacheFolder() + QLatin1String("Install/");
+}
+
+QString MakeInstallTempFolder() {
+    const QString staging = InstallStagingFolder();
+    if (!MakePrivateFolder(staging))
+        return QString();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = InstallerFolderMark + QString::number(GetTickCount()) + u'_' +
+                             QString::number(QRandomGenerator::global()->bounded(1000000000u, 2000000000u));
+        // mkdir, not mkpath: a folder that exists already is never shared.
+        if (QDir(staging).mkdir(name)) {
+            const QString folder = staging + name;
+            if (!QFile::setPermissions(folder,
+                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+                return QString();
+            return folder + u'/';
+        }
+    }
+    return QString();
+}
+
 bool IsInstallTempPath(const QString& path) {
-    const QString temp = QDir::cleanPath(GlobalUtils::GetTempFolder());
+    const QString staging = QDir::cleanPath(InstallStagingFolder());
     const QString clean = CleanAbsolutePath(path);
-    if (temp.isEmpty() || temp == QLatin1String("/") || !clean.startsWith(temp + u'/'))
+    if (staging.isEmpty() || staging == QLatin1String("/") || !clean.startsWith(staging + u'/'))
         return false;
-    return clean.mid(temp.size() + 1).contains(InstallerFolderMark);
+    return clean.mid(staging.size() + 1).startsWith(InstallerFolderMark);
+}
+
+void RemoveInstallTempFolder(const QString& path) {
+    const QString staging = StagingFolderOf(path);
+    if (!staging.isEmpty())
+        QDir(staging).removeRecursively();
 }
 
 void ProcessPendingModuleInstalls() {
@@ -104,7 +151,7 @@ void ProcessPendingModuleInstalls() {
             continue;
         }
         if (!IsInstallTempPath(source)) {
-            LogRefused(line, QStringLiteral("source outside the installer's temporary folders"));
+            LogRefused(line, QStringLiteral("source outside the installer's staging folders"));
             lines.Delete(i);
             continue;
         }

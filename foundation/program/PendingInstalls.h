@@ -6,21 +6,32 @@
 //
 // Only lines whose target lies in one of the program's module folders (the
 // user's folder or the shared data folder) and whose source lies in one of
-// the installer's own extraction folders (an "ovinstmod_" folder in the
-// user's temporary folder) are carried out; any other line is dropped and
-// logged.
+// the installer's own staging folders (an "ovinstmod_" folder in the folder
+// "Install" of the cache folder, the user's alone) are carried out; any
+// other line is dropped and logged. The staging folders live in the cache,
+// not in the temporary folder, so that a queued file survives a logout or
+// a reboot.
 
 #include <QString>
 
 // Moves every queued file into place: an existing target is deleted first
 // (a line whose target cannot be deleted or whose file cannot be moved stays
 // for the next start); a line whose source is gone is dropped; an
-// extraction folder left empty goes to the trash. The queue is deleted when
+// staging folder left without files is deleted. The queue is deleted when
 // nothing is left. Reports nothing.
 void ProcessPendingModuleInstalls();
 
 // The queue's path.
 QString PendingInstallsFileName();
 
-// The path lies in the user's temporary folder, in an "ovinstmod_" folder.
+// "Install/" in the cache folder, where the staging folders lie.
+QString InstallStagingFolder();
+// A fresh staging folder "ovinstmod_<tick>_<random>/" (with its trailing
+// "/"), it and "Install/" open to the user alone; empty when it could not
+// be made.
+QString MakeInstallTempFolder();
+// The path lies in "Install/" of the cache folder, in an "ovinstmod_" folder.
 bool IsInstallTempPath(const QString& path);
+// Deletes the staging folder that holds the path, with everything in it;
+// nothing when the path is not inside one.
+void RemoveInstallTempFolder(const QString& path);

@@ -1,36 +1,39 @@
 #include "modules/download/ModuleManagement.h"
 
-#include "store/TModule.h"
+#include "modules/download/uFrmInstallModules.h"
 
-TModuleManagement::TModuleManagement(IModuleManagement& fileTypes, TUpdateCheckOptions options)
-    : FFileTypes(fileTypes), FUpdateCheck(std::move(options)) {}
+TModuleManagement::TModuleManagement(TUpdateCheckOptions options) : FUpdateCheck(std::move(options)) {}
 
-TModuleManagement::~TModuleManagement() = default;
+TModuleManagement::~TModuleManagement() { delete FInstallWindow.data(); }
 
-bool TModuleManagement::HandOverInstallRequest() { return FFileTypes.HandOverInstallRequest(); }
-void TModuleManagement::RemoveStalePortableRegistration() { FFileTypes.RemoveStalePortableRegistration(); }
-bool TModuleManagement::IsModuleFileTypeRegistered() { return FFileTypes.IsModuleFileTypeRegistered(); }
+bool TModuleManagement::HandOverInstallRequest() { return ::HandOverInstallRequest(); }
+void TModuleManagement::RemoveStalePortableRegistration() { FFileRegistration.RemoveStalePortableRegistration(); }
+bool TModuleManagement::IsModuleFileTypeRegistered() { return FFileRegistration.IsModuleFileTypeRegistered(); }
 void TModuleManagement::RegisterModuleFileTypes(const QString& programPath) {
-    FFileTypes.RegisterModuleFileTypes(programPath);
+    FFileRegistration.RegisterModuleFileTypes(programPath, {}, false);
 }
-void TModuleManagement::MarkRegistrationPortable() { FFileTypes.MarkRegistrationPortable(); }
-void TModuleManagement::UnregisterModuleFileTypes() { FFileTypes.UnregisterModuleFileTypes(); }
+void TModuleManagement::MarkRegistrationPortable() { FFileRegistration.MarkRegistrationPortable(); }
+void TModuleManagement::UnregisterModuleFileTypes() { FFileRegistration.UnregisterModuleFileTypes(); }
 
 void TModuleManagement::StartAutoUpdateCheck(QWidget*) { FUpdateCheck.StartAutoUpdateCheck(); }
 void TModuleManagement::SignalUpdateCheckStop() { FUpdateCheck.SignalUpdateCheckStop(); }
 void TModuleManagement::StartUpdateCheckNow(QWidget*) { FUpdateCheck.StartUpdateCheckNow(); }
 
+TfrmInstallModules& TModuleManagement::InstallWindow(QWidget* mainWindow) {
+    if (!FInstallWindow)
+        FInstallWindow = new TfrmInstallModules(mainWindow);
+    return *FInstallWindow;
+}
+
 void TModuleManagement::InstallFile(const QString& path, QWidget* mainWindow) {
-    FFileTypes.InstallFile(path, mainWindow);
+    TfrmInstallModules& window = InstallWindow(mainWindow);
+    window.AddFile(path);
+    if (!window.isVisible())
+        window.exec();
 }
-void TModuleManagement::ShowDownloadWindow(QWidget* mainWindow, const QList<TInstalledTitle>& installed,
-                                           TDownloadStartView view) {
-    FFileTypes.ShowDownloadWindow(mainWindow, installed, view);
-}
-std::unique_ptr<TModule> TModuleManagement::CreateUserModule(QWidget* mainWindow) {
-    return FFileTypes.CreateUserModule(mainWindow);
-}
-void TModuleManagement::ShowInstallModules(QWidget* mainWindow) { FFileTypes.ShowInstallModules(mainWindow); }
-void TModuleManagement::ShowModuleProperties(QWidget* mainWindow, TModule* module) {
-    FFileTypes.ShowModuleProperties(mainWindow, module);
+
+void TModuleManagement::ShowInstallModules(QWidget* mainWindow) {
+    TfrmInstallModules& window = InstallWindow(mainWindow);
+    if (!window.isVisible())
+        window.exec();
 }

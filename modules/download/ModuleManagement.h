@@ -1,17 +1,20 @@
 #pragma once
 // Module management as the main window reaches it (IModuleManagement): the
-// update check is this library's; the hand-over of "-install" and the
-// desktop file types go to the implementation it is given (the shell's,
-// which program/ hands in), and so do the commands whose windows are not
-// built yet.
+// update check, the desktop file types with the hand-over of "-install",
+// and the install window (made on first use, kept for the run); the
+// commands whose windows are not built yet do nothing.
 
 #include "modules/download/AutoUpdate.h"
+#include "modules/download/ovFileRegistration.h"
 #include "shell/api/ShellServices.h"
+
+#include <QPointer>
+
+class TfrmInstallModules;
 
 class TModuleManagement final : public IModuleManagement {
 public:
-    // fileTypes: kept by the caller, outliving this object.
-    TModuleManagement(IModuleManagement& fileTypes, TUpdateCheckOptions options);
+    explicit TModuleManagement(TUpdateCheckOptions options);
     ~TModuleManagement() override;
 
     bool HandOverInstallRequest() override;
@@ -26,15 +29,15 @@ public:
     void StartUpdateCheckNow(QWidget* notify) override;
 
     void InstallFile(const QString& path, QWidget* mainWindow) override;
-    void ShowDownloadWindow(QWidget* mainWindow, const QList<TInstalledTitle>& installed,
-                            TDownloadStartView view) override;
-    std::unique_ptr<TModule> CreateUserModule(QWidget* mainWindow) override;
     void ShowInstallModules(QWidget* mainWindow) override;
-    void ShowModuleProperties(QWidget* mainWindow, TModule* module) override;
 
     TUpdateCheck& UpdateCheck() { return FUpdateCheck; }
+    TModuleFileRegistration& FileRegistration() { return FFileRegistration; }
+    // The install window, made on first use.
+    TfrmInstallModules& InstallWindow(QWidget* mainWindow);
 
 private:
-    IModuleManagement& FFileTypes;
+    TModuleFileRegistration FFileRegistration;
     TUpdateCheck FUpdateCheck;
+    QPointer<TfrmInstallModules> FInstallWindow;
 };

@@ -54,7 +54,7 @@ namespace {
 
 const QEvent::Type ClipboardCopiedEvent = QEvent::Type(QEvent::User + WM_OV_CLIPBOARDCOPIED);
 
-const QString General;
+const QString Tips2DefaultSection;
 
 TEdges EdgesOf(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QRect RectOf(const TEdges& e) { return {e.Left, e.Top, e.Width(), e.Height()}; }
@@ -326,7 +326,7 @@ void Ttips2::PrepareReaders(int kind) {
         RvApplyTextEngine(style.get());
     }
     // Measured at the size it is shown at.
-    style->SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), General, DefaultPpi)));
+    style->SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), Tips2DefaultSection, DefaultPpi)));
     TColor color = RGB(255, 255, 255);
     if (bible && FHost.ActiveBibleView)
         if (IBibleView* view = FHost.ActiveBibleView())
@@ -369,11 +369,11 @@ void Ttips2::PopupAtCursor(QWidget* control) {
     FKeyTimer->stop();
     qCDebug(lcTips2) << "TIPS2.DISPLAYME";
     FTiming.SetMenuOpen(false);
-    const int widthSetting = ConfigReadInteger(QStringLiteral("tips2.width"), General, DefaultWidth);
+    const int widthSetting = ConfigReadInteger(QStringLiteral("tips2.width"), Tips2DefaultSection, DefaultWidth);
     FShowTimer->stop();
     TEdges workArea = WorkAreaAt(c);
     FLastControl = control;
-    const bool restrict = ConfigReadBool(QStringLiteral("restrict.popup.inapp"), General, false);
+    const bool restrict = ConfigReadBool(QStringLiteral("restrict.popup.inapp"), Tips2DefaultSection, false);
     if (restrict && FHost.Bounds)
         workArea = EdgesOf(FHost.Bounds());
     FResizeHandler = false;
@@ -394,7 +394,7 @@ void Ttips2::PopupAtCursor(QWidget* control) {
     const TPlacement placed = Place(in);
 
     reader2->Clear();
-    reader2->Style().SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), General, DefaultPpi)));
+    reader2->Style().SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), Tips2DefaultSection, DefaultPpi)));
     reader2->Format();
     UpdateWheelStep();
     reader2->SetVScrollBarShown(placed.ScrollBar);
@@ -468,7 +468,7 @@ void Ttips2::CopyContent() {
     if (!FContent.Anchor.isEmpty()) {
         try {
             RvGoToCheckpoint(*reader2, FContent.Anchor,
-                             ConfigReadBool(QStringLiteral("bkv.center.link.target"), General, false));
+                             ConfigReadBool(QStringLiteral("bkv.center.link.target"), Tips2DefaultSection, false));
         } catch (const std::exception&) {
             // The content stays at its top.
         }
@@ -573,7 +573,7 @@ void Ttips2::UpdateWheelStep() {
     int ppi = reader2->Style().PixelsPerInch();
     if (ppi <= 0)
         ppi = DefaultPpi;
-    QFont font(ConfigReadString(QStringLiteral("font.study.name"), General, QStringLiteral("Tahoma")));
+    QFont font(ConfigReadString(QStringLiteral("font.study.name"), Tips2DefaultSection, QStringLiteral("Tahoma")));
     font.setPointSize(std::max(1, WheelFontSize(ppi)));
     reader2->SetWheelStep(WheelStep(QFontMetrics(font, reader).height()));
 }

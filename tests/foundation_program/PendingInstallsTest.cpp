@@ -24,7 +24,7 @@ protected:
                     Warnings().append(text);
             });
         Start();
-        extraction = GlobalUtils::GetTempFolder() + QStringLiteral("ovinstmod_%1/").arg(getpid());
+        extraction = InstallStagingFolder() + QStringLiteral("ovinstmod_%1/").arg(getpid());
         QDir(extraction).removeRecursively();
     }
     void TearDown() override {
@@ -85,7 +85,7 @@ TEST_F(PendingInstalls, QueueIsCompletedWithinTheAllowedFolders) {
     EXPECT_TRUE(Warnings()[2].contains(Root(QStringLiteral("downloads/a.ovm"))));
 
     // Once the target can go, the last line completes, the queue goes, and
-    // the emptied extraction folder goes to the trash.
+    // so does the emptied staging folder.
     QDir(busy).removeRecursively();
     ProcessPendingModuleInstalls();
     EXPECT_EQ(Read(busy), "other");
@@ -109,11 +109,11 @@ TEST_F(PendingInstalls, ExtractionFolderStaysWhileFilesRemainInOtherFolders) {
     EXPECT_EQ(Read(books + QStringLiteral("a.ovm")), "a");
     EXPECT_EQ(Read(bibles + QStringLiteral("b.ont")), "b");
     EXPECT_FALSE(QFileInfo::exists(PendingInstallsFileName()));
-    EXPECT_FALSE(QFileInfo::exists(extraction)) << "trashed once the last file has gone";
+    EXPECT_FALSE(QFileInfo::exists(extraction)) << "deleted once the last file has gone";
 }
 
 TEST_F(PendingInstalls, InstallerTemporaryPaths) {
-    const QString temp = GlobalUtils::GetTempFolder();
+    const QString temp = InstallStagingFolder();
     const struct {
         QString path;
         bool expected;
@@ -124,9 +124,34 @@ TEST_F(PendingInstalls, InstallerTemporaryPaths) {
         {temp + QStringLiteral("ovinstmod_1/../../a.ovm"), false},
         {Root(QStringLiteral("ovinstmod_1/a.ovm")), false},
         {Root(QStringLiteral("x")) + temp + QStringLiteral("ovinstmod_1/a.ovm"), false},
+        {temp + QStringLiteral("x/ovinstmod_1/a.ovm"), false},
+        // The temporary folder, emptied by a logout or a reboot, no longer.
+        {GlobalUtils::GetTempFolder() + QStringLiteral("ovinstmod_1/a.ovm"), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsInstallTempPath(c.path), c.expected) << c.path.toStdString();
+}
+
+// Staging folders are fresh each time, the user's alone, and removed whole
+// from any path inside them.
+TEST_F(PendingInstalls, StagingFoldersArePrivateAndRemovedWhole) {
+    const QString first = MakeInstallTempFolder();
+    const QString second = MakeInstallTempFolder();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(IsInstallTempPath(first));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString& folder : {InstallStagingFolder(), first})
+        EXPECT_EQ(QFileInfo(folder).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                        QFileDevice::ExeUser),
+                  ownerOnly)
+            << folder.toStdString();
+    Write(first + QStringLiteral("Bibles/a.ont"), "a");
+    RemoveInstallTempFolder(first + QStringLiteral("Bibles/a.ont"));
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    RemoveInstallTempFolder(GetCacheFolder());
+    EXPECT_TRUE(QFileInfo::exists(second)) << "only a staging folder is removed";
 }
 
 } // namespace

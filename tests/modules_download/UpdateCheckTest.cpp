@@ -208,23 +208,11 @@ TEST_F(UpdateCheck, SettingsCanForbidTheAutomaticCheck) {
     EXPECT_NE(check.Current(), nullptr);
 }
 
-TEST_F(UpdateCheck, ModuleManagementRunsTheCheckAndHandsOnFileTypes) {
-    struct FileTypes final : IModuleManagement {
-        bool HandOverInstallRequest() override { return true; }
-        void RemoveStalePortableRegistration() override {}
-        bool IsModuleFileTypeRegistered() override { return true; }
-        void RegisterModuleFileTypes(const QString& path) override { registered = path; }
-        void MarkRegistrationPortable() override {}
-        void UnregisterModuleFileTypes() override {}
-        void StartAutoUpdateCheck(QWidget*) override { ADD_FAILURE(); }
-        void SignalUpdateCheckStop() override { ADD_FAILURE(); }
-        QString registered;
-    } fileTypes;
+TEST_F(UpdateCheck, ModuleManagementRunsTheCheck) {
     server.Set("/webupdate/check.php", TableServer::Reply("valid=true"));
-    TModuleManagement management(fileTypes, options);
-    EXPECT_TRUE(management.HandOverInstallRequest());
-    management.RegisterModuleFileTypes(u"/p/orvanto"_s);
-    EXPECT_EQ(fileTypes.registered, u"/p/orvanto"_s);
+    TModuleManagement management(options);
+    // No "-install" on the test's command line: nothing to hand over.
+    EXPECT_FALSE(management.HandOverInstallRequest());
     management.StartUpdateCheckNow(nullptr);
     ASSERT_TRUE(RunUntil([&] { return !results.isEmpty(); }));
     EXPECT_EQ(results, (QList<std::pair<int, int>>{{1, 1}}));

@@ -14,7 +14,6 @@
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/richtext/RVRtfReader.h"
-#include "shell/window/ModuleFileTypes.h"
 #include "shell/window/ProgramMain.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"

@@ -6,7 +6,6 @@
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/system/DebugLog.h"
-#include "shell/window/ModuleFileTypes.h"
 #include "shell/window/uFrmStartup.h"
 #include "shell/uMainReaderForm.h"
 
@@ -92,26 +91,6 @@ TEST_F(MainWindowPieces, ExceptionsAreShownInDebugModeOrWhenDataWasNotSaved) {
         EXPECT_EQ(boxes.size(), c.shown ? 1u : 0u);
     }
     SetDebugMode(false);
-}
-
-TEST_F(MainWindowPieces, FileTypesRegisteredMarkedAndRemoved) {
-    TModuleFileTypes types(Root(u"data"_s));
-    EXPECT_FALSE(types.IsModuleFileTypeRegistered());
-    types.RegisterModuleFileTypes(u"/opt/my \"odd\" $path/orvanto"_s);
-    EXPECT_TRUE(types.IsModuleFileTypeRegistered());
-    const std::string entry = Read(types.DesktopFile());
-    EXPECT_NE(entry.find(R"(Exec="/opt/my \"odd\" \$path/orvanto" -install %f)"), std::string::npos) << entry;
-    EXPECT_NE(Read(types.MimePackage()).find("*.ovm"), std::string::npos);
-    // An installed copy's registration is no stale portable one.
-    types.RemoveStalePortableRegistration();
-    EXPECT_TRUE(types.IsModuleFileTypeRegistered());
-    types.MarkRegistrationPortable();
-    types.MarkRegistrationPortable();
-    const std::string marked = Read(types.DesktopFile());
-    EXPECT_EQ(marked.find("X-Orvanto-Portable=true"), marked.rfind("X-Orvanto-Portable=true"));
-    types.RemoveStalePortableRegistration();
-    EXPECT_FALSE(types.IsModuleFileTypeRegistered());
-    EXPECT_FALSE(QFile::exists(types.MimePackage()));
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+// Archives handed to the installer: whatever the bytes, listing and
+// extracting every listed entry ends with a clear answer, and nothing is
+// written outside the destination folder (a link inside it to a folder
+// outside is there to be followed, and must not be).
+// Input: one byte of modes (bit 0: keep the entries' folders; bits 1-2: the
+// file's extension, ".zip", ".7z", ".tar.gz" or ".bin"), then the archive.
+
+#include "FuzzSupport.h"
+
+#include "modules/download/ovZipUtils.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString Sandbox, Destination, Outside;
+
+// Every file and link below the sandbox but outside the destination, with
+// its size, in a fixed order.
+QStringList OutsideDestination() {
+    QStringList out;
+    QDirIterator it(Sandbox, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString relative = QDir(Sandbox).relativeFilePath(entry.filePath());
+        if (!relative.startsWith(QLatin1String("out/")))
+            out += relative + u'=' + QString::number(entry.isSymLink() ? -1 : entry.size());
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz::InitCoreApplication();
+    Sandbox = Fuzz::TemporaryFolder() + QStringLiteral("/archive/");
+    Destination = Sandbox + QStringLiteral("out/");
+    Outside = Sandbox + QStringLiteral("outside/");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 256 * 1024)
+        return 0;
+    const uint8_t modes = data[0];
+    static const char* const extensions[] = {".zip", ".7z", ".tar.gz", ".bin"};
+    QDir(Sandbox).removeRecursively();
+    QDir().mkpath(Destination);
+    QDir().mkpath(Outside);
+    Fuzz::WriteFile(Outside + QStringLiteral("keep.ovm"), "keep");
+    QFile::link(Outside, Destination + QStringLiteral("linked"));
+    const QString archive = Sandbox + QStringLiteral("input") + QLatin1String(extensions[(modes >> 1) & 3]);
+    Fuzz::WriteFile(archive, Fuzz::Bytes(data + 1, size - 1));
+    const QStringList before = OutsideDestination();
+
+    const TArchivePasswordCallback password = [](const QString&, QString& pw) {
+        pw = QStringLiteral("pw");
+        return ARCHIVE_S_OK;
+    };
+    // Small inputs may unpack to much: a few megabytes are enough here.
+    const TArchiveProgressCallback progress = [](bool total, int64_t bytes) {
+        return !total && bytes > 4 * 1024 * 1024 ? ARCHIVE_E_ABORT : ARCHIVE_S_OK;
+    };
+    QStringList items;
+    const TArchiveFormat format = ListArchiveItems(archive, items, password);
+    FUZZ_CHECK(IsArchiveFormatSet(format) || items.isEmpty());
+    for (qsizetype i = 0; i < items.size() && i < 16; ++i) {
+        try {
+            ExtractArchiveItem(archive, format, items[i], password, progress, modes & 1, Destination);
+        } catch (const EArchiveError&) {
+        }
+    }
+    FUZZ_CHECK(OutsideDestination() == before);
+    return 0;
+}

@@ -1,0 +1,243 @@
+#include "modules/download/ovFileRegistration.h"
+
+#include "foundation/base/FileIO.h"
+#include "foundation/program/InstanceChannel.h"
+#include "foundation/program/KeyStore.h"
+#include "foundation/program/uUtils.h"
+#include "foundation/system/DebugLog.h"
+#include "foundation/system/FileUtils.h"
+#include "foundation/system/XdgFolders.h"
+#include "shell/rules/InstanceRequests.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+
+const QString ClassesKey = QStringLiteral("Software\\Classes\\");
+const QString ProgId = QStringLiteral("OrvantoModule");
+const QString DefaultValue = QStringLiteral("Default");
+const QString MimePackageName = QStringLiteral("orvanto-modules.xml");
+
+QString ExtensionKey(const QString& extension) { return ClassesKey + u'.' + extension; }
+QString ProgIdKey(const QString& subKey = QString()) {
+    return ClassesKey + ProgId + (subKey.isEmpty() ? QString() : u'\\' + subKey);
+}
+
+QString ReadRecord(const QString& key, const QString& name = DefaultValue) {
+    return KeyStore::ReadString(TRegistryRoot::CurrentUser, key, name);
+}
+
+// Writes the value when the key has none yet, or when forced.
+void WriteRecord(const QString& key, const QString& name, const QString& value, bool force) {
+    if (force || !KeyStore::ValueExists(TRegistryRoot::CurrentUser, key, name))
+        KeyStore::WriteString(TRegistryRoot::CurrentUser, key, name, value);
+}
+
+bool IsOurExtension(const QString& extension) { return ReadRecord(ExtensionKey(extension)) == ProgId; }
+
+// A path as the desktop entry's Exec key wants it: quoted, with the
+// characters that are special inside quotes escaped.
+QString QuotedExecArgument(const QString& path) {
+    QString escaped;
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    // "%" is special to the Exec key itself.
+    escaped.replace(u'%', QStringLiteral("%%"));
+    return u'"' + escaped + u'"';
+}
+
+QString XmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
+
+void RefreshDesktopDatabases(const QString& dataFolder) {
+    // Where the desktop's tools are installed they pick the changes up at
+    // once; without them the desktop reads the files at its next scan.
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        Utils::run_program({QStringLiteral("update-mime-database"), QDir(dataFolder).filePath(QStringLiteral("mime"))},
+                           true, false, false);
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty())
+        Utils::run_program(
+            {QStringLiteral("update-desktop-database"), QDir(dataFolder).filePath(QStringLiteral("applications"))},
+            true, false, false);
+}
+
+} // namespace
+
+const QStringList& DefaultModuleExtensions() {
+    static const QStringList extensions = {QStringLiteral("ovm"), QStringLiteral("ont"), QStringLiteral("ot"),
+                                           QStringLiteral("nt"), QStringLiteral("ovzip")};
+    return extensions;
+}
+
+TModuleFileRegistration::TModuleFileRegistration(QString dataFolder, QStringList systemDataFolders)
+    : FDataFolder(std::move(dataFolder)), FSystemDataFolders(std::move(systemDataFolders)),
+      FRefresh(RefreshDesktopDatabases) {
+    if (FDataFolder.isEmpty())
+        FDataFolder = Xdg::DataHome();
+    if (FSystemDataFolders.isEmpty())
+        FSystemDataFolders = Xdg::DataDirs();
+}
+
+QString TModuleFileRegistration::DesktopFile() const {
+    return QDir(FDataFolder).filePath(QStringLiteral("applications/orvanto-modules.desktop"));
+}
+
+QString TModuleFileRegistration::MimePackage() const {
+    return QDir(FDataFolder).filePath(QStringLiteral("mime/packages/") + MimePackageName);
+}
+
+QStringList TModuleFileRegistration::ClaimedElsewhere(const QStringList& extensions) const {
+    QStringList claimed;
+    for (const QString& folder : QStringList{FDataFolder} + FSystemDataFolders) {
+        const QDir packages(QDir(folder).filePath(QStringLiteral("mime/packages")));
+        for (const QFileInfo& package : packages.entryInfoList({QStringLiteral("*.xml")}, QDir::Files)) {
+            if (package.fileName() == MimePackageName)
+                continue;
+            QFile file(package.filePath());
+            if (file.size() > 16 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const QString& extension : extensions) {
+                const QRegularExpression glob(QStringLiteral("pattern\\s*=\\s*[\"']\\*\\.%1[\"']")
+                                                  .arg(QRegularExpression::escape(extension)),
+                                              QRegularExpression::CaseInsensitiveOption);
+                if (!claimed.contains(extension) && text.contains(glob))
+                    claimed.append(extension);
+            }
+        }
+    }
+    return claimed;
+}
+
+void TModuleFileRegistration::RegisterModuleFileTypes(const QString& programPath, const QStringList& extensions,
+                                                      bool force) {
+    const QStringList chosen = extensions.isEmpty() ? DefaultModuleExtensions() : extensions;
+    const QStringList claimed = force ? QStringList() : ClaimedElsewhere(chosen);
+    for (const QString& extension : chosen) {
+        // Another program's claim counts as a key already there.
+        if (claimed.contains(extension) && !IsOurExtension(extension))
+            continue;
+        WriteRecord(ExtensionKey(extension), DefaultValue, ProgId, force);
+    }
+    WriteRecord(ProgIdKey(), DefaultValue, QStringLiteral("Module for Orvanto Bible Software"), true);
+    WriteRecord(ProgIdKey(QStringLiteral("DefaultIcon")), DefaultValue, programPath, true);
+    WriteRecord(ProgIdKey(QStringLiteral("RegisteredLocation")), DefaultValue, programPath, true);
+    WriteRecord(ProgIdKey(QStringLiteral("shell\\open\\command")), DefaultValue,
+                QStringLiteral("\"%1\" -install \"%%1\"").arg(programPath), true);
+    WriteDesktopFiles(programPath);
+}
+
+void TModuleFileRegistration::WriteDesktopFiles(const QString& programPath) {
+    QStringList bibles;
+    QStringList modules;
+    const QStringList claimed = ClaimedElsewhere(DefaultModuleExtensions());
+    for (const QString& extension : DefaultModuleExtensions()) {
+        if (!IsOurExtension(extension))
+            continue;
+        // A glob that another type claims too: ours weighs more, as the
+        // user forced it.
+        const QString weight = claimed.contains(extension) ? QStringLiteral(" weight=\"60\"") : QString();
+        const QString line = QStringLiteral("    <glob pattern=\"*.%1\"%2/>\n").arg(XmlEscaped(extension), weight);
+        (extension == QLatin1String("ovm") || extension == QLatin1String("ovzip") ? modules : bibles).append(line);
+    }
+    QString mime = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n");
+    QStringList types;
+    if (!bibles.isEmpty()) {
+        mime += QStringLiteral("  <mime-type type=\"application/x-orvanto-bible\">\n"
+                               "    <comment>Orvanto Bible text</comment>\n") +
+                bibles.join(QString()) + QStringLiteral("  </mime-type>\n");
+        types.append(QStringLiteral("application/x-orvanto-bible;"));
+    }
+    if (!modules.isEmpty()) {
+        mime += QStringLiteral("  <mime-type type=\"application/x-orvanto-module\">\n"
+                               "    <comment>Module for Orvanto Bible Software</comment>\n") +
+                modules.join(QString()) + QStringLiteral("  </mime-type>\n");
+        types.append(QStringLiteral("application/x-orvanto-module;"));
+    }
+    mime += QStringLiteral("</mime-info>\n");
+    const QString desktop = QStringLiteral("[Desktop Entry]\n"
+                                           "Type=Application\n"
+                                           "Name=Orvanto\n"
+                                           "Comment=Install Orvanto modules\n"
+                                           "Exec=%1 -install %f\n"
+                                           "Icon=%2\n"
+                                           "NoDisplay=true\n"
+                                           "Terminal=false\n"
+                                           "MimeType=%3\n")
+                                .arg(QuotedExecArgument(programPath), programPath, types.join(QString()));
+    try {
+        QDir().mkpath(QFileInfo(DesktopFile()).path());
+        QDir().mkpath(QFileInfo(MimePackage()).path());
+        WriteFileAtomically(MimePackage(), mime.toStdString());
+        WriteFileAtomically(DesktopFile(), desktop.toStdString());
+    } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Module file types not written"));
+    }
+    if (FRefresh)
+        FRefresh(FDataFolder);
+}
+
+void TModuleFileRegistration::RemoveDesktopFiles() {
+    const bool removed = QFile::remove(DesktopFile()) | QFile::remove(MimePackage());
+    if (removed && FRefresh)
+        FRefresh(FDataFolder);
+}
+
+void TModuleFileRegistration::UnregisterModuleFileTypes() {
+    for (const QString& extension : DefaultModuleExtensions())
+        if (IsOurExtension(extension))
+            KeyStore::DeleteValue(TRegistryRoot::CurrentUser, ExtensionKey(extension), DefaultValue);
+    for (const QString& subKey : {QString(), QStringLiteral("DefaultIcon"), QStringLiteral("shell\\open\\command")})
+        KeyStore::DeleteValue(TRegistryRoot::CurrentUser, ProgIdKey(subKey), DefaultValue);
+    KeyStore::DeleteValue(TRegistryRoot::CurrentUser, ProgIdKey(QStringLiteral("RegisteredLocation")), DefaultValue);
+    KeyStore::DeleteValue(TRegistryRoot::CurrentUser, ProgIdKey(QStringLiteral("RegisteredLocation")),
+                          QStringLiteral("Mode"));
+    RemoveDesktopFiles();
+}
+
+bool TModuleFileRegistration::IsModuleFileTypeRegistered() const {
+    return !ReadRecord(ProgIdKey(QStringLiteral("RegisteredLocation"))).isEmpty();
+}
+
+QStringList TModuleFileRegistration::GetRegisteredModuleExtensions(const QString& programPath) const {
+    QStringList extensions;
+    if (ReadRecord(ProgIdKey(QStringLiteral("RegisteredLocation"))).compare(programPath, Qt::CaseInsensitive) != 0)
+        return extensions;
+    for (const QString& extension : DefaultModuleExtensions())
+        if (IsOurExtension(extension))
+            extensions.append(extension);
+    return extensions;
+}
+
+void TModuleFileRegistration::MarkRegistrationPortable() {
+    WriteRecord(ProgIdKey(QStringLiteral("RegisteredLocation")), QStringLiteral("Mode"), QStringLiteral("UFD"), true);
+}
+
+void TModuleFileRegistration::RemoveStalePortableRegistration() {
+    const QString key = ProgIdKey(QStringLiteral("RegisteredLocation"));
+    if (ReadRecord(key, QStringLiteral("Mode")) != QLatin1String("UFD"))
+        return;
+    const QString location = ReadRecord(key);
+    if (location.isEmpty() || !QFileInfo(location).isFile())
+        UnregisterModuleFileTypes();
+}
+
+bool HandOverInstallRequest() {
+    const int position = GlobalUtils::ParamIndex(QStringLiteral("-install"));
+    if (position == 0)
+        return false;
+    const QString file = GlobalUtils::ParamStr(position + 1);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return false;
+    // The running instance takes the file; its answer does not matter.
+    return SendInstanceRequest(Utils::MainWindowClassName, OV_CD_INSTALLFILE,
+                               EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()))
+        .has_value();
+}

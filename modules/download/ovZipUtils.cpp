@@ -1,0 +1,358 @@
+#include "modules/download/ovZipUtils.h"
+
+#include "foundation/system/DebugLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct TArchiveReadFree {
+    void operator()(archive* reader) const { archive_read_free(reader); }
+};
+using TArchiveReader = std::unique_ptr<archive, TArchiveReadFree>;
+
+// Archives proper, or one compressed file read as it is ("raw").
+enum class TZipReadMode { Archives, CompressedFile };
+
+bool IsCompressedFileFormat(TArchiveFormat format) {
+    return format == TArchiveFormat::GZip || format == TArchiveFormat::BZip2 || format == TArchiveFormat::Xz;
+}
+
+using TSupportFilter = int (*)(archive*);
+
+// The decompression filters libarchive runs in the process. A filter it
+// could only run by starting an outside program (it answers ARCHIVE_WARN
+// then) is left out: archives never start programs.
+const std::vector<TSupportFilter>& InProcessFilters() {
+    static const std::vector<TSupportFilter> filters = [] {
+        std::vector<TSupportFilter> usable;
+        for (TSupportFilter filter :
+             {archive_read_support_filter_gzip, archive_read_support_filter_bzip2, archive_read_support_filter_xz,
+              archive_read_support_filter_lzma, archive_read_support_filter_lzip, archive_read_support_filter_zstd,
+              archive_read_support_filter_compress, archive_read_support_filter_rpm,
+              archive_read_support_filter_lz4}) {
+            TArchiveReader probe(archive_read_new());
+            if (probe && filter(probe.get()) == ARCHIVE_OK)
+                usable.push_back(filter);
+        }
+        return usable;
+    }();
+    return filters;
+}
+
+// A password callback as libarchive calls it: answers until the user gives
+// up, gives the same answer twice or has been asked three times, so a
+// wrong password never loops.
+struct TZipPassphrase {
+    TZipPassphrase(const TArchivePasswordCallback& asked, const QString& archive) : callback(&asked), sender(archive) {}
+    const TArchivePasswordCallback* callback;
+    QString sender;
+    QString last;
+    std::string current;
+    int asked = 0;
+    bool refused = false;
+};
+
+const char* AskZipPassphrase(archive*, void* data) {
+    auto* state = static_cast<TZipPassphrase*>(data);
+    if (!state->callback || !*state->callback || state->refused || state->asked >= 3)
+        return nullptr;
+    QString password;
+    ++state->asked;
+    if ((*state->callback)(state->sender, password) != ARCHIVE_S_OK) {
+        state->refused = true;
+        return nullptr;
+    }
+    if (state->asked > 1 && password == state->last)
+        return nullptr;
+    state->last = password;
+    state->current = password.toStdString();
+    return state->current.c_str();
+}
+
+TArchiveReader OpenZipReader(TZipReadMode mode, const QString& path, TZipPassphrase* passphrase) {
+    TArchiveReader reader(archive_read_new());
+    if (!reader)
+        throw EArchiveError("The archive library could not make a reader");
+    archive* a = reader.get();
+    for (TSupportFilter filter : InProcessFilters())
+        filter(a);
+    if (mode == TZipReadMode::Archives) {
+        // A list of kinds, not every kind: mtree, for one, names files of
+        // the local disk as its entries' contents.
+        archive_read_support_format_zip(a);
+        archive_read_support_format_7zip(a);
+        archive_read_support_format_rar(a);
+        archive_read_support_format_rar5(a);
+        archive_read_support_format_tar(a);
+        archive_read_support_format_cpio(a);
+        archive_read_support_format_iso9660(a);
+        archive_read_support_format_cab(a);
+        archive_read_support_format_lha(a);
+        archive_read_support_format_xar(a);
+        archive_read_support_format_ar(a);
+    } else {
+        archive_read_support_format_raw(a);
+    }
+    if (passphrase)
+        archive_read_set_passphrase_callback(a, passphrase, AskZipPassphrase);
+    if (archive_read_open_filename(a, QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
+        return nullptr;
+    return reader;
+}
+
+TArchiveFormat FormatOfZipReader(archive* a, TZipReadMode mode) {
+    if (mode == TZipReadMode::CompressedFile) {
+        switch (archive_filter_code(a, 0)) {
+        case ARCHIVE_FILTER_GZIP:
+            return TArchiveFormat::GZip;
+        case ARCHIVE_FILTER_BZIP2:
+            return TArchiveFormat::BZip2;
+        case ARCHIVE_FILTER_XZ:
+            return TArchiveFormat::Xz;
+        default:
+            // Raw data without compression is any file at all.
+            return TArchiveFormat::None;
+        }
+    }
+    bool rpm = false;
+    for (int i = 0; i < archive_filter_count(a); ++i)
+        rpm = rpm || archive_filter_code(a, i) == ARCHIVE_FILTER_RPM;
+    switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_ZIP:
+        return TArchiveFormat::Zip;
+    case ARCHIVE_FORMAT_7ZIP:
+        return TArchiveFormat::SevenZip;
+    case ARCHIVE_FORMAT_RAR:
+    case ARCHIVE_FORMAT_RAR_V5:
+        return TArchiveFormat::Rar;
+    case ARCHIVE_FORMAT_TAR:
+        return TArchiveFormat::Tar;
+    case ARCHIVE_FORMAT_CPIO:
+        return rpm ? TArchiveFormat::Rpm : TArchiveFormat::Cpio;
+    case ARCHIVE_FORMAT_ISO9660:
+        return TArchiveFormat::Iso;
+    case ARCHIVE_FORMAT_CAB:
+        return TArchiveFormat::Cab;
+    case ARCHIVE_FORMAT_LHA:
+        return TArchiveFormat::Lzh;
+    case ARCHIVE_FORMAT_XAR:
+        return TArchiveFormat::Xar;
+    case ARCHIVE_FORMAT_AR:
+        return TArchiveFormat::Deb;
+    default:
+        return TArchiveFormat::None;
+    }
+}
+
+// The entry's path as the program lists it: "/" between folders; a single
+// compressed file is named after the archive without its last extension.
+QString ZipEntryPath(archive_entry* entry, TZipReadMode mode, const QString& archivePath) {
+    if (mode == TZipReadMode::CompressedFile) {
+        const QFileInfo info(archivePath);
+        const QString name = info.fileName().left(info.fileName().lastIndexOf(u'.'));
+        return name.isEmpty() ? QStringLiteral("data") : name;
+    }
+    QString path;
+    if (const char* utf8 = archive_entry_pathname_utf8(entry))
+        path = QString::fromUtf8(utf8);
+    else if (const char* bytes = archive_entry_pathname(entry))
+        path = QString::fromLocal8Bit(bytes);
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+bool IsPlainFileEntry(archive_entry* entry) {
+    return archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry) &&
+           !archive_entry_symlink(entry);
+}
+
+// The deepest existing folder on the way to the path, links resolved.
+QString ExistingResolvedFolder(QString folder) {
+    while (!folder.isEmpty() && !QFileInfo(folder).exists()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+bool IsInsideFolder(const QString& resolved, const QString& resolvedRoot) {
+    return !resolved.isEmpty() && !resolvedRoot.isEmpty() &&
+           (resolved == resolvedRoot || resolved.startsWith(resolvedRoot + u'/'));
+}
+
+void LogRefusedEntry(const QString& archivePath, const QString& itemPath, const char* reason) {
+    DebugLog(QStringLiteral("Archive entry refused (%1): %2 in %3").arg(QLatin1String(reason), itemPath, archivePath));
+}
+
+// Writes the entry's data at its offsets; false on damaged data, a
+// progress callback that gave up, or more data than the entry announced.
+bool WriteZipEntryData(archive* a, archive_entry* entry, int fd, const TArchiveProgressCallback& progress) {
+    const bool sized = archive_entry_size_is_set(entry);
+    const int64_t size = archive_entry_size(entry);
+    if (progress && sized && progress(true, size) != ARCHIVE_S_OK)
+        return false;
+    int64_t written = 0;
+    for (;;) {
+        const void* buffer = nullptr;
+        size_t length = 0;
+        la_int64_t offset = 0;
+        const int r = archive_read_data_block(a, &buffer, &length, &offset);
+        if (r == ARCHIVE_EOF)
+            return true;
+        // A warning here is a bad checksum or a wrong size: damaged data.
+        if (r != ARCHIVE_OK)
+            return false;
+        if (offset < 0 || (sized && (offset > size || int64_t(length) > size - offset)))
+            return false;
+        const char* bytes = static_cast<const char*>(buffer);
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t n = pwrite(fd, bytes + done, length - done, off_t(offset + int64_t(done)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += size_t(n);
+        }
+        written += int64_t(length);
+        if (progress && progress(false, written) != ARCHIVE_S_OK)
+            return false;
+    }
+}
+
+} // namespace
+
+bool IsSafeArchivePath(const QString& itemPath) {
+    if (itemPath.isEmpty() || itemPath.startsWith(u'/') || itemPath.startsWith(u'\\'))
+        return false;
+    // A drive ("C:") names a place of its own.
+    if (itemPath.size() >= 2 && itemPath[1] == u':')
+        return false;
+    const QStringList parts = QString(itemPath).replace(u'\\', u'/').split(u'/');
+    for (const QString& part : parts)
+        if (part == QLatin1String(".."))
+            return false;
+    return !parts.last().isEmpty() && parts.last() != QLatin1String(".");
+}
+
+bool IsResolvedPathInside(const QString& path, const QString& folder) {
+    const QString root = ExistingResolvedFolder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    return IsInsideFolder(ExistingResolvedFolder(QDir::cleanPath(QFileInfo(path).absoluteFilePath())), root);
+}
+
+TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
+                                const TArchivePasswordCallback& password) {
+    if (!QFileInfo(archivePath).isFile())
+        return TArchiveFormat::None;
+    const qsizetype before = items.size();
+    for (const TZipReadMode mode : {TZipReadMode::Archives, TZipReadMode::CompressedFile}) {
+        TZipPassphrase passphrase(password, archivePath);
+        TArchiveReader reader = OpenZipReader(mode, archivePath, &passphrase);
+        if (!reader)
+            continue;
+        archive* a = reader.get();
+        TArchiveFormat format = TArchiveFormat::None;
+        bool failed = false;
+        for (;;) {
+            archive_entry* entry = nullptr;
+            const int r = archive_read_next_header(a, &entry);
+            if (r == ARCHIVE_EOF)
+                break;
+            if (r < ARCHIVE_WARN || passphrase.refused) {
+                failed = true;
+                break;
+            }
+            format = FormatOfZipReader(a, mode);
+            if (format == TArchiveFormat::None) {
+                failed = true;
+                break;
+            }
+            if (IsPlainFileEntry(entry))
+                items.append(ZipEntryPath(entry, mode, archivePath));
+        }
+        if (!failed && format == TArchiveFormat::None)
+            format = FormatOfZipReader(a, mode);
+        if (failed || passphrase.refused || format == TArchiveFormat::None) {
+            items.resize(before);
+            // An archive kind that opened but broke is not tried as a
+            // compressed file.
+            return TArchiveFormat::None;
+        }
+        return format;
+    }
+    return TArchiveFormat::None;
+}
+
+bool ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
+                        const TArchivePasswordCallback& password, const TArchiveProgressCallback& progress,
+                        bool keepFolders, const QString& destinationFolder) {
+    if (!QFileInfo(archivePath).isFile())
+        return false;
+    if (!IsArchiveFormatSet(format))
+        throw EArchiveError("No archive kind to open " + archivePath.toStdString() + " as");
+    const TZipReadMode mode = IsCompressedFileFormat(format) ? TZipReadMode::CompressedFile : TZipReadMode::Archives;
+    TZipPassphrase passphrase(password, archivePath);
+    TArchiveReader reader = OpenZipReader(mode, archivePath, &passphrase);
+    if (!reader)
+        throw EArchiveError("The archive " + archivePath.toStdString() + " cannot be opened");
+    archive* a = reader.get();
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int r = archive_read_next_header(a, &entry);
+        if (r == ARCHIVE_EOF || r < ARCHIVE_WARN)
+            return false;
+        if (ZipEntryPath(entry, mode, archivePath) == itemPath)
+            break;
+    }
+    if (!IsPlainFileEntry(entry)) {
+        LogRefusedEntry(archivePath, itemPath, "not a plain file");
+        return false;
+    }
+    if (!IsSafeArchivePath(itemPath)) {
+        LogRefusedEntry(archivePath, itemPath, "outside its folder");
+        return false;
+    }
+    const QString relative = keepFolders ? itemPath : itemPath.section(u'/', -1);
+    const QString root = QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath());
+    const QString target = QDir::cleanPath(root + u'/' + relative);
+    const QString folder = QFileInfo(target).path();
+    // Links already in the destination must not lead the file elsewhere:
+    // checked before the folders are made and once they are there.
+    const QString resolvedRoot = ExistingResolvedFolder(root);
+    if (!IsInsideFolder(ExistingResolvedFolder(folder), resolvedRoot) || !QDir().mkpath(folder) ||
+        !IsInsideFolder(QFileInfo(folder).canonicalFilePath(), resolvedRoot)) {
+        LogRefusedEntry(archivePath, itemPath, "its folder lies outside the destination");
+        return false;
+    }
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat existing {};
+    if (lstat(targetName.constData(), &existing) == 0 && (S_ISDIR(existing.st_mode) || unlink(targetName.constData()) != 0))
+        return false;
+    const int fd = open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool result = WriteZipEntryData(a, entry, fd, progress) && !passphrase.refused;
+    if (result && archive_entry_mtime_is_set(entry)) {
+        const timespec times[2] = {{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)},
+                                   {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+        futimens(fd, times); // the time is a courtesy: a failure is no failed extraction
+    }
+    if (close(fd) != 0)
+        result = false;
+    if (result && archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
+        result = QFileInfo(target).size() == archive_entry_size(entry);
+    return result;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Looking into archives and taking single entries out of them, for the
+// module installer, over libarchive (linked; Get7zDllPath names it). The
+// archive kind is found from the content, whatever the file's extension
+// says: zip (".zip", ".ovzip", self-extracting), 7z, rar, tar, cpio, iso,
+// cab, lha, xar, ar (".deb") and rpm, each also compressed (gzip, bzip2, xz,
+// lzma, lzip, zstd, compress), and a single gzip, bzip2 or xz compressed
+// file, listed under the archive's name without that extension. What
+// libarchive cannot read (NSIS ".exe" installers among others) is no
+// archive here.
+//
+// Archives are outside input. Only plain files are listed and extracted:
+// links, devices and other special entries never reach the disk, and an
+// entry whose path is absolute or climbs out with ".." is refused, as is a
+// destination that, with links resolved, lies outside the destination
+// folder. Paths inside archives are given with "/" ("\" of archives made on
+// Windows is taken as a separator).
+
+#include "foundation/base/ovExceptions.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+// The archive kinds, numbered as the format byte of the classic archive
+// handlers; None: the archive was not opened.
+enum class TArchiveFormat : uint8_t {
+    None = 0x00,
+    Zip = 0x01,
+    BZip2 = 0x02,
+    Rar = 0x03,
+    Lzh = 0x06,
+    SevenZip = 0x07,
+    Cab = 0x08,
+    Xz = 0x0C,
+    Xar = 0xE1,
+    Iso = 0xE7,
+    Rpm = 0xEB,
+    Deb = 0xEC,
+    Cpio = 0xED,
+    Tar = 0xEE,
+    GZip = 0xEF,
+};
+
+// Status answers of the callbacks: go on, or give the operation up.
+constexpr int32_t ARCHIVE_S_OK = 0;
+constexpr int32_t ARCHIVE_E_ABORT = int32_t(0x80004004);
+
+// Asked for the password of an encrypted entry; sender: the archive's
+// path. ARCHIVE_S_OK goes on with the password now in the parameter.
+using TArchivePasswordCallback = std::function<int32_t(const QString& sender, QString& password)>;
+// The entry's size (total set) before its data, then the bytes written so
+// far.
+using TArchiveProgressCallback = std::function<int32_t(bool total, int64_t bytes)>;
+
+// The archive library failed where no archive was to blame.
+class EArchiveError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Appends the path of every plain file of the archive, in archive order,
+// and answers the kind the archive was opened as; None (the list as it
+// was) for a missing file, a file no kind reads, a damaged archive or a
+// refused password.
+TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
+                                const TArchivePasswordCallback& password = {});
+
+// Writes the entry listed as itemPath into the destination folder, below it
+// with the entry's folders (keepFolders) or under its bare name, with the
+// entry's modification time. True when it was written and, for an entry of
+// non-zero size, the file has exactly that size. False for a missing
+// archive or entry, a refused entry (see above), a refused password, a
+// progress callback that gave up, or damaged data (the file written so far
+// stays, as the installer expects). Throws EArchiveError when the archive
+// cannot be opened as the kind it was listed as.
+bool ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
+                        const TArchivePasswordCallback& password, const TArchiveProgressCallback& progress,
+                        bool keepFolders, const QString& destinationFolder);
+
+constexpr bool IsArchiveFormatSet(TArchiveFormat format) { return format != TArchiveFormat::None; }
+
+// The entry path may be written below a folder: relative, no "..", no
+// empty name.
+bool IsSafeArchivePath(const QString& itemPath);
+// The path, with the links of its existing folders resolved, lies in the
+// folder (or is it).
+bool IsResolvedPathInside(const QString& path, const QString& folder);

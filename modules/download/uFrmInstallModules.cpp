@@ -1,0 +1,298 @@
+#include "modules/download/uFrmInstallModules.h"
+
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/program/uUtils.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/ui/FormUtils.h"
+#include "modules/download/uFrmDownloadFiles.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfrmInstallModules::TfrmInstallModules(QWidget* owner)
+    : TOVForm(owner), FInstaller(*this), FRestart([] { Utils::RestartProgram(); }) {
+    setObjectName(QStringLiteral("frmInstallModules"));
+    setWindowTitle(QStringLiteral("Install Modules"));
+    setAcceptDrops(true);
+
+    txtInstallDir = Named(new QLineEdit(this), "txtInstallDir");
+    txtInstallDir->setReadOnly(true);
+    lstFiles = Named(new QListWidget(this), "lstFiles");
+    lstFiles->setMinimumSize(480, 200);
+    lblFiles = Named(new QLabel(this), "lblFiles");
+    lblProgress = Named(new QLabel(this), "lblProgress");
+    ProgressBar = Named(new QProgressBar(this), "ProgressBar");
+    ProgressBar->setTextVisible(false);
+    cmdBrowse = Named(new QPushButton(QStringLiteral("Browse from local disk..."), this), "cmdBrowse");
+    cmdDownload = Named(new QPushButton(QStringLiteral("Download from url..."), this), "cmdDownload");
+    cmdInstallSelected = Named(new QPushButton(QStringLiteral("Install selected modules..."), this), "cmdInstallSelected");
+    lblClearList = Named(new QPushButton(QStringLiteral("Clear list"), this), "lblClearList");
+    lblClearList->setFlat(true);
+    cmdClose = Named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
+    // Return installs, wherever the focus is; Escape closes.
+    for (QPushButton* button : {cmdBrowse, cmdDownload, lblClearList, cmdClose})
+        button->setAutoDefault(false);
+    cmdInstallSelected->setDefault(true);
+    auto* lblInstallDir = Named(new QLabel(QStringLiteral("Install location:"), this), "lblInstallDir");
+    auto* lblList = Named(new QLabel(QStringLiteral("Files to install:"), this), "lblList");
+
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(cmdBrowse);
+    commands->addWidget(cmdDownload);
+    commands->addStretch(1);
+    auto* listHeader = new QHBoxLayout;
+    listHeader->addWidget(lblList, 1);
+    listHeader->addWidget(lblClearList);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(cmdInstallSelected);
+    bottom->addStretch(1);
+    bottom->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblInstallDir);
+    layout->addWidget(txtInstallDir);
+    layout->addLayout(commands);
+    layout->addLayout(listHeader);
+    layout->addWidget(lstFiles, 1);
+    layout->addWidget(lblFiles);
+    layout->addWidget(lblProgress);
+    layout->addWidget(ProgressBar);
+    layout->addLayout(bottom);
+    lblProgress->hide();
+    ProgressBar->hide();
+
+    connect(cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowseClick(); });
+    connect(cmdDownload, &QPushButton::clicked, this, [this] { cmdDownloadClick(); });
+    connect(cmdInstallSelected, &QPushButton::clicked, this, [this] { cmdInstallSelectedClick(); });
+    connect(lblClearList, &QPushButton::clicked, this, [this] { lblClearListClick(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(lstFiles, &QListWidget::itemChanged, this, [this] { lstFilesClickCheck(); });
+
+    polTr->AfterTranslate = [this](TbsPolyglotTranslator&) { polTrAfterTranslate(); };
+    polTr->SetManager(GetPolyglotManager());
+    polTr->Translate();
+}
+
+TfrmInstallModules::~TfrmInstallModules() = default;
+
+void TfrmInstallModules::polTrAfterTranslate() {
+    FOpenFilter = GetMessageText("rc_instmod_browsefilter_allsupported") +
+                  QStringLiteral(" (*.ont *.ot *.nt *.ovm *.zip *.ovzip *.7z *.rar *.gz *.tar *.iso *.rpm *.deb "
+                                 "*.cab *.exe);;") +
+                  GetMessageText("rc_instmod_filter_ovmods") +
+                  QStringLiteral(" (*.ont *.ot *.nt *.ovm);;") + GetMessageText("rc_instmod_filter_allarch") +
+                  QStringLiteral(" (*.zip *.ovzip *.7z *.rar *.bz2 *.gz *.tar *.iso *.rpm *.deb *.cab *.exe);;") +
+                  GetMessageText("rc_instmod_browsefilter_all") + QStringLiteral(" (*)");
+}
+
+// --- Questions ----------------------------------------------------------------------------------
+
+int TfrmInstallModules::Message(const QString& text, int flags) { return AppMessageBox(text, flags, this); }
+
+bool TfrmInstallModules::AskPassword(QString& password) {
+    bool ok = false;
+    password = QInputDialog::getText(this, GetMessageText("rc_instmod_passmsgtitle"),
+                                     GetMessageText("rc_instmod_passmsg"), QLineEdit::Password, QString(), &ok);
+    return ok;
+}
+
+void TfrmInstallModules::ShowExtracting(const QString& text) {
+    lblProgress->setText(text);
+    lblProgress->setVisible(!text.isEmpty());
+    ProgressBar->setVisible(!text.isEmpty());
+    ProgressBar->setValue(0);
+}
+
+void TfrmInstallModules::Progress(bool total, int64_t bytes) {
+    // The bar counts in kilobytes, so entries past 2 GB fit its range.
+    const int value = int(std::min<int64_t>(bytes / 1024, INT32_MAX));
+    if (total)
+        ProgressBar->setMaximum(std::max(value, 1));
+    else
+        ProgressBar->setValue(std::min(value, ProgressBar->maximum()));
+    ProgressBar->repaint();
+}
+
+// --- The list -----------------------------------------------------------------------------------
+
+void TfrmInstallModules::RefreshList() {
+    FRefreshing = true;
+    lstFiles->clear();
+    for (const TInstallEntry& entry : FInstaller.Entries()) {
+        auto* item = new QListWidgetItem(entry.Caption, lstFiles);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(entry.Checked ? Qt::Checked : Qt::Unchecked);
+    }
+    FRefreshing = false;
+    lstFilesClickCheck();
+}
+
+void TfrmInstallModules::lstFilesClickCheck() {
+    if (FRefreshing)
+        return;
+    std::vector<TInstallEntry>& entries = FInstaller.Entries();
+    for (int i = 0; i < lstFiles->count() && i < int(entries.size()); ++i)
+        entries[size_t(i)].Checked = lstFiles->item(i)->checkState() == Qt::Checked;
+    lblFiles->setText(entries.empty() ? QString()
+                                      : FormatMessage(GetMessageText("rc_instmod_lblfiles"),
+                                                      {QString::number(entries.size()),
+                                                       QString::number(FInstaller.CheckedCount())}));
+    cmdInstallSelected->setEnabled(!entries.empty());
+}
+
+void TfrmInstallModules::ExamineFiles(const QStringList& paths) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FInstaller.ExamineFiles(paths);
+    RefreshList();
+    QApplication::restoreOverrideCursor();
+    if (FAutoInstall && !FInstaller.Entries().empty())
+        cmdInstallSelectedClick();
+}
+
+void TfrmInstallModules::lblClearListClick() {
+    FInstaller.Clear();
+    RefreshList();
+}
+
+void TfrmInstallModules::AddFile(const QString& path) {
+    FQueue.append(path);
+    if (isVisible())
+        ExamineQueue();
+}
+
+void TfrmInstallModules::ExamineQueue() {
+    const QStringList queue = FQueue;
+    FQueue.clear();
+    ExamineFiles(queue);
+}
+
+// --- Commands -----------------------------------------------------------------------------------
+
+void TfrmInstallModules::cmdInstallSelectedClick() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TModuleInstaller::TRunResult run = FInstaller.InstallSelected(FAutoInstall);
+    QApplication::restoreOverrideCursor();
+    if (run.Installed > 0) {
+        QString text = FormatMessage(GetMessageText("rc_instmod_instsuccess"), {QString::number(run.Installed)});
+        if (run.Deferred)
+            text += GetMessageText("rc_instmod_instsuccess_more");
+        text += GetMessageText("rc_instmod_askrestart");
+        if (Message(text, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            hide();
+            if (FRestart)
+                FRestart();
+        }
+    }
+    close();
+}
+
+void TfrmInstallModules::cmdBrowseClick() {
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QString(), QString(), FOpenFilter, nullptr, QFileDialog::ReadOnly);
+    if (!files.isEmpty())
+        ExamineFiles(files);
+}
+
+void TfrmInstallModules::cmdDownloadClick() {
+    for (;;) {
+        bool ok = false;
+        const QString url = QInputDialog::getText(this, QStringLiteral("Orvanto"), GetMessageText("rc_instmod_enterurl"),
+                                                  QLineEdit::Normal, FLastUrl, &ok);
+        if (!ok)
+            return;
+        FLastUrl = url;
+        TfrmDownloadFiles download;
+        TDownloadFileInfo file;
+        file.Title = QStringLiteral("...");
+        file.Url = QString::fromStdString(GlobalUtils::URLDecode(url.toStdString()));
+        const TDownloadFileInfos result = download.Run({file}, false);
+        bool examined = false;
+        if (result.size() == 1 && !result[0].ResultPath.isEmpty()) {
+            const QFileInfo arrived(result[0].ResultPath);
+            if (arrived.isFile() && arrived.size() > 0) {
+                ExamineFiles({arrived.absoluteFilePath()});
+                examined = true;
+            }
+            if (arrived.exists())
+                FDownloaded.append(arrived.absoluteFilePath());
+        }
+        if (examined)
+            return;
+        AppMessageBox(GetMessageText("rc_instmod_invalidurl"), MB_OK);
+    }
+}
+
+// --- Life ---------------------------------------------------------------------------------------
+
+void TfrmInstallModules::showEvent(QShowEvent* event) {
+    TOVForm::showEvent(event);
+    if (!event->spontaneous())
+        TntFormShow();
+}
+
+void TfrmInstallModules::TntFormShow() {
+    FInstaller.ForgetPasswords();
+    FInstaller.Clear();
+    RefreshList();
+    FInstaller.SetInstallLocation(GetCommonDataFolder());
+    txtInstallDir->setText(FInstaller.InstallLocation());
+    cmdInstallSelected->setEnabled(false);
+    // Files handed in before the window opened: examined once it shows, and
+    // a window that found nothing in them closes again.
+    if (!FQueue.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            ExamineQueue();
+            if (FInstaller.Entries().empty())
+                close();
+        });
+}
+
+void TfrmInstallModules::closeEvent(QCloseEvent* event) {
+    FInstaller.Clear();
+    FInstaller.ForgetPasswords();
+    RefreshList();
+    TOVForm::closeEvent(event);
+}
+
+void TfrmInstallModules::hideEvent(QHideEvent* event) {
+    TOVForm::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    FAutoInstall = false;
+    for (const QString& file : FDownloaded)
+        QFile::remove(file);
+    FDownloaded.clear();
+}
+
+void TfrmInstallModules::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfrmInstallModules::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            files.append(url.toLocalFile());
+    event->acceptProposedAction();
+    if (!files.isEmpty())
+        ExamineFiles(files);
+}

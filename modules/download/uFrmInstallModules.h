@@ -1,0 +1,85 @@
+#pragma once
+// TfrmInstallModules ("Install Modules"): the user picks module files or
+// archives from disk, drops them on the window or downloads one from a
+// typed address; other parts hand files in (AddFile). Every entry found is
+// listed with a check mark; "Install selected modules..." puts the checked
+// ones in their kind folders (TModuleInstaller) and offers a restart.
+
+#include "foundation/ui/ovForms.h"
+#include "modules/download/ModuleInstaller.h"
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+class TfrmInstallModules : public TOVForm, public IInstallQuestions {
+    Q_OBJECT
+public:
+    explicit TfrmInstallModules(QWidget* owner = nullptr);
+    ~TfrmInstallModules() override;
+
+    // Queues the file; a visible window examines the queue at once, a
+    // hidden one when it opens.
+    void AddFile(const QString& path);
+    // The next examination installs what it found by itself, replacing
+    // existing files without asking.
+    void SetAutoInstall() { FAutoInstall = true; }
+    void ClearQueue() { FQueue.clear(); }
+    const QStringList& Queue() const { return FQueue; }
+
+    TModuleInstaller& Installer() { return FInstaller; }
+    // Examines the files and refreshes the list (Browse, drops, the queue).
+    void ExamineFiles(const QStringList& paths);
+    void cmdInstallSelectedClick();
+    void cmdBrowseClick();
+    void cmdDownloadClick();
+    void lblClearListClick();
+
+    // The restart after an installation; tests replace it.
+    void SetRestart(std::function<void()> restart) { FRestart = std::move(restart); }
+
+    // IInstallQuestions: message boxes owned by the window, the password
+    // input box, the progress label and bar.
+    int Message(const QString& text, int flags) override;
+    bool AskPassword(QString& password) override;
+    void ShowExtracting(const QString& text) override;
+    void Progress(bool total, int64_t bytes) override;
+
+    QLineEdit* txtInstallDir;
+    QListWidget* lstFiles;
+    QLabel* lblFiles;
+    QLabel* lblProgress;
+    QProgressBar* ProgressBar;
+    QPushButton* cmdBrowse;
+    QPushButton* cmdDownload;
+    QPushButton* cmdInstallSelected;
+    QPushButton* lblClearList;
+    QPushButton* cmdClose;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void TntFormShow();
+    void ExamineQueue();
+    void RefreshList();
+    void lstFilesClickCheck();
+    void polTrAfterTranslate();
+
+    TModuleInstaller FInstaller;
+    QStringList FQueue;
+    QStringList FDownloaded;
+    QString FLastUrl;
+    bool FAutoInstall = false;
+    bool FRefreshing = false;
+    QString FOpenFilter;
+    std::function<void()> FRestart;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// Archives the tests write with libarchive's writer, and a zip made byte by
+// byte where a test needs headers that no writer makes (sizes that lie).
+
+#include <QFile>
+#include <QString>
+#include <archive.h>
+#include <archive_entry.h>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+struct TTestArchiveItem {
+    TTestArchiveItem(std::string path, std::string data, unsigned type = AE_IFREG, std::string link = {},
+                     time_t mtime = 0)
+        : Path(std::move(path)), Data(std::move(data)), Type(type), Link(std::move(link)), Mtime(mtime) {}
+    std::string Path{};
+    std::string Data{};
+    unsigned Type = AE_IFREG;
+    std::string Link{}; // symlink target, or hard link's path
+    time_t Mtime = 0;
+};
+
+struct TTestArchiveKind {
+    TTestArchiveKind(const char* format, const char* filter = nullptr, const char* passphrase = nullptr)
+        : Format(format), Filter(filter), Passphrase(passphrase) {}
+    const char* Format = nullptr;                // "zip", "7zip", "pax"
+    const char* Filter = nullptr;        // "gzip", ...
+    const char* Passphrase = nullptr;    // encrypted zip (AES: a wrong password passes its check 1 time in 65536)
+};
+
+inline void WriteTestArchive(const QString& file, TTestArchiveKind kind, const std::vector<TTestArchiveItem>& items) {
+    archive* a = archive_write_new();
+    ASSERT_EQ(archive_write_set_format_by_name(a, kind.Format), ARCHIVE_OK) << archive_error_string(a);
+    if (kind.Filter) {
+        ASSERT_EQ(archive_write_add_filter_by_name(a, kind.Filter), ARCHIVE_OK) << archive_error_string(a);
+    }
+    if (kind.Passphrase) {
+        ASSERT_EQ(archive_write_set_options(a, "zip:encryption=aes256"), ARCHIVE_OK) << archive_error_string(a);
+        ASSERT_EQ(archive_write_set_passphrase(a, kind.Passphrase), ARCHIVE_OK);
+    }
+    ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(file).constData()), ARCHIVE_OK)
+        << archive_error_string(a);
+    for (const TTestArchiveItem& item : items) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, item.Path.c_str());
+        archive_entry_set_filetype(entry, item.Type);
+        archive_entry_set_perm(entry, 0644);
+        if (item.Mtime)
+            archive_entry_set_mtime(entry, item.Mtime, 0);
+        if (item.Type == AE_IFLNK)
+            archive_entry_set_symlink(entry, item.Link.c_str());
+        else if (!item.Link.empty())
+            archive_entry_set_hardlink(entry, item.Link.c_str());
+        if (item.Type == AE_IFCHR)
+            archive_entry_set_rdev(entry, 0x0101);
+        archive_entry_set_size(entry, item.Type == AE_IFREG && item.Link.empty() ? la_int64_t(item.Data.size()) : 0);
+        EXPECT_GE(archive_write_header(a, entry), ARCHIVE_WARN) << archive_error_string(a);
+        if (item.Type == AE_IFREG && !item.Data.empty())
+            archive_write_data(a, item.Data.data(), item.Data.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+// A zip of stored entries; sizeDelta is added to the uncompressed size the
+// headers record for the first entry.
+inline std::string HandMadeZip(const std::vector<std::pair<std::string, std::string>>& entries, uint32_t sizeDelta = 0) {
+    std::string out;
+    std::string central;
+    const auto u16 = [](std::string& s, uint16_t v) { s += char(v & 0xFF), s += char(v >> 8); };
+    const auto u32 = [&](std::string& s, uint32_t v) { u16(s, uint16_t(v & 0xFFFF)), u16(s, uint16_t(v >> 16)); };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& [name, data] = entries[i];
+        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+        const uint32_t size = uint32_t(data.size());
+        const uint32_t recorded = size + (i == 0 ? sizeDelta : 0);
+        const uint32_t offset = uint32_t(out.size());
+        u32(out, 0x04034b50), u16(out, 20), u16(out, 0), u16(out, 0), u16(out, 0), u16(out, 0x21);
+        u32(out, crc), u32(out, size), u32(out, recorded), u16(out, uint16_t(name.size())), u16(out, 0);
+        out += name + data;
+        u32(central, 0x02014b50), u16(central, 20), u16(central, 20), u16(central, 0), u16(central, 0);
+        u16(central, 0), u16(central, 0x21), u32(central, crc), u32(central, size), u32(central, recorded);
+        u16(central, uint16_t(name.size())), u16(central, 0), u16(central, 0), u16(central, 0), u16(central, 0);
+        u32(central, 0), u32(central, offset);
+        central += name;
+    }
+    const uint32_t centralOffset = uint32_t(out.size());
+    out += central;
+    u32(out, 0x06054b50), u16(out, 0), u16(out, 0), u16(out, uint16_t(entries.size()));
+    u16(out, uint16_t(entries.size())), u32(out, uint32_t(central.size())), u32(out, centralOffset), u16(out, 0);
+    return out;
+}
