@@ -1,6 +1,7 @@
 #include "shell/window/uTips2.h"
 
 #include "foundation/base/ProcessInfo.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/program/ovGlobals.h"
@@ -54,14 +55,14 @@ namespace {
 
 const QEvent::Type ClipboardCopiedEvent = QEvent::Type(QEvent::User + WM_OV_CLIPBOARDCOPIED);
 
-const QString Tips2DefaultSection;
+using SettingsSections::General;
 
 TEdges EdgesOf(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QRect RectOf(const TEdges& e) { return {e.Left, e.Top, e.Width(), e.Height()}; }
 
 void WriteGeneralInteger(const char* key, int value) {
     if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteInteger(QStringLiteral("general"), QString::fromLatin1(key), value);
+        ini->WriteInteger(General, QString::fromLatin1(key), value);
 }
 
 // The first characters of the document's text, trimmed.
@@ -326,7 +327,7 @@ void Ttips2::PrepareReaders(int kind) {
         RvApplyTextEngine(style.get());
     }
     // Measured at the size it is shown at.
-    style->SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), Tips2DefaultSection, DefaultPpi)));
+    style->SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), General, DefaultPpi)));
     TColor color = RGB(255, 255, 255);
     if (bible && FHost.ActiveBibleView)
         if (IBibleView* view = FHost.ActiveBibleView())
@@ -369,11 +370,11 @@ void Ttips2::PopupAtCursor(QWidget* control) {
     FKeyTimer->stop();
     qCDebug(lcTips2) << "TIPS2.DISPLAYME";
     FTiming.SetMenuOpen(false);
-    const int widthSetting = ConfigReadInteger(QStringLiteral("tips2.width"), Tips2DefaultSection, DefaultWidth);
+    const int widthSetting = ConfigReadInteger(QStringLiteral("tips2.width"), General, DefaultWidth);
     FShowTimer->stop();
     TEdges workArea = WorkAreaAt(c);
     FLastControl = control;
-    const bool restrict = ConfigReadBool(QStringLiteral("restrict.popup.inapp"), Tips2DefaultSection, false);
+    const bool restrict = ConfigReadBool(QStringLiteral("restrict.popup.inapp"), General, false);
     if (restrict && FHost.Bounds)
         workArea = EdgesOf(FHost.Bounds());
     FResizeHandler = false;
@@ -394,7 +395,7 @@ void Ttips2::PopupAtCursor(QWidget* control) {
     const TPlacement placed = Place(in);
 
     reader2->Clear();
-    reader2->Style().SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), Tips2DefaultSection, DefaultPpi)));
+    reader2->Style().SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), General, DefaultPpi)));
     reader2->Format();
     UpdateWheelStep();
     reader2->SetVScrollBarShown(placed.ScrollBar);
@@ -468,7 +469,7 @@ void Ttips2::CopyContent() {
     if (!FContent.Anchor.isEmpty()) {
         try {
             RvGoToCheckpoint(*reader2, FContent.Anchor,
-                             ConfigReadBool(QStringLiteral("bkv.center.link.target"), Tips2DefaultSection, false));
+                             ConfigReadBool(QStringLiteral("bkv.center.link.target"), General, false));
         } catch (const std::exception&) {
             // The content stays at its top.
         }
@@ -573,7 +574,7 @@ void Ttips2::UpdateWheelStep() {
     int ppi = reader2->Style().PixelsPerInch();
     if (ppi <= 0)
         ppi = DefaultPpi;
-    QFont font(ConfigReadString(QStringLiteral("font.study.name"), Tips2DefaultSection, QStringLiteral("Tahoma")));
+    QFont font(ConfigReadString(QStringLiteral("font.study.name"), General, QStringLiteral("Tahoma")));
     font.setPointSize(std::max(1, WheelFontSize(ppi)));
     reader2->SetWheelStep(WheelStep(QFontMetrics(font, reader).height()));
 }
