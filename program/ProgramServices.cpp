@@ -5,6 +5,7 @@
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
+#include "platform/richview/THtml2RtfConverter.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
 #include "shell/api/ShellServices.h"
@@ -14,6 +15,7 @@
 #include "shell/window/ModuleFileTypes.h"
 #include "shell/window/Skins.h"
 #include "shell/window/uTips2.h"
+#include "store/V2NotesMigration.h"
 
 namespace {
 
@@ -29,6 +31,13 @@ TDockablePanel* MakeInnerViewPanel(QWidget* owner) {
     return panel;
 }
 
+// One converter for each run of the notes migration, kept while the run
+// converts.
+THtmlToRtf MakeHtmlToRtf() {
+    auto converter = std::make_shared<THtml2RtfConverter>();
+    return [converter](const std::string& html) { return converter->Convert(html); };
+}
+
 } // namespace
 
 TProgramServices::TProgramServices()
@@ -37,6 +46,8 @@ TProgramServices::TProgramServices()
     InstallApplicationFontRegistrar();
     SetModuleManagement(FFileTypes.get());
     SetAppearance(FSkins.get());
+    // Before the stores are made: their start migrates old HTML notes.
+    FPreviousHtmlToRtf = SetHtmlToRtfFactory(MakeHtmlToRtf);
     // The factories of the views built so far; the other kinds keep theirs.
     TViewFactories factories = ViewFactories();
     factories.BibleView = MakeBibleView;
@@ -49,6 +60,7 @@ TProgramServices::TProgramServices()
 TProgramServices::~TProgramServices() {
     RegisterViewPanelFactory(FPreviousPanelFactory);
     RegisterViewFactories(FPreviousFactories);
+    SetHtmlToRtfFactory(FPreviousHtmlToRtf);
     SetAppearance(nullptr);
     SetModuleManagement(nullptr);
 }
