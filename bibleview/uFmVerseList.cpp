@@ -20,6 +20,7 @@
 #include "markup/links/ovURLs.h"
 #include "markup/render/ListRenderers.h"
 #include "markup/render/PopupRenderer.h"
+#include "markup/render/TopicRenderer.h"
 #include "markup/render/VerseCopy.h"
 #include "markup/tags/ClipboardMonitor.h"
 #include "markup/ui/HtmlClipboard.h"
@@ -31,6 +32,7 @@
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/RVClipboard.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/TModule.h"
 #include "store/TUserDataManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -929,15 +931,53 @@ void TfmVerseList::LinkHover(int jumpId) {
     const std::string tag = reader->JumpTag(jumpId);
     if (tag.find("ov://") == std::string::npos)
         return;
-    const IURLDataPtr url = ParseURL(tag, TLinkContext{nullptr, FCore.Section(), false});
-    if (!url || !url->IsValid() || !url->ShowAsPopup() || url->IsModuleLink())
+    IURLDataPtr url;
+    try {
+        url = ParseURL(tag, TLinkContext{nullptr, FCore.Section(), false});
+    } catch (const std::exception&) {
+        return; // a malformed link shows nothing
+    }
+    if (!url || !url->IsValid() || !url->ShowAsPopup())
         return;
+    if (url->IsModuleLink()) {
+        THoverContent* content = hover->Content();
+        TModule* module = url->GetModule();
+        if (!content || (content->Module == module && content->Key == url->GetTopicId()))
+            return;
+        TRichView* popup = hover->PrepareContent(THoverContentKind::Book);
+        if (!popup)
+            return;
+        RvBookUtil::TTopicLoad load;
+        load.Module = module;
+        load.TopicId = url->GetTopicId();
+        try {
+            if (!RvBookUtil::LoadTopic(popup->Document(), load))
+                return;
+        } catch (const std::exception&) {
+            return; // a topic that cannot be read shows no pop-up
+        }
+        content->Key = url->GetTopicId();
+        content->Module = module;
+        content->Volume.reset();
+        if (module)
+            content->Anchor = QString::fromStdString(module->GetTopicAnchor(url->GetTopicId()));
+        popup->Format();
+        hover->PopupAtCursor(reader);
+        return;
+    }
     TVolumePtr volume = url->GetVolume();
     if (!volume)
         volume = FCore.ListVolume();
-    TRichView* popup = hover->PrepareContent(THoverContentKind::Bible);
-    if (!volume || !popup)
+    if (!volume)
         return;
+    TRichView* popup = hover->PrepareContent(THoverContentKind::Bible);
+    if (!popup)
+        return;
+    // The pop-up no longer holds a topic.
+    if (THoverContent* content = hover->Content()) {
+        content->Key = -1;
+        content->Module = nullptr;
+    }
     try {
         const TColor back = RvBibleUtil::RenderPopup(popup->Document(), volume, url->GetRanges(), {}, false,
                                                      FCore.Section(), false);

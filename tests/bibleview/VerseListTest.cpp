@@ -15,7 +15,12 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "markup/document/uDataMod.h"
+#include "platform/richtext/RVRtfWriter.h"
+#include "platform/richtext/RVTextWriter.h"
+#include "store/TDictionary.h"
 #include "store/TVerseLists.h"
+#include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 
@@ -830,6 +835,53 @@ TEST_F(VerseListFrameTest, HoveredEntryGetsBracketsOnly) {
     EXPECT_LT(topEdge(1), (shot.width() - 120) / 4) << "brackets, not a box";
     EXPECT_EQ(topEdge(0), 0) << "no mark";
     EXPECT_GT(topEdge(2), (shot.width() - 120) / 2) << "the current entry's box";
+}
+
+TEST_F(VerseListFrameTest, LinksShowTheirTopicOrTheirVersesInTheHoverPopup) {
+    FakeHoverPopup popup;
+    popup.showable = true;
+    frame->HoverPopup = &popup;
+    TFakeDictionary& dictionary = modules.AddDictionary(TModuleKind::Dictionary, QStringLiteral("dict"));
+    TRVStyle sheet = MakeBookDefStyle();
+    TRVDocument text(sheet);
+    text.AddNL(QStringLiteral("Love is patient."), 0, 0);
+    const int topic = dictionary.AddTopic(QStringLiteral("love"), SaveRTF(text), {}, 0, false, false, {});
+    ASSERT_GT(topic, 0);
+
+    // Text style 0 of the list's sheet is its link style.
+    TRichViewEdit& reader = frame->Reader();
+    reader.Clear();
+    reader.Document().AddNL(QStringLiteral("love"), 0, 0, "ov://dct.dict?tid=" + std::to_string(topic));
+    reader.Document().AddNL(QStringLiteral("Jn 3:16"), 0, 0, "ov://bible.nt?43.3.16");
+    reader.Document().AddNL(QStringLiteral("gone"), 0, 0, "ov://dct.missing?tid=1");
+    reader.Document().AddNL(QStringLiteral("bad"), 0, 0, "ov://bible.nt?this is no reference");
+    reader.Format();
+    ASSERT_EQ(reader.JumpCount(), 4);
+
+    frame->LinkHover(0);
+    ASSERT_EQ(popup.shownFor.size(), 1u);
+    EXPECT_EQ(popup.kinds.back(), THoverContentKind::Book);
+    EXPECT_TRUE(SaveText(popup.reader->Document()).contains(QStringLiteral("Love is patient.")));
+    EXPECT_EQ(popup.content.Module, &dictionary);
+    EXPECT_EQ(popup.content.Key, topic);
+
+    frame->LinkHover(0);
+    EXPECT_EQ(popup.shownFor.size(), 1u) << "the topic shown already is not loaded again";
+
+    frame->LinkHover(1);
+    ASSERT_EQ(popup.shownFor.size(), 2u);
+    EXPECT_EQ(popup.kinds.back(), THoverContentKind::Bible);
+    EXPECT_EQ(popup.content.Module, nullptr);
+    frame->LinkHover(0);
+    EXPECT_EQ(popup.shownFor.size(), 3u) << "after the verses the topic is shown again";
+
+    for (int id : {2, 3}) {
+        frame->LinkHover(id);
+        EXPECT_EQ(popup.shownFor.size(), 3u) << "link " << id << " shows nothing";
+    }
+    popup.showable = false;
+    frame->LinkHover(1);
+    EXPECT_EQ(popup.shownFor.size(), 3u) << "a pop-up the user works in keeps its content";
 }
 
 } // namespace
