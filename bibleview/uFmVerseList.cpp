@@ -7,6 +7,7 @@
 #include "bibleview/TBibleMenu.h"
 #include "bibleview/TDraggedVerses.h"
 #include "foundation/base/ovColors.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
@@ -170,6 +171,14 @@ TfmVerseList::TfmVerseList(QWidget* parent, TVerseLists* table)
 
     CreateToolbar();
     StateChanged();
+
+    // Captions come from the language file, again after every change of
+    // language; the columns menu's heading repeats its button's caption.
+    polTr = new TbsPolyglotTranslator(this);
+    polTr->setObjectName(QStringLiteral("polTr"));
+    polTr->AfterTranslate = [this](TbsPolyglotTranslator&) { lblVLColumns->setText(cmdVLColumns->text()); };
+    polTr->SetManager(GetPolyglotManager());
+    polTr->Translate();
 }
 
 TfmVerseList::~TfmVerseList() {
@@ -225,7 +234,8 @@ void TfmVerseList::CreateToolbar() {
     tlbxVsList->addSeparator();
 
     auto* columnsMenu = new QMenu(this);
-    MenuLabel(columnsMenu, QStringLiteral(" Columns "));
+    lblVLColumns = qobject_cast<QLabel*>(MenuLabel(columnsMenu, QStringLiteral(" Columns "))->defaultWidget());
+    lblVLColumns->setObjectName(QStringLiteral("lblVLColumns"));
     for (int n = 1; n <= 10; ++n) {
         QAction* item = columnsMenu->addAction(QString::number(n), this, [this, n] { FCore.SetColumns(n); });
         item->setObjectName(QStringLiteral("cmdVLCol%1").arg(n));

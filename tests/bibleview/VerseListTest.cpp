@@ -15,11 +15,13 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "markup/document/uDataMod.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "store/TDictionary.h"
 #include "store/TVerseLists.h"
+#include "tests/bibleview/BibleViewFixture.h"
 #include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
@@ -882,6 +885,45 @@ TEST_F(VerseListFrameTest, LinksShowTheirTopicOrTheirVersesInTheHoverPopup) {
     popup.showable = false;
     frame->LinkHover(1);
     EXPECT_EQ(popup.shownFor.size(), 3u) << "a pop-up the user works in keeps its content";
+}
+
+TEST_F(VerseListFrameTest, CaptionsFollowTheLanguage) {
+    RegisterPolyglotWidgetAdapters(); // as the program does at start
+    EnglishNames names;
+    names.SetUp();
+    TbsPolyglotManager& manager = names.Manager();
+    TbsPolyglotManager* const programManager = GetPolyglotManager();
+    SetPolyglotManager(&manager);
+    TfmVerseList translated(nullptr, table.get());
+    const auto label = [&] { return translated.findChild<QLabel*>(QStringLiteral("lblVLColumns"))->text(); };
+    const auto caption = [&](const char* name) {
+        return translated.findChild<QAction*>(QLatin1String(name))->text();
+    };
+    EXPECT_EQ(caption("cmdVLContents"), QStringLiteral("Contents"));
+    EXPECT_EQ(label(), QStringLiteral("Select columns"));
+
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    QFile file(other.filePath(QStringLiteral("deutsch.lng")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[TfmVerseList]\n"
+               "cmdVLContents.Caption='Inhalt'\n"
+               "cmdCopyRefs.Caption='Nur Stellenangaben kopieren'\n"
+               "cmdVLColumns.Caption='Spalten'\n");
+    file.close();
+    manager.SetLangsDir(other.path());
+    manager.SetCurrentLang(QStringLiteral("deutsch"));
+    EXPECT_EQ(caption("cmdVLContents"), QStringLiteral("Inhalt"));
+    EXPECT_EQ(caption("cmdCopyRefs"), QStringLiteral("Nur Stellenangaben kopieren")) << "items of the copy menu";
+    EXPECT_EQ(label(), QStringLiteral("Spalten")) << "the columns heading repeats its button";
+
+    manager.SetLangsDir(names.Folder());
+    manager.SetCurrentLang(QStringLiteral("english"));
+    EXPECT_EQ(caption("cmdVLContents"), QStringLiteral("Contents"));
+    EXPECT_EQ(caption("cmdCopyDialog"), QStringLiteral("Copy all (hold CTRL for ''Copy Verses'' dialog)"));
+    EXPECT_EQ(label(), QStringLiteral("Select columns"));
+    SetPolyglotManager(programManager);
+    names.TearDown();
 }
 
 } // namespace
