@@ -59,6 +59,7 @@ class QMouseEvent;
 class QToolBar;
 class QUrl;
 class TRichView;
+struct TPrintOptions;
 class TParsingHelper;
 class TRVStyle;
 class TFlashHeader;
@@ -350,8 +351,13 @@ public:
     // The options dialog for the view's section; none: the command does
     // nothing.
     std::function<void(TfmBibleView&)> OpenOptions;
-    // The reader's print preview; replaceable (tests).
+    // The reader's print preview; replaceable (tests). By default the
+    // preview offers BiblePrintOptions.
     std::function<void(TRichView& reader)> PrintPreview;
+    // What the print offers: the Bible header and footer as a choice when
+    // the view shows them ("dbv.show.header.footer"), checked as the user
+    // left it last ([print] "bible.header.footer"); tables on white.
+    TPrintOptions BiblePrintOptions() const;
     // Middle-button panning of the scroll area, reported to the control;
     // by default StartMousePanning.
     std::function<bool(QWidget* target, QWidget* control)> StartPanning;

@@ -9,15 +9,19 @@
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/MousePan.h"
+#include "markup/links/DocumentMarkers.h"
 #include "markup/links/TBibleFormatOptions.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/tags/ClipboardMonitor.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TReadingPlan.h"
 #include "store/TUserDataManager.h"
@@ -78,7 +82,12 @@ void TfmBibleView::CreateTools() {
     });
     connect(actShowHideViewerIcons, &QAction::triggered, this, [this] { SetToolbarShown(!FToolbarShown); });
 
-    PrintPreview = [this](TRichView& printed) { printed.PrintPreview(this); };
+    PrintPreview = [this](TRichView& printed) {
+        const TPrintOptions offered = BiblePrintOptions();
+        const TPrintOptions chosen = ShowPrintPreview(printed, offered, this);
+        if (TTntMemIniFileEx* ini = GetConfigIni(); ini && !offered.SectionsCaption.isEmpty())
+            ini->WriteBool(QStringLiteral("print"), QStringLiteral("bible.header.footer"), chosen.PrintSections);
+    };
     StartPanning = [](QWidget* target, QWidget* control) { return StartMousePanning(target, control); };
     reader->SetOnCopy([this](TRichView*) {
         // The monitor listens again once the copy is through.
@@ -227,6 +236,19 @@ void TfmBibleView::actSyncExecute() {
 bool TfmBibleView::IsVerseTarget() const { return actVerseTarget->isChecked(); }
 
 void TfmBibleView::Print() { actBiblePrintText->trigger(); }
+
+TPrintOptions TfmBibleView::BiblePrintOptions() const {
+    TPrintOptions options;
+    options.WhiteTables = true;
+    for (const std::string_view name : {DocumentMarkers::HeaderSection, DocumentMarkers::FooterSection})
+        options.Sections.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    TTntMemIniFileEx* ini = GetConfigIni();
+    if (ini && ini->ReadBool(FIniSection, QStringLiteral("dbv.show.header.footer"), true)) {
+        options.SectionsCaption = QStringLiteral("Bible &header/footer");
+        options.PrintSections = ini->ReadBool(QStringLiteral("print"), QStringLiteral("bible.header.footer"), true);
+    }
+    return options;
+}
 
 void TfmBibleView::actBiblePrintTextExecute() {
     if (FViewType == TViewType::vtVerseList && FVerseList) {

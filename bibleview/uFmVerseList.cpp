@@ -32,6 +32,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/RVClipboard.h"
+#include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TModule.h"
 #include "store/TUserDataManager.h"
@@ -622,7 +623,9 @@ void TfmVerseList::CopyAll() {
 }
 
 void TfmVerseList::Print() {
-    reader->PrintPreview(this);
+    TPrintOptions options;
+    options.WhiteTables = true;
+    ShowPrintPreview(*reader, options, this);
 }
 
 // ---------------------------------------------------------------------------
