@@ -333,7 +333,7 @@ public:
     QAction* NewWindowAction() const { return actNewWindow; }
     QAction* PrintAction() const { return actBiblePrintText; }
     QAction* OptionsAction() const override { return actOptions; }
-    QAction* ShowHideViewerIconsAction() const { return actShowHideViewerIcons; }
+    QAction* ShowHideViewerIconsAction() const override { return actShowHideViewerIcons; }
     // The view toolbar's right-click menu (none before the first).
     QMenu* ToolbarMenu() const { return FToolbarMenu.get(); }
     // Tab hints and captions in the present language, then the passage.

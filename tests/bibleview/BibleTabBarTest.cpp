@@ -321,6 +321,27 @@ TEST_F(BibleTabBarTest, TheTabMenuOffersTheVolumesOptionsAndRenames) {
     EXPECT_EQ(view->DefaultVolume(), luth);
 }
 
+// Every tab's menu offers the view's options and, but in the verse list, the
+// viewer icons; they are the view's own commands.
+TEST_F(BibleTabBarTest, TheTabMenuOffersTheViewsOptionsAndViewerIcons) {
+    const struct {
+        TViewType mode;
+        bool viewerIcons;
+    } cases[] = {{TViewType::vtSingle, true}, {TViewType::vtVerseList, false}};
+    for (const auto& c : cases) {
+        if (c.mode == TViewType::vtVerseList)
+            Tabs().FindTabOfKind(tkList)->trigger();
+        ASSERT_EQ(view->ViewType(), c.mode);
+        for (QAction* tab : {Tabs().FindVolumeTab(luth), Tabs().FindTabOfKind(tkCompare)}) {
+            QMenu menu;
+            Tabs().FillTabMenu(&menu, *Tabs().TabData(tab), tab->text());
+            const QList<QAction*> items = menu.actions();
+            EXPECT_TRUE(items.contains(view->OptionsAction())) << tab->text().toStdString();
+            EXPECT_EQ(items.contains(view->ShowHideViewerIconsAction()), c.viewerIcons) << tab->text().toStdString();
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The Bible search box
 
