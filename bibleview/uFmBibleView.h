@@ -423,6 +423,7 @@ private:
     void ReaderWheel(int delta, Qt::KeyboardModifiers modifiers);
     void SetZoom(int ppi);
     void CreateNavigation();
+    // icon: a place of the shared small pictures (SharedImages).
     QAction* AddNavAction(QToolBar* bar, const char* name, const QString& caption, int icon,
                           std::function<void()> handler);
     void AddDropDown(QToolBar* bar, QAction* action, void (TfmBibleView::*fill)(QMenu*));
