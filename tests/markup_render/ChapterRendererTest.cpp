@@ -577,6 +577,7 @@ TEST_F(InlineCommentaryTest, TopicsGoThroughTheTopicRenderer) {
         "{\\rtf1{\\fonttbl{\\f0 NoSuchFontAnywhere;}}\\f0 Comment text "
         "{\\field{\\*\\fldinst HYPERLINK \"ov://[self]?tid=1\"}{\\fldrslt see}}\\par}",
         QStringLiteral("Comment text see")));
+    commentary->SetTopicContentType(topic, "rtf"); // saving marks the topic as the editor's format
     for (const bool after : {false, true}) {
         SCOPED_TRACE(after ? "after the verse" : "beside the text");
         Set("dbv.inline.cmts.after", after);
