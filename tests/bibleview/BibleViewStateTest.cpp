@@ -401,7 +401,7 @@ TEST_F(BibleViewStateTest, PrintOffersTheBibleHeaderAndFooter) {
         {false, false, false, true},
     };
     for (const auto& c : cases) {
-        Ini().WriteBool(Section, u"dbv.show.header.footer"_s, c.shown);
+        Ini().WriteBool(view->IniSection(), u"dbv.show.header.footer"_s, c.shown);
         Ini().WriteBool(u"print"_s, u"bible.header.footer"_s, c.lastChoice);
         view->ShowVerseInVolume(John3v16, kjv);
         const TPrintOptions options = view->BiblePrintOptions();
