@@ -578,6 +578,7 @@ TEST_F(InlineCommentaryTest, TopicsGoThroughTheTopicRenderer) {
         "{\\field{\\*\\fldinst HYPERLINK \"ov://[self]?tid=1\"}{\\fldrslt see}}\\par}",
         QStringLiteral("Comment text see")));
     commentary->SetTopicContentType(topic, "rtf"); // saving marks the topic as the editor's format
+    ASSERT_TRUE(commentary->SetIsUserModule(false)); // the user's own fonts stay as they are
     for (const bool after : {false, true}) {
         SCOPED_TRACE(after ? "after the verse" : "beside the text");
         Set("dbv.inline.cmts.after", after);
