@@ -83,6 +83,11 @@ TJumpDecision DecideJump(const std::string& target, const QString& itemText, boo
     constexpr std::string_view commandPrefix = "cmd:";
     if (StartsWith(text, commandPrefix))
         return Command(text.substr(commandPrefix.size()));
+    // A saved list in the verse list's contents: the list opens it itself;
+    // the program's own links never reach the file opener.
+    constexpr std::string_view verseListPrefix = "vl:";
+    if (StartsWith(text, verseListPrefix))
+        return {};
     if (popupVisible && Contains(text, DocumentMarkers::ActivateOnClickFlag))
         return {TJumpKind::ActivatePopup, 0, nullptr, {}};
     if (Contains(text, "ov://")) {

@@ -39,7 +39,9 @@ struct TBibleViewEvents {
     std::function<void(IBibleView*)> OnActivate;
     std::function<void(IBibleView*, const TVolumePtr&)> OnSetDefaultVolume;
     std::function<void(IBibleView*, const TVolumePtr&)> OnVolumeRenamed;
-    std::function<void(IBibleView*)> OnCopyVerse;
+    // "Copy verses..." from the view's menu, with the verse the menu was
+    // opened on (0: none).
+    std::function<void(IBibleView*, int verse)> OnCopyVerse;
     std::function<void(IBibleView*, const TVolumePtr&)> OnVolumeInfo;
     std::function<void(IBibleView*)> OnReorderVolumes;
     std::function<void(IBibleView*)> OnSelectionChanged;

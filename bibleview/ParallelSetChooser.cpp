@@ -1,6 +1,7 @@
 #include "bibleview/ParallelSetChooser.h"
 
 #include "bibleview/BibleViewHosts.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -30,7 +31,7 @@ const QString OrderSuffix = QStringLiteral("._order_");
 const QString UseSameSetKey = QStringLiteral("dbv.parallel.use.same.set");
 const QString PopupWidthKey = QStringLiteral("parallel.select.popup.width");
 const QString PopupHeightKey = QStringLiteral("parallel.select.popup.height");
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 constexpr qint64 SetEntryTag = 1234;
 
 TVolumes ParseList(const QString& text) {

@@ -219,8 +219,11 @@ void TVerseSelectEdit::Populate() {
         FListBox->SetItems(items);
     }
     const int count = FListBox->count();
-    if (count == 0)
+    // An empty list is not left open under the edit.
+    if (count == 0) {
+        ClosePopup();
         return;
+    }
     const int itemHeight = FListBox->ItemHeight();
     const int height = std::min(count, FRowLimit) * itemHeight + 2;
     if (!FPopup->isVisible()) {

@@ -10,6 +10,7 @@
 #include "bibleview/uFmBibleView.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -39,7 +40,7 @@ using namespace BibleViewMenu;
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 // Sky blue, the glow of a menu label's caption.
 constexpr TColor LabelGlow = 0xF0CAA6;
 
@@ -406,7 +407,7 @@ void TfmBibleView::VerseCommandClick(int tag, const TVolumePtr& volume) {
     }
     case cmdCopyVerses:
         if (FEvents.OnCopyVerse)
-            FEvents.OnCopyVerse(this);
+            FEvents.OnCopyVerse(this, c.ContextVerse);
         break;
     case cmdCopySelection:
         reader->CopyDef();

@@ -2,6 +2,7 @@
 
 #include "bibleview/BibleViewShell.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/uUtils.h"
@@ -39,7 +40,7 @@ const char* const TfmBookTopics::MimeType = "application/x-orvanto-topics";
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 constexpr int DefaultNodeHeight = 18;
 
 // The children of a topic as the loaded tree has them (none in a flat list).

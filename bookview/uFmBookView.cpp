@@ -6,6 +6,7 @@
 #include "bookview/TModuleTabBar.h"
 #include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookTopics.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -19,7 +20,7 @@
 #include "foundation/ui/ovSpTbxToolbarEx.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "markup/document/uDataMod.h"
-#include "markup/render/TopicRenderer.h"
+#include "markup/ui/ovRvFuncs.h"
 #include "platform/docking/DockablePanel.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/richtext/RVDocument.h"
@@ -53,7 +54,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString BookTabs = QStringLiteral("BTL.");
 
 // The topic selector's width on the toolbar.
@@ -110,6 +111,24 @@ TFmBookView::TFmBookView(QWidget* parent)
         style.FontName = face;
     reader->SetStyle(rvsDyna.get());
     reader->SetReadOnly(true);
+    // Search marks are drawn over the text.
+    reader->SetOnDrawStyleText([](TRichView* sender, QPainter& painter, const TRVDocument& part, int itemNo,
+                                  int styleNo, const QRect& box, bool selected, bool& doDefault) {
+        RVEHelper().DrawSearchMark(sender, painter, part, itemNo, styleNo, box, selected, doDefault);
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && (now == reader || reader->isAncestorOf(now)) && !(old && (old == reader || reader->isAncestorOf(old))))
+            readerEnter();
+    });
+    // Ctrl+Shift+Up and Down go to the previous and next search mark.
+    for (const auto& [key, code] : {std::pair{Qt::Key_Up, 38}, {Qt::Key_Down, 40}}) {
+        auto* step = new QAction(this);
+        step->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key));
+        step->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(step, &QAction::triggered, this,
+                [this, code] { QApplication::postEvent(this, new TNavSearchMatchEvent(code)); });
+        addAction(step);
+    }
 
     auto* polTr = new TbsPolyglotTranslator(this);
     polTr->SetManager(GetPolyglotManager());
@@ -192,6 +211,8 @@ void TFmBookView::CreateToolbars() {
     cmdGrabMode = Command("cmdGrabMode", QStringLiteral("Grab mode"), true);
     cmdGrabMode->setIcon(glyph("\u2195"));
     tlbxMain->addActions({cmdPrevEntry, cmdNextEntry, cmdPrint, cmdNewWindow, cmdZoomIn, cmdZoomOut, cmdGrabMode});
+    connect(cmdPrevEntry, &QAction::triggered, this, [this] { cmdPrevEntryClick(); });
+    connect(cmdNextEntry, &QAction::triggered, this, [this] { cmdNextEntryClick(); });
 
     // Linking: each item only toggles; the view reads them when it follows.
     cmdLink = Command("cmdLink", QStringLiteral("Link options"), true, true);
@@ -202,26 +223,24 @@ void TFmBookView::CreateToolbars() {
     auto* linkMenu = new QMenu(this);
     linkMenu->addActions({cmdLinkCmt, cmdLinkDct, cmdLinkEvenIfInactive});
     cmdLink->setMenu(linkMenu);
-    connect(cmdLink, &QAction::triggered, this, [this](bool on) {
-        if (!on)
-            return;
-        if (cmdLinkCmt->isChecked() && FFollowedVerseIndex > 0)
-            SyncToVerse(FFollowedVerseIndex);
-        if (cmdLinkDct->isChecked() && !FFollowedWord.isEmpty())
-            SyncToWord(FFollowedWord, false);
-    });
+    connect(cmdLink, &QAction::triggered, this, [this] { cmdLinkClick(); });
 
     cmdAutoResizeImages = Command("cmdAutoResizeImages", QStringLiteral("Auto-resize images"), true, true);
     cmdAutoResizeImages->setIcon(glyph("\u21F2"));
     auto* resizeMenu = new QMenu(this);
-    for (const auto& [name, caption] : {std::pair{"cmdAutoResizeBoth", "Fit view"}, {"cmdAutoResizeWidth", "Fit width"},
-                                        {"cmdAutoResizeHeight", "Fit height"}})
-        resizeMenu->addAction(Command(name, QString::fromLatin1(caption), true, std::string_view(name) == "cmdAutoResizeBoth"));
+    cmdAutoResizeBoth = Command("cmdAutoResizeBoth", QStringLiteral("Fit view"), true, true);
+    cmdAutoResizeWidth = Command("cmdAutoResizeWidth", QStringLiteral("Fit width"), true);
+    cmdAutoResizeHeight = Command("cmdAutoResizeHeight", QStringLiteral("Fit height"), true);
+    auto* fits = new QActionGroup(this);
+    for (QAction* fit : {cmdAutoResizeBoth, cmdAutoResizeWidth, cmdAutoResizeHeight})
+        resizeMenu->addAction(fits->addAction(fit));
     cmdAutoResizeImages->setMenu(resizeMenu);
     cmdNavSearchMatch = Command("cmdNavSearchMatch", QStringLiteral("Next/previous search match"));
     cmdNavSearchMatch->setIcon(glyph("\u21E3"));
-    cmdNavSearchMatch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
-    cmdNavSearchMatch->setVisible(false);
+    cmdNavSearchMatch->setEnabled(false);
+    // Shift held on the button goes back.
+    connect(cmdNavSearchMatch, &QAction::triggered, this,
+            [this] { NavSearchMatch(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
     tlbxMain->addActions({cmdLink, cmdAutoResizeImages, cmdNavSearchMatch});
     for (QAction* action : {cmdEditModule, cmdLink, cmdAutoResizeImages})
         if (auto* button = qobject_cast<QToolButton*>(tlbxMain->widgetForAction(action)))
@@ -236,7 +255,7 @@ void TFmBookView::CreateToolbars() {
     });
     actBookProperties = Command("actBookProperties", QStringLiteral("Module properties..."));
     actBookProperties->setEnabled(false);
-    addActions({actClose, cmdNavSearchMatch});
+    addAction(actClose);
 
     // The module tabs; first the options and the module search box.
     tlbxModules = new TModuleTabBar;
@@ -268,6 +287,7 @@ void TFmBookView::CreateToolbars() {
     barOptions->menuAction()->setObjectName(QStringLiteral("cmdBarOptions"));
     barOptions->addActions({cmdTabsInMultipleRows, cmdMoveChevronItems, cmdFuzzyMatching, cmdHighlightButtons});
     optionsMenu->addAction(actBookProperties);
+    CreateSettingsCommands(optionsMenu);
     cmdOptions->setMenu(optionsMenu);
     tlbxModules->AddWidget(cmdOptions);
     edtVol = new QLineEdit;
@@ -337,7 +357,11 @@ void TFmBookView::CreateBody() {
                                     TModule* sourceModule, TModule* targetModule) {
         TopicsDropped(frame, source, target, sourceModule, targetModule);
     };
-    connect(fmTopics->vt, &QAbstractItemView::clicked, this, [this] { TopicActivated(); });
+    connect(fmTopics->vt, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (cmdTreeAutoExpand->isChecked() && fmTopics->Model()->hasChildren(index))
+            fmTopics->vt->setExpanded(index, !fmTopics->vt->isExpanded(index));
+        TopicActivated();
+    });
     fmTopics->vt->installEventFilter(this);
     fmTopics->vt->viewport()->installEventFilter(this);
     mnuTree = new QMenu(this);
@@ -370,6 +394,11 @@ void TFmBookView::CreateBody() {
     QAction* cmdTreeClose = treeMenu->addAction(QStringLiteral("Hide topics"));
     cmdTreeClose->setObjectName(QStringLiteral("cmdTreeClose"));
     connect(cmdTreeClose, &QAction::triggered, this, [this] { cmdToggleEntries->setChecked(false); });
+    cmdTreeShowPopup = Command("cmdTreeShowPopup", QStringLiteral("Show popup when mouse hovers over a topic"), true);
+    connect(cmdTreeShowPopup, &QAction::toggled, this, [this](bool on) { fmTopics->SetHoverMode(on ? 1 : 2); });
+    cmdTreeAutoExpand = Command("cmdTreeAutoExpand", QStringLiteral("Auto-expand nodes on click"), true);
+    treeMenu->insertActions(cmdTreeClose, {cmdTreeShowPopup, cmdTreeAutoExpand});
+    treeMenu->insertSeparator(cmdTreeClose);
     cmdTreeOptions->setMenu(treeMenu);
     QToolBar* caption = dckPnlBookContents->CaptionToolbar();
     caption->insertAction(caption->actions().value(0), cmdTreeOptions);
@@ -379,14 +408,7 @@ void TFmBookView::CreateBody() {
     dckPnlBookContents->SetDockedHeight(300);
     dckPnlBookContents->DockTo(mcdckBookLeft);
     dckPnlBookContents->OnClose = [this](TDockablePanel&) { cmdToggleEntries->setChecked(false); };
-    connect(cmdToggleEntries, &QAction::toggled, this, [this](bool on) {
-        if (dckPnlBookContents->Shown() != on)
-            dckPnlBookContents->setVisible(on);
-        if (on && FCurrentModule) {
-            SetTopicsOrder(FCurrentModule->AlphaTreeLevel(), false);
-            fmTopics->SelectTopic(FCurrentTopic);
-        }
-    });
+    connect(cmdToggleEntries, &QAction::toggled, this, [this](bool on) { cmdToggleEntriesClick(on); });
 
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
@@ -401,29 +423,6 @@ IBookView* MakeBookView(QWidget* owner) {
 
 // ---- The main window's calls --------------------------------------------------------------
 
-void TFmBookView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
-    auto layout = std::make_unique<TTabsLayout>();
-    try {
-        const QString name = ini.ReadString(section, QStringLiteral("bkv.layout"), QString());
-        layout->LoadFromIni(ini, name.isEmpty() ? section : BookTabs + name, BookTabs);
-    } catch (...) {
-        DebugLogCaught(QStringLiteral("Book view: reading the tab layout"));
-    }
-    if (layout->Items().empty() && layout->Name().isEmpty()) {
-        layout = std::make_unique<TTabsLayout>();
-        layout->BuildFlat(0);
-    }
-    ApplyLayout(std::move(layout));
-}
-
-void TFmBookView::SaveSettings(TTntCustomIniFile& ini, const QString& section) {
-    ini.DeleteKey(section, QStringLiteral("bkv.layout"));
-    if (!FLayout->Name().isEmpty())
-        ini.WriteString(section, QStringLiteral("bkv.layout"), FLayout->Name());
-    else
-        FLayout->SaveToIni(ini, section);
-}
-
 void TFmBookView::FocusReader() {
     reader->setFocus();
 }
@@ -432,51 +431,6 @@ void TFmBookView::MarkAsWelcomePage() {
     FReadOnlyView = true;
     reader->SetReadOnly(true);
     reader->setContextMenuPolicy(Qt::NoContextMenu);
-}
-
-bool TFmBookView::ShowTopic(TModule* module, int topicId, bool /*ask*/, bool /*force*/,
-                            const TSearchParams* /*params*/, const QString& /*anchor*/) {
-    if (!module || topicId == 0)
-        return false;
-    FMarksSuppressed = true;
-    if (!SelectTab(module) && module != FCurrentModule) {
-        fmTopics->Model()->SetModule(nullptr);
-        if (FEvents.OnModuleSwitched)
-            FEvents.OnModuleSwitched(this, FCurrentModule);
-        FCurrentModule = module;
-        PrepareTopics(module);
-    }
-    FMarksSuppressed = false;
-    return DisplayTopic(topicId, module);
-}
-
-bool TFmBookView::LinksEvenIfInactive() const {
-    return cmdLinkEvenIfInactive->isChecked();
-}
-
-void TFmBookView::SyncToVerse(int verseIndex) {
-    if (verseIndex < 1)
-        return;
-    FFollowedVerseIndex = verseIndex;
-    if (!cmdLink->isChecked() || !cmdLinkCmt->isChecked())
-        return;
-    FCurrentVerse = VerseIndexToBCVR(verseIndex);
-    FFollowedVerse = VerseIndexToBCV(verseIndex);
-    if (FEvents.OnVerseChanged)
-        FEvents.OnVerseChanged(this, FCurrentVerse);
-    RequestModuleMarks(QString(), FCurrentVerse);
-    // The topic of the verse in a module that follows it: the topic display's.
-}
-
-void TFmBookView::SyncToWord(const QString& word, bool doNotFollow) {
-    FFollowedWord = word;
-    if (doNotFollow || !cmdLink->isChecked() || !cmdLinkDct->isChecked())
-        return;
-    FCurrentWord = word;
-    RequestModuleMarks(word, TBCVR());
-    // The dictionary's entry for the word: the topic display's.
-    if (FEvents.OnWordChanged)
-        FEvents.OnWordChanged(this, FCurrentWord);
 }
 
 QList<TModule*> TFmBookView::TabModules() const {
@@ -717,29 +671,6 @@ void TFmBookView::CheckModuleTab(TModule* module, QAction* item) {
     tlbxModules->ScrollIntoView(top->Action);
 }
 
-// The part of a tab click that is the tab bar's: the item is checked and
-// the module becomes the current one. Which topic it shows then (of the
-// verse, of the word, the last one, a page) is the topic display's.
-void TFmBookView::ModuleTabClick(QAction* item) {
-    const TTabItem* tab = FindTabItem(item);
-    if (!tab || !tab->Module)
-        return;
-    TModule* module = tab->Module;
-    FCurrentTabItem = item;
-    CheckModuleTab(module, item);
-    if (!FForceReselect && module == FCurrentModule)
-        return;
-    // The old module's topics may go with the switch.
-    fmTopics->Model()->SetModule(nullptr);
-    if (FEvents.OnModuleSwitched)
-        FEvents.OnModuleSwitched(this, FCurrentModule);
-    FCurrentModule = module;
-    FCurrentTopic = 0;
-    PrepareTopics(module);
-    if (FEvents.OnTopicChanged)
-        FEvents.OnTopicChanged(this, module, QString());
-}
-
 // ---- Marks --------------------------------------------------------------------------------
 
 void TFmBookView::RequestModuleMarks(const QString& word, const TBCVR& range) {
@@ -844,46 +775,6 @@ void TFmBookView::DrawTabItem(QPainter& painter, const TTabPaintItem& item, TTab
                                    FromQColor(item.Background), item.InMenu ? item.CaptionWidth : -1);
 }
 
-// ---- Topic display (the part the tabs and the welcome page need) --------------------------
-
-bool TFmBookView::DisplayTopic(int topicId, TModule* module) {
-    TModule* shown = module ? module : FCurrentModule;
-    if (!shown || topicId == 0)
-        return false;
-    Utils::TWaitCursor wait;
-    FCurrentModule = shown;
-    FCurrentTopic = topicId;
-    reader->Clear();
-    RvBookUtil::TTopicLoad load;
-    load.Module = shown;
-    load.TopicId = topicId;
-    const bool content = RvBookUtil::LoadTopic(reader->Document(), load);
-    const QString caption = shown->GetTopicCaption(topicId);
-    if (shown->IsVerseBound())
-        FCurrentVerse = shown->GetTopicVerseRange(topicId);
-    edtTopics->setEditText(shown->GetModuleKind() == TModuleKind::Commentary ? caption.trimmed() : caption);
-    reader->Format();
-    if (!content) {
-        FDisplayedModule = nullptr;
-        FDisplayedTopic = 0;
-        if (FEvents.OnTopicChanged)
-            FEvents.OnTopicChanged(this, shown, QString());
-        return false;
-    }
-    FLastTopics.insert(shown, topicId);
-    if (fmTopics->Module() == shown)
-        fmTopics->SelectTopic(topicId);
-    FDisplayedModule = shown;
-    FDisplayedTopic = shown->ResolveLinkTopic(topicId);
-    if (FEvents.OnTopicChanged)
-        FEvents.OnTopicChanged(this, shown, caption);
-    if (shown->IsVerseBound())
-        RequestModuleMarks(QString(), FCurrentVerse);
-    else
-        RequestModuleMarks(caption, TBCVR());
-    return true;
-}
-
 // ---- Topics tree and order -------------------------------------------------------------------
 
 void TFmBookView::CreateTreeOptions(QMenu* menu) {
@@ -946,21 +837,12 @@ bool KeepsHierarchy(const TModule& module) {
 
 } // namespace
 
-void TFmBookView::PrepareTopics(TModule* module) {
-    if (!module)
-        return;
+int TFmBookView::StoredOrder(const TModule& module) const {
     TTntCustomIniFile* ini = GetConfigIni();
-    int order = ini ? ini->ReadInteger(ModuleSection(*module), QStringLiteral("alpha"), 0) : 0;
+    int order = ini ? ini->ReadInteger(ModuleSection(module), QStringLiteral("alpha"), 0) : 0;
     if (order < 0 || order > TopicHierarchyLevel)
         order = 0;
-    if (dynamic_cast<const TBook*>(module))
-        order = TopicHierarchyLevel;
-    if (!module->TopicsLoaded())
-        module->LoadTopicList(order);
-    if (KeepsHierarchy(*module))
-        order = TopicHierarchyLevel;
-    RebuildTopicsTree(module);
-    SetTopicsOrder(order, false);
+    return dynamic_cast<const TBook*>(&module) ? TopicHierarchyLevel : order;
 }
 
 void TFmBookView::SetTopicsOrder(int order, bool force) {
@@ -1043,7 +925,7 @@ void TFmBookView::TopicActivated() {
     if (IHoverPopup* popup = ExistingHoverPopup())
         popup->HidePopup(300);
     if (id > 0 && id != FCurrentTopic) {
-        DisplayTopic(id, FCurrentModule);
+        DisplayTopic(id, FCurrentModule, dtSetWord);
         return;
     }
     // The topic shown already: the tabs are marked for its caption, once.
@@ -1073,7 +955,7 @@ void TFmBookView::TreeContextMenu(const QPoint& pos) {
         fmTopics->vt->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                    QItemSelectionModel::Rows);
         if (id > 0 && id != FCurrentTopic)
-            DisplayTopic(id, module);
+            DisplayTopic(id, module, dtSetWord);
     }
     // Find and lookup act on the caption of a real topic of a module that
     // keeps subjects.
@@ -1180,8 +1062,13 @@ void TFmBookView::tlbxMainResize() {
 }
 
 bool TFmBookView::eventFilter(QObject* watched, QEvent* event) {
+    if (ZoomButtonReleased(watched, event))
+        return true;
     if (watched == tlbxMain && event->type() == QEvent::Resize)
         tlbxMainResize();
+    // The toolbars' buttons are watched before the tree is made.
+    if (!fmTopics)
+        return QWidget::eventFilter(watched, event);
     if (watched == fmTopics->vt->viewport() && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         TreeContextMenu(static_cast<QMouseEvent*>(event)->position().toPoint());

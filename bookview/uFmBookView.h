@@ -13,15 +13,18 @@
 // tabs show it: a dot, a bold caption, a line in the kind's colour and a
 // soft highlight (bookview/BookTabPainting.h).
 //
-// The topics tree, the topic display with its pages, the history and the
-// links, the settings beyond the layout, editing and the tab bar's commands
-// are the topic display's and their own: here the view switches modules,
-// loads a topic's content, follows verses and words for the marks, and
-// keeps the names of its parts (the custom welcome page hides some).
+// The topic display (uFmBookViewTopics.cpp) shows one topic, or a page in
+// its place, follows the Bible (the verse for commentaries, the word for
+// dictionaries), shows topics others ask for with their search words marked
+// and walks those marks. The settings (uFmBookViewSettings.cpp) keep the
+// view's state in its section. History, links, editing and the tab bar's
+// commands are their own; the view keeps the names of its parts (the custom
+// welcome page hides some).
 
 #include "bookview/MarkModulesThread.h"
 #include "shell/api/ShellViews.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -41,12 +44,22 @@ class TModuleTabBar;
 class TMultiDock;
 class TRichViewEditEx;
 class TRVStyle;
+class TRVParaStyle;
 class TTabMenu;
 class TTabsLayout;
 class TfmBookTopics;
 class QWidgetAction;
 struct TTabPaintItem;
 enum class TTabPaintStage;
+
+// What the view posts itself for Ctrl+Shift+Up and Down: the key's code
+// (38 up, 40 down) says which way to the next search mark.
+class TNavSearchMatchEvent : public QEvent {
+public:
+    static constexpr int Message = 1152; // QEvent::User + 1152
+    explicit TNavSearchMatchEvent(int key) : QEvent(QEvent::Type(QEvent::User + Message)), Key(key) {}
+    int Key;
+};
 
 class TFmBookView : public QWidget, public IBookView {
     Q_OBJECT
@@ -62,8 +75,10 @@ public:
     int ViewNumber() const { return FViewNumber; }
     void SetEvents(const TBookViewEvents& events) override { FEvents = events; }
     TBookViewEvents& Events() { return FEvents; }
-    // Only the tab layout so far: "bkv.layout" names a saved one, else the
-    // section holds it; an empty one becomes every module, flat.
+    // The view's "bkv." keys, its toolbar positions and its tab layout
+    // ("bkv.layout" names a saved one, else the section holds it; an empty
+    // one becomes every module, flat), then the module and topic it showed.
+    // Raises nothing.
     void LoadSettings(TTntCustomIniFile& ini, const QString& section) override;
     void SaveSettings(TTntCustomIniFile& ini, const QString& section) override;
     void CommitEdits() override {}
@@ -72,14 +87,30 @@ public:
     bool IsWelcomePage() const override { return FReadOnlyView; }
     // The reader stays read-only and offers no context menu.
     void MarkAsWelcomePage() override;
-    // Switches to the module's tab when it has one and shows the topic.
+    // Takes the topic when its links follow the module's kind, or when
+    // forced (asked first, with ask, when the links would refuse and the
+    // module is not the first tab's; Yes switches them on); switches to the
+    // module's tab, shows the topic, scrolls to the anchor and marks the
+    // words of params, selecting the first. True when the view shows the
+    // module now.
     bool ShowTopic(TModule* module, int topicId, bool ask, bool force, const TSearchParams* params,
                    const QString& anchor) override;
+    bool IsLinkedModule(TModule* module, bool asActive) const override;
     bool LinksEvenIfInactive() const override;
-    // Remembers the verse; with linking on, it becomes the current verse
-    // and new marks are asked for it.
+    // Remembers the verse; with the commentaries linked it becomes the
+    // current verse, the tabs are marked for it and a verse-bound module
+    // shows its topic (or the page of a verse without one).
     void SyncToVerse(int verseIndex) override;
+    // Remembers the word; with the dictionaries linked the tabs are marked
+    // for it and a dictionary that follows words shows its entry.
     void SyncToWord(const QString& word, bool doNotFollow) override;
+    // Linking switched on: the remembered verse and word are followed.
+    void cmdLinkClick();
+    void ClearSearchMarks() override;
+    // Selects the next (previous) search mark, from the end (start) again.
+    void NavSearchMatch(bool backwards);
+    void UpdateReadingPlanDay(const TReadingPlanSession& session) override;
+    void RestartLiveSpelling() override;
     TModule* CurrentModule() const override { return FCurrentModule; }
     int CurrentTopicId() const override { return FCurrentTopic; }
     QList<TModule*> TabModules() const override;
@@ -160,10 +191,48 @@ public:
     void TopicsDropped(TfmBookTopics* frame, TfmBookTopics* source, TfmBookTopics* target,
                        TModule* sourceModule, TModule* targetModule);
 
+    // ---- Topic display --------------------------------------------------------------------------
+    enum TDisplayFlag {
+        dtSetWord = 1,   // a dictionary's caption becomes the current word
+        dtKeepEdits = 2, // pending edits are not committed first
+        dtNoHistory = 4,
+        dtForce = 8,     // shown again even when it is the current topic
+    };
+    // Shows the topic of the module (none: the current one); a topic
+    // without content shows a page instead. True when it had content.
+    bool DisplayTopic(int topicId, TModule* module, int flags);
+    // The page without a topic: for a commentary with a current verse the
+    // other commentaries that have it (a user's: ShowNoCommentPage), else
+    // the request to pick a topic.
+    void ShowNoTopicPage(TBCV verse, bool resetTopic);
+    // A user commentary's page for a range (or topic) without comments,
+    // with the links that add them; a user module's topic without content
+    // gets the placeholder to type over.
+    void ShowNoCommentPage(int topicId, const TBCVR& range);
+    // Scrolls to the place of the range inside the topic; false when the
+    // topic gives none.
+    bool ScrollToVerse(int topicId, const TBCVR& range);
+    // The module's topics loaded in its order and its commands set, no
+    // topic shown.
+    void PrepareModuleCommands(TModule* module);
+    void cmdPrevEntryClick() { StepEntry(false); }
+    void cmdNextEntryClick() { StepEntry(true); }
+    // The reader takes the focus: the placeholder goes unmodified.
+    void readerEnter();
+    void UpdateWheelStep();
+    // Posted to itself after the reader took the focus (QEvent::User + 1158):
+    // the caret's text style is announced.
+    static constexpr int WM_OV_BKV_CURTEXTSTYLE = 1158;
+    // Fired by the 1158 event: the main window's font boxes follow the caret.
+    std::function<void()> OnCurrentTextStyleChanged;
+
     // ---- State -------------------------------------------------------------------------------
     const TBCVR& CurrentVerse() const { return FCurrentVerse; }
     const QString& CurrentWord() const { return FCurrentWord; }
     TModule* DisplayedModule() const { return FDisplayedModule; }
+    int DisplayedTopic() const { return FDisplayedTopic; }
+    int FollowedVerseIndex() const { return FFollowedVerseIndex; }
+    const QString& FollowedWord() const { return FFollowedWord; }
 
     // ---- Parts (their names are the form's) ---------------------------------------------------
     QMainWindow* dckTop = nullptr;
@@ -202,6 +271,17 @@ public:
     QAction* cmdMoveChevronItems = nullptr;
     QAction* cmdFuzzyMatching = nullptr;
     QAction* cmdHighlightButtons = nullptr;
+    QAction* cmdAutoResizeBoth = nullptr;
+    QAction* cmdAutoResizeWidth = nullptr;
+    QAction* cmdAutoResizeHeight = nullptr;
+    QAction* cmdShowBCVButtons = nullptr;
+    QAction* cmdTreeShowPopup = nullptr;
+    QAction* cmdTreeAutoExpand = nullptr;
+    // The reader's colour and margins.
+    QMenu* mnuReaderColor = nullptr;
+    QAction* cmdReaderMargins = nullptr;
+    // The margins dialog, modeless: whoever makes it sets this.
+    std::function<void(TFmBookView*)> ShowMarginsDialog;
     QAction* actBookProperties = nullptr;
     QAction* actClose = nullptr;
     // The tree's context menu: its label, find and lookup of the topic.
@@ -220,8 +300,17 @@ public:
     QWidgetAction* spnDctAsTreeItem = nullptr;
     QSpinBox* spnDctAsTree = nullptr;
 
+    // ---- Settings ---------------------------------------------------------------------------
+    // The background picture as the settings hold it: relative to the
+    // program folder with "/" when it lies inside it, else as it stands.
+    const QString& BackgroundImage() const { return FBackgroundImage; }
+    void SetBackgroundImage(const QString& path);
+    int BackgroundStyle() const { return FBackgroundStyle; }
+    void SetReaderColor(std::int32_t color);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void CreateToolbars();
@@ -239,12 +328,24 @@ private:
     void DrawTabItem(QPainter& painter, const TTabPaintItem& item, TTabPaintStage stage) const;
     QColor TabCaptionColor(QAction* action) const;
     bool DarkText() const;
-    // Stand-in of the topic display: the topic's content in the reader.
-    bool DisplayTopic(int topicId, TModule* module);
     void tlbxMainResize();
+    void CreateSettingsCommands(QMenu* options);
+    // A right click on a zoom button: the reader back to 96 pixels per inch.
+    bool ZoomButtonReleased(QObject* watched, QEvent* event);
+    void StepEntry(bool forward);
+    void cmdToggleEntriesClick(bool on);
+    // Sets the editing commands and the calendar for the module.
+    void UpdateModuleCommands(TModule* module);
+    // The order the module's topics take: its stored "alpha", 4 for a book.
+    int StoredOrder(const TModule& module) const;
+    // A new page in the reader with the sheet of the view's pages.
+    void BeginPage();
+    void EndPage();
+    void AddPageLink(const QString& text, const QString& target, bool newParagraph);
+    void ShowPlaceholder(TModule* module);
+    void OtherCommentariesPage(TModule* module, TBCV verse);
+    void TopicChanged(TModule* module, int topicId);
     void CreateTreeOptions(QMenu* menu);
-    // Loads the module's topics in its stored order and builds the tree.
-    void PrepareTopics(TModule* module);
     // The tree's click and keys: the focused topic is shown.
     void TopicActivated();
     // A right click in the tree: the node becomes the selection, its topic
@@ -278,6 +379,12 @@ private:
     QHash<const TModule*, TMarkedStyle> FModuleMarks;
     QHash<const TModule*, int> FLastTopics;
     bool FMarksSuppressed = false;
+    bool FNoHistory = false;
+    // The topic sheet's first paragraph style as made: the placeholder of
+    // an empty topic turns it to the module's direction for a while.
+    std::unique_ptr<TRVParaStyle> FFirstPara;
+    QString FBackgroundImage;
+    int FBackgroundStyle = 0;
     bool FForceReselect = false;
     bool FReadOnlyView = false;
     int FShownOrder = -1;

@@ -27,6 +27,23 @@ if(ORVANTO_FUZZ)
   target_link_options(orvanto_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# orvanto_unity(<target>): with ORVANTO_UNITY on, the target's sources are
+# compiled in batches (one translation unit per ORVANTO_UNITY_BATCH sources):
+# the headers are read and their inline code made once per batch rather than
+# once per source, which makes a full build about three times faster. Names
+# at file scope (also in unnamed namespaces) must therefore differ between
+# the sources of one library or test program.
+function(orvanto_unity target)
+  if(ORVANTO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANTO_UNITY_BATCH})
+    # A fixture in an unnamed namespace of a batched source is no longer in
+    # "the main file", which GCC would report for every test made from it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # orvanto_library(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [AUTOMOC])
 # One library per source folder; every .cpp of the folder (not of its
 # subfolders) is part of it. Embedded files are added with qt_add_resources
@@ -38,6 +55,7 @@ function(orvanto_library name)
   add_library(${name} STATIC ${_sources} ${_headers})
   target_link_libraries(${name} PUBLIC orvanto_options ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  orvanto_unity(${name})
   if(ARG_AUTOMOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
@@ -56,6 +74,7 @@ function(orvanto_test name)
     set(_main orvanto_test_main_gui)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${_main})
+  orvanto_unity(${name})
   if(ARG_AUTOMOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()

@@ -16,13 +16,6 @@ namespace {
 
 constexpr int NewTestamentLines = 7957;
 
-void Write(const QString& path, std::string_view bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    file.write(bytes.data(), qint64(bytes.size()));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -48,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString folder = Fuzz::TemporaryFolder();
     const QString textPath = folder + QStringLiteral("/fuzz.nt");
     const QString indexPath = folder + QStringLiteral("/fuzz.nt.idx");
-    Write(textPath, text);
+    Fuzz::WriteFile(textPath, text);
     if (!index.empty())
-        Write(indexPath, index);
+        Fuzz::WriteFile(indexPath, index);
     else
         QFile::remove(indexPath);
     try {

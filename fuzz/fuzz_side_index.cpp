@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 8000)
         return 0;
     static const QString path = Fuzz::TemporaryFolder() + QStringLiteral("/fuzz.idx3");
-    static TSharedConnection db = ShareConnection(sql_open(path));
+    // The rows live in memory: a run costs no disk writes.
+    static TSharedConnection db = ShareConnection(sql_open(QStringLiteral(":memory:")));
     static auto xrefs = [] {
         auto set = std::make_unique<TBXrefs>(path, db, "xrefs", false, QString(), false);
         set->CreateTable();

@@ -9,6 +9,7 @@
 
 #include "FuzzSupport.h"
 
+#include "FuzzSql.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/sql/ovSQLite3.h"
 #include "foundation/versification/ovConst.h"
@@ -18,63 +19,7 @@
 #include "store/TLayouts.h"
 #include "store/TVerseLists.h"
 
-#include <QFile>
-#include <sqlite3.h>
-
 #include <memory>
-
-namespace {
-
-int OnlyTheFilesTables(void*, int action, const char*, const char*, const char*, const char*) {
-    switch (action) {
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-    case SQLITE_READ:
-    case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
-    case SQLITE_CREATE_TABLE:
-    case SQLITE_DROP_TABLE:
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_DROP_INDEX:
-    case SQLITE_CREATE_VIEW:
-    case SQLITE_DROP_VIEW:
-    case SQLITE_ALTER_TABLE:
-    case SQLITE_TRANSACTION:
-        return SQLITE_OK;
-    default:
-        return SQLITE_DENY;
-    }
-}
-
-int StopLongWork(void* steps) {
-    return ++*static_cast<int*>(steps) > 20000;
-}
-
-void ApplyStatements(sqlite3* db, std::string sql) {
-    int steps = 0;
-    sqlite3_set_authorizer(db, OnlyTheFilesTables, nullptr);
-    sqlite3_progress_handler(db, 100, StopLongWork, &steps);
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1000000);
-    const char* tail = sql.c_str();
-    while (*tail) {
-        sqlite3_stmt* statement = nullptr;
-        const char* next = nullptr;
-        if (sqlite3_prepare_v2(db, tail, -1, &statement, &next) != SQLITE_OK || next == tail) {
-            sqlite3_finalize(statement);
-            break;
-        }
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-        }
-        sqlite3_finalize(statement);
-        tail = next;
-    }
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
-    sqlite3_set_authorizer(db, nullptr, nullptr);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::InitCoreApplication();
@@ -84,29 +29,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 8000)
         return 0;
-    std::string sql(Fuzz::Bytes(data, size));
-    // VACUUM INTO writes another file.
-    for (char& c : sql)
-        if (c == '\0')
-            c = ' ';
-    if (QByteArray::fromStdString(sql).toLower().contains("vacuum"))
-        return 0;
-
-    const QString path = Fuzz::TemporaryFolder() + QStringLiteral("/fuzz.ovm");
-    QFile::remove(path);
+    // The tables' path names a file, as the user's files do; the rows live
+    // in memory, made afresh for each input, so that a run costs no disk
+    // writes.
+    static const QString path = Fuzz::EmptyFile(QStringLiteral("fuzz.ovm"));
+    static const Fuzz::TDatabaseTemplate schema([](sqlite3* made) {
+        const TSharedConnection db(TSharedConnection(), made);
+        TBibleHL(path, db, "highlight", false, QString()).CreateTable();
+        TLayouts(path, db, "layouts", false, QString()).CreateTable();
+        TVerseLists(path, db, "verselists", false, QString()).CreateTable();
+        TBXrefs(path, db, "xrefs", false, QString(), true).CreateTable();
+        TBHeadings(path, db, "headings", false, QString()).CreateTable();
+    });
     try {
-        TSharedConnection db = ShareConnection(sql_open(path));
+        TSharedConnection db = ShareConnection(schema.Copy());
         TBibleHL highlights(path, db, "highlight", false, QString());
         TLayouts layouts(path, db, "layouts", false, QString());
         TVerseLists lists(path, db, "verselists", false, QString());
         TBXrefs xrefs(path, db, "xrefs", false, QString(), true);
         TBHeadings headings(path, db, "headings", false, QString());
-        highlights.CreateTable();
-        layouts.CreateTable();
-        lists.CreateTable();
-        xrefs.CreateTable();
-        headings.CreateTable();
-        ApplyStatements(db.get(), sql);
+        if (!Fuzz::ApplyStatements(db.get(), std::string(Fuzz::Bytes(data, size))))
+            return 0;
 
         const TBCV verse = MakeBCV(43, 3, 16);
         TTagDataList marks;

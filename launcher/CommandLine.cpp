@@ -4,8 +4,7 @@
 
 #include <spawn.h>
 #include <sys/types.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace Launcher {
 

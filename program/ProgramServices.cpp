@@ -5,6 +5,7 @@
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
+#include "modules/download/ModuleManagement.h"
 #include "platform/richview/THtml2RtfConverter.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
@@ -12,10 +13,13 @@
 #include "shell/layouts/WindowLayouts.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/views/uFrmDockGuide.h"
 #include "shell/window/ModuleFileTypes.h"
 #include "shell/window/Skins.h"
+#include "shell/window/WebCommands.h"
 #include "shell/window/uTips2.h"
 #include "store/V2NotesMigration.h"
+#include "studytools/StudyTools.h"
 
 namespace {
 
@@ -42,9 +46,13 @@ THtmlToRtf MakeHtmlToRtf() {
 
 TProgramServices::TProgramServices()
     : FFileTypes(std::make_unique<TModuleFileTypes>()), FMarkupModules(std::make_unique<TStoreMarkupModules>()),
-      FSkins(std::make_unique<TBuiltInSkins>()) {
+      FSkins(std::make_unique<TBuiltInSkins>()), FStudyTools(std::make_unique<TStudyTools>()) {
+    TUpdateCheckOptions updateCheck;
+    updateCheck.DefaultCheckAddress = WebServiceBase() + QStringLiteral("/webupdate/check.php");
+    FModuleManagement = std::make_unique<TModuleManagement>(*FFileTypes, updateCheck);
     InstallApplicationFontRegistrar();
-    SetModuleManagement(FFileTypes.get());
+    SetModuleManagement(FModuleManagement.get());
+    SetStudyTools(FStudyTools.get());
     SetAppearance(FSkins.get());
     // Before the stores are made: their start migrates old HTML notes.
     FPreviousHtmlToRtf = SetHtmlToRtfFactory(MakeHtmlToRtf);
@@ -55,13 +63,23 @@ TProgramServices::TProgramServices()
     factories.BookView = MakeBookView;
     FPreviousFactories = RegisterViewFactories(factories);
     FPreviousPanelFactory = RegisterViewPanelFactory(MakeInnerViewPanel);
+    FPreviousShade = RegisterWindowShade(
+        {[](QWidget* window) {
+             TfrmDockGuide::Instance()->ShowAt(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+         },
+         [] {
+             if (TfrmDockGuide* guide = TfrmDockGuide::Existing())
+                 guide->HideGuide();
+         }});
 }
 
 TProgramServices::~TProgramServices() {
+    RegisterWindowShade(FPreviousShade);
     RegisterViewPanelFactory(FPreviousPanelFactory);
     RegisterViewFactories(FPreviousFactories);
     SetHtmlToRtfFactory(FPreviousHtmlToRtf);
     SetAppearance(nullptr);
+    SetStudyTools(nullptr);
     SetModuleManagement(nullptr);
 }
 

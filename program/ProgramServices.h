@@ -1,7 +1,8 @@
 #pragma once
 // The one place that registers every factory and service the program has,
 // around the start-up sequence, after the application object exists: the
-// font registrar, the desktop file types (module management), the factories
+// font registrar, the desktop file types (module management), the study
+// tools (spelling and the picture viewer), the factories
 // of the Bible view, the Bible search view, the book view and the panels
 // inside views, the markup layer's view of the stores, the program's skins
 // (appearance), the hover pop-up and the HTML-to-RTF converter of the old
@@ -17,7 +18,9 @@
 
 class TBuiltInSkins;
 class TModuleFileTypes;
+class TModuleManagement;
 class TStoreMarkupModules;
+class TStudyTools;
 
 class TProgramServices {
 public:
@@ -32,9 +35,12 @@ public:
 
 private:
     std::unique_ptr<TModuleFileTypes> FFileTypes;
+    std::unique_ptr<TModuleManagement> FModuleManagement;
     std::unique_ptr<TStoreMarkupModules> FMarkupModules;
     std::unique_ptr<TBuiltInSkins> FSkins;
+    std::unique_ptr<TStudyTools> FStudyTools;
     TViewFactories FPreviousFactories;
     TViewPanelFactory FPreviousPanelFactory;
     THtmlToRtfFactory FPreviousHtmlToRtf;
+    TWindowShade FPreviousShade;
 };

@@ -23,6 +23,7 @@
 #include "foundation/versification/ovConst.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,8 +34,13 @@
 // verse's book or chapter.
 enum class TNearBreak : uint8_t { None = 0, Books = 1, Chapters = 2 };
 
+class TModule;
+
 // The options of a search with their defaults in the Bible search view. The
-// view's record of a search adds the Bibles and its settings section.
+// view's record of a search adds the Bibles and its settings section. The
+// book search gives one per module searched, with the words it looked for,
+// to the book view that shows a found topic (which marks the words; the
+// shell passes it on without knowing more of it).
 struct TSearchParams {
     QString Query;
     // The query is a regular expression, not the Boolean query language.
@@ -52,6 +58,15 @@ struct TSearchParams {
     bool NearMeansVerses = true;
     // Regular expressions: repetitions match as little as they can.
     bool RegexUngreedy = false;
+
+    // The book search: the module searched; 0 any word, 1 all words, 2 the
+    // exact phrase, 3 a regular expression; whether subjects and content
+    // were searched; the words to mark (one for a phrase or an expression).
+    TModule* Module = nullptr;
+    std::uint8_t SearchType = 0;
+    bool SearchSubjects = true;
+    bool SearchContent = true;
+    QStringList Words;
 };
 
 // The verses a search tests: a mask over the absolute verse indexes

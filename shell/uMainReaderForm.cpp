@@ -76,6 +76,7 @@ TMainReaderForm::TMainReaderForm(TTntCustomIniFile& settings, QWidget* parent)
     FNav->OnBibleFollowed = [this](const TVolumePtr& volume) { FTree->FollowBible(volume); };
     FNav->OnViewTypeFollowed = [this] { FollowBibleFormatting(); };
     FEvents->OnBibleSelectionChanged = [this] { FollowBibleFormatting(); };
+    FEvents->OnCopyVerses = [this](int verse) { actCopyVersesExecute(verse); };
     FEvents->OnBookModuleSwitched = [this] { PostBindBookViewActions(true); };
     FViews->OnBibleViewActivated = [this](TTbxDockablePanelEx& panel) {
         PostBindBookViewActions(false);

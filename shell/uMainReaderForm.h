@@ -332,7 +332,9 @@ public:
 
     void actAboutExecute();
     void actOptionsExecute();
-    void actCopyVersesExecute();
+    // The active view's selection, else the given verse (a view's menu was
+    // opened on it), else the view's current verse.
+    void actCopyVersesExecute(int menuVerse = 0);
     void mnuToolsPopup();
     void mnuLangsPopup();
     void mnuBibleInfoPopup();

@@ -4,6 +4,7 @@
 // toolbar's colour buttons, the font and size boxes, the window's "select
 // all" and the insert-hyperlink action's dialog.
 
+#include "foundation/ini/SettingsSections.h"
 #include "shell/uMainReaderForm.h"
 
 #include "foundation/ini/TTntCustomIniFile.h"
@@ -49,7 +50,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 
 // An editing action of the book formatting toolbar: works on its target
 // editor, else on the focused one.

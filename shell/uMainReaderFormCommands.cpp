@@ -6,6 +6,7 @@
 #include "bibleview/TBibleTree.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFrmCopyVerses.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -47,7 +48,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString ClipView = QStringLiteral("clipview");
 const QString DefaultNumberingFormat = QStringLiteral("%d. %s");
 
@@ -236,11 +237,12 @@ void TMainReaderForm::actOptionsExecute() {
     ModuleManagement().StartAutoUpdateCheck(this);
 }
 
-void TMainReaderForm::actCopyVersesExecute() {
+void TMainReaderForm::actCopyVersesExecute(int menuVerse) {
     IBibleView* view = FViews->ActiveBibleView();
     TCopyDialogRequest request;
     if (view)
-        request.Range = StatusHints::CopyVersesRange(view->SelectedRange(), view->VerseAbsolute());
+        request.Range =
+            StatusHints::CopyVersesRange(view->SelectedRange(), menuVerse > 0 ? menuVerse : view->VerseAbsolute());
     request.Volume = FNav->CurrentVolume();
     request.Section = FNav->GetActiveBibleViewSection();
     request.Volumes = SortedVisibleVolumes();

@@ -3,6 +3,7 @@
 // the design-time shortcuts of the window's actions. What a key does is
 // decided by ShortcutRules; this file carries it out.
 
+#include "foundation/ini/SettingsSections.h"
 #include "shell/uMainReaderForm.h"
 
 #include "foundation/base/ovExceptions.h"
@@ -44,7 +45,7 @@ using namespace ShortcutRules;
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 
 template <class View>
 int IndexOf(const QList<View*>& views, View* view) {

@@ -4,6 +4,7 @@
 // check, and the window-level behaviour (minimising to the tray, the help
 // file, exceptions that reach the event loop).
 
+#include "foundation/ini/SettingsSections.h"
 #include "shell/uMainReaderForm.h"
 
 #include "bibleview/TBibleTree.h"
@@ -72,7 +73,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString Prefix = QStringLiteral("tlbx.");
 const QString NonUnique = QStringLiteral("non-unique");
 const QString DeleteOnExit = QStringLiteral("delete-on-exit");
@@ -191,6 +192,9 @@ void TMainReaderForm::Build() {
         FViews->SetRestoring(false);
 
         FViews->RestoreViews();
+        // The active book view follows the verse of the active Bible view.
+        if (IBibleView* bible = FViews->ActiveBibleView(); bible && FViews->ActiveBookView())
+            FViews->ActiveBookView()->SyncToVerse(bible->VerseAbsolute());
         DebugLog(QStringLiteral("Created Bible views"));
         DebugLog(QStringLiteral("Created book views"));
 

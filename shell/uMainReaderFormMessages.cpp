@@ -3,6 +3,7 @@
 // commands, the module-update page, the print menu, and the reading-plan
 // and titles commands.
 
+#include "foundation/ini/SettingsSections.h"
 #include "shell/uMainReaderForm.h"
 
 #include "foundation/base/FileIO.h"
@@ -24,6 +25,7 @@
 #include "shell/api/ShellViews.h"
 #include "shell/ActionList.h"
 #include "shell/nav/ReaderNav.h"
+#include "shell/nav/ViewEvents.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/rules/InstanceRequests.h"
@@ -48,7 +50,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 
 TDateTime NowDateTime() {
     const QDateTime now = QDateTime::currentDateTime();
@@ -182,7 +184,9 @@ void TMainReaderForm::BuildMessageCommands() {
         else
             view->GoToVerse(verseIndex);
     };
-    SyncToWordSeam = [](const QString& word) { DebugLog(QStringLiteral("Look-up request: ") + word); };
+    // As if the word had been clicked in a Bible view: the book views that
+    // follow the Bible look it up.
+    SyncToWordSeam = [this](const QString& word) { ViewEvents().SyncToWord(nullptr, word); };
     ShowModuleInBookViewSeam = [](TModule*, bool, bool&) -> IBookView* { return nullptr; };
     RestoreDefaultVolumeSeam = [] {};
     ResetAnnounceAnswerSeam = [] {};

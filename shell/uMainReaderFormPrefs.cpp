@@ -3,6 +3,7 @@
 
 #include "bibleview/TBibleTree.h"
 #include "bibleview/TVerseSelectEdit.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString ClipView = QStringLiteral("clipview");
 
 } // namespace

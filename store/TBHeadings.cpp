@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::string_view CreateSql =
+constexpr std::string_view HeadingsCreateSql =
     "create table if not exists %s(id integer primary key, vi int, pos int, level int, content text);"
     "create index if not exists %s_vi_idx on %s(vi);"
     "CREATE VIEW IF NOT EXISTS %s_bcv as \r"
@@ -25,7 +25,7 @@ const std::string HeadingsTable = "headings";
 
 // Groups: 1 the whole pair, 2 the level digit, 3 the title, 4 the closing
 // tag's digit (not used). Ungreedy: the title ends at the first "Ts".
-constexpr const char* TagPattern = R"((<\s*TS(\d?)\s*>(.+)<\s*Ts(\d?)\s*>))";
+constexpr const char* HeadingsTagPattern = R"((<\s*TS(\d?)\s*>(.+)<\s*Ts(\d?)\s*>))";
 
 } // namespace
 
@@ -38,7 +38,7 @@ TBHeadings::TBHeadings(const QString& path, TSharedConnection connection, const 
 void TBHeadings::CreateTable() {
     sqlite3* db = Connection();
     TSqlTransaction transaction(db);
-    sql_exec(db, WithTable(CreateSql, HeadingsTable));
+    sql_exec(db, WithTable(HeadingsCreateSql, HeadingsTable));
     transaction.Commit();
 }
 
@@ -47,7 +47,7 @@ void TBHeadings::IndexVerse(TBCV verse, std::string_view verseText) {
         return;
     const std::string utf8Text(verseText);
     if (!FTagPattern)
-        FTagPattern = RegexCreateWithOptions(TagPattern, RegexOptions::Ungreedy);
+        FTagPattern = RegexCreateWithOptions(HeadingsTagPattern, RegexOptions::Ungreedy);
     if (!FInsert)
         FInsert = sql_prepare(Connection(),
                               WithTable("insert into %s(vi, pos, level, content) values(?,?,?,?)", HeadingsTable));

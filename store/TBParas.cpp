@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::string_view CreateSql =
+constexpr std::string_view ParasCreateSql =
     "create table if not exists %s(vi int, typ int);"
     "create index if not exists %s_vi_idx on %s(vi);"
     "CREATE VIEW IF NOT EXISTS %s_bcv as \r"
@@ -25,7 +25,7 @@ const std::string ParagraphsTable = "paragraphs";
 
 // A break tag followed by nothing but further tags up to the end of the
 // verse; group 2 is the tag's name.
-constexpr const char* TagPattern = R"((\s*<\s*(CM|CL|CI|BR|p)\s*/?\s*>\s*)(<[^>]+>)*$)";
+constexpr const char* ParasTagPattern = R"((\s*<\s*(CM|CL|CI|BR|p)\s*/?\s*>\s*)(<[^>]+>)*$)";
 
 bool IsBlank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -119,7 +119,7 @@ TBParas::TBParas(const QString& path, TSharedConnection connection, const std::s
 void TBParas::CreateTable() {
     sqlite3* db = Connection();
     TSqlTransaction transaction(db);
-    sql_exec(db, WithTable(CreateSql, ParagraphsTable));
+    sql_exec(db, WithTable(ParasCreateSql, ParagraphsTable));
     transaction.Commit();
 }
 
@@ -128,7 +128,7 @@ void TBParas::IndexVerse(TBCV verse, std::string_view verseText) {
     if (runStart == std::string_view::npos)
         return;
     if (!FTagPattern)
-        FTagPattern = RegexCreateWithOptions(TagPattern, RegexOptions::Caseless | RegexOptions::Ungreedy);
+        FTagPattern = RegexCreateWithOptions(ParasTagPattern, RegexOptions::Caseless | RegexOptions::Ungreedy);
     // Every match lies in the run, so the leftmost one is found there too.
     const IMatchPtr match = FTagPattern->Match(std::string(verseText.substr(runStart)));
     if (!match->Success())

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::string_view CreateSql =
+constexpr std::string_view XrefsCreateSql =
     "create table if not exists %s(id integer primary key, vi1 int, vi2 int);"
     "create index if not exists %s_idx_vi1 on %s(vi1);"
     "create index if not exists %s_idx_vi2 on %s(vi2);"
@@ -36,7 +36,7 @@ constexpr std::string_view CreateSql =
 
 // Groups: 1 the whole tag, 2-4 book, chapter, verse, 5 the optional end
 // with its separator (6) and number (7), 8 a note after a blank.
-constexpr const char* TagPattern = R"((<\s*RX\s*(\d+)\.(\d+)\.(\d+)(([\-\+\.\:])(\d+))?(\ .*)?\s*>))";
+constexpr const char* XrefsTagPattern = R"((<\s*RX\s*(\d+)\.(\d+)\.(\d+)(([\-\+\.\:])(\d+))?(\ .*)?\s*>))";
 
 // False for a text that is no number or does not fit.
 bool ParseDecimal(const std::string& text, TBCV& value) {
@@ -125,7 +125,7 @@ void TBXrefs::CreateTable() {
     TSqlTransaction transaction(db);
     // A set is registered once, when its table is made.
     const bool isNew = !sql_table_exists(db, TableName());
-    sql_exec(db, WithTable(CreateSql));
+    sql_exec(db, WithTable(XrefsCreateSql));
     CreateConfigTable(db);
     if (isNew)
         sql_exec_params(db, "insert into config(name,value) values('table.xrefs',?)", {TableName()});
@@ -273,7 +273,7 @@ void TBXrefs::IndexVerse(TBCV verse, std::string_view verseText) {
     if (!FTagPattern)
         // Byte mode: the tag is ASCII, and the verse may be in a code page or
         // hold a stray byte.
-        FTagPattern = RegexCreateWithOptions(TagPattern, RegexOptions::Ungreedy);
+        FTagPattern = RegexCreateWithOptions(XrefsTagPattern, RegexOptions::Ungreedy);
     if (!FInsert)
         FInsert = sql_prepare(Connection(), WithTable("insert into %s(vi1,vi2) values(?,?)"));
     QString invalid;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::string_view CreateSql =
+constexpr std::string_view HighlightsCreateSql =
     "create table if not exists %s(id integer primary key AUTOINCREMENT, volumeid int, typ int, vi int, pos1 int, pos2 int,"
     " value text);"
     "create table if not exists %s_master(volumeid integer primary key AUTOINCREMENT, descr text);"
@@ -35,7 +35,7 @@ TBibleHL::TBibleHL(const QString& path, TSharedConnection connection, const std:
 void TBibleHL::CreateTable() {
     sqlite3* db = Connection();
     TSqlTransaction transaction(db);
-    sql_exec(db, WithTable(CreateSql, "highlight"));
+    sql_exec(db, WithTable(HighlightsCreateSql, "highlight"));
     CreateConfigTable(db);
     transaction.Commit();
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string FlagText(bool flag) {
+std::string ConfigFlagText(bool flag) {
     return flag ? "1" : "0";
 }
 
@@ -31,7 +31,7 @@ void TModule::LoadEmbeddedFonts() {
     try {
         const std::string cached = FConfig.Value("_cache.embedded.fonts");
         const bool hasFonts = cached.empty() ? sql_table_exists(db, "fonts") : cached == "1";
-        FConfig.Set("_cache.embedded.fonts", FlagText(hasFonts));
+        FConfig.Set("_cache.embedded.fonts", ConfigFlagText(hasFonts));
         if (!hasFonts)
             return;
         TSqlStatement stmt = sql_prepare(db, "select filename, data from fonts");
@@ -61,7 +61,7 @@ bool TModule::GetPreserveFonts() const {
 }
 
 bool TModule::SetPreserveFonts(bool preserve) {
-    return WriteConfigValue("preserve.fonts", FlagText(preserve));
+    return WriteConfigValue("preserve.fonts", ConfigFlagText(preserve));
 }
 
 bool TModule::GetPreserveFontsList(QStringList& fonts) const {
@@ -96,11 +96,11 @@ bool TModule::IsFontPreserved(const QString& fontName) const {
 bool TModule::SetRightToLeft(bool rightToLeft) {
     if (rightToLeft == IsRightToLeft())
         return true;
-    return WriteConfigValue("r2l", FlagText(rightToLeft));
+    return WriteConfigValue("r2l", ConfigFlagText(rightToLeft));
 }
 
 bool TModule::SetImagesAllowAutoResize(bool allow) {
-    return WriteConfigValue("images.allow.autoresize", FlagText(allow));
+    return WriteConfigValue("images.allow.autoresize", ConfigFlagText(allow));
 }
 
 bool TModule::SetSubjectsFont(const QString& fontName) {
@@ -125,7 +125,7 @@ QString TModule::ResolveSubjectsFont() const {
 bool TModule::SetShowHiddenTopics(bool show) {
     if (show == FShowHidden)
         return true;
-    if (!WriteConfigValue("show.hidden.topics", FlagText(show)))
+    if (!WriteConfigValue("show.hidden.topics", ConfigFlagText(show)))
         return false;
     FShowHidden = show;
     LoadTopicList(FlatTopicLevel);

@@ -30,7 +30,7 @@ const QString CacheSizeKey = QStringLiteral("_cache.file.size");
 // The program version a module without "requires" asks for.
 constexpr std::string_view DefaultRequires = "3.0.0.702";
 
-std::unique_ptr<TModuleManager>& Instance() {
+std::unique_ptr<TModuleManager>& ModuleManagerInstance() {
     static std::unique_ptr<TModuleManager> instance;
     return instance;
 }
@@ -553,16 +553,16 @@ TModules TModuleManager::GetNewTemplates() const {
 // ---- The program's instance --------------------------------------------------
 
 TModuleManager* ModuleManager() {
-    return Instance().get();
+    return ModuleManagerInstance().get();
 }
 
 TModuleManager& CreateModuleManager() {
-    auto& instance = Instance();
+    auto& instance = ModuleManagerInstance();
     if (!instance)
         instance = std::make_unique<TModuleManager>();
     return *instance;
 }
 
 void FreeModuleManager() {
-    Instance().reset();
+    ModuleManagerInstance().reset();
 }

@@ -66,7 +66,8 @@ int TTypedReferences::BookNameMatchScore(QStringView typed, QStringView entry) {
 }
 
 std::vector<int> TTypedReferences::FindBookCandidates(const QString& text, const TBibleModule* volume, int& chapter,
-                                                      int& verse, const TTntStringList* names) {
+                                                      int& verse, const TTntStringList* names, TBookNameMatch match) {
+    const bool wholeName = match == TBookNameMatch::WholeName;
     chapter = 0;
     verse = 0;
     std::vector<int> result;
@@ -108,12 +109,18 @@ std::vector<int> TTypedReferences::FindBookCandidates(const QString& text, const
                 if (score < 1)
                     continue;
                 matched = true;
-                const int v = GlobalUtils::BookChapterVerseToVerseIndex(BookOfEntry(list, i), searchChapter,
-                                                                        searchVerse);
+                const int book = BookOfEntry(list, i);
+                // In a book of one chapter a single number is the verse
+                // ("Jude 3" is Jude 1:3).
+                const bool numberIsVerse = chapterDigits && !verseDigits && IsOneChapterBook(book);
+                const int v = GlobalUtils::BookChapterVerseToVerseIndex(book, numberIsVerse ? 1 : searchChapter,
+                                                                        numberIsVerse ? chapter : searchVerse);
                 if (v > 0 && std::find(result.begin(), result.end(), v) == result.end() &&
                     (!volume || volume->HasVerse(v)))
                     pass.push_back({v, score});
             }
+            if (!matched && wholeName && folded)
+                break;
             if (pass.empty() && !folded && length == name.size()) {
                 // Tried once more in the folded form, from its full length.
                 folded = true;
@@ -152,11 +159,11 @@ std::vector<int> TTypedReferences::FindBookCandidates(const QString& text, const
 }
 
 void TTypedReferences::FillBookCompletions(const QString& text, const TBibleModule* volume,
-                                           TTypedProposals& proposals) {
+                                           TTypedProposals& proposals, TBookNameMatch match) {
     proposals.clear();
     int chapter = 0, verse = 0;
     try {
-        for (const int v : FindBookCandidates(text, volume, chapter, verse))
+        for (const int v : FindBookCandidates(text, volume, chapter, verse, nullptr, match))
             proposals.push_back({GlobalUtils::VerseIndexRangeToDisplayText(v, 3), v});
     } catch (const std::exception&) {
         DebugLogCaught(QStringLiteral("Completions of \"") + text + QStringLiteral("\" not all made"));

@@ -29,6 +29,12 @@ struct TTypedProposal {
 };
 using TTypedProposals = std::vector<TTypedProposal>;
 
+// How much of a typed book name must match: by default ever shorter
+// prefixes are tried until one matches a name ("Jhon" finds John by "Jh");
+// WholeName takes the name as typed or folded, or nothing ("Hezekiah" is
+// no book).
+enum class TBookNameMatch { Prefixes, WholeName };
+
 class TTypedReferences {
 public:
     // 0 when the first characters differ, 1 for a one-character text;
@@ -40,13 +46,16 @@ public:
     // The candidate verses of the text, best first, and the chapter and
     // verse typed (0 when not typed). Only verses the volume holds, when one
     // is given. The names list (sorted, each entry with its TBookNumber)
-    // defaults to the language's book-name patterns.
+    // defaults to the language's book-name patterns. In a book of one
+    // chapter a lone number is the verse ("Jude 3": Jude 1:3).
     static std::vector<int> FindBookCandidates(const QString& text, const TBibleModule* volume, int& chapter,
-                                               int& verse, const TTntStringList* names = nullptr);
+                                               int& verse, const TTntStringList* names = nullptr,
+                                               TBookNameMatch match = TBookNameMatch::Prefixes);
 
     // The candidates as "John 3:16" texts (name form 3) with their verse
     // indexes.
-    static void FillBookCompletions(const QString& text, const TBibleModule* volume, TTypedProposals& proposals);
+    static void FillBookCompletions(const QString& text, const TBibleModule* volume, TTypedProposals& proposals,
+                                    TBookNameMatch match = TBookNameMatch::Prefixes);
 
     // Proposals with book numbers, and the range of the first one (empty
     // when there is none). A range typed after a dash ("jn 3:1-5",

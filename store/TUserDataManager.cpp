@@ -1,5 +1,6 @@
 #include "store/TUserDataManager.h"
 
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -27,11 +28,11 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString XrefsFilePathsKey = QStringLiteral("xrefs.file.paths");
 const QString OverlayListKey = QStringLiteral("dbv.xrefs.overlay.userlist");
 
-std::unique_ptr<TUserDataManager>& Instance() {
+std::unique_ptr<TUserDataManager>& UserDataManagerInstance() {
     static std::unique_ptr<TUserDataManager> instance;
     return instance;
 }
@@ -489,15 +490,15 @@ TLayouts* TUserDataManager::GetLayouts() const {
 // ---- The program's instance -------------------------------------------------
 
 TUserDataManager* UserDataManager() {
-    return Instance().get();
+    return UserDataManagerInstance().get();
 }
 
 TUserDataManager& CreateUserDataManager() {
-    Instance().reset();
-    Instance() = std::make_unique<TUserDataManager>();
-    return *Instance();
+    UserDataManagerInstance().reset();
+    UserDataManagerInstance() = std::make_unique<TUserDataManager>();
+    return *UserDataManagerInstance();
 }
 
 void FreeUserDataManager() {
-    Instance().reset();
+    UserDataManagerInstance().reset();
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::string_view CreateSql =
+constexpr std::string_view VerseListsCreateSql =
     "create table if not exists %s(id integer primary key AUTOINCREMENT, vlid int, fvi int, tvi int, vol int);"
     "create table if not exists %s_master(vlid integer primary key AUTOINCREMENT, title text, columns int, colwidths text,"
     " volorder text);"
@@ -38,7 +38,7 @@ TVerseLists::TVerseLists(const QString& path, TSharedConnection connection, cons
 void TVerseLists::CreateTable() {
     sqlite3* db = Connection();
     TSqlTransaction transaction(db);
-    sql_exec(db, WithTable(CreateSql, "verselists"));
+    sql_exec(db, WithTable(VerseListsCreateSql, "verselists"));
     CreateConfigTable(db);
     transaction.Commit();
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QLatin1String General("general");
+const QLatin1String GeneralSection("general");
 const QLatin1String SeparatorMark("__SEPARATOR__");
 
 QString MessageOf(const std::exception& e) {
@@ -34,7 +34,7 @@ bool Contains(const TVolumes& volumes, const TVolumePtr& volume) {
     return std::find(volumes.begin(), volumes.end(), volume) != volumes.end();
 }
 
-std::unique_ptr<TVolumeManager>& Instance() {
+std::unique_ptr<TVolumeManager>& VolumeManagerInstance() {
     static std::unique_ptr<TVolumeManager> instance;
     return instance;
 }
@@ -112,7 +112,7 @@ TVolumeManager::TVolumeManager() : FObservers(std::make_shared<TVolumeObserverLi
             return;
         }
         if (TTntMemIniFileEx* ini = GetConfigIni())
-            ini->WriteString(General, QStringLiteral("volume.root.paths"), folder);
+            ini->WriteString(GeneralSection, QStringLiteral("volume.root.paths"), folder);
         TFileManager::AddFolder(folder);
         TFileManager::GetBibleFiles(files);
     }
@@ -270,7 +270,7 @@ void TVolumeManager::SetDefaultVolume(const TVolumePtr& volume) {
     if (!volume || volume == FDefault)
         return;
     if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteString(General, QStringLiteral("vol.default"), volume->Name());
+        ini->WriteString(GeneralSection, QStringLiteral("vol.default"), volume->Name());
     FDefault = volume;
     Notify({TVolumeChangeKind::Reordered, nullptr, nullptr});
 }
@@ -368,15 +368,15 @@ TVolumes TVolumeManager::SortByTitle(const TVolumes& volumes) {
 // --- The program's instance -------------------------------------------------
 
 TVolumeManager* VolumeManager() {
-    return Instance().get();
+    return VolumeManagerInstance().get();
 }
 
 TVolumeManager& CreateVolumeManager() {
-    Instance().reset();
-    Instance() = std::make_unique<TVolumeManager>();
-    return *Instance();
+    VolumeManagerInstance().reset();
+    VolumeManagerInstance() = std::make_unique<TVolumeManager>();
+    return *VolumeManagerInstance();
 }
 
 void FreeVolumeManager() {
-    Instance().reset();
+    VolumeManagerInstance().reset();
 }

@@ -81,7 +81,7 @@ std::string ReplaceHref(const IMatchPtr& match) {
 }
 
 // Whether the file of the old database exists; it is opened only then.
-bool ChosenDatabase(const QString& path, QString& file) {
+bool ChosenNotesDatabase(const QString& path, QString& file) {
     file = path.isEmpty() ? FindV2UserDatabase() : path;
     return QFileInfo(file).isFile();
 }
@@ -123,7 +123,7 @@ bool RunNotesMigration(const QString& path, int& count, TSteps steps) {
     count = 0;
     TV2NoteTextConverter texts;
     QString file;
-    if (ChosenDatabase(path, file)) {
+    if (ChosenNotesDatabase(path, file)) {
         const std::unique_ptr<IV2Database> db = OpenV2Database(file);
         steps(*db, texts);
     }

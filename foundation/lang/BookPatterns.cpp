@@ -118,10 +118,17 @@ bool ReadPatternLines(const QString& fileName, std::vector<std::string>& lines) 
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    // Read whole and cut into lines here: a read per line costs a buffer of
+    // its own for each of the file's thousands of lines.
+    const QByteArray data = file.readAll();
     bool inSection = false;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
+    for (qsizetype start = 0; start < data.size();) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        QByteArray line = data.mid(start, end - start);
+        start = end + 1;
+        while (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
             continue;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr char16_t ReplacementChar = 0xFFFD;
+constexpr char16_t Utf16ReplacementChar = 0xFFFD;
 
 inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -47,7 +47,7 @@ void DecodeUTF8(std::string_view text, Sink&& sink) {
         char32_t cp;
         if (c < 0xC0 || c >= 0xFE) { // stray continuation byte or never a lead
             ++p;
-            sink(ReplacementChar, size_t(p - start));
+            sink(Utf16ReplacementChar, size_t(p - start));
             continue;
         } else if (c < 0xE0) {
             length = 2;
@@ -73,16 +73,16 @@ void DecodeUTF8(std::string_view text, Sink&& sink) {
         p += have;
         const auto done = [&] { return size_t(p - start); };
         if (have < length) { // cut short: one replacement for what was there
-            sink(ReplacementChar, done());
+            sink(Utf16ReplacementChar, done());
             continue;
         }
         switch (length) {
         case 2:
-            sink(cp < 0x80 ? ReplacementChar : char16_t(cp), done());
+            sink(cp < 0x80 ? Utf16ReplacementChar : char16_t(cp), done());
             break;
         case 3:
             if (cp < 0x800) {
-                sink(ReplacementChar, done());
+                sink(Utf16ReplacementChar, done());
             } else if (cp >= 0xD800 && cp < 0xDC00 && end - p >= 3 && p[0] == 0xED && (p[1] & 0xF0) == 0xB0 &&
                        IsContinuation(p[2])) {
                 // A pair written as two three-byte sequences reads back as the
@@ -92,12 +92,12 @@ void DecodeUTF8(std::string_view text, Sink&& sink) {
                 p += 3;
                 sink(char16_t(0xDC00 | ((p[-2] & 0x0F) << 6) | (p[-1] & 0x3F)), done());
             } else {
-                sink(cp >= 0xD800 && cp < 0xE000 ? ReplacementChar : char16_t(cp), done());
+                sink(cp >= 0xD800 && cp < 0xE000 ? Utf16ReplacementChar : char16_t(cp), done());
             }
             break;
         case 4:
             if (cp < 0x10000 || cp > 0x10FFFF) {
-                sink(ReplacementChar, done());
+                sink(Utf16ReplacementChar, done());
             } else {
                 cp -= 0x10000;
                 sink(char16_t(0xD800 + (cp >> 10)), done());
@@ -105,7 +105,7 @@ void DecodeUTF8(std::string_view text, Sink&& sink) {
             }
             break;
         default:
-            sink(ReplacementChar, done());
+            sink(Utf16ReplacementChar, done());
             break;
         }
     }
@@ -175,7 +175,7 @@ std::string WideToUTF8(QStringView text) {
                 *d++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
                 continue;
             }
-            c = ReplacementChar; // a lone surrogate
+            c = Utf16ReplacementChar; // a lone surrogate
         }
         *d++ = static_cast<unsigned char>(0xE0 | (c >> 12));
         *d++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));

@@ -141,7 +141,9 @@ int ShowQtMessageBox(const TMessageBoxRequest& request) {
     if (title.isEmpty())
         title = QGuiApplication::applicationDisplayName();
     box.setWindowTitle(title);
-    box.setText(request.text);
+    // A menu path such as 'View'->'Layouts' is never broken after its "-"
+    // (a word joiner holds the arrow together).
+    box.setText(QString(request.text).replace(QStringLiteral("->"), QStringLiteral("-\u2060>")));
     box.setIcon(IconOf(request.flags));
     QMessageBox::StandardButtons standard;
     for (int answer : answers)

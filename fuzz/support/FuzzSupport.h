@@ -44,6 +44,23 @@ void InitGuiApplication();
 // A folder of its own under the system's temporary folder, removed at exit.
 QString TemporaryFolder();
 
+// Writes the file whole (aborts when it cannot: the target's own fault).
+void WriteFile(const QString& path, std::string_view bytes);
+// The path of an empty file in TemporaryFolder(), made once: the path of
+// tables and modules whose rows live in memory, which must name a file.
+QString EmptyFile(const QString& name);
+
+// The number's low bytes, least significant first: the integers of the
+// program's binary cache files.
+std::string LittleEndian(uint64_t value, int bytes);
+
+// The program's globals (InitGlobals) as for a portable copy in
+// TemporaryFolder() + "/program/", with HOME, the XDG folders and the
+// user's temporary folder pointing inside TemporaryFolder(): readers that
+// ask for the program's folders find folders of their own. Needs the
+// application object.
+void StartProgram();
+
 } // namespace Fuzz
 
 namespace Fuzz {

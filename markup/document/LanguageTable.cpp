@@ -141,90 +141,90 @@ struct TFlag {
     unsigned Emblem = 0xFFFFFFFF; // a small centred mark, none when all ones
 };
 
-constexpr unsigned Red = 0xD52B1E, White = 0xFFFFFF, Blue = 0x0033A0, Green = 0x009A44, Yellow = 0xFFD100,
-                   Black = 0x000000, Orange = 0xFF8C00, Navy = 0x000080, Sky = 0x4189DD, Maroon = 0x9E3039,
-                   Saffron = 0xFF9933, Gold = 0xFFCE00;
+constexpr unsigned FlagRed = 0xD52B1E, FlagWhite = 0xFFFFFF, FlagBlue = 0x0033A0, FlagGreen = 0x009A44, FlagYellow = 0xFFD100,
+                   FlagBlack = 0x000000, FlagOrange = 0xFF8C00, FlagNavy = 0x000080, FlagSky = 0x4189DD, FlagMaroon = 0x9E3039,
+                   FlagSaffron = 0xFF9933, FlagGold = 0xFFCE00;
 
 using enum TShape;
 // clang-format off
 const std::array<TFlag, LanguageCount> Flags{{
-    {Triangle, 3, {Red, Blue, Green}},                 // afr
-    {Disc, 2, {Red, Black}},                           // sqi
-    {Bands, 3, {Green, Yellow, Red}, Blue},            // amh
-    {Disc, 2, {0x006C35, White}},                      // ara
-    {Bands, 3, {Red, Blue, Orange}},                   // hye
-    {Union, 3, {Red, Green, White}},                   // eus
-    {Bands, 3, {White, Green, Red}},                   // bul
-    {Corner, 2, {0xDE2910, Yellow}},                   // chi
-    {Bands, 3, {Red, White, Blue}, Red},               // scr
-    {Triangle, 3, {White, Red, Blue}},                 // ces
-    {Nordic, 2, {0xC8102E, White}},                    // dan
-    {Bands, 3, {0xAE1C28, White, 0x21468B}},           // nld
-    {Union, 3, {0x012169, White, 0xC8102E}},           // eng
-    {Corner, 2, {Green, White}},                       // epo
-    {Bands, 3, {0x0072CE, Black, White}},              // est
-    {Nordic, 2, {White, 0x003580}},                    // fin
-    {Stripes, 3, {0x0055A4, White, 0xEF4135}},         // fre
-    {Cross, 2, {White, Red}},                          // kat
-    {Bands, 3, {Black, 0xDD0000, Gold}},               // deu
-    {Canton, 3, {0x0D5EAF, White, 0x0D5EAF}},          // gre
-    {Bands, 2, {0x00209F, 0xD21034}, White},           // hat
-    {Bands, 5, {White, Blue, White, Blue, White}},     // heb
-    {Bands, 3, {0xCE2939, White, 0x477050}},           // hun
-    {Nordic, 3, {0x02529C, White, 0xDC1E35}},          // isl
-    {Bands, 2, {Red, White}},                          // ind
-    {Stripes, 3, {0x169B62, White, 0xFF883E}},         // mga
-    {Stripes, 3, {0x009246, White, 0xCE2B37}},         // ita
-    {Disc, 2, {White, 0xBC002D}},                      // jpn
-    {HalfDiscs, 3, {White, 0xCD2E3A, 0x0047A0}},       // kor
-    {Stripes, 2, {Yellow, White}},                     // lat
-    {Bands, 3, {Maroon, White, Maroon}},               // lav
+    {Triangle, 3, {FlagRed, FlagBlue, FlagGreen}},                 // afr
+    {Disc, 2, {FlagRed, FlagBlack}},                           // sqi
+    {Bands, 3, {FlagGreen, FlagYellow, FlagRed}, FlagBlue},            // amh
+    {Disc, 2, {0x006C35, FlagWhite}},                      // ara
+    {Bands, 3, {FlagRed, FlagBlue, FlagOrange}},                   // hye
+    {Union, 3, {FlagRed, FlagGreen, FlagWhite}},                   // eus
+    {Bands, 3, {FlagWhite, FlagGreen, FlagRed}},                   // bul
+    {Corner, 2, {0xDE2910, FlagYellow}},                   // chi
+    {Bands, 3, {FlagRed, FlagWhite, FlagBlue}, FlagRed},               // scr
+    {Triangle, 3, {FlagWhite, FlagRed, FlagBlue}},                 // ces
+    {Nordic, 2, {0xC8102E, FlagWhite}},                    // dan
+    {Bands, 3, {0xAE1C28, FlagWhite, 0x21468B}},           // nld
+    {Union, 3, {0x012169, FlagWhite, 0xC8102E}},           // eng
+    {Corner, 2, {FlagGreen, FlagWhite}},                       // epo
+    {Bands, 3, {0x0072CE, FlagBlack, FlagWhite}},              // est
+    {Nordic, 2, {FlagWhite, 0x003580}},                    // fin
+    {Stripes, 3, {0x0055A4, FlagWhite, 0xEF4135}},         // fre
+    {Cross, 2, {FlagWhite, FlagRed}},                          // kat
+    {Bands, 3, {FlagBlack, 0xDD0000, FlagGold}},               // deu
+    {Canton, 3, {0x0D5EAF, FlagWhite, 0x0D5EAF}},          // gre
+    {Bands, 2, {0x00209F, 0xD21034}, FlagWhite},           // hat
+    {Bands, 5, {FlagWhite, FlagBlue, FlagWhite, FlagBlue, FlagWhite}},     // heb
+    {Bands, 3, {0xCE2939, FlagWhite, 0x477050}},           // hun
+    {Nordic, 3, {0x02529C, FlagWhite, 0xDC1E35}},          // isl
+    {Bands, 2, {FlagRed, FlagWhite}},                          // ind
+    {Stripes, 3, {0x169B62, FlagWhite, 0xFF883E}},         // mga
+    {Stripes, 3, {0x009246, FlagWhite, 0xCE2B37}},         // ita
+    {Disc, 2, {FlagWhite, 0xBC002D}},                      // jpn
+    {HalfDiscs, 3, {FlagWhite, 0xCD2E3A, 0x0047A0}},       // kor
+    {Stripes, 2, {FlagYellow, FlagWhite}},                     // lat
+    {Bands, 3, {FlagMaroon, FlagWhite, FlagMaroon}},               // lav
     {Bands, 3, {0xFDB913, 0x006A44, 0xC1272D}},        // lit
-    {Canton, 3, {0xCC0001, White, 0x010066}},          // msa
+    {Canton, 3, {0xCC0001, FlagWhite, 0x010066}},          // msa
     {Corner, 2, {0x00247D, 0xCC142B}},                 // mri
-    {Nordic, 3, {0xBA0C2F, White, 0x00205B}},          // nor
-    {Bands, 3, {0x239F40, White, 0xDA0000}},           // fas
-    {Bands, 2, {White, 0xDC143C}},                     // pol
-    {Stripes, 2, {0x006600, 0xFF0000}, Yellow},        // por
+    {Nordic, 3, {0xBA0C2F, FlagWhite, 0x00205B}},          // nor
+    {Bands, 3, {0x239F40, FlagWhite, 0xDA0000}},           // fas
+    {Bands, 2, {FlagWhite, 0xDC143C}},                     // pol
+    {Stripes, 2, {0x006600, 0xFF0000}, FlagYellow},        // por
     {Stripes, 3, {0x002B7F, 0xFCD116, 0xCE1126}},      // rum
-    {Bands, 3, {White, 0x0039A6, 0xD52B1E}},           // rus
-    {Bands, 3, {0xC6363C, 0x0C4076, White}, Red},      // srp
-    {Bands, 3, {White, 0x0B4EA2, 0xEE1C25}, Red},      // slo
-    {Disc, 2, {Sky, White}},                           // som
+    {Bands, 3, {FlagWhite, 0x0039A6, 0xD52B1E}},           // rus
+    {Bands, 3, {0xC6363C, 0x0C4076, FlagWhite}, FlagRed},      // srp
+    {Bands, 3, {FlagWhite, 0x0B4EA2, 0xEE1C25}, FlagRed},      // slo
+    {Disc, 2, {FlagSky, FlagWhite}},                           // som
     {Bands, 3, {0xAA151B, 0xF1BF00, 0xAA151B}},        // spa
     {Nordic, 2, {0x006AA7, 0xFECC00}},                 // swe
-    {Triangle, 3, {0x0038A8, 0xCE1126, White}},        // tgl
-    {Bands, 5, {0xA51931, White, 0x2D2A4A, White, 0xA51931}}, // tha
-    {Disc, 2, {0xE30A17, White}},                      // tur
+    {Triangle, 3, {0x0038A8, 0xCE1126, FlagWhite}},        // tgl
+    {Bands, 5, {0xA51931, FlagWhite, 0x2D2A4A, FlagWhite, 0xA51931}}, // tha
+    {Disc, 2, {0xE30A17, FlagWhite}},                      // tur
     {Bands, 2, {0x0057B7, 0xFFD700}},                  // ukr
-    {Disc, 2, {0xDA251D, Yellow}},                     // vie
-    {Bands, 2, {White, 0x00B140}, Red},                // cym
-    {Bands, 3, {Saffron, White, 0x138808}, Navy},      // tam
-    {Saltire, 2, {0x005EB8, White}},                   // sco
+    {Disc, 2, {0xDA251D, FlagYellow}},                     // vie
+    {Bands, 2, {FlagWhite, 0x00B140}, FlagRed},                // cym
+    {Bands, 3, {FlagSaffron, FlagWhite, 0x138808}, FlagNavy},      // tam
+    {Saltire, 2, {0x005EB8, FlagWhite}},                   // sco
     {Bands, 3, {0xC8313E, 0xC8313E, 0x4AA657}},        // bel
     {Disc, 2, {0x006A4E, 0xF42A41}},                   // ben
-    {Bands, 4, {Red, Blue, Red, Blue}, Yellow},        // tib
-    {Bands, 3, {0xFECB00, 0x34B233, 0xEA2839}, White}, // mya
-    {Triangle, 3, {0x0038A8, 0xCE1126, White}},        // ceb
+    {Bands, 4, {FlagRed, FlagBlue, FlagRed, FlagBlue}, FlagYellow},        // tib
+    {Bands, 3, {0xFECB00, 0x34B233, 0xEA2839}, FlagWhite}, // mya
+    {Triangle, 3, {0x0038A8, 0xCE1126, FlagWhite}},        // ceb
     {Corner, 2, {0x68BFE5, 0xCE1126}},                 // fij
-    {Saltire, 2, {0x005EB8, White}},                   // gla
-    {Bands, 3, {Saffron, White, 0x138808}, Navy},      // hin
-    {Bands, 3, {Blue, White, Blue}},                   // hmn
-    {Bands, 4, {0x032EA1, 0xE00025, 0xE00025, 0x032EA1}, White}, // khm
-    {Bands, 4, {0xCE1126, 0x002868, 0x002868, 0xCE1126}, White}, // lao
-    {Bands, 3, {0xEF3340, White, 0x00A3E0}},           // ltz
+    {Saltire, 2, {0x005EB8, FlagWhite}},                   // gla
+    {Bands, 3, {FlagSaffron, FlagWhite, 0x138808}, FlagNavy},      // hin
+    {Bands, 3, {FlagBlue, FlagWhite, FlagBlue}},                   // hmn
+    {Bands, 4, {0x032EA1, 0xE00025, 0xE00025, 0x032EA1}, FlagWhite}, // khm
+    {Bands, 4, {0xCE1126, 0x002868, 0x002868, 0xCE1126}, FlagWhite}, // lao
+    {Bands, 3, {0xEF3340, FlagWhite, 0x00A3E0}},           // ltz
     {Disc, 2, {0xD20000, 0xFFE600}},                   // mkd
     {Stripes, 3, {0xC4272F, 0x015197, 0xC4272F}},      // mon
-    {Triangle, 2, {White, 0xDC143C}},                  // nep
+    {Triangle, 2, {FlagWhite, 0xDC143C}},                  // nep
     {Stripes, 4, {0x00534E, 0xFF7300, 0x8D153A, 0x8D153A}}, // sin
-    {Bands, 3, {White, 0x005DA4, 0xED1C24}, White},    // slv
-    {Bands, 3, {Black, 0xBB0000, 0x006600}, White},    // swa
-    {Bands, 3, {Saffron, White, 0x138808}, Navy},      // tel
-    {Bands, 3, {0x0099B5, White, 0x1EB53A}},           // uzb
-    {Stripes, 4, {White, 0x01411C, 0x01411C, 0x01411C}}, // urd
+    {Bands, 3, {FlagWhite, 0x005DA4, 0xED1C24}, FlagWhite},    // slv
+    {Bands, 3, {FlagBlack, 0xBB0000, 0x006600}, FlagWhite},    // swa
+    {Bands, 3, {FlagSaffron, FlagWhite, 0x138808}, FlagNavy},      // tel
+    {Bands, 3, {0x0099B5, FlagWhite, 0x1EB53A}},           // uzb
+    {Stripes, 4, {FlagWhite, 0x01411C, 0x01411C, 0x01411C}}, // urd
     {Rhombus, 3, {0x009C3B, 0xFFDF00, 0x002776}},      // br
-    {HoistBand, 3, {White, 0xFC3D32, 0x007E3A}},       // mlg
-    {Bands, 9, {Yellow, Red, Yellow, Red, Yellow, Red, Yellow, Red, Yellow}}, // cat
+    {HoistBand, 3, {FlagWhite, 0xFC3D32, 0x007E3A}},       // mlg
+    {Bands, 9, {FlagYellow, FlagRed, FlagYellow, FlagRed, FlagYellow, FlagRed, FlagYellow, FlagRed, FlagYellow}}, // cat
 }};
 // clang-format on
 

@@ -1,5 +1,6 @@
 #include "markup/links/BibleDisplayOptions.h"
 
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 
 // Typed reads of one settings section, keys given as Latin-1 literals.
 class TSectionReader {

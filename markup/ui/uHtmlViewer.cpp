@@ -229,6 +229,11 @@ void TfrmHtmlViewer::pnlBottomResize() {
     // 5 pixels before its button.
     cmdFileOpen->move(cmdClose->x() - 10 - cmdFileOpen->width(), cmdFileOpen->y());
     txtPath->resize(std::max(0, cmdFileOpen->x() - 5 - txtPath->x()), txtPath->height());
+    // The version and the identifier are set after the labels were made:
+    // they reach to Close, so no value is cut to its first characters.
+    for (QLabel* value : {lblVer, lblID})
+        value->resize(std::max(value->sizeHint().width(), cmdClose->x() - 10 - value->x()),
+                      std::max(value->height(), value->fontMetrics().height()));
 }
 
 void TfrmHtmlViewer::polTrAfterTranslate() {
@@ -240,7 +245,7 @@ void TfrmHtmlViewer::polTrAfterTranslate() {
     for (QWidget* control : {static_cast<QWidget*>(lblVer), static_cast<QWidget*>(lblID),
                              static_cast<QWidget*>(txtPath)})
         PlaceAfterX(right, control);
-    txtPath->resize(std::max(0, cmdFileOpen->x() - 5 - txtPath->x()), txtPath->height());
+    pnlBottomResize();
 }
 
 void TfrmHtmlViewer::readerKeyDown(TRichView* sender, int& key, Qt::KeyboardModifiers modifiers) {

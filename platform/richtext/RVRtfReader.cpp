@@ -24,16 +24,16 @@ std::atomic<int> GDefaultFontSize{24};
 // Limits that keep damaged or hostile data from exhausting the stack or
 // the memory: deeper groups share the state of the deepest one, deeper
 // tables go into the deepest one, and the table grids of one read together
-// hold at most MaxTableCells places and TablePlacesPerByte places per byte
+// hold at most MaxTableCells places and RtfTablePlacesPerByte places per byte
 // of the data (extra columns are folded into the last cell; a table keeps
 // one column at least).
 // Paragraph formatting is copied into every group, so a paragraph keeps at
 // most MaxTabs tab stops; a row definition holds at most MaxRowCells cells,
 // and a row keeps the definitions of its own cells only.
 constexpr int MaxGroupDepth = 2000;
-constexpr int MaxTableDepth = 32;
+constexpr int MaxRtfTableDepth = 32;
 constexpr long long MaxTableCells = 1 << 20;
-constexpr long long TablePlacesPerByte = 8;
+constexpr long long RtfTablePlacesPerByte = 8;
 constexpr size_t MaxTabs = 64;
 constexpr size_t MaxRowCells = 4096;
 constexpr int MaxLength = 100000;   // twips, about 70 inches
@@ -361,7 +361,7 @@ private:
 
     std::vector<TableContext> FTables;
     long long FPlacesLeft = 0; // grid places the tables still to come may take
-    std::vector<RowDefs> FRowDefs = std::vector<RowDefs>(MaxTableDepth + 1);
+    std::vector<RowDefs> FRowDefs = std::vector<RowDefs>(MaxRtfTableDepth + 1);
     BorderTarget FBorderTarget = BorderTarget::None;
     // A bookmark between \trowd and the first content of a table is the
     // table's own checkpoint.
@@ -386,7 +386,7 @@ bool Reader::Run(std::string_view rtf) {
         return false;
     FStack.reserve(64);
     const size_t n = rtf.size();
-    FPlacesLeft = std::min<long long>(MaxTableCells, TablePlacesPerByte * (long long)n + 4096);
+    FPlacesLeft = std::min<long long>(MaxTableCells, RtfTablePlacesPerByte * (long long)n + 4096);
     bool rootOpened = false;
     while (pos < n && !FEnded) {
         const char c = rtf[pos];
@@ -940,7 +940,7 @@ TRVListKind Reader::ListKindOf(const ParaProps& para) const {
 
 int Reader::LevelOf(const ParaProps& para) const {
     int level = para.itap > 0 ? para.itap : (para.inTable ? 1 : 0);
-    return std::min(level, MaxTableDepth);
+    return std::min(level, MaxRtfTableDepth);
 }
 
 TRVDocument& Reader::ContainerAt(int level) {
@@ -967,7 +967,7 @@ void Reader::CloseTablesAbove(int level) {
 }
 
 void Reader::EndCell(int level) {
-    level = std::clamp(level, 1, MaxTableDepth);
+    level = std::clamp(level, 1, MaxRtfTableDepth);
     EndParagraph(level);
     TRVDocument& cell = ContainerAt(level); // makes sure the context exists
     (void)cell;
@@ -981,7 +981,7 @@ void Reader::EndCell(int level) {
 }
 
 void Reader::EndRow(int level) {
-    level = std::clamp(level, 1, MaxTableDepth);
+    level = std::clamp(level, 1, MaxRtfTableDepth);
     FlushBytes();
     FlushRun();
     if (!FParaItems.empty())
@@ -1006,7 +1006,7 @@ Row Reader::MakeRow(std::vector<std::unique_ptr<TRVDocument>> cells, int level) 
 }
 
 RowDefs& Reader::DefsFor() {
-    const int level = G().inNestTableProps ? std::clamp(G().para.itap, 2, MaxTableDepth) : 1;
+    const int level = G().inNestTableProps ? std::clamp(G().para.itap, 2, MaxRtfTableDepth) : 1;
     return FRowDefs[size_t(level)];
 }
 
@@ -1607,7 +1607,7 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
     } else if (word == "intbl") {
         para.inTable = true;
     } else if (word == "itap") {
-        para.itap = std::clamp(param, 0, MaxTableDepth);
+        para.itap = std::clamp(param, 0, MaxRtfTableDepth);
     } else if (word == "cbpat") {
         para.shading = param;
     } else if (word == "ls") {

@@ -19,11 +19,11 @@ auto& CheckedAt(List& list, int index, const char* what) {
 }
 
 template <class T>
-void Mix(std::size_t& h, const T& value) {
+void MixHash(std::size_t& h, const T& value) {
     h ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
 }
 
-void Mix(std::size_t& h, const QString& value) { Mix(h, std::size_t(qHash(value))); }
+void MixHash(std::size_t& h, const QString& value) { MixHash(h, std::size_t(qHash(value))); }
 
 } // namespace
 
@@ -38,21 +38,21 @@ TRVStyle::TRVStyle() {
 
 std::size_t HashOf(const TRVTextProps& p) {
     std::size_t h = 0;
-    Mix(h, p.FontName), Mix(h, p.SizeDouble), Mix(h, p.Color), Mix(h, p.BackColor), Mix(h, p.Style);
-    Mix(h, p.UnderlineType), Mix(h, p.UnderlineColor), Mix(h, p.SubSuperScriptType), Mix(h, p.VShift);
-    Mix(h, p.Charset), Mix(h, p.Unicode), Mix(h, p.BiDiMode), Mix(h, p.Jump), Mix(h, p.HoverColor);
-    Mix(h, p.HoverBackColor), Mix(h, p.HoverEffects), Mix(h, p.Protection), Mix(h, p.CharSpacing), Mix(h, p.Hidden);
+    MixHash(h, p.FontName), MixHash(h, p.SizeDouble), MixHash(h, p.Color), MixHash(h, p.BackColor), MixHash(h, p.Style);
+    MixHash(h, p.UnderlineType), MixHash(h, p.UnderlineColor), MixHash(h, p.SubSuperScriptType), MixHash(h, p.VShift);
+    MixHash(h, p.Charset), MixHash(h, p.Unicode), MixHash(h, p.BiDiMode), MixHash(h, p.Jump), MixHash(h, p.HoverColor);
+    MixHash(h, p.HoverBackColor), MixHash(h, p.HoverEffects), MixHash(h, p.Protection), MixHash(h, p.CharSpacing), MixHash(h, p.Hidden);
     return h;
 }
 
 std::size_t HashOf(const TRVParaProps& p) {
     std::size_t h = 0;
-    Mix(h, p.Alignment), Mix(h, p.LeftIndent), Mix(h, p.RightIndent), Mix(h, p.FirstIndent), Mix(h, p.SpaceBefore);
-    Mix(h, p.SpaceAfter), Mix(h, p.LineSpacing), Mix(h, p.LineSpacingType), Mix(h, p.Border.Style);
-    Mix(h, p.Border.Width), Mix(h, p.Border.Color), Mix(h, p.Border.VisibleBorders), Mix(h, p.Background.Color);
-    Mix(h, p.Options), Mix(h, p.BiDiMode), Mix(h, p.ListKind), Mix(h, p.Tabs.size());
+    MixHash(h, p.Alignment), MixHash(h, p.LeftIndent), MixHash(h, p.RightIndent), MixHash(h, p.FirstIndent), MixHash(h, p.SpaceBefore);
+    MixHash(h, p.SpaceAfter), MixHash(h, p.LineSpacing), MixHash(h, p.LineSpacingType), MixHash(h, p.Border.Style);
+    MixHash(h, p.Border.Width), MixHash(h, p.Border.Color), MixHash(h, p.Border.VisibleBorders), MixHash(h, p.Background.Color);
+    MixHash(h, p.Options), MixHash(h, p.BiDiMode), MixHash(h, p.ListKind), MixHash(h, p.Tabs.size());
     for (const TRVTab& tab : p.Tabs)
-        Mix(h, tab.Position);
+        MixHash(h, tab.Position);
     return h;
 }
 

@@ -127,6 +127,29 @@ TSearchResultsTree::TSearchResultsTree(QWidget* parent) : QTreeView(parent) {
     header()->setSortIndicatorShown(false);
 }
 
+void TSearchResultsTree::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    if (FKeepingLevel || !selectionModel())
+        return;
+    // Rows of one level only: the level of the current row (or of the first
+    // row just selected) wins.
+    QModelIndex anchor = currentIndex();
+    if (!anchor.isValid() || !selectionModel()->isSelected(anchor))
+        anchor = selected.isEmpty() ? anchor : selected.indexes().front();
+    if (!anchor.isValid())
+        return;
+    const int level = ResultsModel()->Kind(anchor);
+    QItemSelection other;
+    for (const QModelIndex& row : selectionModel()->selectedRows(0))
+        if (ResultsModel()->Kind(row) != level)
+            other.select(row, row);
+    if (other.isEmpty())
+        return;
+    FKeepingLevel = true;
+    selectionModel()->select(other, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    FKeepingLevel = false;
+}
+
 TSearchResultsModel* TSearchResultsTree::ResultsModel() const { return static_cast<TSearchResultsModel*>(model()); }
 
 void TSearchResultsTree::SetTextMode(bool on) {

@@ -47,6 +47,8 @@ public:
     QModelIndex HotRow() const { return FHot; }
 
 protected:
+    // The selection keeps to the rows of one level (Bibles, books or hits).
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -55,5 +57,6 @@ protected:
 
 private:
     bool FTextMode = false;
+    bool FKeepingLevel = false;
     QPersistentModelIndex FHot;
 };

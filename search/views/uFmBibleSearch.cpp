@@ -2,6 +2,8 @@
 
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/ParallelSetChooser.h"
+#include "bibleview/TDraggedVerses.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -17,15 +19,18 @@
 #include "search/views/SearchResultsModel.h"
 #include "search/views/SearchResultsTree.h"
 #include "search/views/uFrmDefineRanges.h"
+#include "shell/api/ShellServices.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDrag>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeySequence>
@@ -51,7 +56,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString DefaultQueryFont = QStringLiteral("MS Sans Serif");
 // The comma text of the first 15 items of the range list, as the English
 // language file has them.
@@ -61,9 +66,6 @@ const QString EnglishRangeItems = QStringLiteral(
     "\"  Paul's Epistles (NT)\",\"  General Epistles && Revelation (NT)\",\"  Synoptic Gospels (NT)\","
     "\"  Johannine Writings (NT)\",\"  Luke's Writings: Gospel && Acts (NT)\",\"Just current book\"");
 constexpr int FixedRangeItems = 15;
-// The text styles of the query box: the query, and the prompt drawn grey.
-constexpr int QueryStyle = 0;
-constexpr int PromptStyle = 1;
 
 // The button inside the query box that opens the Bible choice: the style's
 // own button with two green arrows drawn over its centre.
@@ -188,6 +190,10 @@ void TfmBibleSearch::BuildHeader() {
     TRVTextStyle prompt = sheet.TextStyle(QueryStyle);
     prompt.Color = TColor(0x808080);
     sheet.AddTextStyle(prompt);
+    TRVTextStyle keyword = sheet.TextStyle(QueryStyle);
+    keyword.Color = TColor(0x008000);
+    keyword.Style = fsBold;
+    sheet.AddTextStyle(keyword);
     sheet.ParaStyle(0).Options |= rvpaoNoWrap;
 
     cmdSearchWhat = Named(new TSearchWhatButton(rvInput), "cmdSearchWhat");
@@ -254,8 +260,8 @@ void TfmBibleSearch::BuildFast() {
     cmdVirtualKeyboard = Named(cmdOptions->addAction(QStringLiteral("Virtual keyboard...")), "cmdVirtualKeyboard");
     cmdOptions->addSeparator();
     cmdClear = Named(cmdOptions->addAction(QStringLiteral("Clear search results")), "cmdClear");
-    // The on-screen keyboard is not there yet.
-    cmdVirtualKeyboard->setEnabled(false);
+    // The on-screen keyboard comes with the appearance services.
+    cmdVirtualKeyboard->setEnabled(Appearance().HasVirtualKeyboard());
     auto* moreButton = Named(new QToolButton(tlbxSearch), "cmdOptionsButton");
     moreButton->setMenu(cmdOptions);
     moreButton->setDefaultAction(cmdOptions->menuAction());
@@ -350,8 +356,11 @@ void TfmBibleSearch::BuildDetailed() {
     rangeRow->addStretch(1);
     rangeRow->addWidget(lblSelectBibles);
 
+    BuildOps();
+
     auto* layout = new QVBoxLayout(pnlDetailed);
     layout->setContentsMargins(5, 0, 5, 4);
+    layout->addWidget(tbxOps);
     layout->addLayout(options);
     layout->addLayout(rangeRow);
     layout->addWidget(cmbRange);
@@ -453,14 +462,41 @@ void TfmBibleSearch::BuildOptions() {
 void TfmBibleSearch::WireHandlers() {
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) { tabsActiveTabChange(index); });
     rvInput->SetOnChange([this](TRichView*) { rvInputChange(); });
-    rvInput->SetOnKeyDown([this](TRichView*, int& key, Qt::KeyboardModifiers) {
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return;
-        key = 0;
-        cmdDetailedSearchClick(cmdDetailedSearch);
+    rvInput->SetOnKeyDown([this](TRichView*, int& key, Qt::KeyboardModifiers modifiers) {
+        const bool ctrl = modifiers & Qt::ControlModifier;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            key = 0;
+            cmdDetailedSearchClick(cmdDetailedSearch);
+        } else if (ctrl && (key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus)) {
+            ZoomRows(key == Qt::Key_Minus ? -1 : 1);
+            key = 0;
+        } else if ((ctrl && key == Qt::Key_V) || ((modifiers & Qt::ShiftModifier) && key == Qt::Key_Insert)) {
+            key = 0;
+            rvInputPaste();
+        }
+    });
+    rvInput->SetOnRVMouseUp([this](TRichView*, Qt::MouseButton, Qt::KeyboardModifiers, int, int, int) {
+        rvInputRVMouseUp();
     });
     if (QWidget* input = rvInput->focusProxy())
         input->installEventFilter(this);
+    rvInput->viewport()->installEventFilter(this);
+    rvInput->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (QWidget* input = rvInput->focusProxy())
+        input->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(rvInput, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Cu&t"), [this] {
+            rvInput->CopyDef();
+            rvInput->DeleteSelection();
+        });
+        menu.addAction(QStringLiteral("&Copy"), [this] { rvInput->CopyDef(); });
+        menu.addAction(QStringLiteral("&Paste"), [this] { rvInputPaste(); });
+        menu.addAction(QStringLiteral("&Undo"), [this] { rvInput->Undo(); });
+        menu.addAction(QStringLiteral("&Redo"), [this] { rvInput->Redo(); });
+        menu.addAction(QStringLiteral("Select &All"), [this] { rvInput->SelectAll(); });
+        menu.exec(rvInput->mapToGlobal(at));
+    });
     connect(cmdDetailedSearch, &QToolButton::clicked, this, [this] { cmdDetailedSearchClick(cmdDetailedSearch); });
 
     connect(cmdHistory, &QMenu::aboutToShow, this, [this] { cmdHistoryPopup(); });
@@ -479,17 +515,16 @@ void TfmBibleSearch::WireHandlers() {
         if (FEvents.OnNewWindow)
             FEvents.OnNewWindow(this);
     });
-    connect(cmdClear, &QAction::triggered, this, [this] {
-        SetInputText(QString());
-        ShowResults(true);
-        if (rvInput->isVisible())
-            rvInput->setFocus();
-    });
+    connect(cmdClear, &QAction::triggered, this, [this] { ClearSearch(); });
+    connect(cmdVirtualKeyboard, &QAction::triggered, this, [this] { cmdVirtualKeyboardClick(); });
 
+    for (QAbstractButton* option : std::initializer_list<QAbstractButton*>{optBoolean, optRegEx, chkBreakNEAR})
+        connect(option, &QAbstractButton::toggled, this, [this] { optBooleanClick(); });
     for (QAbstractButton* option : std::initializer_list<QAbstractButton*>{
-             optBoolean, optRegEx, chkBreakNEAR, optDefOR, optDefAND, chkIgnoreCase, chkWholeWord, optBreakBKs,
-             optBreakCHs, optNearDefWords, optNearDefVerses})
+             optDefOR, optDefAND, chkIgnoreCase, chkWholeWord, optBreakBKs, optBreakCHs, optNearDefWords,
+             optNearDefVerses})
         connect(option, &QAbstractButton::clicked, this, [this] { rvInputChange(); });
+    connect(chkAutoSizeFont, &QCheckBox::toggled, this, [this] { PostFitQueryFont(); });
     connect(cmbRange, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             cmbRange->setCurrentIndex(0);
@@ -497,6 +532,7 @@ void TfmBibleSearch::WireHandlers() {
             rvInputChange();
     });
     connect(cmdRange, &QAction::triggered, this, [this] { lnkRangeClick(); });
+    cmbRange->view()->installEventFilter(this);
 
     connect(chkAutoExpand, &QCheckBox::toggled, this, [this](bool on) { FAutoExpand = on; });
     connect(chkShortBookNames, &QCheckBox::toggled, this, [this](bool on) {
@@ -543,87 +579,6 @@ void TfmBibleSearch::AfterTranslate() {
     Utils::FitComboDropDownWidth(cmbRange);
 }
 
-// --- The query box ------------------------------------------------------------------------------
-
-void TfmBibleSearch::SetQueryFont(const QString& name) {
-    TRVStyle& sheet = rvInput->Style();
-    for (int style : {QueryStyle, PromptStyle})
-        sheet.TextStyle(style).FontName = name;
-    const int height = QFontMetrics(QFont(name, sheet.TextStyle(QueryStyle).Size())).height();
-    rvInput->setFixedHeight(std::max(height + 10, cmdSearchWhat->height() + 2));
-    cmdSearchWhat->move(1, (rvInput->height() - cmdSearchWhat->height()) / 2);
-    rvInput->Format();
-}
-
-QString TfmBibleSearch::QueryFont() const { return rvInput->Style().TextStyle(QueryStyle).FontName; }
-
-QString TfmBibleSearch::GetInputText() const {
-    QString text = SaveText(rvInput->Document());
-    text.remove(u'\r');
-    text.remove(u'\n');
-    text.remove(QChar(0x200B));
-    return text;
-}
-
-void TfmBibleSearch::SetInputText(const QString& text) {
-    rvInput->Clear();
-    rvInput->Document().AddNL(text, QueryStyle, 0);
-    rvInput->Format();
-}
-
-void TfmBibleSearch::ShowPrompt() {
-    rvInput->Clear();
-    rvInput->Document().AddNL(FPrompt, PromptStyle, 0);
-    rvInput->Format();
-}
-
-bool TfmBibleSearch::ShowsPrompt() const { return !FPrompt.isEmpty() && GetInputText() == FPrompt; }
-
-void TfmBibleSearch::rvInputEnter() {
-    if (ShowsPrompt())
-        SetInputText(QString());
-    else
-        rvInput->SelectAll();
-}
-
-void TfmBibleSearch::rvInputExit() {
-    if (GetInputText().trimmed().isEmpty())
-        ShowPrompt();
-    FitFooter();
-}
-
-void TfmBibleSearch::rvInputChange() {
-    const QString text = GetInputText();
-    // Typed into the prompt, after it or before it: the prompt goes.
-    if (!FPrompt.isEmpty() && text.size() > FPrompt.size()) {
-        if (text.startsWith(FPrompt)) {
-            SetInputText(text.mid(FPrompt.size()));
-            return;
-        }
-        if (text.endsWith(FPrompt)) {
-            SetInputText(text.left(text.size() - FPrompt.size()));
-            if (auto* edit = rvInput->findChild<QTextEdit*>())
-                edit->moveCursor(QTextCursor::End);
-            return;
-        }
-    }
-    FitFooter();
-}
-
-void TfmBibleSearch::FitFooter() {
-    const bool hasContent = rvParsed->Document().ItemCount() > 0;
-    const bool detailed = tabs->currentIndex() == tabDetailed;
-    pnlFooter->setVisible(chkShowParsedBox->isChecked()
-                          && (detailed || hasContent || chkShowParsedBoxAlways->isChecked()));
-    if (!detailed) {
-        pnlFooter->setFixedHeight(rvParsed->DocumentHeight() + lblParsed->sizeHint().height() + 15);
-    } else {
-        // It fills the Detailed page below the range list.
-        pnlFooter->setMinimumHeight(0);
-        pnlFooter->setMaximumHeight(QWIDGETSIZE_MAX);
-    }
-}
-
 bool TfmBibleSearch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
         && Searching()) {
@@ -643,10 +598,16 @@ bool TfmBibleSearch::eventFilter(QObject* watched, QEvent* event) {
             ZoomRows(wheel->angleDelta().y());
             return true;
         }
-        case QEvent::MouseButtonPress:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                FMouseDown = static_cast<QMouseEvent*>(event)->position().toPoint();
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton)
+                FMouseDown = mouse->position().toPoint();
+            if (mouse->button() == Qt::RightButton) {
+                vtContextMenu(mouse->position().toPoint());
+                return true;
+            }
             break;
+        }
         case QEvent::MouseButtonRelease:
             FMouseDown = QPoint();
             break;
@@ -656,6 +617,13 @@ bool TfmBibleSearch::eventFilter(QObject* watched, QEvent* event) {
                 // A drag begins: the pop-up goes at once.
                 if (IHoverPopup* hover = ExistingHoverPopup())
                     hover->HidePopup(0);
+                FMouseDown = QPoint();
+                if (std::unique_ptr<TDraggedVerses> verses = MakeDraggedVerses()) {
+                    auto* drag = new QDrag(vt);
+                    drag->setMimeData(verses.release());
+                    drag->exec(Qt::CopyAction);
+                    return true;
+                }
                 break;
             }
             if (FMouseDown.isNull())
@@ -667,11 +635,22 @@ bool TfmBibleSearch::eventFilter(QObject* watched, QEvent* event) {
         }
         return QWidget::eventFilter(watched, event);
     }
+    if (watched == vt && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (vtKeyDown(key->key(), key->modifiers()))
+            return true;
+    }
+    if (watched == rvInput->viewport() && event->type() == QEvent::Wheel)
+        return true; // the one-line box does not scroll
     if (watched == rvInput->focusProxy()) {
         if (event->type() == QEvent::FocusIn)
             rvInputEnter();
         else if (event->type() == QEvent::FocusOut)
             rvInputExit();
+    } else if (watched == cmbRange->view() && event->type() == QEvent::Show) {
+        // The named ranges may have changed in another view.
+        FillRangeList();
+        Utils::FitComboDropDownWidth(cmbRange);
     } else if (event->type() == QEvent::MouseButtonRelease
                && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == lnkRange)

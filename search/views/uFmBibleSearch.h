@@ -23,14 +23,25 @@
 // The results tree (vt, search/views/SearchResultsTree.h) shows a row per
 // Bible, book and hit; in text mode the hit rows show their verses, drawn
 // by an editor off screen, with the words found marked.
+//
+// While the user types, the box "Is this what you are looking for?" shows
+// how the query reads (pink when it does not), the query font fits the
+// script and the keywords of the query language show bold and green. The
+// commands on the results (uFmBibleSearchCommands.cpp): a focused hit row
+// shows its verse in the Bible view, the right-click menu (built as data,
+// search/views/SearchResultsMenu.h) copies verses, adds them to a verse
+// list or pastes them into an editable book view; rows drag as verses.
 
+#include "foundation/base/ovColors.h"
 #include "markup/links/BibleDisplayOptions.h"
 #include "search/views/BibleSearchRules.h"
 #include "search/views/BibleSearchRun.h"
 #include "search/views/SearchHistory.h"
+#include "search/views/SearchResultsMenu.h"
 #include "shell/api/ShellViews.h"
 
 #include <QImage>
+#include <QModelIndexList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -52,6 +63,9 @@ class QTabBar;
 class QToolBar;
 class QToolButton;
 class TFormPopup;
+class TPopupForm;
+class TaaSearchParser;
+class TDraggedVerses;
 class TRVStyle;
 class TSearchResultsModel;
 class TSearchResultsTree;
@@ -131,9 +145,21 @@ public:
     void SetInputText(const QString& text);
     bool ShowsPrompt() const;
     const QString& PromptText() const { return FPrompt; }
-    // The font of the query box.
+    // The font of the query box and its size (FitQueryFont sets it).
     QString QueryFont() const;
     void SetQueryFont(const QString& name);
+    int QueryFontSize() const;
+    // Every paragraph after the first joins it; true when any did.
+    bool JoinInputParagraphs();
+    // Message 1265: the query font fits the text (its size, the box's
+    // height) and the keywords are marked; posted by every change.
+    void FitQueryFont();
+    void PostFitQueryFont();
+    // The keywords of the query box drawn bold and green (their items).
+    QStringList MarkedKeywords() const;
+    // The parser of the query for the Bible with the view's options; none
+    // when the query does not parse.
+    std::unique_ptr<TaaSearchParser> CreateParser(const TVolumePtr& volume) const;
 
     // --- State ---------------------------------------------------------------------------------------
     TSearchBiblesChoice SearchBiblesChoice() const { return FSearchBibles; }
@@ -156,6 +182,9 @@ public:
     int BookNameForm() const { return FBookNameForm; }
     // The section LoadSettings was given.
     const QString& IniSection() const { return FIniSection; }
+    // The background of the parsed-expression box when the query does not
+    // read.
+    static constexpr TColor ParsedErrorColor = TColor(0x00F9F9FF); // RGB(255,249,249)
 
     // --- Results -------------------------------------------------------------------------------------
     TSearchResultsModel& Results() const;
@@ -190,8 +219,45 @@ public:
     enum TTab { tabFast = 0, tabDetailed = 1, tabOptions = 2 };
     void tabsActiveTabChange(int index);
 
+    // --- Commands on the results --------------------------------------------------------------------
+    // The focused row changed: a hit row shows its verse.
+    void vtFocusChanged(const QModelIndex& row);
+    // Every searched Bible with a hit at the verse gives its reference;
+    // Alt or Ctrl keeps the Bible view's Bible.
+    void RaiseSearchResultClick(const TVolumes& volumes, int verseIndex);
+    // The right-click menu at a point of the tree's viewport (made anew;
+    // shown at the pointer unless told not to, as tests do).
+    void vtContextMenu(const QPoint& at, bool show = true);
+    QMenu* ResultsMenu() const { return FResultsMenu; }
+    // Copy (or add to the list) the verses of a book or hit row, or of the
+    // selected rows (tag 1 copy, 2 add to the list).
+    void CopyOrAddRows(const QModelIndex& row, bool copy);
+    void CopyOrAddSelectedRows(int tag);
+    // A book row's hits as ranges, each from its first verse over its span.
+    TBCVRs GetBookRanges(const QModelIndex& bookRow);
+    void FillEditorSubmenu(QMenu* submenu, const QModelIndex& row);
+    void FillSelectedEditorSubmenu(QMenu* submenu);
+    // The keys of the tree; true when taken.
+    bool vtKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The verses a drag of the selected rows carries; none when no book or
+    // hit row is selected.
+    std::unique_ptr<TDraggedVerses> MakeDraggedVerses();
+    // The rows selected, in tree order, all of one level.
+    QModelIndexList SelectedRows() const;
+    // Empties the query box and the results (the toolbar's "Clear all", the
+    // menu's Clear, the "Clear search results" command).
+    void ClearSearch();
+
     // --- Handlers ------------------------------------------------------------------------------------
     void rvInputChange();
+    // An operator button of the Detailed tab.
+    void cmdOpClick(BibleSearchRules::TQueryOperator op);
+    // Boolean or regular-expression mode, and the NEAR break: which options
+    // apply.
+    void optBooleanClick();
+    // The on-screen keyboard below the query box, and its keys.
+    void cmdVirtualKeyboardClick();
+    void InsertVirtualKey(int code);
     void chkShowParsedBoxClick();
     void txtNearRangeExit();
     void txtNearWRangeExit();
@@ -266,6 +332,20 @@ public:
     QAction* cmdRange;
     QComboBox* cmbRange;
     QLabel* lblSelectBibles;
+    // The operator toolbar.
+    QToolBar* tbxOps;
+    QAction* cmdOpAND;
+    QAction* cmdOpOR;
+    QAction* cmdOpNOT;
+    QAction* cmdOpNear;
+    QAction* cmdOpNearW;
+    QAction* cmdOpXOR;
+    QAction* cmdOpTR;
+    QAction* cmdOpMorph;
+    QAction* cmdOpPar;
+    QAction* cmdOpPhrase;
+    QAction* cmdVirtualKeyboard2;
+    QAction* cmdOpCLEAR;
     // The English captions of the first 15 range items (comma text).
     QLabel* RangeItems;
     // The Options page.
@@ -298,8 +378,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // The text styles of the query box: the query, the prompt in grey, a
+    // keyword in bold green.
+    static constexpr int QueryStyle = 0;
+    static constexpr int PromptStyle = 1;
+    static constexpr int KeywordStyle = 2;
+
     void BuildHeader();
     void BuildFast();
     void BuildDetailed();
@@ -312,6 +399,22 @@ private:
     void ShowPrompt();
     void rvInputEnter();
     void rvInputExit();
+    void rvInputPaste();
+    void rvInputRVMouseUp();
+    void BuildOps();
+    void ShowParsedRtf(const std::string& rtf);
+    // The description of the searched Bibles for the parsed box (RTF).
+    QString ParsedDescription();
+    // A hit's references with the positions of its hits, kept per set and
+    // hit (the rows and the clicks share them).
+    const TVsRefArray& SetHitRefs(const TSearchResultSet& set, int hitIndex);
+    // The Bibles of the selection and their hits, in tree order.
+    struct TRowHit {
+        const TSearchResultSet* Set;
+        TBSearchRec Hit;
+    };
+    std::vector<TRowHit> HitsOfRow(const QModelIndex& row);
+    void SelectAllOfLevel(const QModelIndex& row);
     void FitFooter();
     // Raises OnGetSearchVolume; the view keeps the section, the book and
     // the display options of the answer.
@@ -362,6 +465,10 @@ private:
     std::map<std::pair<int, const TVolume*>, QImage> FRowImages;
     std::map<std::pair<const TSearchResultSet*, int>, TVsRefArray> FHitRefs;
     QPoint FMouseDown;
+    QMenu* FResultsMenu = nullptr;
+    QPointer<TPopupForm> FKeyboard;
+    // The caret's place before the query was marked again.
+    int FFitCaret = 0;
     bool FHeaderClicked = false;
     int FSortColumn = -1;
     Qt::SortOrder FSortOrder = Qt::DescendingOrder;

@@ -2,6 +2,7 @@
 // button inside the query box, the "This Bible" and saved-set submenus and
 // the pop-up in which the user ticks Bibles.
 
+#include "foundation/ini/SettingsSections.h"
 #include "search/views/uFmBibleSearch.h"
 
 #include "bibleview/ParallelSetChooser.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString PopupWidthKey = QStringLiteral("search.bibles.popup.width");
 const QString PopupHeightKey = QStringLiteral("search.bibles.popup.height");
 constexpr int SingleGroup = 2;

@@ -49,6 +49,9 @@ void TfmBibleSearch::BuildResults() {
     FRVE->show();
     vt->RowImage = [this](const QModelIndex& row, int width) { return RenderVerseBitmap(row, width); };
     vt->viewport()->installEventFilter(this);
+    vt->installEventFilter(this);
+    connect(vt->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { vtFocusChanged(current); });
     connect(vt->header(), &QHeaderView::sectionClicked, this, [this](int column) { vtHeaderClick(column); });
     connect(vt->header(), &QHeaderView::sectionResized, this, [this] {
         FRowImages.clear();
@@ -149,27 +152,14 @@ TVolumePtr TfmBibleSearch::GetRenderVolume(const QModelIndex& row) {
 
 TVsRefArray TfmBibleSearch::HitRefs(const QModelIndex& row, const TVolumePtr& renderVolume) {
     const TSearchResultSet* set = Results().SetOf(row);
-    const TBSearchRec* hit = Results().HitOf(row);
-    if (!set || !hit)
+    if (!set || !Results().HitOf(row))
         return {};
-    auto [kept, made] = FHitRefs.try_emplace({set, Results().HitIndexOf(row)});
-    if (made) {
-        for (int v = hit->VerseIndex; v <= hit->VerseIndex + hit->Span; ++v) {
-            try {
-                kept->second.push_back(DisplayHits(*set, v));
-            } catch (const std::exception&) {
-                // A verse that cannot be read again shows without marks.
-                TVsRef plain;
-                plain.VerseIndex = int16_t(v);
-                kept->second.push_back(plain);
-            }
-        }
-    }
+    const TVsRefArray& kept = SetHitRefs(*set, Results().HitIndexOf(row));
     if (renderVolume == set->Volume)
-        return kept->second;
+        return kept;
     // Another Bible's wording: the verses without marks.
     TVsRefArray plain;
-    for (const TVsRef& ref : kept->second) {
+    for (const TVsRef& ref : kept) {
         TVsRef verse;
         verse.VerseIndex = ref.VerseIndex;
         plain.push_back(verse);

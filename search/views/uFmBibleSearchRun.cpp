@@ -1,6 +1,7 @@
 // The Bible search view's run: the snapshot handed to the worker, the
 // search display while it goes on, Esc, and what the view shows at its end.
 
+#include "foundation/ini/SettingsSections.h"
 #include "search/views/uFmBibleSearch.h"
 
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -33,9 +34,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
-// The background of the parsed-expression box when the query cannot be read.
-constexpr TColor ParsedErrorColor = TColor(0x00F9F9FF); // RGB(255,249,249)
+using SettingsSections::General;
 
 // The range texts of the first 14 items of the range list.
 const TBCVRsArray& PredefinedRanges() {
@@ -51,12 +50,6 @@ const TBCVRsArray& PredefinedRanges() {
         return parsed;
     }();
     return ranges;
-}
-
-int IntegerOr(const QString& text, int fallback) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : fallback;
 }
 
 } // namespace
@@ -119,8 +112,8 @@ TBibleSearchJob TfmBibleSearch::MakeSearchJob(const TVolumes& volumes) {
     p.NearBreak = TNearBreak(FSearchParams.NearBreak);
     p.WholeWords = FSearchParams.WholeWords != 0;
     p.IgnoreCase = FSearchParams.IgnoreCase != 0;
-    p.NearVerseDistance = IntegerOr(txtNearRange->text(), 3);
-    p.NearWordDistance = IntegerOr(txtNearWRange->text(), 30);
+    p.NearVerseDistance = BibleSearchRules::IntegerOr(txtNearRange->text(), 3);
+    p.NearWordDistance = BibleSearchRules::IntegerOr(txtNearWRange->text(), 30);
     p.NearMeansVerses = optNearDefVerses->isChecked();
     p.RegexUngreedy = ConfigReadBool(QStringLiteral("bible.search.regex.ungreedy"), General, false);
     job.Mask = SearchRange();

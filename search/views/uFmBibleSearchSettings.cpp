@@ -55,7 +55,7 @@ const QString KeyHistoryMax = QStringLiteral("dsv.history.maxitems");
 const QString KeyHistorySeparate = QStringLiteral("dsv.history.separate");
 const QString KeyHistorySaveOnExit = QStringLiteral("dsv.history.saveonexit");
 
-const QString DefaultQueryFont = QStringLiteral("MS Sans Serif");
+const QString SettingsDefaultQueryFont = QStringLiteral("MS Sans Serif");
 
 // A menu caption shows "&" as it is.
 QString MenuText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
@@ -100,7 +100,7 @@ void TfmBibleSearch::LoadSettings(TTntCustomIniFile& ini, const QString& section
                                          choice))
         FSearchBibles = choice;
     const QString phrase = ini.ReadString(section, KeyPhrase, QString());
-    SetQueryFont(ini.ReadString(section, KeyPhraseFont, DefaultQueryFont));
+    SetQueryFont(ini.ReadString(section, KeyPhraseFont, SettingsDefaultQueryFont));
     if (phrase.isEmpty())
         ShowPrompt();
     else

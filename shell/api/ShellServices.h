@@ -9,12 +9,17 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+class QImage;
 class QWidget;
 class TModule;
+class TPopupForm;
+class TRichViewEdit;
 class TrvActionInsertHyperlinkEx;
 class TVolume;
+struct TReadingPlanSession;
 
 // Study tools: the clipboard monitor and the spelling dictionaries.
 class IStudyTools {
@@ -53,6 +58,39 @@ public:
     virtual void ParseClipboardNow() {}
     // The picture viewer window takes the skinned border's state.
     virtual void SetPictureViewerSkinnedBorder(bool /*on*/) {}
+    // The book view's double click on a picture: the viewer window (made on
+    // first use) shows it as the picture number (from 1) of the module's
+    // topic, and comes up (restored when minimised).
+    virtual void ShowPicture(const QImage& /*picture*/, TModule* /*module*/, int /*topicId*/, int /*pictureNumber*/) {}
+
+    // --- Spelling (the book views' editors and the Preferences) --------------------------------
+    // Whether the editors offer spelling: the dictionaries are loaded.
+    virtual bool SpellingAvailable() { return false; }
+    // A word of fewer than 2 characters, ignored for the run or in the
+    // custom list is correct; else when a dictionary (of the language, when
+    // one is named) or the ignore rules accept it. Any thread.
+    virtual bool CheckWord(const QString& /*word*/, const QString& /*language*/ = {}) { return true; }
+    virtual QStringList SpellingSuggestions(const QString& /*word*/, const QString& /*language*/ = {}) { return {}; }
+    // "Ignore all" for the rest of the run; "Add to dictionary".
+    virtual void IgnoreWordForRun(const QString& /*word*/) {}
+    virtual void AddWordToDictionary(const QString& /*word*/) {}
+    virtual void ClearIgnoredWords() {}
+    // The spelling dialog over the editor's text, modal.
+    virtual void RunSpellingDialog(QWidget* /*owner*/, TRichViewEdit& /*editor*/) {}
+    // After the Preferences wrote "spell.dcts.disabled"; when the custom
+    // dictionary's path changed (before the key is written).
+    virtual void ApplySpellDictionarySettings() {}
+    virtual void SetCustomDictionaryFile(const QString& /*path*/) {}
+
+    // Live spelling in an editor (the book views' own topics): whether the
+    // program-wide spell checker has its dictionaries, and starting it with
+    // the underline's colour (a TColor) or stopping it.
+    virtual bool SpellCheckerReady() { return false; }
+    virtual void StartLiveSpelling(TRichViewEdit& /*editor*/, std::int32_t /*underlineColor*/) {}
+    virtual void StopLiveSpelling(TRichViewEdit& /*editor*/) {}
+    // The done check box of the session in the reading plan's page shown
+    // by the editor takes the session's state.
+    virtual void UpdateSessionCheckbox(TRichViewEdit& /*editor*/, const TReadingPlanSession& /*session*/) {}
 };
 
 // The view the download window opens with.
@@ -129,6 +167,19 @@ public:
     // use), modal; the modules it made, held by the module manager (none
     // when cancelled).
     virtual QList<TModule*> ImportNotes(QWidget* /*mainWindow*/) { return {}; }
+
+    // --- The on-screen keyboard of the Bible search view's query box ---------
+    // Whether there is one (the view enables its commands by it).
+    virtual bool HasVirtualKeyboard() { return false; }
+    // The keyboard (made on first use and kept), rebuilt for the Bible: its
+    // letters as keys in the font, as wide as given; every key goes to onKey
+    // (a character code, -1 delete the character before the caret, -2
+    // close). The caller shows it (TPopupForm::PopupAt) and closes it; none
+    // when there is no keyboard.
+    virtual TPopupForm* VirtualKeyboard(const std::shared_ptr<TVolume>& /*volume*/, const QString& /*fontName*/,
+                                        int /*width*/, std::function<void(int code)> /*onKey*/) {
+        return nullptr;
+    }
 };
 
 // The hyperlink dialog of the book views' editors, opened for the editors'

@@ -16,6 +16,11 @@ TViewPanelFactory& PanelFactory() {
     return factory;
 }
 
+TWindowShade& Shade() {
+    static TWindowShade shade;
+    return shade;
+}
+
 } // namespace
 
 TViewFactories RegisterViewFactories(TViewFactories factories) {
@@ -36,4 +41,19 @@ TDockablePanel* MakeViewPanel(QWidget* owner) {
     if (const TViewPanelFactory& factory = PanelFactory())
         return factory(owner);
     return new TDockablePanel(owner);
+}
+
+TWindowShade RegisterWindowShade(TWindowShade shade) {
+    std::swap(Shade(), shade);
+    return shade;
+}
+
+void ShadeWindow(QWidget* window) {
+    if (Shade().Show && window)
+        Shade().Show(window);
+}
+
+void UnshadeWindow() {
+    if (Shade().Hide)
+        Shade().Hide();
 }

@@ -225,3 +225,15 @@ using TViewPanelFactory = std::function<TDockablePanel*(QWidget* owner)>;
 // Returns the previous maker; an empty one restores the plain panel.
 TViewPanelFactory RegisterViewPanelFactory(TViewPanelFactory factory);
 TDockablePanel* MakeViewPanel(QWidget* owner);
+
+// The shade laid over a window while the user is asked something about it
+// (a book view asked to show a topic its links would refuse): the dock
+// guide once the program registers it, nothing before.
+struct TWindowShade {
+    std::function<void(QWidget* window)> Show;
+    std::function<void()> Hide;
+};
+// Returns the previous one; an empty one restores no shade.
+TWindowShade RegisterWindowShade(TWindowShade shade);
+void ShadeWindow(QWidget* window);
+void UnshadeWindow();

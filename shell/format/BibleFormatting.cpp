@@ -5,6 +5,7 @@
 // through the Bible's volume in the user's highlights file; each family
 // keeps its colour in [general] and its last-used colours in that file.
 
+#include "foundation/ini/SettingsSections.h"
 #include "shell/format/BibleFormatting.h"
 
 #include "foundation/diagnostics/CrashReporter.h"
@@ -37,7 +38,7 @@ using FormattingRules::TFamily;
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 
 struct TFamilyNames {
     TFamily Family;

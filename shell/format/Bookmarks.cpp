@@ -75,6 +75,7 @@ void TBookmarks::Build(QToolBar& tlbxBkm) {
     for (int slot = 0; slot < actBkm.size(); ++slot) {
         QAction* slotAction = actBkm[slot];
         slotAction->setText(QString::number(slot));
+        slotAction->setIconText(QString::number(slot));
         connect(slotAction, &QAction::triggered, this, [this, slot] { GoToBookmark(slot); });
     }
 
@@ -101,15 +102,21 @@ void TBookmarks::Build(QToolBar& tlbxBkm) {
 }
 
 void TBookmarks::UpdateBookmarkAction(QAction* slotAction) {
-    const int slot = slotAction->text().toInt();
+    // The slot's digit is the button's caption; the Bookmarks menu shows
+    // the verse after it.
+    const QString digit = slotAction->iconText();
+    const int slot = digit.toInt();
     const int verse = FSettings.ReadInteger(Section, QStringLiteral("bookmark") + QString::number(slot), 0);
     slotAction->setData(verse);
     slotAction->setEnabled(verse > 0);
     QString hint;
-    if (verse > 0 && verse <= BibleVerseCount)
+    if (verse > 0 && verse <= BibleVerseCount) {
         hint = VerseText(verse) + QStringLiteral(" (Ctrl+") + QString::number(slot) + u')';
-    else
-        hint = FormatMessage(GetMessageText("rc_bm_none_hint"), {slotAction->text()});
+        slotAction->setText(u'&' + digit + QStringLiteral("  ") + VerseText(verse));
+    } else {
+        hint = FormatMessage(GetMessageText("rc_bm_none_hint"), {digit});
+        slotAction->setText(digit);
+    }
     slotAction->setToolTip(hint);
     slotAction->setStatusTip(hint);
 }
@@ -196,7 +203,7 @@ void TBookmarks::actGotoBkmExecute() {
         const int verse = slots[slot];
         if (verse <= 0 || verse > BibleVerseCount)
             continue;
-        QAction* item = menu->addAction(QStringLiteral("[%1]: ").arg(GetBookmarkAction(slot)->text()) + VerseText(verse));
+        QAction* item = menu->addAction(QStringLiteral("[%1]: ").arg(GetBookmarkAction(slot)->iconText()) + VerseText(verse));
         item->setData(verse);
         connect(item, &QAction::triggered, this,
                 [this, verse] { FNav.GoToReference(VerseIndexToVsRefArray(verse), false, nullptr, nullptr); });

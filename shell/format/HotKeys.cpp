@@ -2,6 +2,7 @@
 // parsing the clipboard's verses, and the Bibles' reload, each under its key
 // setting of [general].
 
+#include "foundation/ini/SettingsSections.h"
 #include "shell/format/HotKeys.h"
 
 #include "foundation/ini/TTntCustomIniFile.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString ClipView = QStringLiteral("clipview");
 
 // The hot keys' key settings and defaults (virtual-key codes, which are the

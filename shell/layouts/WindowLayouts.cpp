@@ -2,6 +2,7 @@
 // and applied back, the layout menus, saving as or over a user layout,
 // renaming and deleting one.
 
+#include "foundation/ini/SettingsSections.h"
 #include "shell/layouts/WindowLayouts.h"
 
 #include "bibleview/TBibleTree.h"
@@ -34,10 +35,11 @@
 #include <QSet>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString Prefix = QStringLiteral("tlbx.");
 const QString SearchHistory = QStringLiteral("Global.Search.History");
 const QString UserItemPrefix = QStringLiteral("__layout__");
@@ -249,8 +251,15 @@ void TWindowLayouts::cmdLayoutPopup() {
     const bool anyUser = !UserLayoutItems().isEmpty();
     for (const char* name : {"lblLtUser", "sepLtUser", "sepLtActions"})
         for (QAction* action : cmdLayout->actions())
-            if (action->objectName() == QLatin1String(name))
+            if (action->objectName() == QLatin1String(name)) {
                 action->setVisible(anyUser);
+                // A hidden label item's widget would stay where it was drawn,
+                // over "Predefined layouts": it follows its item (shown
+                // again only inside the menu, never as a window of its own).
+                if (auto* item = qobject_cast<QWidgetAction*>(action))
+                    if (QWidget* widget = item->defaultWidget(); widget && (!anyUser || widget->parentWidget()))
+                        widget->setVisible(anyUser);
+            }
     cmdRenameLayout->menuAction()->setVisible(anyUser);
     cmdDeleteLayout->menuAction()->setVisible(anyUser);
     cmdPredefinedLayouts->menuAction()->setVisible(!cmdPredefinedLayouts->actions().isEmpty());
@@ -277,9 +286,16 @@ void TWindowLayouts::ChooseLayout(int id, bool predefined, QAction* item) {
     } catch (const std::exception& e) {
         Report("reading", e);
     }
+    // A predefined layout arranges the views; the reader stays at the
+    // passage being read (its views would start at Genesis 1:1).
+    const IBibleView* active = FViews.ActiveBibleView();
+    const int reading = active ? active->VerseAbsolute() : FNav.GetCurrentVerse().VerseIndex;
     // A layout that cannot be applied is not marked as the one in use.
     if (!ApplyLayout(data))
         return;
+    if (predefined && reading >= 1 && reading <= BibleVerseCount)
+        for (IBibleView* view : QList<IBibleView*>(FViews.BibleViews()))
+            view->ShowVerseAbsolute(reading);
     if (cmdLayout) {
         for (QAction* action : cmdLayout->actions())
             SetItemBold(action, false);

@@ -1,6 +1,7 @@
 #include "shell/nav/BibleTreePane.h"
 
 #include "bibleview/TBibleTree.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "platform/docking/MultiDock.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString DefaultNumberingFormat = QStringLiteral("%d. %s");
 
 // The Bible of the active view, else of the first, else the default one.

@@ -2,6 +2,7 @@
 
 #include "bibleview/TVerseSelectEdit.h"
 #include "foundation/base/ProcessInfo.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/refs/VerseRefDetection.h"
@@ -31,11 +32,12 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolTip>
 #include <algorithm>
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString KeepFocus = QStringLiteral("keep.focus.on.inputbox");
 
 bool VerseTargetFlag = false;
@@ -176,7 +178,9 @@ void TReaderNav::txtVRefPopulate(TVerseSelectEdit&, const QString& text, TTypedP
     } catch (const std::exception&) {
         // A Bible that cannot be opened: the language's book names alone.
     }
-    TTypedReferences::FillBookCompletions(text, module, items);
+    // A name that matches no book is not a reference: no other book is
+    // offered in its place.
+    TTypedReferences::FillBookCompletions(text, module, items, TBookNameMatch::WholeName);
     // A bare chapter and verse while reading a book: that book's passage first.
     try {
         if (ContainsLetter(text) || FCurrentVerse.VerseIndex < 1)
@@ -185,7 +189,8 @@ void TReaderNav::txtVRefPopulate(TVerseSelectEdit&, const QString& text, TTypedP
         if (book < 1 || book > 66)
             return;
         TTypedProposals inBook;
-        TTypedReferences::FillBookCompletions(BookInfos(book).DefaultName + u' ' + text, module, inBook);
+        TTypedReferences::FillBookCompletions(BookInfos(book).DefaultName + u' ' + text, module, inBook,
+                                              TBookNameMatch::WholeName);
         const auto first = std::find_if(inBook.begin(), inBook.end(), [book](const TTypedProposal& p) {
             return GlobalUtils::BookOfVerseIndex(p.Value) == book;
         });
@@ -232,7 +237,13 @@ void TReaderNav::BibleMenuVerseClick(int book, int chapter, int verse) {
 
 void TReaderNav::ShowReferenceBoxVerse() {
     int16_t first = 0, last = 0;
-    if (!Utils::RefTextToVerseIndexes(txtVRef->text(), first, last)) {
+    if (!Utils::RefTextToVerseIndexes(txtVRef->text(), first, last) || first < 1) {
+        // Said where the reader looks, and in the status bar.
+        const QString text = FormatMessage(GetMessageText("rc_verse_ref_unknown"), {txtVRef->text().trimmed()});
+        if (stBarMain)
+            stBarMain->setText(text);
+        if (txtVRef->isVisible())
+            QToolTip::showText(txtVRef->mapToGlobal(QPoint(0, txtVRef->height())), text, txtVRef);
         txtVRef->selectAll();
         return;
     }

@@ -54,8 +54,10 @@ void TViewEvents::WireBibleView(IBibleView* view) {
     events.OnVolumeRenamed = [this](IBibleView* sender, const TVolumePtr& volume) {
         SetVolumeShortTitle(sender, volume);
     };
-    events.OnCopyVerse = [this](IBibleView*) {
-        if (QAction* copy = FActions.Find("actCopyVerses"))
+    events.OnCopyVerse = [this](IBibleView*, int verse) {
+        if (OnCopyVerses)
+            OnCopyVerses(verse);
+        else if (QAction* copy = FActions.Find("actCopyVerses"))
             copy->trigger();
     };
     events.OnVolumeInfo = [this](IBibleView*, const TVolumePtr& volume) { ShowVolumeInfo(volume); };

@@ -74,6 +74,9 @@ public:
     // --- What the rooms above learn; each is called when set ------------------------------------
     // The selection of a Bible view changed (the formatting commands follow).
     std::function<void()> OnBibleSelectionChanged;
+    // "Copy verses..." from a Bible view's menu, for the verse it was opened
+    // on (0: the view's own); none: the window's action runs.
+    std::function<void(int verse)> OnCopyVerses;
     // A book view shows another module (the book formatting follows it).
     std::function<void()> OnBookModuleSwitched;
 

@@ -83,6 +83,14 @@ TPlacement Place(const TPlaceInput& in) {
         }
         result.Bounds = r;
     }
+    // The 15 pixels above y must not take the top edge (the pop-up's first
+    // lines) off the work area when y was held at its top: the pop-up moves
+    // down, no lower than the area's bottom.
+    if (result.Bounds.Top < wa.Top) {
+        const int height = std::min(result.Bounds.Height(), wa.Height());
+        result.Bounds.Top = wa.Top;
+        result.Bounds.Bottom = wa.Top + height;
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/rules/UpdateCheckResult.h"
 
 #include "foundation/base/ovExceptions.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/ini/TTntIniFile.h"
 #include "foundation/lang/ovMessages.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString LastUpdateCheck = QStringLiteral("last.check.for.update");
 constexpr int ListedNewTitles = 10;
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-QRect ScreenRectOf(const QWidget* widget) {
+QRect DockScreenRectOf(const QWidget* widget) {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
@@ -75,7 +75,7 @@ bool TDockSites::SideRequestDock(TMultiDock&, TDockablePanel& panel, const QPoin
 }
 
 bool TDockSites::MainRequestDock(TMultiDock& dock, TDockablePanel& panel, const QPoint& pointer) {
-    if (panel.Floating() && !DockRules::CentralDropAccepted(ScreenRectOf(pnlBibleMain), pointer))
+    if (panel.Floating() && !DockRules::CentralDropAccepted(DockScreenRectOf(pnlBibleMain), pointer))
         return false;
     return DockAcceptsPanel(&panel, &dock);
 }

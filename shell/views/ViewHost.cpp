@@ -3,6 +3,7 @@
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/diagnostics/CrashReporter.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/DebugLog.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString Prefix = QStringLiteral("tlbx.");
 const QString KeyLinkedIds = QStringLiteral("dbv.linked.views.ids");
 // Marks a panel whose view a layout closed, until it is freed.

@@ -1,5 +1,6 @@
 #include "shell/views/ovTBXDkPanelsEx.h"
 
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString KeyScheme = QStringLiteral("caption.color.scheme3");
 const QString KeyMinMax = QStringLiteral("minmaxbuttons");
 const QString KeyScreenLimits = QStringLiteral("keep.views.in.screen.limits");
@@ -438,7 +439,8 @@ bool TTbxDockablePanelEx::HandleEscape(QObject* watched, QKeyEvent* event) {
         return true;
     event->accept();
     const QString text = u'\'' + Caption() + QStringLiteral("'\r") + Message("rc_close_view_warn");
-    if (ShowMessageBox(text, MB_OKCANCEL) == IDOK)
+    // Cancel is the default: an Enter or Space typed next keeps the view.
+    if (ShowMessageBox(text, MB_OKCANCEL | MB_DEFBUTTON2) == IDOK)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     return true;
 }

@@ -1,5 +1,6 @@
 // The "Skin" menu with its preview.
 
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 constexpr const char* FileProperty = "skinFile";
 
 bool BorderEnabled(TTntCustomIniFile& settings) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString Welcome = QStringLiteral("welcome");
+const QString WelcomeSection = QStringLiteral("welcome");
 constexpr TColor clGray = 0x808080;
 
 void HideNamed(QWidget& frame, const char* name) {
@@ -81,8 +81,8 @@ TfrmCustomWelcome& TfrmCustomWelcome::Ensure(TMainReaderForm& mainForm) {
 void TfrmCustomWelcome::Prepare(IBookView& view, TModule& module, int topicId, TTntCustomIniFile& welcome,
                                 const QRect& mainBounds) {
     QWidget& frame = *view.Frame();
-    const bool showContents = welcome.ReadBool(Welcome, QStringLiteral("bkv.show.toc"), false);
-    view.LoadSettings(welcome, Welcome);
+    const bool showContents = welcome.ReadBool(WelcomeSection, QStringLiteral("bkv.show.toc"), false);
+    view.LoadSettings(welcome, WelcomeSection);
     if (!showContents)
         HideNamed(frame, "dckPnlBookContents");
     if (TTbxDockablePanelEx* panel = TViewHost::PanelOf(&frame)) {
@@ -98,22 +98,22 @@ void TfrmCustomWelcome::Prepare(IBookView& view, TModule& module, int topicId, T
         HideNamed(frame, name);
     view.ShowTopic(&module, topicId, false, true, nullptr, QString());
 
-    QString title = welcome.ReadString(Welcome, QStringLiteral("title"), module.GetTopicCaption(topicId));
+    QString title = welcome.ReadString(WelcomeSection, QStringLiteral("title"), module.GetTopicCaption(topicId));
     if (title.isEmpty())
         title = module.Title();
     setWindowTitle(title);
 
-    setGeometry(CustomWelcome::PageBounds(mainBounds, welcome.ReadInteger(Welcome, QStringLiteral("xmargin"), 100),
-                                          welcome.ReadInteger(Welcome, QStringLiteral("ymargin"), 50)));
+    setGeometry(CustomWelcome::PageBounds(mainBounds, welcome.ReadInteger(WelcomeSection, QStringLiteral("xmargin"), 100),
+                                          welcome.ReadInteger(WelcomeSection, QStringLiteral("ymargin"), 50)));
     if (auto* mainBar = frame.findChild<QWidget*>(QStringLiteral("tlbxMain")))
-        mainBar->setVisible(welcome.ReadBool(Welcome, QStringLiteral("show.modules.toolbar"), false));
+        mainBar->setVisible(welcome.ReadBool(WelcomeSection, QStringLiteral("show.modules.toolbar"), false));
     chkShowOnStartup->setChecked(CustomWelcome::ShowOnStartupChecked(welcome, FSettings));
 }
 
 void TfrmCustomWelcome::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (!event->spontaneous())
-        FSettings.WriteBool(Welcome, QStringLiteral("hide"), !chkShowOnStartup->isChecked());
+        FSettings.WriteBool(WelcomeSection, QStringLiteral("hide"), !chkShowOnStartup->isChecked());
 }
 
 void ShowCustomWelcomePage(TMainReaderForm& mainForm, TTntCustomIniFile& welcome, TModule& module, int topicId) {
@@ -137,7 +137,7 @@ void ShowCustomWelcomePage(TMainReaderForm& mainForm, TTntCustomIniFile& welcome
     };
     try {
         page.Prepare(*view, module, topicId, welcome, mainForm.frameGeometry());
-        if (welcome.ReadBool(Welcome, QStringLiteral("shade.main.window"), true)) {
+        if (welcome.ReadBool(WelcomeSection, QStringLiteral("shade.main.window"), true)) {
             shade = TfrmDockGuide::Instance();
             shade->ResetAppearance();
             shade->SetColor(clGray);

@@ -15,6 +15,7 @@
 #include "store/TVolumeManager.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,8 +37,7 @@ using BibleViewTabs::tkVolume;
 // ---------------------------------------------------------------------------
 // A view over four New Testaments with titles of their own.
 
-const QString Section = QStringLiteral("tlbx._bible_view_1");
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+const QString TabBarSection = QStringLiteral("tlbx._bible_view_1");
 
 class BibleTabBarTest : public VolumeFixture {
 protected:
@@ -70,7 +70,7 @@ protected:
 
     void MakeView() {
         view = std::make_unique<TfmBibleView>();
-        view->SetIniSection(Section);
+        view->SetIniSection(TabBarSection);
         view->BuildTabBar(volumes, kjv);
         view->Events().OnViewChanged = [this](IBibleView*, const TVsRef&, const TVolumePtr&, TViewType) { ++viewChanges; };
         view->resize(800, 400);
@@ -85,7 +85,7 @@ protected:
     void WriteBytes(const QString& key, QByteArray bytes) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        Ini().WriteBinaryStream(Section, key, buffer);
+        Ini().WriteBinaryStream(TabBarSection, key, buffer);
     }
 
     TFakeMarkupModules modules;
@@ -179,9 +179,9 @@ TEST_F(BibleTabBarTest, StoredIconsAndColoursComeBackAndBadOnesAreSkipped) {
     ASSERT_TRUE(red.save(&buffer, "PNG"));
     WriteBytes(QStringLiteral("icon.png.kjv"), png);
     WriteBytes(QStringLiteral("icon.png.luth"), QByteArray("\x89PNG not a picture at all", 25));
-    Ini().WriteInteger(Section, QStringLiteral("color.idx.kjv"), 11);
-    Ini().WriteInteger(Section, QStringLiteral("color.idx.luth"), 3);
-    Ini().WriteInteger(Section, QStringLiteral("color.idx.kor"), 16);
+    Ini().WriteInteger(TabBarSection, QStringLiteral("color.idx.kjv"), 11);
+    Ini().WriteInteger(TabBarSection, QStringLiteral("color.idx.luth"), 3);
+    Ini().WriteInteger(TabBarSection, QStringLiteral("color.idx.kor"), 16);
     view->BuildTabBar(volumes, kjv);
 
     EXPECT_EQ(Data(kjv).Icon.pixelColor(4, 4), QColor(Qt::red));
@@ -194,7 +194,7 @@ TEST_F(BibleTabBarTest, StoredIconsAndColoursComeBackAndBadOnesAreSkipped) {
 
 TEST_F(BibleTabBarTest, AnIconSetIsStoredAndRemovingItDeletesTheKeys) {
     Tabs().SetTabIcon(Data(luth), &BibleViewTabs::ColoredIcons(), 10);
-    EXPECT_EQ(Ini().ReadInteger(Section, QStringLiteral("color.idx.luth"), -1), 10);
+    EXPECT_EQ(Ini().ReadInteger(TabBarSection, QStringLiteral("color.idx.luth"), -1), 10);
     view->BuildTabBar(volumes, kjv);
     EXPECT_EQ(Data(luth).ColorIndex, 10);
     EXPECT_EQ(Data(luth).Icon.pixelColor(8, 8), ToQColor(BibleViewTabs::TabColor(10)));
@@ -202,8 +202,8 @@ TEST_F(BibleTabBarTest, AnIconSetIsStoredAndRemovingItDeletesTheKeys) {
 
     Tabs().SetTabIcon(Data(luth), nullptr, -1);
     EXPECT_TRUE(Data(luth).Icon.isNull());
-    EXPECT_EQ(Ini().ReadString(Section, QStringLiteral("color.idx.luth"), QStringLiteral("gone")), QStringLiteral("gone"));
-    EXPECT_EQ(Ini().ReadString(Section, QStringLiteral("icon.png.luth"), QStringLiteral("gone")), QStringLiteral("gone"));
+    EXPECT_EQ(Ini().ReadString(TabBarSection, QStringLiteral("color.idx.luth"), QStringLiteral("gone")), QStringLiteral("gone"));
+    EXPECT_EQ(Ini().ReadString(TabBarSection, QStringLiteral("icon.png.luth"), QStringLiteral("gone")), QStringLiteral("gone"));
     EXPECT_FALSE(Tabs().CaptionColor(Tabs().FindVolumeTab(luth)).isValid());
 }
 
@@ -448,7 +448,7 @@ protected:
         fake->order = {web, kor, luth, kjv};
     }
     TParallelSetChooser& Chooser() { return view->ParallelChooser(); }
-    QString Key(const QString& key) { return Ini().ReadString(Section, key, QStringLiteral("none")); }
+    QString Key(const QString& key) { return Ini().ReadString(TabBarSection, key, QStringLiteral("none")); }
 
     FakeSelectBibles* fake = nullptr;
 };
@@ -475,14 +475,14 @@ TEST_F(ParallelChooserTest, ClosingFromSingleViewShowsTheCheckedBiblesInParallel
 
 TEST_F(ParallelChooserTest, AHandChangeForgetsTheNamedSetAndMayCarryOverToTheOtherArrangement) {
     view->ShowParallel(view->VsRef(), {kjv, luth}, {});
-    Ini().WriteString(Section, QStringLiteral("dbv.parallel.last.set.hor"), QStringLiteral("Mine"));
+    Ini().WriteString(TabBarSection, QStringLiteral("dbv.parallel.last.set.hor"), QStringLiteral("Mine"));
     fake->checked = {luth};
     fake->both = true;
     Chooser().Closed();
     EXPECT_EQ(view->ParallelVolumes(), (TVolumes{luth}));
     EXPECT_EQ(Key(QStringLiteral("dbv.parallel.last.set.hor")), QStringLiteral("none"));
     EXPECT_EQ(view->VerticalSetText(), TVolumeManager::VolumesToText({luth}));
-    EXPECT_TRUE(Ini().ReadBool(Section, QStringLiteral("dbv.parallel.use.same.set"), false));
+    EXPECT_TRUE(Ini().ReadBool(TabBarSection, QStringLiteral("dbv.parallel.use.same.set"), false));
 }
 
 TEST_F(ParallelChooserTest, ANamedSetWithoutBiblesIsRememberedButShowsNothing) {
@@ -497,7 +497,7 @@ TEST_F(ParallelChooserTest, ANamedSetWithoutBiblesIsRememberedButShowsNothing) {
 TEST_F(ParallelChooserTest, ANamedSetReachesTheOtherArrangementOnlyWithTheSameSetOption) {
     Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Pair"), QStringLiteral("web,kjv"));
     Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Pair._order_"), QStringLiteral("kjv,web,luth"));
-    Ini().WriteBool(Section, QStringLiteral("dbv.parallel.use.same.set"), false);
+    Ini().WriteBool(TabBarSection, QStringLiteral("dbv.parallel.use.same.set"), false);
     Chooser().ChooseSet(QStringLiteral("Pair"));
     EXPECT_EQ(view->ViewType(), TViewType::vtParallel);
     EXPECT_EQ(view->ParallelVolumes(), (TVolumes{kjv, web}));
@@ -505,7 +505,7 @@ TEST_F(ParallelChooserTest, ANamedSetReachesTheOtherArrangementOnlyWithTheSameSe
     EXPECT_TRUE(view->VerticalSetText().isEmpty());
     EXPECT_EQ(Key(QStringLiteral("dbv.parallel.last.set.hor")), QStringLiteral("Pair"));
 
-    Ini().DeleteKey(Section, QStringLiteral("dbv.parallel.use.same.set"));
+    Ini().DeleteKey(TabBarSection, QStringLiteral("dbv.parallel.use.same.set"));
     Chooser().ChooseSet(QStringLiteral("Pair"));
     EXPECT_EQ(view->VerticalSetText(), QStringLiteral("web,kjv"));
     EXPECT_EQ(view->VerticalOrderText(), QStringLiteral("kjv,web,luth"));
@@ -515,7 +515,7 @@ TEST_F(ParallelChooserTest, TheCompareMenuListsTheNamedSetsAfresh) {
     Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Zeta"), QStringLiteral("kjv"));
     Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Alpha"), QStringLiteral("luth"));
     Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Alpha._order_"), QStringLiteral("luth,kjv"));
-    Ini().WriteString(Section, QStringLiteral("dbv.parallel.last.set.hor"), QStringLiteral("Zeta"));
+    Ini().WriteString(TabBarSection, QStringLiteral("dbv.parallel.last.set.hor"), QStringLiteral("Zeta"));
     QMenu& menu = Tabs().CompareMenu();
     const int fixed = int(menu.actions().size());
     Chooser().FillSetMenu(&menu);

@@ -1,4 +1,5 @@
 #include "bibleview/BibleViewHistory.h"
+#include "tests/support/TestVerses.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,6 @@ using namespace BibleViewNav;
 
 namespace {
 
-const int Genesis1v1 = 1;
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 const int Revelation22v1 = GlobalUtils::BookChapterVerseToVerseIndex(66, 22, 1);
 
 // Volumes are compared by identity only: pointers to distinct slots that

@@ -22,8 +22,11 @@
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -32,8 +35,7 @@ using namespace BibleViewHover;
 
 namespace {
 
-const QString Section = QStringLiteral("tlbx._bible_view_hover");
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+const QString HoverSection = QStringLiteral("tlbx._bible_view_hover");
 
 class FakeTimer final : public IHoverTimer {
 public:
@@ -61,7 +63,7 @@ protected:
         EnglishBibleViewFixture::SetUp();
         if (!Opened())
             return;
-        view = NewView(Section);
+        view = NewView(HoverSection);
         popup.showable = true;
         view->HoverPopup = &popup;
         auto owned = std::make_unique<FakeTimer>();
@@ -78,7 +80,7 @@ protected:
     }
 
     TRichViewEdit& Reader() { return view->Reader(); }
-    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(Section, key, value); }
+    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(HoverSection, key, value); }
     // The reader holds one line: a link with the tag and text, or plain
     // text with the tag. Answers a point on it.
     QPoint ShowItem(const std::string& tag, const QString& text, bool link) {
@@ -125,6 +127,16 @@ TEST_F(BibleViewHoverTest, DefaultsShowLinksAtOnceAndPlainTextNever) {
     // The same link again is not shown again.
     view->readerMouseMove(cursor.x() + 1, cursor.y());
     EXPECT_EQ(int(popup.shownFor.size()), 1);
+}
+
+TEST_F(BibleViewHoverTest, TheViewsHintIsNotShownOverTheText) {
+    view->setToolTip(QStringLiteral("Bible view [1]"));
+    QWidget* viewport = Reader().viewport();
+    const QPoint at = viewport->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    EXPECT_NE(QToolTip::text(), view->toolTip()) << "it would cover the first line of the hover pop-up";
+    QToolTip::hideText();
 }
 
 TEST_F(BibleViewHoverTest, EveryMoveOverPlainTextRestartsTheWait) {

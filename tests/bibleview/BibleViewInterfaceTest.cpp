@@ -10,6 +10,7 @@
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 #include "tests/bibleview/BibleViewFixture.h"
+#include "tests/support/TestVerses.h"
 
 #include <QAction>
 #include <QWidget>
@@ -21,7 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 
 // The sample Bibles with "kjv" the default, the views sharing the
 // program's settings.

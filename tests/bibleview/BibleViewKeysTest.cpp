@@ -18,6 +18,7 @@
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,8 +35,6 @@ using namespace BibleViewKeys;
 namespace {
 
 const int John3v1 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 1);
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
-const int Genesis1v1 = 1;
 
 QString CommandName(TKeyCommand command) {
     switch (command) {
@@ -257,7 +256,7 @@ TEST(BibleViewKeysTest, KeysOfEventsAndToggledLetters) {
 
 namespace {
 
-const QString Section = QStringLiteral("tlbx._bible_view_keys");
+const QString KeysSection = QStringLiteral("tlbx._bible_view_keys");
 
 class FakeOptionsDialog final : public IBibleOptionsDialog {
 public:
@@ -281,7 +280,7 @@ protected:
         hooks.ShowDialog = [this](const TCopyDialogRequest&) { ++dialogs; };
         previousHooks = CopyVerses::SetCopyVerseHooks(hooks);
 
-        view = NewView(Section);
+        view = NewView(KeysSection);
         view->CreateVerseList = [](TfmBibleView& owner) -> std::unique_ptr<IVerseListFrame> {
             return std::make_unique<TEmptyVerseListFrame>(&owner);
         };
@@ -309,8 +308,8 @@ protected:
         QApplication::sendEvent(edit, &press);
     }
     QAction* Action(const char* name) { return view->findChild<QAction*>(QLatin1String(name)); }
-    QString Setting(const QString& key) { return GetConfigIni()->ReadString(Section, key, QStringLiteral("-")); }
-    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(Section, key, value); }
+    QString Setting(const QString& key) { return GetConfigIni()->ReadString(KeysSection, key, QStringLiteral("-")); }
+    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(KeysSection, key, value); }
     TBibleFormatOptions& Options() { return view->ParsingHelper().FormatOptions; }
 
     TFakeMarkupModules modules;
@@ -488,7 +487,7 @@ TEST_F(BibleViewKeysViewTest, InlineBelowWithNoCommentariesChosenAsks) {
         EXPECT_TRUE(Options().ShowInlineCmts) << "shown (empty) all the same";
         EXPECT_EQ(optionsDialog.shown.size(), yes ? 1u : 0u);
         if (yes) {
-            EXPECT_EQ(optionsDialog.shown.front(), std::make_pair(Section, TBibleOptionsPage::InlineCommentaries));
+            EXPECT_EQ(optionsDialog.shown.front(), std::make_pair(KeysSection, TBibleOptionsPage::InlineCommentaries));
         }
     }
     asked.clear();

@@ -6,6 +6,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@ using namespace BibleViewLinks;
 
 namespace {
 
-const QString Section = QStringLiteral("view");
+const QString LinksSection = QStringLiteral("view");
 
 // ---- Following a link ------------------------------------------------------
 
@@ -34,13 +35,12 @@ class DecideJumpTest : public EnglishBookNamesTest, public ::testing::WithParamI
 
 TEST_P(DecideJumpTest, Decision) {
     const JumpCase& c = GetParam();
-    const TJumpDecision jump = DecideJump(c.target, QString::fromUtf8(c.itemText), c.popupVisible, Section);
+    const TJumpDecision jump = DecideJump(c.target, QString::fromUtf8(c.itemText), c.popupVisible, LinksSection);
     EXPECT_EQ(jump.Kind, c.kind);
     EXPECT_EQ(jump.Number, c.number);
     EXPECT_EQ(jump.Text, QString::fromUtf8(c.text));
 }
 
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, DecideJumpTest,
@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         JumpCase{"FileAddressRefused", "file:///etc/passwd", "", false, TJumpKind::None, 0, ""},
         JumpCase{"OtherSchemeRefused", "smb://host/share", "", false, TJumpKind::None, 0, ""},
         JumpCase{"ScriptSchemeRefused", "javascript://%0Aalert(1)", "", false, TJumpKind::None, 0, ""},
+        JumpCase{"SavedVerseListOpensInTheList", "vl:1", "My list", false, TJumpKind::None, 0, ""},
         JumpCase{"ReferenceInTheTarget", "Jn 3:16", "see", false, TJumpKind::Reference, John3v16, ""},
         JumpCase{"ReferenceInTheText", "_X_", "John 3:16", false, TJumpKind::Reference, John3v16, ""},
         JumpCase{"AnythingElseIsAFile", "notes/map.pdf", "the map", false, TJumpKind::File, 0, "notes/map.pdf"}),
@@ -84,20 +85,20 @@ protected:
 };
 
 TEST_F(OvLinkTest, BibleModuleAndInMemoryLinks) {
-    const TJumpDecision chapter = DecideJump("ov://bible.*?43.3", {}, false, Section);
+    const TJumpDecision chapter = DecideJump("ov://bible.*?43.3", {}, false, LinksSection);
     ASSERT_EQ(chapter.Kind, TJumpKind::BibleLink);
     EXPECT_EQ(chapter.Url->GetRange().First, MakeBCV(43, 3, 0)) << "the view expands the chapter";
 
     modules.AddDictionary(TModuleKind::Dictionary, QStringLiteral("dict")).words[QStringLiteral("a")] = 7;
-    const TJumpDecision topic = DecideJump("ov://dct.dict?t=a#anchor", {}, false, Section);
+    const TJumpDecision topic = DecideJump("ov://dct.dict?t=a#anchor", {}, false, LinksSection);
     ASSERT_EQ(topic.Kind, TJumpKind::ModuleTopic);
     EXPECT_EQ(topic.Url->GetTopicId(), 7);
     EXPECT_EQ(topic.Url->GetAnchorStart(), QStringLiteral("anchor"));
 
     modules.AddDictionary(TModuleKind::Dictionary, QStringLiteral("_mem_obj_notes")).words[QStringLiteral("a")] = 7;
-    EXPECT_EQ(DecideJump("ov://dct._mem_obj_notes?t=a", {}, false, Section).Kind, TJumpKind::None)
+    EXPECT_EQ(DecideJump("ov://dct._mem_obj_notes?t=a", {}, false, LinksSection).Kind, TJumpKind::None)
         << "links into in-memory modules serve the pop-up only";
-    EXPECT_EQ(DecideJump("ov://bible.*?nothing", {}, false, Section).Kind, TJumpKind::None);
+    EXPECT_EQ(DecideJump("ov://bible.*?nothing", {}, false, LinksSection).Kind, TJumpKind::None);
 }
 
 TEST(OpenableAddress, OnlyWebAndMail) {
@@ -187,11 +188,11 @@ class WordClickTest : public ::testing::TestWithParam<WordCase> {};
 TEST_P(WordClickTest, TermsSent) {
     TTntMemIniFile ini(QString{});
     for (const auto& [key, value] : GetParam().keys)
-        ini.WriteString(Section, QString::fromUtf8(key), QString::fromUtf8(value));
+        ini.WriteString(LinksSection, QString::fromUtf8(key), QString::fromUtf8(value));
     std::vector<QString> expected;
     for (const char* term : GetParam().expected)
         expected.push_back(QString::fromUtf8(term));
-    EXPECT_EQ(WordClickTerms(GetParam().tag, ini, Section, [&] { return QString::fromUtf8(GetParam().word); }),
+    EXPECT_EQ(WordClickTerms(GetParam().tag, ini, LinksSection, [&] { return QString::fromUtf8(GetParam().word); }),
               expected);
 }
 

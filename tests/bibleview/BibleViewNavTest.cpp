@@ -20,6 +20,7 @@
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,8 +38,7 @@
 
 namespace {
 
-const QString Section = QStringLiteral("tlbx._bible_view_nav");
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+const QString NavSection = QStringLiteral("tlbx._bible_view_nav");
 const int Genesis2v1 = GlobalUtils::BookChapterVerseToVerseIndex(1, 2, 1);
 
 class BibleViewNavTest : public EnglishBibleViewFixture {
@@ -48,7 +48,7 @@ protected:
         if (!Opened())
             return;
 
-        view = NewView(Section);
+        view = NewView(NavSection);
         view->Events().OnViewChanged = [this](IBibleView*, const TVsRef& ref, const TVolumePtr&, TViewType) {
             changes.push_back(ref.VerseIndex);
         };
@@ -82,7 +82,7 @@ protected:
             captions.append(item->text());
         return captions;
     }
-    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(Section, key, value); }
+    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(NavSection, key, value); }
 
     // The reader holds one link (jump 0) with the tag and text.
     void ShowLink(const std::string& tag, const QString& text) {

@@ -17,6 +17,7 @@
 #include "tests/bibleview/BibleViewFixture.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QAction>
 #include <QApplication>
@@ -135,8 +136,7 @@ TEST(FlashHeaderHeight, ScalesTheMeasureAndKeepsAMinimum) {
 
 // ---- On the view -------------------------------------------------------------
 
-const QString Section = QStringLiteral("tlbx._bible_view_paint");
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+const QString PaintingSection = QStringLiteral("tlbx._bible_view_paint");
 
 class PaintedView : public BibleViewFixture {
 protected:
@@ -148,7 +148,7 @@ protected:
         Set(QStringLiteral("dbv.def.back.color"), QString::number(RGB(255, 255, 255)));
         Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("2")); // the verse at the top
 
-        view = NewView(Section);
+        view = NewView(PaintingSection);
         Show(*view);
     }
     void TearDown() override {
@@ -156,7 +156,7 @@ protected:
         BibleViewFixture::TearDown();
     }
 
-    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(Section, key, value); }
+    void Set(const QString& key, const QString& value) { GetConfigIni()->WriteString(PaintingSection, key, value); }
     void ShowJohn3() {
         view->ApplyColors();
         view->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);

@@ -22,6 +22,7 @@
 #include "store/TReadingPlan.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -38,8 +39,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString Section = u"tlbx._bible_view_1"_s;
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+const QString StateSection = u"tlbx._bible_view_1"_s;
 
 class BibleViewStateTest : public VolumeFixture {
 protected:
@@ -169,7 +169,7 @@ TEST_F(BibleViewStateTest, EveryKeyComesBackAsItWasStored) {
 }
 
 TEST_F(BibleViewStateTest, AVerticalParallelViewComesBackWithItsSetOrderAndWidths) {
-    view->SetIniSection(Section);
+    view->SetIniSection(StateSection);
     view->ParVerticalAction()->setChecked(true);
     view->SetVerticalSets(QString(), u"third,second,kjv"_s);
     view->ColWidthsParallelVer = "12|400";
@@ -177,7 +177,7 @@ TEST_F(BibleViewStateTest, AVerticalParallelViewComesBackWithItsSetOrderAndWidth
     view->SaveState(Ini(), QString());
 
     auto other = MakeView();
-    other->LoadState(Ini(), Section);
+    other->LoadState(Ini(), StateSection);
     EXPECT_EQ(other->ViewType(), TViewType::vtParallel);
     EXPECT_TRUE(other->ParVerticalAction()->isChecked());
     EXPECT_FALSE(other->ParHorizontalAction()->isChecked());
@@ -185,7 +185,7 @@ TEST_F(BibleViewStateTest, AVerticalParallelViewComesBackWithItsSetOrderAndWidth
     EXPECT_EQ(other->VerticalOrderText(), u"third,second,kjv"_s);
     EXPECT_EQ(other->ColWidthsParallelVer, "12|400");
     EXPECT_EQ(other->VerseAbsolute(), John3v16);
-    EXPECT_EQ(Read(Section, u"dbv.current.volume"_s), QString()) << "none in parallel view";
+    EXPECT_EQ(Read(StateSection, u"dbv.current.volume"_s), QString()) << "none in parallel view";
 }
 
 TEST_F(BibleViewStateTest, ABackgroundBelowTheProgramFolderIsStoredRelativeToIt) {
@@ -209,10 +209,10 @@ TEST_F(BibleViewStateTest, ABackgroundBelowTheProgramFolderIsStoredRelativeToIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Ini().WriteString(Section, u"dbv.background.image"_s, c.stored);
-        Ini().WriteInteger(Section, u"dbv.background.style"_s, int(TBackgroundStyle::bsCentered));
+        Ini().WriteString(StateSection, u"dbv.background.image"_s, c.stored);
+        Ini().WriteInteger(StateSection, u"dbv.background.style"_s, int(TBackgroundStyle::bsCentered));
         auto loaded = MakeView();
-        loaded->LoadState(Ini(), Section);
+        loaded->LoadState(Ini(), StateSection);
         EXPECT_FALSE(loaded->Reader().BackgroundBitmap().isNull()) << "the picture is shown";
         EXPECT_EQ(loaded->Reader().BackgroundStyle(), TBackgroundStyle::bsCentered);
         loaded->SaveState(Ini(), u"tlbx.saved"_s);
@@ -221,14 +221,14 @@ TEST_F(BibleViewStateTest, ABackgroundBelowTheProgramFolderIsStoredRelativeToIt)
 }
 
 TEST_F(BibleViewStateTest, TheVerseListIdIsWrittenOnlyWithAList) {
-    view->SaveState(Ini(), Section);
-    EXPECT_EQ(Read(Section, u"dbv.vlid"_s), u"-"_s);
-    EXPECT_EQ(Read(Section, u"dbv.vl.grab.mode"_s), u"-"_s);
+    view->SaveState(Ini(), StateSection);
+    EXPECT_EQ(Read(StateSection, u"dbv.vlid"_s), u"-"_s);
+    EXPECT_EQ(Read(StateSection, u"dbv.vl.grab.mode"_s), u"-"_s);
 
-    Ini().WriteInteger(Section, u"dbv.view.type"_s, 3);
-    Ini().WriteInteger(Section, u"dbv.vlid"_s, 5);
+    Ini().WriteInteger(StateSection, u"dbv.view.type"_s, 3);
+    Ini().WriteInteger(StateSection, u"dbv.vlid"_s, 5);
     auto listView = MakeView();
-    listView->LoadState(Ini(), Section);
+    listView->LoadState(Ini(), StateSection);
     ASSERT_NE(listView->VerseList(), nullptr);
     EXPECT_EQ(listView->ViewType(), TViewType::vtVerseList);
     auto* list = dynamic_cast<TEmptyVerseListFrame*>(listView->VerseList());
@@ -250,13 +250,13 @@ TEST_F(BibleViewStateTest, TabColoursAndIconsComeFromTheSection) {
     buffer.seek(0);
     buffer.close();
     buffer.open(QIODevice::ReadOnly);
-    Ini().WriteInteger(Section, u"color.idx.second"_s, 10);
-    Ini().WriteBinaryStream(Section, u"icon.png.second"_s, buffer);
+    Ini().WriteInteger(StateSection, u"color.idx.second"_s, 10);
+    Ini().WriteBinaryStream(StateSection, u"icon.png.second"_s, buffer);
     QByteArray notPng("not a picture");
     QBuffer bad(&notPng);
     bad.open(QIODevice::ReadOnly);
-    Ini().WriteBinaryStream(Section, u"icon.png.third"_s, bad);
-    view->LoadState(Ini(), Section);
+    Ini().WriteBinaryStream(StateSection, u"icon.png.third"_s, bad);
+    view->LoadState(Ini(), StateSection);
 
     TBibleViewTabs& tabs = view->Tabs();
     EXPECT_EQ(tabs.CaptionColor(tabs.FindVolumeTab(second)), ToQColor(BibleViewTabs::TabColor(10)));
@@ -273,13 +273,13 @@ TEST_F(BibleViewStateTest, AnAlwaysFloatingPanelIsKeptFromTheDocksOnlyWhileItFlo
     panel->SetClient(inPanel);
     form.resize(400, 300);
     form.show();
-    Ini().WriteBool(Section, u"dbv.always.floating"_s, true);
+    Ini().WriteBool(StateSection, u"dbv.always.floating"_s, true);
 
-    inPanel->LoadState(Ini(), Section);
+    inPanel->LoadState(Ini(), StateSection);
     EXPECT_EQ(panel->DockableTo(), DockableToAll) << "docked: the panel keeps its docks";
     panel->SetFloating(true);
     ASSERT_TRUE(panel->Floating());
-    inPanel->LoadState(Ini(), Section);
+    inPanel->LoadState(Ini(), StateSection);
     EXPECT_EQ(panel->DockableTo(), TDockableTo());
     inPanel->SaveState(Ini(), u"tlbx.panel"_s);
     EXPECT_EQ(Read(u"tlbx.panel"_s, u"dbv.always.floating"_s), u"1"_s);
@@ -359,7 +359,7 @@ TEST_F(BibleViewStateTest, TheVerseListsEventsReachTheView) {
 }
 
 TEST_F(BibleViewStateTest, TheToolbarsRightClickMenuShowsOrHidesTheToolbar) {
-    view->SetIniSection(Section);
+    view->SetIniSection(StateSection);
     Press(view->ViewToolbar(), Qt::RightButton);
     ASSERT_NE(view->ToolbarMenu(), nullptr);
     ASSERT_EQ(view->ToolbarMenu()->actions().size(), 1);
@@ -369,7 +369,7 @@ TEST_F(BibleViewStateTest, TheToolbarsRightClickMenuShowsOrHidesTheToolbar) {
     item->trigger();
     EXPECT_FALSE(view->ViewToolbar()->isVisibleTo(view.get()));
     view->SaveState(Ini(), QString());
-    EXPECT_EQ(Read(Section, u"dbv.tlb"_s), u"0"_s);
+    EXPECT_EQ(Read(StateSection, u"dbv.tlb"_s), u"0"_s);
     item->trigger();
     EXPECT_TRUE(view->ViewToolbar()->isVisibleTo(view.get()));
 }

@@ -12,6 +12,7 @@
 #include "tests/bibleview/BibleViewFixture.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,8 +21,7 @@
 
 namespace {
 
-const QString Section = QStringLiteral("tlbx._bible_view_1");
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
+const QString ViewSection = QStringLiteral("tlbx._bible_view_1");
 
 class BibleViewTest : public BibleViewFixture {
 protected:
@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(nt);
 
         view = std::make_unique<TfmBibleView>();
-        view->SetIniSection(Section);
+        view->SetIniSection(ViewSection);
         view->BuildTabBar({kjv, second, nt}, kjv);
         view->Events().OnViewChanged = [this](IBibleView*, const TVsRef& ref, const TVolumePtr& volume, TViewType type) {
             changes.push_back({ref.VerseIndex, volume, type});
@@ -71,7 +71,7 @@ protected:
             }
         return found;
     }
-    void Set(const QString& key, const QString& value, const QString& section = Section) {
+    void Set(const QString& key, const QString& value, const QString& section = ViewSection) {
         GetConfigIni()->WriteString(section, key, value);
     }
     void Wheel(int delta, Qt::KeyboardModifiers modifiers) {
@@ -172,12 +172,12 @@ TEST_F(BibleViewTest, ParallelVolumesLeftOutByTheHideSetting) {
 TEST_F(BibleViewTest, ParallelSetNamesFollowWhatIsShown) {
     Set(QStringLiteral("mine"), TVolumeManager::VolumesToText({kjv, second}), QStringLiteral("Bibles.Sets"));
     view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, QStringLiteral("mine"));
-    EXPECT_EQ(GetConfigIni()->ReadString(Section, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"mine");
+    EXPECT_EQ(GetConfigIni()->ReadString(ViewSection, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"mine");
     EXPECT_EQ(view->HorizontalSetText(), TVolumeManager::VolumesToText({kjv, second}));
     view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {});
-    EXPECT_EQ(GetConfigIni()->ReadString(Section, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"mine");
+    EXPECT_EQ(GetConfigIni()->ReadString(ViewSection, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"mine");
     view->ShowParallel(VerseIndexToVsRefArray(John3v16), {second, nt}, {});
-    EXPECT_EQ(GetConfigIni()->ReadString(Section, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"")
+    EXPECT_EQ(GetConfigIni()->ReadString(ViewSection, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"")
         << "the named set no longer matches";
 }
 
@@ -189,10 +189,10 @@ TEST_F(BibleViewTest, ParallelSetNamesKeptWhateverTheFormAndOrder) {
     for (const TVolumes& volumes : {TVolumes{kjv, second}, TVolumes{second, kjv}}) {
         view->ShowParallel(VerseIndexToVsRefArray(John3v16), volumes, QStringLiteral("mine"));
         view->ShowParallel(VerseIndexToVsRefArray(John3v16 + 1), volumes, {});
-        EXPECT_EQ(GetConfigIni()->ReadString(Section, key, {}), u"mine") << volumes.front()->Name().toStdString();
+        EXPECT_EQ(GetConfigIni()->ReadString(ViewSection, key, {}), u"mine") << volumes.front()->Name().toStdString();
     }
     view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second, nt}, {});
-    EXPECT_EQ(GetConfigIni()->ReadString(Section, key, {}), u"") << "a Bible more than the set";
+    EXPECT_EQ(GetConfigIni()->ReadString(ViewSection, key, {}), u"") << "a Bible more than the set";
 }
 
 TEST_F(BibleViewTest, BackFromTheVerseListToTheVolumeLastShown) {

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString Section = QLatin1String(CopyVersesSection);
+const QString CopyVersesDialogSection = QLatin1String(CopyVersesSection);
 
 int Index(int book, int chapter, int verse) { return GlobalUtils::BookChapterVerseToVerseIndex(book, chapter, verse); }
 TBCVR Range(int book, int chapter, int verse, int lastVerse = 0) {
@@ -83,13 +83,13 @@ protected:
 };
 
 TEST_F(CopyVersesDialogTest, StoredStyleAgainstCustomPatterns) {
-    Ini().WriteString(Section, QStringLiteral("before"), QStringLiteral("\"X\""));
-    Ini().WriteInteger(Section, QStringLiteral("style"), 4);
+    Ini().WriteString(CopyVersesDialogSection, QStringLiteral("before"), QStringLiteral("\"X\""));
+    Ini().WriteInteger(CopyVersesDialogSection, QStringLiteral("style"), 4);
     Prepare(Range(43, 3, 16));
     EXPECT_EQ(dialog->txtBefore->text(), QStringLiteral("(%c:%v) "));
     EXPECT_EQ(dialog->txtAfter->text(), QStringLiteral(" "));
     EXPECT_EQ(dialog->cmbFormats->currentIndex(), 4);
-    Ini().WriteInteger(Section, QStringLiteral("style"), 15);
+    Ini().WriteInteger(CopyVersesDialogSection, QStringLiteral("style"), 15);
     Prepare(Range(43, 3, 16));
     EXPECT_EQ(dialog->txtBefore->text(), QStringLiteral("X"));
     EXPECT_EQ(dialog->cmbFormats->currentIndex(), 15);
@@ -199,9 +199,9 @@ TEST_F(CopyVersesDialogTest, PlaceholdersGoInAtTheCaret) {
 }
 
 TEST_F(CopyVersesDialogTest, ThePreviewShowsAtMostFiftyVersesAfterTheFirst) {
-    Ini().WriteInteger(Section, QStringLiteral("style"), 15);
-    Ini().WriteString(Section, QStringLiteral("before"), QStringLiteral("\"<%v>\""));
-    Ini().WriteString(Section, QStringLiteral("after"), QStringLiteral("\"%n\""));
+    Ini().WriteInteger(CopyVersesDialogSection, QStringLiteral("style"), 15);
+    Ini().WriteString(CopyVersesDialogSection, QStringLiteral("before"), QStringLiteral("\"<%v>\""));
+    Ini().WriteString(CopyVersesDialogSection, QStringLiteral("after"), QStringLiteral("\"%n\""));
     Prepare(Range(19, 119, 1, 176));
     const QString preview = Preview();
     EXPECT_EQ(preview.count(u'<'), 51);

@@ -40,7 +40,7 @@
 
 namespace {
 
-const QString Section = QStringLiteral("tlbx._bible_view_1");
+const QString VerseListSection = QStringLiteral("tlbx._bible_view_1");
 
 TBCV Verse(int book, int chapter, int verse) {
     return MakeBCV(book, chapter, verse);
@@ -112,7 +112,7 @@ protected:
         for (TFrame* frame : {&a, &b}) {
             frame->core = std::make_unique<TVerseListCore>(frame->host, table.get());
             frame->host.Core = frame->core.get();
-            frame->core->SetSection(Section);
+            frame->core->SetSection(VerseListSection);
             frame->core->SetVolumes({kjv, second, nt}, kjv);
             frame->core->AskTitle = [this](const QString&, const QString&, QString& text) {
                 asked.push_back(text);
@@ -407,7 +407,7 @@ TEST_F(VerseListCoreTest, AStoredVolumeThatIsGoneShowsInTheListVolume) {
     const int id = Store(QStringLiteral("Old"),
                          {{int32_t(Verse(43, 3, 16)), 0, 0}, {int32_t(Verse(43, 3, 17)), 0, 1}, {int32_t(Verse(43, 3, 18)), 0, 5}},
                          QStringLiteral("gone|second"));
-    GetConfigIni()->WriteString(Section, QStringLiteral("dbv.vl.last.vol"), QStringLiteral("nt"));
+    GetConfigIni()->WriteString(VerseListSection, QStringLiteral("dbv.vl.last.vol"), QStringLiteral("nt"));
     a.core->SetVolumes({kjv, second, nt}, kjv);
     ASSERT_TRUE(a.core->LoadList(id));
     TBCVRs ranges;
@@ -581,8 +581,8 @@ TEST_F(VerseListCoreTest, WheelCases) {
         TFakeHost host;
         TVerseListCore core(host, table.get());
         host.Core = &core;
-        core.SetSection(Section);
-        GetConfigIni()->WriteBool(Section, QStringLiteral("dbv.mwheel.moves.verse"), c.movesVerse);
+        core.SetSection(VerseListSection);
+        GetConfigIni()->WriteBool(VerseListSection, QStringLiteral("dbv.mwheel.moves.verse"), c.movesVerse);
         AddGenesis(core, {1, 2, 3});
         core.SetCurrent(1);
         EXPECT_EQ(core.Wheel(c.delta, c.modifiers), c.handled);
@@ -665,7 +665,7 @@ protected:
         if (IsSkipped())
             return;
         frame = std::make_unique<TfmVerseList>(nullptr, table.get());
-        frame->ApplyViewSettings(Section);
+        frame->ApplyViewSettings(VerseListSection);
         frame->SetVolumes({kjv, second, nt}, kjv);
         frame->LoadList(-1);
         frame->resize(640, 420);
@@ -708,15 +708,15 @@ TEST_F(VerseListFrameTest, TheCurrentEntrysMarkComesFromTheBackground) {
         {int(RGB(10, 20, 30)), RGB(50, 60, 70)},
     };
     for (const Case& c : cases) {
-        GetConfigIni()->WriteInteger(Section, QStringLiteral("dbv.def.back.color"), c.back);
-        frame->ApplyViewSettings(Section);
+        GetConfigIni()->WriteInteger(VerseListSection, QStringLiteral("dbv.def.back.color"), c.back);
+        frame->ApplyViewSettings(VerseListSection);
         EXPECT_EQ(frame->CurrentMarkColor(), c.expected);
     }
-    GetConfigIni()->WriteInteger(Section, QStringLiteral("dbv.active.verse.color"), int(RGB(1, 2, 3)));
+    GetConfigIni()->WriteInteger(VerseListSection, QStringLiteral("dbv.active.verse.color"), int(RGB(1, 2, 3)));
     EXPECT_EQ(frame->CurrentMarkColor(), RGB(1, 2, 3)) << "a colour of its own";
 
     // The mark is painted behind the current entry.
-    GetConfigIni()->WriteInteger(Section, QStringLiteral("dbv.active.verse.color"), int(RGB(250, 0, 0)));
+    GetConfigIni()->WriteInteger(VerseListSection, QStringLiteral("dbv.active.verse.color"), int(RGB(250, 0, 0)));
     frame->AddEntry({MakeBCV(43, 3, 16), 0}, kjv, true);
     frame->SelectEntry(0, false);
     QApplication::processEvents();

@@ -24,6 +24,7 @@
 #include "tests/bibleview/BibleViewFixture.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,11 +37,9 @@ using namespace BibleViewMenu;
 
 namespace {
 
-const QString Section = QStringLiteral("tlbx._bible_view_menu");
+const QString VerseMenuSection = QStringLiteral("tlbx._bible_view_menu");
 const int John3v1 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 1);
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 const int John3 = GlobalUtils::ChapterIndexOfVerseIndex(John3v16);
-const int Genesis1v1 = 1;
 
 // The main window's side: the views and editors it lists, the active view
 // and the dock guide.
@@ -122,7 +121,7 @@ protected:
     }
 
     std::unique_ptr<TfmBibleView> MakeView() {
-        auto made = NewView(Section);
+        auto made = NewView(VerseMenuSection);
         made->XrefDialogs = &dialogs;
         // The commands are watched on the plain frame, which keeps what it is given.
         made->CreateVerseList = [](TfmBibleView& owner) -> std::unique_ptr<IVerseListFrame> {
@@ -371,6 +370,20 @@ TEST_F(VerseMenuTest, CopiesLeaveOutHeaderAndFooterAsTheKeysSay) {
     EXPECT_FALSE(CopyVerses::CopyStartedByKeyboard());
 }
 
+TEST_F(VerseMenuTest, CopyVersesHandsOnTheVerseTheMenuWasOpenedOnNotTheCurrentOne) {
+    ASSERT_EQ(view->VerseAbsolute(), John3v16);
+    std::vector<int> asked;
+    TBibleViewEvents events;
+    events.OnCopyVerse = [&](IBibleView*, int verse) { asked.push_back(verse); };
+    view->SetEvents(events);
+    TMenuContext context;
+    context.ContextVerse = John3v16 + 2;
+    view->SetMenuContext(context);
+    view->VerseCommandClick(cmdCopyVerses);
+    EXPECT_EQ(asked, std::vector<int>{John3v16 + 2});
+    view->SetEvents({});
+}
+
 TEST_F(VerseMenuTest, CopyFromTheSecondParallelColumnCopiesItsBible) {
     view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {});
     TMenuContext context;
@@ -449,9 +462,9 @@ TEST_F(VerseMenuTest, FirstCrossReferenceMakesTheUserSet) {
 
     ASSERT_EQ(UserDataManager()->GetXrefsCount(), 1);
     EXPECT_EQ(dialogs.addSource, VerseIndexToBCV(John3v16));
-    EXPECT_EQ(dialogs.addSection, Section);
+    EXPECT_EQ(dialogs.addSection, VerseMenuSection);
     EXPECT_TRUE(UserDataManager()->GetXrefs(0)->XrefExists({VerseIndexToBCV(John3v16), MakeBCV(1, 1, 1) | 1}));
-    EXPECT_FALSE(GetConfigIni()->ReadString(Section, QStringLiteral("dbv.xrefs.overlay.userlist"), {}).isEmpty());
+    EXPECT_FALSE(GetConfigIni()->ReadString(VerseMenuSection, QStringLiteral("dbv.xrefs.overlay.userlist"), {}).isEmpty());
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(asked.isEmpty());
 }

@@ -146,17 +146,18 @@ TEST_F(VerseSelectEditTest, DeletingTheLastCharacterClosesTheListWithoutPopulati
     EXPECT_FALSE(edit->PopupVisible());
 }
 
-TEST_F(VerseSelectEditTest, NothingFoundLeavesThePopupAsItWas) {
+TEST_F(VerseSelectEditTest, NothingFoundClosesTheEmptyList) {
     Type("jo");
-    const int height = edit->Popup().height();
+    ASSERT_TRUE(edit->PopupVisible());
     Type("x");
-    EXPECT_TRUE(edit->PopupVisible());
+    EXPECT_FALSE(edit->PopupVisible()) << "no empty box is left open under the edit";
     EXPECT_EQ(edit->ListBox().count(), 0);
-    EXPECT_EQ(edit->Popup().height(), height);
 
-    Key(Qt::Key_Escape);
     Type("x");
     EXPECT_FALSE(edit->PopupVisible()) << "a closed list stays closed";
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Backspace);
+    EXPECT_TRUE(edit->PopupVisible()) << "candidates again open it again";
 }
 
 TEST_F(VerseSelectEditTest, MoreCandidatesThanTheRowLimitScroll) {

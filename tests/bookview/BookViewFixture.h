@@ -10,6 +10,9 @@
 
 #include <chrono>
 
+// The verse the tests follow.
+inline const TBCVR John316{MakeBCV(43, 3, 16), 0};
+
 class BookViewFixture : public BookModulesFixture {
 protected:
     // Runs the events until the condition holds; false when it still does

@@ -31,7 +31,6 @@
 
 namespace {
 
-const TBCVR John316{MakeBCV(43, 3, 16), 0};
 
 class BookViewTest : public BookViewFixture {
 protected:

@@ -16,7 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 
 // John 3:16.
-const TBCVR John316{MakeBCV(43, 3, 16), 0};
 
 // A dictionary, two commentaries (one on exactly the verse, one on the
 // whole passage and the next chapter as a whole) and a reading plan.

@@ -1,4 +1,5 @@
 #include "foundation/text/SearchFoldings.h"
+#include "tests/support/TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,6 @@
 #include <vector>
 
 namespace {
-
-QString U16(std::u16string_view s) {
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
 
 TEST(FoldText, ReducesToLowerCaseBaseLetters) {
     const struct {

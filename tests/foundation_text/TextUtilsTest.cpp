@@ -2,6 +2,7 @@
 #include "foundation/text/TextUtils.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/text/ovStringTypes.h"
+#include "tests/support/TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,6 @@
 using namespace GlobalUtils;
 
 namespace {
-
-QString U16(std::u16string_view s) {
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
 
 struct DecodeCase {
     const char* name;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,25 @@ TEST_F(AppMessageBoxes, AnswersWithTheWindowsButtonCodes) {
         EXPECT_EQ(AppMessageBox(QStringLiteral("Go on?"), c.flags), c.answer) << c.flags;
         EXPECT_EQ(caption, QStringLiteral("Orvanto"));
         EXPECT_EQ(text, QStringLiteral("Go on?"));
+    }
+}
+
+TEST_F(AppMessageBoxes, AMenuPathIsNeverBrokenInsideItsArrow) {
+    QString caption, text;
+    PressWhenShown(QMessageBox::Ok, &caption, &text);
+    AppMessageBox(QStringLiteral("Choose more from the menu 'View'->'Layouts' or save your own."), MB_OK);
+    ASSERT_FALSE(text.isEmpty());
+    for (int width = 30; width <= 400; width += 2) {
+        QTextLayout layout(text, QApplication::font());
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << text.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        for (const QString& line : lines)
+            EXPECT_FALSE(line.trimmed().endsWith(u'-')) << width << ": " << lines.join(u'|').toStdString();
     }
 }
 

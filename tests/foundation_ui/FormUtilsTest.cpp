@@ -18,19 +18,19 @@ using namespace GlobalUtils;
 
 namespace {
 
-const QString Section = QStringLiteral("TfrmTest");
+const QString FormUtilsSection = QStringLiteral("TfrmTest");
 
 // A saved placement in a settings object that is never written to disk.
 class Placement : public ::testing::Test {
 protected:
     void Save(int ws, const QRect& r) {
-        ini.WriteInteger(Section, QStringLiteral("pos.ws"), ws);
-        ini.WriteInteger(Section, QStringLiteral("pos.Left"), r.x());
-        ini.WriteInteger(Section, QStringLiteral("pos.Top"), r.y());
-        ini.WriteInteger(Section, QStringLiteral("pos.Width"), r.width());
-        ini.WriteInteger(Section, QStringLiteral("pos.Height"), r.height());
+        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.ws"), ws);
+        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Left"), r.x());
+        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Top"), r.y());
+        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Width"), r.width());
+        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Height"), r.height());
     }
-    int Read(const char* key) { return ini.ReadInteger(Section, QLatin1String(key), -1); }
+    int Read(const char* key) { return ini.ReadInteger(FormUtilsSection, QLatin1String(key), -1); }
 
     static QRect Screen() { return QGuiApplication::primaryScreen()->geometry(); }
 
@@ -67,13 +67,13 @@ TEST(FitRectOntoScreens, MovesRectanglesOffEveryScreenOntoTheNearest) {
 TEST_F(Placement, SavesAndRestoresAResizableForm) {
     QDialog form;
     form.setGeometry(QRect(Screen().topLeft() + QPoint(40, 30), QSize(320, 240)));
-    SaveFormPlacement(&form, &ini, Section);
+    SaveFormPlacement(&form, &ini, FormUtilsSection);
     EXPECT_EQ(Read("pos.ws"), 0);
     EXPECT_EQ(Read("pos.Width"), 320);
 
     QDialog other;
     other.resize(100, 100);
-    RestoreFormPlacement(&other, &ini, Section, false);
+    RestoreFormPlacement(&other, &ini, FormUtilsSection, false);
     EXPECT_EQ(other.pos(), form.pos());
     EXPECT_EQ(other.size(), QSize(320, 240));
 }
@@ -82,7 +82,7 @@ TEST_F(Placement, RestoredRectangleHalfOffTheScreenComesBackOntoIt) {
     const QRect screen = Screen();
     Save(0, QRect(screen.right() - 100, screen.bottom() - 50, 300, 200));
     QDialog form;
-    RestoreFormPlacement(&form, &ini, Section, false);
+    RestoreFormPlacement(&form, &ini, FormUtilsSection, false);
     EXPECT_EQ(form.geometry(), QRect(screen.right() - 299, screen.bottom() - 199, 300, 200));
 }
 
@@ -100,13 +100,13 @@ TEST_F(Placement, ASavedSizeIsLimitedToTheScreens) {
         {"negative size", screen.left() + 10, screen.top() + 10, -500, -1},
     };
     for (const auto& c : cases) {
-        ini.WriteInteger(Section, QStringLiteral("pos.ws"), 0);
-        ini.WriteInteger(Section, QStringLiteral("pos.Left"), c.left);
-        ini.WriteInteger(Section, QStringLiteral("pos.Top"), c.top);
-        ini.WriteInteger(Section, QStringLiteral("pos.Width"), c.width);
-        ini.WriteInteger(Section, QStringLiteral("pos.Height"), c.height);
+        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.ws"), 0);
+        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Left"), c.left);
+        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Top"), c.top);
+        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Width"), c.width);
+        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Height"), c.height);
         QDialog form;
-        RestoreFormPlacement(&form, &ini, Section, false);
+        RestoreFormPlacement(&form, &ini, FormUtilsSection, false);
         EXPECT_TRUE(screen.contains(form.geometry())) << c.what;
     }
 }
@@ -115,7 +115,7 @@ TEST_F(Placement, AFixedSizeDialogKeepsItsSize) {
     Save(0, QRect(Screen().topLeft() + QPoint(20, 20), QSize(900, 700)));
     QDialog form;
     form.setFixedSize(250, 150);
-    RestoreFormPlacement(&form, &ini, Section, false);
+    RestoreFormPlacement(&form, &ini, FormUtilsSection, false);
     EXPECT_EQ(form.size(), QSize(250, 150));
     EXPECT_EQ(form.pos(), Screen().topLeft() + QPoint(20, 20));
 }
@@ -125,7 +125,7 @@ TEST_F(Placement, AMaximisedFormComesBackMaximisedAtItsPosition) {
     Save(2, QRect(at, QSize(5000, 5000)));
     QDialog form;
     form.resize(300, 200);
-    RestoreFormPlacement(&form, &ini, Section, false);
+    RestoreFormPlacement(&form, &ini, FormUtilsSection, false);
     EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(form.pos(), at);
     EXPECT_EQ(form.size(), QSize(300, 200)); // the normal size is not touched
@@ -135,27 +135,27 @@ TEST_F(Placement, ANewFormIsPlacedInsideTheWorkAreaOnlyWhenAsked) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     QDialog form;
     form.setGeometry(QRect(work.topLeft() + QPoint(5, 5), QSize(200, 100)));
-    RestoreFormPlacement(&form, &ini, Section, false);
+    RestoreFormPlacement(&form, &ini, FormUtilsSection, false);
     EXPECT_EQ(form.geometry(), QRect(work.topLeft() + QPoint(5, 5), QSize(200, 100)));
 
-    RestoreFormPlacement(&form, &ini, Section, true);
+    RestoreFormPlacement(&form, &ini, FormUtilsSection, true);
     EXPECT_EQ(form.geometry(), work.adjusted(50, 50, -50, -50));
 
     QDialog fixed;
     fixed.setFixedSize(200, 100);
-    RestoreFormPlacement(&fixed, &ini, Section, true);
+    RestoreFormPlacement(&fixed, &ini, FormUtilsSection, true);
     EXPECT_EQ(fixed.geometry(), QRect(work.topLeft() + QPoint(50, 50), QSize(200, 100)));
 }
 
 TEST_F(Placement, MinimisedOrMissingObjectsAreLeftAlone) {
     QDialog form;
     form.showMinimized();
-    SaveFormPlacement(&form, &ini, Section);
-    SaveFormPlacement(nullptr, &ini, Section);
-    SaveFormPlacement(&form, nullptr, Section);
+    SaveFormPlacement(&form, &ini, FormUtilsSection);
+    SaveFormPlacement(nullptr, &ini, FormUtilsSection);
+    SaveFormPlacement(&form, nullptr, FormUtilsSection);
     EXPECT_EQ(Read("pos.ws"), -1);
-    RestoreFormPlacement(nullptr, &ini, Section, true);
-    RestoreFormPlacement(&form, nullptr, Section, true);
+    RestoreFormPlacement(nullptr, &ini, FormUtilsSection, true);
+    RestoreFormPlacement(&form, nullptr, FormUtilsSection, true);
 }
 
 TEST(Dpi, ProgramPixelsAreAlways96ToTheInch) {

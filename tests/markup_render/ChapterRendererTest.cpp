@@ -12,13 +12,13 @@
 #include "store/TCommentary.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/markup_render/RenderTestSupport.h"
 
 #include <array>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString View = QStringLiteral("tlbx.view1");
 
 int VerseIndex(int book, int chapter, int verse) {
     return GlobalUtils::BookChapterVerseToVerseIndex(book, chapter, verse);

@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString View = QStringLiteral("tlbx.view1");
 
 TVLRec Entry(int book, int chapter, int verse, int lastChapter = 0, int lastVerse = 0, int vol = 0) {
     return {int32_t(MakeBCV(book, chapter, verse)), lastVerse ? int32_t(MakeBCV(book, lastChapter, lastVerse)) : 0,

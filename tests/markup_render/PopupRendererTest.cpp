@@ -12,8 +12,7 @@
 
 namespace {
 
-const QString View = QStringLiteral("tlbx.view1");
-const TBCVR John3v16{MakeBCV(43, 3, 16), 0};
+const TBCVR John3v16Range{MakeBCV(43, 3, 16), 0};
 const TBCVR John3v17to18{MakeBCV(43, 3, 17), MakeBCV(43, 3, 18)};
 
 class PopupTest : public RenderFixture {
@@ -48,7 +47,7 @@ TEST_F(PopupTest, OnePassageInOneBibleUnderACentredHeading) {
     Ini().WriteInteger(View, QStringLiteral("dbv.def.back.color"), 0x00102030);
     Ini().WriteInteger(View, QStringLiteral("dbv.def.link.color"), 0x00405060);
     Ini().WriteInteger(View, QStringLiteral("dbv.def.header.color"), 0x00708090);
-    const TColor back = Render({John3v16});
+    const TColor back = Render({John3v16Range});
     EXPECT_EQ(back, TColor(0x00102030));
     int coloured = 0;
     for (int i = 0; i < doc.ItemCount(); ++i) {
@@ -69,7 +68,7 @@ TEST_F(PopupTest, OnePassageInOneBibleUnderACentredHeading) {
     ASSERT_TRUE(title) << Dump(doc);
     EXPECT_EQ(title->Alignment, TRVAlignment::Center);
     const QString text = Text(doc);
-    EXPECT_TRUE(text.contains(GlobalUtils::BCVRToDisplayText(John3v16, 1))) << text.toStdString();
+    EXPECT_TRUE(text.contains(GlobalUtils::BCVRToDisplayText(John3v16Range, 1))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("so loved the world"))) << text.toStdString();
     EXPECT_GT(CountTagged(doc, "|verse:43.3.16|modid:fix"), 0);
     for (const TRVTextStyle& style : sheet.TextStyles()) {
@@ -86,7 +85,7 @@ TEST_F(PopupTest, WithoutHeadingsOnlyTheVerses) {
 }
 
 TEST_F(PopupTest, TwoPassagesLeftAlignedInOrder) {
-    Render({John3v16, John3v17to18});
+    Render({John3v16Range, John3v17to18});
     EXPECT_EQ(HeadingLinks(), (std::vector<std::string>{"ov://bible.*?id=43.3.16", "ov://bible.*?id=43.3.17-43.3.18"}))
         << Dump(doc);
     for (int nth = 0; nth < 2; ++nth) {
@@ -108,7 +107,7 @@ TEST_F(PopupTest, WholeChapterIsWidenedToItsVerses) {
 
 TEST_F(PopupTest, ExtraBiblesWithoutRepeats) {
     SetGeneral("popup.extra.bibles", QStringLiteral("rtl,fix,rtl"));
-    Render({John3v16}, true, true);
+    Render({John3v16Range}, true, true);
     EXPECT_EQ(HeadingLinks().size(), 2u) << Dump(doc);
     const QString text = Text(doc);
     EXPECT_LT(text.indexOf(QStringLiteral("(FIX)")), text.indexOf(QStringLiteral("(RTL)")));
@@ -123,7 +122,7 @@ TEST_F(PopupTest, ExtraBiblesWithoutRepeats) {
 
     // Without the request the link's Bible alone.
     doc.Clear();
-    Render({John3v16}, true, false);
+    Render({John3v16Range}, true, false);
     EXPECT_EQ(HeadingLinks().size(), 1u);
 }
 
@@ -143,7 +142,7 @@ TEST_F(PopupTest, ShiftKeyGatesTheExtraBibles) {
     for (const bool shift : {false, true}) {
         const TScopedHook<RvBibleUtil::TShiftKeyTest> key(RvBibleUtil::SetShiftKeyTest, [shift] { return shift; });
         doc.Clear();
-        Render({John3v16}, true, true);
+        Render({John3v16Range}, true, true);
         EXPECT_EQ(Text(doc).contains(QStringLiteral("(RTL)")), shift) << "shift " << shift;
     }
 }
@@ -164,7 +163,7 @@ TEST_F(PopupTest, PopupStrongOverridesTheView) {
         else
             Ini().DeleteKey(QStringLiteral("general"), QStringLiteral("popup.strong"));
         doc.Clear();
-        Render({John3v16}, false);
+        Render({John3v16Range}, false);
         EXPECT_EQ(Text(doc).contains(QStringLiteral("2316")), c.shown) << Dump(doc);
     }
 }
@@ -174,12 +173,12 @@ TEST_F(PopupTest, HeadingTextCannotBreakTheDocument) {
     const TVolumePtr odd = OpenVolume(WriteBible(QStringLiteral("odd.nt"),
                                                  BibleText(NewTestamentLines, {}, "short.title=A}{\\b B\n")));
     ASSERT_EQ(odd->ShortTitle(), QStringLiteral("A}{\\b B"));
-    RvBibleUtil::RenderPopup(doc, odd, {John3v16}, {}, true, View, false);
+    RvBibleUtil::RenderPopup(doc, odd, {John3v16Range}, {}, true, View, false);
     EXPECT_TRUE(Text(doc).contains(QStringLiteral("(A}{\\b B)"))) << Dump(doc);
 }
 
 TEST_F(PopupTest, NoVolumeAddsNothing) {
-    EXPECT_EQ(RvBibleUtil::RenderPopup(doc, nullptr, {John3v16}, {}, true, View, true), clNone);
+    EXPECT_EQ(RvBibleUtil::RenderPopup(doc, nullptr, {John3v16Range}, {}, true, View, true), clNone);
     EXPECT_TRUE(doc.IsEmpty());
 }
 

@@ -13,6 +13,9 @@
 #include <map>
 #include <string>
 
+// The settings section of the view the renderers draw for.
+inline const QString View = QStringLiteral("tlbx.view1");
+
 inline int VerseIndexOf(int book, int chapter, int verse) {
     return GlobalUtils::BookChapterVerseToVerseIndex(book, chapter, verse);
 }

@@ -17,7 +17,7 @@ namespace {
 
 using namespace CopyVerses;
 
-const QString Section = QLatin1String(CopyVersesSection);
+const QString VerseCopySection = QLatin1String(CopyVersesSection);
 
 TBCVR John(int chapter, int verse, int lastVerse = 0) {
     return {MakeBCV(43, chapter, verse), lastVerse ? MakeBCV(43, chapter, lastVerse) : 0};
@@ -79,9 +79,9 @@ TEST_F(VerseCopyTest, TheLastOfTwoCopiesIsPasted) {
 
 TEST_F(VerseCopyTest, EveryPasteRendersWithTheSettingsOfThatMoment) {
     ASSERT_TRUE(OfferCopy(Request(John(3, 16, 18))));
-    Ini().WriteInteger(Section, QStringLiteral("font.size"), 10);
+    Ini().WriteInteger(VerseCopySection, QStringLiteral("font.size"), 10);
     EXPECT_TRUE(ClipboardRtf().contains("\\fs20"));
-    Ini().WriteInteger(Section, QStringLiteral("font.size"), 14);
+    Ini().WriteInteger(VerseCopySection, QStringLiteral("font.size"), 14);
     EXPECT_TRUE(ClipboardRtf().contains("\\fs28"));
 }
 
@@ -184,10 +184,10 @@ TEST(VerseCopyLocaleTest, LocaleOfTheCodePage) {
 
 TEST_F(VerseCopyTest, ExitRenderingKeepsTheFormatsAsTheyWere) {
     ASSERT_TRUE(OfferCopy(Request(John(3, 16))));
-    Ini().WriteInteger(Section, QStringLiteral("font.size"), 10);
+    Ini().WriteInteger(VerseCopySection, QStringLiteral("font.size"), 10);
     RenderPendingCopyForExit();
     EXPECT_FALSE(PendingCopy());
-    Ini().WriteInteger(Section, QStringLiteral("font.size"), 14);
+    Ini().WriteInteger(VerseCopySection, QStringLiteral("font.size"), 14);
     EXPECT_TRUE(ClipboardRtf().contains("\\fs20"));
     EXPECT_TRUE(ClipboardText().contains(QLatin1String("so loved")));
 }
@@ -265,10 +265,10 @@ TEST_F(VerseCopyTest, TheDialogGetsTheRangeAndItsVerses) {
 }
 
 TEST_F(VerseCopyTest, ImmediateCopyOfOneRangeTakesHeaderAndFooterFromTheSettings) {
-    Ini().WriteBool(Section, QStringLiteral("header"), true);
-    Ini().WriteString(Section, QStringLiteral("header.pat"), QStringLiteral("\"[%r] \""));
-    Ini().DeleteKey(Section, QStringLiteral("footer"));
-    Ini().WriteInteger(Section, QStringLiteral("alias"), 1);
+    Ini().WriteBool(VerseCopySection, QStringLiteral("header"), true);
+    Ini().WriteString(VerseCopySection, QStringLiteral("header.pat"), QStringLiteral("\"[%r] \""));
+    Ini().DeleteKey(VerseCopySection, QStringLiteral("footer"));
+    Ini().WriteInteger(VerseCopySection, QStringLiteral("alias"), 1);
     CopyVerseRange({fix}, John(3, 16, 17), false, false);
     const TPendingCopy& pending = *PendingCopy();
     EXPECT_EQ(pending.Header, QStringLiteral("[%r] "));
@@ -289,12 +289,12 @@ TEST_F(VerseCopyTest, PatternsKeepTheirBlanksAcrossTheSettingsFile) {
     s.ShortNames = false;
     s.FontSize = 12;
     s.NoStep4ForSingleVerse = true;
-    WriteCopyVerseSettings(Ini(), Section, s);
-    EXPECT_EQ(Ini().ReadString(Section, QStringLiteral("header.pat"), {}), QStringLiteral("\" %r \""));
-    EXPECT_EQ(Ini().ReadInteger(Section, QStringLiteral("alias"), 0), 1);
+    WriteCopyVerseSettings(Ini(), VerseCopySection, s);
+    EXPECT_EQ(Ini().ReadString(VerseCopySection, QStringLiteral("header.pat"), {}), QStringLiteral("\" %r \""));
+    EXPECT_EQ(Ini().ReadInteger(VerseCopySection, QStringLiteral("alias"), 0), 1);
     EXPECT_EQ(ReadCopyVerseSettings(Ini()), s);
     // A bare value of an older version reads the same.
-    Ini().WriteString(Section, QStringLiteral("header.pat"), QStringLiteral("%r (%t)%n"));
+    Ini().WriteString(VerseCopySection, QStringLiteral("header.pat"), QStringLiteral("%r (%t)%n"));
     EXPECT_EQ(ReadCopyVerseSettings(Ini()).HeaderPattern, QStringLiteral("%r (%t)%n"));
 }
 

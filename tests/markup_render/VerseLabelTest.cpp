@@ -4,13 +4,13 @@
 #include "foundation/versification/BookNames.h"
 #include "markup/render/ChapterRenderer.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TestVerses.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const int John3 = GlobalUtils::BookChapterToChapterIndex(43, 3);
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 const int John4v2 = GlobalUtils::BookChapterVerseToVerseIndex(43, 4, 2);
 
 class VerseLabelTest : public ProgramFixture {

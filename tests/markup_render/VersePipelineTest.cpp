@@ -10,6 +10,8 @@
 #include "platform/richtext/RVDocument.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/TestVerses.h"
+#include "tests/markup_render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,6 @@
 
 namespace {
 
-const QString View = QStringLiteral("tlbx.view1");
-constexpr int John3v16 = 26137;
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

@@ -156,3 +156,13 @@ TEST_F(HtmlViewer, TheBottomPanelKeepsItsPlaces) {
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Information"));
     EXPECT_EQ(viewer.minimumSize(), QSize(300, 250));
 }
+
+TEST_F(HtmlViewer, TheVersionAndIdentifierSetLaterShowWhole) {
+    viewer.resize(560, 420);
+    viewer.show();
+    QApplication::processEvents();
+    viewer.lblVer->setText(QStringLiteral("2.14"));
+    viewer.lblID->setText(QStringLiteral("kjv-with-apocrypha"));
+    for (QLabel* value : {viewer.lblVer, viewer.lblID})
+        EXPECT_GE(value->width(), value->sizeHint().width()) << qPrintable(value->objectName());
+}

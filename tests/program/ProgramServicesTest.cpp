@@ -9,7 +9,7 @@
 #include "foundation/ui/ApplicationFonts.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
-#include "shell/window/ModuleFileTypes.h"
+#include "modules/download/ModuleManagement.h"
 #include "shell/window/Skins.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
@@ -46,7 +46,7 @@ TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
         // The panels inside views are the main window's kind.
         const std::unique_ptr<TDockablePanel> inner(MakeViewPanel(nullptr));
         EXPECT_TRUE(qobject_cast<TTbxDockablePanelEx*>(inner.get()));
-        EXPECT_NE(dynamic_cast<TModuleFileTypes*>(&ModuleManagement()), nullptr);
+        EXPECT_NE(dynamic_cast<TModuleManagement*>(&ModuleManagement()), nullptr);
         EXPECT_NE(dynamic_cast<TBuiltInSkins*>(&Appearance()), nullptr);
 
         // The markup layer's view of the stores lives from after the stores
@@ -60,7 +60,7 @@ TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
         EXPECT_TRUE(hooks.CreateHoverPopup);
         EXPECT_FALSE(hooks.RunLoop) << "the event loop is the caller's";
     }
-    EXPECT_EQ(dynamic_cast<TModuleFileTypes*>(&ModuleManagement()), nullptr);
+    EXPECT_EQ(dynamic_cast<TModuleManagement*>(&ModuleManagement()), nullptr);
     EXPECT_EQ(dynamic_cast<TBuiltInSkins*>(&Appearance()), nullptr);
     EXPECT_FALSE(ViewFactories().BookView);
     EXPECT_FALSE(InstalledHtmlToRtf());

@@ -4,16 +4,13 @@
 #include "foundation/text/TextUtils.h"
 #include "foundation/sql/ovSQLite3.h"
 #include "foundation/sql/ovSQLite3F.h"
+#include "tests/support/TestStrings.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 namespace {
-
-QString U16(std::u16string_view s) {
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
 
 TEST(FindSearchWord, SubstringAndWholeWordMatching) {
     const struct {

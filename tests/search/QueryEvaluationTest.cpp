@@ -3,6 +3,7 @@
 #include "foundation/text/TextUtils.h"
 #include "foundation/versification/ovConst.h"
 #include "markup/tags/Filters.h"
+#include "tests/support/TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // A few tagged verses numbered from 1, with book breaks for NEAR: the
 // neighbour callbacks answer as the Bible search does (no verse before the

@@ -1,6 +1,7 @@
 #include "search/SearchBnfParser.h"
 
 #include "foundation/text/pcre5.h"
+#include "tests/support/TestStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,6 @@
 #include <string>
 
 namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 std::string Utf8(const QString& text) {
     return text.toStdString();

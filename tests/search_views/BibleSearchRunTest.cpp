@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const TBSearchRec& hit) {
 
 namespace {
 
-const QString Section = QStringLiteral("tlbx._search_view_1");
+const QString SearchRunSection = QStringLiteral("tlbx._search_view_1");
 // John 1:1 and the verses of the NEAR Bible.
 const int JohnOne = FirstVerseOfBook(43);
 const char* const GreekJohnOne = "Ἐν ἀρχῇ ἦν ὁ λόγος, καὶ ὁ λόγος ἦν πρὸς τὸν θεόν";
@@ -74,11 +74,11 @@ protected:
         };
         view->SetEvents(events);
         view->KeyState = [] { return Qt::KeyboardModifiers(); };
-        view->LoadSettings(Ini(), Section);
+        view->LoadSettings(Ini(), SearchRunSection);
         if (bibles.size() == 1) {
             current = bibles.front();
         } else {
-            Ini().WriteString(Section, BibleSearchRules::KeySet, TVolumeManager::VolumesToText(bibles));
+            Ini().WriteString(SearchRunSection, BibleSearchRules::KeySet, TVolumeManager::VolumesToText(bibles));
             view->SetSearchBiblesChoice(TSearchBiblesChoice::Selected);
         }
         view->resize(600, 500);

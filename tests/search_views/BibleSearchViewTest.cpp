@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString Section = QStringLiteral("tlbx._search_view_1");
+const QString SearchViewSection = QStringLiteral("tlbx._search_view_1");
 const QString OtherSection = QStringLiteral("tlbx._search_view_2");
 
 // The captions of the history menu's entries (without the separator and
@@ -51,7 +51,7 @@ protected:
 
     // A view that loaded its settings from the section; the main window
     // answers with the current Bible, book 43 and the Bible view's section.
-    std::unique_ptr<TfmBibleSearch> NewView(const QString& section = Section) {
+    std::unique_ptr<TfmBibleSearch> NewView(const QString& section = SearchViewSection) {
         auto view = std::make_unique<TfmBibleSearch>();
         TBibleSearchViewEvents events;
         events.OnGetSearchVolume = [this](IBibleSearchView*, TVolumePtr& volume, int& book, QString& bibleSection) {
@@ -74,7 +74,7 @@ protected:
             view.cmdDetailedSearchClick(view.cmdDetailedSearch);
         }
     }
-    QString Read(const QString& key, const QString& section = Section) {
+    QString Read(const QString& key, const QString& section = SearchViewSection) {
         return Ini().ReadString(section, key, QStringLiteral("<none>"));
     }
     QStringList HistoryKeys(const QString& section) {
@@ -146,7 +146,7 @@ TEST_F(BibleSearchViewTest, SettingsRoundTrip) {
     view->txtSearchHistoryItems->setText(QStringLiteral("7"));
     view->cmdSearchHistorySeparate->setChecked(false);
     view->tabs->setCurrentIndex(TfmBibleSearch::tabOptions);
-    view->SaveSettings(Ini(), Section);
+    view->SaveSettings(Ini(), SearchViewSection);
 
     const struct {
         const char* key;
@@ -197,10 +197,10 @@ TEST_F(BibleSearchViewTest, SettingsRoundTrip) {
 }
 
 TEST_F(BibleSearchViewTest, ValuesOutsideTheirRangeReadAsTheDefaults) {
-    Ini().WriteString(Section, QStringLiteral("dsv.range"), QStringLiteral("15"));
-    Ini().WriteString(Section, QStringLiteral("dsv.search.bibles.which"), QStringLiteral("9"));
-    Ini().WriteString(Section, QStringLiteral("dsv.tab"), QStringLiteral("x"));
-    Ini().WriteString(Section, QStringLiteral("dsv.user.range"), QStringLiteral("41.1.0|nonsense"));
+    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.range"), QStringLiteral("15"));
+    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.search.bibles.which"), QStringLiteral("9"));
+    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.tab"), QStringLiteral("x"));
+    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.user.range"), QStringLiteral("41.1.0|nonsense"));
     auto view = NewView();
     EXPECT_EQ(view->cmbRange->currentIndex(), 15); // the custom range
     EXPECT_EQ(view->SearchBiblesChoice(), TSearchBiblesChoice::Current);
@@ -255,18 +255,18 @@ TEST_F(BibleSearchViewTest, NumberBoxesAreCorrectedWhenLeft) {
 // --- History --------------------------------------------------------------------------------------
 
 TEST_F(BibleSearchViewTest, ViewsShareOneHistoryUnlessSeparate) {
-    Ini().WriteBool(Section, QStringLiteral("dsv.history.separate"), false);
+    Ini().WriteBool(SearchViewSection, QStringLiteral("dsv.history.separate"), false);
     Ini().WriteBool(OtherSection, QStringLiteral("dsv.history.separate"), false);
-    auto first = NewView(Section);
+    auto first = NewView(SearchViewSection);
     auto other = NewView(OtherSection);
     SearchAll(*first, {QStringLiteral("faith")});
     SearchAll(*other, {QStringLiteral("hope")});
     EXPECT_EQ(Queries(first->GetHistoryList()), L({"hope", "faith"}));
     EXPECT_EQ(&first->GetHistoryList(), &other->GetHistoryList());
-    first->SaveSettings(Ini(), Section);
+    first->SaveSettings(Ini(), SearchViewSection);
     EXPECT_EQ(Ini().ReadString(SearchHistory::GlobalSection, QStringLiteral("dsv.history.0.phrase"), {}),
               QStringLiteral("hope"));
-    EXPECT_TRUE(HistoryKeys(Section).isEmpty());
+    EXPECT_TRUE(HistoryKeys(SearchViewSection).isEmpty());
 
     // A view made while the shared list is empty reads it back.
     ClearGlobalSearchHistory();
@@ -275,21 +275,21 @@ TEST_F(BibleSearchViewTest, ViewsShareOneHistoryUnlessSeparate) {
 }
 
 TEST_F(BibleSearchViewTest, SeparateViewsKeepTheirOwnUnderTheirOwnSection) {
-    auto first = NewView(Section);
+    auto first = NewView(SearchViewSection);
     auto other = NewView(OtherSection);
     SearchAll(*first, {QStringLiteral("faith"), QStringLiteral("love")});
     SearchAll(*other, {QStringLiteral("hope")});
     EXPECT_EQ(Queries(first->GetHistoryList()), L({"love", "faith"}));
     EXPECT_EQ(Queries(other->GetHistoryList()), L({"hope"}));
     EXPECT_TRUE(SharedSearchHistory().empty());
-    first->SaveSettings(Ini(), Section);
+    first->SaveSettings(Ini(), SearchViewSection);
     other->SaveSettings(Ini(), OtherSection);
     EXPECT_EQ(Read(QStringLiteral("dsv.history.1.phrase")), QStringLiteral("faith"));
     EXPECT_EQ(Read(QStringLiteral("dsv.history.0.voltitles")), TVolumeManager::VolumesToText({kjv}));
     EXPECT_EQ(Read(QStringLiteral("dsv.history.0.phrase"), OtherSection), QStringLiteral("hope"));
     EXPECT_FALSE(Ini().SectionExists(SearchHistory::GlobalSection));
 
-    auto again = NewView(Section);
+    auto again = NewView(SearchViewSection);
     EXPECT_EQ(Queries(again->GetHistoryList()), L({"love", "faith"}));
     EXPECT_EQ(again->GetHistoryList()[0].Volumes, TVolumes({kjv}));
 }
@@ -324,11 +324,11 @@ TEST_F(BibleSearchViewTest, AHistoryItemSearchesItsBiblesAgainAndComesFirst) {
 }
 
 TEST_F(BibleSearchViewTest, DeleteHistoryOnExitWritesOnlyDeletions) {
-    Ini().WriteString(Section, QStringLiteral("dsv.history.0.phrase"), QStringLiteral("old"));
-    Ini().WriteString(Section, QStringLiteral("dsv.history.0.voltitles"), QStringLiteral("kjv"));
+    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.history.0.phrase"), QStringLiteral("old"));
+    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.history.0.voltitles"), QStringLiteral("kjv"));
     Ini().WriteString(SearchHistory::GlobalSection, QStringLiteral("dsv.history.0.phrase"), QStringLiteral("shared"));
     Ini().WriteString(SearchHistory::GlobalSection, QStringLiteral("dsv.history.0.voltitles"), QStringLiteral("kjv"));
-    auto own = NewView(Section);
+    auto own = NewView(SearchViewSection);
     Ini().WriteBool(OtherSection, QStringLiteral("dsv.history.separate"), false);
     auto shared = NewView(OtherSection);
     SearchAll(*own, {QStringLiteral("faith")});
@@ -338,9 +338,9 @@ TEST_F(BibleSearchViewTest, DeleteHistoryOnExitWritesOnlyDeletions) {
 
     own->cmdDeleteSearchHistoryOnExit->setChecked(true);
     shared->cmdDeleteSearchHistoryOnExit->setChecked(true);
-    own->SaveSettings(Ini(), Section);
+    own->SaveSettings(Ini(), SearchViewSection);
     shared->SaveSettings(Ini(), OtherSection);
-    EXPECT_TRUE(HistoryKeys(Section).isEmpty());
+    EXPECT_TRUE(HistoryKeys(SearchViewSection).isEmpty());
     EXPECT_TRUE(HistoryKeys(OtherSection).isEmpty());
     EXPECT_TRUE(HistoryKeys(SearchHistory::GlobalSection).isEmpty());
     EXPECT_TRUE(own->OwnHistory().empty());
@@ -457,7 +457,7 @@ TEST_F(BibleSearchViewTest, TextTypedIntoThePromptLosesThePrompt) {
 
 TEST_F(BibleSearchViewTest, ARemovedSingleBibleFallsBackToTheCurrentBible) {
     auto view = NewView();
-    Ini().WriteString(Section, BibleSearchRules::KeySingle, QStringLiteral("removed"));
+    Ini().WriteString(SearchViewSection, BibleSearchRules::KeySingle, QStringLiteral("removed"));
     view->SetSearchBiblesChoice(TSearchBiblesChoice::Single);
     EXPECT_EQ(view->GetSearchVolumes(), TVolumes({kjv}));
     EXPECT_EQ(view->SearchBiblesChoice(), TSearchBiblesChoice::Current);
@@ -468,7 +468,7 @@ TEST_F(BibleSearchViewTest, ARemovedSingleBibleFallsBackToTheCurrentBible) {
 
 TEST_F(BibleSearchViewTest, AMissingSavedSetFallsBackToTheCurrentBible) {
     auto view = NewView();
-    Ini().WriteString(Section, BibleSearchRules::KeySetName, QStringLiteral("Gone"));
+    Ini().WriteString(SearchViewSection, BibleSearchRules::KeySetName, QStringLiteral("Gone"));
     view->SetSearchBiblesChoice(TSearchBiblesChoice::SavedSet);
     current = second;
     EXPECT_EQ(view->GetSearchVolume(false), second);
@@ -479,7 +479,7 @@ TEST_F(BibleSearchViewTest, AMissingSavedSetFallsBackToTheCurrentBible) {
 TEST_F(BibleSearchViewTest, DescriptionsOfTheChoices) {
     auto view = NewView();
     Ini().WriteString(BibleSearchRules::SetsSection, QStringLiteral("Both"), QStringLiteral("second,kjv"));
-    Ini().WriteString(Section, BibleSearchRules::KeySetName, QStringLiteral("Both"));
+    Ini().WriteString(SearchViewSection, BibleSearchRules::KeySetName, QStringLiteral("Both"));
     const struct {
         TSearchBiblesChoice choice;
         const char* description;
@@ -568,7 +568,7 @@ TEST_F(BibleSearchViewTest, ABibleIconFromTheBibleViewsSection) {
 TEST_F(BibleSearchViewTest, TheSelectionPopupKeepsItsSizeAndTheTickedBibles) {
     Ini().WriteInteger(QStringLiteral("general"), QStringLiteral("search.bibles.popup.width"), 330);
     Ini().WriteInteger(QStringLiteral("general"), QStringLiteral("search.bibles.popup.height"), 280);
-    Ini().WriteString(Section, BibleSearchRules::KeySet, TVolumeManager::VolumesToText({second}));
+    Ini().WriteString(SearchViewSection, BibleSearchRules::KeySet, TVolumeManager::VolumesToText({second}));
     auto view = NewView();
     view->resize(500, 400);
     view->show();
@@ -615,7 +615,7 @@ TEST_F(BibleSearchViewTest, TheCustomRangeDialogGivesTheViewItsRange) {
     EXPECT_EQ(view->cmbRange->count(), 17);
     EXPECT_EQ(view->cmbRange->currentText(), QStringLiteral("John alone"));
     EXPECT_EQ(view->CustomRange().size(), 2u); // the unnamed range stays
-    view->SaveSettings(Ini(), Section);
+    view->SaveSettings(Ini(), SearchViewSection);
     EXPECT_EQ(Read(QStringLiteral("dsv.user.range")), QStringLiteral("41.1.0|42.2.0-42.4.0"));
     EXPECT_EQ(Ini().ReadString(TfrmDefineRanges::RangesSection, QStringLiteral("John alone"), {}),
               QStringLiteral("43.0.0"));

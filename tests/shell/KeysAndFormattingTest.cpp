@@ -338,6 +338,10 @@ TEST_F(MainWindowKeys, CtrlShiftDigitSetsABookmarkAndCtrlDigitReturnsToIt) {
     EXPECT_EQ(Form().Bookmarks().GetBookmarkAction(1)->toolTip(), GlobalUtils::VerseIndexRangeToDisplayText(john, 1) + u" (Ctrl+1)"_s);
     EXPECT_EQ(Form().Bookmarks().GetBookmarkAction(3)->toolTip(),
               u"[no bookmark defined - press Ctrl+Shift+3 to set this bookmark]"_s);
+    // The Bookmarks menu names the verse; the button keeps its digit.
+    EXPECT_EQ(Form().Bookmarks().GetBookmarkAction(1)->text(), u"&1  "_s + GlobalUtils::VerseIndexRangeToDisplayText(john, 1));
+    EXPECT_EQ(Form().Bookmarks().GetBookmarkAction(1)->iconText(), u"1"_s);
+    EXPECT_EQ(Form().Bookmarks().GetBookmarkAction(3)->text(), u"3"_s);
 
     view->MoveTo(Index(1, 1, 1));
     EXPECT_TRUE(Press(Qt::Key_1, Qt::ControlModifier));

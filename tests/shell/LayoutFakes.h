@@ -44,8 +44,11 @@ public:
         ++Asked;
         return MayClose;
     }
+    int VerseAbsolute() const override { return Verse; }
+    void ShowVerseAbsolute(int verse) override { Verse = verse; }
     bool MayClose = true;
     int Asked = 0;
+    int Verse = 0;
 };
 
 class TBookView : public ShellFakes::TProbeBookView {

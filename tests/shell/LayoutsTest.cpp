@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QWidgetAction>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace LayoutFakes;
@@ -231,6 +232,26 @@ TEST_F(Layouts, PredefinedCaptionsFollowThePositionAndAChoiceIsMarked) {
     EXPECT_TRUE(ItemBold(items[1]));
 }
 
+TEST_F(Layouts, APredefinedLayoutKeepsThePassageBeingReadAUserLayoutItsOwn) {
+    Predefined({{u"two"_s, u"[tlbx._bible_view_dock_1]\nVisible=1\n[tlbx._bible_view_dock_2]\nVisible=1"_s}});
+    users->AddLayout(u"mine"_s, u"[tlbx._bible_view_dock_1]\nVisible=1"_s, false);
+    const int isaiah6v2 = GlobalUtils::BookChapterVerseToVerseIndex(23, 6, 2);
+    TBibleView* reading = NewBible(u"reading"_s);
+    reading->Verse = isaiah6v2;
+    Form().Views().SetActiveBibleView(reading);
+
+    Form().Layouts().LayoutItemClick(Form().Layouts().cmdPredefinedLayouts->actions().value(0));
+    Settle();
+    ASSERT_EQ(Form().Views().BibleViews().size(), 2);
+    for (IBibleView* view : Form().Views().BibleViews())
+        EXPECT_EQ(view->VerseAbsolute(), isaiah6v2) << view->Frame()->objectName().toStdString();
+
+    Form().Layouts().LayoutItemClick(UserItem(u"mine"_s));
+    Settle();
+    ASSERT_EQ(Form().Views().BibleViews().size(), 1);
+    EXPECT_EQ(Form().Views().BibleViews()[0]->VerseAbsolute(), 0) << "a layout of the reader's own keeps its passages";
+}
+
 TEST_F(Layouts, CancelInAVerseListQuestionChangesNothing) {
     users->AddLayout(u"mine"_s, u"[tlbx._bible_view_dock_5]\nVisible=1"_s, false);
     TBibleView* view = NewBible(u"stays"_s);
@@ -245,6 +266,16 @@ TEST_F(Layouts, CancelInAVerseListQuestionChangesNothing) {
 }
 
 TEST_F(Layouts, MenuItemsShowOnlyWhatThereIs) {
+    QMenu& menu = *Form().Layouts().cmdLayout;
+    const auto label = [&menu] {
+        auto* item = qobject_cast<QWidgetAction*>(menu.findChild<QAction*>(u"lblLtUser"_s));
+        return item ? item->defaultWidget() : nullptr;
+    };
+    ASSERT_TRUE(label());
+    menu.popup(QPoint(100, 100));
+    Settle();
+    EXPECT_FALSE(label()->isVisible()) << "no \"My layouts\" over \"Predefined layouts\"";
+    menu.hide();
     Form().Layouts().cmdLayoutPopup();
     EXPECT_FALSE(Form().Layouts().cmdRenameLayout->menuAction()->isVisible());
     EXPECT_FALSE(Form().Layouts().cmdDeleteLayout->menuAction()->isVisible());
@@ -254,6 +285,11 @@ TEST_F(Layouts, MenuItemsShowOnlyWhatThereIs) {
     Form().Layouts().cmdLayoutPopup();
     EXPECT_TRUE(Form().Layouts().cmdRenameLayout->menuAction()->isVisible());
     EXPECT_TRUE(Form().Layouts().cmdDeleteLayout->menuAction()->isVisible());
+    menu.popup(QPoint(100, 100));
+    Settle();
+    EXPECT_TRUE(label()->isVisible());
+    EXPECT_EQ(label()->window(), &menu) << "inside the menu, not a window of its own";
+    menu.hide();
 }
 
 // --- Saving, replacing, renaming, deleting ------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "shell/uMainReaderForm.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/nav/TopicRouting.h"
+#include "shell/nav/ViewEvents.h"
 #include "store/ModuleFormat.h"
 #include "store/TDictionary.h"
 #include "store/TReadingPlan.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -264,6 +266,48 @@ TEST_F(ReaderNavTest, ABareChapterAndVerseOffersTheCurrentBooksPassageFirst) {
     }
 }
 
+// Typed into the box and Enter pressed, as the reader does.
+TEST_F(ReaderNavTest, TypedReferencesGoToTheirVerseOrSayTheyAreNone) {
+    TNavBibleView* view = NewBible();
+    view->MoveTo(Index(1, 1, 1), kjv);
+    TVerseSelectEdit& box = *Form().Nav().txtVRef;
+    struct Case {
+        const char* typed;
+        int shown; // 0: no passage, the reader is told
+    };
+    const Case cases[] = {
+        {"Jude 3", Index(65, 1, 3)}, // one chapter: the number is the verse
+        {"3 John 4", Index(64, 1, 4)},
+        {"2 Jn 5", Index(63, 1, 5)},
+        {"Obad 2", Index(31, 1, 2)},
+        {"Jude 1:3", Index(65, 1, 3)},
+        {"Judg 3", Index(7, 3, 1)},
+        {"Jhn 3:16", Index(43, 3, 16)}, // a name that matches as typed, letters left out
+        {"Hezekiah 3", 0},              // no book: not Hebrews
+        {"Xyzzy 3", 0},
+        {"Jn 3:99", 0},
+        {"Ps 151", 0},
+    };
+    for (const Case& c : cases) {
+        view->Shown.clear();
+        Form().Nav().stBarMain->clear();
+        box.SetTextEx(QString());
+        box.setFocus();
+        QTest::keyClicks(&box, QString::fromUtf8(c.typed));
+        QTest::keyClick(&box, Qt::Key_Return);
+        QApplication::processEvents();
+        if (c.shown) {
+            EXPECT_EQ(view->Shown, QStringList{u"ref %1"_s.arg(c.shown)}) << c.typed;
+            EXPECT_TRUE(Form().Nav().stBarMain->text().isEmpty()) << c.typed;
+        } else {
+            EXPECT_TRUE(view->Shown.isEmpty()) << c.typed << " went to " << view->Shown.join(u' ').toStdString();
+            EXPECT_EQ(Form().Nav().stBarMain->text(), u"\"%1\" is no passage of the Bible"_s.arg(QString::fromUtf8(c.typed)))
+                << c.typed;
+            EXPECT_FALSE(box.PopupVisible()) << c.typed << ": no empty list left open";
+        }
+    }
+}
+
 TEST_F(ReaderNavTest, AChosenCandidateShowsTheVerseAndRefocusesTheViewUnlessAskedToKeepTheBox) {
     for (const bool keep : {false, true}) {
         form.reset();
@@ -327,6 +371,16 @@ TEST_F(ReaderNavTest, GoingToAVerseBringsAMinimisedWindowBack) {
     EXPECT_TRUE(Form().isVisible());
     EXPECT_NO_THROW(Form().Nav().GotoVerseIndex(0));
     EXPECT_NO_THROW(Form().Nav().GotoVerseIndex(40000));
+}
+
+TEST_F(ReaderNavTest, CopyVersesFromAViewsMenuReachesTheWindowWithTheMenusVerse) {
+    TNavBibleView* view = NewBible();
+    view->MoveTo(Index(23, 6, 7), kjv);
+    ASSERT_TRUE(view->Events.OnCopyVerse);
+    std::vector<int> copies;
+    Form().ViewEvents().OnCopyVerses = [&](int verse) { copies.push_back(verse); };
+    view->Events.OnCopyVerse(view, Index(23, 6, 2));
+    EXPECT_EQ(copies, std::vector<int>{Index(23, 6, 2)}) << "the verse the menu named, not the current one";
 }
 
 TEST_F(ReaderNavTest, VerseLinksGoToTheTargetsOrWithCtrlToTheNextView) {

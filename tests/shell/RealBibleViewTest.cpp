@@ -13,6 +13,7 @@
 #include "shell/nav/BibleTreePane.h"
 #include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/TestVerses.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,6 @@ namespace {
 
 using ShellFakes::Close;
 
-const int John3v16 = GlobalUtils::BookChapterVerseToVerseIndex(43, 3, 16);
 
 // A verse list whose user cancels the question to save until told to agree.
 class TRefusingList final : public QFrame, public IVerseListFrame {

@@ -192,7 +192,8 @@ TEST_F(ViewPanel, EscapeThatTheWidgetLeavesAsksToCloseTheView) {
     QCoreApplication::sendEvent(edit, &esc);
     ASSERT_EQ(FBoxes.size(), 1);
     EXPECT_EQ(FBoxes[0], QStringLiteral("'Book view [2]'\rWould you like to close this view?"));
-    EXPECT_EQ(FBoxFlags, MB_OKCANCEL);
+    EXPECT_EQ(FBoxFlags, MB_OKCANCEL | MB_DEFBUTTON2);
+    EXPECT_EQ(DefaultMessageBoxAnswer(FBoxFlags), IDCANCEL) << "an Enter or Space typed next keeps the view";
     QCoreApplication::processEvents();
     EXPECT_EQ(closed, 0) << "Cancel keeps the view";
     EXPECT_TRUE(panel->Shown());

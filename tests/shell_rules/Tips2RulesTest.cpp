@@ -107,6 +107,29 @@ TEST(Tips2Placement, ContentTallerThanTheWorkArea) {
     }
 }
 
+TEST(Tips2Placement, NeverAboveTheTopOfTheWorkArea) {
+    struct Case {
+        const char* name;
+        QPoint cursor;
+        int documentHeight;
+        TEdges area;
+        TEdges bounds;
+    } cases[] = {
+        // Flipped above the cursor past the top: held at y 5, less 15 would
+        // be -10; the pop-up keeps its height from the top.
+        {"flipped past the top", {100, 1000}, 990, Screen, {115, 0, 415, 1025}},
+        // The cursor at the very top of a work area below a panel.
+        {"cursor at the top", {100, 30}, 100, {0, 30, 1920, 1040}, {115, 30, 415, 165}},
+    };
+    for (const Case& c : cases) {
+        TPlaceInput in = Input(c.cursor, 300, c.documentHeight);
+        in.WorkArea = c.area;
+        const TPlacement p = Place(in);
+        EXPECT_EQ(p.Bounds, c.bounds) << c.name << ": " << p.Bounds.Left << "," << p.Bounds.Top << ","
+                                      << p.Bounds.Right << "," << p.Bounds.Bottom;
+    }
+}
+
 TEST(Tips2Placement, PositionsSnapToMultiplesOfFive) {
     struct Case {
         int cursorX, left;
@@ -152,12 +175,13 @@ TEST(Tips2Placement, RestrictedToTheMainWindow) {
     in.WorkArea = {400, 300, 1200, 900};
     in.RestrictToApp = true;
     const TPlacement p = Place(in);
-    // y 260 is above the window's top: it becomes 300, snapped 305, less 15.
-    EXPECT_EQ(p.Bounds.Top, 290);
+    // y 260 is above the window's top: it becomes 300, snapped 305, less 15
+    // would be 290, above the area: the pop-up starts at its top.
+    EXPECT_EQ(p.Bounds.Top, 300);
     EXPECT_EQ(p.Bounds.Left, 825);
-    // Unrestricted the same input stays where the cursor put it.
+    // Unrestricted, the cursor's place above the area is not taken either.
     in.RestrictToApp = false;
-    EXPECT_EQ(Place(in).Bounds.Top, 250);
+    EXPECT_EQ(Place(in).Bounds.Top, 300);
 }
 
 // ---------------------------------------------------------------------------

@@ -78,6 +78,10 @@ TEST_F(TypedReferences, Candidates) {
         {"Gen", 0, 0, {Vi(1, 1, 1)}}, // no entry as typed; the folded form matches
         {"jn 3", 3, 0, {Vi(43, 3, 1), Vi(32, 3, 1)}}, // the entry jn beats jonah, where n stands earlier than in john
         {"jn 3:40", 3, 40, {}},                       // matched, but no such verse
+        {"jude 3", 3, 0, {Vi(65, 1, 3), Vi(7, 3, 1)}},  // one chapter: the number is the verse
+        {"obad 2", 2, 0, {Vi(31, 1, 2)}},
+        {"jude 1:3", 1, 3, {Vi(65, 1, 3), Vi(7, 1, 3)}},
+        {"jude 2:1", 2, 1, {Vi(7, 2, 1)}}, // a chapter and verse stay what they are
         {"xq 1", 1, 0, {}},
         {"", 0, 0, {}},
     };
@@ -86,6 +90,28 @@ TEST_F(TypedReferences, Candidates) {
         EXPECT_EQ(TTypedReferences::FindBookCandidates(W(c.text), nullptr, chapter, verse), c.candidates) << c.text;
         EXPECT_EQ(chapter, c.chapter) << c.text;
         EXPECT_EQ(verse, c.verse) << c.text;
+    }
+}
+
+TEST_F(TypedReferences, AWholeNameMatchesAsTypedOrFoldedOrNotAtAll) {
+    const struct {
+        const char* text;
+        int firstByPrefixes; // 0: none
+        std::vector<int> wholeName;
+    } cases[] = {
+        {"hezekiah 3", Vi(58, 3, 1), {}}, // "he" finds Hebrews, the whole name nothing
+        {"jhon 3", Vi(43, 3, 1), {}},
+        {"Jhn 3", Vi(43, 3, 1), {Vi(43, 3, 1)}}, // as folded
+        {"jn 3:40", 0, {}},
+    };
+    for (const auto& c : cases) {
+        int chapter = 0, verse = 0;
+        const std::vector<int> byPrefixes = TTypedReferences::FindBookCandidates(W(c.text), nullptr, chapter, verse);
+        EXPECT_EQ(byPrefixes.empty() ? 0 : byPrefixes.front(), c.firstByPrefixes) << c.text;
+        EXPECT_EQ(TTypedReferences::FindBookCandidates(W(c.text), nullptr, chapter, verse, nullptr,
+                                                       TBookNameMatch::WholeName),
+                  c.wholeName)
+            << c.text;
     }
 }
 

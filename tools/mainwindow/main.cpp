@@ -17,9 +17,13 @@
 //   pointer:X.Y     moves the mouse pointer to the point of the window
 //   select:TEXT     selects the first text item of the active Bible view
 //                   that holds TEXT (the words inside one verse)
+//   click:TEXT      clicks the middle of that item
 //   later:MS:PNG    in MS milliseconds saves a picture of the screen and closes
 //                   the modal dialog then open (put it before the step that
 //                   opens a dialog with its own event loop)
+//   laterkeys:MS:SEQUENCE:PNG  in MS milliseconds saves a picture of the
+//                   screen, then presses the keys in the modal dialog then
+//                   open, as the user would (e.g. laterkeys:800:Return:a.png)
 //   shot:PNG        saves a picture of the screen now
 //   dockto:PANEL:KIND:CELL  opens the panel's "Dock to" submenu with the cell
 //                   of the dock kind (0 left .. 4 middle) hot
@@ -45,6 +49,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "program/RunProgram.h"
+#include "tools/support/NoUpdateCheck.h"
 #include "shell/window/ProgramMain.h"
 #include "shell/api/MainMessages.h"
 #include "shell/uMainReaderForm.h"
@@ -58,6 +63,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -99,28 +105,57 @@ void SendKeys(const QKeySequence& sequence) {
 
 // Selects the text in the first text item of the document (or of its tables'
 // cells) that holds it.
-bool SelectText(TRichView& reader, TRVDocument& part, const QString& text) {
+bool FindText(TRVDocument& part, const QString& text, TRVDocument*& found, int& itemNo, int& at) {
     for (int i = 0; i < part.ItemCount(); ++i) {
         TRVItem& item = part.GetItem(i);
         if (auto* table = dynamic_cast<TRVTableItem*>(&item)) {
-            bool found = false;
+            bool inCell = false;
             table->ForEachCell([&](int, int, TRVTableCell& cell) {
-                if (!found)
-                    found = SelectText(reader, cell.Data(), text);
+                if (!inCell)
+                    inCell = FindText(cell.Data(), text, found, itemNo, at);
             });
-            if (found)
+            if (inCell)
                 return true;
             continue;
         }
         if (!item.IsText())
             continue;
-        const int at = part.GetItemText(i).indexOf(text);
+        at = part.GetItemText(i).indexOf(text);
         if (at < 0)
             continue;
-        reader.SetSelectionBounds(part, i, at + 1, i, at + 1 + int(text.size()));
+        found = &part;
+        itemNo = i;
         return true;
     }
     return false;
+}
+
+bool SelectText(TRichView& reader, TRVDocument& part, const QString& text) {
+    TRVDocument* found = nullptr;
+    int itemNo = 0, at = 0;
+    if (!FindText(part, text, found, itemNo, at))
+        return false;
+    reader.SetSelectionBounds(*found, itemNo, at + 1, itemNo, at + 1 + int(text.size()));
+    return true;
+}
+
+// A click of the left button on the middle of the item that holds the text.
+bool ClickText(TRichView& reader, const QString& text) {
+    TRVDocument* found = nullptr;
+    int itemNo = 0, at = 0;
+    if (!FindText(reader.Document(), text, found, itemNo, at))
+        return false;
+    const std::optional<QRect> rect = reader.GetItemRect(*found, itemNo);
+    if (!rect)
+        return false;
+    const QPoint point = reader.DocumentToClient(rect->center());
+    QMouseEvent press(QEvent::MouseButtonPress, point, reader.viewport()->mapToGlobal(point), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(reader.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, reader.viewport()->mapToGlobal(point), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(reader.viewport(), &release);
+    return true;
 }
 
 // Carries out one step; false when it found nothing to act on.
@@ -212,6 +247,20 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         });
         return true;
     }
+    if (kind == QLatin1String("laterkeys")) {
+        const int ms = value.section(QLatin1Char(':'), 0, 0).toInt();
+        const QKeySequence sequence(value.section(QLatin1Char(':'), 1, 1));
+        const QString picture = value.section(QLatin1Char(':'), 2);
+        if (picture.isEmpty() || sequence.isEmpty())
+            return false;
+        QTimer::singleShot(ms, &form, [&form, sequence, picture] {
+            QScreen* screen = form.screen();
+            if (!screen || !screen->grabWindow(0).save(picture))
+                std::fprintf(stderr, "mainwindow: the picture %s could not be saved\n", qPrintable(picture));
+            SendKeys(sequence);
+        });
+        return true;
+    }
     if (kind == QLatin1String("pointer")) {
         const QStringList xy = value.split(QLatin1Char('.'));
         if (xy.size() != 2)
@@ -225,6 +274,10 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             return false;
         TRichView& reader = view->Reader();
         return SelectText(reader, reader.Document(), value);
+    }
+    if (kind == QLatin1String("click")) {
+        auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        return view && ClickText(view->Reader(), value);
     }
     if (kind == QLatin1String("wait")) {
         Settle(value.toInt());
@@ -375,6 +428,9 @@ int main(int argc, char** argv) {
         return 0;
     };
     const int result =
-        RunProgram(argc, argv, *globals, [&](TProgramMainHooks& hooks) { hooks.RunLoop = runLoop; });
+        RunProgram(argc, argv, *globals, [&](TProgramMainHooks& hooks) {
+            SwitchOffAutomaticUpdateCheck();
+            hooks.RunLoop = runLoop;
+        });
     return status ? status : result;
 }

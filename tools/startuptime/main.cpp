@@ -14,6 +14,7 @@
 #include "foundation/versification/ovConst.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "program/RunProgram.h"
+#include "tools/support/NoUpdateCheck.h"
 #include "shell/window/ProgramMain.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellViews.h"
@@ -143,7 +144,10 @@ int RunChild(int argc, char** argv, const QString& screenshot) {
         return 0;
     };
     const int result =
-        RunProgram(argc, argv, *globals, [&](TProgramMainHooks& hooks) { hooks.RunLoop = runLoop; });
+        RunProgram(argc, argv, *globals, [&](TProgramMainHooks& hooks) {
+            SwitchOffAutomaticUpdateCheck();
+            hooks.RunLoop = runLoop;
+        });
     return status ? status : result;
 }
 

@@ -1,0 +1,643 @@
+// The book view's topic display: switching modules by their tabs, showing
+// one topic or the page in its place, following the Bible, showing topics
+// asked for from elsewhere with their search words marked.
+
+#include "bookview/BookSearchMarks.h"
+#include "bookview/uFmBookTopics.h"
+#include "bookview/uFmBookView.h"
+#include "foundation/ini/SettingsSections.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/system/DebugLog.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/FormUtils.h"
+#include "foundation/ui/uUtilsUI.h"
+#include "foundation/versification/BookNames.h"
+#include "markup/render/TopicRenderer.h"
+#include "markup/ui/ovRvFuncs.h"
+#include "platform/docking/DockablePanel.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/ovRichViewEditEx.h"
+#include "search/BibleSearch.h"
+#include "search/mark/ovMarkSearch.h"
+#include "shell/api/ShellServices.h"
+#include "store/TCommentary.h"
+#include "store/TDictionary.h"
+#include "store/TReadingPlan.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QScopedValueRollback>
+#include <cmath>
+#include <typeinfo>
+
+namespace {
+
+using SettingsSections::General;
+
+// Where a marked word must stand alone in text of an 8-bit font.
+const QString WordDelimiters = QStringLiteral(" \t.,;:!?'\"()[]{}<>-/\\");
+
+bool IsCommentary(const TModule* module) {
+    return module && module->GetModuleKind() == TModuleKind::Commentary;
+}
+
+bool HasVerse(const TBCVR& range) {
+    return range.First != 0;
+}
+
+// A verse lookup that fails (a damaged module) finds nothing; the log has it.
+int TopicForVerse(const TModule& module, const TBCVR& range, TBCVR* found = nullptr) {
+    try {
+        TBCVR own;
+        const int topic = module.CommentExists(range, own);
+        if (found)
+            *found = own;
+        return topic;
+    } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Book view: the topic of a verse"));
+        return 0;
+    }
+}
+
+int TopicForWord(const TModule& module, const QString& word, bool fuzzy) {
+    if (word.isEmpty())
+        return 0;
+    try {
+        bool partial = fuzzy;
+        return module.SearchWordIndex(word, partial);
+    } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Book view: the topic of a word"));
+        return 0;
+    }
+}
+
+// Devotionals keep to their days unless they ask to follow words.
+bool FollowsWords(TModule& module) {
+    return !module.HasDevotions() || module.DevotionForceSync();
+}
+
+QString Dotted(const TBCVR& range) {
+    return QString::fromStdString(BCVRToDottedStr(range));
+}
+
+QString Shown(const TBCVR& range) {
+    return GlobalUtils::BCVRToDisplayText(range, 1).trimmed();
+}
+
+} // namespace
+
+// ---- Modules ----------------------------------------------------------------------------------
+
+void TFmBookView::UpdateModuleCommands(TModule* module) {
+    cmdEditModule->setVisible(module && module->GetIsUserModule() && !FReadOnlyView);
+    cmdCalendar->setVisible(module && module->HasDevotions());
+}
+
+void TFmBookView::PrepareModuleCommands(TModule* module) {
+    if (!module)
+        return;
+    int order = StoredOrder(*module);
+    if (!module->TopicsLoaded())
+        module->LoadTopicList(order);
+    if (module->HasHierarchy())
+        order = TopicHierarchyLevel;
+    if (module == FCurrentModule) {
+        RebuildTopicsTree(module);
+        SetTopicsOrder(order, false);
+    }
+    UpdateModuleCommands(module);
+}
+
+void TFmBookView::ModuleTabClick(QAction* item) {
+    const TTabItem* tab = FindTabItem(item);
+    if (!tab || !tab->Module)
+        return;
+    Utils::TWaitCursor wait;
+    CommitEdits();
+    TModule* module = tab->Module;
+    FCurrentTabItem = item;
+    UpdateModuleCommands(module);
+    CheckModuleTab(module, item);
+    if (!FForceReselect && module == FCurrentModule)
+        return;
+
+    TModule* old = FCurrentModule;
+    // The old module's topics may go with the switch.
+    fmTopics->Model()->SetModule(nullptr);
+    if (FEvents.OnModuleSwitched)
+        FEvents.OnModuleSwitched(this, old);
+    // Tabs of one class have the same marks for the verse or the word.
+    const QScopedValueRollback suppress(FMarksSuppressed, old && typeid(*old) == typeid(*module));
+    FCurrentModule = module;
+    FCurrentTopic = 0;
+    PrepareModuleCommands(module);
+
+    if (module->IsVerseBound()) {
+        if (!HasVerse(FCurrentVerse)) {
+            ShowNoTopicPage(0, true);
+            return;
+        }
+        const int topic = TopicForVerse(*module, FCurrentVerse);
+        if (topic == 0) {
+            ShowNoTopicPage(FFollowedVerse, true);
+            return;
+        }
+        edtTopics->setEditText(module->GetTopicCaption(topic).trimmed());
+        FMarksSuppressed = true;
+        const TBCVR verse = FCurrentVerse;
+        DisplayTopic(topic, module, dtSetWord | dtForce);
+        ScrollToVerse(topic, verse);
+        // The verse followed stays the current one, not the topic's range.
+        FCurrentVerse = verse;
+        return;
+    }
+    int topic = FollowsWords(*module) ? TopicForWord(*module, FCurrentWord, cmdFuzzyMatching->isChecked()) : 0;
+    int flags = dtForce;
+    if (topic != 0) {
+        FMarksSuppressed = true;
+    } else {
+        // The last topic it showed, which becomes the word followed.
+        topic = FLastTopics.value(module, 0);
+        flags |= dtSetWord;
+    }
+    if (topic == 0) {
+        ShowNoTopicPage(0, true);
+        return;
+    }
+    edtTopics->setEditText(module->GetTopicCaption(topic));
+    DisplayTopic(topic, module, flags);
+}
+
+// ---- One topic -------------------------------------------------------------------------------
+
+bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
+    if (!(flags & dtKeepEdits))
+        CommitEdits();
+    TModule* shown = module ? module : FCurrentModule;
+    if (!shown || topicId == 0 || (!(flags & dtForce) && shown == FCurrentModule && topicId == FCurrentTopic))
+        return false;
+    Utils::TWaitCursor wait;
+    reader->setUpdatesEnabled(false);
+    // Editing comes with the topic editing: until then nothing typed here
+    // could be kept, so the reader stays read-only for every module.
+    reader->SetReadOnly(true);
+
+    if (shown != FCurrentModule) {
+        fmTopics->Model()->SetModule(nullptr);
+        if (FEvents.OnModuleSwitched)
+            FEvents.OnModuleSwitched(this, FCurrentModule);
+        FCurrentModule = shown;
+        PrepareModuleCommands(shown);
+    }
+    FCurrentTopic = topicId;
+
+    const int resolved = shown->ResolveLinkTopic(topicId);
+    const bool reload = (flags & dtForce) || resolved != FDisplayedTopic || shown != FDisplayedModule;
+    bool content = true;
+    if (reload) {
+        reader->SetBiDiMode(TRVBiDiMode::LeftToRight);
+        reader->SetStyle(rvsDyna.get());
+        reader->Clear();
+        if (FFirstPara) {
+            rvsDyna->ParaStyles()[0] = *FFirstPara;
+            FFirstPara.reset();
+        }
+        RvBookUtil::TTopicLoad load;
+        load.Module = shown;
+        load.TopicId = topicId;
+        TRVBiDiMode direction = TRVBiDiMode::Unspecified;
+        try {
+            content = RvBookUtil::LoadTopic(reader->Document(), load, &direction);
+        } catch (const std::exception&) {
+            DebugLogCaught(QStringLiteral("Book view: loading a topic"));
+            content = false;
+        }
+        if (direction != TRVBiDiMode::Unspecified)
+            reader->SetBiDiMode(direction);
+    }
+    const QString caption = shown->GetTopicCaption(topicId);
+    if (shown->IsVerseBound()) {
+        FCurrentVerse = shown->GetTopicVerseRange(topicId);
+    } else if ((flags & dtSetWord) && dynamic_cast<TDictionary*>(shown)) {
+        FCurrentWord = caption;
+        if (FEvents.OnWordChanged)
+            FEvents.OnWordChanged(this, FCurrentWord);
+    }
+    edtTopics->setEditText(IsCommentary(shown) ? caption.trimmed() : caption);
+    if (fmTopics->Module() == shown)
+        fmTopics->SelectTopic(topicId);
+
+    if (!content) {
+        FDisplayedModule = nullptr;
+        FDisplayedTopic = 0;
+        if (shown->GetIsUserModule())
+            ShowNoCommentPage(topicId, TBCVR());
+        else
+            ShowNoTopicPage(0, false);
+        TopicChanged(shown, 0);
+        reader->setUpdatesEnabled(true);
+        return false;
+    }
+    FLastTopics.insert(shown, topicId);
+    if (reload) {
+        reader->Format();
+        reader->ScrollTo(0);
+        reader->SetModified(false);
+        UpdateWheelStep();
+    }
+    FDisplayedModule = shown;
+    FDisplayedTopic = resolved;
+    const QString anchor = QString::fromStdString(shown->GetTopicAnchor(topicId));
+    if (anchor.isEmpty() || !RvGoToCheckpoint(*reader, anchor, false))
+        reader->ScrollTo(0);
+    RestartLiveSpelling();
+    TopicChanged(shown, topicId);
+    if (shown->IsVerseBound())
+        RequestModuleMarks(QString(), FCurrentVerse);
+    else
+        RequestModuleMarks(caption, TBCVR());
+    reader->setUpdatesEnabled(true);
+    return true;
+}
+
+void TFmBookView::TopicChanged(TModule* module, int topicId) {
+    if (FEvents.OnTopicChanged)
+        FEvents.OnTopicChanged(this, module, topicId != 0 && module ? module->GetTopicCaption(topicId) : QString());
+}
+
+bool TFmBookView::ScrollToVerse(int topicId, const TBCVR& range) {
+    if (!FCurrentModule)
+        return false;
+    QString name;
+    try {
+        name = QString::fromStdString(FCurrentModule->GetRelRefPosition(topicId, range));
+    } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Book view: the place of a verse"));
+    }
+    if (name.startsWith(QLatin1String("bkm:")))
+        name.remove(0, 4);
+    return !name.isEmpty() && RvGoToCheckpoint(*reader, name, false);
+}
+
+void TFmBookView::StepEntry(bool forward) {
+    TModule* module = FCurrentModule;
+    if (!module || FCurrentTopic == 0)
+        return;
+    const auto step = [&](int id) { return forward ? module->GetNextTopicId(id, true) : module->GetPrevTopicId(id, true); };
+    int id = step(FCurrentTopic);
+    if (!IsCommentary(module))
+        while (id != 0 && module->IsGroupTopic(id))
+            id = step(id);
+    if (id != 0)
+        DisplayTopic(id, module, dtSetWord);
+}
+
+void TFmBookView::cmdToggleEntriesClick(bool on) {
+    if (dckPnlBookContents->Shown() != on)
+        dckPnlBookContents->setVisible(on);
+    if (on && FCurrentModule) {
+        SetTopicsOrder(FCurrentModule->AlphaTreeLevel(), false);
+        fmTopics->SelectTopic(FCurrentTopic);
+    }
+}
+
+void TFmBookView::UpdateReadingPlanDay(const TReadingPlanSession& session) {
+    if (session.Plan && session.Plan == FCurrentModule)
+        StudyTools().UpdateSessionCheckbox(*reader, session);
+}
+
+void TFmBookView::RestartLiveSpelling() {
+    IStudyTools& tools = StudyTools();
+    tools.StopLiveSpelling(*reader);
+    if (tools.SpellCheckerReady() && FCurrentModule && FCurrentModule->GetIsUserModule() && !reader->ReadOnly() &&
+        ConfigReadBool(QStringLiteral("spell.live"), General, true))
+        tools.StartLiveSpelling(*reader, ConfigReadInteger(QStringLiteral("spell.underline.color"), General, 255));
+}
+
+void TFmBookView::UpdateWheelStep() {
+    const int ppi = rvsDyna->PixelsPerInch() > 0 ? rvsDyna->PixelsPerInch() : reader->PixelsPerInch();
+    const int size = int(std::lround(ppi * 10.0 / 96 / 3));
+    const QString font = ConfigReadString(QStringLiteral("font.study.name"), General, QStringLiteral("Tahoma"));
+    reader->SetWheelStep(int(std::lround(1.5 * GlobalUtils::FontTextHeight(reader, font, size, QStringLiteral("W")))));
+}
+
+// ---- Pages in place of a topic ------------------------------------------------------------------
+
+void TFmBookView::BeginPage() {
+    FDisplayedModule = nullptr;
+    FDisplayedTopic = 0;
+    reader->SetStyle(rvsDefault.get());
+    reader->Clear();
+}
+
+void TFmBookView::EndPage() {
+    reader->Format();
+    reader->SetReadOnly(true);
+}
+
+void TFmBookView::AddPageLink(const QString& text, const QString& target, bool newParagraph) {
+    TRVDocument& page = reader->Document();
+    const std::string tag = target.toStdString();
+    if (newParagraph)
+        page.AddNL(text, 1, 0, tag);
+    else
+        page.Add(text, 1, tag);
+}
+
+void TFmBookView::ShowNoTopicPage(TBCV verse, bool resetTopic) {
+    reader->SetBiDiMode(TRVBiDiMode::Unspecified);
+    BeginPage();
+    TopicChanged(FCurrentModule, 0);
+    if (resetTopic)
+        FCurrentTopic = 0;
+    TModule* module = FCurrentModule;
+    if (IsCommentary(module) && HasVerse(FCurrentVerse)) {
+        if (module->GetIsUserModule()) {
+            ShowNoCommentPage(0, TBCVR{verse, 0});
+            return;
+        }
+        OtherCommentariesPage(module, verse);
+    } else {
+        TRVDocument& page = reader->Document();
+        page.AddNL(GetMessageText("rc_bookview_selecttopic"), 0, 0);
+        AddPageLink(FormatMessage(GetMessageText("rc_bookview_topicslist"), {module ? module->Title() : QString()}),
+                    QStringLiteral("ov://[cmd]?cmd=ListTopics"), true);
+        if (module && module->GetIsUserModule()) {
+            page.AddNL(GetMessageText("rc_bookview_addtopic_or"), 0, 0);
+            AddPageLink(GetMessageText("rc_bookview_addtopic"), QStringLiteral("ov://[cmd]?cmd=AddNewTopic"), true);
+        }
+    }
+    EndPage();
+}
+
+void TFmBookView::OtherCommentariesPage(TModule* module, TBCV verse) {
+    TRVDocument& page = reader->Document();
+    const TBCVR range{verse, 0};
+    page.AddNL(module->GetCaption() + u':', 1, 0);
+    page.AddNL(GetMessageText("rc_bookview_nocmtentry"), 0, 0);
+    page.Add(Shown(range), 1);
+    page.AddNL(GetMessageText("rc_bookview_seeothercmts"), 0, 0);
+    // Tab order, a module twice when it has two tabs.
+    for (const TTabItem* tab : ListTabItems(true)) {
+        TModule* other = tab->Module;
+        if (!other->IsVerseBound())
+            continue;
+        const int topic = TopicForVerse(*other, range);
+        if (topic == 0)
+            continue;
+        page.AddNL(QStringLiteral("  - "), 0, 0);
+        AddPageLink(other->Title(),
+                    QStringLiteral("ov://cmt.") + other->Id() + QStringLiteral("?tid=") + QString::number(topic),
+                    false);
+    }
+}
+
+void TFmBookView::ShowNoCommentPage(int topicId, const TBCVR& range) {
+    FDisplayedModule = nullptr;
+    FDisplayedTopic = 0;
+    reader->SetStyle(rvsDefault.get());
+    reader->Clear();
+    TModule* module = FCurrentModule;
+    if (!module) {
+        reader->Format();
+        return;
+    }
+    TopicChanged(module, 0);
+    const bool empty = topicId == 0 || module->IsGroupTopic(topicId) || !module->TopicHasContent(topicId);
+    const auto* commentary = dynamic_cast<const TCommentary*>(module);
+    if (!empty || !commentary) {
+        if (topicId == 0 || !module->IsGroupTopic(topicId))
+            ShowPlaceholder(module);
+        else
+            reader->Format();
+        return;
+    }
+
+    TBCVR shown = range;
+    QString addLink;
+    if (topicId != 0) {
+        shown = module->GetTopicVerseRange(topicId);
+        if (!HasVerse(shown)) {
+            EndPage();
+            return;
+        }
+        addLink = QStringLiteral("ov://[cmd]?tid=%1&cmd=AddNewComment").arg(topicId);
+    } else {
+        addLink = QStringLiteral("ov://[cmd]?t=%1&cmd=AddNewComment").arg(Dotted(shown));
+    }
+    TRVDocument& page = reader->Document();
+    page.AddNL(GetMessageText("rc_bookview_nocommentsfor"), 0, 0);
+    AddPageLink(Shown(shown), QStringLiteral("ov://bible?") + Dotted(shown), false);
+    AddPageLink(FormatMessage(GetMessageText("rc_bookview_addcomments"), {Shown(shown)}), addLink, true);
+    page.AddNL(QString(), 0, 0);
+
+    const TBCVR chapter{WithVerse(shown.First, 0), 0};
+    const TBCVR book{MakeBCV(BCVBook(shown.First), 0, 0), 0};
+    const auto addOffer = [&](const char* key, const QString& name, const TBCVR& whole, bool& alternatively) {
+        if (!alternatively)
+            page.AddNL(GetMessageText("rc_bookview_alternatively"), 0, 0);
+        alternatively = true;
+        AddPageLink(FormatMessage(GetMessageText(key), {name}),
+                    QStringLiteral("ov://[cmd]?t=%1&cmd=AddNewComment").arg(Dotted(whole)), true);
+    };
+    bool chapterOffer = false, bookOffer = false, alternatively = false;
+    if (BCVVerse(shown.First) != 0 && commentary->FindTopicByRange(chapter) == 0) {
+        addOffer("rc_bookview_addchaptercomments", Shown(chapter), chapter, alternatively);
+        chapterOffer = true;
+    }
+    if (BCVChapter(shown.First) != 0 && commentary->FindTopicByRange(book) == 0) {
+        addOffer("rc_bookview_addbookcomments", Shown(book), book, alternatively);
+        bookOffer = true;
+    }
+    if (!chapterOffer || !bookOffer) {
+        page.AddNL(QString(), 0, 0);
+        if (!chapterOffer && BCVVerse(shown.First) != 0)
+            AddPageLink(FormatMessage(GetMessageText("rc_bookview_existingchapter"), {Shown(chapter)}),
+                        QStringLiteral("ov://[self]?t=") + Dotted(chapter), true);
+        if (!bookOffer && BCVChapter(shown.First) != 0)
+            AddPageLink(FormatMessage(GetMessageText("rc_bookview_existingbook"), {Shown(book)}),
+                        QStringLiteral("ov://[self]?t=") + Dotted(book), true);
+    }
+    EndPage();
+}
+
+void TFmBookView::ShowPlaceholder(TModule* module) {
+    reader->SetStyle(rvsDyna.get());
+    reader->Clear();
+    const bool rightToLeft = module->IsRightToLeft();
+    if (!rvsDyna->ParaStyles().empty()) {
+        TRVParaStyle& first = rvsDyna->ParaStyles()[0];
+        if (!FFirstPara)
+            FFirstPara = std::make_unique<TRVParaStyle>(first);
+        first.BiDiMode = rightToLeft ? TRVBiDiMode::RightToLeft : TRVBiDiMode::LeftToRight;
+        first.Alignment = rightToLeft ? TRVAlignment::Right : TRVAlignment::Left;
+    }
+    reader->Document().AddNL(GetMessageText("rc_bookview_entercomments"), 0, 0);
+    reader->Format();
+    reader->SelectAll();
+    reader->SetModified(false);
+}
+
+void TFmBookView::readerEnter() {
+    UpdateWantTabs();
+    TRVDocument& document = reader->Document();
+    if (document.ItemCount() == 1 && document.GetItem(0).IsText() &&
+        document.GetItemText(0) == GetMessageText("rc_bookview_entercomments")) {
+        reader->Clear();
+        reader->Format();
+        reader->SetModified(false);
+        return;
+    }
+    QApplication::postEvent(this, new QEvent(QEvent::Type(QEvent::User + WM_OV_BKV_CURTEXTSTYLE)));
+}
+
+// ---- Following the Bible -------------------------------------------------------------------------
+
+void TFmBookView::SyncToVerse(int verseIndex) {
+    if (verseIndex < 1)
+        return;
+    CommitEdits();
+    FFollowedVerseIndex = verseIndex;
+    if (!cmdLink->isChecked() || !cmdLinkCmt->isChecked())
+        return;
+    FCurrentVerse = VerseIndexToBCVR(verseIndex);
+    FFollowedVerse = VerseIndexToBCV(verseIndex);
+    if (FEvents.OnVerseChanged)
+        FEvents.OnVerseChanged(this, FCurrentVerse);
+    RequestModuleMarks(QString(), FCurrentVerse);
+    TModule* module = FCurrentModule;
+    if (!module || !module->IsVerseBound())
+        return;
+    const TBCVR verse = FCurrentVerse;
+    TBCVR own;
+    const int topic = TopicForVerse(*module, verse, &own);
+    const QScopedValueRollback suppress(FMarksSuppressed, true);
+    // A user's chapter or book comment is not the verse's: the page offers
+    // to add one.
+    if (topic == 0 || (module->GetIsUserModule() && BCVVerse(own.First) == 0)) {
+        ShowNoTopicPage(FFollowedVerse, true);
+        return;
+    }
+    DisplayTopic(topic, module, dtSetWord);
+    ScrollToVerse(topic, verse);
+}
+
+void TFmBookView::SyncToWord(const QString& word, bool doNotFollow) {
+    FFollowedWord = word;
+    if (doNotFollow || !cmdLink->isChecked() || !cmdLinkDct->isChecked())
+        return;
+    FCurrentWord = word;
+    RequestModuleMarks(word, TBCVR());
+    TModule* module = FCurrentModule;
+    if (module && dynamic_cast<TDictionary*>(module) && !module->IsVerseBound() && FollowsWords(*module)) {
+        const int topic = TopicForWord(*module, word, cmdFuzzyMatching->isChecked());
+        if (topic != 0) {
+            const QScopedValueRollback suppress(FMarksSuppressed, true);
+            DisplayTopic(topic, module, dtSetWord);
+        }
+    }
+    if (FEvents.OnWordChanged)
+        FEvents.OnWordChanged(this, FCurrentWord);
+}
+
+void TFmBookView::cmdLinkClick() {
+    if (!cmdLink->isChecked())
+        return;
+    if (cmdLinkCmt->isChecked() && FFollowedVerseIndex > 0)
+        SyncToVerse(FFollowedVerseIndex);
+    if (cmdLinkDct->isChecked() && !FFollowedWord.isEmpty())
+        SyncToWord(FFollowedWord, false);
+}
+
+bool TFmBookView::LinksEvenIfInactive() const {
+    return cmdLinkEvenIfInactive->isChecked();
+}
+
+bool TFmBookView::IsLinkedModule(TModule* module, bool asActive) const {
+    if (!module || !cmdLink->isChecked())
+        return false;
+    const bool kind = IsCommentary(module) ? cmdLinkCmt->isChecked() : cmdLinkDct->isChecked();
+    return kind && (asActive || cmdLinkEvenIfInactive->isChecked());
+}
+
+// ---- Topics asked for from elsewhere, search marks ----------------------------------------------
+
+bool TFmBookView::ShowTopic(TModule* module, int topicId, bool ask, bool force, const TSearchParams* params,
+                            const QString& anchor) {
+    if (!module || topicId == 0)
+        return false;
+    const bool commentary = IsCommentary(module);
+    QAction* linkKind = commentary ? cmdLinkCmt : cmdLinkDct;
+    const bool linked = cmdLink->isChecked() && linkKind->isChecked();
+    if (!linked && !force)
+        return false;
+    {
+        // The tab switch below does not push the topic being left.
+        const QScopedValueRollback noHistory(FNoHistory, true);
+        if (!linked && ask) {
+            const TModules tabs = GetTabModules();
+            const auto at = std::find(tabs.begin(), tabs.end(), module);
+            if (at != tabs.end() && at != tabs.begin()) {
+                ShadeWindow(parentWidget() ? parentWidget() : this);
+                TMessageBoxRequest request;
+                request.text = FormatMessage(GetMessageText("rc_bookview_changemodule"), {module->GetCaption()});
+                request.flags = MB_YESNO | MB_ICONWARNING;
+                request.owner = this;
+                const int answer = ShowMessageBox(request);
+                UnshadeWindow();
+                if (answer != IDYES)
+                    return false;
+                linkKind->setChecked(true);
+                cmdLink->setChecked(true);
+            }
+        }
+        if (force)
+            SelectTab(module);
+    }
+    if (FCurrentModule != module)
+        return false;
+    FCurrentWord = module->GetTopicCaption(topicId);
+    const bool marking = params && !params->Words.isEmpty();
+    // Marks go into a document read afresh, never over those of another search.
+    DisplayTopic(topicId, module, marking ? dtForce : 0);
+    if (!anchor.isEmpty())
+        RvGoToCheckpoint(*reader, anchor, ConfigReadBool(QStringLiteral("bkv.center.link.target"), General, false));
+    if (marking) {
+        TRVDocument& document = reader->Document();
+        for (const QString& word : params->Words)
+            MarkSearchMatches(word, params->WholeWords, params->IgnoreCase, document, WordDelimiters);
+        reader->Format();
+        cmdNavSearchMatch->setEnabled(true);
+        // From the start: a mark in the first item is the first match.
+        if (document.ItemCount() > 0)
+            BookSearchMarks::GoToMatch(*reader, false, true);
+    }
+    return true;
+}
+
+void TFmBookView::NavSearchMatch(bool backwards) {
+    BookSearchMarks::GoToMatch(*reader, backwards);
+}
+
+void TFmBookView::ClearSearchMarks() {
+    if (BookSearchMarks::ClearMarks(reader->Document()) > 0)
+        reader->Reformat();
+    reader->update();
+}
+
+bool TFmBookView::event(QEvent* event) {
+    if (event->type() == QEvent::Type(QEvent::User + TNavSearchMatchEvent::Message)) {
+        NavSearchMatch(static_cast<TNavSearchMatchEvent*>(event)->Key == 38);
+        return true;
+    }
+    if (event->type() == QEvent::Type(QEvent::User + WM_OV_BKV_CURTEXTSTYLE)) {
+        if (OnCurrentTextStyleChanged)
+            OnCurrentTextStyleChanged();
+        return true;
+    }
+    return QWidget::event(event);
+}

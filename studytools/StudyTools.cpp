@@ -1,0 +1,124 @@
+#include "studytools/StudyTools.h"
+
+#include "foundation/system/DebugLog.h"
+#include "foundation/ui/ovForms.h"
+#include "store/TModule.h"
+#include "store/TModuleManager.h"
+#include "markup/render/TopicRenderer.h"
+#include "studytools/pictures/uFmMapView.h"
+#include "studytools/pictures/uFrmMapView.h"
+#include "studytools/spelling/ovSpell.h"
+#include "studytools/spelling/uFrmSpellDialog.h"
+
+
+TStudyTools::TStudyTools(TTntCustomIniFile* settings)
+    : FSettings(settings), FContext(std::make_unique<QObject>()), FChecker(std::make_unique<TRVHunSpellEx>(settings)),
+      FPreviousChecker(SetSpellChecker(FChecker.get())) {}
+
+TStudyTools::~TStudyTools() {
+    try {
+        FChecker->SaveCustomDictionaryOnExit();
+    } catch (const std::exception& e) {
+        DebugLog(QStringLiteral("Custom dictionary: ") + QString::fromUtf8(e.what()));
+    }
+    SetSpellChecker(FPreviousChecker);
+    // A window owned by the main form went with it.
+}
+
+void TStudyTools::StartSpellChecker() {
+    FChecker->Start();
+}
+
+void TStudyTools::WaitForSpellDictionaries() {
+    FChecker->WaitForDictionaries();
+}
+
+TfrmMapView& TStudyTools::PictureViewer() {
+    if (!FViewer) {
+        if (QWidget* main = ApplicationMainForm()) {
+            FViewer = new TfrmMapView(FSettings, main);
+            // Gone with the main form: forget it then.
+            QObject::connect(FViewer, &QObject::destroyed, FContext.get(), [this] { FViewer = nullptr; });
+        } else {
+            FOwnedViewer = std::make_unique<TfrmMapView>(FSettings);
+            FViewer = FOwnedViewer.get();
+        }
+    }
+    return *FViewer;
+}
+
+void TStudyTools::ShowPicture(const QImage& picture, TModule* module, int topicId, int pictureNumber) {
+    TfrmMapView& viewer = PictureViewer();
+    viewer.Frame()->SetPicture(picture);
+    viewer.SetSource(module, topicId, pictureNumber);
+    viewer.show();
+    if (viewer.isMinimized())
+        viewer.showNormal();
+    viewer.raise();
+    viewer.activateWindow();
+}
+
+void TStudyTools::RestorePictureViewer(const QString& moduleId, int topicId, int pictureIndex) {
+    TModuleManager* modules = ModuleManager();
+    TModule* module = modules ? modules->FindModule(moduleId, TModuleKind::Book, false) : nullptr;
+    if (!module)
+        return;
+    int topic = topicId;
+    int number = pictureIndex;
+    QImage picture;
+    // A picture that is gone leaves the viewer closed.
+    if (auto holder = RvBookUtil::StepPicture(*module, true, true, topic, number, &picture)) {
+        TfrmMapView& viewer = PictureViewer();
+        viewer.Frame()->SetPicture(picture);
+        viewer.SetSource(module, topic, number);
+        viewer.show();
+    }
+}
+
+bool TStudyTools::PictureViewerState(QString& moduleId, int& topicId, int& pictureIndex) {
+    if (!FViewer || !FViewer->isVisible() || !FViewer->SourceModule())
+        return false;
+    moduleId = FViewer->SourceModule()->Id();
+    topicId = FViewer->SourceTopic();
+    pictureIndex = FViewer->SourcePicture();
+    return true;
+}
+
+bool TStudyTools::SpellingAvailable() {
+    return FChecker->SpellingAvailable();
+}
+
+bool TStudyTools::CheckWord(const QString& word, const QString& language) {
+    return FChecker->CheckWord(word, language);
+}
+
+QStringList TStudyTools::SpellingSuggestions(const QString& word, const QString& language) {
+    return FChecker->Suggestions(word, language);
+}
+
+void TStudyTools::IgnoreWordForRun(const QString& word) {
+    FChecker->IgnoreAll(word);
+}
+
+void TStudyTools::AddWordToDictionary(const QString& word) {
+    FChecker->AddToCustom(word);
+}
+
+void TStudyTools::ClearIgnoredWords() {
+    FChecker->ClearIgnoreAll();
+}
+
+void TStudyTools::RunSpellingDialog(QWidget* owner, TRichViewEdit& editor) {
+    auto target = MakeEditorSpellTarget(editor);
+    TfrmSpellDialog dialog(*FChecker, *target, owner);
+    if (dialog.Begin())
+        dialog.exec();
+}
+
+void TStudyTools::ApplySpellDictionarySettings() {
+    FChecker->ApplyDictionarySettings();
+}
+
+void TStudyTools::SetCustomDictionaryFile(const QString& path) {
+    FChecker->SetCustomDictionaryFile(path);
+}

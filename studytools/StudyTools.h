@@ -1,0 +1,55 @@
+#pragma once
+// The study tools as the main window and the book views reach them
+// (IStudyTools of shell/api): the spell checker of the run and the picture
+// viewer window. program/ registers one at start-up.
+
+#include "shell/api/ShellServices.h"
+
+#include <QObject>
+#include <memory>
+
+class TfrmMapView;
+class TRVHunSpellEx;
+class TTntCustomIniFile;
+
+class TStudyTools : public IStudyTools {
+public:
+    // The settings object (the program's when none) of the spelling keys
+    // and the picture viewer's section.
+    explicit TStudyTools(TTntCustomIniFile* settings = nullptr);
+    // Saves the custom words (SaveCustomDictionaryOnExit) and lets the
+    // checker go.
+    ~TStudyTools() override;
+
+    void CreateClipboardMonitor(QWidget*) override {}
+    void StartSpellChecker() override;
+    void WaitForSpellDictionaries() override;
+
+    void RestorePictureViewer(const QString& moduleId, int topicId, int pictureIndex) override;
+    bool PictureViewerState(QString& moduleId, int& topicId, int& pictureIndex) override;
+    void ShowPicture(const QImage& picture, TModule* module, int topicId, int pictureNumber) override;
+
+    bool SpellingAvailable() override;
+    bool SpellCheckerReady() override { return SpellingAvailable(); }
+    bool CheckWord(const QString& word, const QString& language = {}) override;
+    QStringList SpellingSuggestions(const QString& word, const QString& language = {}) override;
+    void IgnoreWordForRun(const QString& word) override;
+    void AddWordToDictionary(const QString& word) override;
+    void ClearIgnoredWords() override;
+    void RunSpellingDialog(QWidget* owner, TRichViewEdit& editor) override;
+    void ApplySpellDictionarySettings() override;
+    void SetCustomDictionaryFile(const QString& path) override;
+
+    TRVHunSpellEx& Checker() { return *FChecker; }
+    // The viewer window, made on first use (owned by the main form).
+    TfrmMapView& PictureViewer();
+    TfrmMapView* PictureViewerIfMade() const { return FViewer; }
+
+private:
+    TTntCustomIniFile* FSettings;
+    std::unique_ptr<QObject> FContext; // ends the viewer's connection with this object
+    std::unique_ptr<TRVHunSpellEx> FChecker;
+    TRVHunSpellEx* FPreviousChecker;
+    TfrmMapView* FViewer = nullptr;
+    std::unique_ptr<TfrmMapView> FOwnedViewer; // without a main form
+};

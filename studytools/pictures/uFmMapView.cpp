@@ -1,0 +1,745 @@
+#include "studytools/pictures/uFmMapView.h"
+
+#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/lang/ovMessages.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QComboBox>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWidgetAction>
+#include <cmath>
+
+using namespace MapViewRules;
+
+namespace {
+
+constexpr int FitEntries = 7; // the box's positions 7, 8, 9
+
+QColor Mix(const QColor& from, const QColor& to, double t, int alphaFrom, int alphaTo) {
+    auto lerp = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+    return QColor(lerp(from.red(), to.red()), lerp(from.green(), to.green()), lerp(from.blue(), to.blue()),
+                  lerp(alphaFrom, alphaTo));
+}
+
+} // namespace
+
+// --- The image view -------------------------------------------------------------------------------
+
+TImgView32::TImgView32(QWidget* parent) : QAbstractScrollArea(parent) {
+    viewport()->setCursor(Qt::PointingHandCursor);
+    viewport()->setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void TImgView32::SetBitmap(const QImage& bitmap) {
+    FBitmap = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    FScaledPiece = QImage();
+    UpdateScrollRanges();
+    viewport()->update();
+}
+
+void TImgView32::SetScale(double scale) {
+    if (scale <= 0)
+        return;
+    // Keep the centre of what is shown.
+    const QRect b = BitmapRect();
+    const QPointF centre = FScale > 0 && !FBitmap.isNull()
+                               ? QPointF((viewport()->width() / 2.0 - b.left()) / FScale,
+                                         (viewport()->height() / 2.0 - b.top()) / FScale)
+                               : QPointF();
+    FScale = scale;
+    UpdateScrollRanges();
+    if (!FBitmap.isNull())
+        ScrollToCenter(centre);
+    viewport()->update();
+}
+
+void TImgView32::SetScrollBarsAsNeeded(bool asNeeded) {
+    const auto policy = asNeeded ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
+}
+
+void TImgView32::SetQuality(TResampleQuality quality) {
+    FQuality = quality;
+    viewport()->update();
+}
+
+void TImgView32::SetPatternBackground(bool on) {
+    FPattern = on;
+    viewport()->update();
+}
+
+QSize TImgView32::DisplayedSize() const {
+    return {Rnd(FBitmap.width() * FScale), Rnd(FBitmap.height() * FScale)};
+}
+
+QRect TImgView32::BitmapRect() const {
+    const QSize shown = DisplayedSize();
+    const QSize port = viewport()->size();
+    const int left = shown.width() < port.width() ? (port.width() - shown.width()) / 2 : -horizontalScrollBar()->value();
+    const int top = shown.height() < port.height() ? (port.height() - shown.height()) / 2 : -verticalScrollBar()->value();
+    return QRect(QPoint(left, top), shown);
+}
+
+void TImgView32::UpdateScrollRanges() {
+    const QSize shown = DisplayedSize();
+    const QSize port = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, shown.width() - port.width()));
+    horizontalScrollBar()->setPageStep(port.width());
+    verticalScrollBar()->setRange(0, std::max(0, shown.height() - port.height()));
+    verticalScrollBar()->setPageStep(port.height());
+}
+
+void TImgView32::ScrollBy(int dx, int dy) {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
+}
+
+void TImgView32::ScrollToCenter(QPointF picturePoint) {
+    horizontalScrollBar()->setValue(Rnd(picturePoint.x() * FScale - viewport()->width() / 2.0));
+    verticalScrollBar()->setValue(Rnd(picturePoint.y() * FScale - viewport()->height() / 2.0));
+}
+
+void TImgView32::SetOverlay(const QImage& image, const QRect& bounds, int opacity) {
+    FOverlay = image;
+    FOverlayBounds = bounds;
+    FOverlayOpacity = opacity;
+    viewport()->update();
+}
+
+void TImgView32::SetOverlayOpacity(int opacity) {
+    FOverlayOpacity = opacity;
+    viewport()->update();
+}
+
+void TImgView32::SetOverlayVisible(bool visible) {
+    FOverlayVisible = visible;
+    viewport()->update();
+}
+
+void TImgView32::SetThumbFrameShown(bool shown) {
+    FThumbFrameShown = shown;
+    viewport()->update();
+}
+
+void TImgView32::PaintTo(QPainter& painter) {
+    const QSize port = viewport()->size();
+    // Before the picture: the pattern with its gradient, or white.
+    if (FPattern) {
+        for (int y = 0; y < port.height(); y += 8)
+            for (int x = 0; x < port.width(); x += 8)
+                painter.fillRect(QRect(x, y, 8, 8), QColor(PatternColor(x, y)));
+        const QColor top = palette().color(QPalette::Button);
+        const QColor bottom = palette().color(QPalette::Mid);
+        const int last = std::max(1, port.height() - 1);
+        for (int y = 0; y < port.height(); ++y)
+            painter.fillRect(QRect(0, y, port.width(), 1), Mix(top, bottom, double(y) / last, 50, 150));
+    } else {
+        painter.fillRect(QRect(QPoint(), port), Qt::white);
+    }
+    // The picture: only the visible piece is resampled.
+    if (!FBitmap.isNull()) {
+        const QRect b = BitmapRect();
+        const QRect piece = b.intersected(QRect(QPoint(), port));
+        if (!piece.isEmpty()) {
+            if (FScaledPiece.isNull() || FScaledRect != piece.translated(-b.topLeft()) ||
+                FScaledKey != FBitmap.cacheKey() || FScaledScale != FScale || FScaledQuality != FQuality) {
+                FScaledRect = piece.translated(-b.topLeft());
+                const QRectF from(FScaledRect.left() / FScale, FScaledRect.top() / FScale,
+                                  FScaledRect.width() / FScale, FScaledRect.height() / FScale);
+                FScaledPiece = Resample(FBitmap, from, piece.size(), FQuality);
+                FScaledKey = FBitmap.cacheKey();
+                FScaledScale = FScale;
+                FScaledQuality = FQuality;
+            }
+            painter.drawImage(piece.topLeft(), FScaledPiece);
+        }
+    }
+    // The overlay miniature; its grey frame while the thumbnail frame is hidden.
+    if (FHasOverlay && FOverlayVisible) {
+        painter.setOpacity(FOverlayOpacity / 255.0);
+        painter.drawImage(FOverlayBounds, FOverlay);
+        if (!FThumbFrameShown) {
+            painter.setPen(QColor(170, 170, 170));
+            painter.drawRect(FOverlayBounds.adjusted(-1, -1, 0, 0));
+        }
+        painter.setOpacity(1);
+    }
+    // After the picture: the viewport's frame.
+    painter.setPen(QColor(170, 170, 170));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(0, 0, port.width() - 1, port.height() - 1));
+}
+
+void TImgView32::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    PaintTo(painter);
+}
+
+void TImgView32::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRanges();
+    if (OnResize)
+        OnResize();
+}
+
+bool TImgView32::viewportEvent(QEvent* event) {
+    if (OnViewportEvent && OnViewportEvent(event))
+        return true;
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TImgView32::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+// --- The thumbnail frame --------------------------------------------------------------------------
+
+TfmMapViewThumb::TfmMapViewThumb(QWidget* parent) : QWidget(parent), FTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("FThumb"));
+    setMouseTracking(true);
+    FTimer->setInterval(100);
+    connect(FTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    resize(FThumbnailSize, FThumbnailSize);
+}
+
+void TfmMapViewThumb::SetView(TImgView32* view) {
+    FView = view;
+    const QImage& picture = view->Bitmap();
+    // The half-size from the frame's size before the resize below.
+    FHalf = MarkerHalfSize(picture.size(), size());
+    const QSize small = MapViewRules::ThumbnailSize(FThumbnailSize, picture.size());
+    FThumb = small.isEmpty() ? QImage()
+                             : Resample(picture, QRectF(QPointF(), QSizeF(picture.size())), small, TResampleQuality::Low);
+    UpdateMarker();
+    SetThumbnailSize(FThumbnailSize);
+}
+
+void TfmMapViewThumb::SetThumbnailSize(int size) {
+    FThumbnailSize = size;
+    if (!FView || FView->Bitmap().isNull())
+        return;
+    resize(MapViewRules::ThumbnailSize(size, FView->Bitmap().size()));
+}
+
+void TfmMapViewThumb::UpdateMarker() {
+    if (!FView || FView->Bitmap().isNull())
+        return;
+    FMarker = MarkerRect(FView->Bitmap().size(), FHalf, FView->Scale(), FView->BitmapRect(),
+                         QRect(QPoint(), FView->viewport()->size()));
+    update();
+}
+
+QRect TfmMapViewThumb::PictureRect() const {
+    if (!FView || FView->Bitmap().isNull())
+        return {};
+    // Scaled to fit with the aspect kept, top-left.
+    const QSize picture = FView->Bitmap().size();
+    const QSize fitted = picture.scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint(), fitted);
+}
+
+QRect TfmMapViewThumb::MarkerInControl() const {
+    const QRect shown = PictureRect();
+    if (shown.isEmpty())
+        return {};
+    const double k = double(shown.width()) / FView->Bitmap().width();
+    return QRect(Rnd(FMarker.left() * k), Rnd(FMarker.top() * k), Rnd(FMarker.width() * k), Rnd(FMarker.height() * k));
+}
+
+QPointF TfmMapViewThumb::ToPicture(QPointF control) const {
+    const QRect shown = PictureRect();
+    const double k = shown.isEmpty() ? 1 : double(FView->Bitmap().width()) / shown.width();
+    return control * k;
+}
+
+void TfmMapViewThumb::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect shown = PictureRect();
+    if (shown.isEmpty())
+        return;
+    painter.drawImage(shown, FThumb);
+    const QRect marker = MarkerInControl();
+    painter.fillRect(marker, QColor(255, 0, 0, FMouseOver ? 70 : 40));
+    painter.setPen(QColor(255, 0, 0));
+    painter.drawRect(marker.adjusted(0, 0, -1, -1));
+    if (FMouseOver) {
+        // Two red and two clear pixels, moving one step per tick.
+        FCounter = FCounter >= 2000000000 ? 0 : FCounter + 1;
+        QPen stipple(QColor(255, 0, 0));
+        stipple.setDashPattern({2, 2});
+        stipple.setDashOffset(FCounter % 4);
+        painter.setPen(stipple);
+        painter.drawRect(marker.adjusted(-1, -1, 0, 0));
+    }
+    painter.setPen(QColor(127, 127, 127));
+    painter.drawRect(shown.adjusted(0, 0, -1, -1));
+}
+
+void TfmMapViewThumb::mousePressEvent(QMouseEvent* event) {
+    const QRect marker = MarkerInControl();
+    if (event->button() == Qt::LeftButton && marker.contains(event->position().toPoint())) {
+        FDragging = true;
+        FGrabOffset = event->position().toPoint() - marker.topLeft();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        // A click elsewhere fits the frame to its picture.
+        const QRect shown = PictureRect();
+        if (!shown.isEmpty())
+            resize(shown.size());
+    }
+}
+
+void TfmMapViewThumb::mouseMoveEvent(QMouseEvent* event) {
+    setCursor(MarkerInControl().contains(event->position().toPoint()) || FDragging ? Qt::SizeAllCursor
+                                                                                    : Qt::ArrowCursor);
+    if (!FDragging || !FView)
+        return;
+    const QSize picture = FView->Bitmap().size();
+    QPointF topLeft = ToPicture(event->position() - QPointF(FGrabOffset));
+    topLeft.setX(std::clamp(topLeft.x(), 0.0, double(std::max(0, picture.width() - 2 * FHalf.width()))));
+    topLeft.setY(std::clamp(topLeft.y(), 0.0, double(std::max(0, picture.height() - 2 * FHalf.height()))));
+    FMarker.moveTopLeft(QPoint(Rnd(topLeft.x()), Rnd(topLeft.y())));
+    FView->ScrollToCenter(QPointF(FMarker.left() + FHalf.width(), FMarker.top() + FHalf.height()));
+    update();
+}
+
+void TfmMapViewThumb::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        FDragging = false;
+}
+
+void TfmMapViewThumb::enterEvent(QEnterEvent*) {
+    FMouseOver = true;
+    FTimer->start();
+    update();
+}
+
+void TfmMapViewThumb::leaveEvent(QEvent*) {
+    if (FDragging)
+        return;
+    FMouseOver = false;
+    FTimer->stop();
+    update();
+}
+
+// --- The frame ------------------------------------------------------------------------------------
+
+TfmMapView::TfmMapView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fmMapView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tlb = new QToolBar(this);
+    tlb->setObjectName(QStringLiteral("tlb"));
+    layout->addWidget(tlb);
+    FViewer = new TImgView32(this);
+    FViewer->setObjectName(QStringLiteral("Viewer"));
+    layout->addWidget(FViewer, 1);
+    lblMain = new QLabel(this);
+    lblMain->setObjectName(QStringLiteral("lblMain"));
+    lblMain->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(lblMain);
+
+    auto action = [this](const char* name, const char* caption, bool checkable = false) {
+        auto* a = new QAction(QString::fromLatin1(caption), this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(checkable);
+        return a;
+    };
+    cmdPrevImage = action("cmdPrevImage", "Previous Image");
+    cmdNextImage = action("cmdNextImage", "Next Image");
+    cmdZoomOut = action("cmdZoomOut", "Zoom out");
+    cmdZoomOut->setToolTip(
+        QStringLiteral("Zoom out - Hold down the CTRL key and use the mouse wheel to quickly zoom in/out"));
+    cmdZoomIn = action("cmdZoomIn", "Zoom in");
+    cmdZoomIn->setToolTip(
+        QStringLiteral("Zoom in - Hold down the CTRL key and use the mouse wheel to quickly zoom in/out"));
+    cmdZoom100 = action("cmdZoom100", "Actual view");
+    cmdZoomWidth = action("cmdZoomWidth", "Fit width", true);
+    cmdZoomHeight = action("cmdZoomHeight", "Fit height", true);
+    cmdZoomPage = action("cmdZoomPage", "Fit to page", true);
+    cmdThumb = action("cmdThumb", "Show/hide thumbnail", true);
+    cmdThumb->setChecked(true);
+    cmdQualityLow = action("cmdQualityLow", "Low quality (fast redraw)", true);
+    cmdQualityGood = action("cmdQualityGood", "Good quality (normal redraw)", true);
+    cmdQualityExcellent = action("cmdQualityExcellent", "Excellent quality (slow redraw)", true);
+    cmdQualityGood->setChecked(true);
+    auto* quality = new QActionGroup(this);
+    for (QAction* a : {cmdQualityLow, cmdQualityGood, cmdQualityExcellent})
+        quality->addAction(a);
+    cmdPatternBackground = action("cmdPatternBackground", "Pattern background", true);
+    cmdPatternBackground->setChecked(true);
+    cmdOnTop = action("cmdOnTop", "Always on top", true);
+    cmdClose = action("cmdClose", "Close");
+
+    cmbZoom = new QComboBox(this);
+    cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
+    cmbZoom->setEditable(true);
+    cmbZoom->setInsertPolicy(QComboBox::NoInsert);
+    cmbZoom->setCompleter(nullptr);
+    cmbZoom->setMaxVisibleItems(15);
+    cmbZoom->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("100%"), QStringLiteral("150%"),
+                       QStringLiteral("200%"), QStringLiteral("300%"), QStringLiteral("500%"), cmdZoomWidth->text(),
+                       cmdZoomHeight->text(), cmdZoomPage->text()});
+    cmbZoom->setCurrentIndex(-1);
+    cmbZoom->lineEdit()->installEventFilter(this);
+
+    auto* thumbMenu = new QMenu(this);
+    auto* thumbTitle = new QAction(QStringLiteral("Thumbnail options"), thumbMenu);
+    thumbTitle->setObjectName(QStringLiteral("lblThumbOptions"));
+    thumbTitle->setEnabled(false);
+    thumbMenu->addAction(thumbTitle);
+    auto spin = [thumbMenu](const char* name, const char* caption, int min, int max, int step, int value) {
+        auto* holder = new QWidget(thumbMenu);
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(6, 2, 6, 2);
+        auto* label = new QLabel(QString::fromLatin1(caption), holder);
+        label->setObjectName(QString::fromLatin1(name) + QStringLiteral("Caption"));
+        auto* box = new QSpinBox(holder);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setRange(min, max);
+        box->setSingleStep(step);
+        box->setValue(value);
+        row->addWidget(label);
+        row->addWidget(box);
+        auto* widgetAction = new QWidgetAction(thumbMenu);
+        widgetAction->setDefaultWidget(holder);
+        thumbMenu->addAction(widgetAction);
+        return box;
+    };
+    spinThumbSize = spin("spinThumbSize", "Size:", 40, 500, 10, 150);
+    spinAlpha = spin("spinAlpha", "Transparency:", 0, 255, 5, 150);
+    cmdThumb->setMenu(thumbMenu);
+
+    auto* options = new QMenu(this);
+    auto* qualityMenu = options->addMenu(QStringLiteral("Image resize quality/speed"));
+    qualityMenu->setObjectName(QStringLiteral("mnuQuality"));
+    qualityMenu->addActions({cmdQualityLow, cmdQualityGood, cmdQualityExcellent});
+    options->addAction(cmdPatternBackground);
+    options->addAction(cmdOnTop);
+    auto* cmdOptions = action("cmdOptions", "Options");
+    cmdOptions->setMenu(options);
+
+    tlb->addActions({cmdPrevImage, cmdNextImage});
+    tlb->addSeparator();
+    tlb->addActions({cmdZoomOut, cmdZoomIn, cmdZoom100, cmdZoomWidth, cmdZoomHeight, cmdZoomPage});
+    tlb->addWidget(cmbZoom);
+    tlb->addSeparator();
+    tlb->addAction(cmdThumb);
+    if (auto* button = qobject_cast<QToolButton*>(tlb->widgetForAction(cmdThumb)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    tlb->addAction(cmdOptions);
+    if (auto* button = qobject_cast<QToolButton*>(tlb->widgetForAction(cmdOptions)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    tlb->addAction(cmdClose);
+
+    FThumb = new TfmMapViewThumb(FViewer->viewport());
+    FThumb->move(8, 8);
+    FThumb->hide();
+
+    connect(cmbZoom, qOverload<int>(&QComboBox::activated), this, [this](int index) { ApplyZoomBox(index); });
+    for (QAction* a : {cmdZoomOut, cmdZoomIn, cmdZoom100, cmdZoomWidth, cmdZoomHeight, cmdZoomPage})
+        connect(a, &QAction::triggered, this, [this, a] { ZoomButton(a); });
+    connect(cmdThumb, &QAction::triggered, this, [this] { UpdateThumbnailState(); });
+    connect(cmdQualityLow, &QAction::triggered, this, [this] { SetQuality(TResampleQuality::Low); });
+    connect(cmdQualityGood, &QAction::triggered, this, [this] { SetQuality(TResampleQuality::Good); });
+    connect(cmdQualityExcellent, &QAction::triggered, this, [this] { SetQuality(TResampleQuality::Excellent); });
+    connect(cmdPatternBackground, &QAction::toggled, FViewer, &TImgView32::SetPatternBackground);
+    connect(spinThumbSize, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { SetThumbnailSize(v); });
+    connect(spinAlpha, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { SetThumbnailAlpha(v); });
+    connect(cmdClose, &QAction::triggered, this, [this] {
+        if (OnClose)
+            OnClose();
+    });
+    FViewer->OnViewportEvent = [this](QEvent* event) { return ViewportEvent(event); };
+    FViewer->OnResize = [this] { ApplyZoom(); };
+
+    polTr = new TbsPolyglotTranslator(this);
+    polTr->setObjectName(QStringLiteral("polTr"));
+    polTr->AfterTranslate = [this](TbsPolyglotTranslator&) { AfterTranslate(); };
+    polTr->SetManager(GetPolyglotManager());
+    polTr->Translate();
+}
+
+TfmMapView::~TfmMapView() {
+    // The children outlive this part of the frame: their events stop here.
+    FViewer->OnViewportEvent = nullptr;
+    FViewer->OnResize = nullptr;
+    cmbZoom->lineEdit()->removeEventFilter(this);
+}
+
+void TfmMapView::AfterTranslate() {
+    // The last three entries are the fit buttons' captions.
+    cmbZoom->setItemText(FitEntries, cmdZoomWidth->text());
+    cmbZoom->setItemText(FitEntries + 1, cmdZoomHeight->text());
+    cmbZoom->setItemText(FitEntries + 2, cmdZoomPage->text());
+    if (auto* extension = tlb->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        extension->setToolTip(GetMessageText("rc_morebuttons_hint"));
+}
+
+void TfmMapView::SetPicture(const QImage& picture) {
+    FViewer->SetBitmap(picture);
+    SetQuality(cmdQualityLow->isChecked()       ? TResampleQuality::Low
+               : cmdQualityGood->isChecked()    ? TResampleQuality::Good
+                                                : TResampleQuality::Excellent);
+    FThumb->SetView(FViewer);
+    FThumb->hide();
+    FViewer->SetThumbFrameShown(false);
+    if (!FViewer->HasOverlay())
+        FViewer->CreateOverlay();
+    UpdateOverlay();
+    PostApplyZoom();
+}
+
+void TfmMapView::SetUnsupportedPicture(const QString& what) {
+    FViewer->SetBitmap(QImage());
+    FThumb->hide();
+    FViewer->SetOverlayVisible(false);
+    SetStatusText(what);
+}
+
+void TfmMapView::SetStatusText(const QString& text) {
+    FStatusText = text;
+    lblMain->setText(text);
+}
+
+void TfmMapView::PostApplyZoom() {
+    // Message 1025: after the current event.
+    if (FApplyPending)
+        return;
+    FApplyPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FApplyPending = false;
+        ApplyZoom();
+    });
+}
+
+void TfmMapView::ApplyZoomBox(int index) {
+    if (index >= FitEntries && index <= FitEntries + 2) {
+        FZoomMode = TZoomMode(index - FitEntries + 1);
+        PostApplyZoom();
+        return;
+    }
+    ApplyZoomText(index >= 0 ? cmbZoom->itemText(index) : cmbZoom->currentText());
+}
+
+void TfmMapView::ApplyZoomText(const QString& text) {
+    FZoomMode = TZoomMode::Fixed;
+    FViewer->SetScrollBarsAsNeeded(true);
+    if (const auto percent = ParseZoomText(text)) {
+        if (*percent > 0)
+            FViewer->SetScale(*percent / 100.0);
+        cmbZoom->setEditText(PercentText(*percent));
+    }
+    PostApplyZoom();
+}
+
+void TfmMapView::ZoomButton(QAction* button) {
+    if (button == cmdZoomWidth || button == cmdZoomHeight || button == cmdZoomPage) {
+        const int index = button == cmdZoomWidth ? FitEntries : button == cmdZoomHeight ? FitEntries + 1 : FitEntries + 2;
+        cmbZoom->setCurrentIndex(index);
+        ApplyZoomBox(index);
+        return;
+    }
+    cmbZoom->setCurrentIndex(-1);
+    FZoomMode = TZoomMode::Fixed;
+    std::optional<QString> text;
+    if (button == cmdZoom100)
+        text = PercentText(100);
+    else if (button == cmdZoomIn)
+        text = ZoomInText(FViewer->Scale());
+    else if (button == cmdZoomOut)
+        text = ZoomOutText(FViewer->Scale());
+    if (text)
+        cmbZoom->setEditText(*text);
+    ApplyZoomText(cmbZoom->currentText());
+}
+
+void TfmMapView::ApplyZoom() {
+    const QImage& picture = FViewer->Bitmap();
+    if (picture.width() == 0)
+        return;
+    if (FZoomMode != TZoomMode::Fixed) {
+        FViewer->SetScale(FitScale(FZoomMode, FViewer->Scale(), FViewer->viewport()->size(), picture.size()));
+        FViewer->SetScrollBarsAsNeeded(FZoomMode != TZoomMode::FitPage);
+        cmbZoom->setEditText(PercentText(Rnd(FViewer->Scale() * 100)));
+    }
+    UpdateThumbnailState();
+}
+
+void TfmMapView::UpdateThumbnailState() {
+    cmdZoomWidth->setChecked(FZoomMode == TZoomMode::FitWidth);
+    cmdZoomHeight->setChecked(FZoomMode == TZoomMode::FitHeight);
+    cmdZoomPage->setChecked(FZoomMode == TZoomMode::FitPage);
+    if (!FViewer->HasOverlay())
+        return;
+    const bool visible = OverlayVisible(cmdThumb->isChecked(), FViewer->DisplayedSize(), FViewer->viewport()->size());
+    FViewer->SetOverlayVisible(visible);
+    if (!visible) {
+        FThumb->hide();
+        FViewer->SetThumbFrameShown(false);
+    }
+    FThumb->UpdateMarker();
+}
+
+void TfmMapView::UpdateOverlay() {
+    const QImage& picture = FViewer->Bitmap();
+    if (picture.isNull())
+        return;
+    QImage miniature(FThumb->size(), QImage::Format_ARGB32_Premultiplied);
+    miniature.fill(Qt::black);
+    {
+        QPainter painter(&miniature);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(FThumb->PictureRect(), picture.convertToFormat(QImage::Format_RGB32));
+    }
+    FViewer->SetOverlay(miniature, FThumb->geometry(), spinAlpha->value());
+}
+
+void TfmMapView::SetThumbnailSize(int size) {
+    if (!cmdThumb->isChecked()) {
+        cmdThumb->setChecked(true);
+        UpdateThumbnailState();
+    }
+    FThumb->SetThumbnailSize(size);
+    UpdateOverlay();
+}
+
+void TfmMapView::SetThumbnailAlpha(int alpha) {
+    if (!cmdThumb->isChecked()) {
+        cmdThumb->setChecked(true);
+        UpdateThumbnailState();
+    }
+    FViewer->SetOverlayOpacity(alpha);
+}
+
+void TfmMapView::SetQuality(TResampleQuality quality) {
+    FViewer->SetQuality(quality);
+}
+
+bool TfmMapView::ViewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            FLastPoint = mouse->position().toPoint();
+            FDragging = true;
+            FViewer->viewport()->setCursor(Qt::SizeAllCursor);
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint point = mouse->position().toPoint();
+        if (FDragging) {
+            const QPoint delta = FLastPoint - point;
+            FViewer->ScrollBy(delta.x(), delta.y());
+            FLastPoint = point;
+        }
+        const bool over = FViewer->OverlayVisible() && FViewer->OverlayBounds().contains(point);
+        FThumb->setVisible(over);
+        FViewer->SetThumbFrameShown(over);
+        if (over)
+            FThumb->UpdateMarker();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        FViewer->viewport()->setCursor(Qt::PointingHandCursor);
+        if (mouse->button() == Qt::LeftButton)
+            FDragging = false;
+        return true;
+    }
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            FZoomMode = TZoomMode::Fixed;
+            FViewer->SetScrollBarsAsNeeded(true);
+            const int percent = WheelZoomPercent(FViewer->Scale(), delta);
+            cmbZoom->setCurrentIndex(-1);
+            cmbZoom->setEditText(PercentText(percent));
+            FViewer->SetScale(percent / 100.0);
+        } else {
+            const int pixels = WheelScrollPixels(FViewer->Scale(), delta);
+            if ((wheel->modifiers() & Qt::ShiftModifier) || FZoomMode == TZoomMode::FitHeight)
+                FViewer->ScrollBy(pixels, 0);
+            else
+                FViewer->ScrollBy(0, pixels);
+        }
+        UpdateThumbnailState();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TfmMapView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmbZoom->lineEdit() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const QString text = cmbZoom->currentText();
+            const int index = cmbZoom->findText(text);
+            ApplyZoomBox(index >= FitEntries ? index : -1);
+            return true; // consumed
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfmMapView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
+    FSection = section;
+    try {
+        spinThumbSize->setValue(ini.ReadInteger(section, QStringLiteral("thumb.size"), 150));
+        cmdThumb->setChecked(ini.ReadBool(section, QStringLiteral("thumb"), true));
+        spinAlpha->setValue(ini.ReadInteger(section, QStringLiteral("thumb.alpha"), 150));
+        const int quality = ini.ReadInteger(section, QStringLiteral("quality"), 1);
+        (quality == 0 ? cmdQualityLow : quality == 2 ? cmdQualityExcellent : cmdQualityGood)->setChecked(true);
+        cmdPatternBackground->setChecked(ini.ReadBool(section, QStringLiteral("pattern"), true));
+        cmdOnTop->setChecked(ini.ReadBool(section, QStringLiteral("ontop"), false));
+        const int mode = ini.ReadInteger(section, QStringLiteral("zoom.mode"), 0);
+        FZoomMode = mode >= 0 && mode <= 3 ? TZoomMode(mode) : TZoomMode::Fixed;
+        const QString percent = ini.ReadString(section, QStringLiteral("zoom.perc"), QString());
+        cmbZoom->setEditText(percent);
+        if (FZoomMode != TZoomMode::Fixed)
+            PostApplyZoom();
+        else
+            ApplyZoomText(percent);
+    } catch (const std::exception&) {
+        // Settings that cannot be read leave the defaults.
+    }
+}
+
+void TfmMapView::SaveSettings(TTntCustomIniFile& ini, const QString& section) {
+    FSection = section;
+    ini.WriteInteger(section, QStringLiteral("thumb.size"), spinThumbSize->value());
+    ini.WriteBool(section, QStringLiteral("thumb"), cmdThumb->isChecked());
+    ini.WriteInteger(section, QStringLiteral("thumb.alpha"), spinAlpha->value());
+    ini.WriteInteger(section, QStringLiteral("quality"),
+                     cmdQualityLow->isChecked() ? 0 : cmdQualityGood->isChecked() ? 1 : 2);
+    ini.WriteBool(section, QStringLiteral("pattern"), cmdPatternBackground->isChecked());
+    ini.WriteBool(section, QStringLiteral("ontop"), cmdOnTop->isChecked());
+    ini.WriteInteger(section, QStringLiteral("zoom.mode"), int(FZoomMode));
+    if (const auto percent = ParseZoomText(cmbZoom->currentText()))
+        ini.WriteInteger(section, QStringLiteral("zoom.perc"), *percent);
+}

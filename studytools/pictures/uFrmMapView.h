@@ -1,0 +1,55 @@
+#pragma once
+// "Graphics viewer" (TfrmMapView): the top-level window around the picture
+// viewer frame. It remembers where its picture comes from (a module, a
+// topic, the picture's place among the topic's pictures) and walks with
+// "Previous Image" and "Next Image" through every picture of the module,
+// across topics. One per run, made on first use; closing hides it. Its
+// state lives in the settings section "graphics.viewer".
+
+#include <QImage>
+#include <QWidget>
+
+class TfmMapView;
+class TModule;
+class TTntCustomIniFile;
+class TbsPolyglotTranslator;
+
+class TfrmMapView : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString Section = QStringLiteral("graphics.viewer");
+
+    // The settings object (the program's when none) is kept for the save
+    // at destruction.
+    explicit TfrmMapView(TTntCustomIniFile* settings = nullptr, QWidget* mainWindow = nullptr);
+    ~TfrmMapView() override;
+
+    // Stores the source, shows "abbreviation: topic caption (#n)" and
+    // updates both navigation buttons. The caller gave the frame the
+    // picture first.
+    void SetSource(TModule* module, int topicId, int pictureNumber);
+    TModule* SourceModule() const { return FModule; }
+    int SourceTopic() const { return FTopicId; }
+    int SourcePicture() const { return FPictureNumber; }
+
+    TfmMapView* Frame() const { return fmMapView; }
+    void NextImage();
+    void PrevImage();
+    void SetOnTop(bool onTop);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void UpdateNavigation(bool next, bool previous);
+    void Step(bool forward);
+    void ShowStatus();
+
+    TTntCustomIniFile* FSettings;
+    TfmMapView* fmMapView;
+    TbsPolyglotTranslator* polTr;
+    TModule* FModule = nullptr;
+    int FTopicId = 0;
+    int FPictureNumber = 0;
+};

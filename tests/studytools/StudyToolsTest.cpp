@@ -1,0 +1,65 @@
+#include "studytools/StudyTools.h"
+
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "studytools/pictures/uFmMapView.h"
+#include "studytools/pictures/uFrmMapView.h"
+#include "studytools/spelling/ovSpell.h"
+#include "tests/store/ModuleTestSupport.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class StudyTools : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QTemporaryDir dir;
+    TTntMemIniFileEx ini{dir.filePath(u"config.ini"_s)};
+};
+
+TEST_F(StudyTools, TheCheckerIsTheProgramsWhileTheToolsLive) {
+    {
+        TStudyTools tools(&ini);
+        EXPECT_EQ(SpellChecker(), &tools.Checker());
+        EXPECT_FALSE(tools.SpellingAvailable()) << "not started";
+        tools.AddWordToDictionary(u"Orvanto"_s);
+        EXPECT_TRUE(tools.CheckWord(u"Orvanto"_s));
+        tools.IgnoreWordForRun(u"zzyzx"_s);
+        EXPECT_TRUE(tools.CheckWord(u"zzyzx"_s));
+        tools.ClearIgnoredWords();
+        EXPECT_FALSE(tools.CheckWord(u"zzyzx"_s));
+        ini.WriteString(u"general"_s, u"spell.custom.dct.path"_s, dir.filePath(u"customdct.txt"_s));
+    }
+    EXPECT_EQ(SpellChecker(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(u"customdct.txt"_s))) << "a word was added: saved at the end";
+}
+
+TEST_F(StudyTools, PictureViewerStateIsWhatItShows) {
+    const QString path = dir.filePath(u"media.ovm"_s);
+    TSqlConnection db =
+        ModuleFormat::CreateModuleFile(TModuleKind::Media, path, {u"Maps"_s, QString(), QString(), QString(), "rtf"});
+    db.reset();
+    auto module = TTestModule::Open(TModuleKind::Media, path);
+
+    TStudyTools tools(&ini);
+    QString id;
+    int topic = 0, number = 0;
+    EXPECT_FALSE(tools.PictureViewerState(id, topic, number)) << "never made";
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    tools.ShowPicture(picture, module.get(), 5, 2);
+    ASSERT_TRUE(tools.PictureViewerIfMade());
+    EXPECT_EQ(tools.PictureViewerIfMade()->Frame()->Viewer()->Bitmap().size(), QSize(30, 20));
+    ASSERT_TRUE(tools.PictureViewerState(id, topic, number));
+    EXPECT_EQ(id, module->Id());
+    EXPECT_EQ(topic, 5);
+    EXPECT_EQ(number, 2);
+    tools.PictureViewerIfMade()->close();
+    EXPECT_FALSE(tools.PictureViewerState(id, topic, number)) << "hidden";
+}
+
+} // namespace

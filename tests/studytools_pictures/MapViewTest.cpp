@@ -1,0 +1,248 @@
+#include "studytools/pictures/uFmMapView.h"
+#include "studytools/pictures/uFrmMapView.h"
+
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "tests/store/ModuleTestSupport.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace MapViewRules;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A 2 x 1 GIF: a red pixel and one of the transparent colour.
+QImage TransparentGif() {
+    const unsigned char bytes[] = {
+        'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, // screen, a global table of 2 colours
+        0xFF, 0, 0, 0, 0, 0xFF,                              // red, blue
+        0x21, 0xF9, 4, 0x01, 0, 0, 1, 0,                     // transparent colour: index 1
+        0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,                     // the image
+        2, 2, 0x44, 0x0A, 0,                                 // LZW: clear, 0, 1, end
+        0x3B,
+    };
+    QByteArray data(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "gif");
+    return reader.read();
+}
+
+QImage Solid(int width, int height, QColor color = Qt::darkGreen) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+class MapView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        frame.resize(420, 340);
+        frame.show();
+        QCoreApplication::processEvents();
+    }
+    // The posted re-apply of the zoom (message 1025) runs.
+    void Settle() { QCoreApplication::processEvents(); }
+    QImage Paint() {
+        QImage image(frame.Viewer()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        frame.Viewer()->PaintTo(painter);
+        return image;
+    }
+
+    QTemporaryDir dir;
+    TTntMemIniFileEx ini{dir.filePath(u"config.ini"_s)};
+    TfmMapView frame;
+};
+
+TEST_F(MapView, TypedZoomText) {
+    frame.SetPicture(Solid(100, 80));
+    Settle();
+    frame.ApplyZoomText(u"250"_s);
+    EXPECT_DOUBLE_EQ(frame.Viewer()->Scale(), 2.5);
+    EXPECT_EQ(frame.ZoomBox()->currentText(), u"250%"_s);
+    frame.ZoomBox()->setEditText(u"abc"_s);
+    frame.ApplyZoomBox(-1);
+    Settle();
+    EXPECT_DOUBLE_EQ(frame.Viewer()->Scale(), 2.5) << "no integer: the scale stays";
+    EXPECT_EQ(frame.ZoomMode(), TZoomMode::Fixed);
+    // The zoom buttons from 100 %.
+    frame.cmdZoom100->trigger();
+    frame.cmdZoomIn->trigger();
+    EXPECT_EQ(frame.ZoomBox()->currentText(), u"125%"_s);
+    frame.cmdZoomIn->trigger();
+    EXPECT_EQ(frame.ZoomBox()->currentText(), u"156%"_s);
+    frame.cmdZoom100->trigger();
+    frame.cmdZoomOut->trigger();
+    EXPECT_EQ(frame.ZoomBox()->currentText(), u"80%"_s);
+}
+
+TEST_F(MapView, FitToPageAndItsFloor) {
+    frame.SetPicture(Solid(4000, 1000));
+    frame.cmdZoomPage->trigger();
+    Settle();
+    EXPECT_EQ(frame.ZoomMode(), TZoomMode::FitPage);
+    EXPECT_TRUE(frame.cmdZoomPage->isChecked());
+    const QSize port = frame.Viewer()->viewport()->size();
+    EXPECT_DOUBLE_EQ(frame.Viewer()->Scale(), Rnd((port.width() - 20) / 4000.0 * 100) / 100.0);
+    EXPECT_EQ(frame.ZoomBox()->currentText(), PercentText(Rnd(frame.Viewer()->Scale() * 100)));
+    frame.SetPicture(Solid(50000, 10));
+    Settle();
+    EXPECT_DOUBLE_EQ(frame.Viewer()->Scale(), 0.02);
+}
+
+TEST_F(MapView, ThumbnailAndOverlay) {
+    ini.WriteInteger(u"graphics.viewer"_s, u"thumb.size"_s, 100);
+    frame.LoadSettings(ini, u"graphics.viewer"_s);
+    frame.SetPicture(Solid(2000, 1000));
+    Settle();
+    frame.ApplyZoomText(u"100"_s);
+    Settle();
+    EXPECT_EQ(frame.Thumb()->size(), QSize(100, 50));
+    EXPECT_TRUE(frame.Viewer()->OverlayVisible());
+    EXPECT_EQ(frame.Viewer()->OverlayBounds(), QRect(8, 8, 100, 50));
+    // The marker moves with the scroll position and keeps its size.
+    const QRect before = frame.Thumb()->Marker();
+    frame.Viewer()->ScrollBy(500, 200);
+    frame.UpdateThumbnailState();
+    const QRect after = frame.Thumb()->Marker();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_GT(after.left(), before.left());
+    EXPECT_GT(after.top(), before.top());
+    // A picture smaller than the view: no overlay, ticked or not.
+    frame.SetPicture(Solid(50, 40));
+    Settle();
+    EXPECT_TRUE(frame.cmdThumb->isChecked());
+    EXPECT_FALSE(frame.Viewer()->OverlayVisible());
+    EXPECT_FALSE(frame.Thumb()->isVisible());
+}
+
+TEST_F(MapView, TransparentGifShowsTheBackground) {
+    const QImage gif = TransparentGif();
+    ASSERT_EQ(gif.size(), QSize(2, 1));
+    const QImage background = Paint();
+    frame.SetPicture(gif);
+    frame.ApplyZoomText(u"100"_s);
+    Settle();
+    const QImage shown = Paint();
+    const QPoint at = frame.Viewer()->BitmapRect().topLeft();
+    EXPECT_EQ(shown.pixel(at), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(at + QPoint(1, 0)), background.pixel(at + QPoint(1, 0))) << "the pattern shows through";
+    EXPECT_NE(background.pixel(at + QPoint(1, 0)), qRgb(255, 255, 255));
+    frame.cmdPatternBackground->trigger();
+    EXPECT_EQ(Paint().pixel(at + QPoint(1, 0)), qRgb(255, 255, 255)) << "white without the pattern";
+}
+
+TEST_F(MapView, SettingsKeepTheZoomPercentOnlyWhenItIsANumber) {
+    const QString section = u"graphics.viewer"_s;
+    frame.SetPicture(Solid(100, 80));
+    frame.ApplyZoomText(u"150%"_s);
+    frame.cmdQualityExcellent->trigger();
+    frame.SaveSettings(ini, section);
+    EXPECT_EQ(ini.ReadString(section, u"zoom.perc"_s, QString()), u"150"_s);
+    EXPECT_EQ(ini.ReadInteger(section, u"quality"_s, -1), 2);
+    ini.DeleteKey(section, u"zoom.perc"_s);
+    frame.ZoomBox()->setEditText(u"abc"_s);
+    frame.SaveSettings(ini, section);
+    EXPECT_EQ(ini.ReadString(section, u"zoom.perc"_s, u"none"_s), u"none"_s);
+
+    TfmMapView other;
+    ini.WriteString(section, u"zoom.perc"_s, u"175"_s);
+    ini.WriteString(section, u"zoom.mode"_s, u"0"_s);
+    other.LoadSettings(ini, section);
+    EXPECT_DOUBLE_EQ(other.Viewer()->Scale(), 1.75);
+    EXPECT_TRUE(other.cmdQualityExcellent->isChecked());
+}
+
+// A media module whose topics hold one picture each, but B none.
+class PictureWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(u"media.ovm"_s);
+        TSqlConnection db = ModuleFormat::CreateModuleFile(TModuleKind::Media, path,
+                                                           {u"Maps"_s, QString(), QString(), QString(), "rtf"});
+        InsertTopics(db.get(), {{1, "A", 0, 0, "png", Png(4)},
+                                {2, "B", 0, 1, "", "no pictures"},
+                                {3, "C", 0, 2, "png", Png(7)},
+                                {4, "D", 0, 3, "png", Png(9)}});
+        db.reset();
+        module = TTestModule::Open(TModuleKind::Media, path);
+        module->LoadTopicList(FlatTopicLevel);
+    }
+    static std::string Png(int width) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        Solid(width, 3).save(&buffer, "PNG");
+        return bytes.toStdString();
+    }
+    QString Buttons(TfrmMapView& window) {
+        return QString::fromLatin1(window.Frame()->cmdPrevImage->isEnabled() ? "<" : "-") +
+               QString::fromLatin1(window.Frame()->cmdNextImage->isEnabled() ? ">" : "-");
+    }
+
+    QTemporaryDir dir;
+    TTntMemIniFileEx ini{dir.filePath(u"config.ini"_s)};
+    std::unique_ptr<TTestModule> module;
+};
+
+TEST_F(PictureWindow, StepsAcrossTopicsAndStopsAtTheEnds) {
+    TfrmMapView window(&ini);
+    EXPECT_EQ(Buttons(window), u"--"_s) << "no source";
+    window.NextImage(); // ignored
+    EXPECT_EQ(window.SourceTopic(), 0);
+
+    window.Frame()->SetPicture(Solid(4, 3));
+    window.SetSource(module.get(), 1, 1);
+    EXPECT_EQ(window.Frame()->StatusText(), u"Maps: A (#1)"_s);
+    EXPECT_EQ(Buttons(window), u"->"_s);
+    const struct {
+        bool forward;
+        int topic;
+        int width;
+        const char* buttons;
+    } steps[] = {
+        {true, 3, 7, "<>"},  // over B, which has none
+        {true, 4, 9, "<-"},  // the last picture
+        {false, 3, 7, "<>"},
+        {false, 1, 4, "->"}, // the first picture
+    };
+    for (const auto& s : steps) {
+        s.forward ? window.NextImage() : window.PrevImage();
+        EXPECT_EQ(window.SourceTopic(), s.topic);
+        EXPECT_EQ(window.SourcePicture(), 1);
+        EXPECT_EQ(window.Frame()->Viewer()->Bitmap().width(), s.width);
+        EXPECT_EQ(Buttons(window), QString::fromLatin1(s.buttons)) << s.topic;
+        EXPECT_EQ(window.Frame()->StatusText(),
+                  u"Maps: %1 (#1)"_s.arg(module->GetTopicCaption(s.topic)));
+    }
+    window.PrevImage(); // nothing before the first: the source stays
+    EXPECT_EQ(window.SourceTopic(), 1);
+    EXPECT_EQ(window.SourcePicture(), 1);
+}
+
+TEST_F(PictureWindow, SettingsOfTheWindow) {
+    ini.WriteBool(TfrmMapView::Section, u"ontop"_s, true);
+    {
+        TfrmMapView window(&ini);
+        EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(window.Frame()->cmdOnTop->isChecked());
+        window.Frame()->cmdOnTop->trigger();
+        EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+        window.Frame()->spinThumbSize->setValue(200);
+    }
+    // Saved when it goes.
+    EXPECT_EQ(ini.ReadInteger(TfrmMapView::Section, u"thumb.size"_s, 0), 200);
+    EXPECT_FALSE(ini.ReadBool(TfrmMapView::Section, u"ontop"_s, true));
+}
+
+} // namespace

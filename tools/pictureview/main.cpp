@@ -1,0 +1,58 @@
+// pictureview PICTURE [--zoom TEXT] [--screenshot PNG]: shows a picture in
+// the graphics viewer window ("Graphics viewer"). TEXT is what is typed into
+// the zoom box ("150%", "fit" for the whole picture). With --screenshot the
+// window is drawn into the picture and the tool ends.
+
+#include "foundation/lang/ovMessages.h"
+#include "studytools/pictures/uFmMapView.h"
+#include "studytools/pictures/uFrmMapView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: pictureview PICTURE [--zoom TEXT] [--screenshot PNG]\n");
+        return 2;
+    }
+    const QString path = args[1];
+    const int shot = int(args.indexOf(QStringLiteral("--screenshot")));
+    const int zoom = int(args.indexOf(QStringLiteral("--zoom")));
+
+    TfrmMapView window; // no settings object: nothing is read or saved
+    window.resize(720, 520);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf")) {
+        window.Frame()->SetUnsupportedPicture(FormatMessage(GetMessageText("rc_picture_metafile"), {path}));
+    } else {
+        QImageReader reader(path);
+        const QImage picture = reader.read();
+        if (picture.isNull()) {
+            std::fprintf(stderr, "pictureview: %s: %s\n", qPrintable(path), qPrintable(reader.errorString()));
+            return 1;
+        }
+        window.Frame()->SetPicture(picture);
+        window.Frame()->SetStatusText(QStringLiteral("%1 (%2 x %3)")
+                                          .arg(QFileInfo(path).fileName())
+                                          .arg(picture.width())
+                                          .arg(picture.height()));
+    }
+    window.show();
+    app.processEvents();
+    if (zoom > 0 && zoom + 1 < args.size()) {
+        if (args[zoom + 1] == QLatin1String("fit"))
+            window.Frame()->cmdZoomPage->trigger();
+        else
+            window.Frame()->ApplyZoomText(args[zoom + 1]);
+    }
+    for (int i = 0; i < 5; ++i)
+        app.processEvents();
+    if (shot > 0 && shot + 1 < args.size())
+        return window.grab().save(args[shot + 1]) ? 0 : 1;
+    return app.exec();
+}

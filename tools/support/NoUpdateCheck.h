@@ -1,0 +1,13 @@
+#pragma once
+
+// The tools that run the program's real start-up never have it ask the web
+// service for updates by themselves: the automatic check is switched off in
+// the settings of the run (the tools run with a home folder of their own).
+
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/program/ovGlobals.h"
+
+inline void SwitchOffAutomaticUpdateCheck() {
+    GetConfigIni()->WriteBool(QStringLiteral("general"), QStringLiteral("check.for.updates"), false);
+    GetConfigIni()->WriteBool(QStringLiteral("general"), QStringLiteral("check.for.new.titles"), false);
+}
