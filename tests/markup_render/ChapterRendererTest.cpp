@@ -578,7 +578,10 @@ TEST_F(InlineCommentaryTest, TopicsGoThroughTheTopicRenderer) {
         "{\\field{\\*\\fldinst HYPERLINK \"ov://[self]?tid=1\"}{\\fldrslt see}}\\par}",
         QStringLiteral("Comment text see")));
     commentary->SetTopicContentType(topic, "rtf"); // saving marks the topic as the editor's format
-    ASSERT_TRUE(commentary->SetIsUserModule(false)); // the user's own fonts stay as they are
+    // A module of someone else's that asks for nothing: the user's own, and
+    // a new module file (which asks to keep its fonts), keep theirs.
+    ASSERT_TRUE(commentary->SetIsUserModule(false));
+    ASSERT_TRUE(commentary->SetPreserveFonts(false));
     for (const bool after : {false, true}) {
         SCOPED_TRACE(after ? "after the verse" : "beside the text");
         Set("dbv.inline.cmts.after", after);
