@@ -28,15 +28,16 @@ void Bar(QPainter& p, double x) {
 }
 
 // A bent arrow of the history: back (dir -1) or forward (dir 1).
+// dir -1 points left (back), 1 right (next): the head at that end.
 void HistoryArrow(QPainter& p, int dir) {
     QPainterPath shaft;
-    shaft.moveTo(8 - dir * 1, 8);
-    shaft.lineTo(8 + dir * 6, 8);
+    shaft.moveTo(8 + dir * 1, 8);
+    shaft.lineTo(8 - dir * 6, 8);
     p.setPen(QPen(QColor(30, 140, 60), 3, Qt::SolidLine, Qt::RoundCap));
     p.drawPath(shaft);
     p.setPen(QPen(QColor(20, 90, 40), 0.8));
     p.setBrush(QColor(30, 160, 70));
-    p.drawPolygon(QPolygonF({QPointF(8 - dir * 7, 8), QPointF(8 - dir * 1, 2.5), QPointF(8 - dir * 1, 13.5)}));
+    p.drawPolygon(QPolygonF({QPointF(8 + dir * 7, 8), QPointF(8 + dir * 1, 2.5), QPointF(8 + dir * 1, 13.5)}));
 }
 
 void Magnifier(QPainter& p, bool plus) {

@@ -210,6 +210,15 @@ TEST_F(BibleViewNavTest, DropDownItemsAndButtonsShowTheSharedPictures) {
                       images[b.image].pixelColor(8, 4).alpha() + images[b.image].pixelColor(12, 8).alpha(),
                   0)
             << b.action << " draws something";
+    // The history arrows point their way: the head is the wider end.
+    const auto painted = [](const QImage& image, int x) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            n += image.pixelColor(x, y).alpha() > 0;
+        return n;
+    };
+    EXPECT_GT(painted(images[siHistoryBack], 4), painted(images[siHistoryBack], 12)) << "back points left";
+    EXPECT_GT(painted(images[siHistoryNext], 12), painted(images[siHistoryNext], 4)) << "next points right";
 }
 
 TEST_F(BibleViewNavTest, ZoomStepsTheReaderAndStopsAtTheLimit) {
