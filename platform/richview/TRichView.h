@@ -210,6 +210,11 @@ public:
     void SetReadOnly(bool readOnly);
     unsigned Options() const { return FOptions; }
     void SetOptions(unsigned options);
+    // Whether a view scrolls on its own while the mouse, pressed in it, is
+    // dragged past its edge (as when selecting); for every view at once (a
+    // hand that drags the text turns it off). On at start.
+    static bool ScrollWhileSelecting();
+    static void SetScrollWhileSelecting(bool on);
     TRVBiDiMode BiDiMode() const { return FBiDiMode; }
     void SetBiDiMode(TRVBiDiMode mode); // the direction of paragraphs without their own
     // The zoom of the sheet's text styles (0 counts as 96); reformats.
