@@ -187,6 +187,7 @@ TBibleViewTabs::TBibleViewTabs(IBibleViewTabsHost& view)
     FDropDown->setAutoRaise(true);
     FDropDown->setArrowType(Qt::DownArrow);
     FDropDown->setPopupMode(QToolButton::InstantPopup);
+    FDropDownMenu->setObjectName(QStringLiteral("mnuTabContext"));
     FDropDown->setMenu(FDropDownMenu);
     connect(FDropDownMenu, &QMenu::aboutToShow, this, [this] {
         QAction* checked = CheckedTab();

@@ -405,6 +405,8 @@ private:
     // What the painter and the tabs ask of the view besides its own calls.
     bool HandToolOn() const override;
     void RepaintBars() override;
+    // The reader's background colour; the bars that stand on it repaint.
+    void SetReaderColor(TColor color);
     void FillSetMenu(QMenu* menu) override;
     void TabBarPressed() override;
     void OpenTabInNewView(const TVolumePtr& volume, TViewType viewType) override;

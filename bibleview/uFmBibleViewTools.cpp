@@ -14,6 +14,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/MousePan.h"
+#include "foundation/ui/SystemColors.h"
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/TBibleFormatOptions.h"
 #include "markup/rtf/uFilters.h"
@@ -32,6 +33,7 @@
 #include <QChildEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolTip>
@@ -154,6 +156,17 @@ bool TfmBibleView::ToolsEventFilter(QObject* watched, QEvent* event) {
     const bool onBar = watched == tlbxBible || watched == tbxVerseNav;
     const bool onButton = !onBar && (watched->parent() == tlbxBible || watched->parent() == tbxVerseNav);
     switch (event->type()) {
+    case QEvent::Paint:
+        if (onBar) {
+            // The bars stand on the reader's colour; the toolbar draws its
+            // buttons over it.
+            const TColor fill = BibleViewPainting::LeftDockColor(reader->Color(), !FPainter->BackgroundImage().isEmpty());
+            if (fill != clNone) {
+                auto* bar = static_cast<QWidget*>(watched);
+                QPainter(bar).fillRect(bar->rect(), ToQColor(fill));
+            }
+        }
+        return false;
     case QEvent::ChildAdded:
         if (onBar)
             if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
@@ -215,6 +228,8 @@ void TfmBibleView::SetReaderScrollStep(int pixels) {
 
 void TfmBibleView::actGrabModeExecute() {
     const bool grab = actGrabMode->isChecked();
+    // A hand that drags the text past the edge must not scroll it as well.
+    TRichView::SetScrollWhileSelecting(!grab);
     reader->SetOptions(grab ? reader->Options() & ~unsigned(rvoAllowSelection) : reader->Options() | rvoAllowSelection);
     if (!grab) {
         reader->SetCursor(Qt::IBeamCursor);

@@ -588,4 +588,29 @@ TEST_F(BibleTabBarTest, OnlyAListThatShowedTheArrangementBoxKeepsItsState) {
     EXPECT_TRUE(Ini().ReadBool(section, key, false));
 }
 
+TEST_F(BibleTabBarTest, TheChooserListsTheBiblesOfTheLatestTabs) {
+    TParallelSetChooser& chooser = view->ParallelChooser();
+    const auto listed = [&chooser] { return dynamic_cast<TSelectBiblesList&>(chooser.Form()).List().count(); };
+    chooser.Execute(QPoint(10, 10));
+    ASSERT_EQ(listed(), 4);
+    const QString order = view->HorizontalOrderText();
+    view->BuildTabBar({kjv, web}, kjv);
+    EXPECT_EQ(chooser.Popup(), nullptr) << "the open chooser goes with the old Bibles";
+    EXPECT_EQ(view->HorizontalOrderText(), order) << "and changes nothing";
+    chooser.Execute(QPoint(10, 10));
+    EXPECT_EQ(listed(), 2);
+}
+
+// Each tab ends in a one-pixel line; the button beside it has none.
+TEST_F(BibleTabBarTest, EachTabEndsInASeparatorLine) {
+    TBibleTabBar& bar = Tabs().Bar();
+    const QColor line = bar.SeparatorColor();
+    QToolButton* tab = bar.TabButton(Tabs().FindVolumeTab(luth));
+    ASSERT_TRUE(tab);
+    const QImage image = tab->grab().toImage();
+    const int dpr = int(image.devicePixelRatio());
+    EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() / 2).rgb(), line.rgb());
+    EXPECT_NE(image.pixelColor(image.width() - 2 * dpr - 1, image.height() / 2).rgb(), line.rgb());
+}
+
 } // namespace

@@ -599,9 +599,11 @@ TEST_F(BibleViewStateTest, TheHandToolCollapsesTheSelectionAndAllowsNone) {
     EXPECT_EQ(length, 0);
     EXPECT_FALSE(view->Reader().Options() & rvoAllowSelection);
     EXPECT_EQ(view->Reader().Cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_FALSE(TRichView::ScrollWhileSelecting()) << "a drag past the edge does not scroll as well";
     view->GrabModeAction()->trigger();
     EXPECT_TRUE(view->Reader().Options() & rvoAllowSelection);
     EXPECT_EQ(view->Reader().Cursor().shape(), Qt::IBeamCursor);
+    EXPECT_TRUE(TRichView::ScrollWhileSelecting());
 }
 
 TEST_F(BibleViewStateTest, NewWindowAsksForAPlainNewView) {
