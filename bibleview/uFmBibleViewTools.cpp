@@ -5,6 +5,7 @@
 // goes away or a changed reading means for the view.
 
 #include "bibleview/BibleViewPainting.h"
+#include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
@@ -15,8 +16,10 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/MousePan.h"
 #include "foundation/ui/SystemColors.h"
+#include "foundation/versification/BookNames.h"
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/TBibleFormatOptions.h"
+#include "markup/render/BibleViewStyles.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/tags/ClipboardMonitor.h"
 #include "platform/richtext/RVDocument.h"
@@ -91,6 +94,13 @@ void TfmBibleView::CreateTools() {
             ini->WriteBool(QStringLiteral("print"), QStringLiteral("bible.header.footer"), chosen.PrintSections);
     };
     StartPanning = [](QWidget* target, QWidget* control) { return StartMousePanning(target, control); };
+    // A copy across verses is of their wording, its first verse named.
+    reader->SetOnCopyFragment([this](TRVDocument& fragment) {
+        const int first = VerseAbsolute() - Verse() + 1;
+        BibleViewRules::TidyCopiedVerses(fragment, tsVerseNumbers, [first](int verse) {
+            return GlobalUtils::VerseIndexRangeToDisplayText(first + verse - 1, 3);
+        });
+    });
     reader->SetOnCopy([this](TRichView*) {
         // The monitor listens again once the copy is through.
         if (!FCopyBracket)

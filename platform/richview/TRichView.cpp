@@ -3,6 +3,7 @@
 #include "foundation/ui/SystemColors.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/RVClipboard.h"
@@ -1029,7 +1030,16 @@ QMimeData* TRichView::MimeDataFromSelection() const {
     int s = 0, so = 0, e = 0, eo = 0;
     if (!part || !self->GetSelectionBounds(s, so, e, eo, true))
         return FEdit->QTextEdit::createMimeDataFromSelection();
-    return RVClipboard::MakeDocumentMimeData(SaveRVF(*part, s, so, e, eo));
+    std::string rvf = SaveRVF(*part, s, so, e, eo);
+    if (FOnCopyFragment) {
+        TRVStyle sheet = part->Style();
+        TRVDocument fragment(sheet);
+        if (LoadRVF(fragment, rvf)) {
+            FOnCopyFragment(fragment);
+            rvf = SaveRVF(fragment);
+        }
+    }
+    return RVClipboard::MakeDocumentMimeData(std::move(rvf));
 }
 
 // ---------------------------------------------------------------------------

@@ -244,6 +244,11 @@ public:
     void SetOnKeyDown(TRVKeyDownEvent handler) { FOnKeyDown = std::move(handler); }
     const TRVNotifyEvent& OnCopy() const { return FOnCopy; }
     void SetOnCopy(TRVNotifyEvent handler) { FOnCopy = std::move(handler); }
+    // Changes what a copy of the selection holds before any format is made
+    // of it: the copied part, over a copy of the view's sheet.
+    void SetOnCopyFragment(std::function<void(TRVDocument& fragment)> handler) {
+        FOnCopyFragment = std::move(handler);
+    }
     const TRVNotifyEvent& OnSelect() const { return FOnSelect; }
     void SetOnSelect(TRVNotifyEvent handler) { FOnSelect = std::move(handler); }
     const TRVNotifyEvent& OnCaretMove() const { return FOnCaretMove; }
@@ -357,6 +362,7 @@ private:
     TRVMouseEvent FOnRVMouseUp;
     TRVKeyDownEvent FOnKeyDown;
     TRVNotifyEvent FOnCopy;
+    std::function<void(TRVDocument&)> FOnCopyFragment;
     TRVNotifyEvent FOnSelect;
     TRVNotifyEvent FOnCaretMove;
     TRVNotifyEvent FOnVScrolled;
