@@ -74,6 +74,18 @@ std::string Tidy(std::string s) {
     for (char c : s)
         if (c != ' ' || (!out.empty() && out.back() != ' '))
             out += c;
+    // A note after a blank belongs to the text before it ("earth.” ¹" is
+    // read as apart): the blank goes after the note.
+    for (size_t at = out.find(" <RF>"); at != std::string::npos; at = out.find(" <RF>", at)) {
+        const size_t end = out.find("<Rf>", at);
+        if (end == std::string::npos)
+            break;
+        out.erase(at, 1);
+        const size_t after = end - 1 + 4;
+        if (after < out.size() && out[after] != ' ')
+            out.insert(after, " ");
+        at = after;
+    }
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
     ReplaceAll(out, " <CM>", "<CM>");
