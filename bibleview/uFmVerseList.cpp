@@ -216,7 +216,7 @@ void TfmVerseList::CreateToolbar() {
     cmdCopyContent->setObjectName(QStringLiteral("cmdCopyContent"));
     cmdCopyRefs = copyMenu->addAction(QStringLiteral("Copy only verse references"), this, [this] { CopyReferences(); });
     cmdCopyRefs->setObjectName(QStringLiteral("cmdCopyRefs"));
-    cmdCopyDialog = copyMenu->addAction(QStringLiteral("Copy all (hold CTRL for ''Copy Verses'' dialog)"), this,
+    cmdCopyDialog = copyMenu->addAction(QStringLiteral("Copy all (hold CTRL for 'Copy Verses' dialog)"), this,
                                         [this] { CopyAll(); });
     cmdCopyDialog->setObjectName(QStringLiteral("cmdCopyDialog"));
     copyMenu->addSeparator();

@@ -920,7 +920,7 @@ TEST_F(VerseListFrameTest, CaptionsFollowTheLanguage) {
     manager.SetLangsDir(names.Folder());
     manager.SetCurrentLang(QStringLiteral("english"));
     EXPECT_EQ(caption("cmdVLContents"), QStringLiteral("Contents"));
-    EXPECT_EQ(caption("cmdCopyDialog"), QStringLiteral("Copy all (hold CTRL for ''Copy Verses'' dialog)"));
+    EXPECT_EQ(caption("cmdCopyDialog"), QStringLiteral("Copy all (hold CTRL for 'Copy Verses' dialog)"));
     EXPECT_EQ(label(), QStringLiteral("Select columns"));
     SetPolyglotManager(programManager);
     names.TearDown();
