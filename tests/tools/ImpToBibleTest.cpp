@@ -18,6 +18,8 @@ TEST(OsisToTags, NotesFollowTheirWord) {
         {"end. <note placement=\"foot\">n</note>", "end.<RF>n<Rf>"},
         {"a <note placement=\"foot\">one</note> <note placement=\"foot\">two</note> b",
          "a<RF>one<Rf><RF>two<Rf> b"},
+        {"<q who=\"Jesus\">a cause </q> <note placement=\"foot\">NU omits</note> will",
+         "<FR>a cause<Fr><RF>NU omits<Rf> will"},
     };
     for (const auto& [osis, tags] : cases)
         EXPECT_EQ(OsisToTags(osis, false), tags) << osis;
