@@ -76,6 +76,9 @@ public:
     virtual QAction* ParVerticalAction() const = 0;
     virtual QAction* ParallelSelectAction() const = 0;
     virtual void FillSetMenu(QMenu* menu) = 0;
+    // The view's commands the tab menu offers among its general items.
+    virtual QAction* OptionsAction() const = 0;
+    virtual QAction* ShowHideViewerIconsAction() const = 0;
     // A tab clicked: the passage in the tab's Bible, in parallel, or the
     // verse list.
     virtual void ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume) = 0;

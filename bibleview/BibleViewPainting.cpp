@@ -61,6 +61,15 @@ TColor MixColors(TColor fore, TColor back, int weight) {
     return RGB(mix(GetRValue(f), GetRValue(b)), mix(GetGValue(f), GetGValue(b)), mix(GetBValue(f), GetBValue(b)));
 }
 
+TColor LeftDockColor(TColor readerColor, bool overPicture) {
+    if (overPicture)
+        return clNone;
+    const TColor color = readerColor == clNone ? clWindow : readerColor;
+    const TColor rgb = ColorToRGB(color);
+    const bool lighten = GlobalUtils::IsDarkColor(rgb) && rgb != RGB(0, 0, 0) && color != clWindow;
+    return lighten ? OffsetChannels(rgb, 70) : rgb;
+}
+
 bool BoxesWholeVerses(const TMarkSettings& s) {
     return !s.ParagraphMode && !s.Parallel && !(s.HandTool && s.NoHighlightInGrabMode)
         && (s.ParagraphsOnlyInParagraphMode || !s.Paragraphs);

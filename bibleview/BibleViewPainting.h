@@ -38,6 +38,13 @@ TColor CurrentVerseColor(TColor fixedColor, TColor backColor, int lightOffset, i
 // Each channel: back + (fore - back) x weight / 255 (both resolved).
 TColor MixColors(TColor fore, TColor back, int weight);
 
+// The colour the view's left bars (the view toolbar, the verse buttons) are
+// filled with: the reader's colour (the window colour for none), lightened
+// by 70 on each channel when it is dark but neither black nor the window
+// colour; clNone over a background picture, where the bars keep their own
+// look.
+TColor LeftDockColor(TColor readerColor, bool overPicture);
+
 // What the marks depend on besides the verse numbers; the settings are read
 // at each paint.
 struct TMarkSettings {

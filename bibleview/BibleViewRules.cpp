@@ -8,12 +8,14 @@
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/TBibleFormatOptions.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVTable.h"
 #include "store/TVolume.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace BibleViewRules {
 
@@ -107,6 +109,39 @@ int VerseOfItem(const TRVDocument& part, int itemNo) {
         }
     }
     return 0;
+}
+
+void TidyCopiedVerses(TRVDocument& fragment, int verseNumberStyle,
+                      const std::function<QString(int verseNumber)>& referenceOf) {
+    int firstVerseItem = -1;
+    for (int i = 0; i < fragment.ItemCount() && firstVerseItem < 0; ++i)
+        if (const TRVCheckpoint* checkpoint = fragment.GetCheckpoint(i);
+            checkpoint && checkpoint->Name.startsWith(QLatin1String(DocumentMarkers::VerseCheckpoint)))
+            firstVerseItem = i;
+    if (firstVerseItem < 0)
+        return;
+    const TRVStyle& sheet = fragment.Style();
+    for (int i = 0; i < fragment.ItemCount(); ++i) {
+        const int style = fragment.GetItemStyle(i);
+        if (style >= 0 && style < sheet.TextStyleCount() && sheet.TextStyle(style).Jump) {
+            fragment.SetItemText(i, QString());
+            fragment.SetItemTag(i, {});
+        }
+    }
+    bool wordingBefore = false;
+    for (int i = 0; i < firstVerseItem && !wordingBefore; ++i)
+        wordingBefore = fragment.GetItem(i).IsText() && !fragment.GetItemText(i).trimmed().isEmpty();
+    const int verse = VerseOfItem(fragment, firstVerseItem) - 1;
+    if (!wordingBefore || verse < 1 || !referenceOf)
+        return;
+    const QString reference = referenceOf(verse);
+    if (reference.isEmpty() || verseNumberStyle < 0 || verseNumberStyle >= sheet.TextStyleCount())
+        return;
+    auto label = std::make_unique<TRVTextItem>(reference + u' ', verseNumberStyle);
+    label->ParaNo = fragment.GetItemPara(0);
+    label->Start = TRVItemStart::ParaStart;
+    fragment.SetItemStart(0, TRVItemStart::Continue);
+    fragment.InsertItem(0, std::move(label));
 }
 
 namespace {

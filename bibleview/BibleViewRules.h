@@ -111,6 +111,18 @@ std::optional<TVerseSelection> SelectionInVerse(IReaderSelection& selection, TRV
 std::optional<TVerseSelection> SelectionInVerse(const TRVDocument& part, int startItem, int startOffset, int endItem,
                                                 int endOffset);
 
+// ---- Copying ------------------------------------------------------------
+
+// Readies the copy of a selection that spans verses (the part holds a
+// verse's checkpoint): the links laid over the wording (footnote marks,
+// cross references, commentary links, Strong's and morphology marks) are
+// emptied, and a selection that begins inside a verse gets that verse's
+// reference in front (referenceOf: the reference text of a verse number of
+// the chapter) in the verse numbers' text style. A copy within one verse is
+// left as it is.
+void TidyCopiedVerses(TRVDocument& fragment, int verseNumberStyle,
+                      const std::function<QString(int verseNumber)>& referenceOf);
+
 // ---- Placing a verse ---------------------------------------------------
 
 // "dbv.verse.in.view".

@@ -187,6 +187,7 @@ TBibleViewTabs::TBibleViewTabs(IBibleViewTabsHost& view)
     FDropDown->setAutoRaise(true);
     FDropDown->setArrowType(Qt::DownArrow);
     FDropDown->setPopupMode(QToolButton::InstantPopup);
+    FDropDownMenu->setObjectName(QStringLiteral("mnuTabContext"));
     FDropDown->setMenu(FDropDownMenu);
     connect(FDropDownMenu, &QMenu::aboutToShow, this, [this] {
         QAction* checked = CheckedTab();
@@ -700,6 +701,8 @@ void TBibleViewTabs::FillVolumeItems(QMenu* menu, TTlbxTabData& data, const QStr
 
 void TBibleViewTabs::FillGeneralItems(QMenu* menu) {
     AddTitle(menu, Message("rc_tabvolume_mnu_generaloptions"));
+    if (QAction* options = FView.OptionsAction())
+        menu->addAction(options);
     const auto option = [this](QMenu* into, const QString& caption, int number, bool checkable, bool checked) {
         QAction* item = into->addAction(caption);
         SetItemTag(item, number);
@@ -730,6 +733,8 @@ void TBibleViewTabs::FillGeneralItems(QMenu* menu) {
             [this] { AssignFlags(); });
     connect(iconActions->addAction(Message("rc_tabvolume_mnu_removeallicons")), &QAction::triggered, this,
             [this] { RemoveAllIcons(); });
+    if (QAction* viewerIcons = FView.ShowHideViewerIconsAction(); viewerIcons && FView.ViewType() != TViewType::vtVerseList)
+        menu->addAction(viewerIcons);
 
     AddTitle(menu, Message("rc_tabvolume_mnu_tlbcolor"), false);
     auto* colors = new TMyToolPalette(menu);

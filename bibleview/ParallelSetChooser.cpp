@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -225,6 +226,18 @@ TParallelSetChooser::~TParallelSetChooser() {
     // The list lives in the pop-up's layout: take it out before either goes.
     if (FForm && FPopup)
         FForm->Widget()->setParent(nullptr);
+}
+
+void TParallelSetChooser::VolumesChanged() {
+    // The list is made again, with the Bibles of now, at the next opening; a
+    // pop-up open over the old list goes without changing the view.
+    const QScopedValueRollback quiet(FDestroying, true);
+    if (FPopup)
+        FPopup->hide();
+    if (FForm && FPopup)
+        FForm->Widget()->setParent(nullptr);
+    FPopup.reset();
+    FForm.reset();
 }
 
 bool TParallelSetChooser::SideBySide() const { return FView.ParHorizontalAction()->isChecked(); }

@@ -112,6 +112,8 @@ public:
     void Closed();
     // The list of the chooser, made on first use.
     ISelectBibles& Form();
+    // The view's Bibles changed: the list is made anew when next needed.
+    void VolumesChanged();
     QWidget* Popup() const { return FPopup.get(); }
     // Makes the list; by default a TSelectBiblesList of the view's Bibles.
     std::function<std::unique_ptr<ISelectBibles>()> CreateForm;

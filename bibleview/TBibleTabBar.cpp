@@ -285,6 +285,8 @@ void TBibleTabBar::PopupOverflow() {
     menu->popup(FChevron->mapToGlobal(QPoint(0, FChevron->height())));
 }
 
+QColor TBibleTabBar::SeparatorColor() const { return palette().color(QPalette::Mid); }
+
 void TBibleTabBar::SetBordered(bool on) {
     if (on == FBordered)
         return;
@@ -361,6 +363,17 @@ bool TBibleTabBar::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FontChange:
         Relayout();
         return false;
+    case QEvent::Paint: {
+        if (!item->Action)
+            return false;
+        // The tab paints itself, then the one-pixel separator at its right
+        // edge goes over it.
+        static_cast<QObject*>(widget)->event(event);
+        QPainter painter(widget);
+        painter.setPen(SeparatorColor());
+        painter.drawLine(widget->width() - 1, 0, widget->width() - 1, widget->height() - 1);
+        return true;
+    }
     default:
         return false;
     }

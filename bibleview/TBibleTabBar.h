@@ -9,7 +9,7 @@
 // priorities are not used and the items at the end go first.
 //
 // The bar paints its background as a vertical gradient around its colour
-// when one is set.
+// when one is set; each tab ends in a one-pixel separator line.
 
 #include "bibleview/rules/TabBarLayout.h"
 #include "foundation/base/ovColors.h"
@@ -63,6 +63,8 @@ public:
     // A single line around the bar (the active view's mark).
     bool Bordered() const { return FBordered; }
     void SetBordered(bool on);
+    // The one-pixel line each tab draws at its right edge.
+    QColor SeparatorColor() const;
 
     // The tab's caption colour (invalid: the default) after a change of the
     // action's own look.

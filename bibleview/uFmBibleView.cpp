@@ -217,6 +217,7 @@ void TfmBibleView::BuildTabBar(const TVolumes& volumes, const TVolumePtr& defaul
     if (FVerseList)
         FVerseList->SetVolumes(FVolumes, FDefaultVolume);
     FTabs->Build(FVolumes, FDefaultVolume);
+    FChooser->VolumesChanged();
 }
 
 QWidget* TfmBibleView::TabBar() const { return tlbxBibles; }
@@ -317,7 +318,7 @@ void TfmBibleView::ShowMissingVerses() {
     if (TTntMemIniFileEx* ini = GetConfigIni())
         color = TColor(ini->ReadInteger(FIniSection, DefBackColorKey, int(color)));
     FHelper->BackColor = color;
-    reader->SetColor(color);
+    SetReaderColor(color);
     reader->Clear();
     reader->Style().TextStyle(0).FontName = QApplication::font().family();
     reader->Document().AddNL(GetMessageText("rc_no_verses_in_bible"), 0, 0);
@@ -359,7 +360,7 @@ void TfmBibleView::ShowSingle(const TVsRefArray& refs, const TVolumePtr& volume,
     }
     FLookupModules = GetLookupModules(volume);
     RvBibleUtil::RenderChapter(reader->Document(), volume, FVsRef, *FHelper, MakeSessionArray(ReadingPlanSession));
-    reader->SetColor(FHelper->BackColor);
+    SetReaderColor(FHelper->BackColor);
     ApplyColumnWidths(ColWidthsSingle);
     reader->Format();
     UpdateWheelStep();
@@ -426,7 +427,7 @@ void TfmBibleView::ShowCompared(const TVsRefArray& refs, const TVolumes& volumes
         FLookupModules = GetLookupModules(FShownParallelVolumes.front());
         RvBibleUtil::RenderParallel(reader->Document(), FShownParallelVolumes, FVsRef, *FHelper,
                                     MakeSessionArray(ReadingPlanSession));
-        reader->SetColor(FHelper->BackColor);
+        SetReaderColor(FHelper->BackColor);
         ApplyColumnWidths(horizontal ? ColWidthsParallelHor : ColWidthsParallelVer);
     }
     reader->Format();
@@ -668,6 +669,16 @@ bool TfmBibleView::HandToolOn() const { return actGrabMode->isChecked(); }
 void TfmBibleView::RepaintBars() {
     tlbxBibles->update();
     tlbxBible->update();
+    tbxVerseNav->update();
+}
+
+void TfmBibleView::SetReaderColor(TColor color) {
+    if (color == reader->Color())
+        return;
+    reader->SetColor(color);
+    // The left bars stand on the reader's colour.
+    tlbxBible->update();
+    tbxVerseNav->update();
 }
 
 // ---------------------------------------------------------------------------

@@ -59,6 +59,7 @@ class QMouseEvent;
 class QToolBar;
 class QUrl;
 class TRichView;
+struct TPrintOptions;
 class TParsingHelper;
 class TRVStyle;
 class TFlashHeader;
@@ -332,7 +333,7 @@ public:
     QAction* NewWindowAction() const { return actNewWindow; }
     QAction* PrintAction() const { return actBiblePrintText; }
     QAction* OptionsAction() const override { return actOptions; }
-    QAction* ShowHideViewerIconsAction() const { return actShowHideViewerIcons; }
+    QAction* ShowHideViewerIconsAction() const override { return actShowHideViewerIcons; }
     // The view toolbar's right-click menu (none before the first).
     QMenu* ToolbarMenu() const { return FToolbarMenu.get(); }
     // Tab hints and captions in the present language, then the passage.
@@ -350,8 +351,13 @@ public:
     // The options dialog for the view's section; none: the command does
     // nothing.
     std::function<void(TfmBibleView&)> OpenOptions;
-    // The reader's print preview; replaceable (tests).
+    // The reader's print preview; replaceable (tests). By default the
+    // preview offers BiblePrintOptions.
     std::function<void(TRichView& reader)> PrintPreview;
+    // What the print offers: the Bible header and footer as a choice when
+    // the view shows them ("dbv.show.header.footer"), checked as the user
+    // left it last ([print] "bible.header.footer"); tables on white.
+    TPrintOptions BiblePrintOptions() const;
     // Middle-button panning of the scroll area, reported to the control;
     // by default StartMousePanning.
     std::function<bool(QWidget* target, QWidget* control)> StartPanning;
@@ -399,6 +405,8 @@ private:
     // What the painter and the tabs ask of the view besides its own calls.
     bool HandToolOn() const override;
     void RepaintBars() override;
+    // The reader's background colour; the bars that stand on it repaint.
+    void SetReaderColor(TColor color);
     void FillSetMenu(QMenu* menu) override;
     void TabBarPressed() override;
     void OpenTabInNewView(const TVolumePtr& volume, TViewType viewType) override;
@@ -417,6 +425,7 @@ private:
     void ReaderWheel(int delta, Qt::KeyboardModifiers modifiers);
     void SetZoom(int ppi);
     void CreateNavigation();
+    // icon: a place of the shared small pictures (SharedImages).
     QAction* AddNavAction(QToolBar* bar, const char* name, const QString& caption, int icon,
                           std::function<void()> handler);
     void AddDropDown(QToolBar* bar, QAction* action, void (TfmBibleView::*fill)(QMenu*));

@@ -18,6 +18,7 @@
 #include "markup/links/ovURLs.h"
 #include "markup/render/PopupRenderer.h"
 #include "markup/rtf/uFilters.h"
+#include "markup/ui/SharedImages.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
@@ -55,8 +56,7 @@ QAction* TfmBibleView::AddNavAction(QToolBar* bar, const char* name, const QStri
                                     std::function<void()> handler) {
     QAction* action = bar->addAction(caption, this, std::move(handler));
     action->setObjectName(QString::fromLatin1(name));
-    if (icon >= 0)
-        action->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    action->setIcon(SharedImages::SmallIcon(icon));
     return action;
 }
 
@@ -70,35 +70,33 @@ void TfmBibleView::AddDropDown(QToolBar* bar, QAction* action, void (TfmBibleVie
 }
 
 void TfmBibleView::CreateNavigation() {
+    using namespace SharedImages;
     QToolBar* bar = tlbxBible;
     actBibleHistoryBack =
-        AddNavAction(bar, "actBibleHistoryBack", QStringLiteral("Back"), QStyle::SP_ArrowBack, [this] { HistoryBack(); });
-    actBibleHistoryNext = AddNavAction(bar, "actBibleHistoryNext", QStringLiteral("Next"), QStyle::SP_ArrowForward,
-                                       [this] { HistoryNext(); });
+        AddNavAction(bar, "actBibleHistoryBack", QStringLiteral("Back"), siHistoryBack, [this] { HistoryBack(); });
+    actBibleHistoryNext =
+        AddNavAction(bar, "actBibleHistoryNext", QStringLiteral("Next"), siHistoryNext, [this] { HistoryNext(); });
     bar->addSeparator();
-    actBiblePrevBook = AddNavAction(bar, "actBiblePrevBook", QStringLiteral("Previous book"),
-                                    QStyle::SP_MediaSkipBackward, [] {});
-    actBiblePrevChapter = AddNavAction(bar, "actBiblePrevChapter", QStringLiteral("Previous chapter"),
-                                       QStyle::SP_MediaSeekBackward, [] {});
-    actBibleNextChapter = AddNavAction(bar, "actBibleNextChapter", QStringLiteral("Next chapter"),
-                                       QStyle::SP_MediaSeekForward, [] {});
-    actBibleNextBook = AddNavAction(bar, "actBibleNextBook", QStringLiteral("Next book"), QStyle::SP_MediaSkipForward,
-                                    [] {});
+    actBiblePrevBook = AddNavAction(bar, "actBiblePrevBook", QStringLiteral("Previous book"), siPrevBook, [] {});
+    actBiblePrevChapter =
+        AddNavAction(bar, "actBiblePrevChapter", QStringLiteral("Previous chapter"), siPrevChapter, [] {});
+    actBibleNextChapter =
+        AddNavAction(bar, "actBibleNextChapter", QStringLiteral("Next chapter"), siNextChapter, [] {});
+    actBibleNextBook = AddNavAction(bar, "actBibleNextBook", QStringLiteral("Next book"), siNextBook, [] {});
     bar->addSeparator();
-    actBibleZoomIn = AddNavAction(bar, "actBibleZoomIn", QStringLiteral("Zoom in"), -1, [this] { ZoomIn(); });
-    actBibleZoomIn->setIcon(BibleViewPainting::TextIcon(QStringLiteral("+")));
-    actBibleZoomOut = AddNavAction(bar, "actBibleZoomOut", QStringLiteral("Zoom out"), -1, [this] { ZoomOut(); });
-    actBibleZoomOut->setIcon(BibleViewPainting::TextIcon(QStringLiteral("\u2212")));
+    actBibleZoomIn = AddNavAction(bar, "actBibleZoomIn", QStringLiteral("Zoom in"), siZoomIn, [this] { ZoomIn(); });
+    actBibleZoomOut =
+        AddNavAction(bar, "actBibleZoomOut", QStringLiteral("Zoom out"), siZoomOut, [this] { ZoomOut(); });
 
     // The verse buttons have a bar of their own, hidden until asked for.
     tbxVerseNav = new QToolBar(this);
     tbxVerseNav->setObjectName(QStringLiteral("tbxVerseNav"));
     tbxVerseNav->setOrientation(Qt::Vertical);
     tbxVerseNav->hide();
-    actBiblePrevVerse = AddNavAction(tbxVerseNav, "actBiblePrevVerse", QStringLiteral("Previous verse"),
-                                     QStyle::SP_ArrowUp, [] {});
-    actBibleNextVerse = AddNavAction(tbxVerseNav, "actBibleNextVerse", QStringLiteral("Next verse"),
-                                     QStyle::SP_ArrowDown, [] {});
+    actBiblePrevVerse =
+        AddNavAction(tbxVerseNav, "actBiblePrevVerse", QStringLiteral("Previous verse"), siPrevVerse, [] {});
+    actBibleNextVerse =
+        AddNavAction(tbxVerseNav, "actBibleNextVerse", QStringLiteral("Next verse"), siNextVerse, [] {});
 
     connect(actBiblePrevBook, &QAction::triggered, this, [this] { SetBook(FBook - 1); });
     connect(actBibleNextBook, &QAction::triggered, this, [this] { SetBook(FBook + 1); });
@@ -209,7 +207,9 @@ void TfmBibleView::FillHistoryMenu(QMenu* menu, const std::vector<int>& position
         const TBibleHistoryData& entry = FHistory.Entries[size_t(position)];
         QAction* item = menu->addAction(BibleViewNav::HistoryCaption(entry));
         item->setData(position);
-        item->setProperty("imageIndex", BibleViewNav::BookImage(GlobalUtils::BookOfVerseIndex(entry.VerseIndex())));
+        const int image = BibleViewNav::BookImage(GlobalUtils::BookOfVerseIndex(entry.VerseIndex()));
+        item->setProperty("imageIndex", image);
+        item->setIcon(SharedImages::SmallIcon(image));
         connect(item, &QAction::triggered, this, [this, position] {
             if (const TBibleHistoryData* target = FHistory.GoTo(position))
                 GoToHistoryEntry(*target);
@@ -230,6 +230,7 @@ void TfmBibleView::FillBookMenu(QMenu* menu, bool previous) {
         QAction* item = menu->addAction(BookName(book));
         item->setData(book);
         item->setProperty("imageIndex", BibleViewNav::BookImage(book));
+        item->setIcon(SharedImages::SmallIcon(BibleViewNav::BookImage(book)));
         connect(item, &QAction::triggered, this, [this, book] { SetBook(book); });
     }
 }

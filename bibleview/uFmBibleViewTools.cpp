@@ -5,19 +5,27 @@
 // goes away or a changed reading means for the view.
 
 #include "bibleview/BibleViewPainting.h"
+#include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/MousePan.h"
+#include "foundation/ui/SystemColors.h"
+#include "foundation/versification/BookNames.h"
+#include "markup/links/DocumentMarkers.h"
 #include "markup/links/TBibleFormatOptions.h"
+#include "markup/render/BibleViewStyles.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/tags/ClipboardMonitor.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TReadingPlan.h"
 #include "store/TUserDataManager.h"
@@ -28,6 +36,7 @@
 #include <QChildEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolTip>
@@ -78,8 +87,20 @@ void TfmBibleView::CreateTools() {
     });
     connect(actShowHideViewerIcons, &QAction::triggered, this, [this] { SetToolbarShown(!FToolbarShown); });
 
-    PrintPreview = [this](TRichView& printed) { printed.PrintPreview(this); };
+    PrintPreview = [this](TRichView& printed) {
+        const TPrintOptions offered = BiblePrintOptions();
+        const TPrintOptions chosen = ShowPrintPreview(printed, offered, this);
+        if (TTntMemIniFileEx* ini = GetConfigIni(); ini && !offered.SectionsCaption.isEmpty())
+            ini->WriteBool(QStringLiteral("print"), QStringLiteral("bible.header.footer"), chosen.PrintSections);
+    };
     StartPanning = [](QWidget* target, QWidget* control) { return StartMousePanning(target, control); };
+    // A copy across verses is of their wording, its first verse named.
+    reader->SetOnCopyFragment([this](TRVDocument& fragment) {
+        const int first = VerseAbsolute() - Verse() + 1;
+        BibleViewRules::TidyCopiedVerses(fragment, tsVerseNumbers, [first](int verse) {
+            return GlobalUtils::VerseIndexRangeToDisplayText(first + verse - 1, 3);
+        });
+    });
     reader->SetOnCopy([this](TRichView*) {
         // The monitor listens again once the copy is through.
         if (!FCopyBracket)
@@ -145,6 +166,17 @@ bool TfmBibleView::ToolsEventFilter(QObject* watched, QEvent* event) {
     const bool onBar = watched == tlbxBible || watched == tbxVerseNav;
     const bool onButton = !onBar && (watched->parent() == tlbxBible || watched->parent() == tbxVerseNav);
     switch (event->type()) {
+    case QEvent::Paint:
+        if (onBar) {
+            // The bars stand on the reader's colour; the toolbar draws its
+            // buttons over it.
+            const TColor fill = BibleViewPainting::LeftDockColor(reader->Color(), !FPainter->BackgroundImage().isEmpty());
+            if (fill != clNone) {
+                auto* bar = static_cast<QWidget*>(watched);
+                QPainter(bar).fillRect(bar->rect(), ToQColor(fill));
+            }
+        }
+        return false;
     case QEvent::ChildAdded:
         if (onBar)
             if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
@@ -206,6 +238,8 @@ void TfmBibleView::SetReaderScrollStep(int pixels) {
 
 void TfmBibleView::actGrabModeExecute() {
     const bool grab = actGrabMode->isChecked();
+    // A hand that drags the text past the edge must not scroll it as well.
+    TRichView::SetScrollWhileSelecting(!grab);
     reader->SetOptions(grab ? reader->Options() & ~unsigned(rvoAllowSelection) : reader->Options() | rvoAllowSelection);
     if (!grab) {
         reader->SetCursor(Qt::IBeamCursor);
@@ -227,6 +261,19 @@ void TfmBibleView::actSyncExecute() {
 bool TfmBibleView::IsVerseTarget() const { return actVerseTarget->isChecked(); }
 
 void TfmBibleView::Print() { actBiblePrintText->trigger(); }
+
+TPrintOptions TfmBibleView::BiblePrintOptions() const {
+    TPrintOptions options;
+    options.WhiteTables = true;
+    for (const std::string_view name : {DocumentMarkers::HeaderSection, DocumentMarkers::FooterSection})
+        options.Sections.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    TTntMemIniFileEx* ini = GetConfigIni();
+    if (ini && ini->ReadBool(FIniSection, QStringLiteral("dbv.show.header.footer"), true)) {
+        options.SectionsCaption = QStringLiteral("Bible &header/footer");
+        options.PrintSections = ini->ReadBool(QStringLiteral("print"), QStringLiteral("bible.header.footer"), true);
+    }
+    return options;
+}
 
 void TfmBibleView::actBiblePrintTextExecute() {
     if (FViewType == TViewType::vtVerseList && FVerseList) {

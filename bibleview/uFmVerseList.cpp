@@ -7,6 +7,7 @@
 #include "bibleview/TBibleMenu.h"
 #include "bibleview/TDraggedVerses.h"
 #include "foundation/base/ovColors.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
@@ -20,6 +21,7 @@
 #include "markup/links/ovURLs.h"
 #include "markup/render/ListRenderers.h"
 #include "markup/render/PopupRenderer.h"
+#include "markup/render/TopicRenderer.h"
 #include "markup/render/VerseCopy.h"
 #include "markup/tags/ClipboardMonitor.h"
 #include "markup/ui/HtmlClipboard.h"
@@ -30,7 +32,9 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/RVClipboard.h"
+#include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/TModule.h"
 #include "store/TUserDataManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -168,6 +172,14 @@ TfmVerseList::TfmVerseList(QWidget* parent, TVerseLists* table)
 
     CreateToolbar();
     StateChanged();
+
+    // Captions come from the language file, again after every change of
+    // language; the columns menu's heading repeats its button's caption.
+    polTr = new TbsPolyglotTranslator(this);
+    polTr->setObjectName(QStringLiteral("polTr"));
+    polTr->AfterTranslate = [this](TbsPolyglotTranslator&) { lblVLColumns->setText(cmdVLColumns->text()); };
+    polTr->SetManager(GetPolyglotManager());
+    polTr->Translate();
 }
 
 TfmVerseList::~TfmVerseList() {
@@ -204,7 +216,7 @@ void TfmVerseList::CreateToolbar() {
     cmdCopyContent->setObjectName(QStringLiteral("cmdCopyContent"));
     cmdCopyRefs = copyMenu->addAction(QStringLiteral("Copy only verse references"), this, [this] { CopyReferences(); });
     cmdCopyRefs->setObjectName(QStringLiteral("cmdCopyRefs"));
-    cmdCopyDialog = copyMenu->addAction(QStringLiteral("Copy all (hold CTRL for ''Copy Verses'' dialog)"), this,
+    cmdCopyDialog = copyMenu->addAction(QStringLiteral("Copy all (hold CTRL for 'Copy Verses' dialog)"), this,
                                         [this] { CopyAll(); });
     cmdCopyDialog->setObjectName(QStringLiteral("cmdCopyDialog"));
     copyMenu->addSeparator();
@@ -223,7 +235,8 @@ void TfmVerseList::CreateToolbar() {
     tlbxVsList->addSeparator();
 
     auto* columnsMenu = new QMenu(this);
-    MenuLabel(columnsMenu, QStringLiteral(" Columns "));
+    lblVLColumns = qobject_cast<QLabel*>(MenuLabel(columnsMenu, QStringLiteral(" Columns "))->defaultWidget());
+    lblVLColumns->setObjectName(QStringLiteral("lblVLColumns"));
     for (int n = 1; n <= 10; ++n) {
         QAction* item = columnsMenu->addAction(QString::number(n), this, [this, n] { FCore.SetColumns(n); });
         item->setObjectName(QStringLiteral("cmdVLCol%1").arg(n));
@@ -610,7 +623,9 @@ void TfmVerseList::CopyAll() {
 }
 
 void TfmVerseList::Print() {
-    reader->PrintPreview(this);
+    TPrintOptions options;
+    options.WhiteTables = true;
+    ShowPrintPreview(*reader, options, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -929,15 +944,53 @@ void TfmVerseList::LinkHover(int jumpId) {
     const std::string tag = reader->JumpTag(jumpId);
     if (tag.find("ov://") == std::string::npos)
         return;
-    const IURLDataPtr url = ParseURL(tag, TLinkContext{nullptr, FCore.Section(), false});
-    if (!url || !url->IsValid() || !url->ShowAsPopup() || url->IsModuleLink())
+    IURLDataPtr url;
+    try {
+        url = ParseURL(tag, TLinkContext{nullptr, FCore.Section(), false});
+    } catch (const std::exception&) {
+        return; // a malformed link shows nothing
+    }
+    if (!url || !url->IsValid() || !url->ShowAsPopup())
         return;
+    if (url->IsModuleLink()) {
+        THoverContent* content = hover->Content();
+        TModule* module = url->GetModule();
+        if (!content || (content->Module == module && content->Key == url->GetTopicId()))
+            return;
+        TRichView* popup = hover->PrepareContent(THoverContentKind::Book);
+        if (!popup)
+            return;
+        RvBookUtil::TTopicLoad load;
+        load.Module = module;
+        load.TopicId = url->GetTopicId();
+        try {
+            if (!RvBookUtil::LoadTopic(popup->Document(), load))
+                return;
+        } catch (const std::exception&) {
+            return; // a topic that cannot be read shows no pop-up
+        }
+        content->Key = url->GetTopicId();
+        content->Module = module;
+        content->Volume.reset();
+        if (module)
+            content->Anchor = QString::fromStdString(module->GetTopicAnchor(url->GetTopicId()));
+        popup->Format();
+        hover->PopupAtCursor(reader);
+        return;
+    }
     TVolumePtr volume = url->GetVolume();
     if (!volume)
         volume = FCore.ListVolume();
-    TRichView* popup = hover->PrepareContent(THoverContentKind::Bible);
-    if (!volume || !popup)
+    if (!volume)
         return;
+    TRichView* popup = hover->PrepareContent(THoverContentKind::Bible);
+    if (!popup)
+        return;
+    // The pop-up no longer holds a topic.
+    if (THoverContent* content = hover->Content()) {
+        content->Key = -1;
+        content->Module = nullptr;
+    }
     try {
         const TColor back = RvBibleUtil::RenderPopup(popup->Document(), volume, url->GetRanges(), {}, false,
                                                      FCore.Section(), false);

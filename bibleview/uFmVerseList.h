@@ -20,11 +20,13 @@
 class IHoverPopup;
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QPainter;
 class QToolBar;
 class TBibleMenu;
 class TRVDocument;
+class TbsPolyglotTranslator;
 class TRVStyle;
 class TRichView;
 class TRichViewEdit;
@@ -153,6 +155,8 @@ private:
             *cmdCopyRefs = nullptr, *cmdCopyDialog = nullptr, *cmdDuplicateList = nullptr, *cmdVLClear = nullptr,
             *cmdVLColumns = nullptr, *cmdVLZoomIn = nullptr, *cmdVLZoomOut = nullptr, *cmdPrint = nullptr,
             *cmdGrabMode = nullptr;
+    QLabel* lblVLColumns = nullptr;
+    TbsPolyglotTranslator* polTr = nullptr;
     std::unique_ptr<QMenu> FEntryMenu;
     std::unique_ptr<TBibleMenu> FBibleMenu;
     int FTag = 0;

@@ -7,6 +7,7 @@
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "modules/download/ModuleManagement.h"
+#include "platform/richview/THtml2RtfConverter.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
 #include "shell/api/ShellServices.h"
@@ -17,6 +18,7 @@
 #include "shell/window/Skins.h"
 #include "shell/window/WebCommands.h"
 #include "shell/window/uTips2.h"
+#include "store/V2NotesMigration.h"
 #include "studytools/StudyTools.h"
 
 namespace {
@@ -33,6 +35,13 @@ TDockablePanel* MakeInnerViewPanel(QWidget* owner) {
     return panel;
 }
 
+// One converter for each run of the notes migration, kept while the run
+// converts.
+THtmlToRtf MakeHtmlToRtf() {
+    auto converter = std::make_shared<THtml2RtfConverter>();
+    return [converter](const std::string& html) { return converter->Convert(html); };
+}
+
 } // namespace
 
 TProgramServices::TProgramServices()
@@ -45,6 +54,8 @@ TProgramServices::TProgramServices()
     SetModuleManagement(FModuleManagement.get());
     SetStudyTools(FStudyTools.get());
     SetAppearance(FSkins.get());
+    // Before the stores are made: their start migrates old HTML notes.
+    FPreviousHtmlToRtf = SetHtmlToRtfFactory(MakeHtmlToRtf);
     // The factories of the views built so far; the other kinds keep theirs.
     TViewFactories factories = ViewFactories();
     factories.BibleView = MakeBibleView;
@@ -64,6 +75,7 @@ TProgramServices::~TProgramServices() {
     RegisterWindowShade(FPreviousShade);
     RegisterViewPanelFactory(FPreviousPanelFactory);
     RegisterViewFactories(FPreviousFactories);
+    SetHtmlToRtfFactory(FPreviousHtmlToRtf);
     SetAppearance(nullptr);
     SetStudyTools(nullptr);
     SetModuleManagement(nullptr);

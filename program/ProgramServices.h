@@ -5,12 +5,14 @@
 // tools (spelling and the picture viewer), the factories
 // of the Bible view, the Bible search view, the book view and the panels
 // inside views, the markup layer's view of the stores, the program's skins
-// (appearance) and the hover pop-up. The main program and the tools that run
+// (appearance), the hover pop-up and the HTML-to-RTF converter of the old
+// notes' migration. The main program and the tools that run
 // its start-up go through RunProgram (program/RunProgram.h), so a timed or
 // pictured start is the real one.
 
 #include "shell/api/ShellViews.h"
 #include "shell/window/ProgramMain.h"
+#include "store/V2NotesMigration.h"
 
 #include <memory>
 
@@ -37,5 +39,6 @@ private:
     std::unique_ptr<TStudyTools> FStudyTools;
     TViewFactories FPreviousFactories;
     TViewPanelFactory FPreviousPanelFactory;
+    THtmlToRtfFactory FPreviousHtmlToRtf;
     TWindowShade FPreviousShade;
 };

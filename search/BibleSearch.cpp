@@ -207,6 +207,7 @@ private:
         options.CodePage = FUtf8 ? CP_UTF8 : FCodePage;
         options.WholeWords = params.WholeWords;
         options.IgnoreCaseAndDiacritics = params.IgnoreCase;
+        options.MorphCaseSensitive = FBible->MorphCaseSensitive();
         options.DefaultOperator = params.DefaultOr ? TaaDefaultOperator::Or : TaaDefaultOperator::And;
         options.NearVerseDistance = params.NearVerseDistance;
         options.NearWordDistance = params.NearWordDistance;

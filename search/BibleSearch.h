@@ -116,6 +116,9 @@ public:
     // its bytes through Verse8Bit.
     virtual bool IsUtf8() const = 0;
     virtual int CodePage() const = 0;
+    // Whether morphology codes compare exactly ("morph.case.sensitive"),
+    // else without regard to case.
+    virtual bool MorphCaseSensitive() const { return true; }
     // The verse with the search's text rules; empty for a verse the text
     // does not hold.
     virtual TSearchVerse<QString> VerseWide(int verseIndex, bool withTags) const = 0;

@@ -400,14 +400,15 @@ bool HasStrongTag(std::basic_string_view<Char> text, const std::string& number) 
 struct TMorphExpressionSlot {
     std::mutex lock;
     QString term;
+    bool caseSensitive = true;
     bool filled = false;
     IRegexPtr regex; // none for a term that does not compile
 };
 
-IRegexPtr MorphTermExpression(const QString& term) {
+IRegexPtr MorphTermExpression(const QString& term, bool caseSensitive) {
     static TMorphExpressionSlot slot;
     std::lock_guard<std::mutex> guard(slot.lock);
-    if (!slot.filled || slot.term != term) {
+    if (!slot.filled || slot.term != term || slot.caseSensitive != caseSensitive) {
         QString pattern;
         for (QChar c : term) {
             if (c == u'?')
@@ -420,9 +421,10 @@ IRegexPtr MorphTermExpression(const QString& term) {
                 pattern += c;
         }
         slot.term = term;
+        slot.caseSensitive = caseSensitive;
         slot.filled = true;
         try {
-            slot.regex = RegexCreateWithOptions(WideToUTF8(pattern), 0);
+            slot.regex = RegexCreateWithOptions(WideToUTF8(pattern), caseSensitive ? uint16_t(0) : RegexOptions::Caseless);
         } catch (const ERegexException&) {
             slot.regex = nullptr; // such a term matches nothing
         }
@@ -456,8 +458,8 @@ public:
     using String = typename K::String;
 
     explicit TaaEvaluator(const TaaSearchParser& parser, TaaNearMemo* memo = nullptr)
-        : FParser(parser), FFold(parser.FOptions.IgnoreCaseAndDiacritics), FCodePage(parser.FOptions.CodePage),
-          FMemo(memo && &memo->FParser == &parser ? memo : nullptr) {}
+        : FParser(parser), FFold(parser.FOptions.IgnoreCaseAndDiacritics),
+          FMorphCaseSensitive(parser.FOptions.MorphCaseSensitive), FCodePage(parser.FOptions.CodePage), FMemo(memo && &memo->FParser == &parser ? memo : nullptr) {}
 
     // Where one verse's part of a joined text lies (0-based, in the
     // searched form: the verse's text from start, the blanks after it up to
@@ -703,10 +705,12 @@ private:
     // MatchMorphTerm over the text; positions are 1-based in the text.
     bool MatchMorph(View tagged, const TaaRPNWord& item, bool wantPositions, std::vector<int>& positions) const {
         if constexpr (std::is_same_v<K, TWideText>) {
-            return TaaSearchParser::MatchMorphTerm(QView(tagged), item.Word(), wantPositions, positions, FFold);
+            return TaaSearchParser::MatchMorphTerm(QView(tagged), item.Word(), wantPositions, positions, FFold,
+                                                  FMorphCaseSensitive);
         } else {
             const QString wide = K::ToWide(tagged, FCodePage);
-            const bool found = TaaSearchParser::MatchMorphTerm(wide, item.Word(), wantPositions, positions, FFold);
+            const bool found = TaaSearchParser::MatchMorphTerm(wide, item.Word(), wantPositions, positions, FFold,
+                                                               FMorphCaseSensitive);
             // The tags' places in the wide form become their places in the
             // bytes: the n-th "<WT" of the one is the n-th of the other.
             std::vector<size_t> wideTags, byteTags;
@@ -1021,6 +1025,7 @@ private:
 
     const TaaSearchParser& FParser;
     bool FFold;
+    bool FMorphCaseSensitive;
     int FCodePage;
     TaaNearMemo* FMemo;
 };
@@ -1145,7 +1150,7 @@ void TaaSearchParser::CollectHitRanges8Bit(std::string_view text, TVsRef& hits) 
 }
 
 bool TaaSearchParser::MatchMorphTerm(QStringView taggedText, QStringView termText, bool wantPositions,
-                                     std::vector<int>& positions, bool fold) {
+                                     std::vector<int>& positions, bool fold, bool caseSensitive) {
     positions.clear();
     QString term = termText.toString();
     QString lemmaPattern;
@@ -1186,10 +1191,12 @@ bool TaaSearchParser::MatchMorphTerm(QStringView taggedText, QStringView termTex
         }
         bool match;
         if (term.contains(u'[')) {
-            const IRegexPtr regex = MorphTermExpression(term);
+            const IRegexPtr regex = MorphTermExpression(term, caseSensitive);
             match = regex && regex->IsMatch(WideToUTF8(code));
-        } else {
+        } else if (caseSensitive) {
             match = WildcardMatch(U16(code), U16(term));
+        } else {
+            match = WildcardMatch(U16(code.toUpper()), U16(term.toUpper()));
         }
         if (match) {
             found = true;
@@ -1201,9 +1208,9 @@ bool TaaSearchParser::MatchMorphTerm(QStringView taggedText, QStringView termTex
     return found;
 }
 
-bool TaaSearchParser::TextHasMorphTerm(QStringView taggedText, QStringView term, bool fold) {
+bool TaaSearchParser::TextHasMorphTerm(QStringView taggedText, QStringView term, bool fold, bool caseSensitive) {
     std::vector<int> positions;
-    return MatchMorphTerm(taggedText, term, false, positions, fold);
+    return MatchMorphTerm(taggedText, term, false, positions, fold, caseSensitive);
 }
 
 bool FindSearchWord(QStringView word, QStringView text, bool fold, bool wholeWord, std::vector<int>& positions,

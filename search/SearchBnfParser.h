@@ -260,6 +260,9 @@ struct TaaSearchOptions {
     int CodePage = 65001; // of the Bible's stored text, for the 8-bit evaluation
     bool WholeWords = false;
     bool IgnoreCaseAndDiacritics = false;
+    // Morphology codes compared exactly; else without regard to case (the
+    // Bible's "morph.case.sensitive").
+    bool MorphCaseSensitive = true;
     // Joins two expressions written side by side.
     TaaDefaultOperator DefaultOperator = TaaDefaultOperator::And;
     // Distances of NEAR operators written without digits.
@@ -325,10 +328,11 @@ public:
     // "[...]" a regular expression; "lemma@code" or "lemma%code" also asks
     // for a lemma matching the wildcard pattern lemma (folded with fold).
     // With wantPositions every matching tag's 1-based position goes to
-    // positions.
+    // positions. Without caseSensitive codes and term compare without
+    // regard to case.
     static bool MatchMorphTerm(QStringView taggedText, QStringView term, bool wantPositions,
-                               std::vector<int>& positions, bool fold);
-    static bool TextHasMorphTerm(QStringView taggedText, QStringView term, bool fold);
+                               std::vector<int>& positions, bool fold, bool caseSensitive = true);
+    static bool TextHasMorphTerm(QStringView taggedText, QStringView term, bool fold, bool caseSensitive = true);
 
 private:
     class TTokenizer;

@@ -104,9 +104,14 @@ TModule::TModule(TModuleKind kind, TSqlConnection connection, TModuleConfig conf
             FTitle = FTitle.left(1).toUpper() + FTitle.mid(1);
     }
     FAbbreviation = FConfig.Text("abbrev");
-    if (!FUserModule)
-        FAbbreviation =
-            ConfigReadString(QStringLiteral("abbrev"), QStringLiteral("module:") + FId, FAbbreviation);
+    if (!FUserModule) {
+        // The user's own title and abbreviation of a module that is not
+        // theirs live in the settings.
+        const QString section = QStringLiteral("module:") + FId;
+        if (const QString title = ConfigReadString(QStringLiteral("title"), section, {}); !title.isEmpty())
+            FTitle = title;
+        FAbbreviation = ConfigReadString(QStringLiteral("abbrev"), section, FAbbreviation);
+    }
     // The title is settled first, so a module without either has a caption
     // that begins with its name.
     if (FAbbreviation.isEmpty())

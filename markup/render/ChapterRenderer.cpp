@@ -10,6 +10,7 @@
 #include "markup/document/RvBibleDoc.h"
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/render/BibleViewStyles.h"
+#include "markup/render/TopicRenderer.h"
 #include "markup/render/VersePipeline.h"
 #include "markup/rtf/BibleStyles.h"
 #include "markup/rtf/uFilters.h"
@@ -104,10 +105,18 @@ QImage BannerPicture(bool start) {
     return image;
 }
 
-// A commentary topic loaded at the end of the part: the content with its
-// links followed, in the form its type names; content that cannot be read
-// shows the notice that says so.
-void LoadCommentaryTopic(TRVDocument& part, const TModule& module, int topicId) {
+// A commentary topic loaded at the end of the part through the topic
+// renderer (links and short references, fonts that cannot be shown, right
+// to left); content it cannot read shows the notice that says so.
+void LoadCommentaryTopic(TRVDocument& part, TModule& module, int topicId) {
+    RvBookUtil::TTopicLoad load;
+    load.Module = &module;
+    load.TopicId = topicId;
+    load.FixFonts = true;
+    load.ResolveSelfLinks = true;
+    const int before = part.ItemCount();
+    if (RvBookUtil::LoadTopic(part, load) || part.ItemCount() != before)
+        return;
     const std::optional<QByteArray> data = module.ReadTopicContent(topicId, true);
     if (!data || data->isEmpty())
         return;

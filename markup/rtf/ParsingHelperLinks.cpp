@@ -129,7 +129,8 @@ std::string TParsingHelper::MorphLink(const std::string& tagText) {
     std::string mark;
     const QString tag = u'<' + UTF8ToWide(trimmed) + u'>';
     for (size_t i = 0; i < options.MorphSearchTerms.size(); ++i)
-        if (TaaSearchParser::TextHasMorphTerm(tag, options.MorphSearchTerms[i], options.MorphSearchFlag != 0)) {
+        if (TaaSearchParser::TextHasMorphTerm(tag, options.MorphSearchTerms[i], options.MorphSearchFlag != 0,
+                                             MorphCaseSensitive)) {
             mark = SearchHitMark(int(i), 6, "\\uldb\\ulc1");
             break;
         }
@@ -165,7 +166,8 @@ std::string TParsingHelper::LinkSearchMark(const std::string& tagText) {
         for (const QString& morph : {withLemma, code})
             for (size_t i = 0; i < options.MorphSearchTerms.size(); ++i)
                 if (TaaSearchParser::TextHasMorphTerm(QString(QStringLiteral("<WT") + morph + u'>'),
-                                                      options.MorphSearchTerms[i], options.MorphSearchFlag != 0)) {
+                                                      options.MorphSearchTerms[i], options.MorphSearchFlag != 0,
+                                                      MorphCaseSensitive)) {
                     mark = SearchHitMark(int(i), 1, "\\uldb\\ulc1");
                     break;
                 }

@@ -68,8 +68,16 @@ void RvAddHtmlUtf8(TRichView& view, const std::string& html, const QString& serv
     }
     if (!view.OnReadHyperlink())
         view.SetOnReadHyperlink(RVEHelper().ReadHyperlinkHandler(view));
+    // The view's background picture outlives the page.
+    const QImage background = view.BackgroundBitmap();
+    const TBackgroundStyle backgroundStyle = view.BackgroundStyle();
     view.Clear();
     ImportHtml(view.Document(), text, serverRoot, view.OnReadHyperlink());
+    if (!background.isNull() &&
+        (view.BackgroundBitmap().isNull() || view.BackgroundStyle() == TBackgroundStyle::bsNoBitmap)) {
+        view.SetBackgroundBitmap(background);
+        view.SetBackgroundStyle(backgroundStyle);
+    }
 }
 
 QString RvGetWordAt(TRichView& view, int x, int y) {

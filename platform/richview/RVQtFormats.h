@@ -29,6 +29,7 @@ enum Property : int {
     PropCellBestWidth,
     PropCellBestHeight,
     PropCellVAlign,
+    PropTableColor,  // table: the whole table's colour (TColor)
 };
 
 // Object type of a control item's placeholder character.

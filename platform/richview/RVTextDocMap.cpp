@@ -455,8 +455,9 @@ void TRVTextDocWriter::WriteTable(QTextCursor& cursor, TRVDocument& part, int it
         format.setWidth(QTextLength(QTextLength::FixedLength, table.BestWidth));
     else if (table.BestWidth < 0)
         format.setWidth(QTextLength(QTextLength::PercentageLength, std::min(-table.BestWidth, 100)));
-    if (const QColor color = ToQColor(table.Color); color.isValid())
-        format.setBackground(color);
+    // The view paints the colour itself, under its hooks (as cell colours).
+    if (ToQColor(table.Color).isValid())
+        format.setProperty(PropTableColor, table.Color);
     QList<QTextLength> widths;
     bool anyWidth = false;
     for (int c = 0; c < table.ColCount(); ++c) {
@@ -528,6 +529,11 @@ void PutCellColorsInFormats(QTextDocument& doc) {
         auto* table = qobject_cast<QTextTable*>(frame);
         if (!table)
             continue;
+        if (QTextTableFormat format = table->format(); format.hasProperty(PropTableColor))
+            if (const QColor color = ToQColor(format.intProperty(PropTableColor)); color.isValid()) {
+                format.setBackground(color);
+                table->setFormat(format);
+            }
         for (int r = 0; r < table->rows(); ++r) {
             for (int c = 0; c < table->columns(); ++c) {
                 QTextTableCell cell = table->cellAt(r, c);
@@ -919,7 +925,9 @@ private:
             table->CellHSpacing = table->CellVSpacing = LineWidth(format.cellSpacing());
             table->CellPadding = LineWidth(format.cellPadding());
             table->BestWidth = BestWidth(format.width());
-            if (format.hasProperty(QTextFormat::BackgroundBrush))
+            if (format.hasProperty(PropTableColor))
+                table->Color = format.intProperty(PropTableColor);
+            else if (format.hasProperty(QTextFormat::BackgroundBrush))
                 table->Color = FromQColor(format.background().color());
         }
         table->Start = TRVItemStart::ParaStart;

@@ -165,9 +165,9 @@ struct TRVReadOptions {
 void ReadTextDocument(const QTextDocument& doc, TRVDocument& part, const TRVReadOptions& options,
                       TRVDocMap* map);
 
-// The writer keeps cell colours out of what Qt paints (the view paints
-// them under its paint hooks); a copy that leaves the view (printing, HTML)
-// gets them back as cell backgrounds.
+// The writer keeps table and cell colours out of what Qt paints (the view
+// paints them under its paint hooks); a copy that leaves the view
+// (printing, HTML) gets them back as table and cell backgrounds.
 void PutCellColorsInFormats(QTextDocument& doc);
 
 // Control items of the part (and its cells) give up their controls.

@@ -3,6 +3,7 @@
 #include "foundation/ui/SystemColors.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/RVClipboard.h"
@@ -138,6 +139,20 @@ std::vector<std::pair<QTextTableCell, QRectF>> CellRects(const QTextTable& table
                                         QPointF(next(left, colEnd) - gap, next(top, rowEnd) - gap)));
     }
     return rects;
+}
+
+// The whole table as Qt's painting of its background fills it: the cells
+// with the spacing and the table's border around them. (The layout's frame
+// rectangle of a table stands off by its first cell's place.)
+QRectF TableRect(const QTextTable& table, QAbstractTextDocumentLayout& layout) {
+    QRectF cells;
+    for (const auto& [cell, bounds] : CellRects(table, layout))
+        cells = cells.united(bounds);
+    if (cells.isNull())
+        return layout.frameBoundingRect(const_cast<QTextTable*>(&table));
+    const QTextTableFormat format = table.format();
+    const qreal gap = format.cellSpacing() + format.border();
+    return cells.adjusted(-gap, -gap, gap, gap);
 }
 
 // Searches the part, then the cells of each table where it stands.
@@ -718,9 +733,33 @@ void TRichView::EditMousePress(QMouseEvent* event) {
         FPressJump = -1;
 }
 
+namespace {
+
+bool& ScrollWhileSelectingFlag() {
+    static bool on = true;
+    return on;
+}
+
+} // namespace
+
+bool TRichView::ScrollWhileSelecting() { return ScrollWhileSelectingFlag(); }
+
+void TRichView::SetScrollWhileSelecting(bool on) { ScrollWhileSelectingFlag() = on; }
+
 void TRichView::EditMouseMove(QMouseEvent* event) {
     if (FColumnDrag.TableItem >= 0) {
         DragColumn(event->position().toPoint());
+        return;
+    }
+    const QRect area = viewport()->rect();
+    if (!ScrollWhileSelecting() && (event->buttons() & Qt::LeftButton) && !area.contains(event->position().toPoint())) {
+        // The text edit scrolls by a timer while a pressed mouse is outside
+        // its area; held inside, it never starts.
+        const QPointF inside(std::clamp(event->position().x(), qreal(area.left()), qreal(area.right())),
+                             std::clamp(event->position().y(), qreal(area.top()), qreal(area.bottom())));
+        QMouseEvent held(event->type(), inside, event->globalPosition(), event->button(), event->buttons(),
+                         event->modifiers(), event->pointingDevice());
+        FEdit->QTextEdit::mouseMoveEvent(&held);
         return;
     }
     if (!FEdit->isReadOnly() && event->buttons() == Qt::NoButton && TableColumnBorderAt(event->position().toPoint()) >= 0) {
@@ -991,7 +1030,16 @@ QMimeData* TRichView::MimeDataFromSelection() const {
     int s = 0, so = 0, e = 0, eo = 0;
     if (!part || !self->GetSelectionBounds(s, so, e, eo, true))
         return FEdit->QTextEdit::createMimeDataFromSelection();
-    return RVClipboard::MakeDocumentMimeData(SaveRVF(*part, s, so, e, eo));
+    std::string rvf = SaveRVF(*part, s, so, e, eo);
+    if (FOnCopyFragment) {
+        TRVStyle sheet = part->Style();
+        TRVDocument fragment(sheet);
+        if (LoadRVF(fragment, rvf)) {
+            FOnCopyFragment(fragment);
+            rvf = SaveRVF(fragment);
+        }
+    }
+    return RVClipboard::MakeDocumentMimeData(std::move(rvf));
 }
 
 // ---------------------------------------------------------------------------
@@ -1199,8 +1247,8 @@ void TRichView::PaintTableBacks(QPainter& painter, const QRect& rect, const QTex
     // A table item stands for the paragraph it sits in: the hook is told it
     // with the table's whole rectangle, once, before the first of its cells'
     // paragraphs; outer tables come before the ones nested in them. The
-    // cells' colours follow the table's hook and lie under their paragraphs'
-    // hooks.
+    // table's and the cells' colours follow the table's hook and lie under
+    // their paragraphs' hooks.
     std::vector<QTextTable*> chain;
     for (QTextFrame* frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame())
         if (auto* table = qobject_cast<QTextTable*>(frame))
@@ -1216,10 +1264,14 @@ void TRichView::PaintTableBacks(QPainter& painter, const QRect& rect, const QTex
         const QRect tableRect = layout->frameBoundingRect(*it).toAlignedRect().translated(shift);
         if (!tableRect.intersects(rect))
             continue;
-        if (FOnDrawParaBack && FMap->TableItemOf(*it, part, itemNo) && part) {
-            bool doDefault = true;
+        bool doDefault = true;
+        if (FOnDrawParaBack && FMap->TableItemOf(*it, part, itemNo) && part)
             FOnDrawParaBack(this, painter, *part, itemNo, tableRect, doDefault);
-        }
+        // The table's own colour, where Qt would paint it, unless the hook
+        // painted the table itself.
+        if (const QTextTableFormat format = (*it)->format(); doDefault && format.hasProperty(PropTableColor))
+            if (const QColor color = ToQColor(format.intProperty(PropTableColor)); color.isValid())
+                painter.fillRect(TableRect(**it, *layout).translated(shift), color);
         PaintCellColors(painter, **it);
     }
 }

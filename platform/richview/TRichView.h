@@ -210,6 +210,11 @@ public:
     void SetReadOnly(bool readOnly);
     unsigned Options() const { return FOptions; }
     void SetOptions(unsigned options);
+    // Whether a view scrolls on its own while the mouse, pressed in it, is
+    // dragged past its edge (as when selecting); for every view at once (a
+    // hand that drags the text turns it off). On at start.
+    static bool ScrollWhileSelecting();
+    static void SetScrollWhileSelecting(bool on);
     TRVBiDiMode BiDiMode() const { return FBiDiMode; }
     void SetBiDiMode(TRVBiDiMode mode); // the direction of paragraphs without their own
     // The zoom of the sheet's text styles (0 counts as 96); reformats.
@@ -239,6 +244,11 @@ public:
     void SetOnKeyDown(TRVKeyDownEvent handler) { FOnKeyDown = std::move(handler); }
     const TRVNotifyEvent& OnCopy() const { return FOnCopy; }
     void SetOnCopy(TRVNotifyEvent handler) { FOnCopy = std::move(handler); }
+    // Changes what a copy of the selection holds before any format is made
+    // of it: the copied part, over a copy of the view's sheet.
+    void SetOnCopyFragment(std::function<void(TRVDocument& fragment)> handler) {
+        FOnCopyFragment = std::move(handler);
+    }
     const TRVNotifyEvent& OnSelect() const { return FOnSelect; }
     void SetOnSelect(TRVNotifyEvent handler) { FOnSelect = std::move(handler); }
     const TRVNotifyEvent& OnCaretMove() const { return FOnCaretMove; }
@@ -352,6 +362,7 @@ private:
     TRVMouseEvent FOnRVMouseUp;
     TRVKeyDownEvent FOnKeyDown;
     TRVNotifyEvent FOnCopy;
+    std::function<void(TRVDocument&)> FOnCopyFragment;
     TRVNotifyEvent FOnSelect;
     TRVNotifyEvent FOnCaretMove;
     TRVNotifyEvent FOnVScrolled;

@@ -23,6 +23,10 @@ int TVolumeSearchBible::CodePage() const {
     return FVolume->IsUtf8() ? CP_UTF8 : FVolume->Properties().CodePage();
 }
 
+bool TVolumeSearchBible::MorphCaseSensitive() const {
+    return FVolume->Properties().MorphCaseSensitive();
+}
+
 TSearchVerse<QString> TVolumeSearchBible::VerseWide(int verseIndex, bool withTags) const {
     std::string text = FVolume->GetVerseText(verseIndex, nullptr, FFilter, nullptr, TVolume::rulesSearch);
     TSearchVerse<QString> verse;

@@ -24,6 +24,7 @@ public:
     int LastVerseIndex() const override;
     bool IsUtf8() const override;
     int CodePage() const override;
+    bool MorphCaseSensitive() const override;
     TSearchVerse<QString> VerseWide(int verseIndex, bool withTags) const override;
     TSearchVerse<std::string> Verse8Bit(int verseIndex, bool withTags) const override;
 

@@ -113,7 +113,7 @@ void TBibleFormatting::Build(QToolBar& toolbar) {
         actions.Ensure(names.Apply, command->text());
         actions.Ensure(names.None, QStringLiteral("None"));
         actions.Ensure(names.Other, QStringLiteral("Other color..."));
-        actions.Ensure(names.Clear, QStringLiteral("Clear ''last used colors''..."));
+        actions.Ensure(names.Clear, QStringLiteral("Clear 'last used colors'..."));
         FFmt[i].Used = TMyColorSet::CreateWithColors(&FWindow, QString());
         FFmt[i].Used->setObjectName(QLatin1String(names.Used));
         const TFmtFamilyActions f = FmtFamily(names.Family);

@@ -836,6 +836,9 @@ void TViewHost::CloseAllViews() {
     closeKind(FSearchViews, FActiveSearchView, [this](TTbxDockablePanelEx& p) { SearchPanelClose(p); });
     closeKind(FBookSearchViews, FActiveBookSearchView, [this](TTbxDockablePanelEx& p) { BookSearchPanelClose(p); });
     closeKind(FBookViews, FActiveBookView, [this](TTbxDockablePanelEx& p) { BookViewPanelClose(p); });
+    // As at start, a new view takes the first number no view of its kind
+    // has: the numbers go on from the layout's views, not from those before.
+    FBibleViewCounter = FBookViewCounter = FSearchViewCounter = FBookSearchViewCounter = 0;
 }
 
 void TViewHost::TakeActiveViews(const QString& bible, const QString& book, const QString& search,

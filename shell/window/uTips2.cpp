@@ -185,7 +185,11 @@ Ttips2::Ttips2(QWidget* parent)
     lblBottom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblBottom->setAutoFillBackground(true);
     lblBottom->setMinimumWidth(1);
-    lblBottom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The whole hint shows, on as many lines as the pop-up's width needs.
+    QSizePolicy hintPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    hintPolicy.setHeightForWidth(true);
+    lblBottom->setSizePolicy(hintPolicy);
+    lblBottom->setWordWrap(true);
     layout->addWidget(lblBottom);
     lblBottomDrag = new QLabel(QStringLiteral("Drag here to move window - right click for options"), this);
     lblBottomDrag->setObjectName(QStringLiteral("lblBottomDrag"));
@@ -247,10 +251,6 @@ Ttips2::Ttips2(QWidget* parent)
 
     auto* polTr = new TbsPolyglotTranslator(this);
     polTr->setObjectName(QStringLiteral("polTr"));
-    polTr->AfterTranslate = [this](TbsPolyglotTranslator&) {
-        FHint = lblBottom->text();
-        ElideHint();
-    };
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
 
@@ -388,7 +388,7 @@ void Ttips2::PopupAtCursor(QWidget* control) {
     in.Cursor = c;
     in.ContentWidth = reader->LinesRight() + reader->LeftMargin() + reader->RightMargin() + 20;
     in.DocumentHeight = reader->DocumentHeight();
-    in.LabelHeight = lblBottom->sizeHint().height();
+    in.LabelHeight = HintHeight(std::min(in.ContentWidth, WidthLimit(widthSetting)));
     in.WorkArea = workArea;
     in.WidthSetting = widthSetting;
     in.RestrictToApp = restrict;
@@ -566,8 +566,9 @@ void Ttips2::UpdateBottomLabels() {
     paint(lblBottom, HintLabelColors(reader2->Color(), ToolbarColor()));
 }
 
-void Ttips2::ElideHint() {
-    lblBottom->setText(lblBottom->fontMetrics().elidedText(FHint, Qt::ElideRight, lblBottom->contentsRect().width()));
+int Ttips2::HintHeight(int popupWidth) const {
+    const QMargins margins = layout()->contentsMargins();
+    return lblBottom->heightForWidth(std::max(1, popupWidth - margins.left() - margins.right()));
 }
 
 void Ttips2::UpdateWheelStep() {
@@ -721,10 +722,6 @@ bool Ttips2::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const bool onLabel = watched == lblBottom || watched == lblBottomDrag;
     switch (event->type()) {
-    case QEvent::Resize:
-        if (watched == lblBottom)
-            ElideHint();
-        return false;
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint global = mouse->globalPosition().toPoint();

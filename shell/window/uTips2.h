@@ -139,8 +139,8 @@ private:
     // Both readers emptied and styled for the kind (0 Bible text, 1 book text).
     void PrepareReaders(int kind);
     void UpdateBottomLabels();
-    // The hint, cut with an ellipsis where the label is too narrow.
-    void ElideHint();
+    // The height of the hint line, wrapped to a pop-up of that width.
+    int HintHeight(int popupWidth) const;
     void UpdateWheelStep();
     void RenewBackground();
     QImage Background(int width, int height, TColor color);
@@ -181,7 +181,6 @@ private:
     std::unique_ptr<TRVStyle> FBibleStyle, FBookStyle;
     int FKind = -1;
     TColor FContentColor = clNone;
-    QString FHint;
     QHash<QString, QImage> FBackgrounds;
     std::unique_ptr<Utils2::TClipboardMonitorBracket> FCopyBracket;
     // The resize handler runs only while the pop-up is shown.

@@ -321,6 +321,27 @@ TEST_F(BibleTabBarTest, TheTabMenuOffersTheVolumesOptionsAndRenames) {
     EXPECT_EQ(view->DefaultVolume(), luth);
 }
 
+// Every tab's menu offers the view's options and, but in the verse list, the
+// viewer icons; they are the view's own commands.
+TEST_F(BibleTabBarTest, TheTabMenuOffersTheViewsOptionsAndViewerIcons) {
+    const struct {
+        TViewType mode;
+        bool viewerIcons;
+    } cases[] = {{TViewType::vtSingle, true}, {TViewType::vtVerseList, false}};
+    for (const auto& c : cases) {
+        if (c.mode == TViewType::vtVerseList)
+            Tabs().FindTabOfKind(tkList)->trigger();
+        ASSERT_EQ(view->ViewType(), c.mode);
+        for (QAction* tab : {Tabs().FindVolumeTab(luth), Tabs().FindTabOfKind(tkCompare)}) {
+            QMenu menu;
+            Tabs().FillTabMenu(&menu, *Tabs().TabData(tab), tab->text());
+            const QList<QAction*> items = menu.actions();
+            EXPECT_TRUE(items.contains(view->OptionsAction())) << tab->text().toStdString();
+            EXPECT_EQ(items.contains(view->ShowHideViewerIconsAction()), c.viewerIcons) << tab->text().toStdString();
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The Bible search box
 
@@ -565,6 +586,31 @@ TEST_F(BibleTabBarTest, OnlyAListThatShowedTheArrangementBoxKeepsItsState) {
         list.SetUseInOtherArrangement(true);
     }
     EXPECT_TRUE(Ini().ReadBool(section, key, false));
+}
+
+TEST_F(BibleTabBarTest, TheChooserListsTheBiblesOfTheLatestTabs) {
+    TParallelSetChooser& chooser = view->ParallelChooser();
+    const auto listed = [&chooser] { return dynamic_cast<TSelectBiblesList&>(chooser.Form()).List().count(); };
+    chooser.Execute(QPoint(10, 10));
+    ASSERT_EQ(listed(), 4);
+    const QString order = view->HorizontalOrderText();
+    view->BuildTabBar({kjv, web}, kjv);
+    EXPECT_EQ(chooser.Popup(), nullptr) << "the open chooser goes with the old Bibles";
+    EXPECT_EQ(view->HorizontalOrderText(), order) << "and changes nothing";
+    chooser.Execute(QPoint(10, 10));
+    EXPECT_EQ(listed(), 2);
+}
+
+// Each tab ends in a one-pixel line; the button beside it has none.
+TEST_F(BibleTabBarTest, EachTabEndsInASeparatorLine) {
+    TBibleTabBar& bar = Tabs().Bar();
+    const QColor line = bar.SeparatorColor();
+    QToolButton* tab = bar.TabButton(Tabs().FindVolumeTab(luth));
+    ASSERT_TRUE(tab);
+    const QImage image = tab->grab().toImage();
+    const int dpr = int(image.devicePixelRatio());
+    EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() / 2).rgb(), line.rgb());
+    EXPECT_NE(image.pixelColor(image.width() - 2 * dpr - 1, image.height() / 2).rgb(), line.rgb());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "markup/document/RvBibleDoc.h"
 #include "markup/document/uDataMod.h"
 #include "markup/rtf/uFilters.h"
+#include "markup/ui/SharedImages.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -171,6 +172,53 @@ TEST_F(BibleViewNavTest, BookDropDownsListTheBooksNearestFirst) {
     EXPECT_EQ(previous.front(), BookInfos(63).DefaultName);
     Action("actBibleNextBook")->menu()->actions().back()->trigger();
     EXPECT_EQ(view->Book(), 66);
+}
+
+// The drop-downs show a book of its testament; the buttons show the shared
+// pictures of their commands.
+TEST_F(BibleViewNavTest, DropDownItemsAndButtonsShowTheSharedPictures) {
+    using namespace SharedImages;
+    view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(40, 1, 1), kjv);
+    view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(1, 2, 1), kjv);
+    const auto icons = [&](const char* action) {
+        MenuCaptions(action); // fills the drop-down
+        std::vector<qint64> keys;
+        for (QAction* item : Action(action)->menu()->actions())
+            keys.push_back(item->icon().cacheKey());
+        return keys;
+    };
+    const qint64 oldBook = SmallIcon(siOldTestamentBook).cacheKey(), newBook = SmallIcon(siNewTestamentBook).cacheKey();
+    EXPECT_NE(oldBook, newBook);
+    EXPECT_EQ(icons("actBibleHistoryBack"), std::vector<qint64>{newBook}) << "Matthew";
+    const std::vector<qint64> next = icons("actBibleNextBook");
+    ASSERT_EQ(next.size(), 65u);
+    EXPECT_EQ(next[37], oldBook) << "Malachi";
+    EXPECT_EQ(next[38], newBook) << "Matthew";
+
+    const struct {
+        const char* action;
+        int image;
+    } buttons[] = {{"actBibleHistoryBack", siHistoryBack}, {"actBibleNextChapter", siNextChapter},
+                   {"actBiblePrevBook", siPrevBook},       {"actBibleZoomOut", siZoomOut},
+                   {"actBiblePrevVerse", siPrevVerse},     {"actBibleNextVerse", siNextVerse}};
+    for (const auto& b : buttons)
+        EXPECT_EQ(Action(b.action)->icon().cacheKey(), SmallIcon(b.image).cacheKey()) << b.action;
+    const QList<QImage>& images = SmallImages();
+    ASSERT_EQ(images.size(), SmallImageCount);
+    for (const auto& b : buttons)
+        EXPECT_NE(images[b.image].pixelColor(8, 8).alpha() + images[b.image].pixelColor(4, 8).alpha() +
+                      images[b.image].pixelColor(8, 4).alpha() + images[b.image].pixelColor(12, 8).alpha(),
+                  0)
+            << b.action << " draws something";
+    // The history arrows point their way: the head is the wider end.
+    const auto painted = [](const QImage& image, int x) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            n += image.pixelColor(x, y).alpha() > 0;
+        return n;
+    };
+    EXPECT_GT(painted(images[siHistoryBack], 4), painted(images[siHistoryBack], 12)) << "back points left";
+    EXPECT_GT(painted(images[siHistoryNext], 12), painted(images[siHistoryNext], 4)) << "next points right";
 }
 
 TEST_F(BibleViewNavTest, ZoomStepsTheReaderAndStopsAtTheLimit) {

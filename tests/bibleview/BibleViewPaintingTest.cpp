@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +63,27 @@ TEST(MixColors, TakesTheForegroundsShareOf255) {
     EXPECT_EQ(MixColors(RGB(0, 0, 0), RGB(255, 255, 255), 128), RGB(127, 127, 127));
     EXPECT_EQ(MixColors(RGB(200, 100, 0), RGB(0, 100, 200), 255), RGB(200, 100, 0));
     EXPECT_EQ(MixColors(RGB(200, 100, 0), RGB(0, 100, 200), 0), RGB(0, 100, 200));
+}
+
+TEST(LeftDockColor, IsTheReadersColourLightenedWhenDark) {
+    const TScopedHook<TSystemColorResolver> darkWindow(
+        SetSystemColorResolver, [](int index) { return index == COLOR_WINDOW ? RGB(10, 20, 30) : RGB(255, 255, 255); });
+    struct Case {
+        const char* name;
+        TColor reader;
+        bool picture;
+        TColor want;
+    } const cases[] = {
+        {"a light colour as it is", RGB(250, 240, 200), false, RGB(250, 240, 200)},
+        {"a dark colour lightened", RGB(20, 30, 100), false, RGB(90, 100, 170)},
+        {"channels clamped", RGB(200, 0, 0), false, RGB(255, 70, 70)},
+        {"black stays black", RGB(0, 0, 0), false, RGB(0, 0, 0)},
+        {"the window colour as it shows", clWindow, false, RGB(10, 20, 30)},
+        {"no colour: the window's", clNone, false, RGB(10, 20, 30)},
+        {"over a picture the bars keep their look", RGB(250, 240, 200), true, clNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LeftDockColor(c.reader, c.picture), c.want) << c.name;
 }
 
 // ---- Which mark a paragraph and a run get ----------------------------------
@@ -208,6 +230,15 @@ TEST_F(PaintedView, TheCurrentVerseIsBoxedInTheDerivedColour) {
     Set(QStringLiteral("dbv.active.verse.color"), QString::number(RGB(200, 30, 30)));
     ShowJohn3();
     EXPECT_TRUE(RowHas(Grab(), VerseMiddle(16), 0, MarginEnd, Is(QColor(200, 30, 30))));
+}
+
+TEST_F(PaintedView, TheViewToolbarStandsOnTheReadersColour) {
+    Set(QStringLiteral("dbv.def.back.color"), QString::number(RGB(20, 30, 100)));
+    ShowJohn3();
+    QToolBar* bar = view->ViewToolbar();
+    ASSERT_TRUE(bar->isVisible());
+    const QImage image = bar->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, image.height() - 1), QColor(90, 100, 170));
 }
 
 TEST_F(PaintedView, InParagraphModeOnlyTheVersesRunsAreTinted) {

@@ -200,6 +200,47 @@ TEST_F(VerseSelectionTest, CharacterRangeOfTheWording) {
     EXPECT_FALSE(SelectionInVerse(doc, 2, 3, 2, 3)) << "nothing selected";
 }
 
+// What a copy across verses keeps: the wording and the verse numbers; the
+// first verse named when the copy begins inside it.
+TEST(CopiedVersesTest, LinksGoAndAVerseBegunInsideIsNamed) {
+    struct Item {
+        const char* text;
+        int style; // 0 wording, 1 verse number, 2 a link over the wording
+        const char* checkpoint;
+    };
+    const auto copied = [](const std::vector<Item>& items) {
+        TRVStyle sheet;
+        TRVTextStyle number, link;
+        link.Jump = true;
+        sheet.AddTextStyle(number);
+        sheet.AddTextStyle(link);
+        TRVDocument part(sheet);
+        for (const Item& item : items) {
+            if (item.checkpoint)
+                part.AddNamedCheckpoint(QString::fromUtf8(item.checkpoint));
+            part.Add(QString::fromUtf8(item.text), item.style, item.style == 2 ? "ov://x|_IGNORE_" : "");
+        }
+        TidyCopiedVerses(part, 1, [](int verse) { return QStringLiteral("John 3:%1").arg(verse); });
+        QString text;
+        for (int i = 0; i < part.ItemCount(); ++i)
+            text += part.GetItemText(i) + (part.GetItemTag(i).empty() ? QString() : QStringLiteral("<tag>"));
+        return text;
+    };
+    EXPECT_EQ(copied({{"loved", 0, nullptr}, {"1", 2, nullptr}, {" the world.", 0, nullptr}, {" [MHCC]", 2, nullptr},
+                      {"17 ", 1, "_OV_VLIDX:17"}, {"For God sent", 0, nullptr}, {"2", 2, nullptr}}),
+              QStringLiteral("John 3:16 loved the world.17 For God sent"));
+    EXPECT_EQ(copied({{"16 ", 1, "_OV_VLIDX:16"}, {"For God", 0, nullptr}, {" [MHCC]", 2, nullptr},
+                      {"17 ", 1, "_OV_VLIDX:17"}, {"sent", 0, nullptr}}),
+              QStringLiteral("16 For God17 sent"))
+        << "begun at a verse number: named by it";
+    EXPECT_EQ(copied({{"so loved", 0, nullptr}, {"1", 2, nullptr}, {" the world", 0, nullptr}}),
+              QStringLiteral("so loved1<tag> the world"))
+        << "within one verse nothing changes";
+    EXPECT_EQ(copied({{"heading", 0, nullptr}, {"1 ", 1, "_OV_VLIDX:1"}, {"In the", 0, nullptr}}),
+              QStringLiteral("heading1 In the"))
+        << "nothing before the first verse to name";
+}
+
 // A selection whose answers the test decides.
 class FakeSelection : public IReaderSelection {
 public:

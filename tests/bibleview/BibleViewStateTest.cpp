@@ -17,6 +17,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TReadingPlan.h"
 #include "tests/markup_links/MarkupTestSupport.h"
@@ -386,6 +387,38 @@ TEST_F(BibleViewStateTest, PrintingAVerseListPrintsTheListNotTheChapter) {
     EXPECT_EQ(previews, 1);
 }
 
+// The print offers the Bible header and footer as a choice only while the
+// view shows them; left out, the print copy has the verses alone.
+TEST_F(BibleViewStateTest, PrintOffersTheBibleHeaderAndFooter) {
+    const struct {
+        bool shown;
+        bool lastChoice;
+        bool offered;
+        bool printed;
+    } cases[] = {
+        {true, true, true, true},
+        {true, false, true, false},
+        {false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        Ini().WriteBool(view->IniSection(), u"dbv.show.header.footer"_s, c.shown);
+        Ini().WriteBool(u"print"_s, u"bible.header.footer"_s, c.lastChoice);
+        view->ShowVerseInVolume(John3v16, kjv);
+        const TPrintOptions options = view->BiblePrintOptions();
+        EXPECT_EQ(!options.SectionsCaption.isEmpty(), c.offered);
+        EXPECT_EQ(options.PrintSections, c.printed);
+        EXPECT_TRUE(options.WhiteTables);
+
+        const TPrintCopy copy(view->Reader(), options);
+        const TRVDocument& printed = copy.View().Document();
+        bool headerTable = false;
+        for (int i = 0; i < printed.ItemCount(); ++i)
+            headerTable = headerTable || printed.GetItemName(i) == u"bible_view_header_table"_s;
+        EXPECT_EQ(headerTable, c.shown && c.printed) << c.shown << c.lastChoice;
+        EXPECT_GE(printed.FindCheckpoint(u"_OV_VLIDX:16"_s), 0) << "the verses are printed";
+    }
+}
+
 TEST_F(BibleViewStateTest, ThePrintedHeaderKeepsItsWidthOnScreenForThePrintOnly) {
     view->ShowVerseInVolume(John3v16, kjv);
     const int header = view->ParsingHelper().HeaderTableItemNo;
@@ -566,9 +599,11 @@ TEST_F(BibleViewStateTest, TheHandToolCollapsesTheSelectionAndAllowsNone) {
     EXPECT_EQ(length, 0);
     EXPECT_FALSE(view->Reader().Options() & rvoAllowSelection);
     EXPECT_EQ(view->Reader().Cursor().shape(), Qt::OpenHandCursor);
+    EXPECT_FALSE(TRichView::ScrollWhileSelecting()) << "a drag past the edge does not scroll as well";
     view->GrabModeAction()->trigger();
     EXPECT_TRUE(view->Reader().Options() & rvoAllowSelection);
     EXPECT_EQ(view->Reader().Cursor().shape(), Qt::IBeamCursor);
+    EXPECT_TRUE(TRichView::ScrollWhileSelecting());
 }
 
 TEST_F(BibleViewStateTest, NewWindowAsksForAPlainNewView) {

@@ -15,7 +15,14 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "foundation/ui/PolyglotWidgetAdapters.h"
+#include "markup/document/uDataMod.h"
+#include "platform/richtext/RVRtfWriter.h"
+#include "platform/richtext/RVTextWriter.h"
+#include "store/TDictionary.h"
 #include "store/TVerseLists.h"
+#include "tests/bibleview/BibleViewFixture.h"
+#include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 
@@ -23,6 +30,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
@@ -830,6 +838,92 @@ TEST_F(VerseListFrameTest, HoveredEntryGetsBracketsOnly) {
     EXPECT_LT(topEdge(1), (shot.width() - 120) / 4) << "brackets, not a box";
     EXPECT_EQ(topEdge(0), 0) << "no mark";
     EXPECT_GT(topEdge(2), (shot.width() - 120) / 2) << "the current entry's box";
+}
+
+TEST_F(VerseListFrameTest, LinksShowTheirTopicOrTheirVersesInTheHoverPopup) {
+    FakeHoverPopup popup;
+    popup.showable = true;
+    frame->HoverPopup = &popup;
+    TFakeDictionary& dictionary = modules.AddDictionary(TModuleKind::Dictionary, QStringLiteral("dict"));
+    TRVStyle sheet = MakeBookDefStyle();
+    TRVDocument text(sheet);
+    text.AddNL(QStringLiteral("Love is patient."), 0, 0);
+    const int topic = dictionary.AddTopic(QStringLiteral("love"), SaveRTF(text), {}, 0, false, false, {});
+    ASSERT_GT(topic, 0);
+
+    // Text style 0 of the list's sheet is its link style.
+    TRichViewEdit& reader = frame->Reader();
+    reader.Clear();
+    reader.Document().AddNL(QStringLiteral("love"), 0, 0, "ov://dct.dict?tid=" + std::to_string(topic));
+    reader.Document().AddNL(QStringLiteral("Jn 3:16"), 0, 0, "ov://bible.nt?43.3.16");
+    reader.Document().AddNL(QStringLiteral("gone"), 0, 0, "ov://dct.missing?tid=1");
+    reader.Document().AddNL(QStringLiteral("bad"), 0, 0, "ov://bible.nt?this is no reference");
+    reader.Format();
+    ASSERT_EQ(reader.JumpCount(), 4);
+
+    frame->LinkHover(0);
+    ASSERT_EQ(popup.shownFor.size(), 1u);
+    EXPECT_EQ(popup.kinds.back(), THoverContentKind::Book);
+    EXPECT_TRUE(SaveText(popup.reader->Document()).contains(QStringLiteral("Love is patient.")));
+    EXPECT_EQ(popup.content.Module, &dictionary);
+    EXPECT_EQ(popup.content.Key, topic);
+
+    frame->LinkHover(0);
+    EXPECT_EQ(popup.shownFor.size(), 1u) << "the topic shown already is not loaded again";
+
+    frame->LinkHover(1);
+    ASSERT_EQ(popup.shownFor.size(), 2u);
+    EXPECT_EQ(popup.kinds.back(), THoverContentKind::Bible);
+    EXPECT_EQ(popup.content.Module, nullptr);
+    frame->LinkHover(0);
+    EXPECT_EQ(popup.shownFor.size(), 3u) << "after the verses the topic is shown again";
+
+    for (int id : {2, 3}) {
+        frame->LinkHover(id);
+        EXPECT_EQ(popup.shownFor.size(), 3u) << "link " << id << " shows nothing";
+    }
+    popup.showable = false;
+    frame->LinkHover(1);
+    EXPECT_EQ(popup.shownFor.size(), 3u) << "a pop-up the user works in keeps its content";
+}
+
+TEST_F(VerseListFrameTest, CaptionsFollowTheLanguage) {
+    RegisterPolyglotWidgetAdapters(); // as the program does at start
+    EnglishNames names;
+    names.SetUp();
+    TbsPolyglotManager& manager = names.Manager();
+    TbsPolyglotManager* const programManager = GetPolyglotManager();
+    SetPolyglotManager(&manager);
+    TfmVerseList translated(nullptr, table.get());
+    const auto label = [&] { return translated.findChild<QLabel*>(QStringLiteral("lblVLColumns"))->text(); };
+    const auto caption = [&](const char* name) {
+        return translated.findChild<QAction*>(QLatin1String(name))->text();
+    };
+    EXPECT_EQ(caption("cmdVLContents"), QStringLiteral("Contents"));
+    EXPECT_EQ(label(), QStringLiteral("Select columns"));
+
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    QFile file(other.filePath(QStringLiteral("deutsch.lng")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[TfmVerseList]\n"
+               "cmdVLContents.Caption='Inhalt'\n"
+               "cmdCopyRefs.Caption='Nur Stellenangaben kopieren'\n"
+               "cmdVLColumns.Caption='Spalten'\n");
+    file.close();
+    manager.SetLangsDir(other.path());
+    manager.SetCurrentLang(QStringLiteral("deutsch"));
+    EXPECT_EQ(caption("cmdVLContents"), QStringLiteral("Inhalt"));
+    EXPECT_EQ(caption("cmdCopyRefs"), QStringLiteral("Nur Stellenangaben kopieren")) << "items of the copy menu";
+    EXPECT_EQ(label(), QStringLiteral("Spalten")) << "the columns heading repeats its button";
+
+    manager.SetLangsDir(names.Folder());
+    manager.SetCurrentLang(QStringLiteral("english"));
+    EXPECT_EQ(caption("cmdVLContents"), QStringLiteral("Contents"));
+    EXPECT_EQ(caption("cmdCopyDialog"), QStringLiteral("Copy all (hold CTRL for 'Copy Verses' dialog)"));
+    EXPECT_EQ(label(), QStringLiteral("Select columns"));
+    SetPolyglotManager(programManager);
+    names.TearDown();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/base/ovExceptions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
 #include <vector>
@@ -35,6 +36,25 @@ TEST(Messages, LiteralSyntax) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeLiteral(c.value), c.decoded) << c.value;
+}
+
+// An apostrophe is written twice inside a quoted value; decoded, no text
+// of the built-in English file shows it doubled.
+TEST(Messages, NoBuiltInTextShowsADoubledApostrophe) {
+    QFile file(QStringLiteral(":/default_lng"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int values = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0 || line.startsWith('[') || line.startsWith('<'))
+            continue;
+        const QByteArray value = line.mid(eq + 1).trimmed();
+        if (!value.startsWith('\'') && !value.startsWith('#'))
+            continue;
+        ++values;
+        EXPECT_EQ(DecodeLiteral(value.toStdString()).find("''"), std::string::npos) << line.toStdString();
+    }
+    EXPECT_GT(values, 500);
 }
 
 class LanguageFiles : public LanguageFolderTest {};

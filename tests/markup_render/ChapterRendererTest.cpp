@@ -568,6 +568,40 @@ TEST_F(InlineCommentaryTest, AfterTheVerse) {
     EXPECT_LT(modid, v2);
 }
 
+// An inline commentary is loaded as any topic is: a font this system does
+// not have becomes the study font and a "[self]" link points at the
+// commentary, beside the text and after the verse alike.
+TEST_F(InlineCommentaryTest, TopicsGoThroughTheTopicRenderer) {
+    ASSERT_TRUE(commentary->SaveTopicContent(
+        topic,
+        "{\\rtf1{\\fonttbl{\\f0 NoSuchFontAnywhere;}}\\f0 Comment text "
+        "{\\field{\\*\\fldinst HYPERLINK \"ov://[self]?tid=1\"}{\\fldrslt see}}\\par}",
+        QStringLiteral("Comment text see")));
+    commentary->SetTopicContentType(topic, "rtf"); // saving marks the topic as the editor's format
+    // A module of someone else's that asks for nothing: the user's own, and
+    // a new module file (which asks to keep its fonts), keep theirs.
+    ASSERT_TRUE(commentary->SetIsUserModule(false));
+    ASSERT_TRUE(commentary->SetPreserveFonts(false));
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "after the verse" : "beside the text");
+        Set("dbv.inline.cmts.after", after);
+        Chapter({bbb}, 43, 3);
+        SCOPED_TRACE(Dump());
+        const TRVDocument& part = after ? doc : Table(helper.TableItemNo).Cells(0, 1)->Data();
+        std::string selfLink;
+        QString font;
+        for (int i = 0; i < part.ItemCount(); ++i) {
+            if (part.GetItemText(i).contains(QStringLiteral("Comment text")))
+                font = part.Style().TextStyle(part.GetItemStyle(i)).FontName;
+            if (part.GetItemText(i) == QStringLiteral("see"))
+                selfLink = part.GetItemTag(i);
+        }
+        EXPECT_FALSE(font.isEmpty()) << "the topic is shown";
+        EXPECT_NE(font, QStringLiteral("NoSuchFontAnywhere"));
+        EXPECT_EQ(selfLink, "ov://" + commentary->Id().toStdString() + "?tid=1");
+    }
+}
+
 TEST_F(InlineCommentaryTest, CommentaryLinksOnEveryVerseOfTheTopic) {
     Set("dbv.inline.cmts", false);
     modules.verseSync = {commentary};

@@ -101,6 +101,27 @@ TEST_F(StrongMorphTest, SearchedMorphologyIsMarked) {
     EXPECT_EQ(h.ColorList, std::vector<TColor>{SearchHitPaletteColor(8)});
 }
 
+// The Bible's "morph.case.sensitive" decides whether a term in another case
+// marks a code, in a morphology tag and in a link of the text.
+TEST_F(StrongMorphTest, MorphologyMarksFollowTheBiblesCase) {
+    Options().MorphSearchTerms = {QStringLiteral("v-pai-*")};
+    const struct {
+        const char* text;
+        bool caseSensitive;
+        bool marked;
+    } cases[] = {
+        {"<WTV-PAI-3S>", false, true},
+        {"<WTV-PAI-3S>", true, false},
+        {"<a href=\"x|_MORPH_V-PAI-1P|\">we love</a>", false, true},
+        {"<a href=\"x|_MORPH_V-PAI-1P|\">we love</a>", true, false},
+    };
+    for (const auto& c : cases) {
+        h.MorphCaseSensitive = c.caseSensitive;
+        const std::string rtf = Convert(c.text);
+        EXPECT_EQ(rtf.find("\\uldb\\ulc1") != std::string::npos, c.marked) << c.text << ": " << rtf;
+    }
+}
+
 TEST_F(StrongMorphTest, LinksOfTheTextAreMarkedToo) {
     Options().StrongSearchTerms = {"G25"};
     EXPECT_EQ(Convert("<a href=\"x|_STRONG_g25|\">love</a>"),

@@ -139,6 +139,20 @@ TEST_F(ViewFuncs, BackgroundPicture) {
     EXPECT_EQ(view.BackgroundStyle(), TBackgroundStyle::bsNoBitmap);
 }
 
+// A page shown in a view with a background picture keeps the picture and
+// its style, whatever the page says of its own background.
+TEST_F(ViewFuncs, HtmlKeepsTheBackgroundPicture) {
+    QImage tile(8, 8, QImage::Format_ARGB32);
+    tile.fill(QColor(10, 120, 30));
+    view.SetBackgroundBitmap(tile);
+    view.SetBackgroundStyle(TBackgroundStyle::bsCentered);
+    RvAddHtmlUtf8(view, "<div style=\"background: white\">A <b>page</b></div>");
+    view.Format();
+    EXPECT_EQ(view.Document().GetItemText(0).trimmed(), QStringLiteral("A"));
+    EXPECT_EQ(view.BackgroundBitmap(), tile);
+    EXPECT_EQ(view.BackgroundStyle(), TBackgroundStyle::bsCentered);
+}
+
 TEST_F(ViewFuncs, SearchMarks) {
     TRVDocument& doc = view.Document();
     doc.AddNL(QStringLiteral("hit"), 0, 0, "_MARKSEARCH_");

@@ -14,16 +14,31 @@
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "store/V2NotesMigration.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// The factory installed now (it stays installed).
+THtmlToRtfFactory InstalledHtmlToRtf() {
+    THtmlToRtfFactory factory = SetHtmlToRtfFactory(nullptr);
+    SetHtmlToRtfFactory(factory);
+    return factory;
+}
+
 TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
     const TScopedHook<IFontRegistrar*> fonts(SetFontRegistrar, nullptr);
     const TScopedHook<TViewFactories> views(RegisterViewFactories, {});
+    const TScopedHook<THtmlToRtfFactory> htmlToRtf(SetHtmlToRtfFactory, nullptr);
     {
         TProgramServices services;
+        // Old HTML notes become RTF when the stores migrate them.
+        const THtmlToRtfFactory factory = InstalledHtmlToRtf();
+        ASSERT_TRUE(factory);
+        const std::string rtf = factory()("<p>Some <b>bold</b> note</p>");
+        EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
+        EXPECT_NE(rtf.find("bold"), std::string::npos) << rtf;
         EXPECT_EQ(GetFontRegistrar(), &ApplicationFontRegistrar());
         EXPECT_TRUE(ViewFactories().BibleView);
         EXPECT_TRUE(ViewFactories().SearchView);
@@ -48,6 +63,7 @@ TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
     EXPECT_EQ(dynamic_cast<TModuleManagement*>(&ModuleManagement()), nullptr);
     EXPECT_EQ(dynamic_cast<TBuiltInSkins*>(&Appearance()), nullptr);
     EXPECT_FALSE(ViewFactories().BookView);
+    EXPECT_FALSE(InstalledHtmlToRtf());
     const std::unique_ptr<TDockablePanel> plain(MakeViewPanel(nullptr));
     EXPECT_FALSE(qobject_cast<TTbxDockablePanelEx*>(plain.get()));
 }

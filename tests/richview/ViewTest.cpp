@@ -3,6 +3,7 @@
 #include "platform/richview/RVClipboard.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QPushButton>
 #include <QMimeData>
 #include <QPainter>
@@ -31,6 +32,35 @@ TEST_F(ShownView, ScrollingToACheckpointPutsItAtTheTop) {
     ASSERT_TRUE(rect);
     EXPECT_EQ(view.DocumentToClient(rect->topLeft()).y(), 0);
     EXPECT_FALSE(view.ScrollToCheckpoint(QStringLiteral("nowhere")));
+}
+
+// A mouse pressed in the view and dragged below it scrolls the text by a
+// timer, unless scrolling while selecting is off.
+TEST_F(ShownView, DraggingPastTheEdgeScrollsOnlyWhileThatIsOn) {
+    QWidget* area = view.viewport();
+    const auto dragBelow = [&] {
+        view.ScrollTo(0);
+        const QPointF inside(20, 20), below(20, area->height() + 40);
+        QMouseEvent press(QEvent::MouseButtonPress, inside, area->mapToGlobal(inside), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &press);
+        // The text edit's timer scrolls by where the pointer is.
+        QCursor::setPos(area->mapToGlobal(below.toPoint()));
+        QMouseEvent move(QEvent::MouseMove, below, area->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+        QTest::qWait(400);
+        QMouseEvent release(QEvent::MouseButtonRelease, below, area->mapToGlobal(below), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &release);
+        return view.ScrollY();
+    };
+    ASSERT_TRUE(TRichView::ScrollWhileSelecting());
+    EXPECT_GT(dragBelow(), 0);
+    TRichView::SetScrollWhileSelecting(false);
+    const int scrolled = dragBelow();
+    TRichView::SetScrollWhileSelecting(true);
+    EXPECT_EQ(scrolled, 0);
 }
 
 TEST_F(ShownView, ACheckpointInACellIsPlacedWithTheCellsOrigin) {
@@ -348,6 +378,39 @@ TEST_F(ColouredCells, TheViewFillsTheCellsWhereQtWouldAndThePrintCopyCarriesTheC
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->html().contains(QStringLiteral("#ffdcb4"), Qt::CaseInsensitive)) << data->html().toStdString();
+}
+
+// The whole table's colour lies under the cells' colours and is the view's
+// to paint: a hook that paints the table itself keeps it out, and copies
+// that leave the view carry it.
+TEST_F(ColouredCells, TheTablesOwnColourLiesUnderTheCellsAndGivesWayToTheHook) {
+    const QColor whole(180, 255, 180), tint(255, 0, 0);
+    view.Document().GetTable(1)->Color = RGB(180, 255, 180);
+    view.Format();
+    QImage shown = Shown();
+    const QImage printed = Printed();
+    EXPECT_GT(Count(shown, shown.rect(), whole), 100) << "between the cells";
+    int printedOnly = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            printedOnly += printed.pixelColor(x, y) == whole && shown.pixelColor(x, y) != whole;
+    EXPECT_EQ(printedOnly, 0) << "the view covers what Qt paints of the table";
+    EXPECT_GT(Count(shown, shown.rect(), QColor(200, 230, 255)), 400) << "a cell's colour over it";
+    QTextTable* table = QTextCursor(view.TextEdit().document()->findBlockByNumber(1)).currentTable();
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(table->format().hasProperty(QTextFormat::BackgroundBrush)) << "Qt would paint it over the hooks";
+    EXPECT_EQ(view.Document().GetTable(1)->Color, RGB(180, 255, 180));
+
+    view.SetOnDrawParaBack([&](TRichView*, QPainter& painter, const TRVDocument& part, int itemNo, const QRect& rect,
+                               bool& doDefault) {
+        if (&part == &view.Document() && part.GetTable(itemNo)) {
+            painter.fillRect(rect, tint);
+            doDefault = false;
+        }
+    });
+    shown = Shown();
+    EXPECT_EQ(Count(shown, shown.rect(), whole), 0);
+    EXPECT_GT(Count(shown, shown.rect(), tint), 100);
 }
 
 TEST_F(ColouredCells, WhatATextHookPaintsUnderTheTextShowsInAColouredCell) {

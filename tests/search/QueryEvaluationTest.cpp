@@ -76,6 +76,7 @@ private:
 struct TOptions {
     bool wholeWords = false;
     bool ignoreCase = false;
+    bool morphCaseSensitive = true;
 };
 
 TaaSearchOptions SearchOptions(TOptions o, int codePage = 1252) {
@@ -83,6 +84,7 @@ TaaSearchOptions SearchOptions(TOptions o, int codePage = 1252) {
     options.CodePage = codePage;
     options.WholeWords = o.wholeWords;
     options.IgnoreCaseAndDiacritics = o.ignoreCase;
+    options.MorphCaseSensitive = o.morphCaseSensitive;
     options.NearVerseDistance = 3;
     options.NearWordDistance = 30;
     return options;
@@ -247,6 +249,33 @@ TEST(QueryEvaluation, MorphTermsReportTheirTags) {
     // if both did.
     EXPECT_TRUE(TaaSearchParser::TextHasMorphTerm(u"x<WT@N-NSM>", u"N-NSM", false));
     EXPECT_TRUE(TaaSearchParser::TextHasMorphTerm(u"x<WTN-NSM>", u"%N-NSM", false));
+}
+
+// A Bible whose morphology codes are not case sensitive compares codes and
+// terms without regard to case, in both forms of term and in both text
+// kinds; the lemma still follows the search's folding.
+TEST(QueryEvaluation, MorphologyCaseFollowsTheBible) {
+    TFakeBible bible({"love<WG25><WTV-PAI-3S l=agapao> ye<WTP-2NP>"});
+    const TOptions exact{false, false, true}, anyCase{false, false, false};
+    const struct {
+        const char* query;
+        TOptions options;
+        bool hit;
+    } cases[] = {
+        {"m/v-pai*", exact, false},          {"m/v-pai*", anyCase, true},
+        {"m/V-PAI-3S", anyCase, true},       {"m/v-p[am]i-3s", exact, false},
+        {"m/v-p[am]i-3s", anyCase, true},    {"m/V-P[AM]I-3S", exact, true},
+        {"m/agapao@v-*", anyCase, true},     {"m/AGAPAO@v-*", anyCase, false},
+        {"m/p-2np", anyCase, true},          {"m/p-2nx", anyCase, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EvaluateWide(bible, c.query, 1, c.options).hit, c.hit) << c.query;
+        EXPECT_EQ(Evaluate(bible, c.query, 1, c.options, true).hit, c.hit) << c.query << " (8-bit)";
+    }
+    std::vector<int> positions;
+    EXPECT_FALSE(TaaSearchParser::MatchMorphTerm(u"a<WTN-NSM>", u"n-nsm", true, positions, false, true));
+    EXPECT_TRUE(TaaSearchParser::MatchMorphTerm(u"a<WTN-NSM>", u"n-nsm", true, positions, false, false));
+    EXPECT_EQ(positions, std::vector<int>{2});
 }
 
 // The bracket form of a morphology term is compiled into one process-wide

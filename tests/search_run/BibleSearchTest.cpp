@@ -355,6 +355,20 @@ TEST_F(BibleSearchTest, ProgressAtEachPercent) {
     EXPECT_EQ(english0.size(), 101u);
 }
 
+// Morphology codes compare without regard to case unless the Bible says
+// "morph.case.sensitive".
+TEST_F(BibleSearchTest, MorphologyCaseFollowsTheBible) {
+    const std::map<int, std::string> verses{{1, "love<WG25><WTV-PAI-3S> ye<WTP-2NP>"}};
+    const TVolumePtr anyCase = OpenVolume(WriteBible(QStringLiteral("any.ont"), BibleText(WholeBibleLines, verses)));
+    const TVolumePtr exact = OpenVolume(
+        WriteBible(QStringLiteral("exact.ont"), BibleText(WholeBibleLines, verses, "morph.case.sensitive=1\n")));
+    ASSERT_TRUE(anyCase && exact);
+    const std::vector<TBSearchRec> first{{1, 0}};
+    EXPECT_EQ(Hits(Run({anyCase}, Query("m/v-pai*"))), first);
+    EXPECT_TRUE(Hits(Run({exact}, Query("m/v-pai*"))).empty());
+    EXPECT_EQ(Hits(Run({exact}, Query("m/V-PAI*"))), first);
+}
+
 // Counts the verses read and hands them on.
 class TCountingBible final : public ISearchBible {
 public:

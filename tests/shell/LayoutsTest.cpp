@@ -252,6 +252,21 @@ TEST_F(Layouts, APredefinedLayoutKeepsThePassageBeingReadAUserLayoutItsOwn) {
     EXPECT_EQ(Form().Views().BibleViews()[0]->VerseAbsolute(), 0) << "a layout of the reader's own keeps its passages";
 }
 
+TEST_F(Layouts, AfterALayoutNewViewsNumberOnFromItsViews) {
+    Predefined({{u"one"_s, u"[tlbx._bible_view_dock_1]\nVisible=1\n[tlbx._book_view_dock_1]\nVisible=1"_s}});
+    for (int i = 0; i < 5; ++i) {
+        NewBible(u"before"_s);
+        Form().Views().NewBookView(QString(), true);
+    }
+    Form().Layouts().LayoutItemClick(Form().Layouts().cmdPredefinedLayouts->actions().value(0));
+    Settle();
+    ASSERT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_1"_s}));
+    NewBible(u"after"_s);
+    Form().Views().NewBookView(QString(), true);
+    EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_2"_s}));
+    EXPECT_EQ(Names(Form().Views().BookViews()), QStringList({u"_book_view_1"_s, u"_book_view_2"_s}));
+}
+
 TEST_F(Layouts, CancelInAVerseListQuestionChangesNothing) {
     users->AddLayout(u"mine"_s, u"[tlbx._bible_view_dock_5]\nVisible=1"_s, false);
     TBibleView* view = NewBible(u"stays"_s);

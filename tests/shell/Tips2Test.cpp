@@ -82,6 +82,19 @@ TEST_F(Tips2Test, ShownBelowRightOfTheCursorWithTheContentCopied) {
     EXPECT_FALSE(tips->Activated());
 }
 
+// However narrow the pop-up, its hint shows whole, on more lines.
+TEST_F(Tips2Test, TheHintShowsWholeInANarrowPopup) {
+    Fill(QStringLiteral("Word"));
+    ShowAtCursor();
+    ASSERT_TRUE(tips->isVisible());
+    QLabel& hint = tips->BottomLabel();
+    EXPECT_FALSE(hint.text().contains(QChar(0x2026))) << "no ellipsis";
+    EXPECT_LT(tips->width(), hint.fontMetrics().horizontalAdvance(hint.text())) << "the pop-up is narrower";
+    EXPECT_GE(hint.height(), hint.heightForWidth(hint.width()));
+    EXPECT_GE(hint.height(), 2 * hint.fontMetrics().height()) << "on more than one line";
+    EXPECT_LE(hint.geometry().bottom(), tips->rect().bottom());
+}
+
 TEST_F(Tips2Test, LongTextIsCutToTheWidthSetting) {
     const QString words = QStringLiteral("In the beginning was the Word, and the Word was with God. ").repeated(20);
     struct Case {

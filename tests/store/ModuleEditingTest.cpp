@@ -245,6 +245,11 @@ TEST_F(ModuleEditingSettings, TitleAndIdOfAModuleThatIsNotTheUsers) {
 
     ASSERT_TRUE(module->SetAbbreviation(QString()));
     EXPECT_EQ(module->Abbreviation(), QStringLiteral("Mine"));
+
+    // Opened again, the module shows the user's title; its file keeps its own.
+    const auto again = TTestModule::Open(TModuleKind::Book, path);
+    EXPECT_EQ(again->Title(), QStringLiteral("Mine"));
+    EXPECT_EQ(again->Abbreviation(), QStringLiteral("Mine"));
 }
 
 } // namespace

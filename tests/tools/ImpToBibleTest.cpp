@@ -9,6 +9,22 @@
 
 namespace {
 
+// A footnote stands at the word it follows, with the blank after it.
+TEST(OsisToTags, NotesFollowTheirWord) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"word<note placement=\"foot\">a note</note> next", "word<RF>a note<Rf> next"},
+        {"earth.</q> <note placement=\"foot\">or, land.</note> And", "earth.<RF>or, land.<Rf> And"},
+        {"said, <note placement=\"foot\">n</note>next", "said,<RF>n<Rf> next"},
+        {"end. <note placement=\"foot\">n</note>", "end.<RF>n<Rf>"},
+        {"a <note placement=\"foot\">one</note> <note placement=\"foot\">two</note> b",
+         "a<RF>one<Rf><RF>two<Rf> b"},
+        {"<q who=\"Jesus\">a cause </q> <note placement=\"foot\">NU omits</note> will",
+         "<FR>a cause<Fr><RF>NU omits<Rf> will"},
+    };
+    for (const auto& [osis, tags] : cases)
+        EXPECT_EQ(OsisToTags(osis, false), tags) << osis;
+}
+
 TEST(ImpToVerseLines, DamagedExportsAreTheToolsClearError) {
     const struct {
         const char* name;

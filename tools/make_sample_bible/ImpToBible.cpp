@@ -74,6 +74,33 @@ std::string Tidy(std::string s) {
     for (char c : s)
         if (c != ' ' || (!out.empty() && out.back() != ' '))
             out += c;
+    // A note after a blank, even with closing tags between ("cause <Fr>
+    // <RF>"), belongs to the text before it ("earth.” ¹" is read as apart):
+    // the blank goes after the note.
+    for (size_t at = out.find("<RF>"); at != std::string::npos; at = out.find("<RF>", at + 4)) {
+        size_t end = out.find("<Rf>", at);
+        if (end == std::string::npos)
+            break;
+        bool moved = false;
+        for (;;) {
+            size_t start = at;
+            while (start > 0 && out[start - 1] == '>') {
+                const size_t open = out.rfind('<', start - 1);
+                if (open == std::string::npos || out.compare(open, 4, "<Rf>") == 0)
+                    break;
+                start = open;
+            }
+            if (start == 0 || out[start - 1] != ' ')
+                break;
+            out.erase(start - 1, 1);
+            --at;
+            --end;
+            moved = true;
+        }
+        const size_t after = end + 4;
+        if (moved && after < out.size() && out[after] != ' ')
+            out.insert(after, " ");
+    }
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
     ReplaceAll(out, " <CM>", "<CM>");
