@@ -43,6 +43,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
@@ -129,6 +130,16 @@ TFmBookView::TFmBookView(QWidget* parent)
                 [this, code] { QApplication::postEvent(this, new TNavSearchMatchEvent(code)); });
         addAction(step);
     }
+
+    connect(cmdHistoryPrev, &QAction::triggered, this, [this] { GoBack(); });
+    connect(cmdHistoryNext, &QAction::triggered, this, [this] { GoForward(); });
+    connect(cmdZoomIn, &QAction::triggered, this, [this] { cmdZoomInClick(); });
+    connect(cmdZoomOut, &QAction::triggered, this, [this] { cmdZoomOutClick(); });
+    connect(cmdGrabMode, &QAction::triggered, this, [this] { cmdGrabModeClick(); });
+    for (QAction* fit : {cmdAutoResizeImages, cmdAutoResizeBoth, cmdAutoResizeWidth, cmdAutoResizeHeight})
+        connect(fit, &QAction::triggered, this, [this] { cmdAutoResizeClick(); });
+    CreateReaderMenu();
+    InstallReaderEvents();
 
     auto* polTr = new TbsPolyglotTranslator(this);
     polTr->SetManager(GetPolyglotManager());
@@ -484,6 +495,9 @@ void TFmBookView::RemoveModuleTab(TModule* module) {
     FMarkThread->ForgetModule(module);
     FModuleMarks.remove(module);
     FLastTopics.remove(module);
+    // No entry may lead to a module that is gone.
+    FHistory.Forget(module);
+    UpdateHistoryButtons();
     if (HasTabForModule(module)) {
         std::unique_ptr<TTabsLayout> layout;
         if (FLayout->IsVirtual()) {
@@ -516,6 +530,8 @@ void TFmBookView::ApplyLayout(std::unique_ptr<TTabsLayout> layout) {
     TModule* remembered = checked ? checked->Module : nullptr;
     SetTabsLayout(std::move(layout));
     if (remembered && HasTabForModule(remembered)) {
+        // The same topic shown again is no new visit.
+        const QScopedValueRollback navigating(FNavigating, true);
         FForceReselect = true;
         SelectTab(remembered);
         FForceReselect = false;
@@ -1062,6 +1078,8 @@ void TFmBookView::tlbxMainResize() {
 }
 
 bool TFmBookView::eventFilter(QObject* watched, QEvent* event) {
+    if (reader && ReaderEventFilter(watched, event))
+        return true;
     if (ZoomButtonReleased(watched, event))
         return true;
     if (watched == tlbxMain && event->type() == QEvent::Resize)
