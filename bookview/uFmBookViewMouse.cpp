@@ -23,6 +23,7 @@
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richview/ovRichViewEditEx.h"
 #include "shell/api/ShellServices.h"
 #include "store/TModule.h"
@@ -85,6 +86,20 @@ bool WordBounds(const QString& text, int offset, int& start, int& end) {
     start = first + 1;
     end = last + 2;
     return true;
+}
+
+// Whether the part is the document or a cell of one of its tables, at any
+// depth: a part remembered from a press may be gone with a new topic.
+bool HoldsPart(const TRVDocument& document, const TRVDocument* part) {
+    if (&document == part)
+        return true;
+    for (int i = 0; i < document.ItemCount(); ++i)
+        if (const TRVTableItem* table = document.GetTable(i))
+            for (int row = 0; row < table->RowCount(); ++row)
+                for (int col = 0; col < table->ColCount(); ++col)
+                    if (const TRVTableCell* cell = table->Cells(row, col); cell && HoldsPart(cell->Data(), part))
+                        return true;
+    return false;
 }
 
 } // namespace
@@ -439,7 +454,8 @@ bool TFmBookView::PrepareReaderMenu(int x, int y) {
                     bold.setBold(true);
                     item->setFont(bold);
                     connect(item, &QAction::triggered, this, [this, wordPart, itemNo, start, end, item] {
-                        if (reader->ReadOnly() || itemNo >= wordPart->ItemCount())
+                        if (reader->ReadOnly() || !HoldsPart(reader->Document(), wordPart) ||
+                            itemNo >= wordPart->ItemCount())
                             return;
                         reader->SetSelectionBounds(*wordPart, itemNo, start, itemNo, end);
                         reader->InsertText(item->text());
@@ -494,7 +510,7 @@ void TFmBookView::cmdSpellingClick() {
 }
 
 void TFmBookView::actUndoVREFExecute() {
-    if (!FMenuPart || FMenuItem < 0 || FMenuItem >= FMenuPart->ItemCount())
+    if (!HoldsPart(reader->Document(), FMenuPart) || FMenuItem < 0 || FMenuItem >= FMenuPart->ItemCount())
         return;
     const int offset = reader->ScrollY();
     reader->setUpdatesEnabled(false);

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -38,7 +39,11 @@ public:
     void DetectVerseRefsInEditor(TRichViewEdit&, int book, int chapter) override {
         detections.push_back({book, chapter});
     }
+    bool SpellCheckerReady() override { return spelling; }
+    bool CheckWord(const QString& word, const QString&) override { return word != u"Helo"_qs; }
+    QStringList SpellingSuggestions(const QString&, const QString&) override { return {u"Hello"_qs, u"Help"_qs}; }
     std::vector<std::pair<int, int>> detections;
+    bool spelling = false;
 };
 
 std::string LongContent(int id, const char* text) {
@@ -461,6 +466,71 @@ TEST_F(BookViewPopupTest, VersesAndPlainTargets) {
     Hover(address);
     ASSERT_EQ(popup.kinds.size(), 2u);
     EXPECT_EQ(popup.reader->Document().GetItemText(0), u"https://example.org"_qs);
+}
+
+// ---- The reader's menu --------------------------------------------------------------------------
+
+TEST_F(BookViewLinksTest, TheMenuOffersTheVersesOfALinkOrAReference) {
+    ASSERT_TRUE(view->SelectTab(M("dct")));
+    ASSERT_TRUE(view->DisplayTopic(1, M("dct"), 0));
+    Page().Clear();
+    const int link = AddLink(QStringLiteral("see there"), "ov://bible.*?43.3.16");
+    const int moduleLink = AddLink(QStringLiteral("Beta"), "ov://dct.dct?tid=2");
+    Page().AddNL(QStringLiteral("Jn 3:16"), 0, 0);
+    const int text = Page().ItemCount() - 1;
+    view->Editor()->Format();
+    const struct {
+        int Item;
+        QString Title; // empty: the item hidden
+    } cases[] = {
+        {link, u"Actions for [John 3:16]"_qs},
+        {moduleLink, {}},
+        {text, u"Actions for [John 3:16]"_qs},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = PointOf(c.Item);
+        ASSERT_TRUE(view->PrepareReaderMenu(at.x(), at.y()));
+        QAction* actions = view->cmdVerseLinkActions->menuAction();
+        EXPECT_EQ(actions->isVisible(), !c.Title.isEmpty()) << c.Item;
+        if (!c.Title.isEmpty()) {
+            EXPECT_EQ(view->cmdVerseLinkActions->title(), c.Title);
+        }
+        // Nothing to spell in a module that is not the user's.
+        EXPECT_FALSE(view->cmdIgnoreAll->isVisible());
+        EXPECT_FALSE(view->cmdSpelling->isVisible());
+    }
+}
+
+TEST_F(BookViewLinksTest, AMisspelledWordOfAUserModuleGetsSuggestions) {
+    tools.spelling = true;
+    ASSERT_TRUE(view->SelectTab(M("mine")));
+    Page().Clear();
+    Page().AddNL(QStringLiteral("Helo"), 0, 0);
+    Page().AddNL(QStringLiteral("Fine"), 0, 0);
+    view->Editor()->Format();
+    const auto suggestions = [this] {
+        QStringList names;
+        for (QAction* item : view->popupReader->actions())
+            if (item->objectName().startsWith(u"_live_spelling_suggestion_"_qs))
+                names << item->objectName() + u'=' + item->text();
+        return names;
+    };
+    QPoint at = PointOf(0);
+    ASSERT_TRUE(view->PrepareReaderMenu(at.x(), at.y()));
+    EXPECT_EQ(suggestions(), (QStringList{u"_live_spelling_suggestion_0=Hello"_qs,
+                                          u"_live_spelling_suggestion_1=Help"_qs,
+                                          u"_live_spelling_suggestion_separator_1="_qs}));
+    EXPECT_TRUE(view->cmdIgnoreAll->isVisible());
+    EXPECT_TRUE(view->cmdAddToDictionary->isVisible());
+    // The reader is read-only: no spelling dialog.
+    EXPECT_FALSE(view->cmdSpelling->isVisible());
+
+    // A word spelled right: the old suggestions go, none come.
+    at = PointOf(1);
+    ASSERT_TRUE(view->PrepareReaderMenu(at.x(), at.y()));
+    EXPECT_TRUE(suggestions().isEmpty());
+    EXPECT_FALSE(view->cmdIgnoreAll->isVisible());
+    EXPECT_FALSE(view->cmdAddToDictionary->isVisible());
 }
 
 // ---- Zoom, keys, panning, scrolling -------------------------------------------------------------
