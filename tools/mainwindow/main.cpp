@@ -16,6 +16,8 @@
 //   wait:MS         lets the window work for MS milliseconds
 //   pointer:X.Y     moves the mouse pointer to the point of the window
 //   press:X.Y       clicks the left button at the point of the window
+//   focus:NAME      gives the keyboard focus to the last visible widget of
+//                   that object name (e.g. focus:reader)
 //   wheel:X.Y:DELTA[:MODS]  turns the wheel over the point of the window by
 //                   DELTA (120 a notch up) with the modifiers ("Ctrl")
 //   select:TEXT     selects the first text item of the active Bible view
@@ -271,6 +273,15 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             return false;
         QCursor::setPos(form.mapToGlobal(QPoint(xy[0].toInt(), xy[1].toInt())));
         return true;
+    }
+    if (kind == QLatin1String("focus")) {
+        QWidget* target = nullptr;
+        for (QWidget* widget : form.findChildren<QWidget*>(value))
+            if (widget->isVisible())
+                target = widget;
+        if (target)
+            target->setFocus(Qt::MouseFocusReason);
+        return target != nullptr;
     }
     if (kind == QLatin1String("press") || kind == QLatin1String("wheel")) {
         const QStringList parts = value.split(QLatin1Char(':'));
