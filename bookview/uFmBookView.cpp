@@ -179,8 +179,13 @@ void TFmBookView::CreateToolbars() {
     for (const auto& [name, caption] : {std::pair{"cmdNew", "New topic..."}, {"cmdNewCmt", "New topic on ..."},
                                         {"cmdUpdate", "Update topic's subject..."},
                                         {"cmdUpdateVRef", "Update topic's verse reference..."},
-                                        {"cmdDelete", "Delete current topic..."}})
-        editMenu->addAction(Command(name, QString::fromLatin1(caption)));
+                                        {"cmdDelete", "Delete current topic..."}}) {
+        // Disabled until topic editing carries them out (their keys go on
+        // to the window meanwhile).
+        QAction* item = Command(name, QString::fromLatin1(caption));
+        item->setEnabled(false);
+        editMenu->addAction(item);
+    }
     cmdEditModule->setMenu(editMenu);
     cmdEditModule->setVisible(false);
     tlbxMain->addAction(cmdEditModule);
@@ -209,6 +214,8 @@ void TFmBookView::CreateToolbars() {
     cmdNextEntry->setIcon(icon(QStyle::SP_ArrowDown));
     cmdPrint = Command("cmdPrint", QStringLiteral("Print"));
     cmdPrint->setIcon(glyph("P"));
+    // Until printing comes.
+    cmdPrint->setEnabled(false);
     cmdNewWindow = Command("cmdNewWindow", QStringLiteral("Create new window"));
     cmdNewWindow->setIcon(glyph("\u25A3"));
     connect(cmdNewWindow, &QAction::triggered, this, [this] {

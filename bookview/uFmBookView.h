@@ -284,10 +284,11 @@ public:
     std::function<Qt::KeyboardModifiers()> KeyState;
     std::function<bool(QWidget* target, QWidget* control)> StartPanning;
     // The keys of the commands that editing, bookmarks, printing and
-    // finding bring run the view's action of the name when it has one:
-    // "cmdDelete", "cmdSave", "cmdBookmark", "cmdPrint", "actFindInTopic",
-    // "actReplaceInTopic".
-    void RunNamedCommand(const char* name);
+    // finding bring run the view's action of the name ("cmdDelete",
+    // "cmdSave", "cmdBookmark", "cmdPrint", "actFindInTopic",
+    // "actReplaceInTopic") when it has one enabled; else the key goes on to
+    // the window.
+    QAction* NamedCommand(const char* name) const;
 
     // ---- State -------------------------------------------------------------------------------
     const TBCVR& CurrentVerse() const { return FCurrentVerse; }
@@ -436,6 +437,7 @@ private:
     void SetReaderScrollStep(int pixels);
     Qt::KeyboardModifiers HeldKeys() const;
     BookViewRules::TKeyState ReaderKeyState() const;
+    BookViewRules::TKeyResult DispatchReaderKey(int key, Qt::KeyboardModifiers modifiers) const;
     void ShowHistoryEntry(const BookViewRules::THistoryRec& entry);
 
     TBookViewEvents FEvents;

@@ -64,7 +64,7 @@ bool TFmBookView::ReaderEventFilter(QObject* watched, QEvent* event) {
         auto* press = static_cast<QKeyEvent*>(event);
         if (type == QEvent::ShortcutOverride) {
             // The reader's own keys come before the window's shortcuts.
-            const TKeyResult result = DispatchKey(press->key(), press->modifiers(), ReaderKeyState());
+            const TKeyResult result = DispatchReaderKey(press->key(), press->modifiers());
             if (result.Consumed) {
                 event->accept();
                 return true;
@@ -138,9 +138,41 @@ void TFmBookView::SetReaderScrollStep(int pixels) {
     reader->SetVSmallStep(pixels);
 }
 
-void TFmBookView::RunNamedCommand(const char* name) {
-    if (auto* action = findChild<QAction*>(QLatin1String(name)); action && action->isEnabled())
-        action->trigger();
+namespace {
+
+// The view's action that carries out a key's command, by its name; none for
+// the commands the view carries out itself.
+const char* ActionOfKey(TKeyCommand command) {
+    switch (command) {
+    case TKeyCommand::DeleteTopic:
+        return "cmdDelete";
+    case TKeyCommand::SaveNow:
+        return "cmdSave";
+    case TKeyCommand::Bookmark:
+        return "cmdBookmark";
+    case TKeyCommand::Print:
+        return "cmdPrint";
+    case TKeyCommand::Find:
+        return "actFindInTopic";
+    case TKeyCommand::Replace:
+        return "actReplaceInTopic";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QAction* TFmBookView::NamedCommand(const char* name) const {
+    auto* action = findChild<QAction*>(QLatin1String(name));
+    return action && action->isEnabled() ? action : nullptr;
+}
+
+TKeyResult TFmBookView::DispatchReaderKey(int key, Qt::KeyboardModifiers modifiers) const {
+    TKeyResult result = DispatchKey(key, modifiers, ReaderKeyState());
+    if (const char* name = ActionOfKey(result.Command); name && !NamedCommand(name))
+        result = {};
+    return result;
 }
 
 TKeyState TFmBookView::ReaderKeyState() const {
@@ -158,10 +190,21 @@ TKeyState TFmBookView::ReaderKeyState() const {
 }
 
 void TFmBookView::readerKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
-    const TKeyResult result = DispatchKey(key, modifiers, ReaderKeyState());
+    const TKeyResult result = DispatchReaderKey(key, modifiers);
+    if (const char* name = ActionOfKey(result.Command)) {
+        NamedCommand(name)->trigger();
+        key = 0;
+        return;
+    }
     switch (result.Command) {
     case TKeyCommand::None:
     case TKeyCommand::WantTabsOff: // the reader takes no Tab yet
+    case TKeyCommand::DeleteTopic: // by their actions, above
+    case TKeyCommand::SaveNow:
+    case TKeyCommand::Bookmark:
+    case TKeyCommand::Print:
+    case TKeyCommand::Find:
+    case TKeyCommand::Replace:
         break;
     case TKeyCommand::GoBack:
         GoBack();
@@ -180,17 +223,8 @@ void TFmBookView::readerKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
         QApplication::postEvent(this,
                                 new TNavSearchMatchEvent(result.Command == TKeyCommand::PrevSearchMatch ? 38 : 40));
         break;
-    case TKeyCommand::DeleteTopic:
-        RunNamedCommand("cmdDelete");
-        break;
-    case TKeyCommand::SaveNow:
-        RunNamedCommand("cmdSave");
-        break;
     case TKeyCommand::AutoDetectVerseRefs:
         cmdAutoDetectVREFsClick();
-        break;
-    case TKeyCommand::Bookmark:
-        RunNamedCommand("cmdBookmark");
         break;
     case TKeyCommand::ToggleUserModule:
         try {
@@ -200,15 +234,6 @@ void TFmBookView::readerKeyDown(int& key, Qt::KeyboardModifiers modifiers) {
         } catch (const std::exception&) {
             DebugLogCaught(QStringLiteral("Book view: switching the user-module flag"));
         }
-        break;
-    case TKeyCommand::Print:
-        RunNamedCommand("cmdPrint");
-        break;
-    case TKeyCommand::Find:
-        RunNamedCommand("actFindInTopic");
-        break;
-    case TKeyCommand::Replace:
-        RunNamedCommand("actReplaceInTopic");
         break;
     case TKeyCommand::AutoLinkBackspace:
         StudyTools().HandleAutoLinkBackspace(*reader, key);

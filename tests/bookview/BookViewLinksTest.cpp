@@ -565,6 +565,26 @@ TEST_F(BookViewLinksTest, CtrlDInAModuleNotTheUsersDoesNothing) {
     EXPECT_EQ(key, 0) << "used up all the same";
 }
 
+TEST_F(BookViewLinksTest, KeysOfCommandsNotThereYetGoToTheWindow) {
+    ASSERT_TRUE(view->SelectTab(M("dct")));
+    int key = Qt::Key_F;
+    view->readerKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(key, Qt::Key_F) << "no find in the topic yet";
+
+    // Once the view has the command, the key runs it.
+    auto* find = new QAction(view.get());
+    find->setObjectName(u"actFindInTopic"_qs);
+    int found = 0;
+    QObject::connect(find, &QAction::triggered, [&found] { ++found; });
+    view->readerKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(found, 1);
+    find->setEnabled(false);
+    key = Qt::Key_F;
+    view->readerKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(key, Qt::Key_F);
+}
+
 TEST_F(BookViewLinksTest, AltLeftGoesBackFromTheReader) {
     ASSERT_TRUE(view->SelectTab(M("dct")));
     ASSERT_TRUE(view->DisplayTopic(1, M("dct"), 0));
