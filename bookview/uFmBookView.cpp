@@ -43,6 +43,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
@@ -129,6 +130,16 @@ TFmBookView::TFmBookView(QWidget* parent)
         addAction(step);
     }
 
+    connect(cmdHistoryPrev, &QAction::triggered, this, [this] { GoBack(); });
+    connect(cmdHistoryNext, &QAction::triggered, this, [this] { GoForward(); });
+    connect(cmdZoomIn, &QAction::triggered, this, [this] { cmdZoomInClick(); });
+    connect(cmdZoomOut, &QAction::triggered, this, [this] { cmdZoomOutClick(); });
+    connect(cmdGrabMode, &QAction::triggered, this, [this] { cmdGrabModeClick(); });
+    for (QAction* fit : {cmdAutoResizeImages, cmdAutoResizeBoth, cmdAutoResizeWidth, cmdAutoResizeHeight})
+        connect(fit, &QAction::triggered, this, [this] { cmdAutoResizeClick(); });
+    CreateReaderMenu();
+    InstallReaderEvents();
+
     auto* polTr = new TbsPolyglotTranslator(this);
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
@@ -167,8 +178,13 @@ void TFmBookView::CreateToolbars() {
     for (const auto& [name, caption] : {std::pair{"cmdNew", "New topic..."}, {"cmdNewCmt", "New topic on ..."},
                                         {"cmdUpdate", "Update topic's subject..."},
                                         {"cmdUpdateVRef", "Update topic's verse reference..."},
-                                        {"cmdDelete", "Delete current topic..."}})
-        editMenu->addAction(Command(name, QString::fromLatin1(caption)));
+                                        {"cmdDelete", "Delete current topic..."}}) {
+        // Disabled until topic editing carries them out (their keys go on
+        // to the window meanwhile).
+        QAction* item = Command(name, QString::fromLatin1(caption));
+        item->setEnabled(false);
+        editMenu->addAction(item);
+    }
     cmdEditModule->setMenu(editMenu);
     cmdEditModule->setVisible(false);
     tlbxMain->addAction(cmdEditModule);
@@ -197,6 +213,8 @@ void TFmBookView::CreateToolbars() {
     cmdNextEntry->setIcon(icon(QStyle::SP_ArrowDown));
     cmdPrint = Command("cmdPrint", QStringLiteral("Print"));
     cmdPrint->setIcon(glyph("P"));
+    // Until printing comes.
+    cmdPrint->setEnabled(false);
     cmdNewWindow = Command("cmdNewWindow", QStringLiteral("Create new window"));
     cmdNewWindow->setIcon(glyph("\u25A3"));
     connect(cmdNewWindow, &QAction::triggered, this, [this] {
@@ -483,6 +501,9 @@ void TFmBookView::RemoveModuleTab(TModule* module) {
     FMarkThread->ForgetModule(module);
     FModuleMarks.remove(module);
     FLastTopics.remove(module);
+    // No entry may lead to a module that is gone.
+    FHistory.Forget(module);
+    UpdateHistoryButtons();
     if (HasTabForModule(module)) {
         std::unique_ptr<TTabsLayout> layout;
         if (FLayout->IsVirtual()) {
@@ -515,6 +536,8 @@ void TFmBookView::ApplyLayout(std::unique_ptr<TTabsLayout> layout) {
     TModule* remembered = checked ? checked->Module : nullptr;
     SetTabsLayout(std::move(layout));
     if (remembered && HasTabForModule(remembered)) {
+        // The same topic shown again is no new visit.
+        const QScopedValueRollback navigating(FNavigating, true);
         FForceReselect = true;
         SelectTab(remembered);
         FForceReselect = false;
@@ -1061,6 +1084,8 @@ void TFmBookView::tlbxMainResize() {
 }
 
 bool TFmBookView::eventFilter(QObject* watched, QEvent* event) {
+    if (reader && ReaderEventFilter(watched, event))
+        return true;
     if (ZoomButtonReleased(watched, event))
         return true;
     if (watched == tlbxMain && event->type() == QEvent::Resize)

@@ -21,6 +21,7 @@
 // commands are their own; the view keeps the names of its parts (the custom
 // welcome page hides some).
 
+#include "bookview/BookViewRules.h"
 #include "bookview/MarkModulesThread.h"
 #include "shell/api/ShellViews.h"
 
@@ -42,7 +43,10 @@ class QToolButton;
 class TDockablePanel;
 class TModuleTabBar;
 class TMultiDock;
+class IURLData;
+class TRichView;
 class TRichViewEditEx;
+class TRVDocument;
 class TRVStyle;
 class TRVParaStyle;
 class TTabMenu;
@@ -226,6 +230,66 @@ public:
     // Fired by the 1158 event: the main window's font boxes follow the caret.
     std::function<void()> OnCurrentTextStyleChanged;
 
+    // ---- History and links -----------------------------------------------------------------
+    // The topic shown becomes a history entry after the one shown.
+    void PushHistory();
+    void UpdateHistoryButtons();
+    // "Go back" and "Go forward" (Alt+Left, Alt+Right, the mouse's back and
+    // forward buttons): the entry's tab, topic and scroll position.
+    void GoBack();
+    void GoForward();
+    const BookViewRules::TBookHistory& History() const { return FHistory; }
+    // Follows the link of the item: an anchor of the topic, a command of the
+    // view's pages, a module topic (here, or elsewhere when the module has
+    // no tab here) or Bible verses. False when the target is none of them,
+    // an anchor that is missing or an "ov://" link that does not resolve.
+    bool HandleLink(TRVDocument& part, int itemNo);
+    void RunCommandLink(const IURLData& link);
+    // A link clicked in the hover pop-up (the reader's own clicks come
+    // through ReaderLinkClick, so each acts once).
+    void readerJump(TRichView* sender, int jumpId);
+    // A left click on a link of the reader: HandleLink, else the visible
+    // text as a verse reference, else a web or mail address opened on the
+    // desktop (nothing else is opened).
+    void ReaderLinkClick(TRVDocument& part, int itemNo);
+
+    // ---- Mouse, hover pop-ups, reader's menu and zoom -----------------------------------------
+    // Client coordinates of the reader's viewport.
+    void readerRVMouseDown(Qt::MouseButton button, int x, int y);
+    void readerMouseMove(Qt::MouseButtons buttons, int x, int y);
+    void readerRVMouseUp(Qt::MouseButton button, int x, int y);
+    // Ctrl and the wheel zoom; true when the wheel was used up.
+    bool readerMouseWheel(Qt::KeyboardModifiers modifiers, int delta);
+    void cmdZoomInClick() { Zoom(true); }
+    void cmdZoomOutClick() { Zoom(false); }
+    void actUndoVREFExecute();
+    void cmdAutoDetectVREFsClick();
+    void actRemoveUserFormattingExecute();
+    void cmdIgnoreAllClick();
+    void cmdAddToDictionaryClick();
+    void cmdSpellingClick();
+    // Prepares the reader's menu for the point (client coordinates); false
+    // for the welcome view, which has none.
+    bool PrepareReaderMenu(int x, int y);
+
+    // ---- Keys, panning and scrolling ----------------------------------------------------------
+    // The reader's key: set to 0 when used up.
+    void readerKeyDown(int& key, Qt::KeyboardModifiers modifiers);
+    void cmdGrabModeClick();
+    // A verse-bound module follows the verse of its part scrolled into view.
+    void SyncVerseFromScroll();
+    void cmdAutoResizeClick();
+    // Replaceable (tests): the modifier keys held now, and the start of
+    // middle-button panning (default StartMousePanning).
+    std::function<Qt::KeyboardModifiers()> KeyState;
+    std::function<bool(QWidget* target, QWidget* control)> StartPanning;
+    // The keys of the commands that editing, bookmarks, printing and
+    // finding bring run the view's action of the name ("cmdDelete",
+    // "cmdSave", "cmdBookmark", "cmdPrint", "actFindInTopic",
+    // "actReplaceInTopic") when it has one enabled; else the key goes on to
+    // the window.
+    QAction* NamedCommand(const char* name) const;
+
     // ---- State -------------------------------------------------------------------------------
     const TBCVR& CurrentVerse() const { return FCurrentVerse; }
     const QString& CurrentWord() const { return FCurrentWord; }
@@ -277,6 +341,17 @@ public:
     QAction* cmdShowBCVButtons = nullptr;
     QAction* cmdTreeShowPopup = nullptr;
     QAction* cmdTreeAutoExpand = nullptr;
+    // The reader's menu (the items of its mouse; the rest come with
+    // editing and the find and lookup commands).
+    QMenu* popupReader = nullptr;
+    QAction* actUndoVREF = nullptr;
+    QMenu* cmdVerseLinkActions = nullptr;
+    QAction* cmdImage = nullptr;
+    QAction* cmdAutoDetectVREFs = nullptr;
+    QAction* actRemoveUserFormatting = nullptr;
+    QAction* cmdIgnoreAll = nullptr;
+    QAction* cmdAddToDictionary = nullptr;
+    QAction* cmdSpelling = nullptr;
     // The reader's colour and margins.
     QMenu* mnuReaderColor = nullptr;
     QAction* cmdReaderMargins = nullptr;
@@ -351,6 +426,19 @@ private:
     // A right click in the tree: the node becomes the selection, its topic
     // is shown and the tree's menu opens (at pos, in the tree's viewport).
     void TreeContextMenu(const QPoint& pos);
+    void CreateReaderMenu();
+    void InstallReaderEvents();
+    bool ReaderEventFilter(QObject* watched, QEvent* event);
+    void Zoom(bool zoomIn);
+    void SetZoom(int ppi);
+    void LinkHover(TRVDocument& part, int itemNo);
+    void ShowVerseRange(const TBCVR& range, const TVolumePtr& volume, const TReadingPlanSession* session);
+    // The reader's pixel position is kept while its scroll step changes.
+    void SetReaderScrollStep(int pixels);
+    Qt::KeyboardModifiers HeldKeys() const;
+    BookViewRules::TKeyState ReaderKeyState() const;
+    BookViewRules::TKeyResult DispatchReaderKey(int key, Qt::KeyboardModifiers modifiers) const;
+    void ShowHistoryEntry(const BookViewRules::THistoryRec& entry);
 
     TBookViewEvents FEvents;
     int FViewNumber = 0;
@@ -380,6 +468,30 @@ private:
     QHash<const TModule*, int> FLastTopics;
     bool FMarksSuppressed = false;
     bool FNoHistory = false;
+    BookViewRules::TBookHistory FHistory;
+    // The reader's last vertical scroll position while a topic is shown;
+    // -1 before any.
+    int FLastScrollPos = -1;
+    // Set while a link selects a tab (no history entry), and when a display
+    // added an entry.
+    bool FNavigating = false;
+    bool FDisplaying = false;
+    bool FHistoryPushed = false;
+    // The item a left press went down on: its click follows the link.
+    TRVDocument* FPressedPart = nullptr;
+    int FPressedItem = -1;
+    // The grab start: scroll positions and the pointer at the press.
+    int FGrabScrollY = 0;
+    int FGrabScrollX = 0;
+    QPoint FGrabPoint;
+    // The verse range last taken from scrolling.
+    TBCVR FScrollRange;
+    // The word and the item under the mouse when the reader's menu opened.
+    QString FReaderMenuWord;
+    TRVDocument* FMenuPart = nullptr;
+    int FMenuItem = -1;
+    int FPanSingleStep = 0;
+    QString FVerseActionsCaption;
     // The topic sheet's first paragraph style as made: the placeholder of
     // an empty topic turns it to the module's direction for a while.
     std::unique_ptr<TRVParaStyle> FFirstPara;

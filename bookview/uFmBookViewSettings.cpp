@@ -191,6 +191,7 @@ void TFmBookView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
         text.SizeDouble = 2 * ConfigReadInteger(QStringLiteral("default.bkv.user.font.size"), General, 10);
     }
     cmdGrabMode->setChecked(ini.ReadBool(section, QStringLiteral("bkv.grab.mode"), false));
+    cmdGrabModeClick();
 
     const int side = ini.ReadInteger(section, QStringLiteral("bkv.topics.pos"), 0);
     if (side >= 0 && side < int(std::size(TopicDocks)))

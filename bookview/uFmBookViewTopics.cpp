@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <cmath>
 #include <typeinfo>
@@ -181,6 +182,8 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
     if (!shown || topicId == 0 || (!(flags & dtForce) && shown == FCurrentModule && topicId == FCurrentTopic))
         return false;
     Utils::TWaitCursor wait;
+    // The scroll position of the topic left stays for its history entry.
+    const QScopedValueRollback displaying(FDisplaying, true);
     reader->setUpdatesEnabled(false);
     // Editing comes with the topic editing: until then nothing typed here
     // could be kept, so the reader stays read-only for every module.
@@ -254,6 +257,12 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
     const QString anchor = QString::fromStdString(shown->GetTopicAnchor(topicId));
     if (anchor.isEmpty() || !RvGoToCheckpoint(*reader, anchor, false))
         reader->ScrollTo(0);
+    if (!FNavigating && !FNoHistory && !(flags & dtNoHistory)) {
+        PushHistory();
+        FHistoryPushed = true;
+    }
+    FLastScrollPos = reader->ScrollY();
+    FScrollRange = TBCVR();
     RestartLiveSpelling();
     TopicChanged(shown, topicId);
     if (shown->IsVerseBound())
@@ -633,6 +642,14 @@ bool TFmBookView::event(QEvent* event) {
     if (event->type() == QEvent::Type(QEvent::User + TNavSearchMatchEvent::Message)) {
         NavSearchMatch(static_cast<TNavSearchMatchEvent*>(event)->Key == 38);
         return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        // The mouse's back and forward buttons anywhere over the view.
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (button == Qt::BackButton || button == Qt::ForwardButton) {
+            button == Qt::BackButton ? GoBack() : GoForward();
+            return true;
+        }
     }
     if (event->type() == QEvent::Type(QEvent::User + WM_OV_BKV_CURTEXTSTYLE)) {
         if (OnCurrentTextStyleChanged)

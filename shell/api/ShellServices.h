@@ -17,6 +17,7 @@ class QWidget;
 class TModule;
 class TPopupForm;
 class TRichViewEdit;
+class TRVDocument;
 class TrvActionInsertHyperlinkEx;
 class TVolume;
 struct TReadingPlanSession;
@@ -91,6 +92,20 @@ public:
     // The done check box of the session in the reading plan's page shown
     // by the editor takes the session's state.
     virtual void UpdateSessionCheckbox(TRichViewEdit& /*editor*/, const TReadingPlanSession& /*session*/) {}
+
+    // --- Verse references linked in the user's texts (the book views' editors) ---------------
+    // Links the verse references of the selection, or of the whole text
+    // without one ("_AUTODETECT_" in their tags); a reference without its
+    // book or chapter takes the defaults given (0: none).
+    virtual void DetectVerseRefsInEditor(TRichViewEdit& /*editor*/, int /*defaultBook*/, int /*defaultChapter*/) {}
+    // Turns the item back into plain text when it is an automatically
+    // detected link; true when it did.
+    virtual bool RemoveAutoDetectedLink(TRichViewEdit& /*editor*/, TRVDocument& /*part*/, int /*itemNo*/) {
+        return false;
+    }
+    // A Backspace right at the end of an automatically detected link
+    // removes the link and sets the key to 0.
+    virtual void HandleAutoLinkBackspace(TRichViewEdit& /*editor*/, int& /*key*/) {}
 };
 
 // The view the download window opens with.

@@ -15,6 +15,11 @@
 //   verse:B.C.V     shows the verse (book, chapter, verse numbers)
 //   wait:MS         lets the window work for MS milliseconds
 //   pointer:X.Y     moves the mouse pointer to the point of the window
+//   press:X.Y       clicks the left button at the point of the window
+//   focus:NAME      gives the keyboard focus to the last visible widget of
+//                   that object name (e.g. focus:reader)
+//   wheel:X.Y:DELTA[:MODS]  turns the wheel over the point of the window by
+//                   DELTA (120 a notch up) with the modifiers ("Ctrl")
 //   select:TEXT     selects the first text item of the active Bible view
 //                   that holds TEXT (the words inside one verse)
 //   click:TEXT      clicks the middle of that item
@@ -72,6 +77,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <memory>
@@ -266,6 +272,41 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         if (xy.size() != 2)
             return false;
         QCursor::setPos(form.mapToGlobal(QPoint(xy[0].toInt(), xy[1].toInt())));
+        return true;
+    }
+    if (kind == QLatin1String("focus")) {
+        QWidget* target = nullptr;
+        for (QWidget* widget : form.findChildren<QWidget*>(value))
+            if (widget->isVisible())
+                target = widget;
+        if (target)
+            target->setFocus(Qt::MouseFocusReason);
+        return target != nullptr;
+    }
+    if (kind == QLatin1String("press") || kind == QLatin1String("wheel")) {
+        const QStringList parts = value.split(QLatin1Char(':'));
+        const QStringList xy = parts.value(0).split(QLatin1Char('.'));
+        if (xy.size() != 2 || (kind == QLatin1String("wheel") && parts.size() < 2))
+            return false;
+        const QPoint global = form.mapToGlobal(QPoint(xy[0].toInt(), xy[1].toInt()));
+        QWidget* target = QApplication::widgetAt(global);
+        if (!target)
+            return false;
+        const QPointF local = target->mapFromGlobal(QPointF(global));
+        if (kind == QLatin1String("press")) {
+            QCursor::setPos(global);
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent mouse(type, local, QPointF(global), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &mouse);
+            }
+            return true;
+        }
+        const Qt::KeyboardModifiers modifiers =
+            parts.value(2).contains(QLatin1String("Ctrl"), Qt::CaseInsensitive) ? Qt::ControlModifier : Qt::NoModifier;
+        QWheelEvent wheel(local, QPointF(global), {}, QPoint(0, parts[1].toInt()), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
         return true;
     }
     if (kind == QLatin1String("select")) {
