@@ -8,6 +8,7 @@
 #include "modules/download/ModuleManagement.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
+#include "search/views/uFmBookSearch.h"
 #include "shell/api/ShellServices.h"
 #include "shell/layouts/WindowLayouts.h"
 #include "shell/uMainReaderForm.h"
@@ -49,6 +50,7 @@ TProgramServices::TProgramServices()
     TViewFactories factories = ViewFactories();
     factories.BibleView = MakeBibleView;
     factories.SearchView = MakeBibleSearchView;
+    factories.BookSearchView = MakeBookSearchView;
     factories.BookView = MakeBookView;
     FPreviousFactories = RegisterViewFactories(factories);
     FPreviousPanelFactory = RegisterViewPanelFactory(MakeInnerViewPanel);
