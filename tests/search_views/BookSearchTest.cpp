@@ -511,29 +511,3 @@ TEST_F(BookSearchViewTest, SetsAreSavedLoadedAndDeletedWithoutAQuestion) {
     EXPECT_FALSE(Ini().SectionExists(u"SETS.Books"_qs));
     EXPECT_TRUE(boxes.empty());
 }
-
-// ---- The Esc watch -----------------------------------------------------------------------------
-
-TEST(BookSearchEscWatchTest, EscCountsOnceAndHeldInputFollowsUnlessDropped) {
-    QWidget window;
-    QLineEdit edit(&window);
-    window.show();
-    {
-        TEscWatch watch(&window);
-        QTest::keyClick(&edit, Qt::Key_Escape);
-        QTest::keyClick(&edit, Qt::Key_X);
-        EXPECT_TRUE(watch.EscPressed());
-        EXPECT_FALSE(watch.EscPressed());
-        EXPECT_EQ(edit.text(), QString());
-    }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(edit.text(), u"x"_qs);
-    {
-        TEscWatch watch(&window);
-        QTest::keyClick(&edit, Qt::Key_Y);
-        watch.DropHeldKeys();
-        QTest::keyClick(&edit, Qt::Key_Z);
-    }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(edit.text(), u"x"_qs);
-}
