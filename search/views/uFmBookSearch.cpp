@@ -108,6 +108,11 @@ public:
 };
 
 // Where words end in 8-bit text of a preview, as the book view marks them.
+// The font of the query box: the name given, else the user interface's.
+QString BookQueryFont(const QString& name) {
+    return name.isEmpty() ? QApplication::font().family() : name;
+}
+
 const QString BookPreviewDelimiters = QStringLiteral(" \t.,;:!?'\"()[]{}<>-/\\");
 
 
@@ -130,7 +135,7 @@ TfmBookSearch::TfmBookSearch(QWidget* owner) : QWidget(owner) {
     polTr->Translate();
     WireHandlers();
     TRVTextStyle& query = rvInput->Style().TextStyle(QueryStyle);
-    query.FontName = ConfigReadString(QStringLiteral("font.name"), General, DefaultFontName());
+    query.FontName = BookQueryFont(ConfigReadString(QStringLiteral("font.name"), General, DefaultFontName()));
     rvInput->Style().TextStyle(PromptStyle).FontName = query.FontName;
     FPrompt = GetMessageText("rc_booksearch_quick");
     ShowPrompt();
@@ -320,11 +325,9 @@ void TfmBookSearch::LoadSettings(TTntCustomIniFile& ini) {
     FSavedSetName = ini.ReadString(section, BookKeySavedSet, QString());
     FLayoutName = ini.ReadString(section, BookKeyLayout, QString());
     const QString phrase = ini.ReadString(section, BookKeyPhrase, QString());
-    const QString font = ini.ReadString(section, BookKeyPhraseFont, DefaultFontName());
-    if (!font.isEmpty()) {
-        rvInput->Style().TextStyle(QueryStyle).FontName = font;
-        rvInput->Style().TextStyle(PromptStyle).FontName = font;
-    }
+    const QString font = BookQueryFont(ini.ReadString(section, BookKeyPhraseFont, DefaultFontName()));
+    rvInput->Style().TextStyle(QueryStyle).FontName = font;
+    rvInput->Style().TextStyle(PromptStyle).FontName = font;
     if (!phrase.isEmpty())
         SetInputText(phrase);
     if (!rvInput->hasFocus() && GetInputText().isEmpty())
