@@ -12,6 +12,7 @@
 #include "search/views/BookSearchExport.h"
 #include "search/views/uFrmBookSearchOptions.h"
 #include "search/views/uFrmLibrary.h"
+#include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/bookview_layouts/BookModulesFixture.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -315,6 +317,56 @@ TEST_F(BookSearchViewTest, ChosenTopicGoesToTheBookViewWithItsWords) {
     EXPECT_TRUE(view->ResultParams().empty());
     EXPECT_TRUE(view->GetInputText().isEmpty() || view->ShowsPrompt());
     EXPECT_EQ(shown.back().Module, nullptr);
+}
+
+TEST_F(BookSearchViewTest, RestingOnATopicPreviewsItMarkedAsTheSettingSays) {
+    FakeHoverPopup popup;
+    popup.showable = true;
+    RegisterHoverPopup([&popup] { return &popup; });
+    view->resize(300, 400);
+    view->show();
+    Search(u"love"_qs, {Module(u"dct"_qs)}, BookOptions(0, true, true));
+    QTreeWidget& tree = *view->vt;
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    const auto moveTo = [&tree](QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPoint point = tree.visualItemRect(row).topLeft() + QPoint(4, 4);
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), tree.viewport()->mapToGlobal(QPointF(point)),
+                         Qt::NoButton, Qt::NoButton, modifiers);
+        QApplication::sendEvent(tree.viewport(), &move);
+    };
+    const auto markedItems = [&popup] {
+        QStringList marked;
+        for (int i = 0; i < popup.reader->Document().ItemCount(); ++i)
+            if (popup.reader->Document().GetItemTag(i).find("_MARKSEARCH_") != std::string::npos)
+                marked << popup.reader->Document().GetItemText(i);
+        return marked;
+    };
+    // A module row shows nothing; a topic row its topic with the word marked.
+    moveTo(tree.topLevelItem(0));
+    EXPECT_TRUE(popup.shownFor.empty());
+    moveTo(tree.topLevelItem(0)->child(0));
+    ASSERT_EQ(popup.shownFor.size(), 1u);
+    EXPECT_EQ(popup.content.Key, 4);
+    EXPECT_EQ(popup.content.Module, Module(u"dct"_qs));
+    EXPECT_EQ(markedItems(), QStringList{u"love"_qs});
+
+    // 2: only while Ctrl is held; 0: never.
+    struct TPreviewCase {
+        int mode;
+        Qt::KeyboardModifiers modifiers;
+        bool shown;
+    };
+    const TPreviewCase cases[] = {
+        {2, Qt::NoModifier, false}, {2, Qt::ControlModifier, true}, {0, Qt::ControlModifier, false}};
+    for (const TPreviewCase& c : cases) {
+        Ini().WriteInteger(u"general"_qs, u"booksearchview.showpopup.on.tree"_qs, c.mode);
+        popup.HidePopup(0);
+        popup.shownFor.clear();
+        moveTo(tree.topLevelItem(0)->child(0), c.modifiers);
+        EXPECT_EQ(popup.shownFor.size(), c.shown ? 1u : 0u) << c.mode << " " << int(c.modifiers);
+    }
+    ForgetHoverPopup(&popup);
+    RegisterHoverPopup(nullptr);
 }
 
 TEST_F(BookSearchViewTest, ExportTakesTheSelectedTopicsPerModule) {
