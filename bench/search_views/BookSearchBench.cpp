@@ -7,9 +7,8 @@
 #include "search/views/uFmBookSearch.h"
 #include "store/TModuleManager.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QTreeWidget>
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -16,8 +16,8 @@ public:
     virtual ~ITopicExporter() = default;
     // Exports the topics (ids per module, in the modules' order) with a
     // dialog owned by the window; allowAll offers "all topics" as well.
-    virtual void Execute(QWidget* owner, const TModules& modules, const std::vector<std::vector<int>>& topicIds,
-                         bool allowAll) = 0;
+    virtual void Execute(QWidget* owner, const TModules& modules,
+                         const std::vector<std::vector<int>>& topicIds, bool allowAll) = 0;
 };
 
 // Returns the previous exporter; none leaves the command disabled.

@@ -55,8 +55,8 @@ TBookSearchSql BuildSql(bool commentary, const QStringList& words, const TBookSe
     }
     std::string sql;
     if (options.SearchSubjects)
-        sql = "select id from topics where (" + BuildLocateCondition("subject", true, words, options, result.Values) +
-              ")";
+        sql = "select id from topics where (" +
+              BuildLocateCondition("subject", true, words, options, result.Values) + ")";
     if (options.SearchContent)
         sql += (sql.empty() ? "" : " union ") + content();
     result.Sql = sql;
@@ -133,7 +133,8 @@ int CompareInTreeOrder(const TTopicTable& table, int a, int b) {
 }
 
 void SortHitsInTreeOrder(const TTopicTable& table, std::vector<int>& hits) {
-    const bool tree = std::any_of(table.begin(), table.end(), [](const auto& row) { return row.second.ParentId != 0; });
+    const bool tree =
+        std::any_of(table.begin(), table.end(), [](const auto& row) { return row.second.ParentId != 0; });
     if (!tree)
         return;
     // The comparison is no strict order over every tree; a merge sort stays
@@ -162,8 +163,9 @@ void CopyTicks(const TTabsLayout* from, TTabsLayout& to) {
         if (!module)
             continue;
         const TTabLayoutRecs& sources = from->Items();
-        const auto first = std::find_if(sources.begin(), sources.end(),
-                                        [module](const TTabLayoutRec& source) { return source.Module == module; });
+        const auto first =
+            std::find_if(sources.begin(), sources.end(),
+                         [module](const TTabLayoutRec& source) { return source.Module == module; });
         if (first != sources.end())
             to.SetItemVisible(i, first->Visible);
     }

@@ -73,7 +73,8 @@ class TBookSearchRowDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QColor background = index.data(Qt::BackgroundRole).value<QBrush>().color();
         if (!index.data(Qt::BackgroundRole).isValid())
             background = option.palette.color(QPalette::Base);
@@ -114,7 +115,6 @@ QString BookQueryFont(const QString& name) {
 }
 
 const QString BookPreviewDelimiters = QStringLiteral(" \t.,;:!?'\"()[]{}<>-/\\");
-
 
 } // namespace
 
@@ -213,11 +213,13 @@ void TfmBookSearch::BuildControls() {
     popupSearchWhat = Named(new QMenu(this), "popupSearchWhat");
     cmdSWCurMod = Named(popupSearchWhat->addAction(QString()), "cmdSWCurMod");
     popupSearchWhat->addSeparator();
-    cmdSWUserSet = Named(popupSearchWhat->addAction(QStringLiteral("Select manually the modules to search...")),
-                         "cmdSWUserSet");
+    cmdSWUserSet =
+        Named(popupSearchWhat->addAction(QStringLiteral("Select manually the modules to search...")),
+              "cmdSWUserSet");
     cmdSWSavedSet = Named(popupSearchWhat->addMenu(QStringLiteral("All modules of a previously saved set")),
                           "cmdSWSavedSet");
-    cmdSWSavedLayout = Named(popupSearchWhat->addMenu(QStringLiteral("All modules of this set")), "cmdSWSavedLayout");
+    cmdSWSavedLayout =
+        Named(popupSearchWhat->addMenu(QStringLiteral("All modules of this set")), "cmdSWSavedLayout");
     cmdSWCurModsOfBKV = Named(popupSearchWhat->addAction(QStringLiteral("All modules of active Book view")),
                               "cmdSWCurModsOfBKV");
     cmdSWAllMods = Named(popupSearchWhat->addAction(QStringLiteral("All modules")), "cmdSWAllMods");
@@ -280,7 +282,8 @@ void TfmBookSearch::WireHandlers() {
         if (FEvents.OnNewWindow)
             FEvents.OnNewWindow(this);
     });
-    connect(vt, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) { vtFocusChanged(row); });
+    connect(vt, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* row) { vtFocusChanged(row); });
     connect(vt, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { vtContextMenu(at); });
     connect(cmdExportTopics, &QAction::triggered, this, [this] { cmdExportTopicsClick(); });
     connect(cmdCloseView, &QAction::triggered, this, [this] {
@@ -297,7 +300,8 @@ void TfmBookSearch::WireHandlers() {
     fpOptions->OnClosePopup = [this](TFormPopup&) { OptionsClosed(); };
     fpLibrary->OnBeforePopup = [](TFormPopup&, QSize& size) {
         size.setWidth(ConfigReadInteger(QStringLiteral("search.library.popup.width"), General, size.width()));
-        size.setHeight(ConfigReadInteger(QStringLiteral("search.library.popup.height"), General, size.height()));
+        size.setHeight(
+            ConfigReadInteger(QStringLiteral("search.library.popup.height"), General, size.height()));
     };
     fpLibrary->OnClosePopup = [this](TFormPopup&) { LibraryClosed(); };
 }
@@ -513,7 +517,9 @@ void TfmBookSearch::AddResultGroup(TModule* module, TSearchRecs hits) {
             row->setForeground(0, oldTestament ? QColor(0, 102, 0) : QColor(128, 0, 0));
         }
         if (i % 2 == 1)
-            row->setBackground(0, !commentary ? odd : oldTestament ? QColor(245, 255, 245) : QColor(255, 249, 249));
+            row->setBackground(0, !commentary    ? odd
+                                  : oldTestament ? QColor(245, 255, 245)
+                                                 : QColor(255, 249, 249));
         rows << row;
     }
     root->addChildren(rows);
@@ -528,13 +534,15 @@ void TfmBookSearch::vtFocusChanged(QTreeWidgetItem* row) {
         return;
     const int group = row->data(0, GroupRole).toInt();
     const int hit = row->data(0, HitRole).toInt();
-    if (hit < 0 || group < 0 || group >= int(FResultGroups.size()) || hit >= int(FResultGroups[size_t(group)].size()))
+    if (hit < 0 || group < 0 || group >= int(FResultGroups.size()) ||
+        hit >= int(FResultGroups[size_t(group)].size()))
         return;
     if (IHoverPopup* hover = ExistingHoverPopup(); hover && hover->PopupVisible())
         hover->HidePopup(300);
     const TSearchParams* params = FResultParams[size_t(group)].get();
     if (FEvents.OnShowTopic)
-        FEvents.OnShowTopic(this, params->Module, params, QString(), FResultGroups[size_t(group)][size_t(hit)].TopicId);
+        FEvents.OnShowTopic(this, params->Module, params, QString(),
+                            FResultGroups[size_t(group)][size_t(hit)].TopicId);
 }
 
 void TfmBookSearch::vtContextMenu(const QPoint& at) {
@@ -605,7 +613,8 @@ void TfmBookSearch::PreviewRowAt(const QPoint& at, Qt::KeyboardModifiers modifie
         return;
     content->Anchor = QString::fromStdString(params.Module->GetTopicAnchor(id));
     for (const QString& word : params.Words)
-        MarkSearchMatches(word, params.WholeWords, params.IgnoreCase, reader->Document(), BookPreviewDelimiters);
+        MarkSearchMatches(word, params.WholeWords, params.IgnoreCase, reader->Document(),
+                          BookPreviewDelimiters);
     reader->Format();
     // A link clicked in the preview goes to the active book view.
     QPointer<TfmBookSearch> self = this;

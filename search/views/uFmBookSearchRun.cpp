@@ -1,8 +1,6 @@
 // The book search view's run, its options pop-up, its module-choice menu and
 // its library pop-up.
 
-#include "search/views/uFmBookSearch.h"
-
 #include "bookview/layouts/uTabsLayout.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -15,6 +13,7 @@
 #include "platform/docking/FormPopup.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "search/views/BibleSearchRules.h"
+#include "search/views/uFmBookSearch.h"
 #include "search/views/uFrmBookSearchOptions.h"
 #include "search/views/uFrmLibrary.h"
 #include "store/TCommentary.h"
@@ -75,7 +74,8 @@ void TfmBookSearch::cmdSearchClick() {
         popupSearchWhat->popup(cmdSearchWhat->mapToGlobal(QPoint(0, cmdSearchWhat->height())));
         return;
     }
-    std::erase_if(modules, [](const TModule* module) { return module->GetModuleKind() == TModuleKind::ReadingPlan; });
+    std::erase_if(modules,
+                  [](const TModule* module) { return module->GetModuleKind() == TModuleKind::ReadingPlan; });
     if (modules.empty()) {
         ShowMessageBox(GetMessageText("rc_booksearch_readingplansonly"));
         QCoreApplication::processEvents();
@@ -143,13 +143,14 @@ void TfmBookSearch::cmdSearchClick() {
         size_t total = 0;
         for (const TSearchRecs& group : FResultGroups)
             total += group.size();
-        SetInfo(FormatMessage(GetMessageText("rc_booksearch_found"),
-                              {QString::number(total),
-                               FormatMessage(GetMessageText("rc_booksearch_found_num_modules"),
-                                             {QString::number(FResultGroups.size())})}));
+        SetInfo(FormatMessage(
+            GetMessageText("rc_booksearch_found"),
+            {QString::number(total), FormatMessage(GetMessageText("rc_booksearch_found_num_modules"),
+                                                   {QString::number(FResultGroups.size())})}));
     }
     rvInput->SelectAll();
-    if (vt->topLevelItemCount() > 0 && !ConfigReadBool(QStringLiteral("keep.focus.on.inputbox"), General, false)) {
+    if (vt->topLevelItemCount() > 0 &&
+        !ConfigReadBool(QStringLiteral("keep.focus.on.inputbox"), General, false)) {
         vt->setFocus();
         vt->setCurrentItem(vt->topLevelItem(0));
     }
@@ -169,10 +170,11 @@ TModules TfmBookSearch::GetModulesToSearch() {
     case TBookSearchWhat::Library:
         return ModulesOfLibrary();
     case TBookSearchWhat::SavedSet:
-        return ModulesOfSavedLayout(BookSearchRules::SetsPrefix + FSavedSetName, BookSearchRules::SetsPrefix, false);
+        return ModulesOfSavedLayout(BookSearchRules::SetsPrefix + FSavedSetName, BookSearchRules::SetsPrefix,
+                                    false);
     case TBookSearchWhat::Layout:
-        return ModulesOfSavedLayout(BookSearchRules::LayoutsPrefix + FLayoutName, BookSearchRules::LayoutsPrefix,
-                                    true);
+        return ModulesOfSavedLayout(BookSearchRules::LayoutsPrefix + FLayoutName,
+                                    BookSearchRules::LayoutsPrefix, true);
     case TBookSearchWhat::AllModules:
         return ModuleManager() ? ModuleManager()->Modules() : TModules();
     }
@@ -219,8 +221,9 @@ void TfmBookSearch::SearchModule(TModule* module) {
         while (sql_step(stmt.get()))
             hits.push_back({sql_column_int(stmt.get(), 0)});
     }
-    SetInfo(FormatMessage(GetMessageText("rc_booksearch_found"),
-                          {QString::number(hits.size()), module->Abbreviation(), QString::number(elapsed.elapsed())}));
+    SetInfo(FormatMessage(
+        GetMessageText("rc_booksearch_found"),
+        {QString::number(hits.size()), module->Abbreviation(), QString::number(elapsed.elapsed())}));
     if (hits.empty()) {
         SetInfo(FormatMessage(GetMessageText("rc_booksearch_nomatchesin"), {module->Abbreviation()}));
         return;
@@ -288,7 +291,8 @@ void TfmBookSearch::popupSearchWhatPopup() {
     if (FEvents.OnGetActiveBookModule)
         FCurrentModule = FEvents.OnGetActiveBookModule(this);
     if (FCurrentModule) {
-        cmdSWCurMod->setText(GetMessageText("rc_booksearch_curmod") + BibleSearchRules::MenuText(FCurrentModule->Abbreviation()));
+        cmdSWCurMod->setText(GetMessageText("rc_booksearch_curmod") +
+                             BibleSearchRules::MenuText(FCurrentModule->Abbreviation()));
     } else {
         cmdSWCurMod->setText(GetMessageText("rc_booksearch_nocurmod"));
     }
@@ -299,7 +303,8 @@ void TfmBookSearch::popupSearchWhatPopup() {
     cmdSWCurModsOfBKV->setChecked(FSearchWhat == TBookSearchWhat::ActiveViewModules);
 
     TTntMemIniFileEx* ini = GetConfigIni();
-    const auto fill = [&](QMenu* menu, const QString& prefix, int base, TBookSearchWhat what, const QString& current) {
+    const auto fill = [&](QMenu* menu, const QString& prefix, int base, TBookSearchWhat what,
+                          const QString& current) {
         menu->clear();
         const QList<TLayoutListEntry> names =
             ini ? TTabsLayout::ListLayouts(*ini, false, prefix) : QList<TLayoutListEntry>();
@@ -309,12 +314,14 @@ void TfmBookSearch::popupSearchWhatPopup() {
             item->setData(base + i);
             item->setCheckable(true);
             item->setChecked(ticked && names[i].Name == current);
-            connect(item, &QAction::triggered, this, [this, number = base + i] { SelectSavedChoice(number); });
+            connect(item, &QAction::triggered, this,
+                    [this, number = base + i] { SelectSavedChoice(number); });
         }
         menu->menuAction()->setChecked(ticked);
         menu->setEnabled(!names.isEmpty());
     };
-    fill(cmdSWSavedSet, BookSearchRules::SetsPrefix, SavedSetItemBase, TBookSearchWhat::SavedSet, FSavedSetName);
+    fill(cmdSWSavedSet, BookSearchRules::SetsPrefix, SavedSetItemBase, TBookSearchWhat::SavedSet,
+         FSavedSetName);
     fill(cmdSWSavedLayout, BookSearchRules::LayoutsPrefix, SavedLayoutItemBase, TBookSearchWhat::Layout,
          FLayoutName);
 }
@@ -322,8 +329,9 @@ void TfmBookSearch::popupSearchWhatPopup() {
 void TfmBookSearch::SelectSavedChoice(int number) {
     const auto name = [](QMenu* menu, int index) {
         const QList<QAction*> items = menu->actions();
-        return index >= 0 && index < items.size() ? items[index]->text().replace(QStringLiteral("&&"), QStringLiteral("&"))
-                                                  : QString();
+        return index >= 0 && index < items.size()
+                   ? items[index]->text().replace(QStringLiteral("&&"), QStringLiteral("&"))
+                   : QString();
     };
     if (number >= SavedSetItemBase && number < SavedSetItemBase + 10000) {
         FSearchWhat = TBookSearchWhat::SavedSet;

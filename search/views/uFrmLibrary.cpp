@@ -48,7 +48,8 @@ TfrmLibrary::TfrmLibrary(QWidget* owner) : QWidget(owner), FLayout(std::make_uni
     setObjectName(QStringLiteral("frmLibrary"));
     setWindowTitle(QStringLiteral("Book library"));
     resize(300, 400);
-    lblModules = Named(new QLabel(QStringLiteral("Check the modules you want to search"), this), "lblModules");
+    lblModules =
+        Named(new QLabel(QStringLiteral("Check the modules you want to search"), this), "lblModules");
     cmdClear = Named(new QToolButton(this), "cmdClear");
     cmdClear->setText(QStringLiteral("Clear"));
     cmdGroup = Named(new QMenu(QStringLiteral("Group"), this), "cmdGroup");
@@ -66,8 +67,9 @@ TfrmLibrary::TfrmLibrary(QWidget* owner) : QWidget(owner), FLayout(std::make_uni
     mnuLoad = Named(cmdSetsActions->addMenu(QStringLiteral("Load saved one")), "mnuLoad");
     mnuSave = Named(cmdSetsActions->addMenu(QStringLiteral("Save current")), "mnuSave");
     mnuDelete = Named(cmdSetsActions->addMenu(QStringLiteral("Delete a set")), "mnuDelete");
-    lblNewSet = Named(mnuSave->addAction(QStringLiteral("Create a new set by entering a name and pressing enter")),
-                      "lblNewSet");
+    lblNewSet =
+        Named(mnuSave->addAction(QStringLiteral("Create a new set by entering a name and pressing enter")),
+              "lblNewSet");
     lblNewSet->setEnabled(false);
     txtSetName = Named(new QLineEdit, "txtSetName");
     txtSetName->setPlaceholderText(QStringLiteral("Set name:"));

@@ -1,5 +1,3 @@
-#include "search/views/uFmBookSearch.h"
-
 #include "bookview/layouts/uTabsLayout.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
@@ -10,6 +8,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "search/SearchBnfParser.h"
 #include "search/views/BookSearchExport.h"
+#include "search/views/uFmBookSearch.h"
 #include "search/views/uFrmBookSearchOptions.h"
 #include "search/views/uFrmLibrary.h"
 #include "tests/bibleview/FakeHoverPopup.h"
@@ -20,8 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -55,35 +54,69 @@ TBookSearchOptions BookOptions(uint8_t type, bool subjects, bool content, bool i
 }
 
 const char* const SubjectsOr = "select id from topics where (Locate(subject, ?)  or Locate(subject, ?) )";
-const char* const ContentOr =
-    "select topic_id from content_search where (Locate(decompress(data), ?)  or Locate(decompress(data), ?) )";
+const char* const ContentOr = "select topic_id from content_search where (Locate(decompress(data), ?)  or "
+                              "Locate(decompress(data), ?) )";
 
 } // namespace
 
 TEST(BookSearchSqlTest, EachTypeAndOptionPairBuildsItsStatementWithTheWordsAsParameters) {
     const std::string both = std::string(SubjectsOr) + " union " + ContentOr;
     const TBookSqlCase cases[] = {
-        {"any word, both, dictionary", false, BookOptions(0, true, true), u"love god", both.c_str(),
+        {"any word, both, dictionary",
+         false,
+         BookOptions(0, true, true),
+         u"love god",
+         both.c_str(),
          {"011love", "011god", "010love", "010god"}},
-        {"all words, subjects, case kept, whole words", false, BookOptions(1, true, false, false, true),
-         u"Love God", "select id from topics where (Locate(subject, ?)  and Locate(subject, ?) )",
+        {"all words, subjects, case kept, whole words",
+         false,
+         BookOptions(1, true, false, false, true),
+         u"Love God",
+         "select id from topics where (Locate(subject, ?)  and Locate(subject, ?) )",
          {"101Love", "101God"}},
-        {"any word, content only", false, BookOptions(0, false, true), u"love god", ContentOr,
+        {"any word, content only",
+         false,
+         BookOptions(0, false, true),
+         u"love god",
+         ContentOr,
          {"010love", "010god"}},
-        {"exact phrase: the whole query, blanks and quotes kept", false, BookOptions(2, false, true),
-         u"\"love  god\"", "select topic_id from content_search where (Locate(decompress(data), ?) )",
+        {"exact phrase: the whole query, blanks and quotes kept",
+         false,
+         BookOptions(2, false, true),
+         u"\"love  god\"",
+         "select topic_id from content_search where (Locate(decompress(data), ?) )",
          {"010\"love  god\""}},
-        {"regular expression: as the phrase", false, BookOptions(3, true, false), u"lo.e",
-         "select id from topics where (Locate(subject, ?) )", {"011lo.e"}},
-        {"quoted words lose their quotes", false, BookOptions(0, true, false), u"\"love\" 'god'", SubjectsOr,
+        {"regular expression: as the phrase",
+         false,
+         BookOptions(3, true, false),
+         u"lo.e",
+         "select id from topics where (Locate(subject, ?) )",
+         {"011lo.e"}},
+        {"quoted words lose their quotes",
+         false,
+         BookOptions(0, true, false),
+         u"\"love\" 'god'",
+         SubjectsOr,
          {"011love", "011god"}},
-        {"an apostrophe stays a value", false, BookOptions(0, true, false), u"David's x", SubjectsOr,
+        {"an apostrophe stays a value",
+         false,
+         BookOptions(0, true, false),
+         u"David's x",
+         SubjectsOr,
          {"011david's", "011x"}},
-        {"U+FF07 folds to an apostrophe, still a value", false, BookOptions(0, true, false), u"David\uFF07s x",
-         SubjectsOr, {"011david's", "011x"}},
+        {"U+FF07 folds to an apostrophe, still a value",
+         false,
+         BookOptions(0, true, false),
+         u"David\uFF07s x",
+         SubjectsOr,
+         {"011david's", "011x"}},
         {"neither part", false, BookOptions(0, false, false), u"love", "", {}},
-        {"commentary content in Bible order", true, BookOptions(0, true, true), u"love",
-         "select a.topic_id from (select topic_id from content_search where (Locate(decompress(data), ?) )) a, "
+        {"commentary content in Bible order",
+         true,
+         BookOptions(0, true, true),
+         u"love",
+         "select a.topic_id from (select topic_id from content_search where (Locate(decompress(data), ?) )) "
+         "a, "
          "bible_refs b where a.topic_id=b.topic_id order by bi, ci, fvi, tvi",
          {"010love"}},
         {"commentary subjects only", true, BookOptions(0, true, false), u"love", "", {}},
@@ -134,7 +167,8 @@ TEST(BookSearchTreeOrderTest, HitsFollowTheTreeOfTopics) {
 TEST(BookSearchRulesTest, SetNamesThatWouldBreakTheSettingsAreRefused) {
     for (const QString& name : {u"Greek"_qs, u"my set 2"_qs, u"a.b"_qs})
         EXPECT_TRUE(IsValidSetName(name)) << name.toStdString();
-    for (const QString& name : {QString(), u"  "_qs, u"a]b"_qs, u"[a"_qs, u"a=b"_qs, u"a\nb"_qs, u"a\rb"_qs, u"a\tb"_qs})
+    for (const QString& name :
+         {QString(), u"  "_qs, u"a]b"_qs, u"[a"_qs, u"a=b"_qs, u"a\nb"_qs, u"a\rb"_qs, u"a\tb"_qs})
         EXPECT_FALSE(IsValidSetName(name)) << name.toStdString();
 }
 
@@ -146,14 +180,31 @@ protected:
         BookModulesFixture::SetUp();
         RegisterFindSearchWord();
         OpenModules({
-            {u"dct"_qs, TModuleKind::Dictionary, u"Dct"_qs, {"Faith", "Jacob's well", "Hope", "Faith and love"}},
+            {u"dct"_qs,
+             TModuleKind::Dictionary,
+             u"Dct"_qs,
+             {"Faith", "Jacob's well", "Hope", "Faith and love"}},
             {u"bk"_qs, TModuleKind::Book, u"Bk"_qs, {"Of faith", "Of works"}},
-            {u"cmt"_qs, TModuleKind::Commentary, u"Cmt"_qs, {}, {{43, 3, 16, 16}, {1, 1, 1, 1}},
-             {}, "insert into content(topic_id, data) values(1, '{\\rtf1 faith for the world}');"
-                 "insert into content(topic_id, data) values(2, '{\\rtf1 in the beginning faith}');"},
-            {u"tree"_qs, TModuleKind::Dictionary, u"Tree"_qs, {"Faith", "Hope", "faith under hope", "faith deep"},
-             {}, {}, "update topics set pid=2 where id=3; update topics set pid=3 where id=4;"
-                     "update topics set rel_order=1 where id in (3,4); update topics set rel_order=5 where id=2;"},
+            {u"cmt"_qs,
+             TModuleKind::Commentary,
+             u"Cmt"_qs,
+             {},
+             {{43, 3, 16, 16}, {1, 1, 1, 1}},
+             {},
+             "insert into content(topic_id, data) values(1, '{\\rtf1 faith for the world}');"
+             "insert into content(topic_id, data) values(2, '{\\rtf1 in the beginning faith}');"},
+            {u"tree"_qs,
+             TModuleKind::Dictionary,
+             u"Tree"_qs,
+             {"Faith", "Hope", "faith under hope", "faith deep"},
+             {},
+             {},
+             "update topics set pid=2 where id=3; update topics set pid=3 where id=4;"
+             "update topics set rel_order=1 where id in (3,4); update topics set rel_order=5 where id=2;"},
+            {.Name = u"plan"_qs,
+             .Kind = TModuleKind::ReadingPlan,
+             .Abbreviation = u"Plan"_qs,
+             .Config = {{"id", "plan"}}},
         });
         view = std::make_unique<TfmBookSearch>();
         view->SetSettingsSection(Section);
@@ -210,11 +261,13 @@ TEST_F(BookSearchViewTest, WordsFindTheirTopicsInEveryModuleKind) {
     TBookSearchOptions both = BookOptions(0, true, true);
     Search(u"faith"_qs, {Module(u"dct"_qs), Module(u"bk"_qs), Module(u"cmt"_qs)}, both);
     using L = QStringList;
-    EXPECT_EQ(Found(), (std::map<QString, L>{{u"Dct"_qs, L{u"Faith"_qs, u"Faith and love"_qs}},
-                                             {u"Bk"_qs, L{u"Of faith"_qs}},
-                                             // Bible order, not the order of the rows
-                                             {u"Cmt"_qs, {Module(u"cmt"_qs)->GetTopicCaption(2),
-                                                          Module(u"cmt"_qs)->GetTopicCaption(1)}}}));
+    EXPECT_EQ(
+        Found(),
+        (std::map<QString, L>{
+            {u"Dct"_qs, L{u"Faith"_qs, u"Faith and love"_qs}},
+            {u"Bk"_qs, L{u"Of faith"_qs}},
+            // Bible order, not the order of the rows
+            {u"Cmt"_qs, {Module(u"cmt"_qs)->GetTopicCaption(2), Module(u"cmt"_qs)->GetTopicCaption(1)}}}));
     EXPECT_EQ(view->lblInfo->text(), u"Found 5 matches in [3 module(s)]"_qs);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(view->vt->topLevelItemCount(), 3);
@@ -263,10 +316,20 @@ TEST_F(BookSearchViewTest, NothingToSearchSaysSoAndOffersTheChoice) {
     EXPECT_TRUE(view->popupSearchWhat->isVisible());
     view->popupSearchWhat->close();
 
+    // Reading plans are not searched: only plans, nothing at all.
+    ASSERT_NE(Module(u"plan"_qs), nullptr);
+    Search(u"faith"_qs, {Module(u"plan"_qs)}, BookOptions(0, true, true));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, GetMessageText("rc_booksearch_readingplansonly"));
+    EXPECT_TRUE(view->ResultGroups().empty());
+    Search(u"faith"_qs, {Module(u"plan"_qs), Module(u"bk"_qs)}, BookOptions(0, true, true));
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(view->ResultGroups().size(), 1u);
+
     // The prompt or an empty box does nothing.
     view->SetInputText(QString());
     view->cmdSearchClick();
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.size(), 2u);
 }
 
 TEST_F(BookSearchViewTest, EscBetweenModulesAsksAndKeepsWhatWasFound) {
