@@ -10,6 +10,7 @@
 #include "platform/richview/THtml2RtfConverter.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
+#include "search/views/uFmBookSearch.h"
 #include "shell/api/ShellServices.h"
 #include "shell/layouts/WindowLayouts.h"
 #include "shell/uMainReaderForm.h"
@@ -60,6 +61,7 @@ TProgramServices::TProgramServices()
     TViewFactories factories = ViewFactories();
     factories.BibleView = MakeBibleView;
     factories.SearchView = MakeBibleSearchView;
+    factories.BookSearchView = MakeBookSearchView;
     factories.BookView = MakeBookView;
     FPreviousFactories = RegisterViewFactories(factories);
     FPreviousPanelFactory = RegisterViewPanelFactory(MakeInnerViewPanel);

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TSampleProgram sample({QStringLiteral("kjv")});
+    TSampleProgram sample({QStringLiteral("kjv")}, QStringLiteral(ORVANTO_SAMPLE_MODULES));
     RegisterFindSearchWord();
     Sample = &sample;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,6 @@
 #include "bookview/layouts/uTabsLayout.h"
 
+#include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/text/TTntStringList.h"
@@ -70,6 +71,12 @@ std::unique_ptr<TTabsLayout> TTabsLayout::Clone() const {
     auto copy = std::make_unique<TTabsLayout>();
     copy->FItems = FItems;
     return copy;
+}
+
+void TTabsLayout::SetItemVisible(int index, bool visible) {
+    if (index < 0 || index >= int(FItems.size()))
+        throw ERangeError(QStringLiteral("Tab layout item index out of range: %1").arg(index));
+    FItems[size_t(index)].Visible = visible;
 }
 
 void TTabsLayout::Insert(int index, const TTabLayoutRec& item) {

@@ -90,6 +90,9 @@ public:
     // The items in tab order.
     const TTabLayoutRecs& Items() const { return FItems; }
     void Add(const TTabLayoutRec& item) { FItems.push_back(item); }
+    // Shows or hides the item (the book search's tick); ERangeError for an
+    // index outside the items.
+    void SetItemVisible(int index, bool visible);
     // At the index (first for 0, last beyond the end).
     void Insert(int index, const TTabLayoutRec& item);
     // The items whose parent id is exactly that one, in list order.

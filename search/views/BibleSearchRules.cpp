@@ -12,6 +12,10 @@
 
 namespace BibleSearchRules {
 
+QString MenuText(QString text) {
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 bool ChoiceOfNumber(int number, TSearchBiblesChoice& choice) {
     if (number < int(TSearchBiblesChoice::Current) || number > int(TSearchBiblesChoice::Selected))
         return false;

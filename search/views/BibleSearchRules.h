@@ -27,6 +27,13 @@ enum class TSearchBiblesChoice : int {
 
 namespace BibleSearchRules {
 
+// The fixed items at the head of the range list (the whole Bible down to
+// "Just current book").
+inline constexpr int FixedRangeItems = 15;
+
+// A text as a menu item shows it: "&" doubled, so that it is no accelerator.
+QString MenuText(QString text);
+
 inline const QString KeyWhich = QStringLiteral("dsv.search.bibles.which");
 inline const QString KeySingle = QStringLiteral("dsv.search.bibles.single");
 inline const QString KeySet = QStringLiteral("dsv.search.bibles.set");

@@ -62,7 +62,6 @@ const QString EnglishRangeItems = QStringLiteral(
     "\"  Major Prophets (OT)\",\"  Minor Prophets (OT)\",\"New Testament\",\"  Gospels && Acts (NT)\","
     "\"  Paul's Epistles (NT)\",\"  General Epistles && Revelation (NT)\",\"  Synoptic Gospels (NT)\","
     "\"  Johannine Writings (NT)\",\"  Luke's Writings: Gospel && Acts (NT)\",\"Just current book\"");
-constexpr int FixedRangeItems = 15;
 
 // The button inside the query box that opens the Bible choice: the style's
 // own button with two green arrows drawn over its centre.
@@ -764,7 +763,7 @@ void TfmBibleSearch::FillRangeList() {
     const int index = cmbRange->currentIndex();
     QStringList items = RangeItemCaptions(RangeItems->text());
     // A translation that lost items keeps the English ones.
-    if (items.size() != FixedRangeItems)
+    if (items.size() != BibleSearchRules::FixedRangeItems)
         items = RangeItemCaptions(EnglishRangeItems);
     if (TTntMemIniFileEx* ini = GetConfigIni()) {
         TTntStringList names;
@@ -784,7 +783,7 @@ void TfmBibleSearch::lnkRangeClick() {
     if (!FDefineRanges)
         FDefineRanges = new TfrmDefineRanges(this);
     const int index = cmbRange->currentIndex();
-    if (index >= FixedRangeItems - 1) {
+    if (index >= BibleSearchRules::FixedRangeItems - 1) {
         const bool customItem = index == cmbRange->count() - 1 && !FCustomRange.empty();
         FDefineRanges->LoadRange(customItem ? QString() : cmbRange->currentText(), FCustomRange);
     }

@@ -26,7 +26,6 @@ const QString PopupWidthKey = QStringLiteral("search.bibles.popup.width");
 const QString PopupHeightKey = QStringLiteral("search.bibles.popup.height");
 constexpr int SingleGroup = 2;
 
-QString MenuText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
 } // namespace
 
@@ -168,7 +167,7 @@ void TfmBibleSearch::popupSearchWhatPopup() {
             const QString name = keys[i];
             if (!ISelectBibles::IsSetName(name))
                 continue;
-            QAction* set = cmdSearchSavedSet->addAction(MenuText(name));
+            QAction* set = cmdSearchSavedSet->addAction(BibleSearchRules::MenuText(name));
             set->setCheckable(true);
             set->setChecked(FSearchBibles == TSearchBiblesChoice::SavedSet && name == chosen);
             connect(set, &QAction::triggered, this, [this, name] {
@@ -201,7 +200,7 @@ void TfmBibleSearch::cmdSearchSinglePopup() {
     const TVolumePtr chosen = manager->FindByName(ReadViewKey(BibleSearchRules::KeySingle));
     for (const TVolumePtr& volume : manager->VisibleVolumes()) {
         auto* info = new TTransInfoRec(cmdSearchSingle, volume, GetConfigIni(), FActiveViewSection);
-        QAction* item = cmdSearchSingle->addAction(MenuText(volume->ShortTitle()));
+        QAction* item = cmdSearchSingle->addAction(BibleSearchRules::MenuText(volume->ShortTitle()));
         item->setObjectName(QStringLiteral("cmdSearchSingle_") + volume->Name());
         if (!info->Icon().isNull())
             item->setIcon(QPixmap::fromImage(info->Icon()));

@@ -52,7 +52,6 @@ using SettingsSections::General;
 // Message 1265 (WM_USER + 241), posted to the view: refit the query font.
 constexpr QEvent::Type FitQueryFontEvent = QEvent::Type(QEvent::User + 1265);
 // The fixed items of the range list (bold when dropped down unless indented).
-constexpr int FixedRangeItems = 15;
 // Word delimiters of the query box's marking (its text is Unicode: they
 // serve only 8-bit items, which it has none of).
 const QString QueryDelimiters = QStringLiteral(" .,;:!?'\"()[]-");
@@ -82,9 +81,9 @@ public:
                                    : window);
         QFont font = option.font;
         const bool dropped = FBox->view() && FBox->view()->isVisible();
-        if (dropped && item < FixedRangeItems && !text.isEmpty() && !text.startsWith(u' '))
+        if (dropped && item < BibleSearchRules::FixedRangeItems && !text.isEmpty() && !text.startsWith(u' '))
             font.setBold(true);
-        if (item >= FixedRangeItems) {
+        if (item >= BibleSearchRules::FixedRangeItems) {
             painter->setPen(QColor(0, 0, 255));
             if (dropped && item == FBox->count() - 1 && FHasCustomRange())
                 font.setBold(true);

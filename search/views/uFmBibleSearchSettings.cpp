@@ -56,7 +56,6 @@ const QString KeyHistorySeparate = QStringLiteral("dsv.history.separate");
 const QString KeyHistorySaveOnExit = QStringLiteral("dsv.history.saveonexit");
 
 // A menu caption shows "&" as it is.
-QString MenuText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
 } // namespace
 
@@ -188,7 +187,7 @@ void TfmBibleSearch::cmdHistoryPopup() {
     SearchHistory::Trim(list, HistoryLimit());
     QAction* before = cmdHistory->actions().value(0);
     for (size_t i = 0; i < list.size(); ++i) {
-        auto* item = new QAction(MenuText(SearchHistory::MenuCaption(list[i])), cmdHistory);
+        auto* item = new QAction(BibleSearchRules::MenuText(SearchHistory::MenuCaption(list[i])), cmdHistory);
         item->setObjectName(QStringLiteral("cmdHistoryItem%1").arg(i));
         const QString font = !list[i].Volumes.empty() && list[i].Volumes.front()
                                  ? list[i].Volumes.front()->GetFontName()

@@ -8,7 +8,7 @@
 //   tab:TEXT        triggers the module tab of the last book view found whose
 //                   caption, blanks trimmed, is TEXT
 //   key:SEQUENCE    presses and releases the keys (e.g. key:Ctrl+Shift+1) in
-//                   the focused widget
+//                   the open menu, else the focused widget
 //   type:TEXT       types the text, character by character, into the focused
 //                   widget
 //   menu:NAME       opens the menu of that object name at the window's centre
@@ -96,7 +96,10 @@ void Settle(int ms) {
 void SendKeys(const QKeySequence& sequence) {
     for (int i = 0; i < sequence.count(); ++i) {
         const QKeyCombination combination = sequence[i];
-        QWidget* target = QApplication::focusWidget();
+        // An open menu takes the keys, as it does from the keyboard.
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target)
+            target = QApplication::focusWidget();
         if (!target)
             target = QApplication::activeWindow();
         if (!target)
