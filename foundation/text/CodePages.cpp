@@ -226,7 +226,9 @@ QString CodePageToWide(std::string_view text, int codePage) {
     while (const int error = cv.Convert(p, left, out)) {
         // An undefined or cut-short sequence: one replacement, go on after it.
         out.append("\xFD\xFF", 2);
-        if (error == EINVAL)
+        // Some converters (cp949) take the last bytes and still report
+        // them invalid: nothing is left to step over.
+        if (error == EINVAL || left == 0)
             break;
         ++p;
         --left;

@@ -122,6 +122,9 @@ TEST(CodePages, UnmappableAndUnknown) {
     EXPECT_EQ(WideToCodePage(U16(u"\u05D0"), 1252), "?");
     EXPECT_EQ(WideToCodePage(U16(u"\u0100"), 1252), "A") << "nearest form";
     EXPECT_EQ(CodePageToWide("abc", 99999), QString());
+    // Invalid bytes at the very end, taken by the converter: the text ends
+    // there, nothing after it is read.
+    EXPECT_TRUE(CodePageToWide("caf\xE9\xF0\x9F \xA2\xE8", 949).startsWith(QStringLiteral("caf")));
     EXPECT_FALSE(IsCodePageAvailable(99999));
     EXPECT_TRUE(IsCodePageAvailable(874));
 }
