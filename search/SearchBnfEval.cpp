@@ -147,16 +147,24 @@ std::pair<int, int> MatchGroup(const IMatchPtr& m) {
 
 // Runs a wildcard word's expression over the UTF-8 form of the searched
 // text: whether it matches, and with positions the 1-based position of every
-// match's word.
+// match's word. A text the expression cannot be run on (too complex for
+// the matcher's limits) holds no match.
 bool RunWildcard(const IRegex& regex, const std::string& utf8, std::vector<int>* positions) {
-    if (!positions)
-        return regex.IsMatch(utf8);
-    bool found = false;
-    regex.ForEachMatch(utf8, [&](const IMatchPtr& m) {
-        found = true;
-        positions->push_back(CharPosOfByte(utf8, MatchGroup(m).first));
-    });
-    return found;
+    const size_t before = positions ? positions->size() : 0;
+    try {
+        if (!positions)
+            return regex.IsMatch(utf8);
+        bool found = false;
+        regex.ForEachMatch(utf8, [&](const IMatchPtr& m) {
+            found = true;
+            positions->push_back(CharPosOfByte(utf8, MatchGroup(m).first));
+        });
+        return found;
+    } catch (const ERegexException&) {
+        if (positions)
+            positions->resize(before);
+        return false;
+    }
 }
 
 // The first place at or after from where first stands and last stands span
@@ -1074,12 +1082,20 @@ void TaaEvaluator<K>::CollectHitRanges(View text, TVsRef& hits) const {
                    })) {
             const int n = number++;
             if (w.Wildcard() && w.Regex()) {
+                // A term too complex for the matcher on this text marks none of it.
                 const std::string& utf8 = SearchedUTF8(s);
-                w.Regex()->ForEachMatch(utf8, [&](const IMatchPtr& m) {
-                    const auto [at, length] = MatchGroup(m);
-                    addHit(GlobalUtils::UTF8PrefixCharCount(utf8, at),
-                           GlobalUtils::UTF8PrefixCharCount(utf8, at + length), n);
-                });
+                const size_t before = hits.HitStarts.size();
+                try {
+                    w.Regex()->ForEachMatch(utf8, [&](const IMatchPtr& m) {
+                        const auto [at, length] = MatchGroup(m);
+                        addHit(GlobalUtils::UTF8PrefixCharCount(utf8, at),
+                               GlobalUtils::UTF8PrefixCharCount(utf8, at + length), n);
+                    });
+                } catch (const ERegexException&) {
+                    hits.HitStarts.resize(before);
+                    hits.HitEnds.resize(before);
+                    hits.HitWords.resize(before);
+                }
             } else if (const View word = SearchWord(w); !word.empty()) {
                 for (size_t from = 0, at; (at = FindIn(searched, word, from)) != View::npos;) {
                     from = at + word.size();

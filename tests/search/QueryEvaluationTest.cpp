@@ -631,4 +631,14 @@ TEST(HitRanges, EightBitText) {
     EXPECT_EQ(Hits(ref), (std::vector<THit>{{0, 4, 0}, {5, 10, 1}, {11, 15, 0}}));
 }
 
+// A wildcard word of many stars makes the matcher give up on a long word
+// (its limits): that verse holds no hit, and the search goes on.
+TEST(HitRanges, AWordTooComplexForTheMatcherFindsNothing) {
+    const std::string query = std::string(30, '*') + "x";
+    const QString verse = Q("In the beginning x");
+    EXPECT_TRUE(HitsOf(query.c_str(), verse).empty());
+    EXPECT_FALSE(Holds("In the beginning x", query.c_str()));
+    EXPECT_FALSE(Holds("In the beginning x", (query + " near x").c_str()));
+}
+
 } // namespace
