@@ -63,8 +63,8 @@ std::vector<int> BuildUnitList(const TBCVRs& passages, TReadingUnit unit) {
     for (TBCVR range : passages) {
         if (!isBook(range.First) || (range.Last && !isBook(range.Last)))
             continue;
-        CompleteBCVR(range);
-        const TBCV last = range.Last ? range.Last : range.First;
+        range = CompletedRange(range);
+        const TBCV last = range.Last;
         int first = 0;
         int end = 0;
         if (unit == ruChapters) {
@@ -82,6 +82,13 @@ std::vector<int> BuildUnitList(const TBCVRs& passages, TReadingUnit unit) {
             units.push_back(i);
     }
     return units;
+}
+
+TBCVR CompletedRange(TBCVR range) {
+    if (range.Last == 0)
+        range.Last = range.First;
+    CompleteBCVR(range);
+    return range;
 }
 
 bool IsChapterEnd(int verseIndex) {

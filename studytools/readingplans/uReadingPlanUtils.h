@@ -34,6 +34,10 @@ TBCVRsArray SplitIntoSessions(const TBCVRs& passages, int requested, TReadingUni
 // No units, or a size below 1, give no session.
 TBCVRsArray SplitBySessionSize(const TBCVRs& passages, int size, TReadingUnit unit);
 
+// The range with its open ends filled (CompleteBCVR); a Last of 0 counts
+// as First ("Gen" is the whole of Genesis).
+TBCVR CompletedRange(TBCVR range);
+
 // The verse (absolute index 1..31102) is the last of its chapter.
 bool IsChapterEnd(int verseIndex);
 
