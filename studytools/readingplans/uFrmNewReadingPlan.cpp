@@ -113,9 +113,9 @@ void TfrmNewReadingPlan::BuildPages() {
     layout->addWidget(pgPages, 1);
 
     auto* bottom = new QHBoxLayout;
-    cmdPrevious = WithName(new QPushButton(QStringLiteral("< Previous"), this), "cmdPrevious");
-    cmdNext = WithName(new QPushButton(QStringLiteral("Next >"), this), "cmdNext");
-    cmdCreate = WithName(new QPushButton(QStringLiteral("Create my Reading Plan"), this), "cmdCreate");
+    cmdPrevious = WithName(new QPushButton(QStringLiteral("< &Previous"), this), "cmdPrevious");
+    cmdNext = WithName(new QPushButton(QStringLiteral("&Next >"), this), "cmdNext");
+    cmdCreate = WithName(new QPushButton(QStringLiteral("&Create my Reading Plan"), this), "cmdCreate");
     cmdCancel = WithName(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
     for (QPushButton* b : {cmdPrevious, cmdNext, cmdCreate, cmdCancel})
         b->setAutoDefault(false);
@@ -424,6 +424,9 @@ void TfrmNewReadingPlan::polTrAfterTranslate() {
 // ---- Showing ----------------------------------------------------------------------------------
 
 TModule* TfrmNewReadingPlan::Execute() {
+    // The user's folder for plans, which an installer would have made; the
+    // user's folder itself serves when it cannot be made.
+    QDir().mkpath(GetUserDataFolder() + QStringLiteral("/Reading Plans"));
     ResetForShow(FromQDate(QDate::currentDate()));
     FCreated = nullptr;
     if (exec() != QDialog::Accepted)
@@ -816,6 +819,14 @@ void TfrmNewReadingPlan::RefreshQuickInfo() {
 }
 
 // ---- Pop-ups ----------------------------------------------------------------------------------
+
+TfrmMultiPassages* TfrmNewReadingPlan::MultiPassagesPopup() const {
+    return FMulti;
+}
+
+TfrmRPPreview* TfrmNewReadingPlan::PreviewPopup() const {
+    return FPreview;
+}
 
 void TfrmNewReadingPlan::ShowMultiPassages() {
     if (FMulti || chkActualSessions->isChecked())

@@ -68,8 +68,8 @@ public:
     TPage CurrentPage() const;
     bool PageValid(TPage page) const;
     const TNewReadingPlanBuilder& Builder() const { return FBuilder; }
-    TfrmMultiPassages* MultiPassagesPopup() const { return FMulti; }
-    TfrmRPPreview* PreviewPopup() const { return FPreview; }
+    TfrmMultiPassages* MultiPassagesPopup() const;
+    TfrmRPPreview* PreviewPopup() const;
     void ShowMultiPassages();
     void ShowPreview(const QWidget* anchor);
 
