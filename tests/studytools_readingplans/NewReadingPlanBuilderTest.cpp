@@ -3,7 +3,7 @@
 #include "foundation/sql/ovSQLite3.h"
 #include "store/ModuleFormat.h"
 #include "store/TReadingPlan.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/store/VolumeTestSupport.h"
 
 #include <QDate>
 #include <QLocale>
@@ -347,6 +347,32 @@ TEST_F(NewReadingPlanBuilderTest, RefusesAPlanWithNothingToRead) {
     EXPECT_EQ(builder.Create({u"A"_qs, u"T"_qs, {}, path, {}}, nullptr, created, error), E::NoSessions);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(created, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A Bible of the New Testament alone.
+class NewReadingPlanBibleTest : public VolumeFixture {};
+
+TEST_F(NewReadingPlanBibleTest, PassagesMustLieInTheChosenBible) {
+    StartPortable();
+    TVolumePtr bible = OpenVolume(WriteBible(u"n.nt"_qs, BibleText(NewTestamentLines)));
+    TNewReadingPlanBuilder builder;
+    const struct {
+        const char* passages;
+        bool inBible;
+    } cases[] = {
+        {"Mat-Rev", true},
+        {"John 3:16\nActs", true},
+        {"Mal 4-Mat 1", false},
+        {"John 3; Ps 23", false},
+    };
+    for (const auto& c : cases) {
+        builder.SetPassageText(QString::fromUtf8(c.passages));
+        EXPECT_EQ(builder.PassagesInBible(*bible), c.inBible) << c.passages;
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "studytools/readingplans/uFrmMultiPassages.h"
 #include "studytools/readingplans/uFrmNewReadingPlan.h"
 #include "studytools/readingplans/uFrmRPPreview.h"
-#include "tests/support/ProgramFixture.h"
+#include "tests/store/VolumeTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,22 +21,23 @@
 
 namespace {
 
-// The wizard on the offscreen platform over a started program folder,
-// without modules or Bibles; message boxes are recorded.
-class NewReadingPlanWizardTest : public ProgramFixture {
+// The wizard on the offscreen platform over a portable program folder with
+// a Bible of the New Testament and no modules; message boxes are recorded.
+class NewReadingPlanWizardTest : public VolumeFixture {
 protected:
     void SetUp() override {
-        ProgramFixture::SetUp();
-        Start();
+        VolumeFixture::SetUp();
+        StartPortable();
+        WriteBible(u"n.nt"_qs, BibleText(NewTestamentLines));
         TFileManager::Initialize();
+        CreateVolumeManager();
         wizard = std::make_unique<TfrmNewReadingPlan>();
         wizard->ResetForShow(EncodeDate(2024, 1, 1));
         wizard->show();
     }
     void TearDown() override {
         wizard.reset();
-        TFileManager::Finalize();
-        ProgramFixture::TearDown();
+        VolumeFixture::TearDown();
     }
 
     QStringList Messages() const {
@@ -76,6 +77,15 @@ TEST_F(NewReadingPlanWizardTest, PagesAndMessagesInTheirOrder) {
     w.txtPassages->setPlainText(u"Gen 1; xq 1-2"_qs);
     EXPECT_FALSE(w.cmdNext->isEnabled());
     EXPECT_FALSE(w.txtPassages->styleSheet().isEmpty()); // red
+
+    // The Bible chosen holds the New Testament alone.
+    w.txtPassages->setPlainText(u"Gen 1; John 1"_qs);
+    ASSERT_EQ(w.cmbBibles->count(), 1);
+    w.rbUseBible->setChecked(true);
+    EXPECT_TRUE(w.cmbBibles->isEnabled());
+    w.GoNext();
+    EXPECT_EQ(w.CurrentPage(), P::pgPassages);
+    w.rbNoBible->setChecked(true);
 
     QStringList lines;
     for (int chapter = 1; chapter <= 21; ++chapter)
@@ -132,6 +142,7 @@ TEST_F(NewReadingPlanWizardTest, PagesAndMessagesInTheirOrder) {
     w.CreatePlan();
     EXPECT_EQ(Messages(), (QStringList{
                               GetMessageText("rc_rdp_enterpassages"),
+                              GetMessageText("rc_rdp_nopassages"),
                               GetMessageText("rc_rdp_toomanypassages"),
                               GetMessageText("rc_rdp_invaliddate"),
                               GetMessageText("rc_rdp_noabbrev"),
@@ -149,7 +160,7 @@ TEST_F(NewReadingPlanWizardTest, PagesAndMessagesInTheirOrder) {
     w.CreatePlan();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(boxes.size(), 7u);
 }
 
 TEST_F(NewReadingPlanWizardTest, PathChosenInTheDialog) {
