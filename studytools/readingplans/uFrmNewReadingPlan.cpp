@@ -597,6 +597,7 @@ void TfrmNewReadingPlan::GoNext() {
         } else {
             FBuilder.Custom = false;
             SetPage(pgPredefined);
+            lstPlans->setFocus();
         }
         return;
     case pgPassages: {
