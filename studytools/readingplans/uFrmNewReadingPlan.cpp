@@ -5,6 +5,8 @@
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/program/uUtils.h"
+#include "foundation/ui/GradientFill.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TTntStringList.h"
 #include "markup/ui/uHtmlViewer.h"
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -64,21 +67,40 @@ QDate QDateOf(TDateTime value) {
     return DateOf(value);
 }
 
-// A key released in the passage box makes the choice "Custom".
-class TKeyUpFilter : public QObject {
+// Runs the handler after each event of the type reaches the watched object.
+class TEventHook : public QObject {
 public:
-    TKeyUpFilter(QObject* parent, std::function<void()> onKeyUp)
-        : QObject(parent), FOnKeyUp(std::move(onKeyUp)) {}
+    TEventHook(QObject* watched, QEvent::Type type, std::function<void()> handler)
+        : QObject(watched), FType(type), FHandler(std::move(handler)) {
+        watched->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease)
-            FOnKeyUp();
+        if (event->type() == FType)
+            FHandler();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    std::function<void()> FOnKeyUp;
+    QEvent::Type FType;
+    std::function<void()> FHandler;
+};
+
+// The band at the top of the plan's information: the panel colour at
+// luminance 230 down to white.
+class TGradientBand : public QWidget {
+public:
+    explicit TGradientBand(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("pnlGradientBand"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        FillGradientRect(painter, Utils::SetColorLuminance(clBtnFace, 230), 0x00FFFFFF, rect(), 5);
+    }
 };
 
 } // namespace
@@ -199,14 +221,14 @@ QWidget* TfrmNewReadingPlan::BuildPassagesPage() {
     connect(cmbPassages, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { LoadPassageChoice(index); });
     connect(txtPassages, &QPlainTextEdit::textChanged, this, [this] { PassagesChanged(true); });
-    txtPassages->installEventFilter(new TKeyUpFilter(txtPassages, [this] {
+    new TEventHook(txtPassages, QEvent::KeyRelease, [this] {
         // The choice follows silently: the box keeps what was typed.
         if (!FUpdating && cmbPassages->currentIndex() != cmbPassages->count() - 1) {
             FUpdating = true;
             cmbPassages->setCurrentIndex(cmbPassages->count() - 1);
             FUpdating = false;
         }
-    }));
+    });
     connect(chkActualSessions, &QCheckBox::toggled, this, [this](bool on) {
         lblRead->setEnabled(!on);
         cmbPassages->setEnabled(!on);
@@ -241,6 +263,10 @@ QWidget* TfrmNewReadingPlan::BuildPredefinedPage() {
     }
     rvPlanInfo->SetStyle(FPlanInfoStyle.get());
     rvPlanInfo->SetReadOnly(true);
+    FBand = new TGradientBand(rvPlanInfo->viewport());
+    FBand->hide();
+    new TEventHook(rvPlanInfo->viewport(), QEvent::Resize,
+                   [this] { FBand->setGeometry(0, 0, rvPlanInfo->viewport()->width(), 6); });
     grid->addWidget(label, 0, 0);
     grid->addWidget(lstPlans, 1, 0);
     grid->addWidget(chkTemplatesOnly, 2, 0);
@@ -541,6 +567,9 @@ void TfrmNewReadingPlan::ShowPlanInfo() {
             FHtml->ShowText(plan->About(), rvPlanInfo);
     }
     rvPlanInfo->Format();
+    FBand->setGeometry(0, 0, rvPlanInfo->viewport()->width(), 6);
+    FBand->setVisible(plan != nullptr);
+    FBand->raise();
 }
 
 // ---- Pages and buttons ------------------------------------------------------------------------

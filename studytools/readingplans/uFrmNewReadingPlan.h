@@ -175,4 +175,5 @@ private:
     QPointer<TfrmRPPreview> FPreview;
     std::unique_ptr<TRVStyle> FPlanInfoStyle;
     TfrmHtmlViewer* FHtml = nullptr;
+    QWidget* FBand = nullptr; // the gradient band over the plan's information
 };
