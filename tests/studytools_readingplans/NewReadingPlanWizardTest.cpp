@@ -1,6 +1,9 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/sql/ovSQLite3.h"
 #include "store/TFileManager.h"
+#include "store/TModuleManager.h"
+#include "store/TReadingPlan.h"
 #include "studytools/readingplans/uFrmMultiPassages.h"
 #include "studytools/readingplans/uFrmNewReadingPlan.h"
 #include "studytools/readingplans/uFrmRPPreview.h"
@@ -37,6 +40,7 @@ protected:
     }
     void TearDown() override {
         wizard.reset();
+        FreeModuleManager();
         VolumeFixture::TearDown();
     }
 
@@ -224,6 +228,67 @@ TEST_F(NewReadingPlanWizardTest, PopUpsOfTheSchedule) {
     preview->close();
     QApplication::processEvents();
     EXPECT_EQ(w.PreviewPopup(), nullptr);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(NewReadingPlanWizardTest, PredefinedPlanCopiedAndHeldByTheModuleManager) {
+    using P = TfrmNewReadingPlan;
+    // A template and an earlier plan of the user's.
+    const QString templatePath = Program(u"Modules/template.rdp.ovm"_qs);
+    QDir().mkpath(Program(u"Modules"_qs));
+    {
+        auto plan = TReadingPlan::CreateNew(templatePath, u"T"_qs, u"Psalms in a week"_qs, u"Seven days"_qs, "rvf");
+        plan->SetAbout("<p>Read slowly.</p>");
+        plan->BuildSchedule({{{MakeBCV(19, 1, 0), MakeBCV(19, 20, 0)}}, {{MakeBCV(19, 21, 0), MakeBCV(19, 40, 0)}}},
+                            {});
+        sql_exec(plan->Connection(), "insert into config(name, value) values('template', '1')");
+    }
+    TReadingPlan::CreateNew(Program(u"Modules/mine.rdp.ovm"_qs), u"M"_qs, u"Mine"_qs, {}, "rvf")
+        ->BuildSchedule({{{MakeBCV(43, 1, 0), 0}}}, {});
+    TFileManager::Finalize();
+    TFileManager::Initialize();
+    TModuleManager& modules = CreateModuleManager();
+    ASSERT_EQ(modules.Templates().size(), 1u);
+
+    TfrmNewReadingPlan& w = *wizard;
+    w.ResetForShow(EncodeDate(2024, 1, 1));
+    // The choice of the earlier showing stays.
+    EXPECT_TRUE(w.rbPredefined->isEnabled());
+    EXPECT_TRUE(w.rbCustom->isChecked());
+    w.rbPredefined->setChecked(true);
+    EXPECT_EQ(w.lstPlans->count(), 1); // templates only
+    EXPECT_TRUE(w.lstPlans->item(0)->font().bold());
+    w.chkTemplatesOnly->setChecked(false);
+    ASSERT_EQ(w.lstPlans->count(), 2);
+    EXPECT_TRUE(w.lstPlans->item(1)->font().italic());
+    w.chkTemplatesOnly->setChecked(true);
+
+    w.GoNext();
+    ASSERT_EQ(w.CurrentPage(), P::pgPredefined);
+    EXPECT_FALSE(w.cmdNext->isEnabled());
+    w.lstPlans->setCurrentRow(0);
+    EXPECT_TRUE(w.cmdNext->isEnabled());
+    w.GoNext();
+    ASSERT_EQ(w.CurrentPage(), P::pgSchedule);
+    EXPECT_TRUE(w.rbReadEach->isChecked());
+    EXPECT_FALSE(w.grpHowMuch->isVisible());
+    w.chkNoCalendar->setChecked(true);
+    EXPECT_FALSE(w.dtStart->isEnabled());
+    w.GoNext();
+    ASSERT_EQ(w.CurrentPage(), P::pgNames);
+    EXPECT_EQ(w.txtTitle->text(), u"Psalms in a week"_qs);
+    EXPECT_EQ(w.txtDescription->text(), u"Seven days"_qs);
+    w.CreatePlan();
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+    auto* plan = dynamic_cast<TReadingPlan*>(w.CreatedPlan());
+    ASSERT_NE(plan, nullptr);
+    EXPECT_TRUE(modules.ContainsModule(plan));
+    EXPECT_EQ(plan->Path(), GetUserDataFolder() + u"Psalms in a week.rdp.ovm"_qs); // no "Reading Plans" folder
+    EXPECT_FALSE(plan->IsTemplate());
+    EXPECT_FALSE(plan->HasCalendar());
+    EXPECT_EQ(plan->About(), "<p>Read slowly.</p>");
+    ASSERT_EQ(plan->LoadSessions(true).size(), 2u);
+    EXPECT_EQ(plan->LoadSessions(false)[1].Urls, QStringList{u"19.21.0-19.40.0"_qs});
     EXPECT_TRUE(boxes.empty());
 }
 
