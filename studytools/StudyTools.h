@@ -1,7 +1,8 @@
 #pragma once
 // The study tools as the main window and the book views reach them
 // (IStudyTools of shell/api): the spell checker of the run and the picture
-// viewer window. program/ registers one at start-up.
+// viewer window, and the new-reading-plan wizard. program/ registers one
+// at start-up.
 
 #include "shell/api/ShellServices.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 
 class TfrmMapView;
+class TfrmNewReadingPlan;
 class TRVHunSpellEx;
 class TTntCustomIniFile;
 
@@ -28,6 +30,9 @@ public:
     void RestorePictureViewer(const QString& moduleId, int topicId, int pictureIndex) override;
     bool PictureViewerState(QString& moduleId, int& topicId, int& pictureIndex) override;
     void ShowPicture(const QImage& picture, TModule* module, int topicId, int pictureNumber) override;
+    // The new-reading-plan wizard, made on first use (owned by the main
+    // window) and kept; the plan it made is held by the module manager.
+    TModule* RunNewReadingPlanWizard(QWidget* mainWindow) override;
 
     bool SpellingAvailable() override;
     bool SpellCheckerReady() override { return SpellingAvailable(); }
@@ -52,4 +57,6 @@ private:
     TRVHunSpellEx* FPreviousChecker;
     TfrmMapView* FViewer = nullptr;
     std::unique_ptr<TfrmMapView> FOwnedViewer; // without a main form
+    TfrmNewReadingPlan* FReadingPlanWizard = nullptr;
+    std::unique_ptr<TfrmNewReadingPlan> FOwnedReadingPlanWizard; // without a main window
 };
