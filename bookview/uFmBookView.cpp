@@ -149,6 +149,13 @@ TFmBookView::TFmBookView(QWidget* parent)
 
     auto* polTr = new TbsPolyglotTranslator(this);
     polTr->SetManager(GetPolyglotManager());
+    // The hints of the B, C and V buttons come from the messages.
+    polTr->AfterTranslate = [this](TbsPolyglotTranslator&) {
+        static const char* const hints[] = {"rc_bookview_Bbutton_hint", "rc_bookview_Cbutton_hint",
+                                            "rc_bookview_Vbutton_hint"};
+        for (int i = 0; i < 3; ++i)
+            cmdBCV[i]->setToolTip(GetMessageText(hints[i]));
+    };
     polTr->Translate();
 }
 

@@ -571,6 +571,7 @@ private:
     void edtVolExit();
     bool TopicsPopupEvent(QObject* watched, QEvent* event);
     void HidePictureButton();
+    void PlaceBCVButtons();
     // WM_OV_BKV_REFORMAT: formatted again without a new fit.
     void ReformatAfterFit();
     // The items of the Lookup submenu for the view's word.
@@ -655,6 +656,7 @@ private:
     // The range where a B/C navigation started; empty for none.
     TBCVR FBCVStart;
     bool FBCVNavigating = false;
+    QToolButton* FBCVButtons[3] = {};
     // When a press on the selector closed the drop-down (its button's click
     // that follows only closes it); 0 for none.
     qint64 FTopicsPopupClosedAt = 0;

@@ -26,6 +26,7 @@
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <set>
 
@@ -98,16 +99,33 @@ void TFmBookView::CreateTopicSelector() {
             return;
         ShowTopicsPopup(!TopicsPopupVisible());
     });
-    // B, C, V from left to right: the trailing buttons line up from the right.
+    // B, C, V: small buttons inside the selector, left of its drop-down
+    // button, without a frame of their own; light blue under the mouse.
     static const char* const letters[] = {"B", "C", "V"};
-    for (int i = 2; i >= 0; --i) {
-        cmdBCV[i] =
-            new QAction(BibleViewPainting::TextIcon(QString::fromLatin1(letters[i])), QString(), edtTopics);
+    for (int i = 0; i < 3; ++i) {
+        cmdBCV[i] = new QAction(QString::fromLatin1(letters[i]), edtTopics);
         cmdBCV[i]->setObjectName(QStringLiteral("cmdBCV%1").arg(i + 1));
-        cmdBCV[i]->setVisible(false);
-        edtTopics->addAction(cmdBCV[i], QLineEdit::TrailingPosition);
         connect(cmdBCV[i], &QAction::triggered, this, [this, i] { BCVButtonClick(i + 1); });
+        auto* button = new QToolButton(edtTopics);
+        button->setObjectName(QStringLiteral("btnBCV%1").arg(i + 1));
+        button->setDefaultAction(cmdBCV[i]);
+        button->setCursor(Qt::ArrowCursor);
+        button->setFocusPolicy(Qt::NoFocus);
+        QFont small = button->font();
+        small.setPixelSize(10);
+        small.setBold(true);
+        button->setFont(small);
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"
+                           "QToolButton:hover { background: rgb(231, 237, 247); }"
+                           "QToolButton:disabled { color: gray; }"));
+        button->setFixedSize(11, 14);
+        button->hide();
+        FBCVButtons[i] = button;
     }
+    for (QAction* button : cmdBCV)
+        button->setVisible(false);
+    edtTopics->installEventFilter(this);
     edtTopics->ListBox().setItemDelegate(new TTopicCandidateDelegate(&edtTopics->ListBox()));
     edtTopics->OnPopulate = [this](TVerseSelectEdit&, const QString& text, TTypedProposals& items) {
         edtTopicsPopulate(text, items);
@@ -252,6 +270,10 @@ void TFmBookView::ShowTopicsPopup(bool show) {
 }
 
 bool TFmBookView::TopicsPopupEvent(QObject* watched, QEvent* event) {
+    if (watched == edtTopics && event->type() == QEvent::Resize) {
+        PlaceBCVButtons();
+        return false;
+    }
     if (!fmPopupTopics || watched != fmPopupTopics->vt->viewport() ||
         event->type() != QEvent::MouseButtonRelease)
         return false;
@@ -280,8 +302,26 @@ QAction* TFmBookView::GetBCVButton(int number) const {
 }
 
 void TFmBookView::ShowBCVButtons(bool show) {
-    for (QAction* button : cmdBCV)
-        button->setVisible(show && cmdShowBCVButtons->isChecked());
+    const bool visible = show && cmdShowBCVButtons->isChecked();
+    for (int i = 0; i < 3; ++i) {
+        cmdBCV[i]->setVisible(visible);
+        FBCVButtons[i]->setVisible(visible);
+    }
+    PlaceBCVButtons();
+}
+
+void TFmBookView::PlaceBCVButtons() {
+    // Right-aligned, left of the drop-down button, as B, C, V; the text
+    // stops before them.
+    const bool visible = cmdBCV[0]->isVisible();
+    const int buttonWidth = FBCVButtons[0]->width();
+    const int right = edtTopics->width() - edtTopics->height() - 1;
+    for (int i = 0; i < 3; ++i)
+        FBCVButtons[i]->move(right - (3 - i) * buttonWidth,
+                             (edtTopics->height() - FBCVButtons[i]->height()) / 2);
+    QMargins margins = edtTopics->textMargins();
+    margins.setRight(visible ? 3 * buttonWidth + 2 : 0);
+    edtTopics->setTextMargins(margins);
 }
 
 namespace {

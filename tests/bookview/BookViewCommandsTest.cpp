@@ -178,6 +178,8 @@ TEST_F(BookViewCommandsTest, BAndCGoUpAndVComesBack) {
     EXPECT_EQ(view->GetBCVButton(4), nullptr);
     ASSERT_TRUE(b && c && v);
     EXPECT_TRUE(b->isVisible() && c->isVisible() && v->isVisible());
+    EXPECT_EQ(c->toolTip(),
+              u"Chapter level comments\r\nClick to see comments for the associated Bible Chapter"_qs);
     EXPECT_TRUE(b->isEnabled() && c->isEnabled() && v->isEnabled());
 
     b->trigger();
