@@ -301,7 +301,10 @@ void TFmBookView::CreateToolbars() {
     lblLayouts->setObjectName(QStringLiteral("lblLayouts"));
     lblLayouts->setEnabled(false);
     optionsMenu->addSeparator();
-    optionsMenu->addAction(Command("cmdOrganize", QStringLiteral("Organize...")));
+    // Disabled until the dialog that organizes the module sets comes.
+    QAction* cmdOrganize = Command("cmdOrganize", QStringLiteral("Organize..."));
+    cmdOrganize->setEnabled(false);
+    optionsMenu->addAction(cmdOrganize);
     cmdTabsInMultipleRows = Command("cmdTabsInMultipleRows", QStringLiteral("Tabs in multiple rows"), true, true);
     connect(cmdTabsInMultipleRows, &QAction::toggled, this, [this](bool on) { tlbxModules->SetWrapping(on); });
     cmdMoveChevronItems =

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -556,6 +557,30 @@ TEST_F(BookViewCommandsTest, OriginalSizeAndFitToPageOfAUsersPicture) {
     view->cmdImagePopup();
     EXPECT_FALSE(view->cmdImageOriginalSize->isVisible());
     EXPECT_FALSE(view->cmdAutosizeImage->menuAction()->isVisible());
+}
+
+TEST_F(BookViewCommandsTest, ThePictureButtonComesOverAPicture) {
+    Show(u"dct", 1);
+    AddPicture(60, 60);
+    const int picture = view->reader->Document().ItemCount() - 1;
+    view->readerMouseMove(Qt::NoButton, ItemPoint(0).x(), ItemPoint(0).y());
+    EXPECT_FALSE(view->cmdImgView->isVisible());
+    view->readerMouseMove(Qt::NoButton, ItemPoint(picture).x(), ItemPoint(picture).y());
+    ASSERT_TRUE(view->cmdImgView->isVisible());
+    EXPECT_TRUE(view->tmrImageButton->isActive());
+    // The reader's menu has the picture's items too.
+    ASSERT_TRUE(view->PrepareReaderMenu(ItemPoint(picture).x(), ItemPoint(picture).y()));
+    EXPECT_TRUE(view->cmdImage->menuAction()->isVisible());
+    ASSERT_TRUE(view->PrepareReaderMenu(ItemPoint(0).x(), ItemPoint(0).y()));
+    EXPECT_FALSE(view->cmdImage->menuAction()->isVisible());
+    // A resize or another topic takes the button away.
+    view->readerMouseMove(Qt::NoButton, ItemPoint(picture).x(), ItemPoint(picture).y());
+    view->resize(820, 480);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->cmdImgView->isVisible());
+    view->readerMouseMove(Qt::NoButton, ItemPoint(picture).x(), ItemPoint(picture).y());
+    view->DisplayTopic(2, M(u"dct"), 0);
+    EXPECT_FALSE(view->cmdImgView->isVisible());
 }
 
 TEST_F(BookViewCommandsTest, ADoubleClickShowsThePictureInTheViewer) {
