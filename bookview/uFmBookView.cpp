@@ -575,6 +575,7 @@ void TFmBookView::ClearCurrentModule() {
     FDisplayedTopic = 0;
     edtTopics->SetTextEx(QString());
     ShowBCVButtons(false);
+    HidePictureButton();
     reader->Clear();
     reader->Format();
 }
