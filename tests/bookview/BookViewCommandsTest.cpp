@@ -277,6 +277,14 @@ TEST_F(BookViewCommandsTest, AModuleSetIsCheckedWhileItIsShown) {
     for (QAction* item : view->cmdOptions->menu()->actions())
         listed += item->text() == u"Study"_qs;
     EXPECT_EQ(listed, 1);
+
+    // Saved again elsewhere: read again by the name, exactly as written.
+    study.Add(TTabsLayout::NewItem(u"cmt"_qs, {}, true, u"Notes"_qs, M(u"cmt")));
+    study.SaveToIni(*GetConfigIni(), TTabsLayout::LayoutPrefix + u"Study"_qs);
+    view->ReloadLayoutIfShown(u"study"_qs);
+    EXPECT_EQ(view->TabModules().size(), 1);
+    view->ReloadLayoutIfShown(u"Study"_qs);
+    EXPECT_EQ(view->TabModules(), (QList<TModule*>{M(u"dct"), M(u"cmt")}));
 }
 
 TEST_F(BookViewCommandsTest, TheSearchBoxListsAbbreviationsFirst) {
