@@ -10,6 +10,7 @@
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/sql/ovSQLite3.h"
 #include "platform/docking/FormPopup.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
@@ -285,6 +286,16 @@ TEST_F(BookViewCommandsTest, AModuleSetIsCheckedWhileItIsShown) {
     EXPECT_EQ(view->TabModules().size(), 1);
     view->ReloadLayoutIfShown(u"Study"_qs);
     EXPECT_EQ(view->TabModules(), (QList<TModule*>{M(u"dct"), M(u"cmt")}));
+}
+
+TEST_F(BookViewCommandsTest, TopicsReadAgainReachTheTree) {
+    Show(u"dct", 2);
+    ASSERT_EQ(view->fmTopics->Model()->rowCount(), 3);
+    sql_exec(M(u"dct")->Connection(), "insert into topics(id, subject, rel_order) values(9, 'Hope', 9)");
+    view->ReloadModuleTopics(M(u"dct"));
+    EXPECT_EQ(view->fmTopics->Model()->rowCount(), 4);
+    EXPECT_EQ(view->CurrentTopicId(), 2);
+    EXPECT_EQ(view->fmTopics->FocusedTopic(), 2);
 }
 
 TEST_F(BookViewCommandsTest, TheSearchBoxListsAbbreviationsFirst) {
