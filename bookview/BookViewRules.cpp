@@ -146,4 +146,91 @@ TKeyResult DispatchKey(int key, Qt::KeyboardModifiers modifiers, const TKeyState
     return {};
 }
 
+// ---- The reader's menu -----------------------------------------------------------------------
+
+QString MenuCaption(const QString& caption) {
+    return caption.size() >= 64 ? caption.left(60) + QStringLiteral("...\"") : caption;
+}
+
+QString MenuWord(const QString& text) {
+    QString word = text.left(200);
+    word.replace(u'\n', u' ').replace(u'\r', u' ');
+    return word.trimmed();
+}
+
+QString LookupEntryCaption(const QString& abbreviation, const QString& topic) {
+    QString entry =
+        QString(abbreviation).replace(u'&', QLatin1String("&&")) + QStringLiteral(" (") + topic + u')';
+    if (entry.size() > 100)
+        entry = entry.left(99) + QStringLiteral("...");
+    return entry;
+}
+
+TBCV JumpVerse(const TBCVR& range) {
+    const TBCV first = range.First;
+    return MakeBCV(BCVBook(first), std::max(1, int(BCVChapter(first))), std::max(1, int(BCVVerse(first))));
+}
+
+// ---- Module tab bar --------------------------------------------------------------------------
+
+TModules ModuleCandidates(const TModules& modules, const QString& text) {
+    TModules found;
+    for (TModule* module : modules) {
+        const QString abbreviation = module->Abbreviation();
+        const qsizetype n = std::min(text.size(), abbreviation.size());
+        if (QStringView(abbreviation).left(n).compare(QStringView(text).left(n), Qt::CaseInsensitive) == 0 &&
+            !ModuleInArray(module, found))
+            found.push_back(module);
+    }
+    for (TModule* module : modules)
+        if (!ModuleInArray(module, found) &&
+            module->GetCaptionWithAuthor().contains(text, Qt::CaseInsensitive))
+            found.push_back(module);
+    return found;
+}
+
+// ---- Pictures --------------------------------------------------------------------------------
+
+namespace {
+
+QStringList TagLines(const std::string& tag) {
+    QStringList lines = QString::fromStdString(tag).split(u'\n');
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool HasName(const QString& line, const QString& name) {
+    return line.size() > name.size() && line.startsWith(name) && line[name.size()] == u'=';
+}
+
+} // namespace
+
+std::optional<QString> TagValue(const std::string& tag, const QString& name) {
+    for (const QString& line : TagLines(tag))
+        if (HasName(line, name))
+            return line.mid(name.size() + 1);
+    return std::nullopt;
+}
+
+std::string SetTagValue(const std::string& tag, const QString& name, const std::optional<QString>& value) {
+    QStringList lines = TagLines(tag);
+    lines.removeIf([&](const QString& line) { return HasName(line, name); });
+    if (value)
+        lines.push_back(name + u'=' + *value);
+    return lines.join(u'\n').toStdString();
+}
+
+double FitToPageScale(int pictureWidth, int pictureHeight, int roomWidth, int roomHeight, int editorWidth) {
+    double scale = 1;
+    if (pictureWidth > editorWidth && pictureWidth > 0)
+        scale = double(roomWidth) / pictureWidth;
+    if (pictureHeight > 0 && roomHeight < pictureHeight * scale)
+        scale = double(roomHeight) / pictureHeight;
+    return scale;
+}
+
 } // namespace BookViewRules

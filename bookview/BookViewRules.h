@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QString>
 #include <Qt>
-
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -116,5 +116,38 @@ struct TKeyResult {
 // Modifiers count as exact sets of Shift, Ctrl and Alt (the keypad flag
 // and Meta are not looked at).
 TKeyResult DispatchKey(int key, Qt::KeyboardModifiers modifiers, const TKeyState& state);
+
+// ---- The reader's menu -----------------------------------------------------------------------
+
+// A caption of 64 characters or more: its first 60, then three dots and
+// the double quote that closes the quoted word.
+QString MenuCaption(const QString& caption);
+// The text find and lookup work on: at most 200 characters, line breaks as
+// blanks, trimmed.
+QString MenuWord(const QString& text);
+// A lookup entry: the abbreviation (ampersands doubled) and the topic in
+// brackets; past 100 characters its first 99 and "...".
+QString LookupEntryCaption(const QString& abbreviation, const QString& topic);
+// The verse "Jump to" goes to: the range's first, a verse 0 as 1 and a
+// chapter 0 as 1.
+TBCV JumpVerse(const TBCVR& range);
+
+// ---- Module tab bar --------------------------------------------------------------------------
+
+// The modules of the module search box for the typed text: first those
+// whose abbreviation and the text agree over the shorter of the two, then
+// those whose caption with author holds the text, each once; case ignored.
+TModules ModuleCandidates(const TModules& modules, const QString& text);
+
+// ---- Pictures --------------------------------------------------------------------------------
+
+// A picture's tag as name=value lines: the value of the name, none when it
+// has no line.
+std::optional<QString> TagValue(const std::string& tag, const QString& name);
+// The tag with the name's line set to the value, or removed for none.
+std::string SetTagValue(const std::string& tag, const QString& name, const std::optional<QString>& value);
+// "Fit to page": the scale of a picture of the size for the room (width and
+// height left in the editor) and the editor's client width; 1 when it fits.
+double FitToPageScale(int pictureWidth, int pictureHeight, int roomWidth, int roomHeight, int editorWidth);
 
 } // namespace BookViewRules

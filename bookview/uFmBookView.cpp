@@ -2,6 +2,7 @@
 
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewShell.h"
+#include "bibleview/TBibleSearchBox.h"
 #include "bookview/BookTabPainting.h"
 #include "bookview/TModuleTabBar.h"
 #include "bookview/layouts/uTabsLayout.h"
@@ -25,6 +26,7 @@
 #include "platform/docking/MultiDock.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVPrint.h"
 #include "platform/richview/ovRichViewEditEx.h"
 #include "store/TDictionary.h"
 #include "store/TModuleManager.h"
@@ -32,16 +34,15 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -103,6 +104,7 @@ TFmBookView::TFmBookView(QWidget* parent)
     setObjectName(QStringLiteral("fmBookView"));
     CreateToolbars();
     CreateBody();
+    CreatePictureCommands();
 
     RvApplyTextEngine(rvsDyna.get());
     RvApplyTextEngine(rvsDefault.get());
@@ -135,13 +137,25 @@ TFmBookView::TFmBookView(QWidget* parent)
     connect(cmdZoomIn, &QAction::triggered, this, [this] { cmdZoomInClick(); });
     connect(cmdZoomOut, &QAction::triggered, this, [this] { cmdZoomOutClick(); });
     connect(cmdGrabMode, &QAction::triggered, this, [this] { cmdGrabModeClick(); });
+    connect(cmdShowBCVButtons, &QAction::triggered, this, [this] {
+        ShowBCVButtons(FCurrentModule && FCurrentModule->GetModuleKind() == TModuleKind::Commentary);
+    });
     for (QAction* fit : {cmdAutoResizeImages, cmdAutoResizeBoth, cmdAutoResizeWidth, cmdAutoResizeHeight})
         connect(fit, &QAction::triggered, this, [this] { cmdAutoResizeClick(); });
     CreateReaderMenu();
     InstallReaderEvents();
+    // The preview without the Bible's header and footer option.
+    PrintPreview = [this](TRichView& printed) { ShowPrintPreview(printed, TPrintOptions(), this); };
 
     auto* polTr = new TbsPolyglotTranslator(this);
     polTr->SetManager(GetPolyglotManager());
+    // The hints of the B, C and V buttons come from the messages.
+    polTr->AfterTranslate = [this](TbsPolyglotTranslator&) {
+        static const char* const hints[] = {"rc_bookview_Bbutton_hint", "rc_bookview_Cbutton_hint",
+                                            "rc_bookview_Vbutton_hint"};
+        for (int i = 0; i < 3; ++i)
+            cmdBCV[i]->setToolTip(GetMessageText(hints[i]));
+    };
     polTr->Translate();
 }
 
@@ -201,9 +215,7 @@ void TFmBookView::CreateToolbars() {
     cmdCalendar->setIcon(glyph("\u25A6"));
     tlbxMain->addActions({cmdHistoryPrev, cmdHistoryNext, cmdToggleEntries, cmdCalendar});
 
-    edtTopics = new QComboBox(tlbxMain);
-    edtTopics->setObjectName(QStringLiteral("edtTopics"));
-    edtTopics->setEditable(true);
+    CreateTopicSelector();
     edtTopics->setFixedWidth(TopicsMinWidth);
     tlbxMain->addWidget(edtTopics);
 
@@ -213,8 +225,8 @@ void TFmBookView::CreateToolbars() {
     cmdNextEntry->setIcon(icon(QStyle::SP_ArrowDown));
     cmdPrint = Command("cmdPrint", QStringLiteral("Print"));
     cmdPrint->setIcon(glyph("P"));
-    // Until printing comes.
-    cmdPrint->setEnabled(false);
+    // Ctrl+P reaches it through the reader's keys.
+    connect(cmdPrint, &QAction::triggered, this, [this] { cmdPrintClick(); });
     cmdNewWindow = Command("cmdNewWindow", QStringLiteral("Create new window"));
     cmdNewWindow->setIcon(glyph("\u25A3"));
     connect(cmdNewWindow, &QAction::triggered, this, [this] {
@@ -289,7 +301,10 @@ void TFmBookView::CreateToolbars() {
     lblLayouts->setObjectName(QStringLiteral("lblLayouts"));
     lblLayouts->setEnabled(false);
     optionsMenu->addSeparator();
-    optionsMenu->addAction(Command("cmdOrganize", QStringLiteral("Organize...")));
+    // Disabled until the dialog that organizes the module sets comes.
+    QAction* cmdOrganize = Command("cmdOrganize", QStringLiteral("Organize..."));
+    cmdOrganize->setEnabled(false);
+    optionsMenu->addAction(cmdOrganize);
     cmdTabsInMultipleRows = Command("cmdTabsInMultipleRows", QStringLiteral("Tabs in multiple rows"), true, true);
     connect(cmdTabsInMultipleRows, &QAction::toggled, this, [this](bool on) { tlbxModules->SetWrapping(on); });
     cmdMoveChevronItems =
@@ -307,12 +322,11 @@ void TFmBookView::CreateToolbars() {
     CreateSettingsCommands(optionsMenu);
     cmdOptions->setMenu(optionsMenu);
     tlbxModules->AddWidget(cmdOptions);
-    edtVol = new QLineEdit;
-    edtVol->setObjectName(QStringLiteral("edtVol"));
+    // The Bible view's search box, its candidates the view's modules.
+    edtVol = new TBibleSearchBox(nullptr, {}, nullptr);
     edtVol->setToolTip(QStringLiteral("Search for a Book module (SHIFT+F2)"));
     edtVol->setContextMenuPolicy(Qt::NoContextMenu);
     edtVol->setFont(menuFont);
-    edtVol->setFixedWidth(15);
     tlbxModules->AddWidget(edtVol);
     tlbxModules->DrawTabItem = [this](QPainter& p, const TTabPaintItem& item, TTabPaintStage stage) {
         DrawTabItem(p, item, stage);
@@ -320,6 +334,7 @@ void TFmBookView::CreateToolbars() {
     tlbxModules->DrawTabCaption = [this](QAction* action) { return TabCaptionColor(action); };
     tlbxModules->DrawTabHint = [this](QAction* action) { return TabHint(action); };
     tlbxModules->ShowHints = [] { return ConfigReadBool(QStringLiteral("bookview.show.tab.hints"), General, true); };
+    CreateTabCommands();
 }
 
 void TFmBookView::CreateBody() {
@@ -395,6 +410,7 @@ void TFmBookView::CreateBody() {
     });
     mnuTreeLookup = mnuTree->addMenu(QString());
     mnuTreeLookup->menuAction()->setObjectName(QStringLiteral("cmdTreeLookup"));
+    connect(mnuTreeLookup, &QMenu::aboutToShow, this, [this] { cmdLookupPopup(mnuTreeLookup); });
     cmdTreeFindInBible = mnuTree->addAction(QString());
     cmdTreeFindInBible->setObjectName(QStringLiteral("cmdTreeFindInBible"));
     connect(cmdTreeFindInBible, &QAction::triggered, this, [this] {
@@ -499,6 +515,7 @@ void TFmBookView::RemoveModuleTab(TModule* module) {
         return;
     // Before anything else: the thread may be reading it now.
     FMarkThread->ForgetModule(module);
+    ForgetMenuModule(module);
     FModuleMarks.remove(module);
     FLastTopics.remove(module);
     // No entry may lead to a module that is gone.
@@ -556,7 +573,9 @@ void TFmBookView::ClearCurrentModule() {
     FCurrentTopic = 0;
     FDisplayedModule = nullptr;
     FDisplayedTopic = 0;
-    edtTopics->clearEditText();
+    edtTopics->SetTextEx(QString());
+    ShowBCVButtons(false);
+    HidePictureButton();
     reader->Clear();
     reader->Format();
 }
@@ -633,6 +652,11 @@ void TFmBookView::BuildTabItems() {
             tlbxModules->AddGroup(action, submenu);
         else
             tlbxModules->AddModuleTab(action);
+        // A right click on it opens the module menu.
+        if (QToolButton* button = menu ? nullptr : tlbxModules->TabButton(action))
+            button->installEventFilter(this);
+        if (submenu)
+            submenu->installEventFilter(this);
     }
 }
 
@@ -958,15 +982,6 @@ void TFmBookView::TopicActivated() {
     }
 }
 
-namespace {
-
-// A menu caption of 64 characters or more ends after its first 60.
-QString MenuCaption(const QString& caption) {
-    return caption.size() >= 64 ? caption.left(60) + QStringLiteral("...\"") : caption;
-}
-
-} // namespace
-
 void TFmBookView::TreeContextMenu(const QPoint& pos) {
     TModule* module = FCurrentModule;
     if (!module || FReadOnlyView || fmTopics->Module() != module)
@@ -986,41 +1001,16 @@ void TFmBookView::TreeContextMenu(const QPoint& pos) {
     if (real)
         FMenuWord = caption;
     lblTreeTopic->setVisible(real);
-    lblTreeTopic->setText(MenuCaption(u'[' + caption + u']'));
+    lblTreeTopic->setText(BookViewRules::MenuCaption(u'[' + caption + u']'));
     cmdTreeFind->setVisible(real);
-    cmdTreeFind->setText(MenuCaption(FormatMessage(GetMessageText("rc_bookview_find"), {caption})));
+    cmdTreeFind->setText(
+        BookViewRules::MenuCaption(FormatMessage(GetMessageText("rc_bookview_find"), {caption})));
     cmdTreeFindInBible->setVisible(real);
-    cmdTreeFindInBible->setText(MenuCaption(FormatMessage(GetMessageText("rc_bookview_findinbible"), {caption})));
+    cmdTreeFindInBible->setText(
+        BookViewRules::MenuCaption(FormatMessage(GetMessageText("rc_bookview_findinbible"), {caption})));
     mnuTreeLookup->menuAction()->setVisible(real);
-    mnuTreeLookup->setTitle(MenuCaption(FormatMessage(GetMessageText("rc_bookview_lookup"), {caption})));
-    mnuTreeLookup->clear();
-    if (real && ModuleManager()) {
-        // The dictionaries that have the word, each with its topic.
-        for (TModule* dictionary : ModuleManager()->Modules()) {
-            if (!dynamic_cast<TDictionary*>(dictionary))
-                continue;
-            bool partial = cmdFuzzyMatching->isChecked();
-            int found = 0;
-            try {
-                found = dictionary->SearchWordIndex(caption, partial);
-            } catch (const std::exception&) {
-                DebugLogCaught(QStringLiteral("Book view: looking up a topic's caption"));
-            }
-            if (found == 0)
-                continue;
-            QString entry = QString(dictionary->Abbreviation()).replace(u'&', QLatin1String("&&")) +
-                            QStringLiteral(" (") + dictionary->GetTopicCaption(found) + u')';
-            if (entry.size() > 100)
-                entry = entry.left(99) + QStringLiteral("...");
-            QAction* item = mnuTreeLookup->addAction(entry);
-            connect(item, &QAction::triggered, this, [this, dictionary, found] {
-                if (FEvents.OnLookup)
-                    FEvents.OnLookup(this, dictionary, found, FMenuWord,
-                                     QApplication::keyboardModifiers() & Qt::ControlModifier);
-            });
-        }
-        mnuTreeLookup->setEnabled(!mnuTreeLookup->isEmpty());
-    }
+    mnuTreeLookup->setTitle(
+        BookViewRules::MenuCaption(FormatMessage(GetMessageText("rc_bookview_lookup"), {caption})));
     if (module->GetModuleKind() != TModuleKind::ReadingPlan)
         mnuTree->popup(fmTopics->vt->viewport()->mapToGlobal(pos + QPoint(3, 3)));
 }
@@ -1084,12 +1074,32 @@ void TFmBookView::tlbxMainResize() {
 }
 
 bool TFmBookView::eventFilter(QObject* watched, QEvent* event) {
+    if (reader && watched == reader->viewport() && event->type() == QEvent::Resize)
+        readerResize();
     if (reader && ReaderEventFilter(watched, event))
+        return true;
+    if (TopicsPopupEvent(watched, event))
         return true;
     if (ZoomButtonReleased(watched, event))
         return true;
     if (watched == tlbxMain && event->type() == QEvent::Resize)
         tlbxMainResize();
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        // A module tab of the bar or of a group's menu.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QAction* item = nullptr;
+        if (auto* button = qobject_cast<QToolButton*>(watched); button && tlbxModules->isAncestorOf(button))
+            item = button->defaultAction();
+        else if (auto* menu = qobject_cast<TTabMenu*>(watched); menu && FTabMenus.contains(menu))
+            item = menu->actionAt(mouse->position().toPoint());
+        if (item && FindTabItem(item)) {
+            if (auto* menu = qobject_cast<QMenu*>(watched))
+                menu->close();
+            tlbxModulesMouseDown(item, mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
     // The toolbars' buttons are watched before the tree is made.
     if (!fmTopics)
         return QWidget::eventFilter(watched, event);

@@ -24,6 +24,7 @@
 #include "bookview/BookViewRules.h"
 #include "bookview/MarkModulesThread.h"
 #include "shell/api/ShellViews.h"
+#include "store/TTypedReferences.h"
 
 #include <QEvent>
 #include <QHash>
@@ -34,13 +35,15 @@
 #include <vector>
 
 class QAction;
-class QComboBox;
+class QTimer;
 class QLineEdit;
 class QMenu;
 class QSpinBox;
 class QToolBar;
 class QToolButton;
 class TDockablePanel;
+class TFormPopup;
+class TVerseSelectEdit;
 class TModuleTabBar;
 class TMultiDock;
 class IURLData;
@@ -64,6 +67,20 @@ public:
     explicit TNavSearchMatchEvent(int key) : QEvent(QEvent::Type(QEvent::User + Message)), Key(key) {}
     int Key;
 };
+
+// What the view posts itself to select a module's tab (QEvent::User +
+// 1161), from the module search box's choice.
+class TSelectTabEvent : public QEvent {
+public:
+    static constexpr int Message = 1161;
+    explicit TSelectTabEvent(TModule* module)
+        : QEvent(QEvent::Type(QEvent::User + Message)), Module(module) {}
+    TModule* Module;
+};
+
+// Posted by the view to itself after pictures were fitted on a resize
+// (QEvent::User + 1267): the reader is formatted again without fitting.
+constexpr int WM_OV_BKV_REFORMAT = 1267;
 
 class TFmBookView : public QWidget, public IBookView {
     Q_OBJECT
@@ -120,6 +137,10 @@ public:
     QList<TModule*> TabModules() const override;
     QString LayoutCaption() const override;
     TRichViewEdit* Editor() const override;
+    // The print preview of the reader's document.
+    void Print() override { cmdPrintClick(); }
+    // The topic selector takes the focus, its text selected.
+    void FocusReferenceBox() override;
 
     // ---- Tabs ------------------------------------------------------------------------------
     // True when the layout is not virtual.
@@ -134,9 +155,24 @@ public:
     // it at once, the layout loses it, the view forgets it.
     void RemoveModuleTab(TModule* module) override;
     void SetSingleModuleLayout(TModule* module) override;
+    // The module's tabs take its abbreviation and picture; the current
+    // module's topic is shown again and its commands set.
+    void RefreshModuleDisplay(TModule* module) override;
+    // The module's topic list is read again; a shown tree of the current
+    // module is built again.
+    void ReloadModuleTopics(TModule* module) override;
+    // The module set saved under the name is read again when it is the
+    // view's (a set saved in another view).
+    void ReloadLayoutIfShown(const QString& name) override;
+    // Installs the layout (the view owns it): the checked module's tab is
+    // selected again, or the view forgets the module when the layout has
+    // none.
+    void ApplyLayout(std::unique_ptr<TTabsLayout> layout);
     // The layout's tabs; none: every module, flat.
     void SetTabsLayout(std::unique_ptr<TTabsLayout> layout);
     const TTabsLayout& TabsLayout() const { return *FLayout; }
+    // The shown name of the view's layout; empty for one without a name.
+    QString GetLayoutCaption() const { return LayoutCaption(); }
     // Runs the click of the module's first tab and shows it on the bar;
     // false when no tab holds the module.
     bool SelectTab(TModule* module);
@@ -159,6 +195,27 @@ public:
     bool HasTabForModule(const TModule* module) const;
     TModuleTabBar& TabBar() const { return *tlbxModules; }
     QAction* CurrentTabItem() const { return FCurrentTabItem; }
+
+    // ---- The tab bar's commands (uFmBookViewTabCommands.cpp) ---------------------------------
+    // The "Options" menu opens: the saved module sets are listed, the view's
+    // own checked.
+    void cmdOptionsPopup();
+    void cmdLayoutClick(const QString& name);
+    // A right click on the tab bar's item (none: off every item): the
+    // module menu of its module (a group's checked tab, at any depth) opens
+    // at the point of the screen; false without a module there.
+    bool tlbxModulesMouseDown(QAction* item, const QPoint& globalPos);
+    // The module the module menu acts on (shared by every book view); a
+    // module that goes is forgotten.
+    static TModule* MenuModule();
+    static void ForgetMenuModule(const TModule* module);
+    // The "Options" menu's choice of a module set (its shown name).
+    // The module menu's abbreviation box: an empty text is refused.
+    bool edtBookAbbrevAcceptText(const QString& text);
+    // The module menu's module properties.
+    void actBookPropertiesExecute();
+    // The module search box's candidates for the typed text.
+    TModules edtVolCandidates(const QString& text) const;
 
     // ---- Marks -----------------------------------------------------------------------------
     // Hands the thread the tab modules (those with devotions only when they
@@ -271,6 +328,59 @@ public:
     // Prepares the reader's menu for the point (client coordinates); false
     // for the welcome view, which has none.
     bool PrepareReaderMenu(int x, int y);
+    // The word of find and lookup (the reader's menu, the tree's menu).
+    const QString& MenuWord() const { return FMenuWord; }
+    // The "Lookup" submenu opens: the dictionaries that have the view's word.
+    void cmdLookupPopup(QMenu* menu);
+    void cmdFindClick();
+    void cmdFindInBibleClick();
+    // "Jump to [...] in active Bible view": shown for a commentary's topic.
+    void actJumpToVerseUpdate();
+    void actJumpToVerseExecute();
+    void cmdPrintClick();
+    // Replaceable (tests): the print preview of the reader.
+    std::function<void(TRichView& reader)> PrintPreview;
+    // The bookmarks dialog (tag: the item of the checkpoint to edit, 0 to
+    // insert or to list): whoever makes it sets this.
+    std::function<void(TFmBookView*, int tag)> ShowBookmarks;
+
+    // ---- Topic selector (uFmBookViewSelector.cpp) ----------------------------------------------
+    // The selector's candidates for the typed text (a commentary's topics
+    // for a typed passage, else the module's matching subjects).
+    void edtTopicsPopulate(const QString& text, TTypedProposals& items);
+    void edtTopicsSelectedItem(const TTypedProposals& items, int index);
+    // The drop-down with the module's topics (open or closed).
+    void ShowTopicsPopup(bool show);
+    bool TopicsPopupVisible() const;
+    TfmBookTopics* PopupTopics() const { return fmPopupTopics; }
+    // The B, C and V buttons (1 to 3), none for another number.
+    QAction* GetBCVButton(int number) const;
+    void ShowBCVButtons(bool show);
+    void UpdateBCVButtons(int topicId);
+    void BCVButtonClick(int number);
+
+    // ---- Pictures (uFmBookViewPictures.cpp) ---------------------------------------------------
+    // Shows "Auto-resize images" when the topic has a picture it may fit.
+    void UpdateAutoResizeCommand();
+    // Fits the pictures when auto-resizing is in effect; from a resize a
+    // change formats the reader again later (WM_OV_BKV_REFORMAT). True
+    // when a picture changed.
+    bool AutoResizeImages(bool fromResize);
+    void readerResize();
+    // The picture the Image menu acts on (the item of a part); false when
+    // the item is none.
+    bool SetImageItem(TRVDocument* part, int itemNo);
+    // The Image menu opens: its items for the remembered picture.
+    void cmdImagePopup();
+    // "Original size" and "Fit to page".
+    void cmdZoomPicture(bool fitToPage);
+    void cmdAutosizeImagePopup();
+    // The allowance: none follows the module, else always or never.
+    void cmdAutosizeImageClick(std::optional<bool> always);
+    // The picture viewer shows the picture of the part's item.
+    void ShowImageInViewer(TRVDocument* part, int itemNo);
+    // The mouse moved over the reader's picture at the item (none: -1).
+    void PictureHover(TRVDocument* part, int itemNo);
 
     // ---- Keys, panning and scrolling ----------------------------------------------------------
     // The reader's key: set to 0 when used up.
@@ -303,8 +413,19 @@ public:
     QToolBar* tlbxMain = nullptr;
     TModuleTabBar* tlbxModules = nullptr;
     QToolButton* cmdOptions = nullptr;
-    QLineEdit* edtVol = nullptr;
-    QComboBox* edtTopics = nullptr;
+    TVerseSelectEdit* edtVol = nullptr;
+    TVerseSelectEdit* edtTopics = nullptr;
+    // The selector's drop-down button and the drop-down with the topics.
+    QAction* edtTopicsButton = nullptr;
+    TFormPopup* popupTopics = nullptr;
+    TfmBookTopics* fmPopupTopics = nullptr;
+    QAction* cmdBCV[3] = {};
+    // The module menu of a right-clicked tab.
+    QMenu* popupModule = nullptr;
+    QAction* lblModuleOptions = nullptr;
+    QLineEdit* edtBookAbbrev = nullptr;
+    QAction* cmdDeleteModule = nullptr;
+    QMenu* mnuModuleSets = nullptr;
     TMultiDock* mcdckBookLeft = nullptr;
     TMultiDock* mcdckBookTop = nullptr;
     TMultiDock* mcdckBookBottom = nullptr;
@@ -346,7 +467,23 @@ public:
     QMenu* popupReader = nullptr;
     QAction* actUndoVREF = nullptr;
     QMenu* cmdVerseLinkActions = nullptr;
-    QAction* cmdImage = nullptr;
+    QMenu* cmdImage = nullptr;
+    QAction* cmdImageView = nullptr;
+    QAction* cmdImageOriginalSize = nullptr;
+    QAction* cmdImageFitToPage = nullptr;
+    QMenu* cmdAutosizeImage = nullptr;
+    QAction* cmdAutosizeImageFollowMod = nullptr;
+    QAction* cmdAutosizeImageAlways = nullptr;
+    QAction* cmdAutosizeImageNever = nullptr;
+    // The floating picture button with the same menu.
+    QToolButton* cmdImgView = nullptr;
+    QTimer* tmrImageButton = nullptr;
+    QAction* cmdFind = nullptr;
+    QMenu* cmdLookup = nullptr;
+    QAction* lblLookupHint = nullptr;
+    QAction* cmdFindInBible = nullptr;
+    QAction* actJumpToVerse = nullptr;
+    QAction* cmdBookmark = nullptr;
     QAction* cmdAutoDetectVREFs = nullptr;
     QAction* actRemoveUserFormatting = nullptr;
     QAction* cmdIgnoreAll = nullptr;
@@ -396,7 +533,6 @@ private:
     QAction* NewTabAction(const QString& caption, TModule* module, bool bold);
     const TTabItem* FindTabItem(const QAction* action) const;
     void ModuleTabClick(QAction* item);
-    void ApplyLayout(std::unique_ptr<TTabsLayout> layout);
     void ClearCurrentModule();
     void ModuleMarksReady(const TModules& modules, const TMarkedStyles& marks);
     void UpdateTabFonts();
@@ -427,6 +563,19 @@ private:
     // is shown and the tree's menu opens (at pos, in the tree's viewport).
     void TreeContextMenu(const QPoint& pos);
     void CreateReaderMenu();
+    void CreateTopicSelector();
+    void CreateTabCommands();
+    void CreatePictureCommands();
+    void UpdateModuleTab(TModule* module);
+    void edtVolEnter();
+    void edtVolExit();
+    bool TopicsPopupEvent(QObject* watched, QEvent* event);
+    void HidePictureButton();
+    void PlaceBCVButtons();
+    // WM_OV_BKV_REFORMAT: formatted again without a new fit.
+    void ReformatAfterFit();
+    // The items of the Lookup submenu for the view's word.
+    void FillLookupMenu(QMenu* menu);
     void InstallReaderEvents();
     bool ReaderEventFilter(QObject* watched, QEvent* event);
     void Zoom(bool zoomIn);
@@ -504,6 +653,18 @@ private:
     QString FMenuWord;
     // The caption the tree last asked tab marks for.
     QString FMarkedCaption;
+    // The range where a B/C navigation started; empty for none.
+    TBCVR FBCVStart;
+    bool FBCVNavigating = false;
+    QToolButton* FBCVButtons[3] = {};
+    // When a press on the selector closed the drop-down (its button's click
+    // that follows only closes it); 0 for none.
+    qint64 FTopicsPopupClosedAt = 0;
+    // The picture of the Image menu.
+    TRVDocument* FImagePart = nullptr;
+    int FImageItem = -1;
+    // Set while the reader is formatted after a fit (no new fit).
+    bool FFormatting = false;
 };
 
 // The book view's factory for the main window (shell/api/ShellViews.h).

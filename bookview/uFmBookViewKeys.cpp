@@ -104,6 +104,16 @@ bool TFmBookView::ReaderEventFilter(QObject* watched, QEvent* event) {
             readerMouseMove(mouse->buttons(), mouse->position().toPoint().x(), mouse->position().toPoint().y());
             return false;
         }
+        case QEvent::MouseButtonDblClick: {
+            // A picture goes to the picture viewer.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            TRVDocument* part = nullptr;
+            int itemNo = -1, offset = 0;
+            if (mouse->button() == Qt::LeftButton &&
+                reader->GetItemAt(mouse->position().toPoint(), part, itemNo, offset, true) && part)
+                ShowImageInViewer(part, itemNo);
+            return false;
+        }
         case QEvent::ContextMenu:
             // The reader's menu opens on the button's release (readerRVMouseUp).
             return true;
@@ -304,9 +314,6 @@ void TFmBookView::cmdAutoResizeClick() {
         return;
     if (!cmdAutoResizeImages->isChecked() && FCurrentTopic != 0)
         DisplayTopic(FCurrentTopic, FCurrentModule, dtKeepEdits | dtNoHistory | dtForce);
-    if (cmdAutoResizeImages->isChecked()) {
-        const int mode = cmdAutoResizeWidth->isChecked() ? 2 : cmdAutoResizeHeight->isChecked() ? 3 : 1;
-        if (RvBibleUtil::FitPicturesToView(*reader, FCurrentModule->GetImagesAllowAutoResize(), mode))
-            reader->Reformat();
-    }
+    if (AutoResizeImages(false))
+        ReformatAfterFit();
 }

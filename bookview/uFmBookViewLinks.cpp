@@ -4,9 +4,9 @@
 // or mail address: the text of a module decides it, not the user, so no
 // file or program is ever started from it.
 
-#include "bookview/uFmBookView.h"
-
+#include "bibleview/TVerseSelectEdit.h"
 #include "bookview/TModuleTabBar.h"
+#include "bookview/uFmBookView.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/refs/VerseRefDetection.h"
@@ -21,7 +21,6 @@
 #include "store/TReadingPlan.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QScopedValueRollback>
 
 using BookViewRules::THistoryRec;
@@ -213,9 +212,9 @@ void TFmBookView::RunCommandLink(const IURLData& link) {
         if (auto* action = findChild<QAction*>(QStringLiteral("actNewTopic")))
             action->trigger();
     } else if (command == "ListTopics") {
-        edtTopics->clearEditText();
+        edtTopics->SetTextEx(QString());
         edtTopics->setFocus();
-        edtTopics->showPopup();
+        ShowTopicsPopup(true);
     }
 }
 

@@ -3,10 +3,9 @@
 // text), the reader's menu with its spelling and verse-reference items, and
 // the zoom by Ctrl and the wheel.
 
-#include "bookview/uFmBookView.h"
-
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/TdataModPopupVerses.h"
+#include "bookview/uFmBookView.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -26,7 +25,9 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/ovRichViewEditEx.h"
 #include "shell/api/ShellServices.h"
+#include "store/TDictionary.h"
 #include "store/TModule.h"
+#include "store/TModuleManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -159,7 +160,9 @@ void TFmBookView::readerMouseMove(Qt::MouseButtons buttons, int x, int y) {
     }
     TRVDocument* part = nullptr;
     int itemNo = -1, offset = 0;
-    if (reader->GetItemAt(QPoint(x, y), part, itemNo, offset, true) && part && IsHyperlinkItem(*part, itemNo)) {
+    const bool found = reader->GetItemAt(QPoint(x, y), part, itemNo, offset, true) && part;
+    PictureHover(found ? part : nullptr, itemNo);
+    if (found && IsHyperlinkItem(*part, itemNo)) {
         LinkHover(*part, itemNo);
         return;
     }
@@ -339,14 +342,35 @@ void TFmBookView::CreateReaderMenu() {
     actUndoVREF = Command("actUndoVREF", QStringLiteral("Undo automatic verse recognition"));
     cmdVerseLinkActions = new QMenu(QStringLiteral("Actions for [%s]"), this);
     cmdVerseLinkActions->menuAction()->setObjectName(QStringLiteral("cmdVerseLinkActions"));
-    cmdImage = Command("cmdImage", QStringLiteral("Image"));
     cmdAutoDetectVREFs = Command("cmdAutoDetectVREFs", QStringLiteral("Auto-detect all verse references"));
     actRemoveUserFormatting = Command("actRemoveUserFormatting", QStringLiteral("Remove user formatting..."));
     popupReader->addActions({cmdIgnoreAll, cmdAddToDictionary, cmdSpelling});
     popupReader->addSeparator();
-    popupReader->addActions({actUndoVREF, cmdVerseLinkActions->menuAction(), cmdImage});
+    popupReader->addActions({actUndoVREF, cmdVerseLinkActions->menuAction(), cmdImage->menuAction()});
     popupReader->addSeparator();
-    popupReader->addActions({cmdAutoDetectVREFs, actRemoveUserFormatting});
+    // Find and lookup of the word under the mouse (or the selection).
+    cmdFind = Command("cmdFind", FormatMessage(GetMessageText("rc_bookview_find"), {QString()}));
+    cmdLookup = new QMenu(FormatMessage(GetMessageText("rc_bookview_lookup"), {QString()}), this);
+    cmdLookup->menuAction()->setObjectName(QStringLiteral("cmdLookup"));
+    cmdFindInBible =
+        Command("cmdFindInBible", FormatMessage(GetMessageText("rc_bookview_findinbible"), {QString()}));
+    popupReader->addActions({cmdFind, cmdLookup->menuAction(), cmdFindInBible});
+    connect(cmdFind, &QAction::triggered, this, [this] { cmdFindClick(); });
+    connect(cmdFindInBible, &QAction::triggered, this, [this] { cmdFindInBibleClick(); });
+    connect(cmdLookup, &QMenu::aboutToShow, this, [this] { cmdLookupPopup(cmdLookup); });
+    actJumpToVerse = Command("actJumpToVerse", QStringLiteral("Jump to [%s] in active Bible view"));
+    connect(actJumpToVerse, &QAction::triggered, this, [this] { actJumpToVerseExecute(); });
+    connect(popupReader, &QMenu::aboutToShow, this, [this] { actJumpToVerseUpdate(); });
+    popupReader->addAction(actJumpToVerse);
+    popupReader->addSeparator();
+    cmdBookmark = Command("cmdBookmark", GetMessageText("rc_bookview_bookmarks"));
+    connect(cmdBookmark, &QAction::triggered, this, [this] {
+        if (ShowBookmarks)
+            ShowBookmarks(this, cmdBookmark->data().toInt());
+    });
+    popupReader->addActions({cmdBookmark, cmdAutoDetectVREFs, actRemoveUserFormatting});
+    popupReader->addSeparator();
+    popupReader->addAction(actClose);
     connect(cmdIgnoreAll, &QAction::triggered, this, [this] { cmdIgnoreAllClick(); });
     connect(cmdAddToDictionary, &QAction::triggered, this, [this] { cmdAddToDictionaryClick(); });
     connect(cmdSpelling, &QAction::triggered, this, [this] { cmdSpellingClick(); });
@@ -400,7 +424,7 @@ bool TFmBookView::PrepareReaderMenu(int x, int y) {
         cmdVerseLinkActions->clear();
         TdataModPopupVerses::Instance().FillPopup({widened}, cmdVerseLinkActions, {});
     }
-    cmdImage->setVisible(false);
+    cmdImage->menuAction()->setVisible(found && SetImageItem(part, itemNo));
     bool original = false;
     if (module && !userModule && FCurrentTopic != 0) {
         try {
@@ -411,6 +435,47 @@ bool TFmBookView::PrepareReaderMenu(int x, int y) {
     }
     actRemoveUserFormatting->setVisible(module && !userModule && (original || reader->Modified()));
     cmdAutoDetectVREFs->setVisible(userModule);
+    cmdAutoDetectVREFs->setText(GetMessageText(reader->SelectionExists() ? "rc_bookview_detectvrefsel"
+                                                                         : "rc_bookview_detectvrefall"));
+
+    // Find and lookup: nothing until a word is chosen.
+    const auto setWord = [this](const QString& word) {
+        const bool any = !word.isEmpty();
+        cmdFind->setEnabled(any);
+        cmdLookup->menuAction()->setEnabled(any);
+        cmdFindInBible->setEnabled(any);
+        cmdFind->setText(MenuCaption(FormatMessage(GetMessageText("rc_bookview_find"), {word})));
+        cmdLookup->setTitle(MenuCaption(FormatMessage(GetMessageText("rc_bookview_lookup"), {word})));
+        cmdFindInBible->setText(
+            MenuCaption(FormatMessage(GetMessageText("rc_bookview_findinbible"), {word})));
+    };
+    setWord(QString());
+    cmdBookmark->setText(GetMessageText("rc_bookview_bookmarks"));
+    cmdBookmark->setData(0);
+    cmdBookmark->setVisible(module && FCurrentTopic != 0);
+    cmdBookmark->setEnabled(bool(ShowBookmarks));
+    if (found) {
+        // A click outside the selection moves the caret there.
+        if (!reader->SelectionExists() || !reader->SelectionCoversItem(*part, itemNo))
+            reader->SetSelectionBounds(*part, itemNo, offset, itemNo, offset);
+        // The selected text, else the word at the point.
+        FMenuWord = BookViewRules::MenuWord(RvGetWordAt(*reader, x, y));
+        setWord(FMenuWord);
+        int caretItem = 0, caretOffset = 0;
+        if (reader->CaretItem(caretItem, caretOffset) && caretItem >= 0 &&
+            caretItem < reader->CurrentList().ItemCount() &&
+            reader->CurrentList().GetItem(caretItem).Checkpoint) {
+            cmdBookmark->setText(GetMessageText("rc_bookview_editbkm"));
+            cmdBookmark->setData(caretItem);
+        } else {
+            cmdBookmark->setText(GetMessageText("rc_bookview_insertbkm"));
+        }
+    }
+    // Bookmarks of other modules are only listed and visited.
+    if (!userModule || reader->ReadOnly()) {
+        cmdBookmark->setText(GetMessageText("rc_bookview_bookmarks"));
+        cmdBookmark->setData(0);
+    }
 
     if (IHoverPopup* hover = ExistingHoverPopup())
         hover->HidePopup(0);
@@ -558,4 +623,89 @@ void TFmBookView::actRemoveUserFormattingExecute() {
     }
     reader->ScrollTo(offset);
     reader->setUpdatesEnabled(true);
+}
+
+// ---- Find, lookup, jump and print ----------------------------------------------------------------
+
+void TFmBookView::cmdLookupPopup(QMenu* menu) {
+    Utils::TWaitCursor wait;
+    // The hint stays, first while the entries are made, then last.
+    QAction* hint = nullptr;
+    for (QAction* item : menu->actions()) {
+        if (item->objectName() == QStringLiteral("lblLookupHint")) {
+            hint = item;
+            continue;
+        }
+        menu->removeAction(item);
+        item->deleteLater();
+    }
+    if (!hint) {
+        hint = new QAction(QStringLiteral("(press CTRL to use the current view, if possible)"), menu);
+        hint->setObjectName(QStringLiteral("lblLookupHint"));
+        hint->setEnabled(false);
+        menu->addAction(hint);
+    }
+    if (menu == cmdLookup)
+        lblLookupHint = hint;
+    const QString word = FMenuWord;
+    if (ModuleManager() && !word.isEmpty()) {
+        for (TModule* dictionary : ModuleManager()->Modules()) {
+            if (!dynamic_cast<TDictionary*>(dictionary))
+                continue;
+            bool partial = cmdFuzzyMatching->isChecked();
+            int found = 0;
+            try {
+                found = dictionary->SearchWordIndex(word, partial);
+            } catch (const std::exception&) {
+                DebugLogCaught(QStringLiteral("Book view: looking up a word"));
+            }
+            if (found == 0)
+                continue;
+            auto* item = new QAction(
+                LookupEntryCaption(dictionary->Abbreviation(), dictionary->GetTopicCaption(found)), menu);
+            item->setFont(
+                QFont(DefaultFontName().isEmpty() ? QApplication::font().family() : DefaultFontName()));
+            connect(item, &QAction::triggered, this, [this, dictionary, found] {
+                if (FEvents.OnLookup)
+                    FEvents.OnLookup(this, dictionary, found, FMenuWord, HeldKeys() & Qt::ControlModifier);
+            });
+            menu->addAction(item);
+        }
+    }
+    menu->removeAction(hint);
+    menu->addAction(hint);
+}
+
+void TFmBookView::cmdFindClick() {
+    if (FEvents.OnFind)
+        FEvents.OnFind(this, FMenuWord, FCurrentModule);
+}
+
+void TFmBookView::cmdFindInBibleClick() {
+    if (FEvents.OnFindInBible)
+        FEvents.OnFindInBible(this, FMenuWord);
+}
+
+void TFmBookView::actJumpToVerseUpdate() {
+    const bool commentary = FCurrentModule && FCurrentModule->GetModuleKind() == TModuleKind::Commentary &&
+                            FCurrentTopic != 0 && FCurrentVerse.First != 0;
+    actJumpToVerse->setVisible(commentary);
+    if (commentary)
+        actJumpToVerse->setText(FormatMessage(GetMessageText("rc_bookview_goto"),
+                                              {GlobalUtils::BCVRToDisplayText(FCurrentVerse, 3).trimmed()}));
+}
+
+void TFmBookView::actJumpToVerseExecute() {
+    if (FCurrentVerse.First == 0 || !FEvents.OnShowVerses)
+        return;
+    const int verse = BCVToVerseIndex(JumpVerse(FCurrentVerse));
+    if (verse <= 0)
+        return;
+    FEvents.OnShowVerses(this, VerseIndexToVsRefArray(verse), nullptr, nullptr);
+}
+
+void TFmBookView::cmdPrintClick() {
+    if (reader->Document().ItemCount() == 0 || !PrintPreview)
+        return;
+    PrintPreview(*reader);
 }

@@ -2,6 +2,7 @@
 // one topic or the page in its place, following the Bible, showing topics
 // asked for from elsewhere with their search words marked.
 
+#include "bibleview/TVerseSelectEdit.h"
 #include "bookview/BookSearchMarks.h"
 #include "bookview/uFmBookTopics.h"
 #include "bookview/uFmBookView.h"
@@ -28,7 +29,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
@@ -135,7 +135,9 @@ void TFmBookView::ModuleTabClick(QAction* item) {
     const QScopedValueRollback suppress(FMarksSuppressed, old && typeid(*old) == typeid(*module));
     FCurrentModule = module;
     FCurrentTopic = 0;
+    FBCVStart = TBCVR();
     PrepareModuleCommands(module);
+    ShowBCVButtons(IsCommentary(module));
 
     if (module->IsVerseBound()) {
         if (!HasVerse(FCurrentVerse)) {
@@ -147,7 +149,7 @@ void TFmBookView::ModuleTabClick(QAction* item) {
             ShowNoTopicPage(FFollowedVerse, true);
             return;
         }
-        edtTopics->setEditText(module->GetTopicCaption(topic).trimmed());
+        edtTopics->SetTextEx(module->GetTopicCaption(topic).trimmed());
         FMarksSuppressed = true;
         const TBCVR verse = FCurrentVerse;
         DisplayTopic(topic, module, dtSetWord | dtForce);
@@ -169,7 +171,7 @@ void TFmBookView::ModuleTabClick(QAction* item) {
         ShowNoTopicPage(0, true);
         return;
     }
-    edtTopics->setEditText(module->GetTopicCaption(topic));
+    edtTopics->SetTextEx(module->GetTopicCaption(topic));
     DisplayTopic(topic, module, flags);
 }
 
@@ -182,6 +184,10 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
     if (!shown || topicId == 0 || (!(flags & dtForce) && shown == FCurrentModule && topicId == FCurrentTopic))
         return false;
     Utils::TWaitCursor wait;
+    HidePictureButton();
+    // A topic shown otherwise than by B or C ends their navigation.
+    if (!FBCVNavigating)
+        FBCVStart = TBCVR();
     // The scroll position of the topic left stays for its history entry.
     const QScopedValueRollback displaying(FDisplaying, true);
     reader->setUpdatesEnabled(false);
@@ -219,6 +225,8 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
             DebugLogCaught(QStringLiteral("Book view: loading a topic"));
             content = false;
         }
+        UpdateAutoResizeCommand();
+        AutoResizeImages(false);
         if (direction != TRVBiDiMode::Unspecified)
             reader->SetBiDiMode(direction);
     }
@@ -230,9 +238,11 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
         if (FEvents.OnWordChanged)
             FEvents.OnWordChanged(this, FCurrentWord);
     }
-    edtTopics->setEditText(IsCommentary(shown) ? caption.trimmed() : caption);
+    edtTopics->SetTextEx(IsCommentary(shown) ? caption.trimmed() : caption);
     if (fmTopics->Module() == shown)
         fmTopics->SelectTopic(topicId);
+    ShowBCVButtons(IsCommentary(shown));
+    UpdateBCVButtons(topicId);
 
     if (!content) {
         FDisplayedModule = nullptr;
@@ -247,6 +257,7 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
     }
     FLastTopics.insert(shown, topicId);
     if (reload) {
+        const QScopedValueRollback formatting(FFormatting, true);
         reader->Format();
         reader->ScrollTo(0);
         reader->SetModified(false);
@@ -641,6 +652,20 @@ void TFmBookView::ClearSearchMarks() {
 bool TFmBookView::event(QEvent* event) {
     if (event->type() == QEvent::Type(QEvent::User + TNavSearchMatchEvent::Message)) {
         NavSearchMatch(static_cast<TNavSearchMatchEvent*>(event)->Key == 38);
+        return true;
+    }
+    if (event->type() == QEvent::Type(QEvent::User + TSelectTabEvent::Message)) {
+        TModule* module = static_cast<TSelectTabEvent*>(event)->Module;
+        // The module may have left the bar since the choice.
+        if (HasTabForModule(module)) {
+            SelectTab(module);
+            if (!ConfigReadBool(QStringLiteral("keep.focus.on.inputbox"), General, false))
+                FocusReader();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::Type(QEvent::User + WM_OV_BKV_REFORMAT)) {
+        ReformatAfterFit();
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease) {

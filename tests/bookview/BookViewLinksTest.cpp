@@ -1,9 +1,9 @@
 // The book view's links, history, hover pop-ups, zoom, keys and panning,
 // over a reader whose items the tests add.
 
-#include "bookview/uFmBookView.h"
-
+#include "bibleview/TVerseSelectEdit.h"
 #include "bookview/layouts/uTabsLayout.h"
+#include "bookview/uFmBookView.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
@@ -21,11 +21,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -243,10 +241,11 @@ TEST_F(BookViewLinksTest, CommandLinksOfThePages) {
     ASSERT_TRUE(view->SelectTab(M("mine")));
     // The request to pick a topic lists the topics.
     AddLink(QStringLiteral("List"), "ov://[cmd]?cmd=ListTopics");
-    view->edtTopics->setEditText(u"typed"_qs);
+    view->edtTopics->setText(u"typed"_qs);
     EXPECT_TRUE(view->HandleLink(Page(), Page().ItemCount() - 1));
-    EXPECT_TRUE(view->edtTopics->currentText().isEmpty());
-    view->edtTopics->hidePopup();
+    EXPECT_TRUE(view->edtTopics->text().isEmpty());
+    EXPECT_TRUE(view->TopicsPopupVisible());
+    view->ShowTopicsPopup(false);
 
     // A comment for a verse without one is made and shown.
     const TBCVR john317{MakeBCV(43, 3, 17), 0};

@@ -197,3 +197,64 @@ TEST(BookViewKeysTest, KeysActByTheExactModifiersAndTheViewsState) {
         EXPECT_EQ(result.Consumed, c.Consumed) << c.Name;
     }
 }
+
+TEST(BookViewMenuTest, CaptionsAndTheWordTheyOffer) {
+    const QString long64 = u"Find \""_qs + QString(57, u'x') + u"\"..."_qs;
+    ASSERT_EQ(long64.size(), 67);
+    EXPECT_EQ(MenuCaption(long64), long64.left(60) + u"...\""_qs);
+    EXPECT_EQ(MenuCaption(QString(63, u'y')), QString(63, u'y'));
+    EXPECT_EQ(MenuCaption(QString(64, u'y')), QString(60, u'y') + u"...\""_qs);
+
+    // Three lines of a selection are one line of text, at most 200 characters.
+    EXPECT_EQ(MenuWord(u" faith\r\nhope\r\nlove "_qs), u"faith  hope  love"_qs);
+    EXPECT_EQ(MenuWord(QString(250, u'a')).size(), 200);
+    EXPECT_EQ(MenuWord(u"\r\n"_qs), QString());
+
+    EXPECT_EQ(LookupEntryCaption(u"A&B"_qs, u"Faith"_qs), u"A&&B (Faith)"_qs);
+    const QString entry = LookupEntryCaption(u"Nave"_qs, QString(120, u'z'));
+    EXPECT_EQ(entry.size(), 102);
+    EXPECT_TRUE(entry.endsWith(u"zzz..."_qs));
+}
+
+TEST(BookViewMenuTest, JumpingToACommentsVerse) {
+    const struct {
+        const char* Name;
+        TBCV First;
+        TBCV Verse;
+    } cases[] = {
+        {"a verse", MakeBCV(45, 8, 28), MakeBCV(45, 8, 28)},
+        {"a chapter comment", MakeBCV(45, 8, 0), MakeBCV(45, 8, 1)},
+        {"a book comment", MakeBCV(45, 0, 0), MakeBCV(45, 1, 1)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JumpVerse({c.First, 0}), c.Verse) << c.Name;
+}
+
+TEST(BookViewPicturesTest, TheAllowanceInThePicturesTag) {
+    EXPECT_EQ(TagValue("", u"autosize"_qs), std::nullopt);
+    EXPECT_EQ(TagValue("width=5\nautosize=1", u"autosize"_qs), u"1"_qs);
+    EXPECT_EQ(TagValue("xautosize=1\r\nautosize=0\r\n", u"autosize"_qs), u"0"_qs);
+    EXPECT_EQ(TagValue("autosize", u"autosize"_qs), std::nullopt);
+
+    EXPECT_EQ(SetTagValue("", u"autosize"_qs, u"1"_qs), "autosize=1");
+    EXPECT_EQ(SetTagValue("a=b\nautosize=1", u"autosize"_qs, u"0"_qs), "a=b\nautosize=0");
+    // The module's rule again: the line goes, the others stay.
+    EXPECT_EQ(SetTagValue("autosize=0\na=b", u"autosize"_qs, std::nullopt), "a=b");
+}
+
+TEST(BookViewPicturesTest, FitToPageScalesTheWiderOrTallerSide) {
+    const struct {
+        const char* Name;
+        int Width, Height, RoomWidth, RoomHeight, EditorWidth;
+        double Scale;
+    } cases[] = {
+        {"fits", 100, 100, 400, 300, 420, 1},
+        {"too wide", 800, 100, 400, 300, 420, 0.5},
+        {"too tall", 100, 600, 400, 300, 420, 0.5},
+        {"both, the height decides", 800, 1200, 400, 300, 420, 0.25},
+        {"wider than the room, narrower than the editor", 410, 100, 400, 300, 420, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(FitToPageScale(c.Width, c.Height, c.RoomWidth, c.RoomHeight, c.EditorWidth), c.Scale)
+            << c.Name;
+}

@@ -502,8 +502,12 @@ TEST_F(BookViewTest, TheTreeMenuActsOnTheClickedTopic) {
     ASSERT_TRUE(view->mnuTree->isVisible());
     EXPECT_EQ(view->lblTreeTopic->text(), u"[Jerusalem]"_qs);
     EXPECT_EQ(view->cmdTreeFind->text(), u"Find \"Jerusalem\"..."_qs);
-    // The dictionary's own entry is among the look-ups.
-    EXPECT_FALSE(view->mnuTreeLookup->actions().isEmpty());
+    // The dictionary's own entry is among the look-ups, the hint last.
+    view->cmdLookupPopup(view->mnuTreeLookup);
+    const QList<QAction*> lookups = view->mnuTreeLookup->actions();
+    ASSERT_EQ(lookups.size(), 2);
+    EXPECT_EQ(lookups[0]->text(), u"Nave (Jerusalem)"_qs);
+    EXPECT_EQ(lookups[1]->text(), u"(press CTRL to use the current view, if possible)"_qs);
     view->cmdTreeFind->trigger();
     view->cmdTreeFindInBible->trigger();
     EXPECT_EQ(found, (QStringList{u"Jerusalem"_qs, u"Bible: Jerusalem"_qs}));

@@ -16,6 +16,7 @@
 //   wait:MS         lets the window work for MS milliseconds
 //   pointer:X.Y     moves the mouse pointer to the point of the window
 //   press:X.Y       clicks the left button at the point of the window
+//   rpress:X.Y      clicks the right button there
 //   focus:NAME      gives the keyboard focus to the last visible widget of
 //                   that object name (e.g. focus:reader)
 //   wheel:X.Y:DELTA[:MODS]  turns the wheel over the point of the window by
@@ -286,7 +287,7 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             target->setFocus(Qt::MouseFocusReason);
         return target != nullptr;
     }
-    if (kind == QLatin1String("press") || kind == QLatin1String("wheel")) {
+    if (kind == QLatin1String("press") || kind == QLatin1String("rpress") || kind == QLatin1String("wheel")) {
         const QStringList parts = value.split(QLatin1Char(':'));
         const QStringList xy = parts.value(0).split(QLatin1Char('.'));
         if (xy.size() != 2 || (kind == QLatin1String("wheel") && parts.size() < 2))
@@ -296,11 +297,12 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         if (!target)
             return false;
         const QPointF local = target->mapFromGlobal(QPointF(global));
-        if (kind == QLatin1String("press")) {
+        if (kind != QLatin1String("wheel")) {
+            const Qt::MouseButton button = kind == QLatin1String("press") ? Qt::LeftButton : Qt::RightButton;
             QCursor::setPos(global);
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                QMouseEvent mouse(type, local, QPointF(global), Qt::LeftButton,
-                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QMouseEvent mouse(type, local, QPointF(global), button,
+                                  type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
                 QApplication::sendEvent(target, &mouse);
             }
             return true;
