@@ -2,14 +2,14 @@
 
 #include "foundation/system/DebugLog.h"
 #include "foundation/ui/ovForms.h"
+#include "markup/render/TopicRenderer.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
-#include "markup/render/TopicRenderer.h"
+#include "studytools/crossrefs/CrossRefDialogs.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
 #include "studytools/spelling/ovSpell.h"
 #include "studytools/spelling/uFrmSpellDialog.h"
-
 
 TStudyTools::TStudyTools(TTntCustomIniFile* settings)
     : FSettings(settings), FContext(std::make_unique<QObject>()), FChecker(std::make_unique<TRVHunSpellEx>(settings)),
@@ -56,6 +56,10 @@ void TStudyTools::ShowPicture(const QImage& picture, TModule* module, int topicI
         viewer.showNormal();
     viewer.raise();
     viewer.activateWindow();
+}
+
+bool TStudyTools::OrganizeXRefs(QWidget*, const std::shared_ptr<TVolume>& volume, const QString& section) {
+    return ::OrganizeXRefs(volume, section);
 }
 
 void TStudyTools::RestorePictureViewer(const QString& moduleId, int topicId, int pictureIndex) {

@@ -1,7 +1,8 @@
 #pragma once
 // The study tools as the main window and the book views reach them
 // (IStudyTools of shell/api): the spell checker of the run and the picture
-// viewer window. program/ registers one at start-up.
+// viewer window, and the cross-reference organiser. program/ registers one at
+// start-up.
 
 #include "shell/api/ShellServices.h"
 
@@ -28,6 +29,8 @@ public:
     void RestorePictureViewer(const QString& moduleId, int topicId, int pictureIndex) override;
     bool PictureViewerState(QString& moduleId, int& topicId, int& pictureIndex) override;
     void ShowPicture(const QImage& picture, TModule* module, int topicId, int pictureNumber) override;
+    bool OrganizeXRefs(QWidget* mainWindow, const std::shared_ptr<TVolume>& volume,
+                       const QString& section) override;
 
     bool SpellingAvailable() override;
     bool SpellCheckerReady() override { return SpellingAvailable(); }
