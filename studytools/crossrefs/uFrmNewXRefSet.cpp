@@ -59,6 +59,8 @@ TfrmNewXRefSet::TfrmNewXRefSet(QWidget* owner) : TOVForm(owner) {
     optEmpty->setChecked(true);
 
     FButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    FButtons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOk"));
+    FButtons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
     connect(FButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(FButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

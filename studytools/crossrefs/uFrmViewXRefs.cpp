@@ -161,8 +161,13 @@ void TfrmViewXRefs::BuildForm() {
         if (FModel->Level(index) == TXrefLevel::Chapter)
             FitColumns();
     });
-    connect(vt->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { SelectionChanged(current); });
+    // The user's selection names the node (not the current row the view
+    // takes when it gets the focus).
+    connect(vt->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = vt->selectionModel()->selectedRows();
+        if (!rows.isEmpty())
+            SelectionChanged(rows.front());
+    });
 
     grpStats = new QGroupBox(QStringLiteral("Statistics"), this);
     grpStats->setObjectName(QStringLiteral("grpStats"));
