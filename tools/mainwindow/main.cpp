@@ -12,6 +12,7 @@
 //   type:TEXT       types the text, character by character, into the focused
 //                   widget
 //   menu:NAME       opens the menu of that object name at the window's centre
+//                   (a dialog's button menu under its button)
 //   verse:B.C.V     shows the verse (book, chapter, verse numbers)
 //   wait:MS         lets the window work for MS milliseconds
 //   pointer:X.Y     moves the mouse pointer to the point of the window
@@ -88,6 +89,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -270,6 +272,13 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
                 return true;
             }
         }
+        // A dialog's menu opens under its button.
+        for (QWidget* window : SearchedWindows())
+            for (QPushButton* button : window->findChildren<QPushButton*>())
+                if (button->isVisible() && button->menu() && button->menu()->objectName() == value) {
+                    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+                    return true;
+                }
         return false;
     }
     if (kind == QLatin1String("verse")) {
