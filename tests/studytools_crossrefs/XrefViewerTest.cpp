@@ -5,9 +5,13 @@
 #include "foundation/program/ovGlobals.h"
 #include "studytools/crossrefs/XrefsTreeModel.h"
 #include "studytools/crossrefs/uFrmViewXRefs.h"
+#include "platform/richtext/RVDocument.h"
+#include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/studytools_crossrefs/XrefFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -206,6 +210,61 @@ TEST_F(XrefViewer, WithoutABibleThePreviewBoxIsClearedAndDisabled) {
     ASSERT_TRUE(popup);
     EXPECT_FALSE(popup->isChecked());
     EXPECT_FALSE(popup->isEnabled());
+}
+
+// Previews in the shared pop-up: the verse in column 0, a target in its
+// column, each range filled once; nothing while the box is cleared.
+class XrefViewerPreview : public XrefFixture {};
+
+TEST_F(XrefViewerPreview, TheVerseOrTheTargetUnderThePointerFillsTheSharedPopup) {
+    OpenStores(true);
+    const TVolumePtr bible = VolumeManager()->FindByName(QStringLiteral("n"));
+    ASSERT_TRUE(bible);
+    TBXrefs* set = MakeSet(QStringLiteral("Study"), User(QStringLiteral("study.xrefs.ovm")),
+                           {{V(40, 1, 1), V(43, 1, 1, 2)}});
+    FakeHoverPopup popup;
+    popup.showable = true;
+    RegisterHoverPopup([&popup] { return &popup; });
+    {
+        TfrmViewXRefs viewer;
+        viewer.SetVolume(bible);
+        viewer.Load(set);
+        auto* box = viewer.findChild<QCheckBox*>(QStringLiteral("chkPopup"));
+        ASSERT_TRUE(box && box->isChecked() && box->isEnabled());
+        viewer.show();
+        TXrefsTreeModel& model = viewer.Model();
+        const QModelIndex matthew = model.index(39, 0);
+        viewer.Tree()->expand(matthew);
+        const QModelIndex chapter = model.index(0, 0, matthew);
+        viewer.Tree()->expand(chapter);
+        const QModelIndex verse = model.index(0, 0, chapter);
+        ASSERT_TRUE(verse.isValid());
+        QWidget* viewport = viewer.Tree()->viewport();
+        const auto move = [viewport](const QPoint& at) {
+            QMouseEvent event(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        QApplication::processEvents();
+        const QPoint onVerse = viewer.Tree()->visualRect(verse).center();
+        move(onVerse);
+        ASSERT_EQ(popup.shownFor, std::vector<QWidget*>{viewer.Tree()});
+        EXPECT_EQ(popup.content.Range, BCVToBCVR(V(40, 1, 1)));
+        EXPECT_GT(popup.reader->Document().ItemCount(), 0);
+        move(onVerse + QPoint(1, 0));
+        EXPECT_EQ(popup.kinds.size(), 1u) << "the same verse is not filled again";
+
+        move(viewer.Tree()->visualRect(verse.siblingAtColumn(1)).center());
+        EXPECT_EQ(popup.content.Range, (TBCVR{V(43, 1, 1, 2), V(43, 1, 3)}));
+        EXPECT_EQ(popup.kinds.size(), 2u);
+
+        box->setChecked(false);
+        EXPECT_FALSE(ConfigReadBool(QStringLiteral("xrefs.viewer.popup"), QString(), true));
+        move(onVerse);
+        EXPECT_EQ(popup.kinds.size(), 2u);
+    }
+    ForgetHoverPopup(&popup);
+    RegisterHoverPopup(nullptr);
 }
 
 } // namespace
