@@ -155,6 +155,40 @@ TEST_F(XrefOrganize, RenameTakesTheTextAsTypedButNoBlankName) {
     EXPECT_EQ(organizer.lstSets->currentItem()->text(), QStringLiteral(" Mine "));
 }
 
+TEST_F(XrefOrganize, ClearingEmptiesTheSetAfterAsking) {
+    OpenStores(false);
+    TBXrefs* set = MakeSet(QStringLiteral("Study"), User(QStringLiteral("study.xrefs.ovm")),
+                           {{V(43, 3, 16), V(45, 5, 8)}, {V(43, 3, 17), V(45, 5, 9)}});
+    organizer.Prepare();
+    Select(QStringLiteral("Study"));
+    answer = IDCANCEL;
+    EXPECT_FALSE(organizer.ClearSelected());
+    EXPECT_EQ(Pairs(*set), 2);
+    EXPECT_FALSE(organizer.Changed());
+    answer = IDOK;
+    ASSERT_TRUE(organizer.ClearSelected());
+    EXPECT_EQ(BoxTexts().back(), QStringLiteral("All cross-references of the set [Study] will be deleted.\r\n"
+                                                "Are you sure you want to continue?"));
+    EXPECT_EQ(Pairs(*set), 0);
+    EXPECT_TRUE(organizer.Changed());
+}
+
+TEST_F(XrefOrganize, ASetThatCannotBeMadeIsReported) {
+    OpenStores(false);
+    organizer.Prepare();
+    runDialog = [this](QDialog& shown) {
+        auto& dialog = dynamic_cast<TfrmNewXRefSet&>(shown);
+        chosenFile = Root(QStringLiteral("missing/folder/new.xrefs.ovm"));
+        dialog.optNewFile->setChecked(true);
+        dialog.Browse();
+        return int(QDialog::Accepted);
+    };
+    organizer.NewSet();
+    EXPECT_EQ(BoxTexts().back(), QStringLiteral("Failed to create new cross-references set"));
+    EXPECT_EQ(Data().GetXrefsCount(), 1);
+    EXPECT_TRUE(ConfigReadString(QStringLiteral("dbv.xrefs.overlay.userlist"), QString(), QString()).isEmpty());
+}
+
 TEST_F(XrefOrganize, DeletingTheLastSetAndClosingLeavesTheDefaultSet) {
     OpenStores(false);
     organizer.Prepare();
