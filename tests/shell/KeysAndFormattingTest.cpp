@@ -11,7 +11,6 @@
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/api/MainMessages.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/format/Bookmarks.h"

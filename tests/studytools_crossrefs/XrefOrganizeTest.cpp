@@ -186,7 +186,8 @@ TEST_F(XrefOrganize, ASetThatCannotBeMadeIsReported) {
     organizer.NewSet();
     EXPECT_EQ(BoxTexts().back(), QStringLiteral("Failed to create new cross-references set"));
     EXPECT_EQ(Data().GetXrefsCount(), 1);
-    EXPECT_TRUE(ConfigReadString(QStringLiteral("dbv.xrefs.overlay.userlist"), QString(), QString()).isEmpty());
+    EXPECT_TRUE(
+        ConfigReadString(QStringLiteral("dbv.xrefs.overlay.userlist"), QString(), QString()).isEmpty());
 }
 
 TEST_F(XrefOrganize, DeletingTheLastSetAndClosingLeavesTheDefaultSet) {

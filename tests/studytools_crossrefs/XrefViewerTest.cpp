@@ -3,9 +3,9 @@
 // file, the read-only viewer and the statistics setting.
 
 #include "foundation/program/ovGlobals.h"
+#include "platform/richtext/RVDocument.h"
 #include "studytools/crossrefs/XrefsTreeModel.h"
 #include "studytools/crossrefs/uFrmViewXRefs.h"
-#include "platform/richtext/RVDocument.h"
 #include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/studytools_crossrefs/XrefFixture.h"
 
@@ -241,8 +241,8 @@ TEST_F(XrefViewerPreview, TheVerseOrTheTargetUnderThePointerFillsTheSharedPopup)
         ASSERT_TRUE(verse.isValid());
         QWidget* viewport = viewer.Tree()->viewport();
         const auto move = [viewport](const QPoint& at) {
-            QMouseEvent event(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton,
-                              Qt::NoButton, Qt::NoModifier);
+            QMouseEvent event(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)),
+                              Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(viewport, &event);
         };
         QApplication::processEvents();

@@ -80,9 +80,9 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QKeySequence>
@@ -180,7 +180,8 @@ bool ClickText(TRichView& reader, const QString& text, bool contextMenu = false)
         // The Bible view opens its menu on the right button's release.
         const QPoint global = reader.viewport()->mapToGlobal(point);
         QCursor::setPos(global);
-        QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(reader.viewport(), &press);
         QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::RightButton, Qt::NoButton,
                             Qt::NoModifier);
@@ -469,7 +470,8 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         // row:NAME:R/R/... makes the row current (each R a row under the
         // one before); expand opens every row of the path.
         const QString name = value.section(QLatin1Char(':'), 0, 0);
-        const QStringList path = value.section(QLatin1Char(':'), 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const QStringList path =
+            value.section(QLatin1Char(':'), 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         QAbstractItemView* view = nullptr;
         for (QWidget* window : SearchedWindows())
             for (QAbstractItemView* found : window->findChildren<QAbstractItemView*>(name))
