@@ -37,3 +37,9 @@ public:
     // deleted from the checked sets).
     virtual bool DeleteXref(const TBCVR& pair, const std::vector<std::shared_ptr<TBXrefs>>& viewSets) = 0;
 };
+
+// The dialogs each Bible view made by MakeBibleView is given (none: the
+// views offer the commands and do nothing). The program registers them at
+// start-up; returns the previous ones.
+IXrefDialogs* SetBibleViewXrefDialogs(IXrefDialogs* dialogs);
+IXrefDialogs* BibleViewXrefDialogs();

@@ -7,6 +7,7 @@
 #include "bibleview/TBibleSearchBox.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/TFlashHeader.h"
+#include "bibleview/XrefDialogs.h"
 #include "bibleview/uFmVerseList.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/base/ovExceptions.h"
@@ -38,15 +39,14 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QDropEvent>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <climits>
 
@@ -929,8 +929,21 @@ void GetBibleViewVolumes(const TfmBibleView& view, TVolumes& tabVolumes, TVolume
         parallelVolumes = view.ShownParallelVolumes();
 }
 
+namespace {
+IXrefDialogs* RegisteredXrefDialogs = nullptr;
+} // namespace
+
+IXrefDialogs* SetBibleViewXrefDialogs(IXrefDialogs* dialogs) {
+    return std::exchange(RegisteredXrefDialogs, dialogs);
+}
+
+IXrefDialogs* BibleViewXrefDialogs() {
+    return RegisteredXrefDialogs;
+}
+
 IBibleView* MakeBibleView(QWidget* owner) {
     auto* view = new TfmBibleView(owner);
+    view->XrefDialogs = RegisteredXrefDialogs;
     if (TVolumeManager* manager = VolumeManager())
         view->BuildTabBar(manager->Volumes(), manager->DefaultVolume());
     return view;

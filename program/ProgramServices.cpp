@@ -21,6 +21,7 @@
 #include "shell/window/uTips2.h"
 #include "store/V2NotesMigration.h"
 #include "studytools/StudyTools.h"
+#include "studytools/crossrefs/CrossRefDialogs.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ TProgramServices::TProgramServices()
     factories.BookView = MakeBookView;
     FPreviousFactories = RegisterViewFactories(factories);
     FPreviousPanelFactory = RegisterViewPanelFactory(MakeInnerViewPanel);
+    FXrefDialogs = std::make_unique<TXrefDialogs>();
+    FPreviousXrefDialogs = SetBibleViewXrefDialogs(FXrefDialogs.get());
     FPreviousShade =
         RegisterWindowShade({[](QWidget* window) { TfrmDockGuide::Instance()->ShowAt(ScreenRectOf(window)); },
                              [] {
@@ -74,6 +77,7 @@ TProgramServices::TProgramServices()
 }
 
 TProgramServices::~TProgramServices() {
+    SetBibleViewXrefDialogs(FPreviousXrefDialogs);
     RegisterWindowShade(FPreviousShade);
     RegisterViewPanelFactory(FPreviousPanelFactory);
     RegisterViewFactories(FPreviousFactories);

@@ -20,6 +20,8 @@ class TBuiltInSkins;
 class TModuleManagement;
 class TStoreMarkupModules;
 class TStudyTools;
+class IXrefDialogs;
+class TXrefDialogs;
 
 class TProgramServices {
 public:
@@ -41,4 +43,6 @@ private:
     TViewPanelFactory FPreviousPanelFactory;
     THtmlToRtfFactory FPreviousHtmlToRtf;
     TWindowShade FPreviousShade;
+    std::unique_ptr<TXrefDialogs> FXrefDialogs;
+    IXrefDialogs* FPreviousXrefDialogs = nullptr;
 };

@@ -335,6 +335,9 @@ public:
     // The active view's selection, else the given verse (a view's menu was
     // opened on it), else the view's current verse.
     void actCopyVersesExecute(int menuVerse = 0);
+    // The cross-reference organiser for the active Bible view; the Bible
+    // views are refreshed when sets changed. Message 1149 runs it too.
+    void actOrganizeXRefsExecute();
     void mnuToolsPopup();
     void mnuLangsPopup();
     void mnuBibleInfoPopup();

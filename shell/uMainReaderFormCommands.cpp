@@ -145,6 +145,8 @@ void TMainReaderForm::BuildPrefsCommands() {
     }
     mnuTools->addAction(search);
     mnuTools->addAction(copyVerses);
+    mnuTools->addAction(action("actOrganizeXRefs", QStringLiteral("Organize cross references..."),
+                               [this] { actOrganizeXRefsExecute(); }));
     mnuTools->addSeparator();
     mnuTools->addAction(bibleViewOptions);
     mnuTools->addAction(options);
@@ -247,6 +249,13 @@ void TMainReaderForm::actCopyVersesExecute(int menuVerse) {
     request.Section = FNav->GetActiveBibleViewSection();
     request.Volumes = SortedVisibleVolumes();
     ShowCopyVersesDialog(request);
+}
+
+void TMainReaderForm::actOrganizeXRefsExecute() {
+    IBibleView* view = FViews->ActiveBibleView();
+    const TVolumePtr volume = view && view->Volume() ? view->Volume() : FNav->CurrentVolume();
+    if (StudyTools().OrganizeXRefs(this, volume, FNav->GetActiveBibleViewSection()))
+        ViewEvents().RefreshBibleViews();
 }
 
 // --- Menus that fill themselves ----------------------------------------------------------------------

@@ -162,6 +162,7 @@ void TMainReaderForm::BuildMessageCommands() {
     handle(WM_OV_FAILEDMODULESREPORT, [this](const TMainMessageEvent&) { FailedModulesReport(); });
     handle(WM_OV_NEWMODULESREPORT, [this](const TMainMessageEvent&) { NewModulesReport(); });
     handle(WM_OV_NEWREADINGPLAN, [this](const TMainMessageEvent&) { actNewReadingPlanExecute(); });
+    handle(WM_OV_ORGANIZEXREFS, [this](const TMainMessageEvent&) { actOrganizeXRefsExecute(); });
     // The first-run step (the welcome screen) ends by asking for the
     // post-start reports; without it they follow the first show directly.
     handle(WM_OV_FIRSTRUN, [this](const TMainMessageEvent&) {

@@ -5,6 +5,7 @@
 #include "markup/render/TopicRenderer.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
+#include "studytools/crossrefs/CrossRefDialogs.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
 #include "studytools/readingplans/uFrmNewReadingPlan.h"
@@ -70,6 +71,10 @@ TModule* TStudyTools::RunNewReadingPlanWizard(QWidget* mainWindow) {
         }
     }
     return FReadingPlanWizard->Execute();
+}
+
+bool TStudyTools::OrganizeXRefs(QWidget*, const std::shared_ptr<TVolume>& volume, const QString& section) {
+    return ::OrganizeXRefs(volume, section);
 }
 
 void TStudyTools::RestorePictureViewer(const QString& moduleId, int topicId, int pictureIndex) {

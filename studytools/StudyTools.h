@@ -1,8 +1,8 @@
 #pragma once
 // The study tools as the main window and the book views reach them
-// (IStudyTools of shell/api): the spell checker of the run and the picture
-// viewer window, and the new-reading-plan wizard. program/ registers one
-// at start-up.
+// (IStudyTools of shell/api): the spell checker of the run, the picture
+// viewer window, the new-reading-plan wizard and the cross-reference
+// organiser. program/ registers one at start-up.
 
 #include "shell/api/ShellServices.h"
 
@@ -33,6 +33,8 @@ public:
     // The new-reading-plan wizard, made on first use (owned by the main
     // window) and kept; the plan it made is held by the module manager.
     TModule* RunNewReadingPlanWizard(QWidget* mainWindow) override;
+    bool OrganizeXRefs(QWidget* mainWindow, const std::shared_ptr<TVolume>& volume,
+                       const QString& section) override;
 
     bool SpellingAvailable() override;
     bool SpellCheckerReady() override { return SpellingAvailable(); }

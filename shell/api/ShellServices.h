@@ -44,6 +44,13 @@ public:
     // Runs the new-reading-plan wizard modally; the plan module it made, or
     // none when it was cancelled or made none.
     virtual TModule* RunNewReadingPlanWizard(QWidget* /*mainWindow*/) { return nullptr; }
+    // The cross-reference organiser, modal, for the Bible and the settings
+    // section of the active Bible view; true when sets changed (the Bible
+    // views are to be refreshed).
+    virtual bool OrganizeXRefs(QWidget* /*mainWindow*/, const std::shared_ptr<TVolume>& /*volume*/,
+                               const QString& /*section*/) {
+        return false;
+    }
     // The picture viewer shows the picture of the index (from 0) among the
     // pictures of the module's topic, when the module (a book or a
     // dictionary), the topic and the picture exist.

@@ -133,7 +133,16 @@ class TRecordingStudyTools final : public ShellFakes::TFakeStudyTools {
 public:
     void PasteVersesFromClipboard() override { Calls << u"paste"_s; }
     void ParseClipboardNow() override { Calls << u"parse"_s; }
+    bool OrganizeXRefs(QWidget*, const std::shared_ptr<TVolume>& volume, const QString& section) override {
+        Calls << u"organize"_s;
+        OrganizedVolume = volume;
+        OrganizedSection = section;
+        return XrefsChanged;
+    }
     QStringList Calls;
+    std::shared_ptr<TVolume> OrganizedVolume;
+    QString OrganizedSection;
+    bool XrefsChanged = false;
 };
 
 // One stored range of formatting.
@@ -274,6 +283,24 @@ TEST_F(MainWindowKeys, APressedHotKeyRunsItsCommandAndARefusedOneNeverFires) {
     Form().HotKeys().RegisterHotKeys();
     const int before = view->Refreshes;
     EXPECT_TRUE(hotKeys.Fire(THotKeys::hkReload));
+    EXPECT_EQ(view->Refreshes, before + 1);
+}
+
+TEST_F(MainWindowKeys, OrganizingCrossReferencesRefreshesTheBibleViewsOnlyAfterAChange) {
+    TKeysBibleView* view = NewBible();
+    view->Bible = kjv;
+    Form().Views().SetActiveBibleView(view);
+    const int before = view->Refreshes;
+    Form().Actions().Action("actOrganizeXRefs")->trigger();
+    EXPECT_EQ(tools.Calls, QStringList({u"organize"_s}));
+    EXPECT_EQ(tools.OrganizedVolume, kjv);
+    EXPECT_EQ(tools.OrganizedSection, Form().Nav().GetActiveBibleViewSection());
+    EXPECT_EQ(view->Refreshes, before);
+
+    // The add dialog's "Organize..." sends the message.
+    tools.XrefsChanged = true;
+    SendMainMessage(WM_OV_ORGANIZEXREFS);
+    EXPECT_EQ(tools.Calls.size(), 2);
     EXPECT_EQ(view->Refreshes, before + 1);
 }
 

@@ -12,6 +12,7 @@
 //   type:TEXT       types the text, character by character, into the focused
 //                   widget
 //   menu:NAME       opens the menu of that object name at the window's centre
+//                   (a dialog's button menu under its button)
 //   verse:B.C.V     shows the verse (book, chapter, verse numbers)
 //   wait:MS         lets the window work for MS milliseconds
 //   pointer:X.Y     moves the mouse pointer to the point of the window
@@ -41,6 +42,18 @@
 //   minimize:       minimises the window (to the tray when it has one)
 //   trayclick:N     N clicks on the tray icon (2: a double click)
 //   toolbar:NAME    shows the toolbar of that object name on a row of its own
+//   at:MS:STEP      runs the step in MS milliseconds (also inside a modal
+//                   dialog that a later step opens)
+//   button:NAME     clicks the visible button of that object name, in the
+//                   modal dialog open now, else in any window
+//   row:NAME:R/R..  makes the row current in the visible list or tree of
+//                   that object name, found as button finds its button (a
+//                   path of rows from the top)
+//   expand:NAME:R/R..  the same, opening every row of the path
+//   context:X.Y     asks the widget at the point of the window for its
+//                   context menu (as the right button does); context:TEXT
+//                   right-clicks the middle of that text item of the active
+//                   Bible view
 // A step that finds nothing ends the tool with status 1. The layout welcome
 // screen of a first start is passed over, unless --welcome is given: then
 // it comes, its picture is saved and it is cancelled (questions answered
@@ -64,8 +77,11 @@
 #include "shell/nav/ReaderNav.h"
 #include "shell/window/Welcome.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -74,10 +90,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -150,7 +168,7 @@ bool SelectText(TRichView& reader, TRVDocument& part, const QString& text) {
 }
 
 // A click of the left button on the middle of the item that holds the text.
-bool ClickText(TRichView& reader, const QString& text) {
+bool ClickText(TRichView& reader, const QString& text, bool contextMenu = false) {
     TRVDocument* found = nullptr;
     int itemNo = 0, at = 0;
     if (!FindText(reader.Document(), text, found, itemNo, at))
@@ -159,6 +177,18 @@ bool ClickText(TRichView& reader, const QString& text) {
     if (!rect)
         return false;
     const QPoint point = reader.DocumentToClient(rect->center());
+    if (contextMenu) {
+        // The Bible view opens its menu on the right button's release.
+        const QPoint global = reader.viewport()->mapToGlobal(point);
+        QCursor::setPos(global);
+        QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(reader.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::RightButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(reader.viewport(), &release);
+        return true;
+    }
     QMouseEvent press(QEvent::MouseButtonPress, point, reader.viewport()->mapToGlobal(point), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(reader.viewport(), &press);
@@ -166,6 +196,16 @@ bool ClickText(TRichView& reader, const QString& text) {
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(reader.viewport(), &release);
     return true;
+}
+
+// Where the steps look for a widget by name: the modal dialog open now
+// first, then every window.
+QList<QWidget*> SearchedWindows() {
+    QList<QWidget*> windows;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        windows << modal;
+    windows << QApplication::topLevelWidgets();
+    return windows;
 }
 
 // Carries out one step; false when it found nothing to act on.
@@ -234,6 +274,13 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
                 return true;
             }
         }
+        // A dialog's menu opens under its button.
+        for (QWidget* window : SearchedWindows())
+            for (QPushButton* button : window->findChildren<QPushButton*>())
+                if (button->isVisible() && button->menu() && button->menu()->objectName() == value) {
+                    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+                    return true;
+                }
         return false;
     }
     if (kind == QLatin1String("verse")) {
@@ -396,6 +443,73 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
     }
     if (kind == QLatin1String("minimize")) {
         form.showMinimized();
+        return true;
+    }
+    if (kind == QLatin1String("at")) {
+        // at:MS:STEP runs the step in MS milliseconds, also while a modal
+        // dialog opened by a later step is up.
+        const int ms = value.section(QLatin1Char(':'), 0, 0).toInt();
+        const QString later = value.section(QLatin1Char(':'), 1);
+        if (later.isEmpty())
+            return false;
+        QTimer::singleShot(ms, &form, [&form, later] {
+            if (!RunStep(form, later))
+                std::fprintf(stderr, "mainwindow: the step %s found nothing\n", qPrintable(later));
+        });
+        return true;
+    }
+    if (kind == QLatin1String("button")) {
+        QAbstractButton* target = nullptr;
+        for (QWidget* window : SearchedWindows())
+            for (QAbstractButton* button : window->findChildren<QAbstractButton*>(value))
+                if (button->isVisible() && !target)
+                    target = button;
+        if (target)
+            target->click();
+        return target != nullptr;
+    }
+    if (kind == QLatin1String("row") || kind == QLatin1String("expand")) {
+        // row:NAME:R/R/... makes the row current (each R a row under the
+        // one before); expand opens every row of the path.
+        const QString name = value.section(QLatin1Char(':'), 0, 0);
+        const QStringList path =
+            value.section(QLatin1Char(':'), 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QAbstractItemView* view = nullptr;
+        for (QWidget* window : SearchedWindows())
+            for (QAbstractItemView* found : window->findChildren<QAbstractItemView*>(name))
+                if (found->isVisible() && !view)
+                    view = found;
+        if (!view || !view->model() || path.isEmpty())
+            return false;
+        QModelIndex at;
+        for (const QString& row : path) {
+            QAbstractItemModel* model = view->model();
+            if (model->canFetchMore(at))
+                model->fetchMore(at);
+            at = model->index(row.toInt(), 0, at);
+            if (!at.isValid())
+                return false;
+            if (auto* tree = qobject_cast<QTreeView*>(view); tree && kind == QLatin1String("expand"))
+                tree->expand(at);
+        }
+        view->setCurrentIndex(at);
+        view->scrollTo(at);
+        return true;
+    }
+    if (kind == QLatin1String("context")) {
+        const QStringList xy = value.split(QLatin1Char('.'));
+        bool x = false, y = false;
+        if (xy.size() != 2 || (xy[0].toInt(&x), xy[1].toInt(&y), !x || !y)) {
+            auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+            return view && ClickText(view->Reader(), value, true);
+        }
+        const QPoint global = form.mapToGlobal(QPoint(xy[0].toInt(), xy[1].toInt()));
+        QWidget* target = QApplication::widgetAt(global);
+        if (!target)
+            return false;
+        QCursor::setPos(global);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, target->mapFromGlobal(global), global);
+        QApplication::sendEvent(target, &menu);
         return true;
     }
     if (kind == QLatin1String("trayclick")) {
