@@ -261,8 +261,8 @@ bool ParseHyperlink(const QString& inst, QString& target, QString& extras) {
 
 class Reader {
 public:
-    Reader(TRVDocument& part, const TRVReadHyperlinkEvent& onHyperlink)
-        : FPart(part), FSheet(part.Style()), FOnHyperlink(onHyperlink) {}
+    Reader(TRVDocument& part, const TRVReadHyperlinkEvent& onHyperlink, std::optional<TRVSeqType> endnotes)
+        : FPart(part), FSheet(part.Style()), FOnHyperlink(onHyperlink), FEndnoteOverride(endnotes) {}
 
     bool Run(std::string_view rtf);
 
@@ -301,6 +301,12 @@ private:
     RowDefs& DefsFor();
     CellDef& CellDefTarget();
     Row MakeRow(std::vector<std::unique_ptr<TRVDocument>> cells, int level) const;
+
+    // Notes
+    void StartNote();
+    void EndNote();
+    void NoteMark();
+    void AppendNotes();
 
     // Destinations
     void EndFontEntry();
@@ -376,6 +382,27 @@ private:
     // Styles already found for the formatting read, by a hash of it.
     std::unordered_multimap<size_t, std::pair<CharProps, int>> FTextStyleCache; // (formatting, style)
     std::unordered_multimap<size_t, std::pair<ParaProps, int>> FParaStyleCache;
+
+    // Notes read so far, in the order they open, and the note being read
+    // with what the text around it had of its paragraph.
+    struct Note {
+        bool endnote = false;
+        std::unique_ptr<TRVDocument> doc;
+    };
+    struct OpenNote {
+        size_t depth = 0; // stack size with the note's group open
+        std::vector<std::unique_ptr<TRVItem>> paraItems;
+        std::optional<ParaProps> paraContentProps;
+        bool lineBreak = false;
+        int listTextFrom = -1, listTextTo = -1;
+    };
+    std::vector<Note> FNotes;
+    std::optional<OpenNote> FNote;
+    // The mark items (\chftn) and the note each stands for.
+    std::vector<std::pair<TRVTextItem*, size_t>> FNoteMarks;
+    std::optional<TRVSeqType> FEndnoteOverride;
+    TRVSeqType FFootnoteNumbering = TRVSeqType::Decimal;
+    TRVSeqType FEndnoteNumbering = TRVSeqType::LowerRoman;
 };
 
 bool Reader::Run(std::string_view rtf) {
@@ -488,9 +515,12 @@ bool Reader::Run(std::string_view rtf) {
     if (!FStack.empty()) {
         FlushBytes();
         FlushRun();
+        if (FNote)
+            EndNote();
         if (!FParaItems.empty() || FLineBreak)
             EndParagraph();
         CloseTablesAbove(0);
+        AppendNotes();
         if (FCheckpoint)
             FPart.AddNamedCheckpoint(FCheckpoint->Name, FCheckpoint->Tag, FCheckpoint->RaiseEvent);
     }
@@ -548,6 +578,8 @@ void Reader::CloseGroup() {
         FListTextTo = int(FParaItems.size());
     }
     FStack.pop_back();
+    if (FNote && FStack.size() < FNote->depth)
+        EndNote();
     if (endsParaNumbering)
         G().para.pnKind = FParaNumbering.Kind();
     // A field ends with its group; its link text is complete then.
@@ -645,13 +677,21 @@ bool Reader::Destination(std::string_view word, bool starred) {
         g.inNestTableProps = true;
         return true;
     }
+    if (word == "footnote") {
+        // A note inside a note, or one that opens no group, is left out.
+        if (FNote || FStack.size() <= 1 || FOverflowDepth > 0 || g.dest != Dest::Text || g.link >= 0)
+            return skip();
+        StartNote();
+        return true;
+    }
     static constexpr std::string_view skipped[] = {
-        "stylesheet", "info",   "header",     "headerl",    "headerr",   "headerf",   "footer",
-        "footerl",    "footerr", "footerf",   "footnote",   "annotation", "object",   "nonshppict",
-        "pnseclvl", "revtbl", "rsidtbl", "xe", "tc", "txe", "shp", "shpgrp", "do",
-        "nonesttables", "atnid", "atnauthor", "private", "pgdsctbl", "filetbl", "themedata",
-        "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "generator", "userprops",
-        "docvar", "template", "fchars", "lchars", "bkmkend", "objdata", "result"};
+        "stylesheet",   "info",      "header",   "headerl",   "headerr",      "headerf",
+        "footer",       "footerl",   "footerr",  "footerf",   "annotation",   "object",
+        "nonshppict",   "pnseclvl",  "revtbl",   "rsidtbl",   "xe",           "tc",
+        "txe",          "shp",       "shpgrp",   "do",        "nonesttables", "atnid",
+        "atnauthor",    "private",   "pgdsctbl", "filetbl",   "themedata",    "colorschememapping",
+        "latentstyles", "datastore", "xmlnstbl", "generator", "userprops",    "docvar",
+        "template",     "fchars",    "lchars",   "bkmkend",   "objdata",      "result"};
     for (std::string_view s : skipped)
         if (word == s)
             return skip();
@@ -939,11 +979,15 @@ TRVListKind Reader::ListKindOf(const ParaProps& para) const {
 // ---------------------------------------------------------------- tables
 
 int Reader::LevelOf(const ParaProps& para) const {
+    if (FNote)
+        return 0;
     int level = para.itap > 0 ? para.itap : (para.inTable ? 1 : 0);
     return std::min(level, MaxRtfTableDepth);
 }
 
 TRVDocument& Reader::ContainerAt(int level) {
+    if (FNote)
+        return *FNotes.back().doc;
     CloseTablesAbove(level);
     while (int(FTables.size()) < level) {
         FTables.emplace_back();
@@ -1257,6 +1301,77 @@ void Reader::ControlSymbol(char c) {
     }
 }
 
+void Reader::StartNote() {
+    FlushBytes();
+    FlushRun();
+    OpenNote note;
+    note.depth = FStack.size();
+    note.paraItems = std::move(FParaItems);
+    note.paraContentProps = std::move(FParaContentProps);
+    note.lineBreak = FLineBreak;
+    note.listTextFrom = FListTextFrom;
+    note.listTextTo = FListTextTo;
+    FParaItems.clear();
+    FParaContentProps.reset();
+    FLineBreak = false;
+    FListTextFrom = FListTextTo = -1;
+    FNotes.push_back(Note{false, std::make_unique<TRVDocument>(FSheet)});
+    FNote = std::move(note);
+    G().para = ParaProps();
+}
+
+void Reader::EndNote() {
+    FlushBytes();
+    FlushRun();
+    if (!FParaItems.empty())
+        EndParagraph();
+    OpenNote note = std::move(*FNote);
+    FNote.reset();
+    FParaItems = std::move(note.paraItems);
+    FParaContentProps = std::move(note.paraContentProps);
+    FLineBreak = note.lineBreak;
+    FListTextFrom = note.listTextFrom;
+    FListTextTo = note.listTextTo;
+}
+
+// The number of the note being read, or in the text of the note that
+// follows; its text is known once every note has been read.
+void Reader::NoteMark() {
+    FlushBytes();
+    FlushRun();
+    NoteParaProps();
+    auto mark = std::make_unique<TRVTextItem>(QString(), TextStyleFor(G().chr, false));
+    FNoteMarks.emplace_back(mark.get(), FNote ? FNotes.size() - 1 : FNotes.size());
+    AddParaItem(std::move(mark));
+}
+
+void Reader::AppendNotes() {
+    const TRVSeqType endnotes = FEndnoteOverride.value_or(FEndnoteNumbering);
+    std::vector<QString> numbers;
+    int footnoteCount = 0, endnoteCount = 0;
+    for (const Note& note : FNotes)
+        numbers.push_back(note.endnote ? RVSeqText(endnotes, ++endnoteCount)
+                                       : RVSeqText(FFootnoteNumbering, ++footnoteCount));
+    for (const auto& [mark, note] : FNoteMarks)
+        mark->Text = note < numbers.size() ? numbers[note] : RVSeqText(FFootnoteNumbering, footnoteCount + 1);
+    FNoteMarks.clear();
+    if (FNotes.empty())
+        return;
+    auto line = std::make_unique<TRVBreakItem>();
+    FPart.AddItem(QString(), std::move(line));
+    for (Note& note : FNotes) {
+        TRVDocument& doc = *note.doc;
+        for (int i = 0; doc.ItemCount() > 0; ++i) {
+            std::unique_ptr<TRVItem> item = doc.ExtractItem(0);
+            if (i == 0)
+                item->Start = TRVItemStart::ParaStart;
+            const QString name = item->ItemName;
+            FPart.AddItem(name, std::move(item));
+        }
+    }
+    FNotes.clear();
+}
+
 void Reader::EndFontEntry() {
     FCachedFont = INT32_MIN;
     if (FFontEntry < 0)
@@ -1544,6 +1659,30 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
     } else if (word == "par") {
         if (dest == Dest::Text)
             EndParagraph();
+    } else if (word == "chftn") {
+        if (dest == Dest::Text)
+            NoteMark();
+    } else if (word == "ftnalt") {
+        if (FNote)
+            FNotes.back().endnote = true;
+    } else if (word.size() >= 6 && (word.substr(0, 5) == "ftnna" || word.substr(0, 5) == "ftnnr" ||
+                                    word.substr(0, 6) == "aftnna" || word.substr(0, 6) == "aftnnr")) {
+        // \ftnnar, \aftnnrlc...: the document's numbering of its notes.
+        const bool endnotes = word[0] == 'a';
+        const std::string_view kind = word.substr(endnotes ? 5 : 4);
+        std::optional<TRVSeqType> type;
+        if (kind == "ar")
+            type = TRVSeqType::Decimal;
+        else if (kind == "alc")
+            type = TRVSeqType::LowerAlpha;
+        else if (kind == "auc")
+            type = TRVSeqType::UpperAlpha;
+        else if (kind == "rlc")
+            type = TRVSeqType::LowerRoman;
+        else if (kind == "ruc")
+            type = TRVSeqType::UpperRoman;
+        if (type)
+            (endnotes ? FEndnoteNumbering : FFootnoteNumbering) = *type;
     } else if (word == "emdash") {
         special(0x2014);
     } else if (word == "endash") {
@@ -1643,8 +1782,8 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         borderSide(rvbRight);
     } else if (word == "box") {
         borderSide(rvbAll);
-    } else if (word == "trbrdrt" || word == "trbrdrl" || word == "trbrdrb" || word == "trbrdrr" || word == "trbrdrh"
-               || word == "trbrdrv") {
+    } else if (word == "trbrdrt" || word == "trbrdrl" || word == "trbrdrb" || word == "trbrdrr" ||
+               word == "trbrdrh" || word == "trbrdrv") {
         FBorderTarget = BorderTarget::Row;
     } else if (word == "clbrdrt" || word == "clbrdrl" || word == "clbrdrb" || word == "clbrdrr") {
         FBorderTarget = BorderTarget::Cell;
@@ -1714,6 +1853,10 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         DefsFor().width = std::clamp(param, 0, MaxLength);
     } else if (word == "trftsWidth") {
         DefsFor().widthUnit = param;
+    } else if (FNote && (word == "cell" || word == "nestcell" || word == "row" || word == "nestrow")) {
+        // A note holds no tables: its cells are paragraphs.
+        if (dest == Dest::Text && word.find("cell") != std::string_view::npos)
+            EndParagraph();
     } else if (word == "cell") {
         if (dest == Dest::Text)
             EndCell(1);
@@ -1736,8 +1879,38 @@ int TRVRtfReader::DefaultFontSize() { return GDefaultFontSize.load(); }
 void TRVRtfReader::SetDefaultFontSize(int halfPoints) { GDefaultFontSize.store(std::clamp(halfPoints, 2, MaxFontSize)); }
 
 bool TRVRtfReader::Read(TRVDocument& part, std::string_view rtf) {
-    Reader reader(part, FOnReadHyperlink);
+    Reader reader(part, FOnReadHyperlink, FEndnoteNumbering);
     return reader.Run(rtf);
+}
+
+QString RVSeqText(TRVSeqType type, int n) {
+    if (n < 1)
+        return QString::number(n);
+    switch (type) {
+    case TRVSeqType::Decimal:
+        break;
+    case TRVSeqType::LowerAlpha:
+    case TRVSeqType::UpperAlpha: {
+        if (n > 26 * 10)
+            break;
+        const QChar letter = QChar((type == TRVSeqType::LowerAlpha ? u'a' : u'A') + (n - 1) % 26);
+        return QString((n - 1) / 26 + 1, letter);
+    }
+    case TRVSeqType::LowerRoman:
+    case TRVSeqType::UpperRoman: {
+        if (n > 3999)
+            break;
+        static constexpr std::pair<int, const char*> numerals[] = {
+            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+            {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+        QString text;
+        for (const auto& [value, letters] : numerals)
+            for (; n >= value; n -= value)
+                text += QLatin1String(letters);
+        return type == TRVSeqType::UpperRoman ? text.toUpper() : text;
+    }
+    }
+    return QString::number(n);
 }
 
 bool LoadRTF(TRVDocument& part, std::string_view rtf, const TRVReadHyperlinkEvent& onReadHyperlink) {
