@@ -42,6 +42,8 @@ constexpr int MaxLength = 100000;   // twips, about 70 inches
 static_assert(MaxLength / 15 <= RVLimits::MaxTableLength && MaxLength / 15 <= RVLimits::MaxCharSpacing);
 constexpr int MaxFontSize = 3276;   // half-points
 constexpr int MaxPictureSize = 20000; // pixels
+// Stands around the number of a note mark while the part is read.
+constexpr QChar NoteMarkSign(0xFFFE);
 
 enum class Dest : std::uint8_t {
     Text,
@@ -398,8 +400,12 @@ private:
     };
     std::vector<Note> FNotes;
     std::optional<OpenNote> FNote;
-    // The mark items (\chftn) and the note each stands for.
-    std::vector<std::pair<TRVTextItem*, size_t>> FNoteMarks;
+    // The note each mark (\chftn) stands for, by the mark's number. A mark
+    // is written as a placeholder (NoteMarkSign, its number, NoteMarkSign)
+    // until every note is known: items may still be joined, split or
+    // dropped while the part is read.
+    std::vector<size_t> FNoteMarks;
+    int FFirstItem = 0; // the part's first item of this read
     std::optional<TRVSeqType> FEndnoteOverride;
     TRVSeqType FFootnoteNumbering = TRVSeqType::Decimal;
     TRVSeqType FEndnoteNumbering = TRVSeqType::LowerRoman;
@@ -414,6 +420,7 @@ bool Reader::Run(std::string_view rtf) {
     FStack.reserve(64);
     const size_t n = rtf.size();
     FPlacesLeft = std::min<long long>(MaxTableCells, RtfTablePlacesPerByte * (long long)n + 4096);
+    FFirstItem = FPart.ItemCount();
     bool rootOpened = false;
     while (pos < n && !FEnded) {
         const char c = rtf[pos];
@@ -777,6 +784,10 @@ void Reader::AppendWide(const QString& text) {
         FlushRun();
     NoteParaProps();
     FRun += text;
+    // The sign of note marks is a non-character: in the data it is read as
+    // the replacement character, so only the reader's own marks carry it.
+    if (text.contains(NoteMarkSign))
+        FRun.replace(NoteMarkSign, QChar(QChar::ReplacementCharacter));
     FRunProps = g.chr;
     FRunLink = g.link;
     FRunOpen = true;
@@ -1340,35 +1351,70 @@ void Reader::NoteMark() {
     FlushBytes();
     FlushRun();
     NoteParaProps();
-    auto mark = std::make_unique<TRVTextItem>(QString(), TextStyleFor(G().chr, false));
-    FNoteMarks.emplace_back(mark.get(), FNote ? FNotes.size() - 1 : FNotes.size());
-    AddParaItem(std::move(mark));
+    const QString placeholder =
+        QString(NoteMarkSign) + QString::number(FNoteMarks.size()) + QString(NoteMarkSign);
+    FNoteMarks.push_back(FNote ? FNotes.size() - 1 : FNotes.size());
+    AddParaItem(std::make_unique<TRVTextItem>(placeholder, TextStyleFor(G().chr, false)));
 }
 
 void Reader::AppendNotes() {
+    if (!FNotes.empty()) {
+        FPart.AddItem(QString(), std::make_unique<TRVBreakItem>());
+        for (Note& note : FNotes) {
+            TRVDocument& doc = *note.doc;
+            for (int i = 0; doc.ItemCount() > 0; ++i) {
+                std::unique_ptr<TRVItem> item = doc.ExtractItem(0);
+                if (i == 0)
+                    item->Start = TRVItemStart::ParaStart;
+                const QString name = item->ItemName;
+                FPart.AddItem(name, std::move(item));
+            }
+        }
+    }
+    if (FNoteMarks.empty()) {
+        FNotes.clear();
+        return;
+    }
     const TRVSeqType endnotes = FEndnoteOverride.value_or(FEndnoteNumbering);
     std::vector<QString> numbers;
     int footnoteCount = 0, endnoteCount = 0;
     for (const Note& note : FNotes)
         numbers.push_back(note.endnote ? RVSeqText(endnotes, ++endnoteCount)
                                        : RVSeqText(FFootnoteNumbering, ++footnoteCount));
-    for (const auto& [mark, note] : FNoteMarks)
-        mark->Text = note < numbers.size() ? numbers[note] : RVSeqText(FFootnoteNumbering, footnoteCount + 1);
-    FNoteMarks.clear();
-    if (FNotes.empty())
-        return;
-    auto line = std::make_unique<TRVBreakItem>();
-    FPart.AddItem(QString(), std::move(line));
-    for (Note& note : FNotes) {
-        TRVDocument& doc = *note.doc;
-        for (int i = 0; doc.ItemCount() > 0; ++i) {
-            std::unique_ptr<TRVItem> item = doc.ExtractItem(0);
-            if (i == 0)
-                item->Start = TRVItemStart::ParaStart;
-            const QString name = item->ItemName;
-            FPart.AddItem(name, std::move(item));
+    const QString pastTheNotes = RVSeqText(FFootnoteNumbering, footnoteCount + 1);
+    // Every placeholder of this read becomes its note's number.
+    const std::function<void(TRVDocument&, int)> resolve = [&](TRVDocument& part, int from) {
+        for (int i = from; i < part.ItemCount(); ++i) {
+            if (const TRVTableItem* table = part.GetTable(i)) {
+                table->ForEachCell([&](int, int, TRVTableCell& cell) { resolve(cell.Data(), 0); });
+                continue;
+            }
+            auto* text = dynamic_cast<TRVTextItem*>(&part.GetItem(i));
+            if (!text || !text->Text.contains(NoteMarkSign))
+                continue;
+            QString resolved;
+            const QString& from = text->Text;
+            for (qsizetype k = 0; k < from.size(); ++k) {
+                qsizetype end = k + 1;
+                while (from[k] == NoteMarkSign && end < from.size() && from[end].isDigit() && end - k <= 9)
+                    ++end;
+                bool ok = false;
+                const qsizetype mark = end > k + 1 && end < from.size() && from[end] == NoteMarkSign
+                                           ? from.mid(k + 1, end - k - 1).toLongLong(&ok)
+                                           : -1;
+                if (ok && mark >= 0 && size_t(mark) < FNoteMarks.size()) {
+                    const size_t note = FNoteMarks[size_t(mark)];
+                    resolved += note < numbers.size() ? numbers[note] : pastTheNotes;
+                    k = end;
+                } else {
+                    resolved += from[k];
+                }
+            }
+            text->Text = resolved;
         }
-    }
+    };
+    resolve(FPart, std::max(0, FFirstItem - 1));
+    FNoteMarks.clear();
     FNotes.clear();
 }
 

@@ -253,6 +253,17 @@ TEST_F(RtfReader, NotesInTablesAndDamagedNotes) {
                              "P p0 kind-1\n"
                              "P p0 t0 'n1'\n"
                              "P p0 t0 'n2'\n");
+    // A mark in a cell gets its number; the non-character the marks are
+    // made with is read as the replacement character.
+    TRVDocument cells(sheet);
+    ASSERT_TRUE(LoadRTF(cells, "{\\rtf1\\trowd\\cellx1000\\pard\\intbl a{\\chftn}{\\footnote n}"
+                               "\\u65534?0\\u65534?\\cell\\row}"));
+    const TRVTableItem* table = cells.GetTable(0);
+    ASSERT_TRUE(table);
+    QString cellText;
+    for (int i = 0; i < table->Cells(0, 0)->Data().ItemCount(); ++i)
+        cellText += table->Cells(0, 0)->Data().GetItemText(i);
+    EXPECT_EQ(cellText, QStringLiteral(u"a1\uFFFD0\uFFFD"));
     for (const std::string rtf : {"{\\rtf1 a{\\footnote\\ftnalt note", "{\\rtf1 a{\\super\\chftn}",
                                   "{\\rtf1 {\\footnote}}", "{\\footnote x}"}) {
         TRVDocument part(sheet);
