@@ -15,6 +15,7 @@
 #include "foundation/ui/uUtilsUI.h"
 #include "markup/document/LanguageTable.h"
 #include "markup/document/uDataMod.h"
+#include "markup/ui/DataModDialogs.h"
 #include "platform/docking/MenuItems.h"
 #include "store/TVolume.h"
 
@@ -22,7 +23,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QIcon>
@@ -33,7 +33,6 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QWidget>
-
 #include <cmath>
 
 namespace {
@@ -218,9 +217,9 @@ TBibleViewTabs::TBibleViewTabs(IBibleViewTabsHost& view)
         return AppMessageBox(text, MB_OKCANCEL | MB_DEFBUTTON2, FView.Frame()) == IDOK;
     };
     BrowseIconFile = [this] {
-        return QFileDialog::getOpenFileName(FView.Frame(), QString(), QString(),
-                                            QStringLiteral("PNG images (*.png);;Bitmap images (*.bmp);;"
-                                                           "Icon images (*.ico)"));
+        return DataModule::ChooseFileToOpen(
+            FView.Frame(), QStringLiteral("PNG images (*.png)|*.png|Bitmap images (*.bmp)|*.bmp|"
+                                          "Icon images (*.ico)|*.ico"));
     };
     Modifiers = [] { return QGuiApplication::keyboardModifiers(); };
 }

@@ -1,6 +1,7 @@
 #include "bibleview/TBibleSearchBox.h"
 
 #include "foundation/base/ProcessInfo.h"
+#include "markup/ui/SharedImages.h"
 #include "store/TVolume.h"
 
 #include <QAction>
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 
 namespace BibleSearch {
@@ -123,11 +123,8 @@ void TBibleSearchBox::paintEvent(QPaintEvent* event) {
     TVerseSelectEdit::paintEvent(event);
     if (hasFocus())
         return;
-    // At rest: a small magnifier in the middle, as the button of the box.
+    // At rest: the shared search mark in the middle, as the button of the box.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-    const QPointF centre((width() - 12) / 2 + 5, (height() - 12) / 2 + 5);
-    painter.drawEllipse(centre, 3.5, 3.5);
-    painter.drawLine(centre + QPointF(2.5, 2.5), centre + QPointF(6, 6));
+    painter.drawImage(QPoint((width() - 12) / 2, (height() - 12) / 2),
+                      SharedImages::Images(SharedImages::TImageList::imgList10x10).front());
 }

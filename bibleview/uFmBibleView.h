@@ -474,6 +474,10 @@ private:
     QAction* actBibleNextChapter = nullptr;
     QAction* actBiblePrevVerse = nullptr;
     QAction* actBibleNextVerse = nullptr;
+    // Two further chapter items of the view's toolbar, kept hidden: they
+    // carry out the chapter actions and follow their enabling.
+    QAction* cmdBiblePrevChapter = nullptr;
+    QAction* cmdBibleNextChapter = nullptr;
     QToolBar* tbxVerseNav = nullptr;
     TRichViewEdit* reader = nullptr;
     TFlashHeader* FFlashHeader = nullptr;

@@ -105,6 +105,20 @@ void TfmBibleView::CreateNavigation() {
     connect(actBiblePrevVerse, &QAction::triggered, this, [this] { SetVerse(Verse() - 1); });
     connect(actBibleNextVerse, &QAction::triggered, this, [this] { SetVerse(Verse() + 1); });
 
+    // The two hidden chapter items: copies of the chapter buttons on the
+    // view's toolbar, with the same pictures of the shared list.
+    const auto hiddenItem = [this, bar](const char* name, QAction* command) {
+        QAction* item = AddNavAction(bar, name, command->text(),
+                                     command == actBiblePrevChapter ? siPrevChapter : siNextChapter,
+                                     [command] { command->trigger(); });
+        item->setVisible(false);
+        item->setEnabled(command->isEnabled());
+        connect(command, &QAction::enabledChanged, item, &QAction::setEnabled);
+        return item;
+    };
+    cmdBiblePrevChapter = hiddenItem("cmdBiblePrevChapter", actBiblePrevChapter);
+    cmdBibleNextChapter = hiddenItem("cmdBibleNextChapter", actBibleNextChapter);
+
     AddDropDown(bar, actBibleHistoryBack, &TfmBibleView::FillHistoryBackMenu);
     AddDropDown(bar, actBibleHistoryNext, &TfmBibleView::FillHistoryNextMenu);
     AddDropDown(bar, actBiblePrevBook, &TfmBibleView::FillPrevBookMenu);

@@ -4,6 +4,7 @@
 #include "foundation/system/FileUtils.h"
 #include "markup/document/LanguageTable.h"
 
+#include <QPainter>
 #include <initializer_list>
 
 namespace {
@@ -304,6 +305,24 @@ TRVStyle MakeReadingPlanStyle() {
     return sheet;
 }
 
+namespace {
+
+// A flag on its pole: green where the reading starts, red where it stops.
+QImage ReadingPlanMark(bool start) {
+    QImage image(25, 25, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 2));
+    painter.drawLine(6, 3, 6, 22);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(start ? QColor(0x2E, 0x9E, 0x3A) : QColor(0xC8, 0x30, 0x30));
+    painter.drawRect(7, 4, 13, 9);
+    return image;
+}
+
+} // namespace
+
 TdataMod::TdataMod()
     : rvsBibleDef(MakeBibleDefStyle()), rvsBookDef(MakeBookDefStyle()), rvsVerseList(MakeVerseListStyle()),
       rvsReadingPlan(MakeReadingPlanStyle()) {
@@ -311,6 +330,8 @@ TdataMod::TdataMod()
         RvApplyTextEngine(sheet);
     for (int i = 0; i < LanguageCount; ++i)
         imgListPNGFlags.push_back(LanguageFlag(i));
+    for (const bool start : {true, false})
+        imgListRP25x25.push_back(ReadingPlanMark(start));
 }
 
 TdataMod& dataMod() {

@@ -9,6 +9,7 @@
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"
 #include "markup/document/ovRvDocFuncs.h"
+#include "markup/document/uDataMod.h"
 #include "markup/render/BibleViewStyles.h"
 #include "markup/render/TopicRenderer.h"
 #include "markup/render/VersePipeline.h"
@@ -27,7 +28,6 @@
 #include "store/TVolume.h"
 
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -92,19 +92,6 @@ TRVDocument& EmptyCell(TRVTableCell& cell) {
 
 // The 25-pixel picture of a reading-plan banner: a flag, green at the
 // start of a passage, red at its end.
-QImage BannerPicture(bool start) {
-    QImage image(25, 25, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 2));
-    painter.drawLine(6, 3, 6, 22);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(start ? QColor(0x2E, 0x9E, 0x3A) : QColor(0xC8, 0x30, 0x30));
-    painter.drawRect(7, 4, 13, 9);
-    return image;
-}
-
 // A commentary topic loaded at the end of the part through the topic
 // renderer (links and short references, fonts that cannot be shown, right
 // to left); content it cannot read shows the notice that says so.
@@ -509,7 +496,7 @@ bool TChapterRendering::AddBanner(TRVDocument& container, int l, bool start) {
 
     EmptyCell(*table->Cells(0, 0))
         .AddPicture(start ? QStringLiteral("start_reading_img") : QStringLiteral("stop_reading_img"),
-                    BannerPicture(start), psPlanStart);
+                    dataMod().imgListRP25x25[start ? rpStartReading : rpStopReading], psPlanStart);
 
     TRVTableCell& textCell = *table->Cells(0, 1);
     textCell.BestWidth = -100;

@@ -386,7 +386,11 @@ bool LoadTopic(TRVDocument& part, const TTopicLoad& load, TRVBiDiMode* direction
     }
     if (content.compare(0, 5, "{\\rtf") != 0)
         content = WrapRtfBody(content);
-    LoadRTF(part, content);
+    // A topic numbers its endnotes 1, 2, 3 (a raw load keeps the document's numbering).
+    TRVRtfReader reader;
+    if (!load.Raw)
+        reader.SetEndnoteNumbering(TRVSeqType::Decimal);
+    reader.Read(part, content);
     if (!load.Raw) {
         TLinkPass pass;
         pass.Module = module;

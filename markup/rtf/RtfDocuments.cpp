@@ -126,14 +126,23 @@ void TParsingHelper::SpanAttributes(const std::string& tagText, std::string& out
     const IMatchPtr match = FSpanStyleRegex->Match(LowerAscii(GetTagAttr(tagText, "style", true)));
     if (!match->Success()) {
         output = "{{";
+        FSpanBacks.push_back(clNone);
         return;
     }
     const auto groups = match->Groups();
     if (groups->Item(2)->Success()) {
-        const int index = ColorIndex(HtmlColorToColor(groups->Item(3)->Value()));
-        output += (groups->Item(2)->Value() == "background" ? "{\\chcbpat" : "{\\cf") + std::to_string(index) + " ";
+        const TColor color = HtmlColorToColor(groups->Item(3)->Value());
+        const int index = ColorIndex(color);
+        const bool background = groups->Item(2)->Value() == "background";
+        output += (background ? "{\\chcbpat" : "{\\cf") + std::to_string(index) + " ";
+        FSpanBacks.push_back(background ? color : clNone);
+        // A highlight inside added words whose colour cannot be read on it:
+        // the text's colour there.
+        if (background && FInAdded && !AddedColorReadableOn(color))
+            output += "\\cf0 ";
         return;
     }
+    FSpanBacks.push_back(clNone);
     const std::string index = std::to_string(ColorIndex(HtmlColorToColor(groups->Item(9)->Value())));
     const std::string thick = FormatOptions.ThickUnderline ? "th" : "";
     const std::string style = groups->Item(8)->Value();

@@ -1,15 +1,16 @@
 #include "markup/rtf/uFilters.h"
-#include "markup/rtf/uFilters_p.h"
 
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
 #include "foundation/text/pcre5.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/rtf/uFilters_p.h"
 #include "store/TDictionary.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -100,6 +101,29 @@ TParsingHelper::TParsingHelper() {
 
 TParsingHelper::~TParsingHelper() = default;
 
+TColor TParsingHelper::HighlightUnderText() const {
+    for (auto it = FSpanBacks.rbegin(); it != FSpanBacks.rend(); ++it)
+        if (*it != clNone)
+            return *it;
+    return clNone;
+}
+
+// Readable: a contrast of at least 4.5 to 1 between the relative luminances
+// of the two colours, as for body text on screen.
+bool TParsingHelper::AddedColorReadableOn(TColor back) const {
+    const auto luminance = [](TColor color) {
+        const TColor rgb = ColorToRGB(color);
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(GetRValue(rgb)) + 0.7152 * channel(GetGValue(rgb)) +
+               0.0722 * channel(GetBValue(rgb));
+    };
+    const double a = luminance(FormatOptions.AddedColor), b = luminance(back);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 4.5;
+}
+
 void TParsingHelper::BeginVerse() {
     XrefTargets.clear();
     HasFootnotes = false;
@@ -111,6 +135,8 @@ void TParsingHelper::BeginVerse() {
     TextSeen = true;
     // A footnote left open by the verse before ends with it.
     InFootnote = false;
+    FSpanBacks.clear();
+    FInAdded = false;
 }
 
 void TParsingHelper::Reset() {
@@ -196,10 +222,15 @@ TTagAction TParsingHelper::ConvertTag(const std::string& tagTextFound, std::stri
         const auto bracket = [&options](const char* mark) {
             return options.AddedBrackets ? std::string(NoLinkField) + "\\cf1 " + mark + "}}" : std::string();
         };
+        // Added words on a highlight their colour cannot be read on take
+        // the text's colour; they stay italic.
+        const TColor back = HighlightUnderText();
+        const char* color = back != clNone && !AddedColorReadableOn(back) ? "\\cf0" : "\\cf1";
         if (second == 'I')
-            output = bracket("[") + (options.AddedItalic ? "{\\cf1\\i " : "{\\cf1 ");
+            output = bracket("[") + "{" + color + (options.AddedItalic ? "\\i " : " ");
         else
             output = "}" + bracket("]");
+        FInAdded = second == 'I';
         return TTagAction::Replace;
     }
     if (n >= 2 && first == 'F' && (second == 'O' || second == 'o')) {
@@ -240,6 +271,8 @@ TTagAction TParsingHelper::ConvertTag(const std::string& tagTextFound, std::stri
             FontAttributes(tagText, output);
         else if (name == "span")
             SpanAttributes(tagText, output);
+        else if (name == "/span" && !FSpanBacks.empty())
+            FSpanBacks.pop_back();
         return TTagAction::Replace;
     }
     return KeepUnknownTags ? TTagAction::Keep : TTagAction::Drop;

@@ -149,6 +149,11 @@ private:
     void FontAttributes(const std::string& tagText, std::string& output);
     void SpanAttributes(const std::string& tagText, std::string& output);
     int ColorIndex(TColor color);
+    // The highlight (span background) the text at this point of the verse
+    // stands on, clNone outside one; whether the added words' colour can be
+    // read on it.
+    TColor HighlightUnderText() const;
+    bool AddedColorReadableOn(TColor back) const;
 
     std::unique_ptr<TMemDictionary> FFootnoteDictionary;
     std::shared_ptr<IRegex> FFootnoteRegex;
@@ -156,6 +161,10 @@ private:
     std::shared_ptr<IRegex> FXrefRunRegex;
     std::shared_ptr<IRegex> FUnreadXrefRegex;
     std::shared_ptr<IRegex> FSpanStyleRegex;
+    // The spans open in the verse, each with its background (clNone for
+    // the others), and whether an added-words group is open.
+    std::vector<TColor> FSpanBacks;
+    bool FInAdded = false;
 };
 
 // Whether a conditional block with that toggle value shows: the named

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <array>
 
 namespace SharedImages {
 
@@ -127,26 +128,151 @@ QImage Draw(int index) {
     }
 }
 
+// A Bible for the search list: a dark book with a cross.
+void Bible(QPainter& p) {
+    Book(p, QColor(70, 50, 40));
+}
+
+// Two sheets, the front one with lines of text.
+void CopySheets(QPainter& p) {
+    p.setPen(QPen(QColor(90, 90, 90), 0.9));
+    p.setBrush(QColor(235, 235, 235));
+    p.drawRect(QRectF(2.5, 1.5, 8, 10));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(5.5, 4.5, 8, 10));
+    p.setPen(QPen(QColor(40, 90, 160), 0.9));
+    for (double y : {7.0, 9.0, 11.0, 13.0})
+        p.drawLine(QPointF(7, y), QPointF(12, y));
+}
+
+// The view kinds at 15 x 15: a book closed or open, with a magnifier for the
+// searches; lines of verses for the verse list.
+void OpenBook(QPainter& p) {
+    p.setPen(QPen(QColor(60, 90, 130), 0.9));
+    p.setBrush(QColor(250, 248, 240));
+    p.drawPolygon(QPolygonF({QPointF(1, 3), QPointF(7.5, 4.5), QPointF(7.5, 13), QPointF(1, 11.5)}));
+    p.drawPolygon(QPolygonF({QPointF(14, 3), QPointF(7.5, 4.5), QPointF(7.5, 13), QPointF(14, 11.5)}));
+}
+
+void SmallMagnifier(QPainter& p, const QColor& color, double x, double y, double r) {
+    p.setPen(QPen(color, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(x, y), r, r);
+    p.drawLine(QPointF(x + r * 0.7, y + r * 0.7), QPointF(x + r * 1.7, y + r * 1.7));
+}
+
+void ViewKind(QPainter& p, int kind) {
+    switch (kind) {
+    case viBibleView:
+        p.scale(15 / 16.0, 15 / 16.0);
+        Book(p, QColor(150, 90, 40));
+        break;
+    case viBookView:
+        OpenBook(p);
+        break;
+    case viBibleSearch:
+        p.save();
+        p.scale(12 / 16.0, 12 / 16.0);
+        Book(p, QColor(150, 90, 40));
+        p.restore();
+        SmallMagnifier(p, QColor(20, 60, 120), 9.5, 9.5, 2.6);
+        break;
+    case viBookSearch:
+        OpenBook(p);
+        SmallMagnifier(p, QColor(20, 60, 120), 9.5, 9.5, 2.6);
+        break;
+    case viVerseList:
+        p.setPen(QPen(QColor(0, 128, 0), 1.2));
+        for (double y : {3.5, 7.5, 11.5}) {
+            p.drawPoint(QPointF(2, y));
+            p.drawLine(QPointF(4.5, y), QPointF(13, y));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The main window in small with the strip of one dock.
+void DockPlace(QPainter& p, int kind) {
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRect(QRectF(1.5, 1.5, 37, 37));
+    const QRectF strips[] = {QRectF(2, 2, 9, 36), QRectF(29, 2, 9, 36), QRectF(2, 2, 36, 9),
+                             QRectF(2, 29, 36, 9), QRectF(12, 12, 16, 16)};
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(176, 196, 222));
+    p.drawRect(strips[kind]);
+}
+
+QImage DrawList(TImageList list, int index) {
+    const TImageListShape shape = ListShape(list);
+    const QSize size(shape.Width, shape.Height);
+    switch (list) {
+    case TImageList::imgListPNG16X16:
+        return Draw(index);
+    case TImageList::imgListPNGSearch:
+        if (index == siSearchBible)
+            return DrawnPicture::Image(size, Bible);
+        if (index == siSearchCopy)
+            return DrawnPicture::Image(size, CopySheets);
+        break;
+    case TImageList::imgLstViewsIcons:
+        return DrawnPicture::Image(size, [index](QPainter& p) { ViewKind(p, index); });
+    case TImageList::imgList:
+        return DrawnPicture::Image(size, [index](QPainter& p) { DockPlace(p, index); });
+    case TImageList::imgList10x10:
+        return DrawnPicture::Image(size,
+                                   [](QPainter& p) { SmallMagnifier(p, QColor(40, 90, 170), 4, 4, 3); });
+    default:
+        break;
+    }
+    return DrawnPicture::Image(size, [](QPainter&) {});
+}
+
+constexpr int ListCount = int(TImageList::imgList10x10) + 1;
+
 } // namespace
 
-const QList<QImage>& SmallImages() {
-    static const QList<QImage> images = [] {
-        QList<QImage> list;
-        for (int i = 0; i < SmallImageCount; ++i)
-            list.append(Draw(i));
-        return list;
+TImageListShape ListShape(TImageList list) {
+    static constexpr TImageListShape shapes[ListCount] = {
+        {"imgList", 40, 40, 5},           {"imgListPNG16X16", 16, 16, SmallImageCount},
+        {"imgListPNGSearch", 16, 16, 15}, {"imgListPNGFormatting", 16, 16, 35},
+        {"imgLstViewsIcons", 15, 15, 5},  {"imgLstBorderIcons", 14, 14, 54},
+        {"imgList10x10", 10, 10, 1},
+    };
+    return shapes[int(list)];
+}
+
+const QList<QImage>& Images(TImageList list) {
+    static const std::array<QList<QImage>, ListCount> lists = [] {
+        std::array<QList<QImage>, ListCount> all;
+        for (int l = 0; l < ListCount; ++l)
+            for (int i = 0; i < ListShape(TImageList(l)).Count; ++i)
+                all[size_t(l)].append(DrawList(TImageList(l), i));
+        return all;
     }();
-    return images;
+    return lists[size_t(list)];
+}
+
+QIcon Icon(TImageList list, int index) {
+    static const std::array<QList<QIcon>, ListCount> icons = [] {
+        std::array<QList<QIcon>, ListCount> all;
+        for (int l = 0; l < ListCount; ++l)
+            for (const QImage& image : Images(TImageList(l)))
+                all[size_t(l)].append(QIcon(QPixmap::fromImage(image)));
+        return all;
+    }();
+    const QList<QIcon>& in = icons[size_t(list)];
+    return index >= 0 && index < in.size() ? in[index] : QIcon();
+}
+
+const QList<QImage>& SmallImages() {
+    return Images(TImageList::imgListPNG16X16);
 }
 
 QIcon SmallIcon(int index) {
-    static const QList<QIcon> icons = [] {
-        QList<QIcon> list;
-        for (const QImage& image : SmallImages())
-            list.append(QIcon(QPixmap::fromImage(image)));
-        return list;
-    }();
-    return index >= 0 && index < icons.size() ? icons[index] : QIcon();
+    return Icon(TImageList::imgListPNG16X16, index);
 }
 
 } // namespace SharedImages

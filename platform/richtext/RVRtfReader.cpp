@@ -42,6 +42,8 @@ constexpr int MaxLength = 100000;   // twips, about 70 inches
 static_assert(MaxLength / 15 <= RVLimits::MaxTableLength && MaxLength / 15 <= RVLimits::MaxCharSpacing);
 constexpr int MaxFontSize = 3276;   // half-points
 constexpr int MaxPictureSize = 20000; // pixels
+// Stands around the number of a note mark while the part is read.
+constexpr QChar NoteMarkSign(0xFFFE);
 
 enum class Dest : std::uint8_t {
     Text,
@@ -261,8 +263,8 @@ bool ParseHyperlink(const QString& inst, QString& target, QString& extras) {
 
 class Reader {
 public:
-    Reader(TRVDocument& part, const TRVReadHyperlinkEvent& onHyperlink)
-        : FPart(part), FSheet(part.Style()), FOnHyperlink(onHyperlink) {}
+    Reader(TRVDocument& part, const TRVReadHyperlinkEvent& onHyperlink, std::optional<TRVSeqType> endnotes)
+        : FPart(part), FSheet(part.Style()), FOnHyperlink(onHyperlink), FEndnoteOverride(endnotes) {}
 
     bool Run(std::string_view rtf);
 
@@ -301,6 +303,12 @@ private:
     RowDefs& DefsFor();
     CellDef& CellDefTarget();
     Row MakeRow(std::vector<std::unique_ptr<TRVDocument>> cells, int level) const;
+
+    // Notes
+    void StartNote();
+    void EndNote();
+    void NoteMark();
+    void AppendNotes();
 
     // Destinations
     void EndFontEntry();
@@ -376,6 +384,31 @@ private:
     // Styles already found for the formatting read, by a hash of it.
     std::unordered_multimap<size_t, std::pair<CharProps, int>> FTextStyleCache; // (formatting, style)
     std::unordered_multimap<size_t, std::pair<ParaProps, int>> FParaStyleCache;
+
+    // Notes read so far, in the order they open, and the note being read
+    // with what the text around it had of its paragraph.
+    struct Note {
+        bool endnote = false;
+        std::unique_ptr<TRVDocument> doc;
+    };
+    struct OpenNote {
+        size_t depth = 0; // stack size with the note's group open
+        std::vector<std::unique_ptr<TRVItem>> paraItems;
+        std::optional<ParaProps> paraContentProps;
+        bool lineBreak = false;
+        int listTextFrom = -1, listTextTo = -1;
+    };
+    std::vector<Note> FNotes;
+    std::optional<OpenNote> FNote;
+    // The note each mark (\chftn) stands for, by the mark's number. A mark
+    // is written as a placeholder (NoteMarkSign, its number, NoteMarkSign)
+    // until every note is known: items may still be joined, split or
+    // dropped while the part is read.
+    std::vector<size_t> FNoteMarks;
+    int FFirstItem = 0; // the part's first item of this read
+    std::optional<TRVSeqType> FEndnoteOverride;
+    TRVSeqType FFootnoteNumbering = TRVSeqType::Decimal;
+    TRVSeqType FEndnoteNumbering = TRVSeqType::LowerRoman;
 };
 
 bool Reader::Run(std::string_view rtf) {
@@ -387,6 +420,7 @@ bool Reader::Run(std::string_view rtf) {
     FStack.reserve(64);
     const size_t n = rtf.size();
     FPlacesLeft = std::min<long long>(MaxTableCells, RtfTablePlacesPerByte * (long long)n + 4096);
+    FFirstItem = FPart.ItemCount();
     bool rootOpened = false;
     while (pos < n && !FEnded) {
         const char c = rtf[pos];
@@ -488,9 +522,12 @@ bool Reader::Run(std::string_view rtf) {
     if (!FStack.empty()) {
         FlushBytes();
         FlushRun();
+        if (FNote)
+            EndNote();
         if (!FParaItems.empty() || FLineBreak)
             EndParagraph();
         CloseTablesAbove(0);
+        AppendNotes();
         if (FCheckpoint)
             FPart.AddNamedCheckpoint(FCheckpoint->Name, FCheckpoint->Tag, FCheckpoint->RaiseEvent);
     }
@@ -548,6 +585,8 @@ void Reader::CloseGroup() {
         FListTextTo = int(FParaItems.size());
     }
     FStack.pop_back();
+    if (FNote && FStack.size() < FNote->depth)
+        EndNote();
     if (endsParaNumbering)
         G().para.pnKind = FParaNumbering.Kind();
     // A field ends with its group; its link text is complete then.
@@ -645,13 +684,21 @@ bool Reader::Destination(std::string_view word, bool starred) {
         g.inNestTableProps = true;
         return true;
     }
+    if (word == "footnote") {
+        // A note inside a note, or one that opens no group, is left out.
+        if (FNote || FStack.size() <= 1 || FOverflowDepth > 0 || g.dest != Dest::Text || g.link >= 0)
+            return skip();
+        StartNote();
+        return true;
+    }
     static constexpr std::string_view skipped[] = {
-        "stylesheet", "info",   "header",     "headerl",    "headerr",   "headerf",   "footer",
-        "footerl",    "footerr", "footerf",   "footnote",   "annotation", "object",   "nonshppict",
-        "pnseclvl", "revtbl", "rsidtbl", "xe", "tc", "txe", "shp", "shpgrp", "do",
-        "nonesttables", "atnid", "atnauthor", "private", "pgdsctbl", "filetbl", "themedata",
-        "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "generator", "userprops",
-        "docvar", "template", "fchars", "lchars", "bkmkend", "objdata", "result"};
+        "stylesheet",   "info",      "header",   "headerl",   "headerr",      "headerf",
+        "footer",       "footerl",   "footerr",  "footerf",   "annotation",   "object",
+        "nonshppict",   "pnseclvl",  "revtbl",   "rsidtbl",   "xe",           "tc",
+        "txe",          "shp",       "shpgrp",   "do",        "nonesttables", "atnid",
+        "atnauthor",    "private",   "pgdsctbl", "filetbl",   "themedata",    "colorschememapping",
+        "latentstyles", "datastore", "xmlnstbl", "generator", "userprops",    "docvar",
+        "template",     "fchars",    "lchars",   "bkmkend",   "objdata",      "result"};
     for (std::string_view s : skipped)
         if (word == s)
             return skip();
@@ -737,6 +784,10 @@ void Reader::AppendWide(const QString& text) {
         FlushRun();
     NoteParaProps();
     FRun += text;
+    // The sign of note marks is a non-character: in the data it is read as
+    // the replacement character, so only the reader's own marks carry it.
+    if (text.contains(NoteMarkSign))
+        FRun.replace(NoteMarkSign, QChar(QChar::ReplacementCharacter));
     FRunProps = g.chr;
     FRunLink = g.link;
     FRunOpen = true;
@@ -939,11 +990,15 @@ TRVListKind Reader::ListKindOf(const ParaProps& para) const {
 // ---------------------------------------------------------------- tables
 
 int Reader::LevelOf(const ParaProps& para) const {
+    if (FNote)
+        return 0;
     int level = para.itap > 0 ? para.itap : (para.inTable ? 1 : 0);
     return std::min(level, MaxRtfTableDepth);
 }
 
 TRVDocument& Reader::ContainerAt(int level) {
+    if (FNote)
+        return *FNotes.back().doc;
     CloseTablesAbove(level);
     while (int(FTables.size()) < level) {
         FTables.emplace_back();
@@ -1257,6 +1312,112 @@ void Reader::ControlSymbol(char c) {
     }
 }
 
+void Reader::StartNote() {
+    FlushBytes();
+    FlushRun();
+    OpenNote note;
+    note.depth = FStack.size();
+    note.paraItems = std::move(FParaItems);
+    note.paraContentProps = std::move(FParaContentProps);
+    note.lineBreak = FLineBreak;
+    note.listTextFrom = FListTextFrom;
+    note.listTextTo = FListTextTo;
+    FParaItems.clear();
+    FParaContentProps.reset();
+    FLineBreak = false;
+    FListTextFrom = FListTextTo = -1;
+    FNotes.push_back(Note{false, std::make_unique<TRVDocument>(FSheet)});
+    FNote = std::move(note);
+    G().para = ParaProps();
+}
+
+void Reader::EndNote() {
+    FlushBytes();
+    FlushRun();
+    if (!FParaItems.empty())
+        EndParagraph();
+    OpenNote note = std::move(*FNote);
+    FNote.reset();
+    FParaItems = std::move(note.paraItems);
+    FParaContentProps = std::move(note.paraContentProps);
+    FLineBreak = note.lineBreak;
+    FListTextFrom = note.listTextFrom;
+    FListTextTo = note.listTextTo;
+}
+
+// The number of the note being read, or in the text of the note that
+// follows; its text is known once every note has been read.
+void Reader::NoteMark() {
+    FlushBytes();
+    FlushRun();
+    NoteParaProps();
+    const QString placeholder =
+        QString(NoteMarkSign) + QString::number(FNoteMarks.size()) + QString(NoteMarkSign);
+    FNoteMarks.push_back(FNote ? FNotes.size() - 1 : FNotes.size());
+    AddParaItem(std::make_unique<TRVTextItem>(placeholder, TextStyleFor(G().chr, false)));
+}
+
+void Reader::AppendNotes() {
+    if (!FNotes.empty()) {
+        FPart.AddItem(QString(), std::make_unique<TRVBreakItem>());
+        for (Note& note : FNotes) {
+            TRVDocument& doc = *note.doc;
+            for (int i = 0; doc.ItemCount() > 0; ++i) {
+                std::unique_ptr<TRVItem> item = doc.ExtractItem(0);
+                if (i == 0)
+                    item->Start = TRVItemStart::ParaStart;
+                const QString name = item->ItemName;
+                FPart.AddItem(name, std::move(item));
+            }
+        }
+    }
+    if (FNoteMarks.empty()) {
+        FNotes.clear();
+        return;
+    }
+    const TRVSeqType endnotes = FEndnoteOverride.value_or(FEndnoteNumbering);
+    std::vector<QString> numbers;
+    int footnoteCount = 0, endnoteCount = 0;
+    for (const Note& note : FNotes)
+        numbers.push_back(note.endnote ? RVSeqText(endnotes, ++endnoteCount)
+                                       : RVSeqText(FFootnoteNumbering, ++footnoteCount));
+    const QString pastTheNotes = RVSeqText(FFootnoteNumbering, footnoteCount + 1);
+    // Every placeholder of this read becomes its note's number.
+    const std::function<void(TRVDocument&, int)> resolve = [&](TRVDocument& part, int from) {
+        for (int i = from; i < part.ItemCount(); ++i) {
+            if (const TRVTableItem* table = part.GetTable(i)) {
+                table->ForEachCell([&](int, int, TRVTableCell& cell) { resolve(cell.Data(), 0); });
+                continue;
+            }
+            auto* text = dynamic_cast<TRVTextItem*>(&part.GetItem(i));
+            if (!text || !text->Text.contains(NoteMarkSign))
+                continue;
+            QString resolved;
+            const QString& from = text->Text;
+            for (qsizetype k = 0; k < from.size(); ++k) {
+                qsizetype end = k + 1;
+                while (from[k] == NoteMarkSign && end < from.size() && from[end].isDigit() && end - k <= 9)
+                    ++end;
+                bool ok = false;
+                const qsizetype mark = end > k + 1 && end < from.size() && from[end] == NoteMarkSign
+                                           ? from.mid(k + 1, end - k - 1).toLongLong(&ok)
+                                           : -1;
+                if (ok && mark >= 0 && size_t(mark) < FNoteMarks.size()) {
+                    const size_t note = FNoteMarks[size_t(mark)];
+                    resolved += note < numbers.size() ? numbers[note] : pastTheNotes;
+                    k = end;
+                } else {
+                    resolved += from[k];
+                }
+            }
+            text->Text = resolved;
+        }
+    };
+    resolve(FPart, std::max(0, FFirstItem - 1));
+    FNoteMarks.clear();
+    FNotes.clear();
+}
+
 void Reader::EndFontEntry() {
     FCachedFont = INT32_MIN;
     if (FFontEntry < 0)
@@ -1544,6 +1705,30 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
     } else if (word == "par") {
         if (dest == Dest::Text)
             EndParagraph();
+    } else if (word == "chftn") {
+        if (dest == Dest::Text)
+            NoteMark();
+    } else if (word == "ftnalt") {
+        if (FNote)
+            FNotes.back().endnote = true;
+    } else if (word.size() >= 6 && (word.substr(0, 5) == "ftnna" || word.substr(0, 5) == "ftnnr" ||
+                                    word.substr(0, 6) == "aftnna" || word.substr(0, 6) == "aftnnr")) {
+        // \ftnnar, \aftnnrlc...: the document's numbering of its notes.
+        const bool endnotes = word[0] == 'a';
+        const std::string_view kind = word.substr(endnotes ? 5 : 4);
+        std::optional<TRVSeqType> type;
+        if (kind == "ar")
+            type = TRVSeqType::Decimal;
+        else if (kind == "alc")
+            type = TRVSeqType::LowerAlpha;
+        else if (kind == "auc")
+            type = TRVSeqType::UpperAlpha;
+        else if (kind == "rlc")
+            type = TRVSeqType::LowerRoman;
+        else if (kind == "ruc")
+            type = TRVSeqType::UpperRoman;
+        if (type)
+            (endnotes ? FEndnoteNumbering : FFootnoteNumbering) = *type;
     } else if (word == "emdash") {
         special(0x2014);
     } else if (word == "endash") {
@@ -1643,8 +1828,8 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         borderSide(rvbRight);
     } else if (word == "box") {
         borderSide(rvbAll);
-    } else if (word == "trbrdrt" || word == "trbrdrl" || word == "trbrdrb" || word == "trbrdrr" || word == "trbrdrh"
-               || word == "trbrdrv") {
+    } else if (word == "trbrdrt" || word == "trbrdrl" || word == "trbrdrb" || word == "trbrdrr" ||
+               word == "trbrdrh" || word == "trbrdrv") {
         FBorderTarget = BorderTarget::Row;
     } else if (word == "clbrdrt" || word == "clbrdrl" || word == "clbrdrb" || word == "clbrdrr") {
         FBorderTarget = BorderTarget::Cell;
@@ -1714,6 +1899,10 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         DefsFor().width = std::clamp(param, 0, MaxLength);
     } else if (word == "trftsWidth") {
         DefsFor().widthUnit = param;
+    } else if (FNote && (word == "cell" || word == "nestcell" || word == "row" || word == "nestrow")) {
+        // A note holds no tables: its cells are paragraphs.
+        if (dest == Dest::Text && word.find("cell") != std::string_view::npos)
+            EndParagraph();
     } else if (word == "cell") {
         if (dest == Dest::Text)
             EndCell(1);
@@ -1736,8 +1925,38 @@ int TRVRtfReader::DefaultFontSize() { return GDefaultFontSize.load(); }
 void TRVRtfReader::SetDefaultFontSize(int halfPoints) { GDefaultFontSize.store(std::clamp(halfPoints, 2, MaxFontSize)); }
 
 bool TRVRtfReader::Read(TRVDocument& part, std::string_view rtf) {
-    Reader reader(part, FOnReadHyperlink);
+    Reader reader(part, FOnReadHyperlink, FEndnoteNumbering);
     return reader.Run(rtf);
+}
+
+QString RVSeqText(TRVSeqType type, int n) {
+    if (n < 1)
+        return QString::number(n);
+    switch (type) {
+    case TRVSeqType::Decimal:
+        break;
+    case TRVSeqType::LowerAlpha:
+    case TRVSeqType::UpperAlpha: {
+        if (n > 26 * 10)
+            break;
+        const QChar letter = QChar((type == TRVSeqType::LowerAlpha ? u'a' : u'A') + (n - 1) % 26);
+        return QString((n - 1) / 26 + 1, letter);
+    }
+    case TRVSeqType::LowerRoman:
+    case TRVSeqType::UpperRoman: {
+        if (n > 3999)
+            break;
+        static constexpr std::pair<int, const char*> numerals[] = {
+            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+            {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+        QString text;
+        for (const auto& [value, letters] : numerals)
+            for (; n >= value; n -= value)
+                text += QLatin1String(letters);
+        return type == TRVSeqType::UpperRoman ? text.toUpper() : text;
+    }
+    }
+    return QString::number(n);
 }
 
 bool LoadRTF(TRVDocument& part, std::string_view rtf, const TRVReadHyperlinkEvent& onReadHyperlink) {

@@ -5,15 +5,32 @@
 // and \'hh through the code page of the font's character set. Hyperlink
 // fields become link items whose tag the OnReadHyperlink hook decides.
 // Damaged RTF gives what could be read.
+//
+// Footnotes and endnotes (\footnote, with \ftnalt an endnote) are read as
+// notes at the end of the part: their marks (\chftn, in the text and at
+// the start of each note) become their numbers, and the notes follow the
+// text, after a line, in the order they appear. Footnotes and endnotes are
+// numbered apart, each kind in its own numbering: as the document says
+// (\ftnn..., \aftnn...), else footnotes in decimal and endnotes in lower
+// Roman numerals, unless the reader is told the endnotes' numbering.
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 class TRVDocument;
 
 enum class TRVLinkFormat { RTF, URL, HTML };
+
+// How notes are numbered.
+enum class TRVSeqType { Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+
+// The number n (from 1) written in the numbering: "3", "c", "C", "iii",
+// "III". Letters go on as "aa", "bb"... after "z" (up to ten letters);
+// Roman numerals past 3999 and longer letters are written in decimal.
+QString RVSeqText(TRVSeqType type, int n);
 
 // Called for every link item read. Target is the link target, decoded;
 // extras the rest of the field instruction; styleNo the link text style the
@@ -28,6 +45,8 @@ public:
     TRVRtfReader() = default;
 
     void SetOnReadHyperlink(TRVReadHyperlinkEvent handler) { FOnReadHyperlink = std::move(handler); }
+    // The numbering of the endnotes, whatever the document says.
+    void SetEndnoteNumbering(TRVSeqType type) { FEndnoteNumbering = type; }
 
     // Appends the RTF to the part. True when the data is RTF and was read to
     // its end; false for data that is not RTF (nothing added) and for
@@ -41,6 +60,7 @@ public:
 
 private:
     TRVReadHyperlinkEvent FOnReadHyperlink;
+    std::optional<TRVSeqType> FEndnoteNumbering;
 };
 
 // A reader with the handler, reading once.

@@ -1,6 +1,5 @@
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/BookPatterns.h"
 #include "foundation/program/ovGlobals.h"
@@ -30,10 +29,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QUrl>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -219,6 +218,38 @@ TEST_F(BibleViewNavTest, DropDownItemsAndButtonsShowTheSharedPictures) {
     };
     EXPECT_GT(painted(images[siHistoryBack], 4), painted(images[siHistoryBack], 12)) << "back points left";
     EXPECT_GT(painted(images[siHistoryNext], 12), painted(images[siHistoryNext], 4)) << "next points right";
+}
+
+// The two hidden chapter items of the view's toolbar: not shown, the
+// chapter pictures of the shared list, the chapter moves and their enabling.
+TEST_F(BibleViewNavTest, HiddenChapterItemsMoveByChapter) {
+    using namespace SharedImages;
+    QAction* previous = Action("cmdBiblePrevChapter");
+    QAction* next = Action("cmdBibleNextChapter");
+    ASSERT_TRUE(previous && next);
+    auto* bar = view->findChild<QToolBar*>(QStringLiteral("tlbxBible"));
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->actions().contains(previous) && bar->actions().contains(next));
+    EXPECT_FALSE(previous->isVisible());
+    EXPECT_FALSE(next->isVisible());
+    EXPECT_EQ(previous->icon().cacheKey(), SmallIcon(siPrevChapter).cacheKey());
+    EXPECT_EQ(next->icon().cacheKey(), SmallIcon(siNextChapter).cacheKey());
+
+    view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(1, 1, 1), kjv);
+    previous->trigger();
+    EXPECT_EQ(view->Chapter(), 1) << "Genesis 1 has no chapter before it";
+    next->trigger();
+    EXPECT_EQ(view->Chapter(), 2);
+    previous->trigger();
+    EXPECT_EQ(view->Chapter(), 1);
+    // Shown, they are enabled as the chapter actions are.
+    previous->setVisible(true);
+    next->setVisible(true);
+    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+    view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(66, 22, 1), kjv);
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_FALSE(next->isEnabled()) << "Revelation 22";
 }
 
 TEST_F(BibleViewNavTest, ZoomStepsTheReaderAndStopsAtTheLimit) {

@@ -485,6 +485,13 @@ TEST_F(ChapterRendererTest, ReadingPlanBanners) {
     const TRVTableItem* stop = banner(QStringLiteral("reading_plan_tbl_stop"));
     ASSERT_TRUE(start && stop);
     EXPECT_EQ(start->Cells(0, 0)->Data().GetItemName(0), u"start_reading_img");
+    // The pictures are the data module's reading-plan pair.
+    for (const auto& [table, image] : {std::pair{start, rpStartReading}, std::pair{stop, rpStopReading}}) {
+        const auto* picture = dynamic_cast<const TRVPictureItem*>(&table->Cells(0, 0)->Data().GetItem(0));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->Image, dataMod().imgListRP25x25[image]);
+    }
+    EXPECT_NE(dataMod().imgListRP25x25[rpStartReading], dataMod().imgListRP25x25[rpStopReading]);
     EXPECT_EQ(PlainText(start->Cells(0, 1)->Data()), u"Start Reading");
     EXPECT_EQ(PlainText(stop->Cells(0, 1)->Data()), u"Stop Reading");
     const TRVDocument& commands = start->Cells(0, 2)->Data();

@@ -101,6 +101,30 @@ TEST_F(TopicTest, TextWithoutModuleIsTheContent) {
     EXPECT_EQ(StyleOf(0).Protection, 0) << "no module, nothing protected";
 }
 
+// A topic's endnotes are numbered 1, 2 whatever the document asks; a raw
+// load keeps the document's numbering.
+TEST_F(TopicTest, EndnotesNumberedDecimal) {
+    const std::string body = "Word{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} first}"
+                             " and{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} second}.";
+    auto module = Module(TModuleKind::Book, {{1, "Notes", 0, 0, "", "{\\rtf1\\aftnnrlc " + body + "}"},
+                                             {2, "Body", 0, 1, "", body}});
+    for (const bool raw : {false, true}) {
+        for (const int topic : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "topic " << topic << (raw ? " raw" : ""));
+            doc.Clear();
+            RvBookUtil::TTopicLoad load;
+            load.Module = module.get();
+            load.TopicId = topic;
+            load.Raw = raw;
+            ASSERT_TRUE(RvBookUtil::LoadTopic(doc, load));
+            const QString numbers = raw ? QStringLiteral("i") : QStringLiteral("1");
+            EXPECT_TRUE(Text().startsWith(QStringLiteral("Word") + numbers)) << Text().toStdString();
+            EXPECT_TRUE(Text().contains(numbers + QStringLiteral(" first"))) << Text().toStdString();
+            EXPECT_TRUE(Text().contains(raw ? QStringLiteral("ii second") : QStringLiteral("2 second")));
+        }
+    }
+}
+
 TEST_F(TopicTest, StylesProtectedForModulesNotTheUsersOwn) {
     auto module = Module(TModuleKind::Dictionary, {{1, "One", 0, 0, "", "text"}, {2, "Empty", 0, 1}});
     EXPECT_FALSE(Load(module.get(), 2)) << "no content";

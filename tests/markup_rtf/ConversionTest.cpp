@@ -61,6 +61,43 @@ TEST_F(ParsingHelperTest, AddedWordsAndQuotations) {
     EXPECT_EQ(Convert("<FO>a<Fo>"), "{\\b a}");
 }
 
+// Added words under a highlight their colour cannot be read on (the
+// default grey on yellow) take the text's colour and stay italic, whichever
+// of the two opens first; a colour that can be read stays, and so do added
+// words outside the highlight.
+TEST_F(ParsingHelperTest, AddedWordsOnAHighlightStayReadable) {
+    Options().AddedItalic = true;
+    const std::string yellow = "<span style=\"background:#FFFF00\">",
+                      underline = "<span style=\"border-bottom:2px solid #FF0000\">";
+    const struct {
+        const char* name;
+        TColor added;
+        std::string verse;
+        const char* expected; // found in the conversion
+        const char* absent;
+    } cases[] = {
+        {"grey inside the highlight", 0x808080, yellow + "<FI>was<Fi></span>", "{\\cf0\\i was}", "\\cf1"},
+        {"highlight inside grey", 0x808080, "<FI>" + yellow + "was</span><Fi>", " \\cf0 was}}}", nullptr},
+        {"blue can be read on yellow", 0xFF0000, yellow + "<FI>was<Fi></span>", "{\\cf1\\i was}", "\\cf0"},
+        {"after the highlight", 0x808080, yellow + "a</span> <FI>was<Fi>", "{\\cf1\\i was}", "\\cf0"},
+        {"an underline is no highlight", 0x808080, underline + "<FI>was<Fi></span>", "{\\cf1\\i was}",
+         "\\cf0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options().AddedColor = c.added;
+        const std::string rtf = Convert(c.verse);
+        EXPECT_NE(rtf.find(c.expected), std::string::npos) << rtf;
+        if (c.absent) {
+            EXPECT_EQ(rtf.find(c.absent), std::string::npos) << rtf;
+        }
+    }
+    // The next verse starts outside any highlight.
+    Options().AddedColor = 0x808080;
+    Convert(yellow + "open");
+    EXPECT_EQ(Convert("<FI>was<Fi>"), "{\\cf1\\i was}");
+}
+
 TEST_F(ParsingHelperTest, RightToLeftVolumesAlignRight) {
     h.RightToLeft = true;
     EXPECT_EQ(Convert("<PI2>text"), "\\qr\\ri900\\fi0 text");

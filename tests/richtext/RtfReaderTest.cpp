@@ -188,6 +188,103 @@ TEST_F(RtfReader, SkipsUnknownDestinationsEmbeddedObjectsAndTheDocumentInfo) {
     EXPECT_EQ(DumpPart(doc), "P p0 t0 'ab'\nC p0 t0 'cd' cp=mark/\n");
 }
 
+// Notes follow the text after a line, each mark its number: footnotes and
+// endnotes counted apart, in the numbering the document gives, else the
+// reader's, else decimal and lower Roman.
+TEST_F(RtfReader, ReadsFootnotesAndEndnotesAsNumberedNotesAfterTheText) {
+    const std::string notes = "A{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} one}"
+                              " B{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} two\\par more}"
+                              " C{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} three}"
+                              " D{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} four}.\\par}";
+    const struct {
+        const char* name;
+        std::string head;
+        std::optional<TRVSeqType> endnotes;
+        const char* marks; // the marks in the text, then in the notes
+    } cases[] = {
+        {"defaults", "{\\rtf1 ", std::nullopt, "1 i ii 2 | 1 i ii 2"},
+        {"the document's numbering", "{\\rtf1\\aftnnauc\\ftnnrlc ", std::nullopt, "i A B ii | i A B ii"},
+        {"the reader's numbering of endnotes", "{\\rtf1\\aftnnauc ", TRVSeqType::Decimal,
+         "1 1 2 2 | 1 1 2 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRVDocument part(sheet);
+        TRVRtfReader reader;
+        if (c.endnotes)
+            reader.SetEndnoteNumbering(*c.endnotes);
+        ASSERT_TRUE(reader.Read(part, c.head + notes));
+        std::string text, marks;
+        int line = -1;
+        for (int i = 0; i < part.ItemCount(); ++i) {
+            const std::string item = part.GetItemStyle(i) == rvsBreak ? "|" : WideToUTF8(part.GetItemText(i));
+            line = item == "|" ? i : line;
+            if (item == "|" || StyleOf(part, i).SubSuperScriptType == TRVSubSuperScriptType::Superscript)
+                marks += (marks.empty() ? "" : " ") + item;
+            else
+                text += item + "/";
+        }
+        EXPECT_EQ(marks, c.marks);
+        EXPECT_EQ(text, "A/ B/ C/ D/./ one/ two/more/ three/ four/");
+        ASSERT_GT(line, 0);
+        EXPECT_EQ(part.GetItem(0).Start, TRVItemStart::ParaStart);
+        EXPECT_EQ(part.GetItem(line).Start, TRVItemStart::ParaStart);
+        int paragraphs = 0;
+        for (int i = line + 1; i < part.ItemCount(); ++i)
+            paragraphs += part.GetItem(i).Start == TRVItemStart::ParaStart;
+        EXPECT_EQ(paragraphs, 5) << "a paragraph a note, two for the second";
+    }
+}
+
+// A note inside a table cell keeps the cell whole; a note's own table words
+// end paragraphs only; a note inside a note and a note left open are read
+// without a crash.
+TEST_F(RtfReader, NotesInTablesAndDamagedNotes) {
+    ASSERT_TRUE(LoadRTF(doc, "{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl a{\\footnote\\pard\\intbl "
+                             "n1\\cell n2{\\footnote inner}\\row}b\\cell c\\cell\\row\\pard after\\par}"));
+    EXPECT_EQ(DumpPart(doc), "P p0 kind-60\n"
+                             " table 1x2 width 0\n"
+                             " cell 0,0 span 1x1 color 536870911 width 0\n"
+                             "  P p0 t0 'a'\n"
+                             "  C p0 t0 'b'\n"
+                             " cell 0,1 span 1x1 color 536870911 width 0\n"
+                             "  P p0 t0 'c'\n"
+                             "P p0 t0 'after'\n"
+                             "P p0 kind-1\n"
+                             "P p0 t0 'n1'\n"
+                             "P p0 t0 'n2'\n");
+    // A mark in a cell gets its number; the non-character the marks are
+    // made with is read as the replacement character.
+    TRVDocument cells(sheet);
+    ASSERT_TRUE(LoadRTF(cells, "{\\rtf1\\trowd\\cellx1000\\pard\\intbl a{\\chftn}{\\footnote n}"
+                               "\\u65534?0\\u65534?\\cell\\row}"));
+    const TRVTableItem* table = cells.GetTable(0);
+    ASSERT_TRUE(table);
+    QString cellText;
+    for (int i = 0; i < table->Cells(0, 0)->Data().ItemCount(); ++i)
+        cellText += table->Cells(0, 0)->Data().GetItemText(i);
+    EXPECT_EQ(cellText, QStringLiteral(u"a1\uFFFD0\uFFFD"));
+    for (const std::string rtf : {"{\\rtf1 a{\\footnote\\ftnalt note", "{\\rtf1 a{\\super\\chftn}",
+                                  "{\\rtf1 {\\footnote}}", "{\\footnote x}"}) {
+        TRVDocument part(sheet);
+        LoadRTF(part, rtf);
+    }
+}
+
+TEST(RVSeqText, Numberings) {
+    const struct {
+        TRVSeqType type;
+        int n;
+        const char* text;
+    } cases[] = {{TRVSeqType::Decimal, 12, "12"},           {TRVSeqType::LowerAlpha, 1, "a"},
+                 {TRVSeqType::LowerAlpha, 28, "bb"},        {TRVSeqType::UpperAlpha, 26, "Z"},
+                 {TRVSeqType::LowerAlpha, 261, "261"},      {TRVSeqType::LowerRoman, 4, "iv"},
+                 {TRVSeqType::LowerRoman, 1994, "mcmxciv"}, {TRVSeqType::UpperRoman, 9, "IX"},
+                 {TRVSeqType::UpperRoman, 4000, "4000"},    {TRVSeqType::LowerRoman, 0, "0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RVSeqText(c.type, c.n), QString::fromLatin1(c.text)) << c.n;
+}
+
 TEST_F(RtfReader, ReusesEqualStylesAndAddsOnlyMissingOnes) {
     TRVParaStyle bordered;
     bordered.Border.Style = TRVBorderStyle::Single;
