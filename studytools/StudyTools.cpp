@@ -2,20 +2,21 @@
 
 #include "foundation/system/DebugLog.h"
 #include "foundation/ui/ovForms.h"
+#include "markup/render/TopicRenderer.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
-#include "markup/render/TopicRenderer.h"
+#include "studytools/clipboard/ovDetectVerseRefs.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
 #include "studytools/spelling/ovSpell.h"
 #include "studytools/spelling/uFrmSpellDialog.h"
-
 
 TStudyTools::TStudyTools(TTntCustomIniFile* settings)
     : FSettings(settings), FContext(std::make_unique<QObject>()), FChecker(std::make_unique<TRVHunSpellEx>(settings)),
       FPreviousChecker(SetSpellChecker(FChecker.get())) {}
 
 TStudyTools::~TStudyTools() {
+    delete FMonitor.data();
     try {
         FChecker->SaveCustomDictionaryOnExit();
     } catch (const std::exception& e) {
@@ -121,4 +122,44 @@ void TStudyTools::ApplySpellDictionarySettings() {
 
 void TStudyTools::SetCustomDictionaryFile(const QString& path) {
     FChecker->SetCustomDictionaryFile(path);
+}
+
+// --- The clipboard monitor and the verse references of the editors ----------------------------
+
+void TStudyTools::CreateClipboardMonitor(QWidget* mainWindow) {
+    if (FMonitor)
+        return;
+    TClipboardViewerHost host = FHostMaker ? FHostMaker(mainWindow) : TClipboardViewerHost{};
+    // A window of its own (it shows while the main window is minimised),
+    // freed with the main window.
+    FMonitor = new TfrmClipboardViewer(FSettings, std::move(host));
+    if (mainWindow)
+        QObject::connect(mainWindow, &QObject::destroyed, FContext.get(), [this] { delete FMonitor.data(); });
+}
+
+void TStudyTools::PasteVersesFromClipboard() {
+    if (FMonitor)
+        FMonitor->CopyFoundVerses();
+}
+
+void TStudyTools::ParseClipboardNow() {
+    if (FMonitor)
+        FMonitor->ProcessClipboardNow();
+}
+
+void TStudyTools::DetectVerseRefAtCaret(TRichViewEdit& editor, int defaultBook, int defaultChapter) {
+    TBCVRs refs;
+    ovDetectVerseRefs::DetectVerseRefAtCaret(editor, defaultBook, defaultChapter, refs);
+}
+
+void TStudyTools::DetectVerseRefsInEditor(TRichViewEdit& editor, int defaultBook, int defaultChapter) {
+    ovDetectVerseRefs::DetectVerseRefsInEditor(editor, false, defaultBook, defaultChapter);
+}
+
+bool TStudyTools::RemoveAutoDetectedLink(TRichViewEdit& editor, TRVDocument& part, int itemNo) {
+    return ovDetectVerseRefs::RemoveAutoDetectedLink(editor, part, itemNo);
+}
+
+void TStudyTools::HandleAutoLinkBackspace(TRichViewEdit& editor, int& key) {
+    ovDetectVerseRefs::HandleAutoLinkBackspace(editor, key);
 }
