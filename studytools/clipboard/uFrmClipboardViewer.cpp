@@ -448,14 +448,22 @@ void TfrmClipboardViewer::ShowViewer() {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 900);
-    // Tall enough for the document, at most half the work area.
-    const int dockHeight = FLeftBar->parentWidget()->sizeHint().height();
-    const int height = std::min(FReader->DocumentHeight() + dockHeight + 3, workArea.height() / 2);
-    resize(width(), std::max(height, dockHeight + 20));
-    const int placement = Settings().ReadInteger(Section, QStringLiteral("placement"), 4);
-    move(ClipboardRefs::PlaceViewer(placement, workArea, size(), pointer, pos()));
     QTimer::singleShot(0, this, &TfrmClipboardViewer::ShowInitNotice);
+    // Tall enough for the document, at most half the work area: measured
+    // with the reader as tall as the work area (a hidden window lays out
+    // nothing, so it is measured shown, before it is painted), and once
+    // more when the window system has placed it.
+    FFitting = true;
+    resize(width(), workArea.height());
+    move(ClipboardRefs::PlaceViewer(FPlacement =
+                                        Settings().ReadInteger(Section, QStringLiteral("placement"), 4),
+                                    workArea, size(), pointer, pos()));
     show();
+    FitHeight(workArea, pointer);
+    QTimer::singleShot(0, this, [this, workArea, pointer] {
+        if (isVisible())
+            FitHeight(workArea, pointer);
+    });
     raise();
     FReader->update();
     StartAutoClose();
@@ -463,6 +471,18 @@ void TfrmClipboardViewer::ShowViewer() {
     FMouseArmed = false;
     if (Settings().ReadBool(Section, QStringLiteral("closeonmouse"), true))
         FTmrMouse->start();
+}
+
+void TfrmClipboardViewer::FitHeight(const QRect& workArea, const QPoint& pointer) {
+    FFitting = true;
+    layout()->activate();
+    FReader->Reformat();
+    // The dock, the frame and the reader's own border around its text.
+    const int chrome = height() - FReader->viewport()->height();
+    const int height = std::min(FReader->DocumentHeight() + chrome, workArea.height() / 2);
+    resize(width(), std::max(height, chrome + 20));
+    move(ClipboardRefs::PlaceViewer(FPlacement, workArea, size(), pointer, pos()));
+    FFitting = false;
 }
 
 void TfrmClipboardViewer::StartAutoClose() {
@@ -498,7 +518,7 @@ void TfrmClipboardViewer::hideEvent(QHideEvent* event) {
 
 void TfrmClipboardViewer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (isVisible()) {
+    if (isVisible() && !FFitting) {
         Settings().WriteInteger(Section, QStringLiteral("userwidth"), width());
         Settings().WriteInteger(Section, QStringLiteral("userheight"), height());
     }

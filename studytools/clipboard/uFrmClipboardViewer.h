@@ -133,6 +133,7 @@ private:
     bool FindRefs(const QString& text);
     void RenderEntries();
     void ShowViewer();
+    void FitHeight(const QRect& workArea, const QPoint& pointer);
     void StartAutoClose();
     void UpdateHover(const QPoint& client);
     bool WheelOverReader(const QPoint& client, int delta, Qt::KeyboardModifiers modifiers);
@@ -151,6 +152,8 @@ private:
     int FLastEntry = -1;
     int FAutoClose = 0; // the s of the last showing
     bool FMenuOpen = false;
+    bool FFitting = false; // the window's height follows the document
+    int FPlacement = 4;
     bool FMouseArmed = false;
     bool FForgetForeground = false;
     QPoint FShownPointer;
