@@ -33,6 +33,11 @@ const IRegexPtr& RefRegex(bool greek) {
     return greek ? withGreek : plain;
 }
 
+// UTF-16 units a match may reach before its numeric run: the numeral
+// prefix (3), two separators, a word of 20 letters (each up to a surrogate
+// pair), a full stop and 5 blanks (51), with room to spare.
+constexpr int MatchReach = 80;
+
 bool IsWalkBackChar(QChar c) {
     return c == u' ' || c == u'.' || (c >= u'1' && c <= u'9') || c == u'I';
 }
@@ -74,10 +79,24 @@ TClipRefs FindClipboardRefs(const QString& text) {
         int back = 0;
         while (start - 2 - back >= 0 && IsWalkBackChar(text[start - 2 - back]))
             ++back;
-        const QString candidate =
-            ovDetectVerseRefs::NormaliseRefPunctuation(text.mid(start - 1 - back, end - (start - 1 - back)));
+        // A match ends with the run and begins at most a numeral, blanks and
+        // a word of 20 letters before it: the candidate is cut to that reach
+        // and one character more for the look-behind, so that runs naming no
+        // book (which leave the candidate growing) keep the search linear.
+        const int runStart = positions.CharPos(group->Index());
+        int from = start - 1 - back; // 0-based
+        int searchFrom = 0;
+        if (runStart - MatchReach - 1 > from) {
+            from = runStart - MatchReach - 1;
+            if (text[from].isLowSurrogate())
+                --from;
+            searchFrom = text[from].isHighSurrogate() ? 2 : 1;
+        }
+        const QString candidate = ovDetectVerseRefs::NormaliseRefPunctuation(text.mid(from, end - from));
+        const std::string subject = WideToUTF8(candidate);
         const IMatchPtr match =
-            RefRegex(Utils::ContainsGreekLetters(candidate))->Match(WideToUTF8(candidate));
+            RefRegex(Utils::ContainsGreekLetters(candidate))
+                ->Match(subject, int(WideToUTF8(QStringView(candidate).left(searchFrom)).size()));
         if (!match->Success())
             continue;
         const QString found = UTF8ToWide(match->Value()).trimmed();

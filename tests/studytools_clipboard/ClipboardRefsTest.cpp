@@ -53,6 +53,14 @@ TEST_F(ClipboardRefsTest, ReferencesOfCopiedText) {
         EXPECT_EQ(Summary(cr::FindClipboardRefs(QString::fromUtf8(c.text))), c.found) << c.text;
 }
 
+TEST_F(ClipboardRefsTest, ManyNumbersThatNameNoBookBeforeAReference) {
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += u"page "_s + QString::number(i % 97 + 1) + u", "_s;
+    text += u"see 1 John 4:8 and 7 more"_s;
+    EXPECT_EQ(Summary(cr::FindClipboardRefs(text)), "1 John 4:8=1 John 4:8 30612-30612");
+}
+
 TEST_F(ClipboardRefsTest, VerseListItemsPackTheCountAbove16Bits) {
     const TClipRefs refs = cr::FindClipboardRefs(u"John 3:16-18; 4:1"_s);
     ASSERT_EQ(refs.size(), 1u);
