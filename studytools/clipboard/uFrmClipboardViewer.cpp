@@ -147,11 +147,12 @@ TfrmClipboardViewer::TfrmClipboardViewer(TTntCustomIniFile* settings, TClipboard
     // Listening starts after the events of the start-up.
     QTimer::singleShot(0, this, &TfrmClipboardViewer::Join);
 
-    Utils2::SetClipboardMonitorHooks({[this] { SuspendMonitoring(); }, [this] { ResumeMonitoringLater(); }});
+    FPreviousHooks = std::make_unique<Utils2::TClipboardMonitorHooks>(Utils2::SetClipboardMonitorHooks(
+        {[this] { SuspendMonitoring(); }, [this] { ResumeMonitoringLater(); }}));
 }
 
 TfrmClipboardViewer::~TfrmClipboardViewer() {
-    Utils2::SetClipboardMonitorHooks({});
+    Utils2::SetClipboardMonitorHooks(*FPreviousHooks);
     try {
         SaveFormPlacement(this, &Settings(), Section);
     } catch (const std::exception&) {

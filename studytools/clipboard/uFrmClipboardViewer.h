@@ -32,6 +32,9 @@ class QMenu;
 class TRichView;
 class TRVStyle;
 class TTntCustomIniFile;
+namespace Utils2 {
+struct TClipboardMonitorHooks;
+}
 
 // What the window needs of the main window; empty members do nothing.
 struct TClipboardViewerHost {
@@ -170,4 +173,5 @@ private:
     QToolButton* FPrev = nullptr;
     TRichView* FReader = nullptr;
     QPoint FDragStart;
+    std::unique_ptr<Utils2::TClipboardMonitorHooks> FPreviousHooks; // given back at the end
 };
