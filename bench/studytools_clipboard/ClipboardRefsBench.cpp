@@ -22,12 +22,13 @@ QString Text(int length) {
                        "the evening and after, as the text goes on from one line to the next ");
     QString text;
     for (size_t i = 0; text.size() < length; ++i)
-        text += QString::fromUtf8(references[i % std::size(references)]) + filler + filler.left(60);
+        text += QString::fromUtf8(references[i % std::size(references)]) + filler + filler.left(59) + u' ';
     text.truncate(length);
     return text;
 }
 
 void BM_FindClipboardRefs100K(benchmark::State& state) {
+    // About 500 references and 1500 numbers that name no book.
     LoadEnglishBookNames();
     const QString text = Text(100000);
     size_t entries = 0;
