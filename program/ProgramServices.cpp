@@ -2,6 +2,8 @@
 
 #include "bibleview/IBibleView.h"
 #include "bookview/uFmBookView.h"
+#include "foundation/program/InstanceChannel.h"
+#include "foundation/program/uUtils.h"
 #include "foundation/ui/ApplicationFonts.h"
 #include "foundation/ui/FormUtils.h"
 #include "markup/links/MarkupModules.h"
@@ -13,7 +15,11 @@
 #include "search/views/uFmBookSearch.h"
 #include "shell/api/ShellServices.h"
 #include "shell/layouts/WindowLayouts.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/ViewEvents.h"
+#include "shell/rules/InstanceRequests.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
 #include "shell/window/Skins.h"
@@ -44,6 +50,41 @@ THtmlToRtf MakeHtmlToRtf() {
     return [converter](const std::string& html) { return converter->Convert(html); };
 }
 
+// The main window's commands as the clipboard monitor's window uses them,
+// and the question to another copy whether its monitor shows.
+TClipboardViewerHost MakeClipboardHost(QWidget* mainWindow) {
+    TClipboardViewerHost host;
+    QPointer<TMainReaderForm> form = dynamic_cast<TMainReaderForm*>(mainWindow);
+    if (!form)
+        return host;
+    host.GotoVerseIndex = [form](int verseIndex) {
+        if (form)
+            form->Nav().GotoVerseIndex(verseIndex);
+    };
+    host.AddToActiveVerseList = [form](const std::vector<uint32_t>& items, const TVolumes& volumes) {
+        if (form)
+            form->ViewEvents().AddToActiveVerseList(items, volumes);
+    };
+    host.ShowPreferences = [form](const QString& page) {
+        return form && Appearance().ShowPreferencesPage(form, page);
+    };
+    host.ActiveBibleVolume = [form]() -> TVolumePtr {
+        IBibleView* view = form ? form->Views().ActiveBibleView() : nullptr;
+        return view ? view->Volume() : nullptr;
+    };
+    host.ActiveBibleViewSection = [form] {
+        return form ? form->Nav().GetActiveBibleViewSection() : QString();
+    };
+    host.OtherMonitorVisible = [] {
+        const QString name = Utils::MainWindowClassName;
+        if (IsOwnInstanceName(name))
+            return false;
+        const std::optional<TInstanceReply> reply = SendInstanceRequest(name, OV_CD_CLIPMONITOR, {}, 500);
+        return reply && reply->Handled && reply->Data == "1";
+    };
+    return host;
+}
+
 } // namespace
 
 TProgramServices::TProgramServices()
@@ -55,6 +96,7 @@ TProgramServices::TProgramServices()
     InstallApplicationFontRegistrar();
     SetModuleManagement(FModuleManagement.get());
     SetStudyTools(FStudyTools.get());
+    FStudyTools->SetClipboardHostMaker(MakeClipboardHost);
     SetAppearance(FSkins.get());
     // Before the stores are made: their start migrates old HTML notes.
     FPreviousHtmlToRtf = SetHtmlToRtfFactory(MakeHtmlToRtf);

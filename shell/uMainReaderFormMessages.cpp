@@ -263,6 +263,10 @@ void TMainReaderForm::BuildMessageCommands() {
 // --- Requests of other instances -------------------------------------------------------------------
 
 std::optional<QByteArray> TMainReaderForm::WMCopyData(uint32_t kind, const QByteArray& data) {
+    // Another copy asks before it shows its clipboard monitor; the window
+    // stays as it is.
+    if (kind == OV_CD_CLIPMONITOR)
+        return QByteArray(StudyTools().ClipboardMonitorVisible() ? "1" : "0");
     const TInstanceRequest request = DecodeInstanceRequest(kind, data);
     if (request.Kind == TInstanceRequest::None)
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "markup/render/TopicRenderer.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
+#include "studytools/clipboard/ovDetectVerseRefs.h"
 #include "studytools/crossrefs/CrossRefDialogs.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
@@ -17,6 +18,7 @@ TStudyTools::TStudyTools(TTntCustomIniFile* settings)
       FPreviousChecker(SetSpellChecker(FChecker.get())) {}
 
 TStudyTools::~TStudyTools() {
+    delete FMonitor.data();
     try {
         FChecker->SaveCustomDictionaryOnExit();
     } catch (const std::exception& e) {
@@ -140,4 +142,44 @@ void TStudyTools::ApplySpellDictionarySettings() {
 
 void TStudyTools::SetCustomDictionaryFile(const QString& path) {
     FChecker->SetCustomDictionaryFile(path);
+}
+
+// --- The clipboard monitor and the verse references of the editors ----------------------------
+
+void TStudyTools::CreateClipboardMonitor(QWidget* mainWindow) {
+    if (FMonitor)
+        return;
+    TClipboardViewerHost host = FHostMaker ? FHostMaker(mainWindow) : TClipboardViewerHost{};
+    // A window of its own (it shows while the main window is minimised),
+    // freed with the main window.
+    FMonitor = new TfrmClipboardViewer(FSettings, std::move(host));
+    if (mainWindow)
+        QObject::connect(mainWindow, &QObject::destroyed, FContext.get(), [this] { delete FMonitor.data(); });
+}
+
+void TStudyTools::PasteVersesFromClipboard() {
+    if (FMonitor)
+        FMonitor->CopyFoundVerses();
+}
+
+void TStudyTools::ParseClipboardNow() {
+    if (FMonitor)
+        FMonitor->ProcessClipboardNow();
+}
+
+void TStudyTools::DetectVerseRefAtCaret(TRichViewEdit& editor, int defaultBook, int defaultChapter) {
+    TBCVRs refs;
+    ovDetectVerseRefs::DetectVerseRefAtCaret(editor, defaultBook, defaultChapter, refs);
+}
+
+void TStudyTools::DetectVerseRefsInEditor(TRichViewEdit& editor, int defaultBook, int defaultChapter) {
+    ovDetectVerseRefs::DetectVerseRefsInEditor(editor, false, defaultBook, defaultChapter);
+}
+
+bool TStudyTools::RemoveAutoDetectedLink(TRichViewEdit& editor, TRVDocument& part, int itemNo) {
+    return ovDetectVerseRefs::RemoveAutoDetectedLink(editor, part, itemNo);
+}
+
+void TStudyTools::HandleAutoLinkBackspace(TRichViewEdit& editor, int& key) {
+    ovDetectVerseRefs::HandleAutoLinkBackspace(editor, key);
 }

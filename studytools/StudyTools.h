@@ -1,12 +1,16 @@
 #pragma once
 // The study tools as the main window and the book views reach them
 // (IStudyTools of shell/api): the spell checker of the run, the picture
-// viewer window, the new-reading-plan wizard and the cross-reference
-// organiser. program/ registers one at start-up.
+// viewer window, the new-reading-plan wizard, the cross-reference organiser,
+// the clipboard monitor and the verse references linked in the book views'
+// editors. program/ registers one at start-up.
 
 #include "shell/api/ShellServices.h"
+#include "studytools/clipboard/uFrmClipboardViewer.h"
 
 #include <QObject>
+#include <QPointer>
+#include <functional>
 #include <memory>
 
 class TfrmMapView;
@@ -23,7 +27,21 @@ public:
     // checker go.
     ~TStudyTools() override;
 
-    void CreateClipboardMonitor(QWidget*) override {}
+    // What the monitor window is given of the main window (program/ makes
+    // it); none: the window's commands that need the main window do nothing.
+    using TClipboardHostMaker = std::function<TClipboardViewerHost(QWidget* mainWindow)>;
+    void SetClipboardHostMaker(TClipboardHostMaker maker) { FHostMaker = std::move(maker); }
+    // The monitor window, owned by the main window.
+    void CreateClipboardMonitor(QWidget* mainWindow) override;
+    TfrmClipboardViewer* ClipboardMonitor() const { return FMonitor; }
+    void PasteVersesFromClipboard() override;
+    void ParseClipboardNow() override;
+    bool ClipboardMonitorVisible() override { return FMonitor && FMonitor->isVisible(); }
+
+    void DetectVerseRefAtCaret(TRichViewEdit& editor, int defaultBook, int defaultChapter) override;
+    void DetectVerseRefsInEditor(TRichViewEdit& editor, int defaultBook, int defaultChapter) override;
+    bool RemoveAutoDetectedLink(TRichViewEdit& editor, TRVDocument& part, int itemNo) override;
+    void HandleAutoLinkBackspace(TRichViewEdit& editor, int& key) override;
     void StartSpellChecker() override;
     void WaitForSpellDictionaries() override;
 
@@ -58,6 +76,8 @@ private:
     std::unique_ptr<TRVHunSpellEx> FChecker;
     TRVHunSpellEx* FPreviousChecker;
     TfrmMapView* FViewer = nullptr;
+    TClipboardHostMaker FHostMaker;
+    QPointer<TfrmClipboardViewer> FMonitor;
     std::unique_ptr<TfrmMapView> FOwnedViewer; // without a main form
     TfrmNewReadingPlan* FReadingPlanWizard = nullptr;
     std::unique_ptr<TfrmNewReadingPlan> FOwnedReadingPlanWizard; // without a main window

@@ -351,9 +351,18 @@ void TRVDocument::DeleteUnusedStyles(bool text, bool para, bool /*list*/) {
         else if (auto* tab = dynamic_cast<TRVTabItem*>(&item))
             mark(usedText, tab->TextStyleNo);
     });
+    // The style a used link style goes back to stays too.
+    for (size_t i = 0; i < usedText.size(); ++i)
+        if (usedText[i])
+            mark(usedText, FStyle->TextStyles()[i].NextStyleNo);
     std::vector<int> textMap, paraMap;
-    if (text)
+    if (text) {
         textMap = DeleteUnused(FStyle->TextStyles(), usedText);
+        for (TRVTextStyle& style : FStyle->TextStyles())
+            if (style.NextStyleNo >= 0)
+                style.NextStyleNo =
+                    style.NextStyleNo < int(textMap.size()) ? textMap[size_t(style.NextStyleNo)] : -1;
+    }
     if (para)
         paraMap = DeleteUnused(FStyle->ParaStyles(), usedPara);
     auto remap = [](const std::vector<int>& map, int index) {

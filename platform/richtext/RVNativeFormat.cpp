@@ -1,7 +1,7 @@
 #include "platform/richtext/RVNativeFormat.h"
 
-#include "foundation/text/TextUtils.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -88,9 +89,13 @@ void RvfWriter::Collect(const TRVDocument& part, const TRVItemRange& range) {
     for (int i = range.First; i <= range.Last; ++i) {
         const TRVItem& item = part.GetItem(i);
         Use(FPara, item.ParaNo);
-        if (auto* text = dynamic_cast<const TRVTextItem*>(&item))
+        if (auto* text = dynamic_cast<const TRVTextItem*>(&item)) {
             Use(FText, text->TextStyleNo);
-        else if (auto* tab = dynamic_cast<const TRVTabItem*>(&item))
+            // The style a link goes back to is kept with it.
+            const int next = FSheet.TextStyle(text->TextStyleNo).NextStyleNo;
+            if (next >= 0 && next < FSheet.TextStyleCount())
+                Use(FText, next);
+        } else if (auto* tab = dynamic_cast<const TRVTabItem*>(&item))
             Use(FText, tab->TextStyleNo);
         else if (auto* table = dynamic_cast<const TRVTableItem*>(&item))
             table->ForEachCell(
@@ -106,12 +111,15 @@ void RvfWriter::WriteStyles() {
         para[size_t(stored)] = sheetIndex;
     for (int index : text) {
         const TRVTextStyle& s = FSheet.TextStyle(index);
-        Line(FOut, "text")("name", s.StyleName)("font", s.FontName)("size", s.SizeDouble)("color", s.Color)(
-            "back", s.BackColor)("fstyle", s.Style)("ultype", int(s.UnderlineType))("ulcolor", s.UnderlineColor)(
-            "subsup", int(s.SubSuperScriptType))("vshift", s.VShift)("charset", s.Charset)("unicode", s.Unicode)(
-            "bidi", int(s.BiDiMode))("jump", s.Jump)("hover", s.HoverColor)("hoverback", s.HoverBackColor)(
-            "hovereffects", s.HoverEffects)("protect", s.Protection)("spacing", s.CharSpacing)("hidden", s.Hidden)(
-            "standard", s.Standard);
+        Line line(FOut, "text");
+        line("name", s.StyleName)("font", s.FontName)("size", s.SizeDouble)("color", s.Color)(
+            "back", s.BackColor)("fstyle", s.Style)("ultype", int(s.UnderlineType))(
+            "ulcolor", s.UnderlineColor)("subsup", int(s.SubSuperScriptType))("vshift", s.VShift)(
+            "charset", s.Charset)("unicode", s.Unicode)("bidi", int(s.BiDiMode))("jump", s.Jump)(
+            "hover", s.HoverColor)("hoverback", s.HoverBackColor)("hovereffects", s.HoverEffects)(
+            "protect", s.Protection)("spacing", s.CharSpacing)("hidden", s.Hidden)("standard", s.Standard);
+        if (s.NextStyleNo >= 0 && FText.count(s.NextStyleNo))
+            line("next", FText.at(s.NextStyleNo));
     }
     for (int index : para) {
         const TRVParaStyle& p = FSheet.ParaStyle(index);
@@ -494,9 +502,10 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
         if (!Next(r))
             throw Damaged("no document");
         if (r.keyword == "text") {
-            r.Only({"name", "font", "size", "color", "back", "fstyle", "ultype", "ulcolor", "subsup", "vshift",
-                    "charset", "unicode", "bidi", "jump", "hover", "hoverback", "hovereffects", "protect", "spacing",
-                    "hidden", "standard"});
+            r.Only({"name",    "font",    "size",     "color",     "back",         "fstyle",
+                    "ultype",  "ulcolor", "subsup",   "vshift",    "charset",      "unicode",
+                    "bidi",    "jump",    "hover",    "hoverback", "hovereffects", "protect",
+                    "spacing", "hidden",  "standard", "next"});
             TRVTextStyle s;
             s.StyleName = r.Text("name");
             s.FontName = r.Text("font");
@@ -519,6 +528,7 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             s.CharSpacing = r.Int("spacing", -RVLimits::MaxCharSpacing, RVLimits::MaxCharSpacing, 0);
             s.Hidden = r.Bool("hidden", false);
             s.Standard = r.Bool("standard", true);
+            s.NextStyleNo = r.Int("next", -1, std::numeric_limits<int>::max(), -1);
             sheet.AddTextStyle(s);
         } else if (r.keyword == "para") {
             r.Only({"name", "align", "li", "ri", "fi", "sb", "sa", "ls", "lstype", "border", "bwidth", "bcolor",
@@ -639,10 +649,20 @@ bool LoadRVF(TRVDocument& part, std::string_view data, QString* error) {
         return fail(QStringLiteral("Damaged document: %1").arg(e.Message()));
     }
     TRVStyle& sheet = part.Style();
+    const int textStylesBefore = sheet.TextStyleCount();
     const std::vector<int> text =
         MergeStyles(std::as_const(stored).TextStyles(), sheet, &TRVStyle::FindTextStyle, &TRVStyle::AddTextStyle);
     const std::vector<int> para =
         MergeStyles(std::as_const(stored).ParaStyles(), sheet, &TRVStyle::FindParaStyle, &TRVStyle::AddParaStyle);
+    // The style a link goes back to, in the sheet's numbers; one the
+    // document does not hold is none.
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < textStylesBefore)
+            continue; // a style the sheet had keeps its own
+        const int next = std::as_const(stored).TextStyle(int(i)).NextStyleNo;
+        const bool known = next >= 0 && size_t(next) < text.size() && text[size_t(next)] != text[i];
+        sheet.TextStyle(text[i]).NextStyleNo = known ? text[size_t(next)] : -1;
+    }
     Renumber(doc, text, para);
     doc.AssignStyle(sheet);
     doc.MoveItemsTo(part);

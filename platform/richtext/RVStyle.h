@@ -65,6 +65,9 @@ struct TRVTextProps {
 struct TRVTextStyle : TRVTextProps {
     QString StyleName;
     bool Standard = true; // false for styles appended while reading or rendering
+    // The style this one was made from and goes back to (a link made plain
+    // again), -1 for none. Not part of equality.
+    int NextStyleNo = -1;
 
     int Size() const { return SizeDouble / 2; }
     void SetSize(int points) { SizeDouble = points * 2; }

@@ -64,6 +64,8 @@ public:
     // verses found in the clipboard's text; process the text at once.
     virtual void PasteVersesFromClipboard() {}
     virtual void ParseClipboardNow() {}
+    // The monitor's window shows (other copies of the program ask).
+    virtual bool ClipboardMonitorVisible() { return false; }
     // The picture viewer window takes the skinned border's state.
     virtual void SetPictureViewerSkinnedBorder(bool /*on*/) {}
     // The book view's double click on a picture: the viewer window (made on
@@ -101,6 +103,11 @@ public:
     virtual void UpdateSessionCheckbox(TRichViewEdit& /*editor*/, const TReadingPlanSession& /*session*/) {}
 
     // --- Verse references linked in the user's texts (the book views' editors) ---------------
+    // Links the reference that ends at the caret (after the user typed a
+    // space, Enter or a closing bracket); a reference without its book or
+    // chapter takes the defaults given (0: none).
+    virtual void DetectVerseRefAtCaret(TRichViewEdit& /*editor*/, int /*defaultBook*/,
+                                       int /*defaultChapter*/) {}
     // Links the verse references of the selection, or of the whole text
     // without one ("_AUTODETECT_" in their tags); a reference without its
     // book or chapter takes the defaults given (0: none).
@@ -185,6 +192,9 @@ public:
     // "Bible texts" page with the Bible selected. It applies what it saved
     // through the main window's ApplyPreferences.
     virtual void ShowPreferences(QWidget* /*mainWindow*/, const std::shared_ptr<TVolume>& /*volume*/) {}
+    // The Preferences dialog opened on the page of that name ("tabClip": the
+    // clipboard monitor's); true when it ended with OK.
+    virtual bool ShowPreferencesPage(QWidget* /*mainWindow*/, const QString& /*page*/) { return false; }
     // The dialog importing personal notes of earlier versions (made on first
     // use), modal; the modules it made, held by the module manager (none
     // when cancelled).

@@ -11,6 +11,9 @@
 //   OV_CD_GOTOVERSE    a packed verse reference (4 bytes: book in bits
 //                      24..30, chapter 16..23, verse 8..15, the low byte
 //                      ignored), shown in the active Bible view.
+//   OV_CD_CLIPMONITOR  no data; the reply is "1" while the instance shows
+//                      its clipboard monitor window, else "0" (a second
+//                      copy shows nothing then).
 //   OV_CD_LOOKUPWORD   a block of 510 bytes of UTF-16 text ending at its
 //                      first null, looked up by the book views that follow
 //                      the Bible.
@@ -24,6 +27,7 @@
 constexpr uint32_t OV_CD_INSTALLFILE = 0x7C88542F;
 constexpr uint32_t OV_CD_GOTOVERSE = 0xFFFF0001;
 constexpr uint32_t OV_CD_LOOKUPWORD = 0xFFFF0002;
+constexpr uint32_t OV_CD_CLIPMONITOR = 0xFFFF0003;
 constexpr int LookupWordBlockSize = 510;
 
 struct TInstanceRequest {

@@ -190,6 +190,41 @@ TEST_F(RoundTrip, LoadingIntoAnotherSheetAppendsTheStylesItLacks) {
     EXPECT_EQ(other.TextStyle(linkStyle).StyleName, QStringLiteral("link"));
 }
 
+// A link style remembers the style it was made from: the native format
+// keeps the number (in the numbers of the sheet it is loaded into, also when
+// no item uses that style), and so does the removal of unused styles.
+TEST(NativeFormat, TheStyleALinkWasMadeFromComesAlong) {
+    TRVStyle sheet;
+    TRVTextStyle unused;
+    unused.Color = 0x123456;
+    sheet.AddTextStyle(unused); // 1, unused and not standard below
+    sheet.TextStyle(1).Standard = false;
+    TRVTextStyle bold;
+    bold.Style = fsBold;
+    bold.Standard = false;
+    const int boldNo = sheet.AddTextStyle(bold); // 2
+    TRVTextStyle link = bold;
+    link.Jump = true;
+    link.NextStyleNo = boldNo;
+    const int linkNo = sheet.AddTextStyle(link); // 3
+    TRVDocument doc(sheet);
+    doc.AddNL(QStringLiteral("see "), 0, 0);
+    doc.Add(QStringLiteral("John 3:16"), linkNo, "ov://bible.*?id=43.3.16");
+
+    TRVStyle other;
+    other.AddTextStyle(unused);
+    TRVDocument back(other);
+    ASSERT_TRUE(LoadRVF(back, SaveRVF(doc)));
+    const TRVTextStyle& loaded = std::as_const(other).TextStyle(back.GetItemStyle(1));
+    ASSERT_GE(loaded.NextStyleNo, 0);
+    EXPECT_TRUE(std::as_const(other).TextStyle(loaded.NextStyleNo).IsEqual(bold));
+
+    doc.DeleteUnusedStyles(true, false, false);
+    EXPECT_EQ(sheet.TextStyleCount(), 3); // the unused style went, the origin stays
+    EXPECT_EQ(std::as_const(sheet).TextStyle(doc.GetItemStyle(1)).NextStyleNo, 1);
+    EXPECT_EQ(std::as_const(sheet).TextStyle(1).Style, fsBold);
+}
+
 TEST_F(RoundTrip, ASelectionSavesThePartsOfItsEndItems) {
     // From "John 3:16" offset 6 (before "3:16") to the tab's start.
     const std::string data = SaveRVF(doc, 1, 6, 3, 0);
