@@ -251,14 +251,14 @@ void TFmBookView::actNewTopicExecute() {
         const Utils::TWaitCursor wait;
         try {
             if (const int existing = commentary->FindTopicByRange(range); existing != 0) {
-                DisplayTopic(existing, module, dtSetWord | dtNewEntry);
+                DisplayTopic(existing, module, dtSetWord | dtNewEntry | dtForce);
                 reader->setFocus();
             } else {
                 const int topic = commentary->AddTopicForRange(range);
                 SetTopicsOrder(commentary->AlphaTreeLevel(), true);
                 if (FEvents.OnCommentaryEntryChanged)
                     FEvents.OnCommentaryEntryChanged(this, module, range);
-                DisplayTopic(topic, module, dtSetWord | dtNewEntry);
+                DisplayTopic(topic, module, dtSetWord | dtNewEntry | dtForce);
                 reader->SetModified(true);
                 reader->setFocus();
             }
@@ -313,7 +313,7 @@ void TFmBookView::actNewTopicCmtExecute() {
         SetTopicsOrder(commentary->AlphaTreeLevel(), true);
         if (FEvents.OnCommentaryEntryChanged)
             FEvents.OnCommentaryEntryChanged(this, commentary, range);
-        DisplayTopic(topic, commentary, dtSetWord | dtNewEntry);
+        DisplayTopic(topic, commentary, dtSetWord | dtNewEntry | dtForce);
         reader->SetModified(true);
         reader->setFocus();
     } catch (const std::exception&) {
