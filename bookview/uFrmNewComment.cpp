@@ -8,6 +8,7 @@
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/ui/ovRvFuncs.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVHtmlImport.h"
@@ -52,6 +53,7 @@ TfrmNewComment::TfrmNewComment(QWidget* owner) : TOVForm(owner) {
     lblTIP->hide();
     reader = Named(new TRichView(this), "reader");
     reader->setFocusPolicy(Qt::NoFocus);
+    RvApplyTextEngineToView(reader);
     cmdOK = Named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
     cmdOK->setAutoDefault(false);
     cmdCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
@@ -99,8 +101,11 @@ void TfrmNewComment::polTrAfterTranslate() {
     reader->Clear();
     TRVDocument& tip = reader->Document();
     ImportHtml(tip, lblTIP->text(), QString());
-    for (TRVTextStyle& style : reader->Style().TextStyles())
+    for (TRVTextStyle& style : reader->Style().TextStyles()) {
         style.FontName = font().family();
+        style.Unicode = true;
+    }
+    reader->Style().SetPixelsPerInch(logicalDpiY());
     reader->SetColor(FromQColor(palette().color(QPalette::Window)));
     reader->Format();
 }
