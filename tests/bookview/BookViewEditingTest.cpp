@@ -171,9 +171,14 @@ TEST_F(BookViewEditingTest, ANewCommentTypedAndLeftIsSavedWithItsSearchText) {
 TEST_F(BookViewEditingTest, ThePlaceholderAloneIsSavedEmpty) {
     ASSERT_TRUE(view->SelectTab(&Cmt()));
     Follow(John316.First);
+    // The main window has the views follow the verse again when a comment
+    // changes: the new entry is shown all the same.
+    view->Events().OnCommentaryEntryChanged = [this](IBookView*, TModule*, const TBCVR&) { Follow(John316.First); };
     view->actNewTopicCmtExecute();
     const int topic = view->CurrentTopicId();
     ASSERT_NE(topic, 0);
+    EXPECT_EQ(PageText(), u"Enter your comments here"_qs);
+    EXPECT_FALSE(Reader().ReadOnly());
     // The new entry counts as changed although nothing was typed.
     EXPECT_TRUE(Reader().Modified());
     view->CommitEdits();
