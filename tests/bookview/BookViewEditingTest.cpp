@@ -173,7 +173,9 @@ TEST_F(BookViewEditingTest, ThePlaceholderAloneIsSavedEmpty) {
     Follow(John316.First);
     // The main window has the views follow the verse again when a comment
     // changes: the new entry is shown all the same.
-    view->Events().OnCommentaryEntryChanged = [this](IBookView*, TModule*, const TBCVR&) { Follow(John316.First); };
+    view->Events().OnCommentaryEntryChanged = [this](IBookView*, TModule*, const TBCVR&) {
+        Follow(John316.First);
+    };
     view->actNewTopicCmtExecute();
     const int topic = view->CurrentTopicId();
     ASSERT_NE(topic, 0);
