@@ -19,6 +19,7 @@
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/ovRichViewEditEx.h"
+#include "shell/api/ShellServices.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
 #include "store/TModuleManager.h"
@@ -550,4 +551,7 @@ void TFmBookView::actDeleteModuleExecute() {
     if (!TModuleManager::DeleteModuleFile(std::move(removed)))
         ShowMessageBox(FormatMessage(GetMessageText("rc_bookview_deletemod_failed"), {path}),
                        MB_OK | MB_ICONWARNING);
+    // The daily reading may have listed it.
+    if (IStudyTools& tools = StudyTools(); tools.DailyReadingVisible())
+        tools.RebuildDailyReadingPage();
 }
