@@ -118,9 +118,13 @@ TFmBookView::TFmBookView(QWidget* parent)
                                   int styleNo, const QRect& box, bool selected, bool& doDefault) {
         RVEHelper().DrawSearchMark(sender, painter, part, itemNo, styleNo, box, selected, doDefault);
     });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now && (now == reader || reader->isAncestorOf(now)) && !(old && (old == reader || reader->isAncestorOf(old))))
             readerEnter();
+        // Leaving the reader saves its changes.
+        else if (old && (old == reader || reader->isAncestorOf(old)) &&
+                 !(now && (now == reader || reader->isAncestorOf(now))))
+            readerExit(true);
     });
     // Ctrl+Shift+Up and Down go to the previous and next search mark.
     for (const auto& [key, code] : {std::pair{Qt::Key_Up, 38}, {Qt::Key_Down, 40}}) {
@@ -144,6 +148,7 @@ TFmBookView::TFmBookView(QWidget* parent)
         connect(fit, &QAction::triggered, this, [this] { cmdAutoResizeClick(); });
     CreateReaderMenu();
     InstallReaderEvents();
+    CreateEditCommands();
     // The preview without the Bible's header and footer option.
     PrintPreview = [this](TRichView& printed) { ShowPrintPreview(printed, TPrintOptions(), this); };
 
@@ -160,6 +165,8 @@ TFmBookView::TFmBookView(QWidget* parent)
 }
 
 TFmBookView::~TFmBookView() {
+    // The reader's focus is no longer followed while the parts go.
+    disconnect(FFocusConnection);
     // First of all, so that no marks reach a view on its way out.
     FMarkThread.reset();
     if (FCurrentModule && FEvents.OnModuleSwitched)
@@ -185,21 +192,12 @@ void TFmBookView::CreateToolbars() {
     const auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
     const auto glyph = [](const char* text) { return BibleViewPainting::TextIcon(QString::fromUtf8(text)); };
 
-    // Editing: the commands come with the topic editing.
+    // Editing: its menu's commands come with the topic editing's part.
     cmdEditModule = Command("cmdEditModule", QStringLiteral("Edit"));
     cmdEditModule->setIcon(glyph("\u270E"));
-    auto* editMenu = new QMenu(this);
-    for (const auto& [name, caption] : {std::pair{"cmdNew", "New topic..."}, {"cmdNewCmt", "New topic on ..."},
-                                        {"cmdUpdate", "Update topic's subject..."},
-                                        {"cmdUpdateVRef", "Update topic's verse reference..."},
-                                        {"cmdDelete", "Delete current topic..."}}) {
-        // Disabled until topic editing carries them out (their keys go on
-        // to the window meanwhile).
-        QAction* item = Command(name, QString::fromLatin1(caption));
-        item->setEnabled(false);
-        editMenu->addAction(item);
-    }
-    cmdEditModule->setMenu(editMenu);
+    mnuEdit = new QMenu(this);
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    cmdEditModule->setMenu(mnuEdit);
     cmdEditModule->setVisible(false);
     tlbxMain->addAction(cmdEditModule);
 
@@ -1107,6 +1105,19 @@ bool TFmBookView::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         TreeContextMenu(static_cast<QMouseEvent*>(event)->position().toPoint());
         return true;
+    }
+    if (watched == fmTopics->vt && event->type() == QEvent::KeyPress) {
+        // Shift+Delete and Ctrl+Shift+Delete delete the selected topics;
+        // Delete alone deletes nothing.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (key->key() == Qt::Key_Delete) {
+            if (held == Qt::ShiftModifier || held == (Qt::ShiftModifier | Qt::ControlModifier) ||
+                held == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+                actDeleteSelTopicsExecute();
+            return true;
+        }
     }
     if (watched == fmTopics->vt && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);

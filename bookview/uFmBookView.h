@@ -35,6 +35,7 @@
 #include <vector>
 
 class QAction;
+class QDialog;
 class QTimer;
 class QLineEdit;
 class QMenu;
@@ -102,7 +103,8 @@ public:
     // Raises nothing.
     void LoadSettings(TTntCustomIniFile& ini, const QString& section) override;
     void SaveSettings(TTntCustomIniFile& ini, const QString& section) override;
-    void CommitEdits() override {}
+    // Saves the pending changes of the topic (readerExit).
+    void CommitEdits() override { readerExit(true); }
     void FocusReader() override;
     QMainWindow* TopDock() override { return dckTop; }
     bool IsWelcomePage() const override { return FReadOnlyView; }
@@ -258,6 +260,7 @@ public:
         dtKeepEdits = 2, // pending edits are not committed first
         dtNoHistory = 4,
         dtForce = 8,     // shown again even when it is the current topic
+        dtNewEntry = 16, // an empty topic of a user module gets the placeholder to type over
     };
     // Shows the topic of the module (none: the current one); a topic
     // without content shows a page instead. True when it had content.
@@ -382,6 +385,58 @@ public:
     // The mouse moved over the reader's picture at the item (none: -1).
     void PictureHover(TRVDocument* part, int itemNo);
 
+    // ---- Topic editing (uFmBookViewEditing.cpp) ------------------------------------------------
+    // The reader of a user module's topic is editable; leaving it saves.
+    // Saves the topic's pending changes (rich text and its plain text);
+    // true when nothing was pending or they were saved. A failed save keeps
+    // the modified flag, so the next commit tries again; reportError shows
+    // rc_bookview_errupdatecontent.
+    bool readerExit(bool reportError = true);
+    // Before the view leaves the topic: commits, and when that failed asks
+    // whether to leave the changes behind. False: the view stays.
+    bool LeaveTopic();
+    // "Save changes now" (Ctrl+S).
+    void cmdSaveClick();
+    // The editing commands of the "Edit" menu and the tree's menu.
+    void actNewTopicExecute();
+    void actNewTopicCmtExecute();
+    // "New topic on [...]" is shown for a followed verse of a user
+    // commentary that has no topic for it.
+    void actNewTopicCmtUpdate();
+    void actUpdateTopicSubjectExecute();
+    void actUpdateTopicVREFExecute();
+    // Deletes the topics selected in the tree (else the current one) in one
+    // transaction; with Ctrl, Shift and Alt held without the count question.
+    void actDeleteSelTopicsExecute();
+    // The module menu's module: removed from the module manager, the other
+    // views told (OnModuleRemoved), its file moved to the trash.
+    void actDeleteModuleExecute();
+    // Enables and shows the editing commands for the module and topic shown.
+    void cmdEditModulePopup();
+    void NewTopic() override { actNewTopicExecute(); }
+    // A dictionary-like module's subject, a commentary's verse reference.
+    void EditTopicTitle() override;
+    void DeleteClick() override { actDeleteSelTopicsExecute(); }
+    // The topic list of the dictionary-like module shown is read again (the
+    // bookmarks dialog made link topics).
+    void ReloadDictionaryTopics();
+    // The reader's menu takes the main window's clipboard, select-all and
+    // hyperlink actions.
+    void SetEditActions(QAction* cut, QAction* copy, QAction* paste, QAction* selectAll,
+                        QAction* hyperlink) override;
+    // The reader's document in the program's own format, and its plain text.
+    std::string GetReaderRVF() const;
+    QString GetReaderText() const;
+    // Replaceable (tests): shows a dialog modally, answers its result.
+    std::function<int(QDialog& dialog)> ExecDialog;
+    QMenu* mnuEdit = nullptr;
+    QAction* actNewTopic = nullptr;
+    QAction* actNewTopicCmt = nullptr;
+    QAction* actUpdateTopicSubject = nullptr;
+    QAction* actUpdateTopicVREF = nullptr;
+    QAction* actDeleteSelTopics = nullptr;
+    QAction* cmdSave = nullptr;
+
     // ---- Keys, panning and scrolling ----------------------------------------------------------
     // The reader's key: set to 0 when used up.
     void readerKeyDown(int& key, Qt::KeyboardModifiers modifiers);
@@ -394,7 +449,7 @@ public:
     std::function<Qt::KeyboardModifiers()> KeyState;
     std::function<bool(QWidget* target, QWidget* control)> StartPanning;
     // The keys of the commands that editing, bookmarks, printing and
-    // finding bring run the view's action of the name ("cmdDelete",
+    // finding bring run the view's action of the name ("actDeleteSelTopics",
     // "cmdSave", "cmdBookmark", "cmdPrint", "actFindInTopic",
     // "actReplaceInTopic") when it has one enabled; else the key goes on to
     // the window.
@@ -566,6 +621,11 @@ private:
     void CreateTopicSelector();
     void CreateTabCommands();
     void CreatePictureCommands();
+    void CreateEditCommands();
+    // The module's topic list read again, the tree rebuilt in its order.
+    void ReloadTopicList(TModule* module);
+    // A topic of the user's module without content shows the placeholder.
+    bool TopicEditable() const;
     void UpdateModuleTab(TModule* module);
     void edtVolEnter();
     void edtVolExit();
@@ -591,6 +651,7 @@ private:
 
     TBookViewEvents FEvents;
     int FViewNumber = 0;
+    QMetaObject::Connection FFocusConnection;
 
     std::unique_ptr<TRVStyle> rvsDyna;
     std::unique_ptr<TRVStyle> rvsDefault;

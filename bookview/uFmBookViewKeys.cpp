@@ -155,7 +155,7 @@ namespace {
 const char* ActionOfKey(TKeyCommand command) {
     switch (command) {
     case TKeyCommand::DeleteTopic:
-        return "cmdDelete";
+        return "actDeleteSelTopics";
     case TKeyCommand::SaveNow:
         return "cmdSave";
     case TKeyCommand::Bookmark:

@@ -203,7 +203,7 @@ void TFmBookView::RunCommandLink(const IURLData& link) {
                 SetTopicsOrder(commentary->AlphaTreeLevel(), true);
             if (FEvents.OnCommentaryEntryChanged)
                 FEvents.OnCommentaryEntryChanged(this, commentary, range);
-            DisplayTopic(topic, FCurrentModule, dtSetWord);
+            DisplayTopic(topic, commentary, dtSetWord | dtNewEntry | dtForce);
             reader->setFocus();
         } catch (const std::exception&) {
             DebugLogCaught(QStringLiteral("Book view: adding a comment"));

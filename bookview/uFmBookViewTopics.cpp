@@ -95,6 +95,7 @@ QString Shown(const TBCVR& range) {
 
 void TFmBookView::UpdateModuleCommands(TModule* module) {
     cmdEditModule->setVisible(module && module->GetIsUserModule() && !FReadOnlyView);
+    cmdEditModulePopup();
     cmdCalendar->setVisible(module && module->HasDevotions());
 }
 
@@ -117,8 +118,9 @@ void TFmBookView::ModuleTabClick(QAction* item) {
     const TTabItem* tab = FindTabItem(item);
     if (!tab || !tab->Module)
         return;
+    if (!LeaveTopic())
+        return;
     Utils::TWaitCursor wait;
-    CommitEdits();
     TModule* module = tab->Module;
     FCurrentTabItem = item;
     UpdateModuleCommands(module);
@@ -178,8 +180,10 @@ void TFmBookView::ModuleTabClick(QAction* item) {
 // ---- One topic -------------------------------------------------------------------------------
 
 bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
-    if (!(flags & dtKeepEdits))
-        CommitEdits();
+    // A topic whose changes could not be saved is left only when the user
+    // lets them go.
+    if (!(flags & dtKeepEdits) && !LeaveTopic())
+        return false;
     TModule* shown = module ? module : FCurrentModule;
     if (!shown || topicId == 0 || (!(flags & dtForce) && shown == FCurrentModule && topicId == FCurrentTopic))
         return false;
@@ -191,8 +195,7 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
     // The scroll position of the topic left stays for its history entry.
     const QScopedValueRollback displaying(FDisplaying, true);
     reader->setUpdatesEnabled(false);
-    // Editing comes with the topic editing: until then nothing typed here
-    // could be kept, so the reader stays read-only for every module.
+    // Editable again once the topic (of a user module) is shown.
     reader->SetReadOnly(true);
 
     if (shown != FCurrentModule) {
@@ -247,7 +250,11 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
     if (!content) {
         FDisplayedModule = nullptr;
         FDisplayedTopic = 0;
-        if (shown->GetIsUserModule())
+        if (shown->GetIsUserModule() && (flags & dtNewEntry) && TopicEditable()) {
+            // A new entry: the placeholder to type over.
+            TopicChanged(shown, 0);
+            ShowPlaceholder(shown);
+        } else if (shown->GetIsUserModule())
             ShowNoCommentPage(topicId, TBCVR());
         else
             ShowNoTopicPage(0, false);
@@ -263,6 +270,7 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
         reader->SetModified(false);
         UpdateWheelStep();
     }
+    reader->SetReadOnly(!TopicEditable());
     FDisplayedModule = shown;
     FDisplayedTopic = resolved;
     const QString anchor = QString::fromStdString(shown->GetTopicAnchor(topicId));
@@ -285,6 +293,7 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
 }
 
 void TFmBookView::TopicChanged(TModule* module, int topicId) {
+    cmdEditModulePopup();
     if (FEvents.OnTopicChanged)
         FEvents.OnTopicChanged(this, module, topicId != 0 && module ? module->GetTopicCaption(topicId) : QString());
 }
@@ -498,6 +507,7 @@ void TFmBookView::ShowPlaceholder(TModule* module) {
     }
     reader->Document().AddNL(GetMessageText("rc_bookview_entercomments"), 0, 0);
     reader->Format();
+    reader->SetReadOnly(!TopicEditable());
     reader->SelectAll();
     reader->SetModified(false);
 }
@@ -518,9 +528,8 @@ void TFmBookView::readerEnter() {
 // ---- Following the Bible -------------------------------------------------------------------------
 
 void TFmBookView::SyncToVerse(int verseIndex) {
-    if (verseIndex < 1)
+    if (verseIndex < 1 || !LeaveTopic())
         return;
-    CommitEdits();
     FFollowedVerseIndex = verseIndex;
     if (!cmdLink->isChecked() || !cmdLinkCmt->isChecked())
         return;

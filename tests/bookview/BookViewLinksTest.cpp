@@ -550,6 +550,7 @@ TEST_F(BookViewLinksTest, CtrlAndTheWheelZoom) {
 }
 
 TEST_F(BookViewLinksTest, CtrlDInAModuleNotTheUsersDoesNothing) {
+    ASSERT_TRUE(M("dct")->SetIsUserModule(false));
     ASSERT_TRUE(view->SelectTab(M("dct")));
     ASSERT_TRUE(view->DisplayTopic(1, M("dct"), 0));
     const QString text = Page().GetItemText(0);

@@ -265,8 +265,8 @@ TEST_F(BookViewTopicsTest, AnEmptyTopicOfTheUsersTakesThePlaceholder) {
     view->readerEnter();
     EXPECT_EQ(PageText(), QString());
     EXPECT_FALSE(view->Editor()->Modified());
-    // Nothing but the page is edited: the reader stays read-only.
-    EXPECT_TRUE(view->Editor()->ReadOnly());
+    // The user types the topic's first text.
+    EXPECT_FALSE(view->Editor()->ReadOnly());
 }
 
 // ---- Topics shown from elsewhere ----------------------------------------------------------------
