@@ -575,6 +575,24 @@ void TMainReaderForm::FormShow() {
     RestorePictureViewer();
     DebugLog(QStringLiteral("MainForm.Show end"));
     StudyTools().StartSpellChecker();
+    TDailyReadingEvents dailyReading;
+    dailyReading.OnVerseClick = [this](int first, int last, const TVolumePtr& volume,
+                                       const TReadingPlanSession* session) {
+        TVsRefArray refs;
+        for (int verse = first; verse <= last && verse > 0; ++verse) {
+            TVsRef ref;
+            ref.VerseIndex = int16_t(verse);
+            refs.push_back(ref);
+        }
+        if (!refs.empty())
+            FNav->GoToReference(refs, false, session, volume);
+    };
+    dailyReading.OnTopicClick = [this](TModule* module, int topicId, const QString& anchor) {
+        bool stopped = false;
+        if (IBookView* view = ShowModuleInBookViewSeam(module, false, stopped))
+            view->ShowTopic(module, topicId, false, true, nullptr, anchor);
+    };
+    StudyTools().SetDailyReadingEvents(dailyReading);
     StudyTools().CreateDailyReading(this);
     // After the events of the first show: the first-run step, then the
     // post-start reports.
