@@ -54,6 +54,7 @@ TProgramServices::TProgramServices()
     InstallApplicationFontRegistrar();
     SetModuleManagement(FModuleManagement.get());
     SetStudyTools(FStudyTools.get());
+    FPreviousPlanTopics = RvBookUtil::SetPlanTopicRenderer(TStudyTools::RenderPlanTopic);
     SetAppearance(FSkins.get());
     // Before the stores are made: their start migrates old HTML notes.
     FPreviousHtmlToRtf = SetHtmlToRtfFactory(MakeHtmlToRtf);
@@ -79,6 +80,7 @@ TProgramServices::~TProgramServices() {
     RegisterViewFactories(FPreviousFactories);
     SetHtmlToRtfFactory(FPreviousHtmlToRtf);
     SetAppearance(nullptr);
+    RvBookUtil::SetPlanTopicRenderer(FPreviousPlanTopics);
     SetStudyTools(nullptr);
     SetModuleManagement(nullptr);
 }

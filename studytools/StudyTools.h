@@ -9,8 +9,10 @@
 #include <QObject>
 #include <memory>
 
+class TfrmDailyReading;
 class TfrmMapView;
 class TfrmNewReadingPlan;
+class TRichView;
 class TRVHunSpellEx;
 class TTntCustomIniFile;
 
@@ -33,6 +35,24 @@ public:
     // The new-reading-plan wizard, made on first use (owned by the main
     // window) and kept; the plan it made is held by the module manager.
     TModule* RunNewReadingPlanWizard(QWidget* mainWindow) override;
+
+    // The daily-reading window, made once (owned by the main window, else
+    // by this object).
+    void CreateDailyReading(QWidget* mainWindow) override;
+    void SetDailyReadingEvents(const TDailyReadingEvents& events) override;
+    bool DailyReadingDueAtStartup() override;
+    void ShowDailyReading(QWidget* mainWindow) override;
+    bool DailyReadingVisible() override;
+    void RebuildDailyReadingPage() override;
+    TfrmDailyReading* DailyReadingWindow() const { return FDailyReading; }
+    void UpdateSessionCheckbox(TRichViewEdit& editor, const TReadingPlanSession& session) override;
+    // The topic loader's hook for reading plans (RvBookUtil::SetPlanTopicRenderer):
+    // topic 1 the calendar view, 2 the list view (into an editor of the
+    // program's kind), 3 the statistics and actions as a control item
+    // "frm" of 440 x 440 pixels scaled to the screen.
+    static bool RenderPlanTopic(TModule& plan, int topicId, TRichView& view);
+    QWidget* MakeDevotionalCalendar(QWidget* parent, TModule* module,
+                                    std::function<void(const QDate& date)> onDateClick) override;
 
     bool SpellingAvailable() override;
     bool SpellCheckerReady() override { return SpellingAvailable(); }
@@ -57,6 +77,9 @@ private:
     TRVHunSpellEx* FPreviousChecker;
     TfrmMapView* FViewer = nullptr;
     std::unique_ptr<TfrmMapView> FOwnedViewer; // without a main form
+    TfrmDailyReading* FDailyReading = nullptr;
+    std::unique_ptr<TfrmDailyReading> FOwnedDailyReading; // without a main window
+    TDailyReadingEvents FDailyReadingEvents;
     TfrmNewReadingPlan* FReadingPlanWizard = nullptr;
     std::unique_ptr<TfrmNewReadingPlan> FOwnedReadingPlanWizard; // without a main window
 };
