@@ -402,9 +402,13 @@ int LiveRenderHelpers() {
 }
 
 QString PassageText(const QString& dotted) {
-    TBCVR range = DottedStrToBCVR(dotted.toStdString());
-    CollapseBCVRToChapters(range);
-    return GlobalUtils::BCVRToDisplayText(range, 3);
+    try {
+        TBCVR range = DottedStrToBCVR(dotted.toStdString());
+        CollapseBCVRToChapters(range);
+        return GlobalUtils::BCVRToDisplayText(range, 3);
+    } catch (const std::exception&) {
+        return dotted; // a damaged passage shows as stored
+    }
 }
 
 std::string PassageLink(const TReadingPlan& plan, const QString& passage, int sid) {

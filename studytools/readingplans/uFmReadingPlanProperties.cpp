@@ -42,10 +42,16 @@ TReadingPlanStats ComputeReadingPlanStats(const TReadingPlanSessions& sessions) 
         if (session.Done)
             ++stats.Completed;
         for (const QString& passage : session.Urls) {
-            const TBCVR range = ReadingPlanUtils::CompletedRange(DottedStrToBCVR(passage.toStdString()));
-            const int from = BCVToVerseIndex(range.First), to = BCVToVerseIndex(range.Last);
-            if (from <= 0 || to <= 0)
-                continue; // a passage outside the versification counts nothing
+            int from = 0, to = 0;
+            try {
+                const TBCVR range = ReadingPlanUtils::CompletedRange(DottedStrToBCVR(passage.toStdString()));
+                from = BCVToVerseIndex(range.First);
+                to = BCVToVerseIndex(range.Last);
+            } catch (const std::exception&) {
+                // A damaged passage counts nothing.
+            }
+            if (from <= 0 || to < from)
+                continue;
             const int verses = to - from + 1;
             const int chapters =
                 GlobalUtils::ChapterIndexOfVerseIndex(to) - GlobalUtils::ChapterIndexOfVerseIndex(from) + 1;
