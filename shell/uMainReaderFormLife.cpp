@@ -42,6 +42,7 @@
 #include "shell/format/BibleFormatting.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/nav/ReaderNav.h"
+#include "shell/nav/TopicRouting.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/DockSites.h"
 #include "shell/views/ViewHost.h"
@@ -588,9 +589,7 @@ void TMainReaderForm::FormShow() {
             FNav->GoToReference(refs, false, session, volume);
     };
     dailyReading.OnTopicClick = [this](TModule* module, int topicId, const QString& anchor) {
-        bool stopped = false;
-        if (IBookView* view = ShowModuleInBookViewSeam(module, false, stopped))
-            view->ShowTopic(module, topicId, false, true, nullptr, anchor);
+        Topics().DisplayTopic(nullptr, module, nullptr, anchor, topicId);
     };
     StudyTools().SetDailyReadingEvents(dailyReading);
     StudyTools().CreateDailyReading(this);
