@@ -8,6 +8,8 @@
 #include "foundation/text/VersionsDates.h"
 #include "markup/document/uDataMod.h"
 #include "markup/ui/uHtmlViewer.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
 #include "studytools/readingplans/uFrmDailyReading.h"
 #include "studytools/readingplans/uReadingPlanUtils.h"
@@ -197,13 +199,13 @@ TfmReadingPlanProperties::TfmReadingPlanProperties(QWidget* owner) : QWidget(own
     // Designed at 440 x 440.
     lblProgress->setGeometry(10, 8, 290, 24);
     chtProgress->move(440 - 123 - 8, 8);
-    rvStats->setGeometry(10, 36, 290, 170);
-    lblBehind->setGeometry(10, 220, 420, 24);
-    lblBehindTip->setGeometry(10, 246, 420, 36);
-    cmdCatchUp->setGeometry(10, 286, 120, 26);
-    lblRestart->setGeometry(10, 326, 420, 24);
-    lblRestartTip->setGeometry(10, 352, 420, 36);
-    cmdRestart->setGeometry(10, 392, 120, 26);
+    rvStats->setGeometry(10, 34, 295, 172);
+    lblBehind->setGeometry(10, 216, 420, 22);
+    lblBehindTip->setGeometry(10, 238, 420, 32);
+    cmdCatchUp->setGeometry(10, 272, 120, 26);
+    lblRestart->setGeometry(10, 312, 420, 22);
+    lblRestartTip->setGeometry(10, 334, 420, 32);
+    cmdRestart->setGeometry(10, 368, 120, 26);
     resize(440, 440);
 
     FTranslator = new TbsPolyglotTranslator(this);
@@ -234,6 +236,16 @@ void TfmReadingPlanProperties::BuildPage() {
     rvStats->Clear();
     TfrmHtmlViewer viewer;
     viewer.ShowText(ReadingPlanStatsHtml(stats, FPlan->GetCreateDate()), rvStats);
+    // The text engine breaks a word that does not fit its column, where a
+    // browser widens the column: the figures' column takes what the labels
+    // leave instead of nine tenths of the table.
+    TRVDocument& document = rvStats->Document();
+    for (int i = 0; i < document.ItemCount(); ++i)
+        if (TRVTableItem* table = document.GetTable(i))
+            table->ForEachCell([](int, int col, TRVTableCell& cell) {
+                if (col > 0)
+                    cell.BestWidth = 0;
+            });
     rvStats->Format();
     chtProgress->SetValues(stats.Completed, stats.Sessions - stats.Completed);
     cmdCatchUp->setEnabled(stats.HasDates());
