@@ -13,6 +13,7 @@
 #include "studytools/readingplans/uFrmDROptions.h"
 #include "studytools/readingplans/uFrmDailyReading.h"
 #include "studytools/readingplans/uFrmDevCalendar.h"
+#include "tests/bibleview/FakeHoverPopup.h"
 #include "tests/studytools_readingplans/ReadingPlanFixture.h"
 
 #include <QCheckBox>
@@ -189,6 +190,37 @@ TEST_F(DailyReadingTest, SectionsOrderAndUnreadOnly) {
     for (int i = 0; i < window.rvPage->Document().ItemCount(); ++i)
         warnings += window.rvPage->Document().GetItemTag(i) == "rdp.warn";
     EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(DailyReadingTest, MissedDayWarningInTheSharedPopup) {
+    StartPortable();
+    MakePlan(u"late"_qs, u"Late"_qs, {{{MakeBCV(43, 1, 0), 0}}, {{MakeBCV(43, 2, 0), 0}}}, {Day(-1), Day(0)},
+             {});
+    OpenModuleManager();
+    FakeHoverPopup popup;
+    popup.showable = true;
+    RegisterHoverPopup([&popup] { return &popup; });
+    TfrmDailyReading window(nullptr, settings.get());
+    window.show();
+    window.BuildPage();
+    TRVDocument& page = window.rvPage->Document();
+    int warning = -1;
+    for (int i = 0; i < page.ItemCount() && warning < 0; ++i)
+        if (page.GetItemTag(i) == "rdp.warn")
+            warning = i;
+    ASSERT_GE(warning, 0);
+    const std::optional<QRect> rect = window.rvPage->GetItemRect(page, warning);
+    ASSERT_TRUE(rect);
+    const QPoint over = window.rvPage->DocumentToClient(rect->center());
+    window.HoverAt(over + QPoint(0, 200)); // over nothing
+    EXPECT_TRUE(popup.shownFor.empty());
+    window.HoverAt(over);
+    window.HoverAt(over); // shown already
+    ASSERT_EQ(popup.shownFor.size(), 1u);
+    EXPECT_EQ(popup.shownFor[0], window.rvPage);
+    EXPECT_TRUE(PageText(popup.reader->Document()).contains(u"you have missed at least one reading"_qs));
+    ForgetHoverPopup(&popup);
+    RegisterHoverPopup(nullptr);
 }
 
 TEST_F(DailyReadingTest, EmptyPage) {
