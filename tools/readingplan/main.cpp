@@ -3,9 +3,13 @@
 // default), 2 the list view, 3 statistics and actions. PLAN is a plan file
 // (".rdp.ovm"); when it does not exist a sample plan is made there first (in
 // a temporary folder without PLAN): one session a day from 20 days ago to
-// 40 days on, the first ten read, the third of three passages. With
-// --screenshot the window is drawn into the picture and the tool ends.
+// 40 days on, the first ten read, every third with a psalm and every ninth
+// with a third passage. With
+// --screenshot the window is drawn into the picture and the tool ends. Book
+// names are those of the built-in English language file.
 
+#include "foundation/lang/BookPatterns.h"
+#include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/versification/ovConst.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/ovRichViewEditEx.h"
@@ -17,6 +21,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -47,6 +52,19 @@ std::unique_ptr<TReadingPlan> MakeSample(const QString& path) {
     return plan;
 }
 
+// The built-in English file as the language, for the book names.
+void UseEnglish(const QTemporaryDir& folder, TbsPolyglotManager& manager) {
+    QFile resource(QStringLiteral(":/default_lng"));
+    QFile english(folder.filePath(QStringLiteral("english.lng")));
+    if (!resource.open(QIODevice::ReadOnly) || !english.open(QIODevice::WriteOnly))
+        return;
+    english.write(resource.readAll());
+    english.close();
+    manager.SetLangsDir(folder.path());
+    manager.SetCurrentLang(QStringLiteral("english"));
+    ApplyLanguageBookNames("", folder.filePath(QStringLiteral("book.patterns.dat")));
+}
+
 std::unique_ptr<TReadingPlan> Open(const QString& path) {
     TSqlConnection db = sql_open(path);
     TModuleConfig config = ReadModuleConfig(db.get());
@@ -56,6 +74,7 @@ std::unique_ptr<TReadingPlan> Open(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const QTemporaryDir languages; // outlives the application, which may write there at its end
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int shot = int(args.indexOf(QStringLiteral("--screenshot")));
@@ -63,6 +82,8 @@ int main(int argc, char** argv) {
     const int topic = topicAt > 0 && topicAt + 1 < args.size() ? args[topicAt + 1].toInt() : 1;
     QString path = args.size() > 1 && !args[1].startsWith(QLatin1String("--")) ? args[1] : QString();
     QTemporaryDir temporary;
+    TbsPolyglotManager language;
+    UseEnglish(languages, language);
     if (path.isEmpty())
         path = temporary.filePath(QStringLiteral("sample.rdp.ovm"));
     std::unique_ptr<TReadingPlan> plan;
