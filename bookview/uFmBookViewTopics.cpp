@@ -223,6 +223,7 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
         load.TopicId = topicId;
         TRVBiDiMode direction = TRVBiDiMode::Unspecified;
         try {
+            load.View = reader;
             content = RvBookUtil::LoadTopic(reader->Document(), load, &direction);
         } catch (const std::exception&) {
             DebugLogCaught(QStringLiteral("Book view: loading a topic"));

@@ -97,6 +97,7 @@ TProgramServices::TProgramServices()
     SetModuleManagement(FModuleManagement.get());
     SetStudyTools(FStudyTools.get());
     FStudyTools->SetClipboardHostMaker(MakeClipboardHost);
+    FPreviousPlanTopics = RvBookUtil::SetPlanTopicRenderer(TStudyTools::RenderPlanTopic);
     SetAppearance(FSkins.get());
     // Before the stores are made: their start migrates old HTML notes.
     FPreviousHtmlToRtf = SetHtmlToRtfFactory(MakeHtmlToRtf);
@@ -125,6 +126,7 @@ TProgramServices::~TProgramServices() {
     RegisterViewFactories(FPreviousFactories);
     SetHtmlToRtfFactory(FPreviousHtmlToRtf);
     SetAppearance(nullptr);
+    RvBookUtil::SetPlanTopicRenderer(FPreviousPlanTopics);
     SetStudyTools(nullptr);
     SetModuleManagement(nullptr);
 }

@@ -10,6 +10,7 @@
 // its start-up go through RunProgram (program/RunProgram.h), so a timed or
 // pictured start is the real one.
 
+#include "markup/render/TopicRenderer.h"
 #include "shell/api/ShellViews.h"
 #include "shell/window/ProgramMain.h"
 #include "store/V2NotesMigration.h"
@@ -42,6 +43,7 @@ private:
     TViewFactories FPreviousFactories;
     TViewPanelFactory FPreviousPanelFactory;
     THtmlToRtfFactory FPreviousHtmlToRtf;
+    RvBookUtil::TPlanTopicRenderer FPreviousPlanTopics;
     TWindowShade FPreviousShade;
     std::unique_ptr<TXrefDialogs> FXrefDialogs;
     IXrefDialogs* FPreviousXrefDialogs = nullptr;

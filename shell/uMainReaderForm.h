@@ -39,6 +39,8 @@ class TBibleTreePane;
 class TReaderNav;
 class TTopicRouting;
 class TViewEvents;
+class IShellView;
+struct TReadingPlanSession;
 class TWindowLayouts;
 class TBookmarks;
 class THotKeys;
@@ -170,6 +172,10 @@ public:
     void cmdPrintPopup();
     void actNewReadingPlanExecute();
     void actDailyReadingExecute();
+    // Message 1271: a session of a reading plan was ticked or unticked
+    // (w: the session, valid during the call; l: the sending view or 0).
+    // Every other view takes it and the daily-reading page is rebuilt.
+    void ReadingDone(const TReadingPlanSession& session, IShellView* sender);
     // sender: cmdCheckForUpdatesOnModules, cmdCheckNewTitles, cmdNewTitles
     // or anything else (the download window's own first view).
     void actAddTitlesExecute(QObject* sender);

@@ -42,6 +42,7 @@
 #include "shell/format/BibleFormatting.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/nav/ReaderNav.h"
+#include "shell/nav/TopicRouting.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/DockSites.h"
 #include "shell/views/ViewHost.h"
@@ -575,6 +576,22 @@ void TMainReaderForm::FormShow() {
     RestorePictureViewer();
     DebugLog(QStringLiteral("MainForm.Show end"));
     StudyTools().StartSpellChecker();
+    TDailyReadingEvents dailyReading;
+    dailyReading.OnVerseClick = [this](int first, int last, const TVolumePtr& volume,
+                                       const TReadingPlanSession* session) {
+        TVsRefArray refs;
+        for (int verse = first; verse <= last && verse > 0; ++verse) {
+            TVsRef ref;
+            ref.VerseIndex = int16_t(verse);
+            refs.push_back(ref);
+        }
+        if (!refs.empty())
+            FNav->GoToReference(refs, false, session, volume);
+    };
+    dailyReading.OnTopicClick = [this](TModule* module, int topicId, const QString& anchor) {
+        Topics().DisplayTopic(nullptr, module, nullptr, anchor, topicId);
+    };
+    StudyTools().SetDailyReadingEvents(dailyReading);
     StudyTools().CreateDailyReading(this);
     // After the events of the first show: the first-run step, then the
     // post-start reports.

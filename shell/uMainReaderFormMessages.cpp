@@ -34,6 +34,7 @@
 #include "shell/window/Welcome.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
+#include "store/TReadingPlan.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -163,6 +164,10 @@ void TMainReaderForm::BuildMessageCommands() {
     handle(WM_OV_NEWMODULESREPORT, [this](const TMainMessageEvent&) { NewModulesReport(); });
     handle(WM_OV_NEWREADINGPLAN, [this](const TMainMessageEvent&) { actNewReadingPlanExecute(); });
     handle(WM_OV_ORGANIZEXREFS, [this](const TMainMessageEvent&) { actOrganizeXRefsExecute(); });
+    handle(WM_OV_READINGDONE, [this](const TMainMessageEvent& m) {
+        if (const auto* session = reinterpret_cast<const TReadingPlanSession*>(m.WParam()))
+            ReadingDone(*session, reinterpret_cast<IShellView*>(m.LParam()));
+    });
     // The first-run step (the welcome screen) ends by asking for the
     // post-start reports; without it they follow the first show directly.
     handle(WM_OV_FIRSTRUN, [this](const TMainMessageEvent&) {
@@ -508,6 +513,10 @@ void TMainReaderForm::actNewReadingPlanExecute() {
         view->ShowTopic(plan, 1, false, true, nullptr, {});
     if (StudyTools().DailyReadingVisible())
         StudyTools().RebuildDailyReadingPage();
+}
+
+void TMainReaderForm::ReadingDone(const TReadingPlanSession& session, IShellView* sender) {
+    ViewEvents().ReadingDone(session, sender);
 }
 
 void TMainReaderForm::actDailyReadingExecute() {

@@ -1,14 +1,22 @@
 #include "studytools/StudyTools.h"
 
 #include "foundation/system/DebugLog.h"
+#include "foundation/ui/FormUtils.h"
 #include "foundation/ui/ovForms.h"
 #include "markup/render/TopicRenderer.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richview/ovRichViewEditEx.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
+#include "store/TReadingPlan.h"
 #include "studytools/clipboard/ovDetectVerseRefs.h"
 #include "studytools/crossrefs/CrossRefDialogs.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
+#include "studytools/readingplans/ReadingPlanPage.h"
+#include "studytools/readingplans/uFmReadingPlanProperties.h"
+#include "studytools/readingplans/uFrmDailyReading.h"
+#include "studytools/readingplans/uFrmDevCalendar.h"
 #include "studytools/readingplans/uFrmNewReadingPlan.h"
 #include "studytools/spelling/ovSpell.h"
 #include "studytools/spelling/uFrmSpellDialog.h"
@@ -77,6 +85,88 @@ TModule* TStudyTools::RunNewReadingPlanWizard(QWidget* mainWindow) {
 
 bool TStudyTools::OrganizeXRefs(QWidget*, const std::shared_ptr<TVolume>& volume, const QString& section) {
     return ::OrganizeXRefs(volume, section);
+}
+
+void TStudyTools::CreateDailyReading(QWidget* mainWindow) {
+    if (FDailyReading)
+        return;
+    if (mainWindow) {
+        FDailyReading = new TfrmDailyReading(mainWindow, FSettings);
+        QObject::connect(FDailyReading, &QObject::destroyed, FContext.get(),
+                         [this] { FDailyReading = nullptr; });
+    } else {
+        FOwnedDailyReading = std::make_unique<TfrmDailyReading>(nullptr, FSettings);
+        FDailyReading = FOwnedDailyReading.get();
+    }
+    FDailyReading->OnVerseClick = [this](int first, int last, const std::shared_ptr<TVolume>& volume,
+                                         const TReadingPlanSession* session) {
+        if (FDailyReadingEvents.OnVerseClick)
+            FDailyReadingEvents.OnVerseClick(first, last, volume, session);
+    };
+    FDailyReading->OnTopicClick = [this](TModule* module, int topicId, const QString& anchor) {
+        if (FDailyReadingEvents.OnTopicClick)
+            FDailyReadingEvents.OnTopicClick(module, topicId, anchor);
+    };
+}
+
+void TStudyTools::SetDailyReadingEvents(const TDailyReadingEvents& events) {
+    FDailyReadingEvents = events;
+}
+
+bool TStudyTools::DailyReadingDueAtStartup() {
+    return TfrmDailyReading::ShouldShowAtStartup(FSettings);
+}
+
+void TStudyTools::ShowDailyReading(QWidget* mainWindow) {
+    CreateDailyReading(mainWindow);
+    FDailyReading->show();
+    if (FDailyReading->isMinimized())
+        FDailyReading->showNormal();
+    FDailyReading->raise();
+    FDailyReading->activateWindow();
+}
+
+bool TStudyTools::DailyReadingVisible() {
+    return FDailyReading && FDailyReading->isVisible();
+}
+
+void TStudyTools::RebuildDailyReadingPage() {
+    if (FDailyReading)
+        FDailyReading->BuildPage();
+}
+
+QWidget* TStudyTools::MakeDevotionalCalendar(QWidget* parent, TModule* module,
+                                             std::function<void(const QDate& date)> onDateClick) {
+    auto* calendar = new TfrmDevCalendar(parent);
+    calendar->SetDevotional(module);
+    calendar->OnDateClick = std::move(onDateClick);
+    return calendar;
+}
+
+void TStudyTools::UpdateSessionCheckbox(TRichViewEdit& editor, const TReadingPlanSession& session) {
+    ReadingPlanUtils::UpdateSessionCheckbox(editor, session);
+}
+
+bool TStudyTools::RenderPlanTopic(TModule& module, int topicId, TRichView& view) {
+    auto* plan = dynamic_cast<TReadingPlan*>(&module);
+    if (!plan)
+        return false;
+    if (topicId == 1 || topicId == 2) {
+        auto* editor = qobject_cast<TRichViewEditEx*>(&view);
+        if (!editor)
+            return false;
+        ReadingPlanUtils::RenderPlan(*editor, *plan, topicId == 2);
+        return true;
+    }
+    if (topicId != 3)
+        return false;
+    view.Clear();
+    auto* frame = new TfmReadingPlanProperties;
+    frame->resize(440, 440);
+    GlobalUtils::ScaleToScreenDPI(frame);
+    frame->SetPlan(plan);
+    view.Document().AddControl(QStringLiteral("frm"), frame, 0);
+    return true;
 }
 
 void TStudyTools::RestorePictureViewer(const QString& moduleId, int topicId, int pictureIndex) {

@@ -13,8 +13,10 @@
 #include <functional>
 #include <memory>
 
+class TfrmDailyReading;
 class TfrmMapView;
 class TfrmNewReadingPlan;
+class TRichView;
 class TRVHunSpellEx;
 class TTntCustomIniFile;
 
@@ -54,6 +56,24 @@ public:
     bool OrganizeXRefs(QWidget* mainWindow, const std::shared_ptr<TVolume>& volume,
                        const QString& section) override;
 
+    // The daily-reading window, made once (owned by the main window, else
+    // by this object).
+    void CreateDailyReading(QWidget* mainWindow) override;
+    void SetDailyReadingEvents(const TDailyReadingEvents& events) override;
+    bool DailyReadingDueAtStartup() override;
+    void ShowDailyReading(QWidget* mainWindow) override;
+    bool DailyReadingVisible() override;
+    void RebuildDailyReadingPage() override;
+    TfrmDailyReading* DailyReadingWindow() const { return FDailyReading; }
+    void UpdateSessionCheckbox(TRichViewEdit& editor, const TReadingPlanSession& session) override;
+    // The topic loader's hook for reading plans (RvBookUtil::SetPlanTopicRenderer):
+    // topic 1 the calendar view, 2 the list view (into an editor of the
+    // program's kind), 3 the statistics and actions as a control item
+    // "frm" of 440 x 440 pixels scaled to the screen.
+    static bool RenderPlanTopic(TModule& plan, int topicId, TRichView& view);
+    QWidget* MakeDevotionalCalendar(QWidget* parent, TModule* module,
+                                    std::function<void(const QDate& date)> onDateClick) override;
+
     bool SpellingAvailable() override;
     bool SpellCheckerReady() override { return SpellingAvailable(); }
     bool CheckWord(const QString& word, const QString& language = {}) override;
@@ -79,6 +99,9 @@ private:
     TClipboardHostMaker FHostMaker;
     QPointer<TfrmClipboardViewer> FMonitor;
     std::unique_ptr<TfrmMapView> FOwnedViewer; // without a main form
+    TfrmDailyReading* FDailyReading = nullptr;
+    std::unique_ptr<TfrmDailyReading> FOwnedDailyReading; // without a main window
+    TDailyReadingEvents FDailyReadingEvents;
     TfrmNewReadingPlan* FReadingPlanWizard = nullptr;
     std::unique_ptr<TfrmNewReadingPlan> FOwnedReadingPlanWizard; // without a main window
 };

@@ -323,6 +323,17 @@ std::string WrapRtfBody(const std::string& fragment) {
     return rtf;
 }
 
+namespace {
+TPlanTopicRenderer& PlanTopicRenderer() {
+    static TPlanTopicRenderer renderer;
+    return renderer;
+}
+} // namespace
+
+TPlanTopicRenderer SetPlanTopicRenderer(TPlanTopicRenderer renderer) {
+    return std::exchange(PlanTopicRenderer(), std::move(renderer));
+}
+
 bool LoadTopic(TRVDocument& part, const TTopicLoad& load, TRVBiDiMode* direction) {
     TModule* module = load.Module;
     TRVStyle& sheet = part.Style();
@@ -375,8 +386,11 @@ bool LoadTopic(TRVDocument& part, const TTopicLoad& load, TRVBiDiMode* direction
     }
     if (module && ModuleFormat::IsPictureContentType(type))
         return LoadPicture(part, data, type);
-    if (module && module->GetModuleKind() == TModuleKind::ReadingPlan)
-        return false; // plan pages are drawn by the reading-plan view itself
+    if (module && module->GetModuleKind() == TModuleKind::ReadingPlan) {
+        // Plan pages are drawn by the study tools, into the view itself.
+        const TPlanTopicRenderer& renderer = PlanTopicRenderer();
+        return renderer && load.View && renderer(*module, load.TopicId, *load.View);
+    }
 
     if (module) {
         const std::string_view raw(data.constData(), size_t(data.size()));

@@ -26,6 +26,7 @@
 
 class TModule;
 class TRVDocument;
+class TRichView;
 
 namespace RvBookUtil {
 
@@ -41,7 +42,16 @@ struct TTopicLoad {
     bool ResolveSelfLinks = false;
     // No link pass over RTF content.
     bool Raw = false;
+    // The view the part belongs to (the reading-plan pages need it).
+    TRichView* View = nullptr;
 };
+
+// The pages of a reading plan (topics 1 to 3) are drawn into the view by
+// the study tools: the hook replaces the view's content with the topic and
+// answers whether it did. Without a hook (or a view) such topics are not
+// loaded. Returns the previous hook.
+using TPlanTopicRenderer = std::function<bool(TModule& plan, int topicId, TRichView& view)>;
+TPlanTopicRenderer SetPlanTopicRenderer(TPlanTopicRenderer renderer);
 
 // Appends the topic to the part. With a module: true when its content was
 // read; without: true. The text direction the editor takes (right to left

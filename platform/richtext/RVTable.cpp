@@ -50,6 +50,7 @@ TRVTableItem::TRVTableItem(const TRVTableItem& other)
             cell->BestWidth = source->BestWidth;
             cell->BestHeight = source->BestHeight;
             cell->VAlign = source->VAlign;
+            cell->BackgroundImage = source->BackgroundImage;
             cell->FColSpan = source->FColSpan;
             cell->FRowSpan = source->FRowSpan;
             FRows[r].push_back(std::move(cell));

@@ -7,6 +7,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 
+#include <QImage>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +28,10 @@ public:
     int BestWidth = 0;  // pixels; negative: percent of the table width; 0 automatic
     int BestHeight = 0; // pixels; 0 automatic
     TRVCellVAlign VAlign = TRVCellVAlign::Default;
+    // A picture tiled over the cell's background (above its colour), from
+    // the cell's top-left corner; none when null. Shown and printed, not
+    // written to files.
+    QImage BackgroundImage;
 
 private:
     friend class TRVTableItem;

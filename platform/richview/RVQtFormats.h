@@ -30,6 +30,8 @@ enum Property : int {
     PropCellBestHeight,
     PropCellVAlign,
     PropTableColor,  // table: the whole table's colour (TColor)
+    // table cell: the picture tiled over its background (QImage)
+    PropCellBackImage,
 };
 
 // Object type of a control item's placeholder character.

@@ -510,6 +510,8 @@ void TRVTextDocWriter::WriteTable(QTextCursor& cursor, TRVDocument& part, int it
         cellFormat.setProperty(PropCellBestWidth, cell.BestWidth);
         cellFormat.setProperty(PropCellBestHeight, cell.BestHeight);
         cellFormat.setProperty(PropCellVAlign, int(cell.VAlign));
+        if (!cell.BackgroundImage.isNull())
+            cellFormat.setProperty(PropCellBackImage, cell.BackgroundImage);
         qcell.setFormat(cellFormat);
         if (FMap)
             FMap->AddCell(&cell.Data(), TRVCellPlace{&part, itemNo, r, c});
@@ -540,6 +542,12 @@ void PutCellColorsInFormats(QTextDocument& doc) {
                 if (!cell.isValid() || cell.row() != r || cell.column() != c)
                     continue;
                 QTextTableCellFormat format = cell.format().toTableCellFormat();
+                if (format.hasProperty(PropCellBackImage)) {
+                    // Printed as the colour is (the tiles from the page's origin).
+                    format.setBackground(QBrush(format.property(PropCellBackImage).value<QImage>()));
+                    cell.setFormat(format);
+                    continue;
+                }
                 if (!format.hasProperty(PropCellColor))
                     continue;
                 if (const QColor color = ToQColor(format.intProperty(PropCellColor)); color.isValid()) {
@@ -958,6 +966,8 @@ private:
                                                  RVLimits::MaxTableLength);
                     cell->BestHeight = std::clamp(cellFormat.intProperty(PropCellBestHeight), 0, RVLimits::MaxTableLength);
                     cell->VAlign = TRVCellVAlign(std::clamp(cellFormat.intProperty(PropCellVAlign), 0, 3));
+                    if (cellFormat.hasProperty(PropCellBackImage))
+                        cell->BackgroundImage = cellFormat.property(PropCellBackImage).value<QImage>();
                 } else {
                     if (cellFormat.hasProperty(QTextFormat::BackgroundBrush)
                         && cellFormat.background().style() != Qt::NoBrush)

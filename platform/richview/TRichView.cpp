@@ -1280,10 +1280,20 @@ void TRichView::PaintCellColors(QPainter& painter, const QTextTable& table) {
     const QPointF shift = DocumentToClient(QPoint(0, 0));
     for (const auto& [cell, bounds] : CellRects(table, *FEdit->document()->documentLayout())) {
         const QTextTableCellFormat format = cell.format().toTableCellFormat();
-        if (!format.hasProperty(PropCellColor))
-            continue;
-        if (const QColor color = ToQColor(format.intProperty(PropCellColor)); color.isValid())
-            painter.fillRect(bounds.translated(shift), color);
+        if (format.hasProperty(PropCellColor))
+            if (const QColor color = ToQColor(format.intProperty(PropCellColor)); color.isValid())
+                painter.fillRect(bounds.translated(shift), color);
+        if (format.hasProperty(PropCellBackImage)) {
+            const QImage tile = format.property(PropCellBackImage).value<QImage>();
+            if (tile.isNull())
+                continue;
+            // Tiled from the cell's own corner, so that the pattern moves
+            // with the text.
+            const QRectF target = QRectF(bounds).translated(shift);
+            QBrush brush(tile);
+            brush.setTransform(QTransform::fromTranslate(target.left(), target.top()));
+            painter.fillRect(target, brush);
+        }
     }
 }
 

@@ -4,6 +4,7 @@ TRichViewEditEx::TRichViewEditEx(QWidget* parent) : TRichViewEdit(parent) {}
 
 void TRichViewEditEx::Clear() {
     TRichViewEdit::Clear();
-    if (FOnAfterClear)
-        FOnAfterClear(this);
+    // A copy: the handler may put another one in while it runs.
+    if (const TRVNotifyEvent handler = FOnAfterClear)
+        handler(this);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QDate;
 class QImage;
 class QWidget;
 class TModule;
@@ -21,6 +22,17 @@ class TRVDocument;
 class TrvActionInsertHyperlinkEx;
 class TVolume;
 struct TReadingPlanSession;
+
+// What the daily-reading window's links ask of the main window: a passage
+// (its first and last absolute verse, the link's Bible or none, the plan's
+// reading session or none) shown in a Bible view, and a topic (module,
+// topic id, checkpoint) shown in a book view.
+struct TDailyReadingEvents {
+    std::function<void(int firstVerse, int lastVerse, const std::shared_ptr<TVolume>& volume,
+                       const TReadingPlanSession* session)>
+        OnVerseClick;
+    std::function<void(TModule* module, int topicId, const QString& anchor)> OnTopicClick;
+};
 
 // Study tools: the clipboard monitor and the spelling dictionaries.
 class IStudyTools {
@@ -60,6 +72,16 @@ public:
     virtual bool PictureViewerState(QString& /*moduleId*/, int& /*topicId*/, int& /*pictureIndex*/) { return false; }
     // Creates the daily-reading window once (owned by the main window).
     virtual void CreateDailyReading(QWidget* /*mainWindow*/) {}
+    // Where the daily-reading window's links go (set by the main window
+    // before it creates the window).
+    virtual void SetDailyReadingEvents(const TDailyReadingEvents& /*events*/) {}
+    // The month calendar of a devotional book (its days with an entry in
+    // bold) for the book view's drop-down, made anew; a click on a day of
+    // the month goes to onDateClick. None without study tools.
+    virtual QWidget* MakeDevotionalCalendar(QWidget* /*parent*/, TModule* /*module*/,
+                                            std::function<void(const QDate& date)> /*onDateClick*/) {
+        return nullptr;
+    }
     // The clipboard monitor's commands of the global hot keys: copy the
     // verses found in the clipboard's text; process the text at once.
     virtual void PasteVersesFromClipboard() {}

@@ -360,6 +360,8 @@ void TViewEvents::ReadingDone(const TReadingPlanSession& session, IShellView* se
     for (IBookView* view : FViews.BookViews())
         if (view != sender)
             view->UpdateReadingPlanDay(session);
+    if (StudyTools().DailyReadingVisible())
+        StudyTools().RebuildDailyReadingPage();
 }
 
 // --- Clones --------------------------------------------------------------------------------------

@@ -11,14 +11,15 @@
 #include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/ovConst.h"
-#include "shell/window/WebCommands.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/rules/InstanceRequests.h"
 #include "shell/uMainReaderForm.h"
-#include "shell/nav/ReaderNav.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/window/WebCommands.h"
+#include "store/TReadingPlan.h"
 #include "tests/shell/ShellFakes.h"
 
 #include <QAction>
@@ -39,13 +40,33 @@ namespace {
 class TPrintableBibleView : public ShellFakes::TFakeBibleView {
 public:
     void Print() override { ++Prints; }
+    void TakeReadingPlanSession(const TReadingPlanSession& session) override {
+        Sessions.push_back(session.Sid);
+    }
     int Prints = 0;
+    std::vector<int> Sessions;
 };
 
 class TPrintableBookView : public ShellFakes::TFakeBookView {
 public:
     void Print() override { ++Prints; }
+    void UpdateReadingPlanDay(const TReadingPlanSession& session) override {
+        Sessions.push_back(session.Sid);
+    }
     int Prints = 0;
+    std::vector<int> Sessions;
+};
+
+// The daily-reading window as the main window sees it.
+class TDailyReadingTools final : public IStudyTools {
+public:
+    void CreateClipboardMonitor(QWidget*) override {}
+    void StartSpellChecker() override {}
+    void WaitForSpellDictionaries() override {}
+    bool DailyReadingVisible() override { return Visible; }
+    void RebuildDailyReadingPage() override { ++Rebuilds; }
+    bool Visible = true;
+    int Rebuilds = 0;
 };
 
 class TRecordingModuleManagement final : public IModuleManagement {
@@ -111,6 +132,29 @@ TEST_F(MainWindowMessages, RequestsOfOtherInstancesAreCarriedOutAfterTheReply) {
     EXPECT_EQ(management.Installed, QStringList{file}) << "a file the program does not list goes to the install dialog";
     EXPECT_EQ(verses, QList<int>{2});
     EXPECT_EQ(words, QStringList{u"logos"_s});
+}
+
+TEST_F(MainWindowMessages, ATickedSessionGoesToEveryViewAndTheDailyPage) {
+    TDailyReadingTools tools;
+    TScopedHook<IStudyTools*> toolsHook{SetStudyTools, &tools};
+    auto* bible = static_cast<TPrintableBibleView*>(form->Views().NewBibleView(QString(), true));
+    auto* book = static_cast<TPrintableBookView*>(form->Views().NewBookView(QString(), true));
+    ASSERT_TRUE(bible && book);
+    TReadingPlanSession session;
+    session.Sid = 7;
+    session.Done = true;
+    SendMainMessage(WM_OV_READINGDONE, reinterpret_cast<intptr_t>(&session), 0);
+    EXPECT_EQ(bible->Sessions, std::vector<int>{7});
+    EXPECT_EQ(book->Sessions, std::vector<int>{7});
+    EXPECT_EQ(tools.Rebuilds, 1);
+    // The sending view is not told again.
+    SendMainMessage(WM_OV_READINGDONE, reinterpret_cast<intptr_t>(&session),
+                    reinterpret_cast<intptr_t>(static_cast<IShellView*>(book)));
+    EXPECT_EQ(book->Sessions.size(), 1u);
+    EXPECT_EQ(bible->Sessions.size(), 2u);
+    tools.Visible = false;
+    SendMainMessage(WM_OV_READINGDONE, reinterpret_cast<intptr_t>(&session), 0);
+    EXPECT_EQ(tools.Rebuilds, 2);
 }
 
 TEST_F(MainWindowMessages, StatusTextShowsBoldUntilRestored) {

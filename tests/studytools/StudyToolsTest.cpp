@@ -1,8 +1,15 @@
 #include "studytools/StudyTools.h"
 
+#include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "markup/render/TopicRenderer.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richview/ovRichViewEditEx.h"
+#include "store/TReadingPlan.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
+#include "studytools/readingplans/uFmReadingPlanProperties.h"
 #include "studytools/spelling/ovSpell.h"
 #include "tests/store/ModuleTestSupport.h"
 
@@ -60,6 +67,45 @@ TEST_F(StudyTools, PictureViewerStateIsWhatItShows) {
     EXPECT_EQ(number, 2);
     tools.PictureViewerIfMade()->close();
     EXPECT_FALSE(tools.PictureViewerState(id, topic, number)) << "hidden";
+}
+
+} // namespace
+
+namespace {
+
+// The topic loader draws a plan's pages through the study tools' hook: the
+// calendar and list views into the program's editor, the statistics as the
+// control item "frm"; another view, or no hook, gets nothing.
+TEST_F(StudyTools, PlanTopicsAreDrawnIntoTheView) {
+    const QString path = dir.filePath(u"plan.rdp.ovm"_s);
+    auto plan = TReadingPlan::CreateNew(path, u"P"_s, u"Plan"_s, {}, "rvf");
+    plan->BuildSchedule({{{MakeBCV(43, 1, 0), 0}}}, {EncodeDate(2026, 5, 4)});
+    plan->LoadSessions(true);
+    TRichViewEditEx editor;
+    RvBookUtil::TTopicLoad load;
+    load.Module = plan.get();
+    load.TopicId = 1;
+    load.View = &editor;
+    EXPECT_FALSE(RvBookUtil::LoadTopic(editor.Document(), load)) << "no hook";
+    TScopedHook<RvBookUtil::TPlanTopicRenderer> hook{RvBookUtil::SetPlanTopicRenderer,
+                                                     TStudyTools::RenderPlanTopic};
+    ASSERT_TRUE(RvBookUtil::LoadTopic(editor.Document(), load));
+    TRVDocument* part = nullptr;
+    int item = 0;
+    EXPECT_TRUE(editor.FindCheckpoint(u"bkm-2026-05"_s, part, item));
+    load.TopicId = 3;
+    ASSERT_TRUE(RvBookUtil::LoadTopic(editor.Document(), load));
+    ASSERT_EQ(editor.Document().ItemCount(), 1);
+    EXPECT_EQ(editor.Document().GetItemName(0), u"frm"_s);
+    auto* frame = qobject_cast<TfmReadingPlanProperties*>(
+        static_cast<const TRVControlItem&>(editor.Document().GetItem(0)).Control());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Plan(), plan.get());
+    editor.Clear();
+    TRichView plain;
+    load.TopicId = 1;
+    load.View = &plain;
+    EXPECT_FALSE(RvBookUtil::LoadTopic(plain.Document(), load)) << "the pages need the program's editor";
 }
 
 } // namespace
