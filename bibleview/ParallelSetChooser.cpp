@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
-
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -203,6 +203,25 @@ void TSelectBiblesList::MoveCurrent(int delta) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+TSelectBiblesFactory& SelectBiblesFactory() {
+    static TSelectBiblesFactory factory;
+    return factory;
+}
+} // namespace
+
+TSelectBiblesFactory SetSelectBiblesFactory(TSelectBiblesFactory factory) {
+    return std::exchange(SelectBiblesFactory(), std::move(factory));
+}
+
+std::unique_ptr<ISelectBibles> MakeSelectBibles(const TVolumes& all) {
+    if (const TSelectBiblesFactory& factory = SelectBiblesFactory())
+        return factory(all);
+    return std::make_unique<TSelectBiblesList>(all);
+}
+
+// ---------------------------------------------------------------------------
+
 QPoint ParallelChooser::PopupPlace(const QPoint& cursor, const QSize& size, const QRect& workArea) {
     QPoint place = cursor;
     const int right = workArea.x() + workArea.width();
@@ -215,9 +234,7 @@ QPoint ParallelChooser::PopupPlace(const QPoint& cursor, const QSize& size, cons
 }
 
 TParallelSetChooser::TParallelSetChooser(IParallelSetHost& view) : FView(view) {
-    CreateForm = [this]() -> std::unique_ptr<ISelectBibles> {
-        return std::make_unique<TSelectBiblesList>(FView.Volumes());
-    };
+    CreateForm = [this] { return MakeSelectBibles(FView.Volumes()); };
 }
 
 TParallelSetChooser::~TParallelSetChooser() {

@@ -7,8 +7,9 @@
 // that), and the passage is shown again when the set changed. Named sets of
 // [Bibles.Sets] are offered in the Compare tab's menu.
 //
-// The list itself is behind ISelectBibles; TSelectBiblesList is a plain
-// checked list with buttons to reorder it.
+// The list itself is behind ISelectBibles and made by the factory a higher
+// layer installs (SetSelectBiblesFactory); without one it is
+// TSelectBiblesList, a plain checked list with buttons to reorder it.
 
 #include "store/TVolumes.h"
 
@@ -89,6 +90,13 @@ private:
     bool FArrangementShown = false;
 };
 
+// Makes the list of the choosers (the Bible view's, the Bible search's)
+// over the Bibles it offers. The setter returns the previous factory; an
+// empty one restores the default, a TSelectBiblesList.
+using TSelectBiblesFactory = std::function<std::unique_ptr<ISelectBibles>(const TVolumes& all)>;
+TSelectBiblesFactory SetSelectBiblesFactory(TSelectBiblesFactory factory);
+std::unique_ptr<ISelectBibles> MakeSelectBibles(const TVolumes& all);
+
 namespace ParallelChooser {
 
 // Where the chooser of that size opens for the mouse pointer: at the
@@ -115,7 +123,7 @@ public:
     // The view's Bibles changed: the list is made anew when next needed.
     void VolumesChanged();
     QWidget* Popup() const { return FPopup.get(); }
-    // Makes the list; by default a TSelectBiblesList of the view's Bibles.
+    // Makes the list; by default MakeSelectBibles over the view's Bibles.
     std::function<std::unique_ptr<ISelectBibles>()> CreateForm;
 
     // The named sets after the items of the Compare tab's menu, afresh.
