@@ -2,7 +2,8 @@
 // A portable program with four small Bibles in its Bible folder, opened by
 // the volume manager: "acts" (New Testament, short title "Zeta"), "law" (Old
 // Testament, "alpha"), "whole" ("Mid", the whole Bible) and "extra"
-// ("Beta", New Testament); each with a description.
+// ("Beta", New Testament); each with a description. "acts" has the font
+// "Gentium" (an installed font here) and the step +2.
 
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "store/TFileManager.h"
@@ -15,10 +16,11 @@ class BiblesFixture : public VolumeFixture {
 protected:
     void SetUp() override {
         VolumeFixture::SetUp();
+        TBibleProperties::SetFontNamesProvider([] { return QStringList{QStringLiteral("Gentium")}; });
         StartPortable();
-        WriteBible(
-            QStringLiteral("acts.nt"),
-            BibleText(NewTestamentLines, {}, "short.title=Zeta\ndescription=Acts only\nfont.size=2\n"));
+        WriteBible(QStringLiteral("acts.nt"),
+                   BibleText(NewTestamentLines, {},
+                             "short.title=Zeta\ndescription=Acts only\nfont.size=2\nfont=Gentium\n"));
         WriteBible(QStringLiteral("law.ot"),
                    BibleText(OldTestamentLines, {}, "short.title=alpha\ndescription=The law\n"));
         WriteBible(QStringLiteral("whole.ont"),
@@ -32,6 +34,11 @@ protected:
         whole = Find("whole");
         extra = Find("extra");
         ASSERT_TRUE(acts && law && whole && extra);
+    }
+
+    void TearDown() override {
+        VolumeFixture::TearDown();
+        TBibleProperties::SetFontNamesProvider({});
     }
 
     static TVolumePtr Find(const char* name) { return VolumeManager()->FindByName(QLatin1String(name)); }
