@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -46,6 +47,18 @@ void TBibleTextsDelegate::initStyleOption(QStyleOptionViewItem* option, const QM
         if (index.column() == TColumn::colTitle || index.column() == TColumn::colDescription)
             option->font.setUnderline(true);
     }
+}
+
+void TBibleTextsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    // Grid lines.
+    const QRect rect = option.rect;
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Midlight));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->restore();
 }
 
 QSize TBibleTextsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -182,8 +195,6 @@ TfmBibleTexts::TfmBibleTexts(QWidget* parent)
     vtBibles->setSelectionBehavior(QAbstractItemView::SelectRows);
     vtBibles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vtBibles->setAllColumnsShowFocus(false);
-    vtBibles->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
-                                           "border-bottom: 1px solid palette(mid); }"));
     QHeaderView* header = vtBibles->header();
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
