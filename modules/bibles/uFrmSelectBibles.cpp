@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,7 +107,7 @@ TfrmSelectBibles::TfrmSelectBibles(TVolumes all, QWidget* parent)
     setObjectName(QStringLiteral("frmSelectBibles"));
     lst->setObjectName(QStringLiteral("lst"));
     lst->setItemDelegate(new TSelectBiblesDelegate(lst));
-    lst->setUniformItemSizes(true);
+    lst->viewport()->installEventFilter(this);
     chkDescr->setObjectName(QStringLiteral("chkDescr"));
     chkHor->setObjectName(QStringLiteral("chkHor"));
     chkVer->setObjectName(QStringLiteral("chkVer"));
@@ -229,7 +230,7 @@ TfrmSelectBibles::TfrmSelectBibles(TVolumes all, QWidget* parent)
     chkHor->setChecked(ConfigReadBool(BothKey, SelectSection, false));
     chkVer->setChecked(chkHor->isChecked());
     chkDescr->setChecked(ConfigReadBool(DescriptionsKey, SelectSection, false));
-    resize(420, 360);
+    resize(520, 380);
 }
 
 TfrmSelectBibles::~TfrmSelectBibles() {
@@ -377,9 +378,11 @@ void TfrmSelectBibles::FitColumns() {
     GlobalUtils::FitCheckListBoxColumns(lst);
 }
 
-void TfrmSelectBibles::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FitColumns();
+bool TfrmSelectBibles::eventFilter(QObject* watched, QEvent* event) {
+    // The columns follow the list's own area, once it has its new size.
+    if (watched == lst->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmSelectBibles::ShowArrangement(bool sideBySide) {

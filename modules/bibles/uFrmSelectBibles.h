@@ -93,7 +93,7 @@ public:
     QCheckBox& VerticalBox() const { return *chkVer; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Fill(const TVolumes& order, const TVolumes& checked);
