@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -220,6 +221,12 @@ TfmBibleTexts::TfmBibleTexts(QWidget* parent)
         FModel->setData(box, FModel->Rows()[size_t(index.row())].Visible ? Qt::Unchecked : Qt::Checked,
                         Qt::CheckStateRole);
     });
+    // Scrolling the grid cancels an open edit.
+    for (QScrollBar* bar : {vtBibles->verticalScrollBar(), vtBibles->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (CancelEdit())
+                vtBibles->setFocus();
+        });
     // The current row is bold: repaint both rows when it changes.
     connect(vtBibles->selectionModel(), &QItemSelectionModel::currentRowChanged, vtBibles->viewport(),
             qOverload<>(&QWidget::update));
@@ -295,10 +302,16 @@ void TfmBibleTexts::SetAsDefault() {
     vtBibles->setFocus();
 }
 
-void TfmBibleTexts::CancelEdit() {
-    QWidget* focus = vtBibles->viewport()->focusWidget();
-    if (focus && focus != vtBibles->viewport() && vtBibles->viewport()->isAncestorOf(focus))
-        Q_EMIT vtBibles->itemDelegate()->closeEditor(focus, QAbstractItemDelegate::RevertModelCache);
+bool TfmBibleTexts::CancelEdit() {
+    // The open editor is the viewport's shown child (the delegate makes it
+    // there; a closed one is hidden until it goes).
+    bool closed = false;
+    for (QWidget* editor : vtBibles->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (editor->isVisible()) {
+            Q_EMIT vtBibles->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            closed = true;
+        }
+    return closed;
 }
 
 void TfmBibleTexts::MoveSelected(int delta) {

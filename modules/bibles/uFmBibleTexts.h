@@ -86,7 +86,8 @@ public:
 
 private:
     std::vector<int> SelectedRows() const;
-    void CancelEdit();
+    // Closes an open editor without keeping its text; false when none was open.
+    bool CancelEdit();
     void FocusRow(int row, int column);
 
     TBibleTextsModel* FModel;

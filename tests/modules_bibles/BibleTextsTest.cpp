@@ -3,6 +3,7 @@
 #include "modules/bibles/uFmBibleTexts.h"
 #include "tests/modules_bibles/BiblesFixture.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -189,6 +190,16 @@ TEST_F(BibleTextsTest, ClicksOpenTheEditorOfTheFocusedColumn) {
     edit->setText(QStringLiteral("Beta two"));
     grid.itemDelegate()->commitData(edit);
     EXPECT_EQ(Model().Rows()[1].Title, QStringLiteral("Beta two"));
+    // Moving rows cancels an open edit: its text is not kept.
+    frame->SetOrderEditable(true);
+    frame->EditRow(1);
+    edit = grid.findChild<QLineEdit*>(QStringLiteral("edtTitle"));
+    ASSERT_TRUE(edit);
+    edit->setText(QStringLiteral("dropped"));
+    frame->MoveSelected(-1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Titles(), L({"Beta two", "alpha", "Mid", "Zeta"}));
+    EXPECT_TRUE(grid.viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
 
     // The step list holds the 21 steps and commits the chosen one.
     TBibleTextsDelegate delegate(grid, Model());
