@@ -3,8 +3,8 @@
 #include "modules/bibles/uFmBibleTexts.h"
 #include "tests/modules_bibles/BiblesFixture.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeView>
