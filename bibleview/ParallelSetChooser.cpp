@@ -140,16 +140,8 @@ TSelectBiblesList::~TSelectBiblesList() {
 void TSelectBiblesList::SetOrderEditable(bool on) { FOrderButtons->setVisible(on); }
 
 void TSelectBiblesList::LoadOrdered(const TVolumes& checked, const QString& orderText) {
-    TVolumes order;
-    for (const TVolumePtr& volume : ParseList(orderText))
-        if (std::find(FAll.begin(), FAll.end(), volume) != FAll.end()
-            && std::find(order.begin(), order.end(), volume) == order.end())
-            order.push_back(volume);
-    for (const TVolumePtr& volume : FAll)
-        if (std::find(order.begin(), order.end(), volume) == order.end())
-            order.push_back(volume);
     FList->clear();
-    for (const TVolumePtr& volume : order) {
+    for (const TVolumePtr& volume : ParallelChooser::SavedOrder(FAll, orderText)) {
         auto* item = new QListWidgetItem(volume->ShortTitle(), FList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setData(Qt::UserRole, QVariant::fromValue<void*>(volume.get()));
@@ -221,6 +213,20 @@ std::unique_ptr<ISelectBibles> MakeSelectBibles(const TVolumes& all) {
 }
 
 // ---------------------------------------------------------------------------
+
+TVolumes ParallelChooser::SavedOrder(const TVolumes& all, const QString& orderText) {
+    const auto holds = [](const TVolumes& volumes, const TVolumePtr& volume) {
+        return std::find(volumes.begin(), volumes.end(), volume) != volumes.end();
+    };
+    TVolumes order;
+    for (const TVolumePtr& volume : ParseList(orderText))
+        if (holds(all, volume) && !holds(order, volume))
+            order.push_back(volume);
+    for (const TVolumePtr& volume : all)
+        if (!holds(order, volume))
+            order.push_back(volume);
+    return order;
+}
 
 QPoint ParallelChooser::PopupPlace(const QPoint& cursor, const QSize& size, const QRect& workArea) {
     QPoint place = cursor;

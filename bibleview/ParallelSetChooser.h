@@ -99,6 +99,11 @@ std::unique_ptr<ISelectBibles> MakeSelectBibles(const TVolumes& all);
 
 namespace ParallelChooser {
 
+// The Bibles of the list in a saved order: those the order text names that
+// the list has, in the text's order (each once), then the list's others in
+// their order.
+TVolumes SavedOrder(const TVolumes& all, const QString& orderText);
+
 // Where the chooser of that size opens for the mouse pointer: at the
 // pointer, moved left to 2 pixels short of the work area's right edge and
 // up to 15 pixels above its bottom when it would pass them.

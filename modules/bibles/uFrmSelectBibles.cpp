@@ -273,14 +273,7 @@ void TfrmSelectBibles::Fill(const TVolumes& order, const TVolumes& checked) {
 }
 
 void TfrmSelectBibles::LoadOrdered(const TVolumes& checked, const QString& orderText) {
-    TVolumes order;
-    for (const TVolumePtr& volume : ParseList(orderText))
-        if (Holds(FAll, volume) && !Holds(order, volume))
-            order.push_back(volume);
-    for (const TVolumePtr& volume : FAll)
-        if (!Holds(order, volume))
-            order.push_back(volume);
-    Fill(order, checked);
+    Fill(ParallelChooser::SavedOrder(FAll, orderText), checked);
 }
 
 void TfrmSelectBibles::LoadChecked(const TVolumes& checked) {
