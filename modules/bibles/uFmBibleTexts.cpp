@@ -7,7 +7,10 @@
 #include "store/TVolume.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -144,6 +147,26 @@ void TBibleTextsDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
         if (list->currentIndex() >= 0)
             model->setData(index, list->currentText());
     }
+}
+
+bool TBibleTextsDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+        const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+        bool listClosed = false;
+        if (auto* combo = qobject_cast<TSpTbxFontComboBox*>(watched))
+            listClosed = !combo->PopupVisible();
+        else if (auto* list = qobject_cast<QComboBox*>(watched))
+            listClosed = !list->view()->isVisible();
+        if (plain && upDown && listClosed) {
+            auto* editor = static_cast<QWidget*>(watched);
+            CommitAndClose(editor);
+            QCoreApplication::postEvent(&FView, new QKeyEvent(QEvent::KeyPress, key->key(), Qt::NoModifier));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 void TBibleTextsDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

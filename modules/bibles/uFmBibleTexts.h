@@ -42,6 +42,9 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    // Up and Down without Shift, Ctrl or Alt in a list editor whose list is
+    // closed end the edit and move in the grid.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CommitAndClose(QWidget* editor) const;

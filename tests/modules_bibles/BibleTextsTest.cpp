@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeView>
 
 namespace {
@@ -215,6 +216,19 @@ TEST_F(BibleTextsTest, ClicksOpenTheEditorOfTheFocusedColumn) {
     list->setCurrentIndex(7);
     delegate.setModelData(list, &Model(), size);
     EXPECT_EQ(Model().Rows()[3].FontSize, -3);
+
+    // Down in the closed list ends the edit (the list's choice kept) and
+    // moves in the grid.
+    Focus(2, TColumn::colSize);
+    frame->EditRow(2);
+    auto* open = grid.viewport()->findChild<QComboBox*>(QStringLiteral("cmbSize"));
+    ASSERT_TRUE(open);
+    open->hidePopup();
+    open->setCurrentIndex(12);
+    QTest::keyClick(open, Qt::Key_Down);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Model().Rows()[2].FontSize, 2);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
 }
 
 TEST_F(BibleTextsTest, TheFontListsTopEntryMeansTheDefaultFont) {
