@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
-
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -140,16 +140,8 @@ TSelectBiblesList::~TSelectBiblesList() {
 void TSelectBiblesList::SetOrderEditable(bool on) { FOrderButtons->setVisible(on); }
 
 void TSelectBiblesList::LoadOrdered(const TVolumes& checked, const QString& orderText) {
-    TVolumes order;
-    for (const TVolumePtr& volume : ParseList(orderText))
-        if (std::find(FAll.begin(), FAll.end(), volume) != FAll.end()
-            && std::find(order.begin(), order.end(), volume) == order.end())
-            order.push_back(volume);
-    for (const TVolumePtr& volume : FAll)
-        if (std::find(order.begin(), order.end(), volume) == order.end())
-            order.push_back(volume);
     FList->clear();
-    for (const TVolumePtr& volume : order) {
+    for (const TVolumePtr& volume : ParallelChooser::SavedOrder(FAll, orderText)) {
         auto* item = new QListWidgetItem(volume->ShortTitle(), FList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setData(Qt::UserRole, QVariant::fromValue<void*>(volume.get()));
@@ -203,6 +195,39 @@ void TSelectBiblesList::MoveCurrent(int delta) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+TSelectBiblesFactory& SelectBiblesFactory() {
+    static TSelectBiblesFactory factory;
+    return factory;
+}
+} // namespace
+
+TSelectBiblesFactory SetSelectBiblesFactory(TSelectBiblesFactory factory) {
+    return std::exchange(SelectBiblesFactory(), std::move(factory));
+}
+
+std::unique_ptr<ISelectBibles> MakeSelectBibles(const TVolumes& all) {
+    if (const TSelectBiblesFactory& factory = SelectBiblesFactory())
+        return factory(all);
+    return std::make_unique<TSelectBiblesList>(all);
+}
+
+// ---------------------------------------------------------------------------
+
+TVolumes ParallelChooser::SavedOrder(const TVolumes& all, const QString& orderText) {
+    const auto holds = [](const TVolumes& volumes, const TVolumePtr& volume) {
+        return std::find(volumes.begin(), volumes.end(), volume) != volumes.end();
+    };
+    TVolumes order;
+    for (const TVolumePtr& volume : ParseList(orderText))
+        if (holds(all, volume) && !holds(order, volume))
+            order.push_back(volume);
+    for (const TVolumePtr& volume : all)
+        if (!holds(order, volume))
+            order.push_back(volume);
+    return order;
+}
+
 QPoint ParallelChooser::PopupPlace(const QPoint& cursor, const QSize& size, const QRect& workArea) {
     QPoint place = cursor;
     const int right = workArea.x() + workArea.width();
@@ -215,9 +240,7 @@ QPoint ParallelChooser::PopupPlace(const QPoint& cursor, const QSize& size, cons
 }
 
 TParallelSetChooser::TParallelSetChooser(IParallelSetHost& view) : FView(view) {
-    CreateForm = [this]() -> std::unique_ptr<ISelectBibles> {
-        return std::make_unique<TSelectBiblesList>(FView.Volumes());
-    };
+    CreateForm = [this] { return MakeSelectBibles(FView.Volumes()); };
 }
 
 TParallelSetChooser::~TParallelSetChooser() {

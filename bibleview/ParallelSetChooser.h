@@ -7,8 +7,9 @@
 // that), and the passage is shown again when the set changed. Named sets of
 // [Bibles.Sets] are offered in the Compare tab's menu.
 //
-// The list itself is behind ISelectBibles; TSelectBiblesList is a plain
-// checked list with buttons to reorder it.
+// The list itself is behind ISelectBibles and made by the factory a higher
+// layer installs (SetSelectBiblesFactory); without one it is
+// TSelectBiblesList, a plain checked list with buttons to reorder it.
 
 #include "store/TVolumes.h"
 
@@ -89,7 +90,19 @@ private:
     bool FArrangementShown = false;
 };
 
+// Makes the list of the choosers (the Bible view's, the Bible search's)
+// over the Bibles it offers. The setter returns the previous factory; an
+// empty one restores the default, a TSelectBiblesList.
+using TSelectBiblesFactory = std::function<std::unique_ptr<ISelectBibles>(const TVolumes& all)>;
+TSelectBiblesFactory SetSelectBiblesFactory(TSelectBiblesFactory factory);
+std::unique_ptr<ISelectBibles> MakeSelectBibles(const TVolumes& all);
+
 namespace ParallelChooser {
+
+// The Bibles of the list in a saved order: those the order text names that
+// the list has, in the text's order (each once), then the list's others in
+// their order.
+TVolumes SavedOrder(const TVolumes& all, const QString& orderText);
 
 // Where the chooser of that size opens for the mouse pointer: at the
 // pointer, moved left to 2 pixels short of the work area's right edge and
@@ -115,7 +128,7 @@ public:
     // The view's Bibles changed: the list is made anew when next needed.
     void VolumesChanged();
     QWidget* Popup() const { return FPopup.get(); }
-    // Makes the list; by default a TSelectBiblesList of the view's Bibles.
+    // Makes the list; by default MakeSelectBibles over the view's Bibles.
     std::function<std::unique_ptr<ISelectBibles>()> CreateForm;
 
     // The named sets after the items of the Compare tab's menu, afresh.

@@ -8,6 +8,7 @@
 #include "foundation/ui/FormUtils.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
+#include "modules/bibles/uFrmSelectBibles.h"
 #include "modules/download/ModuleManagement.h"
 #include "platform/richview/THtml2RtfConverter.h"
 #include "search/views/SearchHistory.h"
@@ -109,6 +110,9 @@ TProgramServices::TProgramServices()
     factories.BookView = MakeBookView;
     FPreviousFactories = RegisterViewFactories(factories);
     FPreviousPanelFactory = RegisterViewPanelFactory(MakeInnerViewPanel);
+    FPreviousSelectBibles = SetSelectBiblesFactory([](const TVolumes& all) -> std::unique_ptr<ISelectBibles> {
+        return std::make_unique<TfrmSelectBibles>(all);
+    });
     FXrefDialogs = std::make_unique<TXrefDialogs>();
     FPreviousXrefDialogs = SetBibleViewXrefDialogs(FXrefDialogs.get());
     FPreviousShade =
@@ -121,6 +125,7 @@ TProgramServices::TProgramServices()
 
 TProgramServices::~TProgramServices() {
     SetBibleViewXrefDialogs(FPreviousXrefDialogs);
+    SetSelectBiblesFactory(FPreviousSelectBibles);
     RegisterWindowShade(FPreviousShade);
     RegisterViewPanelFactory(FPreviousPanelFactory);
     RegisterViewFactories(FPreviousFactories);

@@ -5,11 +5,12 @@
 // tools (spelling and the picture viewer), the factories
 // of the Bible view, the Bible search view, the book view and the panels
 // inside views, the markup layer's view of the stores, the program's skins
-// (appearance), the hover pop-up and the HTML-to-RTF converter of the old
-// notes' migration. The main program and the tools that run
+// (appearance), the window that chooses Bibles, the hover pop-up and the
+// HTML-to-RTF converter of the old notes' migration. The main program and the tools that run
 // its start-up go through RunProgram (program/RunProgram.h), so a timed or
 // pictured start is the real one.
 
+#include "bibleview/ParallelSetChooser.h"
 #include "markup/render/TopicRenderer.h"
 #include "shell/api/ShellViews.h"
 #include "shell/window/ProgramMain.h"
@@ -45,6 +46,7 @@ private:
     THtmlToRtfFactory FPreviousHtmlToRtf;
     RvBookUtil::TPlanTopicRenderer FPreviousPlanTopics;
     TWindowShade FPreviousShade;
+    TSelectBiblesFactory FPreviousSelectBibles;
     std::unique_ptr<TXrefDialogs> FXrefDialogs;
     IXrefDialogs* FPreviousXrefDialogs = nullptr;
 };

@@ -84,12 +84,16 @@ public:
     bool PreserveZwnbsp() const { return FPreserveZwnbsp; }
     const std::string& XrefsNumberingScheme() const { return FXrefsNumberingScheme; }
     int FontSize() const { return FFontSize; }
+    // A step the user gave (kept by the caller in the settings).
+    void SetFontSize(int step) { FFontSize = step; }
     bool Visible() const { return FVisible != 0; }
     void SetVisible(bool on) { FVisible = on ? 1 : 0; }
     int Order() const { return FOrder; }
     void SetOrder(int order) { FOrder = order; }
     int ColorIndex() const { return FColorIndex; }
     const QStringList& Fonts() const { return FFonts; }
+    // Fonts the user gave (kept by the caller in the settings).
+    void SetFonts(const QStringList& fonts) { FFonts = fonts; }
     bool R2L() const { return FR2L; }
     bool NbeFontStandard() const { return FNbeFontStandard; }
     bool MorphCaseSensitive() const { return FMorphCaseSensitive; }

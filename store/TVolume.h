@@ -111,6 +111,9 @@ public:
     void SetVisible(bool on) { FProperties.SetVisible(on); }
     int Order() const { return FProperties.Order(); }
     void SetOrder(int order) { FProperties.SetOrder(order); }
+    int FontSize() const { return FProperties.FontSize(); }
+    void SetFontSize(int step) { FProperties.SetFontSize(step); }
+    void SetFonts(const QStringList& fonts) { FProperties.SetFonts(fonts); }
     bool RequiresNewer() const { return FProperties.RequiresNewer(); }
 
     // Rule modes of GetVerseText.

@@ -115,7 +115,7 @@ TfmBibleSearch::TfmBibleSearch(QWidget* owner) : QWidget(owner) {
     KeyState = [] { return QGuiApplication::keyboardModifiers(); };
     CreateSelectBibles = []() -> std::unique_ptr<ISelectBibles> {
         TVolumeManager* manager = VolumeManager();
-        return std::make_unique<TSelectBiblesList>(manager ? manager->Volumes() : TVolumes());
+        return MakeSelectBibles(manager ? manager->Volumes() : TVolumes());
     };
     ExecDefineRanges = [](TfrmDefineRanges& dialog) { return dialog.exec() == QDialog::Accepted; };
 

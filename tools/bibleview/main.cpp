@@ -64,32 +64,33 @@
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/ParallelSetChooser.h"
 #include "bibleview/TAddVersePopup.h"
+#include "bibleview/TBibleMenu.h"
 #include "bibleview/TBibleSearchBox.h"
 #include "bibleview/TBibleTabBar.h"
-#include "bibleview/TBibleMenu.h"
 #include "bibleview/TBibleTree.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFmBibleView.h"
 #include "bibleview/uFmVerseList.h"
-#include "shell/window/uTips2.h"
 #include "bibleview/uFrmCopyVerses.h"
-#include "foundation/versification/BookNames.h"
-#include "markup/document/RvBibleDoc.h"
-#include "platform/richtext/RVDocument.h"
-#include "platform/richview/TRichViewEdit.h"
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/refs/VerseRefDetection.h"
+#include "foundation/versification/BookNames.h"
+#include "markup/document/RvBibleDoc.h"
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/StoreMarkupModules.h"
+#include "modules/bibles/uFrmSelectBibles.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "shell/window/uTips2.h"
 #include "store/StartupServices.h"
+#include "store/TBXrefs.h"
 #include "store/TBibleModule.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TUserDataManager.h"
 #include "store/TVolume.h"
-#include "store/TBXrefs.h"
 #include "store/TVolumeManager.h"
 #include "tools/support/ConsoleStartup.h"
 
@@ -103,12 +104,11 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
-#include <QToolButton>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -840,6 +840,11 @@ int main(int argc, char** argv) {
     }
     int result = 0;
     TStoreMarkupModules markupModules;
+    // The program's window for choosing Bibles, as program/ installs it.
+    const TScopedHook<TSelectBiblesFactory> chooser(
+        SetSelectBiblesFactory, [](const TVolumes& all) -> std::unique_ptr<ISelectBibles> {
+            return std::make_unique<TfrmSelectBibles>(all);
+        });
     try {
         TConsoleStartup startup;
         const TScopedHook<IStartupServices*> registered(SetStartupServices, &startup);

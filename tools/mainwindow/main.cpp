@@ -12,14 +12,16 @@
 //   type:TEXT       types the text, character by character, into the focused
 //                   widget
 //   menu:NAME       opens the menu of that object name at the window's centre
-//                   (a dialog's button menu under its button)
+//                   (a pop-up window's at its centre, a dialog's button menu
+//                   under its button)
 //   verse:B.C.V     shows the verse (book, chapter, verse numbers)
 //   wait:MS         lets the window work for MS milliseconds
 //   pointer:X.Y     moves the mouse pointer to the point of the window
 //   press:X.Y       clicks the left button at the point of the window
 //   rpress:X.Y      clicks the right button there
 //   focus:NAME      gives the keyboard focus to the last visible widget of
-//                   that object name (e.g. focus:reader)
+//                   that object name (e.g. focus:reader), else to one in an
+//                   open menu or pop-up window
 //   wheel:X.Y:DELTA[:MODS]  turns the wheel over the point of the window by
 //                   DELTA (120 a notch up) with the modifiers ("Ctrl")
 //   select:TEXT     selects the first text item of the active Bible view
@@ -115,8 +117,12 @@ void Settle(int ms) {
 void SendKeys(const QKeySequence& sequence) {
     for (int i = 0; i < sequence.count(); ++i) {
         const QKeyCombination combination = sequence[i];
-        // An open menu takes the keys, as it does from the keyboard.
+        // An open menu takes the keys, as it does from the keyboard (its
+        // focused box, when it holds one).
         QWidget* target = QApplication::activePopupWidget();
+        QWidget* focus = QApplication::focusWidget();
+        if (target && focus && target->isAncestorOf(focus))
+            target = focus;
         if (!target)
             target = QApplication::focusWidget();
         if (!target)
@@ -274,6 +280,13 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
                 return true;
             }
         }
+        // A menu of a pop-up window (a chooser's) opens at the window's centre.
+        for (QWidget* window : SearchedWindows())
+            for (QMenu* menu : window->findChildren<QMenu*>())
+                if (window != &form && window->isVisible() && menu->objectName() == value) {
+                    menu->popup(window->mapToGlobal(window->rect().center()));
+                    return true;
+                }
         // A dialog's menu opens under its button.
         for (QWidget* window : SearchedWindows())
             for (QPushButton* button : window->findChildren<QPushButton*>())
@@ -330,6 +343,12 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         for (QWidget* widget : form.findChildren<QWidget*>(value))
             if (widget->isVisible())
                 target = widget;
+        // Else one in an open menu or pop-up window.
+        for (QWidget* window : SearchedWindows())
+            if (!target && window != &form && window->isVisible())
+                for (QWidget* widget : window->findChildren<QWidget*>(value))
+                    if (widget->isVisible())
+                        target = widget;
         if (target)
             target->setFocus(Qt::MouseFocusReason);
         return target != nullptr;
