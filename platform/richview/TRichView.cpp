@@ -7,6 +7,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/RVClipboard.h"
+#include "platform/richview/RVPrint.h"
 #include "platform/richview/RVQtFormats.h"
 #include "platform/richview/RVTextDocMap.h"
 
@@ -1356,7 +1357,11 @@ std::unique_ptr<QTextDocument> TRichView::CreatePrintDocument() const {
     return doc;
 }
 
-void TRichView::Print(QPrinter& printer) const { CreatePrintDocument()->print(&printer); }
+void TRichView::Print(QPrinter& printer) const {
+    TRVPrint print;
+    print.AssignSource(*this);
+    print.PrintAll(printer);
+}
 
 void TRichView::PrintPreview(QWidget* parent) {
     QPrintPreviewDialog dialog(parent);
