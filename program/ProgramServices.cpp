@@ -10,6 +10,7 @@
 #include "markup/links/StoreMarkupModules.h"
 #include "modules/download/ModuleManagement.h"
 #include "platform/richview/THtml2RtfConverter.h"
+#include "prefs/print/uFrmPrintPreview.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
 #include "search/views/uFmBookSearch.h"
@@ -110,6 +111,8 @@ TProgramServices::TProgramServices()
     FPreviousPanelFactory = RegisterViewPanelFactory(MakeInnerViewPanel);
     FXrefDialogs = std::make_unique<TXrefDialogs>();
     FPreviousXrefDialogs = SetBibleViewXrefDialogs(FXrefDialogs.get());
+    FPrintPreview = std::make_unique<TPrintPreviewService>();
+    FPreviousPrintPreview = SetPrintPreview(FPrintPreview.get());
     FPreviousShade =
         RegisterWindowShade({[](QWidget* window) { TfrmDockGuide::Instance()->ShowAt(ScreenRectOf(window)); },
                              [] {
@@ -119,6 +122,7 @@ TProgramServices::TProgramServices()
 }
 
 TProgramServices::~TProgramServices() {
+    SetPrintPreview(FPreviousPrintPreview);
     SetBibleViewXrefDialogs(FPreviousXrefDialogs);
     RegisterWindowShade(FPreviousShade);
     RegisterViewPanelFactory(FPreviousPanelFactory);

@@ -22,6 +22,8 @@ class TStoreMarkupModules;
 class TStudyTools;
 class IXrefDialogs;
 class TXrefDialogs;
+class IPrintPreview;
+class TPrintPreviewService;
 
 class TProgramServices {
 public:
@@ -45,4 +47,6 @@ private:
     TWindowShade FPreviousShade;
     std::unique_ptr<TXrefDialogs> FXrefDialogs;
     IXrefDialogs* FPreviousXrefDialogs = nullptr;
+    std::unique_ptr<TPrintPreviewService> FPrintPreview;
+    IPrintPreview* FPreviousPrintPreview = nullptr;
 };
