@@ -10,6 +10,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichView.h"
+#include "foundation/ui/ovLabelCheckBox.h"
 #include "prefs/print/PrintSettings.h"
 #include "prefs/print/Printers.h"
 #include "prefs/print/uFrmPageSetup.h"
@@ -463,6 +464,28 @@ TEST(Printers, PaperNumbers) {
     EXPECT_EQ(PaperSourceNumber(QPrinter::Cassette), 14);
     EXPECT_EQ(QtPaperSource(14), int(QPrinter::Cassette));
     EXPECT_EQ(QtPaperSource(0), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintFixture, ControlsPrintAsPicturesOfThemselves) {
+    auto* box = new TLabelCheckBox(QStringLiteral("Done reading"), &view);
+    box->resize(200, 24);
+    box->SetChecked(true);
+    view.Document().AddControl(QStringLiteral("done"), box, 0);
+    view.Format();
+    TRVPrint print;
+    print.AssignSource(view);
+    QPrinter printer(QPrinter::HighResolution);
+    const QString file = PdfFile(QStringLiteral("control"));
+    ToPdf(printer, file);
+    ASSERT_TRUE(print.PrintAll(printer));
+    constexpr int dpi = 100;
+    const auto [left, right] = InkColumnsMM(PdfPicture(file, 1, dpi), dpi);
+    EXPECT_NEAR(left, 20, 1.5); // the glyph at the picture's left edge
+    EXPECT_GT(right, 40);       // and the caption beside it
 }
 
 } // namespace
