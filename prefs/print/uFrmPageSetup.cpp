@@ -152,16 +152,6 @@ TfrmPageSetup::TfrmPageSetup(QWidget* parent) : QDialog(parent) {
 
 TfrmPageSetup::~TfrmPageSetup() = default;
 
-TfrmPageSetup& TfrmPageSetup::EnsureCreated() {
-    static TfrmPageSetup* dialog = nullptr;
-    if (!dialog) {
-        Utils::TWaitCursor wait;
-        dialog = new TfrmPageSetup;
-        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    }
-    return *dialog;
-}
-
 bool TfrmPageSetup::Init(const TRVPrint& print, const QPrinter& printer, TTntCustomIniFile& ini) {
     Utils::TWaitCursor wait;
     cbSize->clear();

@@ -22,9 +22,6 @@ public:
     explicit TfrmPageSetup(QWidget* parent = nullptr);
     ~TfrmPageSetup() override;
 
-    // The one dialog of the run, made on first use.
-    static TfrmPageSetup& EnsureCreated();
-
     // Fills the dialog from the printer, the print component and the
     // settings; false when the printer's settings cannot be read (the paper
     // lists then stay empty).

@@ -84,8 +84,10 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget* parent)
 
     tbOptions = new QToolBar(QStringLiteral("tbOptions"), this);
     tbOptions->setObjectName(QStringLiteral("tbOptions"));
-    tbOptions->addWidget(new QLabel(QStringLiteral("&Font size:"), tbOptions));
+    auto* sizeLabel = new QLabel(QStringLiteral("&Font size:"), tbOptions);
+    tbOptions->addWidget(sizeLabel);
     trackBar = new QSlider(Qt::Horizontal, tbOptions);
+    sizeLabel->setBuddy(trackBar);
     trackBar->setObjectName(QStringLiteral("trackBar"));
     trackBar->setRange(-5, 20);
     trackBar->setPageStep(4);
@@ -172,15 +174,6 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget* parent)
 }
 
 TfrmPrintPreview::~TfrmPrintPreview() = default;
-
-TfrmPrintPreview& TfrmPrintPreview::EnsureCreated() {
-    static TfrmPrintPreview* window = nullptr;
-    if (!window) {
-        Utils::TWaitCursor wait;
-        window = new TfrmPrintPreview;
-    }
-    return *window;
-}
 
 TTntCustomIniFile* TfrmPrintPreview::Ini() const {
     return GetConfigIni();
@@ -356,7 +349,11 @@ void TfrmPrintPreview::PageSetupClick() {
     TTntCustomIniFile* ini = Ini();
     if (!ini)
         return;
-    TfrmPageSetup& setup = TfrmPageSetup::EnsureCreated();
+    if (!FPageSetup) {
+        Utils::TWaitCursor wait;
+        FPageSetup = new TfrmPageSetup(this);
+    }
+    TfrmPageSetup& setup = *FPageSetup;
     setup.Init(*RVPrint, FPrinter, *ini);
     const bool ok = ExecPageSetup ? ExecPageSetup(setup) : setup.exec() == QDialog::Accepted;
     if (!ok)
@@ -407,9 +404,16 @@ void TfrmPrintPreview::done(int result) {
     QDialog::done(result);
 }
 
+TPrintPreviewService::TPrintPreviewService() = default;
+TPrintPreviewService::~TPrintPreviewService() = default;
+
 void TPrintPreviewService::ShowPreview(TRichView& source, const TPrintPreviewRequest& request,
                                        QWidget* parent) {
-    TfrmPrintPreview& window = TfrmPrintPreview::EnsureCreated();
+    if (!FWindow) {
+        Utils::TWaitCursor wait;
+        FWindow = std::make_unique<TfrmPrintPreview>();
+    }
+    TfrmPrintPreview& window = *FWindow;
     window.SetBibleHeaderFooterVisible(request.OfferBibleHeaderFooter);
     window.HeaderFooterFont = request.HeaderFooterFont;
     Q_UNUSED(parent);

@@ -23,6 +23,7 @@ class QPrintPreviewWidget;
 class QSlider;
 class QToolBar;
 class TRVPrint;
+class TfrmPageSetup;
 class TRVStyle;
 class TRichView;
 class TTntCustomIniFile;
@@ -32,9 +33,6 @@ class TfrmPrintPreview : public QDialog {
 public:
     explicit TfrmPrintPreview(QWidget* parent = nullptr);
     ~TfrmPrintPreview() override;
-
-    // The one window of the run, made on first use.
-    static TfrmPrintPreview& EnsureCreated();
 
     void SetBibleHeaderFooterVisible(bool visible);
     // Prepares the document: a caller's source (reuse false), or the last
@@ -95,10 +93,17 @@ private:
     bool FWhiteTables = false;
     int FSizeOffset = 0;
     std::vector<int> FBaseFontSizes;
+    TfrmPageSetup* FPageSetup = nullptr; // made on first use, a child
 };
 
 // The preview as the views reach it (IPrintPreview of bibleview/).
+// It keeps the one window of the run, made on first use.
 class TPrintPreviewService : public IPrintPreview {
 public:
+    TPrintPreviewService();
+    ~TPrintPreviewService() override;
     void ShowPreview(TRichView& source, const TPrintPreviewRequest& request, QWidget* parent) override;
+
+private:
+    std::unique_ptr<TfrmPrintPreview> FWindow;
 };
