@@ -14,21 +14,21 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextDocument>
-#include <QImage>
 #include <QTextCursor>
-#include <QUrl>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTextTable>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -1406,6 +1406,5 @@ void TRichView::Print(QPrinter& printer) const {
     print.AssignSource(*this);
     print.PrintAll(printer);
 }
-
 
 #include "TRichView.moc"

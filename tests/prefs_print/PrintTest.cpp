@@ -5,16 +5,17 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/TextUtils.h"
+#include "foundation/ui/ovLabelCheckBox.h"
 #include "markup/links/DocumentMarkers.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichView.h"
-#include "foundation/ui/ovLabelCheckBox.h"
 #include "prefs/print/PrintSettings.h"
 #include "prefs/print/Printers.h"
 #include "prefs/print/uFrmPageSetup.h"
 #include "prefs/print/uFrmPrintPreview.h"
+#include "tests/support/PdfFiles.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <QCheckBox>
@@ -31,52 +32,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString RunTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int PdfPages(const QString& file) {
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
-    for (const QString& line : info.split(u'\n'))
-        if (line.startsWith(QStringLiteral("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-// The text of each page (pdftotext separates pages by form feeds).
-QStringList PdfPageTexts(const QString& file) {
-    QStringList pages =
-        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")})
-            .split(QChar(u'\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
-// A page as a picture at the resolution given.
-QImage PdfPicture(const QString& file, int page, int dpi) {
-    const QString prefix = file + QStringLiteral(".p") + QString::number(page);
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-                                         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                         QString::number(page), QStringLiteral("-singlefile"), file, prefix});
-    return QImage(prefix + QStringLiteral(".png"));
-}
-
-// The leftmost and rightmost columns holding a dark pixel, in millimetres.
-std::pair<double, double> InkColumnsMM(const QImage& image, int dpi) {
-    int left = image.width(), right = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    return {left * 25.4 / dpi, (right + 1) * 25.4 / dpi};
-}
 
 class PrintFixture : public ProgramFixture {
 protected:
@@ -99,103 +54,9 @@ protected:
 
     QString PdfFile(const QString& name) const { return root.filePath(name + QStringLiteral(".pdf")); }
 
-    static void ToPdf(QPrinter& printer, const QString& file) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageOrientation(QPageLayout::Portrait);
-    }
-
     TRVStyle style;
     TRichView view;
 };
-
-// ---------------------------------------------------------------------------
-// The print component
-
-TEST_F(PrintFixture, PrintsThePagesItLaysOut) {
-    FillLines(150);
-    TRVPrint print;
-    print.AssignSource(view);
-    QPrinter printer(QPrinter::HighResolution);
-    const QString file = PdfFile(QStringLiteral("all"));
-    ToPdf(printer, file);
-    ASSERT_TRUE(print.PrintAll(printer));
-    ASSERT_GT(print.PagesCount(), 2);
-    EXPECT_EQ(PdfPages(file), print.PagesCount());
-    const QStringList pages = PdfPageTexts(file);
-    ASSERT_EQ(pages.size(), print.PagesCount());
-    EXPECT_TRUE(pages.first().contains(QStringLiteral("Line1\n")) ||
-                pages.first().contains(QStringLiteral("Line1 ")));
-    EXPECT_TRUE(pages.last().contains(QStringLiteral("Line150")));
-}
-
-TEST_F(PrintFixture, PageRangesAndCopies) {
-    FillLines(150);
-    TRVPrint print;
-    print.AssignSource(view);
-    // Each page tells its number in the header hook.
-    print.OnPagePrepaint = [](QPainter& painter, int page, const QRectF& pageRect, const QRectF& area) {
-        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-        painter.drawText(QRectF(area.left(), pageRect.top(), area.width(), area.top()),
-                         Qt::AlignBottom | Qt::AlignLeft, QStringLiteral("PAGE%1").arg(page));
-    };
-    struct Case {
-        const char* name;
-        int copies;
-        bool collate;
-        int first, last;
-        std::vector<const char*> expected;
-    };
-    const Case cases[] = {
-        {"range", 1, true, 2, 3, {"PAGE2", "PAGE3"}},
-        {"beyond", 1, true, 0, 99, {}},
-        {"collated", 2, true, 1, 2, {"PAGE1", "PAGE2", "PAGE1", "PAGE2"}},
-        {"uncollated", 2, false, 1, 2, {"PAGE1", "PAGE1", "PAGE2", "PAGE2"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QPrinter printer(QPrinter::HighResolution);
-        const QString file = PdfFile(QString::fromLatin1(c.name));
-        ToPdf(printer, file);
-        ASSERT_TRUE(print.Print(printer, QStringLiteral("Orvanto"), c.copies, c.collate, c.first, c.last));
-        const QStringList pages = PdfPageTexts(file);
-        if (c.expected.empty()) {
-            EXPECT_EQ(pages.size(), print.PagesCount()); // 0..99: every page
-            continue;
-        }
-        ASSERT_EQ(size_t(pages.size()), c.expected.size());
-        for (int i = 0; i < pages.size(); ++i)
-            EXPECT_TRUE(pages[i].contains(QString::fromLatin1(c.expected[size_t(i)]))) << i;
-    }
-}
-
-TEST_F(PrintFixture, MarginsAndMirrorMarginsOnPaper) {
-    // Lines as wide as the print area, in small letters: the ink spans the
-    // area up to a letter's width.
-    style.TextStyles().at(0).SetSize(5);
-    TRVDocument& document = view.Document();
-    for (int i = 0; i < 120; ++i)
-        document.AddNL(QString(400, u'M'), 0, 0);
-    view.Format();
-    TRVPrint print;
-    print.LeftMarginMM = 40;
-    print.RightMarginMM = 10;
-    print.MirrorMargins = true;
-    print.AssignSource(view);
-    QPrinter printer(QPrinter::HighResolution);
-    const QString file = PdfFile(QStringLiteral("margins"));
-    ToPdf(printer, file);
-    ASSERT_TRUE(print.PrintAll(printer));
-    ASSERT_GE(print.PagesCount(), 2);
-    constexpr int dpi = 100;
-    const auto [left1, right1] = InkColumnsMM(PdfPicture(file, 1, dpi), dpi);
-    const auto [left2, right2] = InkColumnsMM(PdfPicture(file, 2, dpi), dpi);
-    EXPECT_NEAR(left1, 40, 1.5);
-    EXPECT_NEAR(210 - right1, 10, 2.5);
-    EXPECT_NEAR(left2, 10, 1.5); // even pages: the margins swap
-    EXPECT_NEAR(210 - right2, 40, 2.5);
-}
 
 // ---------------------------------------------------------------------------
 // The [print] texts
@@ -232,7 +93,7 @@ protected:
         PrintFixture::SetUp();
         window = std::make_unique<TfrmPrintPreview>();
         window->Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
-        ToPdf(window->Printer(), PdfFile(QStringLiteral("unused")));
+        PdfFiles::ToPdf(window->Printer(), PdfFile(QStringLiteral("unused")));
     }
     void TearDown() override {
         window.reset();
@@ -255,9 +116,9 @@ protected:
     QString Printed(const QString& name, int first = 0, int last = 0) {
         QPrinter printer(QPrinter::HighResolution);
         const QString file = PdfFile(name);
-        ToPdf(printer, file);
+        PdfFiles::ToPdf(printer, file);
         EXPECT_TRUE(window->PrintTo(printer, 1, true, first, last));
-        return PdfPageTexts(file).join(QChar(u'\f'));
+        return PdfFiles::PdfPageTexts(file).join(QChar(u'\f'));
     }
 
     std::unique_ptr<TfrmPrintPreview> window;
@@ -320,13 +181,13 @@ TEST_F(PreviewFixture, HeaderAlignments) {
         ASSERT_TRUE(window->LoadDocument(&view, false, false));
         QPrinter printer(QPrinter::HighResolution);
         const QString file = PdfFile(QStringLiteral("align%1").arg(position));
-        ToPdf(printer, file);
+        PdfFiles::ToPdf(printer, file);
         ASSERT_TRUE(window->PrintTo(printer, 1, true));
         constexpr int dpi = 100;
         // Only the header's ink lies above the print area (20 mm).
-        QImage picture = PdfPicture(file, 1, dpi);
+        QImage picture = PdfFiles::PdfPicture(file, 1, dpi);
         picture = picture.copy(0, 0, picture.width(), int(20 / 25.4 * dpi));
-        const auto [left, right] = InkColumnsMM(picture, dpi);
+        const auto [left, right] = PdfFiles::InkColumnsMM(picture, dpi);
         const double middle = (left + right) / 2;
         if (position == 0)
             EXPECT_NEAR(left, 20, 1.5);
@@ -401,8 +262,8 @@ TEST_F(PreviewFixture, ThePrintDialogsChoices) {
         return true;
     };
     window->PrintClick();
-    EXPECT_EQ(PdfPages(file), 4);
-    EXPECT_NE(RunTool(QStringLiteral("pdfinfo"), {file}).indexOf(QStringLiteral("Orvanto")), -1);
+    EXPECT_EQ(PdfFiles::PdfPages(file), 4);
+    EXPECT_NE(PdfFiles::RunTool(QStringLiteral("pdfinfo"), {file}).indexOf(QStringLiteral("Orvanto")), -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -468,24 +329,3 @@ TEST(Printers, PaperNumbers) {
 
 } // namespace
 
-namespace {
-
-TEST_F(PrintFixture, ControlsPrintAsPicturesOfThemselves) {
-    auto* box = new TLabelCheckBox(QStringLiteral("Done reading"), &view);
-    box->resize(200, 24);
-    box->SetChecked(true);
-    view.Document().AddControl(QStringLiteral("done"), box, 0);
-    view.Format();
-    TRVPrint print;
-    print.AssignSource(view);
-    QPrinter printer(QPrinter::HighResolution);
-    const QString file = PdfFile(QStringLiteral("control"));
-    ToPdf(printer, file);
-    ASSERT_TRUE(print.PrintAll(printer));
-    constexpr int dpi = 100;
-    const auto [left, right] = InkColumnsMM(PdfPicture(file, 1, dpi), dpi);
-    EXPECT_NEAR(left, 20, 1.5); // the glyph at the picture's left edge
-    EXPECT_GT(right, 40);       // and the caption beside it
-}
-
-} // namespace
