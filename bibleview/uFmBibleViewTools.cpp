@@ -7,6 +7,7 @@
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTabs.h"
+#include "bibleview/PrintPreviewService.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/base/ovExceptions.h"
@@ -88,6 +89,16 @@ void TfmBibleView::CreateTools() {
     connect(actShowHideViewerIcons, &QAction::triggered, this, [this] { SetToolbarShown(!FToolbarShown); });
 
     PrintPreview = [this](TRichView& printed) {
+        if (GetPrintPreview()) {
+            TPrintPreviewRequest request;
+            request.WhiteTables = true;
+            TTntMemIniFileEx* ini = GetConfigIni();
+            request.OfferBibleHeaderFooter =
+                !ini || ini->ReadBool(FIniSection, QStringLiteral("dbv.show.header.footer"), true);
+            request.HeaderFooterFont = PrintStyleFont(printed, 10);
+            ShowDocumentPrintPreview(printed, request, this);
+            return;
+        }
         const TPrintOptions offered = BiblePrintOptions();
         const TPrintOptions chosen = ShowPrintPreview(printed, offered, this);
         if (TTntMemIniFileEx* ini = GetConfigIni(); ini && !offered.SectionsCaption.isEmpty())

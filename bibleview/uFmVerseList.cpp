@@ -3,6 +3,7 @@
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewShell.h"
+#include "bibleview/PrintPreviewService.h"
 #include "bibleview/TAddVersePopup.h"
 #include "bibleview/TBibleMenu.h"
 #include "bibleview/TDraggedVerses.h"
@@ -58,7 +59,6 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWidgetAction>
-
 #include <algorithm>
 
 namespace {
@@ -623,9 +623,10 @@ void TfmVerseList::CopyAll() {
 }
 
 void TfmVerseList::Print() {
-    TPrintOptions options;
-    options.WhiteTables = true;
-    ShowPrintPreview(*reader, options, this);
+    TPrintPreviewRequest request;
+    request.WhiteTables = true;
+    request.HeaderFooterFont = PrintStyleFont(*reader, 3);
+    ShowDocumentPrintPreview(*reader, request, this);
 }
 
 // ---------------------------------------------------------------------------

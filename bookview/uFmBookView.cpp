@@ -2,6 +2,7 @@
 
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewShell.h"
+#include "bibleview/PrintPreviewService.h"
 #include "bibleview/TBibleSearchBox.h"
 #include "bookview/BookTabPainting.h"
 #include "bookview/TModuleTabBar.h"
@@ -150,7 +151,11 @@ TFmBookView::TFmBookView(QWidget* parent)
     InstallReaderEvents();
     CreateEditCommands();
     // The preview without the Bible's header and footer option.
-    PrintPreview = [this](TRichView& printed) { ShowPrintPreview(printed, TPrintOptions(), this); };
+    PrintPreview = [this](TRichView& printed) {
+        TPrintPreviewRequest request;
+        request.HeaderFooterFont = PrintStyleFont(printed, 0);
+        ShowDocumentPrintPreview(printed, request, this);
+    };
 
     auto* polTr = new TbsPolyglotTranslator(this);
     polTr->SetManager(GetPolyglotManager());

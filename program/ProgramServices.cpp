@@ -11,6 +11,7 @@
 #include "modules/bibles/uFrmSelectBibles.h"
 #include "modules/download/ModuleManagement.h"
 #include "platform/richview/THtml2RtfConverter.h"
+#include "prefs/print/uFrmPrintPreview.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
 #include "search/views/uFmBookSearch.h"
@@ -115,6 +116,8 @@ TProgramServices::TProgramServices()
     });
     FXrefDialogs = std::make_unique<TXrefDialogs>();
     FPreviousXrefDialogs = SetBibleViewXrefDialogs(FXrefDialogs.get());
+    FPrintPreview = std::make_unique<TPrintPreviewService>();
+    FPreviousPrintPreview = SetPrintPreview(FPrintPreview.get());
     FPreviousShade =
         RegisterWindowShade({[](QWidget* window) { TfrmDockGuide::Instance()->ShowAt(ScreenRectOf(window)); },
                              [] {
@@ -124,6 +127,7 @@ TProgramServices::TProgramServices()
 }
 
 TProgramServices::~TProgramServices() {
+    SetPrintPreview(FPreviousPrintPreview);
     SetBibleViewXrefDialogs(FPreviousXrefDialogs);
     SetSelectBiblesFactory(FPreviousSelectBibles);
     RegisterWindowShade(FPreviousShade);

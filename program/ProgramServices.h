@@ -24,6 +24,8 @@ class TStoreMarkupModules;
 class TStudyTools;
 class IXrefDialogs;
 class TXrefDialogs;
+class IPrintPreview;
+class TPrintPreviewService;
 
 class TProgramServices {
 public:
@@ -49,4 +51,6 @@ private:
     TSelectBiblesFactory FPreviousSelectBibles;
     std::unique_ptr<TXrefDialogs> FXrefDialogs;
     IXrefDialogs* FPreviousXrefDialogs = nullptr;
+    std::unique_ptr<TPrintPreviewService> FPrintPreview;
+    IPrintPreview* FPreviousPrintPreview = nullptr;
 };

@@ -7,9 +7,14 @@
 #include "platform/richview/TRichView.h"
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QToolBar>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -91,4 +96,123 @@ TPrintOptions ShowPrintPreview(TRichView& source, const TPrintOptions& options, 
         }
     dialog.exec();
     return chosen;
+}
+
+// ---------------------------------------------------------------------------
+// The print component
+
+namespace {
+
+// The document is laid out in screen units (as on screen) and scaled to the
+// printer's resolution when painted, as QTextDocument::print does.
+constexpr double LayoutDpi = 96.0;
+
+double MMToPixels(double mm, int resolution) {
+    return mm * resolution / 25.4;
+}
+
+} // namespace
+
+TRVPrint::TRVPrint() = default;
+TRVPrint::~TRVPrint() = default;
+
+void TRVPrint::AssignSource(const TRichView& view) {
+    FDocument = view.CreatePrintDocument();
+    FDocument->setDocumentMargin(0);
+    FPages = 0;
+}
+
+void TRVPrint::Clear() {
+    FDocument.reset();
+    FPages = 0;
+}
+
+QRectF TRVPrint::PrintArea(const QPrinter& printer, int page) const {
+    const int res = printer.resolution();
+    const QRectF paper = printer.pageLayout().fullRectPixels(res);
+    double left = MMToPixels(LeftMarginMM, res), right = MMToPixels(RightMarginMM, res);
+    if (MirrorMargins && page % 2 == 0)
+        std::swap(left, right);
+    const double top = MMToPixels(TopMarginMM, res), bottom = MMToPixels(BottomMarginMM, res);
+    QRectF area(paper.left() + left, paper.top() + top, paper.width() - left - right,
+                paper.height() - top - bottom);
+    // Margins wider than the paper leave a sliver, never a negative area.
+    if (area.width() < 1)
+        area.setWidth(1);
+    if (area.height() < 1)
+        area.setHeight(1);
+    return area;
+}
+
+int TRVPrint::FormatPages(QPrinter& printer) {
+    FPages = 0;
+    if (!FDocument)
+        return 0;
+    printer.setFullPage(true);
+    const QRectF area = PrintArea(printer, 1);
+    const double scale = printer.resolution() / LayoutDpi;
+    FDocument->setPageSize(QSizeF(area.width() / scale, area.height() / scale));
+    FPages = FDocument->pageCount();
+    return FPages;
+}
+
+void TRVPrint::DrawPage(QPainter& painter, QPrinter& printer, int page) {
+    const int res = printer.resolution();
+    const QRectF paper = printer.pageLayout().fullRectPixels(res);
+    const QRectF area = PrintArea(printer, page);
+    if (OnPagePrepaint) {
+        painter.save();
+        OnPagePrepaint(painter, page, paper, area);
+        painter.restore();
+    }
+    const double scale = res / LayoutDpi;
+    const QSizeF pageSize = FDocument->pageSize();
+    painter.save();
+    painter.translate(area.topLeft());
+    painter.scale(scale, scale);
+    painter.translate(0, -(page - 1) * pageSize.height());
+    const QRectF clip(0, (page - 1) * pageSize.height(), pageSize.width(), pageSize.height());
+    FDocument->drawContents(&painter, clip);
+    painter.restore();
+}
+
+bool TRVPrint::Print(QPrinter& printer, const QString& title, int copies, bool collate, int first, int last) {
+    if (!FDocument)
+        return false;
+    if (!title.isEmpty())
+        printer.setDocName(title);
+    FormatPages(printer);
+    if (first < 1)
+        first = 1;
+    if (last < 1 || last > FPages)
+        last = FPages;
+    if (first > last)
+        return false;
+    copies = std::max(copies, 1);
+    const bool byHand = copies > 1 && !printer.supportsMultipleCopies();
+    if (byHand) {
+        printer.setCopyCount(1);
+    } else {
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        copies = 1;
+    }
+    std::vector<int> sequence;
+    if (collate)
+        for (int c = 0; c < copies; ++c)
+            for (int p = first; p <= last; ++p)
+                sequence.push_back(p);
+    else
+        for (int p = first; p <= last; ++p)
+            for (int c = 0; c < copies; ++c)
+                sequence.push_back(p);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (size_t i = 0; i < sequence.size(); ++i) {
+        if (i > 0 && !printer.newPage())
+            return false;
+        DrawPage(painter, printer, sequence[i]);
+    }
+    return painter.end();
 }

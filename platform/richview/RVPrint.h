@@ -5,6 +5,7 @@
 // view of its own, so the shown document is never touched.
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -55,3 +56,53 @@ private:
 // check box (when there is one) makes the copy again. Answers the options
 // with the state the user left the check box in.
 TPrintOptions ShowPrintPreview(TRichView& source, const TPrintOptions& options, QWidget* parent);
+
+class QPainter;
+class QTextDocument;
+class QRectF;
+
+// The print component: a document laid out on the printer's pages within
+// margins given in millimetres (mirrored on even pages when asked), a hook
+// that paints before the content of every page (headers and footers), and
+// printing of a page range with copies, collated or not (by hand where the
+// printer cannot make copies itself).
+class TRVPrint {
+public:
+    TRVPrint();
+    ~TRVPrint();
+    TRVPrint(const TRVPrint&) = delete;
+    TRVPrint& operator=(const TRVPrint&) = delete;
+
+    double LeftMarginMM = 20, TopMarginMM = 20, RightMarginMM = 20, BottomMarginMM = 20;
+    // Left and right margins swap on even pages.
+    bool MirrorMargins = false;
+    // Called on every page before its content: the page's number (from 1),
+    // the whole page and the print area within it, in the painter's units.
+    std::function<void(QPainter& painter, int page, const QRectF& pageRect, const QRectF& printArea)>
+        OnPagePrepaint;
+
+    // Takes a printable copy of the view's document.
+    void AssignSource(const TRichView& view);
+    bool HasSource() const { return FDocument != nullptr; }
+    // Lays the document out on the printer's pages; answers the page count.
+    int FormatPages(QPrinter& printer);
+    int PagesCount() const { return FPages; }
+    // The print area of a page (1-based) in device pixels of the printer.
+    QRectF PrintArea(const QPrinter& printer, int page) const;
+    // Prints pages first to last (limited to the existing pages; 0 or less
+    // for first means page 1, for last the last page) with the copies and
+    // collation given; the printer's own copy count is used when it makes
+    // copies itself. False when nothing could be printed.
+    bool Print(QPrinter& printer, const QString& title, int copies, bool collate, int first = 0,
+               int last = 0);
+    // Prints every page once (the preview).
+    bool PrintAll(QPrinter& printer) { return Print(printer, QString(), 1, true); }
+    // Releases the document and its pages.
+    void Clear();
+
+private:
+    void DrawPage(QPainter& painter, QPrinter& printer, int page);
+
+    std::unique_ptr<QTextDocument> FDocument;
+    int FPages = 0;
+};

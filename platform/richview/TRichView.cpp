@@ -1,30 +1,34 @@
 #include "platform/richview/TRichView.h"
 
 #include "foundation/ui/SystemColors.h"
+#include "foundation/ui/ovLabelCheckBox.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/RVClipboard.h"
+#include "platform/richview/RVPrint.h"
 #include "platform/richview/RVQtFormats.h"
 #include "platform/richview/RVTextDocMap.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTextTable>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -1363,15 +1367,54 @@ std::unique_ptr<QTextDocument> TRichView::CreatePrintDocument() const {
         }
     }
     PutCellColorsInFormats(*doc);
+    PutControlPictures(*doc);
     return doc;
 }
 
-void TRichView::Print(QPrinter& printer) const { CreatePrintDocument()->print(&printer); }
+void TRichView::PutControlPictures(QTextDocument& doc) const {
+    // The printed copy has no widgets: each control prints as a picture of
+    // itself, a label check box drawn the way it paints.
+    std::vector<std::pair<int, int>> places; // position, item id
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.objectType() == ControlObjectType)
+                places.emplace_back(fragment.position(), format.intProperty(PropItemId));
+        }
+    for (const auto& [position, id] : places) {
+        auto* widget = qobject_cast<QWidget*>(FStore->Control(id));
+        if (!widget)
+            continue;
+        const QSize size = widget->size().isEmpty() ? widget->sizeHint() : widget->size();
+        if (size.isEmpty())
+            continue;
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            if (const auto* box = dynamic_cast<const TLabelCheckBox*>(widget))
+                DrawLabelCheckBox(*box, painter, QRect(QPoint(0, 0), size));
+            else
+                widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        const QString name = QStringLiteral("rvcontrol:%1").arg(id);
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), picture);
+        QTextImageFormat image;
+        image.setName(name);
+        image.setWidth(size.width());
+        image.setHeight(size.height());
+        QTextCursor cursor(&doc);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.insertImage(image);
+    }
+}
 
-void TRichView::PrintPreview(QWidget* parent) {
-    QPrintPreviewDialog dialog(parent);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { Print(*printer); });
-    dialog.exec();
+void TRichView::Print(QPrinter& printer) const {
+    TRVPrint print;
+    print.AssignSource(*this);
+    print.PrintAll(printer);
 }
 
 #include "TRichView.moc"

@@ -228,8 +228,9 @@ public:
     // Printing: the document as it is shown, paragraph backgrounds and cell
     // colours included.
     std::unique_ptr<QTextDocument> CreatePrintDocument() const;
+    // Controls in the printed copy become pictures of themselves.
+    void PutControlPictures(QTextDocument& doc) const;
     void Print(QPrinter& printer) const;
-    void PrintPreview(QWidget* parent);
 
     // Events.
     const TRVJumpEvent& OnJump() const { return FOnJump; }

@@ -1,0 +1,422 @@
+#include "prefs/print/uFrmPrintPreview.h"
+
+#include "foundation/base/ovColors.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/system/DebugLog.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/FormUtils.h"
+#include "foundation/ui/SystemColors.h"
+#include "foundation/ui/uUtilsUI.h"
+#include "markup/links/DocumentMarkers.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVPrint.h"
+#include "platform/richview/TRichView.h"
+#include "prefs/print/PrintSettings.h"
+#include "prefs/print/Printers.h"
+#include "prefs/print/uFrmPageSetup.h"
+
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QSlider>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+QString Marker(std::string_view name) {
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+QColor Lowered(const QColor& color, int by) {
+    return QColor(std::max(color.red() - by, 0), std::max(color.green() - by, 0),
+                  std::max(color.blue() - by, 0));
+}
+
+} // namespace
+
+TfrmPrintPreview::TfrmPrintPreview(QWidget* parent)
+    : QDialog(parent), RVS(std::make_unique<TRVStyle>()), RVPrint(std::make_unique<TRVPrint>()) {
+    setObjectName(QStringLiteral("frmPrintPreview"));
+    setWindowTitle(QStringLiteral("Print preview"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    tbMain = new QToolBar(QStringLiteral("tbMain"), this);
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    actPrint = tbMain->addAction(QStringLiteral("&Print..."));
+    actPageSetup = tbMain->addAction(QStringLiteral("Page &setup..."));
+    tbMain->addSeparator();
+    auto* zoom = new QActionGroup(this);
+    for (QAction** action : {&actActualSize, &actFitWidth, &actFitPage}) {
+        *action = tbMain->addAction(QString());
+        (*action)->setCheckable(true);
+        zoom->addAction(*action);
+    }
+    actActualSize->setText(QStringLiteral("Actual size"));
+    actFitWidth->setText(QStringLiteral("Fit width"));
+    actFitPage->setText(QStringLiteral("Fit whole page"));
+    tbMain->addSeparator();
+    actFirst = tbMain->addAction(QStringLiteral("First page"));
+    actPrior = tbMain->addAction(QStringLiteral("Previous page"));
+    cbPages = new QComboBox(tbMain);
+    cbPages->setObjectName(QStringLiteral("cbPages"));
+    cbPages->setMinimumContentsLength(8);
+    tbMain->addWidget(cbPages);
+    actNext = tbMain->addAction(QStringLiteral("Next page"));
+    actLast = tbMain->addAction(QStringLiteral("Last page"));
+    tbMain->addSeparator();
+    actClose = tbMain->addAction(QStringLiteral("&Close"));
+    layout->addWidget(tbMain);
+
+    tbOptions = new QToolBar(QStringLiteral("tbOptions"), this);
+    tbOptions->setObjectName(QStringLiteral("tbOptions"));
+    auto* sizeLabel = new QLabel(QStringLiteral("&Font size:"), tbOptions);
+    tbOptions->addWidget(sizeLabel);
+    trackBar = new QSlider(Qt::Horizontal, tbOptions);
+    sizeLabel->setBuddy(trackBar);
+    trackBar->setObjectName(QStringLiteral("trackBar"));
+    trackBar->setRange(-5, 20);
+    trackBar->setPageStep(4);
+    trackBar->setFixedWidth(160);
+    tbOptions->addWidget(trackBar);
+    tbOptions->addSeparator();
+    chkSelection = new QCheckBox(QStringLiteral("Print selection"), tbOptions);
+    chkSelection->setObjectName(QStringLiteral("chkSelection"));
+    tbOptions->addWidget(chkSelection);
+    chkHeaderFooter = new QCheckBox(QStringLiteral("Bible &header/footer"), tbOptions);
+    chkHeaderFooter->setObjectName(QStringLiteral("chkHeaderFooter"));
+    tbOptions->addWidget(chkHeaderFooter);
+    layout->addWidget(tbOptions);
+
+    reader = new TRichView(this);
+    reader->setObjectName(QStringLiteral("reader"));
+    reader->setVisible(false);
+    reader->SetStyle(RVS.get());
+
+    RVpp = new QPrintPreviewWidget(&FPrinter, this);
+    RVpp->setObjectName(QStringLiteral("RVpp"));
+    layout->addWidget(RVpp, 1);
+    connect(RVpp, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+        if (RVPrint->HasSource())
+            RVPrint->PrintAll(*printer);
+    });
+    connect(RVpp, &QPrintPreviewWidget::previewChanged, this, [this] { SelectCurrentPage(); });
+
+    connect(actPrint, &QAction::triggered, this, [this] { PrintClick(); });
+    connect(actPageSetup, &QAction::triggered, this, [this] { PageSetupClick(); });
+    connect(actActualSize, &QAction::triggered, this, [this] {
+        RVpp->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        RVpp->setZoomFactor(1.0);
+    });
+    connect(actFitWidth, &QAction::triggered, this, [this] { RVpp->fitToWidth(); });
+    connect(actFitPage, &QAction::triggered, this, [this] { RVpp->fitInView(); });
+    const auto go = [this](QAction* action, auto move) {
+        connect(action, &QAction::triggered, this, [this, move] {
+            move();
+            SelectCurrentPage();
+        });
+    };
+    go(actFirst, [this] { RVpp->setCurrentPage(1); });
+    go(actPrior, [this] { RVpp->setCurrentPage(RVpp->currentPage() - 1); });
+    go(actNext, [this] { RVpp->setCurrentPage(RVpp->currentPage() + 1); });
+    go(actLast, [this] { RVpp->setCurrentPage(RVpp->pageCount()); });
+    connect(cbPages, &QComboBox::activated, this, [this](int index) { RVpp->setCurrentPage(index + 1); });
+    connect(actClose, &QAction::triggered, this, &QDialog::close);
+    connect(trackBar, &QSlider::valueChanged, this, [this](int position) { SliderChanged(position); });
+    connect(chkSelection, &QCheckBox::clicked, this, [this] {
+        chkHeaderFooter->setEnabled(!chkSelection->isChecked());
+        LoadDocument(nullptr, false, FWhiteTables);
+    });
+    connect(chkHeaderFooter, &QCheckBox::clicked, this,
+            [this] { LoadDocument(nullptr, false, FWhiteTables); });
+
+    RVPrint->OnPagePrepaint = [this](QPainter& painter, int page, const QRectF& pageRect,
+                                     const QRectF& area) {
+        PaintHeaderFooter(painter, page, pageRect, area);
+    };
+
+    HeaderFooterFont = QFont(QStringLiteral("Arial"));
+    HeaderFooterFont.setPointSize(10);
+    try {
+        if (TTntCustomIniFile* ini = Ini()) {
+            const QString section = PrintSettings::Section();
+            RVPrint->TopMarginMM = ini->ReadFloat(section, QStringLiteral("margin.top"), 20);
+            RVPrint->BottomMarginMM = ini->ReadFloat(section, QStringLiteral("margin.bottom"), 20);
+            RVPrint->LeftMarginMM = ini->ReadFloat(section, QStringLiteral("margin.left"), 20);
+            RVPrint->RightMarginMM = ini->ReadFloat(section, QStringLiteral("margin.right"), 20);
+            RVPrint->MirrorMargins = ini->ReadBool(section, QStringLiteral("margin.mirror"), false);
+            FPrinter.setPageOrientation(ini->ReadBool(section, QStringLiteral("orientation"), true)
+                                            ? QPageLayout::Portrait
+                                            : QPageLayout::Landscape);
+            ApplyPaperToPrinter(FPrinter, ini->ReadInteger(section, QStringLiteral("paper.size"), 0),
+                                ini->ReadInteger(section, QStringLiteral("paper.source"), 0));
+        }
+    } catch (const std::exception& e) {
+        DebugLog(QStringLiteral("Print preview settings: %1").arg(QString::fromUtf8(e.what())));
+    }
+    // With no printer installed the preview lays pages out for a PDF file.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        FPrinter.setOutputFormat(QPrinter::PdfFormat);
+}
+
+TfrmPrintPreview::~TfrmPrintPreview() = default;
+
+TTntCustomIniFile* TfrmPrintPreview::Ini() const {
+    return GetConfigIni();
+}
+
+void TfrmPrintPreview::SetBibleHeaderFooterVisible(bool visible) {
+    for (QAction* action : tbOptions->actions())
+        if (tbOptions->widgetForAction(action) == chkHeaderFooter)
+            action->setVisible(visible);
+}
+
+bool TfrmPrintPreview::LoadDocument(TRichView* source, bool reuse, bool whiteTables) {
+    FWhiteTables = whiteTables;
+    if (Printers().Names().isEmpty()) {
+        AppMessageBox(GetMessageText("rc_pp_noinstalledprinted"), MB_OK | MB_ICONERROR, this);
+        return false;
+    }
+    Utils::TWaitCursor wait;
+    try {
+        if (!reuse) {
+            if (source) {
+                const bool selected = source->SelectionExists();
+                chkSelection->setEnabled(selected);
+                chkSelection->setChecked(selected);
+                chkHeaderFooter->setEnabled(!selected);
+                const QSignalBlocker block(trackBar);
+                TTntCustomIniFile* ini = Ini();
+                trackBar->setValue(ini ? ini->ReadInteger(PrintSettings::Section(), QStringLiteral("zoom"), 0)
+                                       : 0);
+                FSourceEditor = source;
+            }
+            if (!FSourceEditor)
+                return false;
+            Prepare(*FSourceEditor);
+        }
+        if (trackBar->value() != 0) {
+            FSizeOffset = trackBar->value();
+            ApplySizeOffset();
+        }
+        Paginate();
+    } catch (const std::exception& e) {
+        const QString what = QString::fromUtf8(e.what());
+        DebugLog(QStringLiteral("Print preview: %1").arg(what));
+        AppMessageBox(GetMessageText("rc_pp_preparefailed").replace(QStringLiteral("%s"), what),
+                      MB_OK | MB_ICONERROR, this);
+        return false;
+    }
+    return true;
+}
+
+void TfrmPrintPreview::Prepare(TRichView& source) {
+    *RVS = source.Style();
+    reader->SetStyle(RVS.get());
+    reader->Clear();
+    TRVDocument& copy = reader->Document();
+    if (chkSelection->isChecked()) {
+        for (TRVTextStyle& style : RVS->TextStyles())
+            style.Protection = 0;
+        for (TRVParaStyle& style : RVS->ParaStyles())
+            style.Options &= std::uint8_t(~rvpaoReadOnly);
+        int startItem = 0, startOffset = 0, endItem = 0, endOffset = 0;
+        TRVDocument* part = source.SelectionPart();
+        if (part && source.GetSelectionBounds(startItem, startOffset, endItem, endOffset, true))
+            LoadRVF(copy, SaveRVF(*part, startItem, startOffset, endItem, endOffset));
+    } else {
+        LoadRVF(copy, SaveRVF(source.Document()));
+        if (!chkHeaderFooter->isChecked())
+            RemoveSections(copy,
+                           {Marker(DocumentMarkers::HeaderSection), Marker(DocumentMarkers::FooterSection)});
+    }
+    if (FWhiteTables)
+        WhitenTables(copy);
+    reader->Format();
+    FSizeOffset = 0;
+    FBaseFontSizes.clear();
+    for (const TRVTextStyle& style : RVS->TextStyles())
+        FBaseFontSizes.push_back(style.Size());
+}
+
+void TfrmPrintPreview::ApplySizeOffset() {
+    std::vector<TRVTextStyle>& styles = RVS->TextStyles();
+    for (size_t i = 0; i < styles.size() && i < FBaseFontSizes.size(); ++i)
+        styles[i].SetSize(FBaseFontSizes[i] + FSizeOffset);
+    HeaderFooterFont.setPointSize(10 + FSizeOffset);
+    reader->SetStyle(RVS.get());
+    reader->Format();
+}
+
+void TfrmPrintPreview::Paginate() {
+    RVPrint->AssignSource(*reader);
+    const int pages = RVPrint->FormatPages(FPrinter);
+    cbPages->clear();
+    for (int page = 1; page <= pages; ++page)
+        cbPages->addItem(
+            GetMessageText("rc_pp_pagenum").replace(QStringLiteral("%d"), QString::number(page)));
+    RVpp->updatePreview();
+    RVpp->setCurrentPage(1);
+    cbPages->setCurrentIndex(pages > 0 ? 0 : -1);
+}
+
+int TfrmPrintPreview::PageCount() const {
+    return RVPrint->PagesCount();
+}
+
+void TfrmPrintPreview::SliderChanged(int position) {
+    if (position == FSizeOffset || FBaseFontSizes.size() != size_t(RVS->TextStyleCount()))
+        return;
+    FSizeOffset = position;
+    ApplySizeOffset();
+    LoadDocument(nullptr, true, FWhiteTables);
+}
+
+void TfrmPrintPreview::SelectCurrentPage() {
+    const int index = RVpp->currentPage() - 1;
+    if (index >= 0 && index < cbPages->count())
+        cbPages->setCurrentIndex(index);
+}
+
+void TfrmPrintPreview::PaintHeaderFooter(QPainter& painter, int page, const QRectF& pageRect,
+                                         const QRectF& area) {
+    TTntCustomIniFile* ini = Ini();
+    if (!ini)
+        return;
+    const QString section = PrintSettings::Section();
+    const QDateTime now = Now();
+    painter.setFont(QFont(HeaderFooterFont, painter.device()));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.setPen(Qt::black);
+    const auto draw = [&](const QString& key, const QRectF& rect, Qt::Alignment vertical) {
+        const QString text = PrintSettings::ReadText(*ini, key, QString());
+        if (text.trimmed().isEmpty())
+            return;
+        const int position = ini->ReadInteger(section, key + QStringLiteral(".pos"), 1);
+        painter.drawText(rect,
+                         int(PrintSettings::HorizontalAlignment(position) | vertical | Qt::TextSingleLine),
+                         PrintSettings::ExpandPlaceholders(text, page, RVPrint->PagesCount(), now));
+    };
+    draw(QStringLiteral("header"),
+         QRectF(area.left(), pageRect.top(), area.width(), area.top() - pageRect.top()), Qt::AlignBottom);
+    draw(QStringLiteral("footer"),
+         QRectF(area.left(), area.bottom(), area.width(), pageRect.bottom() - area.bottom()), Qt::AlignTop);
+}
+
+bool TfrmPrintPreview::PrintTo(QPrinter& printer, int copies, bool collate, int first, int last) {
+    return RVPrint->Print(printer, GetMessageText("rc_pp_printtitle"), copies, collate, first, last);
+}
+
+void TfrmPrintPreview::PrintClick() {
+    const int pages = RVPrint->PagesCount();
+    QPrintDialog dialog(&FPrinter, this);
+    dialog.setMinMax(1, std::max(pages, 1));
+    dialog.setFromTo(1, std::max(pages, 1));
+    const bool selection = chkSelection->isChecked();
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, !selection);
+    dialog.setPrintRange(selection ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
+    const bool accepted = ExecPrintDialog ? ExecPrintDialog(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted)
+        return;
+    int first = 0, last = 0;
+    if (!selection && FPrinter.printRange() == QPrinter::PageRange) {
+        first = FPrinter.fromPage();
+        last = FPrinter.toPage();
+    }
+    const int copies = FPrinter.copyCount();
+    const bool collate = FPrinter.collateCopies();
+    PrintTo(FPrinter, copies, collate, first, last);
+    // The preview goes on showing the pages as the printer lays them out.
+    Paginate();
+}
+
+void TfrmPrintPreview::PageSetupClick() {
+    TTntCustomIniFile* ini = Ini();
+    if (!ini)
+        return;
+    if (!FPageSetup) {
+        Utils::TWaitCursor wait;
+        FPageSetup = new TfrmPageSetup(this);
+    }
+    TfrmPageSetup& setup = *FPageSetup;
+    setup.Init(*RVPrint, FPrinter, *ini);
+    const bool ok = ExecPageSetup ? ExecPageSetup(setup) : setup.exec() == QDialog::Accepted;
+    if (!ok)
+        return;
+    setup.Apply(*RVPrint, FPrinter, *ini);
+    const int position = trackBar->value();
+    LoadDocument(nullptr, false, FWhiteTables);
+    FSizeOffset = 0;
+    if (position != 0)
+        SliderChanged(position);
+}
+
+void TfrmPrintPreview::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    const QColor back = Lowered(ToQColor(clBtnFace), 10);
+    QPalette palette = RVpp->palette();
+    palette.setColor(QPalette::Window, back);
+    palette.setColor(QPalette::Base, back);
+    palette.setColor(QPalette::Shadow, Lowered(back, 20));
+    RVpp->setPalette(palette);
+    TTntCustomIniFile* ini = Ini();
+    const QString section = PrintSettings::Section();
+    const int view = ini ? ini->ReadInteger(section, QStringLiteral("view"), 1) : 1;
+    (view == 0 ? actActualSize : view == 2 ? actFitPage : actFitWidth)->trigger();
+    const bool headerFooter = !ini || ini->ReadBool(section, QStringLiteral("bible.header.footer"), true);
+    if (headerFooter != chkHeaderFooter->isChecked()) {
+        chkHeaderFooter->setChecked(headerFooter);
+        if (FSourceEditor && !chkSelection->isChecked())
+            LoadDocument(nullptr, false, FWhiteTables);
+    }
+    if (ini)
+        RestoreFormPlacement(this, ini, section, true);
+}
+
+void TfrmPrintPreview::done(int result) {
+    RVPrint->Clear();
+    FSourceEditor = nullptr;
+    if (TTntCustomIniFile* ini = Ini()) {
+        const QString section = PrintSettings::Section();
+        SaveFormPlacement(this, ini, section);
+        ini->WriteInteger(section, QStringLiteral("zoom"), trackBar->value());
+        ini->WriteInteger(section, QStringLiteral("view"),
+                          actActualSize->isChecked() ? 0
+                          : actFitWidth->isChecked() ? 1
+                                                     : 2);
+        ini->WriteBool(section, QStringLiteral("bible.header.footer"), chkHeaderFooter->isChecked());
+    }
+    QDialog::done(result);
+}
+
+TPrintPreviewService::TPrintPreviewService() = default;
+TPrintPreviewService::~TPrintPreviewService() = default;
+
+void TPrintPreviewService::ShowPreview(TRichView& source, const TPrintPreviewRequest& request,
+                                       QWidget* parent) {
+    if (!FWindow) {
+        Utils::TWaitCursor wait;
+        FWindow = std::make_unique<TfrmPrintPreview>();
+    }
+    TfrmPrintPreview& window = *FWindow;
+    window.SetBibleHeaderFooterVisible(request.OfferBibleHeaderFooter);
+    window.HeaderFooterFont = request.HeaderFooterFont;
+    Q_UNUSED(parent);
+    if (window.LoadDocument(&source, false, request.WhiteTables))
+        window.exec();
+}

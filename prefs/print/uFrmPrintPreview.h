@@ -1,0 +1,109 @@
+#pragma once
+// The "Print preview" window through which all printing goes: a copy of a
+// view's document (or of its selection) in a hidden reader, its text sizes
+// shifted by the slider, the Bible header and footer left out on request,
+// pages with the headers and footers of section "print", page setup, zoom,
+// page navigation and printing.
+
+#include "bibleview/PrintPreviewService.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QFont>
+#include <QPrinter>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QPrintDialog;
+class QPrintPreviewWidget;
+class QSlider;
+class QToolBar;
+class TRVPrint;
+class TfrmPageSetup;
+class TRVStyle;
+class TRichView;
+class TTntCustomIniFile;
+
+class TfrmPrintPreview : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPrintPreview(QWidget* parent = nullptr);
+    ~TfrmPrintPreview() override;
+
+    void SetBibleHeaderFooterVisible(bool visible);
+    // Prepares the document: a caller's source (reuse false), or the last
+    // source again (no source); false when no printer is installed or the
+    // document could not be prepared (the user is told).
+    bool LoadDocument(TRichView* source, bool reuse, bool whiteTables);
+
+    // Prints pages first to last (0: from the first / to the last) of the
+    // prepared document on the printer, titled "Orvanto".
+    bool PrintTo(QPrinter& printer, int copies, bool collate, int first = 0, int last = 0);
+    int PageCount() const;
+
+    // Runs the print dialog (tests answer it themselves).
+    std::function<bool(QPrintDialog& dialog)> ExecPrintDialog;
+    // Runs the page-setup dialog; true for OK.
+    std::function<bool(QDialog& dialog)> ExecPageSetup;
+    // The clock of the "%d" and "%t" placeholders.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    QFont HeaderFooterFont;
+
+    // The controls (tests drive them).
+    QToolBar *tbMain = nullptr, *tbOptions = nullptr;
+    QAction *actPrint = nullptr, *actPageSetup = nullptr, *actActualSize = nullptr, *actFitWidth = nullptr,
+            *actFitPage = nullptr, *actFirst = nullptr, *actPrior = nullptr, *actNext = nullptr,
+            *actLast = nullptr, *actClose = nullptr;
+    QComboBox* cbPages = nullptr;
+    QSlider* trackBar = nullptr;
+    QCheckBox *chkSelection = nullptr, *chkHeaderFooter = nullptr;
+    QPrintPreviewWidget* RVpp = nullptr;
+
+    TRichView& Reader() const { return *reader; }
+    TRVPrint& Print() const { return *RVPrint; }
+    QPrinter& Printer() { return FPrinter; }
+    int SizeOffset() const { return FSizeOffset; }
+
+    void PrintClick();
+    void PageSetupClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void Prepare(TRichView& source);
+    void Paginate();
+    void ApplySizeOffset();
+    void SliderChanged(int position);
+    void PaintHeaderFooter(QPainter& painter, int page, const QRectF& pageRect, const QRectF& area);
+    void SelectCurrentPage();
+    TTntCustomIniFile* Ini() const;
+
+    QPrinter FPrinter{QPrinter::HighResolution};
+    std::unique_ptr<TRVStyle> RVS;
+    TRichView* reader = nullptr;
+    std::unique_ptr<TRVPrint> RVPrint;
+    TRichView* FSourceEditor = nullptr;
+    bool FWhiteTables = false;
+    int FSizeOffset = 0;
+    std::vector<int> FBaseFontSizes;
+    TfrmPageSetup* FPageSetup = nullptr; // made on first use, a child
+};
+
+// The preview as the views reach it (IPrintPreview of bibleview/).
+// It keeps the one window of the run, made on first use.
+class TPrintPreviewService : public IPrintPreview {
+public:
+    TPrintPreviewService();
+    ~TPrintPreviewService() override;
+    void ShowPreview(TRichView& source, const TPrintPreviewRequest& request, QWidget* parent) override;
+
+private:
+    std::unique_ptr<TfrmPrintPreview> FWindow;
+};

@@ -1,0 +1,331 @@
+// Printing into PDF files in a temporary folder, read back with
+// poppler-utils (pdfinfo, pdftotext, pdftoppm), and the preview's and page
+// setup's rules over a program folder of their own.
+
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/text/TextUtils.h"
+#include "foundation/ui/ovLabelCheckBox.h"
+#include "markup/links/DocumentMarkers.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richview/RVPrint.h"
+#include "platform/richview/TRichView.h"
+#include "prefs/print/PrintSettings.h"
+#include "prefs/print/Printers.h"
+#include "prefs/print/uFrmPageSetup.h"
+#include "prefs/print/uFrmPrintPreview.h"
+#include "tests/support/PdfFiles.h"
+#include "tests/support/ProgramFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrintFixture : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        Start();
+        style.TextStyles().at(0).SetSize(12);
+        view.SetStyle(&style);
+    }
+
+    TTntMemIniFileEx& Ini() { return *GetConfigIni(); }
+
+    // Paragraphs "Line N" in a 12-point style: a few pages of A4.
+    void FillLines(int count) {
+        TRVDocument& document = view.Document();
+        for (int i = 1; i <= count; ++i)
+            document.AddNL(QStringLiteral("Line%1").arg(i), 0, 0);
+        view.Format();
+    }
+
+    QString PdfFile(const QString& name) const { return root.filePath(name + QStringLiteral(".pdf")); }
+
+    TRVStyle style;
+    TRichView view;
+};
+
+// ---------------------------------------------------------------------------
+// The [print] texts
+
+TEST(PrintSettings, PlaceholdersAndOldStoredTexts) {
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const QString expanded =
+        PrintSettings::ExpandPlaceholders(QStringLiteral("Page %p of %P, %d %t"), 2, 7, now);
+    EXPECT_EQ(expanded, QStringLiteral("Page 2 of 7, ") +
+                            QLocale().toString(now.date(), QLocale::ShortFormat) + u' ' +
+                            QLocale().toString(now.time(), QLocale::LongFormat));
+
+    const QString greek = QStringLiteral("Σελίδα %p");
+    // Old settings: the UTF-8 bytes read as system-code-page text.
+    const QString old = GlobalUtils::CodePageToWide(greek.toUtf8().toStdString(), CP_ACP);
+    ASSERT_NE(old, greek);
+    EXPECT_EQ(PrintSettings::DecodeStoredText(old), greek);
+    EXPECT_EQ(PrintSettings::DecodeStoredText(greek), greek);
+    EXPECT_EQ(PrintSettings::DecodeStoredText(QStringLiteral("café")), QStringLiteral("café"));
+    EXPECT_EQ(PrintSettings::DecodeStoredText(QStringLiteral("- %p -")), QStringLiteral("- %p -"));
+}
+
+// ---------------------------------------------------------------------------
+// The preview window
+
+class TNoPrinters : public TSystemPrinters {
+public:
+    QStringList Names() const override { return {}; }
+};
+
+class PreviewFixture : public PrintFixture {
+protected:
+    void SetUp() override {
+        PrintFixture::SetUp();
+        window = std::make_unique<TfrmPrintPreview>();
+        window->Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); };
+        PdfFiles::ToPdf(window->Printer(), PdfFile(QStringLiteral("unused")));
+    }
+    void TearDown() override {
+        window.reset();
+        PrintFixture::TearDown();
+    }
+
+    // A chapter as the Bible view renders it: header, text, footer, each
+    // section beginning at a named checkpoint.
+    void FillChapter() {
+        TRVDocument& document = view.Document();
+        document.AddNamedCheckpoint(QString::fromLatin1(DocumentMarkers::HeaderSection.data()));
+        document.AddNL(QStringLiteral("HEADERTEXT"), 0, 0);
+        document.AddNamedCheckpoint(QStringLiteral("v1"));
+        document.AddNL(QStringLiteral("VERSETEXT"), 0, 0);
+        document.AddNamedCheckpoint(QString::fromLatin1(DocumentMarkers::FooterSection.data()));
+        document.AddNL(QStringLiteral("FOOTERTEXT"), 0, 0);
+        view.Format();
+    }
+
+    QString Printed(const QString& name, int first = 0, int last = 0) {
+        QPrinter printer(QPrinter::HighResolution);
+        const QString file = PdfFile(name);
+        PdfFiles::ToPdf(printer, file);
+        EXPECT_TRUE(window->PrintTo(printer, 1, true, first, last));
+        return PdfFiles::PdfPageTexts(file).join(QChar(u'\f'));
+    }
+
+    std::unique_ptr<TfrmPrintPreview> window;
+};
+
+TEST_F(PreviewFixture, WholeOrSelectionWithAndWithoutTheBibleHeaderAndFooter) {
+    FillChapter();
+    struct Case {
+        const char* name;
+        bool select, headerFooter;
+        bool header, verse, footer;
+    };
+    const Case cases[] = {
+        {"whole", false, true, true, true, true},
+        {"no header", false, false, false, true, false},
+        {"selection", true, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.select)
+            view.SetSelectionBounds(view.Document(), 1, 1, 1, 10);
+        else
+            view.SetSelectionBounds(view.Document(), 0, 1, 0, 1);
+        window->chkHeaderFooter->setChecked(c.headerFooter);
+        ASSERT_TRUE(window->LoadDocument(&view, false, true));
+        EXPECT_EQ(window->chkSelection->isChecked(), c.select);
+        EXPECT_EQ(window->chkSelection->isEnabled(), c.select);
+        EXPECT_EQ(window->chkHeaderFooter->isEnabled(), !c.select);
+        const QString text = Printed(QString::fromLatin1(c.name).replace(u' ', u'_'));
+        EXPECT_EQ(text.contains(QStringLiteral("HEADERTEXT")), c.header);
+        EXPECT_EQ(text.contains(QStringLiteral("VERSETEXT")), c.verse);
+        EXPECT_EQ(text.contains(QStringLiteral("FOOTERTEXT")), c.footer);
+    }
+}
+
+TEST_F(PreviewFixture, PageHeadersAndFootersWithTheirPlaceholders) {
+    FillLines(150);
+    Ini().WriteString(QStringLiteral("print"), QStringLiteral("header"), QStringLiteral("Page %p of %P"));
+    Ini().WriteString(QStringLiteral("print"), QStringLiteral("footer"), QStringLiteral("On %d"));
+    ASSERT_TRUE(window->LoadDocument(&view, false, false));
+    const int pages = window->PageCount();
+    ASSERT_GE(pages, 2);
+    ASSERT_EQ(window->cbPages->count(), pages);
+    EXPECT_EQ(window->cbPages->itemText(1), QStringLiteral("Page 2"));
+    const QStringList printed = Printed(QStringLiteral("placeholders")).split(QChar(u'\f'));
+    ASSERT_EQ(printed.size(), pages);
+    const QString date = QLocale().toString(QDate(2026, 3, 4), QLocale::ShortFormat);
+    EXPECT_TRUE(printed[1].contains(QStringLiteral("Page 2 of %1").arg(pages))) << printed[1].toStdString();
+    EXPECT_TRUE(printed[1].contains(QStringLiteral("On ") + date));
+    // A page range of the dialog prints those pages only.
+    EXPECT_EQ(Printed(QStringLiteral("range"), 2, 2).split(QChar(u'\f')).size(), 1);
+}
+
+TEST_F(PreviewFixture, HeaderAlignments) {
+    FillLines(3);
+    for (const int position : {0, 1, 2}) {
+        SCOPED_TRACE(position);
+        Ini().WriteString(QStringLiteral("print"), QStringLiteral("header"), QStringLiteral("IIIIIIIIII"));
+        Ini().WriteInteger(QStringLiteral("print"), QStringLiteral("header.pos"), position);
+        ASSERT_TRUE(window->LoadDocument(&view, false, false));
+        QPrinter printer(QPrinter::HighResolution);
+        const QString file = PdfFile(QStringLiteral("align%1").arg(position));
+        PdfFiles::ToPdf(printer, file);
+        ASSERT_TRUE(window->PrintTo(printer, 1, true));
+        constexpr int dpi = 100;
+        // Only the header's ink lies above the print area (20 mm).
+        QImage picture = PdfFiles::PdfPicture(file, 1, dpi);
+        picture = picture.copy(0, 0, picture.width(), int(20 / 25.4 * dpi));
+        const auto [left, right] = PdfFiles::InkColumnsMM(picture, dpi);
+        const double middle = (left + right) / 2;
+        if (position == 0)
+            EXPECT_NEAR(left, 20, 1.5);
+        else if (position == 1)
+            EXPECT_NEAR(middle, 105, 1.5);
+        else
+            EXPECT_NEAR(right, 190, 1.5);
+    }
+}
+
+TEST_F(PreviewFixture, SizeOffsetWithHalfPointStyles) {
+    style.TextStyles().at(0).SizeDouble = 21; // 10.5 points
+    FillLines(5);
+    Ini().WriteInteger(QStringLiteral("print"), QStringLiteral("zoom"), 3);
+    ASSERT_TRUE(window->LoadDocument(&view, false, false));
+    TRVStyle& copy = window->Reader().Style();
+    EXPECT_EQ(window->trackBar->value(), 3);
+    EXPECT_EQ(copy.TextStyle(0).SizeDouble, 26); // the half point dropped, then 3 more
+    EXPECT_EQ(window->HeaderFooterFont.pointSize(), 13);
+    window->trackBar->setValue(0);
+    EXPECT_EQ(copy.TextStyle(0).SizeDouble, 20);
+    EXPECT_EQ(window->HeaderFooterFont.pointSize(), 10);
+    EXPECT_EQ(style.TextStyle(0).SizeDouble, 21); // the source keeps its sizes
+}
+
+TEST_F(PreviewFixture, KeysAtClose) {
+    FillLines(5);
+    ASSERT_TRUE(window->LoadDocument(&view, false, false));
+    window->show();
+    EXPECT_TRUE(window->actFitWidth->isChecked()); // nothing stored
+    window->trackBar->setValue(4);
+    window->actActualSize->trigger();
+    window->chkHeaderFooter->setChecked(false);
+    window->close();
+    const QString section = QStringLiteral("print");
+    EXPECT_EQ(Ini().ReadInteger(section, QStringLiteral("zoom"), -99), 4);
+    EXPECT_EQ(Ini().ReadInteger(section, QStringLiteral("view"), -99), 0);
+    EXPECT_FALSE(Ini().ReadBool(section, QStringLiteral("bible.header.footer"), true));
+    // The next showing takes them back.
+    Ini().WriteInteger(section, QStringLiteral("view"), 2);
+    ASSERT_TRUE(window->LoadDocument(&view, false, false));
+    window->show();
+    EXPECT_TRUE(window->actFitPage->isChecked());
+    EXPECT_EQ(window->trackBar->value(), 4);
+    window->close();
+}
+
+TEST_F(PreviewFixture, NoPrinterInstalled) {
+    FillLines(5);
+    TNoPrinters none;
+    IPrinters* previous = SetPrinters(&none);
+    EXPECT_FALSE(window->LoadDocument(&view, false, false));
+    SetPrinters(previous);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("No installed printers found on the system"));
+}
+
+TEST_F(PreviewFixture, ThePrintDialogsChoices) {
+    FillLines(150);
+    ASSERT_TRUE(window->LoadDocument(&view, false, false));
+    const QString file = PdfFile(QStringLiteral("dialog"));
+    window->ExecPrintDialog = [&](QPrintDialog& dialog) {
+        EXPECT_EQ(dialog.minPage(), 1);
+        EXPECT_EQ(dialog.maxPage(), window->PageCount());
+        EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
+        QPrinter* printer = dialog.printer();
+        printer->setOutputFileName(file);
+        printer->setPrintRange(QPrinter::PageRange);
+        printer->setFromTo(2, 3);
+        printer->setCopyCount(2);
+        printer->setCollateCopies(false);
+        return true;
+    };
+    window->PrintClick();
+    EXPECT_EQ(PdfFiles::PdfPages(file), 4);
+    EXPECT_NE(PdfFiles::RunTool(QStringLiteral("pdfinfo"), {file}).indexOf(QStringLiteral("Orvanto")), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Page setup
+
+TEST_F(PreviewFixture, PageSetupDefaultsAndTheKeysItStores) {
+    TfrmPageSetup setup;
+    TRVPrint print;
+    print.LeftMarginMM = 12;
+    QPrinter& printer = window->Printer();
+    EXPECT_TRUE(setup.Init(print, printer, Ini()));
+    EXPECT_EQ(setup.edFooter->text(), QStringLiteral("- %p -"));
+    EXPECT_TRUE(setup.edHeader->text().isEmpty());
+    EXPECT_TRUE(setup.rbHeaderLeft->isChecked());
+    EXPECT_TRUE(setup.rbFooterLeft->isChecked());
+    EXPECT_EQ(setup.edLeft->value(), 12);
+    EXPECT_TRUE(setup.rbPortrait->isChecked());
+    ASSERT_GT(setup.cbSize->count(), 1);
+    EXPECT_EQ(setup.cbSize->currentIndex(), 0);
+    EXPECT_EQ(setup.cbSource->count(), 0); // the PDF file has no trays
+
+    const QString greek = QStringLiteral("Σελίδα %p");
+    setup.edFooter->setText(greek);
+    setup.rbHeaderCenter->setChecked(true);
+    setup.edTop->setValue(15.5);
+    setup.chkMirror->setChecked(true);
+    setup.rbLandscape->setChecked(true);
+    setup.cbSize->setCurrentIndex(setup.cbSize->findData(1)); // Letter
+    setup.Apply(print, printer, Ini());
+    EXPECT_DOUBLE_EQ(print.TopMarginMM, 15.5);
+    EXPECT_TRUE(print.MirrorMargins);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer.pageLayout().pageSize().windowsId(), 1);
+    const QString section = QStringLiteral("print");
+    EXPECT_DOUBLE_EQ(Ini().ReadFloat(section, QStringLiteral("margin.top"), 0), 15.5);
+    EXPECT_EQ(Ini().ReadInteger(section, QStringLiteral("header.pos"), -1), 1);
+    EXPECT_EQ(Ini().ReadInteger(section, QStringLiteral("paper.size"), -1), 1);
+    EXPECT_EQ(Ini().ReadInteger(section, QStringLiteral("paper.source"), -1), -1); // none offered
+    EXPECT_FALSE(Ini().ReadBool(section, QStringLiteral("orientation"), true));
+    EXPECT_TRUE(Ini().ReadBool(section, QStringLiteral("margin.mirror"), false));
+
+    TfrmPageSetup again;
+    TRVPrint other;
+    again.Init(other, printer, Ini());
+    EXPECT_EQ(again.edFooter->text(), greek);
+    EXPECT_TRUE(again.rbHeaderCenter->isChecked());
+    EXPECT_EQ(again.cbSize->currentData().toInt(), 1);
+}
+
+TEST(Printers, PaperNumbers) {
+    QPrinter printer;
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    ApplyPaperToPrinter(printer, 0, 0); // the printer's own stays
+    EXPECT_EQ(printer.pageLayout().pageSize().windowsId(), 1);
+    ApplyPaperToPrinter(printer, 9, 0);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    ApplyPaperToPrinter(printer, 99999, 0); // unknown: unchanged
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(PaperSourceNumber(QPrinter::Cassette), 14);
+    EXPECT_EQ(QtPaperSource(14), int(QPrinter::Cassette));
+    EXPECT_EQ(QtPaperSource(0), -1);
+}
+
+} // namespace
+
