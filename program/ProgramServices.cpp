@@ -10,6 +10,7 @@
 #include "markup/links/StoreMarkupModules.h"
 #include "modules/download/ModuleManagement.h"
 #include "platform/richview/THtml2RtfConverter.h"
+#include "prefs/appearance/PrefsAppearance.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
 #include "search/views/uFmBookSearch.h"
@@ -88,8 +89,8 @@ TClipboardViewerHost MakeClipboardHost(QWidget* mainWindow) {
 } // namespace
 
 TProgramServices::TProgramServices()
-    : FMarkupModules(std::make_unique<TStoreMarkupModules>()),
-      FSkins(std::make_unique<TBuiltInSkins>()), FStudyTools(std::make_unique<TStudyTools>()) {
+    : FMarkupModules(std::make_unique<TStoreMarkupModules>()), FSkins(std::make_unique<TBuiltInSkins>()),
+      FAppearance(std::make_unique<TPrefsAppearance>(*FSkins)), FStudyTools(std::make_unique<TStudyTools>()) {
     TUpdateCheckOptions updateCheck;
     updateCheck.DefaultCheckAddress = WebServiceBase() + QStringLiteral("/webupdate/check.php");
     FModuleManagement = std::make_unique<TModuleManagement>(updateCheck);
@@ -97,7 +98,7 @@ TProgramServices::TProgramServices()
     SetModuleManagement(FModuleManagement.get());
     SetStudyTools(FStudyTools.get());
     FStudyTools->SetClipboardHostMaker(MakeClipboardHost);
-    SetAppearance(FSkins.get());
+    SetAppearance(FAppearance.get());
     // Before the stores are made: their start migrates old HTML notes.
     FPreviousHtmlToRtf = SetHtmlToRtfFactory(MakeHtmlToRtf);
     // The factories of the views built so far; the other kinds keep theirs.

@@ -163,6 +163,9 @@ void TMainReaderForm::BuildMessageCommands() {
     handle(WM_OV_NEWMODULESREPORT, [this](const TMainMessageEvent&) { NewModulesReport(); });
     handle(WM_OV_NEWREADINGPLAN, [this](const TMainMessageEvent&) { actNewReadingPlanExecute(); });
     handle(WM_OV_ORGANIZEXREFS, [this](const TMainMessageEvent&) { actOrganizeXRefsExecute(); });
+    // Verse lists or Bible formatting changed under the views (an import).
+    handle(WM_OV_REFRESHVERSELISTS, [this](const TMainMessageEvent&) { ViewEvents().RefreshVerseLists(); });
+    handle(WM_OV_REFRESHBIBLEVIEWS, [this](const TMainMessageEvent&) { ViewEvents().RefreshBibleViews(); });
     // The first-run step (the welcome screen) ends by asking for the
     // post-start reports; without it they follow the first show directly.
     handle(WM_OV_FIRSTRUN, [this](const TMainMessageEvent&) {
