@@ -18,6 +18,16 @@ TPrefsAppearance::~TPrefsAppearance() {
     delete FAbout.data();
 }
 
+TfrmSplash* TPrefsAppearance::About() const {
+    return FAbout;
+}
+TfrmMigrateV2Notes* TPrefsAppearance::NotesImport() const {
+    return FImport;
+}
+TfrmVirtualKeyboard* TPrefsAppearance::Keyboard() const {
+    return FKeyboard;
+}
+
 QString TPrefsAppearance::SelectSkin(const QString& name, const QString& path) {
     return FSkins.SelectSkin(name, path);
 }

@@ -31,9 +31,9 @@ public:
                                 std::function<void(int code)> onKey) override;
 
     // The windows made so far (none before first use).
-    TfrmSplash* About() const { return FAbout; }
-    TfrmMigrateV2Notes* NotesImport() const { return FImport; }
-    TfrmVirtualKeyboard* Keyboard() const { return FKeyboard; }
+    TfrmSplash* About() const;
+    TfrmMigrateV2Notes* NotesImport() const;
+    TfrmVirtualKeyboard* Keyboard() const;
     // Runs a modal dialog (default: exec); tests answer without a loop.
     std::function<int(QDialog& dialog)> ExecDialog;
 

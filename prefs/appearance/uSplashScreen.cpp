@@ -317,12 +317,16 @@ void TfrmSplash::PrepareShow(bool showDisabled) {
     tabsChange(tabs->currentIndex());
 }
 
+void TfrmSplash::MoveReaderTo(QWidget* page) {
+    if (page->layout()->indexOf(pnlReader) >= 0)
+        return;
+    pnlReader->setParent(page);
+    page->layout()->addWidget(pnlReader);
+    pnlReader->show();
+}
+
 void TfrmSplash::ShowDocument(const std::string& text, QWidget* page) {
-    if (pnlReader->parentWidget() != page) {
-        pnlReader->setParent(page);
-        page->layout()->addWidget(pnlReader);
-        pnlReader->show();
-    }
+    MoveReaderTo(page);
     reader->Clear();
     if (Filters::ContainsHtmlTags(text)) {
         RvAddHtmlUtf8(*reader, text);
@@ -336,11 +340,7 @@ void TfrmSplash::tabsChange(int index) {
     if (page == tabAbout)
         ShowDocument(FAbout, tabAbout);
     else if (page == tabCopyright) {
-        if (pnlReader->parentWidget() != tabCopyright) {
-            pnlReader->setParent(tabCopyright);
-            tabCopyright->layout()->addWidget(pnlReader);
-            pnlReader->show();
-        }
+        MoveReaderTo(tabCopyright);
         RvBibleUtil::ShowRtfText(*reader, FLicense);
     } else if (page == tabDisabledModules) {
         if (lvDisabledFiles->topLevelItemCount() == 0 && Sources.DisabledFiles)

@@ -62,6 +62,8 @@ protected:
 
 private:
     void tabsChange(int index);
+    // The reader panel onto the page's layout.
+    void MoveReaderTo(QWidget* page);
     void ShowDocument(const std::string& text, QWidget* page);
     void SortList(QTreeWidget* list, std::vector<AboutRules::TRow>& rows, int column);
     void FillList(QTreeWidget* list, const std::vector<AboutRules::TRow>& rows);
