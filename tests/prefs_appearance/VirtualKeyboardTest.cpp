@@ -7,6 +7,10 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichView.h"
 #include "prefs/appearance/uFrmVirtualKeyboard.h"
+#include "store/TBibleModule.h"
+#include "store/TBibleProperties.h"
+#include "store/TVolume.h"
+#include "tests/store/VolumeTestSupport.h"
 
 #include <QLabel>
 #include <QTest>
@@ -130,6 +134,54 @@ TEST(VirtualKeyboardWindow, ClicksReachTheHandler) {
             clickItem(i);
     EXPECT_EQ(codes, (std::vector<int>{'x', 0x301, 0x1D400, -1, -2}));
     keyboard.close();
+}
+
+} // namespace
+
+namespace {
+
+// The keyboard of a Bible: its letters, short title and font, else the
+// query box's font.
+class KeyboardOfABible : public VolumeFixture {
+protected:
+    void SetUp() override {
+        VolumeFixture::SetUp();
+        StartPortable();
+        TBibleProperties::SetFontNamesProvider([] { return QStringList{QStringLiteral("Gentium")}; });
+    }
+    void TearDown() override {
+        TBibleProperties::SetFontNamesProvider({});
+        VolumeFixture::TearDown();
+    }
+    TVolumePtr Bible(const char* name, const std::string& properties) {
+        return OpenVolume(WriteBible(QString::fromLatin1(name),
+                                     BibleText(NewTestamentLines, {{1, "\xCE\xB1\xCE\xB2"}}, properties)));
+    }
+    QString KeyFont(const TfrmVirtualKeyboard& keyboard) {
+        return keyboard.View()->Style().TextStyle(VirtualKeyboard::KeyStyle).FontName;
+    }
+};
+
+TEST_F(KeyboardOfABible, TakesTheBiblesFontElseTheQueryFont) {
+    TfrmVirtualKeyboard keyboard;
+    keyboard.resize(300, 10);
+    keyboard.SetVolume(Bible("g.nt", "short.title=GNT\nfont=Gentium\n"), QStringLiteral("Query Font"));
+    EXPECT_EQ(keyboard.Heading()->text(), QStringLiteral("Virtual keyboard (GNT)"));
+    EXPECT_EQ(KeyFont(keyboard), QStringLiteral("Gentium"));
+    // The Bible's letters are keys ("v" and the digits of the other lines,
+    // and the Greek of its first verse).
+    const TRVDocument& doc = keyboard.View()->Document();
+    QStringList keys;
+    for (int i = 0; i < doc.ItemCount(); ++i)
+        if (doc.GetItemStyle(i) == VirtualKeyboard::KeyStyle)
+            keys << doc.GetItemText(i);
+    EXPECT_TRUE(keys.contains(QStringLiteral("\u03B1")) && keys.contains(QStringLiteral("v")))
+        << keys.join(u' ').toStdString();
+
+    keyboard.SetVolume(Bible("p.nt", "short.title=Plain\n"), QStringLiteral("Query Font"));
+    EXPECT_EQ(KeyFont(keyboard), QStringLiteral("Query Font"));
+    EXPECT_EQ(keyboard.View()->Style().TextStyle(VirtualKeyboard::DiacriticStyle).FontName,
+              QStringLiteral("Query Font"));
 }
 
 } // namespace
