@@ -182,6 +182,19 @@ TEST_F(AboutWindow, AboutDocumentInHtmlAndListsFilledOnce) {
     EXPECT_EQ(splash.Reader()->parentWidget()->parentWidget(), splash.AboutPage());
     EXPECT_EQ(ReaderText(), QStringLiteral("About us"));
 
+    // A click on the link opens its target, one on plain text its text when
+    // that reads as an address (here it does not).
+    std::vector<QUrl> opened;
+    const TScopedHook opener(GlobalUtils::SetUrlOpener, [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const TRVDocument& doc = splash.Reader()->Document();
+    for (int i = 0; i < doc.ItemCount(); ++i)
+        splash.ReaderItemClicked(i);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://example.org"));
+
     splash.Tabs()->setCurrentWidget(splash.DisabledPage());
     ASSERT_EQ(splash.DisabledList()->topLevelItemCount(), 1);
     EXPECT_EQ(splash.DisabledList()->topLevelItem(0)->text(0), QStringLiteral("/mods/bad.ont"));
