@@ -1,3 +1,5 @@
+#include "search/views/uFmBibleSearch.h"
+
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/TDraggedVerses.h"
 #include "bibleview/TPopupForm.h"
@@ -11,7 +13,6 @@
 #include "search/views/SearchResultsMenu.h"
 #include "search/views/SearchResultsModel.h"
 #include "search/views/SearchResultsTree.h"
-#include "search/views/uFmBibleSearch.h"
 #include "shell/api/ShellServices.h"
 #include "store/TVolumeManager.h"
 #include "tests/search_views/SearchViewFixture.h"
