@@ -11,6 +11,7 @@
 #include "modules/bibles/uFrmSelectBibles.h"
 #include "modules/download/ModuleManagement.h"
 #include "platform/richview/THtml2RtfConverter.h"
+#include "prefs/appearance/PrefsAppearance.h"
 #include "prefs/print/uFrmPrintPreview.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
@@ -90,8 +91,8 @@ TClipboardViewerHost MakeClipboardHost(QWidget* mainWindow) {
 } // namespace
 
 TProgramServices::TProgramServices()
-    : FMarkupModules(std::make_unique<TStoreMarkupModules>()),
-      FSkins(std::make_unique<TBuiltInSkins>()), FStudyTools(std::make_unique<TStudyTools>()) {
+    : FMarkupModules(std::make_unique<TStoreMarkupModules>()), FSkins(std::make_unique<TBuiltInSkins>()),
+      FAppearance(std::make_unique<TPrefsAppearance>(*FSkins)), FStudyTools(std::make_unique<TStudyTools>()) {
     TUpdateCheckOptions updateCheck;
     updateCheck.DefaultCheckAddress = WebServiceBase() + QStringLiteral("/webupdate/check.php");
     FModuleManagement = std::make_unique<TModuleManagement>(updateCheck);
@@ -100,7 +101,7 @@ TProgramServices::TProgramServices()
     SetStudyTools(FStudyTools.get());
     FStudyTools->SetClipboardHostMaker(MakeClipboardHost);
     FPreviousPlanTopics = RvBookUtil::SetPlanTopicRenderer(TStudyTools::RenderPlanTopic);
-    SetAppearance(FSkins.get());
+    SetAppearance(FAppearance.get());
     // Before the stores are made: their start migrates old HTML notes.
     FPreviousHtmlToRtf = SetHtmlToRtfFactory(MakeHtmlToRtf);
     // The factories of the views built so far; the other kinds keep theirs.

@@ -19,6 +19,7 @@
 #include <memory>
 
 class TBuiltInSkins;
+class TPrefsAppearance;
 class TModuleManagement;
 class TStoreMarkupModules;
 class TStudyTools;
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<TModuleManagement> FModuleManagement;
     std::unique_ptr<TStoreMarkupModules> FMarkupModules;
     std::unique_ptr<TBuiltInSkins> FSkins;
+    std::unique_ptr<TPrefsAppearance> FAppearance;
     std::unique_ptr<TStudyTools> FStudyTools;
     TViewFactories FPreviousFactories;
     TViewPanelFactory FPreviousPanelFactory;

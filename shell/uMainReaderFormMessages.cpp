@@ -168,6 +168,9 @@ void TMainReaderForm::BuildMessageCommands() {
         if (const auto* session = reinterpret_cast<const TReadingPlanSession*>(m.WParam()))
             ReadingDone(*session, reinterpret_cast<IShellView*>(m.LParam()));
     });
+    // Verse lists or Bible formatting changed under the views (an import).
+    handle(WM_OV_REFRESHVERSELISTS, [this](const TMainMessageEvent&) { ViewEvents().RefreshVerseLists(); });
+    handle(WM_OV_REFRESHBIBLEVIEWS, [this](const TMainMessageEvent&) { ViewEvents().RefreshBibleViews(); });
     // The first-run step (the welcome screen) ends by asking for the
     // post-start reports; without it they follow the first show directly.
     handle(WM_OV_FIRSTRUN, [this](const TMainMessageEvent&) {

@@ -504,15 +504,21 @@ void TfmBibleSearch::InsertVirtualKey(int code) {
     if (code == -1) {
         if (caret <= 0 || caret > text.size())
             return;
-        text.remove(caret - 1, 1);
+        // A character beyond the Basic Multilingual Plane goes whole.
+        const int length =
+            caret >= 2 && text[caret - 1].isLowSurrogate() && text[caret - 2].isHighSurrogate() ? 2 : 1;
+        text.remove(caret - length, length);
         SetInputText(text);
-        SetLinearCaretPos(*rvInput, caret - 1);
+        SetLinearCaretPos(*rvInput, caret - length);
     } else {
-        // The selection stays: the character goes in at the caret.
+        // The selection stays: the character (a code point, one key also
+        // beyond the Basic Multilingual Plane) goes in at the caret.
         const int at = std::clamp(caret, 0, int(text.size()));
-        text.insert(at, QChar(char16_t(code)));
+        const char32_t c = char32_t(code);
+        const QString character = QString::fromUcs4(&c, 1);
+        text.insert(at, character);
         SetInputText(text);
-        SetLinearCaretPos(*rvInput, at + 1);
+        SetLinearCaretPos(*rvInput, at + int(character.size()));
     }
     rvInputChange();
 }

@@ -10,10 +10,11 @@
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "modules/download/ModuleManagement.h"
-#include "shell/window/Skins.h"
+#include "prefs/appearance/PrefsAppearance.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/window/Skins.h"
 #include "store/V2NotesMigration.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,10 @@ TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
         const std::unique_ptr<TDockablePanel> inner(MakeViewPanel(nullptr));
         EXPECT_TRUE(qobject_cast<TTbxDockablePanelEx*>(inner.get()));
         EXPECT_NE(dynamic_cast<TModuleManagement*>(&ModuleManagement()), nullptr);
-        EXPECT_NE(dynamic_cast<TBuiltInSkins*>(&Appearance()), nullptr);
+        // The appearance of the preferences, with the built-in skins.
+        EXPECT_NE(dynamic_cast<TPrefsAppearance*>(&Appearance()), nullptr);
+        EXPECT_TRUE(Appearance().HasVirtualKeyboard());
+        EXPECT_EQ(Appearance().CurrentSkin(), Skins::DefaultSkin);
 
         // The markup layer's view of the stores lives from after the stores
         // to before they go.
@@ -61,7 +65,7 @@ TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
         EXPECT_FALSE(hooks.RunLoop) << "the event loop is the caller's";
     }
     EXPECT_EQ(dynamic_cast<TModuleManagement*>(&ModuleManagement()), nullptr);
-    EXPECT_EQ(dynamic_cast<TBuiltInSkins*>(&Appearance()), nullptr);
+    EXPECT_EQ(dynamic_cast<TPrefsAppearance*>(&Appearance()), nullptr);
     EXPECT_FALSE(ViewFactories().BookView);
     EXPECT_FALSE(InstalledHtmlToRtf());
     const std::unique_ptr<TDockablePanel> plain(MakeViewPanel(nullptr));

@@ -2,6 +2,7 @@
 
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/TDraggedVerses.h"
+#include "bibleview/TPopupForm.h"
 #include "bibleview/TdataModPopupVerses.h"
 #include "markup/render/VerseCopy.h"
 #include "platform/richtext/RVDocument.h"
@@ -12,6 +13,7 @@
 #include "search/views/SearchResultsMenu.h"
 #include "search/views/SearchResultsModel.h"
 #include "search/views/SearchResultsTree.h"
+#include "shell/api/ShellServices.h"
 #include "store/TVolumeManager.h"
 #include "tests/search_views/SearchViewFixture.h"
 #include "tests/support/RecordedBoxes.h"
@@ -297,6 +299,51 @@ protected:
 };
 
 // --- The query box and the parsed box ---------------------------------------------------------------
+
+// The on-screen keyboard of the appearance: a plain pop-up whose keys the
+// test presses.
+class KeyboardAppearance final : public IAppearance {
+public:
+    QString SelectSkin(const QString& name, const QString&) override { return name; }
+    bool HasVirtualKeyboard() override { return true; }
+    TPopupForm* VirtualKeyboard(const std::shared_ptr<TVolume>& volume, const QString&, int width,
+                                std::function<void(int code)> onKey) override {
+        asked = volume;
+        keys = std::move(onKey);
+        popup.resize(width, 50);
+        return &popup;
+    }
+    std::shared_ptr<TVolume> asked;
+    std::function<void(int)> keys;
+    TPopupForm popup;
+};
+
+TEST_F(SearchQueryAndCommandsTest, TheOnScreenKeyboardTypesWholeCharacters) {
+    KeyboardAppearance appearance;
+    IAppearance* previous = SetAppearance(&appearance);
+    TfmBibleSearch& v = NewView({kjv});
+    v.SetInputText(QStringLiteral("ab"));
+    v.cmdVirtualKeyboard->trigger();
+    ASSERT_TRUE(appearance.keys);
+    SetLinearCaretPos(*v.rvInput, 1);
+    EXPECT_EQ(appearance.asked, kjv);
+    EXPECT_TRUE(appearance.popup.isVisible());
+    // A letter beyond U+FFFF is one key and one character, in and out.
+    appearance.keys(0x1D400);
+    EXPECT_EQ(v.GetInputText(),
+              QStringLiteral("a") + QString::fromUcs4(U"\U0001D400", 1) + QStringLiteral("b"));
+    EXPECT_EQ(GetLinearCaretPos(*v.rvInput), 3);
+    appearance.keys(0x3B2);
+    appearance.keys(-1);
+    appearance.keys(-1);
+    EXPECT_EQ(v.GetInputText(), QStringLiteral("ab"));
+    EXPECT_EQ(GetLinearCaretPos(*v.rvInput), 1);
+    appearance.keys(-2);
+    QApplication::processEvents();
+    EXPECT_FALSE(appearance.popup.isVisible());
+    view.reset();
+    SetAppearance(previous);
+}
 
 TEST_F(SearchQueryAndCommandsTest, TheParsedBoxShowsTheDefaultOperatorAndItsChange) {
     TfmBibleSearch& v = NewView({kjv});

@@ -43,8 +43,12 @@ public:
     void TakeReadingPlanSession(const TReadingPlanSession& session) override {
         Sessions.push_back(session.Sid);
     }
-    int Prints = 0;
     std::vector<int> Sessions;
+    void RefreshView() override { Calls << u"refresh"_s; }
+    void ApplyColors() override { Calls << u"colors"_s; }
+    void ApplyListChange(TVerseListAction, int, const QString&) override { Calls << u"lists"_s; }
+    int Prints = 0;
+    QStringList Calls;
 };
 
 class TPrintableBookView : public ShellFakes::TFakeBookView {
@@ -167,6 +171,20 @@ TEST_F(MainWindowMessages, StatusTextShowsBoldUntilRestored) {
     Settle();
     EXPECT_EQ(form->Nav().stBarMain->text(), u"Ready"_s);
     EXPECT_FALSE(form->Nav().stBarMain->font().bold());
+}
+
+TEST_F(MainWindowMessages, ImportedListsAndFormattingReachEveryBibleView) {
+    auto* first = static_cast<TPrintableBibleView*>(form->Views().NewBibleView(QString(), true));
+    auto* second = static_cast<TPrintableBibleView*>(form->Views().NewBibleView(QString(), true));
+    ASSERT_TRUE(first && second);
+    SendMainMessage(WM_OV_REFRESHVERSELISTS);
+    EXPECT_EQ(first->Calls, QStringList{u"lists"_s});
+    EXPECT_EQ(second->Calls, QStringList{u"lists"_s});
+    first->Calls.clear();
+    second->Calls.clear();
+    SendMainMessage(WM_OV_REFRESHBIBLEVIEWS);
+    EXPECT_EQ(first->Calls, (QStringList{u"refresh"_s, u"colors"_s}));
+    EXPECT_EQ(second->Calls, (QStringList{u"refresh"_s, u"colors"_s}));
 }
 
 TEST_F(MainWindowMessages, PrintMenuListsBibleViewsThenBookViews) {

@@ -148,11 +148,13 @@ TEST_F(UserData, AFailedMigrationIsReportedWithTheGuideAndNotRepeated) {
     ASSERT_EQ(services.reports.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(services.reports[i].problem, expected[i]) << i;
-    EXPECT_TRUE(services.reports[0].message.startsWith(QStringLiteral("The verse lists of version 2 could not be imported: ")));
+    EXPECT_TRUE(services.reports[0].message.startsWith(
+        QStringLiteral("Failed to migrate verse lists from version 2: ")));
     EXPECT_TRUE(services.reports[0].message.contains(QStringLiteral("vl_default")));
     EXPECT_TRUE(services.reports[1].message.startsWith(QStringLiteral("You can re-try to import")));
     EXPECT_TRUE(services.reports[2].message.startsWith(
-        QStringLiteral("Some of your footnotes from version 2 could not be imported completely.\r")));
+        QStringLiteral("There were some errors during the conversion of your footnotes to the new version. "
+                       "Please, report this error.\r")));
     for (const QString& flag : MigrationFlags)
         EXPECT_TRUE(Flag(flag)) << flag.toStdString();
     EXPECT_EQ(UserFiles(), (QStringList{QStringLiteral("my.bhls.ovm"), QStringLiteral("my.lyts.ovm"),
