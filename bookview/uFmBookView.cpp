@@ -149,6 +149,7 @@ TFmBookView::TFmBookView(QWidget* parent)
     CreateReaderMenu();
     InstallReaderEvents();
     CreateEditCommands();
+    InstallEditorServices();
     // The preview without the Bible's header and footer option.
     PrintPreview = [this](TRichView& printed) { ShowPrintPreview(printed, TPrintOptions(), this); };
 
