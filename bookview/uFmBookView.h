@@ -481,6 +481,10 @@ public:
     static void UpdateSpellingOptions();
     // "Insert Manager" and the three recent snippets of the reader's menu.
     void cmdSnippetManagerClick();
+    // "Bookmark..." (Ctrl+R): the bookmarks dialog for the topic, acting on
+    // its answer (insert at the caret, update the caret's checkpoint,
+    // delete the ones selected, or the topics list read again).
+    void cmdBookmarkClick();
     void popSnippetClick(int index);
     void UpdateSnippetMenu();
     // The editor of the main window's active book view (snippets go there);

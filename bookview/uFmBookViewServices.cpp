@@ -6,10 +6,13 @@
 #include "bibleview/TdataModPopupVerses.h"
 #include "bookview/Snippets.h"
 #include "bookview/uFmBookView.h"
+#include "bookview/uFrmBookmarks.h"
 #include "bookview/uFrmSnippets.h"
 #include "foundation/ini/SettingsSections.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
+#include "foundation/system/MessageBoxService.h"
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/links/DocumentMarkers.h"
 #include "platform/richtext/RVDocument.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <atomic>
@@ -87,6 +91,7 @@ void TFmBookView::InstallEditorServices() {
         return readerSpellingCheck(word, link);
     });
     connect(reader, &TRichViewEdit::CaretFormatChanged, this, [this] { readerCaretMove(); });
+    ShowBookmarks = [](TFmBookView* view, int) { view->cmdBookmarkClick(); };
     CreateServiceCommands();
 }
 
@@ -283,4 +288,113 @@ void TFmBookView::UpdateWantTabs() {
                       FCurrentModule->GetIsUserModule() && !reader->ReadOnly() &&
                       !(HeldKeys() & Qt::ShiftModifier);
     reader->SetWantTabs(want);
+}
+
+// ---- Bookmarks --------------------------------------------------------------------------------------
+
+namespace {
+
+// The checkpoint at the caret: the caret's item when a checkpoint starts it.
+TRVDocument* CheckpointAtCaret(TRichViewEdit& editor, int& item) {
+    int offset = 0;
+    TRVDocument& part = editor.CurrentList();
+    if (!editor.CaretItem(item, offset) || item < 0 || item >= part.ItemCount())
+        return nullptr;
+    // The end of an item is also the start of the next one on its line.
+    if (!part.GetCheckpoint(item) && item + 1 < part.ItemCount() && part.GetItem(item).IsText() &&
+        offset > part.GetItemText(item).size() && part.GetItem(item + 1).Start == TRVItemStart::Continue)
+        ++item;
+    return part.GetCheckpoint(item) ? &part : nullptr;
+}
+
+} // namespace
+
+void TFmBookView::cmdBookmarkClick() {
+    if (!FCurrentModule || FCurrentTopic == 0)
+        return;
+    const bool readOnly = reader->ReadOnly() || !FCurrentModule->GetIsUserModule();
+    TfrmBookmarks dialog(this);
+    dialog.LoadBookmarks(reader, readOnly, FCurrentTopic, FCurrentModule);
+    int item = -1;
+    TRVDocument* atPart = CheckpointAtCaret(*reader, item);
+    dialog.cmdInsert->setEnabled(!readOnly);
+    dialog.cmdUpdate->setEnabled(!readOnly && atPart);
+    dialog.cmdDelete->setEnabled(!readOnly && atPart);
+    if (atPart) {
+        const TRVCheckpoint* checkpoint = atPart->GetCheckpoint(item);
+        dialog.txtName->setText(checkpoint->Name);
+        dialog.txtSubject->setText(TfrmBookmarks::GetBookmarkSubject(checkpoint->Tag));
+    } else if (reader->SelectionExists()) {
+        dialog.txtSubject->setText(reader->GetSelText());
+    }
+    const int result = ExecDialog ? ExecDialog(dialog) : dialog.exec();
+    const QString name = dialog.BookmarkName();
+    const std::string tag = TfrmBookmarks::MakeBookmarkTag(dialog.Subject());
+    switch (result) {
+    case brInsert: {
+        if (dialog.Names().contains(name) &&
+            ShowMessageBox(FormatMessage(GetMessageText("rc_bookview_bkmexists"), {name}),
+                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+            return;
+        int startItem = 0, startOffset = 0, endItem = 0, endOffset = 0;
+        TRVDocument* part = reader->SelectionPart();
+        if (!part || !reader->GetSelectionBounds(startItem, startOffset, endItem, endOffset, true))
+            return;
+        // The checkpoint starts the item at the caret: a text item is split
+        // there first.
+        int target = startItem;
+        TRVItem& at = part->GetItem(startItem);
+        if (at.IsText()) {
+            const QString text = part->GetItemText(startItem);
+            const int cut = startOffset - 1;
+            if (cut >= text.size()) {
+                target = startItem + 1;
+            } else if (cut > 0) {
+                std::unique_ptr<TRVItem> rest = at.Clone();
+                rest->Start = TRVItemStart::Continue;
+                rest->Checkpoint.reset();
+                part->InsertItem(startItem + 1, std::move(rest));
+                part->SetItemText(startItem + 1, text.mid(cut));
+                part->SetItemText(startItem, text.left(cut));
+                target = startItem + 1;
+            }
+        } else if (startOffset > 0) {
+            target = startItem + 1;
+        }
+        if (target >= part->ItemCount()) {
+            part->SetTrailingCheckpoint(TRVCheckpoint{name, tag, false});
+        } else {
+            part->SetCheckpointInfo(target, name, tag, false);
+        }
+        reader->Reformat();
+        reader->SetModified(true);
+        break;
+    }
+    case brDelete: {
+        bool removed = false;
+        for (const TfrmBookmarks::TBookmarkRow& row : dialog.SelectedRows())
+            if (row.Part && row.Item >= 0 && row.Item < row.Part->ItemCount() &&
+                row.Part->GetCheckpoint(row.Item)) {
+                row.Part->RemoveCheckpoint(row.Item);
+                removed = true;
+            }
+        if (removed) {
+            reader->Reformat();
+            reader->SetModified(true);
+        }
+        break;
+    }
+    case brUpdate:
+        if (atPart) {
+            atPart->SetCheckpointInfo(item, name, tag, false);
+            reader->Reformat();
+            reader->SetModified(true);
+        }
+        break;
+    case brLinkTopics:
+        ReloadDictionaryTopics();
+        break;
+    default:
+        break;
+    }
 }

@@ -3,6 +3,7 @@
 // Tab key, and the live spelling's answers.
 
 #include "bookview/uFmBookView.h"
+#include "bookview/uFrmBookmarks.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "platform/richtext/RVDocument.h"
@@ -13,6 +14,8 @@
 #include "store/TDictionary.h"
 #include "tests/bookview/BookViewFixture.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -225,6 +228,45 @@ TEST_F(BookViewServicesTest, LiveSpellingUnderlinesWhileSettingsChange) {
     EXPECT_EQ(lines[1].Start, 24);
     Reader().StopLiveSpelling();
     EXPECT_TRUE(Reader().Underlines().empty());
+}
+
+TEST_F(BookViewServicesTest, ABookmarkIsInsertedAtTheCaretAndUpdatedThere) {
+    TRVDocument& doc = Reader().Document();
+    doc.Clear();
+    doc.AddNL(u"Grace and peace"_qs, 0, 0);
+    Reader().Format();
+    Reader().SetSelectionBounds(Reader().Document(), 0, 7, 0, 7);
+    QString name = u"grace"_qs;
+    view->ExecDialog = [&name](QDialog& dialog) {
+        auto& bookmarks = dynamic_cast<TfrmBookmarks&>(dialog);
+        bookmarks.txtName->setText(name);
+        bookmarks.txtSubject->setText(u"Greeting"_qs);
+        return int(brInsert);
+    };
+    view->cmdBookmarkClick();
+    TRVDocument& after = Reader().Document();
+    ASSERT_EQ(after.ItemCount(), 2);
+    EXPECT_EQ(after.GetItemText(0), u"Grace "_qs);
+    EXPECT_EQ(after.GetItemText(1), u"and peace"_qs);
+    ASSERT_NE(after.GetCheckpoint(1), nullptr);
+    EXPECT_EQ(after.GetCheckpoint(1)->Name, u"grace"_qs);
+    EXPECT_EQ(TfrmBookmarks::GetBookmarkSubject(after.GetCheckpoint(1)->Tag), u"Greeting"_qs);
+    EXPECT_TRUE(Reader().Modified());
+
+    // At the checkpoint the dialog offers it, and "Update" renames it.
+    Reader().SetSelectionBounds(Reader().Document(), 1, 1, 1, 1);
+    QString shown;
+    view->ExecDialog = [&shown](QDialog& dialog) {
+        auto& bookmarks = dynamic_cast<TfrmBookmarks&>(dialog);
+        shown = bookmarks.txtName->text();
+        EXPECT_TRUE(bookmarks.cmdUpdate->isEnabled());
+        bookmarks.txtName->setText(u"peace"_qs);
+        return int(brUpdate);
+    };
+    view->cmdBookmarkClick();
+    EXPECT_EQ(shown, u"grace"_qs);
+    ASSERT_NE(Reader().Document().GetCheckpoint(1), nullptr);
+    EXPECT_EQ(Reader().Document().GetCheckpoint(1)->Name, u"peace"_qs);
 }
 
 } // namespace
