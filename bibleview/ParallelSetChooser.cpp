@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -142,8 +141,8 @@ void TSelectBiblesList::SetOrderEditable(bool on) { FOrderButtons->setVisible(on
 void TSelectBiblesList::LoadOrdered(const TVolumes& checked, const QString& orderText) {
     TVolumes order;
     for (const TVolumePtr& volume : ParseList(orderText))
-        if (std::find(FAll.begin(), FAll.end(), volume) != FAll.end()
-            && std::find(order.begin(), order.end(), volume) == order.end())
+        if (std::find(FAll.begin(), FAll.end(), volume) != FAll.end() &&
+            std::find(order.begin(), order.end(), volume) == order.end())
             order.push_back(volume);
     for (const TVolumePtr& volume : FAll)
         if (std::find(order.begin(), order.end(), volume) == order.end())

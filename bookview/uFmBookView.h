@@ -481,6 +481,11 @@ public:
     static void UpdateSpellingOptions();
     // "Insert Manager" and the three recent snippets of the reader's menu.
     void cmdSnippetManagerClick();
+    // "&Insert Table...": rows and columns asked (last choice, [general]
+    // "table.insert.def.row.count" and ".col.count"), the table inserted at
+    // the caret, the choice written back.
+    void rvActionInsertTable1Execute();
+    QAction* rvActionInsertTable1 = nullptr;
     // "Bookmark..." (Ctrl+R): the bookmarks dialog for the topic, acting on
     // its answer (insert at the caret, update the caret's checkpoint,
     // delete the ones selected, or the topics list read again).

@@ -26,10 +26,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTimer>
 #include <atomic>
 #include <mutex>
@@ -109,6 +112,9 @@ void TFmBookView::CreateServiceCommands() {
     connect(cmdSnippetManager, &QAction::triggered, this, [this] { cmdSnippetManagerClick(); });
     connect(popupReader, &QMenu::aboutToShow, this, [this] { UpdateSnippetMenu(); });
     popupReader->insertMenu(cmdBookmark, mnuSnippets);
+    rvActionInsertTable1 = Command("rvActionInsertTable1", QStringLiteral("&Insert Table..."));
+    connect(rvActionInsertTable1, &QAction::triggered, this, [this] { rvActionInsertTable1Execute(); });
+    popupReader->insertAction(cmdBookmark, rvActionInsertTable1);
 }
 
 void TFmBookView::UpdateSnippetMenu() {
@@ -120,6 +126,49 @@ void TFmBookView::UpdateSnippetMenu() {
         popSnippet[i]->setText(QStringLiteral("%1. %2").arg(i + 1).arg(recent.value(i)));
         popSnippet[i]->setVisible(!recent.value(i).isEmpty());
     }
+    rvActionInsertTable1->setVisible(userModule);
+    rvActionInsertTable1->setEnabled(FCurrentTopic != 0 && !reader->ReadOnly());
+}
+
+void TFmBookView::rvActionInsertTable1Execute() {
+    if (reader->ReadOnly())
+        return;
+    const QString rowsKey = QStringLiteral("table.insert.def.row.count");
+    const QString colsKey = QStringLiteral("table.insert.def.col.count");
+    // Negative: a percentage of the document's width, as the table keeps it.
+    const int bestWidth = ConfigReadInteger(QStringLiteral("table.insert.def.bestwidth"), General, -100);
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("frmInsertTable"));
+    dialog.setWindowTitle(QStringLiteral("Insert Table"));
+    auto* rows = new QSpinBox(&dialog);
+    rows->setObjectName(QStringLiteral("spnRows"));
+    rows->setRange(1, 500);
+    rows->setValue(std::clamp(ConfigReadInteger(rowsKey, General, 5), 1, 500));
+    auto* cols = new QSpinBox(&dialog);
+    cols->setObjectName(QStringLiteral("spnCols"));
+    cols->setRange(1, 50);
+    cols->setValue(std::clamp(ConfigReadInteger(colsKey, General, 3), 1, 50));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("Number of &rows:"), rows);
+    form->addRow(QStringLiteral("Number of &columns:"), cols);
+    form->addRow(buttons);
+    if ((ExecDialog ? ExecDialog(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    TRVDocument part(reader->Style());
+    auto table = std::make_unique<TRVTableItem>(rows->value(), cols->value(), reader->Style());
+    table->BestWidth = bestWidth;
+    table->CellHSpacing = 0;
+    table->CellVSpacing = 0;
+    table->CellBorderColor = 0x808080;
+    table->CellBorderWidth = 1;
+    table->CellPadding = 5;
+    part.AddItem(QString(), std::move(table));
+    reader->InsertDocument(part);
+    GetConfigIni()->WriteInteger(General, rowsKey, rows->value());
+    GetConfigIni()->WriteInteger(General, colsKey, cols->value());
 }
 
 void TFmBookView::cmdSnippetManagerClick() {

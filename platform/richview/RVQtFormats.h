@@ -19,17 +19,17 @@ namespace RVQt {
 
 enum Property : int {
     PropItemId = QTextFormat::UserProperty + 0x5256, // char, block or table format: the item's id
-    PropTextStyle,   // char: text style number
-    PropTag,         // char: the item's tag (QByteArray, UTF-8)
-    PropParaStyle,   // block: paragraph style number
-    PropBreak,       // block: the paragraph is a break item
-    PropBreakColor,  // block: the break's colour (TColor)
-    PropBreakWidth,  // block: the break's width
-    PropCellColor,   // table cell: colour (TColor)
+    PropTextStyle,                                   // char: text style number
+    PropTag,                                         // char: the item's tag (QByteArray, UTF-8)
+    PropParaStyle,                                   // block: paragraph style number
+    PropBreak,                                       // block: the paragraph is a break item
+    PropBreakColor,                                  // block: the break's colour (TColor)
+    PropBreakWidth,                                  // block: the break's width
+    PropCellColor,                                   // table cell: colour (TColor)
     PropCellBestWidth,
     PropCellBestHeight,
     PropCellVAlign,
-    PropTableColor,  // table: the whole table's colour (TColor)
+    PropTableColor, // table: the whole table's colour (TColor)
 };
 
 // Object type of a control item's placeholder character.

@@ -8,6 +8,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/api/ShellServices.h"
@@ -16,6 +17,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -267,6 +269,32 @@ TEST_F(BookViewServicesTest, ABookmarkIsInsertedAtTheCaretAndUpdatedThere) {
     EXPECT_EQ(shown, u"grace"_qs);
     ASSERT_NE(Reader().Document().GetCheckpoint(1), nullptr);
     EXPECT_EQ(Reader().Document().GetCheckpoint(1)->Name, u"peace"_qs);
+}
+
+TEST_F(BookViewServicesTest, ATableIsInsertedWithTheSizeChosenAndTheChoiceKept) {
+    view->ExecDialog = [](QDialog& dialog) {
+        dialog.findChild<QSpinBox*>(u"spnRows"_qs)->setValue(2);
+        dialog.findChild<QSpinBox*>(u"spnCols"_qs)->setValue(4);
+        return int(QDialog::Accepted);
+    };
+    view->rvActionInsertTable1Execute();
+    const TRVTableItem* table = nullptr;
+    for (int i = 0; i < Reader().Document().ItemCount() && !table; ++i)
+        table = dynamic_cast<const TRVTableItem*>(&Reader().Document().GetItem(i));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->RowCount(), 2);
+    EXPECT_EQ(table->ColCount(), 4);
+    EXPECT_EQ(table->BestWidth, -100);
+    EXPECT_TRUE(Reader().Modified());
+    EXPECT_EQ(GetConfigIni()->ReadInteger(u"general"_qs, u"table.insert.def.col.count"_qs, 0), 4);
+    // The next time the dialog starts with the last choice.
+    int shownRows = 0;
+    view->ExecDialog = [&shownRows](QDialog& dialog) {
+        shownRows = dialog.findChild<QSpinBox*>(u"spnRows"_qs)->value();
+        return int(QDialog::Rejected);
+    };
+    view->rvActionInsertTable1Execute();
+    EXPECT_EQ(shownRows, 2);
 }
 
 } // namespace

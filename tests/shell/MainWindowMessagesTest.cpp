@@ -11,14 +11,14 @@
 #include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/ovConst.h"
-#include "shell/window/WebCommands.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/rules/InstanceRequests.h"
 #include "shell/uMainReaderForm.h"
-#include "shell/nav/ReaderNav.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/window/WebCommands.h"
 #include "tests/shell/ShellFakes.h"
 
 #include <QAction>
