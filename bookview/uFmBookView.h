@@ -485,6 +485,16 @@ public:
     // "table.insert.def.row.count" and ".col.count"), the table inserted at
     // the caret, the choice written back.
     void rvActionInsertTable1Execute();
+    // "Reader's background image": a picture chosen (the backgrounds folder
+    // first), and its placement (4 centred, 1 stretched, 2 tiled, 0 none,
+    // which forgets the picture). Saved with the view.
+    QMenu* CreateBackgroundMenu();
+    void cmdBackgroundSelectClick();
+    void cmdBackgroundClick(int style);
+    // Replaceable (tests): the picture chosen, starting in the folder.
+    std::function<QString(const QString& folder)> PickBackgroundFile;
+    QMenu* cmdBackgroundImage = nullptr;
+    QAction* cmdBackgroundSelect = nullptr;
     QAction* rvActionInsertTable1 = nullptr;
     // "Bookmark..." (Ctrl+R): the bookmarks dialog for the topic, acting on
     // its answer (insert at the caret, update the caret's checkpoint,

@@ -25,8 +25,12 @@
 #include "store/TModule.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -446,4 +450,71 @@ void TFmBookView::cmdBookmarkClick() {
     default:
         break;
     }
+}
+
+// ---- Background picture ------------------------------------------------------------------------------
+
+QMenu* TFmBookView::CreateBackgroundMenu() {
+    cmdBackgroundImage = new QMenu(QStringLiteral("Reader's background image"), this);
+    cmdBackgroundImage->menuAction()->setObjectName(QStringLiteral("cmdBackgroundImage"));
+    cmdBackgroundSelect = Command("cmdBackgroundSelect", QStringLiteral("Select..."));
+    connect(cmdBackgroundSelect, &QAction::triggered, this, [this] { cmdBackgroundSelectClick(); });
+    cmdBackgroundImage->addAction(cmdBackgroundSelect);
+    QAction* label = cmdBackgroundImage->addSection(QStringLiteral("Background image placement"));
+    label->setObjectName(QStringLiteral("lblBackgroundPlacement"));
+    auto* group = new QActionGroup(this);
+    const std::pair<const char*, int> placements[] = {
+        {"Centered", 4}, {"Stretched", 1}, {"Tiled", 2}, {"No image (remove)", 0}};
+    for (const auto& [caption, style] : placements) {
+        QAction* item = cmdBackgroundImage->addAction(QString::fromLatin1(caption));
+        item->setObjectName(QStringLiteral("cmdBackground%1").arg(style));
+        item->setCheckable(style != 0);
+        item->setData(style);
+        if (style != 0)
+            group->addAction(item);
+        const int chosen = style;
+        connect(item, &QAction::triggered, this, [this, chosen] { cmdBackgroundClick(chosen); });
+    }
+    connect(cmdBackgroundImage, &QMenu::aboutToShow, this, [this] {
+        for (QAction* item : cmdBackgroundImage->actions())
+            if (item->isCheckable())
+                item->setChecked(item->data().toInt() == FBackgroundStyle);
+    });
+    return cmdBackgroundImage;
+}
+
+void TFmBookView::cmdBackgroundSelectClick() {
+    const QString folder = GetBackgroundsFolder();
+    QString path;
+    if (PickBackgroundFile) {
+        path = PickBackgroundFile(folder);
+    } else {
+        static QString lastFolder;
+        path = QFileDialog::getOpenFileName(this, QStringLiteral("Select"),
+                                            lastFolder.isEmpty() ? folder : lastFolder,
+                                            QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif)"));
+        if (!path.isEmpty())
+            lastFolder = QFileInfo(path).path();
+    }
+    if (path.isEmpty())
+        return;
+    // A picture without a placement would not show: it is tiled.
+    if (FBackgroundStyle == 0)
+        cmdBackgroundClick(2);
+    SetBackgroundImage(path);
+    static bool tipShown = false;
+    const QString inside = QDir(folder).relativeFilePath(path);
+    if (!tipShown && !folder.isEmpty() && !inside.startsWith(QLatin1String("..")) &&
+        !QDir::isAbsolutePath(inside)) {
+        tipShown = true;
+        ShowMessageBox(GetMessageText("rc_background_texture_tip"), MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+void TFmBookView::cmdBackgroundClick(int style) {
+    FBackgroundStyle = style;
+    reader->SetBackgroundStyle(TBackgroundStyle(style));
+    if (style == 0)
+        SetBackgroundImage(QString());
+    reader->viewport()->update();
 }

@@ -15,6 +15,7 @@
 #include "store/TDictionary.h"
 #include "tests/bookview/BookViewFixture.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -295,6 +296,23 @@ TEST_F(BookViewServicesTest, ATableIsInsertedWithTheSizeChosenAndTheChoiceKept) 
     };
     view->rvActionInsertTable1Execute();
     EXPECT_EQ(shownRows, 2);
+}
+
+TEST_F(BookViewServicesTest, ABackgroundPictureIsChosenPlacedAndRemoved) {
+    const QString picture = Program(u"paper.png"_qs);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    ASSERT_TRUE(image.save(picture));
+    view->PickBackgroundFile = [&picture](const QString&) { return picture; };
+    view->cmdBackgroundSelectClick();
+    EXPECT_EQ(view->BackgroundImage(), u"paper.png"_qs) << "kept relative to the program folder";
+    EXPECT_EQ(view->BackgroundStyle(), 2);
+    EXPECT_FALSE(Reader().BackgroundBitmap().isNull());
+    view->cmdBackgroundClick(4);
+    EXPECT_EQ(Reader().BackgroundStyle(), TBackgroundStyle::bsCentered);
+    view->cmdBackgroundClick(0);
+    EXPECT_TRUE(view->BackgroundImage().isEmpty());
+    EXPECT_TRUE(Reader().BackgroundBitmap().isNull());
 }
 
 } // namespace
