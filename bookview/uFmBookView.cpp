@@ -150,6 +150,7 @@ TFmBookView::TFmBookView(QWidget* parent)
     CreateReaderMenu();
     InstallReaderEvents();
     CreateEditCommands();
+    InstallEditorServices();
     // The preview without the Bible's header and footer option.
     PrintPreview = [this](TRichView& printed) {
         TPrintPreviewRequest request;

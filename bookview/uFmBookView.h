@@ -437,6 +437,78 @@ public:
     QAction* actDeleteSelTopics = nullptr;
     QAction* cmdSave = nullptr;
 
+    // ---- Editor services (uFmBookViewServices.cpp) --------------------------------------------
+    // Posted to itself (QEvent::User + n): the clean-up after a paste or a
+    // drop (TAfterDropEvent), the reference before the caret after a typed
+    // separator, and the clipboard monitor listening again after a copy.
+    // The shared verse menu's send-to-editor posts PasteToEditorEvent
+    // (bibleview), which pastes as Ctrl+V does.
+    static constexpr int WM_OV_BKV_AFTERDROP = 1025;
+    static constexpr int WM_OV_BKV_DETECTREFATCARET = 1153;
+    static constexpr int WM_OV_CLIPBOARDCOPIED = 1270;
+    class TAfterDropEvent : public QEvent {
+    public:
+        TAfterDropEvent(int first, int countBefore)
+            : QEvent(QEvent::Type(QEvent::User + WM_OV_BKV_AFTERDROP)), First(first),
+              CountBefore(countBefore) {}
+        int First;
+        int CountBefore;
+    };
+    // Before a paste or a drop: the place to clean from and the item count
+    // are kept, and the clean-up posted 300 ms later.
+    void readerPaste();
+    // The pasted items after first (up to the count that came in) lose
+    // foreign tags (a tag with a ":" at positions 1 to 5 stays) and, with
+    // them, a link style; tables become editable and verse-position
+    // checkpoints go. With Shift held, underlined "Jn_3:16" references
+    // lose their "_" and every reference becomes a link. A user module's
+    // styles lose their protections first.
+    void AfterDropCleanup(int first, int countBefore);
+    // A typed Enter, blank, ")", "]" or "}" in a user module: the reference
+    // before it is linked, one undo step ("Auto-detect verse reference").
+    void readerKeyPress(const QString& text);
+    void DetectRefAtCaret();
+    void readerCaretMove();
+    void readerCopy();
+    // Tab goes into the text ([general] "bookview.want.tabs") in a user
+    // module's editable topic without Shift; else it moves the focus.
+    void UpdateWantTabs();
+    // The live-spelling check of a word (any thread): true when misspelled.
+    // The ignore options are read from atomics that the GUI thread sets
+    // (UpdateSpellingOptions, at start and on preference changes); one
+    // process-wide lock serialises the checker.
+    static bool readerSpellingCheck(const QString& word, bool inLink);
+    static void UpdateSpellingOptions();
+    // "Insert Manager" and the three recent snippets of the reader's menu.
+    void cmdSnippetManagerClick();
+    // "&Insert Table...": rows and columns asked (last choice, [general]
+    // "table.insert.def.row.count" and ".col.count"), the table inserted at
+    // the caret, the choice written back.
+    void rvActionInsertTable1Execute();
+    // "Reader's background image": a picture chosen (the backgrounds folder
+    // first), and its placement (4 centred, 1 stretched, 2 tiled, 0 none,
+    // which forgets the picture). Saved with the view.
+    QMenu* CreateBackgroundMenu();
+    void cmdBackgroundSelectClick();
+    void cmdBackgroundClick(int style);
+    // Replaceable (tests): the picture chosen, starting in the folder.
+    std::function<QString(const QString& folder)> PickBackgroundFile;
+    QMenu* cmdBackgroundImage = nullptr;
+    QAction* cmdBackgroundSelect = nullptr;
+    QAction* rvActionInsertTable1 = nullptr;
+    // "Bookmark..." (Ctrl+R): the bookmarks dialog for the topic, acting on
+    // its answer (insert at the caret, update the caret's checkpoint,
+    // delete the ones selected, or the topics list read again).
+    void cmdBookmarkClick();
+    void popSnippetClick(int index);
+    void UpdateSnippetMenu();
+    // The editor of the main window's active book view (snippets go there);
+    // this view's reader when none is set.
+    std::function<TRichViewEdit*()> ActiveBookViewEditor;
+    QMenu* mnuSnippets = nullptr;
+    QAction* cmdSnippetManager = nullptr;
+    QAction* popSnippet[3] = {};
+
     // ---- Keys, panning and scrolling ----------------------------------------------------------
     // The reader's key: set to 0 when used up.
     void readerKeyDown(int& key, Qt::KeyboardModifiers modifiers);
@@ -622,6 +694,8 @@ private:
     void CreateTabCommands();
     void CreatePictureCommands();
     void CreateEditCommands();
+    void CreateServiceCommands();
+    void InstallEditorServices();
     // The module's topic list read again, the tree rebuilt in its order.
     void ReloadTopicList(TModule* module);
     // A topic of the user's module without content shows the placeholder.
@@ -698,6 +772,11 @@ private:
     TBCVR FScrollRange;
     // The word and the item under the mouse when the reader's menu opened.
     QString FReaderMenuWord;
+    // The paste in progress: where its clean-up starts and the count before.
+    QTimer* tmrPaste = nullptr;
+    int FPasteFirst = 0;
+    int FPasteCount = 0;
+    QPointer<QDialog> FSnippets;
     TRVDocument* FMenuPart = nullptr;
     int FMenuItem = -1;
     int FPanSingleStep = 0;

@@ -76,9 +76,18 @@ bool TFmBookView::ReaderEventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         int key = press->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Shift)
+            reader->SetWantTabs(false);
         readerKeyDown(key, press->modifiers());
+        if (key != 0)
+            readerKeyPress(press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter
+                               ? QStringLiteral("\r")
+                               : press->text());
         return key == 0;
     }
+    if (watched == keys && type == QEvent::KeyRelease &&
+        !(static_cast<QKeyEvent*>(event)->modifiers() & Qt::ShiftModifier))
+        UpdateWantTabs();
     if (watched == reader->viewport()) {
         switch (type) {
         case QEvent::MouseButtonPress: {

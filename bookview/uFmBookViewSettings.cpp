@@ -128,7 +128,8 @@ void TFmBookView::CreateSettingsCommands(QMenu* options) {
             ShowMarginsDialog(this);
     });
     options->addSeparator();
-    options->addActions({mnuReaderColor->menuAction(), cmdReaderMargins, cmdShowBCVButtons});
+    options->addActions({mnuReaderColor->menuAction(), CreateBackgroundMenu()->menuAction(), cmdReaderMargins,
+                         cmdShowBCVButtons});
 
     // A right click on a zoom button brings the size back to 100 %.
     for (QAction* zoom : {cmdZoomIn, cmdZoomOut})

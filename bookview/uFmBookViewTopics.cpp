@@ -3,6 +3,7 @@
 // asked for from elsewhere with their search words marked.
 
 #include "bibleview/TVerseSelectEdit.h"
+#include "bibleview/TdataModPopupVerses.h"
 #include "bookview/BookSearchMarks.h"
 #include "bookview/uFmBookTopics.h"
 #include "bookview/uFmBookView.h"
@@ -12,6 +13,7 @@
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/SystemColors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/render/TopicRenderer.h"
@@ -341,11 +343,18 @@ void TFmBookView::UpdateReadingPlanDay(const TReadingPlanSession& session) {
 }
 
 void TFmBookView::RestartLiveSpelling() {
+    // The worker of the reader checks; the options it reads are copied now.
+    UpdateSpellingOptions();
+    UpdateWantTabs();
     IStudyTools& tools = StudyTools();
+    reader->StopLiveSpelling();
     tools.StopLiveSpelling(*reader);
-    if (tools.SpellCheckerReady() && FCurrentModule && FCurrentModule->GetIsUserModule() && !reader->ReadOnly() &&
-        ConfigReadBool(QStringLiteral("spell.live"), General, true))
-        tools.StartLiveSpelling(*reader, ConfigReadInteger(QStringLiteral("spell.underline.color"), General, 255));
+    if (tools.SpellCheckerReady() && FCurrentModule && FCurrentModule->GetIsUserModule() &&
+        !reader->ReadOnly() && ConfigReadBool(QStringLiteral("spell.live"), General, true)) {
+        const std::int32_t color = ConfigReadInteger(QStringLiteral("spell.underline.color"), General, 255);
+        reader->StartLiveSpelling(ToQColor(TColor(color)));
+        tools.StartLiveSpelling(*reader, color);
+    }
 }
 
 void TFmBookView::UpdateWheelStep() {
@@ -685,6 +694,24 @@ bool TFmBookView::event(QEvent* event) {
             button == Qt::BackButton ? GoBack() : GoForward();
             return true;
         }
+    }
+    if (event->type() == QEvent::Type(QEvent::User + WM_OV_BKV_AFTERDROP)) {
+        const auto* drop = static_cast<TAfterDropEvent*>(event);
+        AfterDropCleanup(drop->First, drop->CountBefore);
+        return true;
+    }
+    if (event->type() == QEvent::Type(QEvent::User + WM_OV_BKV_DETECTREFATCARET)) {
+        DetectRefAtCaret();
+        return true;
+    }
+    if (event->type() == QEvent::Type(QEvent::User + WM_OV_CLIPBOARDCOPIED)) {
+        StudyTools().ResumeClipboardMonitoringLater();
+        return true;
+    }
+    if (event->type() == PasteToEditorEvent) {
+        if (!reader->ReadOnly())
+            reader->Paste();
+        return true;
     }
     if (event->type() == QEvent::Type(QEvent::User + WM_OV_BKV_CURTEXTSTYLE)) {
         if (OnCurrentTextStyleChanged)

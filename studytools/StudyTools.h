@@ -44,6 +44,14 @@ public:
     void DetectVerseRefsInEditor(TRichViewEdit& editor, int defaultBook, int defaultChapter) override;
     bool RemoveAutoDetectedLink(TRichViewEdit& editor, TRVDocument& part, int itemNo) override;
     void HandleAutoLinkBackspace(TRichViewEdit& editor, int& key) override;
+    void SuspendClipboardMonitoring() override {
+        if (FMonitor)
+            FMonitor->SuspendMonitoring();
+    }
+    void ResumeClipboardMonitoringLater() override {
+        if (FMonitor)
+            FMonitor->ResumeMonitoringLater();
+    }
     void StartSpellChecker() override;
     void WaitForSpellDictionaries() override;
 

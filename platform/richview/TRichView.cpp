@@ -286,6 +286,7 @@ void TRichView::Clear() {
     FStore->Clear();
     FEdit->document()->clear();
     FEdit->setExtraSelections({});
+    FUnderlines.clear();
     FHoverJump = FPressJump = -1;
     FColumnDrag = {};
     FBuilding = false;
@@ -299,6 +300,7 @@ void TRichView::DoFormat(bool keepScroll) {
     const int scroll = ScrollY();
     FBuilding = true;
     FEdit->setExtraSelections({});
+    FUnderlines.clear();
     FHoverJump = FPressJump = -1;
     FColumnDrag = {};
     FStore->Clear();
@@ -695,6 +697,13 @@ int TRichView::JumpAt(const QPoint& client) {
     return leaf ? leaf->JumpId : -1;
 }
 
+void TRichView::SetUnderlines(std::vector<TUnderline> lines) {
+    FUnderlines = std::move(lines);
+    const int hover = FHoverJump;
+    FHoverJump = -2;
+    UpdateHover(hover);
+}
+
 void TRichView::UpdateHover(int jumpId) {
     if (jumpId == FHoverJump)
         return;
@@ -715,7 +724,18 @@ void TRichView::UpdateHover(int jumpId) {
             hover.format.setFontUnderline(true);
         selections.append(hover);
     }
-    FEdit->setExtraSelections(selections);
+    QList<QTextEdit::ExtraSelection> all;
+    for (const TUnderline& line : FUnderlines) {
+        QTextEdit::ExtraSelection under;
+        under.cursor = QTextCursor(FEdit->document());
+        const int last = FEdit->document()->characterCount() - 1;
+        under.cursor.setPosition(std::clamp(line.Start, 0, last));
+        under.cursor.setPosition(std::clamp(line.End, 0, last), QTextCursor::KeepAnchor);
+        under.format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        under.format.setUnderlineColor(line.Color);
+        all.append(under);
+    }
+    FEdit->setExtraSelections(all + selections);
     viewport()->setCursor(jumpId >= 0 ? QCursor(Qt::PointingHandCursor) : FCursor);
     if (FOnRVMouseMove)
         FOnRVMouseMove(this, jumpId);

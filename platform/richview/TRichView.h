@@ -22,6 +22,7 @@
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVStyle.h"
 
+#include <QColor>
 #include <QCursor>
 #include <QImage>
 #include <QPixmap>
@@ -227,6 +228,16 @@ public:
 
     // Printing: the document as it is shown, paragraph backgrounds and cell
     // colours included.
+    // Wavy underlines under the text (live spelling), in positions of the
+    // laid-out text; they go when the document is laid out anew.
+    struct TUnderline {
+        int Start = 0;
+        int End = 0;
+        QColor Color;
+    };
+    void SetUnderlines(std::vector<TUnderline> lines);
+    const std::vector<TUnderline>& Underlines() const { return FUnderlines; }
+
     std::unique_ptr<QTextDocument> CreatePrintDocument() const;
     // Controls in the printed copy become pictures of themselves.
     void PutControlPictures(QTextDocument& doc) const;
@@ -348,6 +359,7 @@ private:
     TRVBiDiMode FBiDiMode = TRVBiDiMode::Unspecified;
     QCursor FCursor;
     int FHoverJump = -1;
+    std::vector<TUnderline> FUnderlines;
     int FPressJump = -1;
     QPoint FPressPos;
     struct TColumnDrag {

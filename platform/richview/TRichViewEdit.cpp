@@ -8,6 +8,7 @@
 #include "platform/richview/RVQtFormats.h"
 #include "platform/richview/RVTextDocMap.h"
 
+#include <QCoreApplication>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -16,6 +17,7 @@
 #include <QTextTable>
 #include <QTimer>
 #include <algorithm>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -68,7 +70,9 @@ TRichViewEdit::TRichViewEdit(QWidget* parent) : TRichView(parent) {
     });
 }
 
-TRichViewEdit::~TRichViewEdit() = default;
+TRichViewEdit::~TRichViewEdit() {
+    FinishSpellPass(true);
+}
 
 void TRichViewEdit::Clear() {
     TRichView::Clear();
@@ -333,6 +337,12 @@ void TRichViewEdit::BeginUndoGroup() {
     }
 }
 
+void TRichViewEdit::BeginUndoGroup(const QString& name) {
+    if (FUndoGroups == 0)
+        FUndoName = name;
+    BeginUndoGroup();
+}
+
 void TRichViewEdit::EndUndoGroup() {
     if (FUndoGroups > 0 && --FUndoGroups == 0)
         FUndoCursor.endEditBlock();
@@ -351,6 +361,12 @@ bool TRichViewEdit::CanInsertFromMimeData(const QMimeData* source) const {
 }
 
 void TRichViewEdit::InsertFromMimeData(const QMimeData* source) {
+    if (FOnPaste) {
+        bool doDefault = true;
+        FOnPaste(this, doDefault);
+        if (!doDefault)
+            return;
+    }
     TRVDocument part(Style());
     bool read = false;
     if (source->hasFormat(QLatin1String(RVClipboard::MimeRvf)))
@@ -492,3 +508,136 @@ void TRichViewEdit::ToggleList(TRVListKind kind) {
 }
 
 TRVListKind TRichViewEdit::CurListKind() const { return ListKindOfBlock(TextEdit().textCursor().block()); }
+
+// ---------------------------------------------------------------------------
+// Tabs and live spelling
+
+bool TRichViewEdit::WantTabs() const {
+    return !TextEdit().tabChangesFocus();
+}
+void TRichViewEdit::SetWantTabs(bool want) {
+    TextEdit().setTabChangesFocus(!want);
+}
+
+struct TRichViewEdit::TSpellPass {
+    struct TWord {
+        int Start;
+        QString Text;
+        int StyleNo;
+    };
+    std::vector<TWord> Words;
+    std::vector<TUnderline> Found;
+    std::atomic<bool> Cancel{false};
+    std::thread Worker;
+    // Told apart by number: a new pass may take a freed pass's address.
+    unsigned Id = 0;
+};
+
+namespace {
+
+bool WordChar(QChar c) {
+    return c.isLetterOrNumber() || c.isMark();
+}
+
+} // namespace
+
+void TRichViewEdit::StartLiveSpelling(const QColor& underline) {
+    FSpellColor = underline;
+    FLiveSpelling = true;
+    if (!FSpellTimer) {
+        FSpellTimer = new QTimer(this);
+        FSpellTimer->setSingleShot(true);
+        FSpellTimer->setInterval(400);
+        connect(FSpellTimer, &QTimer::timeout, this, [this] { StartSpellPass(); });
+        // Every change (a new layout included) asks for a new pass.
+        connect(TextEdit().document(), &QTextDocument::contentsChange, this,
+                [this](int, int removed, int added) {
+                    if (FLiveSpelling && (removed || added))
+                        FSpellTimer->start();
+                });
+    }
+    FSpellTimer->start(0);
+}
+
+void TRichViewEdit::StopLiveSpelling() {
+    FLiveSpelling = false;
+    if (FSpellTimer)
+        FSpellTimer->stop();
+    FinishSpellPass(false);
+    SetUnderlines({});
+}
+
+void TRichViewEdit::FinishSpellPass(bool wait) {
+    if (!FSpellPass)
+        return;
+    FSpellPass->Cancel = true;
+    if (FSpellPass->Worker.joinable())
+        FSpellPass->Worker.join();
+    (void)wait;
+    FSpellPass.reset();
+}
+
+void TRichViewEdit::StartSpellPass() {
+    FinishSpellPass(false);
+    if (!FLiveSpelling || !FOnSpellingCheck)
+        return;
+    static unsigned lastId = 0;
+    auto pass = std::make_shared<TSpellPass>();
+    pass->Id = ++lastId;
+    // The words are taken on this thread; the worker sees only copies.
+    for (QTextBlock block = TextEdit().document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            const int styleNo = format.hasProperty(PropTextStyle) ? format.intProperty(PropTextStyle) : 0;
+            const QString text = fragment.text();
+            int i = 0;
+            while (i < text.size()) {
+                if (!WordChar(text[i])) {
+                    ++i;
+                    continue;
+                }
+                int end = i + 1;
+                while (end < text.size() &&
+                       (WordChar(text[end]) ||
+                        (text[end] == u'\'' && end + 1 < text.size() && WordChar(text[end + 1]))))
+                    ++end;
+                pass->Words.push_back({fragment.position() + i, text.mid(i, end - i), styleNo});
+                i = end;
+            }
+        }
+    }
+    FSpellPass = pass;
+    TSpellPass* raw = pass.get();
+    const TRVSpellingCheckEvent check = FOnSpellingCheck;
+    const QColor color = FSpellColor;
+    const unsigned id = pass->Id;
+    raw->Worker = std::thread([this, raw, id, check, color] {
+        for (const TSpellPass::TWord& word : raw->Words) {
+            if (raw->Cancel)
+                return;
+            if (check(word.Text, word.StyleNo))
+                raw->Found.push_back({word.Start, word.Start + int(word.Text.size()), color});
+        }
+        // The editor joins the worker before it goes, so the call reaches it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                if (!FSpellPass || FSpellPass->Id != id || FSpellPass->Cancel)
+                    return;
+                std::vector<TUnderline> found = std::move(FSpellPass->Found);
+                FinishSpellPass(true);
+                SetUnderlines(std::move(found));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TRichViewEdit::CheckSpellingNow() {
+    StartSpellPass();
+    if (FSpellPass && FSpellPass->Worker.joinable())
+        FSpellPass->Worker.join();
+    QCoreApplication::sendPostedEvents(this);
+}

@@ -10,11 +10,14 @@
 #include "platform/richview/TRichView.h"
 
 #include <QTextCursor>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QTextBlock;
+class QTimer;
 class TRVPictureItem;
 
 class TRichViewEdit : public TRichView, public TRVLinearEditor {
@@ -81,12 +84,39 @@ public:
     void Undo();
     void Redo();
     void BeginUndoGroup();
+    // An undo group with a name (what an undo list would show for it); the
+    // name of the outermost group opened last.
+    void BeginUndoGroup(const QString& name);
     void EndUndoGroup();
+    const QString& UndoGroupName() const { return FUndoName; }
     bool Modified() const;
     void SetModified(bool modified);
 
     const TRVNotifyEvent& OnChange() const { return FOnChange; }
     void SetOnChange(TRVNotifyEvent handler) { FOnChange = std::move(handler); }
+
+    // Run before content from the clipboard or a drop is inserted; clearing
+    // doDefault cancels the insertion.
+    using TRVPasteEvent = std::function<void(TRichViewEdit* sender, bool& doDefault)>;
+    void SetOnPaste(TRVPasteEvent handler) { FOnPaste = std::move(handler); }
+
+    // Tab inserts a tab (on) or moves the focus (off).
+    bool WantTabs() const;
+    void SetWantTabs(bool want);
+
+    // Live spelling: the words of the text (runs of letters, digits and
+    // marks with apostrophes inside, each within one piece of one style)
+    // are checked on a worker thread of the editor, one call of the handler
+    // per word (true: misspelled); the misspelled ones get a wavy underline
+    // of the colour. Every change of the text starts a new pass a moment
+    // later; a pass overtaken by a change is dropped.
+    using TRVSpellingCheckEvent = std::function<bool(const QString& word, int styleNo)>;
+    void SetOnSpellingCheck(TRVSpellingCheckEvent handler) { FOnSpellingCheck = std::move(handler); }
+    void StartLiveSpelling(const QColor& underline);
+    void StopLiveSpelling();
+    bool LiveSpellingActive() const { return FLiveSpelling; }
+    // Checks the text now and waits for the worker (tests).
+    void CheckSpellingNow();
 
 Q_SIGNALS:
     // The caret moved or the format of the text typed next changed.
@@ -112,4 +142,14 @@ private:
     int FUndoGroups = 0;
     QTextCursor FUndoCursor;
     TRVNotifyEvent FOnChange;
+    TRVPasteEvent FOnPaste;
+    TRVSpellingCheckEvent FOnSpellingCheck;
+    QString FUndoName;
+    struct TSpellPass;
+    void StartSpellPass();
+    void FinishSpellPass(bool wait);
+    bool FLiveSpelling = false;
+    QColor FSpellColor;
+    QTimer* FSpellTimer = nullptr;
+    std::shared_ptr<TSpellPass> FSpellPass;
 };

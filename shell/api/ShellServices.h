@@ -142,6 +142,10 @@ public:
     // A Backspace right at the end of an automatically detected link
     // removes the link and sets the key to 0.
     virtual void HandleAutoLinkBackspace(TRichViewEdit& /*editor*/, int& /*key*/) {}
+    // The clipboard monitor ignores the change an editor's copy is about
+    // to make, and listens again after its delay.
+    virtual void SuspendClipboardMonitoring() {}
+    virtual void ResumeClipboardMonitoringLater() {}
 };
 
 // The view the download window opens with.

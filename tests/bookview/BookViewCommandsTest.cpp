@@ -435,8 +435,8 @@ TEST_F(BookViewCommandsTest, BookmarksOfOtherModulesAreOnlyListed) {
     EXPECT_TRUE(view->cmdBookmark->isVisible());
     EXPECT_EQ(view->cmdBookmark->text(), u"Bookmarks..."_qs);
     EXPECT_EQ(view->cmdBookmark->data().toInt(), 0);
-    // Without a dialog it does nothing.
-    EXPECT_FALSE(view->cmdBookmark->isEnabled());
+    // The view's own bookmark command runs unless another is set.
+    EXPECT_TRUE(view->cmdBookmark->isEnabled());
     int asked = -1;
     view->ShowBookmarks = [&asked](TFmBookView*, int tag) { asked = tag; };
     ASSERT_TRUE(view->PrepareReaderMenu(ItemPoint(0).x(), ItemPoint(0).y()));

@@ -1,0 +1,318 @@
+// The book view's editor services on a user's module: the clean-up of what
+// was pasted or dropped, a reference typed linked as one undo step, the
+// Tab key, and the live spelling's answers.
+
+#include "bookview/uFmBookView.h"
+#include "bookview/uFrmBookmarks.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/program/ovGlobals.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "shell/api/ShellServices.h"
+#include "store/TDictionary.h"
+#include "tests/bookview/BookViewFixture.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+class ServicesStudyTools final : public IStudyTools {
+public:
+    void CreateClipboardMonitor(QWidget*) override {}
+    void StartSpellChecker() override {}
+    void WaitForSpellDictionaries() override {}
+    bool SpellCheckerReady() override { return true; }
+    bool CheckWord(const QString& word, const QString&) override {
+        return word != u"Helo"_qs && word != u"NIVv"_qs;
+    }
+    void DetectVerseRefsInEditor(TRichViewEdit&, int, int) override { ++wholeDetections; }
+    // Links the seven characters before the caret, as the detection would
+    // link "Jn 3:16".
+    void DetectVerseRefAtCaret(TRichViewEdit& editor, int, int) override {
+        caretAtDetection = GetLinearCaretPos(editor);
+        groupAtDetection = editor.UndoGroupName();
+        SetLinearSelection(editor, caretAtDetection - 7, 7);
+        editor.InsertStringTag(u"Jn 3:16"_qs, "ov:B43C3V16_AUTODETECT_");
+    }
+    int wholeDetections = 0;
+    int caretAtDetection = -1;
+    QString groupAtDetection;
+};
+
+class BookViewServicesTest : public BookViewFixture {
+protected:
+    void SetUp() override {
+        BookViewFixture::SetUp();
+        StartPortable();
+        const QString folder = Program(QStringLiteral("Modules/"));
+        QDir().mkpath(folder);
+        TNewModuleInfo info;
+        info.ContentType = "rvf";
+        info.Title = u"My notes"_qs;
+        info.Abbreviation = u"Notes"_qs;
+        TDictionary::CreateNew(folder + u"notes.ovm"_qs, info);
+        TFileManager::Initialize();
+        CreateModuleManager();
+        ASSERT_TRUE(Module(u"notes"_qs));
+        previous = SetStudyTools(&tools);
+        view = std::make_unique<TFmBookView>();
+        view->resize(900, 500);
+        view->SetTabsLayout(nullptr);
+        view->show();
+        view->KeyState = [this] { return held; };
+        topic = Notes().AddTopic(u"Grace"_qs, {}, QString(), 0, false, false, {});
+        ASSERT_TRUE(view->SelectTab(&Notes()));
+        view->DisplayTopic(topic, &Notes(), TFmBookView::dtNewEntry);
+        ASSERT_FALSE(Reader().ReadOnly());
+    }
+    void TearDown() override {
+        view.reset();
+        SetStudyTools(previous);
+        BookViewFixture::TearDown();
+    }
+    TDictionary& Notes() const { return *static_cast<TDictionary*>(Module(u"notes"_qs)); }
+    TRichViewEdit& Reader() const { return *view->Editor(); }
+    // A style like the first with the link flag and (or) an underline.
+    int AddStyle(bool jump, bool underline) {
+        TRVTextStyle style = Reader().Style().TextStyle(0);
+        style.Jump = jump;
+        if (underline)
+            style.Style |= fsUnderline;
+        style.Standard = false;
+        Reader().Style().TextStyles().push_back(style);
+        return Reader().Style().TextStyleCount() - 1;
+    }
+
+    ServicesStudyTools tools;
+    IStudyTools* previous = nullptr;
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+    std::unique_ptr<TFmBookView> view;
+    int topic = 0;
+};
+
+TEST_F(BookViewServicesTest, PastedForeignLinksLoseTagAndLinkStyle) {
+    const int link = AddStyle(true, false);
+    const int ownLink = AddStyle(true, false);
+    TRVDocument& doc = Reader().Document();
+    doc.Clear();
+    doc.AddNL(u"Before "_qs, 0, 0);
+    doc.Add(u"foreign"_qs, link, "page.html");
+    doc.Add(u" web"_qs, ownLink, "http://example.org");
+    doc.Add(u" verse"_qs, ownLink, "ov:B43C3V16");
+    doc.AddNamedCheckpoint(u"_OV_VLIDX12"_qs);
+    doc.Add(u" end"_qs, 0);
+    Reader().Format();
+    view->AfterDropCleanup(0, 1);
+    TRVDocument& after = Reader().Document();
+    ASSERT_EQ(after.ItemCount(), 5);
+    EXPECT_EQ(after.GetItemTag(1), "");
+    EXPECT_FALSE(Reader().Style().TextStyle(link).Jump);
+    EXPECT_EQ(after.GetItemTag(2), "http://example.org");
+    EXPECT_EQ(after.GetItemTag(3), "ov:B43C3V16");
+    EXPECT_TRUE(Reader().Style().TextStyle(ownLink).Jump);
+    EXPECT_EQ(after.GetCheckpoint(4), nullptr);
+}
+
+TEST_F(BookViewServicesTest, ShiftDropTurnsUnderlinedReferencesIntoLinks) {
+    const int underlined = AddStyle(false, true);
+    TRVDocument& doc = Reader().Document();
+    doc.Clear();
+    doc.AddNL(u"See "_qs, 0, 0);
+    doc.Add(u"1Jn_3:16"_qs, underlined);
+    doc.Add(u" and "_qs, 0);
+    doc.Add(u"Jn_3:16 said in a long run"_qs, underlined);
+    Reader().Format();
+    held = Qt::ShiftModifier;
+    view->AfterDropCleanup(0, 1);
+    EXPECT_EQ(Reader().Document().GetItemText(1), u"1Jn 3:16"_qs);
+    EXPECT_EQ(Reader().Document().GetItemText(3), u"Jn_3:16 said in a long run"_qs);
+    EXPECT_EQ(tools.wholeDetections, 1);
+}
+
+TEST_F(BookViewServicesTest, APasteAtAParagraphStartIsCleanedFromTheItemBefore) {
+    TRVDocument& doc = Reader().Document();
+    doc.Clear();
+    doc.AddNL(u"First"_qs, 0, 0);
+    doc.AddNL(u"Second"_qs, 0, 0);
+    Reader().Format();
+    Reader().SetSelectionBounds(Reader().Document(), 1, 1, 1, 1);
+    view->readerPaste();
+    // What the paste brings: a foreign link at the caret.
+    Reader().InsertStringTag(u"pasted"_qs, "foreign.html");
+    ASSERT_EQ(Reader().Document().GetItemTag(1), "foreign.html");
+    ASSERT_TRUE(WaitFor([this] { return Reader().Document().GetItemTag(1).empty(); }));
+    EXPECT_EQ(Reader().Document().GetItemText(1), u"pasted"_qs);
+    EXPECT_TRUE(Reader().Modified());
+}
+
+TEST_F(BookViewServicesTest, AReferenceTypedIsLinkedAsOneUndoStep) {
+    Reader().SelectAll();
+    Reader().InsertText(u"Read Jn 3:16 "_qs);
+    view->readerKeyPress(u" "_qs);
+    ASSERT_TRUE(WaitFor([this] { return tools.caretAtDetection >= 0; }));
+    EXPECT_EQ(tools.caretAtDetection, 12) << "before the blank just typed";
+    EXPECT_EQ(tools.groupAtDetection, u"Auto-detect verse reference"_qs);
+    EXPECT_EQ(GetLinearCaretPos(Reader()), 13) << "back after the blank";
+    EXPECT_EQ(Reader().Document().GetItemTag(1), "ov:B43C3V16_AUTODETECT_");
+    Reader().Undo();
+    EXPECT_EQ(Reader().GetSelText(), QString());
+    EXPECT_EQ(GetLinearText(Reader(), 0, GetLinearTextLength(Reader())), u"Read Jn 3:16 "_qs);
+    for (int i = 0; i < Reader().Document().ItemCount(); ++i)
+        EXPECT_EQ(Reader().Document().GetItemTag(i), "") << i;
+
+    // Other characters, and a reader that is read-only, post nothing.
+    tools.caretAtDetection = -1;
+    view->readerKeyPress(u"x"_qs);
+    Reader().SetReadOnly(true);
+    view->readerKeyPress(u" "_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tools.caretAtDetection, -1);
+}
+
+TEST_F(BookViewServicesTest, TabGoesIntoTheTextOfAnEditableTopicWithoutShift) {
+    view->UpdateWantTabs();
+    EXPECT_TRUE(Reader().WantTabs());
+    held = Qt::ShiftModifier;
+    view->UpdateWantTabs();
+    EXPECT_FALSE(Reader().WantTabs());
+    held = Qt::NoModifier;
+    GetConfigIni()->WriteBool(u"general"_qs, u"bookview.want.tabs"_qs, false);
+    view->UpdateWantTabs();
+    EXPECT_FALSE(Reader().WantTabs());
+}
+
+TEST_F(BookViewServicesTest, SpellingIgnoresCapitalsNumbersAndLinksByDefault) {
+    TFmBookView::UpdateSpellingOptions();
+    EXPECT_FALSE(TFmBookView::readerSpellingCheck(u"NIV"_qs, false));
+    EXPECT_FALSE(TFmBookView::readerSpellingCheck(u"3rd"_qs, false));
+    EXPECT_FALSE(TFmBookView::readerSpellingCheck(u"Helo"_qs, true));
+    EXPECT_TRUE(TFmBookView::readerSpellingCheck(u"Helo"_qs, false));
+    EXPECT_FALSE(TFmBookView::readerSpellingCheck(u"Hello"_qs, false));
+    GetConfigIni()->WriteBool(u"general"_qs, u"spell.ignore.links"_qs, false);
+    TFmBookView::UpdateSpellingOptions();
+    EXPECT_TRUE(TFmBookView::readerSpellingCheck(u"Helo"_qs, true));
+    GetConfigIni()->WriteBool(u"general"_qs, u"spell.ignore.links"_qs, true);
+    TFmBookView::UpdateSpellingOptions();
+}
+
+TEST_F(BookViewServicesTest, LiveSpellingUnderlinesWhileSettingsChange) {
+    const int link = AddStyle(true, false);
+    TRVDocument& doc = Reader().Document();
+    doc.Clear();
+    doc.AddNL(u"Helo NIV 3rd "_qs, 0, 0);
+    doc.Add(u"Helo"_qs, link, "ov:B1C1V1");
+    doc.Add(u" again Helo"_qs, 0);
+    for (int i = 0; i < 200; ++i)
+        doc.AddNL(u"Some plain words here and Helo there"_qs, 0, 0);
+    Reader().Format();
+    view->RestartLiveSpelling();
+    ASSERT_TRUE(Reader().LiveSpellingActive());
+    // The preferences change while the worker checks.
+    for (int round = 0; round < 5; ++round) {
+        Reader().CheckSpellingNow();
+        GetConfigIni()->WriteBool(u"general"_qs, u"spell.ignore.uppercase"_qs, round % 2 == 0);
+        view->RestartLiveSpelling();
+    }
+    GetConfigIni()->WriteBool(u"general"_qs, u"spell.ignore.uppercase"_qs, true);
+    TFmBookView::UpdateSpellingOptions();
+    Reader().CheckSpellingNow();
+    const auto& lines = Reader().Underlines();
+    ASSERT_EQ(lines.size(), 202u) << "the two plain ones of the first line and one a line after";
+    EXPECT_EQ(lines[0].Start, 0);
+    EXPECT_EQ(lines[0].End, 4);
+    EXPECT_EQ(lines[1].Start, 24);
+    Reader().StopLiveSpelling();
+    EXPECT_TRUE(Reader().Underlines().empty());
+}
+
+TEST_F(BookViewServicesTest, ABookmarkIsInsertedAtTheCaretAndUpdatedThere) {
+    TRVDocument& doc = Reader().Document();
+    doc.Clear();
+    doc.AddNL(u"Grace and peace"_qs, 0, 0);
+    Reader().Format();
+    Reader().SetSelectionBounds(Reader().Document(), 0, 7, 0, 7);
+    QString name = u"grace"_qs;
+    view->ExecDialog = [&name](QDialog& dialog) {
+        auto& bookmarks = dynamic_cast<TfrmBookmarks&>(dialog);
+        bookmarks.txtName->setText(name);
+        bookmarks.txtSubject->setText(u"Greeting"_qs);
+        return int(brInsert);
+    };
+    view->cmdBookmarkClick();
+    TRVDocument& after = Reader().Document();
+    ASSERT_EQ(after.ItemCount(), 2);
+    EXPECT_EQ(after.GetItemText(0), u"Grace "_qs);
+    EXPECT_EQ(after.GetItemText(1), u"and peace"_qs);
+    ASSERT_NE(after.GetCheckpoint(1), nullptr);
+    EXPECT_EQ(after.GetCheckpoint(1)->Name, u"grace"_qs);
+    EXPECT_EQ(TfrmBookmarks::GetBookmarkSubject(after.GetCheckpoint(1)->Tag), u"Greeting"_qs);
+    EXPECT_TRUE(Reader().Modified());
+
+    // At the checkpoint the dialog offers it, and "Update" renames it.
+    Reader().SetSelectionBounds(Reader().Document(), 1, 1, 1, 1);
+    QString shown;
+    view->ExecDialog = [&shown](QDialog& dialog) {
+        auto& bookmarks = dynamic_cast<TfrmBookmarks&>(dialog);
+        shown = bookmarks.txtName->text();
+        EXPECT_TRUE(bookmarks.cmdUpdate->isEnabled());
+        bookmarks.txtName->setText(u"peace"_qs);
+        return int(brUpdate);
+    };
+    view->cmdBookmarkClick();
+    EXPECT_EQ(shown, u"grace"_qs);
+    ASSERT_NE(Reader().Document().GetCheckpoint(1), nullptr);
+    EXPECT_EQ(Reader().Document().GetCheckpoint(1)->Name, u"peace"_qs);
+}
+
+TEST_F(BookViewServicesTest, ATableIsInsertedWithTheSizeChosenAndTheChoiceKept) {
+    view->ExecDialog = [](QDialog& dialog) {
+        dialog.findChild<QSpinBox*>(u"spnRows"_qs)->setValue(2);
+        dialog.findChild<QSpinBox*>(u"spnCols"_qs)->setValue(4);
+        return int(QDialog::Accepted);
+    };
+    view->rvActionInsertTable1Execute();
+    const TRVTableItem* table = nullptr;
+    for (int i = 0; i < Reader().Document().ItemCount() && !table; ++i)
+        table = dynamic_cast<const TRVTableItem*>(&Reader().Document().GetItem(i));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->RowCount(), 2);
+    EXPECT_EQ(table->ColCount(), 4);
+    EXPECT_EQ(table->BestWidth, -100);
+    EXPECT_TRUE(Reader().Modified());
+    EXPECT_EQ(GetConfigIni()->ReadInteger(u"general"_qs, u"table.insert.def.col.count"_qs, 0), 4);
+    // The next time the dialog starts with the last choice.
+    int shownRows = 0;
+    view->ExecDialog = [&shownRows](QDialog& dialog) {
+        shownRows = dialog.findChild<QSpinBox*>(u"spnRows"_qs)->value();
+        return int(QDialog::Rejected);
+    };
+    view->rvActionInsertTable1Execute();
+    EXPECT_EQ(shownRows, 2);
+}
+
+TEST_F(BookViewServicesTest, ABackgroundPictureIsChosenPlacedAndRemoved) {
+    const QString picture = Program(u"paper.png"_qs);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    ASSERT_TRUE(image.save(picture));
+    view->PickBackgroundFile = [&picture](const QString&) { return picture; };
+    view->cmdBackgroundSelectClick();
+    EXPECT_EQ(view->BackgroundImage(), u"paper.png"_qs) << "kept relative to the program folder";
+    EXPECT_EQ(view->BackgroundStyle(), 2);
+    EXPECT_FALSE(Reader().BackgroundBitmap().isNull());
+    view->cmdBackgroundClick(4);
+    EXPECT_EQ(Reader().BackgroundStyle(), TBackgroundStyle::bsCentered);
+    view->cmdBackgroundClick(0);
+    EXPECT_TRUE(view->BackgroundImage().isEmpty());
+    EXPECT_TRUE(Reader().BackgroundBitmap().isNull());
+}
+
+} // namespace
