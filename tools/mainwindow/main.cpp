@@ -50,6 +50,8 @@
 //                   that object name, found as button finds its button (a
 //                   path of rows from the top)
 //   expand:NAME:R/R..  the same, opening every row of the path
+//   check:NAME:R/R..   the same, then ticks the row's check box (as a
+//                   click on it would)
 //   context:X.Y     asks the widget at the point of the window for its
 //                   context menu (as the right button does); context:TEXT
 //                   right-clicks the middle of that text item of the active
@@ -468,7 +470,7 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             target->click();
         return target != nullptr;
     }
-    if (kind == QLatin1String("row") || kind == QLatin1String("expand")) {
+    if (kind == QLatin1String("row") || kind == QLatin1String("expand") || kind == QLatin1String("check")) {
         // row:NAME:R/R/... makes the row current (each R a row under the
         // one before); expand opens every row of the path.
         const QString name = value.section(QLatin1Char(':'), 0, 0);
@@ -494,6 +496,8 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         }
         view->setCurrentIndex(at);
         view->scrollTo(at);
+        if (kind == QLatin1String("check"))
+            return view->model()->setData(at, Qt::Checked, Qt::CheckStateRole);
         return true;
     }
     if (kind == QLatin1String("context")) {
