@@ -189,8 +189,7 @@ void TFmBookView::CreateToolbars() {
     cmdEditModule = Command("cmdEditModule", QStringLiteral("Edit"));
     cmdEditModule->setIcon(glyph("\u270E"));
     auto* editMenu = new QMenu(this);
-    for (const auto& [name, caption] : {std::pair{"cmdNew", "New topic..."},
-                                        {"cmdNewCmt", "New topic on ..."},
+    for (const auto& [name, caption] : {std::pair{"cmdNew", "New topic..."}, {"cmdNewCmt", "New topic on ..."},
                                         {"cmdUpdate", "Update topic's subject..."},
                                         {"cmdUpdateVRef", "Update topic's verse reference..."},
                                         {"cmdDelete", "Delete current topic..."}}) {

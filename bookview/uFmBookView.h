@@ -257,7 +257,7 @@ public:
         dtSetWord = 1,   // a dictionary's caption becomes the current word
         dtKeepEdits = 2, // pending edits are not committed first
         dtNoHistory = 4,
-        dtForce = 8, // shown again even when it is the current topic
+        dtForce = 8,     // shown again even when it is the current topic
     };
     // Shows the topic of the module (none: the current one); a topic
     // without content shows a page instead. True when it had content.
