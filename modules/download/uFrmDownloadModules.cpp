@@ -226,6 +226,14 @@ TFrmDownloadModules::TFrmDownloadModules(QWidget* owner, TTntCustomIniFile* sett
     connect(cmdDownload, &QPushButton::clicked, this, [this] { cmdDownloadClick(); });
     connect(FModel, &TGridModel::SelectionChanged, this, [this] { UpdateSummary(); });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { vt->expandAll(); });
+    // Group captions span the row.
+    auto spanGroups = [this] {
+        for (int row = 0; row < FFilter->rowCount(); ++row)
+            vt->setFirstColumnSpanned(row, {}, FFilter->index(row, 0).data(TGridModel::ModuleRowRole).toInt() < 0);
+    };
+    connect(FFilter, &QAbstractItemModel::modelReset, this, spanGroups);
+    connect(FFilter, &QAbstractItemModel::layoutChanged, this, spanGroups);
+    connect(FFilter, &QAbstractItemModel::rowsInserted, this, spanGroups);
     connect(vt->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { CurrentChanged(); });
     connect(vt, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         const int row = index.data(TGridModel::ModuleRowRole).toInt();
