@@ -15,7 +15,9 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QHeaderView>
 #include <QImage>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -200,6 +202,23 @@ TEST_F(TitlesWindow, NeedUpdateRequestEmptiesTheSearch) {
     EXPECT_EQ(window->Filter().Mode(), TVisibilityMode::NeedUpdate);
     EXPECT_TRUE(window->cmdVisNeedUpdate->isChecked());
     window->close();
+}
+
+TEST_F(TitlesWindow, SavedColumnWidthsOutOfRangeAreIgnored) {
+    GetConfigIni()->WriteString(u"DownloadModules"_s, u"column.widths"_s,
+                                u"0:30,1:5,2:1000,3:24,4:200,5:90,8:150,7:x"_s);
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    const int type = window->vt->header()->sectionSize(2);
+    window->show();
+    QHeaderView* header = window->vt->header();
+    EXPECT_EQ(header->sectionSize(0), 30);
+    EXPECT_EQ(header->sectionSize(5), 90);
+    EXPECT_EQ(header->sectionSize(2), type) << "width 1000";
+    EXPECT_EQ(header->visualIndex(6), 6) << "position 8 is beyond the columns";
+    window->close();
+    // Closing wrote them back, one item per column.
+    EXPECT_EQ(GetConfigIni()->ReadString(u"DownloadModules"_s, u"column.widths"_s, {}).split(u',').size(), 8);
 }
 
 // --- The repository list dialogs ---------------------------------------------
