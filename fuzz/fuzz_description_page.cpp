@@ -5,7 +5,6 @@
 
 #include "FuzzSupport.h"
 #include "FuzzWidgets.h"
-
 #include "modules/download/uFmHtmlBrowser.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -229,7 +229,8 @@ TFrmDownloadModules::TFrmDownloadModules(QWidget* owner, TTntCustomIniFile* sett
     // Group captions span the row.
     auto spanGroups = [this] {
         for (int row = 0; row < FFilter->rowCount(); ++row)
-            vt->setFirstColumnSpanned(row, {}, FFilter->index(row, 0).data(TGridModel::ModuleRowRole).toInt() < 0);
+            vt->setFirstColumnSpanned(row, {},
+                                      FFilter->index(row, 0).data(TGridModel::ModuleRowRole).toInt() < 0);
     };
     connect(FFilter, &QAbstractItemModel::modelReset, this, spanGroups);
     connect(FFilter, &QAbstractItemModel::layoutChanged, this, spanGroups);

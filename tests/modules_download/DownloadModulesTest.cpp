@@ -17,11 +17,11 @@
 #include <QCryptographicHash>
 #include <QHeaderView>
 #include <QImage>
-#include <QTreeView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
