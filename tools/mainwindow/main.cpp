@@ -50,6 +50,8 @@
 //                   that object name, found as button finds its button (a
 //                   path of rows from the top)
 //   expand:NAME:R/R..  the same, opening every row of the path
+//   start:STEP      sets the step (at:, later:, laterkeys:) going before
+//                   the window has settled, for the boxes of its start
 //   check:NAME:R/R..   the same, then ticks the row's check box (as a
 //                   click on it would)
 //   context:X.Y     asks the widget at the point of the window for its
@@ -568,8 +570,17 @@ int main(int argc, char** argv) {
                     modal->close();
             });
         }
+        // "start:" steps are set going before the window settles, so that
+        // they reach the boxes of its start (the report of new modules).
+        for (const QString& step : steps)
+            if (step.startsWith(QLatin1String("start:")) && !RunStep(form, step.mid(6))) {
+                std::fprintf(stderr, "mainwindow: nothing to act on for step \"%s\"\n", qPrintable(step));
+                status = 1;
+            }
         Settle(welcome.isEmpty() ? 500 : 3500);
         for (const QString& step : steps) {
+            if (step.startsWith(QLatin1String("start:")))
+                continue;
             if (!RunStep(form, step)) {
                 std::fprintf(stderr, "mainwindow: nothing to act on for step \"%s\"\n", qPrintable(step));
                 status = 1;
