@@ -96,6 +96,7 @@ TProgramServices::TProgramServices()
     TUpdateCheckOptions updateCheck;
     updateCheck.DefaultCheckAddress = WebServiceBase() + QStringLiteral("/webupdate/check.php");
     FModuleManagement = std::make_unique<TModuleManagement>(updateCheck);
+    FModuleManagement->SetOfficialListAddress(WebServiceBase() + QStringLiteral("/app/downloadmodules/"));
     InstallApplicationFontRegistrar();
     SetModuleManagement(FModuleManagement.get());
     SetStudyTools(FStudyTools.get());

@@ -1,5 +1,6 @@
 #include "modules/download/ModuleManagement.h"
 
+#include "modules/download/uFrmDownloadModules.h"
 #include "modules/download/uFrmInstallModules.h"
 
 TModuleManagement::TModuleManagement(TUpdateCheckOptions options) : FUpdateCheck(std::move(options)) {}
@@ -36,4 +37,18 @@ void TModuleManagement::ShowInstallModules(QWidget* mainWindow) {
     TfrmInstallModules& window = InstallWindow(mainWindow);
     if (!window.isVisible())
         window.exec();
+}
+
+void TModuleManagement::ShowDownloadWindow(QWidget* mainWindow, const QList<TInstalledTitle>& installed,
+                                           TDownloadStartView view) {
+    TFrmDownloadModules window(mainWindow);
+    window.SetDefaultOfficialListAddress(FOfficialListAddress);
+    window.SetInstallWindow([this, mainWindow] { return &InstallWindow(mainWindow); });
+    window.SetInstalledModules(installed);
+    window.LoadRepositories();
+    if (view == TDownloadStartView::NeedUpdate)
+        window.RequestNeedUpdateView();
+    else if (view == TDownloadStartView::NewTitles)
+        window.RequestNewTitlesView();
+    window.exec();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Module management as the main window reaches it (IModuleManagement): the
 // update check, the desktop file types with the hand-over of "-install",
-// and the install window (made on first use, kept for the run); the
-// commands whose windows are not built yet do nothing.
+// the install window (made on first use, kept for the run) and the
+// download window (made for each use).
 
 #include "modules/download/AutoUpdate.h"
 #include "modules/download/ovFileRegistration.h"
@@ -30,6 +30,12 @@ public:
 
     void InstallFile(const QString& path, QWidget* mainWindow) override;
     void ShowInstallModules(QWidget* mainWindow) override;
+    // The download window over the official list and the user's
+    // repositories; what arrives goes to the install window.
+    void ShowDownloadWindow(QWidget* mainWindow, const QList<TInstalledTitle>& installed,
+                            TDownloadStartView view) override;
+    // The official repository list's address when the settings name none.
+    void SetOfficialListAddress(const QString& address) { FOfficialListAddress = address; }
 
     TUpdateCheck& UpdateCheck() { return FUpdateCheck; }
     TModuleFileRegistration& FileRegistration() { return FFileRegistration; }
@@ -40,4 +46,5 @@ private:
     TModuleFileRegistration FFileRegistration;
     TUpdateCheck FUpdateCheck;
     QPointer<TfrmInstallModules> FInstallWindow;
+    QString FOfficialListAddress;
 };

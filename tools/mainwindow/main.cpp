@@ -52,6 +52,10 @@
 //                   that object name, found as button finds its button (a
 //                   path of rows from the top)
 //   expand:NAME:R/R..  the same, opening every row of the path
+//   start:STEP      sets the step (at:, later:, laterkeys:) going before
+//                   the window has settled, for the boxes of its start
+//   check:NAME:R/R..   the same, then ticks the row's check box (as a
+//                   click on it would)
 //   context:X.Y     asks the widget at the point of the window for its
 //                   context menu (as the right button does); context:TEXT
 //                   right-clicks the middle of that text item of the active
@@ -487,7 +491,7 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             target->click();
         return target != nullptr;
     }
-    if (kind == QLatin1String("row") || kind == QLatin1String("expand")) {
+    if (kind == QLatin1String("row") || kind == QLatin1String("expand") || kind == QLatin1String("check")) {
         // row:NAME:R/R/... makes the row current (each R a row under the
         // one before); expand opens every row of the path.
         const QString name = value.section(QLatin1Char(':'), 0, 0);
@@ -513,6 +517,8 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         }
         view->setCurrentIndex(at);
         view->scrollTo(at);
+        if (kind == QLatin1String("check"))
+            return view->model()->setData(at, Qt::Checked, Qt::CheckStateRole);
         return true;
     }
     if (kind == QLatin1String("context")) {
@@ -583,8 +589,17 @@ int main(int argc, char** argv) {
                     modal->close();
             });
         }
+        // "start:" steps are set going before the window settles, so that
+        // they reach the boxes of its start (the report of new modules).
+        for (const QString& step : steps)
+            if (step.startsWith(QLatin1String("start:")) && !RunStep(form, step.mid(6))) {
+                std::fprintf(stderr, "mainwindow: nothing to act on for step \"%s\"\n", qPrintable(step));
+                status = 1;
+            }
         Settle(welcome.isEmpty() ? 500 : 3500);
         for (const QString& step : steps) {
+            if (step.startsWith(QLatin1String("start:")))
+                continue;
             if (!RunStep(form, step)) {
                 std::fprintf(stderr, "mainwindow: nothing to act on for step \"%s\"\n", qPrintable(step));
                 status = 1;

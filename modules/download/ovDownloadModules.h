@@ -1,0 +1,95 @@
+#pragma once
+// The repository catalogue: the official list of repositories and a
+// repository's catalogue of modules and packages, as the web service sends
+// them, read as XML (QXmlStreamReader). Element names are matched as
+// written (lower case), attribute names without regard to case; XML's
+// entities are decoded once and nothing else is expanded: a body with a
+// DOCTYPE is refused, and a body that is not well-formed reads as nothing,
+// like an empty one. The requests' addresses are built here too, their
+// query values percent-encoded.
+
+#include "foundation/base/ovDateTime.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct TDLRepository {
+    QString URL;
+    // Shown to the user; also the key by which the active one is remembered.
+    QString Description;
+    bool Main = false;
+    // From the official list; the user's own are not.
+    bool Official = false;
+    int Version = 0;
+};
+using TDLRepositories = QList<TDLRepository>;
+
+struct TDLModuleInfo {
+    QString Identifier;
+    QString Type;
+    QString Abbreviation;
+    QString Title;
+    // "[n/a]" when absent or empty.
+    QString Author = QStringLiteral("[n/a]");
+    QString Language;
+    // Resolved against the catalogue's base address.
+    QString URL;
+    QString DescriptionURL;
+    int MajorVersion = 0;
+    int MinorVersion = 0;
+    // Major in the high 16 bits, minor in the low 16 bits.
+    uint32_t VersionWord = 0;
+    // 0 when missing or malformed.
+    TDateTime VersionDate = 0;
+    int DownloadSizeKB = 0;
+    // Optional "size" (bytes) and "sha256": checked after the download.
+    std::optional<int64_t> Size;
+    QByteArray Sha256;
+    // The catalogue's base address (empty for packages and their members).
+    QString BaseURL;
+};
+using TDLModuleInfos = QList<TDLModuleInfo>;
+
+struct TDLPackage : TDLModuleInfo {
+    TDLModuleInfos Members;
+};
+using TDLPackages = QList<TDLPackage>;
+
+struct TDLCatalogue {
+    // False when the body was empty, not well-formed or had a DOCTYPE.
+    bool Valid = false;
+    // With a trailing "/" when not empty.
+    QString BaseURL;
+    TDLModuleInfos Modules;
+    // Packages with at least one member.
+    TDLPackages Packages;
+};
+
+namespace DownloadModules {
+
+// The repository elements of the official list, in body order; one without
+// url or descr is skipped. Nothing for a body that does not read.
+TDLRepositories ParseRepositories(const std::string& body);
+// A leading UTF-8 byte-order mark is dropped first.
+TDLCatalogue ParseCatalogue(const std::string& body);
+
+// Trimmed, one leading "/" dropped; an "http://" or "https://" address (any
+// case) as it stands, anything else behind the base address.
+QString ResolveCatalogueURL(const QString& value, const QString& baseUrl);
+// The official list's address with "supportssl=1" appended.
+QString RepositoryListAddress(const QString& address);
+// The repository's address with "lcid", "lngiso639", "langname", "ver" and
+// "supportssl=1" appended, each value percent-encoded; empty when the
+// repository has no address.
+QString CatalogueAddress(const QString& repositoryUrl, int lcid, const QString& iso639,
+                         const QString& langName, const QString& version);
+
+// "rc_" + the text with every blank replaced by "_": the key under which
+// the language file may translate a type or an official description.
+std::string MessageKeyOf(const QString& text);
+
+} // namespace DownloadModules

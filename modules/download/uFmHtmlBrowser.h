@@ -1,0 +1,65 @@
+#pragma once
+// TfmHtmlBrowser: the pane that shows a module's description page in the
+// download window. The page is fetched by the HTTP component and shown
+// read-only; the page itself loads nothing: every picture shows as a
+// placeholder at once and is fetched by the HTTP component into a temporary
+// file, which replaces the placeholders of its location and is deleted.
+// Style sheets and other resources are not loaded. A clicked link opens in
+// the desktop's browser only through GlobalUtils::OpenWebLink (web pages
+// and mail); a link without a scheme gets BaseURL in front, unless it
+// begins with "www".
+
+#include <QHash>
+#include <QPointer>
+#include <QTextBrowser>
+#include <functional>
+
+class THTTPGet;
+
+class TfmHtmlBrowser : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit TfmHtmlBrowser(QWidget* parent = nullptr);
+    ~TfmHtmlBrowser() override;
+
+    // Empty: clears the pane. Otherwise shows the loading state and fetches
+    // the page (an address without "http://" or "https://" stays loading).
+    void ShowPage(const QString& address);
+    // Replaces the pane's content by an HTML fragment (UTF-8).
+    void ShowHtmlText(const std::string& html);
+
+    QString BaseURL;
+    // Where pictures are fetched to (default the system's temporary folder).
+    void SetTempFolder(const QString& folder) { FTempFolder = folder; }
+    void SetCertificateAuthorities(const QString& file) { FCertificateAuthorities = file; }
+
+    // The page's scheme and host with "/", and its folder with "/".
+    const QString& PageRoot() const { return FPageRoot; }
+    const QString& PageFolder() const { return FPageFolder; }
+    // A picture's location as the page writes it, made an address.
+    QString ResolvePictureLocation(const QString& location) const;
+    // The temporary file a picture goes to: the folder, a number, "dlimgfile"
+    // and the location's extension without its query.
+    static QString PictureFileName(const QString& folder, uint32_t number, const QString& location);
+    // What a clicked link target opens (before OpenWebLink's own check).
+    QString LinkAddress(const QString& target) const;
+    // Picture downloads still running.
+    int PendingPictures() const { return int(FPictures.size()); }
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    void ShowMessage(const QString& text, bool loading);
+    void PageArrived(const std::string& html);
+    void PictureArrived(THTTPGet* transfer, const QString& location, const QString& fileName);
+
+    QString FAddress;
+    QString FPageRoot;
+    QString FPageFolder;
+    QString FTempFolder;
+    QString FCertificateAuthorities;
+    QPointer<THTTPGet> FPage;
+    // Pictures being fetched, by location.
+    QHash<QString, THTTPGet*> FPictures;
+};

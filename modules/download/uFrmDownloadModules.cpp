@@ -1,0 +1,578 @@
+#include "modules/download/uFrmDownloadModules.h"
+
+#include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/TbsPolyglotManager.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/text/VersionsDates.h"
+#include "foundation/ui/FormUtils.h"
+#include "foundation/ui/uWait.h"
+#include "markup/document/LanguageTable.h"
+#include "modules/download/uFmHtmlBrowser.h"
+#include "modules/download/uFrmDownloadFiles.h"
+#include "modules/download/uFrmDownloadModulesRepositories.h"
+#include "modules/download/uFrmInstallModules.h"
+#include "platform/http/HTTPGet.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Section = QStringLiteral("DownloadModules");
+const QString General = QStringLiteral("general");
+
+// The title column: the title, then the abbreviation in green.
+class TTitleDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString secondary = index.data(TGridModel::SecondaryTextRole).toString();
+        if (secondary.isEmpty())
+            return;
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const int used = QFontMetrics(item.font).horizontalAdvance(item.text) + 8;
+        if (used >= text.width())
+            return;
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(QColor(41, 123, 21));
+        painter->drawText(text.adjusted(used, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(item.font).elidedText(secondary, Qt::ElideRight, text.width() - used));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QString secondary = index.data(TGridModel::SecondaryTextRole).toString();
+        if (!secondary.isEmpty())
+            size.rwidth() += QFontMetrics(option.font).horizontalAdvance(secondary) + 8;
+        return size;
+    }
+};
+
+QAction* RadioItem(QMenu* menu, QActionGroup* group, const char* name, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    group->addAction(action);
+    return action;
+}
+
+} // namespace
+
+TFrmDownloadModules::TFrmDownloadModules(QWidget* owner, TTntCustomIniFile* settings)
+    : TOVForm(owner, false), FSettings(settings), FModel(new TGridModel(this)),
+      FFilter(new TDownloadFilter(this)) {
+    setObjectName(QStringLiteral("FrmDownloadModules"));
+    setWindowTitle(QStringLiteral("Download Titles"));
+    setSizeGripEnabled(true);
+
+    // The top panel: what to do and the repository.
+    auto* pnlTop = Named(new QWidget(this), "pnlTop");
+    pnlTop->setAutoFillBackground(true);
+    QPalette topPalette = pnlTop->palette();
+    topPalette.setColor(QPalette::Window, palette().color(QPalette::Base));
+    pnlTop->setPalette(topPalette);
+    lblTop = Named(new QLabel(QStringLiteral("Download Books and Bibles"), pnlTop), "lblTop");
+    QFont topFont = lblTop->font();
+    topFont.setBold(true);
+    topFont.setPointSizeF(topFont.pointSizeF() * 1.4);
+    lblTop->setFont(topFont);
+    lblTop2 =
+        Named(new QLabel(QStringLiteral("Select the modules you want to install and click 'Download and "
+                                        "Install...' button at the bottom"),
+                         pnlTop),
+              "lblTop2");
+    lblTop2->setWordWrap(true);
+    popupRepositories = Named(new QMenu(this), "popupRepositories");
+    QAction* label = popupRepositories->addAction(QStringLiteral("Repositories"));
+    label->setObjectName(QStringLiteral("lblRepositoriesItem"));
+    label->setEnabled(false);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    popupRepositories->addSeparator();
+    cmdEditRepositories = popupRepositories->addAction(QStringLiteral("Edit Repositories..."));
+    cmdEditRepositories->setObjectName(QStringLiteral("cmdEditRepositories"));
+    lblRepositories = Named(new QToolButton(pnlTop), "lblRepositories");
+    lblRepositories->setText(QStringLiteral("Repositories"));
+    lblRepositories->setMenu(popupRepositories);
+    lblRepositories->setPopupMode(QToolButton::InstantPopup);
+    lblRepositories->setAutoRaise(true);
+    lblCurrentRepository =
+        Named(new QLabel(QStringLiteral("[no module repository selected]"), pnlTop), "lblCurrentRepository");
+    auto* top = new QGridLayout(pnlTop);
+    top->addWidget(lblTop, 0, 0);
+    top->addWidget(lblTop2, 1, 0);
+    auto* repository = new QHBoxLayout;
+    repository->addStretch();
+    repository->addWidget(lblRepositories);
+    repository->addWidget(lblCurrentRepository);
+    top->addLayout(repository, 0, 1, Qt::AlignRight);
+    top->setColumnStretch(0, 1);
+    top->setContentsMargins(10, 8, 10, 8);
+
+    // The options: visibility, grouping, search.
+    auto* pnlOptions = Named(new QWidget(this), "pnlOptions");
+    popupTitles = Named(new QMenu(this), "popupTitles");
+    auto* titles = new QActionGroup(this);
+    cmdVisNew = RadioItem(popupTitles, titles, "cmdVisNew",
+                          QStringLiteral("Show New Titles (added in the last 30 days)!"));
+    cmdVisNotInstalled = RadioItem(popupTitles, titles, "cmdVisNotInstalled",
+                                   QStringLiteral("Show titles not already installed"));
+    cmdVisNeedUpdate = RadioItem(popupTitles, titles, "cmdVisNeedUpdate",
+                                 QStringLiteral("Show titles for which a newer version exists"));
+    cmdVisAll = RadioItem(popupTitles, titles, "cmdVisAll", QStringLiteral("Show all titles"));
+    cmdVisAll->setChecked(true);
+    popupGroup = Named(new QMenu(this), "popupGroup");
+    auto* groups = new QActionGroup(this);
+    cmdGroupType = RadioItem(popupGroup, groups, "cmdGroupType", QStringLiteral("Group by Type"));
+    cmdGroupLang = RadioItem(popupGroup, groups, "cmdGroupLang", QStringLiteral("Group by Language"));
+    cmdGroupAuthor = RadioItem(popupGroup, groups, "cmdGroupAuthor", QStringLiteral("Group by Author"));
+    cmdGroupNone = RadioItem(popupGroup, groups, "cmdGroupNone", QStringLiteral("[No Grouping]"));
+    cmdGroupType->setChecked(true);
+    btnTitles = Named(new QToolButton(pnlOptions), "btnTitles");
+    btnTitles->setMenu(popupTitles);
+    btnTitles->setPopupMode(QToolButton::InstantPopup);
+    btnGroupBY = Named(new QToolButton(pnlOptions), "btnGroupBY");
+    btnGroupBY->setMenu(popupGroup);
+    btnGroupBY->setPopupMode(QToolButton::InstantPopup);
+    lblSearch = Named(new QLabel(QStringLiteral("Search:"), pnlOptions), "lblSearch");
+    txtFilter = Named(new QLineEdit(pnlOptions), "txtFilter");
+    txtFilter->setClearButtonEnabled(true);
+    auto* options = new QHBoxLayout(pnlOptions);
+    options->setContentsMargins(10, 4, 5, 4);
+    options->setSpacing(10);
+    options->addWidget(btnTitles);
+    options->addWidget(btnGroupBY);
+    options->addWidget(lblSearch);
+    options->addWidget(txtFilter, 1);
+
+    // The description pane and the grid.
+    splt = Named(new QSplitter(Qt::Horizontal, this), "splt");
+    fmHtmlBrowser = new TfmHtmlBrowser(splt);
+    fmHtmlBrowser->setMinimumWidth(20);
+    vt = Named(new QTreeView(splt), "vt");
+    FFilter->setSourceModel(FModel);
+    vt->setModel(FFilter);
+    vt->setItemDelegateForColumn(4, new TTitleDelegate(vt));
+    vt->setSortingEnabled(true);
+    vt->header()->setSortIndicatorShown(true);
+    vt->header()->setSectionsMovable(true);
+    vt->header()->setStretchLastSection(false);
+    vt->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vt->setUniformRowHeights(true);
+    vt->setAllColumnsShowFocus(true);
+    vt->setRootIsDecorated(true);
+    splt->setStretchFactor(1, 1);
+    splt->setChildrenCollapsible(false);
+
+    auto* pnlGridBottom = Named(new QWidget(this), "pnlGridBottom");
+    lblSummary = Named(new QLabel(pnlGridBottom), "lblSummary");
+    lblSummary->setTextFormat(Qt::RichText);
+    cmdDownload =
+        Named(new QPushButton(QStringLiteral("Download and Install..."), pnlGridBottom), "cmdDownload");
+    auto* bottom = new QHBoxLayout(pnlGridBottom);
+    bottom->setContentsMargins(10, 4, 10, 4);
+    bottom->addWidget(lblSummary, 1);
+    bottom->addWidget(cmdDownload);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlTop);
+    layout->addWidget(pnlOptions);
+    layout->addWidget(splt, 1);
+    layout->addWidget(pnlGridBottom);
+    resize(960, 600);
+
+    connect(cmdEditRepositories, &QAction::triggered, this, [this] { cmdEditRepositoriesClick(); });
+    connect(titles, &QActionGroup::triggered, this, [this](QAction* action) {
+        SetVisibilityMode(action == cmdVisNotInstalled ? TVisibilityMode::NotInstalled
+                          : action == cmdVisNeedUpdate ? TVisibilityMode::NeedUpdate
+                          : action == cmdVisNew        ? TVisibilityMode::New
+                                                       : TVisibilityMode::All);
+    });
+    connect(groups, &QActionGroup::triggered, this, [this](QAction* action) {
+        SetGroupColumn(action == cmdGroupType     ? 1
+                       : action == cmdGroupLang   ? 0
+                       : action == cmdGroupAuthor ? 5
+                                                  : -1);
+    });
+    connect(txtFilter, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
+    connect(cmdDownload, &QPushButton::clicked, this, [this] { cmdDownloadClick(); });
+    connect(FModel, &TGridModel::SelectionChanged, this, [this] { UpdateSummary(); });
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { vt->expandAll(); });
+    // Group captions span the row.
+    auto spanGroups = [this] {
+        for (int row = 0; row < FFilter->rowCount(); ++row)
+            vt->setFirstColumnSpanned(row, {},
+                                      FFilter->index(row, 0).data(TGridModel::ModuleRowRole).toInt() < 0);
+    };
+    connect(FFilter, &QAbstractItemModel::modelReset, this, spanGroups);
+    connect(FFilter, &QAbstractItemModel::layoutChanged, this, spanGroups);
+    connect(FFilter, &QAbstractItemModel::rowsInserted, this, spanGroups);
+    connect(vt->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { CurrentChanged(); });
+    connect(vt, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        const int row = index.data(TGridModel::ModuleRowRole).toInt();
+        if (row >= 0)
+            FModel->SetTicked(row, !FModel->IsTicked(row));
+    });
+    FModel->SetConfirmReinstall([this](const TDLModuleInfo&) {
+        TMessageBoxRequest request;
+        request.text = GetMessageText("rc_dlm_latestversioninstalled");
+        request.flags = MB_YESNO | MB_ICONINFORMATION;
+        request.owner = this;
+        return ShowMessageBox(request) == IDYES;
+    });
+    FModel->SetUserLanguage(LanguageName(GetLocaleIsoLanguageName(GetUserDefaultLangID())));
+
+    polTr->SetManager(GetPolyglotManager());
+    polTr->Translate();
+    Relayout();
+    UpdateSummary();
+}
+
+TFrmDownloadModules::~TFrmDownloadModules() = default;
+
+TTntCustomIniFile& TFrmDownloadModules::Settings() const {
+    return FSettings ? *FSettings : *GetConfigIni();
+}
+
+void TFrmDownloadModules::SetCertificateAuthorities(const QString& file) {
+    FCertificateAuthorities = file;
+    fmHtmlBrowser->SetCertificateAuthorities(file);
+}
+
+std::string TFrmDownloadModules::Fetch(const QString& address, const QString& waitText) {
+    TfrmWait* wait = SharedWaitForm();
+    wait->SetMessage(waitText);
+    wait->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    THTTPGet http;
+    http.SetCertificateAuthorities(FCertificateAuthorities);
+    http.SetURL(address.toStdString());
+    http.FetchString();
+    wait->hide();
+    return http.StringResult();
+}
+
+bool TFrmDownloadModules::LoadRepositories() {
+    TTntCustomIniFile& settings = Settings();
+    const QString address =
+        settings.ReadString(General, QStringLiteral("official.repositories.url"), FDefaultListAddress);
+    FRepositories.clear();
+    if (!address.isEmpty()) {
+        const std::string body =
+            Fetch(DownloadModules::RepositoryListAddress(address), GetMessageText("rc_dlm_loadingrepinfo"));
+        FRepositories = DownloadModules::ParseRepositories(body);
+    }
+    for (TDLRepository& repository : FRepositories) {
+        const QString translated = GetMessageText(DownloadModules::MessageKeyOf(repository.Description));
+        if (translated != u"...")
+            repository.Description = translated;
+    }
+    FRepositories += TfrmDownloadModulesRepositories::LoadUserRepositories(settings);
+    if (FRepositories.isEmpty()) {
+        TMessageBoxRequest request;
+        request.text = GetMessageText("rc_dlm_repinfofail");
+        request.flags = MB_OK | MB_ICONWARNING;
+        request.owner = this;
+        ShowMessageBox(request);
+        FActive = -1;
+        return false;
+    }
+    const QString active = settings.ReadString(General, QStringLiteral("active.repository"), {});
+    FActive = 0;
+    for (int i = 0; i < FRepositories.size(); ++i)
+        if (FRepositories[i].Description == active) {
+            FActive = i;
+            break;
+        }
+    RebuildRepositoryMenu(FRepositories[FActive].Description);
+    LoadCatalogue(FActive);
+    return true;
+}
+
+bool TFrmDownloadModules::LoadCatalogue(int index) {
+    if (index < 0 || index >= FRepositories.size())
+        return false;
+    const TDLRepository& repository = FRepositories[index];
+    const int lcid = GetUserDefaultLangID();
+    const QString address = DownloadModules::CatalogueAddress(
+        repository.URL, lcid, GetLocaleIsoLanguageName(lcid), GetPolyglotManager()->CurrentLang(),
+        GlobalUtils::GetFileVersionText(QCoreApplication::applicationFilePath()));
+    TDLCatalogue catalogue;
+    if (!address.isEmpty())
+        catalogue = DownloadModules::ParseCatalogue(
+            Fetch(address, FormatMessage(GetMessageText("rc_dlm_loadingmods"), {repository.Description})));
+    if (!catalogue.Valid) {
+        TMessageBoxRequest request;
+        request.text = GetMessageText("rc_dlm_modinfofail");
+        request.flags = MB_OK | MB_ICONWARNING;
+        request.owner = this;
+        ShowMessageBox(request);
+        return false;
+    }
+    fmHtmlBrowser->ShowHtmlText(GetMessageTextUtf8("rc_dlm_selmod"));
+    FShownRow = -1;
+    FModel->SetCatalogue(catalogue.Modules, catalogue.Packages, FInstalled);
+    SetGroupColumn(1);
+    ApplyFilter();
+    return true;
+}
+
+void TFrmDownloadModules::ChooseRepository(int index) {
+    if (!LoadCatalogue(index))
+        return;
+    FActive = index;
+    Settings().WriteString(General, QStringLiteral("active.repository"), FRepositories[index].Description);
+    RebuildRepositoryMenu(FRepositories[index].Description);
+}
+
+void TFrmDownloadModules::RebuildRepositoryMenu(const QString& activeDescription) {
+    for (QAction* item : std::as_const(FRepositoryItems))
+        delete item;
+    FRepositoryItems.clear();
+    auto* group = new QActionGroup(popupRepositories);
+    QAction* before = popupRepositories->actions().value(1);
+    bool checked = false;
+    lblCurrentRepository->setText(QStringLiteral("[no module repository selected]"));
+    for (int i = 0; i < FRepositories.size(); ++i) {
+        auto* item = new QAction(FRepositories[i].Description, popupRepositories);
+        item->setObjectName(QStringLiteral("cmdRepositories_%1").arg(i));
+        item->setCheckable(true);
+        group->addAction(item);
+        popupRepositories->insertAction(before, item);
+        if (!checked && FRepositories[i].Description == activeDescription) {
+            item->setChecked(true);
+            checked = true;
+            lblCurrentRepository->setText(FRepositories[i].Description);
+        }
+        connect(item, &QAction::triggered, this, [this, i] { ChooseRepository(i); });
+        FRepositoryItems.append(item);
+    }
+}
+
+void TFrmDownloadModules::cmdEditRepositoriesClick() {
+    TfrmDownloadModulesRepositories dialog(this);
+    dialog.SetRepositories(FRepositories);
+    const bool wasEmpty = FRepositories.isEmpty();
+    const bool ok = FShowRepositories ? FShowRepositories(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!ok)
+        return;
+    const QString active =
+        FActive >= 0 && FActive < FRepositories.size() ? FRepositories[FActive].Description : QString();
+    FRepositories = dialog.GetRepositories();
+    FActive = -1;
+    for (int i = 0; i < FRepositories.size(); ++i)
+        if (!active.isEmpty() && FRepositories[i].Description.compare(active, Qt::CaseInsensitive) == 0) {
+            FActive = i;
+            break;
+        }
+    TfrmDownloadModulesRepositories::SaveUserRepositories(Settings(), FRepositories);
+    RebuildRepositoryMenu(FActive >= 0 ? FRepositories[FActive].Description : QString());
+    if (wasEmpty && !FRepositories.isEmpty())
+        ChooseRepository(0);
+}
+
+void TFrmDownloadModules::SetVisibilityMode(TVisibilityMode mode) {
+    QAction* item = mode == TVisibilityMode::NotInstalled ? cmdVisNotInstalled
+                    : mode == TVisibilityMode::NeedUpdate ? cmdVisNeedUpdate
+                    : mode == TVisibilityMode::New        ? cmdVisNew
+                                                          : cmdVisAll;
+    item->setChecked(true);
+    if (mode != FFilter->Mode())
+        FFilter->SetFilter(txtFilter->text(), mode);
+    vt->expandAll();
+    Relayout();
+}
+
+void TFrmDownloadModules::SetGroupColumn(int column) {
+    (column == 0   ? cmdGroupLang
+     : column == 1 ? cmdGroupType
+     : column == 5 ? cmdGroupAuthor
+                   : cmdGroupNone)
+        ->setChecked(true);
+    if (column != FModel->GroupColumn())
+        FModel->SetGroupColumn(column);
+    for (int c = 0; c < TGridModel::ColumnCount; ++c)
+        vt->setColumnHidden(c, c == 1 || (FModel->GroupColumn() >= 0 && c == FModel->GroupColumn() + 1));
+    vt->expandAll();
+    Relayout();
+}
+
+void TFrmDownloadModules::ApplyFilter() {
+    FFilter->SetFilter(txtFilter->text(), FFilter->Mode());
+    vt->expandAll();
+}
+
+void TFrmDownloadModules::Relayout() {
+    btnTitles->setText(popupTitles->actions().value(0)->actionGroup()->checkedAction()->text());
+    btnGroupBY->setText(popupGroup->actions().value(0)->actionGroup()->checkedAction()->text());
+    for (int c = 0; c < TGridModel::ColumnCount; ++c)
+        vt->setColumnHidden(c, c == 1 || (FModel->GroupColumn() >= 0 && c == FModel->GroupColumn() + 1));
+    QHeaderView* header = vt->header();
+    header->setSectionResizeMode(4, QHeaderView::Stretch);
+    header->setSectionResizeMode(3, QHeaderView::Fixed);
+    header->resizeSection(3, 24);
+    const QFontMetrics metrics(vt->font());
+    if (header->sectionSize(5) < metrics.horizontalAdvance(QStringLiteral("000.0 MB")) + 12)
+        header->resizeSection(5, metrics.horizontalAdvance(QStringLiteral("000.0 MB")) + 12);
+    if (header->sectionSize(7) < metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + 12)
+        header->resizeSection(7, metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + 12);
+}
+
+void TFrmDownloadModules::CurrentChanged() {
+    const int row = vt->currentIndex().data(TGridModel::ModuleRowRole).toInt();
+    if (!vt->currentIndex().isValid() || row < 0) {
+        FShownRow = -1;
+        fmHtmlBrowser->ShowPage({});
+        return;
+    }
+    if (row == FShownRow)
+        return;
+    FShownRow = row;
+    const TDLModuleInfo& info = FModel->Modules().at(row);
+    fmHtmlBrowser->BaseURL = info.BaseURL;
+    fmHtmlBrowser->ShowPage(info.DescriptionURL);
+}
+
+QString TFrmDownloadModules::SummaryText() const {
+    const QList<int> rows = FModel->Selection();
+    return QStringLiteral("<table><tr>    <td align=\"right\">%1:</td>  <td ><b>%2</b> %3</td></tr><tr>  "
+                          "<td align=\"right\">%4:</td>  <td ><b>%5 MB</b></td></tr></table>")
+        .arg(GetMessageText("rc_dlm_selected").toHtmlEscaped())
+        .arg(rows.size())
+        .arg(GetMessageText("rc_dlm_modules").toHtmlEscaped(),
+             GetMessageText("rc_dlm_totalsize").toHtmlEscaped())
+        .arg(QString::number(double(FModel->SelectedSizeKB()) / 1024.0, 'f', 2));
+}
+
+void TFrmDownloadModules::UpdateSummary() {
+    lblSummary->setText(SummaryText());
+}
+
+void TFrmDownloadModules::cmdDownloadClick() {
+    const QList<int> rows = FModel->Selection();
+    if (rows.isEmpty()) {
+        TMessageBoxRequest request;
+        request.text = GetMessageText("rc_dlm_selectone");
+        request.owner = this;
+        ShowMessageBox(request);
+        return;
+    }
+    TDownloadFileInfos files;
+    for (int row : rows) {
+        const TDLModuleInfo& info = FModel->Modules().at(row);
+        TDownloadFileInfo file;
+        file.Title = info.Title;
+        file.Url = info.URL;
+        file.Size = info.Size;
+        file.Sha256 = info.Sha256;
+        files.append(file);
+    }
+    TDownloadFileInfos arrived;
+    if (FRunDownloads) {
+        arrived = FRunDownloads(files);
+    } else {
+        TfrmDownloadFiles window(this);
+        window.SetCertificateAuthorities(FCertificateAuthorities);
+        arrived = window.Run(files, false);
+    }
+    TfrmInstallModules* installer = FInstallWindow ? FInstallWindow() : nullptr;
+    if (!arrived.isEmpty() && installer) {
+        int handed = 0;
+        for (const TDownloadFileInfo& file : std::as_const(arrived))
+            if (!file.ResultPath.isEmpty()) {
+                installer->AddFile(file.ResultPath);
+                ++handed;
+            }
+        if (handed > 0) {
+            installer->SetAutoInstall();
+            if (!installer->isVisible())
+                installer->exec();
+        } else {
+            installer->ClearQueue();
+        }
+    }
+    accept();
+}
+
+void TFrmDownloadModules::LoadWindowSettings() {
+    TTntCustomIniFile& settings = Settings();
+    RestoreFormPlacement(this, &settings, Section, false);
+    const int pane = std::max(20, settings.ReadInteger(Section, QStringLiteral("splitter.pos"), 250));
+    splt->setSizes({pane, std::max(100, width() - pane)});
+    txtFilter->setText(settings.ReadString(Section, QStringLiteral("search.text"), {}));
+    SetGroupColumn(settings.ReadInteger(Section, QStringLiteral("group.by.col"), 1));
+    const QStringList items = settings.ReadString(Section, QStringLiteral("column.widths"), {}).split(u',');
+    for (int column = 0; column < items.size() && column < TGridModel::ColumnCount; ++column) {
+        const QStringList parts = items[column].split(u':');
+        bool okPosition = false, okWidth = false;
+        const int position = parts.value(0).toInt(&okPosition), width = parts.value(1).toInt(&okWidth);
+        if (parts.size() != 2 || !okPosition || !okWidth || position < 0 ||
+            position >= TGridModel::ColumnCount || width <= 10 || width >= 1000)
+            continue;
+        vt->header()->moveSection(vt->header()->visualIndex(column), position);
+        if (column != 4 && column != 3)
+            vt->header()->resizeSection(column, width);
+    }
+    FSettingsLoaded = true;
+}
+
+void TFrmDownloadModules::SaveWindowSettings() {
+    TTntCustomIniFile& settings = Settings();
+    SaveFormPlacement(this, &settings, Section);
+    settings.WriteInteger(Section, QStringLiteral("splitter.pos"), splt->sizes().value(0));
+    settings.WriteString(Section, QStringLiteral("search.text"), txtFilter->text());
+    settings.WriteInteger(Section, QStringLiteral("visible.modules"), int(FFilter->Mode()));
+    settings.WriteInteger(Section, QStringLiteral("group.by.col"), FModel->GroupColumn());
+    QStringList items;
+    for (int column = 0; column < TGridModel::ColumnCount; ++column)
+        items.append(QStringLiteral("%1:%2")
+                         .arg(vt->header()->visualIndex(column))
+                         .arg(vt->header()->sectionSize(column)));
+    settings.WriteString(Section, QStringLiteral("column.widths"), items.join(u','));
+}
+
+void TFrmDownloadModules::showEvent(QShowEvent* event) {
+    TOVForm::showEvent(event);
+    if (!FSettingsLoaded)
+        LoadWindowSettings();
+    if (FRequestNeedUpdate || FRequestNewTitles) {
+        SetVisibilityMode(FRequestNeedUpdate ? TVisibilityMode::NeedUpdate : TVisibilityMode::New);
+        txtFilter->clear();
+        ApplyFilter();
+        FRequestNeedUpdate = FRequestNewTitles = false;
+    }
+}
+
+void TFrmDownloadModules::done(int result) {
+    if (isVisible())
+        SaveWindowSettings();
+    TOVForm::done(result);
+}

@@ -1,0 +1,255 @@
+// The catalogue reader and the grid's model and filter.
+
+#include "modules/download/DownloadGrid.h"
+#include "modules/download/ovDownloadModules.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace DownloadModules;
+
+namespace {
+
+TEST(RepositoryList, ReadsEachElementOnItsOwn) {
+    const TDLRepositories list = ParseRepositories(
+        "<?xml version=\"1.0\"?>\r\n"
+        "<repository url=\"http://a/cat\" descr=\"Main &amp; Co\" main=\"true\" version=\"7x\"/>\n"
+        "<repository url=\"http://b/cat\"/>\n"
+        "<REPOSITORY url=\"http://c/\" descr=\"upper element\"/>\n"
+        "<repository URL=\"http://d/cat\" Descr=\"Third\" main=\"yes\"/>");
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].URL, u"http://a/cat"_s);
+    EXPECT_EQ(list[0].Description, u"Main & Co"_s);
+    EXPECT_TRUE(list[0].Main);
+    EXPECT_EQ(list[0].Version, 7);
+    EXPECT_TRUE(list[0].Official);
+    EXPECT_EQ(list[1].Description, u"Third"_s);
+    EXPECT_FALSE(list[1].Main);
+    EXPECT_EQ(list[1].Version, 0);
+}
+
+TEST(RepositoryList, RefusedBodiesGiveNothing) {
+    for (const char* body :
+         {"", "   ", "<repository url=\"http://a\" descr=\"x\"", "<repository url='http://a' descr='x'/><",
+          "<!DOCTYPE r [<!ENTITY e \"x\">]><repository url=\"http://a\" descr=\"&e;\"/>"})
+        EXPECT_TRUE(ParseRepositories(body).isEmpty()) << body;
+}
+
+const char* const Catalogue =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<modules version=\"1\" baseurl=\"http://host/files\">\n"
+    "<module identifier=\"b1\" type=\"Bibles\" abbr=\"KJV\" title=\"King &amp;amp; James\" lang=\"en\"\n"
+    "  url=\"/kjv.zip\" descrurl=\"d/kjv.html\" vermajor=\"3a\" verminor=\"12\" verdate=\"2024-02-29\"\n"
+    "  dlsizekb=\"1536\" size=\"1572864\" SHA256=\""
+    "00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF"
+    "\"/>\n"
+    "<MODULE identifier=\"x\"/>\n"
+    "<module IDENTIFIER=\"c1\" Author=\"\" URL=\"https://other/c1.zip\" verdate=\"2024-13-01\" "
+    "title=\"Caf\xC3\xA9\"/>\n"
+    "<packages>\n"
+    " <package identifier=\"p1\" title=\"Pack\"><pmodule identifier=\"b1\" vermajor=\"3\"/>"
+    "<pmodule identifier=\"c1\" url=\"/c1.zip\"/></package>\n"
+    " <package identifier=\"p2\"></package>\n"
+    "</packages>\n"
+    "</modules>\n";
+
+TEST(CatalogueReader, ModulesAndPackages) {
+    const TDLCatalogue catalogue = ParseCatalogue(Catalogue);
+    ASSERT_TRUE(catalogue.Valid);
+    EXPECT_EQ(catalogue.BaseURL, u"http://host/files/"_s);
+    ASSERT_EQ(catalogue.Modules.size(), 2);
+    const TDLModuleInfo& kjv = catalogue.Modules[0];
+    EXPECT_EQ(kjv.Identifier, u"b1"_s);
+    EXPECT_EQ(kjv.Title, u"King &amp; James"_s); // decoded once
+    EXPECT_EQ(kjv.Author, u"[n/a]"_s);
+    EXPECT_EQ(kjv.URL, u"http://host/files/kjv.zip"_s);
+    EXPECT_EQ(kjv.DescriptionURL, u"http://host/files/d/kjv.html"_s);
+    EXPECT_EQ(kjv.MajorVersion, 3);
+    EXPECT_EQ(kjv.VersionWord, (3u << 16) | 12u);
+    EXPECT_EQ(kjv.VersionDate, EncodeDate(2024, 2, 29));
+    EXPECT_EQ(kjv.DownloadSizeKB, 1536);
+    EXPECT_EQ(kjv.Size, 1572864);
+    EXPECT_EQ(kjv.Sha256.size(), 64);
+    EXPECT_EQ(kjv.BaseURL, u"http://host/files/"_s);
+    const TDLModuleInfo& c1 = catalogue.Modules[1];
+    EXPECT_EQ(c1.Identifier, u"c1"_s);
+    EXPECT_EQ(c1.Author, u"[n/a]"_s);
+    EXPECT_EQ(c1.URL, u"https://other/c1.zip"_s);
+    EXPECT_EQ(c1.VersionDate, 0);
+    EXPECT_EQ(c1.Title, u"Caf\u00e9"_s);
+    ASSERT_EQ(catalogue.Packages.size(), 1);
+    EXPECT_EQ(catalogue.Packages[0].Identifier, u"p1"_s);
+    ASSERT_EQ(catalogue.Packages[0].Members.size(), 2);
+    EXPECT_EQ(catalogue.Packages[0].Members[1].URL, u"c1.zip"_s);
+    EXPECT_TRUE(catalogue.Packages[0].BaseURL.isEmpty());
+}
+
+TEST(CatalogueReader, RefusedBodies) {
+    for (const char* body :
+         {"", "\xEF\xBB\xBF", "<modules baseurl=\"x\"><module identifier=\"a\"></modules>",
+          "<!DOCTYPE modules [<!ENTITY big \"xxxxxxxx\">]><modules><module title=\"&big;\"/></modules>",
+          "<modules><module title=\"&undefined;\"/></modules>"})
+        EXPECT_FALSE(ParseCatalogue(body).Valid) << body;
+    EXPECT_TRUE(ParseCatalogue("<modules/>").Valid);
+}
+
+TEST(CatalogueReader, Addresses) {
+    EXPECT_EQ(ResolveCatalogueURL(u" a.zip "_s, u"http://b/"_s), u"http://b/a.zip"_s);
+    EXPECT_EQ(ResolveCatalogueURL(u"HTTPS://x/a.zip"_s, u"http://b/"_s), u"HTTPS://x/a.zip"_s);
+    EXPECT_EQ(RepositoryListAddress(u"http://s/list"_s), u"http://s/list?supportssl=1"_s);
+    EXPECT_EQ(RepositoryListAddress(u"http://s/list?a=1"_s), u"http://s/list?a=1&supportssl=1"_s);
+    EXPECT_EQ(
+        CatalogueAddress(u"http://s/cat?x=1"_s, 1033, u"en"_s, u"english & more"_s, u"3.0.0.1"_s),
+        u"http://s/cat?x=1&lcid=1033&lngiso639=en&langname=english%20%26%20more&ver=3.0.0.1&supportssl=1"_s);
+    EXPECT_TRUE(CatalogueAddress({}, 1, {}, {}, {}).isEmpty());
+}
+
+// --- The grid's model ----------------------------------------------------------
+
+TDLModuleInfo Module(const char* id, const char* type, const char* lang, const char* title, int major,
+                     int minor, TDateTime date, int kb = 100) {
+    TDLModuleInfo info;
+    info.Identifier = QString::fromLatin1(id);
+    info.Type = QString::fromLatin1(type);
+    info.Language = QString::fromLatin1(lang);
+    info.Title = QString::fromLatin1(title);
+    info.Abbreviation = info.Identifier.toUpper() + u"AB"_s;
+    info.MajorVersion = major;
+    info.MinorVersion = minor;
+    info.VersionWord = uint32_t(major) << 16 | uint32_t(minor);
+    info.VersionDate = date;
+    info.DownloadSizeKB = kb;
+    info.BaseURL = u"http://h/"_s;
+    info.URL = info.BaseURL + info.Identifier + u".zip"_s;
+    return info;
+}
+
+class GridModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const TDateTime now = EncodeDate(2025, 6, 30);
+        model.SetNow([now] { return now; });
+        TDLModuleInfos modules{
+            Module("bib1", "Bibles", "en", "Alpha", 2, 1, now - 31),       // 0: newer available, old
+            Module("BIB2", "Bibles", "de", "Beta", 2, 1, now),             // 1: installed 2.1 -> latest
+            Module("com1", "Commentaries", "en", "Gamma", 1, 0, now - 30), // 2: not installed, new
+            Module("pack", "Bibles", "fr", "Delta", 1, 0, now, 2048),      // 3: a package
+            Module("dic1", "Dictionaries", "fr", "Epsilon", 1, 0, 0, 512), // 4: not installed, no date
+        };
+        TDLPackage package;
+        package.Identifier = u"pack"_s;
+        package.Members = {Module("bib2", "", "", "", 2, 1, 0), Module("com1", "", "", "", 1, 0, 0)};
+        model.SetCatalogue(modules, {package},
+                           {{u"Bib1"_s, 2u << 16}, {u"bib2"_s, 2u << 16 | 1}, {u"dic9"_s, 1u << 16}});
+        filter.setSourceModel(&model);
+    }
+    QStringList Visible() {
+        QStringList titles;
+        for (int g = 0; g < filter.rowCount(); ++g) {
+            const QModelIndex group = filter.index(g, 0);
+            if (group.data(TGridModel::ModuleRowRole).toInt() >= 0) {
+                titles.append(filter.index(g, 4).data().toString());
+                continue;
+            }
+            titles.append(u"["_s + group.data().toString() + u"]"_s);
+            for (int r = 0; r < filter.rowCount(group); ++r)
+                titles.append(filter.index(r, 4, group).data().toString());
+        }
+        return titles;
+    }
+    TGridModel model;
+    TDownloadFilter filter;
+};
+
+TEST_F(GridModel, StatesNewAndPackages) {
+    const TModuleState expected[] = {TModuleState::NewerAvailable, TModuleState::LatestInstalled,
+                                     TModuleState::NotInstalled, TModuleState::NotInstalled,
+                                     TModuleState::NotInstalled};
+    const bool fresh[] = {false, false, true, true, false};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(model.State(row), expected[row]) << row;
+        EXPECT_EQ(model.IsNew(row), fresh[row]) << row;
+    }
+    // The package's second member is missing; once it is there the package counts.
+    model.SetCatalogue(model.Modules(), {}, {});
+    TDLPackage package;
+    package.Identifier = u"pack"_s;
+    package.Members = {Module("bib2", "", "", "", 2, 1, 0)};
+    model.SetCatalogue(model.Modules(), {package}, {{u"BIB2"_s, 3u << 16}});
+    EXPECT_EQ(model.State(3), TModuleState::LatestInstalled);
+}
+
+TEST_F(GridModel, GroupsModesAndSearch) {
+    EXPECT_EQ(Visible(), (QStringList{u"[Bibles]"_s, u"Alpha"_s, u"Beta"_s, u"Delta"_s, u"[Commentaries]"_s,
+                                      u"Gamma"_s, u"[Dictionaries]"_s, u"Epsilon"_s}));
+    filter.SetFilter({}, TVisibilityMode::NotInstalled);
+    EXPECT_EQ(Visible(), (QStringList{u"[Bibles]"_s, u"Delta"_s, u"[Commentaries]"_s, u"Gamma"_s,
+                                      u"[Dictionaries]"_s, u"Epsilon"_s}));
+    filter.SetFilter({}, TVisibilityMode::NeedUpdate);
+    EXPECT_EQ(Visible(), (QStringList{u"[Bibles]"_s, u"Alpha"_s}));
+    filter.SetFilter({}, TVisibilityMode::New);
+    EXPECT_EQ(Visible(), (QStringList{u"[Bibles]"_s, u"Delta"_s, u"[Commentaries]"_s, u"Gamma"_s}));
+    // The abbreviation and the hidden language column take part in the search.
+    filter.SetFilter(u"com1ab"_s, TVisibilityMode::All);
+    EXPECT_EQ(Visible(), (QStringList{u"[Commentaries]"_s, u"Gamma"_s}));
+    model.SetGroupColumn(-1);
+    filter.SetFilter(model.CellText(1, 0), TVisibilityMode::All);
+    EXPECT_EQ(Visible(), (QStringList{u"Beta"_s}));
+    // A group whose caption matches shows, with only its matching rows.
+    model.SetGroupColumn(1);
+    filter.SetFilter(u"Dictionaries"_s, TVisibilityMode::All);
+    EXPECT_EQ(Visible(), (QStringList{u"[Dictionaries]"_s, u"Epsilon"_s}));
+}
+
+TEST_F(GridModel, UserLanguageGroupFirst) {
+    model.SetUserLanguage(model.CellText(3, 0));
+    model.SetGroupColumn(0);
+    const QStringList groups = model.GroupCaptions();
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups[0], model.CellText(3, 0));
+    EXPECT_EQ(groups[2], model.CellText(0, 0)); // swapped with the first
+}
+
+TEST_F(GridModel, Sorting) {
+    model.SetGroupColumn(-1);
+    auto titles = [&] {
+        QStringList result;
+        for (int r = 0; r < filter.rowCount(); ++r)
+            result.append(filter.index(r, 4).data().toString());
+        return result;
+    };
+    filter.sort(3, Qt::DescendingOrder);
+    EXPECT_EQ(titles().mid(0, 3), (QStringList{u"Gamma"_s, u"Delta"_s, u"Epsilon"_s}));
+    EXPECT_EQ(titles().last(), u"Beta"_s);
+    filter.sort(5, Qt::DescendingOrder);
+    EXPECT_EQ(titles().first(), u"Delta"_s);
+    filter.sort(4, Qt::AscendingOrder);
+    EXPECT_EQ(titles(), (QStringList{u"Alpha"_s, u"Beta"_s, u"Delta"_s, u"Epsilon"_s, u"Gamma"_s}));
+}
+
+TEST_F(GridModel, TickingKeyedByModule) {
+    int asked = 0;
+    bool answer = false;
+    model.SetConfirmReinstall([&](const TDLModuleInfo&) { return ++asked, answer; });
+    EXPECT_TRUE(model.SetTicked(4, true));
+    EXPECT_TRUE(model.SetTicked(3, true));
+    EXPECT_FALSE(model.SetTicked(1, true)); // up to date, answered No
+    EXPECT_EQ(asked, 1);
+    answer = true;
+    EXPECT_TRUE(model.setData(model.IndexOfRow(1), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(model.Selection(), (QList<int>{4, 3, 1}));
+    EXPECT_EQ(model.SelectedSizeKB(), 512 + 2048 + 100);
+    // Regrouping keeps the ticks; a new catalogue clears them.
+    model.SetGroupColumn(5);
+    EXPECT_EQ(model.IndexOfRow(3).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    model.SetCatalogue(model.Modules(), {}, {});
+    EXPECT_TRUE(model.Selection().isEmpty());
+    // A module without a file of its own has no tick box.
+    TDLModuleInfo bare = Module("bare", "Bibles", "en", "Bare", 1, 0, 0);
+    bare.URL = bare.BaseURL;
+    model.SetCatalogue({bare}, {}, {});
+    EXPECT_FALSE(model.SetTicked(0, true));
+    EXPECT_FALSE(model.IndexOfRow(0).data(Qt::CheckStateRole).isValid());
+}
+
+} // namespace

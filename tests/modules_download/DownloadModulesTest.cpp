@@ -1,0 +1,351 @@
+// The download window against a server on 127.0.0.1, the repository list
+// dialogs and the description pane.
+
+#include "ArchiveTestSupport.h"
+#include "DownloadTestSupport.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/ui/WebLinks.h"
+#include "modules/download/uFmHtmlBrowser.h"
+#include "modules/download/uFrmDownloadModules.h"
+#include "modules/download/uFrmDownloadModulesRepositories.h"
+#include "modules/download/uFrmInstallModules.h"
+#include "store/TFileManager.h"
+#include "tests/support/ProgramFixture.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Serves a table of paths (the query ignored), recording every request.
+class CatalogueServer {
+public:
+    CatalogueServer()
+        : FServer([this](const TServedRequest& request) {
+              std::lock_guard lock(FLock);
+              FRequests.push_back(request.Path);
+              const std::string path = request.Path.substr(0, request.Path.find('?'));
+              const auto found = FFiles.find(path);
+              TServedReply reply;
+              if (found == FFiles.end()) {
+                  reply.Status = 404;
+                  reply.Body = "missing";
+              } else {
+                  reply.Body = found->second;
+              }
+              return reply;
+          }) {}
+    void Set(const std::string& path, std::string body) {
+        std::lock_guard lock(FLock);
+        FFiles[path] = std::move(body);
+    }
+    QString URL(const std::string& path) const { return QString::fromStdString(FServer.BaseURL() + path); }
+    std::vector<std::string> Requests() {
+        std::lock_guard lock(FLock);
+        return FRequests;
+    }
+
+private:
+    std::mutex FLock;
+    std::map<std::string, std::string> FFiles;
+    std::vector<std::string> FRequests;
+    TLocalHttpServer FServer;
+};
+
+class TitlesWindow : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        Start();
+        const QString archive = Root(u"made/b.zip"_s);
+        QDir().mkpath(Root(u"made"_s));
+        WriteTestArchive(archive, {"zip"}, {{"b.ovm", "module b"}});
+        const std::string zip = Read(archive);
+        const QString sum = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray::fromStdString(zip), QCryptographicHash::Sha256).toHex());
+        server.Set("/list",
+                   "<?xml version=\"1.0\"?><repository url=\"" + server.URL("/one/cat.xml").toStdString() +
+                       "\" descr=\"First\"/><repository url=\"" + server.URL("/two/cat.xml").toStdString() +
+                       "\" descr=\"Second\"/><repository url=\"" + server.URL("/broken.xml").toStdString() +
+                       "\" descr=\"Broken\"/>");
+        server.Set("/one/cat.xml",
+                   "<modules baseurl=\"" + server.URL("/one").toStdString() +
+                       "\"><module identifier=\"b\" type=\"Books\" title=\"Book B\" url=\"b.zip\" "
+                       "dlsizekb=\"1536\" size=\"" +
+                       std::to_string(zip.size()) + "\" sha256=\"" + sum.toStdString() +
+                       "\"/><module identifier=\"old\" title=\"Old\" url=\"/old.zip\"/></modules>");
+        server.Set("/one/b.zip", zip);
+        server.Set("/two/cat.xml",
+                   "<modules baseurl=\"http://127.0.0.1:1/\"><module identifier=\"z\" title=\"Z\" "
+                   "url=\"z.zip\"/></modules>");
+        server.Set("/broken.xml", "<modules><module identifier=\"x\"");
+    }
+    void TearDown() override {
+        TFileManager::Finalize();
+        ProgramFixture::TearDown();
+    }
+    std::unique_ptr<TFrmDownloadModules> MakeWindow() {
+        auto window = std::make_unique<TFrmDownloadModules>();
+        window->SetDefaultOfficialListAddress(server.URL("/list"));
+        window->SetInstallWindow([this] { return &installer; });
+        window->SetInstalledModules({{u"OLD"_s, 1u << 16}});
+        return window;
+    }
+    QStringList BoxTexts() {
+        QStringList texts;
+        for (const TMessageBoxRequest& box : boxes)
+            texts.append(box.text);
+        return texts;
+    }
+    CatalogueServer server;
+    TfrmInstallModules installer;
+};
+
+TEST_F(TitlesWindow, TicksDownloadsAndInstallsByItself) {
+    int restarts = 0;
+    installer.SetRestart([&] { ++restarts; });
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    EXPECT_EQ(window->Repositories().size(), 3);
+    EXPECT_EQ(window->ActiveRepository(), 0);
+    ASSERT_EQ(window->Grid().Modules().size(), 2);
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], "/list?supportssl=1");
+    EXPECT_TRUE(requests[1].starts_with("/one/cat.xml?lcid=") && requests[1].ends_with("&supportssl=1"))
+        << requests[1];
+
+    // Another repository's catalogue clears the ticks.
+    ASSERT_TRUE(window->Grid().SetTicked(0, true));
+    window->ChooseRepository(1);
+    EXPECT_EQ(window->ActiveRepository(), 1);
+    EXPECT_EQ(GetConfigIni()->ReadString(u"general"_s, u"active.repository"_s, {}), u"Second"_s);
+    EXPECT_TRUE(window->Grid().Selection().isEmpty());
+    // A catalogue that does not read keeps the grid and the active repository.
+    window->ChooseRepository(2);
+    EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_dlm_modinfofail")});
+    EXPECT_EQ(window->ActiveRepository(), 1);
+    EXPECT_EQ(window->Grid().Modules().value(0).Identifier, u"z"_s);
+
+    window->ChooseRepository(0);
+    boxes.clear();
+    window->cmdDownloadClick();
+    EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_dlm_selectone")});
+    EXPECT_TRUE(installer.Queue().isEmpty());
+
+    ASSERT_TRUE(window->Grid().SetTicked(0, true));
+    EXPECT_TRUE(window->SummaryText().contains(u"<b>1.50 MB</b>"_s)) << window->SummaryText().toStdString();
+    boxes.clear();
+    answer = IDYES;
+    window->cmdDownloadClick();
+    EXPECT_EQ(Read(GetCommonDataFolder() + u"Books/b.ovm"_s), "module b");
+    EXPECT_EQ(restarts, 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(TitlesWindow, AbortedDownloadReachesNoInstaller) {
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    ASSERT_TRUE(window->Grid().SetTicked(0, true));
+    TDownloadFileInfos asked;
+    window->SetRunDownloads([&](const TDownloadFileInfos& files) {
+        asked = files;
+        TDownloadFileInfos result = files;
+        for (TDownloadFileInfo& file : result)
+            file.ResultPath.clear(); // aborted: the window deleted what arrived
+        return result;
+    });
+    installer.AddFile(u"/stale/file.zip"_s);
+    window->cmdDownloadClick();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].Url, server.URL("/one/b.zip"));
+    EXPECT_TRUE(asked[0].Size.has_value());
+    EXPECT_EQ(asked[0].Sha256.size(), 64);
+    EXPECT_TRUE(installer.Queue().isEmpty());
+    EXPECT_FALSE(installer.isVisible());
+}
+
+TEST_F(TitlesWindow, NoRepositoryAtAll) {
+    auto window = MakeWindow();
+    window->SetDefaultOfficialListAddress(server.URL("/nothing"));
+    EXPECT_FALSE(window->LoadRepositories());
+    EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_dlm_repinfofail")});
+    // Adding one loads its catalogue at once.
+    boxes.clear();
+    window->SetEditRepositoriesDialog([&](TfrmDownloadModulesRepositories& dialog) {
+        dialog.SetRepositories({TDLRepository{server.URL("/one/cat.xml"), u"Mine"_s}});
+        return true;
+    });
+    window->cmdEditRepositoriesClick();
+    EXPECT_EQ(window->ActiveRepository(), 0);
+    EXPECT_EQ(window->Grid().Modules().size(), 2);
+    EXPECT_EQ(GetConfigIni()->ReadString(u"DownloadRepositories"_s, u"r.1.descr"_s, {}), u"Mine"_s);
+}
+
+TEST_F(TitlesWindow, NeedUpdateRequestEmptiesTheSearch) {
+    GetConfigIni()->WriteString(u"DownloadModules"_s, u"search.text"_s, u"Book"_s);
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    window->RequestNeedUpdateView();
+    window->show();
+    EXPECT_TRUE(window->txtFilter->text().isEmpty());
+    EXPECT_EQ(window->Filter().Mode(), TVisibilityMode::NeedUpdate);
+    EXPECT_TRUE(window->cmdVisNeedUpdate->isChecked());
+    window->close();
+}
+
+TEST_F(TitlesWindow, SavedColumnWidthsOutOfRangeAreIgnored) {
+    GetConfigIni()->WriteString(u"DownloadModules"_s, u"column.widths"_s,
+                                u"0:30,1:5,2:1000,3:24,4:200,5:90,8:150,7:x"_s);
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    const int type = window->vt->header()->sectionSize(2);
+    window->show();
+    QHeaderView* header = window->vt->header();
+    EXPECT_EQ(header->sectionSize(0), 30);
+    EXPECT_EQ(header->sectionSize(5), 90);
+    EXPECT_EQ(header->sectionSize(2), type) << "width 1000";
+    EXPECT_EQ(header->visualIndex(6), 6) << "position 8 is beyond the columns";
+    window->close();
+    // Closing wrote them back, one item per column.
+    EXPECT_EQ(GetConfigIni()->ReadString(u"DownloadModules"_s, u"column.widths"_s, {}).split(u',').size(), 8);
+}
+
+// --- The repository list dialogs ---------------------------------------------
+
+class RepositoryDialogs : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    TTntMemIniFileEx settings{folder.filePath(u"config.ini"_s)};
+    void Pair(int n, const QString& url, const QString& descr) {
+        settings.WriteString(u"DownloadRepositories"_s, u"r.%1.url"_s.arg(n), url);
+        settings.WriteString(u"DownloadRepositories"_s, u"r.%1.descr"_s.arg(n), descr);
+    }
+};
+
+TEST_F(RepositoryDialogs, ReadingStopsAtAGapAndAfter99) {
+    Pair(1, u"http://a"_s, u"A"_s);
+    Pair(2, u"http://b"_s, {});
+    Pair(3, u"http://c"_s, u"C"_s);
+    TDLRepositories list = TfrmDownloadModulesRepositories::LoadUserRepositories(settings);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_FALSE(list[0].Official);
+    for (int n = 1; n <= 100; ++n)
+        Pair(n, u"http://x/%1"_s.arg(n), u"X%1"_s.arg(n));
+    list = TfrmDownloadModulesRepositories::LoadUserRepositories(settings);
+    EXPECT_EQ(list.size(), 99);
+}
+
+TEST_F(RepositoryDialogs, DeletingRenumbersAndOfficialOnesStayOut) {
+    TfrmDownloadModulesRepositories dialog;
+    TDLRepository official{u"http://o"_s, u"Official"_s, true, true, 2};
+    dialog.SetRepositories(
+        {official, {u"http://1"_s, u"One"_s}, {u"http://2"_s, u"Two"_s}, {u"http://3"_s, u"Three"_s}});
+    dialog.lst->setCurrentRow(0);
+    EXPECT_FALSE(dialog.cmdEdit->isEnabled());
+    EXPECT_FALSE(dialog.cmdDelete->isEnabled());
+    dialog.lst->setCurrentRow(2);
+    ASSERT_TRUE(dialog.cmdDelete->isEnabled());
+    SetMessageBoxHandler([](const TMessageBoxRequest&) { return IDYES; });
+    dialog.cmdDeleteClick();
+    SetMessageBoxHandler({});
+    // A new one through the details dialog, whose OK waits for both texts.
+    dialog.ShowDetails = [](TfrmNewDownloadRepository& details) {
+        details.txtDescr->setText(u"  Four "_s);
+        EXPECT_FALSE(details.cmdOK->isEnabled());
+        details.txtUrl->setText(u" http://4 "_s);
+        EXPECT_TRUE(details.cmdOK->isEnabled());
+        return true;
+    };
+    dialog.cmdNewClick();
+    Pair(7, u"http://stale"_s, u"Stale"_s);
+    TfrmDownloadModulesRepositories::SaveUserRepositories(settings, dialog.GetRepositories());
+    const TDLRepositories list = TfrmDownloadModulesRepositories::LoadUserRepositories(settings);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].Description, u"One"_s);
+    EXPECT_EQ(list[1].Description, u"Three"_s);
+    EXPECT_EQ(list[2].Description, u"Four"_s);
+    EXPECT_EQ(list[2].URL, u"http://4"_s);
+    EXPECT_TRUE(settings.ReadString(u"DownloadRepositories"_s, u"r.4.url"_s, {}).isEmpty());
+    EXPECT_TRUE(settings.ReadString(u"DownloadRepositories"_s, u"r.7.url"_s, {}).isEmpty());
+}
+
+// --- The description pane ---------------------------------------------------
+
+std::string Png(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data().toStdString();
+}
+
+TEST(DescriptionPane, AddressesAndLinks) {
+    TfmHtmlBrowser pane;
+    pane.ShowPage(u"http://h:81/app/"_s);
+    EXPECT_EQ(pane.PageRoot(), u"http://h:81/"_s);
+    EXPECT_EQ(pane.PageFolder(), u"http://h:81/"_s) << "no file name: the root";
+    pane.ShowPage(u"https://h/app/d/page.html"_s);
+    EXPECT_EQ(pane.PageFolder(), u"https://h/app/d/"_s);
+    EXPECT_EQ(pane.ResolvePictureLocation(u" /img/a.png"_s), u"https://h/img/a.png"_s);
+    EXPECT_EQ(pane.ResolvePictureLocation(u"a.png"_s), u"https://h/app/d/a.png"_s);
+    EXPECT_EQ(pane.ResolvePictureLocation(u"HTTP://x/a.png"_s), u"HTTP://x/a.png"_s);
+    EXPECT_EQ(TfmHtmlBrowser::PictureFileName(u"/tmp"_s, 42, u"i/a.gif?v=1.2"_s), u"/tmp/42dlimgfile.gif"_s);
+    pane.ShowPage({});
+
+    QStringList opened;
+    const GlobalUtils::TUrlOpener previous = GlobalUtils::SetUrlOpener([&](const QUrl& url) {
+        opened.append(url.toString());
+        return true;
+    });
+    pane.BaseURL = u"http://base/"_s;
+    EXPECT_EQ(pane.LinkAddress(u"www.example.org/x"_s), u"www.example.org/x"_s);
+    EXPECT_EQ(pane.LinkAddress(u"mailto:a@b.c"_s), u"http://base/mailto:a@b.c"_s);
+    EXPECT_EQ(pane.LinkAddress(u"https://x/y"_s), u"https://x/y"_s);
+    // Only web pages and mail leave the program.
+    for (const QString& link : {u"https://x/y"_s, u"file:///etc/passwd"_s})
+        GlobalUtils::OpenWebLink(pane.LinkAddress(link));
+    EXPECT_EQ(opened, QStringList{u"https://x/y"_s});
+    GlobalUtils::SetUrlOpener(previous);
+}
+
+TEST(DescriptionPane, PicturesReplacePlaceholdersAndLeaveNoFile) {
+    CatalogueServer server;
+    server.Set("/d/page.html", "<p>About this module</p><img src=\"pic.png?v=1\"><img src=\"pic.png?v=1\">"
+                               "<img src=\"/missing.png\"><img src=\"file:///etc/hosts\">");
+    server.Set("/d/pic.png", Png(7, 5));
+    QTemporaryDir temp;
+    TfmHtmlBrowser pane;
+    pane.SetTempFolder(temp.path());
+    pane.resize(400, 300);
+    pane.show();
+    pane.ShowPage(server.URL("/d/page.html"));
+    ASSERT_TRUE(RunUntil([&] { return pane.toPlainText().contains(u"About this module"_s); }));
+    ASSERT_TRUE(RunUntil([&] { return pane.PendingPictures() == 0; }));
+    const QImage picture =
+        pane.document()->resource(QTextDocument::ImageResource, QUrl(u"pic.png?v=1"_s)).value<QImage>();
+    EXPECT_EQ(picture.size(), QSize(7, 5));
+    EXPECT_EQ(pane.document()
+                  ->resource(QTextDocument::ImageResource, QUrl(u"/missing.png"_s))
+                  .value<QImage>()
+                  .size(),
+              QSize(50, 50));
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
+    int pictureRequests = 0;
+    for (const std::string& path : server.Requests())
+        pictureRequests += path.starts_with("/d/pic.png");
+    EXPECT_EQ(pictureRequests, 1) << "one download for both places";
+}
+
+} // namespace
