@@ -556,3 +556,116 @@ void TTBXMirandaOVTheme::PaintFrameControl(TThemeCanvas& canvas, const TThemeRec
         }
     }
 }
+
+void TTBXMirandaOVTheme::PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                                       int checkWidth) {
+    const int w = checkWidth;
+    const bool showsImage = item.ImageWidth > 0 || item.Selected;
+    TThemeRect f = r;
+    if (showsImage)
+        f.Left += GetIntegerMetric(32) + item.PopupMargin;
+    const bool combo = item.ItemOptions & ItemOptions::ComboItem;
+    if (combo && item.Enabled)
+        f.Right -= w + 1;
+    PaintMenuItemFrame(canvas, f, item);
+    if (combo) {
+        if (item.Enabled && Hovered(item))
+            canvas.Fill({r.Right - w, r.Top, r.Right, r.Bottom}, MenuItemColors[mHot].Body);
+        else
+            canvas.Line({r.Right - w - 1, r.Top}, {r.Right - w - 1, r.Bottom}, DisabledColor);
+    }
+    if (item.ItemOptions & ItemOptions::HasSubmenu) {
+        const int x = r.Right - (w * 2) / 3, y = r.Bottom / 2;
+        const TColor color = !item.Enabled ? (item.HoverKind == hkKeyboard ? clBtnShadow : DisabledColor)
+                             : Hovered(item) ? clHighlightText
+                                             : clMenuText;
+        canvas.Polygon({{x, y - 3}, {x, y + 3}, {x + 3, y}}, color);
+    }
+    if (showsImage && (Hovered(item) || item.Selected))
+        PaintButton(canvas, {r.Left, r.Top, r.Left + item.PopupMargin, r.Bottom}, item);
+}
+
+QPoint TTBXMirandaOVTheme::GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) const {
+    if (!stateDrawingList && item.Enabled && Hovered(item) && !item.Selected &&
+        (!item.Pushed || item.IsPopupParent))
+        return {-1, -1};
+    return {0, 0};
+}
+
+void TTBXMirandaOVTheme::PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& handed, const TToolbarInfo& info,
+                                            int g, TThemeRect closeButton) {
+    TThemeRect r = handed;
+    const bool menuBar = IsMenuBar(info.ViewType);
+    if (info.BorderStyle == 1) {
+        const int d = info.IsVertical ? 1 : -1;
+        PaintBackground(canvas, {r.Left, r.Top + d, r.Right, r.Bottom}, {r.Left, r.Top + d, r.Right, r.Bottom},
+                        menuBar ? MenubarColor : ToolbarColor, false, info.ViewType);
+        const bool bordered = HasFlags(info.ViewType, ViewKind::Toolbar | 0x0001) || menuBar ||
+                              HasFlags(info.ViewType, ViewKind::Toolbar | 0x0004);
+        if (bordered) {
+            canvas.Line({r.Left, r.Top}, {r.Right - 1, r.Top}, clBtnHighlight);
+            canvas.Line({r.Left, r.Top}, {r.Left, r.Bottom - 1}, clBtnHighlight);
+            canvas.Line({menuBar ? r.Left : r.Left + 1, r.Bottom - 1}, {r.Right, r.Bottom - 1}, clBtnShadow);
+            canvas.Line({r.Right - 1, r.Top + 1}, {r.Right - 1, r.Bottom - 1}, clBtnShadow);
+            r = r.Inflated(-2);
+        }
+    } else {
+        // The canvas's current brush: the tool bar's colour here.
+        canvas.Fill(r, ToolbarColor);
+    }
+    if (!info.AllowDrag)
+        return;
+    const bool closeShown = info.CloseButtonState & 1;
+    if (info.GripStyle != 1) {
+        TThemeRect v = info.IsVertical ? TThemeRect{r.Left, r.Top, r.Right, r.Top + g}
+                                       : TThemeRect{r.Left, r.Top, r.Left + g, r.Bottom};
+        const TColor line = Blend(clBtnFace, clBtnHighlight, 50);
+        if (!info.IsVertical) {
+            v.Top += 2;
+            v.Bottom -= 2;
+            v.Right -= 1;
+            if (closeShown) {
+                v.Top += g - 2;
+                v.Left += 4;
+                v.Right -= 4;
+            }
+            MirandaDraw::GradientFill(canvas, v, clBtnShadow, clBtnFace, false);
+            canvas.Line({v.Left, v.Top + 1}, {v.Left, v.Bottom - 1}, line);
+        } else {
+            v.Left += 2;
+            v.Right -= 2;
+            if (closeShown) {
+                v.Right -= g - 2;
+                v.Top += 4;
+                v.Bottom -= 4;
+            }
+            v.Bottom -= 1;
+            MirandaDraw::GradientFill(canvas, v, clBtnShadow, clBtnFace, true);
+            canvas.Line({v.Left + 1, v.Top}, {v.Right - 1, v.Top}, line);
+        }
+    }
+    if (closeShown) {
+        TThemeRect q = closeButton;
+        q.Bottom -= 2;
+        if (info.IsVertical)
+            q.Left += 2;
+        else
+            q.Right -= 2;
+        if (info.CloseButtonState & 4) {
+            // Sunken outer edge.
+            canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnShadow);
+            canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnShadow);
+            canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnHighlight);
+            canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnHighlight);
+            q = {q.Left + 1, q.Top + 1, q.Right + 1, q.Bottom + 1};
+        } else if (info.CloseButtonState & 2) {
+            // Raised inner edge.
+            canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnHighlight);
+            canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnHighlight);
+            canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnShadow);
+            canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnShadow);
+        }
+        canvas.Pattern((q.Left + q.Right - 7) / 2, (q.Top + q.Bottom - 7) / 2, 7,
+                       {0x00, 0xCC, 0x78, 0x30, 0x78, 0xCC, 0x00}, clBtnText);
+    }
+}

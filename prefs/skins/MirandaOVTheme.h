@@ -50,6 +50,22 @@ public:
 
     void PaintButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+    // W is the system's menu check width (SM_CXMENUCHECK).
+    void PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item, int checkWidth = 13);
+    // (-1, -1) for a hot idle icon of a list that does not draw its own states.
+    QPoint GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) const;
+    // The border, grip bar and close button of a tool bar; g the grip size,
+    // closeButton the close button's rectangle.
+    struct TToolbarInfo {
+        int ViewType = ViewKind::Toolbar;
+        bool IsVertical = false;
+        bool AllowDrag = true;
+        int BorderStyle = 1;
+        int GripStyle = 0;
+        int CloseButtonState = 0;
+    };
+    void PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TToolbarInfo& info, int g,
+                            TThemeRect closeButton);
     void PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
     void PaintChevron(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
     void PaintDropDownArrow(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);

@@ -161,6 +161,11 @@ TEST(ThemeRegistry, RefusalsAndCountedInstances) {
 
 class MirandaOV : public PinnedColors {
 protected:
+    // The last band of a 7-wide shadow-to-face grip bar (x = 8 of 2..9).
+    static TColor Step7() {
+        const auto ch = [](int p, int k) { return p + (k - p) * 7 / 7; };
+        return RGB(ch(128, 212), ch(128, 208), ch(128, 200));
+    }
     void SetUp() override {
         PinnedColors::SetUp();
         Theme = std::make_unique<TTBXMirandaOVTheme>(u"MirandaOV"_s);
@@ -308,6 +313,38 @@ TEST_F(MirandaOV, MarksSeparatorsAndChevrons) {
     Theme->PaintChevron(third, {10, 20, 30, 40}, item);
     EXPECT_EQ(third.Pixel(12, 4), RGB(0, 0, 0)) << "y = 4 whatever the top";
     EXPECT_EQ(third.Pixel(14, 4), RGB(255, 255, 255));
+}
+
+TEST_F(MirandaOV, ToolbarBorderAndGrip) {
+    TTBXMirandaOVTheme::TToolbarInfo info;
+    info.ViewType = ViewKind::Toolbar | 0x0001;
+    QImage image = Image(60, 24, RGB(9, 9, 9));
+    TThemeCanvas canvas(image);
+    Theme->PaintToolbarNCArea(canvas, {0, 0, 60, 24}, info, 8, {});
+    EXPECT_EQ(canvas.Pixel(10, 0), RGB(255, 255, 255)) << "highlight along the top";
+    EXPECT_EQ(canvas.Pixel(10, 23), RGB(128, 128, 128)) << "shadow along the bottom";
+    // Grip bar from (2, 4): a highlight-blend line, then shadow-to-face bands.
+    EXPECT_EQ(canvas.Pixel(2, 5), Blend(clBtnFace, clBtnHighlight, 50));
+    EXPECT_EQ(canvas.Pixel(8, 10), Step7());
+
+    // Another border style: filled, no border lines, the grip still drawn.
+    info.BorderStyle = 0;
+    QImage plain = Image(60, 24, RGB(9, 9, 9));
+    TThemeCanvas other(plain);
+    Theme->PaintToolbarNCArea(other, {0, 0, 60, 24}, info, 8, {});
+    EXPECT_EQ(other.Pixel(10, 0), RGB(212, 208, 200));
+    EXPECT_EQ(other.Pixel(0, 3), Blend(clBtnFace, clBtnHighlight, 50));
+}
+
+TEST_F(MirandaOV, ImageOffset) {
+    TThemeItemInfo item;
+    item.HoverKind = hkMouse;
+    EXPECT_EQ(Theme->GetImageOffset(item, false), QPoint(-1, -1));
+    EXPECT_EQ(Theme->GetImageOffset(item, true), QPoint(0, 0));
+    item.Pushed = true;
+    EXPECT_EQ(Theme->GetImageOffset(item, false), QPoint(0, 0));
+    item.IsPopupParent = true;
+    EXPECT_EQ(Theme->GetImageOffset(item, false), QPoint(-1, -1));
 }
 
 TEST_F(MirandaOV, StatusBarGripSpacing) {
