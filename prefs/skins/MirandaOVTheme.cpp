@@ -13,19 +13,28 @@ int LiveInstances = 0;
 
 constexpr TColor cl3DDkShadow = SystemColor(21);
 
-bool HasFlags(int value, int flags) { return (value & flags) == flags; }
+bool HasFlags(int value, int flags) {
+    return (value & flags) == flags;
+}
 
-bool IsEmbedded(int viewType) { return HasFlags(viewType, ViewKind::Toolbar | ViewKind::Embedded); }
+bool IsEmbedded(int viewType) {
+    return HasFlags(viewType, ViewKind::Toolbar | ViewKind::Embedded);
+}
 
-bool IsMenuBar(int viewType) { return HasFlags(viewType, ViewKind::MenuBar); }
+bool IsMenuBar(int viewType) {
+    return HasFlags(viewType, ViewKind::MenuBar);
+}
 
-bool Hovered(const TThemeItemInfo& item) { return item.HoverKind != hkNone; }
+bool Hovered(const TThemeItemInfo& item) {
+    return item.HoverKind != hkNone;
+}
 
 // Channel P + (K − P)·i div n.
 TColor Step(TColor p, TColor k, int i, int n) {
     const TColor a = ColorToRGB(p), b = ColorToRGB(k);
     const auto ch = [&](int x, int y) { return x + (y - x) * i / n; };
-    return RGB(ch(GetRValue(a), GetRValue(b)), ch(GetGValue(a), GetGValue(b)), ch(GetBValue(a), GetBValue(b)));
+    return RGB(ch(GetRValue(a), GetRValue(b)), ch(GetGValue(a), GetGValue(b)),
+               ch(GetBValue(a), GetBValue(b)));
 }
 
 constexpr int RoundBoxInsets[11] = {3, 1, 1, 0, 0, 0, 0, 0, 1, 1, 3};
@@ -36,7 +45,14 @@ namespace MirandaDraw {
 
 void RoundFrame(TThemeCanvas& canvas, const TThemeRect& q, int p, int c, TColor main, TColor second) {
     const int l = q.Left, t = q.Top, r = q.Right - 1, b = q.Bottom - 1;
-    canvas.Polyline({{l + p, t}, {r - c, t}, {r, t + c}, {r, b - c}, {r - c, b}, {l + p, b}, {l, b - p}, {l, t + p},
+    canvas.Polyline({{l + p, t},
+                     {r - c, t},
+                     {r, t + c},
+                     {r, b - c},
+                     {r - c, b},
+                     {l + p, b},
+                     {l, b - p},
+                     {l, t + p},
                      {l + p, t}},
                     main);
     if (second != clNone)
@@ -58,7 +74,14 @@ void RoundFrame(TThemeCanvas& canvas, const TThemeRect& q, int p, int c, TColor 
 
 void CutCornerOutline(TThemeCanvas& canvas, const TThemeRect& q, int p, int c, TColor color) {
     const int l = q.Left, t = q.Top, r = q.Right - 1, b = q.Bottom - 1;
-    canvas.Polyline({{l + p, t}, {r - c, t}, {r, t + c}, {r, b - c}, {r - c, b}, {l + p, b}, {l, b - p}, {l, t + p},
+    canvas.Polyline({{l + p, t},
+                     {r - c, t},
+                     {r, t + c},
+                     {r, b - c},
+                     {r - c, b},
+                     {l + p, b},
+                     {l, b - p},
+                     {l, t + p},
                      {l + p, t}},
                     color);
 }
@@ -96,9 +119,13 @@ TTBXMirandaOVTheme::TTBXMirandaOVTheme(const QString& name) : TTBXTheme(name) {
     SetupColorCache();
 }
 
-TTBXMirandaOVTheme::~TTBXMirandaOVTheme() { --LiveInstances; }
+TTBXMirandaOVTheme::~TTBXMirandaOVTheme() {
+    --LiveInstances;
+}
 
-int TTBXMirandaOVTheme::InstanceCount() { return LiveInstances; }
+int TTBXMirandaOVTheme::InstanceCount() {
+    return LiveInstances;
+}
 
 void TTBXMirandaOVTheme::SetupColorCache() {
     MenubarColor = clBtnFace;
@@ -262,7 +289,9 @@ int TTBXMirandaOVTheme::GetIntegerMetric(int index) {
     }
 }
 
-bool TTBXMirandaOVTheme::GetBooleanMetric(int index) { return index == 5 || index == 6 || index == 7; }
+bool TTBXMirandaOVTheme::GetBooleanMetric(int index) {
+    return index == 5 || index == 6 || index == 7;
+}
 
 TThemeRect TTBXMirandaOVTheme::GetMargins(int kind) {
     switch (kind) {
@@ -277,7 +306,8 @@ TThemeRect TTBXMirandaOVTheme::GetMargins(int kind) {
     }
 }
 
-void TTBXMirandaOVTheme::PaintButton(TThemeCanvas& canvas, const TThemeRect& handed, const TThemeItemInfo& item) {
+void TTBXMirandaOVTheme::PaintButton(TThemeCanvas& canvas, const TThemeRect& handed,
+                                     const TThemeItemInfo& item) {
     using namespace MirandaDraw;
     TThemeRect r = handed;
     const bool hot = (item.Enabled && Hovered(item)) || (!item.Enabled && item.HoverKind == hkKeyboard);
@@ -306,7 +336,8 @@ void TTBXMirandaOVTheme::PaintButton(TThemeCanvas& canvas, const TThemeRect& han
     }
     const int l = r.Left, t = r.Top;
     if (item.Enabled && item.Pushed) {
-        GradientFill(canvas, inner, Blend(clBtnFace, clBtnShadow, 60), Blend(clBtnHighlight, clBtnFace, 60), true);
+        GradientFill(canvas, inner, Blend(clBtnFace, clBtnShadow, 60), Blend(clBtnHighlight, clBtnFace, 60),
+                     true);
         RoundFrame(canvas, r, p, q, clBtnShadow, Blend(clBtnShadow, clBtnFace, 50));
         canvas.Line({l + p, t + 1}, {r.Right - q, t + 1}, Blend(clBtnFace, clBtnShadow, 45));
     } else if (item.Enabled && item.Selected && !Hovered(item)) {
@@ -322,16 +353,19 @@ void TTBXMirandaOVTheme::PaintButton(TThemeCanvas& canvas, const TThemeRect& han
         PaintDropDownArrow(canvas, r, item);
 }
 
-void TTBXMirandaOVTheme::PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) {
+void TTBXMirandaOVTheme::PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r,
+                                            const TThemeItemInfo& item) {
     if ((item.Enabled && Hovered(item)) || (!item.Enabled && item.HoverKind == hkKeyboard))
         canvas.Fill(r, MenuItemColors[mHot].Body);
 }
 
-void TTBXMirandaOVTheme::PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) {
+void TTBXMirandaOVTheme::PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r,
+                                        const TThemeItemInfo& item) {
     const int x = (r.Left + r.Right) / 2 - 2, y = (r.Top + r.Bottom) / 2 + 1;
     const TColor color = item.Enabled ? clBlack : MenuItemColors[mDisabled].Text;
-    canvas.Polyline({{x - 2, y - 2}, {x, y}, {x + 4, y - 4}, {x + 4, y - 3}, {x, y + 1}, {x - 2, y - 1}, {x - 2, y - 2}},
-                    color);
+    canvas.Polyline(
+        {{x - 2, y - 2}, {x, y}, {x + 4, y - 4}, {x + 4, y - 3}, {x, y + 1}, {x - 2, y - 1}, {x - 2, y - 2}},
+        color);
 }
 
 void TTBXMirandaOVTheme::PaintChevron(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) {
@@ -343,9 +377,11 @@ void TTBXMirandaOVTheme::PaintChevron(TThemeCanvas& canvas, const TThemeRect& r,
         canvas.Pattern(r.Right - 9, r.Top + 2, 5, {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20}, color);
 }
 
-void TTBXMirandaOVTheme::PaintDropDownArrow(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) {
-    const TColor color =
-        !item.Enabled ? DisabledColor : ((item.ItemOptions & ItemOptions::ToolbarStyle) ? clBtnText : clMenuText);
+void TTBXMirandaOVTheme::PaintDropDownArrow(TThemeCanvas& canvas, const TThemeRect& r,
+                                            const TThemeItemInfo& item) {
+    const TColor color = !item.Enabled
+                             ? DisabledColor
+                             : ((item.ItemOptions & ItemOptions::ToolbarStyle) ? clBtnText : clMenuText);
     const int o = (item.Pushed || item.Selected) ? 1 : 0;
     const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
     if (item.ComboPart == cpSplitLeft || item.ComboPart == cpSplitRight) {
@@ -397,11 +433,12 @@ void TTBXMirandaOVTheme::PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, c
         return;
     }
     if (item.Pushed || item.Selected || Hovered(item) || (item.ItemOptions & ItemOptions::Designing))
-        MirandaDraw::RoundFrame(canvas, r, 1, 1, item.Pushed ? ButtonColors[bSelected].Frame : PartColors(item).Frame,
-                                clNone);
+        MirandaDraw::RoundFrame(canvas, r, 1, 1,
+                                item.Pushed ? ButtonColors[bSelected].Frame : PartColors(item).Frame, clNone);
 }
 
-void TTBXMirandaOVTheme::PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& handed, const TThemeRect& parent) {
+void TTBXMirandaOVTheme::PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& handed,
+                                          const TThemeRect& parent) {
     canvas.Frame(handed, PopupFrameColor);
     const TThemeRect r = handed.Inflated(-1);
     canvas.Fill(r, PopupColor);
@@ -496,7 +533,8 @@ void TTBXMirandaOVTheme::PaintStatusBar(TThemeCanvas& canvas, const TThemeRect& 
 
 void TTBXMirandaOVTheme::PaintFrameControl(TThemeCanvas& canvas, const TThemeRect& r, int kind, int state) {
     using namespace MirandaDraw;
-    const bool checked = state & 1, mixed = state & 2, disabled = state & 4, hot = state & 8, pushed = state & 16;
+    const bool checked = state & 1, mixed = state & 2, disabled = state & 4, hot = state & 8,
+               pushed = state & 16;
     const TColor mark = disabled ? ButtonColors[bDisabled].Text
                         : pushed ? ButtonColors[bPushed].Text
                         : mixed  ? clBtnShadow
@@ -507,9 +545,10 @@ void TTBXMirandaOVTheme::PaintFrameControl(TThemeCanvas& canvas, const TThemeRec
     if (kind == 1) {
         if (hot) {
             if (pushed) {
-                GradientFill(canvas, inner, Blend(clBtnFace, clBtnShadow, 60), Blend(clBtnHighlight, clBtnFace, 60),
-                             true);
-                canvas.Line({inner.Left, inner.Top}, {inner.Right, inner.Top}, Blend(clBtnShadow, clBtnFace, 25));
+                GradientFill(canvas, inner, Blend(clBtnFace, clBtnShadow, 60),
+                             Blend(clBtnHighlight, clBtnFace, 60), true);
+                canvas.Line({inner.Left, inner.Top}, {inner.Right, inner.Top},
+                            Blend(clBtnShadow, clBtnFace, 25));
             } else {
                 GradientFill(canvas, inner, clBtnHighlight, clBtnFace, true);
                 outline = ButtonColors[bHot].Frame;
@@ -521,8 +560,9 @@ void TTBXMirandaOVTheme::PaintFrameControl(TThemeCanvas& canvas, const TThemeRec
         CutCornerOutline(canvas, r, 0, 0, outline);
         if (checked || mixed) {
             const int x = (r.Left + r.Right) / 2 - 1, y = (r.Top + r.Bottom) / 2 + 1;
-            canvas.Polygon({{x - 2, y}, {x, y + 2}, {x + 4, y - 2}, {x + 4, y - 4}, {x, y}, {x - 2, y - 2}, {x - 2, y}},
-                           mark);
+            canvas.Polygon(
+                {{x - 2, y}, {x, y + 2}, {x + 4, y - 2}, {x + 4, y - 4}, {x, y}, {x - 2, y - 2}, {x - 2, y}},
+                mark);
         }
     } else if (kind == 2) {
         if (hot) {
@@ -536,10 +576,10 @@ void TTBXMirandaOVTheme::PaintFrameControl(TThemeCanvas& canvas, const TThemeRec
         } else if (checked || mixed) {
             RoundGradientBox(canvas, inner, clBtnHighlight, clBtnFace, Blend(clBtnShadow, clBtnFace, 25));
         }
-        static const QPoint outlinePoints[] = {{0, 8},  {0, 4},   {1, 3},   {1, 2},   {2, 1},  {3, 1},
-                                               {4, 0},  {8, 0},   {9, 1},   {10, 1},  {11, 2}, {11, 3},
-                                               {12, 4}, {12, 8},  {11, 9},  {11, 10}, {10, 11}, {9, 11},
-                                               {8, 12}, {4, 12},  {3, 11},  {2, 11},  {1, 10}, {1, 9}};
+        static const QPoint outlinePoints[] = {{0, 8},  {0, 4},  {1, 3},  {1, 2},   {2, 1},   {3, 1},
+                                               {4, 0},  {8, 0},  {9, 1},  {10, 1},  {11, 2},  {11, 3},
+                                               {12, 4}, {12, 8}, {11, 9}, {11, 10}, {10, 11}, {9, 11},
+                                               {8, 12}, {4, 12}, {3, 11}, {2, 11},  {1, 10},  {1, 9}};
         std::vector<QPoint> points;
         for (const QPoint& pt : outlinePoints)
             points.push_back(pt + QPoint(r.Left, r.Top));
@@ -576,7 +616,7 @@ void TTBXMirandaOVTheme::PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r
     }
     if (item.ItemOptions & ItemOptions::HasSubmenu) {
         const int x = r.Right - (w * 2) / 3, y = r.Bottom / 2;
-        const TColor color = !item.Enabled ? (item.HoverKind == hkKeyboard ? clBtnShadow : DisabledColor)
+        const TColor color = !item.Enabled   ? (item.HoverKind == hkKeyboard ? clBtnShadow : DisabledColor)
                              : Hovered(item) ? clHighlightText
                                              : clMenuText;
         canvas.Polygon({{x, y - 3}, {x, y + 3}, {x + 3, y}}, color);
@@ -592,14 +632,15 @@ QPoint TTBXMirandaOVTheme::GetImageOffset(const TThemeItemInfo& item, bool state
     return {0, 0};
 }
 
-void TTBXMirandaOVTheme::PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& handed, const TToolbarInfo& info,
-                                            int g, TThemeRect closeButton) {
+void TTBXMirandaOVTheme::PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& handed,
+                                            const TToolbarInfo& info, int g, TThemeRect closeButton) {
     TThemeRect r = handed;
     const bool menuBar = IsMenuBar(info.ViewType);
     if (info.BorderStyle == 1) {
         const int d = info.IsVertical ? 1 : -1;
-        PaintBackground(canvas, {r.Left, r.Top + d, r.Right, r.Bottom}, {r.Left, r.Top + d, r.Right, r.Bottom},
-                        menuBar ? MenubarColor : ToolbarColor, false, info.ViewType);
+        PaintBackground(canvas, {r.Left, r.Top + d, r.Right, r.Bottom},
+                        {r.Left, r.Top + d, r.Right, r.Bottom}, menuBar ? MenubarColor : ToolbarColor, false,
+                        info.ViewType);
         const bool bordered = HasFlags(info.ViewType, ViewKind::Toolbar | 0x0001) || menuBar ||
                               HasFlags(info.ViewType, ViewKind::Toolbar | 0x0004);
         if (bordered) {

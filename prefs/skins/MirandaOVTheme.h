@@ -13,7 +13,17 @@ public:
     static inline const QString RegisteredName = QStringLiteral("MirandaOV");
 
     // The rows of the button and menu-item colour tables.
-    enum TButtonRow { bNormal, bDisabled, bSelected, bPushed, bHot, bDisabledHot, bSelectedHot, bPopupParent, bCount };
+    enum TButtonRow {
+        bNormal,
+        bDisabled,
+        bSelected,
+        bPushed,
+        bHot,
+        bDisabledHot,
+        bSelectedHot,
+        bPopupParent,
+        bCount
+    };
     enum TMenuRow { mNormal, mDisabled, mHot, mDisabledHot, mCount };
     struct TPartColors {
         TColor Body = clNone, Text = clNone, Frame = clNone;
@@ -27,7 +37,8 @@ public:
     // The colour set.
     void SetupColorCache();
     TColor MenubarColor = clNone, ToolbarColor = clNone, PopupColor = clNone, DockPanelColor = clNone;
-    TColor PopupFrameColor = clNone, EditFrameColor = clNone, EditFrameHotColor = clNone, DisabledColor = clNone;
+    TColor PopupFrameColor = clNone, EditFrameColor = clNone, EditFrameHotColor = clNone,
+           DisabledColor = clNone;
     std::array<TPartColors, bCount> ButtonColors;
     std::array<TPartColors, mCount> MenuItemColors;
 
@@ -51,7 +62,8 @@ public:
     void PaintButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
     // W is the system's menu check width (SM_CXMENUCHECK).
-    void PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item, int checkWidth = 13);
+    void PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                       int checkWidth = 13);
     // (-1, -1) for a hot idle icon of a list that does not draw its own states.
     QPoint GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) const;
     // The border, grip bar and close button of a tool bar; g the grip size,
@@ -69,7 +81,8 @@ public:
     void PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
     void PaintChevron(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
     void PaintDropDownArrow(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
-    void PaintSeparator(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item, bool horizontal);
+    void PaintSeparator(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                        bool horizontal);
     void PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
     void PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemeRect& parentItem);
     void PaintDock(TThemeCanvas& canvas, const TThemeRect& dock);

@@ -7,7 +7,9 @@ namespace ThemeColors {
 
 namespace {
 
-int Clamp(int v) { return std::clamp(v, 0, 255); }
+int Clamp(int v) {
+    return std::clamp(v, 0, 255);
+}
 
 constexpr double WR = 0.764706, WG = 1.52941, WB = 0.254902;
 
@@ -22,13 +24,15 @@ TColor Blend(TColor a, TColor b, int w) {
     const TColor x = ColorToRGB(a), y = ColorToRGB(b);
     const int d = w < 100 ? 100 : 1000;
     const auto ch = [&](int p, int q) { return (p * w + q * (d - w) + d / 2) / d; };
-    return RGB(ch(GetRValue(x), GetRValue(y)), ch(GetGValue(x), GetGValue(y)), ch(GetBValue(x), GetBValue(y)));
+    return RGB(ch(GetRValue(x), GetRValue(y)), ch(GetGValue(x), GetGValue(y)),
+               ch(GetBValue(x), GetBValue(y)));
 }
 
 TColor Mix(TColor a, TColor b, int w) {
     const TColor x = ColorToRGB(a), y = ColorToRGB(b);
     const auto ch = [&](int p, int q) { return (p * w + q * (255 - w)) / 256; };
-    return RGB(ch(GetRValue(x), GetRValue(y)), ch(GetGValue(x), GetGValue(y)), ch(GetBValue(x), GetBValue(y)));
+    return RGB(ch(GetRValue(x), GetRValue(y)), ch(GetGValue(x), GetGValue(y)),
+               ch(GetBValue(x), GetBValue(y)));
 }
 
 TColor Contrast(TColor color, TColor background, int threshold) {
@@ -73,6 +77,8 @@ TColor Lighten(TColor color, int n) {
     return RGB(Clamp(GetRValue(c) + n), Clamp(GetGValue(c) + n), Clamp(GetBValue(c) + n));
 }
 
-TColor Nearest(TColor c) { return c == clNone ? clNone : ColorToRGB(c); }
+TColor Nearest(TColor c) {
+    return c == clNone ? clNone : ColorToRGB(c);
+}
 
 } // namespace ThemeColors

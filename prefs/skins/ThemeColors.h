@@ -7,7 +7,9 @@
 
 namespace ThemeColors {
 
-constexpr TColor SystemColor(int index) { return TColor(0x80000000u | uint32_t(index)); }
+constexpr TColor SystemColor(int index) {
+    return TColor(0x80000000u | uint32_t(index));
+}
 constexpr TColor clMenuText = SystemColor(7);
 constexpr TColor clWindowFrame = SystemColor(6);
 constexpr TColor clHighlight = SystemColor(13);

@@ -10,7 +10,8 @@ TThemeEnvironment& ThemeEnvironment() {
 }
 
 TThemeRegistry::TThemeRegistry() {
-    RegisterTheme(QStringLiteral("Default"), [](const QString& name) { return std::make_unique<TTBXTheme>(name); });
+    RegisterTheme(QStringLiteral("Default"),
+                  [](const QString& name) { return std::make_unique<TTBXTheme>(name); });
     SetCurrentTheme(QStringLiteral("Default"));
 }
 
@@ -25,9 +26,13 @@ void TThemeRegistry::RegisterTheme(const QString& name, TFactory factory) {
     FOrder << name;
 }
 
-QStringList TThemeRegistry::Names() const { return FOrder; }
+QStringList TThemeRegistry::Names() const {
+    return FOrder;
+}
 
-bool TThemeRegistry::IsRegistered(const QString& name) const { return FFactories.count(name) > 0; }
+bool TThemeRegistry::IsRegistered(const QString& name) const {
+    return FFactories.count(name) > 0;
+}
 
 TTBXTheme* TThemeRegistry::GetTheme(const QString& name) {
     const auto factory = FFactories.find(name);
@@ -55,7 +60,9 @@ int TThemeRegistry::UseCount(const QString& name) const {
     return live == FLive.end() ? 0 : live->second.Users;
 }
 
-TTBXTheme& TThemeRegistry::CurrentTheme() { return *FCurrent; }
+TTBXTheme& TThemeRegistry::CurrentTheme() {
+    return *FCurrent;
+}
 
 bool TThemeRegistry::SetCurrentTheme(const QString& name) {
     TTBXTheme* theme = GetTheme(name);
@@ -70,8 +77,9 @@ bool TThemeRegistry::SetCurrentTheme(const QString& name) {
 TThemeRegistry& ThemeRegistry() {
     static TThemeRegistry registry;
     static const bool registered = [] {
-        registry.RegisterTheme(TTBXMirandaOVTheme::RegisteredName,
-                               [](const QString& name) { return std::make_unique<TTBXMirandaOVTheme>(name); });
+        registry.RegisterTheme(TTBXMirandaOVTheme::RegisteredName, [](const QString& name) {
+            return std::make_unique<TTBXMirandaOVTheme>(name);
+        });
         return true;
     }();
     (void)registered;

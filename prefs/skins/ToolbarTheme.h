@@ -78,12 +78,12 @@ public:
     virtual bool GetBooleanMetric(int) { return false; }
     virtual TThemeRect GetMargins(int) { return {}; }
     virtual int GetPopupShadowType() { return 0; }
-    virtual void PaintBackground(TThemeCanvas& canvas, const TThemeRect& r, const TThemeRect& clip, TColor color,
-                                 bool transparent, int /*viewType*/) {
+    virtual void PaintBackground(TThemeCanvas& canvas, const TThemeRect& r, const TThemeRect& clip,
+                                 TColor color, bool transparent, int /*viewType*/) {
         if (transparent)
             return;
-        const TThemeRect x{std::max(r.Left, clip.Left), std::max(r.Top, clip.Top), std::min(r.Right, clip.Right),
-                           std::min(r.Bottom, clip.Bottom)};
+        const TThemeRect x{std::max(r.Left, clip.Left), std::max(r.Top, clip.Top),
+                           std::min(r.Right, clip.Right), std::min(r.Bottom, clip.Bottom)};
         canvas.Fill(x, color);
     }
     virtual void PaintButton(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}

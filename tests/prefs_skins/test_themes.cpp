@@ -4,8 +4,8 @@
 #include "prefs/skins/MirandaOVTheme.h"
 #include "prefs/skins/ThemeColors.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
 
@@ -20,9 +20,10 @@ protected:
     void SetUp() override {
         FPrevious = SetSystemColorResolver([](int index) {
             static const std::map<int, TColor> colors = {
-                {5, RGB(255, 255, 255)},  {6, RGB(0, 0, 0)},       {7, RGB(0, 0, 0)},       {8, RGB(0, 0, 0)},
-                {13, RGB(10, 36, 106)},   {14, RGB(255, 255, 255)}, {15, RGB(212, 208, 200)}, {16, RGB(128, 128, 128)},
-                {17, RGB(128, 128, 128)}, {18, RGB(0, 0, 0)},       {20, RGB(255, 255, 255)}, {21, RGB(64, 64, 64)}};
+                {5, RGB(255, 255, 255)},  {6, RGB(0, 0, 0)},        {7, RGB(0, 0, 0)},
+                {8, RGB(0, 0, 0)},        {13, RGB(10, 36, 106)},   {14, RGB(255, 255, 255)},
+                {15, RGB(212, 208, 200)}, {16, RGB(128, 128, 128)}, {17, RGB(128, 128, 128)},
+                {18, RGB(0, 0, 0)},       {20, RGB(255, 255, 255)}, {21, RGB(64, 64, 64)}};
             const auto it = colors.find(index);
             return it == colors.end() ? RGB(1, 2, 3) : it->second;
         });
@@ -69,7 +70,8 @@ TEST_F(ColourOperations, ContrastMovesCloseColoursAway) {
     const TColor moved = Contrast(RGB(200, 200, 200), RGB(212, 208, 200), 180);
     EXPECT_LT(GetRValue(moved), 200);
     const auto d = [](TColor a, TColor b) {
-        const double r = (GetRValue(a) - GetRValue(b)) * 0.764706, g = (GetGValue(a) - GetGValue(b)) * 1.52941,
+        const double r = (GetRValue(a) - GetRValue(b)) * 0.764706,
+                     g = (GetGValue(a) - GetGValue(b)) * 1.52941,
                      bl = (GetBValue(a) - GetBValue(b)) * 0.254902;
         return std::sqrt(r * r + g * g + bl * bl);
     };
@@ -180,7 +182,8 @@ TEST_F(MirandaOV, ColourSet) {
     // Not snapped: kept as computed.
     EXPECT_EQ(Theme->EditFrameColor, clBtnShadow);
     EXPECT_EQ(Theme->DisabledColor, RGB(141, 141, 141));
-    EXPECT_EQ(Theme->ButtonColors[TTBXMirandaOVTheme::bPushed].Body, Blend(RGB(10, 36, 106), RGB(255, 255, 255), 50));
+    EXPECT_EQ(Theme->ButtonColors[TTBXMirandaOVTheme::bPushed].Body,
+              Blend(RGB(10, 36, 106), RGB(255, 255, 255), 50));
     EXPECT_EQ(Theme->MenuItemColors[TTBXMirandaOVTheme::mHot].Body, RGB(10, 36, 106));
 }
 
@@ -227,14 +230,15 @@ TEST_F(MirandaOV, RowsAndTextColours) {
 }
 
 TEST_F(MirandaOV, MetricsAndViews) {
-    const std::pair<int, int> metrics[] = {{10, 12}, {20, 8}, {21, 3}, {35, 5}, {50, 5}, {36, 2},
+    const std::pair<int, int> metrics[] = {{10, 12}, {20, 8},  {21, 3}, {35, 5}, {50, 5}, {36, 2},
                                            {60, 1},  {65, 14}, {66, 1}, {0, -1}, {99, -1}};
     for (const auto& [index, value] : metrics)
         EXPECT_EQ(Theme->GetIntegerMetric(index), value) << index;
     EXPECT_TRUE(Theme->GetBooleanMetric(6));
     EXPECT_FALSE(Theme->GetBooleanMetric(8));
     EXPECT_EQ(Theme->GetViewBorder(ViewKind::Toolbar | ViewKind::Floating), QPoint(2, 2));
-    EXPECT_EQ(Theme->GetViewBorder(ViewKind::DockPanel | ViewKind::Floating | ViewKind::Resizable), QPoint(3, 3));
+    EXPECT_EQ(Theme->GetViewBorder(ViewKind::DockPanel | ViewKind::Floating | ViewKind::Resizable),
+              QPoint(3, 3));
     EXPECT_EQ(Theme->GetViewBorder(ViewKind::PopupMenu), QPoint(2, 2));
     EXPECT_EQ(Theme->GetViewBorder(0x10000), QPoint(0, 0));
     EXPECT_EQ(Theme->GetViewColor(ViewKind::List), clWindow);

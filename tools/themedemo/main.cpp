@@ -101,8 +101,9 @@ void SkinScene(const QString& folder, const QString& skin) {
     style.drawControl(QStyle::CE_ToolBar, &dock, &painter);
     const QStyle::State on = QStyle::State_Enabled;
     int x = 8;
-    for (const QStyle::State s : {on, on | QStyle::State_MouseOver, on | QStyle::State_Sunken, on | QStyle::State_On,
-                                  on | QStyle::State_On | QStyle::State_MouseOver, QStyle::State(QStyle::State_None)}) {
+    for (const QStyle::State s :
+         {on, on | QStyle::State_MouseOver, on | QStyle::State_Sunken, on | QStyle::State_On,
+          on | QStyle::State_On | QStyle::State_MouseOver, QStyle::State(QStyle::State_None)}) {
         QStyleOptionToolButton button;
         button.rect = QRect(x, 8, 24, 24);
         button.state = s | QStyle::State_AutoRaise;
