@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyleOption>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -347,6 +348,27 @@ TEST(SkinStyle, HotMenuItemAndStatusBar) {
     }
     EXPECT_EQ(image.pixelColor(50, 0), Rgb(239, 246, 253));
     EXPECT_TRUE(Near(image.pixelColor(50, 19), Rgb(216, 228, 242)));
+}
+
+// A real tool button under the style: checked shows the deeper amber, a
+// checked one under the pointer the hot amber.
+TEST(SkinStyle, GrabOfACheckedToolButton) {
+    TSkinManager skins;
+    skins.SetSkin(u"Office 2010 Blue"_s);
+    TSkinStyle style(skins);
+    QToolButton button;
+    button.setStyle(&style);
+    button.setAutoRaise(true);
+    button.setCheckable(true);
+    button.setChecked(true);
+    button.resize(32, 40);
+    const QImage checked = button.grab().toImage();
+    EXPECT_TRUE(Near(checked.pixelColor(16, 2), Rgb(255, 229, 117)));
+    EXPECT_EQ(checked.pixelColor(16, 0), Rgb(194, 138, 48));
+    button.setAttribute(Qt::WA_UnderMouse, true);
+    const QImage hot = button.grab().toImage();
+    EXPECT_TRUE(Near(hot.pixelColor(16, 2), Rgb(249, 235, 178)));
+    EXPECT_EQ(hot.pixelColor(16, 0), Rgb(241, 212, 73));
 }
 
 // The program starts without a "skin" setting on the program's skin; the
