@@ -710,3 +710,103 @@ void TTBXMirandaOVTheme::PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRe
                        {0x00, 0xCC, 0x78, 0x30, 0x78, 0xCC, 0x00}, clBtnText);
     }
 }
+
+void TTBXMirandaOVTheme::PaintEditFrame(TThemeCanvas& canvas, const TThemeRect& handed,
+                                        const TThemeItemInfo& item, const TEditInfo& edit) {
+    PaintFrame(canvas, handed, item);
+    const int width = GetIntegerMetric(60);
+    TThemeRect r = handed.Inflated(-width);
+    if (edit.RightBtnWidth > 0)
+        r.Right -= edit.RightBtnWidth - 2;
+    const TColor frame = item.Enabled ? (Hovered(item) ? EditFrameHotColor : EditFrameColor)
+                                      : (Hovered(item) ? clWindow : ButtonColors[bDisabled].Frame);
+    canvas.Frame(r, frame);
+    r = r.Inflated(-1);
+    if (item.Enabled)
+        canvas.Fill(r, clWindow);
+    if (edit.RightBtnWidth > 0) {
+        TThemeRect b = handed.Inflated(-width);
+        b.Left = b.Right - edit.RightBtnWidth;
+        PaintEditButton(canvas, b, item, edit.RightBtnInfo);
+    }
+}
+
+void TTBXMirandaOVTheme::PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, TThemeItemInfo item,
+                                         const TEditButtonInfo& button) {
+    using namespace MirandaDraw;
+    const bool embedded = IsEmbedded(item.ViewType);
+    const auto pressedLook = [&](TThemeRect q) {
+        GradientFill(canvas, q, Blend(clBtnFace, clBtnShadow, 60), Blend(clBtnHighlight, clBtnFace, 60),
+                     true);
+        q = q.Inflated(1);
+        canvas.Line({q.Left + 1, q.Top + 1}, {q.Right - 1, q.Top + 1}, Blend(clBtnFace, clBtnShadow, 45));
+    };
+    const auto hotLook = [&](const TThemeRect& q) {
+        GradientFill(canvas, q, clBtnHighlight, clBtnFace, true);
+    };
+    const auto plainLook = [&](const TThemeRect& q) {
+        if (embedded)
+            canvas.Fill(q, ToolbarColor);
+        canvas.Frame(q, EditFrameColor);
+    };
+    const TThemeRect rb{r.Left + 1, r.Top, r.Right, r.Bottom};
+    const bool disabled = button.ButtonState & 1, hot = button.ButtonState & 2;
+    if (button.ButtonType == 1) {
+        if (!disabled) {
+            if (button.ButtonState & 4)
+                pressedLook(rb);
+            else if (hot)
+                hotLook(rb);
+            else
+                plainLook(rb);
+            canvas.Line({rb.Left, rb.Top}, {rb.Left, rb.Bottom}, clBtnShadow);
+        } else {
+            canvas.Frame(rb, ButtonColors[bDisabled].Frame);
+        }
+        PaintDropDownArrow(canvas, rb, item);
+        return;
+    }
+    if (button.ButtonType != 2)
+        return;
+    const bool savedPushed = item.Pushed;
+    const TColor arrow =
+        disabled ? DisabledColor : ((item.ItemOptions & ItemOptions::ToolbarStyle) ? clBtnText : clMenuText);
+    const bool upPressed = button.ButtonState & 4, downPressed = button.ButtonState & 8;
+    TThemeRect u{rb.Left, rb.Top, rb.Right, (rb.Top + rb.Bottom + 1) / 2};
+    item.Pushed = upPressed;
+    if (!disabled) {
+        plainLook(u);
+        if (upPressed || hot || embedded) {
+            u.Bottom -= 1;
+            if (upPressed)
+                pressedLook(u);
+            else if (hot)
+                hotLook(u);
+            u.Bottom += 1;
+        }
+        canvas.Line({u.Left, u.Top}, {u.Left, u.Bottom}, clBtnShadow);
+    }
+    int o = (item.Pushed || item.Selected) ? 1 : 0;
+    int x = (u.Left + u.Right) / 2 + o, y = (u.Top + u.Bottom - 1) / 2 + o;
+    canvas.Polygon({{x - 2, y + 1}, {x + 2, y + 1}, {x, y - 1}}, arrow);
+
+    TThemeRect d{rb.Left, (rb.Top + rb.Bottom) / 2, rb.Right, rb.Bottom};
+    if (hot || downPressed)
+        d.Top += 1;
+    item.Pushed = downPressed;
+    if (!disabled) {
+        plainLook(d);
+        if (downPressed || hot || embedded) {
+            if (downPressed)
+                pressedLook(d);
+            else if (hot)
+                hotLook(d);
+        }
+        canvas.Polyline({{d.Left, d.Bottom - 1}, {d.Left, d.Top}, {d.Right, d.Top}}, clBtnShadow);
+    }
+    o = (item.Pushed || item.Selected) ? 1 : 0;
+    x = (d.Left + d.Right) / 2 + o;
+    y = (d.Top + d.Bottom) / 2 + o;
+    canvas.Polygon({{x - 2, y - 1}, {x + 2, y - 1}, {x, y + 1}}, arrow);
+    item.Pushed = savedPushed;
+}

@@ -61,6 +61,21 @@ public:
 
     void PaintButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+    // Edit buttons: kind drop-down 1, spin 2; state bits disabled 1, hot 2,
+    // pressed 4 (spin: up pressed 4, down pressed 8).
+    struct TEditButtonInfo {
+        int ButtonType = 1;
+        int ButtonState = 0;
+    };
+    struct TEditInfo {
+        int LeftBtnWidth = 0;
+        int RightBtnWidth = 0;
+        TEditButtonInfo RightBtnInfo;
+    };
+    void PaintEditFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                        const TEditInfo& edit);
+    void PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, TThemeItemInfo item,
+                         const TEditButtonInfo& button);
     // W is the system's menu check width (SM_CXMENUCHECK).
     void PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
                        int checkWidth = 13);

@@ -340,6 +340,23 @@ TEST_F(MirandaOV, ToolbarBorderAndGrip) {
     EXPECT_EQ(other.Pixel(0, 3), Blend(clBtnFace, clBtnHighlight, 50));
 }
 
+TEST_F(MirandaOV, EditFrameWithItsDropDownButton) {
+    TThemeItemInfo item;
+    item.ViewType = ViewKind::Toolbar;
+    item.ItemOptions = ItemOptions::ToolbarStyle;
+    TTBXMirandaOVTheme::TEditInfo edit;
+    edit.RightBtnWidth = 12;
+    QImage image = Image(60, 20, RGB(9, 9, 9));
+    TThemeCanvas canvas(image);
+    Theme->PaintEditFrame(canvas, {0, 0, 60, 20}, item, edit);
+    EXPECT_EQ(canvas.Pixel(0, 0), RGB(9, 9, 9)) << "an idle item has no outer frame";
+    EXPECT_EQ(canvas.Pixel(10, 1), RGB(128, 128, 128)) << "edit frame";
+    EXPECT_EQ(canvas.Pixel(10, 10), RGB(255, 255, 255)) << "window fill";
+    // The button: Rb from x = 48; its separator at x = 48; a pair of arrows.
+    EXPECT_EQ(canvas.Pixel(48, 10), RGB(128, 128, 128));
+    EXPECT_EQ(canvas.Pixel(53, 11), RGB(0, 0, 0));
+}
+
 TEST_F(MirandaOV, ImageOffset) {
     TThemeItemInfo item;
     item.HoverKind = hkMouse;
