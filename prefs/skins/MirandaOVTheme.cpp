@@ -810,3 +810,145 @@ void TTBXMirandaOVTheme::PaintEditButton(TThemeCanvas& canvas, const TThemeRect&
     canvas.Polygon({{x - 2, y - 1}, {x + 2, y - 1}, {x, y + 1}}, arrow);
     item.Pushed = savedPushed;
 }
+
+namespace {
+
+constexpr std::array<uint16_t, 16> CloseCell = {0,      0,      0,      0, 0x0C30, 0x0660, 0x03C0, 0x0180,
+                                                0x03C0, 0x0660, 0x0C30, 0, 0,      0,      0,      0};
+constexpr std::array<uint16_t, 16> MaximiseCell = {
+    0, 0, 0, 0x1FF8, 0x1FF8, 0x1008, 0x1008, 0x1008, 0x1008, 0x1008, 0x1008, 0x1FF8, 0, 0, 0, 0};
+constexpr std::array<uint16_t, 16> MinimiseCell = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0FC0, 0x0FC0, 0, 0, 0, 0};
+constexpr std::array<uint16_t, 16> RestoreCell = {
+    0, 0, 0, 0x03F0, 0x03F0, 0x0210, 0x0FD0, 0x0FD0, 0x0870, 0x0840, 0x0840, 0x0FC0, 0, 0, 0, 0};
+
+void RaisedInner(TThemeCanvas& canvas, const TThemeRect& q) {
+    canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnHighlight);
+    canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnHighlight);
+    canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnShadow);
+    canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnShadow);
+}
+
+void SunkenOuter(TThemeCanvas& canvas, const TThemeRect& q) {
+    canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnShadow);
+    canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnShadow);
+    canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnHighlight);
+    canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnHighlight);
+}
+
+} // namespace
+
+const std::array<uint16_t, 16>* TTBXMirandaOVTheme::GlyphCell(int cell) {
+    switch (cell) {
+    case 0:
+        return &CloseCell;
+    case 1:
+        return &MaximiseCell;
+    case 2:
+        return &MinimiseCell;
+    case 3:
+        return &RestoreCell;
+    default:
+        return nullptr;
+    }
+}
+
+void TTBXMirandaOVTheme::PaintMDIButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                                        int kind) {
+    PaintButton(canvas, r, item);
+    const int cell = kind == 0 ? 0 : kind == 1 ? 2 : kind == 3 ? 3 : -1;
+    const std::array<uint16_t, 16>* glyph = GlyphCell(cell);
+    if (!glyph)
+        return;
+    const int x = (r.Left + r.Right - 16) / 2, y = (r.Top + r.Bottom - 16) / 2;
+    const TColor color = PartColors(item).Text;
+    for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 16; ++col)
+            if ((*glyph)[size_t(row)] & (0x8000 >> col))
+                canvas.SetPixel(x + col, y + row, color);
+}
+
+void TTBXMirandaOVTheme::PaintDockPanelNCArea(TThemeCanvas& canvas, const TThemeRect& handed,
+                                              const TDockPanelInfo& info) {
+    const TColor own = info.Color;
+    const TColor c =
+        (own != clNone && own != clWindowText && ColorToRGB(own) != clBlack) ? own : ToolbarColor;
+    const int ch = ThemeEnvironment().SmallCaptionHeight;
+    const bool styles = ThemeEnvironment().VisualStyles;
+    TThemeRect r = handed;
+    canvas.Frame(r, ToolbarColor);
+    r = r.Inflated(-1);
+    TThemeRect client = r;
+    if (info.ShowCaption) {
+        if (info.IsVertical)
+            client.Top += ch;
+        else
+            client.Left += ch;
+    }
+    canvas.Frame(client, clWindow);
+    if (!info.ShowCaption)
+        return;
+    TThemeRect a = info.IsVertical ? TThemeRect{r.Left, r.Top, r.Right, r.Top + ch}
+                                   : TThemeRect{r.Left, r.Top, r.Left + ch, r.Bottom};
+    RaisedInner(canvas, a);
+    a = a.Inflated(-1);
+    const auto background = [&](const TThemeRect& q) {
+        if (styles)
+            MirandaDraw::GradientFill(canvas, q, Lighten(c, 12), Lighten(c, -12), info.IsVertical);
+        else
+            canvas.Fill(q, c);
+    };
+    if (info.CloseButtonState & 1) {
+        TThemeRect q;
+        if (info.IsVertical) {
+            q = {a.Right - ch, a.Top, a.Right, a.Bottom};
+            a.Right = q.Left;
+        } else {
+            q = {a.Left, a.Bottom - ch, a.Right, a.Bottom};
+            a.Bottom = q.Top;
+        }
+        background(q);
+        q = q.Inflated(-1);
+        if (info.IsVertical)
+            q.Left += 1;
+        else
+            q.Bottom -= 1;
+        if (info.CloseButtonState & 4) {
+            SunkenOuter(canvas, q);
+            q = {q.Left + 1, q.Top + 1, q.Right + 1, q.Bottom + 1};
+        } else if (info.CloseButtonState & 2) {
+            RaisedInner(canvas, q);
+        }
+        q = q.Inflated(-2);
+        canvas.Pattern((q.Left + q.Right - 7) / 2, (q.Top + q.Bottom - 7) / 2, 8,
+                       {0xC3, 0x66, 0x3C, 0x18, 0x3C, 0x66, 0xC3}, clBtnText);
+    }
+    background(a);
+    if (info.IsVertical) {
+        a.Left += 2;
+        a.Right -= 2;
+    } else {
+        a.Top += 2;
+        a.Bottom -= 2;
+    }
+    if (info.Caption.isEmpty() || a.IsEmpty())
+        return;
+    QPainter painter(&canvas.Image());
+    QFont font = painter.font();
+    font.setBold(false);
+    font.setPointSize(std::max(8, font.pointSize()));
+    painter.setFont(font);
+    const TColor text = ColorToRGB(clBtnText);
+    painter.setPen(QColor(GetRValue(text), GetGValue(text), GetBValue(text)));
+    if (info.IsVertical) {
+        const QRect box(a.Left, a.Top, a.Width(), a.Height());
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(info.Caption, Qt::ElideRight, box.width()));
+    } else {
+        // Rotated: reads bottom to top.
+        painter.translate(a.Left, a.Bottom);
+        painter.rotate(-90);
+        const QRect box(0, 0, a.Height(), a.Width());
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(info.Caption, Qt::ElideRight, box.width()));
+    }
+}

@@ -61,6 +61,19 @@ public:
 
     void PaintButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+    // The shared glyph cells, 16 × 16, rows most significant bit leftmost:
+    // 0 close cross, 2 minimise bar, 3 restore symbol (1, maximise, unused).
+    static const std::array<uint16_t, 16>* GlyphCell(int cell);
+    // Button kinds: close 0, minimise 1, maximise 2, restore 3.
+    void PaintMDIButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item, int kind);
+    struct TDockPanelInfo {
+        bool IsVertical = true;
+        TColor Color = clNone;
+        bool ShowCaption = true;
+        int CloseButtonState = 0;
+        QString Caption;
+    };
+    void PaintDockPanelNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TDockPanelInfo& info);
     // Edit buttons: kind drop-down 1, spin 2; state bits disabled 1, hot 2,
     // pressed 4 (spin: up pressed 4, down pressed 8).
     struct TEditButtonInfo {

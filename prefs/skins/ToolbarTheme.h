@@ -60,6 +60,8 @@ struct TThemeEnvironment {
     bool FlatMenus = false;
     int FixedFrameX = 3, FixedFrameY = 3;
     int SizeFrameX = 4, SizeFrameY = 4;
+    // The small caption's height (SM_CYSMCAPTION).
+    int SmallCaptionHeight = 17;
 };
 TThemeEnvironment& ThemeEnvironment();
 

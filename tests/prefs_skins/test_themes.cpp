@@ -357,6 +357,31 @@ TEST_F(MirandaOV, EditFrameWithItsDropDownButton) {
     EXPECT_EQ(canvas.Pixel(53, 11), RGB(0, 0, 0));
 }
 
+TEST_F(MirandaOV, MDIButtonsAndDockPanelCaption) {
+    TThemeItemInfo item;
+    item.ViewType = ViewKind::MenuBar;
+    item.ItemOptions = ItemOptions::ToolbarStyle;
+    QImage image = Image(16, 16, RGB(9, 9, 9));
+    TThemeCanvas canvas(image);
+    Theme->PaintMDIButton(canvas, {0, 0, 16, 16}, item, 0);
+    EXPECT_EQ(canvas.Pixel(4, 4), Theme->PartColors(item).Text) << "close cross";
+    EXPECT_EQ(canvas.Pixel(0, 0), RGB(9, 9, 9));
+    QImage none = Image(16, 16, RGB(9, 9, 9));
+    TThemeCanvas other(none);
+    Theme->PaintMDIButton(other, {0, 0, 16, 16}, item, 2);
+    EXPECT_EQ(other.Pixel(4, 4), RGB(9, 9, 9)) << "maximise has no glyph";
+
+    TTBXMirandaOVTheme::TDockPanelInfo panel;
+    panel.CloseButtonState = 1;
+    QImage dock = Image(100, 60, RGB(9, 9, 9));
+    TThemeCanvas third(dock);
+    Theme->PaintDockPanelNCArea(third, {0, 0, 100, 60}, panel);
+    EXPECT_EQ(third.Pixel(50, 0), RGB(212, 208, 200)) << "frame in the toolbar colour";
+    EXPECT_EQ(third.Pixel(50, 1), RGB(255, 255, 255)) << "raised inner edge";
+    EXPECT_EQ(third.Pixel(50, 8), RGB(212, 208, 200)) << "caption background";
+    EXPECT_EQ(third.Pixel(50, 18), RGB(255, 255, 255)) << "client frame in the window colour";
+}
+
 TEST_F(MirandaOV, ImageOffset) {
     TThemeItemInfo item;
     item.HoverKind = hkMouse;
