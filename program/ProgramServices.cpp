@@ -13,6 +13,8 @@
 #include "platform/richview/THtml2RtfConverter.h"
 #include "prefs/appearance/PrefsAppearance.h"
 #include "prefs/print/uFrmPrintPreview.h"
+#include "prefs/skins/SkinAppearance.h"
+#include "prefs/skins/SkinManager.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
 #include "search/views/uFmBookSearch.h"
@@ -25,7 +27,6 @@
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
-#include "shell/window/Skins.h"
 #include "shell/window/WebCommands.h"
 #include "shell/window/uTips2.h"
 #include "store/V2NotesMigration.h"
@@ -91,7 +92,8 @@ TClipboardViewerHost MakeClipboardHost(QWidget* mainWindow) {
 } // namespace
 
 TProgramServices::TProgramServices()
-    : FMarkupModules(std::make_unique<TStoreMarkupModules>()), FSkins(std::make_unique<TBuiltInSkins>()),
+    : FMarkupModules(std::make_unique<TStoreMarkupModules>()),
+      FSkins(std::make_unique<TSkinAppearance>(SkinManager())),
       FAppearance(std::make_unique<TPrefsAppearance>(*FSkins)), FStudyTools(std::make_unique<TStudyTools>()) {
     TUpdateCheckOptions updateCheck;
     updateCheck.DefaultCheckAddress = WebServiceBase() + QStringLiteral("/webupdate/check.php");

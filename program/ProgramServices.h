@@ -18,7 +18,7 @@
 
 #include <memory>
 
-class TBuiltInSkins;
+class TSkinAppearance;
 class TPrefsAppearance;
 class TModuleManagement;
 class TStoreMarkupModules;
@@ -42,7 +42,7 @@ public:
 private:
     std::unique_ptr<TModuleManagement> FModuleManagement;
     std::unique_ptr<TStoreMarkupModules> FMarkupModules;
-    std::unique_ptr<TBuiltInSkins> FSkins;
+    std::unique_ptr<TSkinAppearance> FSkins;
     std::unique_ptr<TPrefsAppearance> FAppearance;
     std::unique_ptr<TStudyTools> FStudyTools;
     TViewFactories FPreviousFactories;

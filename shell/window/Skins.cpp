@@ -1,9 +1,5 @@
 #include "shell/window/Skins.h"
 
-#include <QApplication>
-#include <QPalette>
-#include <QStyle>
-
 namespace Skins {
 
 bool SkinnedBorderOn(bool borderEnabled, bool borderWanted, const QString& currentSkin) {
@@ -109,51 +105,3 @@ void TSkinPreview::Closed() {
 }
 
 } // namespace Skins
-
-namespace {
-
-// Office-like blues: a pale window, white fields, a deep blue selection.
-QPalette ProgramPalette() {
-    QPalette palette = QApplication::style()->standardPalette();
-    const QColor window(0xDF, 0xE9, 0xF5);
-    const QColor button(0xD5, 0xE3, 0xF4);
-    const QColor text(0x15, 0x42, 0x8B);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Window, window);
-        palette.setColor(group, QPalette::Button, button);
-        palette.setColor(group, QPalette::Base, Qt::white);
-        palette.setColor(group, QPalette::AlternateBase, QColor(0xF0, 0xF5, 0xFB));
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::Text, Qt::black);
-        palette.setColor(group, QPalette::Highlight, QColor(0x3D, 0x7B, 0xC8));
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
-        palette.setColor(group, QPalette::Light, Qt::white);
-        palette.setColor(group, QPalette::Midlight, QColor(0xC5, 0xD9, 0xF1));
-        palette.setColor(group, QPalette::Mid, QColor(0x9E, 0xBB, 0xE0));
-        palette.setColor(group, QPalette::Dark, QColor(0x6F, 0x94, 0xC9));
-    }
-    return palette;
-}
-
-} // namespace
-
-QString TBuiltInSkins::SelectSkin(const QString& name, const QString& path) {
-    QString skin = name;
-    if (!SkinNames().contains(skin) && !path.isEmpty() && LoadSkinFile(path) < 0)
-        skin.clear();
-    if (!SkinNames().contains(skin))
-        return FCurrent;
-    FCurrent = skin;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::setPalette(skin == Skins::ProgramSkin ? ProgramPalette()
-                                                            : QApplication::style()->standardPalette());
-    return FCurrent;
-}
-
-QStringList TBuiltInSkins::SkinNames() { return {Skins::DefaultSkin, Skins::ProgramSkin}; }
-
-int TBuiltInSkins::LoadSkinFile(const QString&) {
-    // Skin files need a skin engine the program does not have.
-    return -1;
-}

@@ -1,11 +1,9 @@
 #pragma once
 // The program's skins and the rules of the "Skin" menu.
 //
-// The skin list holds "Default" (the platform's own style) first, then the
-// program's own "Office 2010 Blue", then the skins loaded from files. The
-// built-in skin service (TBuiltInSkins) applies "Default" as the style's
-// standard palette and "Office 2010 Blue" as a palette of its own; it reads
-// no skin files, so every file fails to load and is skipped.
+// The skin list (IAppearance's) holds "Default" (the platform's own style)
+// first, then the program's own "Office 2010 Blue", then the skins loaded
+// from files.
 //
 // The menu's rules (TSkinMenuModel): which entries the menu lists and in
 // which order, and the preview of a skin while the pointer rests on its
@@ -87,16 +85,3 @@ private:
 };
 
 } // namespace Skins
-
-// The skins the program has without a skin engine: the list of the skin
-// menu and the program's palette for "Office 2010 Blue".
-class TBuiltInSkins : public IAppearance {
-public:
-    QString SelectSkin(const QString& name, const QString& path) override;
-    QStringList SkinNames() override;
-    QString CurrentSkin() override { return FCurrent; }
-    int LoadSkinFile(const QString& path) override;
-
-private:
-    QString FCurrent = Skins::DefaultSkin;
-};

@@ -1,0 +1,134 @@
+#pragma once
+// The toolbar themes: the interface a theme answers (the item, view and
+// environment records the toolbars hand in, the colour, metric and painting
+// operations), the registry of theme classes by name with counted instances,
+// and the "Default" theme that stays current.
+
+#include "prefs/skins/ThemeCanvas.h"
+
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace ViewKind {
+constexpr int Toolbar = 0x1000;
+constexpr int MenuBar = Toolbar | 0x0002;
+constexpr int Embedded = 0x0200;
+constexpr int Resizable = 0x0400;
+constexpr int Floating = 0x0800;
+constexpr int Popup = 0x2000;
+constexpr int PopupMenu = Popup | 0x0001;
+constexpr int List = Popup | 0x0002;
+constexpr int ToolBox = Popup | 0x0004;
+constexpr int DockPanel = 0x4000;
+} // namespace ViewKind
+
+namespace ItemOptions {
+constexpr int ToolbarStyle = 0x01;
+constexpr int HasSubmenu = 0x04;
+constexpr int ComboItem = 0x08;
+constexpr int Designing = 0x10;
+constexpr int MenuBarText = 0x20;
+} // namespace ItemOptions
+
+enum THoverKind { hkNone = 0, hkKeyboard = 1, hkMouse = 2 };
+enum TComboPart { cpNone = 0, cpCombo = 1, cpSplitLeft = 2, cpSplitRight = 3 };
+
+struct TThemeItemInfo {
+    int ViewType = 0;
+    int ItemOptions = 0;
+    bool Enabled = true;
+    bool Pushed = false;
+    THoverKind HoverKind = hkNone;
+    bool Selected = false;
+    int ImageWidth = 0;
+    bool IsVertical = false;
+    TComboPart ComboPart = cpNone;
+    bool IsPopupParent = false;
+    int PopupMargin = 0;
+};
+
+// The desktop's state the themes read; tests set it.
+struct TThemeEnvironment {
+    bool LowColor = false;
+    bool HighContrast = false;
+    // Linux has no visual styles: off.
+    bool VisualStyles = false;
+    bool FlatMenus = false;
+    int FixedFrameX = 3, FixedFrameY = 3;
+    int SizeFrameX = 4, SizeFrameY = 4;
+    // The small caption's height (SM_CYSMCAPTION).
+    int SmallCaptionHeight = 17;
+};
+TThemeEnvironment& ThemeEnvironment();
+
+class TTBXTheme {
+public:
+    explicit TTBXTheme(const QString& name) : FName(name) {}
+    virtual ~TTBXTheme() = default;
+    QString Name() const { return FName; }
+
+    virtual TColor GetItemColor(const TThemeItemInfo&) { return clBtnFace; }
+    virtual TColor GetItemTextColor(const TThemeItemInfo&) { return clWindowText; }
+    virtual TColor GetItemImageBackground(const TThemeItemInfo&) { return clBtnFace; }
+    virtual TColor GetViewColor(int) { return clBtnFace; }
+    virtual QPoint GetViewBorder(int) { return {0, 0}; }
+    virtual int GetIntegerMetric(int) { return -1; }
+    virtual bool GetBooleanMetric(int) { return false; }
+    virtual TThemeRect GetMargins(int) { return {}; }
+    virtual int GetPopupShadowType() { return 0; }
+    virtual void PaintBackground(TThemeCanvas& canvas, const TThemeRect& r, const TThemeRect& clip,
+                                 TColor color, bool transparent, int /*viewType*/) {
+        if (transparent)
+            return;
+        const TThemeRect x{std::max(r.Left, clip.Left), std::max(r.Top, clip.Top),
+                           std::min(r.Right, clip.Right), std::min(r.Bottom, clip.Bottom)};
+        canvas.Fill(x, color);
+    }
+    virtual void PaintButton(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    // A change of system colours or settings.
+    virtual void SystemChanged() {}
+
+private:
+    QString FName;
+};
+
+// Theme classes by name. Registering refuses an empty name, a missing class
+// and a name registered twice (std::invalid_argument). A theme object is
+// made on the first request for its name and freed when its last user
+// releases it. "Default" is registered from the start and is current.
+class TThemeRegistry {
+public:
+    using TFactory = std::function<std::unique_ptr<TTBXTheme>(const QString& name)>;
+
+    TThemeRegistry();
+    void RegisterTheme(const QString& name, TFactory factory);
+    QStringList Names() const;
+    bool IsRegistered(const QString& name) const;
+
+    // The theme of that name with one more user; nullptr when not registered.
+    TTBXTheme* GetTheme(const QString& name);
+    // One user less; the theme goes with its last user.
+    void ReleaseTheme(TTBXTheme* theme);
+    int UseCount(const QString& name) const;
+
+    // The current theme (held while current).
+    TTBXTheme& CurrentTheme();
+    bool SetCurrentTheme(const QString& name);
+
+private:
+    struct TLive {
+        std::unique_ptr<TTBXTheme> Theme;
+        int Users = 0;
+    };
+    std::map<QString, TFactory> FFactories;
+    QStringList FOrder;
+    std::map<QString, TLive> FLive;
+    TTBXTheme* FCurrent = nullptr;
+};
+
+// The program's registry, with "Default" and "MirandaOV".
+TThemeRegistry& ThemeRegistry();
