@@ -379,7 +379,7 @@ void TRichViewEdit::InsertFromMimeData(const QMimeData* source) {
     }
     if (!read && source->hasHtml()) {
         part.Clear();
-        read = ImportHtml(part, source->html(), QString(), OnReadHyperlink());
+        read = ImportHtml(part, source->html(), QString(), OnReadHyperlink(), FOnImportPicture);
     }
     if (read && !part.IsEmpty()) {
         part.Normalize();

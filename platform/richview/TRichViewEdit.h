@@ -7,6 +7,7 @@
 // Undo groups gather several changes into one undo step.
 
 #include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/RVHtmlImport.h"
 #include "platform/richview/TRichView.h"
 
 #include <QTextCursor>
@@ -100,6 +101,11 @@ public:
     using TRVPasteEvent = std::function<void(TRichViewEdit* sender, bool& doDefault)>;
     void SetOnPaste(TRVPasteEvent handler) { FOnPaste = std::move(handler); }
 
+    // Pictures of pasted or dropped HTML come from the handler by their
+    // location (a null image: none); without one, pasted HTML brings no
+    // pictures.
+    void SetOnImportPicture(TRVImportPictureEvent handler) { FOnImportPicture = std::move(handler); }
+
     // Tab inserts a tab (on) or moves the focus (off).
     bool WantTabs() const;
     void SetWantTabs(bool want);
@@ -143,6 +149,7 @@ private:
     QTextCursor FUndoCursor;
     TRVNotifyEvent FOnChange;
     TRVPasteEvent FOnPaste;
+    TRVImportPictureEvent FOnImportPicture;
     TRVSpellingCheckEvent FOnSpellingCheck;
     QString FUndoName;
     struct TSpellPass;
