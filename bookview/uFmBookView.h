@@ -523,9 +523,9 @@ public:
     void cmdBookmarkClick();
     void popSnippetClick(int index);
     void UpdateSnippetMenu();
-    // The editor of the main window's active book view (snippets go there);
-    // this view's reader when none is set.
-    std::function<TRichViewEdit*()> ActiveBookViewEditor;
+    // Where snippets go: the editor of the main window's active book view
+    // (SetActiveBookViewFinder) when it is editable, else this reader.
+    TRichViewEdit* SnippetTarget() const;
     QMenu* mnuSnippets = nullptr;
     QAction* cmdSnippetManager = nullptr;
     QAction* popSnippet[3] = {};
@@ -830,3 +830,7 @@ private:
 
 // The book view's factory for the main window (shell/api/ShellViews.h).
 IBookView* MakeBookView(QWidget* owner);
+// The main window's active book view, for the views' snippets (set by the
+// program); answers the previous finder.
+using TActiveBookViewFinder = std::function<IBookView*()>;
+TActiveBookViewFinder SetActiveBookViewFinder(TActiveBookViewFinder finder);

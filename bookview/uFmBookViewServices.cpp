@@ -192,12 +192,29 @@ void TFmBookView::rvActionInsertTable1Execute() {
     GetConfigIni()->WriteInteger(General, colsKey, cols->value());
 }
 
+namespace {
+TActiveBookViewFinder& ActiveBookViewFinder() {
+    static TActiveBookViewFinder finder;
+    return finder;
+}
+} // namespace
+
+TActiveBookViewFinder SetActiveBookViewFinder(TActiveBookViewFinder finder) {
+    return std::exchange(ActiveBookViewFinder(), std::move(finder));
+}
+
+TRichViewEdit* TFmBookView::SnippetTarget() const {
+    if (const TActiveBookViewFinder& finder = ActiveBookViewFinder())
+        if (IBookView* active = finder())
+            if (TRichViewEdit* editor = active->Editor(); editor && !editor->ReadOnly())
+                return editor;
+    return reader;
+}
+
 void TFmBookView::cmdSnippetManagerClick() {
     if (!FSnippets) {
         auto* dialog = new TfrmSnippets(
-            *GetConfigIni(),
-            [this]() -> TRichViewEdit* { return ActiveBookViewEditor ? ActiveBookViewEditor() : reader; },
-            this);
+            *GetConfigIni(), [this] { return SnippetTarget(); }, this);
         FSnippets = dialog;
     }
     if (ExecDialog)
@@ -212,9 +229,7 @@ void TFmBookView::popSnippetClick(int index) {
     name.replace(prefix, QStringLiteral("\\1"));
     const QString text = Snippets::RecentEntryText(*GetConfigIni(), name, QDateTime::currentDateTime());
     // The dialog's injection, without changing the recent list.
-    TfrmSnippets injector(*GetConfigIni(), [this]() -> TRichViewEdit* {
-        return ActiveBookViewEditor ? ActiveBookViewEditor() : reader;
-    });
+    TfrmSnippets injector(*GetConfigIni(), [this] { return SnippetTarget(); });
     injector.SnippetInject(text, false);
 }
 

@@ -25,6 +25,7 @@
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/window/Skins.h"
 #include "shell/window/WebCommands.h"
 #include "shell/window/uTips2.h"
@@ -119,6 +120,11 @@ TProgramServices::TProgramServices()
     FPreviousXrefDialogs = SetBibleViewXrefDialogs(FXrefDialogs.get());
     FPrintPreview = std::make_unique<TPrintPreviewService>();
     FPreviousPrintPreview = SetPrintPreview(FPrintPreview.get());
+    // Snippets go into the main window's active book view.
+    FPreviousActiveBookView = SetActiveBookViewFinder([]() -> IBookView* {
+        TMainReaderForm* form = MainReaderForm();
+        return form ? form->Views().ActiveBookView() : nullptr;
+    });
     FPreviousShade =
         RegisterWindowShade({[](QWidget* window) { TfrmDockGuide::Instance()->ShowAt(ScreenRectOf(window)); },
                              [] {
@@ -128,6 +134,7 @@ TProgramServices::TProgramServices()
 }
 
 TProgramServices::~TProgramServices() {
+    SetActiveBookViewFinder(std::move(FPreviousActiveBookView));
     SetPrintPreview(FPreviousPrintPreview);
     SetBibleViewXrefDialogs(FPreviousXrefDialogs);
     SetSelectBiblesFactory(FPreviousSelectBibles);

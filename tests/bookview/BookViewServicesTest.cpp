@@ -389,4 +389,34 @@ TEST_F(BookViewServicesTest, OnlyWebPictureLocationsAreFetched) {
     }
 }
 
+// A recent snippet goes into the main window's active book view when it
+// is editable, else into the view whose menu was used.
+TEST_F(BookViewServicesTest, RecentSnippetsGoIntoTheActiveEditableBookView) {
+    GetConfigIni()->WriteString(u"Snippets"_qs, u"Greeting"_qs, u"Hello there"_qs);
+    GetConfigIni()->WriteString(u"Snippets"_qs, u"MRU.1"_qs, u"Greeting"_qs);
+    TFmBookView other;
+    other.SetTabsLayout(nullptr);
+    ASSERT_TRUE(other.SelectTab(&Notes()));
+    const int second = Notes().AddTopic(u"Hope"_qs, {}, QString(), 0, false, false, {});
+    other.DisplayTopic(second, &Notes(), TFmBookView::dtNewEntry);
+    ASSERT_FALSE(other.Editor()->ReadOnly());
+    IBookView* active = &other;
+    const TActiveBookViewFinder previousFinder = SetActiveBookViewFinder([&active] { return active; });
+    const auto text = [](TRichViewEdit& editor) {
+        QString all;
+        for (int i = 0; i < editor.Document().ItemCount(); ++i)
+            all += editor.Document().GetItemText(i);
+        return all;
+    };
+    view->UpdateSnippetMenu();
+    view->popSnippetClick(0);
+    EXPECT_TRUE(text(*other.Editor()).contains(u"Hello there"_qs));
+    EXPECT_FALSE(text(Reader()).contains(u"Hello there"_qs));
+
+    other.Editor()->SetReadOnly(true);
+    view->popSnippetClick(0);
+    EXPECT_TRUE(text(Reader()).contains(u"Hello there"_qs));
+    SetActiveBookViewFinder(previousFinder);
+}
+
 } // namespace
