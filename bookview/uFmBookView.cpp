@@ -119,6 +119,10 @@ TFmBookView::TFmBookView(QWidget* parent)
                                   int styleNo, const QRect& box, bool selected, bool& doDefault) {
         RVEHelper().DrawSearchMark(sender, painter, part, itemNo, styleNo, box, selected, doDefault);
     });
+    // Bookmarks (checkpoints) are marked in an editable topic, or while Ctrl
+    // is held.
+    reader->SetOptions(reader->Options() | rvoShowCheckpoints);
+    reader->SetOnDrawCheckpoint(rvsDynaDrawCheckpoint);
     FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now && (now == reader || reader->isAncestorOf(now)) && !(old && (old == reader || reader->isAncestorOf(old))))
             readerEnter();

@@ -30,11 +30,16 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QAction;
+class QImage;
+class QPainter;
+class QUrl;
 class QDialog;
 class QTimer;
 class QLineEdit;
@@ -51,6 +56,7 @@ class IURLData;
 class TRichView;
 class TRichViewEditEx;
 class TRVDocument;
+struct TRVCheckpoint;
 class TRVStyle;
 class TRVParaStyle;
 class TTabMenu;
@@ -470,6 +476,21 @@ public:
     void DetectRefAtCaret();
     void readerCaretMove();
     void readerCopy();
+    // The reader's checkpoint marks: the shared helper's bookmark mark.
+    static void rvsDynaDrawCheckpoint(TRichView* sender, QPainter& painter, int x, int y,
+                                      const TRVDocument& part, int itemNo, const TRVCheckpoint& checkpoint,
+                                      bool& doDefault);
+    // A picture pasted or dropped by location ("http://" or "https://"):
+    // fetched into memory (at most MaxWebPictureSize bytes, within the
+    // time-out) and read; a null image when anything fails. Other
+    // locations give a null image too.
+    static QImage readerImportPicture(const QUrl& location, QString* error = nullptr);
+    static constexpr int64_t MaxWebPictureSize = 16 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds WebPictureStallTimeout{10000};
+    static constexpr std::chrono::milliseconds WebPictureTimeout{30000};
+    // The pictures a paste could not bring, told in one message after it.
+    QList<QPair<QString, QString>> FWebPictureErrors;
+    void ReportWebPictureErrors();
     // Tab goes into the text ([general] "bookview.want.tabs") in a user
     // module's editable topic without Shift; else it moves the focus.
     void UpdateWantTabs();
@@ -502,9 +523,9 @@ public:
     void cmdBookmarkClick();
     void popSnippetClick(int index);
     void UpdateSnippetMenu();
-    // The editor of the main window's active book view (snippets go there);
-    // this view's reader when none is set.
-    std::function<TRichViewEdit*()> ActiveBookViewEditor;
+    // Where snippets go: the editor of the main window's active book view
+    // (SetActiveBookViewFinder) when it is editable, else this reader.
+    TRichViewEdit* SnippetTarget() const;
     QMenu* mnuSnippets = nullptr;
     QAction* cmdSnippetManager = nullptr;
     QAction* popSnippet[3] = {};
@@ -809,3 +830,7 @@ private:
 
 // The book view's factory for the main window (shell/api/ShellViews.h).
 IBookView* MakeBookView(QWidget* owner);
+// The main window's active book view, for the views' snippets (set by the
+// program); answers the previous finder.
+using TActiveBookViewFinder = std::function<IBookView*()>;
+TActiveBookViewFinder SetActiveBookViewFinder(TActiveBookViewFinder finder);

@@ -15,6 +15,8 @@
 #include "foundation/system/MessageBoxService.h"
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/links/DocumentMarkers.h"
+#include "markup/ui/ovRvFuncs.h"
+#include "platform/http/HTTPGet.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
@@ -32,14 +34,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
+#include <QUrl>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -96,6 +102,17 @@ void TFmBookView::InstallEditorServices() {
         const TRVStyle& style = reader->Style();
         const bool link = styleNo >= 0 && styleNo < style.TextStyleCount() && style.TextStyle(styleNo).Jump;
         return readerSpellingCheck(word, link);
+    });
+    reader->SetOnImportPicture([this](const QUrl& location) {
+        QString error;
+        QImage picture = readerImportPicture(location, &error);
+        if (picture.isNull() && !error.isEmpty()) {
+            // Told once the paste is over, not in the middle of it.
+            if (FWebPictureErrors.isEmpty())
+                QTimer::singleShot(0, this, [this] { ReportWebPictureErrors(); });
+            FWebPictureErrors.append({location.toDisplayString(), error});
+        }
+        return picture;
     });
     connect(reader, &TRichViewEdit::CaretFormatChanged, this, [this] { readerCaretMove(); });
     ShowBookmarks = [](TFmBookView* view, int) { view->cmdBookmarkClick(); };
@@ -175,12 +192,29 @@ void TFmBookView::rvActionInsertTable1Execute() {
     GetConfigIni()->WriteInteger(General, colsKey, cols->value());
 }
 
+namespace {
+TActiveBookViewFinder& ActiveBookViewFinder() {
+    static TActiveBookViewFinder finder;
+    return finder;
+}
+} // namespace
+
+TActiveBookViewFinder SetActiveBookViewFinder(TActiveBookViewFinder finder) {
+    return std::exchange(ActiveBookViewFinder(), std::move(finder));
+}
+
+TRichViewEdit* TFmBookView::SnippetTarget() const {
+    if (const TActiveBookViewFinder& finder = ActiveBookViewFinder())
+        if (IBookView* active = finder())
+            if (TRichViewEdit* editor = active->Editor(); editor && !editor->ReadOnly())
+                return editor;
+    return reader;
+}
+
 void TFmBookView::cmdSnippetManagerClick() {
     if (!FSnippets) {
         auto* dialog = new TfrmSnippets(
-            *GetConfigIni(),
-            [this]() -> TRichViewEdit* { return ActiveBookViewEditor ? ActiveBookViewEditor() : reader; },
-            this);
+            *GetConfigIni(), [this] { return SnippetTarget(); }, this);
         FSnippets = dialog;
     }
     if (ExecDialog)
@@ -195,9 +229,7 @@ void TFmBookView::popSnippetClick(int index) {
     name.replace(prefix, QStringLiteral("\\1"));
     const QString text = Snippets::RecentEntryText(*GetConfigIni(), name, QDateTime::currentDateTime());
     // The dialog's injection, without changing the recent list.
-    TfrmSnippets injector(*GetConfigIni(), [this]() -> TRichViewEdit* {
-        return ActiveBookViewEditor ? ActiveBookViewEditor() : reader;
-    });
+    TfrmSnippets injector(*GetConfigIni(), [this] { return SnippetTarget(); });
     injector.SnippetInject(text, false);
 }
 
@@ -329,6 +361,53 @@ void TFmBookView::readerCaretMove() {
             reader->SetCurTextStyleNo(next);
     } catch (const std::exception&) {
     }
+}
+
+void TFmBookView::rvsDynaDrawCheckpoint(TRichView* sender, QPainter& painter, int x, int y,
+                                        const TRVDocument& part, int itemNo, const TRVCheckpoint& checkpoint,
+                                        bool& doDefault) {
+    RVEHelper().DrawCheckpointMark(sender, painter, x, y, part, itemNo, checkpoint, doDefault);
+}
+
+QImage TFmBookView::readerImportPicture(const QUrl& location, QString* error) {
+    const QString scheme = location.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https")
+        return {};
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return QImage();
+    };
+    THTTPGet http;
+    http.SetURL(location.toString(QUrl::FullyEncoded).toStdString());
+    http.SetAcceptTypes("image/*");
+    http.SetMaxSize(MaxWebPictureSize);
+    http.SetTimeout(WebPictureStallTimeout);
+    http.SetTotalTimeout(WebPictureTimeout);
+    http.FetchString();
+    const std::string& body = http.StringResult();
+    if (body.empty())
+        return fail(http.ErrorText());
+    // The type the location's extension names, else whatever the data is.
+    const QByteArray suffix = QFileInfo(location.path()).suffix().toLower().toLatin1();
+    const QByteArray data = QByteArray::fromRawData(body.data(), qsizetype(body.size()));
+    QImage picture;
+    if (!suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix))
+        picture.loadFromData(data, suffix.constData());
+    if (picture.isNull())
+        picture.loadFromData(data);
+    if (picture.isNull())
+        return fail(QStringLiteral("not a picture"));
+    return picture;
+}
+
+void TFmBookView::ReportWebPictureErrors() {
+    const QList<QPair<QString, QString>> errors = std::exchange(FWebPictureErrors, {});
+    QStringList texts;
+    for (const auto& [location, error] : errors)
+        texts.append(FormatMessage(GetMessageText("rc_bookview_webpicture"), {location, error}));
+    if (!texts.isEmpty())
+        ShowMessageBox(texts.join(u"\n\n"), MB_OK | MB_ICONWARNING);
 }
 
 void TFmBookView::readerCopy() {

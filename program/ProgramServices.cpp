@@ -27,6 +27,7 @@
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/window/WebCommands.h"
 #include "shell/window/uTips2.h"
 #include "store/V2NotesMigration.h"
@@ -122,6 +123,11 @@ TProgramServices::TProgramServices()
     FPreviousXrefDialogs = SetBibleViewXrefDialogs(FXrefDialogs.get());
     FPrintPreview = std::make_unique<TPrintPreviewService>();
     FPreviousPrintPreview = SetPrintPreview(FPrintPreview.get());
+    // Snippets go into the main window's active book view.
+    FPreviousActiveBookView = SetActiveBookViewFinder([]() -> IBookView* {
+        TMainReaderForm* form = MainReaderForm();
+        return form ? form->Views().ActiveBookView() : nullptr;
+    });
     FPreviousShade =
         RegisterWindowShade({[](QWidget* window) { TfrmDockGuide::Instance()->ShowAt(ScreenRectOf(window)); },
                              [] {
@@ -131,6 +137,7 @@ TProgramServices::TProgramServices()
 }
 
 TProgramServices::~TProgramServices() {
+    SetActiveBookViewFinder(std::move(FPreviousActiveBookView));
     SetPrintPreview(FPreviousPrintPreview);
     SetBibleViewXrefDialogs(FPreviousXrefDialogs);
     SetSelectBiblesFactory(FPreviousSelectBibles);

@@ -55,4 +55,5 @@ private:
     IXrefDialogs* FPreviousXrefDialogs = nullptr;
     std::unique_ptr<TPrintPreviewService> FPrintPreview;
     IPrintPreview* FPreviousPrintPreview = nullptr;
+    std::function<IBookView*()> FPreviousActiveBookView;
 };

@@ -59,6 +59,10 @@ public:
     // Certificates trusted besides the system's (a PEM file).
     void SetCertificateAuthorities(QString file) { FRequest.CertificateAuthorities = std::move(file); }
     void SetTimeout(std::chrono::milliseconds timeout) { FRequest.Timeout = timeout; }
+    // A limit for the whole transfer (0: none).
+    void SetTotalTimeout(std::chrono::milliseconds timeout) { FRequest.TotalTimeout = timeout; }
+    // A body larger than this fails, announced or arriving (0: no limit).
+    void SetMaxSize(int64_t bytes) { FRequest.MaxSize = bytes; }
     // DownloadToFile waits (running the event loop) for the end of the
     // transfer; DownloadToString only runs the events already waiting.
     bool WaitThread() const { return FWaitThread; }

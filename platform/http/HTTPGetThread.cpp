@@ -79,10 +79,16 @@ struct THttpTransferCallbacks {
             return false;
         }
         Outcome.AnnouncedSize = Headers.ContentLength().value_or(0);
+        if (Request.MaxSize > 0 && Outcome.AnnouncedSize > Request.MaxSize) {
+            Refused = TooLarge();
+            return false;
+        }
         if (Request.ToFile)
             return OpenFile();
         return true;
     }
+
+    QString TooLarge() const { return QStringLiteral("larger than %1 bytes").arg(Request.MaxSize); }
 
     bool OpenFile() {
         Outcome.FileName = Request.FileName;
@@ -105,6 +111,10 @@ struct THttpTransferCallbacks {
             return 0;
         if (!BodyStarted && !StartBody())
             return 0;
+        if (Request.MaxSize > 0 && Outcome.Total + int64_t(size) > Request.MaxSize) {
+            Refused = TooLarge();
+            return 0;
+        }
         if (File) {
             if (File->write(data, qint64(size)) != qint64(size)) {
                 Refused = QStringLiteral("cannot write %1: %2").arg(Outcome.FileName, File->errorString());
@@ -187,6 +197,8 @@ THttpOutcome THTTPGetThread::Execute() {
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(FRequest.Timeout.count()));
+    if (FRequest.TotalTimeout.count() > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(FRequest.TotalTimeout.count()));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     const std::string authorities = FRequest.CertificateAuthorities.toStdString();

@@ -41,6 +41,11 @@ struct THttpRequest {
     // Without a byte moving for this long (connecting included), the
     // transfer fails.
     std::chrono::milliseconds Timeout{30000};
+    // The whole transfer's limit (0: none).
+    std::chrono::milliseconds TotalTimeout{0};
+    // A body larger than this many bytes (announced or arriving) fails
+    // (0: no limit).
+    int64_t MaxSize = 0;
 };
 
 struct THttpOutcome {

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSet>
 #include <QTextDocument>
 #include <QUrl>
 #include <utility>
@@ -28,8 +29,16 @@ protected:
         if (type != QTextDocument::ImageResource)
             return {};
         if (FOnImportPicture) {
+            // Each source is asked for once (layout asks again).
+            if (FRefused.contains(name))
+                return {};
             const QImage picture = FOnImportPicture(name);
-            return picture.isNull() ? QVariant() : QVariant(picture);
+            if (picture.isNull()) {
+                FRefused.insert(name);
+                return {};
+            }
+            addResource(type, name, picture);
+            return picture;
         }
         const QString path = LocalResourcePath(FBase, name);
         if (path.isEmpty())
@@ -41,6 +50,7 @@ protected:
 private:
     QString FBase;
     const TRVImportPictureEvent& FOnImportPicture;
+    QSet<QUrl> FRefused;
 };
 
 } // namespace

@@ -3,8 +3,8 @@
 // their formatting, character formats (as text styles of the part's sheet,
 // added when no equal one exists), tables, pictures and links. A link
 // becomes a link item whose tag the hyperlink handler decides (default: the
-// target). Pictures are read only from local files inside the base folder;
-// nothing is ever fetched from elsewhere.
+// target). Pictures are read only from local files inside the base folder,
+// or from the caller's picture handler; the import itself fetches nothing.
 
 #include "platform/richtext/RVRtfReader.h"
 

@@ -844,6 +844,10 @@ void TRichView::EditKeyPress(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (!KeyEditAllowed(event)) {
+        event->accept();
+        return;
+    }
     FEdit->QTextEdit::keyPressEvent(event);
 }
 

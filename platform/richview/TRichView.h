@@ -296,6 +296,10 @@ protected:
     // place in a cell).
     int RootItemOf(const TRVDocument* part, int itemNo) const;
 
+    // A key the text edit is about to handle: false drops it (an editor's
+    // protections).
+    virtual bool KeyEditAllowed(QKeyEvent*) { return true; }
+
 private:
     friend class TRVTextEdit;
     // The text edit's events: each handler calls Qt's own where it belongs.

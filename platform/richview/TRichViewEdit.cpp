@@ -9,6 +9,8 @@
 #include "platform/richview/RVTextDocMap.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -207,7 +209,130 @@ void TRichViewEdit::ApplyTextStyle(int styleNo) {
         SetCurTextStyleNo(styleNo);
         return;
     }
+    // Style-protected text keeps its style.
+    if (SelectionHasProtection(rvprStyleProtect)) {
+        ApplyStyleConversion([styleNo](int) { return styleNo; });
+        return;
+    }
     cursor.mergeCharFormat(format);
+}
+
+// ---------------------------------------------------------------------------
+// Protections
+
+unsigned TRichViewEdit::ProtectionOf(const QTextCharFormat& format) const {
+    if (!format.hasProperty(PropTextStyle))
+        return 0;
+    const int styleNo = format.intProperty(PropTextStyle);
+    return styleNo >= 0 && styleNo < Style().TextStyleCount() ? Style().TextStyle(styleNo).Protection : 0;
+}
+
+bool TRichViewEdit::ReadOnlyPara(const QTextBlock& block) const {
+    const QTextBlockFormat format = block.blockFormat();
+    if (!format.hasProperty(PropParaStyle))
+        return false;
+    const int paraNo = format.intProperty(PropParaStyle);
+    return paraNo >= 0 && paraNo < Style().ParaStyleCount() &&
+           (Style().ParaStyle(paraNo).Options & rvpaoReadOnly);
+}
+
+bool TRichViewEdit::SelectionHasProtection(unsigned bits) const {
+    const QTextCursor selection = TextEdit().textCursor();
+    const int start = selection.selectionStart(), end = selection.selectionEnd();
+    for (QTextBlock block = TextEdit().document()->findBlock(start);
+         block.isValid() && block.position() < end; block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (std::max(fragment.position(), start) <
+                    std::min(fragment.position() + fragment.length(), end) &&
+                (ProtectionOf(fragment.charFormat()) & bits))
+                return true;
+        }
+    return false;
+}
+
+bool TRichViewEdit::EditAllowed(int from, int to, bool inserting) const {
+    const QTextDocument* doc = TextEdit().document();
+    const QTextBlock first = doc->findBlock(from);
+    for (QTextBlock block = first; block.isValid() && block.position() <= to; block = block.next()) {
+        if (ReadOnlyPara(block))
+            return false;
+        // The paragraph break before this block goes.
+        if (block != first && block.position() <= to) {
+            const auto start = block.begin();
+            if (!start.atEnd() && (ProtectionOf(start.fragment().charFormat()) & rvprParaStartProtect))
+                return false;
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int begin = fragment.position(), end = begin + fragment.length();
+            const unsigned protection = ProtectionOf(fragment.charFormat());
+            if (!protection)
+                continue;
+            const bool touched = std::max(begin, from) < std::min(end, to);
+            const bool whole = from <= begin && end <= to;
+            if (touched && !whole && (protection & rvprModifyProtect))
+                return false;
+            if (whole && from < to && (protection & rvprDeleteProtect))
+                return false;
+            // Text put strictly inside it.
+            if (inserting && from == to && begin < from && from < end && (protection & rvprModifyProtect))
+                return false;
+        }
+    }
+    // Text typed takes the format at the caret: it would join protected text.
+    if (inserting && from == to && (ProtectionOf(TextEdit().currentCharFormat()) & rvprModifyProtect))
+        return false;
+    return true;
+}
+
+bool TRichViewEdit::KeyEditAllowed(QKeyEvent* event) {
+    if (ReadOnly())
+        return true;
+    const QTextCursor cursor = TextEdit().textCursor();
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    // A removal: the selection, else what the move selects from the caret.
+    const auto removal = [&](QTextCursor::MoveOperation move) {
+        if (cursor.hasSelection())
+            return EditAllowed(start, end, false);
+        QTextCursor span = cursor;
+        span.movePosition(move, QTextCursor::KeepAnchor);
+        return EditAllowed(span.selectionStart(), span.selectionEnd(), false);
+    };
+    if (event->matches(QKeySequence::Cut))
+        return EditAllowed(start, end, false);
+    if (event->matches(QKeySequence::DeleteStartOfWord))
+        return removal(QTextCursor::PreviousWord);
+    if (event->matches(QKeySequence::DeleteEndOfWord))
+        return removal(QTextCursor::NextWord);
+    if (event->matches(QKeySequence::DeleteEndOfLine))
+        return removal(QTextCursor::EndOfLine);
+    if (event->matches(QKeySequence::DeleteCompleteLine)) {
+        QTextCursor line = cursor;
+        line.movePosition(QTextCursor::StartOfLine);
+        line.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+        return EditAllowed(std::min(line.selectionStart(), start), std::max(line.selectionEnd(), end), false);
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return true; // commands and moves; paste is checked where it inserts
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        return removal(QTextCursor::PreviousCharacter);
+    case Qt::Key_Delete:
+        return removal(QTextCursor::NextCharacter);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return EditAllowed(start, end, true);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return !WantTabs() || EditAllowed(start, end, true);
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint())
+        return EditAllowed(start, end, true);
+    return true;
 }
 
 void TRichViewEdit::ApplyParaStyle(int paraNo) {
@@ -275,6 +400,8 @@ void TRichViewEdit::ApplyStyleConversion(const std::function<int(int styleNo)>& 
                 || format.objectType() != QTextFormat::NoObject)
                 continue;
             const int oldStyle = format.intProperty(PropTextStyle);
+            if (ProtectionOf(format) & rvprStyleProtect)
+                continue;
             const int newStyle = convert(oldStyle);
             if (newStyle != oldStyle && newStyle >= 0 && newStyle < Style().TextStyleCount())
                 runs.push_back({from, to, newStyle});
@@ -361,6 +488,11 @@ bool TRichViewEdit::CanInsertFromMimeData(const QMimeData* source) const {
 }
 
 void TRichViewEdit::InsertFromMimeData(const QMimeData* source) {
+    {
+        const QTextCursor cursor = TextEdit().textCursor();
+        if (!EditAllowed(cursor.selectionStart(), cursor.selectionEnd(), true))
+            return;
+    }
     if (FOnPaste) {
         bool doDefault = true;
         FOnPaste(this, doDefault);
@@ -379,7 +511,7 @@ void TRichViewEdit::InsertFromMimeData(const QMimeData* source) {
     }
     if (!read && source->hasHtml()) {
         part.Clear();
-        read = ImportHtml(part, source->html(), QString(), OnReadHyperlink());
+        read = ImportHtml(part, source->html(), QString(), OnReadHyperlink(), FOnImportPicture);
     }
     if (read && !part.IsEmpty()) {
         part.Normalize();

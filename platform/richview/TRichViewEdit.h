@@ -7,6 +7,7 @@
 // Undo groups gather several changes into one undo step.
 
 #include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/RVHtmlImport.h"
 #include "platform/richview/TRichView.h"
 
 #include <QTextCursor>
@@ -16,7 +17,9 @@
 #include <string>
 #include <vector>
 
+class QKeyEvent;
 class QTextBlock;
+class QTextCharFormat;
 class QTimer;
 class TRVPictureItem;
 
@@ -79,6 +82,19 @@ public:
     void ToggleList(TRVListKind kind);
     TRVListKind CurListKind() const;
 
+    // Protections. What the user types, deletes, cuts, pastes or drops
+    // respects the styles' protections: text of a style with
+    // rvprModifyProtect is not changed (an item of it may go as a whole),
+    // an item of a style with rvprDeleteProtect is not removed as a whole,
+    // a paragraph beginning with rvprParaStartProtect text is not joined to
+    // the one before, a paragraph of a read-only style is not changed, and
+    // ApplyTextStyle / ApplyStyleConversion leave rvprStyleProtect text as
+    // it is. An edit that would break one is dropped whole. The program's
+    // own insertions (InsertText, InsertDocument...) are not checked.
+    // EditAllowed answers for removing the document range [from, to) and,
+    // with inserting, putting text in its place.
+    bool EditAllowed(int from, int to, bool inserting) const;
+
     // Pastes the clipboard's content at the caret, replacing the selection.
     void Paste();
     void Undo();
@@ -99,6 +115,11 @@ public:
     // doDefault cancels the insertion.
     using TRVPasteEvent = std::function<void(TRichViewEdit* sender, bool& doDefault)>;
     void SetOnPaste(TRVPasteEvent handler) { FOnPaste = std::move(handler); }
+
+    // Pictures of pasted or dropped HTML come from the handler by their
+    // location (a null image: none); without one, pasted HTML brings no
+    // pictures.
+    void SetOnImportPicture(TRVImportPictureEvent handler) { FOnImportPicture = std::move(handler); }
 
     // Tab inserts a tab (on) or moves the focus (off).
     bool WantTabs() const;
@@ -126,9 +147,16 @@ protected:
     void EnsureModel() override;
     bool CanInsertFromMimeData(const QMimeData* source) const override;
     void InsertFromMimeData(const QMimeData* source) override;
+    bool KeyEditAllowed(QKeyEvent* event) override;
 
 private:
     void SyncModel();
+    // The rvpr... bits of a piece of text, and whether a paragraph is
+    // read-only by its style.
+    unsigned ProtectionOf(const QTextCharFormat& format) const;
+    bool ReadOnlyPara(const QTextBlock& block) const;
+    // Whether selected text has any of the bits.
+    bool SelectionHasProtection(unsigned bits) const;
     // The paragraphs the selection touches (the caret's one without a
     // selection); a selection that ends where a paragraph begins does not
     // touch it.
@@ -143,6 +171,7 @@ private:
     QTextCursor FUndoCursor;
     TRVNotifyEvent FOnChange;
     TRVPasteEvent FOnPaste;
+    TRVImportPictureEvent FOnImportPicture;
     TRVSpellingCheckEvent FOnSpellingCheck;
     QString FUndoName;
     struct TSpellPass;

@@ -6,6 +6,7 @@
 #include "bookview/uFrmBookmarks.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/system/MessageBoxService.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVTable.h"
@@ -14,9 +15,14 @@
 #include "shell/api/ShellServices.h"
 #include "store/TDictionary.h"
 #include "tests/bookview/BookViewFixture.h"
+#include "tools/repo_server/LocalHttpServer.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -313,6 +319,104 @@ TEST_F(BookViewServicesTest, ABackgroundPictureIsChosenPlacedAndRemoved) {
     view->cmdBackgroundClick(0);
     EXPECT_TRUE(view->BackgroundImage().isEmpty());
     EXPECT_TRUE(Reader().BackgroundBitmap().isNull());
+}
+
+// Pictures of pasted HTML come from the web when their location is http;
+// one that cannot be fetched or read is left out, the rest of the paste
+// arrives, and one message names what went missing.
+TEST_F(BookViewServicesTest, WebPicturesArePastedAndFailuresToldOnce) {
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    TLocalHttpServer server([&png](const TServedRequest& request) {
+        TServedReply reply;
+        if (request.Path == "/pic.png") {
+            reply.Body = png.toStdString();
+        } else if (request.Path == "/text.png") {
+            reply.Body = "no picture here";
+        } else if (request.Path == "/huge.png") {
+            reply.Body = "x";
+            reply.AnnouncedLength = TFmBookView::MaxWebPictureSize + 1;
+        } else {
+            reply.Status = 404;
+            reply.Body = "missing";
+        }
+        return reply;
+    });
+    std::vector<QString> messages;
+    const TMessageBoxHandler previousBox = SetMessageBoxHandler([&messages](const TMessageBoxRequest& box) {
+        messages.push_back(box.text);
+        return IDOK;
+    });
+    const QString base = QString::fromStdString(server.BaseURL());
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<p>Left<img src=\"%1/pic.png\">middle<img src=\"%1/gone.png\">"
+                                 "<img src=\"%1/text.png\"><img src=\"%1/huge.png\">right</p>")
+                      .arg(base));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    Reader().SelectAll();
+    Reader().Paste();
+    const TRVDocument& doc = Reader().Document();
+    int pictures = 0;
+    QString text;
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        if (doc.GetItemStyle(i) == rvsPicture)
+            ++pictures;
+        else
+            text += doc.GetItemText(i);
+    }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(text, u"Leftmiddleright"_qs);
+    ASSERT_TRUE(WaitFor([&messages] { return !messages.empty(); }));
+    ASSERT_EQ(messages.size(), 1u);
+    for (const char* name : {"gone.png", "text.png", "huge.png"})
+        EXPECT_TRUE(messages[0].contains(QLatin1String(name))) << name;
+    EXPECT_FALSE(messages[0].contains(u"pic.png"_qs));
+    SetMessageBoxHandler(previousBox);
+}
+
+// Only web locations are fetched; others give no picture and no message.
+TEST_F(BookViewServicesTest, OnlyWebPictureLocationsAreFetched) {
+    QString error;
+    for (const char* location :
+         {"file:///etc/hostname", "ftp://127.0.0.1/a.png", "data:image/png;base64,AA=="}) {
+        EXPECT_TRUE(TFmBookView::readerImportPicture(QUrl(QLatin1String(location)), &error).isNull())
+            << location;
+        EXPECT_TRUE(error.isEmpty()) << location;
+    }
+}
+
+// A recent snippet goes into the main window's active book view when it
+// is editable, else into the view whose menu was used.
+TEST_F(BookViewServicesTest, RecentSnippetsGoIntoTheActiveEditableBookView) {
+    GetConfigIni()->WriteString(u"Snippets"_qs, u"Greeting"_qs, u"Hello there"_qs);
+    GetConfigIni()->WriteString(u"Snippets"_qs, u"MRU.1"_qs, u"Greeting"_qs);
+    TFmBookView other;
+    other.SetTabsLayout(nullptr);
+    ASSERT_TRUE(other.SelectTab(&Notes()));
+    const int second = Notes().AddTopic(u"Hope"_qs, {}, QString(), 0, false, false, {});
+    other.DisplayTopic(second, &Notes(), TFmBookView::dtNewEntry);
+    ASSERT_FALSE(other.Editor()->ReadOnly());
+    IBookView* active = &other;
+    const TActiveBookViewFinder previousFinder = SetActiveBookViewFinder([&active] { return active; });
+    const auto text = [](TRichViewEdit& editor) {
+        QString all;
+        for (int i = 0; i < editor.Document().ItemCount(); ++i)
+            all += editor.Document().GetItemText(i);
+        return all;
+    };
+    view->UpdateSnippetMenu();
+    view->popSnippetClick(0);
+    EXPECT_TRUE(text(*other.Editor()).contains(u"Hello there"_qs));
+    EXPECT_FALSE(text(Reader()).contains(u"Hello there"_qs));
+
+    other.Editor()->SetReadOnly(true);
+    view->popSnippetClick(0);
+    EXPECT_TRUE(text(Reader()).contains(u"Hello there"_qs));
+    SetActiveBookViewFinder(previousFinder);
 }
 
 } // namespace

@@ -442,4 +442,37 @@ TEST_F(Transfers, FetchStringReportsProgressOnCallingThread) {
     EXPECT_FALSE(events.Ended());
 }
 
+// A size limit fails a body announced larger, or arriving larger without
+// an announced length, in string and file transfers; a body of exactly the
+// limit passes.
+TEST_F(Transfers, SizeLimitFailsLargerBodies) {
+    TServedReply announced = Reply("abc");
+    announced.AnnouncedLength = 11;
+    TServedReply unannounced = Reply(std::string(11, 'x'));
+    unannounced.AnnounceLength = false;
+    server.Set("/announced", announced);
+    server.Set("/unannounced", unannounced);
+    server.Set("/fits", Reply(std::string(10, 'y')));
+    THTTPGet get;
+    get.SetMaxSize(10);
+    for (const char* path : {"/announced", "/unannounced"}) {
+        get.SetURL(server.URL(path));
+        get.FetchString();
+        EXPECT_TRUE(get.StringResult().empty()) << path;
+        EXPECT_TRUE(get.ErrorText().contains(u"larger than 10 bytes"_s))
+            << path << " " << get.ErrorText().toStdString();
+    }
+    get.SetURL(server.URL("/fits"));
+    get.FetchString();
+    EXPECT_EQ(get.StringResult(), std::string(10, 'y'));
+
+    Events events(get);
+    get.SetURL(server.URL("/unannounced"));
+    get.SetFileName(Target());
+    get.DownloadToFile();
+    ASSERT_TRUE(RunUntil([&] { return events.Ended(); }));
+    EXPECT_TRUE(events.failed);
+    EXPECT_TRUE(Files().isEmpty());
+}
+
 } // namespace

@@ -1,5 +1,3 @@
-#include "tests/richtext/DocDump.h"
-
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -7,12 +5,15 @@
 #include "platform/richview/RVClipboard.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "platform/richview/ovRichViewEditEx.h"
+#include "tests/richtext/DocDump.h"
 #include "tests/richview/OpenView.h"
 
 #include <QApplication>
-#include <QPushButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
 #include <gtest/gtest.h>
@@ -267,6 +268,121 @@ TEST_F(Editor, AControlStaysThroughEditsAndGoesWhenDeleted) {
 // Typing must not cost a read of the whole document per paint: plain
 // painting takes the paragraph look from the blocks, and only the hooks and
 // checkpoint marks, which are told items, bring the document up to date.
+// The styles' protections against what the user does: "Plain " and " end"
+// around an item "KEEP" of a style with the case's protection bits.
+TEST_F(Editor, ProtectedTextResistsTheUsersEdits) {
+    enum Action { Type, Backspace, Delete, Cut, Paste };
+    struct Case {
+        const char* name;
+        unsigned protection;
+        int startItem, startOffset, endItem, endOffset;
+        Action action;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"typing into modify-protected text", rvprModifyProtect, 1, 3, 1, 3, Type, false},
+        {"backspace inside modify-protected text", rvprModifyProtect, 1, 3, 1, 3, Backspace, false},
+        {"delete of part of it", rvprModifyProtect, 1, 2, 1, 4, Delete, false},
+        {"cut across its start", rvprModifyProtect, 0, 3, 1, 3, Cut, false},
+        {"paste into it", rvprModifyProtect, 1, 3, 1, 3, Paste, false},
+        {"typing right after it (would join it)", rvprModifyProtect, 1, 5, 1, 5, Type, false},
+        {"a modify-protected item deleted whole", rvprModifyProtect, 1, 1, 1, 5, Delete, true},
+        {"typing beside it in plain text", rvprModifyProtect, 0, 3, 0, 3, Type, true},
+        {"a delete-protected item deleted whole", rvprDeleteProtect, 1, 1, 1, 5, Delete, false},
+        {"cut over a delete-protected item", rvprDeleteProtect, 0, 2, 2, 2, Cut, false},
+        {"typing into delete-protected text", rvprDeleteProtect, 1, 3, 1, 3, Type, true},
+        {"part of delete-protected text removed", rvprDeleteProtect, 1, 2, 1, 4, Backspace, true},
+        {"no protection", 0, 1, 3, 1, 3, Type, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRVTextStyle kept;
+        kept.Protection = std::uint16_t(c.protection);
+        kept.Color = RGB(0, 0, 255);
+        editor.Style().TextStyles().resize(3);
+        editor.Style().AddTextStyle(kept); // 3
+        Doc().Clear();
+        Doc().AddNL(QStringLiteral("Plain "), 0, 0);
+        Doc().Add(QStringLiteral("KEEP"), 3);
+        Doc().Add(QStringLiteral(" end"), 0);
+        editor.Format();
+        const std::string before = DumpPart(Doc());
+        editor.SetSelectionBounds(Doc(), c.startItem, c.startOffset, c.endItem, c.endOffset);
+        QWidget* keys = editor.focusProxy();
+        switch (c.action) {
+        case Type:
+            QTest::keyClicks(keys, QStringLiteral("Z"));
+            break;
+        case Backspace:
+            QTest::keyClick(keys, Qt::Key_Backspace);
+            break;
+        case Delete:
+            QTest::keyClick(keys, Qt::Key_Delete);
+            break;
+        case Cut:
+            QTest::keyClick(keys, Qt::Key_X, Qt::ControlModifier);
+            break;
+        case Paste: {
+            auto* mime = new QMimeData;
+            mime->setText(QStringLiteral("pasted"));
+            QGuiApplication::clipboard()->setMimeData(mime);
+            QTest::keyClick(keys, Qt::Key_V, Qt::ControlModifier);
+            break;
+        }
+        }
+        EXPECT_EQ(DumpPart(Doc()) != before, c.changes) << DumpPart(Doc());
+    }
+}
+
+// Paragraphs: one that begins with paragraph-start-protected text is not
+// joined to the one before; a read-only paragraph is not changed.
+TEST_F(Editor, ProtectedParagraphsStayWhole) {
+    TRVTextStyle start;
+    start.Protection = rvprParaStartProtect;
+    editor.Style().AddTextStyle(start); // 3
+    TRVParaStyle readOnly;
+    readOnly.Options = rvpaoReadOnly;
+    editor.Style().AddParaStyle(readOnly); // 2
+    Doc().AddNL(QStringLiteral("first"), 0, 0);
+    Doc().AddNL(QStringLiteral("second"), 3, 0);
+    Doc().AddNL(QStringLiteral("fixed"), 0, 2);
+    Doc().AddNL(QStringLiteral("last"), 0, 0);
+    editor.Format();
+    const std::string before = DumpPart(Doc());
+    QWidget* keys = editor.focusProxy();
+    editor.SetSelectionBounds(Doc(), 1, 1, 1, 1);
+    QTest::keyClick(keys, Qt::Key_Backspace);
+    editor.SetSelectionBounds(Doc(), 0, 6, 0, 6);
+    QTest::keyClick(keys, Qt::Key_Delete);
+    editor.SetSelectionBounds(Doc(), 2, 3, 2, 3);
+    QTest::keyClicks(keys, QStringLiteral("Z"));
+    QTest::keyClick(keys, Qt::Key_Return);
+    editor.SetSelectionBounds(Doc(), 3, 1, 3, 1);
+    QTest::keyClick(keys, Qt::Key_Backspace);
+    EXPECT_EQ(DumpPart(Doc()), before);
+    // Inside the protected start's paragraph, typing goes on.
+    editor.SetSelectionBounds(Doc(), 0, 3, 0, 3);
+    QTest::keyClicks(keys, QStringLiteral("Z"));
+    EXPECT_EQ(Doc().GetItemText(0), QStringLiteral("fiZrst"));
+}
+
+// A style-protected piece keeps its style when a style is applied over it.
+TEST_F(Editor, StyleProtectedTextKeepsItsStyle) {
+    TRVTextStyle fixed;
+    fixed.Protection = rvprStyleProtect;
+    fixed.Color = RGB(0, 128, 0);
+    editor.Style().AddTextStyle(fixed); // 3
+    Doc().AddNL(QStringLiteral("one "), 0, 0);
+    Doc().Add(QStringLiteral("two"), 3);
+    Doc().Add(QStringLiteral(" three"), 0);
+    editor.Format();
+    editor.SelectAll();
+    editor.ApplyTextStyle(1);
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t1 'one '\n"
+                               "C p0 t3 'two'\n"
+                               "C p0 t1 ' three'\n");
+}
+
 TEST(EditorPaint, PaintingAfterAnEditReadsTheDocumentOnlyForHooksAndMarks) {
     class TCountingEditor : public TOpenView<TRichViewEdit> {
     public:
