@@ -1,22 +1,31 @@
 #include "bookview/uFrmCustomizeTabs.h"
 
+#include "bookview/CustomTabsTree.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
+#include "store/TModule.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
+#include <QStandardItemModel>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace CustomizeTabsRules {
@@ -141,7 +150,12 @@ TfrmCustomizeBookTabs::TfrmCustomizeBookTabs(TTntCustomIniFile& ini, QWidget* ow
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdApply);
     buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
+    pages = Named(new QTabWidget(this), "pages");
+    sheetChoose = Named(new QWidget(pages), "sheetChoose");
+    sheetCustom = Named(new QWidget(pages), "sheetCustom");
+    pages->addTab(sheetChoose, QStringLiteral("Choose existing set / select directly"));
+    pages->addTab(sheetCustom, QStringLiteral("Create custom set (advanced)"));
+    auto* layout = new QVBoxLayout(sheetChoose);
     layout->addWidget(optChooseFromSaved);
     layout->addWidget(lstLayouts, 1);
     layout->addWidget(lblTip1);
@@ -150,8 +164,98 @@ TfrmCustomizeBookTabs::TfrmCustomizeBookTabs(TTntCustomIniFile& ini, QWidget* ow
     layout->addLayout(groups);
     layout->addWidget(lblSaveComp);
     layout->addLayout(save);
-    layout->addLayout(buttons);
-    resize(GlobalUtils::ScaleFrom96DPI(560), GlobalUtils::ScaleFrom96DPI(520));
+
+    FAvailableModel = new QStandardItemModel(this);
+    FCustomModel = new QStandardItemModel(this);
+    vtA = Named(new TCustomTabsView(sheetCustom), "vtA");
+    vtA->setModel(FAvailableModel);
+    vtA->setHeaderHidden(false);
+    vtA->setAcceptDrops(false);
+    vtA->setDragDropMode(QAbstractItemView::DragOnly);
+    vtA->setSortingEnabled(false);
+    vt = Named(new TCustomTabsView(sheetCustom), "vt");
+    vt->setModel(FCustomModel);
+    vt->SetSource(vtA);
+    vt->NewId = [this] {
+        const std::unique_ptr<TTabsLayout> shown = CustomTabsTree::BuildLayout(*FCustomModel);
+        return CustomizeTabsRules::NewRecordId(
+            *shown, [] { return int(QRandomGenerator::global()->bounded(1000000000, 2000000000)); });
+    };
+    cmdNewFolder = Named(new QPushButton(QStringLiteral("New folder..."), sheetCustom), "cmdNewFolder");
+    cmdRename = Named(new QPushButton(QStringLiteral("Rename..."), sheetCustom), "cmdRename");
+    cmdRename->setEnabled(false);
+    cmdDelete = Named(new QPushButton(QStringLiteral("Delete"), sheetCustom), "cmdDelete");
+    cmdClear = Named(new QPushButton(QStringLiteral("Clear tree..."), sheetCustom), "cmdClear");
+    cmdTemplates = Named(new QPushButton(QStringLiteral("Templates..."), sheetCustom), "cmdTemplates");
+    auto* templates = new QMenu(cmdTemplates);
+    connect(templates->addAction(QStringLiteral("group by type...")), &QAction::triggered, this,
+            [this] { TemplateClick(false); });
+    connect(templates->addAction(QStringLiteral("group alphabetically on first letter...")),
+            &QAction::triggered, this, [this] { TemplateClick(true); });
+    cmdTemplates->setMenu(templates);
+    chkSaveCustom = Named(new QCheckBox(QStringLiteral("Save this set:"), sheetCustom), "chkSaveCustom");
+    cbxSaveCustom = Named(new QComboBox(sheetCustom), "cbxSaveCustom");
+    cbxSaveCustom->setEditable(true);
+    cbxSaveCustom->setEnabled(false);
+    cbxSaveCustom->setEditText(QStringLiteral("[enter a name]"));
+    auto* lblTip2 =
+        Named(new QLabel(QStringLiteral("TIP: Drag nodes with the mouse to rearrange them. Hold down the "
+                                        "CTRL key to make copies"),
+                         sheetCustom),
+              "lblTip2");
+    lblTip2->setWordWrap(true);
+    auto* custom = new QGridLayout(sheetCustom);
+    custom->addWidget(new QLabel(QStringLiteral("Available modules:"), sheetCustom), 0, 0);
+    custom->addWidget(
+        new QLabel(QStringLiteral("Drag from the list of \"available modules\" to create your custom set:"),
+                   sheetCustom),
+        0, 1);
+    custom->addWidget(vtA, 1, 0);
+    custom->addWidget(vt, 1, 1);
+    auto* treeButtons = new QHBoxLayout;
+    for (QPushButton* button : {cmdNewFolder, cmdRename, cmdDelete, cmdClear, cmdTemplates}) {
+        button->setAutoDefault(false);
+        treeButtons->addWidget(button);
+    }
+    custom->addLayout(treeButtons, 2, 1);
+    auto* saveCustom = new QHBoxLayout;
+    saveCustom->addWidget(chkSaveCustom);
+    saveCustom->addWidget(cbxSaveCustom, 1);
+    custom->addLayout(saveCustom, 3, 1);
+    custom->addWidget(lblTip2, 4, 0, 1, 2);
+    custom->setColumnStretch(0, 1);
+    custom->setColumnStretch(1, 1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(pages, 1);
+    outer->addLayout(buttons);
+    resize(GlobalUtils::ScaleFrom96DPI(760), GlobalUtils::ScaleFrom96DPI(560));
+
+    connect(chkSaveCustom, &QCheckBox::clicked, this, [this](bool on) {
+        cbxSaveCustom->setEnabled(on);
+        if (on) {
+            cbxSaveCustom->setEditText(QString());
+            cbxSaveCustom->setFocus(Qt::OtherFocusReason);
+        }
+    });
+    connect(cmdNewFolder, &QPushButton::clicked, this, [this] { cmdNewFolderClick(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDeleteClick(); });
+    connect(cmdRename, &QPushButton::clicked, this, [this] { vt->edit(vt->currentIndex()); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] {
+        if (AppMessageBox(GetMessageText("rc_custtabs_cleartree"), MB_YESNO, this) == IDYES)
+            FCustomModel->clear();
+    });
+    connect(vt->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                QStandardItem* item = FCustomModel->itemFromIndex(index);
+                cmdRename->setEnabled(item && !CustomTabsTree::ItemModule(item));
+            });
+    connect(FCustomModel, &QStandardItemModel::itemChanged, this, [](QStandardItem* item) {
+        // A renamed folder keeps its new caption.
+        if (!CustomTabsTree::ItemModule(item) &&
+            item->data(CustomTabsTree::CaptionRole).toString() != item->text())
+            item->setData(item->text(), CustomTabsTree::CaptionRole);
+    });
 
     connect(optChooseFromSaved, &QRadioButton::clicked, this, [this] { optChooseFromSavedClick(); });
     connect(optChooseDirectly, &QRadioButton::clicked, this, [this] { optChooseFromSavedClick(); });
@@ -167,6 +271,7 @@ TfrmCustomizeBookTabs::TfrmCustomizeBookTabs(TTntCustomIniFile& ini, QWidget* ow
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdOKClick(true); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     lstLayouts->installEventFilter(this);
+    vt->installEventFilter(this);
 
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
@@ -185,11 +290,24 @@ void TfrmCustomizeBookTabs::FillLayoutList() {
 }
 
 void TfrmCustomizeBookTabs::LoadLayout(const TTabsLayout& layout) {
+    auto clone = layout.Clone();
+    clone->SetName(layout.Name());
+    const bool isVirtual = layout.IsVirtual();
     FillLayoutList();
     FOpenedAs.clear();
     FSavedName.clear();
-    FEdited = layout.Clone();
-    if (layout.IsVirtual()) {
+    FEdited = std::move(clone);
+    FillTrees();
+    pages->setCurrentWidget(isVirtual ? sheetChoose : sheetCustom);
+    if (!isVirtual) {
+        chkSaveCustom->setChecked(!layout.Name().isEmpty());
+        cbxSaveCustom->setEnabled(chkSaveCustom->isChecked());
+        if (!layout.Name().isEmpty()) {
+            FOpenedAs = QStringLiteral("custom.") + TTabsLayout::LocalizeLayoutName(layout.Name());
+            cbxSaveCustom->setEditText(TTabsLayout::LocalizeLayoutName(layout.Name()));
+        }
+    }
+    if (isVirtual) {
         const QList<QListWidgetItem*> named =
             layout.Name().isEmpty()
                 ? QList<QListWidgetItem*>()
@@ -208,25 +326,105 @@ void TfrmCustomizeBookTabs::LoadLayout(const TTabsLayout& layout) {
         chkMaps->setChecked(kinds & ModuleKindBit(TModuleKind::Media));
         chkPlans->setChecked(kinds & ModuleKindBit(TModuleKind::ReadingPlan));
         (layout.TypeOrder() ? optSortType : optSortAlpha)->setChecked(true);
-    } else {
-        // A custom set: the saved sets are offered, its own selected.
-        const QList<QListWidgetItem*> named =
-            layout.Name().isEmpty()
-                ? QList<QListWidgetItem*>()
-                : lstLayouts->findItems(TTabsLayout::LocalizeLayoutName(layout.Name()), Qt::MatchFixedString);
-        if (!named.isEmpty()) {
-            optChooseFromSaved->setChecked(true);
-            lstLayouts->setCurrentItem(named.front());
-            FOpenedAs = QStringLiteral("custom.") + named.front()->text();
-        } else
-            optChooseDirectly->setChecked(true);
     }
     chkSaveComb->setChecked(!txtSaveComb->text().isEmpty());
     optChooseFromSavedClick();
 }
 
+void TfrmCustomizeBookTabs::FillTrees() {
+    FAvailableModel->clear();
+    FAvailableModel->setHorizontalHeaderLabels(
+        {QStringLiteral("Abbrev"), QStringLiteral("Title"), QStringLiteral("Author"),
+         QStringLiteral("in #sets"), QStringLiteral("ID"), QStringLiteral("Category"),
+         QStringLiteral("Keywords"), QStringLiteral("Description"), QStringLiteral("Path")});
+    TTabsLayout available;
+    available.BuildByModuleType(0);
+    CustomTabsTree::AddLayoutItems(*FAvailableModel, available, nullptr, QString(), false);
+    // The other columns of each module row.
+    const std::function<void(QStandardItem*)> columns = [&](QStandardItem* parent) {
+        for (int row = 0; row < parent->rowCount(); ++row) {
+            QStandardItem* item = parent->child(row);
+            if (TModule* module = CustomTabsTree::ItemModule(item)) {
+                const QStringList texts{
+                    module->Title(),
+                    module->GetAuthor(),
+                    QString::number(TTabsLayout::ListLayoutsContainingModule(FIni, *module).size()),
+                    module->Id(),
+                    module->GetConfigText("categories"),
+                    module->GetConfigText("keywords"),
+                    module->Description(),
+                    module->Path()};
+                for (int column = 0; column < texts.size(); ++column) {
+                    auto* cell = new QStandardItem(texts[column]);
+                    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                    parent->setChild(row, column + 1, cell);
+                }
+            }
+            columns(item);
+        }
+    };
+    columns(FAvailableModel->invisibleRootItem());
+    vtA->expandAll();
+    FCustomModel->clear();
+    if (FEdited && !FEdited->IsVirtual())
+        CustomTabsTree::AddLayoutItems(*FCustomModel, *FEdited, nullptr, QString(), true);
+    vt->expandAll();
+}
+
+void TfrmCustomizeBookTabs::LoadOwnedLayout(std::unique_ptr<TTabsLayout> layout) {
+    FEdited = std::move(layout);
+    FillTrees();
+}
+
+void TfrmCustomizeBookTabs::TemplateClick(bool alphabetical) {
+    auto layout = std::make_unique<TTabsLayout>();
+    if (alphabetical)
+        layout->BuildAlphabetical(0);
+    else
+        layout->BuildByModuleType(0);
+    LoadOwnedLayout(std::move(layout));
+}
+
+void TfrmCustomizeBookTabs::cmdNewFolderClick() {
+    QStandardItem* at = FCustomModel->itemFromIndex(vt->currentIndex().siblingAtColumn(0));
+    if (!at && FCustomModel->rowCount() > 0)
+        at = FCustomModel->item(0);
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(this, QStringLiteral("Properties for \"New folder\""),
+                              QStringLiteral("Name of new folder:"), QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    if (name.trimmed().isEmpty()) {
+        AppMessageBox(GetMessageText("rc_newfolder_entername"), 0, this);
+        return;
+    }
+    TTabsLayout one;
+    one.Add(TTabsLayout::NewItem(vt->NewId(), QString(), true, name, nullptr));
+    QStandardItemModel scratch;
+    CustomTabsTree::AddLayoutItems(scratch, one, nullptr, QString(), true);
+    // Into a folder as its first child, before a module as its sibling.
+    const CustomTabsTree::TDropAt where = !at                              ? CustomTabsTree::TDropAt::Empty
+                                          : CustomTabsTree::ItemModule(at) ? CustomTabsTree::TDropAt::Above
+                                                                           : CustomTabsTree::TDropAt::On;
+    CustomTabsTree::DropItems(*FCustomModel, at, where, {scratch.item(0)}, true, nullptr);
+    if (at)
+        vt->expand(at->index());
+}
+
+void TfrmCustomizeBookTabs::cmdDeleteClick() {
+    QList<QPersistentModelIndex> selected;
+    for (const QModelIndex& index : vt->selectionModel()->selectedRows())
+        selected << index;
+    for (const QPersistentModelIndex& index : selected)
+        if (index.isValid())
+            FCustomModel->removeRow(index.row(), index.parent());
+}
+
 void TfrmCustomizeBookTabs::ClearLayouts() {
     FEdited.reset();
+    FAvailableModel->clear();
+    FCustomModel->clear();
 }
 
 void TfrmCustomizeBookTabs::optChooseFromSavedClick() {
@@ -294,6 +492,8 @@ std::unique_ptr<TTabsLayout> TfrmCustomizeBookTabs::BuildVirtualLayout() const {
 }
 
 std::unique_ptr<TTabsLayout> TfrmCustomizeBookTabs::GetResultLayout() const {
+    if (pages->currentWidget() == sheetCustom)
+        return CustomTabsTree::BuildLayout(*FCustomModel);
     if (optChooseFromSaved->isChecked()) {
         QListWidgetItem* item = lstLayouts->currentItem();
         if (!item)
@@ -306,9 +506,21 @@ std::unique_ptr<TTabsLayout> TfrmCustomizeBookTabs::GetResultLayout() const {
     return BuildVirtualLayout();
 }
 
-bool TfrmCustomizeBookTabs::SaveSet(const QString& name) {
+bool TfrmCustomizeBookTabs::SaveNamed(const QString& name, const QString& kind, const TTabsLayout& layout,
+                                      QWidget* nameBox) {
+    // A name the settings file cannot hold as a section is refused as an
+    // empty one is.
+    if (!CustomizeTabsRules::IsValidSetName(name)) {
+        AppMessageBox(GetMessageText("rc_custtabs_entername"), 0, this);
+        nameBox->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return SaveSet(name, layout, kind + name);
+}
+
+bool TfrmCustomizeBookTabs::SaveSet(const QString& name, const TTabsLayout& layout, const QString& openedAs) {
     const QList<QListWidgetItem*> existing = lstLayouts->findItems(name, Qt::MatchFixedString);
-    if (!existing.isEmpty() && QStringLiteral("virtual.") + name != FOpenedAs) {
+    if (!existing.isEmpty() && openedAs != FOpenedAs) {
         const int answer =
             AppMessageBox(GetMessageText("rc_custtabs_layoutexists"), MB_YESNOCANCEL | MB_ICONWARNING, this);
         if (answer == IDCANCEL)
@@ -316,7 +528,7 @@ bool TfrmCustomizeBookTabs::SaveSet(const QString& name) {
         if (answer != IDYES)
             return true;
     }
-    BuildVirtualLayout()->SaveToIni(FIni, TTabsLayout::FindLayoutSection(FIni, Prefix + name, Prefix));
+    layout.SaveToIni(FIni, TTabsLayout::FindLayoutSection(FIni, Prefix + name, Prefix));
     FSavedName = name;
     QListWidgetItem* item = existing.isEmpty() ? new QListWidgetItem(name, lstLayouts) : existing.front();
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -338,16 +550,18 @@ void TfrmCustomizeBookTabs::SaveOrderIfChanged() {
 
 bool TfrmCustomizeBookTabs::cmdOKClick(bool apply) {
     FSavedName.clear();
-    if (optChooseDirectly->isChecked() && chkSaveComb->isChecked()) {
-        const QString name = txtSaveComb->text().trimmed();
-        // A name the settings file cannot hold as a section is refused as an
-        // empty one is.
-        if (!CustomizeTabsRules::IsValidSetName(name)) {
-            AppMessageBox(GetMessageText("rc_custtabs_entername"), 0, this);
-            txtSaveComb->setFocus(Qt::OtherFocusReason);
+    if (pages->currentWidget() == sheetCustom) {
+        if (FCustomModel->rowCount() == 0) {
+            AppMessageBox(GetMessageText("rc_custtabs_selmods"), 0, this);
             return false;
         }
-        if (!SaveSet(name))
+        if (chkSaveCustom->isChecked() &&
+            !SaveNamed(cbxSaveCustom->currentText().trimmed(), QStringLiteral("custom."),
+                       *CustomTabsTree::BuildLayout(*FCustomModel), cbxSaveCustom))
+            return false;
+    } else if (optChooseDirectly->isChecked() && chkSaveComb->isChecked()) {
+        if (!SaveNamed(txtSaveComb->text().trimmed(), QStringLiteral("virtual."), *BuildVirtualLayout(),
+                       txtSaveComb))
             return false;
     } else if (optChooseFromSaved->isChecked()) {
         if (!lstLayouts->currentItem()) {
@@ -358,7 +572,11 @@ bool TfrmCustomizeBookTabs::cmdOKClick(bool apply) {
         FSavedName = lstLayouts->currentItem()->text();
     }
     SaveOrderIfChanged();
-    if (!apply)
+    if (apply) {
+        // A second Apply does not save again.
+        chkSaveCustom->setChecked(false);
+        cbxSaveCustom->setEnabled(false);
+    } else
         accept();
     return true;
 }
@@ -375,6 +593,11 @@ bool TfrmCustomizeBookTabs::eventFilter(QObject* watched, QEvent* event) {
             cmdDeleteSavedLayoutClick();
             return true;
         }
+    }
+    if (watched == vt && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        cmdDeleteClick();
+        return true;
     }
     return TOVForm::eventFilter(watched, event);
 }

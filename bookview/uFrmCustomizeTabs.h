@@ -12,6 +12,10 @@
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
+class QStandardItemModel;
+class QTabWidget;
+class TCustomTabsView;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -56,13 +60,29 @@ public:
     QLineEdit* txtSaveComb;
     QPushButton *cmdOK, *cmdApply, *cmdCancel;
 
+    // The custom page.
+    QTabWidget* pages;
+    QWidget *sheetChoose, *sheetCustom;
+    TCustomTabsView *vtA, *vt;
+    QStandardItemModel *FAvailableModel, *FCustomModel;
+    QPushButton *cmdNewFolder, *cmdRename, *cmdDelete, *cmdClear, *cmdTemplates;
+    QCheckBox* chkSaveCustom;
+    QComboBox* cbxSaveCustom;
+    void cmdNewFolderClick();
+    void cmdDeleteClick();
+    void TemplateClick(bool alphabetical);
+    // Prepares the dialog from a layout it takes.
+    void LoadOwnedLayout(std::unique_ptr<TTabsLayout> layout);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillLayoutList();
     std::unique_ptr<TTabsLayout> BuildVirtualLayout() const;
-    bool SaveSet(const QString& name);
+    bool SaveSet(const QString& name, const TTabsLayout& layout, const QString& openedAs);
+    bool SaveNamed(const QString& name, const QString& kind, const TTabsLayout& layout, QWidget* nameBox);
+    void FillTrees();
     void SaveOrderIfChanged();
 
     TTntCustomIniFile& FIni;

@@ -1,15 +1,18 @@
 // The book-tab customisation dialog: saved and virtual sets, saving under a
 // name, the list's order and visibility, deleting sets.
 
+#include "bookview/CustomTabsTree.h"
 #include "bookview/uFrmCustomizeTabs.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/system/MessageBoxService.h"
 #include "tests/bookview/BookViewFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +145,83 @@ TEST_F(CustomizeTabsTest, VisibilityAndDeletionReachTheSettings) {
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("general"), QStringLiteral("BTL.Mine.deleted")));
     EXPECT_TRUE(dialog.optChooseDirectly->isChecked());
     EXPECT_FALSE(dialog.optChooseFromSaved->isEnabled());
+}
+
+// A custom set: folder F with module D1 in it, then module C1.
+class CustomTreeTest : public CustomizeTabsTest {
+protected:
+    void SetUp() override {
+        CustomizeTabsTest::SetUp();
+        layout.Add(
+            TTabsLayout::NewItem(QStringLiteral("F"), QString(), true, QStringLiteral("Folder"), nullptr));
+        layout.Add(TTabsLayout::NewItem(QStringLiteral("D1"), QStringLiteral("F"), true, QStringLiteral("D1"),
+                                        Module(QStringLiteral("D1"))));
+        layout.Add(TTabsLayout::NewItem(QStringLiteral("C1"), QString(), true, QStringLiteral("C1"),
+                                        Module(QStringLiteral("C1"))));
+        CustomTabsTree::AddLayoutItems(model, layout, nullptr, QString(), true);
+    }
+    // "id<parent" per item of the layout the tree makes.
+    QStringList Shape() const {
+        QStringList shape;
+        const std::unique_ptr<TTabsLayout> built = CustomTabsTree::BuildLayout(model);
+        for (const TTabLayoutRec& rec : built->Items())
+            shape << rec.Id + u'<' + rec.ParentId;
+        return shape;
+    }
+
+    TTabsLayout layout;
+    QStandardItemModel model;
+    int ids = 0;
+    std::function<QString()> newId = [this] { return QStringLiteral("_recid_%1").arg(++ids); };
+};
+
+TEST_F(CustomTreeTest, DropsMoveOrCopyAndRefuseModulesAndTheirOwnInside) {
+    using CustomTabsTree::TDropAt;
+    QStandardItem* folder = model.item(0);
+    QStandardItem* d1 = folder->child(0);
+    QStandardItem* c1 = model.item(1);
+    EXPECT_EQ(Shape(), (QStringList{u"F<"_qs, u"D1<F"_qs, u"C1<"_qs}));
+    // Onto a module, or into the dragged folder itself: refused.
+    EXPECT_FALSE(CustomTabsTree::CanDrop(c1, TDropAt::On, {d1}));
+    EXPECT_FALSE(CustomTabsTree::CanDrop(d1, TDropAt::Below, {folder}));
+    EXPECT_FALSE(CustomTabsTree::CanDrop(folder, TDropAt::On, {folder}));
+    CustomTabsTree::DropItems(model, c1, TDropAt::On, {d1}, false, newId);
+    EXPECT_EQ(Shape(), (QStringList{u"F<"_qs, u"D1<F"_qs, u"C1<"_qs}));
+    EXPECT_TRUE(CustomTabsTree::CanDrop(c1, TDropAt::Below, {d1}));
+
+    // A move keeps the id; onto a folder it becomes the first child.
+    CustomTabsTree::DropItems(model, folder, TDropAt::On, {c1}, false, newId);
+    EXPECT_EQ(Shape(), (QStringList{u"F<"_qs, u"C1<F"_qs, u"D1<F"_qs}));
+    // A copy gets new ids throughout; onto empty space it goes first.
+    CustomTabsTree::DropItems(model, nullptr, TDropAt::Empty, {folder}, true, newId);
+    EXPECT_EQ(Shape(), (QStringList{u"_recid_1<"_qs, u"_recid_2<_recid_1"_qs, u"_recid_3<_recid_1"_qs,
+                                    u"F<"_qs, u"C1<F"_qs, u"D1<F"_qs}));
+    CustomTabsTree::DropItems(model, folder, TDropAt::Above, {model.item(1)->child(1)}, true, newId);
+    EXPECT_EQ(Shape()[3], u"_recid_4<"_qs);
+    EXPECT_EQ(CustomTabsTree::BuildLayout(model)->Items()[3].Module, Module(QStringLiteral("D1")));
+}
+
+TEST_F(CustomTreeTest, ApplySavesTheCustomSetOnce) {
+    layout.SetName(QStringLiteral("Custom"));
+    TfrmCustomizeBookTabs dialog(ini);
+    dialog.LoadLayout(layout);
+    EXPECT_EQ(dialog.pages->currentWidget(), dialog.sheetCustom);
+    EXPECT_TRUE(dialog.chkSaveCustom->isChecked());
+    EXPECT_EQ(dialog.cbxSaveCustom->currentText(), QStringLiteral("Custom"));
+    ASSERT_TRUE(dialog.cmdOKClick(true));
+    EXPECT_EQ(dialog.GetSavedName(), QStringLiteral("Custom"));
+    EXPECT_FALSE(dialog.chkSaveCustom->isChecked());
+    ini.EraseSection(QStringLiteral("BTL.Custom"));
+    ASSERT_TRUE(dialog.cmdOKClick(true));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("BTL.Custom")));
+    EXPECT_TRUE(boxes.isEmpty());
+
+    TTabsLayout saved;
+    dialog.cmdOKClick(true);
+    saved.LoadFromIni(ini, QStringLiteral("BTL.Mine"), QStringLiteral("BTL."));
+    const std::unique_ptr<TTabsLayout> result = dialog.GetResultLayout();
+    ASSERT_EQ(result->Items().size(), 3u);
+    EXPECT_EQ(result->Items()[1].ParentId, QStringLiteral("F"));
 }
 
 } // namespace
