@@ -1,6 +1,7 @@
 #include "bookview/uFrmHyperlink.h"
 
 #include "bibleview/TVerseSelectEdit.h"
+#include "bookview/uFrmBookmarks.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -12,7 +13,14 @@
 #include "foundation/ui/ovColorButton.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/render/TopicRenderer.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
+#include "markup/ui/ovRvFuncs.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richview/TRichView.h"
 #include "shell/api/MainMessages.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
@@ -237,7 +245,10 @@ TfrmHyperlink::TfrmHyperlink(QWidget* owner) : TOVForm(owner) {
             BuildTopicLink();
     });
     connect(chkUseTopicID, &QCheckBox::clicked, this, [this] { BuildTopicLink(); });
-    connect(cmbBkms, &QComboBox::activated, this, [this] { BuildTopicLink(); });
+    connect(cmbBkms, &QComboBox::activated, this, [this] {
+        FillEndBookmarks();
+        BuildTopicLink();
+    });
     connect(cmbBkms2, &QComboBox::activated, this, [this] { BuildTopicLink(); });
     connect(txtTarget, &QLineEdit::textChanged, this, [this] { UpdateOK(); });
     connect(txtText, &QLineEdit::textEdited, this, [this] { FUserTyped = true; });
@@ -349,7 +360,8 @@ void TfrmHyperlink::InitFromLink(const std::string& target, TModule* currentModu
             } else if (reading.Module) {
                 FTopicId = reading.TopicId;
                 edtTopics->SetTextEx(reading.Module->GetTopicCaption(reading.TopicId));
-                SetBookmarks(reading.AnchorStart, reading.EndKind, reading.AnchorEnd);
+                SetBookmarks(reading.Module, reading.TopicId, reading.AnchorStart, reading.EndKind,
+                             reading.AnchorEnd);
                 QRadioButton* option = reading.Target == HyperlinkRules::TLinkTarget::Self         ? optModCur
                                        : reading.Target == HyperlinkRules::TLinkTarget::Dictionary ? optModDct
                                        : reading.Target == HyperlinkRules::TLinkTarget::Commentary ? optModCmt
@@ -374,7 +386,7 @@ void TfrmHyperlink::InitFromLink(const std::string& target, TModule* currentModu
     } else {
         txtRef->SetTextEx(QString());
         edtTopics->SetTextEx(QString());
-        SetBookmarks(QString(), HyperlinkRules::TAnchorEnd::None, QString());
+        SetBookmarks(nullptr, 0, QString(), HyperlinkRules::TAnchorEnd::None, QString());
         FRange = TBCVR();
         FTopicId = 0;
         txtTarget->clear();
@@ -405,26 +417,81 @@ void TfrmHyperlink::InitFromLink(const std::string& target, TModule* currentModu
     UpdateOK();
 }
 
-void TfrmHyperlink::SetBookmarks(const QString& start, HyperlinkRules::TAnchorEnd endKind,
-                                 const QString& end) {
+namespace {
+
+// Every checkpoint of the part in order, those in a table's cells where the
+// table stands: name and the "subject" of its tag.
+void CollectCheckpoints(TRVDocument& part, QList<QPair<QString, QString>>& found) {
+    for (int i = 0; i < part.ItemCount(); ++i) {
+        if (const TRVCheckpoint* checkpoint = part.GetCheckpoint(i))
+            found.append({checkpoint->Name, TfrmBookmarks::GetBookmarkSubject(checkpoint->Tag)});
+        if (TRVTableItem* table = part.GetTable(i))
+            for (TRVTableCell* cell : table->CellsInOrder())
+                if (cell)
+                    CollectCheckpoints(cell->Data(), found);
+    }
+}
+
+int IndexOfName(const QComboBox* list, const QString& name) {
+    for (int i = 1; i < list->count(); ++i)
+        if (list->itemData(i).toString() == name)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void TfrmHyperlink::SetBookmarks(TModule* module, int topicId, const QString& start,
+                                 HyperlinkRules::TAnchorEnd endKind, const QString& end) {
+    // The topic's bookmarks, read from the topic as the editor would load it.
+    QList<QPair<QString, QString>> checkpoints;
+    if (module && topicId != 0) {
+        TRichView reader;
+        reader.resize(5, 5);
+        RvApplyTextEngineToView(&reader);
+        if (!reader.Style().TextStyles().empty())
+            reader.Style().TextStyles().front().Unicode = true;
+        RvBookUtil::TTopicLoad load;
+        load.Module = module;
+        load.TopicId = topicId;
+        if (RvBookUtil::LoadTopic(reader.Document(), load))
+            CollectCheckpoints(reader.Document(), checkpoints);
+    }
     cmbBkms->clear();
-    cmbBkms2->clear();
     cmbBkms->addItem(GetMessageText("rc_hyper_bookmarks_none"));
+    for (const auto& [name, subject] : checkpoints)
+        cmbBkms->addItem(name + QStringLiteral(" - ") + subject, name);
+    // The anchor of a link being edited stays, found or not.
+    if (!start.isEmpty() && IndexOfName(cmbBkms, start) < 0)
+        cmbBkms->addItem(start, start);
+    cmbBkms->setCurrentIndex(start.isEmpty() ? 0 : IndexOfName(cmbBkms, start));
+    FillEndBookmarks();
+    if (endKind == HyperlinkRules::TAnchorEnd::Next)
+        cmbBkms2->setCurrentIndex(1);
+    else if (endKind == HyperlinkRules::TAnchorEnd::Named) {
+        if (IndexOfName(cmbBkms2, end) < 0)
+            cmbBkms2->addItem(end, end);
+        cmbBkms2->setCurrentIndex(IndexOfName(cmbBkms2, end));
+    } else
+        cmbBkms2->setCurrentIndex(0);
+    lblBkms->setEnabled(cmbBkms->count() > 1);
+    cmbBkms->setEnabled(cmbBkms->count() > 1);
+}
+
+void TfrmHyperlink::FillEndBookmarks() {
+    const int previous = cmbBkms2->currentIndex();
+    cmbBkms2->clear();
     cmbBkms2->addItem(GetMessageText("rc_hyper_bookmarks_none"));
     cmbBkms2->addItem(GetMessageText("rc_hyper_bookmarks_next"));
-    if (!start.isEmpty()) {
-        cmbBkms->addItem(start, start);
-        cmbBkms->setCurrentIndex(1);
-        if (endKind == HyperlinkRules::TAnchorEnd::Next)
-            cmbBkms2->setCurrentIndex(1);
-        else if (endKind == HyperlinkRules::TAnchorEnd::Named) {
-            cmbBkms2->addItem(end, end);
-            cmbBkms2->setCurrentIndex(2);
-        }
-    }
-    const bool any = cmbBkms->count() > 1;
-    for (QWidget* widget : std::initializer_list<QWidget*>{lblBkms, cmbBkms, lblBkms2, cmbBkms2})
-        widget->setEnabled(any);
+    const int start = cmbBkms->currentIndex();
+    if (start > 0)
+        for (int i = start + 1; i < cmbBkms->count(); ++i)
+            cmbBkms2->addItem(cmbBkms->itemText(i), cmbBkms->itemData(i));
+    // A start bookmark reaches to the next one unless an end is chosen.
+    cmbBkms2->setCurrentIndex(
+        start > 0 && previous <= 0 ? 1 : std::min(std::max(previous, 0), cmbBkms2->count() - 1));
+    lblBkms2->setEnabled(start > 0);
+    cmbBkms2->setEnabled(start > 0);
 }
 
 void TfrmHyperlink::optModClick(QRadioButton* option) {
@@ -546,7 +613,7 @@ void TfrmHyperlink::ChooseTopic(int topicId) {
     if (FTargetModule->GetModuleKind() == TModuleKind::Commentary)
         caption = caption.trimmed();
     edtTopics->SetTextEx(caption);
-    SetBookmarks(QString(), HyperlinkRules::TAnchorEnd::None, QString());
+    SetBookmarks(FTargetModule, topicId, QString(), HyperlinkRules::TAnchorEnd::None, QString());
     BuildTopicLink();
 }
 

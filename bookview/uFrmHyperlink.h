@@ -77,8 +77,11 @@ private:
     void BuildTopicLink();
     void SetDefaultText(const QString& text);
     void UpdateOK();
-    // The anchor items of a read link (the topic's bookmarks are not listed).
-    void SetBookmarks(const QString& start, HyperlinkRules::TAnchorEnd endKind, const QString& end);
+    // The topic's bookmarks, with the anchor of a link being edited selected.
+    void SetBookmarks(TModule* module, int topicId, const QString& start, HyperlinkRules::TAnchorEnd endKind,
+                      const QString& end);
+    // The end list: none, the next bookmark, the bookmarks after the start.
+    void FillEndBookmarks();
 
     TModule* FCurrentModule = nullptr;
     int FCurrentTopicId = 0;

@@ -86,14 +86,23 @@ class HyperlinkDialogTest : public BookViewFixture {
 protected:
     void SetUp() override {
         BookViewFixture::SetUp();
-        OpenModules({{QStringLiteral("D1"), TModuleKind::Dictionary, {}, {"Abraham", "Isaac", "A&B=C"}},
-                     {QStringLiteral("C1"), TModuleKind::Commentary, {}, {}, {{43, 3, 16, 16}}},
-                     {QStringLiteral("B1"),
-                      TModuleKind::Book,
-                      {},
-                      {"One", "Two", "Three", "Four", "Five", "Six", "Seven"}},
-                     {QStringLiteral("M1"), TModuleKind::Media, {}, {"Map"}},
-                     {QStringLiteral("U1"), TModuleKind::Dictionary, {}, {"Own"}}});
+        OpenModules(
+            {{QStringLiteral("D1"),
+              TModuleKind::Dictionary,
+              {},
+              {"Abraham", "Isaac", "A&B=C"},
+              {},
+              {},
+              "update content set data='{\\rtf1 {\\*\\bkmkstart intro}{\\*\\bkmkend intro}Intro\\par "
+              "{\\*\\bkmkstart b2}{\\*\\bkmkend b2}Two\\par {\\*\\bkmkstart b3}{\\*\\bkmkend b3}Three}' "
+              "where topic_id=1"},
+             {QStringLiteral("C1"), TModuleKind::Commentary, {}, {}, {{43, 3, 16, 16}}},
+             {QStringLiteral("B1"),
+              TModuleKind::Book,
+              {},
+              {"One", "Two", "Three", "Four", "Five", "Six", "Seven"}},
+             {QStringLiteral("M1"), TModuleKind::Media, {}, {"Map"}},
+             {QStringLiteral("U1"), TModuleKind::Dictionary, {}, {"Own"}}});
         previousModules = SetMarkupModules(&markupModules);
         previousBoxes = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
             boxes.push_back(request.text);
@@ -279,6 +288,24 @@ TEST_F(HyperlinkDialogTest, RunHandsBackTextTargetAndColours) {
     QTimer::singleShot(0, [] { TfrmHyperlink::Instance().cmdDelete->click(); });
     ASSERT_TRUE(service.Run(nullptr, nullptr, 0, true, text, target, action));
     EXPECT_TRUE(target.isEmpty());
+}
+
+// The bookmarks of the chosen topic: start, then next or a later end.
+TEST_F(HyperlinkDialogTest, BookmarksOfTheTopicMakeTheAnchor) {
+    TfrmHyperlink dialog;
+    dialog.InitFromLink("ov://dct.D1?tid=1#b2-", Module(QStringLiteral("U1")), 0);
+    ASSERT_EQ(dialog.cmbBkms->count(), 4) << dialog.cmbBkms->itemText(1).toStdString();
+    EXPECT_EQ(dialog.cmbBkms->currentData().toString(), QStringLiteral("b2"));
+    EXPECT_EQ(dialog.cmbBkms2->currentIndex(), 1);
+    EXPECT_EQ(dialog.cmbBkms2->count(), 3); // none, next, b3
+    dialog.cmbBkms->setCurrentIndex(1);
+    dialog.cmbBkms->activated(1);
+    dialog.cmbBkms2->setCurrentIndex(3);
+    dialog.cmbBkms2->activated(3);
+    EXPECT_EQ(dialog.txtTarget->text(), QStringLiteral("ov://dct.D1?tid=1#intro-b3"));
+    dialog.cmbBkms2->setCurrentIndex(0);
+    dialog.cmbBkms2->activated(0);
+    EXPECT_EQ(dialog.txtTarget->text(), QStringLiteral("ov://dct.D1?tid=1#intro"));
 }
 
 } // namespace
