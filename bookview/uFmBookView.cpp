@@ -309,9 +309,8 @@ void TFmBookView::CreateToolbars() {
     lblLayouts->setObjectName(QStringLiteral("lblLayouts"));
     lblLayouts->setEnabled(false);
     optionsMenu->addSeparator();
-    // Disabled until the dialog that organizes the module sets comes.
     QAction* cmdOrganize = Command("cmdOrganize", QStringLiteral("Organize..."));
-    cmdOrganize->setEnabled(false);
+    connect(cmdOrganize, &QAction::triggered, this, [this] { cmdOrganizeClick(); });
     optionsMenu->addAction(cmdOrganize);
     cmdTabsInMultipleRows = Command("cmdTabsInMultipleRows", QStringLiteral("Tabs in multiple rows"), true, true);
     connect(cmdTabsInMultipleRows, &QAction::toggled, this, [this](bool on) { tlbxModules->SetWrapping(on); });

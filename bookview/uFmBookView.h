@@ -502,6 +502,8 @@ public:
     static void UpdateSpellingOptions();
     // "Insert Manager" and the three recent snippets of the reader's menu.
     void cmdSnippetManagerClick();
+    // "Organize...": the set of module tabs chosen in the customisation dialog.
+    void cmdOrganizeClick();
     // "&Insert Table...": rows and columns asked (last choice, [general]
     // "table.insert.def.row.count" and ".col.count"), the table inserted at
     // the caret, the choice written back.

@@ -2,6 +2,7 @@
 
 #include "bibleview/IBibleView.h"
 #include "bookview/uFmBookView.h"
+#include "bookview/uFrmHyperlink.h"
 #include "foundation/program/InstanceChannel.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/ui/ApplicationFonts.h"
@@ -121,6 +122,8 @@ TProgramServices::TProgramServices()
     });
     FXrefDialogs = std::make_unique<TXrefDialogs>();
     FPreviousXrefDialogs = SetBibleViewXrefDialogs(FXrefDialogs.get());
+    FHyperlinkDialog = std::make_unique<THyperlinkDialogService>();
+    FPreviousHyperlinkDialog = SetHyperlinkDialog(FHyperlinkDialog.get());
     FPrintPreview = std::make_unique<TPrintPreviewService>();
     FPreviousPrintPreview = SetPrintPreview(FPrintPreview.get());
     // Snippets go into the main window's active book view.
@@ -139,6 +142,7 @@ TProgramServices::TProgramServices()
 TProgramServices::~TProgramServices() {
     SetActiveBookViewFinder(std::move(FPreviousActiveBookView));
     SetPrintPreview(FPreviousPrintPreview);
+    SetHyperlinkDialog(FPreviousHyperlinkDialog);
     SetBibleViewXrefDialogs(FPreviousXrefDialogs);
     SetSelectBiblesFactory(FPreviousSelectBibles);
     RegisterWindowShade(FPreviousShade);

@@ -12,6 +12,7 @@
 
 #include "bibleview/ParallelSetChooser.h"
 #include "markup/render/TopicRenderer.h"
+#include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/window/ProgramMain.h"
 #include "store/V2NotesMigration.h"
@@ -53,6 +54,8 @@ private:
     TSelectBiblesFactory FPreviousSelectBibles;
     std::unique_ptr<TXrefDialogs> FXrefDialogs;
     IXrefDialogs* FPreviousXrefDialogs = nullptr;
+    std::unique_ptr<IHyperlinkDialog> FHyperlinkDialog;
+    IHyperlinkDialog* FPreviousHyperlinkDialog = nullptr;
     std::unique_ptr<TPrintPreviewService> FPrintPreview;
     IPrintPreview* FPreviousPrintPreview = nullptr;
     std::function<IBookView*()> FPreviousActiveBookView;

@@ -22,6 +22,7 @@
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/nav/ReaderNav.h"
+#include "shell/nav/TopicRouting.h"
 #include "shell/nav/ViewEvents.h"
 #include "shell/rules/InstanceRequests.h"
 #include "shell/rules/UpdateCheckResult.h"
@@ -150,6 +151,12 @@ void TMainReaderForm::BuildMessageCommands() {
     handle(WM_OV_STATUSTEXT, [this](const TMainMessageEvent& m) {
         if (FMessages && FMessages->Status)
             FMessages->Status->Handle(m.WParam(), m.Data().toString());
+    });
+    // A dialog that loaded a module's topics (the hyperlink dialog) lets it
+    // go again once no view shows it.
+    handle(WM_OV_RELEASEMODULE, [this](const TMainMessageEvent& m) {
+        if (m.WParam() != 0 && FTopics)
+            FTopics->ReleaseModuleIfUnused(reinterpret_cast<TModule*>(m.WParam()));
     });
     handle(WM_OV_UPDATECHECKRESULT,
            [this](const TMainMessageEvent& m) { UpdateCheckResult((m.WParam() & 0xFF) == 1, (m.LParam() & 0xFF) == 1); });

@@ -1,0 +1,227 @@
+// The book-tab customisation dialog: saved and virtual sets, saving under a
+// name, the list's order and visibility, deleting sets.
+
+#include "bookview/CustomTabsTree.h"
+#include "bookview/uFrmCustomizeTabs.h"
+#include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/system/MessageBoxService.h"
+#include "tests/bookview/BookViewFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace CustomizeTabsRules;
+
+TEST(CustomizeTabsRules, SetNamesThatCannotBeSectionsAreRefused) {
+    for (const char* good : {"Mine", "My set 2", "  padded  ", "a.b-c"})
+        EXPECT_TRUE(IsValidSetName(QString::fromLatin1(good))) << good;
+    for (const char* bad : {"", "   ", "a[b", "a]b", "a=b", "a\nb", "a\rb", "a\tb", "\x01"})
+        EXPECT_FALSE(IsValidSetName(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(IsValidSetName(QStringLiteral("a") + QChar::LineSeparator + QStringLiteral("b")));
+}
+
+TEST(CustomizeTabsRules, NewRecordIdIsDrawnAgainOnCollision) {
+    TTabsLayout layout;
+    layout.Add(TTabsLayout::NewItem(QStringLiteral("_recid_1000000001"), QString(), true, QStringLiteral("x"),
+                                    nullptr));
+    int draws = 0;
+    const QString id = NewRecordId(layout, [&draws] { return 1000000001 + (draws++ > 0 ? 5 : 0); });
+    EXPECT_EQ(id, QStringLiteral("_recid_1000000006"));
+    EXPECT_EQ(draws, 2);
+}
+
+class CustomizeTabsTest : public BookViewFixture {
+protected:
+    void SetUp() override {
+        BookViewFixture::SetUp();
+        OpenModules({{QStringLiteral("D1"), TModuleKind::Dictionary, {}, {"Abraham"}},
+                     {QStringLiteral("C1"), TModuleKind::Commentary, {}, {}, {{43, 3, 16, 16}}}});
+        TTabsLayout saved;
+        saved.BuildVirtual(ModuleKindBit(TModuleKind::Dictionary), false);
+        saved.SaveToIni(ini, QStringLiteral("BTL.rc_All_dictionaries"));
+        saved.SaveToIni(ini, QStringLiteral("BTL.Mine"));
+        previousBoxes = SetMessageBoxHandler([this](const TMessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(previousBoxes);
+        BookViewFixture::TearDown();
+    }
+    QStringList Items(const TfrmCustomizeBookTabs& dialog) const {
+        QStringList items;
+        for (int i = 0; i < dialog.lstLayouts->count(); ++i)
+            items << dialog.lstLayouts->item(i)->text() +
+                         (dialog.lstLayouts->item(i)->checkState() == Qt::Checked ? QString()
+                                                                                  : QStringLiteral("!"));
+        return items;
+    }
+
+    TTntMemIniFile ini{QString()};
+    TMessageBoxHandler previousBoxes;
+    QStringList boxes;
+    int answer = IDYES;
+};
+
+TEST_F(CustomizeTabsTest, OpensOnTheSetTheViewShows) {
+    TfrmCustomizeBookTabs dialog(ini);
+    TTabsLayout saved;
+    saved.LoadFromIni(ini, QStringLiteral("BTL.Mine"), QStringLiteral("BTL."));
+    dialog.LoadLayout(saved);
+    EXPECT_TRUE(dialog.optChooseFromSaved->isChecked());
+    ASSERT_NE(dialog.lstLayouts->currentItem(), nullptr);
+    EXPECT_EQ(dialog.lstLayouts->currentItem()->text(), QStringLiteral("Mine"));
+    EXPECT_FALSE(dialog.chkDcts->isEnabled());
+
+    TfrmCustomizeBookTabs fresh(ini);
+    TTabsLayout unsaved;
+    unsaved.BuildVirtual(ModuleKindBit(TModuleKind::Commentary), true);
+    fresh.LoadLayout(unsaved);
+    EXPECT_TRUE(fresh.optChooseDirectly->isChecked());
+    EXPECT_TRUE(fresh.chkCmts->isChecked());
+    EXPECT_FALSE(fresh.chkDcts->isChecked());
+    EXPECT_TRUE(fresh.optSortType->isChecked());
+    ASSERT_TRUE(fresh.cmdOKClick(true));
+    const std::unique_ptr<TTabsLayout> result = fresh.GetResultLayout();
+    ASSERT_TRUE(result && result->IsVirtual());
+    EXPECT_EQ(result->Kinds(), ModuleKindBit(TModuleKind::Commentary));
+    EXPECT_TRUE(fresh.GetSavedName().isEmpty());
+}
+
+TEST_F(CustomizeTabsTest, SavingRefusesNamesTheSettingsCannotHold) {
+    TfrmCustomizeBookTabs dialog(ini);
+    TTabsLayout unsaved;
+    unsaved.BuildVirtual(ModuleKindBit(TModuleKind::Dictionary), false);
+    dialog.LoadLayout(unsaved);
+    dialog.chkSaveComb->setChecked(true);
+    for (const char* bad : {"  ", "x]y", "a=b", "two\nlines"}) {
+        dialog.txtSaveComb->setText(QString::fromLatin1(bad));
+        EXPECT_FALSE(dialog.cmdOKClick(true)) << bad;
+    }
+    EXPECT_EQ(boxes.size(), 4);
+    EXPECT_EQ(Items(dialog), (QStringList{QStringLiteral("All dictionaries"), QStringLiteral("Mine")}));
+
+    dialog.txtSaveComb->setText(QStringLiteral("Commentaries only"));
+    dialog.chkDcts->setChecked(false);
+    ASSERT_TRUE(dialog.cmdOKClick(true));
+    EXPECT_EQ(dialog.GetSavedName(), QStringLiteral("Commentaries only"));
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("BTL.Commentaries only")));
+    EXPECT_TRUE(Items(dialog).contains(QStringLiteral("Commentaries only")));
+    // An existing name is overwritten only after Yes.
+    answer = IDCANCEL;
+    EXPECT_FALSE(dialog.cmdOKClick(true));
+    EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("This set already exists")));
+}
+
+TEST_F(CustomizeTabsTest, VisibilityAndDeletionReachTheSettings) {
+    TfrmCustomizeBookTabs dialog(ini);
+    TTabsLayout unsaved;
+    unsaved.BuildVirtual(ModuleKindBit(TModuleKind::Dictionary), false);
+    dialog.LoadLayout(unsaved);
+    // Unticking writes "visible" with nothing saved.
+    dialog.lstLayouts->item(1)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(dialog.cmdOKClick(true));
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("BTL.Mine"), QStringLiteral("visible"), true));
+    EXPECT_TRUE(dialog.GetSavedName().isEmpty());
+
+    // A deleted built-in set stays deleted: start-up reads the mark.
+    dialog.optChooseFromSaved->setChecked(true);
+    dialog.optChooseFromSavedClick();
+    dialog.lstLayouts->setCurrentRow(0);
+    dialog.cmdDeleteSavedLayoutClick();
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("BTL.rc_All_dictionaries")));
+    EXPECT_TRUE(
+        ini.ReadBool(QStringLiteral("general"), QStringLiteral("BTL.rc_All_dictionaries.deleted"), false));
+    dialog.cmdDeleteSavedLayoutClick();
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("BTL.Mine")));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("general"), QStringLiteral("BTL.Mine.deleted")));
+    EXPECT_TRUE(dialog.optChooseDirectly->isChecked());
+    EXPECT_FALSE(dialog.optChooseFromSaved->isEnabled());
+}
+
+// A custom set: folder F with module D1 in it, then module C1.
+class CustomTreeTest : public CustomizeTabsTest {
+protected:
+    void SetUp() override {
+        CustomizeTabsTest::SetUp();
+        layout.Add(
+            TTabsLayout::NewItem(QStringLiteral("F"), QString(), true, QStringLiteral("Folder"), nullptr));
+        layout.Add(TTabsLayout::NewItem(QStringLiteral("D1"), QStringLiteral("F"), true, QStringLiteral("D1"),
+                                        Module(QStringLiteral("D1"))));
+        layout.Add(TTabsLayout::NewItem(QStringLiteral("C1"), QString(), true, QStringLiteral("C1"),
+                                        Module(QStringLiteral("C1"))));
+        CustomTabsTree::AddLayoutItems(model, layout, nullptr, QString(), true);
+    }
+    // "id<parent" per item of the layout the tree makes.
+    QStringList Shape() const {
+        QStringList shape;
+        const std::unique_ptr<TTabsLayout> built = CustomTabsTree::BuildLayout(model);
+        for (const TTabLayoutRec& rec : built->Items())
+            shape << rec.Id + u'<' + rec.ParentId;
+        return shape;
+    }
+
+    TTabsLayout layout;
+    QStandardItemModel model;
+    int ids = 0;
+    std::function<QString()> newId = [this] { return QStringLiteral("_recid_%1").arg(++ids); };
+};
+
+TEST_F(CustomTreeTest, DropsMoveOrCopyAndRefuseModulesAndTheirOwnInside) {
+    using CustomTabsTree::TDropAt;
+    QStandardItem* folder = model.item(0);
+    QStandardItem* d1 = folder->child(0);
+    QStandardItem* c1 = model.item(1);
+    EXPECT_EQ(Shape(), (QStringList{u"F<"_qs, u"D1<F"_qs, u"C1<"_qs}));
+    // Onto a module, or into the dragged folder itself: refused.
+    EXPECT_FALSE(CustomTabsTree::CanDrop(c1, TDropAt::On, {d1}));
+    EXPECT_FALSE(CustomTabsTree::CanDrop(d1, TDropAt::Below, {folder}));
+    EXPECT_FALSE(CustomTabsTree::CanDrop(folder, TDropAt::On, {folder}));
+    CustomTabsTree::DropItems(model, c1, TDropAt::On, {d1}, false, newId);
+    EXPECT_EQ(Shape(), (QStringList{u"F<"_qs, u"D1<F"_qs, u"C1<"_qs}));
+    EXPECT_TRUE(CustomTabsTree::CanDrop(c1, TDropAt::Below, {d1}));
+
+    // A move keeps the id; onto a folder it becomes the first child.
+    CustomTabsTree::DropItems(model, folder, TDropAt::On, {c1}, false, newId);
+    EXPECT_EQ(Shape(), (QStringList{u"F<"_qs, u"C1<F"_qs, u"D1<F"_qs}));
+    // A copy gets new ids throughout; onto empty space it goes first.
+    CustomTabsTree::DropItems(model, nullptr, TDropAt::Empty, {folder}, true, newId);
+    EXPECT_EQ(Shape(), (QStringList{u"_recid_1<"_qs, u"_recid_2<_recid_1"_qs, u"_recid_3<_recid_1"_qs,
+                                    u"F<"_qs, u"C1<F"_qs, u"D1<F"_qs}));
+    CustomTabsTree::DropItems(model, folder, TDropAt::Above, {model.item(1)->child(1)}, true, newId);
+    EXPECT_EQ(Shape()[3], u"_recid_4<"_qs);
+    EXPECT_EQ(CustomTabsTree::BuildLayout(model)->Items()[3].Module, Module(QStringLiteral("D1")));
+}
+
+TEST_F(CustomTreeTest, ApplySavesTheCustomSetOnce) {
+    layout.SetName(QStringLiteral("Custom"));
+    TfrmCustomizeBookTabs dialog(ini);
+    dialog.LoadLayout(layout);
+    EXPECT_EQ(dialog.pages->currentWidget(), dialog.sheetCustom);
+    EXPECT_TRUE(dialog.chkSaveCustom->isChecked());
+    EXPECT_EQ(dialog.cbxSaveCustom->currentText(), QStringLiteral("Custom"));
+    ASSERT_TRUE(dialog.cmdOKClick(true));
+    EXPECT_EQ(dialog.GetSavedName(), QStringLiteral("Custom"));
+    EXPECT_FALSE(dialog.chkSaveCustom->isChecked());
+    ini.EraseSection(QStringLiteral("BTL.Custom"));
+    ASSERT_TRUE(dialog.cmdOKClick(true));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("BTL.Custom")));
+    EXPECT_TRUE(boxes.isEmpty());
+
+    TTabsLayout saved;
+    dialog.cmdOKClick(true);
+    saved.LoadFromIni(ini, QStringLiteral("BTL.Mine"), QStringLiteral("BTL."));
+    const std::unique_ptr<TTabsLayout> result = dialog.GetResultLayout();
+    ASSERT_EQ(result->Items().size(), 3u);
+    EXPECT_EQ(result->Items()[1].ParentId, QStringLiteral("F"));
+}
+
+} // namespace
