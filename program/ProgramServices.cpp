@@ -11,6 +11,7 @@
 #include "markup/links/StoreMarkupModules.h"
 #include "modules/bibles/uFrmSelectBibles.h"
 #include "modules/download/ModuleManagement.h"
+#include "modules/manage/uFrmModuleProperties.h"
 #include "platform/richview/THtml2RtfConverter.h"
 #include "prefs/appearance/PrefsAppearance.h"
 #include "prefs/print/uFrmPrintPreview.h"
@@ -103,6 +104,7 @@ TProgramServices::TProgramServices()
     FModuleManagement->SetOfficialListAddress(WebServiceBase() + QStringLiteral("/app/downloadmodules/"));
     InstallApplicationFontRegistrar();
     SetModuleManagement(FModuleManagement.get());
+    FPreviousModuleWebOpener = SetModuleWebLinks(WebServiceBase(), OpenProgramAddress);
     SetStudyTools(FStudyTools.get());
     FStudyTools->SetClipboardHostMaker(MakeClipboardHost);
     FPreviousPlanTopics = RvBookUtil::SetPlanTopicRenderer(TStudyTools::RenderPlanTopic);
@@ -152,6 +154,7 @@ TProgramServices::~TProgramServices() {
     SetAppearance(nullptr);
     RvBookUtil::SetPlanTopicRenderer(FPreviousPlanTopics);
     SetStudyTools(nullptr);
+    SetModuleWebLinks(QString(), FPreviousModuleWebOpener);
     SetModuleManagement(nullptr);
 }
 

@@ -52,6 +52,7 @@ private:
     RvBookUtil::TPlanTopicRenderer FPreviousPlanTopics;
     TWindowShade FPreviousShade;
     TSelectBiblesFactory FPreviousSelectBibles;
+    std::function<bool(const QString&)> FPreviousModuleWebOpener;
     std::unique_ptr<TXrefDialogs> FXrefDialogs;
     IXrefDialogs* FPreviousXrefDialogs = nullptr;
     std::unique_ptr<IHyperlinkDialog> FHyperlinkDialog;

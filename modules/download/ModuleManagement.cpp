@@ -2,6 +2,11 @@
 
 #include "modules/download/uFrmDownloadModules.h"
 #include "modules/download/uFrmInstallModules.h"
+#include "modules/manage/uFrmModuleProperties.h"
+#include "modules/manage/uFrmNewModule.h"
+#include "store/TModule.h"
+
+#include <QLineEdit>
 
 TModuleManagement::TModuleManagement(TUpdateCheckOptions options) : FUpdateCheck(std::move(options)) {}
 
@@ -31,6 +36,22 @@ void TModuleManagement::InstallFile(const QString& path, QWidget* mainWindow) {
     window.AddFile(path);
     if (!window.isVisible())
         window.exec();
+}
+
+std::unique_ptr<TModule> TModuleManagement::CreateUserModule(QWidget* mainWindow) {
+    if (!FNewModule)
+        FNewModule = new TfrmNewModule(mainWindow);
+    if (FNewModule->exec() != QDialog::Accepted)
+        return nullptr;
+    const std::optional<TNewModuleKind> kind = FNewModule->Kind();
+    if (!kind)
+        return nullptr;
+    return CreateUserModuleFile(*kind, FNewModule->Path(), FNewModule->txtTitle->text(),
+                                FNewModule->txtDescr->text(), FNewModule->txtAbbrev->text());
+}
+
+void TModuleManagement::ShowModuleProperties(QWidget* mainWindow, TModule* module) {
+    TfrmModuleProperties::ShowProperties(mainWindow, module);
 }
 
 void TModuleManagement::ShowInstallModules(QWidget* mainWindow) {

@@ -1,8 +1,8 @@
 #pragma once
 // Module management as the main window reaches it (IModuleManagement): the
 // update check, the desktop file types with the hand-over of "-install",
-// the install window (made on first use, kept for the run) and the
-// download window (made for each use).
+// the install window (made on first use, kept for the run), the download
+// window (made for each use), new user modules and the module properties.
 
 #include "modules/download/AutoUpdate.h"
 #include "modules/download/ovFileRegistration.h"
@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class TfrmInstallModules;
+class TfrmNewModule;
 
 class TModuleManagement final : public IModuleManagement {
 public:
@@ -34,6 +35,10 @@ public:
     // repositories; what arrives goes to the install window.
     void ShowDownloadWindow(QWidget* mainWindow, const QList<TInstalledTitle>& installed,
                             TDownloadStartView view) override;
+    // "Create new module" (made on first use, kept for the run); on OK the
+    // module made from it.
+    std::unique_ptr<TModule> CreateUserModule(QWidget* mainWindow) override;
+    void ShowModuleProperties(QWidget* mainWindow, TModule* module) override;
     // The official repository list's address when the settings name none.
     void SetOfficialListAddress(const QString& address) { FOfficialListAddress = address; }
 
@@ -46,5 +51,6 @@ private:
     TModuleFileRegistration FFileRegistration;
     TUpdateCheck FUpdateCheck;
     QPointer<TfrmInstallModules> FInstallWindow;
+    QPointer<TfrmNewModule> FNewModule;
     QString FOfficialListAddress;
 };

@@ -52,6 +52,8 @@
 //                   that object name, found as button finds its button (a
 //                   path of rows from the top)
 //   expand:NAME:R/R..  the same, opening every row of the path
+//   properties:ID   shows the properties of the module of that id (as the
+//                   book view's "Module properties..." does)
 //   start:STEP      sets the step (at:, later:, laterkeys:) going before
 //                   the window has settled, for the boxes of its start
 //   check:NAME:R/R..   the same, then ticks the row's check box (as a
@@ -82,6 +84,8 @@
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/window/Welcome.h"
+#include "shell/api/ShellServices.h"
+#include "store/TModuleManager.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -394,6 +398,13 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
     if (kind == QLatin1String("click")) {
         auto* view = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
         return view && ClickText(view->Reader(), value);
+    }
+    if (kind == QLatin1String("properties")) {
+        TModule* module =
+            ModuleManager() ? ModuleManager()->FindModule(value, TModuleKind::Any, false) : nullptr;
+        if (module)
+            ModuleManagement().ShowModuleProperties(&form, module);
+        return module != nullptr;
     }
     if (kind == QLatin1String("wait")) {
         Settle(value.toInt());

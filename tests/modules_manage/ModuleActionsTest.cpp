@@ -1,0 +1,176 @@
+// The maintenance actions over a user commentary: every verse reference
+// made a link (link records untouched), a topic that fails, a failure
+// outside the topics rolled back, the conversion to RTF, and the refusals.
+
+#include "modules/manage/ModuleActions.h"
+
+#include "modules/manage/uFrmModuleProperties.h"
+#include "platform/richview/TRichViewEdit.h"
+#include "studytools/clipboard/ovDetectVerseRefs.h"
+#include "tests/modules_manage/ModuleManageFixture.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace ModuleActions;
+
+namespace {
+
+const char* const CommentarySql =
+    "insert into content(topic_id, data) values(1, '{\\rtf1 See Rom 8:28 and Gen 1:1.\\par}');"
+    "insert into content(topic_id, data) values(2, '{\\rtf1 Nothing to link here.\\par}');"
+    "insert into content(topic_id, data) values(3, 'meta=_ovmgc_\r\ntype=link\r\nid=1');"
+    "update bible_refs set content_type = 'meta' where topic_id = 3;";
+
+class ModuleActionsTest : public ModuleManageFixture {
+protected:
+    void SetUp() override {
+        ModuleManageFixture::SetUp();
+        OpenModules({{.Name = u"notes"_s,
+                      .Kind = TModuleKind::Commentary,
+                      .Comments = {{43, 3, 16, 16}, {43, 3, 17, 17}, {43, 3, 18, 18}},
+                      .Config = {{"user", "1"}},
+                      .Sql = CommentarySql},
+                     {.Name = u"words"_s, .Subjects = {"alpha"}, .Config = {{"user", "0"}}}});
+        work.resize(600, 400);
+    }
+    static TModule& Notes() { return *Module(u"notes"_s); }
+    static TModule& Words() { return *Module(u"words"_s); }
+
+    TRichViewEdit work;
+};
+
+TEST_F(ModuleActionsTest, DetectAllLinksEveryTopicButTheLinkRecords) {
+    const std::string record = Stored(Notes(), 3);
+    TModuleActionRunner runner(Notes(), work);
+    std::vector<int> steps;
+    bool skipping = false;
+    runner.OnTopic = [&](int index, int count) {
+        steps.push_back(index * 10 + count);
+        skipping = ovDetectVerseRefs::SkipExistingLinks;
+    };
+    const TTopicRun run = runner.DetectVerseRefs(false, false);
+    EXPECT_TRUE(run.Committed);
+    EXPECT_EQ(run.Error, QString());
+    EXPECT_EQ(run.CompactError, QString());
+    EXPECT_EQ(run.Topics, 3);
+    EXPECT_EQ(run.Done, 2);
+    EXPECT_EQ(run.Failed, 0);
+    EXPECT_EQ(steps, (std::vector<int>{13, 23, 33}));
+    EXPECT_TRUE(skipping);
+    EXPECT_FALSE(ovDetectVerseRefs::SkipExistingLinks);
+    const std::string first = Stored(Notes(), 1);
+    EXPECT_NE(first.find("tag=ov://bible.*?id%3D45.8.28|_AUTODETECT_|"), std::string::npos) << first;
+    EXPECT_NE(first.find("tag=ov://bible.*?id%3D1.1.1|_AUTODETECT_|"), std::string::npos) << first;
+    EXPECT_EQ(Stored(Notes(), 3), record);
+    EXPECT_EQ(Notes().GetTopicContentType(1, false), "rvf");
+    EXPECT_EQ(Notes().GetTopicContentType(2, false), "rvf");
+    EXPECT_EQ(Notes().GetTopicContentType(3, false), "meta");
+    EXPECT_EQ(Notes().ContentType(), "rvf");
+}
+
+TEST_F(ModuleActionsTest, ATopicThatCannotBeReadIsSkipped) {
+    sql_exec(Notes().Connection(), "update bible_refs set content_type = 'rvf' where topic_id = 2;"
+                                   "update content set data = '-1 7 x' where topic_id = 2;");
+    const std::string broken = Stored(Notes(), 2);
+    TModuleActionRunner runner(Notes(), work);
+    const TTopicRun run = runner.DetectVerseRefs(false, false);
+    EXPECT_TRUE(run.Committed);
+    EXPECT_EQ(run.Done, 1);
+    EXPECT_EQ(run.Failed, 1);
+    EXPECT_EQ(Stored(Notes(), 2), broken);
+    EXPECT_NE(Stored(Notes(), 1).find("ov://bible"), std::string::npos);
+}
+
+TEST_F(ModuleActionsTest, AFailureOutsideTheTopicsRollsBack) {
+    const std::string first = Stored(Notes(), 1);
+    TModuleActionRunner runner(Notes(), work);
+    runner.OnTopic = [](int index, int) {
+        EXPECT_TRUE(ovDetectVerseRefs::SkipExistingLinks == false) << "overwrite asked";
+        if (index == 3)
+            throw std::runtime_error("status failed");
+    };
+    const TTopicRun run = runner.DetectVerseRefs(true, false);
+    EXPECT_FALSE(run.Committed);
+    EXPECT_EQ(run.Error, u"status failed"_s);
+    EXPECT_EQ(Stored(Notes(), 1), first);
+    EXPECT_EQ(Notes().GetTopicContentType(1, false), Notes().ContentType());
+    EXPECT_NE(Notes().ContentType(), "meta");
+    EXPECT_FALSE(ovDetectVerseRefs::SkipExistingLinks);
+}
+
+TEST_F(ModuleActionsTest, ConvertingToRtf) {
+    TModuleActionRunner runner(Notes(), work);
+    // Nothing in "rvf" yet: nothing to do, nothing changes.
+    const TTopicRun none = runner.ConvertToRtf();
+    EXPECT_EQ(none.Topics, 0);
+    EXPECT_FALSE(none.Committed);
+    ASSERT_TRUE(runner.DetectVerseRefs(false, false).Committed);
+    const TTopicRun run = runner.ConvertToRtf();
+    EXPECT_TRUE(run.Committed);
+    EXPECT_EQ(run.Topics, 2);
+    EXPECT_EQ(Notes().GetTopicContentType(1, false), "rtf");
+    EXPECT_EQ(Stored(Notes(), 1).rfind("{\\rtf", 0), 0u);
+    EXPECT_EQ(Notes().GetTopicContentType(3, false), "meta");
+    EXPECT_EQ(Notes().ContentType(), "rtf");
+}
+
+TEST_F(ModuleActionsTest, TheDialogSaysWhenThereIsNothingToConvert) {
+    TfrmModuleProperties window(nullptr);
+    window.LoadModule(&Notes());
+    window.cmbActions->setCurrentIndex(int(TModuleAction::ConvertToRtf));
+    window.cmbActionsChange();
+    asked->Answers = {IDYES, IDYES};
+    window.cmdExecuteActionClick();
+    ASSERT_EQ(asked->Texts.size(), 3);
+    EXPECT_TRUE(asked->Texts[0].contains(u" [Convert module content to rtf...]"_s));
+    EXPECT_EQ(asked->Texts[2], u"There is nothing to convert."_s);
+    EXPECT_EQ(Notes().GetTopicContentType(1, false), Notes().ContentType());
+}
+
+TEST_F(ModuleActionsTest, TheDialogDetectsAllReferences) {
+    TfrmModuleProperties window(nullptr);
+    window.LoadModule(&Notes());
+    window.cmbActions->setCurrentIndex(int(TModuleAction::DetectVerseRefs));
+    window.cmbActionsChange();
+    asked->Answers = {IDYES, IDYES, IDYES};
+    window.cmdExecuteActionClick();
+    ASSERT_EQ(asked->Texts.size(), 3);
+    EXPECT_TRUE(asked->Texts[2].startsWith(u"There are total 3 topics to convert."_s));
+    EXPECT_NE(Stored(Notes(), 1).find("tag=ov://bible.*?id%3D45.8.28|_AUTODETECT_|"), std::string::npos);
+}
+
+TEST_F(ModuleActionsTest, Refusals) {
+    const struct {
+        TModuleAction Action;
+        bool UserCommentary;
+        std::string Refusal, ChoiceRefusal;
+    } cases[] = {
+        {TModuleAction::PrepareForDistribution, true, "", ""},
+        {TModuleAction::DetectVerseRefs, true, "", ""},
+        {TModuleAction::DetectVerseRefs, false, "rc_mp_useronly", ""},
+        {TModuleAction::ConvertToRtf, false, "rc_mp_useronly", ""},
+        {TModuleAction::DeleteUserFormatting, true, "rc_mp_nonuseronly", ""},
+        {TModuleAction::DeleteUserFormatting, false, "", ""},
+        {TModuleAction::MakeUserFormattingPermanent, true, "rc_mp_nonuseronly", ""},
+        {TModuleAction::MakeUserFormattingPermanent, false, "", ""},
+        {TModuleAction::RebuildSubjectIndex, true, "", "rc_mp_cmtsonly"},
+        {TModuleAction::RebuildSubjectIndex, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        TModule& module = c.UserCommentary ? Notes() : Words();
+        EXPECT_EQ(RefusalKey(c.Action, module), c.Refusal) << int(c.Action) << " " << c.UserCommentary;
+        EXPECT_EQ(ChoiceRefusalKey(c.Action, module), c.ChoiceRefusal) << int(c.Action);
+    }
+    // Chosen in the dialog, the refused choice is taken back.
+    TfrmModuleProperties window(nullptr);
+    window.LoadModule(&Notes());
+    window.cmbActions->setCurrentIndex(int(TModuleAction::RebuildSubjectIndex));
+    window.cmbActionsChange();
+    EXPECT_EQ(window.cmbActions->currentIndex(), -1);
+    EXPECT_FALSE(window.cmdExecuteAction->isEnabled());
+    EXPECT_EQ(asked->Texts, QStringList{u"This action cannot be executed for commentaries."_s});
+}
+
+} // namespace
