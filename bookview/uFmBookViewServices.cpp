@@ -9,6 +9,7 @@
 #include "bookview/uFrmBookmarks.h"
 #include "bookview/uFrmSnippets.h"
 #include "foundation/ini/SettingsSections.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
@@ -46,6 +47,8 @@
 #include <atomic>
 #include <mutex>
 #include <utility>
+
+using SettingsSections::General;
 
 namespace {
 
