@@ -109,8 +109,8 @@ public:
     void SetUnsupportedPicture(const QString& what);
     void SetStatusText(const QString& text);
     QString StatusText() const { return FStatusText; }
-    void LoadSettings(TTntCustomIniFile& ini, const QString& section);
-    void SaveSettings(TTntCustomIniFile& ini, const QString& section);
+    void LoadSettings(TTntCustomIniFile& ini);
+    void SaveSettings(TTntCustomIniFile& ini);
 
     MapViewRules::TZoomMode ZoomMode() const { return FZoomMode; }
     TImgView32* Viewer() const { return FViewer; }
@@ -155,7 +155,6 @@ private:
     bool FDragging = false;
     QPoint FLastPoint;
     QString FStatusText;
-    QString FSection = QStringLiteral("graphics.viewer");
     bool FApplyPending = false;
 };
 
