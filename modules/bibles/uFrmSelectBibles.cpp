@@ -4,6 +4,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/FormUtils.h"
+#include "modules/bibles/BiblesSettings.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -25,13 +26,10 @@
 #include <QWidgetAction>
 #include <algorithm>
 
+using namespace BiblesSettings;
+
 namespace {
 
-const QString SetsSection = QStringLiteral("Bibles.Sets");
-const QString OrderSuffix = QStringLiteral("._order_");
-const QString SelectSection = QStringLiteral("ParallelSelect");
-const QString BothKey = QStringLiteral("chk.hor.ver");
-const QString DescriptionsKey = QStringLiteral("chk.descr");
 // The entry's volume, and its extent (TVolume::GetTestaments).
 constexpr int VolumeRole = Qt::UserRole;
 constexpr int TestamentsRole = Qt::UserRole + 1;
@@ -227,20 +225,18 @@ TfrmSelectBibles::TfrmSelectBibles(TVolumes all, QWidget* parent)
 
     // Creation: order editing off, the boxes as last left.
     SetOrderEditable(false);
-    chkHor->setChecked(ConfigReadBool(BothKey, SelectSection, false));
+    chkHor->setChecked(Config::Read(kBothArrangements));
     chkVer->setChecked(chkHor->isChecked());
-    chkDescr->setChecked(ConfigReadBool(DescriptionsKey, SelectSection, false));
+    chkDescr->setChecked(Config::Read(kDescriptions));
     resize(520, 380);
 }
 
 TfrmSelectBibles::~TfrmSelectBibles() {
-    if (TTntMemIniFileEx* ini = GetConfigIni()) {
-        // A window that never showed the panels (the search's) leaves their
-        // box to the one that did.
-        if (FArrangementShown)
-            ini->WriteBool(SelectSection, BothKey, chkHor->isChecked() || chkVer->isChecked());
-        ini->WriteBool(SelectSection, DescriptionsKey, chkDescr->isChecked());
-    }
+    // A window that never showed the panels (the search's) leaves their box
+    // to the one that did.
+    if (FArrangementShown)
+        Config::Write(kBothArrangements, chkHor->isChecked() || chkVer->isChecked());
+    Config::Write(kDescriptions, chkDescr->isChecked());
 }
 
 // --- Loading and reading --------------------------------------------------------------
@@ -427,8 +423,8 @@ void TfrmSelectBibles::LoadSet(const QString& name) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini)
         return;
-    const QString set = ini->ReadString(SetsSection, name, {});
-    const QString order = ini->ReadString(SetsSection, name + OrderSuffix, {});
+    const QString set = Config::Read(*ini, kSet.For(name));
+    const QString order = Config::Read(*ini, kSetOrder.For(name));
     if (set.isEmpty())
         return;
     const TVolumes checked = ParseList(set);
@@ -442,7 +438,7 @@ bool TfrmSelectBibles::SaveNewSet(const QString& name) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini || name.trimmed().isEmpty())
         return false;
-    ini->WriteString(SetsSection, name, GetCheckedText());
+    Config::Write(*ini, kSet.For(name), GetCheckedText());
     return true;
 }
 
@@ -450,14 +446,14 @@ void TfrmSelectBibles::OverwriteSet(const QString& name) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini)
         return;
-    ini->WriteString(SetsSection, name, GetCheckedText());
+    Config::Write(*ini, kSet.For(name), GetCheckedText());
     if (FOrderEditable)
-        ini->WriteString(SetsSection, name + OrderSuffix, GetOrderText());
+        Config::Write(*ini, kSetOrder.For(name), GetOrderText());
 }
 
 void TfrmSelectBibles::DeleteSet(const QString& name) {
     if (TTntMemIniFileEx* ini = GetConfigIni()) {
-        ini->DeleteKey(SetsSection, name);
-        ini->DeleteKey(SetsSection, name + OrderSuffix);
+        Config::Delete(*ini, kSet.For(name));
+        Config::Delete(*ini, kSetOrder.For(name));
     }
 }
