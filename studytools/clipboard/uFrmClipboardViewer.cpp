@@ -1,6 +1,7 @@
 #include "studytools/clipboard/uFrmClipboardViewer.h"
 
 #include "foundation/base/ProcessInfo.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
@@ -408,7 +409,7 @@ void TfrmClipboardViewer::RenderEntries() {
     FReader->Clear();
     const QString section = FHost.ActiveBibleViewSection ? FHost.ActiveBibleViewSection() : QString();
     TTntCustomIniFile& ini = Settings();
-    const QString viewSection = section.isEmpty() ? QStringLiteral("general") : section;
+    const QString viewSection = section.isEmpty() ? SettingsSections::General : section;
     const TColor back =
         TColor(ini.ReadInteger(viewSection, QStringLiteral("dbv.def.back.color"), int(clWindow)));
     FBack = back;

@@ -2,6 +2,7 @@
 
 #include "DownloadTestSupport.h"
 #include "foundation/base/FileIO.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "modules/download/AutoUpdate.h"
 #include "modules/download/DownloadSettings.h"
@@ -200,12 +201,12 @@ TEST_F(UpdateCheck, SignalledStopDiscardsTheReply) {
 }
 
 TEST_F(UpdateCheck, SettingsCanForbidTheAutomaticCheck) {
-    settings.WriteBool(u"general"_s, u"check.for.updates"_s, false);
-    settings.WriteBool(u"general"_s, u"check.for.new.titles"_s, false);
+    settings.WriteBool(SettingsSections::General, u"check.for.updates"_s, false);
+    settings.WriteBool(SettingsSections::General, u"check.for.new.titles"_s, false);
     TUpdateCheck check(options);
     check.StartAutoUpdateCheck();
     EXPECT_EQ(check.Current(), nullptr);
-    settings.WriteBool(u"general"_s, u"check.for.new.titles"_s, true);
+    settings.WriteBool(SettingsSections::General, u"check.for.new.titles"_s, true);
     check.StartAutoUpdateCheck();
     EXPECT_NE(check.Current(), nullptr);
 }
