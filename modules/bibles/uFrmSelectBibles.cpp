@@ -30,6 +30,10 @@ using namespace BiblesSettings;
 
 namespace {
 
+// The Bible view's keys too.
+const QString SetsSection = QStringLiteral("Bibles.Sets");
+const QString OrderSuffix = QStringLiteral("._order_");
+const QString BothKey = QStringLiteral("chk.hor.ver");
 // The entry's volume, and its extent (TVolume::GetTestaments).
 constexpr int VolumeRole = Qt::UserRole;
 constexpr int TestamentsRole = Qt::UserRole + 1;
@@ -225,7 +229,7 @@ TfrmSelectBibles::TfrmSelectBibles(TVolumes all, QWidget* parent)
 
     // Creation: order editing off, the boxes as last left.
     SetOrderEditable(false);
-    chkHor->setChecked(Config::Read(kBothArrangements));
+    chkHor->setChecked(ConfigReadBool(BothKey, SelectSection, false));
     chkVer->setChecked(chkHor->isChecked());
     chkDescr->setChecked(Config::Read(kDescriptions));
     resize(520, 380);
@@ -235,7 +239,8 @@ TfrmSelectBibles::~TfrmSelectBibles() {
     // A window that never showed the panels (the search's) leaves their box
     // to the one that did.
     if (FArrangementShown)
-        Config::Write(kBothArrangements, chkHor->isChecked() || chkVer->isChecked());
+        if (TTntMemIniFileEx* ini = GetConfigIni())
+            ini->WriteBool(SelectSection, BothKey, chkHor->isChecked() || chkVer->isChecked());
     Config::Write(kDescriptions, chkDescr->isChecked());
 }
 
@@ -423,8 +428,8 @@ void TfrmSelectBibles::LoadSet(const QString& name) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini)
         return;
-    const QString set = Config::Read(*ini, kSet.For(name));
-    const QString order = Config::Read(*ini, kSetOrder.For(name));
+    const QString set = ini->ReadString(SetsSection, name, {});
+    const QString order = ini->ReadString(SetsSection, name + OrderSuffix, {});
     if (set.isEmpty())
         return;
     const TVolumes checked = ParseList(set);
@@ -438,7 +443,7 @@ bool TfrmSelectBibles::SaveNewSet(const QString& name) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini || name.trimmed().isEmpty())
         return false;
-    Config::Write(*ini, kSet.For(name), GetCheckedText());
+    ini->WriteString(SetsSection, name, GetCheckedText());
     return true;
 }
 
@@ -446,14 +451,14 @@ void TfrmSelectBibles::OverwriteSet(const QString& name) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini)
         return;
-    Config::Write(*ini, kSet.For(name), GetCheckedText());
+    ini->WriteString(SetsSection, name, GetCheckedText());
     if (FOrderEditable)
-        Config::Write(*ini, kSetOrder.For(name), GetOrderText());
+        ini->WriteString(SetsSection, name + OrderSuffix, GetOrderText());
 }
 
 void TfrmSelectBibles::DeleteSet(const QString& name) {
     if (TTntMemIniFileEx* ini = GetConfigIni()) {
-        Config::Delete(*ini, kSet.For(name));
-        Config::Delete(*ini, kSetOrder.For(name));
+        ini->DeleteKey(SetsSection, name);
+        ini->DeleteKey(SetsSection, name + OrderSuffix);
     }
 }

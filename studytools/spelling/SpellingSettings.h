@@ -8,8 +8,6 @@ namespace SpellingSettings {
 
 using SettingsSections::General;
 
-inline const Config::TBool kIgnoreUppercase{General, "spell.ignore.uppercase", true};
-inline const Config::TBool kIgnoreWordsWithNumbers{General, "spell.ignore.words.with.numbers", true};
 // The dictionaries seen so far and those the user switched off: paths with "|".
 inline const Config::TString kKnownDictionaries{General, "spell.dcts.known", QString()};
 inline const Config::TString kDisabledDictionaries{General, "spell.dcts.disabled", QString()};

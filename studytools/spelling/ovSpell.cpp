@@ -3,6 +3,7 @@
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -153,9 +154,10 @@ void TRVHunSpellEx::UpdateSpellingAvailable() {
 
 bool TRVHunSpellEx::SpellIgnoreRules(const QString& word) const {
     TTntCustomIniFile& ini = Settings();
-    if (Config::Read(ini, kIgnoreUppercase) && word == word.toUpper())
+    if (ini.ReadBool(SettingsSections::General, QStringLiteral("spell.ignore.uppercase"), true) &&
+        word == word.toUpper())
         return true;
-    if (Config::Read(ini, kIgnoreWordsWithNumbers))
+    if (ini.ReadBool(SettingsSections::General, QStringLiteral("spell.ignore.words.with.numbers"), true))
         for (QChar c : word)
             if (c >= u'0' && c <= u'9')
                 return true;

@@ -11,9 +11,7 @@
 
 namespace {
 
-using namespace BiblesSettings;
-
-const QString Sets = SetsSection;
+const QString Sets = QStringLiteral("Bibles.Sets");
 
 class SelectBiblesTest : public BiblesFixture {
 protected:
@@ -116,9 +114,9 @@ TEST_F(SelectBiblesTest, SetsMenuListsSetsButNotOrderKeys) {
     EXPECT_FALSE(form->DeleteMenu().menuAction()->isEnabled());
     EXPECT_EQ(form->SaveMenu().actions().size(), 4);
 
-    Config::Write(Ini(), kSet.For(QStringLiteral("Zed")), QStringLiteral("acts"));
-    Config::Write(Ini(), kSet.For(QStringLiteral("Greek")), QStringLiteral("acts,extra"));
-    Config::Write(Ini(), kSetOrder.For(QStringLiteral("Greek")), QStringLiteral("extra,acts,law,whole"));
+    Ini().WriteString(Sets, QStringLiteral("Zed"), QStringLiteral("acts"));
+    Ini().WriteString(Sets, QStringLiteral("Greek"), QStringLiteral("acts,extra"));
+    Ini().WriteString(Sets, QStringLiteral("Greek._order_"), QStringLiteral("extra,acts,law,whole"));
     form->SetNameBox().setText(QStringLiteral("left over"));
     form->UpdateSetsMenu();
     form->UpdateSetsMenu(); // a second opening does not add them twice
@@ -141,30 +139,30 @@ TEST_F(SelectBiblesTest, CommandsOfTheSetsMenuWriteTheirKeys) {
     EXPECT_EQ(keys.Count(), 0);
     form->SetNameBox().setText(QStringLiteral("Greek"));
     QTest::keyClick(&form->SetNameBox(), Qt::Key_Return);
-    EXPECT_EQ(Config::Read(Ini(), kSet.For(QStringLiteral("Greek"))), Text({extra, acts}));
-    EXPECT_FALSE(Config::Exists(Ini(), kSetOrder.For(QStringLiteral("Greek"))));
+    EXPECT_EQ(Ini().ReadString(Sets, QStringLiteral("Greek"), {}), Text({extra, acts}));
+    EXPECT_FALSE(Ini().ValueExists(Sets, QStringLiteral("Greek._order_")));
 
     // Overwriting records the order while editing, not otherwise.
     form->UpdateSetsMenu();
     form->SaveMenu().actions().at(4)->trigger();
-    EXPECT_EQ(Config::Read(Ini(), kSetOrder.For(QStringLiteral("Greek"))), Text({extra, acts, law, whole}));
+    EXPECT_EQ(Ini().ReadString(Sets, QStringLiteral("Greek._order_"), {}), Text({extra, acts, law, whole}));
     form->SetOrderEditable(false);
     form->OverwriteSet(QStringLiteral("Plain"));
-    EXPECT_EQ(Config::Read(Ini(), kSet.For(QStringLiteral("Plain"))), Text({extra, acts}));
-    EXPECT_FALSE(Config::Exists(Ini(), kSetOrder.For(QStringLiteral("Plain"))));
+    EXPECT_EQ(Ini().ReadString(Sets, QStringLiteral("Plain"), {}), Text({extra, acts}));
+    EXPECT_FALSE(Ini().ValueExists(Sets, QStringLiteral("Plain._order_")));
 
     // Deleting takes the order key along.
     form->UpdateSetsMenu();
     form->DeleteMenu().actions().at(0)->trigger();
-    EXPECT_FALSE(Config::Exists(Ini(), kSet.For(QStringLiteral("Greek"))));
-    EXPECT_FALSE(Config::Exists(Ini(), kSetOrder.For(QStringLiteral("Greek"))));
-    EXPECT_TRUE(Config::Exists(Ini(), kSet.For(QStringLiteral("Plain"))));
+    EXPECT_FALSE(Ini().ValueExists(Sets, QStringLiteral("Greek")));
+    EXPECT_FALSE(Ini().ValueExists(Sets, QStringLiteral("Greek._order_")));
+    EXPECT_TRUE(Ini().ValueExists(Sets, QStringLiteral("Plain")));
 }
 
 TEST_F(SelectBiblesTest, LoadingASetFollowsOrderEditing) {
-    Config::Write(Ini(), kSet.For(QStringLiteral("Greek")), QStringLiteral("extra,missing,acts"));
-    Config::Write(Ini(), kSetOrder.For(QStringLiteral("Greek")), QStringLiteral("extra,acts,law,whole"));
-    Config::Write(Ini(), kSet.For(QStringLiteral("Empty")), QString());
+    Ini().WriteString(Sets, QStringLiteral("Greek"), QStringLiteral("extra,missing,acts"));
+    Ini().WriteString(Sets, QStringLiteral("Greek._order_"), QStringLiteral("extra,acts,law,whole"));
+    Ini().WriteString(Sets, QStringLiteral("Empty"), QString());
 
     form->LoadSet(QStringLiteral("Greek"));
     EXPECT_EQ(Entries(), L({"alpha", "Beta*", "Mid", "Zeta*"}));
@@ -188,8 +186,8 @@ TEST_F(SelectBiblesTest, PanelBoxesMirrorEachOtherAndAreKept) {
     form->VerticalBox().click();
     form->SetShowDescriptions(true);
     form.reset();
-    EXPECT_TRUE(Config::Read(Ini(), kBothArrangements));
-    EXPECT_TRUE(Config::Read(Ini(), kDescriptions));
+    EXPECT_TRUE(Ini().ReadBool(QStringLiteral("ParallelSelect"), QStringLiteral("chk.hor.ver"), false));
+    EXPECT_TRUE(Config::Read(Ini(), BiblesSettings::kDescriptions));
     TfrmSelectBibles again(VolumeManager()->Volumes());
     EXPECT_TRUE(again.HorizontalBox().isChecked());
     EXPECT_TRUE(again.VerticalBox().isChecked());

@@ -141,8 +141,8 @@ TEST_F(SpellingTest, IgnoreRulesCustomWordsAndIgnoreAll) {
         {"wiht", false, false, true},
     };
     for (const auto& c : cases) {
-        Config::Write(ini, kIgnoreUppercase, c.upper);
-        Config::Write(ini, kIgnoreWordsWithNumbers, c.digits);
+        ini.WriteBool(SettingsSections::General, QStringLiteral("spell.ignore.uppercase"), c.upper);
+        ini.WriteBool(SettingsSections::General, QStringLiteral("spell.ignore.words.with.numbers"), c.digits);
         EXPECT_EQ(checker.CheckWord(QString::fromUtf8(c.word)), c.correct) << c.word << c.upper << c.digits;
     }
     checker.ClearIgnoreAll();
