@@ -5,7 +5,7 @@
 // resampling quality over a patterned background; and, for a picture larger
 // than the view, shows a translucent miniature whose thumbnail frame
 // (TfmMapViewThumb) has a marker that scrolls the view. Its state lives in
-// one settings section ("graphics.viewer" in the window).
+// one settings section, "graphics.viewer" (PicturesSettings).
 
 #include "studytools/pictures/MapViewRules.h"
 

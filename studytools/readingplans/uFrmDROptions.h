@@ -18,7 +18,7 @@ class TfrmDROptions : public TOVForm {
 public:
     explicit TfrmDROptions(QWidget* owner = nullptr, TTntCustomIniFile* settings = nullptr);
 
-    // Fills the dialog from the section; OK writes it back there.
+    // Fills the dialog from section "DailyReading"; OK writes it back there.
     void LoadSettings();
     // What OK does (also run by the button).
     void SaveSettings();
