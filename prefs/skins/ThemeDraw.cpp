@@ -304,6 +304,7 @@ bool StylePart(TThemeCanvas& canvas, const TThemeRect& r, TStylePart part, int s
         style->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &option, &painter);
         break;
     case TStylePart::StatusBackground:
+        painter.fillRect(rect, option.palette.color(QPalette::Window));
         style->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter);
         break;
     case TStylePart::StatusItem:
