@@ -5,6 +5,7 @@
 #include "prefs/skins/OfficeXPOVTheme.h"
 #include "prefs/skins/ThemeColors.h"
 #include "prefs/skins/ThemeDraw.h"
+#include "tests/prefs_skins/ThemeTestSupport.h"
 
 #include <QFont>
 #include <QPainter>
@@ -17,51 +18,19 @@ using namespace ThemeColors;
 
 namespace {
 
-constexpr TColor Face = RGB(212, 208, 200), Shadow = RGB(128, 128, 128), Highlight = RGB(10, 36, 106),
-                 White = RGB(255, 255, 255), Black = RGB(0, 0, 0), Paper = RGB(1, 2, 3);
+using namespace ThemeTest;
 
-// The classic scheme; the button face can be changed per test.
-std::map<int, TColor>& Pinned() {
-    static std::map<int, TColor> colors;
-    return colors;
-}
-
-class FlatThemes : public ::testing::Test {
+class FlatThemes : public PinnedScheme {
 protected:
     void SetUp() override {
-        Pinned() = {{2, RGB(10, 36, 106)},
-                    {3, RGB(128, 128, 128)},
-                    {4, RGB(212, 208, 200)},
-                    {5, White},
-                    {6, Black},
-                    {7, Black},
-                    {8, Black},
-                    {9, White},
-                    {13, Highlight},
-                    {14, White},
-                    {15, Face},
-                    {16, Shadow},
-                    {17, RGB(128, 128, 128)},
-                    {18, Black},
-                    {19, RGB(212, 208, 200)},
-                    {20, White},
-                    {21, RGB(64, 64, 64)},
-                    {22, RGB(223, 223, 223)},
-                    {27, RGB(166, 202, 240)},
-                    {28, RGB(192, 192, 192)}};
-        FPrevious = SetSystemColorResolver([](int index) {
-            const auto it = Pinned().find(index);
-            return it == Pinned().end() ? RGB(1, 1, 1) : it->second;
-        });
-        FSavedEnvironment = ThemeEnvironment();
+        PinnedScheme::SetUp();
         New = std::make_unique<TTBXNewOfficeXPOVTheme>(TTBXNewOfficeXPOVTheme::RegisteredName);
         Old = std::make_unique<TTBXOfficeXPOVTheme>(TTBXOfficeXPOVTheme::RegisteredName);
     }
     void TearDown() override {
         New.reset();
         Old.reset();
-        ThemeEnvironment() = FSavedEnvironment;
-        SetSystemColorResolver(FPrevious);
+        PinnedScheme::TearDown();
     }
 
     // Both themes rebuilt after a change of the pinned colours or flags.
@@ -70,48 +39,8 @@ protected:
         Old->SetupColorCache(env);
     }
 
-    static QImage Image(int w, int h, TColor fill = Paper) {
-        QImage image(w, h, QImage::Format_RGB32);
-        image.fill(QColor(GetRValue(fill), GetGValue(fill), GetBValue(fill)));
-        return image;
-    }
-
-    // The box of the pixels that are not the fill colour (empty when none).
-    static QRect Painted(const QImage& image, TColor fill = Paper) {
-        QRect box;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                if (RGB(qRed(p), qGreen(p), qBlue(p)) != fill)
-                    box |= QRect(x, y, 1, 1);
-            }
-        return box;
-    }
-
-    static int Count(const QImage& image, TColor color) {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                n += RGB(qRed(p), qGreen(p), qBlue(p)) == ColorToRGB(color);
-            }
-        return n;
-    }
-
-    // Text without smoothing, so its pixels keep the text colour.
-    static QFont SharpFont() {
-        QFont font;
-        font.setPixelSize(12);
-        font.setStyleStrategy(QFont::NoAntialias);
-        return font;
-    }
-
     std::unique_ptr<TTBXNewOfficeXPOVTheme> New;
     std::unique_ptr<TTBXOfficeXPOVTheme> Old;
-
-private:
-    TSystemColorResolver FPrevious;
-    TThemeEnvironment FSavedEnvironment;
 };
 
 bool IsSystemOrNone(TColor c) {
@@ -127,13 +56,6 @@ std::vector<TColor> SharedColours(const TTBXOfficeXPBaseTheme& t) {
     for (const auto& row : t.MenuItemColors)
         all.insert(all.end(), {row.Body, row.Text, row.Frame});
     return all;
-}
-
-TThemeItemInfo ToolbarItem() {
-    TThemeItemInfo item;
-    item.ViewType = ViewKind::Toolbar;
-    item.ItemOptions = ItemOptions::ToolbarStyle;
-    return item;
 }
 
 } // namespace
@@ -183,7 +105,7 @@ TEST_F(FlatThemes, SystemChangeRebuildsFromTheDesktop) {
     New->SystemChanged();
     EXPECT_EQ(New->PopupColor, clWindow);
     ThemeEnvironment().LowColor = false;
-    Pinned()[15] = RGB(200, 200, 200);
+    Scheme()[15] = RGB(200, 200, 200);
     New->SystemChanged();
     EXPECT_EQ(New->ToolbarColor, RGB(200, 200, 200));
 }
@@ -383,7 +305,7 @@ TEST_F(FlatThemes, ToolbarBorderColourUnderVisualStyles) {
     for (const Case c :
          {Case{RGB(236, 233, 216), RGB(216, 210, 189)}, Case{RGB(224, 223, 227), RGB(205, 201, 199)},
           Case{Face, Shadow}, Case{RGB(0, 2, 8), Shadow}, Case{RGB(40, 40, 9), Shadow}}) {
-        Pinned()[15] = c.Face;
+        Scheme()[15] = c.Face;
         TThemeEnvironment styles;
         styles.VisualStyles = true;
         New->SetupColorCache(styles);
@@ -440,7 +362,7 @@ TEST_F(FlatThemes, OfficeXPToolbarBlockOrDitheredEdge) {
     EXPECT_EQ(canvas.Pixel(29, 10), Paper);
 
     // A white face (intensity 255) gets the dithered edge.
-    Pinned()[15] = White;
+    Scheme()[15] = White;
     Old->SetupColorCache({});
     info.Brush = Old->ToolbarColor;
     QImage dither = Image(30, 20);
@@ -534,48 +456,44 @@ TEST_F(FlatThemes, OfficeXPIcons) {
         Old->PaintImage(canvas, {3, 3, 7, 7}, item, images, 0);
         return image;
     };
-    const auto at = [](const QImage& image, int x, int y) {
-        const QRgb p = image.pixel(x, y);
-        return RGB(qRed(p), qGreen(p), qBlue(p));
-    };
     // Idle: faded towards the window colour, weight 178.
-    EXPECT_EQ(at(paint(ToolbarItem()), 4, 4), Mix(red, White, 178));
+    EXPECT_EQ(At(paint(ToolbarItem()), 4, 4), Mix(red, White, 178));
     // Hot: the full silhouette in the icon-shadow colour one pixel down and
     // right, the icon one pixel up and left.
     TThemeItemInfo hot = ToolbarItem();
     hot.HoverKind = hkMouse;
     const QImage lifted = paint(hot);
-    EXPECT_EQ(at(lifted, 2, 2), red);
-    EXPECT_EQ(at(lifted, 7, 7), Old->IconShadowColor);
-    EXPECT_EQ(at(lifted, 6, 7), Old->IconShadowColor);
-    EXPECT_EQ(at(lifted, 3, 7), Face);
+    EXPECT_EQ(At(lifted, 2, 2), red);
+    EXPECT_EQ(At(lifted, 7, 7), Old->IconShadowColor);
+    EXPECT_EQ(At(lifted, 6, 7), Old->IconShadowColor);
+    EXPECT_EQ(At(lifted, 3, 7), Face);
     TThemeItemInfo parent = hot;
     parent.Pushed = true;
     parent.IsPopupParent = true;
-    EXPECT_EQ(at(paint(parent), 7, 7), Old->IconShadowColor) << "a pushed popup parent is lifted too";
+    EXPECT_EQ(At(paint(parent), 7, 7), Old->IconShadowColor) << "a pushed popup parent is lifted too";
     TThemeItemInfo checked = hot;
     checked.Selected = true;
     const QImage flat = paint(checked);
-    EXPECT_EQ(at(flat, 3, 3), red);
-    EXPECT_EQ(at(flat, 7, 7), Face) << "a selected icon has no shadow";
+    EXPECT_EQ(At(flat, 3, 3), red);
+    EXPECT_EQ(At(flat, 7, 7), Face) << "a selected icon has no shadow";
     // Not faded in high contrast, in low colour, or on a dark background.
     for (const bool highContrast : {true, false}) {
         TThemeEnvironment env;
         env.HighContrast = highContrast;
         env.LowColor = !highContrast;
         Old->SetupColorCache(env);
-        EXPECT_EQ(at(paint(ToolbarItem()), 4, 4), red);
+        EXPECT_EQ(At(paint(ToolbarItem()), 4, 4), red);
     }
     Old->SetupColorCache({});
-    Pinned()[15] = RGB(20, 20, 20);
-    Pinned()[5] = RGB(0, 0, 40);
+    Scheme()[15] = RGB(20, 20, 20);
+    Scheme()[5] = RGB(0, 0, 40);
     Old->SetupColorCache({});
     EXPECT_LT(Intensity(Old->GetItemImageBackground(ToolbarItem())), 64);
-    EXPECT_EQ(at(paint(ToolbarItem()), 4, 4), red) << "dark background: drawn normally";
+    EXPECT_EQ(At(paint(ToolbarItem()), 4, 4), red) << "dark background: drawn normally";
     // Disabled: the silhouette in the disabled text colour.
     TThemeItemInfo disabled = ToolbarItem();
     disabled.Enabled = false;
-    EXPECT_EQ(at(paint(disabled), 4, 4),
+    EXPECT_EQ(At(paint(disabled), 4, 4),
               ColorToRGB(Old->ButtonColors[TTBXOfficeXPBaseTheme::bDisabled].Text));
 }
 
@@ -613,7 +531,7 @@ TEST_F(FlatThemes, OfficeXPDockPanelFrames) {
     const TColor e = RGB(90, 120, 150);
     for (const Case c : {Case{Face, false, clNone}, Case{Face, true, Shadow},
                          Case{RGB(20, 20, 20), false, White}, Case{RGB(252, 252, 252), false, Shadow}}) {
-        Pinned()[15] = c.Face;
+        Scheme()[15] = c.Face;
         TThemeEnvironment env;
         env.LowColor = c.LowColor;
         Old->SetupColorCache(env);
@@ -776,23 +694,19 @@ TEST_F(FlatThemes, SpinButtonsShareTheHotBit) {
         New->PaintEditButton(canvas, {2, 1, 14, 21}, item, {2, state});
         return image;
     };
-    const auto at = [](const QImage& image, int x, int y) {
-        const QRgb p = image.pixel(x, y);
-        return RGB(qRed(p), qGreen(p), qBlue(p));
-    };
     const TColor hot = New->ButtonColors[TTBXOfficeXPBaseTheme::bHot].Body,
                  pushed = New->ButtonColors[TTBXOfficeXPBaseTheme::bPushed].Body;
     const QImage both = paint(2);
-    EXPECT_EQ(at(both, 5, 3), hot);
-    EXPECT_EQ(at(both, 5, 18), hot);
+    EXPECT_EQ(At(both, 5, 3), hot);
+    EXPECT_EQ(At(both, 5, 18), hot);
     const QImage up = paint(2 | 4);
-    EXPECT_EQ(at(up, 5, 3), pushed);
-    EXPECT_EQ(at(up, 5, 18), hot);
+    EXPECT_EQ(At(up, 5, 3), pushed);
+    EXPECT_EQ(At(up, 5, 18), hot);
     const QImage down = paint(8);
-    EXPECT_EQ(at(down, 5, 1), White) << "not hot: the upper half framed in clWindow";
-    EXPECT_EQ(at(down, 1, 5), White) << "with a clWindow line left of it";
-    EXPECT_EQ(at(down, 5, 3), Paper);
-    EXPECT_EQ(at(down, 5, 18), pushed);
+    EXPECT_EQ(At(down, 5, 1), White) << "not hot: the upper half framed in clWindow";
+    EXPECT_EQ(At(down, 1, 5), White) << "with a clWindow line left of it";
+    EXPECT_EQ(At(down, 5, 3), Paper);
+    EXPECT_EQ(At(down, 5, 18), pushed);
 }
 
 TEST_F(FlatThemes, CheckBoxesAndRadios) {
