@@ -100,6 +100,17 @@ TEST_F(FlatThemes, ColourSetsInBothColumns) {
     EXPECT_EQ(Old->PanelFrameColors[0].Caption, Face);
 }
 
+TEST_F(FlatThemes, ContrastKeepsTheSideOfTheBackground) {
+    // A colour brighter than a mid-grey background moves towards white, one
+    // darker towards black, each to the threshold distance: the grey lies
+    // 173 from black, so the threshold is 100 · (2 − 173/220) = 121, 70 grey
+    // steps of weight 1.729.
+    EXPECT_EQ(Contrast(RGB(150, 150, 150), RGB(100, 100, 100), 100), RGB(170, 170, 170));
+    EXPECT_EQ(Contrast(RGB(60, 60, 60), RGB(100, 100, 100), 100), RGB(30, 30, 30));
+    // Against a very bright background even a brighter colour goes dark.
+    EXPECT_LT(GetRValue(Contrast(RGB(250, 250, 250), RGB(240, 240, 240), 100)), 240);
+}
+
 TEST_F(FlatThemes, SystemChangeRebuildsFromTheDesktop) {
     ThemeEnvironment().LowColor = true;
     New->SystemChanged();
