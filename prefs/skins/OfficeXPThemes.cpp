@@ -513,14 +513,15 @@ void TTBXOfficeXPBaseTheme::PaintFrameControl(TThemeCanvas& canvas, const TTheme
                          : pushed ? ButtonColors[bPushed].Frame
                          : hot    ? ButtonColors[bHot].Frame
                                   : clBtnShadow;
+    // The body; mixed is a checkerboard of two colours.
     TColor body = clNone, body2 = clNone;
-    if (disabled)
+    if (disabled) {
         body = clNone;
-    else if (pushed)
+    } else if (pushed) {
         body = ButtonColors[bPushed].Body;
-    else if (hot)
+    } else if (hot) {
         body = ButtonColors[bHot].Body;
-    else if (mixed) {
+    } else if (mixed) {
         body = clWindow;
         body2 = clBtnFace;
     }

@@ -724,8 +724,10 @@ void TTBXStripesOVTheme::PaintFrameControl(TThemeCanvas& canvas, const TThemeRec
     const bool checked = state & 1, mixed = state & 2, disabled = state & 4, hot = state & 8,
                pushed = state & 16;
     const TColor pen = disabled ? clBtnShadow : (pushed || hot) ? clBtnText : clBtnShadow;
+    // The fill, a checkerboard of two colours; none when disabled.
     TColor fill = clNone, fill2 = clNone;
     if (disabled) {
+        fill = clNone;
     } else if (pushed) {
         fill = PressedTint();
         fill2 = clBtnHighlight;

@@ -524,3 +524,21 @@ TEST_F(StripesOV, Icons) {
     Theme->SetupColorCache(contrast);
     EXPECT_EQ(At(paint(ToolbarItem()), 4, 4), red);
 }
+
+TEST_F(StripesOV, CaptionsMoveWhenPushedOffTheMenuBar) {
+    const auto box = [&](const TThemeItemInfo& item) {
+        QImage image = Image(60, 20);
+        TThemeCanvas canvas(image);
+        Theme->PaintCaption(canvas, {0, 0, 60, 20}, item, u"Go"_s, Qt::AlignCenter, false, clNone,
+                            SharpFont());
+        return Painted(image);
+    };
+    const QRect still = box(ToolbarItem());
+    ASSERT_FALSE(still.isEmpty());
+    TThemeItemInfo checked = ToolbarItem();
+    checked.Selected = true;
+    EXPECT_EQ(box(checked), still.translated(1, 1));
+    TThemeItemInfo bar = checked;
+    bar.ViewType = ViewKind::MenuBar;
+    EXPECT_EQ(box(bar), still);
+}
