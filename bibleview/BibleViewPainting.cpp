@@ -215,13 +215,13 @@ TVersePainter::~TVersePainter() {
 
 void TVersePainter::ApplyColors() {
     const QString& section = FView.IniSection();
-    FActiveVerseColor = TColor(Config::Read(BibleViewSettings::kViewActiveVerseColor.For(section)));
+    FActiveVerseColor = TColor(Config::Read(BibleViewSettings::kViewActiveVerseColor.For(BibleViewSettings::ViewSectionOrGeneral(section))));
     FLightOffset = Config::Read(BibleViewSettings::kActiveVerseLightOffset);
     FDarkOffset = Config::Read(BibleViewSettings::kActiveVerseDarkOffset);
     FView.RepaintBars();
 
-    ApplyBackground(Config::Read(BibleViewSettings::kViewBackgroundStyle.For(section)),
-                    Config::Read(BibleViewSettings::kViewBackgroundImage.For(section)));
+    ApplyBackground(Config::Read(BibleViewSettings::kViewBackgroundStyle.For(BibleViewSettings::ViewSectionOrGeneral(section))),
+                    Config::Read(BibleViewSettings::kViewBackgroundImage.For(BibleViewSettings::ViewSectionOrGeneral(section))));
 }
 
 void TVersePainter::ApplyBackground(int style, const QString& image) {

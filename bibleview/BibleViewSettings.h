@@ -41,7 +41,7 @@ inline const Config::TInt kActiveVerseDarkOffset{SettingsSections::General, "act
 // Header and footer of a single copied verse (the header's default depends
 // on the command: read with the caller's default).
 inline const Config::TBool kAddHeaderWhenCopyingSingleVerse{SettingsSections::General,
-                                                            "dbv.add.header.when.copying.single.verse", true};
+                                                            "dbv.add.header.when.copying.single.verse", false};
 inline const Config::TBool kAddFooterWhenCopyingSingleVerse{
     SettingsSections::General, "dbv.add.footer.when.copying.single.verse", false};
 // The parallel-set chooser's size; 0 or missing: its designed size (read
@@ -66,6 +66,13 @@ inline const Config::TStringPattern kBibleSet{kBibleSetsSection, "%1", QString()
 inline const Config::TStringPattern kBibleSetOrder{kBibleSetsSection, "%1._order_", QString()};
 
 // --- A view's own section ("%1"): its saved state -------------------------------
+
+// The section a view's setting is read from in the program's settings by
+// the places that always read there: a view without a section of its own
+// reads the general one.
+inline QString ViewSectionOrGeneral(const QString& section) {
+    return section.isEmpty() ? SettingsSections::General : section;
+}
 
 inline const Config::TBoolPattern kViewAlwaysFloating{"%1", "dbv.always.floating", false};
 inline const Config::TIntPattern kViewType{"%1", "dbv.view.type", int(TViewType::vtSingle)};

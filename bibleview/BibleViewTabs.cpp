@@ -279,14 +279,14 @@ void TBibleViewTabs::Build(const TVolumes& volumes, const TVolumePtr& defaultVol
     const QString& section = FView.IniSection();
     auto compare = std::make_unique<TTlbxTabData>();
     compare->Kind = tkCompare;
-    compare->Sticky = Config::Read(BibleViewSettings::kViewTabParallelSticky.For(section));
+    compare->Sticky = Config::Read(BibleViewSettings::kViewTabParallelSticky.For(BibleViewSettings::ViewSectionOrGeneral(section)));
     AddTab(std::move(compare), QString(), QString(), FCompareMenu);
     bold(FGroup->actions().back());
     FGroup->actions().back()->setObjectName(QStringLiteral("tabCompare"));
 
     auto list = std::make_unique<TTlbxTabData>();
     list->Kind = tkList;
-    list->Sticky = Config::Read(BibleViewSettings::kViewTabListSticky.For(section));
+    list->Sticky = Config::Read(BibleViewSettings::kViewTabListSticky.For(BibleViewSettings::ViewSectionOrGeneral(section)));
     AddTab(std::move(list), QString(), QString(), nullptr);
     bold(FGroup->actions().back());
     FGroup->actions().back()->setObjectName(QStringLiteral("tabList"));

@@ -96,7 +96,7 @@ void TVerseListCore::InsertTitle(const QString& title, int id) {
 void TVerseListCore::SetVolumes(const TVolumes& volumes, const TVolumePtr& volume) {
     FViewVolumes = volumes;
     FListVolume = volume;
-    const QString name = Config::Read(BibleViewSettings::kViewListLastVolume.For(FSection),
+    const QString name = Config::Read(BibleViewSettings::kViewListLastVolume.For(BibleViewSettings::ViewSectionOrGeneral(FSection)),
                                       volume ? volume->Name() : QString());
     if (TVolumeManager* manager = VolumeManager())
         if (TVolumePtr named = manager->FindByName(name))
@@ -684,7 +684,7 @@ bool TVerseListCore::Wheel(int delta, Qt::KeyboardModifiers modifiers) {
         SetSaveEnabled(true);
         return true;
     }
-    if (!Config::Read(BibleViewSettings::kViewWheelMovesVerse.For(FSection)))
+    if (!Config::Read(BibleViewSettings::kViewWheelMovesVerse.For(BibleViewSettings::ViewSectionOrGeneral(FSection))))
         return false;
     if (delta < 0 && c < last)
         Select(c + 1, true);

@@ -753,7 +753,7 @@ void TfmBibleView::ScrollToVerse(int verse, bool scroll, int mode) {
     if (verse <= 0)
         return;
     if (mode == -1)
-        mode = Config::Read(BibleViewSettings::kViewVerseInView.For(FIniSection));
+        mode = Config::Read(BibleViewSettings::kViewVerseInView.For(BibleViewSettings::ViewSectionOrGeneral(FIniSection)));
     if (scroll && mode > 0 && verse > 1) {
         const auto checkpointY = [this](int number) {
             return reader->GetCheckpointY(QString::fromStdString(DocumentMarkers::VerseCheckpointName(number)));
@@ -850,7 +850,7 @@ bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
         if (delta == 0)
             return false;
         if ((wheel->modifiers() & Qt::ControlModifier) ||
-            Config::Read(BibleViewSettings::kViewWheelMovesVerse.For(FIniSection))) {
+            Config::Read(BibleViewSettings::kViewWheelMovesVerse.For(BibleViewSettings::ViewSectionOrGeneral(FIniSection)))) {
             ReaderWheel(delta, wheel->modifiers());
             return true;
         }
