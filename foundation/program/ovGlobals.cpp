@@ -378,33 +378,34 @@ void SeedBookTabLayouts(TTntCustomIniFile& ini) {
     using namespace ProgramSettings;
     using TFlag = const Config::TBoolPattern*;
     static const struct {
-        const char* section;
+        const char* name;
         int order;
         std::initializer_list<TFlag> kinds;
     } layouts[] = {
-        {"BTL.rc_All_modules", 1, {&kLayoutDictionaries, &kLayoutCommentaries, &kLayoutBooks, &kLayoutMedia}},
-        {"BTL.rc_Dictionaries", 2, {&kLayoutDictionaries}},
-        {"BTL.rc_Commentaries", 3, {&kLayoutCommentaries}},
-        {"BTL.rc_Books", 4, {&kLayoutBooks}},
+        {"rc_All_modules", 1, {&kLayoutDictionaries, &kLayoutCommentaries, &kLayoutBooks, &kLayoutMedia}},
+        {"rc_Dictionaries", 2, {&kLayoutDictionaries}},
+        {"rc_Commentaries", 3, {&kLayoutCommentaries}},
+        {"rc_Books", 4, {&kLayoutBooks}},
         // The same order as the books, as it always was.
-        {"BTL.rc_Maps_and_Graphics", 4, {&kLayoutMedia}},
-        {"BTL.rc_Reading_Plans", 5, {&kLayoutPlans}},
+        {"rc_Maps_and_Graphics", 4, {&kLayoutMedia}},
+        {"rc_Reading_Plans", 5, {&kLayoutPlans}},
     };
     for (const auto& layout : layouts) {
-        const QString section = QString::fromLatin1(layout.section);
-        if (Config::Read(ini, kLayoutDeleted.For(section)))
+        const QString name = QString::fromLatin1(layout.name);
+        const QString section = kLayoutVisible.For(name).Section();
+        if (Config::Read(ini, kLayoutDeleted.For(name)))
             continue;
         // Flags are written as "1", as they always were.
         if (!ini.SectionExists(section)) {
             for (TFlag flag : {&kLayoutVirtual, &kLayoutOrderAlpha, &kLayoutVisible})
-                Config::Write(ini, flag->For(section), true);
-            Config::Write(ini, kLayoutOrder.For(section), layout.order);
+                Config::Write(ini, flag->For(name), true);
+            Config::Write(ini, kLayoutOrder.For(name), layout.order);
             for (TFlag flag : layout.kinds)
-                Config::Write(ini, flag->For(section), true);
+                Config::Write(ini, flag->For(name), true);
         }
         // Reading plans joined the all-modules layout later: it always shows them.
-        if (section == QLatin1String("BTL.rc_All_modules") && ini.SectionExists(section))
-            Config::Write(ini, kLayoutPlans.For(section), true);
+        if (name == QLatin1String("rc_All_modules") && ini.SectionExists(section))
+            Config::Write(ini, kLayoutPlans.For(name), true);
     }
 }
 
