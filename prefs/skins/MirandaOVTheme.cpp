@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 
 using namespace ThemeColors;
 
@@ -38,6 +39,14 @@ TColor Step(TColor p, TColor k, int i, int n) {
 }
 
 constexpr int RoundBoxInsets[11] = {3, 1, 1, 0, 0, 0, 0, 0, 1, 1, 3};
+
+// The platform's small-caption font: bold removed, at least 8 points.
+QFont SmallCaptionFont(QFont font) {
+    font.setBold(false);
+    if (font.pointSize() > 0 && font.pointSize() < 8)
+        font.setPointSize(8);
+    return font;
+}
 
 } // namespace
 
@@ -597,9 +606,9 @@ void TTBXMirandaOVTheme::PaintFrameControl(TThemeCanvas& canvas, const TThemeRec
     }
 }
 
-void TTBXMirandaOVTheme::PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                                       int checkWidth) {
-    const int w = checkWidth;
+void TTBXMirandaOVTheme::PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r,
+                                       const TThemeItemInfo& item) {
+    const int w = ThemeEnvironment().MenuCheckWidth;
     const bool showsImage = item.ImageWidth > 0 || item.Selected;
     TThemeRect f = r;
     if (showsImage)
@@ -625,7 +634,7 @@ void TTBXMirandaOVTheme::PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r
         PaintButton(canvas, {r.Left, r.Top, r.Left + item.PopupMargin, r.Bottom}, item);
 }
 
-QPoint TTBXMirandaOVTheme::GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) const {
+QPoint TTBXMirandaOVTheme::GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) {
     if (!stateDrawingList && item.Enabled && Hovered(item) && !item.Selected &&
         (!item.Pushed || item.IsPopupParent))
         return {-1, -1};
@@ -693,18 +702,10 @@ void TTBXMirandaOVTheme::PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRe
         else
             q.Right -= 2;
         if (info.CloseButtonState & 4) {
-            // Sunken outer edge.
-            canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnShadow);
-            canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnShadow);
-            canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnHighlight);
-            canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnHighlight);
+            canvas.Edge(q, TThemeCanvas::SunkenOuter);
             q = {q.Left + 1, q.Top + 1, q.Right + 1, q.Bottom + 1};
         } else if (info.CloseButtonState & 2) {
-            // Raised inner edge.
-            canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnHighlight);
-            canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnHighlight);
-            canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnShadow);
-            canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnShadow);
+            canvas.Edge(q, TThemeCanvas::RaisedInner);
         }
         canvas.Pattern((q.Left + q.Right - 7) / 2, (q.Top + q.Bottom - 7) / 2, 7,
                        {0x00, 0xCC, 0x78, 0x30, 0x78, 0xCC, 0x00}, clBtnText);
@@ -821,20 +822,6 @@ constexpr std::array<uint16_t, 16> MinimiseCell = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 constexpr std::array<uint16_t, 16> RestoreCell = {
     0, 0, 0, 0x03F0, 0x03F0, 0x0210, 0x0FD0, 0x0FD0, 0x0870, 0x0840, 0x0840, 0x0FC0, 0, 0, 0, 0};
 
-void RaisedInner(TThemeCanvas& canvas, const TThemeRect& q) {
-    canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnHighlight);
-    canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnHighlight);
-    canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnShadow);
-    canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnShadow);
-}
-
-void SunkenOuter(TThemeCanvas& canvas, const TThemeRect& q) {
-    canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnShadow);
-    canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnShadow);
-    canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnHighlight);
-    canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnHighlight);
-}
-
 } // namespace
 
 const std::array<uint16_t, 16>* TTBXMirandaOVTheme::GlyphCell(int cell) {
@@ -889,7 +876,7 @@ void TTBXMirandaOVTheme::PaintDockPanelNCArea(TThemeCanvas& canvas, const TTheme
         return;
     TThemeRect a = info.IsVertical ? TThemeRect{r.Left, r.Top, r.Right, r.Top + ch}
                                    : TThemeRect{r.Left, r.Top, r.Left + ch, r.Bottom};
-    RaisedInner(canvas, a);
+    canvas.Edge(a, TThemeCanvas::RaisedInner);
     a = a.Inflated(-1);
     const auto background = [&](const TThemeRect& q) {
         if (styles)
@@ -913,10 +900,10 @@ void TTBXMirandaOVTheme::PaintDockPanelNCArea(TThemeCanvas& canvas, const TTheme
         else
             q.Bottom -= 1;
         if (info.CloseButtonState & 4) {
-            SunkenOuter(canvas, q);
+            canvas.Edge(q, TThemeCanvas::SunkenOuter);
             q = {q.Left + 1, q.Top + 1, q.Right + 1, q.Bottom + 1};
         } else if (info.CloseButtonState & 2) {
-            RaisedInner(canvas, q);
+            canvas.Edge(q, TThemeCanvas::RaisedInner);
         }
         q = q.Inflated(-2);
         canvas.Pattern((q.Left + q.Right - 7) / 2, (q.Top + q.Bottom - 7) / 2, 8,
@@ -932,23 +919,158 @@ void TTBXMirandaOVTheme::PaintDockPanelNCArea(TThemeCanvas& canvas, const TTheme
     }
     if (info.Caption.isEmpty() || a.IsEmpty())
         return;
-    QPainter painter(&canvas.Image());
-    QFont font = painter.font();
-    font.setBold(false);
-    font.setPointSize(std::max(8, font.pointSize()));
-    painter.setFont(font);
-    const TColor text = ColorToRGB(clBtnText);
-    painter.setPen(QColor(GetRValue(text), GetGValue(text), GetBValue(text)));
-    if (info.IsVertical) {
-        const QRect box(a.Left, a.Top, a.Width(), a.Height());
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(info.Caption, Qt::ElideRight, box.width()));
-    } else {
-        // Rotated: reads bottom to top.
-        painter.translate(a.Left, a.Bottom);
-        painter.rotate(-90);
-        const QRect box(0, 0, a.Height(), a.Width());
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(info.Caption, Qt::ElideRight, box.width()));
+    const QFont saved = canvas.Font;
+    canvas.Font = SmallCaptionFont(canvas.Font);
+    canvas.Text(a, info.Caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, clBtnText,
+                !info.IsVertical);
+    canvas.Font = saved;
+}
+
+void TTBXMirandaOVTheme::PaintCaption(TThemeCanvas& canvas, const TThemeRect& handed,
+                                      const TThemeItemInfo& item, const QString& text, int format,
+                                      bool rotated) {
+    const TColor color = canvas.FontColor != clNone ? canvas.FontColor : GetItemTextColor(item);
+    TThemeRect r = handed;
+    const bool shifted = item.Enabled && (item.ItemOptions & ItemOptions::ToolbarStyle) &&
+                         (item.Pushed || item.Selected) &&
+                         !(IsMenuBar(item.ViewType) && ThemeEnvironment().FlatMenus);
+    if (shifted)
+        r = {r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+    canvas.Text(r, text, format, color, rotated);
+}
+
+void TTBXMirandaOVTheme::PaintFloatingNCArea(TThemeCanvas& canvas, const TThemeRect& r,
+                                             const TThemeWindowInfo& info) {
+    constexpr TColor clActiveCaption = SystemColor(2), clInactiveCaption = SystemColor(3),
+                     clCaptionText = SystemColor(9), clInactiveCaptionText = SystemColor(19),
+                     clGradientActiveCaption = SystemColor(27), clGradientInactiveCaption = SystemColor(28);
+    const int bx = info.BorderSize.x(), by = info.BorderSize.y();
+    const int ch = ThemeEnvironment().SmallCaptionHeight;
+    const bool gradient = ThemeEnvironment().GradientCaptions;
+    if (info.RedrawPart & 1) {
+        // The raised edge with its middle, the client area left alone.
+        QImage saved;
+        const TThemeRect client{r.Left + bx, r.Bottom - by - info.ClientHeight, r.Right - bx, r.Bottom - by};
+        if (!client.IsEmpty())
+            saved = canvas.Image().copy(client.Left, client.Top, client.Width(), client.Height());
+        canvas.Edge(r, TThemeCanvas::Raised, true);
+        if (!saved.isNull()) {
+            QPainter painter(&canvas.Image());
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(client.Left, client.Top, saved);
+        }
     }
+    if (!info.ShowCaption)
+        return;
+    const TThemeRect caption{r.Left + bx, r.Top + by, r.Right - bx, r.Top + by + ch - 1};
+    const TThemeRect close{caption.Right - caption.Height(), caption.Top, caption.Right, caption.Bottom};
+    const TColor from = info.Active ? clActiveCaption : clInactiveCaption;
+    const TColor to = gradient ? (info.Active ? clGradientActiveCaption : clGradientInactiveCaption) : from;
+    if (info.RedrawPart & 2) {
+        TThemeRect bar = caption;
+        if (info.ShowCloseButton)
+            bar.Right = close.Left;
+        MirandaDraw::GradientFill(canvas, bar, from, to, false);
+        const QFont saved = canvas.Font;
+        canvas.Font.setBold(true);
+        canvas.Text({bar.Left + 2, bar.Top, bar.Right - 2, bar.Bottom}, info.Caption,
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    info.Active ? clCaptionText : clInactiveCaptionText);
+        canvas.Font = saved;
+        canvas.Line({caption.Left, caption.Bottom}, {caption.Right, caption.Bottom}, clBtnFace);
+        if (info.ShowCloseButton)
+            canvas.Fill(close, to);
+    }
+    if (info.ShowCloseButton && (info.RedrawPart & 4)) {
+        // The desktop's caption close control.
+        TThemeRect q = close.Inflated(-2);
+        const bool pressed = info.CloseButtonState & 4;
+        canvas.Edge(q, pressed ? TThemeCanvas::Sunken : TThemeCanvas::Raised, true);
+        const int o = pressed ? 1 : 0;
+        const int x = (q.Left + q.Right - 7) / 2 + o, y = (q.Top + q.Bottom - 7) / 2 + o;
+        canvas.Pattern(x, y, 7, {0x00, 0xC6, 0x6C, 0x38, 0x6C, 0xC6, 0x00}, clBtnText);
+    }
+}
+
+void TTBXMirandaOVTheme::PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                                    const TThemeImageList& list, int index) {
+    if (list.DrawsStates) {
+        list.DrawsStates(canvas, {r.Left, r.Top}, index, item.Enabled, Hovered(item), item.Selected);
+        return;
+    }
+    const QImage icon = list.Image(index).convertToFormat(QImage::Format_ARGB32);
+    if (icon.isNull())
+        return;
+    const bool dark = Intensity(GetItemImageBackground(item)) < 80;
+    const TThemeEnvironment& env = ThemeEnvironment();
+    // Each icon pixel (alpha over a half counts) painted in a colour of its own.
+    const auto perPixel = [&](const std::function<TColor(QRgb icon, TColor under)>& colour) {
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) {
+                const QRgb p = icon.pixel(x, y);
+                if (qAlpha(p) < 128)
+                    continue;
+                const int cx = r.Left + x, cy = r.Top + y;
+                canvas.SetPixel(cx, cy, colour(p, canvas.Pixel(cx, cy)));
+            }
+    };
+    if (!item.Enabled) {
+        if (dark) {
+            perPixel([](QRgb p, TColor under) {
+                return qRed(p) * 76 + qGreen(p) * 150 + qBlue(p) * 29 < 46081 ? clBtnShadow : under;
+            });
+        } else {
+            // The icon's shadow: the background darkened by the pixel's
+            // darkness, down to half.
+            perPixel([](QRgb p, TColor under) {
+                const int i = (qRed(p) * 76 + qGreen(p) * 150 + qBlue(p) * 30) / 256;
+                const auto ch = [&](int c) { return c * (128 + i / 2) / 255; };
+                return RGB(ch(GetRValue(under)), ch(GetGValue(under)), ch(GetBValue(under)));
+            });
+        }
+        return;
+    }
+    if (item.Selected || item.Pushed || Hovered(item) || dark || env.HighContrast || env.LowColor) {
+        canvas.Icon({r.Left, r.Top}, icon);
+        return;
+    }
+    const TColor window = ColorToRGB(clWindow);
+    perPixel([window](QRgb p, TColor) {
+        const auto ch = [](int c, int w) { return (c * 255 + w * 0) / 256; };
+        return RGB(ch(qRed(p), GetRValue(window)), ch(qGreen(p), GetGValue(window)),
+                   ch(qBlue(p), GetBValue(window)));
+    });
+}
+
+void TTBXMirandaOVTheme::PaintPageScrollButton(TThemeCanvas& canvas, const TThemeRect& r, int direction,
+                                               bool hot) {
+    // The desktop's scroll button: raised, or a flat shadow frame when hot,
+    // with a black arrow in the middle.
+    if (hot) {
+        canvas.Frame(r, clBtnShadow);
+        canvas.Fill(r.Inflated(-1), clBtnFace);
+    } else {
+        canvas.Edge(r, TThemeCanvas::Raised, true);
+    }
+    const int k = std::max(1, std::min(r.Width(), r.Height()) / 4);
+    const int cx = (r.Left + r.Right - 1) / 2, cy = (r.Top + r.Bottom - 1) / 2;
+    const int h = k / 2;
+    std::vector<QPoint> triangle;
+    switch (direction) {
+    case 1:
+        triangle = {{cx - k, cy + h}, {cx + k, cy + h}, {cx, cy + h - k}};
+        break;
+    case 2:
+        triangle = {{cx - k, cy - h}, {cx + k, cy - h}, {cx, cy - h + k}};
+        break;
+    case 3:
+        triangle = {{cx + h, cy - k}, {cx + h, cy + k}, {cx + h - k, cy}};
+        break;
+    case 4:
+        triangle = {{cx - h, cy - k}, {cx - h, cy + k}, {cx - h + k, cy}};
+        break;
+    default:
+        return;
+    }
+    canvas.Polygon(triangle, clBtnText);
 }

@@ -80,3 +80,62 @@ void TThemeCanvas::Pattern(int x, int y, int w, std::initializer_list<uint8_t> r
         ++row;
     }
 }
+
+void TThemeCanvas::Edge(const TThemeRect& r, int edge, bool middle) {
+    // Top and left, bottom and right colours of the outer and inner lines.
+    struct TLine {
+        int Flag;
+        int TopLeft, BottomRight;
+    };
+    const auto system = [](int index) { return TColor(0x80000000u | uint32_t(index)); };
+    const TLine outer[] = {{RaisedOuter, 22, 21}, {SunkenOuter, 16, 20}};
+    const TLine inner[] = {{RaisedInner, 20, 16}, {SunkenInner, 21, 22}};
+    const auto draw = [&](const TThemeRect& q, const TLine(&lines)[2]) {
+        for (const TLine& line : lines) {
+            if (!(edge & line.Flag) || q.IsEmpty())
+                continue;
+            Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, system(line.TopLeft));
+            Line({q.Left, q.Top}, {q.Right, q.Top}, system(line.TopLeft));
+            Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, system(line.BottomRight));
+            Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, system(line.BottomRight));
+        }
+    };
+    TThemeRect q = r;
+    if (edge & (RaisedOuter | SunkenOuter)) {
+        draw(q, outer);
+        q = q.Inflated(-1);
+    }
+    if (edge & (RaisedInner | SunkenInner)) {
+        draw(q, inner);
+        q = q.Inflated(-1);
+    }
+    if (middle)
+        Fill(q, system(15));
+}
+
+void TThemeCanvas::Text(const TThemeRect& r, const QString& text, int flags, TColor color, bool rotated) {
+    if (text.isEmpty() || r.IsEmpty() || color == clNone)
+        return;
+    const TColor c = ColorToRGB(color);
+    QPainter painter(&FImage);
+    painter.setFont(Font);
+    painter.setPen(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+    painter.setBrush(Qt::NoBrush);
+    QRect box(r.Left, r.Top, r.Width(), r.Height());
+    if (rotated) {
+        painter.translate(r.Left, r.Bottom);
+        painter.rotate(-90);
+        box = QRect(0, 0, r.Height(), r.Width());
+    }
+    const QString shown = (flags & Qt::TextSingleLine)
+                              ? painter.fontMetrics().elidedText(text, Qt::ElideRight, box.width())
+                              : text;
+    painter.drawText(box, flags, shown);
+}
+
+void TThemeCanvas::Icon(QPoint at, const QImage& icon) {
+    if (icon.isNull())
+        return;
+    QPainter painter(&FImage);
+    painter.drawImage(at, icon);
+}

@@ -2,7 +2,32 @@
 
 #include "prefs/skins/MirandaOVTheme.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPainter>
 #include <stdexcept>
+
+namespace {
+
+// Sends the application's palette changes to the registry's themes.
+class TPaletteWatch : public QObject {
+public:
+    TPaletteWatch(TThemeRegistry& registry, QObject* application)
+        : QObject(application), FRegistry(registry) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A filter on the application sees every object's events: only the
+        // application's own notice counts.
+        if (watched == parent() && event->type() == QEvent::ApplicationPaletteChange)
+            FRegistry.SystemChanged();
+        return false;
+    }
+
+private:
+    TThemeRegistry& FRegistry;
+};
+
+} // namespace
 
 TThemeEnvironment& ThemeEnvironment() {
     static TThemeEnvironment environment;
@@ -13,6 +38,40 @@ TThemeRegistry::TThemeRegistry() {
     RegisterTheme(QStringLiteral("Default"),
                   [](const QString& name) { return std::make_unique<TTBXTheme>(name); });
     SetCurrentTheme(QStringLiteral("Default"));
+}
+
+TThemeRegistry::~TThemeRegistry() {
+    delete FPaletteWatch.data();
+}
+
+void TThemeRegistry::SystemChanged() {
+    for (auto& [name, live] : FLive)
+        if (live.Theme)
+            live.Theme->SystemChanged();
+}
+
+void TThemeRegistry::WatchPalette() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (FPaletteWatch || !application)
+        return;
+    FPaletteWatch = new TPaletteWatch(*this, application);
+    application->installEventFilter(FPaletteWatch);
+}
+
+void TTBXTheme::PaintCaption(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                             const QString& text, int format, bool rotated) {
+    const TColor color = canvas.FontColor != clNone ? canvas.FontColor : GetItemTextColor(item);
+    canvas.Text(r, text, format, color, rotated);
+}
+
+void TTBXTheme::PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                           const TThemeImageList& list, int index) {
+    if (list.DrawsStates) {
+        list.DrawsStates(canvas, {r.Left, r.Top}, index, item.Enabled, item.HoverKind != hkNone,
+                         item.Selected);
+        return;
+    }
+    canvas.Icon({r.Left, r.Top}, list.Image(index));
 }
 
 void TThemeRegistry::RegisterTheme(const QString& name, TFactory factory) {
@@ -74,12 +133,20 @@ bool TThemeRegistry::SetCurrentTheme(const QString& name) {
     return true;
 }
 
+namespace {
+
+template <class Theme>
+std::unique_ptr<TTBXTheme> MakeTheme(const QString& name) {
+    return std::make_unique<Theme>(name);
+}
+
+} // namespace
+
 TThemeRegistry& ThemeRegistry() {
     static TThemeRegistry registry;
+    registry.WatchPalette();
     static const bool registered = [] {
-        registry.RegisterTheme(TTBXMirandaOVTheme::RegisteredName, [](const QString& name) {
-            return std::make_unique<TTBXMirandaOVTheme>(name);
-        });
+        registry.RegisterTheme(TTBXMirandaOVTheme::RegisteredName, MakeTheme<TTBXMirandaOVTheme>);
         return true;
     }();
     (void)registered;

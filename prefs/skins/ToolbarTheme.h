@@ -6,6 +6,9 @@
 
 #include "prefs/skins/ThemeCanvas.h"
 
+#include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -62,8 +65,71 @@ struct TThemeEnvironment {
     int SizeFrameX = 4, SizeFrameY = 4;
     // The small caption's height (SM_CYSMCAPTION).
     int SmallCaptionHeight = 17;
+    // The menu check mark's width (SM_CXMENUCHECK).
+    int MenuCheckWidth = 13;
+    // Captions of windows shaded from their colour to its gradient colour.
+    bool GradientCaptions = false;
 };
 TThemeEnvironment& ThemeEnvironment();
+
+// What the tool bars hand in for their border, grip and close button.
+struct TThemeToolbarInfo {
+    int ViewType = ViewKind::Toolbar;
+    bool IsVertical = false;
+    bool AllowDrag = true;
+    int BorderStyle = 1;
+    int GripStyle = 0;
+    // Bits: shown 1, hot 2, pressed 4.
+    int CloseButtonState = 0;
+};
+
+// What a dock panel hands in for its frame and caption.
+struct TThemeDockPanelInfo {
+    // The caption on top when set, on the left otherwise.
+    bool IsVertical = true;
+    TColor Color = clNone;
+    bool ShowCaption = true;
+    // Bits: shown 1, hot 2, pressed 4.
+    int CloseButtonState = 0;
+    QString Caption;
+};
+
+// Edit buttons: kind drop-down 1, spin 2; state bits disabled 1, hot 2,
+// pressed 4 (spin: up pressed 4, down pressed 8).
+struct TThemeEditButtonInfo {
+    int ButtonType = 1;
+    int ButtonState = 0;
+};
+struct TThemeEditInfo {
+    int LeftBtnWidth = 0;
+    int RightBtnWidth = 0;
+    TThemeEditButtonInfo RightBtnInfo;
+};
+
+// The frame of a floating tool bar or panel.
+struct TThemeWindowInfo {
+    QPoint BorderSize{3, 3};
+    int ClientHeight = 0;
+    QString Caption;
+    bool Active = true;
+    bool ShowCaption = true;
+    bool ShowCloseButton = true;
+    // Bits: hot 2, pressed 4.
+    int CloseButtonState = 0;
+    // Bits: border 1, caption 2, close button 4.
+    int RedrawPart = 7;
+};
+
+// The images of tool bar items. A list that draws its own states paints
+// itself with the item's flags; the others hand out their images.
+class TThemeImageList {
+public:
+    using TStateDrawer =
+        std::function<void(TThemeCanvas&, QPoint at, int index, bool enabled, bool hot, bool selected)>;
+    QList<QImage> Images;
+    TStateDrawer DrawsStates;
+    QImage Image(int index) const { return index >= 0 && index < Images.size() ? Images[index] : QImage(); }
+};
 
 class TTBXTheme {
 public:
@@ -92,6 +158,44 @@ public:
     // A change of system colours or settings.
     virtual void SystemChanged() {}
 
+    // The rest of the painting interface; the "Default" answers paint
+    // nothing but the caption text and plain images.
+    virtual QPoint GetImageOffset(const TThemeItemInfo&, bool /*stateDrawingList*/) { return {0, 0}; }
+    virtual TThemeRect GetViewMargins(int) { return {}; }
+    // Format: Qt's alignment and text flags.
+    virtual void PaintCaption(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                              const QString& text, int format, bool rotated);
+    virtual void PaintCheckMark(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    virtual void PaintChevron(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    virtual void PaintDropDownArrow(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    virtual void PaintEditFrame(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&,
+                                const TThemeEditInfo&) {}
+    virtual void PaintEditButton(TThemeCanvas&, const TThemeRect&, TThemeItemInfo,
+                                 const TThemeEditButtonInfo&) {}
+    virtual void PaintDock(TThemeCanvas&, const TThemeRect&) {}
+    virtual void PaintDockPanelNCArea(TThemeCanvas&, const TThemeRect&, const TThemeDockPanelInfo&) {}
+    virtual void PaintFloatingNCArea(TThemeCanvas&, const TThemeRect&, const TThemeWindowInfo&) {}
+    virtual void PaintFrame(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    virtual void PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                            const TThemeImageList& list, int index);
+    // Button kinds: close 0, minimise 1, maximise 2, restore 3.
+    virtual void PaintMDIButton(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&, int /*kind*/) {}
+    virtual void PaintMenuItem(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    virtual void PaintMenuItemFrame(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    // Directions: up 1, down 2, left 3, right 4.
+    virtual void PaintPageScrollButton(TThemeCanvas&, const TThemeRect&, int /*direction*/, bool /*hot*/) {}
+    virtual void PaintPopupNCArea(TThemeCanvas&, const TThemeRect&, const TThemeRect& /*parentItem*/) {}
+    virtual void PaintSeparator(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&,
+                                bool /*horizontal*/) {}
+    // g: the grip size; closeButton: the close button's rectangle.
+    virtual void PaintToolbarNCArea(TThemeCanvas&, const TThemeRect&, const TThemeToolbarInfo&, int /*g*/,
+                                    TThemeRect /*closeButton*/) {}
+    // Kinds: check box 1, radio button 2; state bits: checked 1, mixed 2,
+    // disabled 4, hot 8, pushed 16.
+    virtual void PaintFrameControl(TThemeCanvas&, const TThemeRect&, int /*kind*/, int /*state*/) {}
+    // Parts: background 0, pane 1, last pane 2, size grip 3.
+    virtual void PaintStatusBar(TThemeCanvas&, const TThemeRect&, int /*part*/) {}
+
 private:
     QString FName;
 };
@@ -105,6 +209,9 @@ public:
     using TFactory = std::function<std::unique_ptr<TTBXTheme>(const QString& name)>;
 
     TThemeRegistry();
+    ~TThemeRegistry();
+    TThemeRegistry(const TThemeRegistry&) = delete;
+    TThemeRegistry& operator=(const TThemeRegistry&) = delete;
     void RegisterTheme(const QString& name, TFactory factory);
     QStringList Names() const;
     bool IsRegistered(const QString& name) const;
@@ -119,6 +226,13 @@ public:
     TTBXTheme& CurrentTheme();
     bool SetCurrentTheme(const QString& name);
 
+    // The system's colours or settings changed: every live theme rebuilds
+    // its colours.
+    void SystemChanged();
+    // From now on a change of the application's palette is the system
+    // change. Needs the application object; once is enough.
+    void WatchPalette();
+
 private:
     struct TLive {
         std::unique_ptr<TTBXTheme> Theme;
@@ -128,6 +242,7 @@ private:
     QStringList FOrder;
     std::map<QString, TLive> FLive;
     TTBXTheme* FCurrent = nullptr;
+    QPointer<QObject> FPaletteWatch;
 };
 
 // The program's registry, with "Default" and "MirandaOV".
