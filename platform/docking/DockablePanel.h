@@ -24,6 +24,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QStyle>
 #include <functional>
 #include <memory>
 
@@ -59,6 +60,11 @@ TDockableToFlag DockableToFlag(TDockPosition position);
 // another panel), so that a panel docks only within the form or view it
 // belongs to, floating or not.
 bool DockAcceptsPanel(const TDockablePanel* panel, const TMultiDock* dock);
+
+// A style that paints dock-panel captions itself answers this hint with 1;
+// a panel's caption bar is then its CE_DockWidgetTitle (no title text: the
+// caption toolbar shows it).
+constexpr QStyle::StyleHint SH_DockPanelCaption = QStyle::StyleHint(QStyle::SH_CustomBase + 0x0D0C);
 
 // The panel that holds the widget (its nearest ancestor panel), or none.
 TDockablePanel* DockablePanelOf(QWidget* widget);
@@ -183,7 +189,8 @@ protected:
     // their own class.
     virtual TFloatingWindowParent* CreateFloatingWindow();
     // Paints the caption bar's background (the caption toolbar paints
-    // none); a plain shaded bar here.
+    // none); the style's caption when it paints them (SH_DockPanelCaption),
+    // a plain shaded bar otherwise.
     virtual void DrawCaptionBackground(QPainter& painter, const QRect& rect);
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

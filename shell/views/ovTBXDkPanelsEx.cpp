@@ -506,6 +506,11 @@ const QPixmap& TTbxDockablePanelEx::StripedCaption(const QSize& size, TColor a, 
 void TTbxDockablePanelEx::DrawCaptionBackground(QPainter& painter, const QRect& rect) {
     if (!FCaptionVisible)
         return;
+    // A toolbar theme's caption replaces the schemes.
+    if (style()->styleHint(SH_DockPanelCaption, nullptr, this)) {
+        TDockablePanel::DrawCaptionBackground(painter, rect);
+        return;
+    }
     const TColor v = FWorkingColor;
     const QSize inner(std::max(rect.width() - 1, 1), std::max(rect.height() - 1, 1));
     switch (ClassState().Scheme) {

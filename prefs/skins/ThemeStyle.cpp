@@ -1,0 +1,351 @@
+#include "prefs/skins/ThemeStyle.h"
+
+#include "platform/docking/DockablePanel.h"
+#include "prefs/skins/ThemeColors.h"
+#include "prefs/skins/ToolbarTheme.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyleOption>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+
+QColor ToColor(TColor color) {
+    const TColor c = ColorToRGB(color);
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// The theme paints on an image of the rectangle's size, item-local, over
+// the view's colour; the image then goes where the rectangle is.
+template <class Paint>
+void Through(QPainter* painter, const QRect& rect, TColor background, Paint paint) {
+    if (!painter || rect.isEmpty())
+        return;
+    QImage image(rect.size(), QImage::Format_RGB32);
+    image.fill(ToColor(background));
+    TThemeCanvas canvas(image);
+    canvas.Font = painter->font();
+    paint(canvas, TThemeRect{0, 0, rect.width(), rect.height()});
+    painter->drawImage(rect.topLeft(), image);
+}
+
+bool InToolBar(const QWidget* widget) {
+    return widget && qobject_cast<const QToolBar*>(widget->parentWidget());
+}
+
+// The view a tool button sits on: a tool bar, or a form or panel (embedded).
+int ButtonViewType(const QWidget* widget) {
+    if (qobject_cast<const QToolButton*>(widget) && !InToolBar(widget) &&
+        !DockablePanelOf(const_cast<QWidget*>(widget)))
+        return ViewKind::Toolbar | ViewKind::Embedded;
+    return ViewKind::Toolbar;
+}
+
+TThemeItemInfo ItemOf(const QStyleOption* option, int viewType) {
+    TThemeItemInfo item;
+    item.ViewType = viewType;
+    item.ItemOptions = ItemOptions::ToolbarStyle;
+    item.Enabled = option->state & QStyle::State_Enabled;
+    item.Pushed = option->state & QStyle::State_Sunken;
+    item.Selected = option->state & QStyle::State_On;
+    item.HoverKind = (option->state & QStyle::State_MouseOver) ? hkMouse : hkNone;
+    return item;
+}
+
+// The option drawn by the base style without its highlight and in the
+// theme's text colour.
+template <class Option>
+Option InTextColour(const Option& option, TColor text) {
+    Option copy = option;
+    const QColor color = ToColor(text);
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText})
+        copy.palette.setColor(role, color);
+    copy.palette.setColor(QPalette::Highlight, Qt::transparent);
+    copy.palette.setBrush(QPalette::Button, Qt::transparent);
+    return copy;
+}
+
+} // namespace
+
+TThemeStyle::TThemeStyle(QStyle* base, TThemeRegistry& registry) : QProxyStyle(base), FRegistry(registry) {
+    FRegistry.WatchPalette();
+}
+
+TTBXTheme* TThemeStyle::Theme() const {
+    TTBXTheme& theme = FRegistry.CurrentTheme();
+    return theme.Name() == QLatin1String("Default") ? nullptr : &theme;
+}
+
+void TThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const {
+    TTBXTheme* theme = Theme();
+    if (!theme || !option || !painter) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const QRect& rect = option->rect;
+    switch (element) {
+    case PE_PanelButtonTool: {
+        const TThemeItemInfo item = ItemOf(option, ButtonViewType(widget));
+        Through(painter, rect, theme->GetViewColor(item.ViewType),
+                [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintButton(canvas, r, item); });
+        return;
+    }
+    case PE_IndicatorButtonDropDown: {
+        TThemeItemInfo item = ItemOf(option, ButtonViewType(widget));
+        item.ComboPart = cpSplitRight;
+        // The split part reaches one pixel into the button it belongs to.
+        const QRect part = rect.adjusted(1, 0, 0, 0);
+        Through(painter, part, theme->GetViewColor(item.ViewType),
+                [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintButton(canvas, r, item); });
+        return;
+    }
+    case PE_IndicatorArrowDown:
+        // The theme's split part has its arrow.
+        if (const auto* button = qobject_cast<const QToolButton*>(widget);
+            button && button->popupMode() == QToolButton::MenuButtonPopup)
+            return;
+        break;
+    case PE_PanelMenu:
+        Through(painter, rect, theme->GetViewColor(ViewKind::PopupMenu),
+                [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintPopupNCArea(canvas, r, {}); });
+        return;
+    case PE_FrameMenu: {
+        // Only the frame: the items are painted already.
+        const int w = pixelMetric(PM_MenuPanelWidth, option, widget);
+        painter->save();
+        painter->setClipRegion(QRegion(rect).subtracted(QRegion(rect.adjusted(w, w, -w, -w))));
+        Through(painter, rect, theme->GetViewColor(ViewKind::PopupMenu),
+                [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintPopupNCArea(canvas, r, {}); });
+        painter->restore();
+        return;
+    }
+    case PE_PanelMenuBar:
+        painter->fillRect(rect, ToColor(theme->GetViewColor(ViewKind::MenuBar)));
+        return;
+    case PE_IndicatorToolBarHandle: {
+        TThemeToolbarInfo info;
+        info.IsVertical = !(option->state & State_Horizontal);
+        info.BorderStyle = 0;
+        const int g = info.IsVertical ? rect.height() : rect.width();
+        Through(painter, rect, theme->GetViewColor(ViewKind::Toolbar),
+                [&](TThemeCanvas& canvas, const TThemeRect& r) {
+                    theme->PaintToolbarNCArea(canvas, r, info, g, {});
+                });
+        return;
+    }
+    case PE_IndicatorToolBarSeparator: {
+        TThemeItemInfo item = ItemOf(option, ViewKind::Toolbar);
+        item.Enabled = true;
+        // A horizontal tool bar separates with a vertical line.
+        const bool horizontal = !(option->state & State_Horizontal);
+        Through(painter, rect, theme->GetViewColor(ViewKind::Toolbar),
+                [&](TThemeCanvas& canvas, const TThemeRect& r) {
+                    theme->PaintSeparator(canvas, r, item, horizontal);
+                });
+        return;
+    }
+    case PE_PanelStatusBar:
+        Through(painter, rect, clBtnFace,
+                [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintStatusBar(canvas, r, 0); });
+        return;
+    case PE_FrameStatusBarItem: {
+        // The pane's separator on the background already painted.
+        const QRect line(rect.right() - 2, rect.top(), 1, rect.height());
+        painter->save();
+        painter->setClipRect(line);
+        Through(painter, rect, clBtnFace,
+                [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintStatusBar(canvas, r, 1); });
+        painter->restore();
+        return;
+    }
+    case PE_FrameDockWidget: {
+        TThemeWindowInfo info;
+        const int w = pixelMetric(PM_DockWidgetFrameWidth, option, widget);
+        info.BorderSize = {w, w};
+        info.ShowCaption = false;
+        info.RedrawPart = 1;
+        info.ClientHeight = rect.height() - 2 * w;
+        painter->save();
+        painter->setClipRegion(QRegion(rect).subtracted(QRegion(rect.adjusted(w, w, -w, -w))));
+        Through(painter, rect, clBtnFace, [&](TThemeCanvas& canvas, const TThemeRect& r) {
+            theme->PaintFloatingNCArea(canvas, r, info);
+        });
+        painter->restore();
+        return;
+    }
+    default:
+        break;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
+    TTBXTheme* theme = Theme();
+    if (!theme || !option || !painter) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const QRect& rect = option->rect;
+    switch (element) {
+    case CE_ToolButtonLabel:
+        if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+            const TThemeItemInfo item = ItemOf(option, ButtonViewType(widget));
+            const QStyleOptionToolButton plain = InTextColour(*button, theme->GetItemTextColor(item));
+            QProxyStyle::drawControl(element, &plain, painter, widget);
+            return;
+        }
+        break;
+    case CE_MenuItem:
+        if (const auto* menuItem = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            TThemeItemInfo item;
+            item.ViewType = ViewKind::PopupMenu;
+            item.Enabled = option->state & State_Enabled;
+            item.HoverKind = (option->state & State_Selected) ? hkMouse : hkNone;
+            const TColor background = theme->GetViewColor(ViewKind::PopupMenu);
+            if (menuItem->menuItemType == QStyleOptionMenuItem::Separator) {
+                Through(painter, rect, background, [&](TThemeCanvas& canvas, const TThemeRect& r) {
+                    theme->PaintSeparator(canvas, r, item, true);
+                });
+                return;
+            }
+            const bool checked =
+                menuItem->checkType != QStyleOptionMenuItem::NotCheckable && menuItem->checked;
+            item.Selected = checked;
+            item.ImageWidth = menuItem->icon.isNull() ? 0 : menuItem->maxIconWidth;
+            item.PopupMargin =
+                std::max(menuItem->maxIconWidth, pixelMetric(PM_SmallIconSize, option, widget)) + 4;
+            if (menuItem->menuItemType == QStyleOptionMenuItem::SubMenu)
+                item.ItemOptions |= ItemOptions::HasSubmenu;
+            Through(painter, rect, background, [&](TThemeCanvas& canvas, const TThemeRect& r) {
+                theme->PaintMenuItem(canvas, r, item);
+                if (checked && menuItem->icon.isNull())
+                    theme->PaintCheckMark(canvas, {r.Left, r.Top, r.Left + item.PopupMargin, r.Bottom}, item);
+            });
+            // The text, shortcut and icon by the base style, without its
+            // highlight, check or arrow.
+            QStyleOptionMenuItem plain = InTextColour(*menuItem, theme->GetItemTextColor(item));
+            plain.state &= ~State_Selected;
+            plain.checked = false;
+            if (plain.menuItemType == QStyleOptionMenuItem::SubMenu)
+                plain.menuItemType = QStyleOptionMenuItem::Normal;
+            QProxyStyle::drawControl(element, &plain, painter, widget);
+            return;
+        }
+        break;
+    case CE_MenuBarItem:
+        if (const auto* menuItem = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            TThemeItemInfo item = ItemOf(option, ViewKind::MenuBar);
+            // Menu-bar items read as menu text, not grey.
+            item.ItemOptions |= ItemOptions::MenuBarText;
+            item.HoverKind = (option->state & State_Selected) ? hkMouse : hkNone;
+            item.Selected = false;
+            Through(painter, rect, theme->GetViewColor(ViewKind::MenuBar),
+                    [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintButton(canvas, r, item); });
+            QStyleOptionMenuItem plain = InTextColour(*menuItem, theme->GetItemTextColor(item));
+            plain.state &= ~(State_Selected | State_Sunken);
+            QProxyStyle::drawControl(element, &plain, painter, widget);
+            return;
+        }
+        break;
+    case CE_MenuBarEmptyArea:
+    case CE_MenuEmptyArea:
+        painter->fillRect(rect,
+                          ToColor(theme->GetViewColor(element == CE_MenuBarEmptyArea ? ViewKind::MenuBar
+                                                                                     : ViewKind::PopupMenu)));
+        return;
+    case CE_ToolBar: {
+        TThemeToolbarInfo info;
+        // Docked tool bars have a raised border.
+        info.ViewType = ViewKind::Toolbar | 0x0001;
+        info.IsVertical = !(option->state & State_Horizontal);
+        info.AllowDrag = false;
+        Through(painter, rect, theme->GetViewColor(ViewKind::Toolbar),
+                [&](TThemeCanvas& canvas, const TThemeRect& r) {
+                    theme->PaintToolbarNCArea(canvas, r, info, 0, {});
+                });
+        return;
+    }
+    case CE_SizeGrip:
+        Through(painter, rect, clBtnFace,
+                [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintStatusBar(canvas, r, 3); });
+        return;
+    case CE_DockWidgetTitle:
+        if (const auto* dock = qstyleoption_cast<const QStyleOptionDockWidget*>(option)) {
+            // The caption is the whole rectangle: the panel's frame lies
+            // outside it, the client below.
+            TThemeDockPanelInfo info;
+            info.IsVertical = !dock->verticalTitleBar;
+            TThemeEnvironment& env = ThemeEnvironment();
+            const int saved = env.SmallCaptionHeight;
+            env.SmallCaptionHeight = info.IsVertical ? rect.height() : rect.width();
+            Through(painter, rect, theme->GetViewColor(ViewKind::DockPanel),
+                    [&](TThemeCanvas& canvas, const TThemeRect& r) {
+                        theme->PaintDockPanelNCArea(canvas, r.Inflated(1), info);
+                    });
+            env.SmallCaptionHeight = saved;
+            if (!dock->title.isEmpty()) {
+                QStyleOptionDockWidget plain = InTextColour(*dock, ThemeColors::clBtnText);
+                plain.rect = rect.adjusted(4, 0, -4, 0);
+                QProxyStyle::drawItemText(
+                    painter, plain.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, plain.palette,
+                    true, painter->fontMetrics().elidedText(dock->title, Qt::ElideRight, plain.rect.width()),
+                    QPalette::WindowText);
+            }
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+int TThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    if (Theme()) {
+        switch (metric) {
+        case PM_ButtonShiftHorizontal:
+        case PM_ButtonShiftVertical:
+            // Pressed and checked tool buttons shift their caption.
+            if (qobject_cast<const QToolButton*>(widget))
+                return 1;
+            break;
+        case PM_MenuPanelWidth:
+            return Theme()->GetViewBorder(ViewKind::PopupMenu).x();
+        default:
+            break;
+        }
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int TThemeStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                           QStyleHintReturn* returnData) const {
+    if (hint == SH_DockPanelCaption)
+        return Theme() ? 1 : 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+bool ShowToolbarTheme(const QString& name) {
+    if (!ThemeRegistry().SetCurrentTheme(name))
+        return false;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return true;
+    if (!qobject_cast<TThemeStyle*>(QApplication::style())) {
+        QStyle* base = QApplication::style();
+        // The theme style takes the current style over; the application
+        // must not free it with the change.
+        QApplication::setStyle(new TThemeStyle(base, ThemeRegistry()));
+    }
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->update();
+    return true;
+}
