@@ -234,6 +234,7 @@ void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option
             QStyleOptionMenuItem plain = InTextColour(*menuItem, theme->GetItemTextColor(item));
             plain.state &= ~State_Selected;
             plain.checked = false;
+            plain.checkType = QStyleOptionMenuItem::NotCheckable;
             if (plain.menuItemType == QStyleOptionMenuItem::SubMenu)
                 plain.menuItemType = QStyleOptionMenuItem::Normal;
             QProxyStyle::drawControl(element, &plain, painter, widget);
@@ -249,9 +250,11 @@ void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option
             item.Selected = false;
             Through(painter, rect, theme->GetViewColor(ViewKind::MenuBar),
                     [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintButton(canvas, r, item); });
-            QStyleOptionMenuItem plain = InTextColour(*menuItem, theme->GetItemTextColor(item));
-            plain.state &= ~(State_Selected | State_Sunken);
-            QProxyStyle::drawControl(element, &plain, painter, widget);
+            // The base style would fill the item again: the text alone.
+            const QPalette palette = InTextColour(*menuItem, theme->GetItemTextColor(item)).palette;
+            drawItemText(painter, rect,
+                         Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextDontClip | Qt::TextSingleLine,
+                         palette, item.Enabled, menuItem->text, QPalette::ButtonText);
             return;
         }
         break;

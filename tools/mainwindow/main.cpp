@@ -44,6 +44,7 @@
 //   minimize:       minimises the window (to the tray when it has one)
 //   trayclick:N     N clicks on the tray icon (2: a double click)
 //   toolbar:NAME    shows the toolbar of that object name on a row of its own
+//   theme:NAME      makes the toolbar theme of that name current and shows it
 //   at:MS:STEP      runs the step in MS milliseconds (also inside a modal
 //                   dialog that a later step opens)
 //   button:NAME     clicks the visible button of that object name, in the
@@ -75,17 +76,18 @@
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "prefs/skins/ThemeStyle.h"
 #include "program/RunProgram.h"
-#include "tools/support/NoUpdateCheck.h"
-#include "shell/window/ProgramMain.h"
 #include "shell/api/MainMessages.h"
+#include "shell/api/ShellServices.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/nav/ReaderNav.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/window/Welcome.h"
-#include "shell/api/ShellServices.h"
 #include "store/TModuleManager.h"
+#include "tools/support/NoUpdateCheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -95,10 +97,10 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -107,7 +109,6 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QWheelEvent>
-
 #include <cstdio>
 #include <memory>
 
@@ -406,6 +407,8 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             ModuleManagement().ShowModuleProperties(&form, module);
         return module != nullptr;
     }
+    if (kind == QLatin1String("theme"))
+        return ShowToolbarTheme(value);
     if (kind == QLatin1String("wait")) {
         Settle(value.toInt());
         return true;
