@@ -78,16 +78,16 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "prefs/skins/ThemeStyle.h"
 #include "program/RunProgram.h"
+#include "tools/support/NoUpdateCheck.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/api/MainMessages.h"
-#include "shell/api/ShellServices.h"
-#include "shell/nav/ReaderNav.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/window/ProgramMain.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/window/Welcome.h"
+#include "shell/api/ShellServices.h"
 #include "store/TModuleManager.h"
-#include "tools/support/NoUpdateCheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -97,10 +97,10 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -109,6 +109,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QWheelEvent>
+
 #include <cstdio>
 #include <memory>
 
