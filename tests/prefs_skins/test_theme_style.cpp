@@ -1,5 +1,6 @@
 // The style that paints real widgets with the current toolbar theme.
 
+#include "platform/docking/DockablePanel.h"
 #include "prefs/skins/MirandaOVTheme.h"
 #include "prefs/skins/ThemeColors.h"
 #include "prefs/skins/ThemeStyle.h"
@@ -117,6 +118,26 @@ TEST_F(ThemeStyle, MenusAndTheStatusBar) {
               Colour(ThemeColors::Blend(clBtnShadow, ThemeColors::SystemColor(21), 70)));
     EXPECT_EQ(bar.pixelColor(100, 1), Colour(ThemeColors::Mix(clBtnShadow, clBtnFace, 128)));
     EXPECT_EQ(bar.pixelColor(100, 12), Colour(clBtnFace));
+}
+
+TEST_F(ThemeStyle, DockPanelCaptions) {
+    TDockablePanel panel;
+    panel.SetCaption(u"Bookmarks"_s);
+    panel.resize(200, 120);
+    panel.setStyle(Style);
+    QWidget* bar = panel.CaptionBar();
+    ASSERT_TRUE(bar);
+    panel.ensurePolished();
+    const QImage plain = bar->grab().toImage();
+    Registry.SetCurrentTheme(TTBXMirandaOVTheme::RegisteredName);
+    const QImage themed = bar->grab().toImage();
+    const int h = themed.height();
+    ASSERT_GT(h, 4);
+    // The raised inner edge around the caption, the toolbar colour inside.
+    EXPECT_EQ(themed.pixelColor(0, h / 2), Colour(clBtnHighlight));
+    EXPECT_EQ(themed.pixelColor(themed.width() - 1, h / 2), Colour(clBtnShadow));
+    EXPECT_EQ(themed.pixelColor(1, h / 2), Colour(clBtnFace));
+    EXPECT_NE(plain.pixelColor(0, h / 2), Colour(clBtnHighlight)) << "the plain bar while Default is current";
 }
 
 TEST(ShowToolbarTheme, InstallsTheStyleOnceAndRefusesUnknownNames) {
