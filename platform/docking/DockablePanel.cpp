@@ -615,7 +615,7 @@ TFloatingWindowParent* TDockablePanel::CreateFloatingWindow() {
 }
 
 void TDockablePanel::DrawCaptionBackground(QPainter& painter, const QRect& rect) {
-    if (style()->styleHint(SH_DockPanelCaption, nullptr, this)) {
+    if (style()->styleHint(SH_PaintsDockPanels, nullptr, this)) {
         QStyleOptionDockWidget option;
         option.initFrom(this);
         option.rect = rect;

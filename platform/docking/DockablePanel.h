@@ -61,10 +61,11 @@ TDockableToFlag DockableToFlag(TDockPosition position);
 // belongs to, floating or not.
 bool DockAcceptsPanel(const TDockablePanel* panel, const TMultiDock* dock);
 
-// A style that paints dock-panel captions itself answers this hint with 1;
-// a panel's caption bar is then its CE_DockWidgetTitle (no title text: the
-// caption toolbar shows it).
-constexpr QStyle::StyleHint SH_DockPanelCaption = QStyle::StyleHint(QStyle::SH_CustomBase + 0x0D0C);
+// A style that paints dock panels itself answers this hint with 1: a
+// panel's caption bar is then its CE_DockWidgetTitle (no title text: the
+// caption toolbar shows it), a floating window's border its
+// PE_FrameDockWidget (the border's width in the option's line width).
+constexpr QStyle::StyleHint SH_PaintsDockPanels = QStyle::StyleHint(QStyle::SH_CustomBase + 0x0D0C);
 
 // The panel that holds the widget (its nearest ancestor panel), or none.
 TDockablePanel* DockablePanelOf(QWidget* widget);
@@ -189,7 +190,7 @@ protected:
     // their own class.
     virtual TFloatingWindowParent* CreateFloatingWindow();
     // Paints the caption bar's background (the caption toolbar paints
-    // none); the style's caption when it paints them (SH_DockPanelCaption),
+    // none); the style's caption when it paints them (SH_PaintsDockPanels),
     // a plain shaded bar otherwise.
     virtual void DrawCaptionBackground(QPainter& painter, const QRect& rect);
     void closeEvent(QCloseEvent* event) override;

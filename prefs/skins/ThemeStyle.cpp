@@ -167,7 +167,9 @@ void TThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     }
     case PE_FrameDockWidget: {
         TThemeWindowInfo info;
-        const int w = pixelMetric(PM_DockWidgetFrameWidth, option, widget);
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        const int w = frame && frame->lineWidth > 0 ? frame->lineWidth
+                                                    : pixelMetric(PM_DockWidgetFrameWidth, option, widget);
         info.BorderSize = {w, w};
         info.ShowCaption = false;
         info.RedrawPart = 1;
@@ -331,7 +333,7 @@ int TThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, con
 
 int TThemeStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                            QStyleHintReturn* returnData) const {
-    if (hint == SH_DockPanelCaption)
+    if (hint == SH_PaintsDockPanels)
         return Theme() ? 1 : 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }

@@ -507,7 +507,7 @@ void TTbxDockablePanelEx::DrawCaptionBackground(QPainter& painter, const QRect& 
     if (!FCaptionVisible)
         return;
     // A toolbar theme's caption replaces the schemes.
-    if (style()->styleHint(SH_DockPanelCaption, nullptr, this)) {
+    if (style()->styleHint(SH_PaintsDockPanels, nullptr, this)) {
         TDockablePanel::DrawCaptionBackground(painter, rect);
         return;
     }

@@ -1,6 +1,7 @@
 // The style that paints real widgets with the current toolbar theme.
 
 #include "platform/docking/DockablePanel.h"
+#include "platform/docking/FloatingWindow.h"
 #include "prefs/skins/MirandaOVTheme.h"
 #include "prefs/skins/ThemeColors.h"
 #include "prefs/skins/ThemeStyle.h"
@@ -138,6 +139,19 @@ TEST_F(ThemeStyle, DockPanelCaptions) {
     EXPECT_EQ(themed.pixelColor(themed.width() - 1, h / 2), Colour(clBtnShadow));
     EXPECT_EQ(themed.pixelColor(1, h / 2), Colour(clBtnFace));
     EXPECT_NE(plain.pixelColor(0, h / 2), Colour(clBtnHighlight)) << "the plain bar while Default is current";
+}
+
+TEST_F(ThemeStyle, FloatingWindowBorders) {
+    TFloatingWindowParent window(nullptr);
+    window.resize(120, 80);
+    window.setStyle(Style);
+    Registry.SetCurrentTheme(TTBXMirandaOVTheme::RegisteredName);
+    const QImage image = window.grab().toImage();
+    // The raised edge (highlight inside the outer line), its middle in the
+    // face colour out to the resize border.
+    EXPECT_EQ(image.pixelColor(1, 40), Colour(clBtnHighlight));
+    EXPECT_EQ(image.pixelColor(118, 40), Colour(clBtnShadow));
+    EXPECT_EQ(image.pixelColor(3, 40), Colour(clBtnFace));
 }
 
 TEST(ShowToolbarTheme, InstallsTheStyleOnceAndRefusesUnknownNames) {
