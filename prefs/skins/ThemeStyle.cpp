@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
 #include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
@@ -278,10 +279,16 @@ void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option
                 });
         return;
     }
-    case CE_SizeGrip:
-        Through(painter, rect, clBtnFace,
-                [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintStatusBar(canvas, r, 3); });
+    case CE_SizeGrip: {
+        // In a status bar the grip lies on the bar's graded bottom lines.
+        const bool onStatusBar = widget && qobject_cast<const QStatusBar*>(widget->parentWidget());
+        Through(painter, rect, clBtnFace, [&](TThemeCanvas& canvas, const TThemeRect& r) {
+            if (onStatusBar)
+                theme->PaintStatusBar(canvas, {r.Left, r.Top - 1000, r.Right, r.Bottom}, 0);
+            theme->PaintStatusBar(canvas, r, 3);
+        });
         return;
+    }
     case CE_DockWidgetTitle:
         if (const auto* dock = qstyleoption_cast<const QStyleOptionDockWidget*>(option)) {
             // The caption is the whole rectangle: the panel's frame lies

@@ -119,6 +119,22 @@ TEST_F(ThemeStyle, MenusAndTheStatusBar) {
               Colour(ThemeColors::Blend(clBtnShadow, ThemeColors::SystemColor(21), 70)));
     EXPECT_EQ(bar.pixelColor(100, 1), Colour(ThemeColors::Mix(clBtnShadow, clBtnFace, 128)));
     EXPECT_EQ(bar.pixelColor(100, 12), Colour(clBtnFace));
+
+    // The size grip keeps the bar's bottom lines under it.
+    QStatusBar gripped;
+    gripped.resize(200, 24);
+    gripped.setSizeGripEnabled(true);
+    gripped.setStyle(Style);
+    for (QWidget* child : gripped.findChildren<QWidget*>())
+        child->setStyle(Style);
+    // The grip shows only in a window on screen, laid out.
+    gripped.show();
+    QApplication::processEvents();
+    const QImage withGrip = Grab(gripped);
+    const int bottom = withGrip.height() - 1;
+    const QColor line = Colour(ThemeColors::Mix(clBtnShadow, clBtnFace, 24));
+    EXPECT_EQ(withGrip.pixelColor(100, bottom), line);
+    EXPECT_EQ(withGrip.pixelColor(withGrip.width() - 2, bottom), line);
 }
 
 TEST_F(ThemeStyle, DockPanelCaptions) {
