@@ -614,6 +614,10 @@ TFloatingWindowParent* TDockablePanel::CreateFloatingWindow() {
     return new TFloatingWindowParent(FOwnerForm ? FOwnerForm->window() : nullptr);
 }
 
+QColor TDockablePanel::OwnColor() const {
+    return {};
+}
+
 void TDockablePanel::DrawCaptionBackground(QPainter& painter, const QRect& rect) {
     if (style()->styleHint(SH_PaintsDockPanels, nullptr, this)) {
         QStyleOptionDockWidget option;

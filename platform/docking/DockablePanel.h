@@ -22,6 +22,7 @@
 
 #include "platform/docking/MultiDock.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QPointer>
 #include <QStyle>
@@ -78,6 +79,9 @@ public:
     ~TDockablePanel() override;
 
     QString Caption() const;
+    // The panel's own colour, invalid when it has none; a style that paints
+    // dock panels may paint the caption in it.
+    virtual QColor OwnColor() const;
     void SetCaption(const QString& caption);
 
     // The hosted widget, owned by the panel; setting another frees the old.

@@ -1,5 +1,6 @@
 #include "prefs/skins/ThemeStyle.h"
 
+#include "foundation/ui/SystemColors.h"
 #include "platform/docking/DockablePanel.h"
 #include "prefs/skins/ThemeColors.h"
 #include "prefs/skins/ToolbarTheme.h"
@@ -295,6 +296,8 @@ void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option
             // outside it, the client below.
             TThemeDockPanelInfo info;
             info.IsVertical = !dock->verticalTitleBar;
+            if (const auto* panel = qobject_cast<const TDockablePanel*>(widget))
+                info.Color = FromQColor(panel->OwnColor());
             TThemeEnvironment& env = ThemeEnvironment();
             const int saved = env.SmallCaptionHeight;
             env.SmallCaptionHeight = info.IsVertical ? rect.height() : rect.width();

@@ -503,6 +503,10 @@ const QPixmap& TTbxDockablePanelEx::StripedCaption(const QSize& size, TColor a, 
     return FCaptionCache.last().second;
 }
 
+QColor TTbxDockablePanelEx::OwnColor() const {
+    return ToQColor(FWorkingColor);
+}
+
 void TTbxDockablePanelEx::DrawCaptionBackground(QPainter& painter, const QRect& rect) {
     if (!FCaptionVisible)
         return;

@@ -155,6 +155,21 @@ TEST_F(ThemeStyle, DockPanelCaptions) {
     EXPECT_EQ(themed.pixelColor(themed.width() - 1, h / 2), Colour(clBtnShadow));
     EXPECT_EQ(themed.pixelColor(1, h / 2), Colour(clBtnFace));
     EXPECT_NE(plain.pixelColor(0, h / 2), Colour(clBtnHighlight)) << "the plain bar while Default is current";
+
+    // A panel's own colour is the caption's; black is no colour of its own.
+    struct TColouredPanel : TDockablePanel {
+        QColor Own;
+        QColor OwnColor() const override { return Own; }
+    };
+    for (const QColor& own : {QColor(200, 100, 50), QColor(0, 0, 0)}) {
+        TColouredPanel coloured;
+        coloured.Own = own;
+        coloured.resize(200, 120);
+        coloured.setStyle(Style);
+        const QImage image = coloured.CaptionBar()->grab().toImage();
+        EXPECT_EQ(image.pixelColor(1, image.height() / 2), own == Qt::black ? Colour(clBtnFace) : own)
+            << qPrintable(own.name());
+    }
 }
 
 TEST_F(ThemeStyle, FloatingWindowBorders) {
