@@ -23,13 +23,14 @@ QColor ToColor(TColor color) {
 }
 
 // The theme paints on an image of the rectangle's size, item-local, over
-// the view's colour; the image then goes where the rectangle is.
+// the view's colour (none: over nothing, for parts that only add lines);
+// the image then goes where the rectangle is.
 template <class Paint>
 void Through(QPainter* painter, const QRect& rect, TColor background, Paint paint) {
     if (!painter || rect.isEmpty())
         return;
-    QImage image(rect.size(), QImage::Format_RGB32);
-    image.fill(ToColor(background));
+    QImage image(rect.size(), background == clNone ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(background == clNone ? QColor(Qt::transparent) : ToColor(background));
     TThemeCanvas canvas(image);
     canvas.Font = painter->font();
     paint(canvas, TThemeRect{0, 0, rect.width(), rect.height()});
@@ -158,13 +159,11 @@ void TThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
                 [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintStatusBar(canvas, r, 0); });
         return;
     case PE_FrameStatusBarItem: {
-        // The pane's separator on the background already painted.
-        const QRect line(rect.right() - 2, rect.top(), 1, rect.height());
-        painter->save();
-        painter->setClipRect(line);
-        Through(painter, rect, clBtnFace,
+        // The pane with the theme's pane margins around the item; its
+        // separator falls in the right margin.
+        const TThemeRect m = theme->GetMargins(3);
+        Through(painter, rect.adjusted(-m.Left, 0, m.Right, 0), clNone,
                 [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintStatusBar(canvas, r, 1); });
-        painter->restore();
         return;
     }
     case PE_FrameDockWidget: {
