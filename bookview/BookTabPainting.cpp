@@ -135,14 +135,14 @@ void BlurBitmap(QImage& image, int radius, int passes) {
 }
 
 THighlightSettings THighlightSettings::Read(TTntCustomIniFile& ini) {
-    const QString general = QStringLiteral("general");
+    namespace K = BookViewSettings;
     THighlightSettings s;
-    s.AlphaNormal = ini.ReadInteger(general, QStringLiteral("bkv.highlight.alpha.normal"), s.AlphaNormal);
-    s.AlphaFuzzy = ini.ReadInteger(general, QStringLiteral("bkv.highlight.alpha.fuzzy"), s.AlphaFuzzy);
-    s.LightNormal = ini.ReadInteger(general, QStringLiteral("bkv.highlight.color.light.normal"), s.LightNormal);
-    s.LightFuzzy = ini.ReadInteger(general, QStringLiteral("bkv.highlight.color.light.fuzzy"), s.LightFuzzy);
-    s.DarkNormal = ini.ReadInteger(general, QStringLiteral("bkv.highlight.color.dark.normal"), s.DarkNormal);
-    s.DarkFuzzy = ini.ReadInteger(general, QStringLiteral("bkv.highlight.color.dark.fuzzy"), s.DarkFuzzy);
+    s.AlphaNormal = Config::Read(ini, K::kHighlightAlphaNormal);
+    s.AlphaFuzzy = Config::Read(ini, K::kHighlightAlphaFuzzy);
+    s.LightNormal = Config::Read(ini, K::kHighlightLightNormal);
+    s.LightFuzzy = Config::Read(ini, K::kHighlightLightFuzzy);
+    s.DarkNormal = Config::Read(ini, K::kHighlightDarkNormal);
+    s.DarkFuzzy = Config::Read(ini, K::kHighlightDarkFuzzy);
     return s;
 }
 

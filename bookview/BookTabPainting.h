@@ -5,6 +5,7 @@
 // highlight behind the tab. Pictures and colours only (QtGui); the tab bar
 // calls them while it paints.
 
+#include "bookview/BookViewSettings.h"
 #include "bookview/MarkModulesThread.h"
 #include "foundation/base/ovColors.h"
 #include "store/ModuleFormat.h"
@@ -41,12 +42,12 @@ void BlurBitmap(QImage& image, int radius, int passes);
 // The highlight's opacities (0..255) and colours (ARGB, alpha unused):
 // "light" on skins with dark text, "dark" on skins with light text.
 struct THighlightSettings {
-    int AlphaNormal = 140;
-    int AlphaFuzzy = 60;
-    int32_t LightNormal = -256; // yellow
-    int32_t LightFuzzy = -256;
-    int32_t DarkNormal = -16777216; // black
-    int32_t DarkFuzzy = 1849088;    // 0x1C3700
+    int AlphaNormal = BookViewSettings::kHighlightAlphaNormal.Default();
+    int AlphaFuzzy = BookViewSettings::kHighlightAlphaFuzzy.Default();
+    int32_t LightNormal = BookViewSettings::kHighlightLightNormal.Default(); // yellow
+    int32_t LightFuzzy = BookViewSettings::kHighlightLightFuzzy.Default();
+    int32_t DarkNormal = BookViewSettings::kHighlightDarkNormal.Default(); // black
+    int32_t DarkFuzzy = BookViewSettings::kHighlightDarkFuzzy.Default();   // 0x1C3700
     // The "bkv.highlight.*" keys of [general].
     static THighlightSettings Read(TTntCustomIniFile& ini);
 };

@@ -8,6 +8,9 @@
 
 namespace Snippets {
 
+using BookViewSettings::kSnippet;
+using BookViewSettings::kSnippetRecent;
+
 namespace {
 
 // The first character of the locale's format that is not a letter, a quote
@@ -181,7 +184,7 @@ std::vector<std::pair<QString, QString>> LoadSnippets(TTntCustomIniFile& ini) {
     for (int i = 0; i < keys.Count(); ++i) {
         const QString& key = keys[i];
         if (!IsReservedKey(key))
-            result.emplace_back(key, ini.ReadString(Section, key, QString()));
+            result.emplace_back(key, Config::Read(ini, kSnippet.For(key)));
     }
     std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
         return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
@@ -194,10 +197,10 @@ void UpdateRecent(TTntCustomIniFile& ini, const QString& description) {
     if (!description.isEmpty())
         list.append(description);
     for (int i = 1; i <= 3; ++i) {
-        const QString key = QStringLiteral("MRU.%1").arg(i);
-        const QString name = ini.ReadString(Section, key, QString());
-        if (name.isEmpty() || ini.ReadString(Section, name, QString()).isEmpty()) {
-            ini.DeleteKey(Section, key);
+        const Config::TString recent = kSnippetRecent.For(QString::number(i));
+        const QString name = Config::Read(ini, recent);
+        if (name.isEmpty() || Config::Read(ini, kSnippet.For(name)).isEmpty()) {
+            Config::Delete(ini, recent);
             continue;
         }
         if (!description.isEmpty() && !list.contains(name))
@@ -206,25 +209,25 @@ void UpdateRecent(TTntCustomIniFile& ini, const QString& description) {
     if (description.isEmpty())
         return;
     for (int i = 0; i < 3; ++i) {
-        const QString key = QStringLiteral("MRU.%1").arg(i + 1);
+        const Config::TString recent = kSnippetRecent.For(QString::number(i + 1));
         if (i < list.size())
-            ini.WriteString(Section, key, list[i]);
+            Config::Write(ini, recent, list[i]);
         else
-            ini.DeleteKey(Section, key);
+            Config::Delete(ini, recent);
     }
 }
 
 QStringList RecentSnippets(TTntCustomIniFile& ini) {
     QStringList list;
     for (int i = 1; i <= 3; ++i)
-        list.append(ini.ReadString(Section, QStringLiteral("MRU.%1").arg(i), QString()));
+        list.append(Config::Read(ini, kSnippetRecent.For(QString::number(i))));
     return list;
 }
 
 QString RecentEntryText(TTntCustomIniFile& ini, const QString& name, const QDateTime& when,
                         const QLocale& locale) {
     if (name.left(7).toLower() != QLatin1String("current"))
-        return ini.ReadString(Section, name, QString());
+        return Config::Read(ini, kSnippet.For(name));
     if (name == QLatin1String("Current_Date"))
         return locale.toString(when.date(), QLocale::ShortFormat);
     if (name == QLatin1String("Current_Time"))

@@ -6,6 +6,8 @@
 // inserted last, most recent first. No widgets here: the dialog
 // (uFrmSnippets) and the book view's menu build on it.
 
+#include "bookview/BookViewSettings.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -17,7 +19,8 @@ class TTntCustomIniFile;
 
 namespace Snippets {
 
-inline const QString Section = QStringLiteral("Snippets");
+// The section of the snippets (BookViewSettings::kSnippet and kSnippetRecent).
+inline const QString& Section = BookViewSettings::kSnippet.Section();
 constexpr int MaxSnippets = 50;
 
 // The date-time format language of the placeholders, with the regional

@@ -1,8 +1,8 @@
 #include "bookview/uFmBookTopics.h"
 
 #include "bibleview/BibleViewShell.h"
+#include "bookview/BookViewSettings.h"
 #include "foundation/base/ovExceptions.h"
-#include "foundation/ini/SettingsSections.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/uUtils.h"
@@ -40,7 +40,6 @@ const char* const TfmBookTopics::MimeType = "application/x-orvanto-topics";
 
 namespace {
 
-using SettingsSections::General;
 constexpr int DefaultNodeHeight = 18;
 
 // The children of a topic as the loaded tree has them (none in a flat list).
@@ -584,7 +583,7 @@ void TfmBookTopics::HoverAt(const QPoint& viewportPos) {
         return;
     const QModelIndex index = vt->indexAt(viewportPos);
     const int id = TTopicsModel::TopicId(index);
-    if (id <= 0 || !ConfigReadBool(QStringLiteral("show.tips.on.book.topics.tree"), General, true))
+    if (id <= 0 || !Config::Read(BookViewSettings::kShowTipsOnTopicsTree))
         return;
     // Over the caption, not the blank after it.
     const QRect rect = vt->visualRect(index);

@@ -5,10 +5,10 @@
 #include "bibleview/PrintPreviewService.h"
 #include "bibleview/TBibleSearchBox.h"
 #include "bookview/BookTabPainting.h"
+#include "bookview/BookViewSettings.h"
 #include "bookview/TModuleTabBar.h"
 #include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookTopics.h"
-#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -57,7 +57,7 @@
 
 namespace {
 
-using SettingsSections::General;
+namespace S = BookViewSettings;
 
 // The topic selector's width on the toolbar.
 constexpr int TopicsMinWidth = 80;
@@ -340,7 +340,7 @@ void TFmBookView::CreateToolbars() {
     };
     tlbxModules->DrawTabCaption = [this](QAction* action) { return TabCaptionColor(action); };
     tlbxModules->DrawTabHint = [this](QAction* action) { return TabHint(action); };
-    tlbxModules->ShowHints = [] { return ConfigReadBool(QStringLiteral("bookview.show.tab.hints"), General, true); };
+    tlbxModules->ShowHints = [] { return Config::Read(S::kShowTabHints); };
     CreateTabCommands();
 }
 
@@ -783,7 +783,7 @@ QColor TFmBookView::TabCaptionColor(QAction* action) const {
 }
 
 QString TFmBookView::TabHint(QAction* action) const {
-    if (!ConfigReadBool(QStringLiteral("bookview.show.tab.hints"), General, true))
+    if (!Config::Read(S::kShowTabHints))
         return {};
     const TTabItem* tab = FindTabItem(action);
     if (!tab)
@@ -879,10 +879,6 @@ void TFmBookView::CreateTreeOptions(QMenu* menu) {
 
 namespace {
 
-QString ModuleSection(const TModule& module) {
-    return QStringLiteral("module:") + module.Id();
-}
-
 // Books and modules whose topics have parents keep their hierarchy.
 bool KeepsHierarchy(const TModule& module) {
     return dynamic_cast<const TBook*>(&module) || module.HasHierarchy();
@@ -891,8 +887,7 @@ bool KeepsHierarchy(const TModule& module) {
 } // namespace
 
 int TFmBookView::StoredOrder(const TModule& module) const {
-    TTntCustomIniFile* ini = GetConfigIni();
-    int order = ini ? ini->ReadInteger(ModuleSection(module), QStringLiteral("alpha"), 0) : 0;
+    int order = Config::Read(S::kTopicsOrder.For(module.Id()));
     if (order < 0 || order > TopicHierarchyLevel)
         order = 0;
     return dynamic_cast<const TBook*>(&module) ? TopicHierarchyLevel : order;
@@ -912,8 +907,7 @@ void TFmBookView::SetTopicsOrder(int order, bool force) {
         // What the module took: a hierarchy refuses the groups.
         FShownOrder = module->AlphaTreeLevel();
         RebuildTopicsTree(module);
-        if (TTntCustomIniFile* ini = GetConfigIni())
-            ini->WriteInteger(ModuleSection(*module), QStringLiteral("alpha"), order);
+        Config::Write(S::kTopicsOrder.For(module->Id()), order);
     }
     Utils::RestoreStatusText();
 }

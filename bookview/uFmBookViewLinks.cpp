@@ -5,9 +5,9 @@
 // file or program is ever started from it.
 
 #include "bibleview/TVerseSelectEdit.h"
+#include "bookview/BookViewSettings.h"
 #include "bookview/TModuleTabBar.h"
 #include "bookview/uFmBookView.h"
-#include "foundation/ini/SettingsSections.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/refs/VerseRefDetection.h"
 #include "foundation/system/DebugLog.h"
@@ -27,10 +27,8 @@ using BookViewRules::THistoryRec;
 
 namespace {
 
-using SettingsSections::General;
-
 bool CentreLinkTargets() {
-    return ConfigReadBool(QStringLiteral("bkv.center.link.target"), General, false);
+    return Config::Read(BookViewSettings::kCenterLinkTarget);
 }
 
 // One entry per verse of the range, the first verse first; the Bible views

@@ -5,8 +5,8 @@
 
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/TdataModPopupVerses.h"
+#include "bookview/BookViewSettings.h"
 #include "bookview/uFmBookView.h"
-#include "foundation/ini/SettingsSections.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/refs/VerseRefDetection.h"
@@ -41,8 +41,6 @@
 using namespace BookViewRules;
 
 namespace {
-
-using SettingsSections::General;
 
 const QString SpellingItemPrefix = QStringLiteral("_live_spelling_suggestion_");
 
@@ -193,7 +191,7 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
         } catch (const std::exception&) {
             // A link that cannot be read shows no topic.
         }
-        const int mode = PopupMode(ConfigReadInteger(QStringLiteral("bookview.showpopup.on.links"), General, 1),
+        const int mode = PopupMode(Config::Read(BookViewSettings::kShowPopupOnLinks),
                                    FCurrentModule ? FCurrentModule->GetShowBookPopups()
                                                   : TModule::TBookPopups::ProgramSetting);
         if (link && link->IsValid() && link->ShowAsPopup() && link->IsModuleLink() && link->GetModule() &&

@@ -7,9 +7,9 @@
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/TVerseSelectEdit.h"
+#include "bookview/BookViewSettings.h"
 #include "bookview/uFmBookTopics.h"
 #include "bookview/uFmBookView.h"
-#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
@@ -34,8 +34,6 @@ namespace {
 
 // Where the drop-down's size is kept without an active Bible view.
 const QString TemplateSection = QStringLiteral("tlbx.bibleview.template");
-const QString PopupWidthKey = QStringLiteral("bkv.topics.popup.width");
-const QString PopupHeightKey = QStringLiteral("bkv.topics.popup.height");
 
 // A colour of the palette at the luminance given (0..240), as the lines of
 // the list take it.
@@ -159,13 +157,10 @@ void TFmBookView::CreateTopicSelector() {
         FEvents.OnGetBibleContext(this, volume, section);
         if (section.isEmpty())
             section = TemplateSection;
-        TTntMemIniFileEx* ini = GetConfigIni();
-        int width = std::max(350, edtTopics->width());
-        int height = size.height();
-        if (ini) {
-            width = ini->ReadInteger(section, PopupWidthKey, width);
-            height = ini->ReadInteger(section, PopupHeightKey, height);
-        }
+        const int width =
+            Config::Read(BookViewSettings::kTopicsPopupWidth.For(section),
+                         std::max(BookViewSettings::kTopicsPopupWidth.Default(), edtTopics->width()));
+        const int height = Config::Read(BookViewSettings::kTopicsPopupHeight.For(section), size.height());
         size = QSize(std::max(width, edtTopics->width()), std::max(height, 50));
     };
     popupTopics->OnClosePopup = [this](TFormPopup& popup) {
@@ -180,10 +175,8 @@ void TFmBookView::CreateTopicSelector() {
             FEvents.OnGetBibleContext(this, volume, section);
             if (section.isEmpty())
                 section = TemplateSection;
-            if (TTntMemIniFileEx* ini = GetConfigIni()) {
-                ini->WriteInteger(section, PopupWidthKey, popup.width());
-                ini->WriteInteger(section, PopupHeightKey, popup.height());
-            }
+            Config::Write(BookViewSettings::kTopicsPopupWidth.For(section), popup.width());
+            Config::Write(BookViewSettings::kTopicsPopupHeight.For(section), popup.height());
         }
         // The tree lets go of the module, whose list may be read again.
         fmPopupTopics->LoadModule(nullptr);

@@ -4,11 +4,11 @@
 // clipboard monitor, and snippets are inserted.
 
 #include "bibleview/TdataModPopupVerses.h"
+#include "bookview/BookViewSettings.h"
 #include "bookview/Snippets.h"
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmBookmarks.h"
 #include "bookview/uFrmSnippets.h"
-#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -48,7 +48,7 @@
 #include <mutex>
 #include <utility>
 
-using SettingsSections::General;
+namespace S = BookViewSettings;
 
 namespace {
 
@@ -70,9 +70,9 @@ bool KeepsTag(const std::string& tag) {
 } // namespace
 
 void TFmBookView::UpdateSpellingOptions() {
-    IgnoreLinks = ConfigReadBool(QStringLiteral("spell.ignore.links"), General, true);
-    IgnoreUppercase = ConfigReadBool(QStringLiteral("spell.ignore.uppercase"), General, true);
-    IgnoreWordsWithNumbers = ConfigReadBool(QStringLiteral("spell.ignore.words.with.numbers"), General, true);
+    IgnoreLinks = Config::Read(S::kSpellIgnoreLinks);
+    IgnoreUppercase = Config::Read(S::kSpellIgnoreUppercase);
+    IgnoreWordsWithNumbers = Config::Read(S::kSpellIgnoreWordsWithNumbers);
 }
 
 bool TFmBookView::readerSpellingCheck(const QString& word, bool inLink) {
@@ -157,21 +157,19 @@ void TFmBookView::UpdateSnippetMenu() {
 void TFmBookView::rvActionInsertTable1Execute() {
     if (reader->ReadOnly())
         return;
-    const QString rowsKey = QStringLiteral("table.insert.def.row.count");
-    const QString colsKey = QStringLiteral("table.insert.def.col.count");
     // Negative: a percentage of the document's width, as the table keeps it.
-    const int bestWidth = ConfigReadInteger(QStringLiteral("table.insert.def.bestwidth"), General, -100);
+    const int bestWidth = Config::Read(S::kTableBestWidth);
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("frmInsertTable"));
     dialog.setWindowTitle(QStringLiteral("Insert Table"));
     auto* rows = new QSpinBox(&dialog);
     rows->setObjectName(QStringLiteral("spnRows"));
     rows->setRange(1, 500);
-    rows->setValue(std::clamp(ConfigReadInteger(rowsKey, General, 5), 1, 500));
+    rows->setValue(std::clamp(Config::Read(S::kTableRowCount), 1, 500));
     auto* cols = new QSpinBox(&dialog);
     cols->setObjectName(QStringLiteral("spnCols"));
     cols->setRange(1, 50);
-    cols->setValue(std::clamp(ConfigReadInteger(colsKey, General, 3), 1, 50));
+    cols->setValue(std::clamp(Config::Read(S::kTableColCount), 1, 50));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -191,8 +189,8 @@ void TFmBookView::rvActionInsertTable1Execute() {
     table->CellPadding = 5;
     part.AddItem(QString(), std::move(table));
     reader->InsertDocument(part);
-    GetConfigIni()->WriteInteger(General, rowsKey, rows->value());
-    GetConfigIni()->WriteInteger(General, colsKey, cols->value());
+    Config::Write(S::kTableRowCount, rows->value());
+    Config::Write(S::kTableColCount, cols->value());
 }
 
 namespace {
@@ -419,9 +417,8 @@ void TFmBookView::readerCopy() {
 }
 
 void TFmBookView::UpdateWantTabs() {
-    const bool want = ConfigReadBool(QStringLiteral("bookview.want.tabs"), General, true) && FCurrentModule &&
-                      FCurrentModule->GetIsUserModule() && !reader->ReadOnly() &&
-                      !(HeldKeys() & Qt::ShiftModifier);
+    const bool want = Config::Read(S::kWantTabs) && FCurrentModule && FCurrentModule->GetIsUserModule() &&
+                      !reader->ReadOnly() && !(HeldKeys() & Qt::ShiftModifier);
     reader->SetWantTabs(want);
 }
 

@@ -3,6 +3,7 @@
 // of those values (the reader's colour and margins, the tree's hover and
 // expanding, the zoom reset).
 
+#include "bookview/BookViewSettings.h"
 #include "bookview/TModuleTabBar.h"
 #include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookTopics.h"
@@ -37,34 +38,29 @@
 
 namespace {
 
-using SettingsSections::General;
+namespace S = BookViewSettings;
 const QRect DefaultMargins(QPoint(5, 5), QPoint(5, 0));
-constexpr int DefaultPpi = 96;
+const int DefaultPpi = S::kPixelsPerInch.Default();
 
 // The checked commands kept by name, in the order they are read.
 struct TBoolKey {
-    const char* Key;
+    const Config::TBoolPattern* Key;
     QAction* TFmBookView::*Command;
-    bool Default;
 };
-constexpr TBoolKey BoolKeys[] = {
-    {"bkv.tree.show.popup", &TFmBookView::cmdTreeShowPopup, false},
-    {"bkv.auto.expand", &TFmBookView::cmdTreeAutoExpand, false},
-    {"bkv.fuzzy", &TFmBookView::cmdFuzzyMatching, true},
-    {"bkv.highlight.matching.buttons", &TFmBookView::cmdHighlightButtons, true},
-    {"bkv.multirowtabs", &TFmBookView::cmdTabsInMultipleRows, true},
-    {"bkv.chevronmove", &TFmBookView::cmdMoveChevronItems, true},
-    {"bkv.link.evenifinactive", &TFmBookView::cmdLinkEvenIfInactive, true},
-    {"bkv.link", &TFmBookView::cmdLink, true},
-    {"bkv.link.cmts", &TFmBookView::cmdLinkCmt, true},
-    {"bkv.link.dcts", &TFmBookView::cmdLinkDct, true},
-    {"bkv.show.toc", &TFmBookView::cmdToggleEntries, true},
-    {"bkv.topics.tree.expanded", &TFmBookView::cmdExpandAll, true},
+const TBoolKey BoolKeys[] = {
+    {&S::kTreeShowPopup, &TFmBookView::cmdTreeShowPopup},
+    {&S::kTreeAutoExpand, &TFmBookView::cmdTreeAutoExpand},
+    {&S::kFuzzy, &TFmBookView::cmdFuzzyMatching},
+    {&S::kHighlightMatchingButtons, &TFmBookView::cmdHighlightButtons},
+    {&S::kMultiRowTabs, &TFmBookView::cmdTabsInMultipleRows},
+    {&S::kChevronMove, &TFmBookView::cmdMoveChevronItems},
+    {&S::kLinkEvenIfInactive, &TFmBookView::cmdLinkEvenIfInactive},
+    {&S::kLink, &TFmBookView::cmdLink},
+    {&S::kLinkCommentaries, &TFmBookView::cmdLinkCmt},
+    {&S::kLinkDictionaries, &TFmBookView::cmdLinkDct},
+    {&S::kShowToc, &TFmBookView::cmdToggleEntries},
+    {&S::kTopicsTreeExpanded, &TFmBookView::cmdExpandAll},
 };
-
-QString Key(const char* key) {
-    return QLatin1String(key);
-}
 
 // The dockable panel holding the view, when the program put it in one.
 TDockablePanel* HostPanel(QWidget* view) {
@@ -106,10 +102,7 @@ void TFmBookView::CreateSettingsCommands(QMenu* options) {
     QAction* other = mnuReaderColor->addAction(QStringLiteral("Other color..."));
     other->setObjectName(QStringLiteral("cmdReaderColorOther"));
     connect(other, &QAction::triggered, this, [this] {
-        TTntCustomIniFile* ini = GetConfigIni();
-        const QStringList custom =
-            ini ? ini->ReadString(General, QStringLiteral("custom.colors"), QString()).split(u',', Qt::SkipEmptyParts)
-                : QStringList();
+        const QStringList custom = Config::Read(S::kCustomColors).split(u',', Qt::SkipEmptyParts);
         for (int i = 0; i < custom.size() && i < QColorDialog::customCount(); ++i)
             QColorDialog::setCustomColor(i, QColor::fromString(custom[i]));
         const QColor chosen = QColorDialog::getColor(ToQColor(reader->Color()), this);
@@ -119,8 +112,7 @@ void TFmBookView::CreateSettingsCommands(QMenu* options) {
         QStringList kept;
         for (int i = 0; i < QColorDialog::customCount(); ++i)
             kept << QColorDialog::customColor(i).name();
-        if (ini)
-            ini->WriteString(General, QStringLiteral("custom.colors"), kept.join(u','));
+        Config::Write(S::kCustomColors, kept.join(u','));
     });
     cmdReaderMargins = Command("cmdReaderMargins", QStringLiteral("Reader's margins..."));
     connect(cmdReaderMargins, &QAction::triggered, this, [this] {
@@ -170,11 +162,11 @@ void TFmBookView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
     TTntCustomIniFile* global = GetConfigIni();
     LoadDockPositions(this, global ? *global : ini, section, 1);
 
-    const bool floating = ini.ReadBool(section, QStringLiteral("bkv.always.floating"), false);
+    const bool floating = Config::Read(ini, S::kAlwaysFloating.For(section));
     if (TDockablePanel* host = HostPanel(this); floating && host && host->Floating())
         host->SetDockableTo({});
     for (const TBoolKey& key : BoolKeys)
-        (this->*key.Command)->setChecked(ini.ReadBool(section, Key(key.Key), key.Default));
+        (this->*key.Command)->setChecked(Config::Read(ini, key.Key->For(section)));
     // What the commands' handlers do, once, whether their state changed or not.
     fmTopics->SetHoverMode(cmdTreeShowPopup->isChecked() ? 1 : 2);
     tlbxModules->SetWrapping(cmdTabsInMultipleRows->isChecked());
@@ -182,46 +174,46 @@ void TFmBookView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
     cmdCollapseAll->setChecked(!cmdExpandAll->isChecked());
     cmdToggleEntriesClick(cmdToggleEntries->isChecked());
 
-    SetReaderColor(ini.ReadInteger(section, QStringLiteral("bkv.reader.color"), clNone));
-    const int ppi = ini.ReadInteger(section, QStringLiteral("bkv.ppi"), DefaultPpi);
+    SetReaderColor(Config::Read(ini, S::kReaderColor.For(section)));
+    const int ppi = Config::Read(ini, S::kPixelsPerInch.For(section));
     rvsDyna->SetPixelsPerInch(ppi);
     rvsDefault->SetPixelsPerInch(ppi);
     if (!rvsDyna->TextStyles().empty()) {
         TRVTextStyle& text = rvsDyna->TextStyles()[0];
-        text.FontName = ConfigReadString(QStringLiteral("default.bkv.user.font.name"), General, QStringLiteral("Tahoma"));
-        text.SizeDouble = 2 * ConfigReadInteger(QStringLiteral("default.bkv.user.font.size"), General, 10);
+        text.FontName = Config::Read(S::kDefaultUserFontName);
+        text.SizeDouble = 2 * Config::Read(S::kDefaultUserFontSize);
     }
-    cmdGrabMode->setChecked(ini.ReadBool(section, QStringLiteral("bkv.grab.mode"), false));
+    cmdGrabMode->setChecked(Config::Read(ini, S::kGrabMode.For(section)));
     cmdGrabModeClick();
 
-    const int side = ini.ReadInteger(section, QStringLiteral("bkv.topics.pos"), 0);
+    const int side = Config::Read(ini, S::kTopicsPosition.For(section));
     if (side >= 0 && side < int(std::size(TopicDocks)))
         dckPnlBookContents->DockTo(this->*TopicDocks[side]);
-    dckPnlBookContents->SetDockedWidth(ini.ReadInteger(section, QStringLiteral("bkv.topics.width"), 152));
-    dckPnlBookContents->SetDockedHeight(ini.ReadInteger(section, QStringLiteral("bkv.topics.height"), 300));
+    dckPnlBookContents->SetDockedWidth(Config::Read(ini, S::kTopicsWidth.For(section)));
+    dckPnlBookContents->SetDockedHeight(Config::Read(ini, S::kTopicsHeight.For(section)));
 
-    cmdAutoResizeImages->setChecked(ini.ReadBool(section, QStringLiteral("image.autosize"), true));
-    const int fit = ini.ReadInteger(section, QStringLiteral("image.autosize.mode"), 1);
+    cmdAutoResizeImages->setChecked(Config::Read(ini, S::kImageAutoSize.For(section)));
+    const int fit = Config::Read(ini, S::kImageAutoSizeMode.For(section));
     cmdAutoResizeBoth->setChecked(fit == 1);
     cmdAutoResizeWidth->setChecked(fit == 2);
     cmdAutoResizeHeight->setChecked(fit == 3);
-    cmdShowBCVButtons->setChecked(ini.ReadBool(section, QStringLiteral("bkv.show.bcv.buttons"), true));
+    cmdShowBCVButtons->setChecked(Config::Read(ini, S::kShowBcvButtons.For(section)));
 
     const QRect margins =
-        GlobalUtils::StrToRect(ini.ReadString(section, QStringLiteral("bkv.page.margins"), QString()), DefaultMargins);
+        GlobalUtils::StrToRect(Config::Read(ini, S::kPageMargins.For(section)), DefaultMargins);
     int left = 0, top = 0, right = 0, bottom = 0;
     margins.getCoords(&left, &top, &right, &bottom);
     reader->SetMargins(left, top, right, bottom);
 
     // The placements the reader has; the others are kept as they were read.
-    FBackgroundStyle = ini.ReadInteger(section, QStringLiteral("bkv.background.style"), 0);
+    FBackgroundStyle = Config::Read(ini, S::kBackgroundStyle.For(section));
     if (FBackgroundStyle >= 0 && FBackgroundStyle <= int(TBackgroundStyle::bsCentered))
         reader->SetBackgroundStyle(TBackgroundStyle(FBackgroundStyle));
-    SetBackgroundImage(ini.ReadString(section, QStringLiteral("bkv.background.image"), QString()));
+    SetBackgroundImage(Config::Read(ini, S::kBackgroundImage.For(section)));
 
     auto layout = std::make_unique<TTabsLayout>();
     try {
-        const QString name = ini.ReadString(section, QStringLiteral("bkv.layout"), QString());
+        const QString name = Config::Read(ini, S::kLayout.For(section));
         layout->LoadFromIni(ini, name.isEmpty() ? section : TTabsLayout::LayoutPrefix + name,
                             TTabsLayout::LayoutPrefix);
     } catch (...) {
@@ -233,14 +225,14 @@ void TFmBookView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
     }
     ApplyLayout(std::move(layout));
 
-    const QString moduleId = ini.ReadString(section, QStringLiteral("bkv.active.module"), QString());
+    const QString moduleId = Config::Read(ini, S::kActiveModule.For(section));
     if (!moduleId.isEmpty()) {
         TModule* module = ModuleManager() ? ModuleManager()->FindModule(moduleId, TModuleKind::Any, false) : nullptr;
         // A module that is gone shows nothing.
         if (module && SelectTab(module)) {
-            DisplayTopic(ini.ReadInteger(section, QStringLiteral("bkv.active.module.tid"), -1), module, dtForce);
+            DisplayTopic(Config::Read(ini, S::kActiveTopic.For(section)), module, dtForce);
             try {
-                reader->SetVScrollPos(ini.ReadInteger(section, QStringLiteral("bkv.active.module.vscrollpos"), 0));
+                reader->SetVScrollPos(Config::Read(ini, S::kActiveScrollPos.For(section)));
             } catch (...) {
                 DebugLogCaught(QStringLiteral("Book view: restoring the scroll position"));
             }
@@ -251,25 +243,26 @@ void TFmBookView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
 
 void TFmBookView::SaveSettings(TTntCustomIniFile& ini, const QString& section) {
     if (TDockablePanel* host = HostPanel(this))
-        ini.WriteBool(section, QStringLiteral("bkv.always.floating"), host->DockableTo() == TDockableTo());
+        Config::Write(ini, S::kAlwaysFloating.For(section), host->DockableTo() == TDockableTo());
     for (const TBoolKey& key : BoolKeys)
-        ini.WriteBool(section, Key(key.Key), (this->*key.Command)->isChecked());
+        Config::Write(ini, key.Key->For(section), (this->*key.Command)->isChecked());
 
-    ini.DeleteKey(section, QStringLiteral("bkv.layout"));
+    Config::Delete(ini, S::kLayout.For(section));
     if (!FLayout->Name().isEmpty())
-        ini.WriteString(section, QStringLiteral("bkv.layout"), FLayout->Name());
+        Config::Write(ini, S::kLayout.For(section), FLayout->Name());
     else
         FLayout->SaveToIni(ini, section);
 
-    ini.WriteInteger(section, QStringLiteral("bkv.reader.color"), reader->Color());
-    ini.WriteInteger(section, QStringLiteral("bkv.ppi"), rvsDyna->PixelsPerInch() > 0 ? rvsDyna->PixelsPerInch() : DefaultPpi);
-    ini.WriteBool(section, QStringLiteral("bkv.grab.mode"), cmdGrabMode->isChecked());
-    ini.WriteBool(section, QStringLiteral("bkv.show.bcv.buttons"), cmdShowBCVButtons->isChecked());
+    Config::Write(ini, S::kReaderColor.For(section), reader->Color());
+    Config::Write(ini, S::kPixelsPerInch.For(section),
+                  rvsDyna->PixelsPerInch() > 0 ? rvsDyna->PixelsPerInch() : DefaultPpi);
+    Config::Write(ini, S::kGrabMode.For(section), cmdGrabMode->isChecked());
+    Config::Write(ini, S::kShowBcvButtons.For(section), cmdShowBCVButtons->isChecked());
     // Without a module shown the last one stays.
     if (FDisplayedModule) {
-        ini.WriteString(section, QStringLiteral("bkv.active.module"), FDisplayedModule->Id());
-        ini.WriteInteger(section, QStringLiteral("bkv.active.module.tid"), FCurrentTopic);
-        ini.WriteInteger(section, QStringLiteral("bkv.active.module.vscrollpos"), reader->VScrollPos());
+        Config::Write(ini, S::kActiveModule.For(section), FDisplayedModule->Id());
+        Config::Write(ini, S::kActiveTopic.For(section), FCurrentTopic);
+        Config::Write(ini, S::kActiveScrollPos.For(section), reader->VScrollPos());
     }
 
     int side = 0;
@@ -277,9 +270,9 @@ void TFmBookView::SaveSettings(TTntCustomIniFile& ini, const QString& section) {
         if (!dckPnlBookContents->Floating() && dckPnlBookContents->CurrentDock() == this->*TopicDocks[i])
             side = i;
     const int width = dckPnlBookContents->DockedWidth(), height = dckPnlBookContents->DockedHeight();
-    ini.WriteInteger(section, QStringLiteral("bkv.topics.pos"), side);
-    ini.WriteInteger(section, QStringLiteral("bkv.topics.width"), width);
-    ini.WriteInteger(section, QStringLiteral("bkv.topics.height"), height);
+    Config::Write(ini, S::kTopicsPosition.For(section), side);
+    Config::Write(ini, S::kTopicsWidth.For(section), width);
+    Config::Write(ini, S::kTopicsHeight.For(section), height);
     // The panel fits inside the reader again; what was written is its size
     // before.
     if (reader->height() > 0 && reader->width() > 0) {
@@ -288,14 +281,16 @@ void TFmBookView::SaveSettings(TTntCustomIniFile& ini, const QString& section) {
             dckPnlBookContents->SetDockedWidth(reader->width() - 10);
     }
 
-    ini.WriteBool(section, QStringLiteral("image.autosize"), cmdAutoResizeImages->isChecked());
-    ini.WriteInteger(section, QStringLiteral("image.autosize.mode"),
-                     cmdAutoResizeBoth->isChecked() ? 1 : cmdAutoResizeWidth->isChecked() ? 2 : 3);
-    ini.WriteString(section, QStringLiteral("bkv.background.image"), FBackgroundImage);
-    ini.WriteInteger(section, QStringLiteral("bkv.background.style"), FBackgroundStyle & 0x7FFFFFFF);
+    Config::Write(ini, S::kImageAutoSize.For(section), cmdAutoResizeImages->isChecked());
+    Config::Write(ini, S::kImageAutoSizeMode.For(section),
+                  cmdAutoResizeBoth->isChecked()    ? 1
+                  : cmdAutoResizeWidth->isChecked() ? 2
+                                                    : 3);
+    Config::Write(ini, S::kBackgroundImage.For(section), FBackgroundImage);
+    Config::Write(ini, S::kBackgroundStyle.For(section), FBackgroundStyle & 0x7FFFFFFF);
     QRect margins;
     margins.setCoords(reader->LeftMargin(), reader->TopMargin(), reader->RightMargin(), reader->BottomMargin());
-    ini.WriteString(section, QStringLiteral("bkv.page.margins"), GlobalUtils::RectToStr(margins));
+    Config::Write(ini, S::kPageMargins.For(section), GlobalUtils::RectToStr(margins));
 
     TTntCustomIniFile* global = GetConfigIni();
     SaveDockPositions(this, global ? *global : ini, section, 1);

@@ -5,6 +5,7 @@
 #include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/TdataModPopupVerses.h"
 #include "bookview/BookSearchMarks.h"
+#include "bookview/BookViewSettings.h"
 #include "bookview/uFmBookTopics.h"
 #include "bookview/uFmBookView.h"
 #include "foundation/ini/SettingsSections.h"
@@ -350,8 +351,8 @@ void TFmBookView::RestartLiveSpelling() {
     reader->StopLiveSpelling();
     tools.StopLiveSpelling(*reader);
     if (tools.SpellCheckerReady() && FCurrentModule && FCurrentModule->GetIsUserModule() &&
-        !reader->ReadOnly() && ConfigReadBool(QStringLiteral("spell.live"), General, true)) {
-        const std::int32_t color = ConfigReadInteger(QStringLiteral("spell.underline.color"), General, 255);
+        !reader->ReadOnly() && Config::Read(BookViewSettings::kSpellLive)) {
+        const std::int32_t color = Config::Read(BookViewSettings::kSpellUnderlineColor);
         reader->StartLiveSpelling(ToQColor(TColor(color)));
         tools.StartLiveSpelling(*reader, color);
     }
@@ -644,7 +645,7 @@ bool TFmBookView::ShowTopic(TModule* module, int topicId, bool ask, bool force, 
     // Marks go into a document read afresh, never over those of another search.
     DisplayTopic(topicId, module, marking ? dtForce : 0);
     if (!anchor.isEmpty())
-        RvGoToCheckpoint(*reader, anchor, ConfigReadBool(QStringLiteral("bkv.center.link.target"), General, false));
+        RvGoToCheckpoint(*reader, anchor, Config::Read(BookViewSettings::kCenterLinkTarget));
     if (marking) {
         TRVDocument& document = reader->Document();
         for (const QString& word : params->Words)

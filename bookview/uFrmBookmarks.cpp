@@ -1,6 +1,6 @@
 #include "bookview/uFrmBookmarks.h"
 
-#include "foundation/ini/SettingsSections.h"
+#include "bookview/BookViewSettings.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -34,7 +34,7 @@ namespace {
 
 QPointer<TfrmBookmarks> BookmarksInstance;
 const QString PlacementSection = QStringLiteral("Bookmarks");
-const QString DefaultPattern = QStringLiteral("bkm%d");
+const QString& DefaultPattern = BookViewSettings::kAutoBookmarkPattern.Default();
 
 bool IsEnglishLetter(QChar c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -260,9 +260,7 @@ void TfrmBookmarks::TntFormShow() {
         QStringList captions;
         for (int i = 0; i < lst->topLevelItemCount(); ++i)
             captions << lst->topLevelItem(i)->text(0);
-        txtName->setText(ProposeName(ConfigReadString(QStringLiteral("auto.bookmark.pattern"),
-                                                      SettingsSections::General, DefaultPattern),
-                                     captions));
+        txtName->setText(ProposeName(Config::Read(BookViewSettings::kAutoBookmarkPattern), captions));
         txtName->selectAll();
     }
     raise();

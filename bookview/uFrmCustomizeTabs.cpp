@@ -1,6 +1,7 @@
 #include "bookview/uFrmCustomizeTabs.h"
 
 #include "bookview/CustomTabsTree.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -55,7 +56,7 @@ QString NewRecordId(const TTabsLayout& layout, const std::function<int()>& draw)
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using SettingsSections::General;
 const QString& Prefix = TTabsLayout::LayoutPrefix;
 
 } // namespace

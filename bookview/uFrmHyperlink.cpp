@@ -1,6 +1,7 @@
 #include "bookview/uFrmHyperlink.h"
 
 #include "bibleview/TVerseSelectEdit.h"
+#include "bookview/BookViewSettings.h"
 #include "bookview/uFrmBookmarks.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
@@ -54,7 +55,7 @@ QPointer<TfrmHyperlink> HyperlinkInstance;
 // The warning about a target module without an id of its own: once a run.
 bool WarnedAboutMissingId = false;
 
-const QString GeneralSection = QStringLiteral("general");
+namespace S = BookViewSettings;
 
 QString FileBaseName(const QString& path) {
     return QFileInfo(path).completeBaseName();
@@ -404,16 +405,14 @@ void TfrmHyperlink::InitFromLink(const std::string& target, TModule* currentModu
             cmdCancel->setFocus(Qt::OtherFocusReason);
     }
     // A stored default replaces the colours taken from the link.
-    const auto readColour = [](TOvColorButton* button, const char* key) {
-        button->SetColor(
-            TColor(ConfigReadInteger(QString::fromLatin1(key), GeneralSection, int(button->Color()))));
+    const auto readColour = [](TOvColorButton* button, const Config::TInt& setting) {
+        button->SetColor(TColor(Config::Read(setting, int(button->Color()))));
     };
-    readColour(clrText, "bookview.link.color");
-    readColour(clrTextBack, "bookview.link.backcolor");
-    readColour(clrHover, "bookview.link.hovercolor");
-    readColour(clrHoverBack, "bookview.link.hoverbackcolor");
-    chkUnderline->setChecked(
-        ConfigReadBool(QStringLiteral("bookview.link.underline"), GeneralSection, chkUnderline->isChecked()));
+    readColour(clrText, S::kLinkColor);
+    readColour(clrTextBack, S::kLinkBackColor);
+    readColour(clrHover, S::kLinkHoverColor);
+    readColour(clrHoverBack, S::kLinkHoverBackColor);
+    chkUnderline->setChecked(Config::Read(S::kLinkUnderline, chkUnderline->isChecked()));
     UpdateOK();
 }
 
@@ -662,9 +661,7 @@ void TfrmHyperlink::BuildTopicLink() {
     }
     txtTarget->setText(HyperlinkRules::BuildTopicLink(choice));
     const bool commentary = choice.Kind == TModuleKind::Commentary;
-    const QString pattern = ConfigReadString(commentary ? QStringLiteral("hyperlink.cmt.def")
-                                                        : QStringLiteral("hyperlink.dct.def"),
-                                             GeneralSection, QStringLiteral("%s: %s"));
+    const QString pattern = Config::Read(commentary ? S::kLinkTextCommentary : S::kLinkTextOther);
     const QString what =
         commentary ? GlobalUtils::BCVRToDisplayText(choice.VerseRange, 3).trimmed() : choice.Caption;
     SetDefaultText(FormatMessage(pattern, {FTargetModule->Abbreviation(), what}));
@@ -684,15 +681,11 @@ void TfrmHyperlink::cmdDefaultTextClick() {
 }
 
 void TfrmHyperlink::cmdSetAsDefaultClick() {
-    TTntMemIniFileEx* ini = GetConfigIni();
-    if (!ini)
-        return;
-    ini->WriteInteger(GeneralSection, QStringLiteral("bookview.link.color"), int(clrText->Color()));
-    ini->WriteInteger(GeneralSection, QStringLiteral("bookview.link.backcolor"), int(clrTextBack->Color()));
-    ini->WriteInteger(GeneralSection, QStringLiteral("bookview.link.hovercolor"), int(clrHover->Color()));
-    ini->WriteInteger(GeneralSection, QStringLiteral("bookview.link.hoverbackcolor"),
-                      int(clrHoverBack->Color()));
-    ini->WriteBool(GeneralSection, QStringLiteral("bookview.link.underline"), chkUnderline->isChecked());
+    Config::Write(S::kLinkColor, int(clrText->Color()));
+    Config::Write(S::kLinkBackColor, int(clrTextBack->Color()));
+    Config::Write(S::kLinkHoverColor, int(clrHover->Color()));
+    Config::Write(S::kLinkHoverBackColor, int(clrHoverBack->Color()));
+    Config::Write(S::kLinkUnderline, chkUnderline->isChecked());
 }
 
 void TfrmHyperlink::cmdDeleteClick() {

@@ -1,5 +1,6 @@
 #include "bookview/uFrmSnippets.h"
 
+#include "bookview/BookViewSettings.h"
 #include "bookview/Snippets.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
@@ -223,7 +224,7 @@ void TfrmSnippets::cmdSnippetsAddClick() {
         Ask(GetMessageText("rc_snip_badname"), MB_OK | MB_ICONWARNING);
         return;
     }
-    FIni.WriteString(Snippets::Section, name, edValue->text());
+    Config::Write(FIni, BookViewSettings::kSnippet.For(name), edValue->text());
     LoadSnippets();
 }
 
@@ -235,8 +236,8 @@ void TfrmSnippets::cmdSnippetsUpdateClick() {
         Ask(GetMessageText("rc_snip_badname"), MB_OK | MB_ICONWARNING);
         return;
     }
-    FIni.DeleteKey(Snippets::Section, sgSnippets->item(FRow - 1, 1)->text());
-    FIni.WriteString(Snippets::Section, name, edValue->text());
+    Config::Delete(FIni, BookViewSettings::kSnippet.For(sgSnippets->item(FRow - 1, 1)->text()));
+    Config::Write(FIni, BookViewSettings::kSnippet.For(name), edValue->text());
     LoadSnippets();
 }
 
@@ -246,7 +247,7 @@ void TfrmSnippets::cmdSnippetsDeleteClick() {
     const QString name = sgSnippets->item(FRow - 1, 1)->text();
     if (Ask(FormatMessage(GetMessageText("rc_snip_del_conf"), {name}), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    FIni.DeleteKey(Snippets::Section, name);
+    Config::Delete(FIni, BookViewSettings::kSnippet.For(name));
     LoadSnippets();
     SelectRow(FRow);
 }

@@ -1,5 +1,6 @@
 #include "bookview/layouts/uTabsLayout.h"
 
+#include "bookview/layouts/TabsLayoutSettings.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
@@ -7,23 +8,26 @@
 #include "store/TModuleManager.h"
 
 #include <QSet>
-
 #include <algorithm>
 
 namespace {
 
-const QString KeyPrefix = QStringLiteral("btl.");
+namespace S = TabsLayoutSettings;
+
 const QString BuiltInPrefix = QStringLiteral("rc_");
 const QString AlphaGroupSuffix = QStringLiteral("_group_alpha_");
 
 // The keys of a virtual layout's kinds.
 struct TKindKey {
     TModuleKind Kind;
-    const char* Key;
+    const Config::TBoolPattern* Key;
 };
-constexpr TKindKey KindKeys[] = {
-    {TModuleKind::Dictionary, "btl.dct"}, {TModuleKind::Commentary, "btl.cmt"}, {TModuleKind::Book, "btl.book"},
-    {TModuleKind::Media, "btl.media"},    {TModuleKind::ReadingPlan, "btl.plan"},
+const TKindKey KindKeys[] = {
+    {TModuleKind::Dictionary, &S::kKindDictionaries},
+    {TModuleKind::Commentary, &S::kKindCommentaries},
+    {TModuleKind::Book, &S::kKindBooks},
+    {TModuleKind::Media, &S::kKindMedia},
+    {TModuleKind::ReadingPlan, &S::kKindReadingPlans},
 };
 
 // The groups of BuildByModuleType, in their order.
@@ -51,8 +55,10 @@ bool Excluded(const TModule& module, TModuleKinds excluded) {
     return (ModuleKindBit(module.GetModuleKind()) & excluded) != 0;
 }
 
-QString Key(const char* pattern, int index) {
-    return QString::fromLatin1(pattern).arg(index);
+// The setting of the item at the index in the section.
+template <typename T>
+Config::TSetting<T> ItemKey(const Config::TPattern<T>& pattern, const QString& section, int index) {
+    return pattern.For(section, QString::number(index));
 }
 
 // The first character of the text, a surrogate pair kept whole.
@@ -235,55 +241,55 @@ void TTabsLayout::BuildVirtual(TModuleKinds kinds, bool typeOrder) {
 
 void TTabsLayout::SaveToIni(TTntCustomIniFile& ini, const QString& section) const {
     // The saved form goes, whatever name it had; its list keys come along.
-    const QString saved = FindLayoutSection(ini, section, KeyPrefix);
+    const QString saved = FindLayoutSection(ini, section, S::KeyPrefix);
     TTntStringList lines;
     ini.ReadSectionValues(saved, lines);
     ini.EraseSection(saved);
     for (int i = 0; i < lines.Count(); ++i)
-        if (!lines.Names(i).startsWith(KeyPrefix, Qt::CaseInsensitive))
+        if (!lines.Names(i).startsWith(S::KeyPrefix, Qt::CaseInsensitive))
             ini.WriteString(section, lines.Names(i), lines.ValueFromIndex(i));
 
     if (FVirtual) {
-        ini.WriteBool(section, QStringLiteral("btl.virtual"), true);
+        Config::Write(ini, S::kVirtual.For(section), true);
         for (const TKindKey& kind : KindKeys)
             if (ModuleKindBit(kind.Kind) & FKinds)
-                ini.WriteBool(section, QLatin1String(kind.Key), true);
-        ini.WriteBool(section, QStringLiteral("btl.order.alpha"), !FTypeOrder);
+                Config::Write(ini, kind.Key->For(section), true);
+        Config::Write(ini, S::kOrderAlpha.For(section), !FTypeOrder);
         return;
     }
     int i = 0;
     for (const TTabLayoutRec& item : FItems) {
         if (!item.Visible)
             continue;
-        ini.WriteString(section, Key("btl.%1.id", i), item.Id);
-        ini.WriteString(section, Key("btl.%1.pid", i), item.ParentId);
+        Config::Write(ini, ItemKey(S::kItemId, section, i), item.Id);
+        Config::Write(ini, ItemKey(S::kItemParentId, section, i), item.ParentId);
         if (!item.Module)
-            ini.WriteString(section, Key("btl.%1.caption", i), item.Caption);
-        ini.WriteBool(section, Key("btl.%1.visible", i), true);
+            Config::Write(ini, ItemKey(S::kItemCaption, section, i), item.Caption);
+        Config::Write(ini, ItemKey(S::kItemVisible, section, i), true);
         if (item.Module)
-            ini.WriteString(section, Key("btl.%1.modid", i), item.Module->Id());
+            Config::Write(ini, ItemKey(S::kItemModuleId, section, i), item.Module->Id());
         ++i;
     }
 }
 
 void TTabsLayout::LoadFromIni(TTntCustomIniFile& ini, const QString& section, const QString& prefix) {
     const QString found = FindLayoutSection(ini, section, prefix);
-    if (ini.ReadBool(found, QStringLiteral("btl.virtual"), false)) {
+    if (Config::Read(ini, S::kVirtual.For(found))) {
         TModuleKinds kinds = 0;
         for (const TKindKey& kind : KindKeys)
-            if (ini.ReadBool(found, QLatin1String(kind.Key), false))
+            if (Config::Read(ini, kind.Key->For(found)))
                 kinds |= ModuleKindBit(kind.Kind);
-        BuildVirtual(kinds, !ini.ReadBool(found, QStringLiteral("btl.order.alpha"), true));
+        BuildVirtual(kinds, !Config::Read(ini, S::kOrderAlpha.For(found)));
     } else {
         TModuleManager* manager = ModuleManager();
         for (int i = 0;; ++i) {
-            const QString id = ini.ReadString(found, Key("btl.%1.id", i), QString());
+            const QString id = Config::Read(ini, ItemKey(S::kItemId, found, i));
             if (id.isEmpty())
                 break;
-            TTabLayoutRec item = NewItem(id, ini.ReadString(found, Key("btl.%1.pid", i), QString()),
-                                         ini.ReadBool(found, Key("btl.%1.visible", i), true),
-                                         ini.ReadString(found, Key("btl.%1.caption", i), QString()), nullptr);
-            const QString moduleId = ini.ReadString(found, Key("btl.%1.modid", i), QString());
+            TTabLayoutRec item = NewItem(id, Config::Read(ini, ItemKey(S::kItemParentId, found, i)),
+                                         Config::Read(ini, ItemKey(S::kItemVisible, found, i)),
+                                         Config::Read(ini, ItemKey(S::kItemCaption, found, i)), nullptr);
+            const QString moduleId = Config::Read(ini, ItemKey(S::kItemModuleId, found, i));
             if (TModule* module = manager ? manager->FindModule(moduleId, TModuleKind::Any, false) : nullptr) {
                 item.Module = module;
                 item.Caption = module->Abbreviation();
@@ -332,8 +338,9 @@ QList<TLayoutListEntry> TTabsLayout::ListLayouts(TTntCustomIniFile& ini, bool in
         const QString name = section.mid(prefix.size());
         if (!includeBuiltIn && name.startsWith(BuiltInPrefix))
             continue;
-        const TLayoutListEntry layout{LocalizeLayoutName(name), ini.ReadBool(section, QStringLiteral("visible"), true)};
-        const int order = ini.ReadInteger(section, QStringLiteral("order"), 0);
+        const TLayoutListEntry layout{LocalizeLayoutName(name),
+                                      Config::Read(ini, S::kListVisible.For(section))};
+        const int order = Config::Read(ini, S::kListOrder.For(section));
         // Kept once per order and name, the first met.
         const bool known = std::any_of(entries.begin(), entries.end(), [&](const TEntry& e) {
             return e.Order == order && e.Layout.Name.compare(layout.Name, Qt::CaseInsensitive) == 0;
@@ -358,8 +365,8 @@ void TTabsLayout::SaveLayoutOrder(const QList<TLayoutListEntry>& layouts, TTntCu
         const QString section = FindLayoutSection(ini, prefix + layouts[k].Name, prefix);
         if (!ini.SectionExists(section))
             continue;
-        ini.WriteBool(section, QStringLiteral("visible"), layouts[k].Visible);
-        ini.WriteInteger(section, QStringLiteral("order"), k + 1);
+        Config::Write(ini, S::kListVisible.For(section), layouts[k].Visible);
+        Config::Write(ini, S::kListOrder.For(section), k + 1);
     }
 }
 

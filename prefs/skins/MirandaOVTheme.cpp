@@ -1,6 +1,7 @@
 #include "prefs/skins/MirandaOVTheme.h"
 
 #include "prefs/skins/ThemeColors.h"
+#include "prefs/skins/ThemeDraw.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -39,14 +40,6 @@ TColor Step(TColor p, TColor k, int i, int n) {
 }
 
 constexpr int RoundBoxInsets[11] = {3, 1, 1, 0, 0, 0, 0, 0, 1, 1, 3};
-
-// The platform's small-caption font: bold removed, at least 8 points.
-QFont SmallCaptionFont(QFont font) {
-    font.setBold(false);
-    if (font.pointSize() > 0 && font.pointSize() < 8)
-        font.setPointSize(8);
-    return font;
-}
 
 } // namespace
 
@@ -447,7 +440,8 @@ void TTBXMirandaOVTheme::PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, c
 }
 
 void TTBXMirandaOVTheme::PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& handed,
-                                          const TThemeRect& parent) {
+                                          const TThemePopupInfo& popup) {
+    const TThemeRect& parent = popup.ParentItem;
     canvas.Frame(handed, PopupFrameColor);
     const TThemeRect r = handed.Inflated(-1);
     canvas.Fill(r, PopupColor);
@@ -483,7 +477,7 @@ void TTBXMirandaOVTheme::PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect
     }
 }
 
-void TTBXMirandaOVTheme::PaintDock(TThemeCanvas& canvas, const TThemeRect& dock) {
+void TTBXMirandaOVTheme::PaintDock(TThemeCanvas& canvas, const TThemeRect&, const TThemeRect& dock, int) {
     // The grown rectangle's outline is the canvas pen's; its fill clBtnFace.
     canvas.Fill(dock, clBtnFace);
 }
@@ -606,9 +600,9 @@ void TTBXMirandaOVTheme::PaintFrameControl(TThemeCanvas& canvas, const TThemeRec
     }
 }
 
-void TTBXMirandaOVTheme::PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r,
-                                       const TThemeItemInfo& item) {
-    const int w = ThemeEnvironment().MenuCheckWidth;
+void TTBXMirandaOVTheme::PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                                       int checkWidth) {
+    const int w = checkWidth;
     const bool showsImage = item.ImageWidth > 0 || item.Selected;
     TThemeRect f = r;
     if (showsImage)
@@ -634,7 +628,7 @@ void TTBXMirandaOVTheme::PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r
         PaintButton(canvas, {r.Left, r.Top, r.Left + item.PopupMargin, r.Bottom}, item);
 }
 
-QPoint TTBXMirandaOVTheme::GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) {
+QPoint TTBXMirandaOVTheme::GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) const {
     if (!stateDrawingList && item.Enabled && Hovered(item) && !item.Selected &&
         (!item.Pushed || item.IsPopupParent))
         return {-1, -1};
@@ -642,7 +636,8 @@ QPoint TTBXMirandaOVTheme::GetImageOffset(const TThemeItemInfo& item, bool state
 }
 
 void TTBXMirandaOVTheme::PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& handed,
-                                            const TToolbarInfo& info, int g, TThemeRect closeButton) {
+                                            const TToolbarInfo& info) {
+    const int g = info.GripSize;
     TThemeRect r = handed;
     const bool menuBar = IsMenuBar(info.ViewType);
     if (info.BorderStyle == 1) {
@@ -659,9 +654,9 @@ void TTBXMirandaOVTheme::PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRe
             canvas.Line({r.Right - 1, r.Top + 1}, {r.Right - 1, r.Bottom - 1}, clBtnShadow);
             r = r.Inflated(-2);
         }
-    } else {
-        // The canvas's current brush: the tool bar's colour here.
-        canvas.Fill(r, ToolbarColor);
+    } else if (!info.BrushClear) {
+        // The canvas's current brush.
+        canvas.Fill(r, info.Brush);
     }
     if (!info.AllowDrag)
         return;
@@ -695,17 +690,17 @@ void TTBXMirandaOVTheme::PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRe
         }
     }
     if (closeShown) {
-        TThemeRect q = closeButton;
+        TThemeRect q = info.CloseButton;
         q.Bottom -= 2;
         if (info.IsVertical)
             q.Left += 2;
         else
             q.Right -= 2;
         if (info.CloseButtonState & 4) {
-            canvas.Edge(q, TThemeCanvas::SunkenOuter);
+            ThemeDraw::SunkenOuter(canvas, q);
             q = {q.Left + 1, q.Top + 1, q.Right + 1, q.Bottom + 1};
         } else if (info.CloseButtonState & 2) {
-            canvas.Edge(q, TThemeCanvas::RaisedInner);
+            ThemeDraw::RaisedInner(canvas, q);
         }
         canvas.Pattern((q.Left + q.Right - 7) / 2, (q.Top + q.Bottom - 7) / 2, 7,
                        {0x00, 0xCC, 0x78, 0x30, 0x78, 0xCC, 0x00}, clBtnText);
@@ -732,8 +727,10 @@ void TTBXMirandaOVTheme::PaintEditFrame(TThemeCanvas& canvas, const TThemeRect& 
     }
 }
 
-void TTBXMirandaOVTheme::PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, TThemeItemInfo item,
-                                         const TEditButtonInfo& button) {
+void TTBXMirandaOVTheme::PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r,
+                                         const TThemeItemInfo& handed, const TEditButtonInfo& button) {
+    // The pushed flag changes for each spin half.
+    TThemeItemInfo item = handed;
     using namespace MirandaDraw;
     const bool embedded = IsEmbedded(item.ViewType);
     const auto pressedLook = [&](TThemeRect q) {
@@ -876,7 +873,7 @@ void TTBXMirandaOVTheme::PaintDockPanelNCArea(TThemeCanvas& canvas, const TTheme
         return;
     TThemeRect a = info.IsVertical ? TThemeRect{r.Left, r.Top, r.Right, r.Top + ch}
                                    : TThemeRect{r.Left, r.Top, r.Left + ch, r.Bottom};
-    canvas.Edge(a, TThemeCanvas::RaisedInner);
+    ThemeDraw::RaisedInner(canvas, a);
     a = a.Inflated(-1);
     const auto background = [&](const TThemeRect& q) {
         if (styles)
@@ -900,10 +897,10 @@ void TTBXMirandaOVTheme::PaintDockPanelNCArea(TThemeCanvas& canvas, const TTheme
         else
             q.Bottom -= 1;
         if (info.CloseButtonState & 4) {
-            canvas.Edge(q, TThemeCanvas::SunkenOuter);
+            ThemeDraw::SunkenOuter(canvas, q);
             q = {q.Left + 1, q.Top + 1, q.Right + 1, q.Bottom + 1};
         } else if (info.CloseButtonState & 2) {
-            canvas.Edge(q, TThemeCanvas::RaisedInner);
+            ThemeDraw::RaisedInner(canvas, q);
         }
         q = q.Inflated(-2);
         canvas.Pattern((q.Left + q.Right - 7) / 2, (q.Top + q.Bottom - 7) / 2, 8,
@@ -919,127 +916,80 @@ void TTBXMirandaOVTheme::PaintDockPanelNCArea(TThemeCanvas& canvas, const TTheme
     }
     if (info.Caption.isEmpty() || a.IsEmpty())
         return;
-    const QFont saved = canvas.Font;
-    canvas.Font = SmallCaptionFont(canvas.Font);
-    canvas.Text(a, info.Caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, clBtnText,
-                !info.IsVertical);
-    canvas.Font = saved;
+    ThemeDraw::Text(canvas, a, info.Caption, clBtnText,
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | ThemeDraw::EndEllipsis,
+                    ThemeDraw::PlainCaptionFont(ThemeDraw::SmallCaptionFont()), !info.IsVertical);
 }
 
 void TTBXMirandaOVTheme::PaintCaption(TThemeCanvas& canvas, const TThemeRect& handed,
                                       const TThemeItemInfo& item, const QString& text, int format,
-                                      bool rotated) {
-    const TColor color = canvas.FontColor != clNone ? canvas.FontColor : GetItemTextColor(item);
+                                      bool rotated, TColor fontColor, const QFont& font) {
+    const TColor color = fontColor != clNone ? fontColor : GetItemTextColor(item);
     TThemeRect r = handed;
     const bool shifted = item.Enabled && (item.ItemOptions & ItemOptions::ToolbarStyle) &&
                          (item.Pushed || item.Selected) &&
                          !(IsMenuBar(item.ViewType) && ThemeEnvironment().FlatMenus);
     if (shifted)
         r = {r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
-    canvas.Text(r, text, format, color, rotated);
+    ThemeDraw::Text(canvas, r, text, color, format, font, rotated);
 }
 
-void TTBXMirandaOVTheme::PaintFloatingNCArea(TThemeCanvas& canvas, const TThemeRect& r,
+void TTBXMirandaOVTheme::PaintFloatingBorder(TThemeCanvas& canvas, const TThemeRect& r,
                                              const TThemeWindowInfo& info) {
-    constexpr TColor clActiveCaption = SystemColor(2), clInactiveCaption = SystemColor(3),
-                     clCaptionText = SystemColor(9), clInactiveCaptionText = SystemColor(19),
-                     clGradientActiveCaption = SystemColor(27), clGradientInactiveCaption = SystemColor(28);
+    // Gradient captions, as the desktop shows them.
+    constexpr bool gradient = true;
     const int bx = info.BorderSize.x(), by = info.BorderSize.y();
     const int ch = ThemeEnvironment().SmallCaptionHeight;
-    const bool gradient = ThemeEnvironment().GradientCaptions;
     if (info.RedrawPart & 1) {
         // The raised edge with its middle, the client area left alone.
-        QImage saved;
-        const TThemeRect client{r.Left + bx, r.Bottom - by - info.ClientHeight, r.Right - bx, r.Bottom - by};
-        if (!client.IsEmpty())
-            saved = canvas.Image().copy(client.Left, client.Top, client.Width(), client.Height());
-        canvas.Edge(r, TThemeCanvas::Raised, true);
-        if (!saved.isNull()) {
-            QPainter painter(&canvas.Image());
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(client.Left, client.Top, saved);
-        }
+        const ThemeDraw::TExcludedRect client(
+            canvas, {r.Left + bx, r.Bottom - by - info.ClientHeight, r.Right - bx, r.Bottom - by});
+        ThemeDraw::RaisedEdge(canvas, r, true);
     }
     if (!info.ShowCaption)
         return;
     const TThemeRect caption{r.Left + bx, r.Top + by, r.Right - bx, r.Top + by + ch - 1};
     const TThemeRect close{caption.Right - caption.Height(), caption.Top, caption.Right, caption.Bottom};
-    const TColor from = info.Active ? clActiveCaption : clInactiveCaption;
-    const TColor to = gradient ? (info.Active ? clGradientActiveCaption : clGradientInactiveCaption) : from;
     if (info.RedrawPart & 2) {
         TThemeRect bar = caption;
         if (info.ShowCloseButton)
             bar.Right = close.Left;
-        MirandaDraw::GradientFill(canvas, bar, from, to, false);
-        const QFont saved = canvas.Font;
-        canvas.Font.setBold(true);
-        canvas.Text({bar.Left + 2, bar.Top, bar.Right - 2, bar.Bottom}, info.Caption,
-                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    info.Active ? clCaptionText : clInactiveCaptionText);
-        canvas.Font = saved;
+        ThemeDraw::SystemCaption(canvas, bar, info.Caption, info.Active, gradient);
         canvas.Line({caption.Left, caption.Bottom}, {caption.Right, caption.Bottom}, clBtnFace);
         if (info.ShowCloseButton)
-            canvas.Fill(close, to);
+            canvas.Fill(close, ThemeDraw::SystemCaptionColor(info.Active, gradient));
     }
-    if (info.ShowCloseButton && (info.RedrawPart & 4)) {
-        // The desktop's caption close control.
-        TThemeRect q = close.Inflated(-2);
-        const bool pressed = info.CloseButtonState & 4;
-        canvas.Edge(q, pressed ? TThemeCanvas::Sunken : TThemeCanvas::Raised, true);
-        const int o = pressed ? 1 : 0;
-        const int x = (q.Left + q.Right - 7) / 2 + o, y = (q.Top + q.Bottom - 7) / 2 + o;
-        canvas.Pattern(x, y, 7, {0x00, 0xC6, 0x6C, 0x38, 0x6C, 0xC6, 0x00}, clBtnText);
-    }
+    if (info.ShowCloseButton && (info.RedrawPart & 4))
+        ThemeDraw::CaptionCloseControl(canvas, close.Inflated(-2), info.CloseButtonState & 4);
 }
 
 void TTBXMirandaOVTheme::PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                                    const TThemeImageList& list, int index) {
-    if (list.DrawsStates) {
-        list.DrawsStates(canvas, {r.Left, r.Top}, index, item.Enabled, Hovered(item), item.Selected);
+                                    const TThemeImageList& images, int index) {
+    const QPoint at{r.Left, r.Top};
+    if (images.DrawsStates()) {
+        images.DrawState(canvas, at, index, item.Enabled, Hovered(item), item.Selected);
         return;
     }
-    const QImage icon = list.Image(index).convertToFormat(QImage::Format_ARGB32);
-    if (icon.isNull())
+    if (index < 0 || size_t(index) >= images.Images.size())
         return;
+    const QImage& icon = images.Images[size_t(index)];
     const bool dark = Intensity(GetItemImageBackground(item)) < 80;
     const TThemeEnvironment& env = ThemeEnvironment();
-    // Each icon pixel (alpha over a half counts) painted in a colour of its own.
-    const auto perPixel = [&](const std::function<TColor(QRgb icon, TColor under)>& colour) {
-        for (int y = 0; y < icon.height(); ++y)
-            for (int x = 0; x < icon.width(); ++x) {
-                const QRgb p = icon.pixel(x, y);
-                if (qAlpha(p) < 128)
-                    continue;
-                const int cx = r.Left + x, cy = r.Top + y;
-                canvas.SetPixel(cx, cy, colour(p, canvas.Pixel(cx, cy)));
-            }
-    };
     if (!item.Enabled) {
-        if (dark) {
-            perPixel([](QRgb p, TColor under) {
-                return qRed(p) * 76 + qGreen(p) * 150 + qBlue(p) * 29 < 46081 ? clBtnShadow : under;
-            });
-        } else {
-            // The icon's shadow: the background darkened by the pixel's
-            // darkness, down to half.
-            perPixel([](QRgb p, TColor under) {
-                const int i = (qRed(p) * 76 + qGreen(p) * 150 + qBlue(p) * 30) / 256;
-                const auto ch = [&](int c) { return c * (128 + i / 2) / 255; };
-                return RGB(ch(GetRValue(under)), ch(GetGValue(under)), ch(GetBValue(under)));
-            });
-        }
-        return;
+        if (dark)
+            ThemeDraw::IconSilhouette(canvas, at, icon, clBtnShadow, true);
+        else
+            ThemeDraw::IconShadow(canvas, at, icon, 0);
+    } else if (item.Selected || item.Pushed || Hovered(item)) {
+        ThemeDraw::Icon(canvas, at, icon);
+    } else if (dark || env.HighContrast || env.LowColor) {
+        if (dark)
+            ThemeDraw::HighContrastIcon(canvas, at, icon);
+        else
+            ThemeDraw::Icon(canvas, at, icon);
+    } else {
+        ThemeDraw::MixedIcon(canvas, at, icon, clWindow, 255);
     }
-    if (item.Selected || item.Pushed || Hovered(item) || dark || env.HighContrast || env.LowColor) {
-        canvas.Icon({r.Left, r.Top}, icon);
-        return;
-    }
-    const TColor window = ColorToRGB(clWindow);
-    perPixel([window](QRgb p, TColor) {
-        const auto ch = [](int c, int w) { return (c * 255 + w * 0) / 256; };
-        return RGB(ch(qRed(p), GetRValue(window)), ch(qGreen(p), GetGValue(window)),
-                   ch(qBlue(p), GetBValue(window)));
-    });
 }
 
 void TTBXMirandaOVTheme::PaintPageScrollButton(TThemeCanvas& canvas, const TThemeRect& r, int direction,
@@ -1050,7 +1000,7 @@ void TTBXMirandaOVTheme::PaintPageScrollButton(TThemeCanvas& canvas, const TThem
         canvas.Frame(r, clBtnShadow);
         canvas.Fill(r.Inflated(-1), clBtnFace);
     } else {
-        canvas.Edge(r, TThemeCanvas::Raised, true);
+        ThemeDraw::RaisedEdge(canvas, r, true);
     }
     const int k = std::max(1, std::min(r.Width(), r.Height()) / 4);
     const int cx = (r.Left + r.Right - 1) / 2, cy = (r.Top + r.Bottom - 1) / 2;

@@ -4,6 +4,7 @@
 // the button face, its highlight and a shadow tint, menus in the window
 // colour with dotted separators, graded status bars.
 
+#include "prefs/skins/ThemeInfo.h"
 #include "prefs/skins/ToolbarTheme.h"
 
 #include <array>
@@ -72,36 +73,38 @@ public:
     using TEditInfo = TThemeEditInfo;
     void PaintEditFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
                         const TEditInfo& edit) override;
-    void PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, TThemeItemInfo item,
+    void PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
                          const TEditButtonInfo& button) override;
-    // The check column is the system's menu check width.
-    void PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
+    void PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                       int checkWidth = 13) override;
     // (-1, -1) for a hot idle icon of a list that does not draw its own states.
-    QPoint GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) override;
+    QPoint GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) const override;
     using TToolbarInfo = TThemeToolbarInfo;
-    void PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TToolbarInfo& info, int g,
-                            TThemeRect closeButton) override;
+    void PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TToolbarInfo& info) override;
     void PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintChevron(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintDropDownArrow(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintSeparator(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
                         bool horizontal) override;
     void PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
-    void PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemeRect& parentItem) override;
-    void PaintDock(TThemeCanvas& canvas, const TThemeRect& dock) override;
+    void PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemePopupInfo& popup) override;
+    // The dock rectangle filled with the button face.
+    void PaintDock(TThemeCanvas& canvas, const TThemeRect& client, const TThemeRect& dock,
+                   int position) override;
     void PaintStatusBar(TThemeCanvas& canvas, const TThemeRect& r, int part) override;
     void PaintFrameControl(TThemeCanvas& canvas, const TThemeRect& r, int kind, int state) override;
     // Shifted by (1, 1) when pressed or checked (not on menu bars while
     // menus are flat); disabled text flat, never embossed.
     void PaintCaption(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                      const QString& text, int format, bool rotated) override;
+                      const QString& text, int format, bool rotated, TColor fontColor = clNone,
+                      const QFont& font = QFont()) override;
     // The desktop's raised frame and small caption; visual styles are off.
-    void PaintFloatingNCArea(TThemeCanvas& canvas, const TThemeRect& r,
+    void PaintFloatingBorder(TThemeCanvas& canvas, const TThemeRect& r,
                              const TThemeWindowInfo& info) override;
     // Disabled icons as a silhouette or a shadow, idle ones mixed with the
     // window colour.
     void PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                    const TThemeImageList& list, int index) override;
+                    const TThemeImageList& images, int index) override;
     // The desktop's scroll button, flat when hot.
     void PaintPageScrollButton(TThemeCanvas& canvas, const TThemeRect& r, int direction, bool hot) override;
 };

@@ -6,7 +6,6 @@
 
 #include "foundation/base/ovColors.h"
 
-#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <initializer_list>
@@ -40,29 +39,6 @@ public:
     void Polygon(const std::vector<QPoint>& points, TColor color);
     // A monochrome pattern: rows of bytes, w pixels wide, at (x, y).
     void Pattern(int x, int y, int w, std::initializer_list<uint8_t> rows, TColor color);
-
-    // The desktop's 3-D edges: outer and inner line, each top and left in one
-    // colour, bottom and right in another.
-    enum TEdge {
-        RaisedOuter = 0x1,
-        SunkenOuter = 0x2,
-        RaisedInner = 0x4,
-        SunkenInner = 0x8,
-        Raised = RaisedOuter | RaisedInner,
-        Sunken = SunkenOuter | SunkenInner
-    };
-    // The edge around r; with middle set what lies inside is filled with
-    // the button face.
-    void Edge(const TThemeRect& r, int edge, bool middle = false);
-    // Text in the canvas font, flags Qt's alignment and text flags; rotated
-    // text reads from bottom to top. Transparent background.
-    void Text(const TThemeRect& r, const QString& text, int flags, TColor color, bool rotated = false);
-    // An image drawn over the canvas by its alpha at the point.
-    void Icon(QPoint at, const QImage& icon);
-
-    // The font text is drawn in and its colour (none: the caller's).
-    QFont Font;
-    TColor FontColor = clNone;
 
 private:
     QImage& FImage;

@@ -3,6 +3,7 @@
 #include "foundation/ui/SystemColors.h"
 #include "platform/docking/DockablePanel.h"
 #include "prefs/skins/ThemeColors.h"
+#include "prefs/skins/ThemeInfo.h"
 #include "prefs/skins/ToolbarTheme.h"
 
 #include <QApplication>
@@ -32,7 +33,6 @@ void Through(QPainter* painter, const QRect& rect, TColor background, Paint pain
     QImage image(rect.size(), background == clNone ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(background == clNone ? QColor(Qt::transparent) : ToColor(background));
     TThemeCanvas canvas(image);
-    canvas.Font = painter->font();
     paint(canvas, TThemeRect{0, 0, rect.width(), rect.height()});
     painter->drawImage(rect.topLeft(), image);
 }
@@ -117,7 +117,9 @@ void TThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         break;
     case PE_PanelMenu:
         Through(painter, rect, theme->GetViewColor(ViewKind::PopupMenu),
-                [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintPopupNCArea(canvas, r, {}); });
+                [&](TThemeCanvas& canvas, const TThemeRect& r) {
+                    theme->PaintPopupNCArea(canvas, r, TThemePopupInfo{});
+                });
         return;
     case PE_FrameMenu: {
         // Only the frame: the items are painted already.
@@ -125,7 +127,9 @@ void TThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         painter->save();
         painter->setClipRegion(QRegion(rect).subtracted(QRegion(rect.adjusted(w, w, -w, -w))));
         Through(painter, rect, theme->GetViewColor(ViewKind::PopupMenu),
-                [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintPopupNCArea(canvas, r, {}); });
+                [&](TThemeCanvas& canvas, const TThemeRect& r) {
+                    theme->PaintPopupNCArea(canvas, r, TThemePopupInfo{});
+                });
         painter->restore();
         return;
     }
@@ -136,11 +140,11 @@ void TThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         TThemeToolbarInfo info;
         info.IsVertical = !(option->state & State_Horizontal);
         info.BorderStyle = 0;
-        const int g = info.IsVertical ? rect.height() : rect.width();
-        Through(painter, rect, theme->GetViewColor(ViewKind::Toolbar),
-                [&](TThemeCanvas& canvas, const TThemeRect& r) {
-                    theme->PaintToolbarNCArea(canvas, r, info, g, {});
-                });
+        info.GripSize = info.IsVertical ? rect.height() : rect.width();
+        info.Brush = theme->GetViewColor(ViewKind::Toolbar);
+        Through(
+            painter, rect, theme->GetViewColor(ViewKind::Toolbar),
+            [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintToolbarNCArea(canvas, r, info); });
         return;
     }
     case PE_IndicatorToolBarSeparator: {
@@ -174,11 +178,13 @@ void TThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         info.BorderSize = {w, w};
         info.ShowCaption = false;
         info.RedrawPart = 1;
+        info.ClientWidth = rect.width() - 2 * w;
         info.ClientHeight = rect.height() - 2 * w;
+        info.Brush = clBtnFace;
         painter->save();
         painter->setClipRegion(QRegion(rect).subtracted(QRegion(rect.adjusted(w, w, -w, -w))));
         Through(painter, rect, clBtnFace, [&](TThemeCanvas& canvas, const TThemeRect& r) {
-            theme->PaintFloatingNCArea(canvas, r, info);
+            theme->PaintFloatingBorder(canvas, r, info);
         });
         painter->restore();
         return;
@@ -273,10 +279,9 @@ void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option
         info.ViewType = ViewKind::Toolbar | 0x0001;
         info.IsVertical = !(option->state & State_Horizontal);
         info.AllowDrag = false;
-        Through(painter, rect, theme->GetViewColor(ViewKind::Toolbar),
-                [&](TThemeCanvas& canvas, const TThemeRect& r) {
-                    theme->PaintToolbarNCArea(canvas, r, info, 0, {});
-                });
+        Through(
+            painter, rect, theme->GetViewColor(ViewKind::Toolbar),
+            [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintToolbarNCArea(canvas, r, info); });
         return;
     }
     case CE_SizeGrip: {
@@ -297,6 +302,8 @@ void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option
             info.IsVertical = !dock->verticalTitleBar;
             if (const auto* panel = qobject_cast<const TDockablePanel*>(widget))
                 info.Color = FromQColor(panel->OwnColor());
+            info.EffectiveColor =
+                info.Color != clNone ? info.Color : theme->GetViewColor(ViewKind::DockPanel);
             TThemeEnvironment& env = ThemeEnvironment();
             const int saved = env.SmallCaptionHeight;
             env.SmallCaptionHeight = info.IsVertical ? rect.height() : rect.width();

@@ -1,6 +1,11 @@
 #include "prefs/skins/ToolbarTheme.h"
 
 #include "prefs/skins/MirandaOVTheme.h"
+#include "prefs/skins/NewOfficeXPOVTheme.h"
+#include "prefs/skins/OfficeXPOVTheme.h"
+#include "prefs/skins/StripesOVTheme.h"
+#include "prefs/skins/ThemeDraw.h"
+#include "prefs/skins/ThemeInfo.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,6 +39,26 @@ TThemeEnvironment& ThemeEnvironment() {
     return environment;
 }
 
+QPoint TTBXTheme::GetImageOffset(const TThemeItemInfo& item, bool) const {
+    return (item.Pushed || item.Selected) ? QPoint(1, 1) : QPoint(0, 0);
+}
+
+void TTBXTheme::PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) {
+    const int x = (r.Left + r.Right) / 2 - 2, y = (r.Top + r.Bottom) / 2 + 1;
+    canvas.Polyline(
+        {{x - 2, y - 2}, {x, y}, {x + 4, y - 4}, {x + 4, y - 3}, {x, y + 1}, {x - 2, y - 1}, {x - 2, y - 2}},
+        GetItemTextColor(item));
+}
+
+void TTBXTheme::PaintChevron(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) {
+    PaintButton(canvas, r, item);
+    const TColor color = GetItemTextColor(item);
+    if (item.IsVertical)
+        ThemeDraw::CentredPattern(canvas, r, 5, 8, {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20}, color);
+    else
+        ThemeDraw::CentredPattern(canvas, r, 8, 5, {0xCC, 0x66, 0x33, 0x66, 0xCC}, color);
+}
+
 TThemeRegistry::TThemeRegistry() {
     RegisterTheme(QStringLiteral("Default"),
                   [](const QString& name) { return std::make_unique<TTBXTheme>(name); });
@@ -59,19 +84,21 @@ void TThemeRegistry::WatchPalette() {
 }
 
 void TTBXTheme::PaintCaption(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                             const QString& text, int format, bool rotated) {
-    const TColor color = canvas.FontColor != clNone ? canvas.FontColor : GetItemTextColor(item);
-    canvas.Text(r, text, format, color, rotated);
+                             const QString& text, int format, bool rotated, TColor fontColor,
+                             const QFont& font) {
+    ThemeDraw::Text(canvas, r, text, fontColor != clNone ? fontColor : GetItemTextColor(item), format, font,
+                    rotated);
 }
 
 void TTBXTheme::PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                           const TThemeImageList& list, int index) {
-    if (list.DrawsStates) {
-        list.DrawsStates(canvas, {r.Left, r.Top}, index, item.Enabled, item.HoverKind != hkNone,
+                           const TThemeImageList& images, int index) {
+    if (images.DrawsStates()) {
+        images.DrawState(canvas, {r.Left, r.Top}, index, item.Enabled, item.HoverKind != hkNone,
                          item.Selected);
         return;
     }
-    canvas.Icon({r.Left, r.Top}, list.Image(index));
+    if (index >= 0 && size_t(index) < images.Images.size())
+        ThemeDraw::Icon(canvas, {r.Left, r.Top}, images.Images[size_t(index)]);
 }
 
 void TThemeRegistry::RegisterTheme(const QString& name, TFactory factory) {
@@ -135,9 +162,9 @@ bool TThemeRegistry::SetCurrentTheme(const QString& name) {
 
 namespace {
 
-template <class Theme>
+template <class T>
 std::unique_ptr<TTBXTheme> MakeTheme(const QString& name) {
-    return std::make_unique<Theme>(name);
+    return std::make_unique<T>(name);
 }
 
 } // namespace
@@ -146,7 +173,10 @@ TThemeRegistry& ThemeRegistry() {
     static TThemeRegistry registry;
     registry.WatchPalette();
     static const bool registered = [] {
-        registry.RegisterTheme(TTBXMirandaOVTheme::RegisteredName, MakeTheme<TTBXMirandaOVTheme>);
+        registry.RegisterTheme(TTBXMirandaOVTheme::RegisteredName, &MakeTheme<TTBXMirandaOVTheme>);
+        registry.RegisterTheme(TTBXNewOfficeXPOVTheme::RegisteredName, &MakeTheme<TTBXNewOfficeXPOVTheme>);
+        registry.RegisterTheme(TTBXStripesOVTheme::RegisteredName, &MakeTheme<TTBXStripesOVTheme>);
+        registry.RegisterTheme(TTBXOfficeXPOVTheme::RegisteredName, &MakeTheme<TTBXOfficeXPOVTheme>);
         return true;
     }();
     (void)registered;

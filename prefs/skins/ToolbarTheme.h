@@ -6,8 +6,7 @@
 
 #include "prefs/skins/ThemeCanvas.h"
 
-#include <QImage>
-#include <QList>
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -65,71 +64,17 @@ struct TThemeEnvironment {
     int SizeFrameX = 4, SizeFrameY = 4;
     // The small caption's height (SM_CYSMCAPTION).
     int SmallCaptionHeight = 17;
-    // The menu check mark's width (SM_CXMENUCHECK).
-    int MenuCheckWidth = 13;
-    // Captions of windows shaded from their colour to its gradient colour.
-    bool GradientCaptions = false;
 };
 TThemeEnvironment& ThemeEnvironment();
 
-// What the tool bars hand in for their border, grip and close button.
-struct TThemeToolbarInfo {
-    int ViewType = ViewKind::Toolbar;
-    bool IsVertical = false;
-    bool AllowDrag = true;
-    int BorderStyle = 1;
-    int GripStyle = 0;
-    // Bits: shown 1, hot 2, pressed 4.
-    int CloseButtonState = 0;
-};
-
-// What a dock panel hands in for its frame and caption.
-struct TThemeDockPanelInfo {
-    // The caption on top when set, on the left otherwise.
-    bool IsVertical = true;
-    TColor Color = clNone;
-    bool ShowCaption = true;
-    // Bits: shown 1, hot 2, pressed 4.
-    int CloseButtonState = 0;
-    QString Caption;
-};
-
-// Edit buttons: kind drop-down 1, spin 2; state bits disabled 1, hot 2,
-// pressed 4 (spin: up pressed 4, down pressed 8).
-struct TThemeEditButtonInfo {
-    int ButtonType = 1;
-    int ButtonState = 0;
-};
-struct TThemeEditInfo {
-    int LeftBtnWidth = 0;
-    int RightBtnWidth = 0;
-    TThemeEditButtonInfo RightBtnInfo;
-};
-
-// The frame of a floating tool bar or panel.
-struct TThemeWindowInfo {
-    QPoint BorderSize{3, 3};
-    int ClientHeight = 0;
-    QString Caption;
-    bool Active = true;
-    bool ShowCaption = true;
-    bool ShowCloseButton = true;
-    // Bits: hot 2, pressed 4.
-    int CloseButtonState = 0;
-    // Bits: border 1, caption 2, close button 4.
-    int RedrawPart = 7;
-};
-
-// The images of tool bar items. A list that draws its own states paints
-// itself with the item's flags; the others hand out their images.
-class TThemeImageList {
-public:
-    using TStateDrawer =
-        std::function<void(TThemeCanvas&, QPoint at, int index, bool enabled, bool hot, bool selected)>;
-    QList<QImage> Images;
-    TStateDrawer DrawsStates;
-    QImage Image(int index) const { return index >= 0 && index < Images.size() ? Images[index] : QImage(); }
-};
+// The records of the painting operations (prefs/skins/ThemeInfo.h).
+struct TThemeToolbarInfo;
+struct TThemeDockPanelInfo;
+struct TThemeEditButtonInfo;
+struct TThemeEditInfo;
+struct TThemeWindowInfo;
+struct TThemePopupInfo;
+struct TThemeImageList;
 
 class TTBXTheme {
 public:
@@ -144,7 +89,8 @@ public:
     virtual QPoint GetViewBorder(int) { return {0, 0}; }
     virtual int GetIntegerMetric(int) { return -1; }
     virtual bool GetBooleanMetric(int) { return false; }
-    virtual TThemeRect GetMargins(int) { return {}; }
+    // Menu items (kind 2) keep 2 pixels at top and bottom.
+    virtual TThemeRect GetMargins(int kind) { return kind == 2 ? TThemeRect{0, 2, 0, 2} : TThemeRect{}; }
     virtual int GetPopupShadowType() { return 0; }
     virtual void PaintBackground(TThemeCanvas& canvas, const TThemeRect& r, const TThemeRect& clip,
                                  TColor color, bool transparent, int /*viewType*/) {
@@ -155,41 +101,49 @@ public:
         canvas.Fill(x, color);
     }
     virtual void PaintButton(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    // An image moves by (1, 1) while its item is pushed or selected.
+    virtual QPoint GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) const;
+    virtual TThemeRect GetViewMargins(int) { return {}; }
+    // A tick in the item's text colour, centred.
+    virtual void PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+    // The button, then two nested chevrons in the item's text colour
+    // (pointing right, or down on a vertical item).
+    virtual void PaintChevron(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
     // A change of system colours or settings.
     virtual void SystemChanged() {}
 
-    // The rest of the painting interface; the "Default" answers paint
-    // nothing but the caption text and plain images.
-    virtual QPoint GetImageOffset(const TThemeItemInfo&, bool /*stateDrawingList*/) { return {0, 0}; }
-    virtual TThemeRect GetViewMargins(int) { return {}; }
-    // Format: Qt's alignment and text flags.
+    // The rest of the painting interface. The "Default" answers paint the
+    // caption text and plain images, nothing else.
+    // Format: Qt's alignment and text flags; fontColor the canvas font
+    // colour (none: the item's text colour); rotated reads bottom to top.
     virtual void PaintCaption(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                              const QString& text, int format, bool rotated);
-    virtual void PaintCheckMark(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
-    virtual void PaintChevron(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+                              const QString& text, int format, bool rotated, TColor fontColor = clNone,
+                              const QFont& font = QFont());
     virtual void PaintDropDownArrow(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
     virtual void PaintEditFrame(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&,
                                 const TThemeEditInfo&) {}
-    virtual void PaintEditButton(TThemeCanvas&, const TThemeRect&, TThemeItemInfo,
+    virtual void PaintEditButton(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&,
                                  const TThemeEditButtonInfo&) {}
-    virtual void PaintDock(TThemeCanvas&, const TThemeRect&) {}
+    // Dock positions: top 1, bottom 2, left 3, right 4.
+    virtual void PaintDock(TThemeCanvas&, const TThemeRect& /*client*/, const TThemeRect& /*dock*/,
+                           int /*position*/) {}
     virtual void PaintDockPanelNCArea(TThemeCanvas&, const TThemeRect&, const TThemeDockPanelInfo&) {}
-    virtual void PaintFloatingNCArea(TThemeCanvas&, const TThemeRect&, const TThemeWindowInfo&) {}
+    virtual void PaintFloatingBorder(TThemeCanvas&, const TThemeRect&, const TThemeWindowInfo&) {}
     virtual void PaintFrame(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
     virtual void PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                            const TThemeImageList& list, int index);
+                            const TThemeImageList& images, int index);
     // Button kinds: close 0, minimise 1, maximise 2, restore 3.
     virtual void PaintMDIButton(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&, int /*kind*/) {}
-    virtual void PaintMenuItem(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    // checkWidth: the system's menu check width (SM_CXMENUCHECK).
+    virtual void PaintMenuItem(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&,
+                               int /*checkWidth*/ = 13) {}
     virtual void PaintMenuItemFrame(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
     // Directions: up 1, down 2, left 3, right 4.
     virtual void PaintPageScrollButton(TThemeCanvas&, const TThemeRect&, int /*direction*/, bool /*hot*/) {}
-    virtual void PaintPopupNCArea(TThemeCanvas&, const TThemeRect&, const TThemeRect& /*parentItem*/) {}
+    virtual void PaintPopupNCArea(TThemeCanvas&, const TThemeRect&, const TThemePopupInfo&) {}
     virtual void PaintSeparator(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&,
                                 bool /*horizontal*/) {}
-    // g: the grip size; closeButton: the close button's rectangle.
-    virtual void PaintToolbarNCArea(TThemeCanvas&, const TThemeRect&, const TThemeToolbarInfo&, int /*g*/,
-                                    TThemeRect /*closeButton*/) {}
+    virtual void PaintToolbarNCArea(TThemeCanvas&, const TThemeRect&, const TThemeToolbarInfo&) {}
     // Kinds: check box 1, radio button 2; state bits: checked 1, mixed 2,
     // disabled 4, hot 8, pushed 16.
     virtual void PaintFrameControl(TThemeCanvas&, const TThemeRect&, int /*kind*/, int /*state*/) {}
@@ -245,5 +199,6 @@ private:
     QPointer<QObject> FPaletteWatch;
 };
 
-// The program's registry, with "Default" and "MirandaOV".
+// The program's registry, with "Default", "MirandaOV", "NewOfficeXPOV",
+// "StripesOV" and "OfficeXPOV".
 TThemeRegistry& ThemeRegistry();

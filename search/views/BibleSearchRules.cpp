@@ -4,6 +4,7 @@
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
 #include "search/SearchBnfParser.h"
+#include "search/views/SearchViewsSettings.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -34,19 +35,21 @@ TVolumes ChosenVolumes(TSearchBiblesChoice choice, const TVolumePtr& current, co
         volumes.push_back(manager.DefaultVolume());
         break;
     case TSearchBiblesChoice::Single:
-        volumes.push_back(manager.FindByName(ini.ReadString(section, KeySingle, QString())));
+        volumes.push_back(
+            manager.FindByName(Config::Read(ini, SearchViewsSettings::kSearchBiblesSingle.For(section))));
         break;
     case TSearchBiblesChoice::All:
         volumes = manager.VisibleVolumes();
         break;
     case TSearchBiblesChoice::SavedSet: {
-        const QString name = ini.ReadString(section, KeySetName, QString());
+        const QString name = Config::Read(ini, SearchViewsSettings::kSearchBiblesSetName.For(section));
         if (!name.isEmpty())
             manager.ParseVolumeList(ini.ReadString(SetsSection, name, QString()), u',', volumes);
         break;
     }
     case TSearchBiblesChoice::Selected:
-        manager.ParseVolumeList(ini.ReadString(section, KeySet, QString()), u',', volumes);
+        manager.ParseVolumeList(Config::Read(ini, SearchViewsSettings::kSearchBiblesSet.For(section)), u',',
+                                volumes);
         break;
     }
     return volumes;

@@ -34,10 +34,6 @@ inline constexpr int FixedRangeItems = 15;
 // A text as a menu item shows it: "&" doubled, so that it is no accelerator.
 QString MenuText(QString text);
 
-inline const QString KeyWhich = QStringLiteral("dsv.search.bibles.which");
-inline const QString KeySingle = QStringLiteral("dsv.search.bibles.single");
-inline const QString KeySet = QStringLiteral("dsv.search.bibles.set");
-inline const QString KeySetName = QStringLiteral("dsv.search.bibles.user.set.name");
 inline const QString SetsSection = QStringLiteral("Bibles.Sets");
 
 // The choice a stored number stands for; false for a number outside 0..5.

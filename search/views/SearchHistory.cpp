@@ -2,14 +2,15 @@
 
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "search/views/BibleSearchRules.h"
+#include "search/views/SearchViewsSettings.h"
 #include "store/TVolumeManager.h"
 
 #include <algorithm>
 
 namespace {
 
-QString PhraseKey(int n) { return QStringLiteral("dsv.history.%1.phrase").arg(n); }
-QString VolumesKey(int n) { return QStringLiteral("dsv.history.%1.voltitles").arg(n); }
+using SearchViewsSettings::kHistoryBibles;
+using SearchViewsSettings::kHistoryPhrase;
 
 constexpr int CaptionLength = 50;
 
@@ -23,26 +24,28 @@ void Read(TTntCustomIniFile& ini, const QString& section, TSearchHistory& list) 
     list.clear();
     const TVolumeManager* manager = VolumeManager();
     for (int n = 0;; ++n) {
-        const QString phrase = ini.ReadString(section, PhraseKey(n), QString());
+        const QString phrase = Config::Read(ini, kHistoryPhrase.For(section, QString::number(n)));
         if (phrase.isEmpty())
             break;
         SearchParams entry;
         entry.Query = phrase;
         if (manager)
-            manager->ParseVolumeList(ini.ReadString(section, VolumesKey(n), QString()), u',', entry.Volumes);
+            manager->ParseVolumeList(Config::Read(ini, kHistoryBibles.For(section, QString::number(n))), u',',
+                                     entry.Volumes);
         if (!entry.Volumes.empty())
             list.push_back(std::move(entry));
     }
 }
 
 void Write(TTntCustomIniFile& ini, const QString& section, const TSearchHistory& list) {
-    for (int n = 0; !ini.ReadString(section, PhraseKey(n), QString()).isEmpty(); ++n) {
-        ini.DeleteKey(section, PhraseKey(n));
-        ini.DeleteKey(section, VolumesKey(n));
+    for (int n = 0; !Config::Read(ini, kHistoryPhrase.For(section, QString::number(n))).isEmpty(); ++n) {
+        Config::Delete(ini, kHistoryPhrase.For(section, QString::number(n)));
+        Config::Delete(ini, kHistoryBibles.For(section, QString::number(n)));
     }
     for (size_t n = 0; n < list.size(); ++n) {
-        ini.WriteString(section, PhraseKey(int(n)), list[n].Query);
-        ini.WriteString(section, VolumesKey(int(n)), TVolumeManager::VolumesToText(list[n].Volumes));
+        Config::Write(ini, kHistoryPhrase.For(section, QString::number(n)), list[n].Query);
+        Config::Write(ini, kHistoryBibles.For(section, QString::number(n)),
+                      TVolumeManager::VolumesToText(list[n].Volumes));
     }
 }
 

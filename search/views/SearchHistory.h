@@ -4,6 +4,7 @@
 // the settings (keys "dsv.history." n ".phrase" and "dsv.history." n
 // ".voltitles", n from 0). Lists hold the newest entry first.
 
+#include "search/views/SearchViewsSettings.h"
 #include "store/TVolumes.h"
 
 #include <QString>
@@ -33,7 +34,7 @@ using TSearchHistory = std::vector<SearchParams>;
 
 namespace SearchHistory {
 
-inline const QString GlobalSection = QStringLiteral("Global.Search.History");
+inline const QString GlobalSection = SearchViewsSettings::GlobalHistorySection;
 constexpr int DefaultLimit = 10;
 constexpr int LeastLimit = 3;
 constexpr int MostLimit = 99;

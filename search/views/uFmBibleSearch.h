@@ -33,6 +33,7 @@
 // list or pastes them into an editable book view; rows drag as verses.
 
 #include "foundation/base/ovColors.h"
+#include "foundation/program/Settings.h"
 #include "markup/links/BibleDisplayOptions.h"
 #include "search/views/BibleSearchRules.h"
 #include "search/views/BibleSearchRun.h"
@@ -147,7 +148,8 @@ public:
     const QString& PromptText() const { return FPrompt; }
     // The font of the query box and its size (FitQueryFont sets it).
     static inline const QString FallbackQueryFont = QStringLiteral("MS Sans Serif");
-    // The font itself, or when empty the program's font (else the fallback).
+    // The font itself, or when empty the program's query font
+    // (SearchViewsSettings::ProgramQueryFont).
     static QString FontOrProgramFont(const QString& font);
     QString QueryFont() const;
     void SetQueryFont(const QString& name);
@@ -424,8 +426,9 @@ private:
     TVolumePtr AskSearchVolume();
     void SetChoiceAndRefresh(TSearchBiblesChoice choice);
     void fpBiblesClosePopup();
-    void WriteViewKey(const QString& key, const QString& value);
-    QString ReadViewKey(const QString& key) const;
+    // A setting of the view's own section in the program's settings.
+    void WriteViewKey(const Config::TStringPattern& key, const QString& value);
+    QString ReadViewKey(const Config::TStringPattern& key) const;
     // The place of the menu or pop-up below the Bible-choice button.
     QPoint BelowSearchWhat() const;
 

@@ -3,12 +3,12 @@
 // the pop-up in which the user ticks Bibles.
 
 #include "bibleview/ParallelSetChooser.h"
-#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/TTntStringList.h"
 #include "platform/docking/FormPopup.h"
 #include "platform/docking/MenuItems.h"
+#include "search/views/SearchViewsSettings.h"
 #include "search/views/uFmBibleSearch.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -19,11 +19,10 @@
 #include <QPixmap>
 #include <QToolButton>
 
+using namespace SearchViewsSettings;
+
 namespace {
 
-using SettingsSections::General;
-const QString PopupWidthKey = QStringLiteral("search.bibles.popup.width");
-const QString PopupHeightKey = QStringLiteral("search.bibles.popup.height");
 constexpr int SingleGroup = 2;
 
 
@@ -85,8 +84,8 @@ void TfmBibleSearch::BuildSearchWhat() {
     fpBibles = new TFormPopup(this);
     fpBibles->setObjectName(QStringLiteral("fpBibles"));
     fpBibles->OnBeforePopup = [](TFormPopup&, QSize& size) {
-        size = QSize(ConfigReadInteger(PopupWidthKey, General, size.width()),
-                     ConfigReadInteger(PopupHeightKey, General, size.height()));
+        size = QSize(Config::Read(kBiblesPopupWidth, size.width()),
+                     Config::Read(kBiblesPopupHeight, size.height()));
     };
     fpBibles->OnClosePopup = [this](TFormPopup&) { fpBiblesClosePopup(); };
 }
@@ -100,14 +99,12 @@ void TfmBibleSearch::SetChoiceAndRefresh(TSearchBiblesChoice choice) {
     rvInputChange();
 }
 
-QString TfmBibleSearch::ReadViewKey(const QString& key) const {
-    TTntMemIniFileEx* ini = GetConfigIni();
-    return ini ? ini->ReadString(FIniSection, key, QString()) : QString();
+QString TfmBibleSearch::ReadViewKey(const Config::TStringPattern& key) const {
+    return Config::Read(key.For(FIniSection));
 }
 
-void TfmBibleSearch::WriteViewKey(const QString& key, const QString& value) {
-    if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteString(FIniSection, key, value);
+void TfmBibleSearch::WriteViewKey(const Config::TStringPattern& key, const QString& value) {
+    Config::Write(key.For(FIniSection), value);
 }
 
 TVolumePtr TfmBibleSearch::AskSearchVolume() {
@@ -162,7 +159,7 @@ void TfmBibleSearch::popupSearchWhatPopup() {
         TTntStringList keys;
         ini->ReadSection(BibleSearchRules::SetsSection, keys);
         keys.Sort();
-        const QString chosen = ReadViewKey(BibleSearchRules::KeySetName);
+        const QString chosen = ReadViewKey(kSearchBiblesSetName);
         for (int i = 0; i < keys.Count(); ++i) {
             const QString name = keys[i];
             if (!ISelectBibles::IsSetName(name))
@@ -171,7 +168,7 @@ void TfmBibleSearch::popupSearchWhatPopup() {
             set->setCheckable(true);
             set->setChecked(FSearchBibles == TSearchBiblesChoice::SavedSet && name == chosen);
             connect(set, &QAction::triggered, this, [this, name] {
-                WriteViewKey(BibleSearchRules::KeySetName, name);
+                WriteViewKey(kSearchBiblesSetName, name);
                 SetChoiceAndRefresh(TSearchBiblesChoice::SavedSet);
             });
         }
@@ -197,7 +194,7 @@ void TfmBibleSearch::cmdSearchSinglePopup() {
         int book = 0;
         FEvents.OnGetSearchVolume(this, volume, book, FActiveViewSection);
     }
-    const TVolumePtr chosen = manager->FindByName(ReadViewKey(BibleSearchRules::KeySingle));
+    const TVolumePtr chosen = manager->FindByName(ReadViewKey(kSearchBiblesSingle));
     for (const TVolumePtr& volume : manager->VisibleVolumes()) {
         auto* info = new TTransInfoRec(cmdSearchSingle, volume, GetConfigIni(), FActiveViewSection);
         QAction* item = cmdSearchSingle->addAction(BibleSearchRules::MenuText(volume->ShortTitle()));
@@ -212,7 +209,7 @@ void TfmBibleSearch::cmdSearchSinglePopup() {
         connect(item, &QAction::triggered, this, [this, item, volume] {
             cmdSearchSingle->menuAction()->setChecked(true);
             item->setChecked(true);
-            WriteViewKey(BibleSearchRules::KeySingle, volume->Name());
+            WriteViewKey(kSearchBiblesSingle, volume->Name());
             SetChoiceAndRefresh(TSearchBiblesChoice::Single);
         });
     }
@@ -236,19 +233,17 @@ void TfmBibleSearch::cmdSearchSelectClick() {
     ISelectBibles& form = SelectBiblesForm();
     TVolumes checked;
     if (TVolumeManager* manager = VolumeManager())
-        manager->ParseVolumeList(ReadViewKey(BibleSearchRules::KeySet), u',', checked);
+        manager->ParseVolumeList(ReadViewKey(kSearchBiblesSet), u',', checked);
     form.LoadOrdered(checked, QString());
     FSearchBibles = TSearchBiblesChoice::Selected;
     fpBibles->Popup(BelowSearchWhat(), 15);
 }
 
 void TfmBibleSearch::fpBiblesClosePopup() {
-    if (TTntMemIniFileEx* ini = GetConfigIni()) {
-        ini->WriteInteger(General, PopupWidthKey, fpBibles->width());
-        ini->WriteInteger(General, PopupHeightKey, fpBibles->height());
-    }
+    Config::Write(kBiblesPopupWidth, fpBibles->width());
+    Config::Write(kBiblesPopupHeight, fpBibles->height());
     if (FSelectBibles)
-        WriteViewKey(BibleSearchRules::KeySet, FSelectBibles->GetCheckedText());
+        WriteViewKey(kSearchBiblesSet, FSelectBibles->GetCheckedText());
     rvInputChange();
 }
 

@@ -13,6 +13,7 @@
 #include "markup/render/VerseCopy.h"
 #include "search/views/SearchResultsModel.h"
 #include "search/views/SearchResultsTree.h"
+#include "search/views/SearchViewsSettings.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -98,8 +99,9 @@ void TfmBibleSearch::RaiseSearchResultClick(const TVolumes& volumes, int verseIn
         if (!hitRefs.empty())
             refs.push_back(hitRefs.front());
     }
-    const QString setName =
-        FSearchBibles == TSearchBiblesChoice::SavedSet ? ReadViewKey(BibleSearchRules::KeySetName) : QString();
+    const QString setName = FSearchBibles == TSearchBiblesChoice::SavedSet
+                                ? ReadViewKey(SearchViewsSettings::kSearchBiblesSetName)
+                                : QString();
     const Qt::KeyboardModifiers keys = KeyState ? KeyState() : Qt::NoModifier;
     const bool changeVolume = !(keys & (Qt::AltModifier | Qt::ControlModifier)) && chkJumpToOrig->isChecked();
     FEvents.OnSearchResultClick(this, refs, volumes, setName, changeVolume);

@@ -4,7 +4,6 @@
 // the drawing of the range list and the on-screen keyboard.
 
 #include "bibleview/TPopupForm.h"
-#include "foundation/ini/SettingsSections.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/uUtils.h"
@@ -21,6 +20,7 @@
 #include "search/SearchBnfParser.h"
 #include "search/mark/ovMarkSearch.h"
 #include "search/views/SearchResultsTree.h"
+#include "search/views/SearchViewsSettings.h"
 #include "search/views/uFmBibleSearch.h"
 #include "shell/api/ShellServices.h"
 #include "store/TVolume.h"
@@ -48,7 +48,6 @@ using BibleSearchRules::TQueryOperator;
 
 namespace {
 
-using SettingsSections::General;
 // Message 1265 (WM_USER + 241), posted to the view: refit the query font.
 constexpr QEvent::Type FitQueryFontEvent = QEvent::Type(QEvent::User + 1265);
 // The fixed items of the range list (bold when dropped down unless indented).
@@ -114,7 +113,7 @@ private:
 } // namespace
 
 QString TfmBibleSearch::FontOrProgramFont(const QString& font) {
-    return font.isEmpty() ? ConfigReadString(QStringLiteral("font.name"), General, FallbackQueryFont) : font;
+    return font.isEmpty() ? SearchViewsSettings::ProgramQueryFont() : font;
 }
 
 // --- The query box ------------------------------------------------------------------------------
@@ -223,8 +222,9 @@ QString TfmBibleSearch::ParsedDescription() {
     else
         description = GlobalUtils::EscapeRtfW(BibleSearchRules::JoinVolumeNames(GetSearchVolumes()));
     if (FSearchBibles == TSearchBiblesChoice::SavedSet)
-        description = QStringLiteral("{\\b ") + GlobalUtils::EscapeRtfW(ReadViewKey(BibleSearchRules::KeySetName))
-                      + QStringLiteral("}: ") + description;
+        description = QStringLiteral("{\\b ") +
+                      GlobalUtils::EscapeRtfW(ReadViewKey(SearchViewsSettings::kSearchBiblesSetName)) +
+                      QStringLiteral("}: ") + description;
     const QString range = cmbRange->currentText().trimmed();
     if (!range.isEmpty())
         description += QStringLiteral("{\\cf0\\fs16  [") + GlobalUtils::EscapeRtfW(range) + QStringLiteral("]}");

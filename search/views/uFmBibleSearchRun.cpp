@@ -13,6 +13,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "search/views/SearchResultsModel.h"
 #include "search/views/SearchResultsTree.h"
+#include "search/views/SearchViewsSettings.h"
 #include "search/views/uFmBibleSearch.h"
 #include "search/views/uFrmDefineRanges.h"
 #include "store/TVolume.h"
@@ -114,7 +115,7 @@ TBibleSearchJob TfmBibleSearch::MakeSearchJob(const TVolumes& volumes) {
     p.NearVerseDistance = BibleSearchRules::IntegerOr(txtNearRange->text(), 3);
     p.NearWordDistance = BibleSearchRules::IntegerOr(txtNearWRange->text(), 30);
     p.NearMeansVerses = optNearDefVerses->isChecked();
-    p.RegexUngreedy = ConfigReadBool(QStringLiteral("bible.search.regex.ungreedy"), General, false);
+    p.RegexUngreedy = Config::Read(SearchViewsSettings::kRegexUngreedy);
     job.Mask = SearchRange();
     job.Volumes = volumes;
     // The worker decides the text rules with a copy of the active Bible
@@ -139,7 +140,8 @@ TVerseMask TfmBibleSearch::SearchRange() {
         }
         TBCVRs ranges;
         if (TTntMemIniFileEx* ini = GetConfigIni())
-            ranges = TfrmDefineRanges::ReadNamedRange(*ini, TfrmDefineRanges::RangesSection, cmbRange->currentText());
+            ranges = TfrmDefineRanges::ReadNamedRange(
+                *ini, SearchViewsSettings::kNamedRange.For(cmbRange->currentText()));
         if (ranges.empty())
             ranges = FCustomRange;
         return RangeToVerseMask(ranges);

@@ -6,6 +6,7 @@
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "platform/docking/DockablePanel.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "search/views/SearchViewsSettings.h"
 #include "search/views/uFrmDefineRanges.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -21,39 +22,9 @@
 
 #include <exception>
 
-namespace {
+using namespace SearchViewsSettings;
 
-const QString KeyAlwaysFloating = QStringLiteral("dsv.always.floating");
-const QString KeyExpandAll = QStringLiteral("dsv.expandall");
-const QString KeyShowText = QStringLiteral("dsv.showtext");
-const QString KeyBoolean = QStringLiteral("dsv.boolean");
-const QString KeyDefOr = QStringLiteral("dsv.defOR");
-const QString KeyBreakNear = QStringLiteral("dsv.breaknear");
-const QString KeyBreakBooks = QStringLiteral("dsv.breakBKs");
-const QString KeyWholeWords = QStringLiteral("dsv.wholewords");
-const QString KeyIgnoreCase = QStringLiteral("dsv.ignorecase");
-const QString KeyUserRange = QStringLiteral("dsv.user.range");
-const QString KeyRange = QStringLiteral("dsv.range");
-const QString KeyTab = QStringLiteral("dsv.tab");
-const QString KeyAutoExpand = QStringLiteral("dsv.autoexpand");
-const QString KeyAutoSizeFont = QStringLiteral("dsv.autosize.font");
-const QString KeyTooltips = QStringLiteral("dsv.tooltips");
-const QString KeyNoTooltipsText = QStringLiteral("dsv.notooltips.text");
-const QString KeyShortBookNames = QStringLiteral("dsv.short.booknames");
-const QString KeyCopyAllRanges = QStringLiteral("dsv.copyall.ranges");
-const QString KeySyncText = QStringLiteral("dsv.sync.text");
-const QString KeyJumpToOrig = QStringLiteral("dsv.jump.to.orig");
-const QString KeyShowParsed = QStringLiteral("dsv.show.parsed.box");
-const QString KeyShowParsedAlways = QStringLiteral("dsv.show.parsed.box.always");
-const QString KeyNearRange = QStringLiteral("dsv.near.range");
-const QString KeyNearRangeWord = QStringLiteral("dsv.near.range.word");
-const QString KeyNearDefVerses = QStringLiteral("dsv.near.def.verses");
-const QString KeyPixelsPerInch = QStringLiteral("dsv.pixelsperinch");
-const QString KeyPhrase = QStringLiteral("dsv.phrase");
-const QString KeyPhraseFont = QStringLiteral("dsv.phrase.font");
-const QString KeyHistoryMax = QStringLiteral("dsv.history.maxitems");
-const QString KeyHistorySeparate = QStringLiteral("dsv.history.separate");
-const QString KeyHistorySaveOnExit = QStringLiteral("dsv.history.saveonexit");
+namespace {
 
 // A menu caption shows "&" as it is.
 
@@ -61,56 +32,55 @@ const QString KeyHistorySaveOnExit = QStringLiteral("dsv.history.saveonexit");
 
 void TfmBibleSearch::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
     FIniSection = section;
-    if (ini.ReadBool(section, KeyAlwaysFloating, false))
+    if (Config::Read(ini, kAlwaysFloating.For(section)))
         if (TDockablePanel* panel = DockablePanelOf(this); panel && panel->Floating())
             panel->SetDockableTo(TDockableTo());
-    cmdExpandAll->setChecked(ini.ReadBool(section, KeyExpandAll, true));
-    cmdShowText->setChecked(ini.ReadBool(section, KeyShowText, false));
+    cmdExpandAll->setChecked(Config::Read(ini, kExpandAll.For(section)));
+    cmdShowText->setChecked(Config::Read(ini, kShowText.For(section)));
     FTextMode = cmdShowText->isChecked();
-    (ini.ReadBool(section, KeyBoolean, true) ? optBoolean : optRegEx)->setChecked(true);
-    (ini.ReadBool(section, KeyDefOr, false) ? optDefOR : optDefAND)->setChecked(true);
-    chkBreakNEAR->setChecked(ini.ReadBool(section, KeyBreakNear, true));
-    (ini.ReadBool(section, KeyBreakBooks, true) ? optBreakBKs : optBreakCHs)->setChecked(true);
-    chkWholeWord->setChecked(ini.ReadBool(section, KeyWholeWords, false));
-    chkIgnoreCase->setChecked(ini.ReadBool(section, KeyIgnoreCase, true));
-    SetCustomRange(TfrmDefineRanges::ReadNamedRange(ini, section, KeyUserRange));
-    const int range = ini.ReadInteger(section, KeyRange, 0);
+    (Config::Read(ini, kBoolean.For(section)) ? optBoolean : optRegEx)->setChecked(true);
+    (Config::Read(ini, kDefaultOr.For(section)) ? optDefOR : optDefAND)->setChecked(true);
+    chkBreakNEAR->setChecked(Config::Read(ini, kBreakNear.For(section)));
+    (Config::Read(ini, kBreakBooks.For(section)) ? optBreakBKs : optBreakCHs)->setChecked(true);
+    chkWholeWord->setChecked(Config::Read(ini, kWholeWords.For(section)));
+    chkIgnoreCase->setChecked(Config::Read(ini, kIgnoreCase.For(section)));
+    SetCustomRange(TfrmDefineRanges::ReadNamedRange(ini, kUserRange.For(section)));
+    const int range = Config::Read(ini, kRange.For(section));
     cmbRange->setCurrentIndex(range >= 0 && range < cmbRange->count() ? range : 0);
-    chkAutoExpand->setChecked(ini.ReadBool(section, KeyAutoExpand, false));
-    chkAutoSizeFont->setChecked(ini.ReadBool(section, KeyAutoSizeFont, false));
-    chkTooltips->setChecked(ini.ReadBool(section, KeyTooltips, true));
-    chkNoTooltipsInTextMode->setChecked(ini.ReadBool(section, KeyNoTooltipsText, true));
-    chkShortBookNames->setChecked(ini.ReadBool(section, KeyShortBookNames, true));
-    chkCopyAllVersesFromRanges->setChecked(ini.ReadBool(section, KeyCopyAllRanges, false));
-    chkSyncVerseText->setChecked(ini.ReadBool(section, KeySyncText, false));
-    chkJumpToOrig->setChecked(ini.ReadBool(section, KeyJumpToOrig, false));
-    chkShowParsedBox->setChecked(ini.ReadBool(section, KeyShowParsed, true));
-    chkShowParsedBoxAlways->setChecked(ini.ReadBool(section, KeyShowParsedAlways, false));
+    chkAutoExpand->setChecked(Config::Read(ini, kAutoExpand.For(section)));
+    chkAutoSizeFont->setChecked(Config::Read(ini, kAutoSizeFont.For(section)));
+    chkTooltips->setChecked(Config::Read(ini, kTooltips.For(section)));
+    chkNoTooltipsInTextMode->setChecked(Config::Read(ini, kNoTooltipsInText.For(section)));
+    chkShortBookNames->setChecked(Config::Read(ini, kShortBookNames.For(section)));
+    chkCopyAllVersesFromRanges->setChecked(Config::Read(ini, kCopyAllFromRanges.For(section)));
+    chkSyncVerseText->setChecked(Config::Read(ini, kSyncText.For(section)));
+    chkJumpToOrig->setChecked(Config::Read(ini, kJumpToOrig.For(section)));
+    chkShowParsedBox->setChecked(Config::Read(ini, kShowParsedBox.For(section)));
+    chkShowParsedBoxAlways->setChecked(Config::Read(ini, kShowParsedBoxAlways.For(section)));
     chkShowParsedBoxClick();
-    txtNearRange->setText(ini.ReadString(section, KeyNearRange, QStringLiteral("3")));
-    txtNearWRange->setText(ini.ReadString(section, KeyNearRangeWord, QStringLiteral("30")));
-    (ini.ReadBool(section, KeyNearDefVerses, true) ? optNearDefVerses : optNearDefWords)->setChecked(true);
-    FPixelsPerInch = ini.ReadInteger(section, KeyPixelsPerInch, 96);
+    txtNearRange->setText(Config::Read(ini, kNearRange.For(section)));
+    txtNearWRange->setText(Config::Read(ini, kNearRangeWord.For(section)));
+    (Config::Read(ini, kNearMeansVerses.For(section)) ? optNearDefVerses : optNearDefWords)->setChecked(true);
+    FPixelsPerInch = Config::Read(ini, kPixelsPerInch.For(section));
     // A choice that is no number of a choice leaves the one the view has.
     TSearchBiblesChoice choice;
-    if (BibleSearchRules::ChoiceOfNumber(ini.ReadInteger(section, BibleSearchRules::KeyWhich, int(FSearchBibles)),
-                                         choice))
+    if (BibleSearchRules::ChoiceOfNumber(
+            Config::Read(ini, kSearchBiblesWhich.For(section), int(FSearchBibles)), choice))
         FSearchBibles = choice;
-    const QString phrase = ini.ReadString(section, KeyPhrase, QString());
-    SetQueryFont(ini.ReadString(section, KeyPhraseFont, FallbackQueryFont));
+    const QString phrase = Config::Read(ini, kPhrase.For(section));
+    SetQueryFont(Config::Read(ini, kPhraseFont.For(section), FallbackQueryFont));
     if (phrase.isEmpty())
         ShowPrompt();
     else
         SetInputText(phrase);
     if (rvInput->isVisible())
         rvInput->setFocus();
-    txtSearchHistoryItems->setText(
-        ini.ReadString(section, KeyHistoryMax, QString::number(SearchHistory::DefaultLimit)));
-    cmdSearchHistorySeparate->setChecked(ini.ReadBool(section, KeyHistorySeparate, true));
-    cmdDeleteSearchHistoryOnExit->setChecked(!ini.ReadBool(section, KeyHistorySaveOnExit, true));
+    txtSearchHistoryItems->setText(Config::Read(ini, kHistoryMax.For(section)));
+    cmdSearchHistorySeparate->setChecked(Config::Read(ini, kHistorySeparate.For(section)));
+    cmdDeleteSearchHistoryOnExit->setChecked(!Config::Read(ini, kHistorySaveOnExit.For(section)));
     if (!cmdDeleteSearchHistoryOnExit->isChecked() && cmdSearchHistorySeparate->isChecked())
         SearchHistory::Read(ini, section, FHistory);
-    const int tab = ini.ReadInteger(section, KeyTab, tabFast);
+    const int tab = Config::Read(ini, kTab.For(section));
     const int shown = tab >= tabFast && tab <= tabOptions ? tab : tabFast;
     if (tabs->currentIndex() == shown)
         tabsActiveTabChange(shown);
@@ -120,42 +90,46 @@ void TfmBibleSearch::LoadSettings(TTntCustomIniFile& ini, const QString& section
 
 void TfmBibleSearch::SaveSettings(TTntCustomIniFile& ini, const QString& section) {
     if (TDockablePanel* panel = DockablePanelOf(this))
-        ini.WriteBool(section, KeyAlwaysFloating, panel->DockableTo() == TDockableTo());
-    ini.WriteBool(section, KeyExpandAll, cmdExpandAll->isChecked());
-    ini.WriteBool(section, KeyShowText, cmdShowText->isChecked());
-    ini.WriteBool(section, KeyBoolean, optBoolean->isChecked());
-    ini.WriteBool(section, KeyDefOr, optDefOR->isChecked());
-    ini.WriteBool(section, KeyBreakNear, chkBreakNEAR->isChecked());
-    ini.WriteBool(section, KeyBreakBooks, optBreakBKs->isChecked());
-    ini.WriteBool(section, KeyWholeWords, chkWholeWord->isChecked());
-    ini.WriteBool(section, KeyIgnoreCase, chkIgnoreCase->isChecked());
+        Config::Write(ini, kAlwaysFloating.For(section), panel->DockableTo() == TDockableTo());
+    Config::Write(ini, kExpandAll.For(section), cmdExpandAll->isChecked());
+    Config::Write(ini, kShowText.For(section), cmdShowText->isChecked());
+    Config::Write(ini, kBoolean.For(section), optBoolean->isChecked());
+    Config::Write(ini, kDefaultOr.For(section), optDefOR->isChecked());
+    Config::Write(ini, kBreakNear.For(section), chkBreakNEAR->isChecked());
+    Config::Write(ini, kBreakBooks.For(section), optBreakBKs->isChecked());
+    Config::Write(ini, kWholeWords.For(section), chkWholeWord->isChecked());
+    Config::Write(ini, kIgnoreCase.For(section), chkIgnoreCase->isChecked());
     if (!FCustomRange.empty())
-        TfrmDefineRanges::WriteNamedRange(FCustomRange, ini, section, KeyUserRange);
-    ini.WriteInteger(section, KeyRange, cmbRange->currentIndex());
-    ini.WriteInteger(section, KeyTab, tabs->currentIndex());
-    ini.WriteBool(section, KeyAutoExpand, chkAutoExpand->isChecked());
-    ini.WriteBool(section, KeyAutoSizeFont, chkAutoSizeFont->isChecked());
-    ini.WriteBool(section, KeyTooltips, chkTooltips->isChecked());
-    ini.WriteBool(section, KeyNoTooltipsText, chkNoTooltipsInTextMode->isChecked());
-    ini.WriteBool(section, KeyShortBookNames, chkShortBookNames->isChecked());
-    ini.WriteBool(section, KeyCopyAllRanges, chkCopyAllVersesFromRanges->isChecked());
-    ini.WriteBool(section, KeySyncText, chkSyncVerseText->isChecked());
-    ini.WriteBool(section, KeyJumpToOrig, chkJumpToOrig->isChecked());
-    ini.WriteBool(section, KeyShowParsed, chkShowParsedBox->isChecked());
-    ini.WriteBool(section, KeyShowParsedAlways, chkShowParsedBoxAlways->isChecked());
-    ini.WriteInteger(section, KeyNearRange, BibleSearchRules::IntegerTextOr(txtNearRange->text(), QStringLiteral("3")).toInt());
-    ini.WriteInteger(section, KeyNearRangeWord,
-                     BibleSearchRules::IntegerTextOr(txtNearWRange->text(), QStringLiteral("30")).toInt());
-    ini.WriteBool(section, KeyNearDefVerses, optNearDefVerses->isChecked());
-    ini.WriteInteger(section, KeyPixelsPerInch, FPixelsPerInch);
-    ini.WriteInteger(section, BibleSearchRules::KeyWhich, int(FSearchBibles));
+        TfrmDefineRanges::WriteNamedRange(FCustomRange, ini, kUserRange.For(section));
+    Config::Write(ini, kRange.For(section), cmbRange->currentIndex());
+    Config::Write(ini, kTab.For(section), tabs->currentIndex());
+    Config::Write(ini, kAutoExpand.For(section), chkAutoExpand->isChecked());
+    Config::Write(ini, kAutoSizeFont.For(section), chkAutoSizeFont->isChecked());
+    Config::Write(ini, kTooltips.For(section), chkTooltips->isChecked());
+    Config::Write(ini, kNoTooltipsInText.For(section), chkNoTooltipsInTextMode->isChecked());
+    Config::Write(ini, kShortBookNames.For(section), chkShortBookNames->isChecked());
+    Config::Write(ini, kCopyAllFromRanges.For(section), chkCopyAllVersesFromRanges->isChecked());
+    Config::Write(ini, kSyncText.For(section), chkSyncVerseText->isChecked());
+    Config::Write(ini, kJumpToOrig.For(section), chkJumpToOrig->isChecked());
+    Config::Write(ini, kShowParsedBox.For(section), chkShowParsedBox->isChecked());
+    Config::Write(ini, kShowParsedBoxAlways.For(section), chkShowParsedBoxAlways->isChecked());
+    // Written as numbers.
+    Config::Write(
+        ini, kNearRange.For(section),
+        QString::number(BibleSearchRules::IntegerTextOr(txtNearRange->text(), QStringLiteral("3")).toInt()));
+    Config::Write(ini, kNearRangeWord.For(section),
+                  QString::number(
+                      BibleSearchRules::IntegerTextOr(txtNearWRange->text(), QStringLiteral("30")).toInt()));
+    Config::Write(ini, kNearMeansVerses.For(section), optNearDefVerses->isChecked());
+    Config::Write(ini, kPixelsPerInch.For(section), FPixelsPerInch);
+    Config::Write(ini, kSearchBiblesWhich.For(section), int(FSearchBibles));
     if (!ShowsPrompt()) {
-        ini.WriteString(section, KeyPhrase, GetInputText());
-        ini.WriteString(section, KeyPhraseFont, QueryFont());
+        Config::Write(ini, kPhrase.For(section), GetInputText());
+        Config::Write(ini, kPhraseFont.For(section), QueryFont());
     }
-    ini.WriteString(section, KeyHistoryMax, txtSearchHistoryItems->text());
-    ini.WriteBool(section, KeyHistorySeparate, cmdSearchHistorySeparate->isChecked());
-    ini.WriteBool(section, KeyHistorySaveOnExit, !cmdDeleteSearchHistoryOnExit->isChecked());
+    Config::Write(ini, kHistoryMax.For(section), txtSearchHistoryItems->text());
+    Config::Write(ini, kHistorySeparate.For(section), cmdSearchHistorySeparate->isChecked());
+    Config::Write(ini, kHistorySaveOnExit.For(section), !cmdDeleteSearchHistoryOnExit->isChecked());
 
     if (cmdDeleteSearchHistoryOnExit->isChecked()) {
         FHistory.clear();
@@ -215,7 +189,7 @@ void TfmBibleSearch::HistoryItemClick(int index) {
     const SearchParams entry = list[size_t(index)];
     SetInputText(entry.Query);
     FSearchBibles = TSearchBiblesChoice::Selected;
-    WriteViewKey(BibleSearchRules::KeySet, TVolumeManager::VolumesToText(entry.Volumes));
+    WriteViewKey(kSearchBiblesSet, TVolumeManager::VolumesToText(entry.Volumes));
     SearchHistory::MoveToFront(list, index);
     cmdDetailedSearchClick(cmdDetailedSearch);
 }

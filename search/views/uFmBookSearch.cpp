@@ -1,7 +1,6 @@
 #include "search/views/uFmBookSearch.h"
 
 #include "bibleview/BibleViewShell.h"
-#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
@@ -21,6 +20,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "search/mark/ovMarkSearch.h"
 #include "search/views/BookSearchExport.h"
+#include "search/views/SearchViewsSettings.h"
 #include "search/views/uFrmBookSearchOptions.h"
 #include "search/views/uFrmLibrary.h"
 #include "store/TCommentary.h"
@@ -44,22 +44,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace SearchViewsSettings;
+
 namespace {
-
-using SettingsSections::General;
-
-const QString BookKeyAlwaysFloating = QStringLiteral("dbsv.always.floating");
-const QString BookKeyExpandAll = QStringLiteral("dbsv.expandall");
-const QString BookKeySearchWhat = QStringLiteral("dbsv.search.what");
-const QString BookKeySavedSet = QStringLiteral("dbsv.sw.set");
-const QString BookKeyLayout = QStringLiteral("dbsv.sw.layout");
-const QString BookKeyPhrase = QStringLiteral("dsv.phrase");
-const QString BookKeyPhraseFont = QStringLiteral("dsv.phrase.font");
-const QString BookKeySearchType = QStringLiteral("dbsv.search.type");
-const QString BookKeyIgnoreCase = QStringLiteral("dbsv.ignore.case");
-const QString BookKeyWholeWords = QStringLiteral("dbsv.whole.words");
-const QString BookKeySubjects = QStringLiteral("dbsv.search.subjects");
-const QString BookKeyContent = QStringLiteral("dbsv.search.content");
 
 // The roles of the results' rows: the group (every row) and the hit (topic
 // rows; -1 for a module row); a module row's count text.
@@ -135,7 +122,7 @@ TfmBookSearch::TfmBookSearch(QWidget* owner) : QWidget(owner) {
     polTr->Translate();
     WireHandlers();
     TRVTextStyle& query = rvInput->Style().TextStyle(QueryStyle);
-    query.FontName = BookQueryFont(ConfigReadString(QStringLiteral("font.name"), General, DefaultFontName()));
+    query.FontName = ProgramQueryFont();
     rvInput->Style().TextStyle(PromptStyle).FontName = query.FontName;
     FPrompt = GetMessageText("rc_booksearch_quick");
     ShowPrompt();
@@ -299,9 +286,8 @@ void TfmBookSearch::WireHandlers() {
             [this] { FSearchWhat = TBookSearchWhat::ActiveViewModules; });
     fpOptions->OnClosePopup = [this](TFormPopup&) { OptionsClosed(); };
     fpLibrary->OnBeforePopup = [](TFormPopup&, QSize& size) {
-        size.setWidth(ConfigReadInteger(QStringLiteral("search.library.popup.width"), General, size.width()));
-        size.setHeight(
-            ConfigReadInteger(QStringLiteral("search.library.popup.height"), General, size.height()));
+        size.setWidth(Config::Read(kLibraryPopupWidth, size.width()));
+        size.setHeight(Config::Read(kLibraryPopupHeight, size.height()));
     };
     fpLibrary->OnClosePopup = [this](TFormPopup&) { LibraryClosed(); };
 }
@@ -320,16 +306,16 @@ void TfmBookSearch::AfterTranslate() {
 
 void TfmBookSearch::LoadSettings(TTntCustomIniFile& ini) {
     const QString& section = FSettingsSection;
-    if (ini.ReadBool(section, BookKeyAlwaysFloating, false))
+    if (Config::Read(ini, kBookAlwaysFloating.For(section)))
         if (TDockablePanel* panel = DockablePanelOf(this); panel && panel->Floating())
             panel->SetDockableTo(TDockableTo());
-    cmdExpandAll->setChecked(ini.ReadBool(section, BookKeyExpandAll, false));
-    const int what = ini.ReadInteger(section, BookKeySearchWhat, 0);
+    cmdExpandAll->setChecked(Config::Read(ini, kBookExpandAll.For(section)));
+    const int what = Config::Read(ini, kBookSearchWhat.For(section));
     FSearchWhat = what >= 0 && what <= 5 ? TBookSearchWhat(what) : TBookSearchWhat::CurrentModule;
-    FSavedSetName = ini.ReadString(section, BookKeySavedSet, QString());
-    FLayoutName = ini.ReadString(section, BookKeyLayout, QString());
-    const QString phrase = ini.ReadString(section, BookKeyPhrase, QString());
-    const QString font = BookQueryFont(ini.ReadString(section, BookKeyPhraseFont, DefaultFontName()));
+    FSavedSetName = Config::Read(ini, kBookSavedSet.For(section));
+    FLayoutName = Config::Read(ini, kBookLayout.For(section));
+    const QString phrase = Config::Read(ini, kPhrase.For(section));
+    const QString font = BookQueryFont(Config::Read(ini, kPhraseFont.For(section), DefaultFontName()));
     rvInput->Style().TextStyle(QueryStyle).FontName = font;
     rvInput->Style().TextStyle(PromptStyle).FontName = font;
     if (!phrase.isEmpty())
@@ -338,32 +324,32 @@ void TfmBookSearch::LoadSettings(TTntCustomIniFile& ini) {
         ShowPrompt();
     if (rvInput->isVisible())
         rvInput->setFocus();
-    const int type = ini.ReadInteger(section, BookKeySearchType, 0);
+    const int type = Config::Read(ini, kBookSearchType.For(section));
     FOptions.SearchType = uint8_t(type >= 0 && type <= 3 ? type : 0);
-    FOptions.IgnoreCase = ini.ReadBool(section, BookKeyIgnoreCase, true);
-    FOptions.WholeWords = ini.ReadBool(section, BookKeyWholeWords, false);
-    FOptions.SearchSubjects = ini.ReadBool(section, BookKeySubjects, false);
-    FOptions.SearchContent = ini.ReadBool(section, BookKeyContent, true);
+    FOptions.IgnoreCase = Config::Read(ini, kBookIgnoreCase.For(section));
+    FOptions.WholeWords = Config::Read(ini, kBookWholeWords.For(section));
+    FOptions.SearchSubjects = Config::Read(ini, kBookSubjects.For(section));
+    FOptions.SearchContent = Config::Read(ini, kBookContent.For(section));
 }
 
 void TfmBookSearch::SaveSettings(TTntCustomIniFile& ini) {
     const QString& section = FSettingsSection;
     if (TDockablePanel* panel = DockablePanelOf(this))
-        ini.WriteBool(section, BookKeyAlwaysFloating, panel->DockableTo() == TDockableTo());
-    ini.WriteBool(section, BookKeyExpandAll, cmdExpandAll->isChecked());
-    ini.WriteInteger(section, BookKeySearchWhat, int(FSearchWhat));
-    ini.WriteString(section, BookKeySavedSet, FSavedSetName);
-    ini.WriteString(section, BookKeyLayout, FLayoutName);
-    ini.WriteString(section, BookKeyPhrase, QString());
+        Config::Write(ini, kBookAlwaysFloating.For(section), panel->DockableTo() == TDockableTo());
+    Config::Write(ini, kBookExpandAll.For(section), cmdExpandAll->isChecked());
+    Config::Write(ini, kBookSearchWhat.For(section), int(FSearchWhat));
+    Config::Write(ini, kBookSavedSet.For(section), FSavedSetName);
+    Config::Write(ini, kBookLayout.For(section), FLayoutName);
+    Config::Write(ini, kPhrase.For(section), QString());
     if (!ShowsPrompt()) {
-        ini.WriteString(section, BookKeyPhrase, GetInputText());
-        ini.WriteString(section, BookKeyPhraseFont, rvInput->Style().TextStyle(QueryStyle).FontName);
+        Config::Write(ini, kPhrase.For(section), GetInputText());
+        Config::Write(ini, kPhraseFont.For(section), rvInput->Style().TextStyle(QueryStyle).FontName);
     }
-    ini.WriteInteger(section, BookKeySearchType, FOptions.SearchType);
-    ini.WriteBool(section, BookKeyIgnoreCase, FOptions.IgnoreCase);
-    ini.WriteBool(section, BookKeyWholeWords, FOptions.WholeWords);
-    ini.WriteBool(section, BookKeySubjects, FOptions.SearchSubjects);
-    ini.WriteBool(section, BookKeyContent, FOptions.SearchContent);
+    Config::Write(ini, kBookSearchType.For(section), FOptions.SearchType);
+    Config::Write(ini, kBookIgnoreCase.For(section), FOptions.IgnoreCase);
+    Config::Write(ini, kBookWholeWords.For(section), FOptions.WholeWords);
+    Config::Write(ini, kBookSubjects.For(section), FOptions.SearchSubjects);
+    Config::Write(ini, kBookContent.For(section), FOptions.SearchContent);
 }
 
 // --- The query box ------------------------------------------------------------------------------
@@ -584,10 +570,10 @@ void TfmBookSearch::cmdExportTopicsClick() {
 }
 
 void TfmBookSearch::PreviewRowAt(const QPoint& at, Qt::KeyboardModifiers modifiers) {
-    const int mode = ConfigReadInteger(QStringLiteral("booksearchview.showpopup.on.tree"), General, 1);
+    const int mode = Config::Read(kBookPreviewMode);
     if (!(mode == 1 || (mode == 2 && (modifiers & Qt::ControlModifier))))
         return;
-    if (!ConfigReadBool(QStringLiteral("show.tips.on.book.search.tree"), General, true))
+    if (!Config::Read(kBookPreviewTips))
         return;
     QTreeWidgetItem* row = vt->itemAt(at);
     if (!row || row->data(0, HitRole).toInt() < 0)

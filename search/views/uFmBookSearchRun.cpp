@@ -13,6 +13,7 @@
 #include "platform/docking/FormPopup.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "search/views/BibleSearchRules.h"
+#include "search/views/SearchViewsSettings.h"
 #include "search/views/uFmBookSearch.h"
 #include "search/views/uFrmBookSearchOptions.h"
 #include "search/views/uFrmLibrary.h"
@@ -364,8 +365,8 @@ void TfmBookSearch::LibraryClosed() {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini || !FLibrary)
         return;
-    ini->WriteInteger(General, QStringLiteral("search.library.popup.width"), fpLibrary->width());
-    ini->WriteInteger(General, QStringLiteral("search.library.popup.height"), fpLibrary->height());
+    Config::Write(*ini, SearchViewsSettings::kLibraryPopupWidth, fpLibrary->width());
+    Config::Write(*ini, SearchViewsSettings::kLibraryPopupHeight, fpLibrary->height());
     if (!FSettingsSection.isEmpty())
         FLibrary->Layout().SaveToIni(*ini, FSettingsSection);
 }

@@ -67,10 +67,10 @@ std::string TfrmDefineRanges::RangesToText(const TBCVRs& ranges) {
     return text;
 }
 
-TBCVRs TfrmDefineRanges::ReadNamedRange(TTntCustomIniFile& ini, const QString& section, const QString& key) {
+TBCVRs TfrmDefineRanges::ReadNamedRange(TTntCustomIniFile& ini, const Config::TString& setting) {
     TBCVRs ranges;
     try {
-        AppendRangesText(ini.ReadString(section, key, QString()), ranges);
+        AppendRangesText(Config::Read(ini, setting), ranges);
     } catch (const std::exception& e) {
         AppMessageBox(QStringLiteral("Failed to read search range from ini file: ") + QString::fromUtf8(e.what()),
                       MB_OK | MB_ICONERROR);
@@ -78,9 +78,9 @@ TBCVRs TfrmDefineRanges::ReadNamedRange(TTntCustomIniFile& ini, const QString& s
     return ranges;
 }
 
-void TfrmDefineRanges::WriteNamedRange(const TBCVRs& ranges, TTntCustomIniFile& ini, const QString& section,
-                                       const QString& key) {
-    ini.WriteString(section, key, QString::fromStdString(RangesToText(ranges)));
+void TfrmDefineRanges::WriteNamedRange(const TBCVRs& ranges, TTntCustomIniFile& ini,
+                                       const Config::TString& setting) {
+    Config::Write(ini, setting, QString::fromStdString(RangesToText(ranges)));
 }
 
 QString TfrmDefineRanges::RangesDisplayText(const TBCVRs& ranges, int maxLength) {
@@ -263,7 +263,7 @@ bool TfrmDefineRanges::cmdOKClick() {
             return false;
         }
         TTntCustomIniFile& ini = Settings();
-        if (!ini.ReadString(RangesSection, name, QString()).isEmpty()) {
+        if (!Config::Read(ini, SearchViewsSettings::kNamedRange.For(name)).isEmpty()) {
             const QString question = FormatMessage(GetMessageText("rc_searchrange_confirm_duplicate"), {name});
             if (AppMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, this) != IDYES) {
                 txtName->selectAll();
@@ -271,7 +271,7 @@ bool TfrmDefineRanges::cmdOKClick() {
                 return false;
             }
         }
-        WriteNamedRange(FParsedRanges, ini, RangesSection, name);
+        WriteNamedRange(FParsedRanges, ini, SearchViewsSettings::kNamedRange.For(name));
     }
     return true;
 }
@@ -288,7 +288,7 @@ void TfrmDefineRanges::SetRangesText(const TBCVRs& ranges) {
 
 void TfrmDefineRanges::LoadRange(const QString& name, const TBCVRs& ranges) {
     if (!name.isEmpty()) {
-        const TBCVRs saved = ReadNamedRange(Settings(), RangesSection, name);
+        const TBCVRs saved = ReadNamedRange(Settings(), SearchViewsSettings::kNamedRange.For(name));
         if (saved.empty())
             return;
         chkSave->setChecked(true);
@@ -326,7 +326,7 @@ void TfrmDefineRanges::DeleteRangeClick(QAction* item) {
     const QString question = FormatMessage(GetMessageText("rc_searchrange_confirm_delete"), {name});
     if (AppMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, this) != IDYES)
         return;
-    Settings().DeleteKey(RangesSection, name);
+    Config::Delete(Settings(), SearchViewsSettings::kNamedRange.For(name));
     mnuDelete->removeAction(item);
     item->deleteLater();
     cmdDelete->setEnabled(!mnuDelete->isEmpty());

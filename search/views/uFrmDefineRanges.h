@@ -12,6 +12,7 @@
 
 #include "foundation/ui/ovForms.h"
 #include "foundation/versification/ovConst.h"
+#include "search/views/SearchViewsSettings.h"
 
 #include <QString>
 #include <string>
@@ -31,7 +32,7 @@ public:
     explicit TfrmDefineRanges(QWidget* owner = nullptr);
     ~TfrmDefineRanges() override;
 
-    static inline const QString RangesSection = QStringLiteral("Search.Ranges");
+    static inline const QString RangesSection = SearchViewsSettings::RangesSection;
 
     // --- The stored form -----------------------------------------------------------
     // EConvertError naming the first piece that is no range.
@@ -40,9 +41,8 @@ public:
     // Empty when the key is missing or empty. A value that does not read is
     // reported ("Failed to read search range from ini file: ...") and the
     // ranges before the fault are kept.
-    static TBCVRs ReadNamedRange(TTntCustomIniFile& ini, const QString& section, const QString& key);
-    static void WriteNamedRange(const TBCVRs& ranges, TTntCustomIniFile& ini, const QString& section,
-                                const QString& key);
+    static TBCVRs ReadNamedRange(TTntCustomIniFile& ini, const Config::TString& setting);
+    static void WriteNamedRange(const TBCVRs& ranges, TTntCustomIniFile& ini, const Config::TString& setting);
     // The ranges' display texts (name form 3) joined by "; ", cut with
     // "; ..." once the text is longer than maxLength - 5.
     static QString RangesDisplayText(const TBCVRs& ranges, int maxLength);

@@ -2,6 +2,7 @@
 // over a reader whose items the tests add.
 
 #include "bibleview/TVerseSelectEdit.h"
+#include "bookview/BookViewSettings.h"
 #include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookView.h"
 #include "foundation/ini/SettingsSections.h"
@@ -430,7 +431,7 @@ TEST_F(BookViewPopupTest, InlineTextsOfTheSameLettersAreNotTakenForEachOther) {
 }
 
 TEST_F(BookViewPopupTest, ModeTwoShowsTopicsOnlyWithCtrl) {
-    GetConfigIni()->WriteInteger(SettingsSections::General, QStringLiteral("bookview.showpopup.on.links"), 2);
+    Config::Write(BookViewSettings::kShowPopupOnLinks, 2);
     const int beta = AddLink(QStringLiteral("Beta"), "ov://dct.dct?tid=2");
     Hover(beta);
     EXPECT_TRUE(popup.kinds.empty());

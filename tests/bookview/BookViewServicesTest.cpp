@@ -2,6 +2,7 @@
 // was pasted or dropped, a reference typed linked as one undo step, the
 // Tab key, and the live spelling's answers.
 
+#include "bookview/BookViewSettings.h"
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmBookmarks.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -190,7 +191,7 @@ TEST_F(BookViewServicesTest, TabGoesIntoTheTextOfAnEditableTopicWithoutShift) {
     view->UpdateWantTabs();
     EXPECT_FALSE(Reader().WantTabs());
     held = Qt::NoModifier;
-    GetConfigIni()->WriteBool(u"general"_qs, u"bookview.want.tabs"_qs, false);
+    Config::Write(BookViewSettings::kWantTabs, false);
     view->UpdateWantTabs();
     EXPECT_FALSE(Reader().WantTabs());
 }
@@ -202,10 +203,10 @@ TEST_F(BookViewServicesTest, SpellingIgnoresCapitalsNumbersAndLinksByDefault) {
     EXPECT_FALSE(TFmBookView::readerSpellingCheck(u"Helo"_qs, true));
     EXPECT_TRUE(TFmBookView::readerSpellingCheck(u"Helo"_qs, false));
     EXPECT_FALSE(TFmBookView::readerSpellingCheck(u"Hello"_qs, false));
-    GetConfigIni()->WriteBool(u"general"_qs, u"spell.ignore.links"_qs, false);
+    Config::Write(BookViewSettings::kSpellIgnoreLinks, false);
     TFmBookView::UpdateSpellingOptions();
     EXPECT_TRUE(TFmBookView::readerSpellingCheck(u"Helo"_qs, true));
-    GetConfigIni()->WriteBool(u"general"_qs, u"spell.ignore.links"_qs, true);
+    Config::Write(BookViewSettings::kSpellIgnoreLinks, true);
     TFmBookView::UpdateSpellingOptions();
 }
 
@@ -224,10 +225,10 @@ TEST_F(BookViewServicesTest, LiveSpellingUnderlinesWhileSettingsChange) {
     // The preferences change while the worker checks.
     for (int round = 0; round < 5; ++round) {
         Reader().CheckSpellingNow();
-        GetConfigIni()->WriteBool(u"general"_qs, u"spell.ignore.uppercase"_qs, round % 2 == 0);
+        Config::Write(BookViewSettings::kSpellIgnoreUppercase, round % 2 == 0);
         view->RestartLiveSpelling();
     }
-    GetConfigIni()->WriteBool(u"general"_qs, u"spell.ignore.uppercase"_qs, true);
+    Config::Write(BookViewSettings::kSpellIgnoreUppercase, true);
     TFmBookView::UpdateSpellingOptions();
     Reader().CheckSpellingNow();
     const auto& lines = Reader().Underlines();
@@ -293,7 +294,7 @@ TEST_F(BookViewServicesTest, ATableIsInsertedWithTheSizeChosenAndTheChoiceKept) 
     EXPECT_EQ(table->ColCount(), 4);
     EXPECT_EQ(table->BestWidth, -100);
     EXPECT_TRUE(Reader().Modified());
-    EXPECT_EQ(GetConfigIni()->ReadInteger(u"general"_qs, u"table.insert.def.col.count"_qs, 0), 4);
+    EXPECT_EQ(Config::Read(BookViewSettings::kTableColCount, 0), 4);
     // The next time the dialog starts with the last choice.
     int shownRows = 0;
     view->ExecDialog = [&shownRows](QDialog& dialog) {
@@ -392,8 +393,8 @@ TEST_F(BookViewServicesTest, OnlyWebPictureLocationsAreFetched) {
 // A recent snippet goes into the main window's active book view when it
 // is editable, else into the view whose menu was used.
 TEST_F(BookViewServicesTest, RecentSnippetsGoIntoTheActiveEditableBookView) {
-    GetConfigIni()->WriteString(u"Snippets"_qs, u"Greeting"_qs, u"Hello there"_qs);
-    GetConfigIni()->WriteString(u"Snippets"_qs, u"MRU.1"_qs, u"Greeting"_qs);
+    Config::Write(BookViewSettings::kSnippet.For(u"Greeting"_qs), u"Hello there"_qs);
+    Config::Write(BookViewSettings::kSnippetRecent.For(u"1"_qs), u"Greeting"_qs);
     TFmBookView other;
     other.SetTabsLayout(nullptr);
     ASSERT_TRUE(other.SelectTab(&Notes()));

@@ -1,8 +1,9 @@
-#include "bookview/uFmBookView.h"
-
+#include "bookview/BookViewSettings.h"
 #include "bookview/TModuleTabBar.h"
-#include "bookview/uFmBookTopics.h"
+#include "bookview/layouts/TabsLayoutSettings.h"
 #include "bookview/layouts/uTabsLayout.h"
+#include "bookview/uFmBookTopics.h"
+#include "bookview/uFmBookView.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
@@ -21,12 +22,10 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTest>
-#include <QWidgetAction>
 #include <QToolBar>
 #include <QToolButton>
-
+#include <QWidgetAction>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -311,7 +310,7 @@ TEST_F(BookViewTest, TabHints) {
     EXPECT_EQ(view->TabHint(items[1]->Action), QString()) << "a group shows the hint of its checked tab";
     view->SelectTab(cmt);
     EXPECT_EQ(view->TabHint(items[1]->Action), GlobalUtils::WordWrapText(cmt->GetTooltipText(), 600));
-    GetConfigIni()->WriteBool(u"general"_qs, u"bookview.show.tab.hints"_qs, false);
+    Config::Write(BookViewSettings::kShowTabHints, false);
     EXPECT_EQ(view->TabHint(items[0]->Action), QString());
 }
 
@@ -326,19 +325,21 @@ TEST_F(BookViewTest, TheLayoutComesWithTheSettings) {
     TTabsLayout set;
     set.BuildVirtual(ModuleKindBit(TModuleKind::Commentary), true);
     set.SaveToIni(ini, u"BTL.rc_Commentaries"_qs);
-    ini.WriteString(u"tlbx._book_view_1"_qs, u"bkv.layout"_qs, u"rc_Commentaries"_qs);
+    Config::Write(ini, BookViewSettings::kLayout.For(u"tlbx._book_view_1"_qs), u"rc_Commentaries"_qs);
     view->LoadSettings(ini, u"tlbx._book_view_1"_qs);
     EXPECT_EQ(view->GetTabModules(), (TModules{cmt, wide}));
     EXPECT_EQ(view->LayoutCaption(), u"Commentaries"_qs);
     view->SaveSettings(ini, u"tlbx._book_view_2"_qs);
-    EXPECT_EQ(ini.ReadString(u"tlbx._book_view_2"_qs, u"bkv.layout"_qs, {}), u"rc_Commentaries"_qs);
+    EXPECT_EQ(Config::Read(ini, BookViewSettings::kLayout.For(u"tlbx._book_view_2"_qs)),
+              u"rc_Commentaries"_qs);
 
     // A layout of its own goes into the view's section.
     view->SetSingleModuleLayout(bk);
     ini.WriteString(u"tlbx._book_view_2"_qs, u"bkv.other"_qs, u"kept"_qs);
     view->SaveSettings(ini, u"tlbx._book_view_2"_qs);
-    EXPECT_FALSE(ini.ValueExists(u"tlbx._book_view_2"_qs, u"bkv.layout"_qs));
-    EXPECT_EQ(ini.ReadString(u"tlbx._book_view_2"_qs, u"btl.0.modid"_qs, {}), u"bk"_qs);
+    EXPECT_FALSE(Config::Exists(ini, BookViewSettings::kLayout.For(u"tlbx._book_view_2"_qs)));
+    EXPECT_EQ(Config::Read(ini, TabsLayoutSettings::kItemModuleId.For(u"tlbx._book_view_2"_qs, u"0"_qs)),
+              u"bk"_qs);
     EXPECT_EQ(ini.ReadString(u"tlbx._book_view_2"_qs, u"bkv.other"_qs, {}), u"kept"_qs);
     view->LoadSettings(ini, u"tlbx._book_view_2"_qs);
     EXPECT_EQ(view->GetTabModules(), TModules{bk});
@@ -414,11 +415,11 @@ TEST_F(BookViewTest, ChoosingTheOrderAModuleHasNeitherRebuildsNorNotifies) {
     EXPECT_EQ(view->ShownOrder(), 1);
     EXPECT_EQ(view->fmTopics->Model()->rowCount(), 2);
     EXPECT_EQ(view->fmTopics->Model()->index(0, 0).data().toString(), u"J"_qs);
-    EXPECT_EQ(GetConfigIni()->ReadInteger(u"module:dct"_qs, u"alpha"_qs, -1), 1);
+    EXPECT_EQ(Config::Read(BookViewSettings::kTopicsOrder.For(u"dct"_qs), -1), 1);
 }
 
 TEST_F(BookViewTest, BooksAlwaysShowTheirHierarchy) {
-    GetConfigIni()->WriteInteger(u"module:bk"_qs, u"alpha"_qs, 2);
+    Config::Write(BookViewSettings::kTopicsOrder.For(u"bk"_qs), 2);
     view->SetTabsLayout(nullptr);
     ASSERT_TRUE(view->SelectTab(bk));
     EXPECT_EQ(view->ShownOrder(), TopicHierarchyLevel);

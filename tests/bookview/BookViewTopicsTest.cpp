@@ -3,9 +3,9 @@
 // and the view's settings.
 
 #include "bookview/BookSearchMarks.h"
-#include "bookview/uFmBookView.h"
-
+#include "bookview/BookViewSettings.h"
 #include "bookview/layouts/uTabsLayout.h"
+#include "bookview/uFmBookView.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/program/ovGlobals.h"
@@ -25,9 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -431,10 +429,10 @@ TEST_F(BookViewTopicsTest, AFreshSectionGivesTheDefaults) {
     EXPECT_EQ(view->CurrentModule(), nullptr);
 
     // A side that is none of the four leaves the panel where it is.
-    ini.WriteInteger(Section, u"bkv.topics.pos"_qs, 1);
+    Config::Write(ini, BookViewSettings::kTopicsPosition.For(Section), 1);
     view->LoadSettings(ini, Section);
     EXPECT_EQ(view->dckPnlBookContents->CurrentDock(), view->mcdckBookRight);
-    ini.WriteInteger(Section, u"bkv.topics.pos"_qs, 7);
+    Config::Write(ini, BookViewSettings::kTopicsPosition.For(Section), 7);
     view->LoadSettings(ini, Section);
     EXPECT_EQ(view->dckPnlBookContents->CurrentDock(), view->mcdckBookRight);
 }
@@ -468,13 +466,15 @@ TEST_F(BookViewTopicsTest, TheKeysComeBackAsTheyWereSaved) {
 
 TEST_F(BookViewTopicsTest, SavingWithoutATopicKeepsTheShownOne) {
     TTntMemIniFile ini{QString()};
-    ini.WriteString(Section, u"bkv.active.module"_qs, u"cmt"_qs);
-    ini.WriteInteger(Section, u"bkv.active.module.tid"_qs, 1);
+    const Config::TString module = BookViewSettings::kActiveModule.For(Section);
+    const Config::TInt topic = BookViewSettings::kActiveTopic.For(Section);
+    Config::Write(ini, module, u"cmt"_qs);
+    Config::Write(ini, topic, 1);
     view->SaveSettings(ini, Section);
-    EXPECT_EQ(ini.ReadString(Section, u"bkv.active.module"_qs, {}), u"cmt"_qs);
-    EXPECT_EQ(ini.ReadInteger(Section, u"bkv.active.module.tid"_qs, 0), 1);
+    EXPECT_EQ(Config::Read(ini, module), u"cmt"_qs);
+    EXPECT_EQ(Config::Read(ini, topic, 0), 1);
     // A module that is gone selects nothing.
-    ini.WriteString(Section, u"bkv.active.module"_qs, u"gone"_qs);
+    Config::Write(ini, module, u"gone"_qs);
     view->LoadSettings(ini, Section);
     EXPECT_EQ(view->CurrentModule(), nullptr);
 }

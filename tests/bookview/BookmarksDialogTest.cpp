@@ -2,6 +2,7 @@
 // a table cell: names proposed and checked, the list, going to a bookmark,
 // deleting them, the list-only mode and link topics made from bookmarks.
 
+#include "bookview/BookViewSettings.h"
 #include "bookview/uFrmBookmarks.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -81,7 +82,7 @@ TEST_F(BookmarksDialogTest, NamesAreCheckedAndProposed) {
         EXPECT_EQ(TfrmBookmarks::ProposeName(p.pattern, p.taken), p.proposed) << p.pattern.toStdString();
 
     // The setting is read when the dialog shows.
-    GetConfigIni()->WriteString(SettingsSections::General, u"auto.bookmark.pattern"_qs, u"note%d"_qs);
+    Config::Write(BookViewSettings::kAutoBookmarkPattern, u"note%d"_qs);
     Dialog().LoadBookmarks(&editor, false, 1, nullptr);
     Dialog().TntFormShow();
     EXPECT_EQ(Dialog().txtName->text(), u"note1"_qs);

@@ -2,7 +2,9 @@
 // name, the list's order and visibility, deleting sets.
 
 #include "bookview/CustomTabsTree.h"
+#include "bookview/layouts/TabsLayoutSettings.h"
 #include "bookview/uFrmCustomizeTabs.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/system/MessageBoxService.h"
 #include "tests/bookview/BookViewFixture.h"
@@ -129,7 +131,7 @@ TEST_F(CustomizeTabsTest, VisibilityAndDeletionReachTheSettings) {
     // Unticking writes "visible" with nothing saved.
     dialog.lstLayouts->item(1)->setCheckState(Qt::Unchecked);
     ASSERT_TRUE(dialog.cmdOKClick(true));
-    EXPECT_FALSE(ini.ReadBool(QStringLiteral("BTL.Mine"), QStringLiteral("visible"), true));
+    EXPECT_FALSE(Config::Read(ini, TabsLayoutSettings::kListVisible.For(QStringLiteral("BTL.Mine"))));
     EXPECT_TRUE(dialog.GetSavedName().isEmpty());
 
     // A deleted built-in set stays deleted: start-up reads the mark.
@@ -139,10 +141,10 @@ TEST_F(CustomizeTabsTest, VisibilityAndDeletionReachTheSettings) {
     dialog.cmdDeleteSavedLayoutClick();
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("BTL.rc_All_dictionaries")));
     EXPECT_TRUE(
-        ini.ReadBool(QStringLiteral("general"), QStringLiteral("BTL.rc_All_dictionaries.deleted"), false));
+        ini.ReadBool(SettingsSections::General, QStringLiteral("BTL.rc_All_dictionaries.deleted"), false));
     dialog.cmdDeleteSavedLayoutClick();
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("BTL.Mine")));
-    EXPECT_FALSE(ini.ValueExists(QStringLiteral("general"), QStringLiteral("BTL.Mine.deleted")));
+    EXPECT_FALSE(ini.ValueExists(SettingsSections::General, QStringLiteral("BTL.Mine.deleted")));
     EXPECT_TRUE(dialog.optChooseDirectly->isChecked());
     EXPECT_FALSE(dialog.optChooseFromSaved->isEnabled());
 }

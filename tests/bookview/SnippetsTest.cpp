@@ -4,6 +4,7 @@
 
 #include "bookview/Snippets.h"
 
+#include "bookview/BookViewSettings.h"
 #include "bookview/uFrmSnippets.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/system/MessageBoxService.h"
@@ -86,8 +87,9 @@ TEST(SnippetsStore, DescriptionsThatCannotBeKeysAreRefused) {
 TEST(SnippetsStore, ListSortedWithoutReservedKeysAndTheRecentList) {
     TTntMemIniFile ini{QString()};
     for (const char* key : {"beta", "Alpha", "gamma", "pos.Left", "MRU.1"})
-        ini.WriteString(Snippets::Section, QString::fromUtf8(key), u"v-"_qs + QString::fromUtf8(key));
-    ini.WriteString(Snippets::Section, u"MRU.1"_qs, QString());
+        Config::Write(ini, BookViewSettings::kSnippet.For(QString::fromUtf8(key)),
+                      u"v-"_qs + QString::fromUtf8(key));
+    Config::Write(ini, BookViewSettings::kSnippetRecent.For(u"1"_qs), QString());
     const auto list = Snippets::LoadSnippets(ini);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].first, u"Alpha"_qs);
@@ -100,7 +102,7 @@ TEST(SnippetsStore, ListSortedWithoutReservedKeysAndTheRecentList) {
     EXPECT_EQ(Snippets::RecentSnippets(ini), (QStringList{u"Alpha"_qs, u"gamma"_qs, u"beta"_qs}));
     // A deleted snippet leaves the list when the dialog closes (its entry
     // only; the next insertion closes the gap).
-    ini.DeleteKey(Snippets::Section, u"gamma"_qs);
+    Config::Delete(ini, BookViewSettings::kSnippet.For(u"gamma"_qs));
     Snippets::UpdateRecent(ini);
     EXPECT_EQ(Snippets::RecentSnippets(ini), (QStringList{u"Alpha"_qs, QString(), u"beta"_qs}));
     Snippets::UpdateRecent(ini, u"beta"_qs);
@@ -109,7 +111,7 @@ TEST(SnippetsStore, ListSortedWithoutReservedKeysAndTheRecentList) {
 
 TEST(SnippetsStore, RecentEntriesOfTheCurrentDateAndTime) {
     TTntMemIniFile ini{QString()};
-    ini.WriteString(Snippets::Section, u"Sig"_qs, u"Yours"_qs);
+    Config::Write(ini, BookViewSettings::kSnippet.For(u"Sig"_qs), u"Yours"_qs);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(Snippets::RecentEntryText(ini, u"Sig"_qs, When, english), u"Yours"_qs);
     EXPECT_EQ(Snippets::RecentEntryText(ini, u"Current_Date"_qs, When, english),
@@ -136,7 +138,7 @@ TEST(SnippetsDialog, AddInsertAndDelete) {
     dialog.edValue->setText(u"Signed %yyyy-mm-dd%"_qs);
     EXPECT_TRUE(dialog.cmdSnippetsAdd->isEnabled());
     dialog.cmdSnippetsAddClick();
-    EXPECT_EQ(ini.ReadString(Snippets::Section, u"Signed"_qs, QString()), u"Signed %yyyy-mm-dd%"_qs);
+    EXPECT_EQ(Config::Read(ini, BookViewSettings::kSnippet.For(u"Signed"_qs)), u"Signed %yyyy-mm-dd%"_qs);
     dialog.SelectRow(1);
     EXPECT_TRUE(dialog.cmdSnippetsUpdate->isEnabled());
     dialog.btnInsertClick();

@@ -1,14 +1,21 @@
+#include "bookview/layouts/TabsLayoutSettings.h"
 #include "bookview/layouts/uTabsLayout.h"
-
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/text/TTntStringList.h"
 #include "tests/bookview_layouts/BookModulesFixture.h"
 
 #include <gtest/gtest.h>
-
 #include <tuple>
 
 namespace {
+
+namespace S = TabsLayoutSettings;
+
+// The item's setting in the section.
+template <typename T>
+Config::TSetting<T> Item(const Config::TPattern<T>& pattern, const QString& section, int index) {
+    return pattern.For(section, QString::number(index));
+}
 
 // Five kinds; "alpha" and "Alpha" share their first letter.
 class TabsLayoutTest : public BookModulesFixture {
@@ -139,7 +146,7 @@ TEST_F(TabsLayoutTest, SavedExplicitLayoutsKeepOnlyTheVisibleItems) {
     layout.Add(TTabsLayout::NewItem(u"hidden"_qs, u"G"_qs, false, u"Hidden"_qs, nullptr));
     layout.Add(TTabsLayout::NewItem(u"dct"_qs, u"G"_qs, true, u"ignored"_qs, Module(u"dct"_qs)));
     ini.WriteString(u"tlbx._book_view_1"_qs, u"bkv.fuzzy"_qs, u"0"_qs);
-    ini.WriteString(u"tlbx._book_view_1"_qs, u"btl.7.id"_qs, u"stale"_qs);
+    Config::Write(ini, Item(S::kItemId, u"tlbx._book_view_1"_qs, 7), u"stale"_qs);
     layout.SaveToIni(ini, u"tlbx._book_view_1"_qs);
     EXPECT_EQ(Lines(ini, u"tlbx._book_view_1"_qs),
               (QStringList{u"bkv.fuzzy=0"_qs, u"btl.0.id=G"_qs, u"btl.0.pid="_qs, u"btl.0.caption=Group & more"_qs,
@@ -153,15 +160,15 @@ TEST_F(TabsLayoutTest, SavedExplicitLayoutsKeepOnlyTheVisibleItems) {
 }
 
 TEST_F(TabsLayoutTest, ItemsOfMissingModulesNeedCaptionsOfTheirOwn) {
-    ini.WriteString(u"BTL.Mine"_qs, u"btl.0.id"_qs, u"gone"_qs);
-    ini.WriteString(u"BTL.Mine"_qs, u"btl.0.modid"_qs, u"gone"_qs);
-    ini.WriteString(u"BTL.Mine"_qs, u"btl.1.id"_qs, u"gone2"_qs);
-    ini.WriteString(u"BTL.Mine"_qs, u"btl.1.modid"_qs, u"gone2"_qs);
-    ini.WriteString(u"BTL.Mine"_qs, u"btl.1.caption"_qs, u"Kept"_qs);
-    ini.WriteString(u"BTL.Mine"_qs, u"btl.2.id"_qs, u"BK"_qs);
-    ini.WriteString(u"BTL.Mine"_qs, u"btl.2.modid"_qs, u"BK"_qs); // ids compare without case
-    ini.WriteString(u"BTL.Mine"_qs, u"btl.2.visible"_qs, u"0"_qs);
-    ini.WriteString(u"BTL.Mine"_qs, u"btl.4.id"_qs, u"after a gap"_qs);
+    Config::Write(ini, Item(S::kItemId, u"BTL.Mine"_qs, 0), u"gone"_qs);
+    Config::Write(ini, Item(S::kItemModuleId, u"BTL.Mine"_qs, 0), u"gone"_qs);
+    Config::Write(ini, Item(S::kItemId, u"BTL.Mine"_qs, 1), u"gone2"_qs);
+    Config::Write(ini, Item(S::kItemModuleId, u"BTL.Mine"_qs, 1), u"gone2"_qs);
+    Config::Write(ini, Item(S::kItemCaption, u"BTL.Mine"_qs, 1), u"Kept"_qs);
+    Config::Write(ini, Item(S::kItemId, u"BTL.Mine"_qs, 2), u"BK"_qs);
+    Config::Write(ini, Item(S::kItemModuleId, u"BTL.Mine"_qs, 2), u"BK"_qs); // ids compare without case
+    Config::Write(ini, Item(S::kItemVisible, u"BTL.Mine"_qs, 2), false);
+    Config::Write(ini, Item(S::kItemId, u"BTL.Mine"_qs, 4), u"after a gap"_qs);
     TTabsLayout layout;
     layout.LoadFromIni(ini, u"BTL.Mine"_qs, u"BTL."_qs);
     EXPECT_EQ(View(layout), (QStringList{u"gone2<>Kept"_qs, u"BK<>Beta=bk!"_qs}));
@@ -223,9 +230,9 @@ TEST_F(TabsLayoutTest, BuiltInNamesShowInTheLanguagesWords) {
 }
 
 TEST_F(TabsLayoutTest, SectionsAreFoundByTheirShownNames) {
-    ini.WriteInteger(u"BTL.rc_Maps_and_Graphics"_qs, u"order"_qs, 4);
-    ini.WriteInteger(u"btl.lower"_qs, u"order"_qs, 1);
-    ini.WriteInteger(u"SETS.Study"_qs, u"order"_qs, 1);
+    Config::Write(ini, S::kListOrder.For(u"BTL.rc_Maps_and_Graphics"_qs), 4);
+    Config::Write(ini, S::kListOrder.For(u"btl.lower"_qs), 1);
+    Config::Write(ini, S::kListOrder.For(u"SETS.Study"_qs), 1);
     struct Case {
         QString name, prefix, want;
     } const cases[] = {
@@ -241,8 +248,8 @@ TEST_F(TabsLayoutTest, SectionsAreFoundByTheirShownNames) {
 }
 
 TEST_F(TabsLayoutTest, APrefixDifferingInCaseIsFoundButGivesNoName) {
-    ini.WriteString(u"btl.Custom"_qs, u"btl.0.id"_qs, u"dct"_qs);
-    ini.WriteString(u"btl.Custom"_qs, u"btl.0.modid"_qs, u"dct"_qs);
+    Config::Write(ini, Item(S::kItemId, u"btl.Custom"_qs, 0), u"dct"_qs);
+    Config::Write(ini, Item(S::kItemModuleId, u"btl.Custom"_qs, 0), u"dct"_qs);
     TTabsLayout layout;
     layout.LoadFromIni(ini, u"BTL.Custom"_qs, u"BTL."_qs);
     EXPECT_EQ(View(layout), QStringList{u"dct<>alpha=dct"_qs});
@@ -250,10 +257,10 @@ TEST_F(TabsLayoutTest, APrefixDifferingInCaseIsFoundButGivesNoName) {
 }
 
 TEST_F(TabsLayoutTest, ABuiltInLayoutSavedUnderItsShownNameMovesThere) {
-    ini.WriteInteger(u"BTL.rc_Books"_qs, u"order"_qs, 4);
-    ini.WriteBool(u"BTL.rc_Books"_qs, u"visible"_qs, false);
-    ini.WriteBool(u"BTL.rc_Books"_qs, u"btl.virtual"_qs, true);
-    ini.WriteBool(u"BTL.rc_Books"_qs, u"btl.book"_qs, true);
+    Config::Write(ini, S::kListOrder.For(u"BTL.rc_Books"_qs), 4);
+    Config::Write(ini, S::kListVisible.For(u"BTL.rc_Books"_qs), false);
+    Config::Write(ini, S::kVirtual.For(u"BTL.rc_Books"_qs), true);
+    Config::Write(ini, S::kKindBooks.For(u"BTL.rc_Books"_qs), true);
     TTabsLayout layout;
     layout.BuildVirtual(Bk | Dct, false);
     layout.SaveToIni(ini, u"BTL.Books"_qs);
@@ -264,8 +271,8 @@ TEST_F(TabsLayoutTest, ABuiltInLayoutSavedUnderItsShownNameMovesThere) {
 
 TEST_F(TabsLayoutTest, LayoutsAreListedInTheirOrder) {
     const auto set = [this](const QString& section, int order, bool visible) {
-        ini.WriteInteger(section, u"order"_qs, order);
-        ini.WriteBool(section, u"visible"_qs, visible);
+        Config::Write(ini, S::kListOrder.For(section), order);
+        Config::Write(ini, S::kListVisible.For(section), visible);
     };
     set(u"BTL.zeta"_qs, 2, true);
     set(u"BTL.Alpha"_qs, 2, false);
@@ -284,9 +291,9 @@ TEST_F(TabsLayoutTest, LayoutsAreListedInTheirOrder) {
     // A new order writes "order" and "visible" where a section exists.
     TTabsLayout::SaveLayoutOrder({{u"zeta"_qs, false}, {u"All modules"_qs, false}, {u"missing"_qs, true}}, ini,
                                  u"BTL."_qs);
-    EXPECT_EQ(ini.ReadInteger(u"BTL.zeta"_qs, u"order"_qs, 0), 1);
-    EXPECT_FALSE(ini.ReadBool(u"BTL.zeta"_qs, u"visible"_qs, true));
-    EXPECT_EQ(ini.ReadInteger(u"BTL.rc_All_modules"_qs, u"order"_qs, 0), 2);
+    EXPECT_EQ(Config::Read(ini, S::kListOrder.For(u"BTL.zeta"_qs)), 1);
+    EXPECT_FALSE(Config::Read(ini, S::kListVisible.For(u"BTL.zeta"_qs)));
+    EXPECT_EQ(Config::Read(ini, S::kListOrder.For(u"BTL.rc_All_modules"_qs)), 2);
     EXPECT_FALSE(ini.SectionExists(u"BTL.missing"_qs));
 }
 

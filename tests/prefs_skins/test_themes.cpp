@@ -29,7 +29,8 @@ protected:
                 {15, RGB(212, 208, 200)}, {16, RGB(128, 128, 128)}, {17, RGB(128, 128, 128)},
                 {18, RGB(0, 0, 0)},       {20, RGB(255, 255, 255)}, {21, RGB(64, 64, 64)},
                 {2, RGB(10, 36, 106)},    {3, RGB(128, 128, 128)},  {9, RGB(255, 255, 254)},
-                {19, RGB(212, 208, 201)}, {22, RGB(223, 223, 223)}, {27, RGB(166, 202, 240)}};
+                {19, RGB(212, 208, 201)}, {22, RGB(223, 223, 223)}, {27, RGB(166, 202, 240)},
+                {28, RGB(192, 192, 192)}};
             const auto it = colors.find(index);
             return it == colors.end() ? RGB(1, 2, 3) : it->second;
         });
@@ -328,9 +329,10 @@ TEST_F(MirandaOV, MarksSeparatorsAndChevrons) {
 TEST_F(MirandaOV, ToolbarBorderAndGrip) {
     TTBXMirandaOVTheme::TToolbarInfo info;
     info.ViewType = ViewKind::Toolbar | 0x0001;
+    info.GripSize = 8;
     QImage image = Image(60, 24, RGB(9, 9, 9));
     TThemeCanvas canvas(image);
-    Theme->PaintToolbarNCArea(canvas, {0, 0, 60, 24}, info, 8, {});
+    Theme->PaintToolbarNCArea(canvas, {0, 0, 60, 24}, info);
     EXPECT_EQ(canvas.Pixel(10, 0), RGB(255, 255, 255)) << "highlight along the top";
     EXPECT_EQ(canvas.Pixel(10, 23), RGB(128, 128, 128)) << "shadow along the bottom";
     // Grip bar from (2, 4): a highlight-blend line, then shadow-to-face bands.
@@ -341,7 +343,7 @@ TEST_F(MirandaOV, ToolbarBorderAndGrip) {
     info.BorderStyle = 0;
     QImage plain = Image(60, 24, RGB(9, 9, 9));
     TThemeCanvas other(plain);
-    Theme->PaintToolbarNCArea(other, {0, 0, 60, 24}, info, 8, {});
+    Theme->PaintToolbarNCArea(other, {0, 0, 60, 24}, info);
     EXPECT_EQ(other.Pixel(10, 0), RGB(212, 208, 200));
     EXPECT_EQ(other.Pixel(0, 3), Blend(clBtnFace, clBtnHighlight, 50));
 }
@@ -450,20 +452,21 @@ TEST_F(MirandaOV, CaptionShiftsWhenPressedOrChecked) {
         {"menu bar, flat menus", ViewKind::MenuBar, true, false, true, true, {0, 0}},
     };
     const bool flat = ThemeEnvironment().FlatMenus;
+    QFont font;
+    font.setPixelSize(14);
+    font.setStyleStrategy(QFont::NoAntialias);
     QRect idle;
     for (const Case& c : cases) {
         ThemeEnvironment().FlatMenus = c.FlatMenus;
         QImage image = Image(40, 24, RGB(9, 9, 9));
         TThemeCanvas canvas(image);
-        canvas.Font.setPixelSize(14);
-        canvas.Font.setStyleStrategy(QFont::NoAntialias);
         TThemeItemInfo item;
         item.ViewType = c.ViewType;
         item.ItemOptions = ItemOptions::ToolbarStyle;
         item.Pushed = c.Pushed;
         item.Selected = c.Selected;
         item.Enabled = c.Enabled;
-        Theme->PaintCaption(canvas, {4, 2, 36, 22}, item, u"HI"_s, Qt::AlignCenter, false);
+        Theme->PaintCaption(canvas, {4, 2, 36, 22}, item, u"HI"_s, Qt::AlignCenter, false, clNone, font);
         const QRect box = Painted(image, qRgb(9, 9, 9));
         ASSERT_FALSE(box.isEmpty()) << c.Name;
         if (idle.isNull())
@@ -480,9 +483,8 @@ TEST_F(MirandaOV, CaptionShiftsWhenPressedOrChecked) {
     // The canvas font colour wins over the item's.
     QImage image = Image(40, 24, RGB(9, 9, 9));
     TThemeCanvas canvas(image);
-    canvas.Font.setStyleStrategy(QFont::NoAntialias);
-    canvas.FontColor = RGB(0, 200, 0);
-    Theme->PaintCaption(canvas, {0, 0, 40, 24}, TThemeItemInfo{}, u"HI"_s, Qt::AlignCenter, false);
+    Theme->PaintCaption(canvas, {0, 0, 40, 24}, TThemeItemInfo{}, u"HI"_s, Qt::AlignCenter, false,
+                        RGB(0, 200, 0), font);
     EXPECT_EQ(Colours(image, qRgb(9, 9, 9)), QSet<QRgb>{qRgb(0, 200, 0)});
 }
 
@@ -494,7 +496,7 @@ TEST_F(MirandaOV, FloatingFrameWithoutVisualStyles) {
     info.ClientHeight = 30;
     info.Caption = u"Tools"_s;
     const int ch = ThemeEnvironment().SmallCaptionHeight;
-    Theme->PaintFloatingNCArea(canvas, {0, 0, 80, 60}, info);
+    Theme->PaintFloatingBorder(canvas, {0, 0, 80, 60}, info);
     // The raised edge: light and dark shadow outside, highlight and shadow inside.
     EXPECT_EQ(canvas.Pixel(10, 0), RGB(223, 223, 223));
     EXPECT_EQ(canvas.Pixel(10, 59), RGB(64, 64, 64));
@@ -502,11 +504,18 @@ TEST_F(MirandaOV, FloatingFrameWithoutVisualStyles) {
     EXPECT_EQ(canvas.Pixel(78, 30), RGB(128, 128, 128));
     EXPECT_EQ(canvas.Pixel(2, 40), RGB(212, 208, 200)) << "the edge's middle in the face colour";
     EXPECT_EQ(canvas.Pixel(40, 45), RGB(9, 9, 9)) << "the client area is left alone";
-    // The active caption, the face line under it, the close button at its right end.
-    EXPECT_EQ(canvas.Pixel(5, 4), RGB(10, 36, 106));
-    EXPECT_EQ(canvas.Pixel(40, 3 + ch - 1), RGB(212, 208, 200));
+    // The active caption graded from its colour to its gradient colour, the
+    // face line under it, the close button at its right end.
     const TThemeRect close{77 - (ch - 1), 3, 77, 3 + ch - 1};
-    EXPECT_EQ(canvas.Pixel(close.Left, close.Top), RGB(10, 36, 106)) << "caption colour behind the button";
+    const int n = close.Left - 3;
+    const auto band = [n](TColor a, TColor b) {
+        const auto ch = [n](int p, int k) { return p + (k - p) / n; };
+        return RGB(ch(GetRValue(a), GetRValue(b)), ch(GetGValue(a), GetGValue(b)),
+                   ch(GetBValue(a), GetBValue(b)));
+    };
+    EXPECT_EQ(canvas.Pixel(3, 4), band(RGB(10, 36, 106), RGB(166, 202, 240)));
+    EXPECT_EQ(canvas.Pixel(40, 3 + ch - 1), RGB(212, 208, 200));
+    EXPECT_EQ(canvas.Pixel(close.Left, close.Top), RGB(166, 202, 240)) << "caption colour behind the button";
     EXPECT_EQ(canvas.Pixel(close.Left + 2, close.Top + 2), RGB(223, 223, 223)) << "raised close button";
 
     // Inactive, the close button pressed and only it and the caption redrawn.
@@ -515,10 +524,10 @@ TEST_F(MirandaOV, FloatingFrameWithoutVisualStyles) {
     info.Active = false;
     info.CloseButtonState = 4;
     info.RedrawPart = 2 | 4;
-    Theme->PaintFloatingNCArea(other, {0, 0, 80, 60}, info);
+    Theme->PaintFloatingBorder(other, {0, 0, 80, 60}, info);
     EXPECT_EQ(other.Pixel(10, 0), RGB(9, 9, 9)) << "border not redrawn";
-    EXPECT_EQ(other.Pixel(5, 4), RGB(128, 128, 128)) << "inactive caption";
-    EXPECT_EQ(other.Pixel(close.Left + 2, close.Top + 2), RGB(128, 128, 128)) << "sunken close button";
+    EXPECT_EQ(other.Pixel(3, 4), band(RGB(128, 128, 128), RGB(192, 192, 192))) << "inactive caption";
+    EXPECT_EQ(other.Pixel(close.Left + 2, close.Top + 2), RGB(64, 64, 64)) << "sunken close button";
 }
 
 TEST_F(MirandaOV, Images) {
@@ -547,11 +556,11 @@ TEST_F(MirandaOV, Images) {
     item.HoverKind = hkMouse;
     EXPECT_EQ(paint(item, bg),
               (std::vector<TColor>{RGB(0, 0, 0), RGB(255, 255, 255), bg, RGB(100, 100, 100)}));
-    // Disabled on a light face: the background darkened by each pixel's
-    // darkness, to half under black, not at all under white.
+    // Disabled on a light face: the icon's shadow (density 0), the
+    // background darkened under each pixel by its darkness.
     item.HoverKind = hkNone;
     item.Enabled = false;
-    EXPECT_EQ(paint(item, bg), (std::vector<TColor>{RGB(100, 100, 100), bg, bg, RGB(139, 139, 139)}));
+    EXPECT_EQ(paint(item, bg), (std::vector<TColor>{RGB(125, 125, 125), bg, bg, RGB(153, 153, 153)}));
 
     // On a dark face a disabled icon is a silhouette of its dark pixels.
     const TSystemColorResolver light = SetSystemColorResolver([](int index) {
@@ -560,16 +569,16 @@ TEST_F(MirandaOV, Images) {
     Theme->SystemChanged();
     const TColor dark = RGB(40, 40, 40);
     EXPECT_EQ(paint(item, dark), (std::vector<TColor>{RGB(128, 128, 128), dark, dark, RGB(128, 128, 128)}));
-    // And an idle one is drawn as it is.
+    // And an idle one in the high-contrast form: near black in the window colour.
     item.Enabled = true;
     EXPECT_EQ(paint(item, dark),
-              (std::vector<TColor>{RGB(0, 0, 0), RGB(255, 255, 255), dark, RGB(100, 100, 100)}));
+              (std::vector<TColor>{RGB(255, 255, 255), RGB(255, 255, 255), dark, RGB(100, 100, 100)}));
     SetSystemColorResolver(light);
     Theme->SystemChanged();
 
     // A list that draws its own states gets the item's flags at R's corner.
     QString drawn;
-    list.DrawsStates = [&](TThemeCanvas&, QPoint at, int index, bool enabled, bool hot, bool selected) {
+    list.DrawState = [&](TThemeCanvas&, QPoint at, int index, bool enabled, bool hot, bool selected) {
         drawn = u"%1,%2 #%3 %4%5%6"_s.arg(at.x()).arg(at.y()).arg(index).arg(enabled).arg(hot).arg(selected);
     };
     QImage image = Image(20, 20);

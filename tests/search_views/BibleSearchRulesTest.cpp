@@ -49,13 +49,13 @@ protected:
 };
 
 TEST_F(BibleSearchRulesTest, EachChoiceNamesItsBibles) {
-    using BibleSearchRules::KeySet;
     Ini().WriteString(QStringLiteral("general"), QStringLiteral("vol.default"), QStringLiteral("second"));
     VolumeManager()->SortVolumes();
-    Ini().WriteString(Section, BibleSearchRules::KeySingle, QStringLiteral("SECOND"));
-    Ini().WriteString(Section, BibleSearchRules::KeySetName, QStringLiteral("Mine"));
+    Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSingle.For(Section), QStringLiteral("SECOND"));
+    Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSetName.For(Section), QStringLiteral("Mine"));
     Ini().WriteString(BibleSearchRules::SetsSection, QStringLiteral("Mine"), QStringLiteral("second,kjv"));
-    Ini().WriteString(Section, KeySet, TVolumeManager::VolumesToText({second}));
+    Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSet.For(Section),
+                  TVolumeManager::VolumesToText({second}));
 
     EXPECT_EQ(Chosen(TSearchBiblesChoice::Current), TVolumes({kjv}));
     EXPECT_EQ(Chosen(TSearchBiblesChoice::Default), TVolumes({second}));
@@ -67,9 +67,10 @@ TEST_F(BibleSearchRulesTest, EachChoiceNamesItsBibles) {
 }
 
 TEST_F(BibleSearchRulesTest, AChoiceOfBiblesNoLongerThereNamesNone) {
-    Ini().WriteString(Section, BibleSearchRules::KeySingle, QStringLiteral("removed"));
-    Ini().WriteString(Section, BibleSearchRules::KeySetName, QStringLiteral("Gone"));
-    Ini().WriteString(Section, BibleSearchRules::KeySet, QStringLiteral("__SEPARATOR__,nkjv"));
+    Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSingle.For(Section), QStringLiteral("removed"));
+    Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSetName.For(Section), QStringLiteral("Gone"));
+    Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSet.For(Section),
+                  QStringLiteral("__SEPARATOR__,nkjv"));
     EXPECT_EQ(Chosen(TSearchBiblesChoice::Single), TVolumes({nullptr}));
     EXPECT_TRUE(Chosen(TSearchBiblesChoice::SavedSet).empty());
     EXPECT_TRUE(Chosen(TSearchBiblesChoice::Selected).empty());

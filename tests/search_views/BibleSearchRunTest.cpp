@@ -78,7 +78,8 @@ protected:
         if (bibles.size() == 1) {
             current = bibles.front();
         } else {
-            Ini().WriteString(SearchRunSection, BibleSearchRules::KeySet, TVolumeManager::VolumesToText(bibles));
+            Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSet.For(SearchRunSection),
+                          TVolumeManager::VolumesToText(bibles));
             view->SetSearchBiblesChoice(TSearchBiblesChoice::Selected);
         }
         view->resize(600, 500);

@@ -1,9 +1,11 @@
 #include "search/views/uFmBibleSearch.h"
 
 #include "bibleview/ParallelSetChooser.h"
+#include "foundation/lang/ovMessages.h"
 #include "platform/docking/FormPopup.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "search/views/uFmBookSearch.h"
 #include "search/views/uFrmDefineRanges.h"
 #include "tests/search_views/SearchViewFixture.h"
 
@@ -74,8 +76,15 @@ protected:
             view.cmdDetailedSearchClick(view.cmdDetailedSearch);
         }
     }
+    // The stored text as it stands.
     QString Read(const QString& key, const QString& section = SearchViewSection) {
         return Ini().ReadString(section, key, QStringLiteral("<none>"));
+    }
+    QString Read(const Config::TStringPattern& setting, const QString& section = SearchViewSection) {
+        return Config::Read(Ini(), setting.For(section), QStringLiteral("<none>"));
+    }
+    QString Read(const Config::TStringPattern& setting, const QString& section, int entry) {
+        return Config::Read(Ini(), setting.For(section, QString::number(entry)), QStringLiteral("<none>"));
     }
     QStringList HistoryKeys(const QString& section) {
         TTntStringList keys;
@@ -122,7 +131,8 @@ TEST_F(BibleSearchViewTest, AFreshViewHasTheDefaults) {
 }
 
 TEST_F(BibleSearchViewTest, SettingsRoundTrip) {
-    Ini().WriteString(TfrmDefineRanges::RangesSection, QStringLiteral("Gospels"), QStringLiteral("40.1.0-43.21.25"));
+    Config::Write(Ini(), SearchViewsSettings::kNamedRange.For(QStringLiteral("Gospels")),
+                  QStringLiteral("40.1.0-43.21.25"));
     auto view = NewView();
     view->cmdExpandAll->setChecked(false);
     view->cmdShowText->setChecked(true);
@@ -148,23 +158,40 @@ TEST_F(BibleSearchViewTest, SettingsRoundTrip) {
     view->tabs->setCurrentIndex(TfmBibleSearch::tabOptions);
     view->SaveSettings(Ini(), SearchViewSection);
 
+    // The stored texts as they stand, key by key: the form of the settings
+    // file.
     const struct {
         const char* key;
         const char* value;
     } written[] = {
-        {"dsv.expandall", "0"},        {"dsv.showtext", "1"},          {"dsv.boolean", "0"},
-        {"dsv.defOR", "1"},            {"dsv.breaknear", "0"},         {"dsv.breakBKs", "0"},
-        {"dsv.wholewords", "1"},       {"dsv.ignorecase", "0"},        {"dsv.user.range", "41.1.0"},
-        {"dsv.range", "15"},           {"dsv.tab", "2"},               {"dsv.near.range", "5"},
-        {"dsv.near.range.word", "12"}, {"dsv.near.def.verses", "0"},   {"dsv.pixelsperinch", "96"},
-        {"dsv.search.bibles.which", "3"}, {"dsv.phrase", "faith"},     {"dsv.phrase.font", "MS Sans Serif"},
-        {"dsv.history.maxitems", "7"}, {"dsv.history.separate", "0"},  {"dsv.history.saveonexit", "1"},
+        {"dsv.expandall", "0"},
+        {"dsv.showtext", "1"},
+        {"dsv.boolean", "0"},
+        {"dsv.defOR", "1"},
+        {"dsv.breaknear", "0"},
+        {"dsv.breakBKs", "0"},
+        {"dsv.wholewords", "1"},
+        {"dsv.ignorecase", "0"},
+        {"dsv.user.range", "41.1.0"},
+        {"dsv.range", "15"},
+        {"dsv.tab", "2"},
+        {"dsv.near.range", "5"},
+        {"dsv.near.range.word", "12"},
+        {"dsv.near.def.verses", "0"},
+        {"dsv.pixelsperinch", "96"},
+        {"dsv.search.bibles.which", "3"},
+        {"dsv.phrase", "faith"},
+        {"dsv.history.maxitems", "7"},
+        {"dsv.history.separate", "0"},
+        {"dsv.history.saveonexit", "1"},
         {"dsv.show.parsed.box.always", "1"},
     };
     for (const auto& w : written)
         EXPECT_EQ(Read(QString::fromLatin1(w.key)), QString::fromLatin1(w.value)) << w.key;
+    // The Bibles have no font: the program's.
+    EXPECT_EQ(Read(QStringLiteral("dsv.phrase.font")), SearchViewsSettings::ProgramQueryFont());
     // Not in a panel: nothing said about floating.
-    EXPECT_EQ(Read(QStringLiteral("dsv.always.floating")), QStringLiteral("<none>"));
+    EXPECT_FALSE(Config::Exists(Ini(), SearchViewsSettings::kAlwaysFloating.For(SearchViewSection)));
 
     auto copy = NewView();
     EXPECT_FALSE(copy->cmdExpandAll->isChecked());
@@ -196,11 +223,41 @@ TEST_F(BibleSearchViewTest, SettingsRoundTrip) {
     EXPECT_EQ(copy->pages->currentWidget(), copy->tbScrOptions);
 }
 
+// Both search views: [general] "font.name", else the program's default font
+// name (a language's face), else the desktop's font.
+TEST_F(BibleSearchViewTest, QueryBoxesWithoutABibleFontTakeTheProgramsFont) {
+    const QString languageFace = DefaultFontName();
+    const struct {
+        const char* name;
+        const char* stored;   // "font.name", none when null
+        const char* language; // the language's face
+        QString font;
+    } cases[] = {
+        {"Desktop", nullptr, "", QApplication::font().family()},
+        {"Language", nullptr, "Lang Face", QStringLiteral("Lang Face")},
+        {"Stored", "Gentium", "Lang Face", QStringLiteral("Gentium")},
+    };
+    for (const auto& c : cases) {
+        SetDefaultFontName(QString::fromUtf8(c.language));
+        if (c.stored)
+            Config::Write(SearchViewsSettings::kFontName, QString::fromUtf8(c.stored));
+        else
+            Config::Delete(SearchViewsSettings::kFontName);
+        auto bible = NewView();
+        bible->SearchFor(QStringLiteral("faith"), nullptr);
+        EXPECT_EQ(bible->QueryFont(), c.font) << c.name;
+        TfmBookSearch book;
+        EXPECT_EQ(book.rvInput->Style().TextStyle(0).FontName, c.font) << c.name;
+    }
+    SetDefaultFontName(languageFace);
+}
+
 TEST_F(BibleSearchViewTest, ValuesOutsideTheirRangeReadAsTheDefaults) {
-    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.range"), QStringLiteral("15"));
-    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.search.bibles.which"), QStringLiteral("9"));
-    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.tab"), QStringLiteral("x"));
-    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.user.range"), QStringLiteral("41.1.0|nonsense"));
+    Config::Write(Ini(), SearchViewsSettings::kRange.For(SearchViewSection), 15);
+    Config::Write(Ini(), SearchViewsSettings::kSearchBiblesWhich.For(SearchViewSection), 9);
+    StoreText(SearchViewsSettings::kTab.For(SearchViewSection), QStringLiteral("x"));
+    Config::Write(Ini(), SearchViewsSettings::kUserRange.For(SearchViewSection),
+                  QStringLiteral("41.1.0|nonsense"));
     auto view = NewView();
     EXPECT_EQ(view->cmbRange->currentIndex(), 15); // the custom range
     EXPECT_EQ(view->SearchBiblesChoice(), TSearchBiblesChoice::Current);
@@ -208,7 +265,7 @@ TEST_F(BibleSearchViewTest, ValuesOutsideTheirRangeReadAsTheDefaults) {
     EXPECT_EQ(view->CustomRange(), TBCVRs({{MakeBCV(41, 1, 0), MakeBCV(41, 1, 0)}}));
     EXPECT_EQ(boxes.size(), 1u); // the range that did not read
 
-    Ini().WriteString(OtherSection, QStringLiteral("dsv.range"), QStringLiteral("15"));
+    Config::Write(Ini(), SearchViewsSettings::kRange.For(OtherSection), 15);
     auto plain = NewView(OtherSection);
     EXPECT_EQ(plain->cmbRange->currentIndex(), 0); // no sixteenth item
 }
@@ -255,8 +312,8 @@ TEST_F(BibleSearchViewTest, NumberBoxesAreCorrectedWhenLeft) {
 // --- History --------------------------------------------------------------------------------------
 
 TEST_F(BibleSearchViewTest, ViewsShareOneHistoryUnlessSeparate) {
-    Ini().WriteBool(SearchViewSection, QStringLiteral("dsv.history.separate"), false);
-    Ini().WriteBool(OtherSection, QStringLiteral("dsv.history.separate"), false);
+    Config::Write(Ini(), SearchViewsSettings::kHistorySeparate.For(SearchViewSection), false);
+    Config::Write(Ini(), SearchViewsSettings::kHistorySeparate.For(OtherSection), false);
     auto first = NewView(SearchViewSection);
     auto other = NewView(OtherSection);
     SearchAll(*first, {QStringLiteral("faith")});
@@ -264,7 +321,7 @@ TEST_F(BibleSearchViewTest, ViewsShareOneHistoryUnlessSeparate) {
     EXPECT_EQ(Queries(first->GetHistoryList()), L({"hope", "faith"}));
     EXPECT_EQ(&first->GetHistoryList(), &other->GetHistoryList());
     first->SaveSettings(Ini(), SearchViewSection);
-    EXPECT_EQ(Ini().ReadString(SearchHistory::GlobalSection, QStringLiteral("dsv.history.0.phrase"), {}),
+    EXPECT_EQ(Read(SearchViewsSettings::kHistoryPhrase, SearchHistory::GlobalSection, 0),
               QStringLiteral("hope"));
     EXPECT_TRUE(HistoryKeys(SearchViewSection).isEmpty());
 
@@ -284,9 +341,10 @@ TEST_F(BibleSearchViewTest, SeparateViewsKeepTheirOwnUnderTheirOwnSection) {
     EXPECT_TRUE(SharedSearchHistory().empty());
     first->SaveSettings(Ini(), SearchViewSection);
     other->SaveSettings(Ini(), OtherSection);
-    EXPECT_EQ(Read(QStringLiteral("dsv.history.1.phrase")), QStringLiteral("faith"));
-    EXPECT_EQ(Read(QStringLiteral("dsv.history.0.voltitles")), TVolumeManager::VolumesToText({kjv}));
-    EXPECT_EQ(Read(QStringLiteral("dsv.history.0.phrase"), OtherSection), QStringLiteral("hope"));
+    EXPECT_EQ(Read(SearchViewsSettings::kHistoryPhrase, SearchViewSection, 1), QStringLiteral("faith"));
+    EXPECT_EQ(Read(SearchViewsSettings::kHistoryBibles, SearchViewSection, 0),
+              TVolumeManager::VolumesToText({kjv}));
+    EXPECT_EQ(Read(SearchViewsSettings::kHistoryPhrase, OtherSection, 0), QStringLiteral("hope"));
     EXPECT_FALSE(Ini().SectionExists(SearchHistory::GlobalSection));
 
     auto again = NewView(SearchViewSection);
@@ -316,7 +374,7 @@ TEST_F(BibleSearchViewTest, AHistoryItemSearchesItsBiblesAgainAndComesFirst) {
     view->cmdHistory->actions()[2]->trigger();
     EXPECT_EQ(view->GetInputText(), QStringLiteral("faith"));
     EXPECT_EQ(view->SearchBiblesChoice(), TSearchBiblesChoice::Selected);
-    EXPECT_EQ(Read(BibleSearchRules::KeySet), TVolumeManager::VolumesToText({second}));
+    EXPECT_EQ(Read(SearchViewsSettings::kSearchBiblesSet), TVolumeManager::VolumesToText({second}));
     EXPECT_EQ(view->LastSearchParams().Volumes, TVolumes({second}));
     EXPECT_EQ(Queries(view->GetHistoryList()), L({"faith", "love & peace", "hope"}));
     view->HistoryItemClick(7); // no such entry
@@ -324,12 +382,17 @@ TEST_F(BibleSearchViewTest, AHistoryItemSearchesItsBiblesAgainAndComesFirst) {
 }
 
 TEST_F(BibleSearchViewTest, DeleteHistoryOnExitWritesOnlyDeletions) {
-    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.history.0.phrase"), QStringLiteral("old"));
-    Ini().WriteString(SearchViewSection, QStringLiteral("dsv.history.0.voltitles"), QStringLiteral("kjv"));
-    Ini().WriteString(SearchHistory::GlobalSection, QStringLiteral("dsv.history.0.phrase"), QStringLiteral("shared"));
-    Ini().WriteString(SearchHistory::GlobalSection, QStringLiteral("dsv.history.0.voltitles"), QStringLiteral("kjv"));
+    const QString first = QStringLiteral("0");
+    Config::Write(Ini(), SearchViewsSettings::kHistoryPhrase.For(SearchViewSection, first),
+                  QStringLiteral("old"));
+    Config::Write(Ini(), SearchViewsSettings::kHistoryBibles.For(SearchViewSection, first),
+                  QStringLiteral("kjv"));
+    Config::Write(Ini(), SearchViewsSettings::kHistoryPhrase.For(SearchHistory::GlobalSection, first),
+                  QStringLiteral("shared"));
+    Config::Write(Ini(), SearchViewsSettings::kHistoryBibles.For(SearchHistory::GlobalSection, first),
+                  QStringLiteral("kjv"));
     auto own = NewView(SearchViewSection);
-    Ini().WriteBool(OtherSection, QStringLiteral("dsv.history.separate"), false);
+    Config::Write(Ini(), SearchViewsSettings::kHistorySeparate.For(OtherSection), false);
     auto shared = NewView(OtherSection);
     SearchAll(*own, {QStringLiteral("faith")});
     SearchAll(*shared, {QStringLiteral("hope")});
@@ -345,7 +408,7 @@ TEST_F(BibleSearchViewTest, DeleteHistoryOnExitWritesOnlyDeletions) {
     EXPECT_TRUE(HistoryKeys(SearchHistory::GlobalSection).isEmpty());
     EXPECT_TRUE(own->OwnHistory().empty());
     EXPECT_TRUE(SharedSearchHistory().empty());
-    EXPECT_EQ(Read(QStringLiteral("dsv.history.saveonexit")), QStringLiteral("0"));
+    EXPECT_FALSE(Config::Read(Ini(), SearchViewsSettings::kHistorySaveOnExit.For(SearchViewSection)));
 }
 
 // --- Searching ----------------------------------------------------------------------------------
@@ -457,7 +520,8 @@ TEST_F(BibleSearchViewTest, TextTypedIntoThePromptLosesThePrompt) {
 
 TEST_F(BibleSearchViewTest, ARemovedSingleBibleFallsBackToTheCurrentBible) {
     auto view = NewView();
-    Ini().WriteString(SearchViewSection, BibleSearchRules::KeySingle, QStringLiteral("removed"));
+    Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSingle.For(SearchViewSection),
+                  QStringLiteral("removed"));
     view->SetSearchBiblesChoice(TSearchBiblesChoice::Single);
     EXPECT_EQ(view->GetSearchVolumes(), TVolumes({kjv}));
     EXPECT_EQ(view->SearchBiblesChoice(), TSearchBiblesChoice::Current);
@@ -468,7 +532,8 @@ TEST_F(BibleSearchViewTest, ARemovedSingleBibleFallsBackToTheCurrentBible) {
 
 TEST_F(BibleSearchViewTest, AMissingSavedSetFallsBackToTheCurrentBible) {
     auto view = NewView();
-    Ini().WriteString(SearchViewSection, BibleSearchRules::KeySetName, QStringLiteral("Gone"));
+    Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSetName.For(SearchViewSection),
+                  QStringLiteral("Gone"));
     view->SetSearchBiblesChoice(TSearchBiblesChoice::SavedSet);
     current = second;
     EXPECT_EQ(view->GetSearchVolume(false), second);
@@ -479,7 +544,8 @@ TEST_F(BibleSearchViewTest, AMissingSavedSetFallsBackToTheCurrentBible) {
 TEST_F(BibleSearchViewTest, DescriptionsOfTheChoices) {
     auto view = NewView();
     Ini().WriteString(BibleSearchRules::SetsSection, QStringLiteral("Both"), QStringLiteral("second,kjv"));
-    Ini().WriteString(SearchViewSection, BibleSearchRules::KeySetName, QStringLiteral("Both"));
+    Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSetName.For(SearchViewSection),
+                  QStringLiteral("Both"));
     const struct {
         TSearchBiblesChoice choice;
         const char* description;
@@ -512,7 +578,7 @@ TEST_F(BibleSearchViewTest, TheChoiceMenusOfferTheBiblesAndTheSavedSets) {
     EXPECT_TRUE(view->cmdSearchSavedSet->menuAction()->isEnabled());
     view->cmdSearchSavedSet->actions()[1]->trigger();
     EXPECT_EQ(view->SearchBiblesChoice(), TSearchBiblesChoice::SavedSet);
-    EXPECT_EQ(Read(BibleSearchRules::KeySetName), QStringLiteral("Zeta"));
+    EXPECT_EQ(Read(SearchViewsSettings::kSearchBiblesSetName), QStringLiteral("Zeta"));
     view->popupSearchWhatPopup();
     EXPECT_TRUE(view->cmdSearchSavedSet->actions()[1]->isChecked());
     EXPECT_TRUE(view->cmdSearchSavedSet->menuAction()->isChecked());
@@ -524,7 +590,7 @@ TEST_F(BibleSearchViewTest, TheChoiceMenusOfferTheBiblesAndTheSavedSets) {
     EXPECT_EQ(bibles[1]->text(), QStringLiteral("Second"));
     bibles[1]->trigger();
     EXPECT_EQ(view->SearchBiblesChoice(), TSearchBiblesChoice::Single);
-    EXPECT_EQ(Read(BibleSearchRules::KeySingle), QStringLiteral("second"));
+    EXPECT_EQ(Read(SearchViewsSettings::kSearchBiblesSingle), QStringLiteral("second"));
     EXPECT_EQ(view->GetSearchVolumes(), TVolumes({second}));
     view->cmdSearchSinglePopup();
     EXPECT_TRUE(view->cmdSearchSingle->actions()[1]->isChecked());
@@ -566,9 +632,10 @@ TEST_F(BibleSearchViewTest, ABibleIconFromTheBibleViewsSection) {
 }
 
 TEST_F(BibleSearchViewTest, TheSelectionPopupKeepsItsSizeAndTheTickedBibles) {
-    Ini().WriteInteger(QStringLiteral("general"), QStringLiteral("search.bibles.popup.width"), 330);
-    Ini().WriteInteger(QStringLiteral("general"), QStringLiteral("search.bibles.popup.height"), 280);
-    Ini().WriteString(SearchViewSection, BibleSearchRules::KeySet, TVolumeManager::VolumesToText({second}));
+    Config::Write(SearchViewsSettings::kBiblesPopupWidth, 330);
+    Config::Write(SearchViewsSettings::kBiblesPopupHeight, 280);
+    Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSet.For(SearchViewSection),
+                  TVolumeManager::VolumesToText({second}));
     auto view = NewView();
     view->resize(500, 400);
     view->show();
@@ -586,8 +653,8 @@ TEST_F(BibleSearchViewTest, TheSelectionPopupKeepsItsSizeAndTheTickedBibles) {
     list->findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
     QApplication::processEvents();
     EXPECT_FALSE(view->fpBibles->isVisible());
-    EXPECT_EQ(Ini().ReadInteger(QStringLiteral("general"), QStringLiteral("search.bibles.popup.width"), 0), 350);
-    EXPECT_EQ(Ini().ReadInteger(QStringLiteral("general"), QStringLiteral("search.bibles.popup.height"), 0), 300);
+    EXPECT_EQ(Config::Read(SearchViewsSettings::kBiblesPopupWidth), 350);
+    EXPECT_EQ(Config::Read(SearchViewsSettings::kBiblesPopupHeight), 300);
     EXPECT_EQ(view->GetSearchVolumes(), TVolumes({kjv, second}));
 }
 
@@ -616,7 +683,7 @@ TEST_F(BibleSearchViewTest, TheCustomRangeDialogGivesTheViewItsRange) {
     EXPECT_EQ(view->cmbRange->currentText(), QStringLiteral("John alone"));
     EXPECT_EQ(view->CustomRange().size(), 2u); // the unnamed range stays
     view->SaveSettings(Ini(), SearchViewSection);
-    EXPECT_EQ(Read(QStringLiteral("dsv.user.range")), QStringLiteral("41.1.0|42.2.0-42.4.0"));
-    EXPECT_EQ(Ini().ReadString(TfrmDefineRanges::RangesSection, QStringLiteral("John alone"), {}),
+    EXPECT_EQ(Read(SearchViewsSettings::kUserRange), QStringLiteral("41.1.0|42.2.0-42.4.0"));
+    EXPECT_EQ(Config::Read(Ini(), SearchViewsSettings::kNamedRange.For(QStringLiteral("John alone"))),
               QStringLiteral("43.0.0"));
 }

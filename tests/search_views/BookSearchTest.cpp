@@ -8,6 +8,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "search/SearchBnfParser.h"
 #include "search/views/BookSearchExport.h"
+#include "search/views/SearchViewsSettings.h"
 #include "search/views/uFmBookSearch.h"
 #include "search/views/uFrmBookSearchOptions.h"
 #include "search/views/uFrmLibrary.h"
@@ -422,7 +423,7 @@ TEST_F(BookSearchViewTest, RestingOnATopicPreviewsItMarkedAsTheSettingSays) {
     const TPreviewCase cases[] = {
         {2, Qt::NoModifier, false}, {2, Qt::ControlModifier, true}, {0, Qt::ControlModifier, false}};
     for (const TPreviewCase& c : cases) {
-        Ini().WriteInteger(u"general"_qs, u"booksearchview.showpopup.on.tree"_qs, c.mode);
+        Config::Write(SearchViewsSettings::kBookPreviewMode, c.mode);
         popup.HidePopup(0);
         popup.shownFor.clear();
         moveTo(tree.topLevelItem(0)->child(0), c.modifiers);
@@ -462,7 +463,7 @@ TEST_F(BookSearchViewTest, SettingsKeepTheQueryAndOptionsButNeverThePrompt) {
     view->SetSearchWhat(TBookSearchWhat::AllModules);
     view->SetInputText(u"hope"_qs);
     view->SaveSettings(Ini());
-    EXPECT_EQ(Ini().ReadString(Section, u"dsv.phrase"_qs, QString()), u"hope"_qs);
+    EXPECT_EQ(Config::Read(Ini(), SearchViewsSettings::kPhrase.For(Section)), u"hope"_qs);
 
     TfmBookSearch other;
     other.SetSettingsSection(Section);
@@ -480,7 +481,7 @@ TEST_F(BookSearchViewTest, SettingsKeepTheQueryAndOptionsButNeverThePrompt) {
     other.FocusInput();
     ASSERT_TRUE(other.ShowsPrompt()) << other.GetInputText().toStdString();
     other.SaveSettings(Ini());
-    EXPECT_EQ(Ini().ReadString(Section, u"dsv.phrase"_qs, u"-"_qs), QString());
+    EXPECT_EQ(Config::Read(Ini(), SearchViewsSettings::kPhrase.For(Section), u"-"_qs), QString());
     TfmBookSearch third;
     third.SetSettingsSection(Section);
     third.LoadSettings(Ini());

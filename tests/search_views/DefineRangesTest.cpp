@@ -63,6 +63,8 @@ protected:
 
     std::unique_ptr<TfrmDefineRanges> dialog;
     const QString Ranges = TfrmDefineRanges::RangesSection;
+    // The saved range of a name.
+    static Config::TString Named(const QString& name) { return SearchViewsSettings::kNamedRange.For(name); }
 };
 
 TEST_F(DefineRangesTest, ReadsEachLineAndItsPieces) {
@@ -101,12 +103,12 @@ TEST_F(DefineRangesTest, DisplayTextIsCutBeforeItPassesTheLimit) {
 }
 
 TEST_F(DefineRangesTest, AStoredRangeThatDoesNotReadKeepsWhatCameBeforeAndSaysSo) {
-    Ini().WriteString(Ranges, QStringLiteral("broken"), QStringLiteral("41.1.0|42.2.0|oops|43.1.1"));
-    EXPECT_EQ(TfrmDefineRanges::ReadNamedRange(Ini(), Ranges, QStringLiteral("broken")),
+    Config::Write(Ini(), Named(QStringLiteral("broken")), QStringLiteral("41.1.0|42.2.0|oops|43.1.1"));
+    EXPECT_EQ(TfrmDefineRanges::ReadNamedRange(Ini(), Named(QStringLiteral("broken"))),
               TBCVRs({Range(41, 1, 0, 41, 1, 0), Range(42, 2, 0, 42, 2, 0)}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Failed to read search range from ini file: ")));
-    EXPECT_TRUE(TfrmDefineRanges::ReadNamedRange(Ini(), Ranges, QStringLiteral("missing")).empty());
+    EXPECT_TRUE(TfrmDefineRanges::ReadNamedRange(Ini(), Named(QStringLiteral("missing"))).empty());
 }
 
 TEST_F(DefineRangesTest, SavingRefusesNamesTheSettingsCannotKeep) {
@@ -132,7 +134,7 @@ TEST_F(DefineRangesTest, SavingRefusesNamesTheSettingsCannotKeep) {
 }
 
 TEST_F(DefineRangesTest, ADuplicateNameIsAskedAbout) {
-    Ini().WriteString(Ranges, QStringLiteral("Gospels"), QStringLiteral("40.1.0"));
+    Config::Write(Ini(), Named(QStringLiteral("Gospels")), QStringLiteral("40.1.0"));
     Type(QStringLiteral("Mark 1"));
     dialog->chkSave->click();
     dialog->txtName->setText(QStringLiteral(" Gospels "));
@@ -141,16 +143,16 @@ TEST_F(DefineRangesTest, ADuplicateNameIsAskedAbout) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("\"Gospels\"")));
     EXPECT_EQ(dialog->txtName->selectedText(), QStringLiteral("Gospels"));
-    EXPECT_EQ(Ini().ReadString(Ranges, QStringLiteral("Gospels"), {}), QStringLiteral("40.1.0"));
+    EXPECT_EQ(Config::Read(Ini(), Named(QStringLiteral("Gospels"))), QStringLiteral("40.1.0"));
 
     answer = IDYES;
     EXPECT_TRUE(dialog->cmdOKClick());
-    EXPECT_EQ(Ini().ReadString(Ranges, QStringLiteral("Gospels"), {}), QStringLiteral("41.1.0"));
+    EXPECT_EQ(Config::Read(Ini(), Named(QStringLiteral("Gospels"))), QStringLiteral("41.1.0"));
     EXPECT_EQ(dialog->GetRangeName(), QStringLiteral("Gospels"));
 }
 
 TEST_F(DefineRangesTest, LoadsASavedRangeOrTheUnnamedOne) {
-    Ini().WriteString(Ranges, QStringLiteral("Two"), QStringLiteral("41.1.0|42.2.0-42.4.0"));
+    Config::Write(Ini(), Named(QStringLiteral("Two")), QStringLiteral("41.1.0|42.2.0-42.4.0"));
     dialog->LoadRange(QStringLiteral("Two"), {});
     EXPECT_TRUE(dialog->chkSave->isChecked());
     EXPECT_EQ(dialog->txtName->text(), QStringLiteral("Two"));
@@ -169,14 +171,14 @@ TEST_F(DefineRangesTest, LoadsASavedRangeOrTheUnnamedOne) {
 }
 
 TEST_F(DefineRangesTest, SavedRangesCanBeDeletedAfterAsking) {
-    Ini().WriteString(Ranges, QStringLiteral("b"), QStringLiteral("41.1.0"));
-    Ini().WriteString(Ranges, QStringLiteral("a"), QStringLiteral("42.1.0"));
+    Config::Write(Ini(), Named(QStringLiteral("b")), QStringLiteral("41.1.0"));
+    Config::Write(Ini(), Named(QStringLiteral("a")), QStringLiteral("42.1.0"));
     dialog->show();
     ASSERT_EQ(dialog->mnuDelete->actions().size(), 2);
     EXPECT_EQ(dialog->mnuDelete->actions()[0]->text(), QStringLiteral("b"));
     answer = IDNO;
     dialog->DeleteRangeClick(dialog->mnuDelete->actions()[0]);
-    EXPECT_TRUE(Ini().ValueExists(Ranges, QStringLiteral("b")));
+    EXPECT_TRUE(Config::Exists(Ini(), Named(QStringLiteral("b"))));
     answer = IDYES;
     dialog->DeleteRangeClick(dialog->mnuDelete->actions()[0]);
     dialog->DeleteRangeClick(dialog->mnuDelete->actions()[0]);

@@ -65,12 +65,17 @@ TEST_F(SearchHistoryTest, WrittenAndReadBackWithoutOptionsAndWithoutEntriesWhose
     withOptions.IgnoreCase = 1;
     withOptions.ViewSection = QStringLiteral("tlbx._bible_view_1");
     SearchHistory::Write(Ini(), section, {withOptions, Entry(QStringLiteral("hope"), {kjv})});
-    EXPECT_EQ(Ini().ReadString(section, QStringLiteral("dsv.history.0.phrase"), {}), QStringLiteral("faith"));
+    EXPECT_EQ(Config::Read(Ini(), SearchViewsSettings::kHistoryPhrase.For(section, QStringLiteral("0"))),
+              QStringLiteral("faith"));
     // An entry of Bibles that were removed since.
-    Ini().WriteString(section, QStringLiteral("dsv.history.2.phrase"), QStringLiteral("gone"));
-    Ini().WriteString(section, QStringLiteral("dsv.history.2.voltitles"), QStringLiteral("__SEPARATOR__,nkjv,rst"));
-    Ini().WriteString(section, QStringLiteral("dsv.history.3.phrase"), QStringLiteral("charity"));
-    Ini().WriteString(section, QStringLiteral("dsv.history.3.voltitles"), QStringLiteral("__SEPARATOR__;nkjv;second"));
+    Config::Write(Ini(), SearchViewsSettings::kHistoryPhrase.For(section, QStringLiteral("2")),
+                  QStringLiteral("gone"));
+    Config::Write(Ini(), SearchViewsSettings::kHistoryBibles.For(section, QStringLiteral("2")),
+                  QStringLiteral("__SEPARATOR__,nkjv,rst"));
+    Config::Write(Ini(), SearchViewsSettings::kHistoryPhrase.For(section, QStringLiteral("3")),
+                  QStringLiteral("charity"));
+    Config::Write(Ini(), SearchViewsSettings::kHistoryBibles.For(section, QStringLiteral("3")),
+                  QStringLiteral("__SEPARATOR__;nkjv;second"));
 
     TSearchHistory read;
     SearchHistory::Read(Ini(), section, read);
@@ -84,7 +89,8 @@ TEST_F(SearchHistoryTest, WrittenAndReadBackWithoutOptionsAndWithoutEntriesWhose
     SearchHistory::Write(Ini(), section, {Entry(QStringLiteral("peace"), {kjv})});
     SearchHistory::Read(Ini(), section, read);
     EXPECT_EQ(Queries(read), L({"peace"}));
-    EXPECT_FALSE(Ini().ValueExists(section, QStringLiteral("dsv.history.3.voltitles")));
+    EXPECT_FALSE(
+        Config::Exists(Ini(), SearchViewsSettings::kHistoryBibles.For(section, QStringLiteral("3"))));
 }
 
 TEST_F(SearchHistoryTest, MenuCaptionsAreCutAtFiftyCharacters) {

@@ -251,7 +251,8 @@ protected:
         view->KeyState = [this] { return keys; };
         view->LoadSettings(Ini(), Section);
         if (searched.size() > 1) {
-            Ini().WriteString(Section, BibleSearchRules::KeySet, TVolumeManager::VolumesToText(searched));
+            Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSet.For(Section),
+                          TVolumeManager::VolumesToText(searched));
             view->SetSearchBiblesChoice(TSearchBiblesChoice::Selected);
         }
         view->resize(600, 500);

@@ -4,6 +4,7 @@
 // Bibles of its own) and the built-in English book names and messages.
 
 #include "search/views/SearchHistory.h"
+#include "search/views/SearchViewsSettings.h"
 #include "tests/bibleview/BibleViewFixture.h"
 
 #include <map>
@@ -32,6 +33,12 @@ protected:
     virtual std::map<QString, std::string> OtherBibles() const { return {}; }
 
     TTntMemIniFileEx& Ini() { return *GetConfigIni(); }
+    // A text stored under a setting's key as it stands (one the setting's
+    // type would not write).
+    template <typename T>
+    void StoreText(const Config::TSetting<T>& setting, const QString& text) {
+        Ini().WriteString(setting.Section(), setting.Key(), text);
+    }
 
     static QStringList L(std::initializer_list<const char*> texts) {
         QStringList list;
