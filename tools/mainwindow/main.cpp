@@ -44,6 +44,7 @@
 //   minimize:       minimises the window (to the tray when it has one)
 //   trayclick:N     N clicks on the tray icon (2: a double click)
 //   toolbar:NAME    shows the toolbar of that object name on a row of its own
+//   theme:NAME      makes the toolbar theme of that name current and shows it
 //   at:MS:STEP      runs the step in MS milliseconds (also inside a modal
 //                   dialog that a later step opens)
 //   button:NAME     clicks the visible button of that object name, in the
@@ -75,6 +76,7 @@
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "prefs/skins/ThemeStyle.h"
 #include "program/RunProgram.h"
 #include "tools/support/NoUpdateCheck.h"
 #include "shell/window/ProgramMain.h"
@@ -406,6 +408,8 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             ModuleManagement().ShowModuleProperties(&form, module);
         return module != nullptr;
     }
+    if (kind == QLatin1String("theme"))
+        return ShowToolbarTheme(value);
     if (kind == QLatin1String("wait")) {
         Settle(value.toInt());
         return true;
