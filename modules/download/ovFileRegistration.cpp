@@ -148,16 +148,17 @@ void TModuleFileRegistration::WriteDesktopFiles(const QString& programPath) {
         types.append(QStringLiteral("application/x-orvanto-module;"));
     }
     mime += QStringLiteral("</mime-info>\n");
-    const QString desktop = QStringLiteral("[Desktop Entry]\n"
-                                           "Type=Application\n"
-                                           "Name=Orvanto\n"
-                                           "Comment=Install Orvanto modules\n"
-                                           "Exec=%1 -install %f\n"
-                                           "Icon=%2\n"
-                                           "NoDisplay=true\n"
-                                           "Terminal=false\n"
-                                           "MimeType=%3\n")
-                                .arg(Xdg::QuotedExecArgument(programPath), programPath, types.join(QString()));
+    const QString desktop =
+        QStringLiteral("[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=Orvanto\n"
+                       "Comment=Install Orvanto modules\n"
+                       "Exec=%1 -install %f\n"
+                       "Icon=%2\n"
+                       "NoDisplay=true\n"
+                       "Terminal=false\n"
+                       "MimeType=%3\n")
+            .arg(Xdg::QuotedExecArgument(programPath), programPath, types.join(QString()));
     try {
         QDir().mkpath(QFileInfo(DesktopFile()).path());
         QDir().mkpath(QFileInfo(MimePackage()).path());
