@@ -1,5 +1,6 @@
 #include "prefs/preferences/PreferencesModel.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "bookview/BookViewSettings.h"
 #include "foundation/base/FileIO.h"
 #include "foundation/ini/TTntCustomIniFile.h"
@@ -186,16 +187,16 @@ void Load(TPreferences& v, TTntCustomIniFile& ini, IPreferencesHost& host, const
     v.CancelOnMouse = Config::Read(ini, kCancelOnMouse);
     v.CloseOnMouse = Config::Read(ini, kCloseOnMouse);
     v.Disable = Config::Read(ini, kDisable);
-    v.HotKey = Config::Read(ini, kClipHotKey);
-    v.HotKeyParse = Config::Read(ini, kClipHotKeyParse);
+    v.HotKey = Config::Read(ini, ShellRulesSettings::kClipHotKey);
+    v.HotKeyParse = Config::Read(ini, ShellRulesSettings::kClipHotKeyParse);
     v.DisableTemporarily = Config::Read(ini, kDisableTemporarily);
     // 3. Updates, tray, keyboard, compact mode, wheel.
-    v.CheckForUpdates = Config::Read(ini, kCheckForUpdates);
-    v.CheckForNewTitles = Config::Read(ini, kCheckForNewTitles);
-    v.TrayIcon = Config::Read(ini, kClipTrayIcon);
-    v.GreekKeyboard = Config::Read(ini, kGreekKeyboard);
+    v.CheckForUpdates = Config::Read(ini, ShellRulesSettings::kCheckForUpdates);
+    v.CheckForNewTitles = Config::Read(ini, ShellRulesSettings::kCheckForNewTitles);
+    v.TrayIcon = Config::Read(ini, ShellRulesSettings::kClipTrayIcon);
+    v.GreekKeyboard = Config::Read(ini, ShellRulesSettings::kGreekKeyboard);
     v.UseAllModsInCompactMode = Config::Read(ini, kUseAllModsInCompactMode);
-    v.WheelScrollingOnPointer = Config::Read(ini, kWheelScrollingOnPointer);
+    v.WheelScrollingOnPointer = Config::Read(ini, ShellRulesSettings::kWheelScrollingOnPointer);
     // 4. Error reports.
     v.AutoSendBugReport = Config::Read(ini, kAutoSendBugReport);
     v.AutoSendBugReportDetails = Config::Read(ini, kAutoSendBugReportDetails);
@@ -210,10 +211,10 @@ void Load(TPreferences& v, TTntCustomIniFile& ini, IPreferencesHost& host, const
     v.BookViewWantTabs = Config::Read(ini, BookViewSettings::kWantTabs);
     v.ReverseBibleSelectionLogic = Config::Read(ini, kReverseBibleSelectionLogic);
     v.PopupExtraBiblesShift = Config::Read(ini, kPopupExtraBiblesShift);
-    v.BibleViewShowTabHints = Config::Read(ini, kBibleViewShowTabHints);
+    v.BibleViewShowTabHints = Config::Read(ini, BibleViewSettings::kShowTabHints);
     v.BookViewShowTabHints = Config::Read(ini, BookViewSettings::kShowTabHints);
-    v.KeepFocusOnInputbox = Config::Read(ini, kKeepFocusOnInputbox);
-    v.ShowHints = Config::Read(ini, kShowHints);
+    v.KeepFocusOnInputbox = Config::Read(ini, BibleViewSettings::kKeepFocusOnInputBox);
+    v.ShowHints = Config::Read(ini, ShellRulesSettings::kShowHints);
     // 9, 10. Spelling and the dictionaries.
     v.SpellingAvailable = host.SpellingAvailable();
     v.Dictionaries =
@@ -252,20 +253,20 @@ void Save(const TPreferences& v, TTntCustomIniFile& ini, IPreferencesHost& host,
     Write(ini, kCloseOnMouseAs, v.CloseOnMouse);
     Write(ini, kDisableAs, v.Disable);
     Config::Write(ini, kDisableTemporarily, v.DisableTemporarily);
-    Config::Write(ini, kClipHotKey, v.HotKey);
-    Config::Write(ini, kClipHotKeyParse, v.HotKeyParse);
+    Config::Write(ini, ShellRulesSettings::kClipHotKey, v.HotKey);
+    Config::Write(ini, ShellRulesSettings::kClipHotKeyParse, v.HotKeyParse);
     Write(ini, kTrayIconAs, v.TrayIcon);
     // 2, 3. Keyboard, compact mode, error reports and the reporter's own.
-    Config::Write(ini, kGreekKeyboard, v.GreekKeyboard);
+    Config::Write(ini, ShellRulesSettings::kGreekKeyboard, v.GreekKeyboard);
     Config::Write(ini, kUseAllModsInCompactMode, v.UseAllModsInCompactMode);
     Config::Write(ini, kAutoSendBugReport, v.AutoSendBugReport);
     Config::Write(ini, kAutoSendBugReportDetails, v.AutoSendBugReportDetails);
     Config::Write(ini, kContactEmail, v.ContactEmail);
     host.SetCrashReporter(v.AutoSendBugReport, v.ContactEmail);
     // 4. Updates, wheel, fonts.
-    Config::Write(ini, kCheckForUpdates, v.CheckForUpdates);
-    Config::Write(ini, kCheckForNewTitles, v.CheckForNewTitles);
-    Config::Write(ini, kWheelScrollingOnPointer, v.WheelScrollingOnPointer);
+    Config::Write(ini, ShellRulesSettings::kCheckForUpdates, v.CheckForUpdates);
+    Config::Write(ini, ShellRulesSettings::kCheckForNewTitles, v.CheckForNewTitles);
+    Config::Write(ini, ShellRulesSettings::kWheelScrollingOnPointer, v.WheelScrollingOnPointer);
     Config::Write(ini, kFontGreekName, v.GreekFont);
     Config::Write(ini, kFontHebrewName, v.HebrewFont);
     Config::Write(ini, kFontStudyName, v.StudyFont);
@@ -281,10 +282,10 @@ void Save(const TPreferences& v, TTntCustomIniFile& ini, IPreferencesHost& host,
     Config::Write(ini, BookViewSettings::kWantTabs, v.BookViewWantTabs);
     Config::Write(ini, kReverseBibleSelectionLogic, v.ReverseBibleSelectionLogic);
     Config::Write(ini, kPopupExtraBiblesShift, v.PopupExtraBiblesShift);
-    Config::Write(ini, kBibleViewShowTabHints, v.BibleViewShowTabHints);
+    Config::Write(ini, BibleViewSettings::kShowTabHints, v.BibleViewShowTabHints);
     Config::Write(ini, BookViewSettings::kShowTabHints, v.BookViewShowTabHints);
-    Config::Write(ini, kKeepFocusOnInputbox, v.KeepFocusOnInputbox);
-    Config::Write(ini, kShowHints, v.ShowHints);
+    Config::Write(ini, BibleViewSettings::kKeepFocusOnInputBox, v.KeepFocusOnInputbox);
+    Config::Write(ini, ShellRulesSettings::kShowHints, v.ShowHints);
     Config::Write(ini, BookViewSettings::kSpellLive, v.SpellLive);
     Config::Write(ini, BookViewSettings::kSpellIgnoreUppercase, v.SpellIgnoreUppercase);
     Config::Write(ini, BookViewSettings::kSpellIgnoreLinks, v.SpellIgnoreLinks);

@@ -1,11 +1,13 @@
 #pragma once
 // The settings of the Preferences dialog. Most of what it edits belongs to
 // other libraries and is declared there (the clipboard monitor's [clipview]
-// keys, the spelling dictionaries, the book views' keys); the keys below are
-// those no library below declares yet, and the dialog's own.
+// keys, the spelling dictionaries, the Bible and book views' keys, the keys
+// the main window reads in shell/rules); the keys below are those no
+// library below declares yet, and the dialog's own.
 
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/program/Settings.h"
+#include "shell/rules/ShellRulesSettings.h"
 #include "studytools/clipboard/ClipboardSettings.h"
 
 namespace PreferencesSettings {
@@ -13,25 +15,14 @@ namespace PreferencesSettings {
 using ClipboardSettings::Section;
 using SettingsSections::General;
 
-// ---- [clipview]: the monitor's hot keys and the tray icon ---------------------------------
+// ---- [clipview] ---------------------------------------------------------------------------
 
-inline const Config::TBool kClipHotKey{Section, "hotkey", true};
-inline const Config::TBool kClipHotKeyParse{Section, "hotkey.parse", false};
-inline const Config::TBool kClipTrayIcon{Section, "trayicon", false};
 // The seconds the dialog shows when none are stored (the window itself
 // reads 0 as "never").
 constexpr int SecondsShown = 20;
 
 // ---- [general] ------------------------------------------------------------------------------
 
-// The update check.
-inline const Config::TBool kCheckForUpdates{General, "check.for.updates", true};
-inline const Config::TBool kCheckForNewTitles{General, "check.for.new.titles", true};
-// The window: Greek keyboard (the desktop switches layouts itself), the
-// wheel, the hints.
-inline const Config::TBool kGreekKeyboard{General, "grkeyb", false};
-inline const Config::TBool kWheelScrollingOnPointer{General, "wheel.scrolling.on.pointer", true};
-inline const Config::TBool kShowHints{General, "show.hints", true};
 // A portable copy also uses the modules installed on the computer.
 inline const Config::TBool kUseAllModsInCompactMode{General, "use.all.mods.in.compact.mode", false};
 // Error reports (stored only; the crash reporter never sends anything).
@@ -44,8 +35,6 @@ inline const Config::TString kFontHebrewName{General, "font.hebrew.name", QStrin
 inline const Config::TString kFontStudyName{General, "font.study.name", QStringLiteral("Tahoma")};
 // A hovered verse reference shows the active Bible (on) or the default one.
 inline const Config::TBool kReverseBibleSelectionLogic{General, "reverse.bible.selection.logic", false};
-inline const Config::TBool kBibleViewShowTabHints{General, "bibleview.show.tab.hints", true};
-inline const Config::TBool kKeepFocusOnInputbox{General, "keep.focus.on.inputbox", false};
 // The extra Bibles of verse pop-ups: the ticked ones and the order of all
 // (volume-list texts), shown only with Shift, and the size of their pop-up
 // (0: the window's own).
@@ -73,6 +62,6 @@ inline const TWrittenAs<bool> kCancelOnMouseAs{ClipboardSettings::kCancelOnMouse
 inline const TWrittenAs<bool> kCloseOnMouseAs{ClipboardSettings::kCloseOnMouse,
                                               QStringLiteral("CloseOnMouse")};
 inline const TWrittenAs<bool> kDisableAs{ClipboardSettings::kDisable, QStringLiteral("Disable")};
-inline const TWrittenAs<bool> kTrayIconAs{kClipTrayIcon, QStringLiteral("TrayIcon")};
+inline const TWrittenAs<bool> kTrayIconAs{ShellRulesSettings::kClipTrayIcon, QStringLiteral("TrayIcon")};
 
 } // namespace PreferencesSettings

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -163,7 +164,7 @@ TEST_F(PreferencesModelTest, SavingWritesSevenKeysWithCapitalsOverTheOldLines) {
     EXPECT_FALSE(text.contains(u"trayicon="_s));
     // The readers keep the lower-case names.
     EXPECT_EQ(Config::Read(ini, ClipboardSettings::kPlacement), 2);
-    EXPECT_TRUE(Config::Read(ini, PreferencesSettings::kClipTrayIcon));
+    EXPECT_TRUE(Config::Read(ini, ShellRulesSettings::kClipTrayIcon));
 }
 
 TEST_F(PreferencesModelTest, SavingRunsItsStepsInOrder) {
@@ -215,6 +216,24 @@ TEST_F(PreferencesModelTest, TheCustomDictionaryKeyIsWrittenOnlyWhenItChanged) {
     PreferencesModel::Save(values, ini, host, Visible, autostart);
     EXPECT_TRUE(host.calls.contains(u"custom "_s + defaultPath));
     EXPECT_FALSE(Config::Exists(ini, SpellingSettings::kCustomDictionaryPath));
+}
+
+} // namespace
+
+namespace {
+
+// The dialog's keys beside those of every library below it: each declared
+// once (the file matches keys without regard to case), none empty.
+TEST(PreferencesSettings, EachKeyIsDeclaredOnce) {
+    QSet<QString> seen;
+    for (const Config::TDeclaration& d : Config::Catalogue()) {
+        EXPECT_FALSE(d.Key.isEmpty()) << d.Section.toStdString();
+        const QString id = d.Section.toLower() + u'|' + d.Key.toLower();
+        EXPECT_FALSE(seen.contains(id)) << "[" << d.Section.toStdString() << "] " << d.Key.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_TRUE(seen.contains(u"general|popup.extra.bibles._order_"_s));
+    EXPECT_TRUE(seen.contains(u"clipview|trayicon"_s));
 }
 
 } // namespace
