@@ -11,6 +11,10 @@ TPreferencesService::~TPreferencesService() {
     delete FDialog.data();
 }
 
+TfrmClipViewOptions* TPreferencesService::Dialog() const {
+    return FDialog;
+}
+
 TfrmClipViewOptions& TPreferencesService::EnsureCreated(QWidget* mainWindow) {
     if (!FDialog) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

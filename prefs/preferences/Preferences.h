@@ -28,7 +28,7 @@ public:
     bool ShowPage(QWidget* mainWindow, const QString& page);
 
     // The dialog (none before first use).
-    TfrmClipViewOptions* Dialog() const { return FDialog; }
+    TfrmClipViewOptions* Dialog() const;
     // Runs the dialog modally (default: exec); tests answer without a loop.
     std::function<int(QDialog& dialog)> ExecDialog;
 

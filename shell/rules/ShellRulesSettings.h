@@ -32,7 +32,8 @@ inline const Config::TInt kFmtDottedColor{SettingsSections::General, "fmt.udotte
 inline const QString ClipViewSection = QStringLiteral("clipview");
 inline const Config::TBool kShowHints{SettingsSections::General, "show.hints", true};
 inline const Config::TBool kGreekKeyboard{SettingsSections::General, "grkeyb", false};
-inline const Config::TBool kWheelScrollingOnPointer{SettingsSections::General, "wheel.scrolling.on.pointer", true};
+inline const Config::TBool kWheelScrollingOnPointer{SettingsSections::General, "wheel.scrolling.on.pointer",
+                                                    true};
 inline const Config::TBool kClipHotKey{ClipViewSection, "hotkey", true};
 inline const Config::TBool kClipHotKeyParse{ClipViewSection, "hotkey.parse", false};
 inline const Config::TBool kClipTrayIcon{ClipViewSection, "trayicon", false};
