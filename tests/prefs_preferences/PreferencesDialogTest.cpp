@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +106,39 @@ TEST_F(PreferencesDialogTest, OkWithoutChangesRegistersNoFileTypesAndRefreshesNo
     EXPECT_TRUE(dialog->OkClick());
     EXPECT_EQ(host.calls, (QStringList{u"reporter 0 "_s, u"dictionaries"_s, u"apply"_s, u"tray 1"_s}));
     EXPECT_EQ(Stored(u"clipview"_s, u"TrayIcon"_s), u"1"_s);
+}
+
+TEST_F(PreferencesDialogTest, ANewFontIsStoredAndShownAtOnce) {
+    const int row = Rows().RowOf(whole);
+    ASSERT_TRUE(Rows().setData(Rows().index(row, TBibleTextsModel::colFont), u"DejaVu Serif"_s));
+    EXPECT_TRUE(dialog->OkClick());
+    EXPECT_TRUE(host.calls.contains(u"redisplay whole"_s));
+    EXPECT_FALSE(host.calls.contains(u"refresh"_s));
+    EXPECT_EQ(Stored(u"bible:whole"_s, u"font"_s), u"DejaVu Serif"_s);
+    EXPECT_EQ(whole->GetFontName(), u"DejaVu Serif"_s);
+}
+
+TEST_F(PreferencesDialogTest, EnterAndEscapeInAGridEditorStayWithTheEditor) {
+    dialog->SetActivePageName(u"tabTexts"_s);
+    dialog->show();
+    QTreeView& grid = dialog->BibleTexts().Grid();
+    const int row = Rows().RowOf(law);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        grid.setCurrentIndex(Rows().index(row, TBibleTextsModel::colTitle));
+        dialog->BibleTexts().EditRow(row);
+        auto* edit = grid.findChild<QLineEdit*>(u"edtTitle"_s);
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->setText(u"Torah"_s);
+        QTest::keyClick(edit, key);
+        // The editor commits or cancels by a queued call.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible()) << int(key);
+        EXPECT_EQ(dialog->result(), 0) << int(key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Enter kept the text; Escape dropped the second edit.
+    EXPECT_EQ(Rows().Rows()[row].Title, u"Torah"_s);
 }
 
 TEST_F(PreferencesDialogTest, CancelAfterEditsWritesNothingAndTheNextShowingReloads) {

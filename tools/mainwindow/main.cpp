@@ -81,17 +81,17 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "program/RunProgram.h"
-#include "tools/support/NoUpdateCheck.h"
-#include "shell/window/ProgramMain.h"
 #include "shell/ActionList.h"
 #include "shell/api/MainMessages.h"
+#include "shell/api/ShellServices.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/nav/ReaderNav.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/window/Welcome.h"
-#include "shell/api/ShellServices.h"
 #include "store/TModuleManager.h"
+#include "tools/support/NoUpdateCheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -101,10 +101,10 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -114,7 +114,6 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QWheelEvent>
-
 #include <cstdio>
 #include <memory>
 
@@ -515,7 +514,8 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>(parts[0]))
                 if (view->isVisible() && view->model()) {
                     const QModelIndex index = view->model()->index(parts[1].toInt(), parts[2].toInt());
-                    return index.isValid() && view->model()->setData(index, parts.mid(3).join(QLatin1Char(':')));
+                    return index.isValid() &&
+                           view->model()->setData(index, parts.mid(3).join(QLatin1Char(':')));
                 }
         return false;
     }
