@@ -21,28 +21,33 @@ using SettingsSections::General;
 // reads 0 as "never").
 constexpr int SecondsShown = 20;
 
-// ---- [general] ------------------------------------------------------------------------------
+// ---- [general]: the dialog's own -------------------------------------------------------------
 
-// A portable copy also uses the modules installed on the computer.
-inline const Config::TBool kUseAllModsInCompactMode{General, "use.all.mods.in.compact.mode", false};
+// The order of all Bibles in the pop-up of extra Bibles (a volume-list
+// text), and the pop-up's size (0: the window's own).
+inline const Config::TString kPopupExtraBiblesOrder{General, "popup.extra.bibles._order_", QString()};
+inline const Config::TInt kPopupExtraBiblesWidth{General, "popup.extra.bibles.popup.width", 0};
+inline const Config::TInt kPopupExtraBiblesHeight{General, "popup.extra.bibles.popup.height", 0};
+
+// ---- [general]: read below, declared here until the libraries below declare them --------------
+// (the crash reporter's in foundation/program, the store's, the renderers')
+
 // Error reports (stored only; the crash reporter never sends anything).
 inline const Config::TBool kAutoSendBugReport{General, "auto.send.bug.report", false};
 inline const Config::TBool kAutoSendBugReportDetails{General, "auto.send.bug.report.details", false};
 inline const Config::TString kContactEmail{General, "contact.email", QString()};
+// A portable copy also uses the modules installed on the computer.
+inline const Config::TBool kUseAllModsInCompactMode{General, "use.all.mods.in.compact.mode", false};
+// A hovered verse reference shows the active Bible (on) or the default one.
+inline const Config::TBool kReverseBibleSelectionLogic{General, "reverse.bible.selection.logic", false};
 // The default fonts of Greek, Hebrew and the book views.
 inline const Config::TString kFontGreekName{General, "font.greek.name", QStringLiteral("Gentium")};
 inline const Config::TString kFontHebrewName{General, "font.hebrew.name", QStringLiteral("Cardo")};
 inline const Config::TString kFontStudyName{General, "font.study.name", QStringLiteral("Tahoma")};
-// A hovered verse reference shows the active Bible (on) or the default one.
-inline const Config::TBool kReverseBibleSelectionLogic{General, "reverse.bible.selection.logic", false};
-// The extra Bibles of verse pop-ups: the ticked ones and the order of all
-// (volume-list texts), shown only with Shift, and the size of their pop-up
-// (0: the window's own).
+// The extra Bibles of verse pop-ups (a volume-list text), shown only with
+// Shift.
 inline const Config::TString kPopupExtraBibles{General, "popup.extra.bibles", QString()};
-inline const Config::TString kPopupExtraBiblesOrder{General, "popup.extra.bibles._order_", QString()};
 inline const Config::TBool kPopupExtraBiblesShift{General, "popup.extra.bibles.shift", false};
-inline const Config::TInt kPopupExtraBiblesWidth{General, "popup.extra.bibles.popup.width", 0};
-inline const Config::TInt kPopupExtraBiblesHeight{General, "popup.extra.bibles.popup.height", 0};
 
 // ---- Spellings the dialog writes -------------------------------------------------------------
 
