@@ -190,9 +190,10 @@ void TfrmClipViewOptions::BuildGeneralPage() {
     connect(chkAutoSendBugReport, &QCheckBox::clicked, this, [this] { chkAutoSendClick(); });
     connect(chkErrorInfo, &QCheckBox::clicked, this, [this] { chkAutoSendClick(); });
     connect(txtEmail, &QLineEdit::editingFinished, this, [this] {
-        // Leaving the box for OK or Cancel: their own checks follow.
+        // Only leaving the box checks it (Enter goes on to OK); leaving it
+        // for OK or Cancel leaves the check to them.
         QWidget* next = QApplication::focusWidget();
-        if (next != cmdOK && next != cmdCancel && isVisible())
+        if (!txtEmail->hasFocus() && next != cmdOK && next != cmdCancel && isVisible())
             ValidateEmail();
     });
 }

@@ -81,6 +81,24 @@ TEST_F(PreferencesDialogTest, AnAddressWithACommaKeepsTheDialogOpen) {
     EXPECT_EQ(dialog->EmailBox().text(), QString());
 }
 
+TEST_F(PreferencesDialogTest, LeavingTheAddressBoxChecksItOnce) {
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->AutoSendBox().setChecked(true);
+    dialog->EmailBox().setFocus();
+    dialog->EmailBox().setText(u"a@localhost"_s);
+    // Enter: the check is OK's alone.
+    QTest::keyClick(&dialog->EmailBox(), Qt::Key_Return);
+    EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_invalid_email")});
+    EXPECT_TRUE(dialog->isVisible());
+    // Leaving for another box: told, and back in the box.
+    boxes.clear();
+    dialog->ErrorInfoBox().setFocus();
+    EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_invalid_email")});
+    EXPECT_TRUE(dialog->EmailBox().hasFocus());
+}
+
 TEST_F(PreferencesDialogTest, OkRunsItsStepsInOrder) {
     host.tray = true;
     // A file type ticked, a Bible hidden, another made the default, the tray
