@@ -8,6 +8,8 @@
 #include "bookview/BookViewSettings.h"
 #include "bookview/TModuleTabBar.h"
 #include "bookview/layouts/uTabsLayout.h"
+#include "bookview/uFrmExportTopics.h"
+#include "foundation/text/ovDelimitersConst.h"
 #include "bookview/uFmBookTopics.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
@@ -103,6 +105,7 @@ TFmBookView::TFmBookView(QWidget* parent)
       rvsDefault(std::make_unique<TRVStyle>(MakeDefaultPageStyle())), FLayout(std::make_unique<TTabsLayout>()),
       FMarkThread(std::make_unique<TMarkModulesThread>()) {
     setObjectName(QStringLiteral("fmBookView"));
+    FWordDelimiters = GetWordDelimiters();
     CreateToolbars();
     CreateBody();
     CreatePictureCommands();
@@ -424,6 +427,12 @@ void TFmBookView::CreateBody() {
         if (FEvents.OnFindInBible)
             FEvents.OnFindInBible(this, FMenuWord);
     });
+    mnuTree->addSeparator();
+    actExportTopics = mnuTree->addAction(QStringLiteral("Export topics..."));
+    actExportTopics->setObjectName(QStringLiteral("actExportTopics"));
+    actExportTopics->setToolTip(QStringLiteral("Export one or more topics to Word, RTF or HTML"));
+    connect(actExportTopics, &QAction::triggered, this, [this] { actExportTopicsExecute(); });
+    ExportTopics = &TFrmExportTopics::Execute;
     dckPnlBookContents->SetClient(fmTopics);
     auto* cmdTreeOptions = new QAction(BibleViewPainting::TextIcon(QStringLiteral("\u2026")),
                                        QStringLiteral("Options"), dckPnlBookContents);
@@ -1014,6 +1023,14 @@ void TFmBookView::TreeContextMenu(const QPoint& pos) {
         BookViewRules::MenuCaption(FormatMessage(GetMessageText("rc_bookview_lookup"), {caption})));
     if (module->GetModuleKind() != TModuleKind::ReadingPlan)
         mnuTree->popup(fmTopics->vt->viewport()->mapToGlobal(pos + QPoint(3, 3)));
+}
+
+void TFmBookView::actExportTopicsExecute() {
+    if (!FCurrentModule || !ExportTopics)
+        return;
+    const QList<int> selected = fmTopics->SelectedTopics();
+    std::vector<int> ids(selected.begin(), selected.end());
+    ExportTopics(this, {FCurrentModule}, {ids}, true);
 }
 
 void TFmBookView::RefreshTopicsOfModule(TModule* module, bool withoutTree) {

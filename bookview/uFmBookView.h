@@ -557,6 +557,10 @@ public:
     int DisplayedTopic() const { return FDisplayedTopic; }
     int FollowedVerseIndex() const { return FFollowedVerseIndex; }
     const QString& FollowedWord() const { return FFollowedWord; }
+    // The reader's word delimiters: the program-wide set
+    // (foundation/text/ovDelimitersConst.h), taken at creation. Words of the
+    // reader end at them, and the marks of search words use them.
+    const QString& WordDelimiters() const { return FWordDelimiters; }
 
     // ---- Parts (their names are the form's) ---------------------------------------------------
     QMainWindow* dckTop = nullptr;
@@ -652,6 +656,13 @@ public:
     QAction* cmdTreeFind = nullptr;
     QAction* cmdTreeFindInBible = nullptr;
     QMenu* mnuTreeLookup = nullptr;
+    // "Export topics...": the selected topics of the module to the export
+    // dialog (ExportTopics, replaceable in tests), all topics allowed.
+    QAction* actExportTopics = nullptr;
+    void actExportTopicsExecute();
+    std::function<void(QWidget* owner, const TModules& modules, const std::vector<std::vector<int>>& topicIds,
+                       bool allowAll)>
+        ExportTopics;
     // The tree options.
     QMenu* mnuTreeOptions = nullptr;
     QAction* cmdExpandAll = nullptr;
@@ -748,6 +759,7 @@ private:
 
     TBookViewEvents FEvents;
     int FViewNumber = 0;
+    QString FWordDelimiters;
     QMetaObject::Connection FFocusConnection;
 
     std::unique_ptr<TRVStyle> rvsDyna;

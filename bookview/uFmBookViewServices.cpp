@@ -27,6 +27,7 @@
 #include "shell/api/ShellServices.h"
 #include "store/TModule.h"
 
+#include <QLineEdit>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "bibleview/IBibleView.h"
 #include "bookview/uFmBookView.h"
+#include "bookview/uFrmExportTopics.h"
 #include "bookview/uFrmHyperlink.h"
 #include "foundation/program/InstanceChannel.h"
 #include "foundation/program/uUtils.h"
@@ -17,6 +18,7 @@
 #include "prefs/print/uFrmPrintPreview.h"
 #include "prefs/skins/SkinAppearance.h"
 #include "prefs/skins/SkinManager.h"
+#include "search/views/BookSearchExport.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
 #include "search/views/uFmBookSearch.h"
@@ -92,6 +94,15 @@ TClipboardViewerHost MakeClipboardHost(QWidget* mainWindow) {
     return host;
 }
 
+// The book search view's selections go to the topic export dialog.
+class TExportTopicsDialog final : public ITopicExporter {
+public:
+    void Execute(QWidget* owner, const TModules& modules, const std::vector<std::vector<int>>& topicIds,
+                 bool allowAll) override {
+        TFrmExportTopics::Execute(owner, modules, topicIds, allowAll);
+    }
+};
+
 } // namespace
 
 TProgramServices::TProgramServices()
@@ -126,6 +137,7 @@ TProgramServices::TProgramServices()
     FPreviousXrefDialogs = SetBibleViewXrefDialogs(FXrefDialogs.get());
     FHyperlinkDialog = std::make_unique<THyperlinkDialogService>();
     FPreviousHyperlinkDialog = SetHyperlinkDialog(FHyperlinkDialog.get());
+    FPreviousTopicExporter = RegisterTopicExporter(std::make_shared<TExportTopicsDialog>());
     FPrintPreview = std::make_unique<TPrintPreviewService>();
     FPreviousPrintPreview = SetPrintPreview(FPrintPreview.get());
     // Snippets go into the main window's active book view.
@@ -144,6 +156,7 @@ TProgramServices::TProgramServices()
 TProgramServices::~TProgramServices() {
     SetActiveBookViewFinder(std::move(FPreviousActiveBookView));
     SetPrintPreview(FPreviousPrintPreview);
+    RegisterTopicExporter(std::move(FPreviousTopicExporter));
     SetHyperlinkDialog(FPreviousHyperlinkDialog);
     SetBibleViewXrefDialogs(FPreviousXrefDialogs);
     SetSelectBiblesFactory(FPreviousSelectBibles);
