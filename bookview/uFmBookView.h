@@ -62,6 +62,7 @@ class TRVParaStyle;
 class TTabMenu;
 class TTabsLayout;
 class TfmBookTopics;
+class TfrmBookMargins;
 class QWidgetAction;
 struct TTabPaintItem;
 enum class TTabPaintStage;
@@ -646,8 +647,10 @@ public:
     // The reader's colour and margins.
     QMenu* mnuReaderColor = nullptr;
     QAction* cmdReaderMargins = nullptr;
-    // The margins dialog, modeless: whoever makes it sets this.
+    // The margins dialog, modeless, made on first use and attached to the
+    // view (replaceable in tests).
     std::function<void(TFmBookView*)> ShowMarginsDialog;
+    TfrmBookMargins* MarginsDialog() const;
     QAction* actBookProperties = nullptr;
     QAction* actClose = nullptr;
     // The tree's context menu: its label, find and lookup of the topic.
@@ -760,6 +763,7 @@ private:
     TBookViewEvents FEvents;
     int FViewNumber = 0;
     QString FWordDelimiters;
+    QPointer<TfrmBookMargins> FMarginsDialog;
     QMetaObject::Connection FFocusConnection;
 
     std::unique_ptr<TRVStyle> rvsDyna;
