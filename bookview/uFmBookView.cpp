@@ -224,6 +224,7 @@ void TFmBookView::CreateToolbars() {
     cmdToggleEntries->setIcon(glyph("\u2630"));
     cmdCalendar = Command("cmdCalendar", QStringLiteral("Calendar"));
     cmdCalendar->setIcon(glyph("\u25A6"));
+    cmdCalendar->setToolTip(QStringLiteral("Calendar readings for devotional "));
     tlbxMain->addActions({cmdHistoryPrev, cmdHistoryNext, cmdToggleEntries, cmdCalendar});
 
     CreateTopicSelector();
@@ -345,6 +346,7 @@ void TFmBookView::CreateToolbars() {
     tlbxModules->DrawTabHint = [this](QAction* action) { return TabHint(action); };
     tlbxModules->ShowHints = [] { return Config::Read(S::kShowTabHints); };
     CreateTabCommands();
+    CreateCalendarCommands();
 }
 
 void TFmBookView::CreateBody() {

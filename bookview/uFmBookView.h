@@ -37,6 +37,7 @@
 #include <vector>
 
 class QAction;
+class QDate;
 class QImage;
 class QPainter;
 class QUrl;
@@ -225,6 +226,31 @@ public:
     void actBookPropertiesExecute();
     // The module search box's candidates for the typed text.
     TModules edtVolCandidates(const QString& text) const;
+
+    // ---- Devotional readings (uFmBookViewCalendar.cpp) -------------------------------------------
+    // "Calendar readings for devotional": the calendar of the current
+    // module's readings (made by the study tools) in the pop-up below the
+    // button, sized to the calendar.
+    void cmdCalendarClick();
+    // A day picked in the calendar: the pop-up closes; the module's reading
+    // of that day is shown (the current half of the day's or the whole
+    // day's first, else any of that day), or rc_bookview_dev_noexist says
+    // there is none ("mmm d").
+    void CalendarDateClick(const QDate& date);
+    // The module menu's devotional items for the module (none: hidden).
+    void PrepareDevotionalItems(TModule* module);
+    // "Follow devotional readings on a calendar basis" of the menu's module
+    // ([DailyReading] "<id>.dev.read").
+    void cmdDevotionalChooseClick(bool checked);
+    // "Today's Reading" of the menu's module: a reading plan's today page
+    // (only scrolled to "bkm-today" when the plan's page shows already), a
+    // devotional module's reading for now (the module clock's half of the
+    // day, or the whole day).
+    void cmdTodayReadingsClick();
+    TFormPopup* popupCalendar = nullptr;
+    QAction* cmdDevotionalChoose = nullptr;
+    QAction* cmdTodayReadings = nullptr;
+    QAction* sepTodayReadings = nullptr;
 
     // ---- Marks -----------------------------------------------------------------------------
     // Hands the thread the tab modules (those with devotions only when they
@@ -729,6 +755,7 @@ private:
     void CreateReaderMenu();
     void CreateTopicSelector();
     void CreateTabCommands();
+    void CreateCalendarCommands();
     void CreatePictureCommands();
     void CreateEditCommands();
     void CreateServiceCommands();
