@@ -64,6 +64,24 @@ int TopicDepth(const TModule& module, int topicId) {
     return depth;
 }
 
+std::vector<int> WithGroupsExpanded(const TModule& module, const std::vector<int>& ids) {
+    std::vector<int> out;
+    std::set<int> taken;
+    const std::function<void(int)> add = [&](int id) {
+        const TTopic* topic = module.FindTopic(id);
+        if (!topic || !topic->IsGroup) {
+            if (taken.insert(id).second)
+                out.push_back(id);
+            return;
+        }
+        for (int i = 0; i < module.GetChildTopicCount(id); ++i)
+            add(module.GetChildTopicId(id, i));
+    };
+    for (int id : ids)
+        add(id);
+    return out;
+}
+
 int HeadingLevel(int depth) {
     return std::clamp(depth, 1, HeadingLevels);
 }

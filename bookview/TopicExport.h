@@ -40,6 +40,10 @@ void PrepareStyle(TRVStyle& sheet);
 // The topic's depth in its module's tree: 1 for a top-level topic, one more
 // per ancestor.
 int TopicDepth(const TModule& module, int topicId);
+// The ids with each group node of the loaded tree (a commentary's book or
+// chapter, a dictionary's initials) replaced by the topics under it, in
+// tree order, each id once.
+std::vector<int> WithGroupsExpanded(const TModule& module, const std::vector<int>& ids);
 // The outline level of a heading at the depth: the depth, at most 10.
 int HeadingLevel(int depth);
 

@@ -8,6 +8,7 @@
 #include "bookview/BookViewSettings.h"
 #include "bookview/TModuleTabBar.h"
 #include "bookview/layouts/uTabsLayout.h"
+#include "bookview/TopicExport.h"
 #include "bookview/uFrmExportTopics.h"
 #include "foundation/text/ovDelimitersConst.h"
 #include "bookview/uFmBookTopics.h"
@@ -1031,7 +1032,9 @@ void TFmBookView::actExportTopicsExecute() {
     if (!FCurrentModule || !ExportTopics)
         return;
     const QList<int> selected = fmTopics->SelectedTopics();
-    std::vector<int> ids(selected.begin(), selected.end());
+    // A group node stands for the topics under it.
+    const std::vector<int> ids =
+        TopicExport::WithGroupsExpanded(*FCurrentModule, std::vector<int>(selected.begin(), selected.end()));
     ExportTopics(this, {FCurrentModule}, {ids}, true);
 }
 

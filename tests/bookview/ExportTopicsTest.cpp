@@ -81,7 +81,7 @@ protected:
                     "update content set data='meta=_ovmgc_' || char(13) || 'type=link' || char(13) || 'id=1' "
                     "where topic_id=2;"
                     "update topics set pid=1 where id=3;"},
-            {.Name = u"two"_qs, .Abbreviation = u"Second"_qs, .Subjects = {"Beta"}},
+            {.Name = u"two"_qs, .Abbreviation = u"Second"_qs, .Subjects = {"Beta", "Bravo", "Gamma"}},
         });
         one = Module(u"one"_qs);
         two = Module(u"two"_qs);
@@ -203,6 +203,17 @@ TEST_F(ExportTopicsTest, EscAndYesWritesTheTopicsConvertedSoFar) {
     EXPECT_TRUE(html.contains(QStringLiteral("Alpha")));
     EXPECT_TRUE(html.contains(QStringLiteral("Omega")));
     EXPECT_FALSE(html.contains(QStringLiteral("Beta")));
+}
+
+TEST_F(ExportTopicsTest, AGroupNodeStandsForItsTopics) {
+    two->UnloadTopics();
+    two->LoadTopicList(1); // grouped on the first letter
+    int groupB = 0;
+    for (int i = 0; i < two->GetChildTopicCount(0); ++i)
+        if (two->GetTopicCaption(two->GetChildTopicId(0, i)).startsWith(u'B'))
+            groupB = two->GetChildTopicId(0, i);
+    ASSERT_TRUE(two->IsGroupTopic(groupB));
+    EXPECT_EQ(TopicExport::WithGroupsExpanded(*two, {3, groupB, 1}), (std::vector<int>{3, 1, 2}));
 }
 
 TEST_F(ExportTopicsTest, SearchViewCannotChooseAllTopics) {
