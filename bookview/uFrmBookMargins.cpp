@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -41,7 +42,6 @@ TfrmBookMargins::TfrmBookMargins(QWidget* owner) : TOVForm(owner) {
     const auto spin = [this](const char* name) {
         auto* box = Named(new QSpinBox(this), name);
         box->setRange(0, 200);
-        box->installEventFilter(this);
         connect(box, &QSpinBox::valueChanged, this, [this, box] { SpinChanged(box); });
         return box;
     };
@@ -54,7 +54,10 @@ TfrmBookMargins::TfrmBookMargins(QWidget* owner) : TOVForm(owner) {
     lblHint = Named(new QLabel(QStringLiteral("Use the mouse wheel over the buttons to change the values quickly"), this),
                     "lblHint");
     lblHint->setWordWrap(true);
-    lblDefaults = Named(new QLabel(QStringLiteral("<a href=\"#\">Reset &amp;Defaults</a>"), this), "lblDefaults");
+    // "Reset &Defaults": a link label, its accelerator Alt+D.
+    lblDefaults = Named(new QLabel(QStringLiteral("<a href=\"#\">Reset <u>D</u>efaults</a>"), this), "lblDefaults");
+    auto* resetKey = new QShortcut(QKeySequence(QStringLiteral("Alt+D")), this);
+    connect(resetKey, &QShortcut::activated, this, [this] { lblDefaultsClick(); });
     cmdOK = Named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
     cmdOK->setDefault(true);
     cmdCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel");
@@ -92,7 +95,11 @@ TfrmBookMargins::TfrmBookMargins(QWidget* owner) : TOVForm(owner) {
     connect(lblDefaults, &QLabel::linkActivated, this, [this] { lblDefaultsClick(); });
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmBookMargins::reject);
+    // The wheel anywhere over the dialog: the widget under the pointer (a
+    // spin edit's text box, a label) is the first to see it.
     installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
 }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -71,11 +72,14 @@ TEST_F(MarginsDialogTest, WheelStepsTheEditUnderThePointerByOne) {
     dialog->chkEqual->setChecked(false);
     dialog->show();
     const QPoint centre = dialog->spnLeft->mapToGlobal(dialog->spnLeft->rect().center());
+    // The wheel reaches the spin edit's text box first, as under the pointer.
+    QWidget* box = dialog->spnLeft->findChild<QLineEdit*>();
+    ASSERT_NE(box, nullptr);
     for (const int delta : {120, 120, -120, 240}) {
         const int before = dialog->spnLeft->value();
-        QWheelEvent wheel(QPointF(dialog->spnLeft->rect().center()), QPointF(centre), QPoint(), QPoint(0, delta),
+        QWheelEvent wheel(QPointF(box->mapFromGlobal(centre)), QPointF(centre), QPoint(), QPoint(0, delta),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(dialog->spnLeft, &wheel);
+        QApplication::sendEvent(box, &wheel);
         EXPECT_EQ(dialog->spnLeft->value(), before + (delta > 0 ? 1 : -1)) << delta;
     }
     EXPECT_EQ(view->reader->LeftMargin(), 9);
