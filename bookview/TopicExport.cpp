@@ -86,7 +86,8 @@ int HeadingLevel(int depth) {
     return std::clamp(depth, 1, HeadingLevels);
 }
 
-void AddTopicHeading(TRVDocument& document, TModule& module, int topicId, bool withModule, const QString& fontName) {
+void AddTopicHeading(TRVDocument& document, TModule& module, int topicId, bool withModule,
+                     const QString& fontName) {
     TRVStyle& sheet = document.Style();
     if (!fontName.isEmpty())
         for (int n : {tsSubject, tsSubjectBold})

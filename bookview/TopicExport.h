@@ -50,7 +50,8 @@ int HeadingLevel(int depth);
 // The heading of the topic: a commentary's verse range (book names in form
 // 1), else the subject; with the module, "[abbreviation] " in bold before
 // it. The "Subject" styles take the font.
-void AddTopicHeading(TRVDocument& document, TModule& module, int topicId, bool withModule, const QString& fontName);
+void AddTopicHeading(TRVDocument& document, TModule& module, int topicId, bool withModule,
+                     const QString& fontName);
 
 struct TOptions {
     bool Headings = true;

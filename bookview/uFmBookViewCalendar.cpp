@@ -48,7 +48,8 @@ void TFmBookView::CreateCalendarCommands() {
     cmdDevotionalChoose = new QAction(QStringLiteral("Follow devotional readings on a calendar basis"), this);
     cmdDevotionalChoose->setObjectName(QStringLiteral("cmdDevotionalChoose"));
     cmdDevotionalChoose->setCheckable(true);
-    connect(cmdDevotionalChoose, &QAction::triggered, this, [this](bool on) { cmdDevotionalChooseClick(on); });
+    connect(cmdDevotionalChoose, &QAction::triggered, this,
+            [this](bool on) { cmdDevotionalChooseClick(on); });
     cmdTodayReadings = new QAction(QStringLiteral("Today's Reading"), this);
     cmdTodayReadings->setObjectName(QStringLiteral("cmdTodayReadings"));
     connect(cmdTodayReadings, &QAction::triggered, this, [this] { cmdTodayReadingsClick(); });

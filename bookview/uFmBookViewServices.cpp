@@ -27,7 +27,6 @@
 #include "shell/api/ShellServices.h"
 #include "store/TModule.h"
 
-#include <QLineEdit>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -39,6 +38,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>

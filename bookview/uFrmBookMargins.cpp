@@ -33,10 +33,11 @@ TfrmBookMargins::TfrmBookMargins(QWidget* owner) : TOVForm(owner) {
     QFont bold = lblTitle->font();
     bold.setBold(true);
     lblTitle->setFont(bold);
-    lblSubtitle = Named(new QLabel(QStringLiteral("To make your reading more comfortable, you may choose some empty "
-                                                  "space around your text."),
-                                   this),
-                        "lblSubtitle");
+    lblSubtitle =
+        Named(new QLabel(QStringLiteral("To make your reading more comfortable, you may choose some empty "
+                                        "space around your text."),
+                         this),
+              "lblSubtitle");
     lblSubtitle->setWordWrap(true);
     lblOffsets = Named(new QLabel(QStringLiteral("Offsets in pixels:"), this), "lblOffsets");
     const auto spin = [this](const char* name) {
@@ -51,11 +52,13 @@ TfrmBookMargins::TfrmBookMargins(QWidget* owner) : TOVForm(owner) {
     spnBottom = spin("spnBottom");
     chkEqual = Named(new QCheckBox(QStringLiteral("&Equal values"), this), "chkEqual");
     chkEqual->setChecked(Config::Read(BookViewSettings::kMarginsEqual));
-    lblHint = Named(new QLabel(QStringLiteral("Use the mouse wheel over the buttons to change the values quickly"), this),
-                    "lblHint");
+    lblHint = Named(
+        new QLabel(QStringLiteral("Use the mouse wheel over the buttons to change the values quickly"), this),
+        "lblHint");
     lblHint->setWordWrap(true);
     // "Reset &Defaults": a link label, its accelerator Alt+D.
-    lblDefaults = Named(new QLabel(QStringLiteral("<a href=\"#\">Reset <u>D</u>efaults</a>"), this), "lblDefaults");
+    lblDefaults =
+        Named(new QLabel(QStringLiteral("<a href=\"#\">Reset <u>D</u>efaults</a>"), this), "lblDefaults");
     auto* resetKey = new QShortcut(QKeySequence(QStringLiteral("Alt+D")), this);
     connect(resetKey, &QShortcut::activated, this, [this] { lblDefaultsClick(); });
     cmdOK = Named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
@@ -91,7 +94,8 @@ TfrmBookMargins::TfrmBookMargins(QWidget* owner) : TOVForm(owner) {
     layout->addLayout(buttons);
     resize(GlobalUtils::ScaleFrom96DPI(360), sizeHint().height());
 
-    connect(chkEqual, &QCheckBox::toggled, this, [](bool on) { Config::Write(BookViewSettings::kMarginsEqual, on); });
+    connect(chkEqual, &QCheckBox::toggled, this,
+            [](bool on) { Config::Write(BookViewSettings::kMarginsEqual, on); });
     connect(lblDefaults, &QLabel::linkActivated, this, [this] { lblDefaultsClick(); });
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmBookMargins::reject);

@@ -48,12 +48,15 @@ TFrmExportTopics::TFrmExportTopics(QWidget* owner) : TOVForm(owner) {
     optAll->setChecked(true);
     lblOptions = Named(new QLabel(QStringLiteral("Export Options"), this), "lblOptions");
     lblOptions->setFont(bold);
-    chkHeadings = Named(new QCheckBox(QStringLiteral("Include topic subject as heading"), this), "chkHeadings");
+    chkHeadings =
+        Named(new QCheckBox(QStringLiteral("Include topic subject as heading"), this), "chkHeadings");
     chkHeadings->setChecked(true);
-    chkRemoveHyperlinks = Named(new QCheckBox(QStringLiteral("Remove hyperlinks"), this), "chkRemoveHyperlinks");
+    chkRemoveHyperlinks =
+        Named(new QCheckBox(QStringLiteral("Remove hyperlinks"), this), "chkRemoveHyperlinks");
     chkRemoveHyperlinks->setChecked(true);
-    chkResetHyperlinkStyle = Named(new QCheckBox(QStringLiteral("Reset hyperlinked text to default format"), this),
-                                   "chkResetHyperlinkStyle");
+    chkResetHyperlinkStyle =
+        Named(new QCheckBox(QStringLiteral("Reset hyperlinked text to default format"), this),
+              "chkResetHyperlinkStyle");
     chkResetHyperlinkStyle->setChecked(true);
     cmdExport = Named(new QPushButton(QStringLiteral("Export..."), this), "cmdExport");
     cmdExport->setDefault(true);
@@ -70,7 +73,8 @@ TFrmExportTopics::TFrmExportTopics(QWidget* owner) : TOVForm(owner) {
     }
     layout->addSpacing(GlobalUtils::ScaleFrom96DPI(8));
     layout->addWidget(lblOptions);
-    for (QWidget* w : std::initializer_list<QWidget*>{chkHeadings, chkRemoveHyperlinks, chkResetHyperlinkStyle}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{chkHeadings, chkRemoveHyperlinks, chkResetHyperlinkStyle}) {
         auto* row = new QHBoxLayout;
         row->addSpacing(GlobalUtils::ScaleFrom96DPI(w == chkResetHyperlinkStyle ? 32 : 16));
         row->addWidget(w);
@@ -93,14 +97,15 @@ TFrmExportTopics::TFrmExportTopics(QWidget* owner) : TOVForm(owner) {
 
 TFrmExportTopics::~TFrmExportTopics() = default;
 
-void TFrmExportTopics::Execute(QWidget* owner, const TModules& modules, const std::vector<std::vector<int>>& topicIds,
-                               bool allowAll) {
+void TFrmExportTopics::Execute(QWidget* owner, const TModules& modules,
+                               const std::vector<std::vector<int>>& topicIds, bool allowAll) {
     TFrmExportTopics dialog(owner);
     dialog.Prepare(modules, topicIds, allowAll);
     dialog.exec();
 }
 
-void TFrmExportTopics::Prepare(const TModules& modules, const std::vector<std::vector<int>>& topicIds, bool allowAll) {
+void TFrmExportTopics::Prepare(const TModules& modules, const std::vector<std::vector<int>>& topicIds,
+                               bool allowAll) {
     FModules = modules;
     FTopicIds = topicIds;
     FTopicIds.resize(FModules.size());
@@ -109,7 +114,8 @@ void TFrmExportTopics::Prepare(const TModules& modules, const std::vector<std::v
         optSelected->setChecked(true);
     const int count = std::accumulate(FTopicIds.begin(), FTopicIds.end(), 0,
                                       [](int n, const std::vector<int>& ids) { return n + int(ids.size()); });
-    optSelected->setText(FormatMessage(QStringLiteral("%s (%d)"), {optSelected->text(), QString::number(count)}));
+    optSelected->setText(
+        FormatMessage(QStringLiteral("%s (%d)"), {optSelected->text(), QString::number(count)}));
 }
 
 QString TFrmExportTopics::AskFileName() {
@@ -117,8 +123,8 @@ QString TFrmExportTopics::AskFileName() {
         return PickFileName();
     QFileDialog dialog(this, windowTitle());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Microsoft Word (*.docx)"), QStringLiteral("Rich Text format (*.rtf)"),
-                           QStringLiteral("HTML File (*.html)")});
+    dialog.setNameFilters({QStringLiteral("Microsoft Word (*.docx)"),
+                           QStringLiteral("Rich Text format (*.rtf)"), QStringLiteral("HTML File (*.html)")});
     dialog.setDefaultSuffix(QStringLiteral("docx"));
     // The overwrite question is the dialog's own, after the format check.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -134,7 +140,8 @@ void TFrmExportTopics::cmdExportClick() {
     // The format first: a name the export cannot write leaves an existing
     // file as it is, without asking to overwrite it.
     if (TopicExport::FormatOf(fileName) == TopicExport::TFormat::Unsupported) {
-        Ask(this, FormatMessage(GetMessageText("rc_msg_exporttopics_format_err"), {fileName}), MB_ICONWARNING);
+        Ask(this, FormatMessage(GetMessageText("rc_msg_exporttopics_format_err"), {fileName}),
+            MB_ICONWARNING);
         return;
     }
     if (QFileInfo::exists(fileName) &&
@@ -182,7 +189,7 @@ void TFrmExportTopics::ExportTo(const QString& fileName) {
         progress.LoadTopic = LoadTopic;
         progress.OnTopic = [](int position, int count) {
             Utils::ShowStatusText(FormatMessage(GetMessageText("rc_msg_exporttopics_converting"),
-                                         {QString::number(position), QString::number(count)}));
+                                                {QString::number(position), QString::number(count)}));
         };
         progress.Abort = [&] {
             watch.ProcessEvents();
@@ -204,9 +211,11 @@ void TFrmExportTopics::ExportTo(const QString& fileName) {
             // Whole or not at all: an existing file survives a failure.
             WriteFileAtomically(fileName, bytes);
         } catch (const std::exception& e) {
-            const QString message = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message()
-                                                                       : QString::fromUtf8(e.what());
-            Ask(this, GetMessageText("rc_msg_exporttopics_conversion_failed") + u'\n' + message, MB_ICONERROR);
+            const QString message = dynamic_cast<const Exception*>(&e)
+                                        ? static_cast<const Exception&>(e).Message()
+                                        : QString::fromUtf8(e.what());
+            Ask(this, GetMessageText("rc_msg_exporttopics_conversion_failed") + u'\n' + message,
+                MB_ICONERROR);
         }
     } catch (const std::exception&) {
         Ask(this, GetMessageText("rc_mp_rtf_err"), MB_ICONERROR);

@@ -23,8 +23,8 @@ public:
     ~TFrmExportTopics() override;
 
     // A new dialog owned by the window, prepared and shown modally.
-    static void Execute(QWidget* owner, const TModules& modules, const std::vector<std::vector<int>>& topicIds,
-                        bool allowAll);
+    static void Execute(QWidget* owner, const TModules& modules,
+                        const std::vector<std::vector<int>>& topicIds, bool allowAll);
     // Keeps copies of the modules and the chosen topic ids; "Export all
     // topics" only when allowed (else the chosen ones), whose caption counts
     // them.

@@ -3,10 +3,9 @@
 #include "foundation/base/ovExceptions.h"
 #include "platform/richtext/RVExport_p.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-
-#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,8 +15,12 @@ namespace docx {
 
 using RVExport::TParagraph;
 
-int Twips(int pixels) { return pixels * 15; }
-long long Emu(int pixels) { return pixels * 9525LL; }
+int Twips(int pixels) {
+    return pixels * 15;
+}
+long long Emu(int pixels) {
+    return pixels * 9525LL;
+}
 
 // Text for XML: markup characters as entities, characters XML cannot hold
 // dropped.
@@ -32,14 +35,24 @@ std::string Xml(QStringView text) {
             clean += text[++i];
             continue;
         }
-        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF || (u < 0x20 && u != '\t' && u != '\n' && u != '\r'))
+        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF ||
+            (u < 0x20 && u != '\t' && u != '\n' && u != '\r'))
             continue;
         switch (u) {
-        case '&': clean += QLatin1String("&amp;"); break;
-        case '<': clean += QLatin1String("&lt;"); break;
-        case '>': clean += QLatin1String("&gt;"); break;
-        case '"': clean += QLatin1String("&quot;"); break;
-        default: clean += c;
+        case '&':
+            clean += QLatin1String("&amp;");
+            break;
+        case '<':
+            clean += QLatin1String("&lt;");
+            break;
+        case '>':
+            clean += QLatin1String("&gt;");
+            break;
+        case '"':
+            clean += QLatin1String("&quot;");
+            break;
+        default:
+            clean += c;
         }
     }
     return clean.toStdString();
@@ -56,7 +69,9 @@ std::string Hex(TColor color) {
     return out;
 }
 
-std::string N(long long v) { return std::to_string(v); }
+std::string N(long long v) {
+    return std::to_string(v);
+}
 
 class Writer {
 public:
@@ -102,8 +117,9 @@ std::string Writer::Relations() const {
                       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
                       "Target=\"styles.xml\"/>";
     for (const TRelation& r : FRelations) {
-        out += "<Relationship Id=\"" + r.Id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
-               r.Type + "\" Target=\"" + r.Target + "\"";
+        out += "<Relationship Id=\"" + r.Id +
+               "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + r.Type +
+               "\" Target=\"" + r.Target + "\"";
         if (r.External)
             out += " TargetMode=\"External\"";
         out += "/>";
@@ -113,8 +129,8 @@ std::string Writer::Relations() const {
 
 void Writer::WriteBookmark(const TRVCheckpoint& checkpoint) {
     const std::string id = N(FBookmarks++);
-    FOut += "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + Xml(checkpoint.Name) + "\"/><w:bookmarkEnd w:id=\"" + id +
-            "\"/>";
+    FOut += "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + Xml(checkpoint.Name) +
+            "\"/><w:bookmarkEnd w:id=\"" + id + "\"/>";
 }
 
 void Writer::WriteParaProps(int paraNo, const TRVBreakItem* rule) {
@@ -132,9 +148,10 @@ void Writer::WriteParaProps(int paraNo, const TRVBreakItem* rule) {
             // Schema order: top, left, bottom, right.
             for (int s : {1, 0, 3, 2}) {
                 if (p.Border.Style != TRVBorderStyle::None && (p.Border.VisibleBorders & (1 << s)))
-                    props += std::string("<w:") + sides[s] + " w:val=\"" + kinds[int(p.Border.Style)] + "\" w:sz=\"" +
-                             N(std::max(2, p.Border.Width * 6)) + "\" w:space=\"" +
-                             N(p.Border.BorderOffsets.Left * 3 / 4) + "\" w:color=\"" + Hex(p.Border.Color) + "\"/>";
+                    props += std::string("<w:") + sides[s] + " w:val=\"" + kinds[int(p.Border.Style)] +
+                             "\" w:sz=\"" + N(std::max(2, p.Border.Width * 6)) + "\" w:space=\"" +
+                             N(p.Border.BorderOffsets.Left * 3 / 4) + "\" w:color=\"" + Hex(p.Border.Color) +
+                             "\"/>";
                 else if (rule && s == 3)
                     props += "<w:bottom w:val=\"single\" w:sz=\"" + N(std::max(2, rule->Width * 6)) +
                              "\" w:space=\"1\" w:color=\"" +
@@ -147,7 +164,9 @@ void Writer::WriteParaProps(int paraNo, const TRVBreakItem* rule) {
         if (!p.Tabs.empty()) {
             props += "<w:tabs>";
             for (const TRVTab& tab : p.Tabs) {
-                const char* align = tab.Align == TRVTabAlign::Right ? "right" : tab.Align == TRVTabAlign::Center ? "center" : "left";
+                const char* align = tab.Align == TRVTabAlign::Right    ? "right"
+                                    : tab.Align == TRVTabAlign::Center ? "center"
+                                                                       : "left";
                 const char* leader = tab.Leader == QLatin1String(".")   ? "dot"
                                      : tab.Leader == QLatin1String("-") ? "hyphen"
                                      : tab.Leader == QLatin1String("_") ? "underscore"
@@ -159,7 +178,8 @@ void Writer::WriteParaProps(int paraNo, const TRVBreakItem* rule) {
         }
         if (p.BiDiMode == TRVBiDiMode::RightToLeft)
             props += "<w:bidi/>";
-        props += "<w:spacing w:before=\"" + N(Twips(p.SpaceBefore)) + "\" w:after=\"" + N(Twips(p.SpaceAfter)) + "\"";
+        props += "<w:spacing w:before=\"" + N(Twips(p.SpaceBefore)) + "\" w:after=\"" +
+                 N(Twips(p.SpaceAfter)) + "\"";
         switch (p.LineSpacingType) {
         case TRVLineSpacingType::Percent:
             props += " w:line=\"" + N(p.LineSpacing * 240 / 100) + "\" w:lineRule=\"auto\"";
@@ -175,7 +195,8 @@ void Writer::WriteParaProps(int paraNo, const TRVBreakItem* rule) {
         }
         props += "/>";
         if (p.LeftIndent || p.RightIndent || p.FirstIndent) {
-            props += "<w:ind w:left=\"" + N(Twips(p.LeftIndent)) + "\" w:right=\"" + N(Twips(p.RightIndent)) + "\"";
+            props += "<w:ind w:left=\"" + N(Twips(p.LeftIndent)) + "\" w:right=\"" + N(Twips(p.RightIndent)) +
+                     "\"";
             if (p.FirstIndent > 0)
                 props += " w:firstLine=\"" + N(Twips(p.FirstIndent)) + "\"";
             else if (p.FirstIndent < 0)
@@ -199,8 +220,8 @@ void Writer::WriteRunProps(int styleNo) {
         return;
     const TRVTextStyle& s = FSheet.TextStyle(styleNo);
     const std::string font = Xml(s.FontName);
-    FOut += "<w:rPr><w:rFonts w:ascii=\"" + font + "\" w:hAnsi=\"" + font + "\" w:cs=\"" + font + "\" w:eastAsia=\"" +
-            font + "\"/>";
+    FOut += "<w:rPr><w:rFonts w:ascii=\"" + font + "\" w:hAnsi=\"" + font + "\" w:cs=\"" + font +
+            "\" w:eastAsia=\"" + font + "\"/>";
     if (s.Style & fsBold)
         FOut += "<w:b/><w:bCs/>";
     if (s.Style & fsItalic)
@@ -215,7 +236,8 @@ void Writer::WriteRunProps(int styleNo) {
         FOut += "<w:spacing w:val=\"" + N(Twips(s.CharSpacing)) + "\"/>";
     FOut += "<w:sz w:val=\"" + N(s.SizeDouble) + "\"/><w:szCs w:val=\"" + N(s.SizeDouble) + "\"/>";
     if (s.Style & fsUnderline) {
-        static const char* const kinds[] = {"single", "thick", "double", "dotted", "dottedHeavy", "dash", "dashedHeavy"};
+        static const char* const kinds[] = {"single",      "thick", "double",     "dotted",
+                                            "dottedHeavy", "dash",  "dashedHeavy"};
         FOut += std::string("<w:u w:val=\"") + kinds[int(s.UnderlineType)] + "\"";
         if (s.UnderlineColor != clNone)
             FOut += " w:color=\"" + Hex(s.UnderlineColor) + "\"";
@@ -268,16 +290,19 @@ void Writer::WritePicture(const TRVPictureItem& picture) {
     const int width = picture.Width > 0 ? picture.Width : picture.NaturalWidth();
     const int height = picture.Height > 0 ? picture.Height : picture.NaturalHeight();
     const std::string extent = "cx=\"" + N(Emu(width)) + "\" cy=\"" + N(Emu(height)) + "\"";
-    FOut += "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent " + extent +
-            "/><wp:docPr id=\"" + N(n) + "\" name=\"Picture " + N(n) +
+    FOut += "<w:r><w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent " +
+            extent + "/><wp:docPr id=\"" + N(n) + "\" name=\"Picture " + N(n) +
             "\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
             "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
             "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
             "<pic:nvPicPr><pic:cNvPr id=\"" +
-            N(n) + "\" name=\"" + name + "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + rel +
-            "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext " +
-            extent + "/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
-                     "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+            N(n) + "\" name=\"" + name + "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" +
+            rel +
+            "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" "
+            "y=\"0\"/><a:ext " +
+            extent +
+            "/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
+            "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
 }
 
 void Writer::WriteItem(const TRVDocument& part, int index) {
@@ -310,7 +335,8 @@ void Writer::WriteItem(const TRVDocument& part, int index) {
 void Writer::WriteParagraph(const TRVDocument& part, const TParagraph& para, int listNumber) {
     const TRVItem& first = part.GetItem(para.First);
     FOut += "<w:p>";
-    WriteParaProps(para.ParaNo, first.StyleNo() == rvsBreak ? static_cast<const TRVBreakItem*>(&first) : nullptr);
+    WriteParaProps(para.ParaNo,
+                   first.StyleNo() == rvsBreak ? static_cast<const TRVBreakItem*>(&first) : nullptr);
     if (listNumber > 0 && para.ParaNo < FSheet.ParaStyleCount()) {
         const int styleNo = first.IsText() ? first.StyleNo() : -1;
         WriteText(styleNo, QString(ListMarker(FSheet.ParaStyle(para.ParaNo).ListKind, listNumber) + u'\t'));
@@ -452,7 +478,8 @@ const char* const Styles =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
     "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:rPrDefault>"
-    "<w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault>"
+    "<w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+    "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault>"
     "</w:docDefaults>"
     "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
     "</w:styles>";

@@ -79,7 +79,8 @@ QString TextCss(const TRVTextStyle& s) {
         lines << QStringLiteral("underline");
     if (s.Style & fsStrikeOut)
         lines << QStringLiteral("line-through");
-    css << QStringLiteral("text-decoration:%1").arg(lines.isEmpty() ? QStringLiteral("none") : lines.join(u' '));
+    css << QStringLiteral("text-decoration:%1")
+               .arg(lines.isEmpty() ? QStringLiteral("none") : lines.join(u' '));
     if (s.Color != clNone)
         css << QStringLiteral("color:%1").arg(Css(s.Color));
     if (s.BackColor != clNone)
@@ -170,7 +171,8 @@ void Writer::WriteItem(const TRVDocument& part, int index) {
             FOut += QStringLiteral("<a href=\"%1\">").arg(Escape(target));
         const bool styled = text->TextStyleNo < FSheet.TextStyleCount();
         if (styled)
-            FOut += QStringLiteral("<span style=\"%1\">").arg(Escape(TextCss(FSheet.TextStyle(text->TextStyleNo))));
+            FOut += QStringLiteral("<span style=\"%1\">")
+                        .arg(Escape(TextCss(FSheet.TextStyle(text->TextStyleNo))));
         QString body = Escape(text->Text);
         body.replace(u'\t', QStringLiteral("&emsp;"));
         FOut += body;
@@ -211,9 +213,12 @@ void Writer::WriteTable(const TRVTableItem& table) {
             TRVTableCell* cell = table.Cells(r, c);
             if (!cell)
                 continue; // covered by a merged cell
-            QStringList cellCss{QStringLiteral("padding:%1px").arg(table.CellPadding), QStringLiteral("vertical-align:top")};
+            QStringList cellCss{QStringLiteral("padding:%1px").arg(table.CellPadding),
+                                QStringLiteral("vertical-align:top")};
             if (table.CellBorderWidth > 0)
-                cellCss << QStringLiteral("border:%1px solid %2").arg(table.CellBorderWidth).arg(Css(table.CellBorderColor));
+                cellCss << QStringLiteral("border:%1px solid %2")
+                               .arg(table.CellBorderWidth)
+                               .arg(Css(table.CellBorderColor));
             if (cell->Color != clNone)
                 cellCss << QStringLiteral("background-color:%1").arg(Css(cell->Color));
             if (cell->BestWidth > 0)

@@ -533,9 +533,10 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             s.NextStyleNo = r.Int("next", -1, std::numeric_limits<int>::max(), -1);
             sheet.AddTextStyle(s);
         } else if (r.keyword == "para") {
-            r.Only({"name", "align", "li", "ri", "fi", "sb", "sa", "ls", "lstype", "border", "bwidth", "bcolor",
-                    "bsides", "bleft", "btop", "bright", "bbottom", "bg", "bgleft", "bgtop", "bgright", "bgbottom",
-                    "options", "bidi", "standard", "list", "outline"});
+            r.Only({"name",     "align",   "li",      "ri",       "fi",     "sb",     "sa",
+                    "ls",       "lstype",  "border",  "bwidth",   "bcolor", "bsides", "bleft",
+                    "btop",     "bright",  "bbottom", "bg",       "bgleft", "bgtop",  "bgright",
+                    "bgbottom", "options", "bidi",    "standard", "list",   "outline"});
             TRVParaStyle p;
             const int lim = RVLimits::MaxParaLength;
             p.StyleName = r.Text("name");

@@ -1801,7 +1801,8 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
     } else if (word == "cbpat") {
         para.shading = param;
     } else if (word == "keep") {
-        para.keep = std::uint8_t(on ? para.keep | rvpaoKeepLinesTogether : para.keep & ~rvpaoKeepLinesTogether);
+        para.keep =
+            std::uint8_t(on ? para.keep | rvpaoKeepLinesTogether : para.keep & ~rvpaoKeepLinesTogether);
     } else if (word == "keepn") {
         para.keep = std::uint8_t(on ? para.keep | rvpaoKeepWithNext : para.keep & ~rvpaoKeepWithNext);
     } else if (word == "outlinelevel") {

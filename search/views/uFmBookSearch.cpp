@@ -102,7 +102,6 @@ QString BookQueryFont(const QString& name) {
     return name.isEmpty() ? QApplication::font().family() : name;
 }
 
-
 } // namespace
 
 // --- Construction -------------------------------------------------------------------------------

@@ -46,12 +46,16 @@ protected:
         // 1 March: a morning (1) and an evening (0) reading; 2 March: a
         // morning one only; 3 March: one for the whole day.
         OpenModules({
-            {.Name = u"dev"_qs, .Abbreviation = u"Dev"_qs, .Subjects = {"Mar 1 am", "Mar 1 pm", "Mar 2 am", "Mar 3"},
+            {.Name = u"dev"_qs,
+             .Abbreviation = u"Dev"_qs,
+             .Subjects = {"Mar 1 am", "Mar 1 pm", "Mar 2 am", "Mar 3"},
              .Sql = "create table devotion(topic_id integer, monthOfYear integer, dayOfMonth integer, "
                     "morningOrEvening integer);"
                     "insert into devotion values(1, 3, 1, 1); insert into devotion values(2, 3, 1, 0);"
                     "insert into devotion values(3, 3, 2, 1); insert into devotion values(4, 3, 3, null);"},
-            {.Name = u"plan"_qs, .Kind = TModuleKind::ReadingPlan, .Abbreviation = u"Plan"_qs,
+            {.Name = u"plan"_qs,
+             .Kind = TModuleKind::ReadingPlan,
+             .Abbreviation = u"Plan"_qs,
              .Config = {{"id", "plan"}},
              .Sql = "insert into sessions(sid, itemorder, URL) values(7, 1, '43.3.16');"
                     "insert into calendar(sid, wdate) values(7, '2026-03-04');"},
@@ -133,8 +137,11 @@ TEST_F(CalendarTest, TodaysReadingByTheHalfOfTheDay) {
         TDateTime Now;
         bool Enabled;
         int Topic;
-    } cases[] = {{At(3, 1, 9), true, 1}, {At(3, 1, 15), true, 2}, {At(3, 2, 9), true, 3},
-                 {At(3, 2, 15), false, 0}, {At(3, 3, 23), true, 4}};
+    } cases[] = {{At(3, 1, 9), true, 1},
+                 {At(3, 1, 15), true, 2},
+                 {At(3, 2, 9), true, 3},
+                 {At(3, 2, 15), false, 0},
+                 {At(3, 3, 23), true, 4}};
     for (const auto& c : cases) {
         now = c.Now;
         ASSERT_TRUE(view->SelectTab(Module(u"dct"_qs)));

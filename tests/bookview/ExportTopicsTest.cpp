@@ -28,8 +28,9 @@ TEST(TopicExportRules, FormatByExtensionInLowerCase) {
     const struct {
         const char* Name;
         TFormat Format;
-    } cases[] = {{"a.docx", TFormat::Docx}, {"a.RTF", TFormat::Rtf}, {"a.html", TFormat::Html},
-                 {"dir.x/a.HTM", TFormat::Html}, {"a.txt", TFormat::Unsupported}, {"docx", TFormat::Unsupported},
+    } cases[] = {{"a.docx", TFormat::Docx},           {"a.RTF", TFormat::Rtf},
+                 {"a.html", TFormat::Html},           {"dir.x/a.HTM", TFormat::Html},
+                 {"a.txt", TFormat::Unsupported},     {"docx", TFormat::Unsupported},
                  {"a.docx.bak", TFormat::Unsupported}};
     for (const auto& c : cases)
         EXPECT_EQ(TopicExport::FormatOf(QString::fromUtf8(c.Name)), c.Format) << c.Name;
@@ -76,7 +77,9 @@ protected:
     void SetUp() override {
         BookViewFixture::SetUp();
         OpenModules({
-            {.Name = u"one"_qs, .Abbreviation = u"First"_qs, .Subjects = {"Alpha", "Linked", "Child", "Omega"},
+            {.Name = u"one"_qs,
+             .Abbreviation = u"First"_qs,
+             .Subjects = {"Alpha", "Linked", "Child", "Omega"},
              .Sql = "update topics set content_type='meta' where id=2;"
                     "update content set data='meta=_ovmgc_' || char(13) || 'type=link' || char(13) || 'id=1' "
                     "where topic_id=2;"
@@ -141,13 +144,15 @@ TEST_F(ExportTopicsTest, TwoModulesInWordOutlineLevelsEqualDepths) {
     // Tree order, and the outline level of each heading is its depth.
     EXPECT_LT(text.indexOf(QStringLiteral("Child")), text.indexOf(QStringLiteral("Omega")));
     QProcess unzip;
-    unzip.start(QStringLiteral("python3"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("import sys, zipfile; "
-                                "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode())"),
-                 target});
+    unzip.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile; "
+                        "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode())"),
+         target});
     ASSERT_TRUE(unzip.waitForFinished(30000));
-    const QStringList paragraphs = QString::fromUtf8(unzip.readAllStandardOutput()).split(QStringLiteral("<w:p>"));
+    const QStringList paragraphs =
+        QString::fromUtf8(unzip.readAllStandardOutput()).split(QStringLiteral("<w:p>"));
     const auto level = [&](const QString& subject) {
         for (const QString& p : paragraphs)
             if (p.contains(u'>' + subject + u'<')) {

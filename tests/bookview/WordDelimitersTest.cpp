@@ -25,7 +25,8 @@ TEST_F(ReaderWordsTest, ApostropheAndHyphenEndAWord) {
         const char* Word;
     } cases[] = {{2, "don"}, {5, "t"}, {9, "stop"}, {13, "well"}, {20, "known"}, {23, "\u00B5m"}};
     for (const auto& c : cases)
-        EXPECT_EQ(RvGetWordAtItem(doc, 0, c.Offset, view.WordDelimiters()), QString::fromUtf8(c.Word)) << c.Offset;
+        EXPECT_EQ(RvGetWordAtItem(doc, 0, c.Offset, view.WordDelimiters()), QString::fromUtf8(c.Word))
+            << c.Offset;
     // The default rule keeps a hyphenated word whole.
     EXPECT_EQ(RvGetWordAtItem(doc, 0, 13), QStringLiteral("well-known"));
 }

@@ -34,22 +34,26 @@ TEST(WordDelimiters, TellingRuns) {
         for (char32_t c = run.First; c <= run.Last; ++c)
             EXPECT_TRUE(IsWordDelimiterChar(QChar(char16_t(c)))) << std::hex << unsigned(c);
         if (run.First > 0)
-            EXPECT_FALSE(IsWordDelimiterChar(QChar(char16_t(run.First - 1)))) << std::hex << unsigned(run.First);
+            EXPECT_FALSE(IsWordDelimiterChar(QChar(char16_t(run.First - 1))))
+                << std::hex << unsigned(run.First);
         if (run.Last < 0xFFFF)
-            EXPECT_FALSE(IsWordDelimiterChar(QChar(char16_t(run.Last + 1)))) << std::hex << unsigned(run.Last);
+            EXPECT_FALSE(IsWordDelimiterChar(QChar(char16_t(run.Last + 1))))
+                << std::hex << unsigned(run.Last);
     }
 }
 
 TEST(WordDelimiters, ChangesSinceUnicode4AndExclusions) {
     // In: categories of 4.0.0 that changed since; the no-break space, an
     // apostrophe and a hyphen-minus.
-    for (char16_t c : std::initializer_list<char16_t>{0x02EC, 0x0374, 0x180E, 0x200B, 0x2132, 0x00A0, 0x02C2, 0x0027, 0x002D})
+    for (char16_t c : std::initializer_list<char16_t>{0x02EC, 0x0374, 0x180E, 0x200B, 0x2132, 0x00A0, 0x02C2,
+                                                      0x0027, 0x002D})
         EXPECT_TRUE(IsWordDelimiterChar(QChar(c))) << std::hex << unsigned(c);
     // Out: soft hyphen, micro sign, C1 controls, modifier letters, the
     // object replacement character, a 4.0.0 enclosing mark, digits and
     // other numbers, characters assigned later, surrogates, private use.
-    for (char16_t c : std::initializer_list<char16_t>{0x00AD, 0x00B5, 0x0080, 0x009F, 0x007F, 0x02C6, 0x02B9, 0xFFFC, 0x06DE, 0x00B2, 0x00BC,
-                       0x2E00, 0x23D1, 0x2692, 0x0606, 0xD800, 0xE000, 0x61, 0x37})
+    for (char16_t c : std::initializer_list<char16_t>{0x00AD, 0x00B5, 0x0080, 0x009F, 0x007F, 0x02C6, 0x02B9,
+                                                      0xFFFC, 0x06DE, 0x00B2, 0x00BC, 0x2E00, 0x23D1, 0x2692,
+                                                      0x0606, 0xD800, 0xE000, 0x61, 0x37})
         EXPECT_FALSE(IsWordDelimiterChar(QChar(c))) << std::hex << unsigned(c);
 }
 

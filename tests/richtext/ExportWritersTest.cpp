@@ -128,19 +128,22 @@ TEST_F(ExportWriters, DocxTextReadByDocx2txt) {
     run.start(tool, {path, QStringLiteral("-")});
     ASSERT_TRUE(run.waitForFinished(30000));
     const QString text = QString::fromUtf8(run.readAllStandardOutput());
-    for (const char* expected : {"Genesis", "Chapter <1> & more", "Deep", "See Jerusalem", "cell one", "wide cell", "after"})
+    for (const char* expected :
+         {"Genesis", "Chapter <1> & more", "Deep", "See Jerusalem", "cell one", "wide cell", "after"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
 TEST_F(ExportWriters, DocxOfEmptyDocumentAndPicture) {
     TRVDocument empty(sheet);
-    EXPECT_TRUE(Unzip(SaveDOCX(empty)).at("word/document.xml").find("<w:body><w:sectPr/>") != std::string::npos);
+    EXPECT_TRUE(Unzip(SaveDOCX(empty)).at("word/document.xml").find("<w:body><w:sectPr/>") !=
+                std::string::npos);
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::red);
     doc.AddPicture(QString(), image, 0);
     const auto files = Unzip(SaveDOCX(doc));
     ASSERT_TRUE(files.count("word/media/image1.png"));
-    EXPECT_TRUE(QImage::fromData(QByteArray::fromStdString(files.at("word/media/image1.png"))).size() == QSize(4, 3));
+    EXPECT_TRUE(QImage::fromData(QByteArray::fromStdString(files.at("word/media/image1.png"))).size() ==
+                QSize(4, 3));
     EXPECT_NE(files.at("word/document.xml").find("cx=\"38100\" cy=\"28575\""), std::string::npos);
 }
 
@@ -148,7 +151,8 @@ TEST_F(ExportWriters, HtmlHeadingsLinksAndEscapes) {
     const QString html = QString::fromUtf8(SaveHTML(doc, QStringLiteral("A & B")));
     EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
     EXPECT_TRUE(html.contains(QStringLiteral("<title>A &amp; B</title>")));
-    EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<h1 [^>]*><span [^>]*>Genesis</span></h1>"))));
+    EXPECT_TRUE(
+        html.contains(QRegularExpression(QStringLiteral("<h1 [^>]*><span [^>]*>Genesis</span></h1>"))));
     EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<h2 [^>]*background-color:#F2F2F2[^>]*>"))));
     // Level 10 has no HTML heading.
     EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<p [^>]*><span [^>]*>Deep</span></p>"))));
@@ -175,7 +179,8 @@ TEST_F(ExportWriters, OutlineLevelsAndKeepsSurviveRtfAndNativeFormat) {
     TRVDocument native(nativeSheet);
     LoadRVF(native, SaveRVF(doc));
     EXPECT_EQ(nativeSheet.ParaStyle(native.GetItemPara(2)).OutlineLevel, 10);
-    EXPECT_EQ(nativeSheet.ParaStyle(native.GetItemPara(2)).Options, rvpaoKeepLinesTogether | rvpaoKeepWithNext);
+    EXPECT_EQ(nativeSheet.ParaStyle(native.GetItemPara(2)).Options,
+              rvpaoKeepLinesTogether | rvpaoKeepWithNext);
 }
 
 } // namespace

@@ -88,11 +88,13 @@ def main():
     out.write("// character data (unicode-data); do not edit. The runs of the word-delimiter\n")
     out.write(f"// set, first and last code point: {len(chars)} characters in {len(runs)} runs.\n\n")
     out.write("namespace WordDelimiterTable {\n\n")
+    out.write("// clang-format off\n")
     out.write("inline constexpr char16_t Runs[][2] = {\n")
     for i in range(0, len(runs), 4):
         row = ", ".join(f"{{0x{lo:04X}, 0x{hi:04X}}}" for lo, hi in runs[i:i + 4])
         out.write(f"    {row},\n")
     out.write("};\n")
+    out.write("// clang-format on\n")
     out.write(f"inline constexpr int Size = {len(chars)};\n\n")
     out.write("} // namespace WordDelimiterTable\n")
 
