@@ -33,12 +33,14 @@ TEST(WordDelimiters, TellingRuns) {
     for (const auto& run : runs) {
         for (char32_t c = run.First; c <= run.Last; ++c)
             EXPECT_TRUE(IsWordDelimiterChar(QChar(char16_t(c)))) << std::hex << unsigned(c);
-        if (run.First > 0)
+        if (run.First > 0) {
             EXPECT_FALSE(IsWordDelimiterChar(QChar(char16_t(run.First - 1))))
                 << std::hex << unsigned(run.First);
-        if (run.Last < 0xFFFF)
+        }
+        if (run.Last < 0xFFFF) {
             EXPECT_FALSE(IsWordDelimiterChar(QChar(char16_t(run.Last + 1))))
                 << std::hex << unsigned(run.Last);
+        }
     }
 }
 
