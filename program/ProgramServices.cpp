@@ -45,6 +45,15 @@ namespace {
 // to close the view.
 constexpr int InnerPanelGroup = 100;
 
+// The book search view's selections go to the topic export dialog.
+class TExportTopicsDialog final : public ITopicExporter {
+public:
+    void Execute(QWidget* owner, const TModules& modules, const std::vector<std::vector<int>>& topicIds,
+                 bool allowAll) override {
+        TFrmExportTopics::Execute(owner, modules, topicIds, allowAll);
+    }
+};
+
 TDockablePanel* MakeInnerViewPanel(QWidget* owner) {
     auto* panel = new TTbxDockablePanelEx(owner, nullptr);
     panel->SetGroupIndex(InnerPanelGroup);
@@ -93,15 +102,6 @@ TClipboardViewerHost MakeClipboardHost(QWidget* mainWindow) {
     };
     return host;
 }
-
-// The book search view's selections go to the topic export dialog.
-class TExportTopicsDialog final : public ITopicExporter {
-public:
-    void Execute(QWidget* owner, const TModules& modules, const std::vector<std::vector<int>>& topicIds,
-                 bool allowAll) override {
-        TFrmExportTopics::Execute(owner, modules, topicIds, allowAll);
-    }
-};
 
 } // namespace
 
