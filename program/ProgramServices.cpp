@@ -2,6 +2,7 @@
 
 #include "bibleview/IBibleView.h"
 #include "bookview/uFmBookView.h"
+#include "bookview/uFrmExportTopics.h"
 #include "bookview/uFrmHyperlink.h"
 #include "foundation/program/InstanceChannel.h"
 #include "foundation/program/uUtils.h"
@@ -19,6 +20,7 @@
 #include "prefs/print/uFrmPrintPreview.h"
 #include "prefs/skins/SkinAppearance.h"
 #include "prefs/skins/SkinManager.h"
+#include "search/views/BookSearchExport.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
 #include "search/views/uFmBookSearch.h"
@@ -47,6 +49,15 @@ namespace {
 // of panel, in an activation group of its own, and Esc in it does not offer
 // to close the view.
 constexpr int InnerPanelGroup = 100;
+
+// The book search view's selections go to the topic export dialog.
+class TExportTopicsDialog final : public ITopicExporter {
+public:
+    void Execute(QWidget* owner, const TModules& modules, const std::vector<std::vector<int>>& topicIds,
+                 bool allowAll) override {
+        TFrmExportTopics::Execute(owner, modules, topicIds, allowAll);
+    }
+};
 
 TDockablePanel* MakeInnerViewPanel(QWidget* owner) {
     auto* panel = new TTbxDockablePanelEx(owner, nullptr);
@@ -183,6 +194,7 @@ TProgramServices::TProgramServices()
     FPreviousXrefDialogs = SetBibleViewXrefDialogs(FXrefDialogs.get());
     FHyperlinkDialog = std::make_unique<THyperlinkDialogService>();
     FPreviousHyperlinkDialog = SetHyperlinkDialog(FHyperlinkDialog.get());
+    FPreviousTopicExporter = RegisterTopicExporter(std::make_shared<TExportTopicsDialog>());
     FPrintPreview = std::make_unique<TPrintPreviewService>();
     FPreviousPrintPreview = SetPrintPreview(FPrintPreview.get());
     // Snippets go into the main window's active book view.
@@ -201,6 +213,7 @@ TProgramServices::TProgramServices()
 TProgramServices::~TProgramServices() {
     SetActiveBookViewFinder(std::move(FPreviousActiveBookView));
     SetPrintPreview(FPreviousPrintPreview);
+    RegisterTopicExporter(std::move(FPreviousTopicExporter));
     SetHyperlinkDialog(FPreviousHyperlinkDialog);
     SetBibleViewXrefDialogs(FPreviousXrefDialogs);
     SetSelectBiblesFactory(FPreviousSelectBibles);

@@ -19,6 +19,7 @@
 
 #include <memory>
 
+class ITopicExporter;
 class TSkinAppearance;
 class TPrefsAppearance;
 class TModuleManagement;
@@ -64,4 +65,5 @@ private:
     std::unique_ptr<TPrintPreviewService> FPrintPreview;
     IPrintPreview* FPreviousPrintPreview = nullptr;
     std::function<IBookView*()> FPreviousActiveBookView;
+    std::shared_ptr<ITopicExporter> FPreviousTopicExporter;
 };
