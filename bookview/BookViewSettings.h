@@ -27,9 +27,6 @@ inline const Config::TString kCustomColors{General, "custom.colors", QString()};
 inline const Config::TString kDefaultUserFontName{General, "default.bkv.user.font.name",
                                                   QStringLiteral("Tahoma")};
 inline const Config::TInt kDefaultUserFontSize{General, "default.bkv.user.font.size", 10};
-// The font of the headings of exported topics; empty: the platform's
-// default face.
-inline const Config::TString kStudyFontName{General, "font.study.name", QString()};
 // The margins dialog: "Equal values" (mirror top and bottom, left and right).
 inline const Config::TBool kMarginsEqual{"BookMargins", "page.margins.equal", false};
 // A module's devotional readings followed on a calendar basis (the daily

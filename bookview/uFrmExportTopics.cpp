@@ -1,6 +1,7 @@
 #include "bookview/uFrmExportTopics.h"
 
 #include "bookview/BookViewSettings.h"
+#include "markup/render/RenderSettings.h"
 #include "bookview/TopicExport.h"
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ovExceptions.h"
@@ -182,7 +183,8 @@ void TFrmExportTopics::ExportTo(const QString& fileName) {
         options.Headings = chkHeadings->isChecked();
         options.RemoveHyperlinks = chkRemoveHyperlinks->isChecked();
         options.ResetHyperlinkStyle = chkResetHyperlinkStyle->isChecked();
-        options.HeadingFont = Config::Read(BookViewSettings::kStudyFontName);
+        // The headings' font has its own default: the platform's face.
+        options.HeadingFont = Config::Read(RenderSettings::kFontStudyName, QString());
         if (options.HeadingFont.isEmpty())
             options.HeadingFont = PlatformDefaultFontName();
         TopicExport::TProgress progress;
