@@ -573,11 +573,11 @@ private:
     void ClickTabOfKey(int number);
     void AddCurrentVerseToList();
     void CopyCurrentVerse();
-    void ToggleSetting(const QString& key);
+    void ToggleSetting(const Config::TBoolPattern& setting);
     void ToggleLetter(char letter);
     QAction* NamedAction(const char* name) const;
     void CreateOptionActions();
-    void SimpleOptionExecute(const char* key, bool backToVerse, bool on);
+    void SimpleOptionExecute(const Config::TBoolPattern& setting, bool backToVerse, bool on);
     void actInlineCmtsExecute();
     void actDctsExecute();
     void actParVerticalExecute();

@@ -1,6 +1,7 @@
 // The book search view's run, its options pop-up, its module-choice menu and
 // its library pop-up.
 
+#include "bibleview/BibleViewSettings.h"
 #include "bookview/layouts/uTabsLayout.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-using SettingsSections::General;
 
 constexpr int SavedSetItemBase = 10000;
 constexpr int SavedLayoutItemBase = 20000;
@@ -151,7 +151,7 @@ void TfmBookSearch::cmdSearchClick() {
     }
     rvInput->SelectAll();
     if (vt->topLevelItemCount() > 0 &&
-        !ConfigReadBool(QStringLiteral("keep.focus.on.inputbox"), General, false)) {
+        !Config::Read(BibleViewSettings::kKeepFocusOnInputBox)) {
         vt->setFocus();
         vt->setCurrentItem(vt->topLevelItem(0));
     }

@@ -5,6 +5,7 @@
 // through the Bible's volume in the user's highlights file; each family
 // keeps its colour in [general] and its last-used colours in that file.
 
+#include "shell/api/ApiSettings.h"
 #include "shell/format/BibleFormatting.h"
 
 #include "foundation/diagnostics/CrashReporter.h"
@@ -38,7 +39,6 @@ using FormattingRules::TFamily;
 
 namespace {
 
-using SettingsSections::General;
 
 struct TFamilyNames {
     TFamily Family;
@@ -187,7 +187,7 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
     int verse = 0, start = 0, length = 0;
     if (FViews.ActiveBibleView() != view || !view->GetSelectionInVerse(verse, start, length))
         return;
-    QString customColors = FSettings.ReadString(General, QStringLiteral("custom.colors"), QString());
+    QString customColors = Config::Read(FSettings, ApiSettings::kCustomColors);
     const int last = start + length;
 
     try {
@@ -219,7 +219,7 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
                     const std::optional<TColor> chosen = ChooseColor(f.Palette->Color(), customColors);
                     if (!chosen)
                         return;
-                    FSettings.WriteString(General, QStringLiteral("custom.colors"), customColors);
+                    Config::Write(FSettings, ApiSettings::kCustomColors, customColors);
                     {
                         TProgramSetsColors guard(toggle);
                         f.Palette->SetColor(*chosen);

@@ -2,6 +2,7 @@
 // and applied back, the layout menus, saving as or over a user layout,
 // renaming and deleting one.
 
+#include "foundation/ui/UiSettings.h"
 #include "shell/layouts/WindowLayouts.h"
 
 #include "bibleview/TBibleTree.h"
@@ -427,7 +428,7 @@ bool TWindowLayouts::ApplyLayout(const QString& text) {
         const auto makeKind = [&layout](const QString& prefix, bool visibleOnly, const auto& make) {
             QSet<int> numbers;
             for (const QString& section : LayoutText::SectionsStartingWith(layout, prefix)) {
-                if (visibleOnly && !layout.ReadBool(section, QStringLiteral("Visible"), false))
+                if (visibleOnly && !Config::Read(layout, UiSettings::kPositionVisible.Own.For(section), 0))
                     continue;
                 const QString name = section.mid(Prefix.size());
                 const int number = name.mid(name.lastIndexOf(u'_') + 1).toInt();
