@@ -73,7 +73,9 @@ THoverSettings ReadSettings(TTntCustomIniFile& ini, const QString& section) {
     using namespace BibleViewSettings;
     THoverSettings s;
     // The Strong's and morphology keys are the display options' (markup/links).
-    const auto flag = [&](const Config::TBoolPattern& setting) { return Config::Read(ini, setting.For(section)); };
+    const auto flag = [&](const Config::TBoolPattern& setting) {
+        return Config::Read(ini, setting.For(section));
+    };
     s.Delay = Config::Read(ini, kViewLookupDelay.For(section));
     // The look-ups read "dbv.morph" and "dbv.strongs" on when they are missing
     // (the display options' loader: off).

@@ -27,12 +27,14 @@ const std::vector<TSimpleOption>& SimpleOptions() {
 TInlineCommentaries ReadInlineCommentaries(TTntCustomIniFile& ini, const QString& section) {
     if (!Config::Read(ini, LinksSettings::kViewInlineCmts.For(section)))
         return TInlineCommentaries::Off;
-    return Config::Read(ini, LinksSettings::kViewInlineCmtsAfter.For(section)) ? TInlineCommentaries::Below : TInlineCommentaries::Beside;
+    return Config::Read(ini, LinksSettings::kViewInlineCmtsAfter.For(section)) ? TInlineCommentaries::Below
+                                                                               : TInlineCommentaries::Beside;
 }
 
 void WriteInlineCommentaries(TTntCustomIniFile& ini, const QString& section, TInlineCommentaries choice) {
     Config::Write(ini, LinksSettings::kViewInlineCmts.For(section), choice != TInlineCommentaries::Off);
-    Config::Write(ini, LinksSettings::kViewInlineCmtsAfter.For(section), choice == TInlineCommentaries::Below);
+    Config::Write(ini, LinksSettings::kViewInlineCmtsAfter.For(section),
+                  choice == TInlineCommentaries::Below);
 }
 
 bool HasUsableLookupEntry(TTntCustomIniFile& ini, const QString& section, const QString& volumeName) {

@@ -7,7 +7,6 @@
 #include "foundation/program/Settings.h"
 
 #include <QString>
-
 #include <vector>
 
 class TTntCustomIniFile;

@@ -23,7 +23,6 @@ using namespace BibleViewKeys;
 
 namespace {
 
-
 // The reader's keys reach the view before the reader sees them.
 class TReaderKeys final : public QObject {
 public:
@@ -135,8 +134,9 @@ void TfmBibleView::RunKeyStep(const TKeyStep& step) {
     case TKeyCommand::ToggleMorphInsteadPopup:
     case TKeyCommand::ToggleStrongsInsteadPopup: {
         const int verse = Verse();
-        ToggleSetting(step.Command == TKeyCommand::ToggleMorphInsteadPopup ? LinksSettings::kViewMorphInsteadPopup
-                                                                           : LinksSettings::kViewStrongsInsteadPopup);
+        ToggleSetting(step.Command == TKeyCommand::ToggleMorphInsteadPopup
+                          ? LinksSettings::kViewMorphInsteadPopup
+                          : LinksSettings::kViewStrongsInsteadPopup);
         RefreshView();
         ScrollToVerse(verse, true, 1);
         break;
@@ -249,7 +249,8 @@ void TfmBibleView::ToggleLetter(char letter) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini)
         return;
-    const std::string keys = Config::Read(*ini, LinksSettings::kViewSwitchableKeys.For(FIniSection)).toStdString();
+    const std::string keys =
+        Config::Read(*ini, LinksSettings::kViewSwitchableKeys.For(FIniSection)).toStdString();
     Config::Write(*ini, LinksSettings::kViewSwitchableKeys.For(FIniSection),
                   QString::fromStdString(ToggleSwitchableKey(keys, letter)));
     if (FHelper->FormatOptions.ToggleLettersSeen.find(letter) == std::string::npos)

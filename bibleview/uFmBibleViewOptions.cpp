@@ -28,7 +28,6 @@ using namespace BibleViewOptions;
 
 namespace {
 
-
 QAction* CheckAction(QObject* owner, const char* name, const QString& caption, const QKeySequence& shortcut) {
     auto* action = new QAction(caption, owner);
     action->setObjectName(QLatin1String(name));
@@ -161,9 +160,9 @@ void TfmBibleView::actInlineCmtsExecute() {
                                      : actInlineCmtsBelow->isChecked() ? TInlineCommentaries::Below
                                                                        : TInlineCommentaries::Beside;
     WriteInlineCommentaries(*ini, FIniSection, choice);
-    if (choice != TInlineCommentaries::Off
-        && Config::Read(*ini, LinksSettings::kViewInlineCmtsList.For(FIniSection)).isEmpty() && AskUser
-        && AskUser(GetMessageText("rc_select_inline_cmts"), true))
+    if (choice != TInlineCommentaries::Off &&
+        Config::Read(*ini, LinksSettings::kViewInlineCmtsList.For(FIniSection)).isEmpty() && AskUser &&
+        AskUser(GetMessageText("rc_select_inline_cmts"), true))
         cmdChooseCommentariesClick();
     const int verse = Verse();
     RefreshView();
@@ -206,7 +205,8 @@ void TfmBibleView::actParVerticalExecute() {
 }
 
 bool TfmBibleView::GetShowUserFormatting() const {
-    return Config::Read(LinksSettings::kViewShowFmt.For(BibleViewSettings::ViewSectionOrGeneral(FIniSection)));
+    return Config::Read(
+        LinksSettings::kViewShowFmt.For(BibleViewSettings::ViewSectionOrGeneral(FIniSection)));
 }
 
 void TfmBibleView::SetShowUserFormatting(bool value) {

@@ -276,9 +276,11 @@ void TfmVerseList::ApplyViewSettings(const QString& section) {
     const QString viewSection = BibleViewSettings::ViewSectionOrGeneral(section);
     // The verse list's own fallbacks: the window's colours of the running
     // desktop.
-    const TColor back = TColor(Config::Read(LinksSettings::kViewDefBackColor.For(viewSection), int(ColorToRGB(clWindow))));
+    const TColor back =
+        TColor(Config::Read(LinksSettings::kViewDefBackColor.For(viewSection), int(ColorToRGB(clWindow))));
     reader->SetColor(back);
-    FStyle->TextStyle(vlsReference).Color = TColor(Config::Read(LinksSettings::kViewDefLinkColor.For(viewSection)));
+    FStyle->TextStyle(vlsReference).Color =
+        TColor(Config::Read(LinksSettings::kViewDefLinkColor.For(viewSection)));
     FStyle->TextStyle(vlsReference).HoverColor =
         TColor(Config::Read(LinksSettings::kViewDefHoverColor.For(viewSection)));
     FStyle->TextStyle(vlsVerseNumbers).Color =
@@ -533,7 +535,8 @@ void TfmVerseList::DrawParaBack(QPainter& painter, const TRVDocument& part, int 
     if (entry < 0 || (entry != FCore.Current() && entry != FCore.Hovered()))
         return;
     const TColor pen = TColor(Config::Read(
-        LinksSettings::kViewDefFontColor.For(BibleViewSettings::ViewSectionOrGeneral(FCore.Section())), int(clWindowText)));
+        LinksSettings::kViewDefFontColor.For(BibleViewSettings::ViewSectionOrGeneral(FCore.Section())),
+        int(clWindowText)));
     if (entry == FCore.Current())
         BibleViewPainting::PaintVerseBox(painter, rect, CurrentMarkColor(), pen, OverPicture());
     else {

@@ -42,7 +42,6 @@
 
 namespace {
 
-
 // Where a marked word must stand alone in text of an 8-bit font.
 const QString WordDelimiters = QStringLiteral(" \t.,;:!?'\"()[]{}<>-/\\");
 

@@ -49,7 +49,6 @@
 
 namespace {
 
-
 // An editing action of the book formatting toolbar: works on its target
 // editor, else on the focused one.
 class TEditorAction final : public QAction {

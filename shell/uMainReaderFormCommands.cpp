@@ -326,11 +326,13 @@ void TMainReaderForm::actSearchExecute() {
 // --- The tray menu -----------------------------------------------------------------------------------
 
 void TMainReaderForm::mnuTrayPopup() {
-    FActions->Action("mnuTrayClipMon")->setChecked(!Config::Read(FSettings, ApiSettings::kClipboardMonitorDisable));
+    FActions->Action("mnuTrayClipMon")
+        ->setChecked(!Config::Read(FSettings, ApiSettings::kClipboardMonitorDisable));
 }
 
 void TMainReaderForm::mnuTrayClipMonClick() {
-    Config::Write(FSettings, ApiSettings::kClipboardMonitorDisable, !FActions->Action("mnuTrayClipMon")->isChecked());
+    Config::Write(FSettings, ApiSettings::kClipboardMonitorDisable,
+                  !FActions->Action("mnuTrayClipMon")->isChecked());
     ApplyPreferences();
 }
 

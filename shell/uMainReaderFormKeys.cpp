@@ -45,7 +45,6 @@ using namespace ShortcutRules;
 
 namespace {
 
-
 template <class View>
 int IndexOf(const QList<View*>& views, View* view) {
     return view ? int(views.indexOf(view)) : -1;
@@ -55,7 +54,8 @@ int IndexOf(const QList<View*>& views, View* view) {
 
 void TMainReaderForm::ReloadLanguage() {
     TbsPolyglotManager* manager = GetPolyglotManager();
-    const QString current = manager ? manager->CurrentLang() : Config::Read(FSettings, ProgramSettings::kLanguage);
+    const QString current =
+        manager ? manager->CurrentLang() : Config::Read(FSettings, ProgramSettings::kLanguage);
     QAction* item = nullptr;
     if (auto* menu = findChild<QMenu*>(QStringLiteral("mnuLangs"))) {
         if (menu->actions().isEmpty())

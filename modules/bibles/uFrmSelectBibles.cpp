@@ -239,7 +239,8 @@ TfrmSelectBibles::~TfrmSelectBibles() {
     // to the one that did.
     if (FArrangementShown)
         if (TTntMemIniFileEx* ini = GetConfigIni())
-            Config::Write(*ini, BibleViewSettings::kParallelSelectBoth, chkHor->isChecked() || chkVer->isChecked());
+            Config::Write(*ini, BibleViewSettings::kParallelSelectBoth,
+                          chkHor->isChecked() || chkVer->isChecked());
     Config::Write(kDescriptions, chkDescr->isChecked());
 }
 

@@ -27,7 +27,6 @@ using DownloadSettings::kInstallationId;
 
 namespace {
 
-
 std::optional<std::string> HostName() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0)

@@ -35,7 +35,6 @@
 
 namespace {
 
-
 // The range texts of the first 14 items of the range list.
 const TBCVRsArray& PredefinedRanges() {
     static const TBCVRsArray ranges = [] {

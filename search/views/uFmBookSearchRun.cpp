@@ -36,7 +36,6 @@
 
 namespace {
 
-
 constexpr int SavedSetItemBase = 10000;
 constexpr int SavedLayoutItemBase = 20000;
 
@@ -150,8 +149,7 @@ void TfmBookSearch::cmdSearchClick() {
                                                    {QString::number(FResultGroups.size())})}));
     }
     rvInput->SelectAll();
-    if (vt->topLevelItemCount() > 0 &&
-        !Config::Read(BibleViewSettings::kKeepFocusOnInputBox)) {
+    if (vt->topLevelItemCount() > 0 && !Config::Read(BibleViewSettings::kKeepFocusOnInputBox)) {
         vt->setFocus();
         vt->setCurrentItem(vt->topLevelItem(0));
     }

@@ -19,7 +19,8 @@ inline const Config::TBool kCenterLinkTarget{General, "bkv.center.link.target", 
 inline const Config::TString kCustomColors{General, "custom.colors", QString()};
 // The first text style of the reader (the main window's font commands write
 // them).
-inline const Config::TString kDefaultUserFontName{General, "default.bkv.user.font.name", QStringLiteral("Tahoma")};
+inline const Config::TString kDefaultUserFontName{General, "default.bkv.user.font.name",
+                                                  QStringLiteral("Tahoma")};
 inline const Config::TInt kDefaultUserFontSize{General, "default.bkv.user.font.size", 10};
 
 // ---- The clipboard monitor ---------------------------------------------------

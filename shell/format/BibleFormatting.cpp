@@ -5,7 +5,6 @@
 // through the Bible's volume in the user's highlights file; each family
 // keeps its colour in [general] and its last-used colours in that file.
 
-#include "shell/api/ApiSettings.h"
 #include "shell/format/BibleFormatting.h"
 
 #include "foundation/diagnostics/CrashReporter.h"
@@ -19,6 +18,7 @@
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/ovColorButton.h"
 #include "shell/ActionList.h"
+#include "shell/api/ApiSettings.h"
 #include "shell/api/ShellViews.h"
 #include "shell/format/EditorIcons.h"
 #include "shell/nav/ReaderNav.h"
@@ -38,7 +38,6 @@
 using FormattingRules::TFamily;
 
 namespace {
-
 
 struct TFamilyNames {
     TFamily Family;

@@ -2,7 +2,6 @@
 // and applied back, the layout menus, saving as or over a user layout,
 // renaming and deleting one.
 
-#include "foundation/ui/UiSettings.h"
 #include "shell/layouts/WindowLayouts.h"
 
 #include "bibleview/TBibleTree.h"
@@ -14,6 +13,7 @@
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/UiSettings.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MenuItems.h"

@@ -42,7 +42,6 @@ using namespace ShellSettings;
 
 namespace {
 
-
 bool VerseTargetFlag = false;
 
 // Sets the verse-target navigation flag while the targets move, also when

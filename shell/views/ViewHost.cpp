@@ -316,7 +316,8 @@ QString TViewHost::NewBibleViewId() const {
 
 void TViewHost::LinkByStoredIds(IBibleView* view) {
     const QString section = Prefix + view->Frame()->objectName();
-    const QStringList ids = Config::Read(FSettings, BibleViewSettings::kViewLinkedIds.For(section)).split(u',', Qt::SkipEmptyParts);
+    const QStringList ids = Config::Read(FSettings, BibleViewSettings::kViewLinkedIds.For(section))
+                                .split(u',', Qt::SkipEmptyParts);
     for (const QString& raw : ids) {
         const QString id = raw.trimmed();
         for (IBibleView* other : FBibleViews)

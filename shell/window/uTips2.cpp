@@ -59,7 +59,6 @@ namespace {
 
 const QEvent::Type ClipboardCopiedEvent = QEvent::Type(QEvent::User + WM_OV_CLIPBOARDCOPIED);
 
-
 TEdges EdgesOf(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QRect RectOf(const TEdges& e) { return {e.Left, e.Top, e.Width(), e.Height()}; }
 
@@ -466,8 +465,7 @@ void Ttips2::CopyContent() {
     UpdateWheelStep();
     if (!FContent.Anchor.isEmpty()) {
         try {
-            RvGoToCheckpoint(*reader2, FContent.Anchor,
-                             Config::Read(ApiSettings::kCenterLinkTarget));
+            RvGoToCheckpoint(*reader2, FContent.Anchor, Config::Read(ApiSettings::kCenterLinkTarget));
         } catch (const std::exception&) {
             // The content stays at its top.
         }

@@ -190,8 +190,7 @@ int LinkStyleFor(TRVStyle& sheet, int styleNo) {
     style.BackColor = color(BookViewSettings::kLinkBackColor);
     style.HoverColor = color(BookViewSettings::kLinkHoverColor);
     style.HoverBackColor = color(BookViewSettings::kLinkHoverBackColor);
-    const bool underline =
-        ini && Config::Read(*ini, BookViewSettings::kLinkUnderline);
+    const bool underline = ini && Config::Read(*ini, BookViewSettings::kLinkUnderline);
     style.Style = underline ? (style.Style | fsUnderline) : (style.Style & ~fsUnderline);
     if (style.NextStyleNo < 0)
         style.NextStyleNo = styleNo;

@@ -155,8 +155,7 @@ void TRVHunSpellEx::UpdateSpellingAvailable() {
 
 bool TRVHunSpellEx::SpellIgnoreRules(const QString& word) const {
     TTntCustomIniFile& ini = Settings();
-    if (Config::Read(ini, BookViewSettings::kSpellIgnoreUppercase) &&
-        word == word.toUpper())
+    if (Config::Read(ini, BookViewSettings::kSpellIgnoreUppercase) && word == word.toUpper())
         return true;
     if (Config::Read(ini, BookViewSettings::kSpellIgnoreWordsWithNumbers))
         for (QChar c : word)
