@@ -1,3 +1,4 @@
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/TBibleTree.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFmBibleView.h"
@@ -149,7 +150,7 @@ TEST_F(RealBibleViewTest, LinksAreStoredByIdAndFoundAgainAtStart) {
         view->SaveState(Settings(), QString());
         Settings().WriteBool(u"tlbx."_s + TViewHost::PanelOf(view->Frame())->objectName(), u"Visible"_s, true);
     }
-    EXPECT_EQ(Settings().ReadString(u"tlbx._bible_view_2"_s, u"dbv.linked.views.ids"_s, {}), ids[2] + u',' + ids[0]);
+    EXPECT_EQ(Config::Read(Settings(), BibleViewSettings::kViewLinkedIds.For(u"tlbx._bible_view_2"_s)), ids[2] + u',' + ids[0]);
     form.reset();
 
     Form().Views().RestoreViews();
