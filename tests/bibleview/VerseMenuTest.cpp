@@ -465,7 +465,8 @@ TEST_F(VerseMenuTest, FirstCrossReferenceMakesTheUserSet) {
     EXPECT_EQ(dialogs.addSource, VerseIndexToBCV(John3v16));
     EXPECT_EQ(dialogs.addSection, VerseMenuSection);
     EXPECT_TRUE(UserDataManager()->GetXrefs(0)->XrefExists({VerseIndexToBCV(John3v16), MakeBCV(1, 1, 1) | 1}));
-    EXPECT_FALSE(Config::Read(*GetConfigIni(), StoreSettings::kViewXrefsOverlayUserList.For(VerseMenuSection)).isEmpty());
+    EXPECT_FALSE(Config::Read(*GetConfigIni(), StoreSettings::kViewXrefsOverlayUserList.For(VerseMenuSection))
+                     .isEmpty());
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(asked.isEmpty());
 }

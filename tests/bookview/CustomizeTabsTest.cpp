@@ -141,7 +141,8 @@ TEST_F(CustomizeTabsTest, VisibilityAndDeletionReachTheSettings) {
     dialog.lstLayouts->setCurrentRow(0);
     dialog.cmdDeleteSavedLayoutClick();
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("BTL.rc_All_dictionaries")));
-    EXPECT_TRUE(Config::Read(ini, ProgramSettings::kLayoutDeleted.For(QStringLiteral("BTL.rc_All_dictionaries"))));
+    EXPECT_TRUE(
+        Config::Read(ini, ProgramSettings::kLayoutDeleted.For(QStringLiteral("BTL.rc_All_dictionaries"))));
     dialog.cmdDeleteSavedLayoutClick();
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("BTL.Mine")));
     EXPECT_FALSE(Config::Exists(ini, ProgramSettings::kLayoutDeleted.For(QStringLiteral("BTL.Mine"))));

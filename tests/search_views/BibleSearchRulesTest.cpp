@@ -55,7 +55,8 @@ TEST_F(BibleSearchRulesTest, EachChoiceNamesItsBibles) {
     VolumeManager()->SortVolumes();
     Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSingle.For(Section), QStringLiteral("SECOND"));
     Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSetName.For(Section), QStringLiteral("Mine"));
-    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Mine")), QStringLiteral("second,kjv"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Mine")),
+                  QStringLiteral("second,kjv"));
     Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSet.For(Section),
                   TVolumeManager::VolumesToText({second}));
 

@@ -1,11 +1,10 @@
-#include "search/views/uFmBibleSearch.h"
-
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/ParallelSetChooser.h"
 #include "foundation/lang/ovMessages.h"
 #include "platform/docking/FormPopup.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "search/views/uFmBibleSearch.h"
 #include "search/views/uFmBookSearch.h"
 #include "search/views/uFrmDefineRanges.h"
 #include "tests/search_views/SearchViewFixture.h"
@@ -544,7 +543,8 @@ TEST_F(BibleSearchViewTest, AMissingSavedSetFallsBackToTheCurrentBible) {
 
 TEST_F(BibleSearchViewTest, DescriptionsOfTheChoices) {
     auto view = NewView();
-    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Both")), QStringLiteral("second,kjv"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Both")),
+                  QStringLiteral("second,kjv"));
     Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSetName.For(SearchViewSection),
                   QStringLiteral("Both"));
     const struct {
@@ -569,7 +569,8 @@ TEST_F(BibleSearchViewTest, DescriptionsOfTheChoices) {
 TEST_F(BibleSearchViewTest, TheChoiceMenusOfferTheBiblesAndTheSavedSets) {
     Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Zeta")), QStringLiteral("kjv"));
     Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Alpha")), QStringLiteral("second"));
-    Config::Write(Ini(), BibleViewSettings::kBibleSetOrder.For(QStringLiteral("Alpha")), QStringLiteral("second"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSetOrder.For(QStringLiteral("Alpha")),
+                  QStringLiteral("second"));
     auto view = NewView();
     view->popupSearchWhatPopup();
     QStringList sets;

@@ -371,9 +371,10 @@ bool DoKeyStep(TfmBibleView& view, const QString& step) {
         return false;
     }
     QApplication::processEvents();
-    std::printf("view %d %s, switchable keys \"%s\"\n", int(view.ViewType()),
-                view.CurrentVolume() ? qPrintable(view.CurrentVolume()->Name()) : "-",
-                qPrintable(Config::Read(*GetConfigIni(), LinksSettings::kViewSwitchableKeys.For(view.IniSection()))));
+    std::printf(
+        "view %d %s, switchable keys \"%s\"\n", int(view.ViewType()),
+        view.CurrentVolume() ? qPrintable(view.CurrentVolume()->Name()) : "-",
+        qPrintable(Config::Read(*GetConfigIni(), LinksSettings::kViewSwitchableKeys.For(view.IniSection()))));
     return true;
 }
 
