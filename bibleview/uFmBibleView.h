@@ -27,6 +27,7 @@
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTypes.h"
 #include "bibleview/IBibleView.h"
+#include "foundation/program/Settings.h"
 #include "store/TModule.h"
 #include "store/TReadingPlan.h"
 
