@@ -7,6 +7,7 @@
 #include "foundation/text/TextUtils.h"
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVRtfWriter.h"
@@ -72,16 +73,18 @@ THoverSettings ReadSettings(TTntCustomIniFile& ini, const QString& section) {
     using namespace BibleViewSettings;
     THoverSettings s;
     // The Strong's and morphology keys are the display options' (markup/links).
-    const auto flag = [&](const char* key, bool fallback) {
-        return ini.ReadBool(section, QString::fromLatin1(key), fallback);
+    const auto flag = [&](const Config::TBoolPattern& setting) {
+        return Config::Read(ini, setting.For(section));
     };
     s.Delay = Config::Read(ini, kViewLookupDelay.For(section));
-    s.Morph = flag("dbv.morph", true);
-    s.MorphInstead = flag("dbv.morph.instead.popup", false);
-    s.MorphCtrl = flag("dbv.morph.ctrl", false);
-    s.Strongs = flag("dbv.strongs", true);
-    s.StrongsInstead = flag("dbv.strongs.instead.popup", false);
-    s.StrongsCtrl = flag("dbv.strongs.ctrl", false);
+    // The look-ups read "dbv.morph" and "dbv.strongs" on when they are missing
+    // (the display options' loader: off).
+    s.Morph = Config::Read(ini, LinksSettings::kViewMorph.For(section), true);
+    s.MorphInstead = flag(LinksSettings::kViewMorphInsteadPopup);
+    s.MorphCtrl = flag(LinksSettings::kViewMorphCtrl);
+    s.Strongs = Config::Read(ini, LinksSettings::kViewStrongs.For(section), true);
+    s.StrongsInstead = flag(LinksSettings::kViewStrongsInsteadPopup);
+    s.StrongsCtrl = flag(LinksSettings::kViewStrongsCtrl);
     s.Lookup = Config::Read(ini, kViewLookup.For(section));
     s.LookupCtrl = Config::Read(ini, kViewLookupCtrl.For(section));
     s.LookupAll = Config::Read(ini, kViewLookupAll.For(section));

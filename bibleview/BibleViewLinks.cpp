@@ -6,6 +6,7 @@
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
 #include "markup/links/DocumentMarkers.h"
+#include "markup/links/LinksSettings.h"
 #include "platform/richtext/RVDocument.h"
 #include "store/TModule.h"
 
@@ -181,7 +182,7 @@ std::vector<QString> WordClickTerms(const std::string& tag, TTntCustomIniFile& i
         QString term;
         switch (c.unicode()) {
         case u'1':
-            if (ini.ReadBool(section, QStringLiteral("dbv.strongs.instead.popup"), false)) {
+            if (Config::Read(ini, LinksSettings::kViewStrongsInsteadPopup.For(section))) {
                 term = GlobalUtils::ExtractPipeValue(flags, QString(Latin1(DocumentMarkers::StrongFlag)));
                 for (std::string_view flag : DocumentMarkers::StrongFlags)
                     if (term.isEmpty())
@@ -189,7 +190,7 @@ std::vector<QString> WordClickTerms(const std::string& tag, TTntCustomIniFile& i
             }
             break;
         case u'2':
-            if (ini.ReadBool(section, QStringLiteral("dbv.morph.instead.popup"), false))
+            if (Config::Read(ini, LinksSettings::kViewMorphInsteadPopup.For(section)))
                 term = GlobalUtils::ExtractPipeValue(flags, QString(Latin1(DocumentMarkers::MorphFlag)));
             break;
         case u'3':

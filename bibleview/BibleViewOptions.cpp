@@ -2,43 +2,39 @@
 
 #include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntCustomIniFile.h"
+#include "markup/links/LinksSettings.h"
 
 #include <QStringList>
 
 namespace BibleViewOptions {
 
-namespace {
-
-const QString InlineKey = QStringLiteral("dbv.inline.cmts");
-const QString InlineAfterKey = QStringLiteral("dbv.inline.cmts.after");
-
-} // namespace
-
 const std::vector<TSimpleOption>& SimpleOptions() {
     static const std::vector<TSimpleOption> options = {
-        {"actChapterHeadings", "Passage headings", "dbv.chapter.headings", true, true},
-        {"actFootnotes", "Footnotes (translator's)", "dbv.footnotes", true, true},
-        {"actWOJ", "Highlight words of Jesus", "dbv.woj", true, false},
-        {"actOTQuotes", "Display Old Testament quotes in bold", "dbv.ot.quotes", true, false},
-        {"actParagraphMode", "Paragraph mode", "dbv.paragraph.mode", false, true},
-        {"actXRefs", "Cross-references", "dbv.xrefs", true, true},
-        {"actStrongs", "Strong's numbers", "dbv.strongs", false, true},
-        {"actMorph", "Morphological codes (grammatical)", "dbv.morph", false, true},
-        {"actHeaderFooter", "Header and footer (for viewer)", "dbv.show.header.footer", true, true},
-        {"actCmtLinks", "Commentary links", "dbv.cmt.links", true, true},
+        {"actChapterHeadings", "Passage headings", &LinksSettings::kViewChapterHeadings, true},
+        {"actFootnotes", "Footnotes (translator's)", &LinksSettings::kViewFootnotes, true},
+        {"actWOJ", "Highlight words of Jesus", &LinksSettings::kViewWoj, false},
+        {"actOTQuotes", "Display Old Testament quotes in bold", &LinksSettings::kViewOtQuotes, false},
+        {"actParagraphMode", "Paragraph mode", &LinksSettings::kViewParagraphMode, true},
+        {"actXRefs", "Cross-references", &LinksSettings::kViewXrefs, true},
+        {"actStrongs", "Strong's numbers", &LinksSettings::kViewStrongs, true},
+        {"actMorph", "Morphological codes (grammatical)", &LinksSettings::kViewMorph, true},
+        {"actHeaderFooter", "Header and footer (for viewer)", &LinksSettings::kViewShowHeaderFooter, true},
+        {"actCmtLinks", "Commentary links", &LinksSettings::kViewCmtLinks, true},
     };
     return options;
 }
 
 TInlineCommentaries ReadInlineCommentaries(TTntCustomIniFile& ini, const QString& section) {
-    if (!ini.ReadBool(section, InlineKey, false))
+    if (!Config::Read(ini, LinksSettings::kViewInlineCmts.For(section)))
         return TInlineCommentaries::Off;
-    return ini.ReadBool(section, InlineAfterKey, false) ? TInlineCommentaries::Below : TInlineCommentaries::Beside;
+    return Config::Read(ini, LinksSettings::kViewInlineCmtsAfter.For(section)) ? TInlineCommentaries::Below
+                                                                               : TInlineCommentaries::Beside;
 }
 
 void WriteInlineCommentaries(TTntCustomIniFile& ini, const QString& section, TInlineCommentaries choice) {
-    ini.WriteBool(section, InlineKey, choice != TInlineCommentaries::Off);
-    ini.WriteBool(section, InlineAfterKey, choice == TInlineCommentaries::Below);
+    Config::Write(ini, LinksSettings::kViewInlineCmts.For(section), choice != TInlineCommentaries::Off);
+    Config::Write(ini, LinksSettings::kViewInlineCmtsAfter.For(section),
+                  choice == TInlineCommentaries::Below);
 }
 
 bool HasUsableLookupEntry(TTntCustomIniFile& ini, const QString& section, const QString& volumeName) {

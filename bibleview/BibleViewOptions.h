@@ -4,21 +4,22 @@
 // view's own section) and what the view does after a change. The actions
 // themselves are the view's (bibleview/uFmBibleViewOptions.cpp).
 
-#include <QString>
+#include "foundation/program/Settings.h"
 
+#include <QString>
 #include <vector>
 
 class TTntCustomIniFile;
 
 namespace BibleViewOptions {
 
-// An on/off option: its action, built-in caption, key and default, and
+// An on/off option: its action, built-in caption, setting (with its
+// default), and
 // whether the view goes back to the current verse after rendering again.
 struct TSimpleOption {
     const char* Action;
     const char* Caption;
-    const char* Key;
-    bool Default;
+    const Config::TBoolPattern* Setting;
     bool BackToVerse;
 };
 // In the order of the view-options menu.

@@ -10,6 +10,7 @@
 #include "foundation/ui/GradientFill.h"
 #include "foundation/ui/SystemColors.h"
 #include "markup/links/DocumentMarkers.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/links/TBibleFormatOptions.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/ui/ovRvFuncs.h"
@@ -281,11 +282,11 @@ bool TVersePainter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TMarkSettings TVersePainter::Settings() const {
-    const QString& section = FView.IniSection();
+    const QString section = BibleViewSettings::ViewSectionOrGeneral(FView.IniSection());
     TMarkSettings s;
-    s.ParagraphMode = ConfigReadBool(QStringLiteral("dbv.paragraph.mode"), section, false);
-    s.Paragraphs = ConfigReadBool(QStringLiteral("dbv.paras"), section, true);
-    s.ParagraphsOnlyInParagraphMode = ConfigReadBool(QStringLiteral("dbv.paras.para"), section, true);
+    s.ParagraphMode = Config::Read(LinksSettings::kViewParagraphMode.For(section));
+    s.Paragraphs = Config::Read(LinksSettings::kViewParas.For(section));
+    s.ParagraphsOnlyInParagraphMode = Config::Read(LinksSettings::kViewParasPara.For(section));
     s.Parallel = FView.ViewType() == TViewType::vtParallel;
     s.HandTool = FView.HandToolOn();
     s.NoHighlightInGrabMode = FView.ParsingHelper().FormatOptions.NoVerseHighlightInGrabMode;

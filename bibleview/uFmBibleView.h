@@ -27,6 +27,7 @@
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTypes.h"
 #include "bibleview/IBibleView.h"
+#include "foundation/program/Settings.h"
 #include "store/TModule.h"
 #include "store/TReadingPlan.h"
 
@@ -573,11 +574,11 @@ private:
     void ClickTabOfKey(int number);
     void AddCurrentVerseToList();
     void CopyCurrentVerse();
-    void ToggleSetting(const QString& key);
+    void ToggleSetting(const Config::TBoolPattern& setting);
     void ToggleLetter(char letter);
     QAction* NamedAction(const char* name) const;
     void CreateOptionActions();
-    void SimpleOptionExecute(const char* key, bool backToVerse, bool on);
+    void SimpleOptionExecute(const Config::TBoolPattern& setting, bool backToVerse, bool on);
     void actInlineCmtsExecute();
     void actDctsExecute();
     void actParVerticalExecute();

@@ -18,6 +18,7 @@
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/MyToolPalette.h"
 #include "foundation/ui/uUtilsUI.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/VerseCopy.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/ui/ovRvFuncs.h"
@@ -109,7 +110,8 @@ BibleViewMenu::TContextMenuModel TfmBibleView::BuildContextMenuModel(const QPoin
     if (FEvents.OnSearchInfo)
         FEvents.OnSearchInfo(this, click.SearchDescription, click.SearchVolume);
     click.ViewFontName =
-        ConfigReadString(QStringLiteral("font.name"), FIniSection, QApplication::font().family());
+        Config::Read(LinksSettings::kViewFontName.For(BibleViewSettings::ViewSectionOrGeneral(FIniSection)),
+                     QApplication::font().family());
     FMenuViews = AllBibleViews();
     for (int i = 0; i < int(FMenuViews.size()); ++i) {
         click.BibleViews.push_back(ViewCaption(*FMenuViews[size_t(i)], i));
@@ -472,8 +474,8 @@ void TfmBibleView::AddXref() {
             result.Set->AddXref(source, result.Target);
             TUserDataManager::AddToOverlayList(*result.Set, FIniSection);
             if (TTntMemIniFileEx* ini = GetConfigIni();
-                ini && !ini->ReadBool(FIniSection, QStringLiteral("dbv.xrefs"), true)) {
-                ini->WriteBool(FIniSection, QStringLiteral("dbv.xrefs"), true);
+                ini && !Config::Read(*ini, LinksSettings::kViewXrefs.For(FIniSection))) {
+                Config::Write(*ini, LinksSettings::kViewXrefs.For(FIniSection), true);
                 RefreshView();
             }
         } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "markup/links/DocumentMarkers.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/VerseCopy.h"
 #include "markup/rtf/uFilters.h"
 #include "platform/richtext/RVDocument.h"
@@ -21,8 +22,6 @@
 using namespace BibleViewKeys;
 
 namespace {
-
-const QString SwitchableKeysKey = QStringLiteral("dbv.switchable.keys");
 
 // The reader's keys reach the view before the reader sees them.
 class TReaderKeys final : public QObject {
@@ -135,8 +134,9 @@ void TfmBibleView::RunKeyStep(const TKeyStep& step) {
     case TKeyCommand::ToggleMorphInsteadPopup:
     case TKeyCommand::ToggleStrongsInsteadPopup: {
         const int verse = Verse();
-        ToggleSetting(step.Command == TKeyCommand::ToggleMorphInsteadPopup ? QStringLiteral("dbv.morph.instead.popup")
-                                                                           : QStringLiteral("dbv.strongs.instead.popup"));
+        ToggleSetting(step.Command == TKeyCommand::ToggleMorphInsteadPopup
+                          ? LinksSettings::kViewMorphInsteadPopup
+                          : LinksSettings::kViewStrongsInsteadPopup);
         RefreshView();
         ScrollToVerse(verse, true, 1);
         break;
@@ -240,17 +240,19 @@ void TfmBibleView::CopyCurrentVerse() {
         VerseCommandClick(BibleViewMenu::cmdCopyVerse, FCurrentVolume);
 }
 
-void TfmBibleView::ToggleSetting(const QString& key) {
+void TfmBibleView::ToggleSetting(const Config::TBoolPattern& setting) {
     if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteBool(FIniSection, key, !ini->ReadBool(FIniSection, key, false));
+        Config::Write(*ini, setting.For(FIniSection), !Config::Read(*ini, setting.For(FIniSection)));
 }
 
 void TfmBibleView::ToggleLetter(char letter) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini)
         return;
-    const std::string keys = ini->ReadString(FIniSection, SwitchableKeysKey, {}).toStdString();
-    ini->WriteString(FIniSection, SwitchableKeysKey, QString::fromStdString(ToggleSwitchableKey(keys, letter)));
+    const std::string keys =
+        Config::Read(*ini, LinksSettings::kViewSwitchableKeys.For(FIniSection)).toStdString();
+    Config::Write(*ini, LinksSettings::kViewSwitchableKeys.For(FIniSection),
+                  QString::fromStdString(ToggleSwitchableKey(keys, letter)));
     if (FHelper->FormatOptions.ToggleLettersSeen.find(letter) == std::string::npos)
         return;
     const int verse = Verse();

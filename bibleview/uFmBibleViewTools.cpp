@@ -20,6 +20,7 @@
 #include "foundation/ui/SystemColors.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/links/DocumentMarkers.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/links/TBibleFormatOptions.h"
 #include "markup/render/BibleViewStyles.h"
 #include "markup/rtf/uFilters.h"
@@ -95,7 +96,7 @@ void TfmBibleView::CreateTools() {
             request.WhiteTables = true;
             TTntMemIniFileEx* ini = GetConfigIni();
             request.OfferBibleHeaderFooter =
-                !ini || ini->ReadBool(FIniSection, QStringLiteral("dbv.show.header.footer"), true);
+                !ini || Config::Read(*ini, LinksSettings::kViewShowHeaderFooter.For(FIniSection));
             request.HeaderFooterFont = PrintStyleFont(printed, 10);
             ShowDocumentPrintPreview(printed, request, this);
             return;
@@ -280,7 +281,7 @@ TPrintOptions TfmBibleView::BiblePrintOptions() const {
     for (const std::string_view name : {DocumentMarkers::HeaderSection, DocumentMarkers::FooterSection})
         options.Sections.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
     TTntMemIniFileEx* ini = GetConfigIni();
-    if (ini && ini->ReadBool(FIniSection, QStringLiteral("dbv.show.header.footer"), true)) {
+    if (ini && Config::Read(*ini, LinksSettings::kViewShowHeaderFooter.For(FIniSection))) {
         options.SectionsCaption = QStringLiteral("Bible &header/footer");
         options.PrintSections = Config::Read(*ini, BibleViewSettings::kPrintBibleHeaderFooter);
     }

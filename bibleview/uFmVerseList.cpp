@@ -20,6 +20,7 @@
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/links/ovURLs.h"
 #include "markup/render/ListRenderers.h"
 #include "markup/render/PopupRenderer.h"
@@ -272,17 +273,22 @@ void TfmVerseList::CreateToolbar() {
 
 void TfmVerseList::ApplyViewSettings(const QString& section) {
     FCore.SetSection(section);
-    const TColor back = TColor(ConfigReadInteger(QStringLiteral("dbv.def.back.color"), section, int(ColorToRGB(clWindow))));
+    const QString viewSection = BibleViewSettings::ViewSectionOrGeneral(section);
+    // The verse list's own fallbacks: the window's colours of the running
+    // desktop.
+    const TColor back =
+        TColor(Config::Read(LinksSettings::kViewDefBackColor.For(viewSection), int(ColorToRGB(clWindow))));
     reader->SetColor(back);
-    FStyle->TextStyle(vlsReference).Color = TColor(ConfigReadInteger(QStringLiteral("dbv.def.link.color"), section, 0x2CBA7D));
+    FStyle->TextStyle(vlsReference).Color =
+        TColor(Config::Read(LinksSettings::kViewDefLinkColor.For(viewSection)));
     FStyle->TextStyle(vlsReference).HoverColor =
-        TColor(ConfigReadInteger(QStringLiteral("dbv.def.hover.color"), section, 0xBA5F91));
+        TColor(Config::Read(LinksSettings::kViewDefHoverColor.For(viewSection)));
     FStyle->TextStyle(vlsVerseNumbers).Color =
-        TColor(ConfigReadInteger(QStringLiteral("dbv.def.header.color"), section, 0xBE7C41));
+        TColor(Config::Read(LinksSettings::kViewDefHeaderColor.For(viewSection)));
     FStyle->TextStyle(vlsModuleName).Color =
-        TColor(ConfigReadInteger(QStringLiteral("dbv.chapter.headings.color"), section, 0x464646));
+        TColor(Config::Read(LinksSettings::kViewChapterHeadingsColor.For(viewSection)));
     FStyle->TextStyle(vlsSimpleText).Color =
-        TColor(ConfigReadInteger(QStringLiteral("dbv.def.font.color"), section, int(clWindowText)));
+        TColor(Config::Read(LinksSettings::kViewDefFontColor.For(viewSection), int(clWindowText)));
     if (Config::Read(BibleViewSettings::kViewListGrabMode.For(BibleViewSettings::ViewSectionOrGeneral(section)))) {
         cmdGrabMode->setChecked(true);
         SetGrabMode(true);
@@ -528,7 +534,9 @@ void TfmVerseList::DrawParaBack(QPainter& painter, const TRVDocument& part, int 
     const int entry = EntryIndexOfItem(part, itemNo);
     if (entry < 0 || (entry != FCore.Current() && entry != FCore.Hovered()))
         return;
-    const TColor pen = TColor(ConfigReadInteger(QStringLiteral("dbv.def.font.color"), FCore.Section(), int(clWindowText)));
+    const TColor pen = TColor(Config::Read(
+        LinksSettings::kViewDefFontColor.For(BibleViewSettings::ViewSectionOrGeneral(FCore.Section())),
+        int(clWindowText)));
     if (entry == FCore.Current())
         BibleViewPainting::PaintVerseBox(painter, rect, CurrentMarkColor(), pen, OverPicture());
     else {

@@ -6,6 +6,7 @@
 #include "foundation/base/ovColors.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/program/Settings.h"
+#include "shell/api/ApiSettings.h"
 
 namespace BookViewSettings {
 
@@ -14,7 +15,7 @@ using SettingsSections::General;
 // ---- [general] ---------------------------------------------------------------------------
 
 // A link's target scrolled to the middle of the reader rather than its top.
-inline const Config::TBool kCenterLinkTarget{General, "bkv.center.link.target", false};
+inline const auto& kCenterLinkTarget = ApiSettings::kCenterLinkTarget;
 inline const Config::TBool kShowTabHints{General, "bookview.show.tab.hints", true};
 // When a link's topic shows in a pop-up: 0 never, 1 always, 2 with Ctrl.
 inline const Config::TInt kShowPopupOnLinks{General, "bookview.showpopup.on.links", 1};
@@ -22,16 +23,15 @@ inline const Config::TInt kShowPopupOnLinks{General, "bookview.showpopup.on.link
 inline const Config::TBool kWantTabs{General, "bookview.want.tabs", true};
 inline const Config::TBool kShowTipsOnTopicsTree{General, "show.tips.on.book.topics.tree", true};
 // The custom colours of the colour dialog, "#rrggbb" joined by commas.
-inline const Config::TString kCustomColors{General, "custom.colors", QString()};
+inline const auto& kCustomColors = ApiSettings::kCustomColors;
 // The first text style of the reader.
-inline const Config::TString kDefaultUserFontName{General, "default.bkv.user.font.name",
-                                                  QStringLiteral("Tahoma")};
-inline const Config::TInt kDefaultUserFontSize{General, "default.bkv.user.font.size", 10};
+inline const auto& kDefaultUserFontName = ApiSettings::kDefaultUserFontName;
+inline const auto& kDefaultUserFontSize = ApiSettings::kDefaultUserFontSize;
 // The margins dialog: "Equal values" (mirror top and bottom, left and right).
 inline const Config::TBool kMarginsEqual{"BookMargins", "page.margins.equal", false};
 // A module's devotional readings followed on a calendar basis (the daily
 // reading page); "%1" the module id.
-inline const Config::TBoolPattern kFollowDevotions{"DailyReading", "%1.dev.read", false};
+inline const auto& kFollowDevotions = ApiSettings::kDevotionalRead;
 
 // Live spelling in the user's own topics and what it leaves alone.
 inline const Config::TBool kSpellLive{General, "spell.live", true};

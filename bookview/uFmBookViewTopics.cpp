@@ -2,6 +2,7 @@
 // one topic or the page in its place, following the Bible, showing topics
 // asked for from elsewhere with their search words marked.
 
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/TdataModPopupVerses.h"
 #include "bookview/BookSearchMarks.h"
@@ -17,6 +18,7 @@
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/render/RenderSettings.h"
 #include "markup/render/TopicRenderer.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/docking/DockablePanel.h"
@@ -40,7 +42,6 @@
 
 namespace {
 
-using SettingsSections::General;
 
 bool IsCommentary(const TModule* module) {
     return module && module->GetModuleKind() == TModuleKind::Commentary;
@@ -358,7 +359,7 @@ void TFmBookView::RestartLiveSpelling() {
 void TFmBookView::UpdateWheelStep() {
     const int ppi = rvsDyna->PixelsPerInch() > 0 ? rvsDyna->PixelsPerInch() : reader->PixelsPerInch();
     const int size = int(std::lround(ppi * 10.0 / 96 / 3));
-    const QString font = ConfigReadString(QStringLiteral("font.study.name"), General, QStringLiteral("Tahoma"));
+    const QString font = Config::Read(RenderSettings::kFontStudyName);
     reader->SetWheelStep(int(std::lround(1.5 * GlobalUtils::FontTextHeight(reader, font, size, QStringLiteral("W")))));
 }
 
@@ -676,7 +677,7 @@ bool TFmBookView::event(QEvent* event) {
         // The module may have left the bar since the choice.
         if (HasTabForModule(module)) {
             SelectTab(module);
-            if (!ConfigReadBool(QStringLiteral("keep.focus.on.inputbox"), General, false))
+            if (!Config::Read(BibleViewSettings::kKeepFocusOnInputBox))
                 FocusReader();
         }
         return true;

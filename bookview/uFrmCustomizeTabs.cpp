@@ -6,6 +6,7 @@
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/ProgramSettings.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
 #include "store/TModule.h"
@@ -56,7 +57,6 @@ QString NewRecordId(const TTabsLayout& layout, const std::function<int()>& draw)
 
 namespace {
 
-using SettingsSections::General;
 const QString& Prefix = TTabsLayout::LayoutPrefix;
 
 } // namespace
@@ -461,7 +461,7 @@ void TfrmCustomizeBookTabs::cmdDeleteSavedLayoutClick() {
     const QString section = TTabsLayout::FindLayoutSection(FIni, Prefix + name, Prefix);
     // A built-in set would be made again at the next start.
     if (section.startsWith(Prefix + QStringLiteral("rc_"), Qt::CaseInsensitive))
-        FIni.WriteBool(General, section + QStringLiteral(".deleted"), true);
+        Config::Write(FIni, ProgramSettings::kLayoutDeleted.For(section), true);
     FIni.EraseSection(section);
     const int row = lstLayouts->row(item);
     delete item;

@@ -20,6 +20,7 @@
 #include "platform/richview/ovRVALocalize2.h"
 #include "platform/richview/ovRvActionFormatPainter.h"
 #include "shell/ActionList.h"
+#include "shell/api/ApiSettings.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/format/BibleFormatting.h"
@@ -47,8 +48,6 @@
 #include <algorithm>
 
 namespace {
-
-using SettingsSections::General;
 
 // An editing action of the book formatting toolbar: works on its target
 // editor, else on the focused one.
@@ -546,12 +545,12 @@ void TMainReaderForm::BkvColorNone(bool background) {
 void TMainReaderForm::BkvColorOther(bool background) {
     if (!BoundBookView() || !FFormatting->ChooseColor)
         return;
-    QString customColors = FSettings.ReadString(General, QStringLiteral("custom.colors"), QString());
+    QString customColors = Config::Read(FSettings, ApiSettings::kCustomColors);
     const TCustomColorSet* palette = background ? FFormatting->clrPalBackColor : FFormatting->clrPalForeColor;
     const std::optional<TColor> chosen = FFormatting->ChooseColor(palette ? palette->Color() : clNone, customColors);
     if (!chosen)
         return;
-    FSettings.WriteString(General, QStringLiteral("custom.colors"), customColors);
+    Config::Write(FSettings, ApiSettings::kCustomColors, customColors);
     BkvColorApply(background, *chosen);
 }
 
@@ -595,7 +594,7 @@ void TMainReaderForm::SetFontSize(int size) {
     const TApplyingFont applying;
     ChangeTextStyles(*editor, [&](TRVTextStyle& style) { style.SetSize(size); });
     if (RvBibleUtil::IsDocumentEmpty(editor->Document())) {
-        FSettings.WriteInteger(General, QStringLiteral("default.bkv.user.font.size"), size);
+        Config::Write(FSettings, ApiSettings::kDefaultUserFontSize, size);
         editor->Style().TextStyle(0).SetSize(size);
     }
 }
@@ -617,7 +616,7 @@ void TMainReaderForm::ApplyFontName(const QString& name) {
             style.Charset = DefaultCharset;
     });
     if (RvBibleUtil::IsDocumentEmpty(editor->Document())) {
-        FSettings.WriteString(General, QStringLiteral("default.bkv.user.font.name"), name);
+        Config::Write(FSettings, ApiSettings::kDefaultUserFontName, name);
         editor->Style().TextStyle(0).FontName = name;
     }
     editor->setFocus();

@@ -11,11 +11,13 @@
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/ProgramSettings.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/text/TextUtils.h"
 #include "markup/render/VerseCopy.h"
 #include "shell/ActionList.h"
 #include "shell/ShellSettings.h"
+#include "shell/api/ApiSettings.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/nav/BibleTreePane.h"
@@ -51,8 +53,6 @@ using namespace ShellSettings;
 
 namespace {
 
-using SettingsSections::General;
-const QString ClipView = QStringLiteral("clipview");
 const QString DefaultNumberingFormat = QStringLiteral("%d. %s");
 
 // Tool tips show only while "show.hints" is on, except the one of the
@@ -236,7 +236,7 @@ void TMainReaderForm::actAboutExecute() { Appearance().ShowAbout(this); }
 void TMainReaderForm::actOptionsExecute() {
     // A window never shown (started minimised, reached from the tray) comes
     // up while the dialog is open.
-    const bool neverShown = !FSettings.ReadBool(General, QStringLiteral("main.shown"), false);
+    const bool neverShown = !Config::Read(FSettings, ProgramSettings::kMainShown);
     if (neverShown)
         showNormal();
     Appearance().ShowPreferences(this, nullptr);
@@ -329,11 +329,13 @@ void TMainReaderForm::actSearchExecute() {
 // --- The tray menu -----------------------------------------------------------------------------------
 
 void TMainReaderForm::mnuTrayPopup() {
-    FActions->Action("mnuTrayClipMon")->setChecked(!FSettings.ReadBool(ClipView, QStringLiteral("Disable"), false));
+    FActions->Action("mnuTrayClipMon")
+        ->setChecked(!Config::Read(FSettings, ApiSettings::kClipboardMonitorDisable));
 }
 
 void TMainReaderForm::mnuTrayClipMonClick() {
-    FSettings.WriteBool(ClipView, QStringLiteral("Disable"), !FActions->Action("mnuTrayClipMon")->isChecked());
+    Config::Write(FSettings, ApiSettings::kClipboardMonitorDisable,
+                  !FActions->Action("mnuTrayClipMon")->isChecked());
     ApplyPreferences();
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/ProgramSettings.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/ui/GlobalHotKeys.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
@@ -44,8 +45,6 @@ using namespace ShortcutRules;
 
 namespace {
 
-using SettingsSections::General;
-
 template <class View>
 int IndexOf(const QList<View*>& views, View* view) {
     return view ? int(views.indexOf(view)) : -1;
@@ -55,7 +54,8 @@ int IndexOf(const QList<View*>& views, View* view) {
 
 void TMainReaderForm::ReloadLanguage() {
     TbsPolyglotManager* manager = GetPolyglotManager();
-    const QString current = manager ? manager->CurrentLang() : FSettings.ReadString(General, QStringLiteral("lang"), {});
+    const QString current =
+        manager ? manager->CurrentLang() : Config::Read(FSettings, ProgramSettings::kLanguage);
     QAction* item = nullptr;
     if (auto* menu = findChild<QMenu*>(QStringLiteral("mnuLangs"))) {
         if (menu->actions().isEmpty())

@@ -15,6 +15,7 @@
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/InstanceChannel.h"
+#include "foundation/program/ProgramSettings.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/refs/VerseRefDetection.h"
@@ -183,7 +184,7 @@ void TMainReaderForm::Build() {
         TVolumeManager* volumes = VolumeManager();
         if (!volumes || !volumes->DefaultVolume()) {
             // No Bible: no views, no Bible tree.
-            FSettings.WriteBool(General, QStringLiteral("main.shown"), false);
+            Config::Write(FSettings, ProgramSettings::kMainShown, false);
             CheckSingleInstance();
             return;
         }
@@ -242,7 +243,7 @@ void TMainReaderForm::Build() {
         if (OnRegisterHotKeys)
             OnRegisterHotKeys();
 
-        FSettings.WriteBool(General, QStringLiteral("main.shown"), false);
+        Config::Write(FSettings, ProgramSettings::kMainShown, false);
         DebugLog(QStringLiteral("Finished creation of main form"));
         for (QToolBar* bar : {tlbxApp, tlbxFmt, tlbxFormat, tlbxBkm})
             InstallToolbarIconPainter(bar);
@@ -512,7 +513,7 @@ void TMainReaderForm::showEvent(QShowEvent* event) {
 }
 
 void TMainReaderForm::FormShow() {
-    FSettings.WriteBool(General, QStringLiteral("main.shown"), true);
+    Config::Write(FSettings, ProgramSettings::kMainShown, true);
     FShownAt = GetTickCount();
     DebugLog(QStringLiteral("MainForm.Show begin"));
 
@@ -782,7 +783,7 @@ void TMainReaderForm::SelectLanguage(QAction* item) {
         language = manager->CurrentLang();
     }
     item->setChecked(true);
-    FSettings.WriteString(General, QStringLiteral("lang"), language);
+    Config::Write(FSettings, ProgramSettings::kLanguage, language);
     const QString helpFile = FindHelpFile();
     QAction* help = FActions->Action("actOVHelp");
     help->setVisible(!helpFile.isEmpty());

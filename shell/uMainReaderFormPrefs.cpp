@@ -12,6 +12,7 @@
 #include "foundation/versification/BookNames.h"
 #include "platform/richview/ovRVALocalize2.h"
 #include "shell/ShellSettings.h"
+#include "shell/api/ApiSettings.h"
 #include "shell/api/MainMessages.h"
 #include "shell/format/HotKeys.h"
 #include "shell/layouts/WindowLayouts.h"
@@ -37,7 +38,6 @@ using namespace ShellSettings;
 
 namespace {
 
-const QString ClipView = QStringLiteral("clipview");
 
 } // namespace
 
@@ -48,7 +48,7 @@ void TMainReaderForm::ApplyPreferences() {
     for (IBookView* view : FViews->BookViews())
         view->UpdateWantTabs();
     const StatusHints::TClipboardHotKeys keys = StatusHints::ClipboardHotKeys(
-        Config::Read(FSettings, kClipHotKey), FSettings.ReadBool(ClipView, QStringLiteral("disable"), false),
+        Config::Read(FSettings, kClipHotKey), Config::Read(FSettings, ApiSettings::kClipboardMonitorDisable),
         Config::Read(FSettings, kClipHotKeyParse));
     if (OnClipboardHotKeys) {
         OnClipboardHotKeys(keys.Paste, keys.Parse);

@@ -54,6 +54,14 @@ inline const Config::TStringPattern kBibleStrongsDictionary{"bible:%1", "strongs
                                                             QStringLiteral("_module_default_")};
 inline const Config::TStringPattern kBibleMorphDictionary{"bible:%1", "morph.dct",
                                                           QStringLiteral("_module_default_")};
+// The user's choices over a Bible's own properties (the Bible texts grid
+// writes them; the store reads the section over the module's properties):
+// shown, the place in the list, short title, font and font-size step.
+inline const Config::TBoolPattern kBibleVisible{"bible:%1", "visible", true};
+inline const Config::TIntPattern kBibleOrder{"bible:%1", "order", 0};
+inline const Config::TStringPattern kBibleShortTitle{"bible:%1", "short.title", QString()};
+inline const Config::TStringPattern kBibleFont{"bible:%1", "font", QString()};
+inline const Config::TIntPattern kBibleFontSize{"bible:%1", "font.size", 0};
 
 // A module's section [module:<id>]: the user's title and abbreviation.
 inline const Config::TStringPattern kModuleTitle{"module:%1", "title", QString()};

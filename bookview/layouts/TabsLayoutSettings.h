@@ -5,6 +5,7 @@
 // own section): "%1" is that section. Its keys begin with "btl."; "visible"
 // and "order" place it in the list of layouts.
 
+#include "foundation/program/ProgramSettings.h"
 #include "foundation/program/Settings.h"
 
 namespace TabsLayoutSettings {
@@ -13,17 +14,18 @@ namespace TabsLayoutSettings {
 inline const QString KeyPrefix = QStringLiteral("btl.");
 
 // A virtual layout: its items are made from the installed modules of its
-// kinds.
-inline const Config::TBoolPattern kVirtual{"%1", "btl.virtual", false};
+// kinds. These and the list's keys are declared with the start-up's
+// seeding of the built-in layouts (foundation/program).
+inline const auto& kVirtual = ProgramSettings::kLayoutVirtual;
 // The kinds a virtual layout takes.
-inline const Config::TBoolPattern kKindDictionaries{"%1", "btl.dct", false};
-inline const Config::TBoolPattern kKindCommentaries{"%1", "btl.cmt", false};
-inline const Config::TBoolPattern kKindBooks{"%1", "btl.book", false};
-inline const Config::TBoolPattern kKindMedia{"%1", "btl.media", false};
-inline const Config::TBoolPattern kKindReadingPlans{"%1", "btl.plan", false};
+inline const auto& kKindDictionaries = ProgramSettings::kLayoutDictionaries;
+inline const auto& kKindCommentaries = ProgramSettings::kLayoutCommentaries;
+inline const auto& kKindBooks = ProgramSettings::kLayoutBooks;
+inline const auto& kKindMedia = ProgramSettings::kLayoutMedia;
+inline const auto& kKindReadingPlans = ProgramSettings::kLayoutPlans;
 // The modules of a virtual layout in the module manager's order; false:
 // one kind after the other.
-inline const Config::TBoolPattern kOrderAlpha{"%1", "btl.order.alpha", true};
+inline const auto& kOrderAlpha = ProgramSettings::kLayoutOrderAlpha;
 
 // The items of an explicit layout, "%2" their index from 0: the id, the id
 // of the group it stands in, a group's caption, shown or not, the module.
@@ -34,7 +36,7 @@ inline const Config::TBoolPattern kItemVisible{"%1", "btl.%2.visible", true};
 inline const Config::TStringPattern kItemModuleId{"%1", "btl.%2.modid", QString()};
 
 // The layout in the list of layouts: shown in the menus, and its place.
-inline const Config::TBoolPattern kListVisible{"%1", "visible", true};
-inline const Config::TIntPattern kListOrder{"%1", "order", 0};
+inline const auto& kListVisible = ProgramSettings::kLayoutVisible;
+inline const auto& kListOrder = ProgramSettings::kLayoutOrder;
 
 } // namespace TabsLayoutSettings

@@ -29,19 +29,25 @@ inline const Config::TString kLanguage{General, "lang", QString()};
 inline const Config::TString kVerseRefLanguages{General, "vref.languages", QString()};
 inline const Config::TString kVerseSpanSeparator{General, "verse.span.separator", QStringLiteral("-")};
 
-// A book-tab layout's section "BTL.<name>": virtual (built from
-// module kinds) with the kinds it shows, in alphabetical order, visible in
-// the list of layouts, its place in that list.
-inline const Config::TBoolPattern kLayoutVirtual{"BTL.%1", "btl.virtual", false};
-inline const Config::TBoolPattern kLayoutDictionaries{"BTL.%1", "btl.dct", false};
-inline const Config::TBoolPattern kLayoutCommentaries{"BTL.%1", "btl.cmt", false};
-inline const Config::TBoolPattern kLayoutBooks{"BTL.%1", "btl.book", false};
-inline const Config::TBoolPattern kLayoutMedia{"BTL.%1", "btl.media", false};
-inline const Config::TBoolPattern kLayoutPlans{"BTL.%1", "btl.plan", false};
-inline const Config::TBoolPattern kLayoutOrderAlpha{"BTL.%1", "btl.order.alpha", true};
-inline const Config::TBoolPattern kLayoutVisible{"BTL.%1", "visible", true};
-inline const Config::TIntPattern kLayoutOrder{"BTL.%1", "order", 0};
-// A built-in layout the user deleted: [general] "BTL.<name>.deleted".
-inline const Config::TBoolPattern kLayoutDeleted{General, "BTL.%1.deleted", false};
+// A book-tab layout in its section ("%1": "BTL.<name>" for a named layout,
+// LayoutSection(); the book views' layouts (bookview/layouts) keep the same
+// keys in other sections too): virtual (built from module kinds) with the
+// kinds it shows, in alphabetical order, visible in the list of layouts, its
+// place in that list. The start-up seeds the built-in ones.
+inline QString LayoutSection(const QString& name) {
+    return QStringLiteral("BTL.") + name;
+}
+inline const Config::TBoolPattern kLayoutVirtual{"%1", "btl.virtual", false};
+inline const Config::TBoolPattern kLayoutDictionaries{"%1", "btl.dct", false};
+inline const Config::TBoolPattern kLayoutCommentaries{"%1", "btl.cmt", false};
+inline const Config::TBoolPattern kLayoutBooks{"%1", "btl.book", false};
+inline const Config::TBoolPattern kLayoutMedia{"%1", "btl.media", false};
+inline const Config::TBoolPattern kLayoutPlans{"%1", "btl.plan", false};
+inline const Config::TBoolPattern kLayoutOrderAlpha{"%1", "btl.order.alpha", true};
+inline const Config::TBoolPattern kLayoutVisible{"%1", "visible", true};
+inline const Config::TIntPattern kLayoutOrder{"%1", "order", 0};
+// A built-in layout the user deleted: [general] "<its section>.deleted"
+// ("BTL.<name>.deleted").
+inline const Config::TBoolPattern kLayoutDeleted{General, "%1.deleted", false};
 
 } // namespace ProgramSettings

@@ -392,20 +392,20 @@ void SeedBookTabLayouts(TTntCustomIniFile& ini) {
     };
     for (const auto& layout : layouts) {
         const QString name = QString::fromLatin1(layout.name);
-        const QString section = kLayoutVisible.For(name).Section();
-        if (Config::Read(ini, kLayoutDeleted.For(name)))
+        const QString section = LayoutSection(name);
+        if (Config::Read(ini, kLayoutDeleted.For(section)))
             continue;
         // Flags are written as "1", as they always were.
         if (!ini.SectionExists(section)) {
             for (TFlag flag : {&kLayoutVirtual, &kLayoutOrderAlpha, &kLayoutVisible})
-                Config::Write(ini, flag->For(name), true);
-            Config::Write(ini, kLayoutOrder.For(name), layout.order);
+                Config::Write(ini, flag->For(section), true);
+            Config::Write(ini, kLayoutOrder.For(section), layout.order);
             for (TFlag flag : layout.kinds)
-                Config::Write(ini, flag->For(name), true);
+                Config::Write(ini, flag->For(section), true);
         }
         // Reading plans joined the all-modules layout later: it always shows them.
         if (name == QLatin1String("rc_All_modules") && ini.SectionExists(section))
-            Config::Write(ini, kLayoutPlans.For(name), true);
+            Config::Write(ini, kLayoutPlans.For(section), true);
     }
 }
 

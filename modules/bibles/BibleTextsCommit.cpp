@@ -4,6 +4,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
+#include "store/StoreSettings.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -22,17 +23,17 @@ bool ApplyBibleTexts(const std::vector<TBibleTextRow>& rows, const TVolumePtr& d
         const TVolumePtr& volume = row.Volume;
         if (!volume)
             continue;
-        const QString section = QStringLiteral("bible:") + volume->Name();
+        const QString& name = volume->Name();
         if (row.Visible != volume->Visible()) {
             if (ini)
-                ini->WriteBool(section, QStringLiteral("visible"), row.Visible);
+                Config::Write(*ini, StoreSettings::kBibleVisible.For(name), row.Visible);
             volume->SetVisible(row.Visible);
             listChanged = true;
         }
         if (saveOrder) {
             if (counter != volume->Order()) {
                 if (ini)
-                    ini->WriteInteger(section, QStringLiteral("order"), counter);
+                    Config::Write(*ini, StoreSettings::kBibleOrder.For(name), counter);
                 volume->SetOrder(counter);
                 listChanged = true;
             }
@@ -40,20 +41,20 @@ bool ApplyBibleTexts(const std::vector<TBibleTextRow>& rows, const TVolumePtr& d
         }
         if (row.Title.compare(volume->ShortTitle(), Qt::CaseInsensitive) != 0) {
             if (ini)
-                ini->WriteString(section, QStringLiteral("short.title"), row.Title);
+                Config::Write(*ini, StoreSettings::kBibleShortTitle.For(name), row.Title);
             volume->SetShortTitle(row.Title);
             target.SetVolumeShortTitle(volume);
         }
         bool redisplay = false;
         if (row.FontName.compare(volume->GetFontName(), Qt::CaseInsensitive) != 0) {
             if (ini)
-                ini->WriteString(section, QStringLiteral("font"), row.FontName);
+                Config::Write(*ini, StoreSettings::kBibleFont.For(name), row.FontName);
             volume->SetFonts(row.FontName.isEmpty() ? QStringList() : QStringList{row.FontName});
             redisplay = true;
         }
         if (row.FontSize != volume->FontSize()) {
             if (ini)
-                ini->WriteInteger(section, QStringLiteral("font.size"), row.FontSize);
+                Config::Write(*ini, StoreSettings::kBibleFontSize.For(name), row.FontSize);
             volume->SetFontSize(row.FontSize);
             redisplay = true;
         }

@@ -1,5 +1,6 @@
 #include "modules/bibles/uFrmSelectBibles.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/TTntStringList.h"
@@ -31,9 +32,7 @@ using namespace BiblesSettings;
 namespace {
 
 // The Bible view's keys too.
-const QString SetsSection = QStringLiteral("Bibles.Sets");
-const QString OrderSuffix = QStringLiteral("._order_");
-const QString BothKey = QStringLiteral("chk.hor.ver");
+const QString& SetsSection = BibleViewSettings::kBibleSetsSection;
 // The entry's volume, and its extent (TVolume::GetTestaments).
 constexpr int VolumeRole = Qt::UserRole;
 constexpr int TestamentsRole = Qt::UserRole + 1;
@@ -229,7 +228,7 @@ TfrmSelectBibles::TfrmSelectBibles(TVolumes all, QWidget* parent)
 
     // Creation: order editing off, the boxes as last left.
     SetOrderEditable(false);
-    chkHor->setChecked(ConfigReadBool(BothKey, SelectSection, false));
+    chkHor->setChecked(Config::Read(BibleViewSettings::kParallelSelectBoth));
     chkVer->setChecked(chkHor->isChecked());
     chkDescr->setChecked(Config::Read(kDescriptions));
     resize(520, 380);
@@ -240,7 +239,8 @@ TfrmSelectBibles::~TfrmSelectBibles() {
     // to the one that did.
     if (FArrangementShown)
         if (TTntMemIniFileEx* ini = GetConfigIni())
-            ini->WriteBool(SelectSection, BothKey, chkHor->isChecked() || chkVer->isChecked());
+            Config::Write(*ini, BibleViewSettings::kParallelSelectBoth,
+                          chkHor->isChecked() || chkVer->isChecked());
     Config::Write(kDescriptions, chkDescr->isChecked());
 }
 
@@ -428,8 +428,8 @@ void TfrmSelectBibles::LoadSet(const QString& name) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini)
         return;
-    const QString set = ini->ReadString(SetsSection, name, {});
-    const QString order = ini->ReadString(SetsSection, name + OrderSuffix, {});
+    const QString set = Config::Read(*ini, BibleViewSettings::kBibleSet.For(name));
+    const QString order = Config::Read(*ini, BibleViewSettings::kBibleSetOrder.For(name));
     if (set.isEmpty())
         return;
     const TVolumes checked = ParseList(set);
@@ -443,7 +443,7 @@ bool TfrmSelectBibles::SaveNewSet(const QString& name) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini || name.trimmed().isEmpty())
         return false;
-    ini->WriteString(SetsSection, name, GetCheckedText());
+    Config::Write(*ini, BibleViewSettings::kBibleSet.For(name), GetCheckedText());
     return true;
 }
 
@@ -451,14 +451,14 @@ void TfrmSelectBibles::OverwriteSet(const QString& name) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini)
         return;
-    ini->WriteString(SetsSection, name, GetCheckedText());
+    Config::Write(*ini, BibleViewSettings::kBibleSet.For(name), GetCheckedText());
     if (FOrderEditable)
-        ini->WriteString(SetsSection, name + OrderSuffix, GetOrderText());
+        Config::Write(*ini, BibleViewSettings::kBibleSetOrder.For(name), GetOrderText());
 }
 
 void TfrmSelectBibles::DeleteSet(const QString& name) {
     if (TTntMemIniFileEx* ini = GetConfigIni()) {
-        ini->DeleteKey(SetsSection, name);
-        ini->DeleteKey(SetsSection, name + OrderSuffix);
+        Config::Delete(*ini, BibleViewSettings::kBibleSet.For(name));
+        Config::Delete(*ini, BibleViewSettings::kBibleSetOrder.For(name));
     }
 }

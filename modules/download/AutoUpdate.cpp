@@ -13,6 +13,7 @@
 #include "modules/download/DownloadSettings.h"
 #include "platform/http/HTTPGet.h"
 #include "shell/api/MainMessages.h"
+#include "shell/rules/ShellRulesSettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,8 +26,6 @@ using DownloadSettings::kCheckForUpdatesUrl;
 using DownloadSettings::kInstallationId;
 
 namespace {
-
-using SettingsSections::General;
 
 std::optional<std::string> HostName() {
     char name[256] = {};
@@ -256,8 +255,8 @@ TUpdateCheck::~TUpdateCheck() { StopUpdateCheck(); }
 
 void TUpdateCheck::StartAutoUpdateCheck() {
     TTntCustomIniFile& settings = SettingsOf(FOptions);
-    if (!settings.ReadBool(General, QStringLiteral("check.for.updates"), true) &&
-        !settings.ReadBool(General, QStringLiteral("check.for.new.titles"), true))
+    if (!Config::Read(settings, ShellRulesSettings::kCheckForUpdates) &&
+        !Config::Read(settings, ShellRulesSettings::kCheckForNewTitles))
         return;
     StopUpdateCheck();
     FThread = std::make_unique<TAutoUpdateThread>(FOptions, false);

@@ -1,5 +1,6 @@
 #include "prefs/print/uFrmPrintPreview.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -375,7 +376,7 @@ void TfrmPrintPreview::showEvent(QShowEvent* event) {
     const QString section = PrintSettings::Section;
     const int view = ini ? Config::Read(*ini, PrintSettings::kView) : PrintSettings::kView.Default();
     (view == 0 ? actActualSize : view == 2 ? actFitPage : actFitWidth)->trigger();
-    const bool headerFooter = !ini || ini->ReadBool(section, QStringLiteral("bible.header.footer"), true);
+    const bool headerFooter = !ini || Config::Read(*ini, BibleViewSettings::kPrintBibleHeaderFooter);
     if (headerFooter != chkHeaderFooter->isChecked()) {
         chkHeaderFooter->setChecked(headerFooter);
         if (FSourceEditor && !chkSelection->isChecked())
@@ -396,7 +397,7 @@ void TfrmPrintPreview::done(int result) {
                       actActualSize->isChecked() ? 0
                       : actFitWidth->isChecked() ? 1
                                                  : 2);
-        ini->WriteBool(section, QStringLiteral("bible.header.footer"), chkHeaderFooter->isChecked());
+        Config::Write(*ini, BibleViewSettings::kPrintBibleHeaderFooter, chkHeaderFooter->isChecked());
     }
     QDialog::done(result);
 }

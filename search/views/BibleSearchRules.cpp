@@ -1,5 +1,6 @@
 #include "search/views/BibleSearchRules.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
@@ -44,7 +45,7 @@ TVolumes ChosenVolumes(TSearchBiblesChoice choice, const TVolumePtr& current, co
     case TSearchBiblesChoice::SavedSet: {
         const QString name = Config::Read(ini, SearchViewsSettings::kSearchBiblesSetName.For(section));
         if (!name.isEmpty())
-            manager.ParseVolumeList(ini.ReadString(SetsSection, name, QString()), u',', volumes);
+            manager.ParseVolumeList(Config::Read(ini, BibleViewSettings::kBibleSet.For(name)), u',', volumes);
         break;
     }
     case TSearchBiblesChoice::Selected:

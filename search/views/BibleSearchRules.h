@@ -5,6 +5,7 @@
 // font sizes itself, the preview of a regular expression, and the
 // corrections of the numbers the user types.
 
+#include "bibleview/BibleViewSettings.h"
 #include "store/TVolumes.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ inline constexpr int FixedRangeItems = 15;
 // A text as a menu item shows it: "&" doubled, so that it is no accelerator.
 QString MenuText(QString text);
 
-inline const QString SetsSection = QStringLiteral("Bibles.Sets");
+inline const QString& SetsSection = BibleViewSettings::kBibleSetsSection;
 
 // The choice a stored number stands for; false for a number outside 0..5.
 bool ChoiceOfNumber(int number, TSearchBiblesChoice& choice);

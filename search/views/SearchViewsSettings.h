@@ -6,6 +6,7 @@
 
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/program/Settings.h"
+#include "markup/links/LinksSettings.h"
 
 namespace SearchViewsSettings {
 
@@ -15,7 +16,8 @@ using SettingsSections::General;
 
 // The query boxes' font when no Bible font applies. Unset it is the
 // program's default font name, known only at run time (ProgramQueryFont).
-inline const Config::TString kFontName{General, "font.name", QString()};
+// The display options' font of section "general" (markup/links).
+inline const Config::TString kFontName = LinksSettings::kViewFontName.For(General);
 // The Bible search on regular expressions: quantifiers match as little as
 // they can.
 inline const Config::TBool kRegexUngreedy{General, "bible.search.regex.ungreedy", false};

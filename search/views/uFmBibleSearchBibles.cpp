@@ -2,6 +2,7 @@
 // button inside the query box, the "This Bible" and saved-set submenus and
 // the pop-up in which the user ticks Bibles.
 
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/ParallelSetChooser.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
@@ -34,7 +35,9 @@ TTransInfoRec::TTransInfoRec(QObject* owner, TVolumePtr volume, TTntCustomIniFil
         return;
     QBuffer data;
     data.open(QIODevice::ReadWrite);
-    if (ini->ReadBinaryStream(section, QStringLiteral("icon.png.") + FVolume->Name(), data) > 0)
+    // Stored as binary, read over the declared section and key.
+    const auto stored = BibleViewSettings::kViewTabIcon.For(section, FVolume->Name());
+    if (ini->ReadBinaryStream(stored.Section(), stored.Key(), data) > 0)
         FIcon.loadFromData(data.data(), "PNG"); // a picture that does not load leaves no icon
 }
 

@@ -1,6 +1,7 @@
 // The Bible search view's run: the snapshot handed to the worker, the
 // search display while it goes on, Esc, and what the view shows at its end.
 
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
@@ -33,8 +34,6 @@
 #include <QToolButton>
 
 namespace {
-
-using SettingsSections::General;
 
 // The range texts of the first 14 items of the range list.
 const TBCVRsArray& PredefinedRanges() {
@@ -211,7 +210,7 @@ void TfmBibleSearch::SearchFinished(TBibleSearchRunOutcome& outcome) {
     vt->setFocusPolicy(found ? Qt::StrongFocus : Qt::NoFocus);
     if (!ShowsPrompt())
         rvInput->SelectAll();
-    if (found && !ConfigReadBool(QStringLiteral("keep.focus.on.inputbox"), General, false) && vt->isVisible())
+    if (found && !Config::Read(BibleViewSettings::kKeepFocusOnInputBox) && vt->isVisible())
         vt->setFocus();
 }
 

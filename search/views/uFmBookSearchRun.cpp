@@ -1,6 +1,7 @@
 // The book search view's run, its options pop-up, its module-choice menu and
 // its library pop-up.
 
+#include "bibleview/BibleViewSettings.h"
 #include "bookview/layouts/uTabsLayout.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -34,8 +35,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-using SettingsSections::General;
 
 constexpr int SavedSetItemBase = 10000;
 constexpr int SavedLayoutItemBase = 20000;
@@ -150,8 +149,7 @@ void TfmBookSearch::cmdSearchClick() {
                                                    {QString::number(FResultGroups.size())})}));
     }
     rvInput->SelectAll();
-    if (vt->topLevelItemCount() > 0 &&
-        !ConfigReadBool(QStringLiteral("keep.focus.on.inputbox"), General, false)) {
+    if (vt->topLevelItemCount() > 0 && !Config::Read(BibleViewSettings::kKeepFocusOnInputBox)) {
         vt->setFocus();
         vt->setCurrentItem(vt->topLevelItem(0));
     }

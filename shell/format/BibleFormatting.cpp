@@ -18,6 +18,7 @@
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/ovColorButton.h"
 #include "shell/ActionList.h"
+#include "shell/api/ApiSettings.h"
 #include "shell/api/ShellViews.h"
 #include "shell/format/EditorIcons.h"
 #include "shell/nav/ReaderNav.h"
@@ -37,8 +38,6 @@
 using FormattingRules::TFamily;
 
 namespace {
-
-using SettingsSections::General;
 
 struct TFamilyNames {
     TFamily Family;
@@ -187,7 +186,7 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
     int verse = 0, start = 0, length = 0;
     if (FViews.ActiveBibleView() != view || !view->GetSelectionInVerse(verse, start, length))
         return;
-    QString customColors = FSettings.ReadString(General, QStringLiteral("custom.colors"), QString());
+    QString customColors = Config::Read(FSettings, ApiSettings::kCustomColors);
     const int last = start + length;
 
     try {
@@ -219,7 +218,7 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
                     const std::optional<TColor> chosen = ChooseColor(f.Palette->Color(), customColors);
                     if (!chosen)
                         return;
-                    FSettings.WriteString(General, QStringLiteral("custom.colors"), customColors);
+                    Config::Write(FSettings, ApiSettings::kCustomColors, customColors);
                     {
                         TProgramSetsColors guard(toggle);
                         f.Palette->SetColor(*chosen);

@@ -2,6 +2,8 @@
 
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/text/TTntStringList.h"
+#include "foundation/ui/UiSettings.h"
+#include "platform/docking/DockingSettings.h"
 #include "shell/ShellSettings.h"
 
 #include <algorithm>
@@ -95,13 +97,13 @@ QString Arrangement(const QList<TPlace>& places, bool bibleTree, const QString& 
     const auto place = [&ini](const TPlace& p, bool visible) {
         const QString section = QStringLiteral("tlbx.") + p.Panel;
         Config::Write(ini, kPanelFloatingOnly.For(section), false);
-        ini.WriteInteger(section, QStringLiteral("Visible"), visible ? 1 : 0);
-        ini.WriteString(section, QStringLiteral("DockedTo"), p.Dock);
-        ini.WriteInteger(section, QStringLiteral("DockRow"), 0);
-        ini.WriteInteger(section, QStringLiteral("DockPos"), p.Pos);
-        ini.WriteInteger(section, QStringLiteral("Floating"), 0);
-        ini.WriteInteger(section, QStringLiteral("DockedWidth"), p.Width);
-        ini.WriteInteger(section, QStringLiteral("DockedHeight"), p.Height);
+        Config::Write(ini, UiSettings::kPositionVisible.Own.For(section), visible ? 1 : 0);
+        Config::Write(ini, UiSettings::kPositionDockedTo.Own.For(section), p.Dock);
+        Config::Write(ini, UiSettings::kPositionDockRow.Own.For(section), 0);
+        Config::Write(ini, UiSettings::kPositionDockPos.Own.For(section), p.Pos);
+        Config::Write(ini, UiSettings::kPositionFloating.Own.For(section), 0);
+        Config::Write(ini, DockingSettings::kPositionDockedWidth.Own.For(section), p.Width);
+        Config::Write(ini, DockingSettings::kPositionDockedHeight.Own.For(section), p.Height);
     };
     for (const TPlace& p : places)
         place(p, true);

@@ -13,6 +13,7 @@
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/UiSettings.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MenuItems.h"
@@ -427,7 +428,7 @@ bool TWindowLayouts::ApplyLayout(const QString& text) {
         const auto makeKind = [&layout](const QString& prefix, bool visibleOnly, const auto& make) {
             QSet<int> numbers;
             for (const QString& section : LayoutText::SectionsStartingWith(layout, prefix)) {
-                if (visibleOnly && !layout.ReadBool(section, QStringLiteral("Visible"), false))
+                if (visibleOnly && !Config::Read(layout, UiSettings::kPositionVisible.Own.For(section), 0))
                     continue;
                 const QString name = section.mid(Prefix.size());
                 const int number = name.mid(name.lastIndexOf(u'_') + 1).toInt();

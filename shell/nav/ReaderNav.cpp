@@ -1,5 +1,6 @@
 #include "shell/nav/ReaderNav.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/ini/SettingsSections.h"
@@ -20,6 +21,7 @@
 #include "shell/rules/StatusHints.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "store/StoreSettings.h"
 #include "store/TTypedReferences.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -39,9 +41,6 @@
 using namespace ShellSettings;
 
 namespace {
-
-using SettingsSections::General;
-const QString KeepFocus = QStringLiteral("keep.focus.on.inputbox");
 
 bool VerseTargetFlag = false;
 
@@ -206,7 +205,7 @@ void TReaderNav::txtVRefPopulate(TVerseSelectEdit&, const QString& text, TTypedP
 
 void TReaderNav::RefocusActiveView() {
     IBibleView* active = FViews.ActiveBibleView();
-    if (FSettings.ReadBool(General, KeepFocus, false) || !active)
+    if (Config::Read(FSettings, BibleViewSettings::kKeepFocusOnInputBox) || !active)
         return;
     try {
         active->SetActive(false);
@@ -517,7 +516,7 @@ void TReaderNav::RestoreDefaultVolume() {
     TVolumeManager* manager = VolumeManager();
     if (!manager)
         return;
-    if (TVolumePtr volume = manager->FindByName(FSettings.ReadString(General, QStringLiteral("vol.default"), {})))
+    if (TVolumePtr volume = manager->FindByName(Config::Read(FSettings, StoreSettings::kDefaultVolume)))
         SetDefaultVolume(nullptr, volume);
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/versification/BookNames.h"
 #include "markup/ui/uHtmlViewer.h"
 #include "shell/ActionList.h"
+#include "shell/api/ApiSettings.h"
 #include "shell/api/ShellServices.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/nav/ReaderNav.h"
@@ -13,6 +14,7 @@
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
+#include "store/StoreSettings.h"
 #include "store/TModule.h"
 #include "store/TReadingPlan.h"
 #include "store/TVolume.h"
@@ -267,8 +269,7 @@ void TViewEvents::BibleViewActivate(IBibleView* view) {
 void TViewEvents::SetVolumeShortTitle(IBibleView* sender, const TVolumePtr& volume) {
     if (!volume)
         return;
-    FSettings.WriteString(QStringLiteral("bible:") + volume->Name(), QStringLiteral("short.title"),
-                          volume->ShortTitle());
+    Config::Write(FSettings, StoreSettings::kBibleShortTitle.For(volume->Name()), volume->ShortTitle());
     for (IBibleView* view : FViews.BibleViews())
         if (view != sender)
             view->UpdateVolumeTabCaption(volume);
@@ -352,8 +353,8 @@ void TViewEvents::AddToActiveVerseList(const std::vector<uint32_t>& verses, cons
 
 void TViewEvents::ReadingDone(const TReadingPlanSession& session, IShellView* sender) {
     if (session.Done && session.Plan)
-        FSettings.WriteString(QStringLiteral("DailyReading"), session.Plan->Id() + QStringLiteral(".last.done"),
-                              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        Config::Write(FSettings, ApiSettings::kPlanLastDone.For(session.Plan->Id()),
+                      QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     for (IBibleView* view : FViews.BibleViews())
         if (view != sender)
             view->TakeReadingPlanSession(session);

@@ -1,5 +1,6 @@
 #include "shell/views/ViewHost.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/diagnostics/CrashReporter.h"
@@ -8,6 +9,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/UiSettings.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "platform/docking/DockPositions.h"
 #include "platform/docking/MenuItems.h"
@@ -36,7 +38,6 @@ using namespace ShellSettings;
 namespace {
 
 const QString Prefix = QStringLiteral("tlbx.");
-const QString KeyLinkedIds = QStringLiteral("dbv.linked.views.ids");
 // Marks a panel whose view a layout closed, until it is freed.
 const char* const ForgottenPanel = "layoutForgotten";
 
@@ -262,7 +263,7 @@ void TViewHost::ApplyDockTemplate(TTbxDockablePanelEx* panel, const QString& doc
     TTntMemIniFile temp{QString()};
     const QString section = Prefix + panel->objectName();
     GlobalUtils::CopyIniSection(temp, dockTemplate, &FSettings, section);
-    temp.WriteInteger(section, QStringLiteral("Visible"), 1);
+    Config::Write(temp, UiSettings::kPositionVisible.Own.For(section), 1);
     LoadDockablePanelPositions(&FWindow, temp, Prefix, 0);
 }
 
@@ -315,7 +316,8 @@ QString TViewHost::NewBibleViewId() const {
 
 void TViewHost::LinkByStoredIds(IBibleView* view) {
     const QString section = Prefix + view->Frame()->objectName();
-    const QStringList ids = FSettings.ReadString(section, KeyLinkedIds, QString()).split(u',', Qt::SkipEmptyParts);
+    const QStringList ids = Config::Read(FSettings, BibleViewSettings::kViewLinkedIds.For(section))
+                                .split(u',', Qt::SkipEmptyParts);
     for (const QString& raw : ids) {
         const QString id = raw.trimmed();
         for (IBibleView* other : FBibleViews)
@@ -777,7 +779,7 @@ void TViewHost::RestoreViews() {
         counter = 0;
         QSet<int> numbers;
         for (const QString& section : LayoutText::SectionsStartingWith(FSettings, Prefix + kind.PanelPrefix)) {
-            if (visibleOnly && !FSettings.ReadBool(section, QStringLiteral("Visible"), false))
+            if (visibleOnly && !Config::Read(FSettings, UiSettings::kPositionVisible.Own.For(section), 0))
                 continue;
             if (!restorable(section, numbers))
                 continue;
@@ -802,7 +804,7 @@ void TViewHost::RestoreViews() {
 
     restoreKind(SearchKind(), FSearchViewCounter, false, [this](const QString& name) { NewSearchView(name, false); });
     const QString oldSearch = QStringLiteral("tlbx.dckPnlSearch");
-    if (FSettings.ReadBool(oldSearch, QStringLiteral("Visible"), false)) {
+    if (Config::Read(FSettings, UiSettings::kPositionVisible.Own.For(oldSearch), 0)) {
         if (FSearchViews.isEmpty())
             NewSearchView(QString(), false);
         FSettings.EraseSection(oldSearch);

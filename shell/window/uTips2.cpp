@@ -13,6 +13,7 @@
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/document/uDataMod.h"
 #include "markup/links/DocumentMarkers.h"
+#include "markup/render/RenderSettings.h"
 #include "markup/tags/ClipboardMonitor.h"
 #include "markup/ui/ovRvBibleView.h"
 #include "markup/ui/ovRvFuncs.h"
@@ -22,6 +23,7 @@
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ShellSettings.h"
+#include "shell/api/ApiSettings.h"
 #include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
@@ -56,8 +58,6 @@ using namespace Tips2Rules;
 namespace {
 
 const QEvent::Type ClipboardCopiedEvent = QEvent::Type(QEvent::User + WM_OV_CLIPBOARDCOPIED);
-
-using SettingsSections::General;
 
 TEdges EdgesOf(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QRect RectOf(const TEdges& e) { return {e.Left, e.Top, e.Width(), e.Height()}; }
@@ -465,8 +465,7 @@ void Ttips2::CopyContent() {
     UpdateWheelStep();
     if (!FContent.Anchor.isEmpty()) {
         try {
-            RvGoToCheckpoint(*reader2, FContent.Anchor,
-                             ConfigReadBool(QStringLiteral("bkv.center.link.target"), General, false));
+            RvGoToCheckpoint(*reader2, FContent.Anchor, Config::Read(ApiSettings::kCenterLinkTarget));
         } catch (const std::exception&) {
             // The content stays at its top.
         }
@@ -572,7 +571,7 @@ void Ttips2::UpdateWheelStep() {
     int ppi = reader2->Style().PixelsPerInch();
     if (ppi <= 0)
         ppi = DefaultPpi;
-    QFont font(ConfigReadString(QStringLiteral("font.study.name"), General, QStringLiteral("Tahoma")));
+    QFont font(Config::Read(RenderSettings::kFontStudyName));
     font.setPointSize(std::max(1, WheelFontSize(ppi)));
     reader2->SetWheelStep(WheelStep(QFontMetrics(font, reader).height()));
 }

@@ -3,13 +3,14 @@
 // the window's saved placement "pos.*" goes through the form placement).
 
 #include "foundation/program/Settings.h"
+#include "shell/api/ApiSettings.h"
 
 namespace ClipboardSettings {
 
 inline const QString Section = QStringLiteral("clipview");
 
-// The monitor.
-inline const Config::TBool kDisable{Section, "disable", false};
+// The monitor (the main window's tray menu turns it on and off).
+inline const auto& kDisable = ApiSettings::kClipboardMonitorDisable;
 // Paused while the program copies itself.
 inline const Config::TBool kDisableTemporarily{Section, "disable.temporarily", true};
 // The most references one copy shows.

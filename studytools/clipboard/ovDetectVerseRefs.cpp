@@ -1,5 +1,6 @@
 #include "studytools/clipboard/ovDetectVerseRefs.h"
 
+#include "bookview/BookViewSettings.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -180,19 +181,16 @@ std::string AutoLinkTag(const TBCVR& range) {
 
 int LinkStyleFor(TRVStyle& sheet, int styleNo) {
     TTntCustomIniFile* ini = LinkSettings();
-    auto color = [&](const char* key, TColor fallback) {
-        return ini ? TColor(
-                         ini->ReadInteger(SettingsSections::General, QString::fromLatin1(key), int(fallback)))
-                   : fallback;
+    auto color = [&](const Config::TInt& setting) {
+        return TColor(ini ? Config::Read(*ini, setting) : setting.Default());
     };
     TRVTextStyle style = std::as_const(sheet).TextStyle(styleNo);
     style.Jump = true;
-    style.Color = color("bookview.link.color", 0xFF0000);
-    style.BackColor = color("bookview.link.backcolor", clNone);
-    style.HoverColor = color("bookview.link.hovercolor", 0x000080);
-    style.HoverBackColor = color("bookview.link.hoverbackcolor", clNone);
-    const bool underline =
-        ini && ini->ReadBool(SettingsSections::General, QStringLiteral("bookview.link.underline"), false);
+    style.Color = color(BookViewSettings::kLinkColor);
+    style.BackColor = color(BookViewSettings::kLinkBackColor);
+    style.HoverColor = color(BookViewSettings::kLinkHoverColor);
+    style.HoverBackColor = color(BookViewSettings::kLinkHoverBackColor);
+    const bool underline = ini && Config::Read(*ini, BookViewSettings::kLinkUnderline);
     style.Style = underline ? (style.Style | fsUnderline) : (style.Style & ~fsUnderline);
     if (style.NextStyleNo < 0)
         style.NextStyleNo = styleNo;

@@ -13,6 +13,7 @@
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/BibleViewStyles.h"
 #include "markup/render/ListRenderers.h"
 #include "markup/render/VerseCopy.h"
@@ -411,11 +412,11 @@ void TfrmClipboardViewer::RenderEntries() {
     TTntCustomIniFile& ini = Settings();
     const QString viewSection = section.isEmpty() ? SettingsSections::General : section;
     const TColor back =
-        TColor(ini.ReadInteger(viewSection, QStringLiteral("dbv.def.back.color"), int(clWindow)));
+        TColor(Config::Read(ini, LinksSettings::kViewDefBackColor.For(viewSection), int(clWindow)));
     FBack = back;
     FReader->SetColor(back);
     FSheet->TextStyle(tsCmVerseRef).Color =
-        TColor(ini.ReadInteger(viewSection, QStringLiteral("dbv.def.header.color"), 0xBE7C41));
+        TColor(Config::Read(ini, LinksSettings::kViewDefHeaderColor.For(viewSection)));
     FShownVolume.reset();
     for (size_t i = 0; i < FRefs.size(); ++i) {
         const TClipRef& ref = FRefs[i];

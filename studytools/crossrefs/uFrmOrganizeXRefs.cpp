@@ -7,6 +7,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/uUtilsUI.h"
+#include "store/StoreSettings.h"
 #include "store/TBXrefs.h"
 #include "store/TUserDataManager.h"
 #include "store/TVolume.h"
@@ -326,10 +327,9 @@ void TfrmOrganizeXRefs::NewSet() {
         }
         FillList();
         if (TTntMemIniFileEx* ini = GetConfigIni()) {
-            const QString key = QStringLiteral("dbv.xrefs.overlay.userlist");
-            const QString list = ini->ReadString(SettingsSections::General, key, QString());
-            ini->WriteString(SettingsSections::General, key,
-                             list.isEmpty() ? made->Name() : list + u'|' + made->Name());
+            const auto setting = StoreSettings::kViewXrefsOverlayUserList.For(SettingsSections::General);
+            const QString list = Config::Read(*ini, setting);
+            Config::Write(*ini, setting, list.isEmpty() ? made->Name() : list + u'|' + made->Name());
         }
     } catch (const std::exception&) {
         AppMessageBox(GetMessageText("rc_xref_create_err"), MB_ICONERROR, this);

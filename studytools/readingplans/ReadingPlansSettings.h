@@ -4,6 +4,7 @@
 
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/program/Settings.h"
+#include "shell/api/ApiSettings.h"
 
 namespace ReadingPlansSettings {
 
@@ -18,10 +19,11 @@ inline const Config::TBool kShowUnreadOnly{DailyReadingSection, "show.unread.onl
 inline const Config::TString kLastDisplayed{DailyReadingSection, "last.displayed", QString()};
 // Per devotional module (by id): chosen for the daily reading, and when it
 // was last opened ("yyyy-MM-dd hh:mm:ss").
-inline const Config::TBoolPattern kDevotionalRead{DailyReadingSection, "%1.dev.read", false};
+inline const auto& kDevotionalRead = ApiSettings::kDevotionalRead;
 inline const Config::TStringPattern kDevotionalOpened{DailyReadingSection, "%1.dev.date", QString()};
-// Per plan without a calendar (by id): the day its last session was done.
-inline const Config::TStringPattern kPlanLastDone{DailyReadingSection, "%1.last.done", QString()};
+// Per plan without a calendar (by id): the day its last session was done
+// (the main window writes it).
+inline const auto& kPlanLastDone = ApiSettings::kPlanLastDone;
 
 // The folder proposed for new user modules and plans.
 inline const Config::TString kNewModuleFolder{SettingsSections::General, "new.mod.def.dir", QString()};

@@ -1,5 +1,6 @@
 #include "studytools/spelling/ovSpell.h"
 
+#include "bookview/BookViewSettings.h"
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/base/ovExceptions.h"
@@ -154,10 +155,9 @@ void TRVHunSpellEx::UpdateSpellingAvailable() {
 
 bool TRVHunSpellEx::SpellIgnoreRules(const QString& word) const {
     TTntCustomIniFile& ini = Settings();
-    if (ini.ReadBool(SettingsSections::General, QStringLiteral("spell.ignore.uppercase"), true) &&
-        word == word.toUpper())
+    if (Config::Read(ini, BookViewSettings::kSpellIgnoreUppercase) && word == word.toUpper())
         return true;
-    if (ini.ReadBool(SettingsSections::General, QStringLiteral("spell.ignore.words.with.numbers"), true))
+    if (Config::Read(ini, BookViewSettings::kSpellIgnoreWordsWithNumbers))
         for (QChar c : word)
             if (c >= u'0' && c <= u'9')
                 return true;

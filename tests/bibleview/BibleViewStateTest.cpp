@@ -19,6 +19,7 @@
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/RVPrint.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/StoreSettings.h"
 #include "store/TReadingPlan.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
@@ -50,7 +51,7 @@ protected:
             GTEST_SKIP() << "no sample Bible";
         TFileManager::Initialize();
         CreateVolumeManager();
-        GetConfigIni()->WriteString(u"general"_s, u"vol.default"_s, u"kjv"_s);
+        Config::Write(*GetConfigIni(), StoreSettings::kDefaultVolume, u"kjv"_s);
         VolumeManager()->SortVolumes();
         kjv = VolumeManager()->FindByName(u"kjv"_s);
         second = VolumeManager()->FindByName(u"second"_s);

@@ -18,6 +18,7 @@
 #include "markup/render/VerseCopy.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/StoreSettings.h"
 #include "store/TBXrefs.h"
 #include "store/TUserDataManager.h"
 #include "store/TVolume.h"
@@ -464,7 +465,8 @@ TEST_F(VerseMenuTest, FirstCrossReferenceMakesTheUserSet) {
     EXPECT_EQ(dialogs.addSource, VerseIndexToBCV(John3v16));
     EXPECT_EQ(dialogs.addSection, VerseMenuSection);
     EXPECT_TRUE(UserDataManager()->GetXrefs(0)->XrefExists({VerseIndexToBCV(John3v16), MakeBCV(1, 1, 1) | 1}));
-    EXPECT_FALSE(GetConfigIni()->ReadString(VerseMenuSection, QStringLiteral("dbv.xrefs.overlay.userlist"), {}).isEmpty());
+    EXPECT_FALSE(Config::Read(*GetConfigIni(), StoreSettings::kViewXrefsOverlayUserList.For(VerseMenuSection))
+                     .isEmpty());
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(asked.isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "bookview/uFrmCustomizeTabs.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/program/ProgramSettings.h"
 #include "foundation/system/MessageBoxService.h"
 #include "tests/bookview/BookViewFixture.h"
 
@@ -141,10 +142,10 @@ TEST_F(CustomizeTabsTest, VisibilityAndDeletionReachTheSettings) {
     dialog.cmdDeleteSavedLayoutClick();
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("BTL.rc_All_dictionaries")));
     EXPECT_TRUE(
-        ini.ReadBool(SettingsSections::General, QStringLiteral("BTL.rc_All_dictionaries.deleted"), false));
+        Config::Read(ini, ProgramSettings::kLayoutDeleted.For(QStringLiteral("BTL.rc_All_dictionaries"))));
     dialog.cmdDeleteSavedLayoutClick();
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("BTL.Mine")));
-    EXPECT_FALSE(ini.ValueExists(SettingsSections::General, QStringLiteral("BTL.Mine.deleted")));
+    EXPECT_FALSE(Config::Exists(ini, ProgramSettings::kLayoutDeleted.For(QStringLiteral("BTL.Mine"))));
     EXPECT_TRUE(dialog.optChooseDirectly->isChecked());
     EXPECT_FALSE(dialog.optChooseFromSaved->isEnabled());
 }

@@ -8,6 +8,7 @@
 #include "modules/download/DownloadSettings.h"
 #include "modules/download/ModuleManagement.h"
 #include "shell/api/MainMessages.h"
+#include "shell/rules/ShellRulesSettings.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -201,12 +202,12 @@ TEST_F(UpdateCheck, SignalledStopDiscardsTheReply) {
 }
 
 TEST_F(UpdateCheck, SettingsCanForbidTheAutomaticCheck) {
-    settings.WriteBool(SettingsSections::General, u"check.for.updates"_s, false);
-    settings.WriteBool(SettingsSections::General, u"check.for.new.titles"_s, false);
+    Config::Write(settings, ShellRulesSettings::kCheckForUpdates, false);
+    Config::Write(settings, ShellRulesSettings::kCheckForNewTitles, false);
     TUpdateCheck check(options);
     check.StartAutoUpdateCheck();
     EXPECT_EQ(check.Current(), nullptr);
-    settings.WriteBool(SettingsSections::General, u"check.for.new.titles"_s, true);
+    Config::Write(settings, ShellRulesSettings::kCheckForNewTitles, true);
     check.StartAutoUpdateCheck();
     EXPECT_NE(check.Current(), nullptr);
 }

@@ -223,12 +223,16 @@ TEST_F(PreferencesModelTest, TheCustomDictionaryKeyIsWrittenOnlyWhenItChanged) {
 namespace {
 
 // The dialog's keys beside those of every library below it: each declared
-// once (the file matches keys without regard to case), none empty.
+// once (the file matches keys without regard to case), none empty. Patterns
+// over a section their caller names may share a key when their types
+// differ (a toolbar's "Visible", a tab layout's "visible").
 TEST(PreferencesSettings, EachKeyIsDeclaredOnce) {
     QSet<QString> seen;
     for (const Config::TDeclaration& d : Config::Catalogue()) {
         EXPECT_FALSE(d.Key.isEmpty()) << d.Section.toStdString();
-        const QString id = d.Section.toLower() + u'|' + d.Key.toLower();
+        QString id = d.Section.toLower() + u'|' + d.Key.toLower();
+        if (d.Pattern)
+            id += u"|pattern "_s + QString::number(int(d.Kind));
         EXPECT_FALSE(seen.contains(id)) << "[" << d.Section.toStdString() << "] " << d.Key.toStdString();
         seen.insert(id);
     }

@@ -2,6 +2,7 @@
 // poppler-utils (pdfinfo, pdftotext, pdftoppm), and the preview's and page
 // setup's rules over a program folder of their own.
 
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/TextUtils.h"
@@ -224,10 +225,9 @@ TEST_F(PreviewFixture, KeysAtClose) {
     window->actActualSize->trigger();
     window->chkHeaderFooter->setChecked(false);
     window->close();
-    const QString section = PrintSettings::Section;
     EXPECT_EQ(Config::Read(Ini(), kZoom, -99), 4);
     EXPECT_EQ(Config::Read(Ini(), kView, -99), 0);
-    EXPECT_FALSE(Ini().ReadBool(section, QStringLiteral("bible.header.footer"), true));
+    EXPECT_FALSE(Config::Read(Ini(), BibleViewSettings::kPrintBibleHeaderFooter, true));
     // The next showing takes them back.
     Config::Write(Ini(), kView, 2);
     ASSERT_TRUE(window->LoadDocument(&view, false, false));

@@ -1,5 +1,7 @@
 #include "search/views/BibleSearchRules.h"
 
+#include "bibleview/BibleViewSettings.h"
+#include "store/StoreSettings.h"
 #include "tests/search_views/SearchViewFixture.h"
 
 TEST(BibleSearchRules, QueryToSearchFor) {
@@ -49,11 +51,12 @@ protected:
 };
 
 TEST_F(BibleSearchRulesTest, EachChoiceNamesItsBibles) {
-    Ini().WriteString(QStringLiteral("general"), QStringLiteral("vol.default"), QStringLiteral("second"));
+    Config::Write(Ini(), StoreSettings::kDefaultVolume, QStringLiteral("second"));
     VolumeManager()->SortVolumes();
     Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSingle.For(Section), QStringLiteral("SECOND"));
     Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSetName.For(Section), QStringLiteral("Mine"));
-    Ini().WriteString(BibleSearchRules::SetsSection, QStringLiteral("Mine"), QStringLiteral("second,kjv"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Mine")),
+                  QStringLiteral("second,kjv"));
     Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSet.For(Section),
                   TVolumeManager::VolumesToText({second}));
 

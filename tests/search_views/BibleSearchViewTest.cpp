@@ -1,10 +1,10 @@
-#include "search/views/uFmBibleSearch.h"
-
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/ParallelSetChooser.h"
 #include "foundation/lang/ovMessages.h"
 #include "platform/docking/FormPopup.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "search/views/uFmBibleSearch.h"
 #include "search/views/uFmBookSearch.h"
 #include "search/views/uFrmDefineRanges.h"
 #include "tests/search_views/SearchViewFixture.h"
@@ -543,7 +543,8 @@ TEST_F(BibleSearchViewTest, AMissingSavedSetFallsBackToTheCurrentBible) {
 
 TEST_F(BibleSearchViewTest, DescriptionsOfTheChoices) {
     auto view = NewView();
-    Ini().WriteString(BibleSearchRules::SetsSection, QStringLiteral("Both"), QStringLiteral("second,kjv"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Both")),
+                  QStringLiteral("second,kjv"));
     Config::Write(Ini(), SearchViewsSettings::kSearchBiblesSetName.For(SearchViewSection),
                   QStringLiteral("Both"));
     const struct {
@@ -566,9 +567,10 @@ TEST_F(BibleSearchViewTest, DescriptionsOfTheChoices) {
 }
 
 TEST_F(BibleSearchViewTest, TheChoiceMenusOfferTheBiblesAndTheSavedSets) {
-    Ini().WriteString(BibleSearchRules::SetsSection, QStringLiteral("Zeta"), QStringLiteral("kjv"));
-    Ini().WriteString(BibleSearchRules::SetsSection, QStringLiteral("Alpha"), QStringLiteral("second"));
-    Ini().WriteString(BibleSearchRules::SetsSection, QStringLiteral("Alpha._order_"), QStringLiteral("second"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Zeta")), QStringLiteral("kjv"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Alpha")), QStringLiteral("second"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSetOrder.For(QStringLiteral("Alpha")),
+                  QStringLiteral("second"));
     auto view = NewView();
     view->popupSearchWhatPopup();
     QStringList sets;
@@ -607,12 +609,15 @@ TEST_F(BibleSearchViewTest, ABibleIconFromTheBibleViewsSection) {
     picture.save(&png, "PNG");
     png.seek(0);
     const QString bibleSection = QStringLiteral("tlbx._bible_view_1");
-    Ini().WriteBinaryStream(bibleSection, QStringLiteral("icon.png.kjv"), png);
+    const auto icon = [&](const char* volume) {
+        return BibleViewSettings::kViewTabIcon.For(bibleSection, QString::fromLatin1(volume)).Key();
+    };
+    Ini().WriteBinaryStream(bibleSection, icon("kjv"), png);
     QBuffer broken;
     broken.open(QIODevice::ReadWrite);
     broken.write("\x89PNG not a picture");
     broken.seek(0);
-    Ini().WriteBinaryStream(bibleSection, QStringLiteral("icon.png.second"), broken);
+    Ini().WriteBinaryStream(bibleSection, icon("second"), broken);
 
     auto view = NewView();
     view->cmdSearchSinglePopup();

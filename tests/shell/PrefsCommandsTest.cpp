@@ -5,6 +5,7 @@
 #include "../support/LanguageTestSupport.h"
 #include "bibleview/TBibleTree.h"
 #include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/program/ProgramSettings.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "platform/docking/MultiDock.h"
@@ -216,7 +217,7 @@ TEST_F(PrefsCommands, TrayMonitorSwitchWritesDisableAndAppliesThePreferences) {
 }
 
 TEST_F(PrefsCommands, PreferencesOfANeverShownWindowShowItWhileOpen) {
-    settings.WriteBool(u"general"_s, u"main.shown"_s, false);
+    Config::Write(settings, ProgramSettings::kMainShown, false);
     form->showMinimized();
     Settle();
     form->Actions().Action("actOptions")->trigger();

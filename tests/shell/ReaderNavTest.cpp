@@ -1,5 +1,6 @@
 #include "shell/nav/ReaderNav.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
@@ -313,7 +314,7 @@ TEST_F(ReaderNavTest, TypedReferencesGoToTheirVerseOrSayTheyAreNone) {
 TEST_F(ReaderNavTest, AChosenCandidateShowsTheVerseAndRefocusesTheViewUnlessAskedToKeepTheBox) {
     for (const bool keep : {false, true}) {
         form.reset();
-        Settings().WriteBool(u"general"_s, u"keep.focus.on.inputbox"_s, keep);
+        Config::Write(Settings(), BibleViewSettings::kKeepFocusOnInputBox, keep);
         TNavBibleView* view = NewBible();
         view->Activations.clear();
         const TTypedProposals items = {{u"Jn 3:16"_s, Index(43, 3, 16)}, {u"Jn 3:17"_s, Index(43, 3, 17)}};

@@ -1,3 +1,4 @@
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/TBibleTree.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "bibleview/uFmBibleView.h"
@@ -7,10 +8,10 @@
 #include "foundation/versification/BookNames.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/TRichViewEdit.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/uMainReaderForm.h"
-#include "shell/nav/ReaderNav.h"
 #include "shell/nav/BibleTreePane.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/TestVerses.h"
@@ -149,7 +150,8 @@ TEST_F(RealBibleViewTest, LinksAreStoredByIdAndFoundAgainAtStart) {
         view->SaveState(Settings(), QString());
         Settings().WriteBool(u"tlbx."_s + TViewHost::PanelOf(view->Frame())->objectName(), u"Visible"_s, true);
     }
-    EXPECT_EQ(Settings().ReadString(u"tlbx._bible_view_2"_s, u"dbv.linked.views.ids"_s, {}), ids[2] + u',' + ids[0]);
+    EXPECT_EQ(Config::Read(Settings(), BibleViewSettings::kViewLinkedIds.For(u"tlbx._bible_view_2"_s)),
+              ids[2] + u',' + ids[0]);
     form.reset();
 
     Form().Views().RestoreViews();

@@ -14,11 +14,16 @@ namespace {
 
 // Every setting linked into the program is declared once (keys are matched
 // without regard to case, as the settings file matches them) and has a key.
+// Patterns over a section their caller names (a bare "%1": a panel's, a tab
+// layout's) may share a key when their types differ: they are used with
+// different sections.
 TEST(ShellSettings, TheCatalogueDeclaresEachKeyOnce) {
     QSet<QString> seen;
     for (const Config::TDeclaration& d : Config::Catalogue()) {
         EXPECT_FALSE(d.Key.isEmpty()) << d.Section.toStdString();
-        const QString id = d.Section.toLower() + u'|' + d.Key.toLower();
+        QString id = d.Section.toLower() + u'|' + d.Key.toLower();
+        if (d.Pattern)
+            id += u"|pattern "_s + QString::number(int(d.Kind));
         EXPECT_FALSE(seen.contains(id))
             << "declared twice: [" << d.Section.toStdString() << "] " << d.Key.toStdString();
         seen.insert(id);

@@ -331,7 +331,8 @@ TEST_F(VolumeManagerTest, ReloadVolumeKeepsItsPlace) {
     TVolumeManager& manager = Manager();
     const TVolumePtr old = manager.FindByName(QStringLiteral("b"));
     manager.SetDefaultVolume(old);
-    GetConfigIni()->WriteString(QStringLiteral("bible:b"), QStringLiteral("short.title"), QStringLiteral("0 first"));
+    Config::Write(*GetConfigIni(), StoreSettings::kBibleShortTitle.For(QStringLiteral("b")),
+                  QStringLiteral("0 first"));
     // The manager's own entry as the argument: replaced in place while in use.
     const TVolumePtr fresh = manager.ReloadVolume(manager.Volumes()[1]);
     EXPECT_EQ(manager.FindByName(QStringLiteral("b")), fresh);

@@ -2,6 +2,7 @@
 // whole text, and taken back by Backspace; with the book names of the
 // built-in English language file.
 
+#include "bookview/BookViewSettings.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/uUtils.h"
@@ -121,8 +122,8 @@ TEST_F(DetectVerseRefs, TheReferenceBeforeTheCaretBecomesALink) {
 }
 
 TEST_F(DetectVerseRefs, TheLinkStyleComesFromTheSettingsAndGoesBackToItsOrigin) {
-    settings.WriteInteger(SettingsSections::General, u"bookview.link.color"_s, 0x00FF00);
-    settings.WriteBool(SettingsSections::General, u"bookview.link.underline"_s, true);
+    Config::Write(settings, BookViewSettings::kLinkColor, 0x00FF00);
+    Config::Write(settings, BookViewSettings::kLinkUnderline, true);
     Type(u"see John 3:16 "_s, 1);
     Detect();
     const TRVDocument& doc = editor.Document();

@@ -1,7 +1,9 @@
 // The organiser with its new-set and files dialogs over the user's sets and
 // a Bible's own set.
 
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/program/ovGlobals.h"
+#include "store/StoreSettings.h"
 #include "store/TVolume.h"
 #include "studytools/crossrefs/uFrmManageXrefsFiles.h"
 #include "studytools/crossrefs/uFrmNewXRefSet.h"
@@ -132,7 +134,7 @@ TEST_F(XrefOrganize, ANewSetCopiedFromABibleHoldsEachPairOnceAndCopyingAgainAdds
     EXPECT_EQ(made->Description(), QStringLiteral("Copy"));
     EXPECT_EQ(Pairs(*made), 3);
     EXPECT_GE(RowOf(QStringLiteral("Copy")), 0);
-    EXPECT_EQ(ConfigReadString(QStringLiteral("dbv.xrefs.overlay.userlist"), QString(), QString()),
+    EXPECT_EQ(Config::Read(StoreSettings::kViewXrefsOverlayUserList.For(SettingsSections::General)),
               QStringLiteral("copy.xrefs.ovm-xrefs"));
 
     Select(QStringLiteral("Copy"));
@@ -187,7 +189,7 @@ TEST_F(XrefOrganize, ASetThatCannotBeMadeIsReported) {
     EXPECT_EQ(BoxTexts().back(), QStringLiteral("Failed to create new cross-references set"));
     EXPECT_EQ(Data().GetXrefsCount(), 1);
     EXPECT_TRUE(
-        ConfigReadString(QStringLiteral("dbv.xrefs.overlay.userlist"), QString(), QString()).isEmpty());
+        Config::Read(StoreSettings::kViewXrefsOverlayUserList.For(SettingsSections::General)).isEmpty());
 }
 
 TEST_F(XrefOrganize, DeletingTheLastSetAndClosingLeavesTheDefaultSet) {

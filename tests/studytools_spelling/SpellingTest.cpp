@@ -1,3 +1,4 @@
+#include "bookview/BookViewSettings.h"
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/base/ScopedHook.h"
@@ -141,8 +142,8 @@ TEST_F(SpellingTest, IgnoreRulesCustomWordsAndIgnoreAll) {
         {"wiht", false, false, true},
     };
     for (const auto& c : cases) {
-        ini.WriteBool(SettingsSections::General, QStringLiteral("spell.ignore.uppercase"), c.upper);
-        ini.WriteBool(SettingsSections::General, QStringLiteral("spell.ignore.words.with.numbers"), c.digits);
+        Config::Write(ini, BookViewSettings::kSpellIgnoreUppercase, c.upper);
+        Config::Write(ini, BookViewSettings::kSpellIgnoreWordsWithNumbers, c.digits);
         EXPECT_EQ(checker.CheckWord(QString::fromUtf8(c.word)), c.correct) << c.word << c.upper << c.digits;
     }
     checker.ClearIgnoreAll();

@@ -79,6 +79,7 @@
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"
 #include "markup/links/DocumentMarkers.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "modules/bibles/uFrmSelectBibles.h"
 #include "platform/richtext/RVDocument.h"
@@ -370,9 +371,10 @@ bool DoKeyStep(TfmBibleView& view, const QString& step) {
         return false;
     }
     QApplication::processEvents();
-    std::printf("view %d %s, switchable keys \"%s\"\n", int(view.ViewType()),
-                view.CurrentVolume() ? qPrintable(view.CurrentVolume()->Name()) : "-",
-                qPrintable(GetConfigIni()->ReadString(view.IniSection(), QStringLiteral("dbv.switchable.keys"), {})));
+    std::printf(
+        "view %d %s, switchable keys \"%s\"\n", int(view.ViewType()),
+        view.CurrentVolume() ? qPrintable(view.CurrentVolume()->Name()) : "-",
+        qPrintable(Config::Read(*GetConfigIni(), LinksSettings::kViewSwitchableKeys.For(view.IniSection()))));
     return true;
 }
 
@@ -657,7 +659,7 @@ int Run(QApplication& app, const TArguments& arguments) {
         std::fprintf(stderr, "bibleview: \"%s\" is no reference\n", qPrintable(arguments.Ref));
         return 2;
     }
-    GetConfigIni()->WriteBool(Section, QStringLiteral("dbv.par.vertical"), arguments.Vertical);
+    Config::Write(*GetConfigIni(), LinksSettings::kViewParVertical.For(Section), arguments.Vertical);
     for (const QString& setting : arguments.Settings) {
         const qsizetype equals = setting.indexOf(u'=');
         GetConfigIni()->WriteString(Section, setting.left(equals), setting.mid(equals + 1));
