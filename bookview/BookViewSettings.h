@@ -63,6 +63,10 @@ inline const Config::TBool kLinkUnderline{General, "bookview.link.underline", fa
 // the module's abbreviation, then the verses or the topic's caption.
 inline const Config::TString kLinkTextCommentary{General, "hyperlink.cmt.def", QStringLiteral("%s: %s")};
 inline const Config::TString kLinkTextOther{General, "hyperlink.dct.def", QStringLiteral("%s: %s")};
+// The size of the hyperlink dialog's topic tree pop-up; the width no less
+// than the topic box's (0: the topic box's).
+inline const Config::TInt kLinkTopicsPopupWidth{General, "hyperlink.popup.width", 0};
+inline const Config::TInt kLinkTopicsPopupHeight{General, "hyperlink.popup.height", 230};
 
 // ---- A view's own section ------------------------------------------------------------------
 
