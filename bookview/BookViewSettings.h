@@ -113,6 +113,14 @@ inline const Config::TIntPattern kTopicsPopupHeight{"%1", "bkv.topics.popup.heig
 
 // ---- Other sections ------------------------------------------------------------------------
 
+// The book-tab customisation dialog: its placement (the form keys), the
+// width of the available modules' panel and the widths of their columns
+// (integers joined by commas; empty: the form's).
+inline const QString CustomizeTabsSection = QStringLiteral("FrmCustomizeBookTabs");
+inline const Config::TInt kCustomizeLeftWidth{CustomizeTabsSection, "pnlLeft.width", 300};
+inline const Config::TString kCustomizeColumnWidths{CustomizeTabsSection, "vta.header.column.widths",
+                                                    QString()};
+
 // The order of a module's topics (0..4), "%1" the module's id.
 inline const Config::TIntPattern kTopicsOrder{"module:%1", "alpha", 0};
 // A snippet's insert value, "%1" its description; the snippets inserted

@@ -5,6 +5,7 @@
 // own section): "%1" is that section. Its keys begin with "btl."; "visible"
 // and "order" place it in the list of layouts.
 
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/program/Settings.h"
 
 namespace TabsLayoutSettings {
@@ -36,5 +37,9 @@ inline const Config::TStringPattern kItemModuleId{"%1", "btl.%2.modid", QString(
 // The layout in the list of layouts: shown in the menus, and its place.
 inline const Config::TBoolPattern kListVisible{"%1", "visible", true};
 inline const Config::TIntPattern kListOrder{"%1", "order", 0};
+
+// A built-in layout the user deleted, "%1" its section: start-up does not
+// make it again.
+inline const Config::TBoolPattern kBuiltInDeleted{SettingsSections::General, "%1.deleted", false};
 
 } // namespace TabsLayoutSettings
