@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewHover.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/text/MarkupEscapes.h"
@@ -68,23 +69,25 @@ std::unique_ptr<IHoverTimer> MakeHoverTimer(QObject* parent) {
 namespace BibleViewHover {
 
 THoverSettings ReadSettings(TTntCustomIniFile& ini, const QString& section) {
+    using namespace BibleViewSettings;
     THoverSettings s;
+    // The Strong's and morphology keys are the display options' (markup/links).
     const auto flag = [&](const char* key, bool fallback) {
         return ini.ReadBool(section, QString::fromLatin1(key), fallback);
     };
-    s.Delay = ini.ReadInteger(section, QStringLiteral("dbv.lookup.delay"), 300);
+    s.Delay = Config::Read(ini, kViewLookupDelay.For(section));
     s.Morph = flag("dbv.morph", true);
     s.MorphInstead = flag("dbv.morph.instead.popup", false);
     s.MorphCtrl = flag("dbv.morph.ctrl", false);
     s.Strongs = flag("dbv.strongs", true);
     s.StrongsInstead = flag("dbv.strongs.instead.popup", false);
     s.StrongsCtrl = flag("dbv.strongs.ctrl", false);
-    s.Lookup = flag("dbv.lookup", false);
-    s.LookupCtrl = flag("dbv.lookup.ctrl", false);
-    s.LookupAll = flag("dbv.lookup.all", false);
-    s.LookupLemma = flag("dbv.lookup.lemma", true);
-    s.LookupSame = flag("dbv.lookup.same", true);
-    s.XrefsCtrl = flag("dbv.xrefs.ctrl", false);
+    s.Lookup = Config::Read(ini, kViewLookup.For(section));
+    s.LookupCtrl = Config::Read(ini, kViewLookupCtrl.For(section));
+    s.LookupAll = Config::Read(ini, kViewLookupAll.For(section));
+    s.LookupLemma = Config::Read(ini, kViewLookupLemma.For(section));
+    s.LookupSame = Config::Read(ini, kViewLookupSame.For(section));
+    s.XrefsCtrl = Config::Read(ini, kViewXrefsCtrl.For(section));
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewLinks.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/refs/VerseRefDetection.h"
 #include "foundation/text/MarkupEscapes.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
-
 #include <algorithm>
 
 namespace BibleViewLinks {
@@ -171,12 +171,12 @@ std::vector<QString> WordClickTerms(const std::string& tag, TTntCustomIniFile& i
     const QString flags = QString::fromUtf8(tag);
     if (flags.contains(Latin1(DocumentMarkers::CommentaryLinkFlag)))
         return {};
-    const QString order = ini.ReadString(section, QStringLiteral("dbv.lookupoptions.order"), QStringLiteral("1234"));
-    const bool all = ini.ReadBool(section, QStringLiteral("dbv.lookupoptions.all"), true);
+    const QString order = Config::Read(ini, BibleViewSettings::kViewLookupOrder.For(section));
+    const bool all = Config::Read(ini, BibleViewSettings::kViewLookupOptionsAll.For(section));
     std::vector<QString> terms;
     for (const QChar c : order) {
-        if (c < u'1' || c > u'4'
-            || !ini.ReadBool(section, QStringLiteral("dbv.lookupoptions.checked.") + c, true))
+        if (c < u'1' || c > u'4' ||
+            !Config::Read(ini, BibleViewSettings::kViewLookupOptionChecked.For(section, c)))
             continue;
         QString term;
         switch (c.unicode()) {

@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewOptions.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 
 #include <QStringList>
@@ -42,7 +43,8 @@ void WriteInlineCommentaries(TTntCustomIniFile& ini, const QString& section, TIn
 
 bool HasUsableLookupEntry(TTntCustomIniFile& ini, const QString& section, const QString& volumeName) {
     for (int i = 1;; ++i) {
-        const QString entry = ini.ReadString(section, QStringLiteral("dbv.lookup.mods.") + QString::number(i), {});
+        const QString entry =
+            Config::Read(ini, BibleViewSettings::kViewLookupModules.For(section, QString::number(i)));
         if (entry.isEmpty())
             return false;
         QStringList pieces = entry.split(u'|');

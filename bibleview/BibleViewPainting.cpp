@@ -2,6 +2,7 @@
 
 #include "bibleview/BibleViewHosts.h"
 #include "bibleview/BibleViewRules.h"
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/MarkupEscapes.h"
@@ -19,15 +20,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <QDir>
 #include <QEvent>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QToolBar>
-
 #include <algorithm>
 
 namespace BibleViewPainting {
@@ -215,15 +215,13 @@ TVersePainter::~TVersePainter() {
 
 void TVersePainter::ApplyColors() {
     const QString& section = FView.IniSection();
-    FActiveVerseColor = TColor(ConfigReadInteger(QStringLiteral("dbv.active.verse.color"), section, DerivedColorMarker));
-    FLightOffset = ConfigReadInteger(QStringLiteral("active.verse.highlight.light"), QStringLiteral("general"),
-                                     DefaultLightOffset);
-    FDarkOffset =
-        ConfigReadInteger(QStringLiteral("active.verse.highlight.dark"), QStringLiteral("general"), DefaultDarkOffset);
+    FActiveVerseColor = TColor(Config::Read(BibleViewSettings::kViewActiveVerseColor.For(BibleViewSettings::ViewSectionOrGeneral(section))));
+    FLightOffset = Config::Read(BibleViewSettings::kActiveVerseLightOffset);
+    FDarkOffset = Config::Read(BibleViewSettings::kActiveVerseDarkOffset);
     FView.RepaintBars();
 
-    ApplyBackground(ConfigReadInteger(QStringLiteral("dbv.background.style"), section, 0),
-                    ConfigReadString(QStringLiteral("dbv.background.image"), section, QString()));
+    ApplyBackground(Config::Read(BibleViewSettings::kViewBackgroundStyle.For(BibleViewSettings::ViewSectionOrGeneral(section))),
+                    Config::Read(BibleViewSettings::kViewBackgroundImage.For(BibleViewSettings::ViewSectionOrGeneral(section))));
 }
 
 void TVersePainter::ApplyBackground(int style, const QString& image) {

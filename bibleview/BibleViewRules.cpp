@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewRules.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/text/TTntStringList.h"
@@ -23,13 +24,14 @@ namespace BibleViewRules {
 // Settings
 
 QString LookupModuleIds(TTntCustomIniFile& ini, const QString& section, const QString& volumeName) {
-    if (!ini.ReadBool(section, QStringLiteral("dbv.lookup"), false))
+    if (!Config::Read(ini, BibleViewSettings::kViewLookup.For(section)))
         return {};
-    const bool same = ini.ReadBool(section, QStringLiteral("dbv.lookup.same"), true);
+    const bool same = Config::Read(ini, BibleViewSettings::kViewLookupSame.For(section));
     QString target = same ? AllVolumesLookupKey : volumeName;
     for (;;) {
         for (int n = 1;; ++n) {
-            const QString value = ini.ReadString(section, QStringLiteral("dbv.lookup.mods.") + QString::number(n), {});
+            const QString value =
+                Config::Read(ini, BibleViewSettings::kViewLookupModules.For(section, QString::number(n)));
             if (value.isEmpty())
                 break;
             TTntStringList parts;

@@ -1,6 +1,7 @@
 #include "bibleview/BibleViewTabs.h"
 
 #include "bibleview/BibleViewHosts.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/TBibleSearchBox.h"
 #include "bibleview/TBibleTabBar.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -211,7 +212,7 @@ TBibleViewTabs::TBibleViewTabs(IBibleViewTabsHost& view)
     FBar->OnResize = [this] { RaisePriorities(); };
     FBar->OnMouseDown = [this] { FView.TabBarPressed(); };
     FBar->OnItemContextMenu = [this](int item, const QPoint& global) { ShowTabMenu(item, global); };
-    FBar->ShowHints = [] { return ConfigReadBool(QStringLiteral("bibleview.show.tab.hints"), QStringLiteral("general"), true); };
+    FBar->ShowHints = [] { return Config::Read(BibleViewSettings::kShowTabHints); };
 
     Confirm = [this](const QString& text) {
         return AppMessageBox(text, MB_OKCANCEL | MB_DEFBUTTON2, FView.Frame()) == IDOK;
@@ -232,12 +233,12 @@ TBibleViewTabs::~TBibleViewTabs() {
     FBar->ShowHints = nullptr;
 }
 
-QString TBibleViewTabs::IconKey(const TTlbxTabData& data) const {
-    return QStringLiteral("icon.png.") + (data.Volume ? data.Volume->Name() : QString());
+Config::TString TBibleViewTabs::IconSetting(const QString& section, const TTlbxTabData& data) {
+    return BibleViewSettings::kViewTabIcon.For(section, data.Volume ? data.Volume->Name() : QString());
 }
 
-QString TBibleViewTabs::ColorKey(const TTlbxTabData& data) const {
-    return QStringLiteral("color.idx.") + (data.Volume ? data.Volume->Name() : QString());
+Config::TInt TBibleViewTabs::ColorSetting(const QString& section, const TTlbxTabData& data) {
+    return BibleViewSettings::kViewTabColor.For(section, data.Volume ? data.Volume->Name() : QString());
 }
 
 void TBibleViewTabs::AddTab(std::unique_ptr<TTlbxTabData> data, const QString& caption, const QString& hint,
@@ -278,14 +279,14 @@ void TBibleViewTabs::Build(const TVolumes& volumes, const TVolumePtr& defaultVol
     const QString& section = FView.IniSection();
     auto compare = std::make_unique<TTlbxTabData>();
     compare->Kind = tkCompare;
-    compare->Sticky = ConfigReadBool(QStringLiteral("dbv.tab.parallel.sticky"), section, true);
+    compare->Sticky = Config::Read(BibleViewSettings::kViewTabParallelSticky.For(BibleViewSettings::ViewSectionOrGeneral(section)));
     AddTab(std::move(compare), QString(), QString(), FCompareMenu);
     bold(FGroup->actions().back());
     FGroup->actions().back()->setObjectName(QStringLiteral("tabCompare"));
 
     auto list = std::make_unique<TTlbxTabData>();
     list->Kind = tkList;
-    list->Sticky = ConfigReadBool(QStringLiteral("dbv.tab.list.sticky"), section, true);
+    list->Sticky = Config::Read(BibleViewSettings::kViewTabListSticky.For(BibleViewSettings::ViewSectionOrGeneral(section)));
     AddTab(std::move(list), QString(), QString(), nullptr);
     bold(FGroup->actions().back());
     FGroup->actions().back()->setObjectName(QStringLiteral("tabList"));
@@ -459,17 +460,18 @@ void TBibleViewTabs::LoadLooks(TTntCustomIniFile& ini, const QString& section) {
     for (QAction* tab : FGroup->actions()) {
         TTlbxTabData& d = *TabData(tab);
         if (d.Kind == tkCompare)
-            d.Sticky = ini.ReadBool(section, QStringLiteral("dbv.tab.parallel.sticky"), true);
+            d.Sticky = Config::Read(ini, BibleViewSettings::kViewTabParallelSticky.For(section));
         else if (d.Kind == tkList)
-            d.Sticky = ini.ReadBool(section, QStringLiteral("dbv.tab.list.sticky"), true);
+            d.Sticky = Config::Read(ini, BibleViewSettings::kViewTabListSticky.For(section));
         if (d.Kind != tkVolume)
             continue;
-        d.ColorIndex = ini.ReadInteger(section, ColorKey(d), -1);
+        d.ColorIndex = Config::Read(ini, ColorSetting(section, d));
         ApplyColorIndex(d, false);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (ini.ReadBinaryStream(section, IconKey(d), buffer) > 0) {
+        if (const Config::TString stored = IconSetting(section, d);
+            ini.ReadBinaryStream(stored.Section(), stored.Key(), buffer) > 0) {
             QImage icon;
             // A picture that does not load is left out without a word.
             if (icon.loadFromData(bytes, "PNG")) {
@@ -492,9 +494,9 @@ void TBibleViewTabs::ApplyColorIndex(TTlbxTabData& data, bool store) {
         return;
     if (TTntMemIniFileEx* ini = GetConfigIni()) {
         if (coloured)
-            ini->WriteInteger(FView.IniSection(), ColorKey(data), data.ColorIndex);
+            Config::Write(*ini, ColorSetting(FView.IniSection(), data), data.ColorIndex);
         else
-            ini->DeleteKey(FView.IniSection(), ColorKey(data));
+            Config::Delete(*ini, ColorSetting(FView.IniSection(), data));
     }
 }
 
@@ -515,8 +517,8 @@ void TBibleViewTabs::SetTabIcon(TTlbxTabData& data, const QList<QImage>* list, i
         data.ColorIndex = -1;
         data.Icon = QImage();
         if (ini) {
-            ini->DeleteKey(section, ColorKey(data));
-            ini->DeleteKey(section, IconKey(data));
+            Config::Delete(*ini, ColorSetting(section, data));
+            Config::Delete(*ini, IconSetting(section, data));
         }
         ApplyColorIndex(data, false);
         ShowIcon(data);
@@ -531,7 +533,7 @@ void TBibleViewTabs::SetTabIcon(TTlbxTabData& data, const QList<QImage>* list, i
         QByteArray bytes = PngBytes(data.Icon);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        ini->WriteBinaryStream(section, IconKey(data), buffer);
+        ini->WriteBinaryStream(section, IconSetting(section, data).Key(), buffer);
     }
     ShowIcon(data);
 }
@@ -544,8 +546,8 @@ bool TBibleViewTabs::SetIconFromFile(TTlbxTabData& data, const QString& path) {
         QByteArray bytes = PngBytes(icon);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        ini->WriteBinaryStream(FView.IniSection(), IconKey(data), buffer);
-        ini->DeleteKey(FView.IniSection(), ColorKey(data));
+        ini->WriteBinaryStream(FView.IniSection(), IconSetting(FView.IniSection(), data).Key(), buffer);
+        Config::Delete(*ini, ColorSetting(FView.IniSection(), data));
     }
     data.Icon = icon;
     ShowIcon(data);
@@ -790,7 +792,7 @@ void TBibleViewTabs::SetBarColorCell(int cell) {
         FBar->SetBarColor(clNone);
         return;
     }
-    const int luma = ConfigReadInteger(QStringLiteral("dbv.tlb.backcolor.luma"), QStringLiteral("general"), 210);
+    const int luma = Config::Read(BibleViewSettings::kTabBarLuma);
     FBar->SetBarColor(Utils::SetColorLuminance(TabColor(cell), luma));
 }
 

@@ -14,6 +14,7 @@
 
 #include "bibleview/BibleViewTypes.h"
 #include "foundation/base/ovColors.h"
+#include "foundation/program/Settings.h"
 
 #include <QImage>
 #include <QList>
@@ -147,8 +148,9 @@ protected:
 
 private:
     void AddTab(std::unique_ptr<TTlbxTabData> data, const QString& caption, const QString& hint, QMenu* menu);
-    QString IconKey(const TTlbxTabData& data) const;
-    QString ColorKey(const TTlbxTabData& data) const;
+    // The settings of a volume tab's icon and colour in the view's section.
+    static Config::TString IconSetting(const QString& section, const TTlbxTabData& data);
+    static Config::TInt ColorSetting(const QString& section, const TTlbxTabData& data);
     void ShowIcon(TTlbxTabData& data);
     void ApplyColorIndex(TTlbxTabData& data, bool store);
     void RaiseFixedItems();

@@ -1,6 +1,7 @@
 #include "bibleview/ParallelSetChooser.h"
 
 #include "bibleview/BibleViewHosts.h"
+#include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
@@ -27,12 +28,8 @@
 
 namespace {
 
-const QString SetsSection = QStringLiteral("Bibles.Sets");
+using namespace BibleViewSettings;
 const QString OrderSuffix = QStringLiteral("._order_");
-const QString UseSameSetKey = QStringLiteral("dbv.parallel.use.same.set");
-const QString PopupWidthKey = QStringLiteral("parallel.select.popup.width");
-const QString PopupHeightKey = QStringLiteral("parallel.select.popup.height");
-using SettingsSections::General;
 constexpr qint64 SetEntryTag = 1234;
 
 TVolumes ParseList(const QString& text) {
@@ -93,7 +90,7 @@ TSelectBiblesList::TSelectBiblesList(TVolumes all, QWidget* parent)
                                                     "vertically"));
     FVerRow = boxRow(chkVer, QStringLiteral("Use the selected Bible module also when the modules are arranged "
                                                     "horizontally"));
-    chkHor->setChecked(ConfigReadBool(QStringLiteral("chk.hor.ver"), QStringLiteral("ParallelSelect"), false));
+    chkHor->setChecked(Config::Read(kParallelSelectBoth));
     chkVer->setChecked(chkHor->isChecked());
     // The two boxes always agree.
     connect(chkHor, &QCheckBox::clicked, chkVer, &QCheckBox::setChecked);
@@ -134,7 +131,7 @@ TSelectBiblesList::~TSelectBiblesList() {
     // A list that never showed the box (the search's) leaves the setting to
     // the one that did.
     if (TTntMemIniFileEx* ini = FArrangementShown ? GetConfigIni() : nullptr)
-        ini->WriteBool(QStringLiteral("ParallelSelect"), QStringLiteral("chk.hor.ver"), chkHor->isChecked());
+        Config::Write(*ini, kParallelSelectBoth, chkHor->isChecked());
 }
 
 void TSelectBiblesList::SetOrderEditable(bool on) { FOrderButtons->setVisible(on); }
@@ -265,8 +262,9 @@ void TParallelSetChooser::VolumesChanged() {
 
 bool TParallelSetChooser::SideBySide() const { return FView.ParHorizontalAction()->isChecked(); }
 
-QString TParallelSetChooser::LastSetKey() const {
-    return SideBySide() ? QStringLiteral("dbv.parallel.last.set.hor") : QStringLiteral("dbv.parallel.last.set.ver");
+Config::TString TParallelSetChooser::LastSet() const {
+    return kViewParallelLastSet.For(FView.IniSection(),
+                                    SideBySide() ? QStringLiteral("hor") : QStringLiteral("ver"));
 }
 
 ISelectBibles& TParallelSetChooser::Form() {
@@ -293,8 +291,8 @@ void TParallelSetChooser::Execute(const QPoint& cursor) {
         FPopup->layout()->addWidget(form.Widget());
     }
     const QSize designed = form.Widget()->size();
-    const QSize size(ConfigReadInteger(PopupWidthKey, General, designed.width()),
-                     ConfigReadInteger(PopupHeightKey, General, designed.height()));
+    const QSize size(Config::Read(kParallelSelectPopupWidth, designed.width()),
+                     Config::Read(kParallelSelectPopupHeight, designed.height()));
     FPopup->layout()->activate();
     FPopup->resize(size); // no smaller than the list allows
     FPopup->move(ParallelChooser::PopupPlace(cursor, FPopup->size(), WorkAreaNearestTo(cursor)));
@@ -307,8 +305,8 @@ void TParallelSetChooser::Closed() {
         return;
     const QString section = FView.IniSection();
     const QSize size = FPopup ? FPopup->size() : FForm->Widget()->size();
-    ini->WriteInteger(General, PopupWidthKey, size.width());
-    ini->WriteInteger(General, PopupHeightKey, size.height());
+    Config::Write(*ini, kParallelSelectPopupWidth, size.width());
+    Config::Write(*ini, kParallelSelectPopupHeight, size.height());
 
     const bool sideBySide = SideBySide();
     const bool both = FForm->UseInOtherArrangement();
@@ -319,17 +317,17 @@ void TParallelSetChooser::Closed() {
     if (sideBySide || both) {
         changed = changed || checked != FView.HorizontalSetText() || notParallel;
         FView.SetHorizontalSets(checked, order);
-        ini->WriteBool(section, UseSameSetKey, both);
+        Config::Write(*ini, kViewParallelUseSameSet.For(section), both);
     }
     if (!sideBySide || both) {
         changed = changed || checked != FView.VerticalSetText() || notParallel;
         FView.SetVerticalSets(checked, order);
-        ini->WriteBool(section, UseSameSetKey, both);
+        Config::Write(*ini, kViewParallelUseSameSet.For(section), both);
     }
     if (!changed)
         return;
     FView.ShowParallel(FView.VsRef(), FForm->GetCheckedVolumes(), {});
-    ini->DeleteKey(section, LastSetKey());
+    Config::Delete(*ini, LastSet());
 }
 
 void TParallelSetChooser::FillSetMenu(QMenu* menu) {
@@ -342,7 +340,7 @@ void TParallelSetChooser::FillSetMenu(QMenu* menu) {
     if (!ini)
         return;
     TTntStringList keys;
-    ini->ReadSection(SetsSection, keys);
+    ini->ReadSection(kBibleSetsSection, keys);
     keys.Sort();
     if (keys.Count() == 0)
         return;
@@ -356,7 +354,7 @@ void TParallelSetChooser::FillSetMenu(QMenu* menu) {
         widget->setFixedHeight(QFontMetrics(FView.Frame()->font()).height() + 6);
     }
     menu->addAction(label);
-    const QString current = ini->ReadString(FView.IniSection(), LastSetKey(), {});
+    const QString current = Config::Read(*ini, LastSet());
     for (int i = 0; i < keys.Count(); ++i) {
         const QString name = keys[i];
         if (!ISelectBibles::IsSetName(name))
@@ -374,14 +372,14 @@ void TParallelSetChooser::ChooseSet(const QString& name) {
     TVolumeManager* manager = VolumeManager();
     if (!ini || !manager)
         return;
-    ini->WriteString(FView.IniSection(), LastSetKey(), name);
-    const QString set = ini->ReadString(SetsSection, name, {});
-    const QString order = ini->ReadString(SetsSection, name + OrderSuffix, {});
+    Config::Write(*ini, LastSet(), name);
+    const QString set = Config::Read(*ini, kBibleSet.For(name));
+    const QString order = Config::Read(*ini, kBibleSetOrder.For(name));
     if (set.isEmpty())
         return;
     TVolumes volumes;
     manager->MergeVolumeLists(set, order, volumes);
-    const bool same = ini->ReadBool(FView.IniSection(), UseSameSetKey, true);
+    const bool same = Config::Read(*ini, kViewParallelUseSameSet.For(FView.IniSection()));
     const bool sideBySide = SideBySide();
     if (same || sideBySide)
         FView.SetHorizontalSets(set, order);

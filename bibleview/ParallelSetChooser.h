@@ -11,6 +11,7 @@
 // layer installs (SetSelectBiblesFactory); without one it is
 // TSelectBiblesList, a plain checked list with buttons to reorder it.
 
+#include "foundation/program/Settings.h"
 #include "store/TVolumes.h"
 
 #include <QRect>
@@ -138,7 +139,8 @@ public:
 
 private:
     bool SideBySide() const;
-    QString LastSetKey() const;
+    // The named set last chosen for the current arrangement.
+    Config::TString LastSet() const;
 
     IParallelSetHost& FView;
     std::unique_ptr<ISelectBibles> FForm;

@@ -1,5 +1,6 @@
 #include "bibleview/VerseListCore.h"
 
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/TDraggedVerses.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
@@ -11,7 +12,6 @@
 #include "store/TVolumeManager.h"
 
 #include <QGuiApplication>
-
 #include <algorithm>
 
 namespace {
@@ -96,7 +96,8 @@ void TVerseListCore::InsertTitle(const QString& title, int id) {
 void TVerseListCore::SetVolumes(const TVolumes& volumes, const TVolumePtr& volume) {
     FViewVolumes = volumes;
     FListVolume = volume;
-    const QString name = ConfigReadString(QStringLiteral("dbv.vl.last.vol"), FSection, volume ? volume->Name() : QString());
+    const QString name = Config::Read(BibleViewSettings::kViewListLastVolume.For(BibleViewSettings::ViewSectionOrGeneral(FSection)),
+                                      volume ? volume->Name() : QString());
     if (TVolumeManager* manager = VolumeManager())
         if (TVolumePtr named = manager->FindByName(name))
             FListVolume = named;
@@ -683,7 +684,7 @@ bool TVerseListCore::Wheel(int delta, Qt::KeyboardModifiers modifiers) {
         SetSaveEnabled(true);
         return true;
     }
-    if (!ConfigReadBool(QStringLiteral("dbv.mwheel.moves.verse"), FSection, false))
+    if (!Config::Read(BibleViewSettings::kViewWheelMovesVerse.For(BibleViewSettings::ViewSectionOrGeneral(FSection))))
         return false;
     if (delta < 0 && c < last)
         Select(c + 1, true);

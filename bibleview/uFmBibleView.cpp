@@ -2,6 +2,7 @@
 
 #include "bibleview/BibleViewHover.h"
 #include "bibleview/BibleViewPainting.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/ParallelSetChooser.h"
 #include "bibleview/TBibleSearchBox.h"
@@ -53,7 +54,6 @@
 namespace {
 
 const QString DefBackColorKey = QStringLiteral("dbv.def.back.color");
-const QString VerseInViewKey = QStringLiteral("dbv.verse.in.view");
 // The reader's margin above the text, below the flash header when it shows.
 constexpr int TextTopMargin = 5;
 
@@ -404,20 +404,22 @@ void TfmBibleView::ShowCompared(const TVsRefArray& refs, const TVolumes& volumes
         RvAddHtmlUtf8(*reader, GetMessageTextUtf8("rc_html_parallel_no_bible"));
     } else {
         const bool horizontal = actParHorizontal->isChecked();
-        const QString suffix = horizontal ? QStringLiteral(".hor") : QStringLiteral(".ver");
+        const QString arrangement = horizontal ? QStringLiteral("hor") : QStringLiteral("ver");
         const QString setText = TVolumeManager::VolumesToText(volumes);
         if (ini) {
-            const QString lastKey = QStringLiteral("dbv.parallel.last.set") + suffix;
-            const QString last = ini->ReadString(FIniSection, lastKey, {});
+            const Config::TString lastSet =
+                BibleViewSettings::kViewParallelLastSet.For(FIniSection, arrangement);
+            const QString last = Config::Read(*ini, lastSet);
             if (!last.isEmpty()) {
                 TVolumes named;
                 if (TVolumeManager* manager = VolumeManager())
-                    manager->ParseVolumeList(ini->ReadString(QStringLiteral("Bibles.Sets"), last, {}), u',', named);
+                    manager->ParseVolumeList(Config::Read(*ini, BibleViewSettings::kBibleSet.For(last)), u',',
+                                             named);
                 if (!BibleViewRules::SameVolumeSet(named, volumes))
-                    ini->DeleteKey(FIniSection, lastKey);
+                    Config::Delete(*ini, lastSet);
             }
             if (!setName.isEmpty())
-                ini->WriteString(FIniSection, lastKey, setName);
+                Config::Write(*ini, lastSet, setName);
         }
         (horizontal ? FHorSetText : FVerSetText) = setText;
         try {
@@ -626,12 +628,12 @@ void TfmBibleView::EnsureVerseList(bool stayInMode) {
 }
 
 void TfmBibleView::AddVersesToList(const std::vector<std::uint32_t>& list, const TVolumes& volumes) {
-    EnsureVerseList(!ConfigReadBool(QStringLiteral("jump.to.verse.list.on.add"), QStringLiteral("general"), true));
+    EnsureVerseList(!Config::Read(BibleViewSettings::kJumpToVerseListOnAdd));
     FVerseList->AddVerseIndexes(list, volumes);
 }
 
 void TfmBibleView::AddRangeToList(const TBCVR& range, const TVolumePtr& volume) {
-    EnsureVerseList(!ConfigReadBool(QStringLiteral("jump.to.verse.list.on.add"), QStringLiteral("general"), true));
+    EnsureVerseList(!Config::Read(BibleViewSettings::kJumpToVerseListOnAdd));
     FVerseList->AddEntry(range, volume, true);
 }
 
@@ -648,7 +650,7 @@ bool TfmBibleView::event(QEvent* event) {
     if (event->type() == ShowInVolumeEvent) {
         // A Bible chosen in the search box.
         ShowSingle(FVsRef, static_cast<TShowInVolumeEvent*>(event)->Volume, false);
-        if (!ConfigReadBool(QStringLiteral("keep.focus.on.inputbox"), QStringLiteral("general"), false))
+        if (!Config::Read(BibleViewSettings::kKeepFocusOnInputBox))
             reader->setFocus();
         return true;
     }
@@ -751,7 +753,7 @@ void TfmBibleView::ScrollToVerse(int verse, bool scroll, int mode) {
     if (verse <= 0)
         return;
     if (mode == -1)
-        mode = ConfigReadInteger(VerseInViewKey, FIniSection, BibleViewRules::vivCentre);
+        mode = Config::Read(BibleViewSettings::kViewVerseInView.For(BibleViewSettings::ViewSectionOrGeneral(FIniSection)));
     if (scroll && mode > 0 && verse > 1) {
         const auto checkpointY = [this](int number) {
             return reader->GetCheckpointY(QString::fromStdString(DocumentMarkers::VerseCheckpointName(number)));
@@ -847,8 +849,8 @@ bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
         const int delta = wheel->angleDelta().y();
         if (delta == 0)
             return false;
-        if ((wheel->modifiers() & Qt::ControlModifier)
-            || ConfigReadBool(QStringLiteral("dbv.mwheel.moves.verse"), FIniSection, false)) {
+        if ((wheel->modifiers() & Qt::ControlModifier) ||
+            Config::Read(BibleViewSettings::kViewWheelMovesVerse.For(BibleViewSettings::ViewSectionOrGeneral(FIniSection)))) {
             ReaderWheel(delta, wheel->modifiers());
             return true;
         }

@@ -3,6 +3,7 @@
 // as data (bibleview/BibleViewContextMenu.h) and turned into a QMenu here.
 
 #include "bibleview/BibleViewHover.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/TDraggedVerses.h"
 #include "bibleview/TdataModPopupVerses.h"
@@ -357,10 +358,8 @@ TVolumePtr TfmBibleView::ListVolume() const {
 }
 
 void TfmBibleView::CopyRange(const TVolumePtr& volume, const TBCVR& range, bool headerDefault) {
-    const bool omitHeader =
-        !ConfigReadBool(QStringLiteral("dbv.add.header.when.copying.single.verse"), General, headerDefault);
-    const bool omitFooter =
-        !ConfigReadBool(QStringLiteral("dbv.add.footer.when.copying.single.verse"), General, false);
+    const bool omitHeader = !Config::Read(BibleViewSettings::kAddHeaderWhenCopyingSingleVerse, headerDefault);
+    const bool omitFooter = !Config::Read(BibleViewSettings::kAddFooterWhenCopyingSingleVerse);
     CopyVerses::CopyVerseRange(TVolumeManager::MakeVolumes(volume), range, omitHeader, omitFooter);
 }
 
@@ -398,7 +397,7 @@ void TfmBibleView::VerseCommandClick(int tag, const TVolumePtr& volume) {
         break;
     case cmdAddToList: {
         const TVolumePtr target = ListVolume();
-        EnsureVerseList(!ConfigReadBool(QStringLiteral("jump.to.verse.list.on.add"), General, true));
+        EnsureVerseList(!Config::Read(BibleViewSettings::kJumpToVerseListOnAdd));
         const TBCVR selected = GetSelectedRange();
         if (selected.First != 0)
             FVerseList->AddEntry(selected, target, true);

@@ -2,21 +2,20 @@
 // the view carries out what they ask for.
 
 #include "bibleview/BibleViewKeys.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/uFmBibleView.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "markup/links/DocumentMarkers.h"
-#include "markup/rtf/uFilters.h"
 #include "markup/render/VerseCopy.h"
+#include "markup/rtf/uFilters.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
-
 #include <algorithm>
 
 using namespace BibleViewKeys;
@@ -231,7 +230,7 @@ void TfmBibleView::AddCurrentVerseToList() {
     const TVolumePtr volume = FCurrentVolume;
     const int verse = VerseAbsolute();
     const TBCVR selected = GetSelectedRange();
-    EnsureVerseList(!ConfigReadBool(QStringLiteral("jump.to.verse.list.on.add"), QStringLiteral("general"), true));
+    EnsureVerseList(!Config::Read(BibleViewSettings::kJumpToVerseListOnAdd));
     FVerseList->AddEntry(selected.First != 0 ? selected : VerseIndexToBCVR(verse), volume, true);
 }
 

@@ -5,10 +5,10 @@
 
 #include "bibleview/BibleOptionsDialog.h"
 #include "bibleview/BibleViewOptions.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/uFmBibleView.h"
 #include "bibleview/uFmVerseList.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
@@ -16,12 +16,11 @@
 #include "store/TVolumeManager.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QActionGroup>
+#include <QCursor>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
-
 #include <cstring>
 
 using namespace BibleViewOptions;
@@ -139,7 +138,7 @@ void TfmBibleView::UpdateOptionActions() {
         actInlineCmtsBeside->setChecked(true);
         break;
     }
-    actDcts->setChecked(ini->ReadBool(FIniSection, QStringLiteral("dbv.lookup"), false));
+    actDcts->setChecked(Config::Read(*ini, BibleViewSettings::kViewLookup.For(FIniSection)));
     const bool vertical = ini->ReadBool(FIniSection, QStringLiteral("dbv.par.vertical"), false);
     (vertical ? actParVertical : actParHorizontal)->setChecked(true);
     cmdShowUserFormatting->setChecked(GetShowUserFormatting());
@@ -183,7 +182,7 @@ void TfmBibleView::actDctsExecute() {
     if (!ini)
         return;
     const bool on = actDcts->isChecked();
-    ini->WriteBool(FIniSection, QStringLiteral("dbv.lookup"), on);
+    Config::Write(*ini, BibleViewSettings::kViewLookup.For(FIniSection), on);
     if (!on)
         return;
     if (!HasUsableLookupEntry(*ini, FIniSection, FCurrentVolume ? FCurrentVolume->Name() : QString()) && AskUser

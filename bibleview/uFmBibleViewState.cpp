@@ -3,6 +3,7 @@
 // it is linked to by their ids.
 
 #include "bibleview/BibleViewPainting.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
@@ -19,44 +20,14 @@
 #include <QDir>
 #include <QStringList>
 #include <QToolBar>
-
 #include <algorithm>
+
+using namespace BibleViewSettings;
 
 namespace {
 
-const QString KeyAlwaysFloating = QStringLiteral("dbv.always.floating");
-const QString KeyViewType = QStringLiteral("dbv.view.type");
-const QString KeyCurrentVolume = QStringLiteral("dbv.current.volume");
-const QString KeyCurrentVerse = QStringLiteral("dbv.current.verse");
-const QString KeyHighlightNotes = QStringLiteral("dbv.hl.vs.notes");
-const QString KeyParVisHor = QStringLiteral("dbv.par.vols.vis.hor");
-const QString KeyParOrderHor = QStringLiteral("dbv.par.vols.order.hor");
-const QString KeyParVisVer = QStringLiteral("dbv.par.vols.vis.ver");
-const QString KeyParOrderVer = QStringLiteral("dbv.par.vols.order.ver");
-const QString KeyBarColor = QStringLiteral("dbv.bibles.tlb.backcolor");
-const QString KeyListId = QStringLiteral("dbv.vlid");
-const QString KeyListGrabMode = QStringLiteral("dbv.vl.grab.mode");
-const QString KeyTabMultiline = QStringLiteral("dbv.tab.multiline");
-const QString KeyTabMoveItems = QStringLiteral("dbv.tab.moveitems");
-const QString KeyTabVerticalPopup = QStringLiteral("dbv.tab.vertical.popup");
-const QString KeyTabParallelSticky = QStringLiteral("dbv.tab.parallel.sticky");
-const QString KeyTabListSticky = QStringLiteral("dbv.tab.list.sticky");
-const QString KeyTabIcons = QStringLiteral("dbv.tab.icons");
-const QString KeyToolbar = QStringLiteral("dbv.tlb");
+// A display option of the renderers as well (markup/links).
 const QString KeyParVertical = QStringLiteral("dbv.par.vertical");
-const QString KeyUniqueId = QStringLiteral("dbv.unique.view.id");
-const QString KeyGrabMode = QStringLiteral("dbv.grab.mode");
-const QString KeyVerseTarget = QStringLiteral("dbv.verse.target");
-const QString KeyLinkedIds = QStringLiteral("dbv.linked.views.ids");
-const QString KeyLinkingOn = QStringLiteral("dbv.linked.views.active");
-const QString KeyPpi = QStringLiteral("dbv.ppi");
-const QString KeyColWidths = QStringLiteral("dbv.col.widths");
-const QString KeyColWidthsHor = QStringLiteral("dbv.col.widths.parallel.hor");
-const QString KeyColWidthsVer = QStringLiteral("dbv.col.widths.parallel.ver");
-const QString KeyBackgroundImage = QStringLiteral("dbv.background.image");
-const QString KeyBackgroundStyle = QStringLiteral("dbv.background.style");
-
-constexpr int DefaultPpi = 96;
 
 // A picture below the program folder is kept relative to it, so that a
 // portable installation can move.
@@ -76,54 +47,56 @@ void TfmBibleView::LoadState(TTntCustomIniFile& ini, const QString& section) {
     FIniSection = section;
     FRefreshLocked = true;
 
-    if (ini.ReadBool(section, KeyAlwaysFloating, false))
+    if (Config::Read(ini, kViewAlwaysFloating.For(section)))
         if (TDockablePanel* panel = DockablePanelOf(this); panel && panel->Floating())
             panel->SetDockableTo(TDockableTo());
 
-    FHighlightVersesWithNotes = ini.ReadBool(section, KeyHighlightNotes, true);
-    actGrabMode->setChecked(ini.ReadBool(section, KeyGrabMode, false));
+    FHighlightVersesWithNotes = Config::Read(ini, kViewHighlightVersesWithNotes.For(section));
+    actGrabMode->setChecked(Config::Read(ini, kViewGrabMode.For(section)));
     actGrabModeExecute();
-    actVerseTarget->setChecked(ini.ReadBool(section, KeyVerseTarget, false));
+    actVerseTarget->setChecked(Config::Read(ini, kViewVerseTarget.For(section)));
     const bool vertical = ini.ReadBool(section, KeyParVertical, false);
     (vertical ? actParVertical : actParHorizontal)->setChecked(true);
 
-    SetHorizontalSets(ini.ReadString(section, KeyParVisHor, QString()), ini.ReadString(section, KeyParOrderHor, QString()));
-    SetVerticalSets(ini.ReadString(section, KeyParVisVer, QString()), ini.ReadString(section, KeyParOrderVer, QString()));
+    SetHorizontalSets(Config::Read(ini, kViewParallelVisibleHor.For(section)),
+                      Config::Read(ini, kViewParallelOrderHor.For(section)));
+    SetVerticalSets(Config::Read(ini, kViewParallelVisibleVer.For(section)),
+                    Config::Read(ini, kViewParallelOrderVer.For(section)));
     TVolumeManager* manager = VolumeManager();
     FParallelVolumes.clear();
     if (manager)
         manager->ParseVolumeList(actParHorizontal->isChecked() ? FHorSetText : FVerSetText, u',', FParallelVolumes);
 
-    if (const TColor barColor = TColor(ini.ReadInteger(section, KeyBarColor, int(clNone))); barColor != clNone)
+    if (const TColor barColor = TColor(Config::Read(ini, kViewTabBarColor.For(section))); barColor != clNone)
         tlbxBibles->SetBarColor(barColor);
 
-    SetToolbarShown(ini.ReadBool(section, KeyToolbar, true));
-    tlbxBibles->SetWrapping(ini.ReadBool(section, KeyTabMultiline, true));
-    tlbxBibles->SetChevronMoveItems(ini.ReadBool(section, KeyTabMoveItems, true));
-    tlbxBibles->SetVerticalPopup(ini.ReadBool(section, KeyTabVerticalPopup, true));
-    tlbxBibles->SetShowIcons(ini.ReadBool(section, KeyTabIcons, true));
+    SetToolbarShown(Config::Read(ini, kViewToolbar.For(section)));
+    tlbxBibles->SetWrapping(Config::Read(ini, kViewTabMultiline.For(section)));
+    tlbxBibles->SetChevronMoveItems(Config::Read(ini, kViewTabMoveItems.For(section)));
+    tlbxBibles->SetVerticalPopup(Config::Read(ini, kViewTabVerticalPopup.For(section)));
+    tlbxBibles->SetShowIcons(Config::Read(ini, kViewTabIcons.For(section)));
     FRefreshLocked = false;
 
     // A damaged zoom would make the text unreadable or the view enormous.
-    const int ppi = ini.ReadInteger(section, KeyPpi, DefaultPpi);
-    reader->SetPixelsPerInch(ppi >= 10 && ppi <= 1000 ? ppi : DefaultPpi);
-    ColWidthsSingle = ini.ReadString(section, KeyColWidths, QString()).toStdString();
-    ColWidthsParallelHor = ini.ReadString(section, KeyColWidthsHor, QString()).toStdString();
-    ColWidthsParallelVer = ini.ReadString(section, KeyColWidthsVer, QString()).toStdString();
-    FUniqueViewId = ini.ReadString(section, KeyUniqueId, QString());
+    const int ppi = Config::Read(ini, kViewPpi.For(section));
+    reader->SetPixelsPerInch(ppi >= 10 && ppi <= 1000 ? ppi : kViewPpi.Default());
+    ColWidthsSingle = Config::Read(ini, kViewColWidths.For(section)).toStdString();
+    ColWidthsParallelHor = Config::Read(ini, kViewColWidthsHor.For(section)).toStdString();
+    ColWidthsParallelVer = Config::Read(ini, kViewColWidthsVer.For(section)).toStdString();
+    FUniqueViewId = Config::Read(ini, kViewUniqueId.For(section));
     if (FUniqueViewId.isEmpty())
         FUniqueViewId = QString::number(GetTickCount());
-    actSync->setChecked(ini.ReadBool(section, KeyLinkingOn, false));
+    actSync->setChecked(Config::Read(ini, kViewLinkingOn.For(section)));
 
     // Held in 16 bits by the original settings; anything outside the Bible
     // is taken as its first verse.
-    int verse = ini.ReadInteger(section, KeyCurrentVerse, 1);
+    int verse = Config::Read(ini, kViewCurrentVerse.For(section));
     if (verse < 1 || verse > BibleVerseCount)
         verse = 1;
     const TVsRefArray refs = VerseIndexToVsRefArray(verse);
     if (manager && manager->Count() > 0)
         FCurrentVolume = manager->Volumes().front();
-    switch (ini.ReadInteger(section, KeyViewType, int(TViewType::vtSingle))) {
+    switch (Config::Read(ini, kViewType.For(section))) {
     case int(TViewType::vtParallel):
         ShowCompared(refs, FParallelVolumes, {}, false);
         break;
@@ -133,10 +106,10 @@ void TfmBibleView::LoadState(TTntCustomIniFile& ini, const QString& section) {
         FChapterIndex = GlobalUtils::ChapterIndexOfVerseIndex(verse);
         FBook = GlobalUtils::BookOfVerseIndex(verse);
         EnsureVerseList(false);
-        FVerseList->LoadList(ini.ReadInteger(section, KeyListId, -1));
+        FVerseList->LoadList(Config::Read(ini, kViewListId.For(section)));
         break;
     default: {
-        const QString name = ini.ReadString(section, KeyCurrentVolume, QString());
+        const QString name = Config::Read(ini, kViewCurrentVolume.For(section));
         const TVolumePtr volume = manager && !name.isEmpty() ? manager->FindByName(name) : nullptr;
         ShowSingle(refs, volume ? volume : FDefaultVolume, false);
         break;
@@ -147,8 +120,8 @@ void TfmBibleView::LoadState(TTntCustomIniFile& ini, const QString& section) {
     // background of these settings when they are another object.
     ApplyColors();
     if (&ini != GetConfigIni())
-        FPainter->ApplyBackground(ini.ReadInteger(section, KeyBackgroundStyle, 0),
-                                  ini.ReadString(section, KeyBackgroundImage, QString()));
+        FPainter->ApplyBackground(Config::Read(ini, kViewBackgroundStyle.For(section)),
+                                  Config::Read(ini, kViewBackgroundImage.For(section)));
 
     // The tabs' colours and icons live in the program's settings.
     if (TTntMemIniFileEx* config = GetConfigIni())
@@ -162,43 +135,43 @@ void TfmBibleView::SaveState(TTntCustomIniFile& ini, const QString& section) {
     if (target.isEmpty())
         return;
     if (TDockablePanel* panel = DockablePanelOf(this))
-        ini.WriteBool(target, KeyAlwaysFloating, panel->DockableTo() == TDockableTo());
-    ini.WriteInteger(target, KeyViewType, int(FViewType));
-    ini.WriteString(target, KeyCurrentVolume, FCurrentVolume ? FCurrentVolume->Name() : QString());
-    ini.WriteInteger(target, KeyCurrentVerse, VerseAbsolute());
-    ini.WriteBool(target, KeyHighlightNotes, FHighlightVersesWithNotes);
-    ini.WriteString(target, KeyParVisHor, FHorSetText);
-    ini.WriteString(target, KeyParOrderHor, FHorOrderText);
-    ini.WriteString(target, KeyParVisVer, FVerSetText);
-    ini.WriteString(target, KeyParOrderVer, FVerOrderText);
-    ini.WriteInteger(target, KeyBarColor, int(tlbxBibles->BarColor()));
+        Config::Write(ini, kViewAlwaysFloating.For(target), panel->DockableTo() == TDockableTo());
+    Config::Write(ini, kViewType.For(target), int(FViewType));
+    Config::Write(ini, kViewCurrentVolume.For(target), FCurrentVolume ? FCurrentVolume->Name() : QString());
+    Config::Write(ini, kViewCurrentVerse.For(target), VerseAbsolute());
+    Config::Write(ini, kViewHighlightVersesWithNotes.For(target), FHighlightVersesWithNotes);
+    Config::Write(ini, kViewParallelVisibleHor.For(target), FHorSetText);
+    Config::Write(ini, kViewParallelOrderHor.For(target), FHorOrderText);
+    Config::Write(ini, kViewParallelVisibleVer.For(target), FVerSetText);
+    Config::Write(ini, kViewParallelOrderVer.For(target), FVerOrderText);
+    Config::Write(ini, kViewTabBarColor.For(target), int(tlbxBibles->BarColor()));
     if (FVerseList) {
-        ini.WriteInteger(target, KeyListId, FVerseList->GetListId());
-        ini.WriteBool(target, KeyListGrabMode, FVerseList->GrabMode());
+        Config::Write(ini, kViewListId.For(target), FVerseList->GetListId());
+        Config::Write(ini, kViewListGrabMode.For(target), FVerseList->GrabMode());
     }
-    ini.WriteBool(target, KeyTabMultiline, tlbxBibles->Wrapping());
-    ini.WriteBool(target, KeyTabMoveItems, tlbxBibles->ChevronMoveItems());
-    ini.WriteBool(target, KeyTabVerticalPopup, tlbxBibles->VerticalPopup());
-    ini.WriteBool(target, KeyTabParallelSticky, FTabs->Sticky(BibleViewTabs::tkCompare));
-    ini.WriteBool(target, KeyTabListSticky, FTabs->Sticky(BibleViewTabs::tkList));
-    ini.WriteBool(target, KeyTabIcons, tlbxBibles->ShowIcons());
-    ini.WriteBool(target, KeyToolbar, FToolbarShown);
+    Config::Write(ini, kViewTabMultiline.For(target), tlbxBibles->Wrapping());
+    Config::Write(ini, kViewTabMoveItems.For(target), tlbxBibles->ChevronMoveItems());
+    Config::Write(ini, kViewTabVerticalPopup.For(target), tlbxBibles->VerticalPopup());
+    Config::Write(ini, kViewTabParallelSticky.For(target), FTabs->Sticky(BibleViewTabs::tkCompare));
+    Config::Write(ini, kViewTabListSticky.For(target), FTabs->Sticky(BibleViewTabs::tkList));
+    Config::Write(ini, kViewTabIcons.For(target), tlbxBibles->ShowIcons());
+    Config::Write(ini, kViewToolbar.For(target), FToolbarShown);
     ini.WriteBool(target, KeyParVertical, actParVertical->isChecked());
-    ini.WriteString(target, KeyUniqueId, FUniqueViewId);
-    ini.WriteBool(target, KeyGrabMode, actGrabMode->isChecked());
-    ini.WriteBool(target, KeyVerseTarget, actVerseTarget->isChecked());
+    Config::Write(ini, kViewUniqueId.For(target), FUniqueViewId);
+    Config::Write(ini, kViewGrabMode.For(target), actGrabMode->isChecked());
+    Config::Write(ini, kViewVerseTarget.For(target), actVerseTarget->isChecked());
     QStringList ids;
     for (const IBibleView* linked : LinkedViews())
         ids << linked->Id();
-    ini.WriteString(target, KeyLinkedIds, ids.join(u','));
-    ini.WriteBool(target, KeyLinkingOn, actSync->isChecked());
+    Config::Write(ini, kViewLinkedIds.For(target), ids.join(u','));
+    Config::Write(ini, kViewLinkingOn.For(target), actSync->isChecked());
     const int ppi = reader->PixelsPerInch();
-    ini.WriteInteger(target, KeyPpi, ppi > 0 ? ppi : DefaultPpi);
-    ini.WriteString(target, KeyColWidths, QString::fromStdString(ColWidthsSingle));
-    ini.WriteString(target, KeyColWidthsHor, QString::fromStdString(ColWidthsParallelHor));
-    ini.WriteString(target, KeyColWidthsVer, QString::fromStdString(ColWidthsParallelVer));
-    ini.WriteString(target, KeyBackgroundImage, StoredBackgroundPath(FPainter->BackgroundImage()));
-    ini.WriteInteger(target, KeyBackgroundStyle, int(reader->BackgroundStyle()));
+    Config::Write(ini, kViewPpi.For(target), ppi > 0 ? ppi : kViewPpi.Default());
+    Config::Write(ini, kViewColWidths.For(target), QString::fromStdString(ColWidthsSingle));
+    Config::Write(ini, kViewColWidthsHor.For(target), QString::fromStdString(ColWidthsParallelHor));
+    Config::Write(ini, kViewColWidthsVer.For(target), QString::fromStdString(ColWidthsParallelVer));
+    Config::Write(ini, kViewBackgroundImage.For(target), StoredBackgroundPath(FPainter->BackgroundImage()));
+    Config::Write(ini, kViewBackgroundStyle.For(target), int(reader->BackgroundStyle()));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewRules.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/PrintPreviewService.h"
 #include "bibleview/TBibleTabBar.h"
@@ -102,7 +103,7 @@ void TfmBibleView::CreateTools() {
         const TPrintOptions offered = BiblePrintOptions();
         const TPrintOptions chosen = ShowPrintPreview(printed, offered, this);
         if (TTntMemIniFileEx* ini = GetConfigIni(); ini && !offered.SectionsCaption.isEmpty())
-            ini->WriteBool(QStringLiteral("print"), QStringLiteral("bible.header.footer"), chosen.PrintSections);
+            Config::Write(*ini, BibleViewSettings::kPrintBibleHeaderFooter, chosen.PrintSections);
     };
     StartPanning = [](QWidget* target, QWidget* control) { return StartMousePanning(target, control); };
     // A copy across verses is of their wording, its first verse named.
@@ -281,7 +282,7 @@ TPrintOptions TfmBibleView::BiblePrintOptions() const {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (ini && ini->ReadBool(FIniSection, QStringLiteral("dbv.show.header.footer"), true)) {
         options.SectionsCaption = QStringLiteral("Bible &header/footer");
-        options.PrintSections = ini->ReadBool(QStringLiteral("print"), QStringLiteral("bible.header.footer"), true);
+        options.PrintSections = Config::Read(*ini, BibleViewSettings::kPrintBibleHeaderFooter);
     }
     return options;
 }

@@ -2,6 +2,7 @@
 
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewRules.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/PrintPreviewService.h"
 #include "bibleview/TAddVersePopup.h"
@@ -282,15 +283,15 @@ void TfmVerseList::ApplyViewSettings(const QString& section) {
         TColor(ConfigReadInteger(QStringLiteral("dbv.chapter.headings.color"), section, 0x464646));
     FStyle->TextStyle(vlsSimpleText).Color =
         TColor(ConfigReadInteger(QStringLiteral("dbv.def.font.color"), section, int(clWindowText)));
-    if (ConfigReadBool(QStringLiteral("dbv.vl.grab.mode"), section, false)) {
+    if (Config::Read(BibleViewSettings::kViewListGrabMode.For(BibleViewSettings::ViewSectionOrGeneral(section)))) {
         cmdGrabMode->setChecked(true);
         SetGrabMode(true);
     }
 
-    const int style = ConfigReadInteger(QStringLiteral("dbv.background.style"), section, 0);
+    const int style = Config::Read(BibleViewSettings::kViewBackgroundStyle.For(BibleViewSettings::ViewSectionOrGeneral(section)));
     reader->SetBackgroundStyle(style >= 0 && style <= int(TBackgroundStyle::bsCentered) ? TBackgroundStyle(style)
                                                                                        : TBackgroundStyle::bsNoBitmap);
-    QString path = ConfigReadString(QStringLiteral("dbv.background.image"), section, QString()).trimmed();
+    QString path = Config::Read(BibleViewSettings::kViewBackgroundImage.For(BibleViewSettings::ViewSectionOrGeneral(section))).trimmed();
     if (!path.isEmpty()) {
         if (QDir::isRelativePath(path) && !path.contains(u':'))
             path = QDir(GetProgramFolder()).absoluteFilePath(path);
@@ -429,7 +430,7 @@ void TfmVerseList::UpdateWheelStep() {
 void TfmVerseList::SelectEntry(int index, bool scroll) {
     if (index < 0)
         return;
-    const int mode = ConfigReadInteger(QStringLiteral("dbv.verse.in.view"), FCore.Section(), 1);
+    const int mode = Config::Read(BibleViewSettings::kViewVerseInView.For(BibleViewSettings::ViewSectionOrGeneral(FCore.Section())));
     if (scroll && mode > 0) {
         TRVDocument* part = nullptr;
         int itemNo = 0;
@@ -512,8 +513,7 @@ std::string TfmVerseList::ColumnWidthsText() {
 }
 
 TColor TfmVerseList::CurrentMarkColor() const {
-    const TColor fixed = TColor(ConfigReadInteger(QStringLiteral("dbv.active.verse.color"), FCore.Section(),
-                                                  int(BibleViewPainting::DerivedColorMarker)));
+    const TColor fixed = TColor(Config::Read(BibleViewSettings::kViewActiveVerseColor.For(BibleViewSettings::ViewSectionOrGeneral(FCore.Section()))));
     return BibleViewPainting::CurrentVerseColor(fixed, reader->Color(), BibleViewPainting::DefaultLightOffset,
                                                 BibleViewPainting::DefaultDarkOffset);
 }

@@ -15,18 +15,19 @@
 #include "foundation/text/TextUtils.h"
 #include "markup/render/VerseCopy.h"
 #include "shell/ActionList.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
-#include "shell/views/MaximizedView.h"
-#include "shell/nav/ReaderNav.h"
 #include "shell/nav/BibleTreePane.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/nav/ViewEvents.h"
+#include "shell/rules/StatusHints.h"
+#include "shell/uMainReaderFormPrefs_p.h"
+#include "shell/views/MaximizedView.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/window/Welcome.h"
 #include "shell/window/WindowSkins.h"
-#include "shell/rules/StatusHints.h"
-#include "shell/uMainReaderFormPrefs_p.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -46,6 +47,8 @@
 #include <QWidgetAction>
 #include <algorithm>
 
+using namespace ShellSettings;
+
 namespace {
 
 using SettingsSections::General;
@@ -63,7 +66,7 @@ protected:
         if (event->type() != QEvent::ToolTip)
             return false;
         const bool newTitles = FForm.cmdNewTitles && watched == static_cast<QObject*>(FForm.cmdNewTitles);
-        return !StatusHints::ShowHint(FForm.Settings().ReadBool(General, QStringLiteral("show.hints"), true), newTitles);
+        return !StatusHints::ShowHint(Config::Read(FForm.Settings(), kShowHints), newTitles);
     }
 
 private:

@@ -36,6 +36,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "platform/richview/ovRvActionFormatPainter.h"
 #include "shell/ActionList.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
@@ -43,6 +44,7 @@
 #include "shell/nav/BibleTreePane.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/nav/TopicRouting.h"
+#include "shell/rules/FormattingRules.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/DockSites.h"
 #include "shell/views/ViewHost.h"
@@ -70,6 +72,8 @@
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 #include <functional>
+
+using namespace ShellSettings;
 
 namespace {
 
@@ -188,7 +192,7 @@ void TMainReaderForm::Build() {
         DebugLog(QStringLiteral("Create DP for Bible tree"));
 
         FViews->SetRestoring(true);
-        FActions->Action("actShowHideDockCaptions")->setChecked(FSettings.ReadBool(General, QStringLiteral("dbv.dock.captions"), true));
+        FActions->Action("actShowHideDockCaptions")->setChecked(Config::Read(FSettings, kDockCaptions));
         FViews->SetRestoring(false);
 
         FViews->RestoreViews();
@@ -201,12 +205,12 @@ void TMainReaderForm::Build() {
         if (OnRefreshBookmarks)
             OnRefreshBookmarks();
 
-        if (!FSettings.ReadBool(QStringLiteral("clipview"), QStringLiteral("trayicon"), false))
+        if (!Config::Read(FSettings, kClipTrayIcon))
             trayIcon->hide();
         else if (QSystemTrayIcon::isSystemTrayAvailable())
             trayIcon->show();
         // The desktop switches keyboard layouts itself; the program cannot.
-        if (FSettings.ReadBool(General, QStringLiteral("grkeyb"), false))
+        if (Config::Read(FSettings, kGreekKeyboard))
             DebugLog(QStringLiteral("Greek keyboard layout left to the desktop"));
 
         ReadFormattingColors();
@@ -231,8 +235,7 @@ void TMainReaderForm::Build() {
 
         qApp->installEventFilter(this);
 
-        Appearance().SelectSkin(FSettings.ReadString(General, QStringLiteral("skin"), QStringLiteral("Office 2010 Blue")),
-                                FSettings.ReadString(General, QStringLiteral("skin.path"), QString()));
+        Appearance().SelectSkin(Config::Read(FSettings, kSkin), Config::Read(FSettings, kSkinPath));
         DebugLog(QStringLiteral("Activated custom window border"));
 
         ReadFontBoxSettings();
@@ -316,32 +319,31 @@ void TMainReaderForm::ReadFormattingColors() {
     // The formatting handlers leave colours alone that the program sets.
     QAction* toggle = FActions->Action("actFmtToggle");
     toggle->setData(1);
-    const auto apply = [this](TCustomColorSet* palette, QAction* command, const char* key, TColor fallback) {
-        const TColor color = FSettings.ReadInteger(General, QLatin1String(key), fallback);
+    const auto apply = [this](TCustomColorSet* palette, QAction* command, FormattingRules::TFamily family) {
+        const TColor color = Config::Read(FSettings, FormattingRules::FamilySetting(family));
         palette->SetColor(color);
         command->setData(color);
     };
-    apply(FFormatting->clrPalBackColor, FActions->Action("cmdFmtBackColor"), "fmt.backclr", 65535);
-    apply(FFormatting->clrPalForeColor, FActions->Action("cmdFmtForeColor"), "fmt.foreclr", 255);
-    apply(FFormatting->clrPalUnderline, FActions->Action("cmdFmtUnderline"), "fmt.uclr", 0);
-    apply(FFormatting->clrPalUnderlineDashed, FActions->Action("cmdFmtUnderlineDashed"), "fmt.udashedclr", 0);
-    apply(FFormatting->clrPalUnderlineDotted, FActions->Action("cmdFmtUnderlineDotted"), "fmt.udottedclr", 0);
+    using FormattingRules::TFamily;
+    apply(FFormatting->clrPalBackColor, FActions->Action("cmdFmtBackColor"), TFamily::Back);
+    apply(FFormatting->clrPalForeColor, FActions->Action("cmdFmtForeColor"), TFamily::Fore);
+    apply(FFormatting->clrPalUnderline, FActions->Action("cmdFmtUnderline"), TFamily::Underline);
+    apply(FFormatting->clrPalUnderlineDashed, FActions->Action("cmdFmtUnderlineDashed"), TFamily::Dashed);
+    apply(FFormatting->clrPalUnderlineDotted, FActions->Action("cmdFmtUnderlineDotted"), TFamily::Dotted);
     toggle->setData(0);
 
-    BkvBackColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.backcolor.recent"), QString()));
-    BkvForeColorRecent = ColorList(FSettings.ReadString(General, QStringLiteral("fmt.bkv.forecolor.recent"), QString()));
-    FActions->Action("cmdFmtBackColorBKV")
-        ->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"), 65535));
-    FActions->Action("cmdFmtForeColorBKV")
-        ->setData(FSettings.ReadInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"), 255));
+    BkvBackColorRecent = ColorList(Config::Read(FSettings, kBkvBackColorRecent));
+    BkvForeColorRecent = ColorList(Config::Read(FSettings, kBkvForeColorRecent));
+    FActions->Action("cmdFmtBackColorBKV")->setData(Config::Read(FSettings, kBkvBackColorSelected));
+    FActions->Action("cmdFmtForeColorBKV")->setData(Config::Read(FSettings, kBkvForeColorSelected));
     FFormatting->UpdateFormattingImages();
 }
 
 void TMainReaderForm::ReadFontBoxSettings() {
-    FRecentFonts = FSettings.ReadString(General, QStringLiteral("recent.fonts"), QString());
+    FRecentFonts = Config::Read(FSettings, kRecentFonts);
     // Zero: the box's own size, at least 30 by 20, once it is made.
-    FFontsPopupWidth = FSettings.ReadInteger(General, QStringLiteral("fonts.combo.popup.width"), 0);
-    FFontsPopupHeight = FSettings.ReadInteger(General, QStringLiteral("fonts.combo.popup.height"), 0);
+    FFontsPopupWidth = Config::Read(FSettings, kFontsPopupWidth);
+    FFontsPopupHeight = Config::Read(FSettings, kFontsPopupHeight);
     FOptionsRead = true;
     if (!tlbxFormat->isHidden())
         EnsureFontBox();
@@ -372,24 +374,22 @@ void TMainReaderForm::SaveFormattingAndFontBox() {
     if (!FOptionsRead)
         return;
     TTntCustomIniFile& ini = FSettings;
-    ini.WriteString(General, QStringLiteral("fmt.bkv.backcolor.recent"), ColorListText(BkvBackColorRecent));
-    ini.WriteInteger(General, QStringLiteral("fmt.bkv.backcolor.selected"),
-                     FActions->Action("cmdFmtBackColorBKV")->data().toInt());
-    ini.WriteString(General, QStringLiteral("fmt.bkv.forecolor.recent"), ColorListText(BkvForeColorRecent));
-    ini.WriteInteger(General, QStringLiteral("fmt.bkv.forecolor.selected"),
-                     FActions->Action("cmdFmtForeColorBKV")->data().toInt());
+    Config::Write(ini, kBkvBackColorRecent, ColorListText(BkvBackColorRecent));
+    Config::Write(ini, kBkvBackColorSelected, FActions->Action("cmdFmtBackColorBKV")->data().toInt());
+    Config::Write(ini, kBkvForeColorRecent, ColorListText(BkvForeColorRecent));
+    Config::Write(ini, kBkvForeColorSelected, FActions->Action("cmdFmtForeColorBKV")->data().toInt());
     if (cmbFonts) {
-        ini.WriteString(General, QStringLiteral("recent.fonts"), cmbFonts->GetRecentFonts().DelimitedText());
-        ini.WriteInteger(General, QStringLiteral("fonts.combo.popup.width"), cmbFonts->PopupWidth());
-        ini.WriteInteger(General, QStringLiteral("fonts.combo.popup.height"), cmbFonts->PopupHeight());
+        Config::Write(ini, kRecentFonts, cmbFonts->GetRecentFonts().DelimitedText());
+        Config::Write(ini, kFontsPopupWidth, cmbFonts->PopupWidth());
+        Config::Write(ini, kFontsPopupHeight, cmbFonts->PopupHeight());
         return;
     }
     // Never made: what was read goes back.
-    ini.WriteString(General, QStringLiteral("recent.fonts"), FRecentFonts);
+    Config::Write(ini, kRecentFonts, FRecentFonts);
     if (FFontsPopupWidth > 0)
-        ini.WriteInteger(General, QStringLiteral("fonts.combo.popup.width"), FFontsPopupWidth);
+        Config::Write(ini, kFontsPopupWidth, FFontsPopupWidth);
     if (FFontsPopupHeight > 0)
-        ini.WriteInteger(General, QStringLiteral("fonts.combo.popup.height"), FFontsPopupHeight);
+        Config::Write(ini, kFontsPopupHeight, FFontsPopupHeight);
 }
 
 void TMainReaderForm::BuildMenusAndToolbars() {
@@ -544,7 +544,7 @@ void TMainReaderForm::FormShow() {
         view->LoadSettings(FSettings, Prefix + view->Frame()->objectName());
     DebugLog(QStringLiteral("Initialized Book views"));
 
-    const QString maximized = FSettings.ReadString(General, QStringLiteral("maximized.dp"), QString());
+    const QString maximized = Config::Read(FSettings, kMaximizedPanel);
     if (!maximized.isEmpty())
         if (auto* panel = findChild<TTbxDockablePanelEx*>(maximized))
             FViews->MaximizeView(*panel);
@@ -563,14 +563,12 @@ void TMainReaderForm::FormShow() {
         view->ScrollToCurrentVerse();
     DebugLog(QStringLiteral("Resized Bible views"));
 
-    const QString force = FSettings.ReadString(General, QStringLiteral("active.bible.view.force"), QString());
-    FViews->ActivateViewByName(FViews->BibleViews(), !force.isEmpty()
-                                        ? force
-                                        : FSettings.ReadString(General, QStringLiteral("active.bible.view"), QString()));
-    FViews->ActivateViewByName(FViews->BookViews(), FSettings.ReadString(General, QStringLiteral("active.book.view"), QString()));
-    FViews->ActivateViewByName(FViews->SearchViews(), FSettings.ReadString(General, QStringLiteral("active.search.view"), QString()));
-    FViews->ActivateViewByName(FViews->BookSearchViews(),
-                       FSettings.ReadString(General, QStringLiteral("active.booksearch.view"), QString()));
+    const QString force = Config::Read(FSettings, kActiveBibleViewForce);
+    FViews->ActivateViewByName(FViews->BibleViews(),
+                               !force.isEmpty() ? force : Config::Read(FSettings, kActiveBibleView));
+    FViews->ActivateViewByName(FViews->BookViews(), Config::Read(FSettings, kActiveBookView));
+    FViews->ActivateViewByName(FViews->SearchViews(), Config::Read(FSettings, kActiveSearchView));
+    FViews->ActivateViewByName(FViews->BookSearchViews(), Config::Read(FSettings, kActiveBookSearchView));
     DebugLog(QStringLiteral("Activated views"));
 
     RestorePictureViewer();
@@ -599,16 +597,16 @@ void TMainReaderForm::FormShow() {
 }
 
 void TMainReaderForm::RestorePictureViewer() {
-    if (!FSettings.ReadBool(General, QStringLiteral("graphics.viewer"), false))
+    if (!Config::Read(FSettings, kGraphicsViewer))
         return;
-    const QString moduleId = FSettings.ReadString(General, QStringLiteral("graphics.viewer.modid"), QString());
-    const int topicId = FSettings.ReadInteger(General, QStringLiteral("graphics.viewer.tid"), 0);
+    const QString moduleId = Config::Read(FSettings, kGraphicsViewerModule);
+    const int topicId = Config::Read(FSettings, kGraphicsViewerTopic);
     if (moduleId.isEmpty() || topicId <= 0)
         return;
     // A picture that cannot be shown again is no reason to stop.
     try {
         StudyTools().RestorePictureViewer(moduleId, topicId,
-                                          FSettings.ReadInteger(General, QStringLiteral("graphics.viewer.gridx"), 1) - 1);
+                                          Config::Read(FSettings, kGraphicsViewerPicture) - 1);
     } catch (const std::exception& e) {
         DebugLog(QStringLiteral("Picture viewer not restored: ") + QString::fromUtf8(e.what()));
     }
@@ -651,10 +649,10 @@ void TMainReaderForm::SaveWithoutQuestions() {
 void TMainReaderForm::SaveState() {
     TTntCustomIniFile& ini = FSettings;
     Guarded("maximized panel", [&] {
-        ini.DeleteKey(General, QStringLiteral("maximized.dp"));
+        Config::Delete(ini, kMaximizedPanel);
         if (TTbxDockablePanelEx* panel = FViews->MaximizedPanel()) {
             FViews->MaximizeView(*panel);
-            ini.WriteString(General, QStringLiteral("maximized.dp"), panel->objectName());
+            Config::Write(ini, kMaximizedPanel, panel->objectName());
         }
     });
     Guarded("placement", [&] {
@@ -663,15 +661,15 @@ void TMainReaderForm::SaveState() {
     });
     Guarded("Bible tree", [&] {
         // The tree shows no icons; the switch is kept.
-        ini.WriteBool(General, QStringLiteral("bible.tree.icons"),
+        Config::Write(ini, kBibleTreeIcons,
                       FActions->Find("cmdBibleTreeShowIcons")
                           ? FActions->Find("cmdBibleTreeShowIcons")->isChecked()
-                          : ini.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
+                          : Config::Read(ini, kBibleTreeIcons));
         if (!FTree->fmBibleTree)
             return;
-        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), FTree->fmBibleTree->BookNameKind() != 3);
-        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), FTree->fmBibleTree->UseCaptionFormat());
-        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), FTree->fmBibleTree->CaptionFormat());
+        Config::Write(ini, kBibleTreeFullBookNames, FTree->fmBibleTree->BookNameKind() != 3);
+        Config::Write(ini, kBibleTreeNumberingActive, FTree->fmBibleTree->UseCaptionFormat());
+        Config::Write(ini, kBibleTreeNumberingFormat, FTree->fmBibleTree->CaptionFormat());
     });
     for (IBibleView* view : FViews->BibleViews())
         Guarded("Bible view", [&] { view->SaveState(ini, Prefix + view->Frame()->objectName()); });
@@ -685,44 +683,41 @@ void TMainReaderForm::SaveState() {
     for (IBookSearchView* view : FViews->BookSearchViews())
         Guarded("book search view", [&] { view->SaveSettings(ini); });
     Guarded("active views", [&] {
-        const auto write = [&](const char* key, IShellView* view) {
+        const auto write = [&](const Config::TString& setting, IShellView* view) {
             if (view)
-                ini.WriteString(General, QLatin1String(key), view->Frame()->objectName());
+                Config::Write(ini, setting, view->Frame()->objectName());
         };
-        write("active.bible.view", FViews->ActiveBibleView());
-        write("active.search.view", FViews->ActiveSearchView());
-        write("active.book.view", FViews->ActiveBookView());
-        write("active.booksearch.view", FViews->ActiveBookSearchView());
+        write(kActiveBibleView, FViews->ActiveBibleView());
+        write(kActiveSearchView, FViews->ActiveSearchView());
+        write(kActiveBookView, FViews->ActiveBookView());
+        write(kActiveBookSearchView, FViews->ActiveBookSearchView());
     });
     Guarded("panel options", [&] {
-        ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), FActions->Action("actShowHideDockCaptions")->isChecked());
-        ini.WriteInteger(General, QStringLiteral("caption.color.scheme3"),
-                         TTbxDockablePanelEx::GetCaptionColorScheme() & 0x7F);
-        ini.WriteBool(General, QStringLiteral("minmaxbuttons"), TTbxDockablePanelEx::GetShowMinMaxButtons());
-        ini.WriteBool(General, QStringLiteral("overlay.color.on.border.icons"),
-                      TTbxDockablePanelEx::GetOverlayColorOnBorderItems());
+        Config::Write(ini, kDockCaptions, FActions->Action("actShowHideDockCaptions")->isChecked());
+        Config::Write(ini, kCaptionColorScheme, TTbxDockablePanelEx::GetCaptionColorScheme() & 0x7F);
+        Config::Write(ini, kMinMaxButtons, TTbxDockablePanelEx::GetShowMinMaxButtons());
+        Config::Write(ini, kOverlayColorOnBorderIcons, TTbxDockablePanelEx::GetOverlayColorOnBorderItems());
     });
     Guarded("formatting colours and font box", [&] { SaveFormattingAndFontBox(); });
     Guarded("run counter", [&] {
         const bool longEnough = FShownAt >= 0 && uint32_t(GetTickCount() - uint32_t(FShownAt)) >= 2000;
-        if (longEnough || ini.ReadBool(General, QStringLiteral("info.override.delay"), false))
-            ini.WriteInteger(General, QStringLiteral("info.run.times"),
-                             ini.ReadInteger(General, QStringLiteral("info.run.times"), 0) + 1);
+        if (longEnough || Config::Read(ini, kInfoOverrideDelay))
+            Config::Write(ini, kInfoRunTimes, Config::Read(ini, kInfoRunTimes) + 1);
     });
     // Toolbars and panels together, under "tlbx." + their names.
     Guarded("toolbar positions", [&] { SaveDockPositions(this, ini, Prefix); });
     Guarded("picture viewer", [&] {
-        ini.WriteBool(General, QStringLiteral("graphics.viewer"), false);
+        Config::Write(ini, kGraphicsViewer, false);
         QString moduleId;
         int topicId = 0, pictureIndex = 0;
         if (!StudyTools().PictureViewerState(moduleId, topicId, pictureIndex) || moduleId.isEmpty() || topicId <= 0)
             return;
-        ini.WriteBool(General, QStringLiteral("graphics.viewer"), true);
-        ini.WriteString(General, QStringLiteral("graphics.viewer.modid"), moduleId);
-        ini.WriteInteger(General, QStringLiteral("graphics.viewer.tid"), topicId);
-        ini.WriteInteger(General, QStringLiteral("graphics.viewer.gridx"), pictureIndex);
+        Config::Write(ini, kGraphicsViewer, true);
+        Config::Write(ini, kGraphicsViewerModule, moduleId);
+        Config::Write(ini, kGraphicsViewerTopic, topicId);
+        Config::Write(ini, kGraphicsViewerPicture, pictureIndex);
     });
-    Guarded("first run", [&] { ini.WriteBool(General, QStringLiteral("first.run"), false); });
+    Guarded("first run", [&] { Config::Write(ini, kFirstRun, false); });
     Guarded("module list", [&] {
         if (TModuleManager* modules = ModuleManager())
             modules->SaveModuleList();
@@ -821,7 +816,7 @@ bool TMainReaderForm::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* target = qobject_cast<QWidget*>(watched);
     if (!target || target->window() != this || target->hasFocus() ||
-        !FSettings.ReadBool(General, QStringLiteral("wheel.scrolling.on.pointer"), true))
+        !Config::Read(FSettings, kWheelScrollingOnPointer))
         return false;
     for (QWidget* w = target; w; w = w->parentWidget())
         if (QByteArray(w->metaObject()->className()) == "TVSEListBox")

@@ -18,6 +18,7 @@
 #include "foundation/text/VersionsDates.h"
 #include "foundation/ui/FormUtils.h"
 #include "shell/ActionList.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
@@ -25,6 +26,7 @@
 #include "shell/nav/TopicRouting.h"
 #include "shell/nav/ViewEvents.h"
 #include "shell/rules/InstanceRequests.h"
+#include "shell/rules/ShellRulesSettings.h"
 #include "shell/rules/UpdateCheckResult.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
@@ -49,6 +51,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+
+using namespace ShellSettings;
 
 namespace {
 
@@ -163,8 +167,9 @@ void TMainReaderForm::BuildMessageCommands() {
     handle(WM_OV_UPDATECHECKED, [this](const TMainMessageEvent&) {
         // The result that follows measures the weekly rule from the check
         // before this one.
-        FMessages->PreviousUpdateCheck = FSettings.ReadString(General, QStringLiteral("last.check.for.update"), QString());
-        FSettings.WriteDateTime(General, QStringLiteral("last.check.for.update"), NowDateTime());
+        FMessages->PreviousUpdateCheck = Config::Read(FSettings, ShellRulesSettings::kLastCheckForUpdate);
+        FSettings.WriteDateTime(ShellRulesSettings::kLastCheckForUpdate.Section(),
+                                ShellRulesSettings::kLastCheckForUpdate.Key(), NowDateTime());
     });
     handle(WM_OV_POSTSTARTUP, [this](const TMainMessageEvent&) { PostStartup(); });
     handle(WM_OV_FAILEDMODULESREPORT, [this](const TMainMessageEvent&) { FailedModulesReport(); });
@@ -545,8 +550,8 @@ void TMainReaderForm::actAddTitlesExecute(QObject* sender) {
     if (sender && sender == FActions->Find("cmdCheckForUpdatesOnModules")) {
         view = TDownloadStartView::NeedUpdate;
     } else if (sender && (sender == cmdNewTitles || sender == FActions->Find("cmdCheckNewTitles"))) {
-        FSettings.WriteString(General, QStringLiteral("new.titles.last.check"),
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        Config::Write(FSettings, ShellRulesSettings::kNewTitlesLastCheck,
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         view = TDownloadStartView::NewTitles;
     }
     ModuleManagement().ShowDownloadWindow(this, installed, view);

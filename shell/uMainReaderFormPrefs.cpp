@@ -11,16 +11,17 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
 #include "platform/richview/ovRVALocalize2.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/MainMessages.h"
-#include "shell/nav/ReaderNav.h"
+#include "shell/format/HotKeys.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "shell/nav/BibleTreePane.h"
-#include "shell/views/ViewHost.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/rules/ReaderNavRules.h"
 #include "shell/rules/StatusHints.h"
 #include "shell/uMainReaderFormPrefs_p.h"
-#include "shell/layouts/WindowLayouts.h"
-#include "shell/format/HotKeys.h"
+#include "shell/views/ViewHost.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/window/WindowSkins.h"
 #include "store/TVolumeManager.h"
 
@@ -32,9 +33,10 @@
 #include <QToolButton>
 #include <QToolTip>
 
+using namespace ShellSettings;
+
 namespace {
 
-using SettingsSections::General;
 const QString ClipView = QStringLiteral("clipview");
 
 } // namespace
@@ -45,10 +47,9 @@ void TMainReaderForm::TPrefsDeleter::operator()(TPrefs* prefs) const { delete pr
 void TMainReaderForm::ApplyPreferences() {
     for (IBookView* view : FViews->BookViews())
         view->UpdateWantTabs();
-    const StatusHints::TClipboardHotKeys keys =
-        StatusHints::ClipboardHotKeys(FSettings.ReadBool(ClipView, QStringLiteral("hotkey"), true),
-                                      FSettings.ReadBool(ClipView, QStringLiteral("disable"), false),
-                                      FSettings.ReadBool(ClipView, QStringLiteral("hotkey.parse"), false));
+    const StatusHints::TClipboardHotKeys keys = StatusHints::ClipboardHotKeys(
+        Config::Read(FSettings, kClipHotKey), FSettings.ReadBool(ClipView, QStringLiteral("disable"), false),
+        Config::Read(FSettings, kClipHotKeyParse));
     if (OnClipboardHotKeys) {
         OnClipboardHotKeys(keys.Paste, keys.Parse);
     } else {

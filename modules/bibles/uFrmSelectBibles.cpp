@@ -4,6 +4,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/FormUtils.h"
+#include "modules/bibles/BiblesSettings.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -25,13 +26,14 @@
 #include <QWidgetAction>
 #include <algorithm>
 
+using namespace BiblesSettings;
+
 namespace {
 
+// The Bible view's keys too.
 const QString SetsSection = QStringLiteral("Bibles.Sets");
 const QString OrderSuffix = QStringLiteral("._order_");
-const QString SelectSection = QStringLiteral("ParallelSelect");
 const QString BothKey = QStringLiteral("chk.hor.ver");
-const QString DescriptionsKey = QStringLiteral("chk.descr");
 // The entry's volume, and its extent (TVolume::GetTestaments).
 constexpr int VolumeRole = Qt::UserRole;
 constexpr int TestamentsRole = Qt::UserRole + 1;
@@ -229,18 +231,17 @@ TfrmSelectBibles::TfrmSelectBibles(TVolumes all, QWidget* parent)
     SetOrderEditable(false);
     chkHor->setChecked(ConfigReadBool(BothKey, SelectSection, false));
     chkVer->setChecked(chkHor->isChecked());
-    chkDescr->setChecked(ConfigReadBool(DescriptionsKey, SelectSection, false));
+    chkDescr->setChecked(Config::Read(kDescriptions));
     resize(520, 380);
 }
 
 TfrmSelectBibles::~TfrmSelectBibles() {
-    if (TTntMemIniFileEx* ini = GetConfigIni()) {
-        // A window that never showed the panels (the search's) leaves their
-        // box to the one that did.
-        if (FArrangementShown)
+    // A window that never showed the panels (the search's) leaves their box
+    // to the one that did.
+    if (FArrangementShown)
+        if (TTntMemIniFileEx* ini = GetConfigIni())
             ini->WriteBool(SelectSection, BothKey, chkHor->isChecked() || chkVer->isChecked());
-        ini->WriteBool(SelectSection, DescriptionsKey, chkDescr->isChecked());
-    }
+    Config::Write(kDescriptions, chkDescr->isChecked());
 }
 
 // --- Loading and reading --------------------------------------------------------------

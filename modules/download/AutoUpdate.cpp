@@ -1,15 +1,16 @@
 #include "modules/download/AutoUpdate.h"
 
 #include "foundation/base/FileIO.h"
+#include "foundation/base/ProcessInfo.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
-#include "foundation/base/ProcessInfo.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/text/VersionsDates.h"
+#include "modules/download/DownloadSettings.h"
 #include "platform/http/HTTPGet.h"
 #include "shell/api/MainMessages.h"
 
@@ -19,6 +20,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <unistd.h>
+
+using DownloadSettings::kCheckForUpdatesUrl;
+using DownloadSettings::kInstallationId;
 
 namespace {
 
@@ -110,13 +114,13 @@ void SetAutodialMode(int) {}
 TAutoUpdateThread::TAutoUpdateThread(const TUpdateCheckOptions& options, bool interactive, QObject* parent)
     : QObject(parent), FOptions(options), FInteractive(interactive), FHttp(new THTTPGet(this)) {
     TTntCustomIniFile& settings = SettingsOf(FOptions);
-    FCheckAddress = settings.ReadString(General, QStringLiteral("check.for.updates.url"), FOptions.DefaultCheckAddress);
-    FInstallationId = settings.ReadString(General, QStringLiteral("inst.id"), QString());
+    FCheckAddress = Config::Read(settings, kCheckForUpdatesUrl, FOptions.DefaultCheckAddress);
+    FInstallationId = Config::Read(settings, kInstallationId);
     if (FInstallationId.isEmpty()) {
         const auto name = FOptions.ComputerName ? FOptions.ComputerName() : HostName();
         FInstallationId = AutoUpdate::MakeInstallationId(QDateTime::currentDateTime(),
                                                          QRandomGenerator::global()->bounded(2000000000u), name);
-        settings.WriteString(General, QStringLiteral("inst.id"), FInstallationId);
+        Config::Write(settings, kInstallationId, FInstallationId);
     }
     FHttp->OnDoneString = [this](THTTPGet*, const std::string& reply) { ReplyArrived(reply); };
     FHttp->OnError = [this](THTTPGet*) { CheckFailed(); };

@@ -11,6 +11,7 @@
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/uWait.h"
 #include "markup/document/LanguageTable.h"
+#include "modules/download/DownloadSettings.h"
 #include "modules/download/uFmHtmlBrowser.h"
 #include "modules/download/uFrmDownloadFiles.h"
 #include "modules/download/uFrmDownloadModulesRepositories.h"
@@ -34,10 +35,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace {
+using namespace DownloadSettings;
 
-const QString Section = QStringLiteral("DownloadModules");
-const QString General = QStringLiteral("general");
+namespace {
 
 // The title column: the title, then the abbreviation in green.
 class TTitleDelegate : public QStyledItemDelegate {
@@ -282,8 +282,7 @@ std::string TFrmDownloadModules::Fetch(const QString& address, const QString& wa
 
 bool TFrmDownloadModules::LoadRepositories() {
     TTntCustomIniFile& settings = Settings();
-    const QString address =
-        settings.ReadString(General, QStringLiteral("official.repositories.url"), FDefaultListAddress);
+    const QString address = Config::Read(settings, kOfficialRepositoriesUrl, FDefaultListAddress);
     FRepositories.clear();
     if (!address.isEmpty()) {
         const std::string body =
@@ -305,7 +304,7 @@ bool TFrmDownloadModules::LoadRepositories() {
         FActive = -1;
         return false;
     }
-    const QString active = settings.ReadString(General, QStringLiteral("active.repository"), {});
+    const QString active = Config::Read(settings, kActiveRepository);
     FActive = 0;
     for (int i = 0; i < FRepositories.size(); ++i)
         if (FRepositories[i].Description == active) {
@@ -349,7 +348,7 @@ void TFrmDownloadModules::ChooseRepository(int index) {
     if (!LoadCatalogue(index))
         return;
     FActive = index;
-    Settings().WriteString(General, QStringLiteral("active.repository"), FRepositories[index].Description);
+    Config::Write(Settings(), kActiveRepository, FRepositories[index].Description);
     RebuildRepositoryMenu(FRepositories[index].Description);
 }
 
@@ -524,12 +523,12 @@ void TFrmDownloadModules::cmdDownloadClick() {
 
 void TFrmDownloadModules::LoadWindowSettings() {
     TTntCustomIniFile& settings = Settings();
-    RestoreFormPlacement(this, &settings, Section, false);
-    const int pane = std::max(20, settings.ReadInteger(Section, QStringLiteral("splitter.pos"), 250));
+    RestoreFormPlacement(this, &settings, WindowSection, false);
+    const int pane = std::max(20, Config::Read(settings, kSplitterPos));
     splt->setSizes({pane, std::max(100, width() - pane)});
-    txtFilter->setText(settings.ReadString(Section, QStringLiteral("search.text"), {}));
-    SetGroupColumn(settings.ReadInteger(Section, QStringLiteral("group.by.col"), 1));
-    const QStringList items = settings.ReadString(Section, QStringLiteral("column.widths"), {}).split(u',');
+    txtFilter->setText(Config::Read(settings, kSearchText));
+    SetGroupColumn(Config::Read(settings, kGroupByColumn));
+    const QStringList items = Config::Read(settings, kColumnWidths).split(u',');
     for (int column = 0; column < items.size() && column < TGridModel::ColumnCount; ++column) {
         const QStringList parts = items[column].split(u':');
         bool okPosition = false, okWidth = false;
@@ -546,17 +545,17 @@ void TFrmDownloadModules::LoadWindowSettings() {
 
 void TFrmDownloadModules::SaveWindowSettings() {
     TTntCustomIniFile& settings = Settings();
-    SaveFormPlacement(this, &settings, Section);
-    settings.WriteInteger(Section, QStringLiteral("splitter.pos"), splt->sizes().value(0));
-    settings.WriteString(Section, QStringLiteral("search.text"), txtFilter->text());
-    settings.WriteInteger(Section, QStringLiteral("visible.modules"), int(FFilter->Mode()));
-    settings.WriteInteger(Section, QStringLiteral("group.by.col"), FModel->GroupColumn());
+    SaveFormPlacement(this, &settings, WindowSection);
+    Config::Write(settings, kSplitterPos, splt->sizes().value(0));
+    Config::Write(settings, kSearchText, txtFilter->text());
+    Config::Write(settings, kVisibleModules, int(FFilter->Mode()));
+    Config::Write(settings, kGroupByColumn, FModel->GroupColumn());
     QStringList items;
     for (int column = 0; column < TGridModel::ColumnCount; ++column)
         items.append(QStringLiteral("%1:%2")
                          .arg(vt->header()->visualIndex(column))
                          .arg(vt->header()->sectionSize(column)));
-    settings.WriteString(Section, QStringLiteral("column.widths"), items.join(u','));
+    Config::Write(settings, kColumnWidths, items.join(u','));
 }
 
 void TFrmDownloadModules::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
+#include "modules/download/DownloadSettings.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -17,9 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-const QString RepositoriesSection = QStringLiteral("DownloadRepositories");
-}
+using namespace DownloadSettings;
 
 TfrmNewDownloadRepository::TfrmNewDownloadRepository(QWidget* owner) : TOVForm(owner, false) {
     setObjectName(QStringLiteral("frmNewDownloadRepository"));
@@ -177,9 +176,8 @@ TDLRepositories TfrmDownloadModulesRepositories::LoadUserRepositories(TTntCustom
     TDLRepositories list;
     for (int n = 1; n <= 99; ++n) {
         TDLRepository repository;
-        repository.URL = settings.ReadString(RepositoriesSection, QStringLiteral("r.%1.url").arg(n), {});
-        repository.Description =
-            settings.ReadString(RepositoriesSection, QStringLiteral("r.%1.descr").arg(n), {});
+        repository.URL = Config::Read(settings, kRepositoryUrl.For(QString::number(n)));
+        repository.Description = Config::Read(settings, kRepositoryDescription.For(QString::number(n)));
         if (repository.URL.isEmpty() || repository.Description.isEmpty())
             break;
         list.append(repository);
@@ -195,8 +193,7 @@ void TfrmDownloadModulesRepositories::SaveUserRepositories(TTntCustomIniFile& se
         if (repository.Official)
             continue;
         ++n;
-        settings.WriteString(RepositoriesSection, QStringLiteral("r.%1.descr").arg(n),
-                             repository.Description);
-        settings.WriteString(RepositoriesSection, QStringLiteral("r.%1.url").arg(n), repository.URL);
+        Config::Write(settings, kRepositoryDescription.For(QString::number(n)), repository.Description);
+        Config::Write(settings, kRepositoryUrl.For(QString::number(n)), repository.URL);
     }
 }

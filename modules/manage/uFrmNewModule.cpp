@@ -10,6 +10,7 @@
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
 #include "store/TFileManager.h"
+#include "studytools/readingplans/ReadingPlansSettings.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -211,8 +212,7 @@ void TfrmNewModule::lblPathClick() {
 void TfrmNewModule::cmdBrowseClick() {
     const QString user = UserFolder();
     QString folder = user;
-    const QString last =
-        GetConfigIni()->ReadString(QStringLiteral("general"), QStringLiteral("new.mod.def.dir"), {});
+    const QString last = Config::Read(ReadingPlansSettings::kNewModuleFolder);
     if (!last.isEmpty() && IsBelowFolder(QDir::cleanPath(QDir(user).absoluteFilePath(last)), user))
         folder = QDir(user).absoluteFilePath(last);
     QString fileName;
@@ -230,8 +230,8 @@ void TfrmNewModule::cmdBrowseClick() {
             FCustomPath = true;
             lblPathTip->setEnabled(true);
             lblPathShow->setText(ChosenModuleFile(full, Kind()));
-            GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("new.mod.def.dir"),
-                                        QFileInfo(full).absolutePath() + QLatin1Char('/'));
+            Config::Write(ReadingPlansSettings::kNewModuleFolder,
+                          QFileInfo(full).absolutePath() + QLatin1Char('/'));
             UpdateOK();
             return;
         }

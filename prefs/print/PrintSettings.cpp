@@ -28,12 +28,16 @@ QString DecodeStoredText(const QString& stored) {
     return QString::fromUtf8(bytes);
 }
 
-QString ReadText(TTntCustomIniFile& ini, const QString& key, const QString& defaultValue) {
-    return DecodeStoredText(ini.ReadString(Section(), key, defaultValue));
+QString ReadText(TTntCustomIniFile& ini, const Config::TString& setting) {
+    return DecodeStoredText(Config::Read(ini, setting));
 }
 
-void WriteText(TTntCustomIniFile& ini, const QString& key, const QString& text) {
-    ini.WriteString(Section(), key, text);
+QString ReadText(TTntCustomIniFile& ini, const Config::TString& setting, const QString& defaultValue) {
+    return DecodeStoredText(Config::Read(ini, setting, defaultValue));
+}
+
+void WriteText(TTntCustomIniFile& ini, const Config::TString& setting, const QString& text) {
+    Config::Write(ini, setting, text);
 }
 
 QString ExpandPlaceholders(QString text, int page, int pageCount, const QDateTime& now) {

@@ -172,15 +172,15 @@ bool TfrmPageSetup::Init(const TRVPrint& print, const QPrinter& printer, TTntCus
     edRight->setValue(print.RightMarginMM);
     chkMirror->setChecked(print.MirrorMargins);
 
-    const QString section = PrintSettings::Section();
-    edHeader->setText(PrintSettings::ReadText(ini, QStringLiteral("header"), QString()));
-    edFooter->setText(PrintSettings::ReadText(ini, QStringLiteral("footer"), QStringLiteral("- %p -")));
-    SetPosition(ini.ReadInteger(section, QStringLiteral("header.pos"), 0), rbHeaderLeft, rbHeaderCenter,
+    using namespace PrintSettings;
+    edHeader->setText(ReadText(ini, kHeader));
+    edFooter->setText(ReadText(ini, kFooter, PageSetupFooter));
+    SetPosition(Config::Read(ini, kHeaderPos, PageSetupPosition), rbHeaderLeft, rbHeaderCenter,
                 rbHeaderRight);
-    SetPosition(ini.ReadInteger(section, QStringLiteral("footer.pos"), 0), rbFooterLeft, rbFooterCenter,
+    SetPosition(Config::Read(ini, kFooterPos, PageSetupPosition), rbFooterLeft, rbFooterCenter,
                 rbFooterRight);
-    SelectStored(cbSize, ini.ReadInteger(section, QStringLiteral("paper.size"), 0));
-    SelectStored(cbSource, ini.ReadInteger(section, QStringLiteral("paper.source"), 0));
+    SelectStored(cbSize, Config::Read(ini, kPaperSize));
+    SelectStored(cbSource, Config::Read(ini, kPaperSource));
     return deviceMode;
 }
 
@@ -195,19 +195,19 @@ void TfrmPageSetup::Apply(TRVPrint& print, QPrinter& printer, TTntCustomIniFile&
     const int source = cbSource->currentIndex() >= 0 ? cbSource->currentData().toInt() : 0;
     ApplyPaperToPrinter(printer, size, source);
 
-    const QString section = PrintSettings::Section();
-    PrintSettings::WriteText(ini, QStringLiteral("header"), edHeader->text());
-    PrintSettings::WriteText(ini, QStringLiteral("footer"), edFooter->text());
-    ini.WriteInteger(section, QStringLiteral("header.pos"), Position(rbHeaderLeft, rbHeaderCenter));
-    ini.WriteInteger(section, QStringLiteral("footer.pos"), Position(rbFooterLeft, rbFooterCenter));
-    ini.WriteFloat(section, QStringLiteral("margin.top"), edTop->value());
-    ini.WriteFloat(section, QStringLiteral("margin.bottom"), edBottom->value());
-    ini.WriteFloat(section, QStringLiteral("margin.left"), edLeft->value());
-    ini.WriteFloat(section, QStringLiteral("margin.right"), edRight->value());
-    ini.WriteBool(section, QStringLiteral("margin.mirror"), chkMirror->isChecked());
-    ini.WriteBool(section, QStringLiteral("orientation"), rbPortrait->isChecked());
+    using namespace PrintSettings;
+    WriteText(ini, kHeader, edHeader->text());
+    WriteText(ini, kFooter, edFooter->text());
+    Config::Write(ini, kHeaderPos, Position(rbHeaderLeft, rbHeaderCenter));
+    Config::Write(ini, kFooterPos, Position(rbFooterLeft, rbFooterCenter));
+    Config::Write(ini, kMarginTop, edTop->value());
+    Config::Write(ini, kMarginBottom, edBottom->value());
+    Config::Write(ini, kMarginLeft, edLeft->value());
+    Config::Write(ini, kMarginRight, edRight->value());
+    Config::Write(ini, kMarginMirror, chkMirror->isChecked());
+    Config::Write(ini, kOrientation, rbPortrait->isChecked());
     if (cbSize->currentIndex() >= 0)
-        ini.WriteInteger(section, QStringLiteral("paper.size"), size);
+        Config::Write(ini, kPaperSize, size);
     if (cbSource->currentIndex() >= 0)
-        ini.WriteInteger(section, QStringLiteral("paper.source"), source);
+        Config::Write(ini, kPaperSource, source);
 }

@@ -153,17 +153,15 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget* parent)
     HeaderFooterFont.setPointSize(10);
     try {
         if (TTntCustomIniFile* ini = Ini()) {
-            const QString section = PrintSettings::Section();
-            RVPrint->TopMarginMM = ini->ReadFloat(section, QStringLiteral("margin.top"), 20);
-            RVPrint->BottomMarginMM = ini->ReadFloat(section, QStringLiteral("margin.bottom"), 20);
-            RVPrint->LeftMarginMM = ini->ReadFloat(section, QStringLiteral("margin.left"), 20);
-            RVPrint->RightMarginMM = ini->ReadFloat(section, QStringLiteral("margin.right"), 20);
-            RVPrint->MirrorMargins = ini->ReadBool(section, QStringLiteral("margin.mirror"), false);
-            FPrinter.setPageOrientation(ini->ReadBool(section, QStringLiteral("orientation"), true)
-                                            ? QPageLayout::Portrait
-                                            : QPageLayout::Landscape);
-            ApplyPaperToPrinter(FPrinter, ini->ReadInteger(section, QStringLiteral("paper.size"), 0),
-                                ini->ReadInteger(section, QStringLiteral("paper.source"), 0));
+            using namespace PrintSettings;
+            RVPrint->TopMarginMM = Config::Read(*ini, kMarginTop);
+            RVPrint->BottomMarginMM = Config::Read(*ini, kMarginBottom);
+            RVPrint->LeftMarginMM = Config::Read(*ini, kMarginLeft);
+            RVPrint->RightMarginMM = Config::Read(*ini, kMarginRight);
+            RVPrint->MirrorMargins = Config::Read(*ini, kMarginMirror);
+            FPrinter.setPageOrientation(Config::Read(*ini, kOrientation) ? QPageLayout::Portrait
+                                                                         : QPageLayout::Landscape);
+            ApplyPaperToPrinter(FPrinter, Config::Read(*ini, kPaperSize), Config::Read(*ini, kPaperSource));
         }
     } catch (const std::exception& e) {
         DebugLog(QStringLiteral("Print preview settings: %1").arg(QString::fromUtf8(e.what())));
@@ -201,8 +199,7 @@ bool TfrmPrintPreview::LoadDocument(TRichView* source, bool reuse, bool whiteTab
                 chkHeaderFooter->setEnabled(!selected);
                 const QSignalBlocker block(trackBar);
                 TTntCustomIniFile* ini = Ini();
-                trackBar->setValue(ini ? ini->ReadInteger(PrintSettings::Section(), QStringLiteral("zoom"), 0)
-                                       : 0);
+                trackBar->setValue(ini ? Config::Read(*ini, PrintSettings::kZoom) : 0);
                 FSourceEditor = source;
             }
             if (!FSourceEditor)
@@ -297,23 +294,23 @@ void TfrmPrintPreview::PaintHeaderFooter(QPainter& painter, int page, const QRec
     TTntCustomIniFile* ini = Ini();
     if (!ini)
         return;
-    const QString section = PrintSettings::Section();
     const QDateTime now = Now();
     painter.setFont(QFont(HeaderFooterFont, painter.device()));
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setPen(Qt::black);
-    const auto draw = [&](const QString& key, const QRectF& rect, Qt::Alignment vertical) {
-        const QString text = PrintSettings::ReadText(*ini, key, QString());
+    const auto draw = [&](const Config::TString& textSetting, const Config::TInt& positionSetting,
+                          const QRectF& rect, Qt::Alignment vertical) {
+        const QString text = PrintSettings::ReadText(*ini, textSetting);
         if (text.trimmed().isEmpty())
             return;
-        const int position = ini->ReadInteger(section, key + QStringLiteral(".pos"), 1);
+        const int position = Config::Read(*ini, positionSetting);
         painter.drawText(rect,
                          int(PrintSettings::HorizontalAlignment(position) | vertical | Qt::TextSingleLine),
                          PrintSettings::ExpandPlaceholders(text, page, RVPrint->PagesCount(), now));
     };
-    draw(QStringLiteral("header"),
+    draw(PrintSettings::kHeader, PrintSettings::kHeaderPos,
          QRectF(area.left(), pageRect.top(), area.width(), area.top() - pageRect.top()), Qt::AlignBottom);
-    draw(QStringLiteral("footer"),
+    draw(PrintSettings::kFooter, PrintSettings::kFooterPos,
          QRectF(area.left(), area.bottom(), area.width(), pageRect.bottom() - area.bottom()), Qt::AlignTop);
 }
 
@@ -375,8 +372,8 @@ void TfrmPrintPreview::showEvent(QShowEvent* event) {
     palette.setColor(QPalette::Shadow, Lowered(back, 20));
     RVpp->setPalette(palette);
     TTntCustomIniFile* ini = Ini();
-    const QString section = PrintSettings::Section();
-    const int view = ini ? ini->ReadInteger(section, QStringLiteral("view"), 1) : 1;
+    const QString section = PrintSettings::Section;
+    const int view = ini ? Config::Read(*ini, PrintSettings::kView) : PrintSettings::kView.Default();
     (view == 0 ? actActualSize : view == 2 ? actFitPage : actFitWidth)->trigger();
     const bool headerFooter = !ini || ini->ReadBool(section, QStringLiteral("bible.header.footer"), true);
     if (headerFooter != chkHeaderFooter->isChecked()) {
@@ -392,13 +389,13 @@ void TfrmPrintPreview::done(int result) {
     RVPrint->Clear();
     FSourceEditor = nullptr;
     if (TTntCustomIniFile* ini = Ini()) {
-        const QString section = PrintSettings::Section();
+        const QString section = PrintSettings::Section;
         SaveFormPlacement(this, ini, section);
-        ini->WriteInteger(section, QStringLiteral("zoom"), trackBar->value());
-        ini->WriteInteger(section, QStringLiteral("view"),
-                          actActualSize->isChecked() ? 0
-                          : actFitWidth->isChecked() ? 1
-                                                     : 2);
+        Config::Write(*ini, PrintSettings::kZoom, trackBar->value());
+        Config::Write(*ini, PrintSettings::kView,
+                      actActualSize->isChecked() ? 0
+                      : actFitWidth->isChecked() ? 1
+                                                 : 2);
         ini->WriteBool(section, QStringLiteral("bible.header.footer"), chkHeaderFooter->isChecked());
     }
     QDialog::done(result);

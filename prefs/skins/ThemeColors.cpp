@@ -46,7 +46,9 @@ TColor Contrast(TColor color, TColor background, int threshold) {
     if (Distance(cr, cg, cb, br, bg, bb) > t)
         return c;
     const double cDark = Distance(cr, cg, cb, 0, 0, 0);
-    const bool towardsBlack = bDark >= t || (cDark > bDark && bDark <= 442 - t);
+    // A colour no brighter than B goes towards black when B is at least the
+    // threshold bright; a brighter one only when B is at least 442 − t bright.
+    const bool towardsBlack = cDark <= bDark ? bDark >= t : bDark >= 442 - t;
     // The point on the line from the origin (black or white) through C at
     // distance t from B: solve |O + s·(C − O) − B| = t for s.
     const double o = towardsBlack ? 0 : 255;

@@ -1,12 +1,36 @@
 #include "prefs/skins/ToolbarTheme.h"
 
 #include "prefs/skins/MirandaOVTheme.h"
+#include "prefs/skins/NewOfficeXPOVTheme.h"
+#include "prefs/skins/OfficeXPOVTheme.h"
+#include "prefs/skins/StripesOVTheme.h"
+#include "prefs/skins/ThemeDraw.h"
 
 #include <stdexcept>
 
 TThemeEnvironment& ThemeEnvironment() {
     static TThemeEnvironment environment;
     return environment;
+}
+
+QPoint TTBXTheme::GetImageOffset(const TThemeItemInfo& item, bool) const {
+    return (item.Pushed || item.Selected) ? QPoint(1, 1) : QPoint(0, 0);
+}
+
+void TTBXTheme::PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) {
+    const int x = (r.Left + r.Right) / 2 - 2, y = (r.Top + r.Bottom) / 2 + 1;
+    canvas.Polyline(
+        {{x - 2, y - 2}, {x, y}, {x + 4, y - 4}, {x + 4, y - 3}, {x, y + 1}, {x - 2, y - 1}, {x - 2, y - 2}},
+        GetItemTextColor(item));
+}
+
+void TTBXTheme::PaintChevron(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) {
+    PaintButton(canvas, r, item);
+    const TColor color = GetItemTextColor(item);
+    if (item.IsVertical)
+        ThemeDraw::CentredPattern(canvas, r, 5, 8, {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20}, color);
+    else
+        ThemeDraw::CentredPattern(canvas, r, 8, 5, {0xCC, 0x66, 0x33, 0x66, 0xCC}, color);
 }
 
 TThemeRegistry::TThemeRegistry() {
@@ -74,12 +98,24 @@ bool TThemeRegistry::SetCurrentTheme(const QString& name) {
     return true;
 }
 
+namespace {
+
+template <class T>
+std::unique_ptr<TTBXTheme> MakeTheme(const QString& name) {
+    return std::make_unique<T>(name);
+}
+
+} // namespace
+
 TThemeRegistry& ThemeRegistry() {
     static TThemeRegistry registry;
     static const bool registered = [] {
         registry.RegisterTheme(TTBXMirandaOVTheme::RegisteredName, [](const QString& name) {
             return std::make_unique<TTBXMirandaOVTheme>(name);
         });
+        registry.RegisterTheme(TTBXNewOfficeXPOVTheme::RegisteredName, &MakeTheme<TTBXNewOfficeXPOVTheme>);
+        registry.RegisterTheme(TTBXStripesOVTheme::RegisteredName, &MakeTheme<TTBXStripesOVTheme>);
+        registry.RegisterTheme(TTBXOfficeXPOVTheme::RegisteredName, &MakeTheme<TTBXOfficeXPOVTheme>);
         return true;
     }();
     (void)registered;

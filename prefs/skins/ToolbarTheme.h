@@ -78,7 +78,8 @@ public:
     virtual QPoint GetViewBorder(int) { return {0, 0}; }
     virtual int GetIntegerMetric(int) { return -1; }
     virtual bool GetBooleanMetric(int) { return false; }
-    virtual TThemeRect GetMargins(int) { return {}; }
+    // Menu items (kind 2) keep 2 pixels at top and bottom.
+    virtual TThemeRect GetMargins(int kind) { return kind == 2 ? TThemeRect{0, 2, 0, 2} : TThemeRect{}; }
     virtual int GetPopupShadowType() { return 0; }
     virtual void PaintBackground(TThemeCanvas& canvas, const TThemeRect& r, const TThemeRect& clip,
                                  TColor color, bool transparent, int /*viewType*/) {
@@ -89,6 +90,14 @@ public:
         canvas.Fill(x, color);
     }
     virtual void PaintButton(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    // An image moves by (1, 1) while its item is pushed or selected.
+    virtual QPoint GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) const;
+    virtual TThemeRect GetViewMargins(int) { return {}; }
+    // A tick in the item's text colour, centred.
+    virtual void PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+    // The button, then two nested chevrons in the item's text colour
+    // (pointing right, or down on a vertical item).
+    virtual void PaintChevron(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
     // A change of system colours or settings.
     virtual void SystemChanged() {}
 
@@ -130,5 +139,6 @@ private:
     TTBXTheme* FCurrent = nullptr;
 };
 
-// The program's registry, with "Default" and "MirandaOV".
+// The program's registry, with "Default", "MirandaOV", "NewOfficeXPOV",
+// "StripesOV" and "OfficeXPOV".
 TThemeRegistry& ThemeRegistry();

@@ -208,7 +208,7 @@ void TBibleFormatting::FormatBibleText(QObject* sender) {
                         TProgramSetsColors guard(toggle);
                         f.Palette->SetColor(clNone);
                     }
-                    FSettings.WriteInteger(General, QLatin1String(FormattingRules::FamilyKey(family)), clNone);
+                    Config::Write(FSettings, FormattingRules::FamilySetting(family), clNone);
                     f.Command->setData(clNone);
                     UpdateFormattingImages();
                 } else if (sender == f.Apply || sender == f.Palette || sender == f.Used) {
@@ -253,10 +253,11 @@ void TBibleFormatting::ApplyFamilyColor(TFmtFamily family, TColor color, IBibleV
     const TFmtFamilyActions f = FmtFamily(family);
     ApplyVerseFormat(view, verse, FormattingRules::KindOf(family), FormattingRules::FamilyValue(family, color), first,
                      last);
-    FSettings.WriteInteger(General, QLatin1String(FormattingRules::FamilyKey(family)), color);
+    Config::Write(FSettings, FormattingRules::FamilySetting(family), color);
     if (color != clNone)
         if (TBibleHL* highlights = HighlightsOf(view))
-            highlights->AddToRecentList(FormattingRules::FamilyKey(family), std::to_string(color));
+            highlights->AddToRecentList(FormattingRules::FamilySetting(family).Key().toStdString(),
+                                        std::to_string(color));
     f.Command->setData(color);
     UpdateFormattingImages();
 }
@@ -281,8 +282,9 @@ void TBibleFormatting::actFmtToggleExecute(bool fromUser) {
 void TBibleFormatting::FmtSubmenuPopup(TFmtFamily family) {
     const TFmtFamilyActions f = FmtFamily(family);
     TBibleHL* highlights = HighlightsOf(FViews.ActiveBibleView());
-    const QString list =
-        highlights ? QString::fromStdString(highlights->GetRecentList(FormattingRules::FamilyKey(family))) : QString();
+    const QString list = highlights ? QString::fromStdString(highlights->GetRecentList(
+                                          FormattingRules::FamilySetting(family).Key().toStdString()))
+                                    : QString();
     const bool any = !list.trimmed().isEmpty();
     QMenu* menu = f.Command->menu();
     // A fresh colour set from the list in place of the previous one.
@@ -304,7 +306,7 @@ void TBibleFormatting::ClearUsedColors(TFmtFamily family) {
     if (AppMessageBox(GetMessageText("rc_msg_clear_used_colors"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDNO)
         return;
     if (TBibleHL* highlights = HighlightsOf(FViews.ActiveBibleView()))
-        highlights->ClearRecentList(FormattingRules::FamilyKey(family));
+        highlights->ClearRecentList(FormattingRules::FamilySetting(family).Key().toStdString());
 }
 
 // --- Images ---------------------------------------------------------------------------------------

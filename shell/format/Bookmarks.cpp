@@ -11,8 +11,9 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/BookNames.h"
 #include "foundation/versification/ovConst.h"
-#include "shell/nav/ReaderNav.h"
 #include "shell/ActionList.h"
+#include "shell/ShellSettings.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/rules/FormattingRules.h"
 
 #include <QAction>
@@ -23,14 +24,14 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using namespace ShellSettings;
+
 using FormattingRules::TBookmarkSlots;
 
 namespace {
 
-const QString Section = QStringLiteral("bookmarks");
-
-QString SlotKey(int slot) {
-    return QStringLiteral("Bookmark") + QString::number(slot);
+Config::TInt SlotSetting(int slot) {
+    return kBookmark.For(QString::number(slot));
 }
 
 QString VerseText(int verseIndex) {
@@ -106,7 +107,7 @@ void TBookmarks::UpdateBookmarkAction(QAction* slotAction) {
     // the verse after it.
     const QString digit = slotAction->iconText();
     const int slot = digit.toInt();
-    const int verse = FSettings.ReadInteger(Section, QStringLiteral("bookmark") + QString::number(slot), 0);
+    const int verse = Config::Read(FSettings, SlotSetting(slot));
     slotAction->setData(verse);
     slotAction->setEnabled(verse > 0);
     QString hint;
@@ -157,7 +158,7 @@ void TBookmarks::AddBookmark(int slot) {
             return;
         }
     }
-    FSettings.WriteInteger(Section, SlotKey(slot), verse);
+    Config::Write(FSettings, SlotSetting(slot), verse);
     UpdateBookmarkActions();
 }
 
@@ -221,7 +222,7 @@ void TBookmarks::actDelAllBkmExecute() {
         return;
     if (!Confirmed("rc_msg_bm_confirm_deleteall", {}, MB_ICONWARNING))
         return;
-    FSettings.EraseSection(Section);
+    FSettings.EraseSection(BookmarksSection);
     UpdateBookmarkActions();
 }
 
@@ -240,6 +241,6 @@ void TBookmarks::BookmarkContextMenu(int slot) {
 }
 
 void TBookmarks::DeleteBookmark(int slot) {
-    FSettings.DeleteKey(Section, SlotKey(slot));
+    Config::Delete(FSettings, SlotSetting(slot));
     UpdateBookmarkActions();
 }

@@ -9,28 +9,19 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/ui/GlobalHotKeys.h"
 #include "shell/ActionList.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/ShellServices.h"
 
 #include <QAction>
 #include <QWidget>
 
+using namespace ShellSettings;
+
 namespace {
 
-using SettingsSections::General;
-const QString ClipView = QStringLiteral("clipview");
-
-// The hot keys' key settings and defaults (virtual-key codes, which are the
-// upper-case letters' keysyms).
-struct THotKeySetting {
-    const char* Key;
-    int Default;
-};
-const THotKeySetting HotKeySettings[] = {
-    {"", 0},
-    {"lang.hot.key", 76},
-    {"cm.paste.hot.key", 86},
-    {"cm.parse.hot.key", 80},
-    {"bible.module.reload.hot.key", 82},
+// The hot keys' key settings, by hot key.
+const Config::TInt* const HotKeySettings[] = {
+    nullptr, &kLangHotKey, &kClipPasteHotKey, &kClipParseHotKey, &kModuleReloadHotKey,
 };
 
 } // namespace
@@ -59,8 +50,7 @@ namespace {
 void RegisterOne(IGlobalHotKeys* hotKeys, TTntCustomIniFile& settings, int ids[], THotKeys::THotKey key) {
     if (!hotKeys || ids[key] != 0)
         return;
-    const THotKeySetting& setting = HotKeySettings[key];
-    if (hotKeys->Register(key, settings.ReadInteger(General, QLatin1String(setting.Key), setting.Default)))
+    if (hotKeys->Register(key, Config::Read(settings, *HotKeySettings[key])))
         ids[key] = key;
 }
 
@@ -112,9 +102,9 @@ void THotKeys::RegisterHotKeys() {
     if (!FHotKeys)
         SetGlobalHotKeys(MakeGlobalHotKeys());
     RegisterOne(FHotKeys.get(), FSettings, FHotKeyIds, hkLanguage);
-    if (FSettings.ReadBool(ClipView, QStringLiteral("hotkey"), true))
+    if (Config::Read(FSettings, kClipHotKey))
         RegisterPasteHotKey();
-    if (FSettings.ReadBool(ClipView, QStringLiteral("hotkey.parse"), false))
+    if (Config::Read(FSettings, kClipHotKeyParse))
         RegisterParseHotKey();
     else
         UnregisterParseHotKey();

@@ -2,8 +2,11 @@
 
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/text/TTntStringList.h"
+#include "shell/ShellSettings.h"
 
 #include <algorithm>
+
+using namespace ShellSettings;
 
 namespace LayoutText {
 
@@ -83,16 +86,15 @@ struct TPlace {
 // A view's own section is left out: the view starts from its defaults.
 QString Arrangement(const QList<TPlace>& places, bool bibleTree, const QString& activeBible) {
     TTntMemIniFile ini{QString()};
-    const QString general = QStringLiteral("general");
-    ini.WriteBool(general, QStringLiteral("dbv.dock.captions"), true);
-    ini.WriteString(general, QStringLiteral("active.bible.view"), activeBible);
-    ini.WriteBool(general, QStringLiteral("bible.tree.icons"), false);
-    ini.WriteBool(general, QStringLiteral("bible.tree.full.booknames"), false);
-    ini.WriteBool(general, QStringLiteral("bible.tree.numbering.active"), false);
-    ini.WriteString(general, QStringLiteral("bible.tree.numbering.format"), QStringLiteral("%d. %s"));
+    Config::Write(ini, kDockCaptions, true);
+    Config::Write(ini, kActiveBibleView, activeBible);
+    Config::Write(ini, kBibleTreeIcons, false);
+    Config::Write(ini, kBibleTreeFullBookNames, false);
+    Config::Write(ini, kBibleTreeNumberingActive, false);
+    Config::Write(ini, kBibleTreeNumberingFormat, kBibleTreeNumberingFormat.Default());
     const auto place = [&ini](const TPlace& p, bool visible) {
         const QString section = QStringLiteral("tlbx.") + p.Panel;
-        ini.WriteBool(section, QStringLiteral("ex.floating"), false);
+        Config::Write(ini, kPanelFloatingOnly.For(section), false);
         ini.WriteInteger(section, QStringLiteral("Visible"), visible ? 1 : 0);
         ini.WriteString(section, QStringLiteral("DockedTo"), p.Dock);
         ini.WriteInteger(section, QStringLiteral("DockRow"), 0);

@@ -18,6 +18,7 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/ActionList.h"
+#include "shell/ShellSettings.h"
 #include "shell/layouts/LayoutText.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/nav/ReaderNav.h"
@@ -36,6 +37,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
+
+using namespace ShellSettings;
 
 namespace {
 
@@ -186,8 +189,8 @@ void TWindowLayouts::BuildUserLayoutsMenu() {
         cmdLayout->removeAction(actions[1]);
         delete actions[1];
     }
-    const int lastId = FSettings.ReadInteger(General, QStringLiteral("last.used.layout.id"), 0);
-    const bool lastDefault = FSettings.ReadBool(General, QStringLiteral("last.used.layout.def"), false);
+    const int lastId = Config::Read(FSettings, kLastUsedLayoutId);
+    const bool lastDefault = Config::Read(FSettings, kLastUsedLayoutDef);
     TLayouts* table = OnUserLayouts ? OnUserLayouts() : nullptr;
     if (!table)
         return;
@@ -218,8 +221,8 @@ void TWindowLayouts::BuildUserLayoutsMenu() {
 void TWindowLayouts::BuildPredefinedLayoutsMenu() {
     if (!cmdPredefinedLayouts)
         return;
-    const int lastId = FSettings.ReadInteger(General, QStringLiteral("last.used.layout.id"), 0);
-    const bool lastDefault = FSettings.ReadBool(General, QStringLiteral("last.used.layout.def"), false);
+    const int lastId = Config::Read(FSettings, kLastUsedLayoutId);
+    const bool lastDefault = Config::Read(FSettings, kLastUsedLayoutDef);
     TLayouts* table = OnDefaultLayouts ? OnDefaultLayouts() : nullptr;
     if (!table)
         return;
@@ -308,8 +311,8 @@ void TWindowLayouts::ChooseLayout(int id, bool predefined, QAction* item) {
         if (predefined && cmdPredefinedLayouts)
             SetItemBold(cmdPredefinedLayouts->menuAction(), true);
     }
-    FSettings.WriteInteger(General, QStringLiteral("last.used.layout.id"), id);
-    FSettings.WriteBool(General, QStringLiteral("last.used.layout.def"), predefined);
+    Config::Write(FSettings, kLastUsedLayoutId, id);
+    Config::Write(FSettings, kLastUsedLayoutDef, predefined);
 }
 
 void TWindowLayouts::ApplyLayoutById(int id, bool preview) {
@@ -337,27 +340,26 @@ void TWindowLayouts::ApplyLayoutById(int id, bool preview) {
 QString TWindowLayouts::BuildLayoutText() {
     TTntMemIniFile ini{QString()};
     SaveFormPlacement(&FWindow, &ini, General);
-    ini.WriteBool(General, QStringLiteral("dbv.dock.captions"), FActions.Action("actShowHideDockCaptions")->isChecked());
-    const auto active = [&ini](const char* key, IShellView* view) {
+    Config::Write(ini, kDockCaptions, FActions.Action("actShowHideDockCaptions")->isChecked());
+    const auto active = [&ini](const Config::TString& setting, IShellView* view) {
         if (view)
-            ini.WriteString(General, QLatin1String(key), view->Frame()->objectName());
+            Config::Write(ini, setting, view->Frame()->objectName());
     };
-    active("active.bible.view", FViews.ActiveBibleView());
-    active("active.search.view", FViews.ActiveSearchView());
-    active("active.book.view", FViews.ActiveBookView());
-    active("active.booksearch.view", FViews.ActiveBookSearchView());
+    active(kActiveBibleView, FViews.ActiveBibleView());
+    active(kActiveSearchView, FViews.ActiveSearchView());
+    active(kActiveBookView, FViews.ActiveBookView());
+    active(kActiveBookSearchView, FViews.ActiveBookSearchView());
     // The tree shows no icons; its switch goes on as the settings hold it.
-    ini.WriteBool(General, QStringLiteral("bible.tree.icons"),
-                  FSettings.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
+    Config::Write(ini, kBibleTreeIcons, Config::Read(FSettings, kBibleTreeIcons));
     if (FTree.fmBibleTree) {
-        ini.WriteBool(General, QStringLiteral("bible.tree.full.booknames"), FTree.fmBibleTree->BookNameKind() != 3);
-        ini.WriteBool(General, QStringLiteral("bible.tree.numbering.active"), FTree.fmBibleTree->UseCaptionFormat());
-        ini.WriteString(General, QStringLiteral("bible.tree.numbering.format"), FTree.fmBibleTree->CaptionFormat());
+        Config::Write(ini, kBibleTreeFullBookNames, FTree.fmBibleTree->BookNameKind() != 3);
+        Config::Write(ini, kBibleTreeNumberingActive, FTree.fmBibleTree->UseCaptionFormat());
+        Config::Write(ini, kBibleTreeNumberingFormat, FTree.fmBibleTree->CaptionFormat());
     }
     TTbxDockablePanelEx* maximized = FViews.MaximizedPanel();
     if (maximized) {
         FViews.MaximizeView(*maximized);
-        ini.WriteString(General, QStringLiteral("maximized.dp"), maximized->objectName());
+        Config::Write(ini, kMaximizedPanel, maximized->objectName());
     }
 
     const auto copy = [&](IShellView* view) {
@@ -412,7 +414,7 @@ bool TWindowLayouts::ApplyLayout(const QString& text) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QAction* captions = FActions.Action("actShowHideDockCaptions");
-        if (layout.ReadBool(General, QStringLiteral("dbv.dock.captions"), true) != captions->isChecked())
+        if (Config::Read(layout, kDockCaptions) != captions->isChecked())
             captions->trigger();
 
         const auto load = [this, &layout](IShellView* view) {
@@ -468,10 +470,10 @@ bool TWindowLayouts::ApplyLayout(const QString& text) {
         });
 
         QCoreApplication::processEvents();
-        const QString activeBible = layout.ReadString(General, QStringLiteral("active.bible.view"), QString());
-        const QString activeBook = layout.ReadString(General, QStringLiteral("active.book.view"), QString());
-        const QString activeSearch = layout.ReadString(General, QStringLiteral("active.search.view"), QString());
-        const QString activeBookSearch = layout.ReadString(General, QStringLiteral("active.booksearch.view"), QString());
+        const QString activeBible = Config::Read(layout, kActiveBibleView);
+        const QString activeBook = Config::Read(layout, kActiveBookView);
+        const QString activeSearch = Config::Read(layout, kActiveSearchView);
+        const QString activeBookSearch = Config::Read(layout, kActiveBookSearchView);
         FViews.ActivateViewByName(FViews.BibleViews(), activeBible);
         FViews.ActivateViewByName(FViews.BookViews(), activeBook);
         FViews.ActivateViewByName(FViews.SearchViews(), activeSearch);
@@ -493,21 +495,17 @@ bool TWindowLayouts::ApplyLayout(const QString& text) {
         }
 
         try {
-            FSettings.WriteBool(General, QStringLiteral("bible.tree.icons"),
-                                layout.ReadBool(General, QStringLiteral("bible.tree.icons"), false));
+            Config::Write(FSettings, kBibleTreeIcons, Config::Read(layout, kBibleTreeIcons));
             if (FTree.fmBibleTree) {
-                FTree.fmBibleTree->SetBookNameKind(
-                    layout.ReadBool(General, QStringLiteral("bible.tree.full.booknames"), false) ? 1 : 3);
-                FTree.fmBibleTree->SetCaptionFormat(layout.ReadString(General, QStringLiteral("bible.tree.numbering.format"),
-                                                                QStringLiteral("%d. %s")));
-                FTree.fmBibleTree->SetUseCaptionFormat(
-                    layout.ReadBool(General, QStringLiteral("bible.tree.numbering.active"), false));
+                FTree.fmBibleTree->SetBookNameKind(Config::Read(layout, kBibleTreeFullBookNames) ? 1 : 3);
+                FTree.fmBibleTree->SetCaptionFormat(Config::Read(layout, kBibleTreeNumberingFormat));
+                FTree.fmBibleTree->SetUseCaptionFormat(Config::Read(layout, kBibleTreeNumberingActive));
             }
         } catch (const std::exception& e) {
             Report("Bible tree options", e);
         }
 
-        const QString maximized = layout.ReadString(General, QStringLiteral("maximized.dp"), QString());
+        const QString maximized = Config::Read(layout, kMaximizedPanel);
         if (!maximized.isEmpty())
             if (auto* panel = FWindow.findChild<TTbxDockablePanelEx*>(maximized); panel && !TViewHost::Forgotten(panel))
                 FViews.MaximizeView(*panel);
@@ -539,7 +537,7 @@ void TWindowLayouts::cmdSaveCurrentLayoutPopup() {
     if (!cmdSaveCurrentLayout)
         return;
     const QList<QAction*> users = UserLayoutItems();
-    const bool enabled = users.size() < FSettings.ReadInteger(General, QStringLiteral("max.user.layouts"), 50);
+    const bool enabled = users.size() < Config::Read(FSettings, kMaxUserLayouts);
     txtLtSave->setEnabled(enabled);
     QStringList captions;
     for (QAction* action : cmdLayout->actions())
@@ -583,15 +581,15 @@ bool TWindowLayouts::txtLtSaveAcceptText(QObject* sender, QString& newText) {
         return true;
     }
     const int id = table->AddLayout(newText, text, false);
-    FSettings.WriteInteger(General, QStringLiteral("last.used.layout.id"), id);
-    FSettings.WriteBool(General, QStringLiteral("last.used.layout.def"), false);
+    Config::Write(FSettings, kLastUsedLayoutId, id);
+    Config::Write(FSettings, kLastUsedLayoutDef, false);
     BuildUserLayoutsMenu();
     return true;
 }
 
 void TWindowLayouts::UpdateCurrentLayout() {
-    const int id = FSettings.ReadInteger(General, QStringLiteral("last.used.layout.id"), 0);
-    if (FSettings.ReadBool(General, QStringLiteral("last.used.layout.def"), false) || id == 0)
+    const int id = Config::Read(FSettings, kLastUsedLayoutId);
+    if (Config::Read(FSettings, kLastUsedLayoutDef) || id == 0)
         return;
     cmdSaveCurrentLayoutPopup();
     if (!cmdSaveCurrentLayout)

@@ -6,6 +6,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/ActionList.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/ShellViews.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/views/DockSites.h"
@@ -25,10 +26,9 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-namespace {
+using namespace ShellSettings;
 
-using SettingsSections::General;
-const QString DefaultNumberingFormat = QStringLiteral("%d. %s");
+namespace {
 
 // The Bible of the active view, else of the first, else the default one.
 TVolumePtr ReferenceVolume(const IBibleView* active, const QList<IBibleView*>& views) {
@@ -77,7 +77,7 @@ void TBibleTreePane::BuildToolbar() {
     QAction* showIcons =
         action("cmdBibleTreeShowIcons", QStringLiteral("Show icons"), [this] { cmdBibleTreeShowIconsClick(); });
     showIcons->setCheckable(true);
-    showIcons->setChecked(FSettings.ReadBool(General, QStringLiteral("bible.tree.icons"), true));
+    showIcons->setChecked(Config::Read(FSettings, kBibleTreeIcons));
     options->addAction(showIcons);
     options->addSeparator();
     QAction* numberingActive = action("cmdBibleTreeNumberingActive", QStringLiteral("Active"),
@@ -111,11 +111,10 @@ void TBibleTreePane::Build() {
     // shows in the active Bible view.
     auto* tree = new TfmBibleTree;
     tree->setObjectName(QStringLiteral("fmBibleTree"));
-    const bool fullNames = FSettings.ReadBool(General, QStringLiteral("bible.tree.full.booknames"), false);
+    const bool fullNames = Config::Read(FSettings, kBibleTreeFullBookNames);
     tree->SetBookNameKind(fullNames ? 1 : 3);
-    tree->SetUseCaptionFormat(FSettings.ReadBool(General, QStringLiteral("bible.tree.numbering.active"), false));
-    tree->SetCaptionFormat(
-        FSettings.ReadString(General, QStringLiteral("bible.tree.numbering.format"), DefaultNumberingFormat));
+    tree->SetUseCaptionFormat(Config::Read(FSettings, kBibleTreeNumberingActive));
+    tree->SetCaptionFormat(Config::Read(FSettings, kBibleTreeNumberingFormat));
     tree->OnShowBCV = [this](TfmBibleTree&, TBCV bcv) { FNav.BibleTreeShowBCV(bcv); };
     const TVolumePtr volume = VolumeManager()->DefaultVolume();
     tree->SetVolume(volume);
@@ -213,8 +212,7 @@ void TBibleTreePane::cmdBibleTreeNamesClick(QAction* item) {
 
 void TBibleTreePane::cmdBibleTreeShowIconsClick() {
     // The tree has no icons of its own yet; the choice is kept.
-    FSettings.WriteBool(General, QStringLiteral("bible.tree.icons"),
-                        FActions.Action("cmdBibleTreeShowIcons")->isChecked());
+    Config::Write(FSettings, kBibleTreeIcons, FActions.Action("cmdBibleTreeShowIcons")->isChecked());
 }
 
 void TBibleTreePane::cmdBibleTreeNumberingActiveClick() {
@@ -233,7 +231,7 @@ void TBibleTreePane::edtBibleTreeNumberingFormatAcceptText(const QString& text) 
 }
 
 void TBibleTreePane::cmdBibleTreeNumberingFormatRestoreClick() {
-    edtBibleTreeNumberingFormat->setText(DefaultNumberingFormat);
+    edtBibleTreeNumberingFormat->setText(kBibleTreeNumberingFormat.Default());
     if (fmBibleTree)
-        fmBibleTree->SetCaptionFormat(DefaultNumberingFormat);
+        fmBibleTree->SetCaptionFormat(kBibleTreeNumberingFormat.Default());
 }

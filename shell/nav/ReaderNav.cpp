@@ -13,6 +13,7 @@
 #include "markup/ui/HtmlClipboard.h"
 #include "platform/docking/FloatingWindow.h"
 #include "shell/ActionList.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/ShellViews.h"
 #include "shell/nav/VerseMenuHost.h"
 #include "shell/rules/ReaderNavRules.h"
@@ -34,6 +35,8 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <algorithm>
+
+using namespace ShellSettings;
 
 namespace {
 
@@ -403,8 +406,7 @@ void TReaderNav::SetCaptionFileName(const QString& fileName) {
 }
 
 QString TReaderNav::CaptionSuffix() const {
-    return ReaderNav::CaptionSuffix(CaptionFileName(),
-                                    FSettings.ReadString(General, QStringLiteral("custom.caption"), QString()));
+    return ReaderNav::CaptionSuffix(CaptionFileName(), Config::Read(FSettings, kCustomCaption));
 }
 
 void TReaderNav::SetViewCaption(IBibleView* view, const QString& text) {

@@ -1,6 +1,7 @@
 #include "shell/rules/FormattingRules.h"
 
 #include "foundation/text/MarkupEscapes.h"
+#include "shell/rules/ShellRulesSettings.h"
 
 #include <algorithm>
 
@@ -53,31 +54,21 @@ std::string FamilyValue(TFamily family, TColor color) {
     }
 }
 
-const char* FamilyKey(TFamily family) {
+const Config::TInt& FamilySetting(TFamily family) {
+    using namespace ShellRulesSettings;
     switch (family) {
     case TFamily::Back:
-        return "fmt.backclr";
+        return kFmtBackColor;
     case TFamily::Fore:
-        return "fmt.foreclr";
+        return kFmtForeColor;
     case TFamily::Underline:
-        return "fmt.uclr";
+        return kFmtUnderlineColor;
     case TFamily::Dashed:
-        return "fmt.udashedclr";
+        return kFmtDashedColor;
     case TFamily::Dotted:
-        return "fmt.udottedclr";
+        break;
     }
-    return "";
-}
-
-TColor FamilyDefault(TFamily family) {
-    switch (family) {
-    case TFamily::Back:
-        return 65535;
-    case TFamily::Fore:
-        return 255;
-    default:
-        return 0;
-    }
+    return kFmtDottedColor;
 }
 
 void MoveToFront(QList<TColor>& colors, TColor color) {

@@ -3,6 +3,7 @@
 // formatting toolbar, without widgets.
 
 #include "foundation/base/ovColors.h"
+#include "foundation/program/Settings.h"
 
 #include <QList>
 #include <QString>
@@ -33,10 +34,9 @@ std::string ColorValue(TColor color);
 // The value stored for the family's colour: the colour for highlight and
 // text colour, thickness and style before it for the underlines.
 std::string FamilyValue(TFamily family, TColor color);
-// The settings key of the family's current colour ([general]) and its
-// default; the key also names the family's last-used list.
-const char* FamilyKey(TFamily family);
-TColor FamilyDefault(TFamily family);
+// The setting of the family's current colour ([general]) with its default;
+// its key also names the family's last-used list.
+const Config::TInt& FamilySetting(TFamily family);
 
 // --- Recent colours ---------------------------------------------------------------------------
 // The colour moved to the front (inserted when new).

@@ -1,13 +1,13 @@
 #include "shell/rules/UpdateCheckResult.h"
 
 #include "foundation/base/ovExceptions.h"
-#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/ini/TTntIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/VersionsDates.h"
+#include "shell/rules/ShellRulesSettings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +17,7 @@
 
 namespace {
 
-using SettingsSections::General;
-const QString LastUpdateCheck = QStringLiteral("last.check.for.update");
+using namespace ShellRulesSettings;
 constexpr int ListedNewTitles = 10;
 
 std::optional<std::array<int, 4>> ParseVersion(const QString& text) {
@@ -38,8 +37,7 @@ std::optional<std::array<int, 4>> ParseVersion(const QString& text) {
 
 void ListNewTitles(TTntCustomIniFile& settings, TTntCustomIniFile& reply, const TUpdateCheckContext& context) {
     const TDateTime lastCheck =
-        GlobalUtils::StrToDateTimeYMD(settings.ReadString(General, QStringLiteral("new.titles.last.check"), QString())
-                                          .toStdString());
+        GlobalUtils::StrToDateTimeYMD(Config::Read(settings, kNewTitlesLastCheck).toStdString());
     if (WholeDaysBetween(context.Now, lastCheck) < 7)
         return;
     TTntStringList keys;
@@ -72,18 +70,18 @@ void OpenUpdatePage(const TUpdateCheckContext& context) {
 // Step 6: false when the reply file is to stay.
 bool AskAboutNewerVersion(TTntCustomIniFile& settings, TTntCustomIniFile& reply, bool asked,
                           const TUpdateCheckContext& context) {
-    const QString previous = context.PreviousCheck ? *context.PreviousCheck
-                                                   : settings.ReadString(General, LastUpdateCheck, QString());
+    const QString previous =
+        context.PreviousCheck ? *context.PreviousCheck : Config::Read(settings, kLastCheckForUpdate);
     if (previous.trimmed().isEmpty() || previous.trimmed() == QLatin1String("0")) {
         // The very first check only stores its time.
-        settings.WriteDateTime(General, LastUpdateCheck, context.Now);
+        settings.WriteDateTime(kLastCheckForUpdate.Section(), kLastCheckForUpdate.Key(), context.Now);
         return false;
     }
     TDateTime last = 0;
     try {
         last = StrToDateTime(previous);
     } catch (const std::exception&) {
-        settings.WriteDateTime(General, LastUpdateCheck, context.Now);
+        settings.WriteDateTime(kLastCheckForUpdate.Section(), kLastCheckForUpdate.Key(), context.Now);
     }
     if (!asked && last != 0 && WholeDaysBetween(context.Now, last) <= 7)
         return true;
@@ -128,14 +126,14 @@ void HandleUpdateCheckResult(bool received, bool asked, const TUpdateCheckContex
     bool deleteReply = true;
     {
         TTntIniFile reply(context.ReplyFile);
-        if (settings.ReadBool(General, QStringLiteral("check.for.new.titles"), true)) {
+        if (Config::Read(settings, kCheckForNewTitles)) {
             try {
                 ListNewTitles(settings, reply, context);
             } catch (const std::exception&) {
                 // The notice is a courtesy; a reply it cannot read shows none.
             }
         }
-        if (asked || settings.ReadBool(General, QStringLiteral("check.for.updates"), true))
+        if (asked || Config::Read(settings, kCheckForUpdates))
             deleteReply = AskAboutNewerVersion(settings, reply, asked, context);
     }
     if (deleteReply && replied)

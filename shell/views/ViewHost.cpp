@@ -13,6 +13,7 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/ActionList.h"
+#include "shell/ShellSettings.h"
 #include "shell/layouts/LayoutText.h"
 #include "shell/rules/DockSiteRules.h"
 #include "shell/views/DockSites.h"
@@ -30,9 +31,10 @@
 #include <QSet>
 #include <algorithm>
 
+using namespace ShellSettings;
+
 namespace {
 
-using SettingsSections::General;
 const QString Prefix = QStringLiteral("tlbx.");
 const QString KeyLinkedIds = QStringLiteral("dbv.linked.views.ids");
 // Marks a panel whose view a layout closed, until it is freed.
@@ -91,7 +93,7 @@ struct TViewHost::TKind {
     QString FramePrefix;     // "_bible_view_"
     TTitleColor Title;
     int Group;
-    const char* ColorSwitch; // "use.dock.colors.bible"
+    const Config::TBool* ColorSwitch; // "use.dock.colors.bible"
     TColor Color;
     TColor Color2;
     QString Template;        // "tlbx.bibleview.template"
@@ -134,36 +136,59 @@ TViewHost::~TViewHost() = default;
 // --- The kinds --------------------------------------------------------------------------------
 
 static const TViewHost::TKind& BibleKind() {
-    static const TViewHost::TKind kind{
-        QStringLiteral("_bible_view_dock_"), QStringLiteral("_bible_view_"), TTitleColor::tcBlue, 2,
-        "use.dock.colors.bible", RGB(186, 224, 237), clNone, QStringLiteral("tlbx.bibleview.template"),
-        QStringLiteral("tlbx.bibleview_dock.template"), [](int) { return GetMessageText("rc_bibleview_title"); }};
+    static const TViewHost::TKind kind{QStringLiteral("_bible_view_dock_"),
+                                       QStringLiteral("_bible_view_"),
+                                       TTitleColor::tcBlue,
+                                       2,
+                                       &kUseDockColorsBible,
+                                       RGB(186, 224, 237),
+                                       clNone,
+                                       QStringLiteral("tlbx.bibleview.template"),
+                                       QStringLiteral("tlbx.bibleview_dock.template"),
+                                       [](int) { return GetMessageText("rc_bibleview_title"); }};
     return kind;
 }
 
 static const TViewHost::TKind& BookKind() {
-    static const TViewHost::TKind kind{
-        QStringLiteral("_book_view_dock_"), QStringLiteral("_book_view_"), TTitleColor::tcOrange, 3,
-        "use.dock.colors.book", RGB(230, 123, 50), clNone, QStringLiteral("tlbx.bookview.template"),
-        QStringLiteral("tlbx.bookview_dock.template"), [](int n) { return Numbered("rc_bookview_title", n); }};
+    static const TViewHost::TKind kind{QStringLiteral("_book_view_dock_"),
+                                       QStringLiteral("_book_view_"),
+                                       TTitleColor::tcOrange,
+                                       3,
+                                       &kUseDockColorsBook,
+                                       RGB(230, 123, 50),
+                                       clNone,
+                                       QStringLiteral("tlbx.bookview.template"),
+                                       QStringLiteral("tlbx.bookview_dock.template"),
+                                       [](int n) { return Numbered("rc_bookview_title", n); }};
     return kind;
 }
 
 static const TViewHost::TKind& SearchKind() {
     static const TViewHost::TKind kind{
-        QStringLiteral("_search_view_dock_"), QStringLiteral("_search_view_"), TTitleColor::tcGreen, 1,
-        "use.dock.colors.search", RGB(211, 239, 184), RGB(186, 224, 237), QStringLiteral("tlbx.searchview.template"),
+        QStringLiteral("_search_view_dock_"),
+        QStringLiteral("_search_view_"),
+        TTitleColor::tcGreen,
+        1,
+        &kUseDockColorsSearch,
+        RGB(211, 239, 184),
+        RGB(186, 224, 237),
+        QStringLiteral("tlbx.searchview.template"),
         QStringLiteral("tlbx.searchview_dock.template"),
         [](int n) { return FormatMessage(GetMessageText("rc_searchview_title"), {QString::number(n)}); }};
     return kind;
 }
 
 static const TViewHost::TKind& BookSearchKind() {
-    static const TViewHost::TKind kind{
-        QStringLiteral("_book_search_view_dock_"), QStringLiteral("_book_search_view_"), TTitleColor::tcPurple, 4,
-        "use.dock.colors.book", RGB(168, 87, 118), RGB(211, 239, 184),
-        QStringLiteral("tlbx.booksearchview.template"), QStringLiteral("tlbx.booksearchview_dock.template"),
-        [](int n) { return Numbered("rc_booksearchview_title", n); }};
+    static const TViewHost::TKind kind{QStringLiteral("_book_search_view_dock_"),
+                                       QStringLiteral("_book_search_view_"),
+                                       TTitleColor::tcPurple,
+                                       4,
+                                       &kUseDockColorsBook,
+                                       RGB(168, 87, 118),
+                                       RGB(211, 239, 184),
+                                       QStringLiteral("tlbx.booksearchview.template"),
+                                       QStringLiteral("tlbx.booksearchview_dock.template"),
+                                       [](int n) { return Numbered("rc_booksearchview_title", n); }};
     return kind;
 }
 
@@ -198,8 +223,7 @@ TTbxDockablePanelEx* TViewHost::MakePanel(const TKind& kind, int n, QWidget* own
     panel->OnDockChanged = [this](TDockablePanel& p) { FDocks.GeneralDockChanged(p); };
     panel->SetDockableTo(DockableToAll);
     panel->SetShowCaptionWhenDocked(FActions.Action("actShowHideDockCaptions")->isChecked());
-    if (FSettings.ReadBool(General, QLatin1String(kind.ColorSwitch),
-                           FSettings.ReadBool(General, QStringLiteral("use.dock.colors"), true))) {
+    if (Config::Read(FSettings, *kind.ColorSwitch, Config::Read(FSettings, kUseDockColors))) {
         panel->SetCaptionColor(kind.Color);
         panel->SetCaptionColor2(kind.Color2);
     }

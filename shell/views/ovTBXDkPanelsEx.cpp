@@ -8,6 +8,7 @@
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/GradientFill.h"
 #include "foundation/ui/SystemColors.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/uDockInfoInterfaces.h"
 
 #include <QAction>
@@ -27,13 +28,9 @@
 #include <QWidgetAction>
 #include <algorithm>
 
-namespace {
+using namespace ShellSettings;
 
-using SettingsSections::General;
-const QString KeyScheme = QStringLiteral("caption.color.scheme3");
-const QString KeyMinMax = QStringLiteral("minmaxbuttons");
-const QString KeyScreenLimits = QStringLiteral("keep.views.in.screen.limits");
-const QString KeyFloating = QStringLiteral("ex.floating");
+namespace {
 
 constexpr int MaxCachedCaptions = 16;
 constexpr int SchemeCount = 5;
@@ -55,7 +52,7 @@ TClassState& ClassState() {
 
 bool ScreenLimitsOn() {
     TTntCustomIniFile* ini = ClassState().Settings;
-    return ini && ini->ReadBool(General, KeyScreenLimits, false);
+    return ini && Config::Read(*ini, kKeepViewsInScreenLimits);
 }
 
 // A colour as the schemes paint it: system colours resolved, "no colour"
@@ -226,7 +223,7 @@ void TTbxDockablePanelEx::BuildWindowMenu() {
     FScreenLimitsItem->setCheckable(true);
     connect(FScreenLimitsItem, &QAction::triggered, this, [] {
         if (TTntCustomIniFile* ini = ClassState().Settings)
-            ini->WriteBool(General, KeyScreenLimits, !ini->ReadBool(General, KeyScreenLimits, false));
+            Config::Write(*ini, kKeepViewsInScreenLimits, !Config::Read(*ini, kKeepViewsInScreenLimits));
     });
 
     FMinMaxItem = FWindowMenu->addAction(QString());
@@ -247,7 +244,7 @@ void TTbxDockablePanelEx::UpdateWindowMenu() {
     FMaximizeItem->setEnabled(!Floating() && HasMaximizeHandler());
     FMaximizeItem->setChecked(FMaximized);
     TTntCustomIniFile* ini = ClassState().Settings;
-    FMinMaxItem->setChecked(ini ? ini->ReadBool(General, KeyMinMax, false) : ClassState().ShowMinMaxButtons);
+    FMinMaxItem->setChecked(ini ? Config::Read(*ini, kMinMaxButtons) : ClassState().ShowMinMaxButtons);
     FFloatingItem->setChecked(AlwaysFloating());
     FScreenLimitsItem->setChecked(ScreenLimitsOn());
     if (QAction* current = SchemeItem(ClassState().Scheme))
@@ -409,14 +406,14 @@ void TTbxDockablePanelEx::SetAlwaysFloating(bool on) {
 }
 
 void TTbxDockablePanelEx::LoadFloatingOption(TTntCustomIniFile& ini, const QString& section) {
-    const bool on = ini.ReadBool(section, KeyFloating, false);
+    const bool on = Config::Read(ini, kPanelFloatingOnly.For(section));
     FFloatingItem->setChecked(on);
     if (on)
         SetDockableTo(TDockableTo());
 }
 
 void TTbxDockablePanelEx::SaveFloatingOption(TTntCustomIniFile& ini, const QString& section) const {
-    ini.WriteBool(section, KeyFloating, FFloatingItem->isChecked());
+    Config::Write(ini, kPanelFloatingOnly.For(section), FFloatingItem->isChecked());
 }
 
 // --- Hooks: focus, mouse and Esc inside the panel -------------------------------------------
@@ -562,8 +559,8 @@ void TTbxDockablePanelEx::SetClassSettings(TTntCustomIniFile* ini) {
     state.Settings = ini;
     if (!ini)
         return;
-    state.Scheme = ini->ReadInteger(General, KeyScheme, 3);
-    state.ShowMinMaxButtons = ini->ReadBool(General, KeyMinMax, false);
+    state.Scheme = Config::Read(*ini, kCaptionColorScheme);
+    state.ShowMinMaxButtons = Config::Read(*ini, kMinMaxButtons);
 }
 
 TTntCustomIniFile* TTbxDockablePanelEx::ClassSettings() {
@@ -596,7 +593,7 @@ void TTbxDockablePanelEx::SetShowMinMaxButtons(bool show) {
         panel->FMinMaxItem->setChecked(show);
     }
     if (state.Settings)
-        state.Settings->WriteBool(General, KeyMinMax, show);
+        Config::Write(*state.Settings, kMinMaxButtons, show);
 }
 
 bool TTbxDockablePanelEx::GetOverlayColorOnBorderItems() {

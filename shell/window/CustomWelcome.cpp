@@ -3,6 +3,7 @@
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
+#include "shell/ShellSettings.h"
 #include "shell/window/ProgramMain.h"
 #include "store/TModule.h"
 
@@ -12,6 +13,8 @@
 #include <QString>
 #include <algorithm>
 #include <set>
+
+using namespace ShellSettings;
 
 namespace {
 
@@ -51,11 +54,10 @@ TWelcomeTopic ChooseTopic(TTntCustomIniFile& welcome, TTntCustomIniFile& setting
     TModule* module = nullptr;
     int topic = 0;
     if (welcome.SectionExists(SettingsSections::Welcome)) {
-        if (settings.ReadBool(SettingsSections::Welcome, QStringLiteral("hide"), false) && !forced)
+        if (Config::Read(settings, kWelcomeHide) && !forced)
             return {};
-        module =
-            findModule(welcome.ReadString(SettingsSections::Welcome, QStringLiteral("module.id"), QString()));
-        topic = welcome.ReadInteger(SettingsSections::Welcome, QStringLiteral("topic.id"), 0);
+        module = findModule(Config::Read(welcome, kWelcomeModuleId));
+        topic = Config::Read(welcome, kWelcomeTopicId);
     }
     if (!module)
         module = findModule(QStringLiteral("welcome"));
@@ -88,8 +90,7 @@ QRect PageBounds(const QRect& mainBounds, int xmargin, int ymargin) {
 }
 
 bool ShowOnStartupChecked(TTntCustomIniFile& welcome, TTntCustomIniFile& settings) {
-    return welcome.ReadBool(SettingsSections::Welcome, QStringLiteral("show.on.startup.checked"), true) &&
-           !settings.ReadBool(SettingsSections::Welcome, QStringLiteral("hide"), false);
+    return Config::Read(welcome, kWelcomeShowOnStartupChecked) && !Config::Read(settings, kWelcomeHide);
 }
 
 } // namespace CustomWelcome

@@ -4,7 +4,10 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
+#include "shell/ShellSettings.h"
 #include "store/TModuleManager.h"
+
+using namespace ShellSettings;
 
 namespace {
 
@@ -37,20 +40,19 @@ QString NewModulesReportText(const QStringList& captions) {
     return text + CR + GetMessageText("rc_new_mods_make_sure") + CR + CR + CR + GetMessageText("rc_new_mods_choose");
 }
 
-void ReportFailedModules(const std::vector<TFailedModule>& failed, TTntCustomIniFile& settings, QObject* owner) {
-    const QString section = QStringLiteral("general");
-    const QString key = QStringLiteral("failed.modules.paths");
+void ReportFailedModules(const std::vector<TFailedModule>& failed, TTntCustomIniFile& settings,
+                         QObject* owner) {
     try {
         QStringList paths;
         for (const TFailedModule& module : failed)
             paths << module.Path;
         const QString text = paths.join(u'|');
-        if (text.isEmpty() || text == settings.ReadString(section, key, QString()))
+        if (text.isEmpty() || text == Config::Read(settings, kFailedModulesPaths))
             return;
         if (AppMessageBox(FailedModulesReportText(failed), MB_YESNO | MB_ICONWARNING, owner) == IDYES)
-            settings.WriteString(section, key, text);
+            Config::Write(settings, kFailedModulesPaths, text);
         else
-            settings.DeleteKey(section, key);
+            Config::Delete(settings, kFailedModulesPaths);
     } catch (const std::exception&) {
         DebugLogCaught(QStringLiteral("Failed modules report"));
     }

@@ -8,6 +8,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "shell/ActionList.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/MainMessages.h"
 #include "shell/layouts/WindowLayouts.h"
 #include "shell/rules/WelcomeRules.h"
@@ -19,6 +20,8 @@
 
 #include <QAction>
 #include <QMenu>
+
+using namespace ShellSettings;
 
 TWelcome::TWelcome(TMainReaderForm& form, TTntCustomIniFile& settings, TActionList& actions, TWindowLayouts& layouts)
     : FForm(form), FSettings(settings), FActions(actions), FLayouts(layouts) {}
@@ -40,7 +43,7 @@ void TWelcome::ShowCustomWelcome(bool forced) {
             help->insertAction(first, separator);
         }
     }
-    const QString caption = welcome->ReadString(SettingsSections::Welcome, QStringLiteral("menu"), QString());
+    const QString caption = Config::Read(*welcome, kWelcomeMenu);
     item->setText(caption);
     item->setVisible(!caption.isEmpty());
     separator->setVisible(!caption.isEmpty());
@@ -87,13 +90,10 @@ void TWelcome::ShowWelcomeScreen(bool firstRun) {
 void TWelcome::FirstRun() {
     try {
         const bool predefined = FLayouts.OnDefaultLayouts && FLayouts.OnDefaultLayouts();
-        if (Welcome::ScreenDue(
-                predefined, ::FirstRun(),
-                FSettings.ReadBool(SettingsSections::General, QStringLiteral("first.run"), false),
-                FSettings.ReadBool(SettingsSections::General, QStringLiteral("welcome.screen.displayed"),
-                                   false))) {
+        if (Welcome::ScreenDue(predefined, ::FirstRun(), Config::Read(FSettings, kFirstRun),
+                               Config::Read(FSettings, kWelcomeScreenDisplayed))) {
             ShowWelcomeScreen(true);
-            FSettings.WriteBool(SettingsSections::General, QStringLiteral("welcome.screen.displayed"), true);
+            Config::Write(FSettings, kWelcomeScreenDisplayed, true);
         }
     } catch (const std::exception&) {
         // The custom page and the reports still follow.

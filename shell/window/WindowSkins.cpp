@@ -1,11 +1,13 @@
 // The "Skin" menu with its preview.
 
+#include "shell/window/WindowSkins.h"
+
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/ShellServices.h"
-#include "shell/window/WindowSkins.h"
 #include "store/TFileManager.h"
 
 #include <QAction>
@@ -16,17 +18,18 @@
 #include <QTimer>
 #include <QWidgetAction>
 
+using namespace ShellSettings;
+
 namespace {
 
-using SettingsSections::General;
 constexpr const char* FileProperty = "skinFile";
 
 bool BorderEnabled(TTntCustomIniFile& settings) {
-    return settings.ReadBool(General, QStringLiteral("skin.caption.enable"), false);
+    return Config::Read(settings, kSkinCaptionEnable);
 }
 
 bool BorderWanted(TTntCustomIniFile& settings) {
-    return settings.ReadBool(General, QStringLiteral("skin.caption"), true);
+    return Config::Read(settings, kSkinCaption);
 }
 
 // The index an entry previews (-1: none).
@@ -154,17 +157,17 @@ void TWindowSkins::SelectSkin(QAction* entry) {
     const QString skin = skins.value(EntryIndex(entry), Skins::DefaultSkin);
     if (skin == Skins::DefaultSkin) {
         Appearance().SelectSkin(Skins::DefaultSkin, QString());
-        FSettings.WriteString(General, QStringLiteral("skin"), Skins::DefaultSkin);
-        FSettings.WriteString(General, QStringLiteral("skin.path"), QString());
+        Config::Write(FSettings, kSkin, Skins::DefaultSkin);
+        Config::Write(FSettings, kSkinPath, QString());
     } else {
         Appearance().SelectSkin(skin, QString());
-        FSettings.WriteString(General, QStringLiteral("skin"), skin);
+        Config::Write(FSettings, kSkin, skin);
         const QString file = entry->property(FileProperty).toString();
-        FSettings.WriteString(General, QStringLiteral("skin.path"),
-                              file.isEmpty() ? QString() : QDir(GetProgramFolder()).relativeFilePath(file));
+        Config::Write(FSettings, kSkinPath,
+                      file.isEmpty() ? QString() : QDir(GetProgramFolder()).relativeFilePath(file));
     }
     entry->setChecked(true);
-    FSettings.WriteBool(General, QStringLiteral("skin.user"), false);
+    Config::Write(FSettings, kSkinUser, false);
     StudyTools().SetPictureViewerSkinnedBorder(
         Skins::SkinnedBorderOn(BorderEnabled(FSettings), BorderWanted(FSettings), Appearance().CurrentSkin()));
 }
@@ -173,7 +176,7 @@ void TWindowSkins::ToggleSkinnedBorder() {
     auto* border = cmdSkin->findChild<QAction*>(QStringLiteral("cmd_skin_border_x1"));
     if (!border)
         return;
-    FSettings.WriteBool(General, QStringLiteral("skin.caption"), border->isChecked());
+    Config::Write(FSettings, kSkinCaption, border->isChecked());
     StudyTools().SetPictureViewerSkinnedBorder(
         Skins::SkinnedBorderOn(BorderEnabled(FSettings), BorderWanted(FSettings), Appearance().CurrentSkin()));
 }

@@ -6,6 +6,7 @@
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/ui/FormUtils.h"
 #include "platform/docking/MultiDock.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
@@ -21,6 +22,8 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+using namespace ShellSettings;
 
 namespace {
 
@@ -81,8 +84,7 @@ TfrmCustomWelcome& TfrmCustomWelcome::Ensure(TMainReaderForm& mainForm) {
 void TfrmCustomWelcome::Prepare(IBookView& view, TModule& module, int topicId, TTntCustomIniFile& welcome,
                                 const QRect& mainBounds) {
     QWidget& frame = *view.Frame();
-    const bool showContents =
-        welcome.ReadBool(SettingsSections::Welcome, QStringLiteral("bkv.show.toc"), false);
+    const bool showContents = Config::Read(welcome, kWelcomeShowToc);
     view.LoadSettings(welcome, SettingsSections::Welcome);
     if (!showContents)
         HideNamed(frame, "dckPnlBookContents");
@@ -99,26 +101,22 @@ void TfrmCustomWelcome::Prepare(IBookView& view, TModule& module, int topicId, T
         HideNamed(frame, name);
     view.ShowTopic(&module, topicId, false, true, nullptr, QString());
 
-    QString title = welcome.ReadString(SettingsSections::Welcome, QStringLiteral("title"),
-                                       module.GetTopicCaption(topicId));
+    QString title = Config::Read(welcome, kWelcomeTitle, module.GetTopicCaption(topicId));
     if (title.isEmpty())
         title = module.Title();
     setWindowTitle(title);
 
-    setGeometry(CustomWelcome::PageBounds(
-        mainBounds, welcome.ReadInteger(SettingsSections::Welcome, QStringLiteral("xmargin"), 100),
-        welcome.ReadInteger(SettingsSections::Welcome, QStringLiteral("ymargin"), 50)));
+    setGeometry(CustomWelcome::PageBounds(mainBounds, Config::Read(welcome, kWelcomeXMargin),
+                                          Config::Read(welcome, kWelcomeYMargin)));
     if (auto* mainBar = frame.findChild<QWidget*>(QStringLiteral("tlbxMain")))
-        mainBar->setVisible(
-            welcome.ReadBool(SettingsSections::Welcome, QStringLiteral("show.modules.toolbar"), false));
+        mainBar->setVisible(Config::Read(welcome, kWelcomeShowModulesToolbar));
     chkShowOnStartup->setChecked(CustomWelcome::ShowOnStartupChecked(welcome, FSettings));
 }
 
 void TfrmCustomWelcome::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (!event->spontaneous())
-        FSettings.WriteBool(SettingsSections::Welcome, QStringLiteral("hide"),
-                            !chkShowOnStartup->isChecked());
+        Config::Write(FSettings, kWelcomeHide, !chkShowOnStartup->isChecked());
 }
 
 void ShowCustomWelcomePage(TMainReaderForm& mainForm, TTntCustomIniFile& welcome, TModule& module, int topicId) {
@@ -142,7 +140,7 @@ void ShowCustomWelcomePage(TMainReaderForm& mainForm, TTntCustomIniFile& welcome
     };
     try {
         page.Prepare(*view, module, topicId, welcome, mainForm.frameGeometry());
-        if (welcome.ReadBool(SettingsSections::Welcome, QStringLiteral("shade.main.window"), true)) {
+        if (Config::Read(welcome, kWelcomeShadeMainWindow)) {
             shade = TfrmDockGuide::Instance();
             shade->ResetAppearance();
             shade->SetColor(clGray);

@@ -21,6 +21,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/ShellViews.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
@@ -43,9 +44,10 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
-
 #include <algorithm>
 #include <cmath>
+
+using namespace ShellSettings;
 
 Q_LOGGING_CATEGORY(lcTips2, "orvanto.tips2", QtWarningMsg)
 
@@ -59,11 +61,6 @@ using SettingsSections::General;
 
 TEdges EdgesOf(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QRect RectOf(const TEdges& e) { return {e.Left, e.Top, e.Width(), e.Height()}; }
-
-void WriteGeneralInteger(const char* key, int value) {
-    if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteInteger(General, QString::fromLatin1(key), value);
-}
 
 // The first characters of the document's text, trimmed.
 QString LeadingText(TRVDocument& document, int limit) {
@@ -327,7 +324,7 @@ void Ttips2::PrepareReaders(int kind) {
         RvApplyTextEngine(style.get());
     }
     // Measured at the size it is shown at.
-    style->SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), General, DefaultPpi)));
+    style->SetPixelsPerInch(StoredPpi(Config::Read(kTipsPpi)));
     TColor color = RGB(255, 255, 255);
     if (bible && FHost.ActiveBibleView)
         if (IBibleView* view = FHost.ActiveBibleView())
@@ -370,11 +367,11 @@ void Ttips2::PopupAtCursor(QWidget* control) {
     FKeyTimer->stop();
     qCDebug(lcTips2) << "TIPS2.DISPLAYME";
     FTiming.SetMenuOpen(false);
-    const int widthSetting = ConfigReadInteger(QStringLiteral("tips2.width"), General, DefaultWidth);
+    const int widthSetting = Config::Read(kTips2Width);
     FShowTimer->stop();
     TEdges workArea = WorkAreaAt(c);
     FLastControl = control;
-    const bool restrict = ConfigReadBool(QStringLiteral("restrict.popup.inapp"), General, false);
+    const bool restrict = Config::Read(kRestrictPopupInApp);
     if (restrict && FHost.Bounds)
         workArea = EdgesOf(FHost.Bounds());
     FResizeHandler = false;
@@ -395,7 +392,7 @@ void Ttips2::PopupAtCursor(QWidget* control) {
     const TPlacement placed = Place(in);
 
     reader2->Clear();
-    reader2->Style().SetPixelsPerInch(StoredPpi(ConfigReadInteger(QStringLiteral("tips.ppi"), General, DefaultPpi)));
+    reader2->Style().SetPixelsPerInch(StoredPpi(Config::Read(kTipsPpi)));
     reader2->Format();
     UpdateWheelStep();
     reader2->SetVScrollBarShown(placed.ScrollBar);
@@ -633,7 +630,7 @@ void Ttips2::paintEvent(QPaintEvent* event) {
 void Ttips2::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (FSizing.Active)
-        WriteGeneralInteger("tips2.width", width());
+        Config::Write(kTips2Width, width());
     if (!FResizeHandler)
         return;
     RenewBackground();
@@ -655,7 +652,7 @@ void Ttips2::Zoom(int direction) {
     UpdateWheelStep();
     if (QLayout* box = layout())
         box->activate();
-    WriteGeneralInteger("tips.ppi", next);
+    Config::Write(kTipsPpi, next);
 }
 
 void Ttips2::SelectAll() {
@@ -849,7 +846,7 @@ void Ttips2::EndUserSizing() { FSizing = {}; }
 void Ttips2::UserSizingEnded() {
     const bool moved = FSizing.Edges == 0;
     EndUserSizing();
-    WriteGeneralInteger("tips2.width", width());
+    Config::Write(kTips2Width, width());
     FTiming.SetEnteredOnce(false);
     if (moved) {
         // A new layout after the move.

@@ -1,6 +1,7 @@
 #include "studytools/clipboard/uFrmClipboardViewer.h"
 
 #include "foundation/base/ProcessInfo.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
@@ -24,6 +25,7 @@
 #include "platform/richview/TRichView.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
+#include "studytools/clipboard/ClipboardSettings.h"
 #include "studytools/clipboard/ovDetectVerseRefs.h"
 
 #include <QApplication>
@@ -48,9 +50,10 @@
 #include <QWidgetAction>
 #include <QWindow>
 
+using namespace ClipboardSettings;
+
 namespace {
 
-const QString Section = QStringLiteral("clipview");
 TfrmClipboardViewer::TTextSource GTextSource;
 TfrmClipboardViewer::TPointerSource GPointerSource;
 
@@ -127,10 +130,9 @@ TfrmClipboardViewer::TfrmClipboardViewer(TTntCustomIniFile* settings, TClipboard
     connect(FResumeTimer, &QTimer::timeout, this, [this] { FMonitoring = true; });
     // The periodic re-joining of the viewer chain has no counterpart here:
     // its tick keeps only the flag's rules.
-    FChainTimer->setInterval(
-        std::max(1, Settings().ReadInteger(Section, QStringLiteral("chain.reload"), 300)) * 1000);
+    FChainTimer->setInterval(std::max(1, Config::Read(Settings(), kChainReload)) * 1000);
     connect(FChainTimer, &QTimer::timeout, this, [this] {
-        if (Settings().ReadBool(Section, QStringLiteral("disable"), false))
+        if (Config::Read(Settings(), kDisable))
             return;
         FMonitoring = false;
         FMonitoring = true;
@@ -260,7 +262,7 @@ void TfrmClipboardViewer::BuildWindow() {
     para.SpaceBefore = 0;
     para.LeftIndent = 0;
     para.LineSpacing = 0;
-    FSheet->SetPixelsPerInch(Settings().ReadInteger(Section, QStringLiteral("ppi"), 0));
+    FSheet->SetPixelsPerInch(Config::Read(Settings(), kPixelsPerInch));
     FReader = new TRichView(this);
     FReader->setObjectName(QStringLiteral("reader"));
     FReader->SetStyle(FSheet.get());
@@ -282,8 +284,7 @@ void TfrmClipboardViewer::BuildWindow() {
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->geometry().height() : 900;
-    resize(Settings().ReadInteger(Section, QStringLiteral("userwidth"), 370),
-           Settings().ReadInteger(Section, QStringLiteral("userheight"), screenHeight / 2));
+    resize(Config::Read(Settings(), kUserWidth), Config::Read(Settings(), kUserHeight, screenHeight / 2));
     RestoreFormPlacement(this, &Settings(), Section, false);
     FNext->setEnabled(false);
     FPrev->setEnabled(false);
@@ -303,7 +304,7 @@ void TfrmClipboardViewer::Join() {
 }
 
 void TfrmClipboardViewer::SuspendMonitoring() {
-    bool pause = Settings().ReadBool(Section, QStringLiteral("disable.temporarily"), true);
+    bool pause = Config::Read(Settings(), kDisableTemporarily);
     if (HeldKeys() & Qt::ShiftModifier)
         pause = !pause;
     if (pause)
@@ -324,12 +325,12 @@ void TfrmClipboardViewer::ClipboardChanged() {
 
 void TfrmClipboardViewer::HandleClipboard(bool always) {
     try {
-        if (!always && (!FMonitoring || Settings().ReadBool(Section, QStringLiteral("disable"), false)))
+        if (!always && (!FMonitoring || Config::Read(Settings(), kDisable)))
             return;
         const std::optional<QString> raw = ClipboardText();
         if (!raw)
             return;
-        const int maxSize = Settings().ReadInteger(Section, QStringLiteral("maxsize"), 100);
+        const int maxSize = Config::Read(Settings(), kMaxSize);
         const ClipboardRefs::TClipboardText text = ClipboardRefs::PrepareClipboardText(*raw, maxSize);
         FTopLabel->setText(text.Truncated ? QStringLiteral("  ") + GetMessageText("rc_clip_truncate") +
                                                 QString::number(maxSize) + u'K'
@@ -362,7 +363,7 @@ void TfrmClipboardViewer::clpViewerText(const QString& text) {
 TVolumePtr TfrmClipboardViewer::ChooseVolume(TBCV bcv) {
     TVolumeManager* manager = VolumeManager();
     const TVolumePtr fallback = manager ? manager->DefaultVolume() : nullptr;
-    const QString text = Settings().ReadString(Section, QStringLiteral("text"), QStringLiteral("p:def"));
+    const QString text = Config::Read(Settings(), kText);
     TVolumePtr chosen;
     if (text.compare(QStringLiteral("p:def"), Qt::CaseInsensitive) == 0) {
         chosen = fallback;
@@ -379,7 +380,7 @@ TVolumePtr TfrmClipboardViewer::ChooseVolume(TBCV bcv) {
                 }
         if (!chosen) {
             chosen = fallback;
-            Settings().WriteString(Section, QStringLiteral("text"), QStringLiteral("p:def"));
+            Config::Write(Settings(), kText, QStringLiteral("p:def"));
         }
     }
     if (bcv != 0 && chosen && fallback) {
@@ -408,7 +409,7 @@ void TfrmClipboardViewer::RenderEntries() {
     FReader->Clear();
     const QString section = FHost.ActiveBibleViewSection ? FHost.ActiveBibleViewSection() : QString();
     TTntCustomIniFile& ini = Settings();
-    const QString viewSection = section.isEmpty() ? QStringLiteral("general") : section;
+    const QString viewSection = section.isEmpty() ? SettingsSections::General : section;
     const TColor back =
         TColor(ini.ReadInteger(viewSection, QStringLiteral("dbv.def.back.color"), int(clWindow)));
     FBack = back;
@@ -456,9 +457,8 @@ void TfrmClipboardViewer::ShowViewer() {
     // more when the window system has placed it.
     FFitting = true;
     resize(width(), workArea.height());
-    move(ClipboardRefs::PlaceViewer(FPlacement =
-                                        Settings().ReadInteger(Section, QStringLiteral("placement"), 4),
-                                    workArea, size(), pointer, pos()));
+    move(ClipboardRefs::PlaceViewer(FPlacement = Config::Read(Settings(), kPlacement), workArea, size(),
+                                    pointer, pos()));
     show();
     FitHeight(workArea, pointer);
     QTimer::singleShot(0, this, [this, workArea, pointer] {
@@ -470,7 +470,7 @@ void TfrmClipboardViewer::ShowViewer() {
     StartAutoClose();
     FShownPointer = pointer;
     FMouseArmed = false;
-    if (Settings().ReadBool(Section, QStringLiteral("closeonmouse"), true))
+    if (Config::Read(Settings(), kCloseOnMouse))
         FTmrMouse->start();
 }
 
@@ -488,10 +488,8 @@ void TfrmClipboardViewer::FitHeight(const QRect& workArea, const QPoint& pointer
 
 void TfrmClipboardViewer::StartAutoClose() {
     TTntCustomIniFile& ini = Settings();
-    FAutoClose =
-        ClipboardRefs::AutoCloseSeconds(ini.ReadBool(Section, QStringLiteral("autoclose"), false),
-                                        ini.ReadInteger(Section, QStringLiteral("seconds"), 0),
-                                        ini.ReadBool(Section, QStringLiteral("cancelonmouse"), true));
+    FAutoClose = ClipboardRefs::AutoCloseSeconds(Config::Read(ini, kAutoClose), Config::Read(ini, kSeconds),
+                                                 Config::Read(ini, kCancelOnMouse));
     FTmr->stop();
     if (FAutoClose != 0) {
         FProgress->setRange(1, std::abs(FAutoClose) * 10);
@@ -502,9 +500,9 @@ void TfrmClipboardViewer::StartAutoClose() {
 }
 
 void TfrmClipboardViewer::ShowInitNotice() {
-    if (Settings().ReadBool(Section, QStringLiteral("showed.init.notice"), false))
+    if (Config::Read(Settings(), kShowedInitNotice))
         return;
-    Settings().WriteBool(Section, QStringLiteral("showed.init.notice"), true);
+    Config::Write(Settings(), kShowedInitNotice, true);
     AppMessageBox(GetMessageText("rc_clip_init_notice"), MB_ICONINFORMATION);
 }
 
@@ -520,8 +518,8 @@ void TfrmClipboardViewer::hideEvent(QHideEvent* event) {
 void TfrmClipboardViewer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isVisible() && !FFitting) {
-        Settings().WriteInteger(Section, QStringLiteral("userwidth"), width());
-        Settings().WriteInteger(Section, QStringLiteral("userheight"), height());
+        Config::Write(Settings(), kUserWidth, width());
+        Config::Write(Settings(), kUserHeight, height());
     }
 }
 
@@ -592,7 +590,7 @@ void TfrmClipboardViewer::ApplyZoom(int ppi, bool store) {
     FReader->Reformat();
     Utils::LockRedraw(FReader, false);
     if (store)
-        Settings().WriteInteger(Section, QStringLiteral("ppi"), ppi);
+        Config::Write(Settings(), kPixelsPerInch, ppi);
 }
 
 void TfrmClipboardViewer::ZoomIn() {
@@ -695,7 +693,7 @@ void TfrmClipboardViewer::ShowOptions() {
         HideMonitor();
         if (const std::optional<QString> text = ClipboardText())
             clpViewerText(*text);
-    } else if (Settings().ReadBool(Section, QStringLiteral("closeonmouse"), true)) {
+    } else if (Config::Read(Settings(), kCloseOnMouse)) {
         FTmrMouse->start();
     }
 }
@@ -816,7 +814,7 @@ bool TfrmClipboardViewer::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::MouseButtonRelease:
         if (watched == FLeftBar) {
-            if (Settings().ReadBool(Section, QStringLiteral("closeonmouse"), true))
+            if (Config::Read(Settings(), kCloseOnMouse))
                 FTmrMouse->start();
             return true;
         }

@@ -12,6 +12,7 @@
 #include "store/TBXrefs.h"
 #include "store/TTypedReferences.h"
 #include "store/TUserDataManager.h"
+#include "studytools/crossrefs/CrossrefsSettings.h"
 #include "studytools/crossrefs/XrefRules.h"
 #include "studytools/crossrefs/XrefSets.h"
 #include "studytools/crossrefs/uFrmViewXRefs.h"
@@ -28,7 +29,7 @@
 
 namespace {
 QPointer<TfrmAddXref> AddXrefInstance;
-const QString SelectedSetKey = QStringLiteral("xrefs.selected.set");
+using CrossrefsSettings::kSelectedSet;
 } // namespace
 
 TfrmAddXref::TfrmAddXref(QWidget* owner) : TOVForm(owner) {
@@ -134,7 +135,7 @@ void TfrmAddXref::Prepare(const TVolumePtr& volume, TBCV source, const QString& 
     cmdOk->setEnabled(false);
     FTarget = 0;
     FillSets(false);
-    const QString stored = ConfigReadString(SelectedSetKey, QString(), QString());
+    const QString stored = Config::Read(kSelectedSet);
     const TUserDataManager* manager = UserDataManager();
     const TBXrefs* last = manager && !stored.isEmpty() ? manager->FindXrefs(stored) : nullptr;
     int row = lstSets->count() > 0 ? 0 : -1;
@@ -213,8 +214,7 @@ void TfrmAddXref::OkClicked() {
     if (lstSets->currentRow() < 0)
         lstSets->setCurrentRow(0);
     if (TBXrefs* set = GetSelectedSet())
-        if (TTntMemIniFileEx* ini = GetConfigIni())
-            ini->WriteString(QStringLiteral("general"), SelectedSetKey, set->Name());
+        Config::Write(kSelectedSet, set->Name());
     FAccepted = true;
     FChanged = true;
     accept();

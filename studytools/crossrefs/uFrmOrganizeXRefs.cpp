@@ -1,5 +1,6 @@
 #include "studytools/crossrefs/uFrmOrganizeXRefs.h"
 
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
@@ -326,8 +327,8 @@ void TfrmOrganizeXRefs::NewSet() {
         FillList();
         if (TTntMemIniFileEx* ini = GetConfigIni()) {
             const QString key = QStringLiteral("dbv.xrefs.overlay.userlist");
-            const QString list = ini->ReadString(QStringLiteral("general"), key, QString());
-            ini->WriteString(QStringLiteral("general"), key,
+            const QString list = ini->ReadString(SettingsSections::General, key, QString());
+            ini->WriteString(SettingsSections::General, key,
                              list.isEmpty() ? made->Name() : list + u'|' + made->Name());
         }
     } catch (const std::exception&) {

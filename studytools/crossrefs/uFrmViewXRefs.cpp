@@ -12,6 +12,7 @@
 #include "store/TBXrefs.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
+#include "studytools/crossrefs/CrossrefsSettings.h"
 #include "studytools/crossrefs/XrefRules.h"
 #include "studytools/crossrefs/XrefsTreeModel.h"
 
@@ -33,9 +34,8 @@
 
 namespace {
 
-const QString XrefsViewerGeneral = QStringLiteral("general");
-const QString HideStatsKey = QStringLiteral("xrefs.viewer.hide.stats");
-const QString PopupKey = QStringLiteral("xrefs.viewer.popup");
+using CrossrefsSettings::kViewerHideStats;
+using CrossrefsSettings::kViewerPopup;
 
 // Column 0 of the tree: the node's text in bold, then its count "[n]" in
 // blue.
@@ -198,10 +198,7 @@ void TfrmViewXRefs::BuildForm() {
 
     chkPopup = new QCheckBox(QStringLiteral("&Popup verse when mouse hovers over the tree"), this);
     chkPopup->setObjectName(QStringLiteral("chkPopup"));
-    connect(chkPopup, &QCheckBox::toggled, this, [](bool on) {
-        if (TTntMemIniFileEx* ini = GetConfigIni())
-            ini->WriteBool(XrefsViewerGeneral, PopupKey, on);
-    });
+    connect(chkPopup, &QCheckBox::toggled, this, [](bool on) { Config::Write(kViewerPopup, on); });
     cmdHideStats = new QPushButton(QStringLiteral("Hide &statistics"), this);
     cmdHideStats->setObjectName(QStringLiteral("cmdHideStats"));
     cmdShowStats = new QPushButton(QStringLiteral("Show &statistics"), this);
@@ -247,11 +244,11 @@ void TfrmViewXRefs::Load(TBXrefs* set) {
     FModel->SetTitle(FDescription);
     vt->header()->setSectionResizeMode(QHeaderView::Interactive);
     FitColumns();
-    if (ConfigReadBool(HideStatsKey, XrefsViewerGeneral, false))
+    if (Config::Read(kViewerHideStats))
         HideStatistics();
     {
         const QSignalBlocker quiet(chkPopup);
-        chkPopup->setChecked(FVolume && ConfigReadBool(PopupKey, XrefsViewerGeneral, true));
+        chkPopup->setChecked(FVolume && Config::Read(kViewerPopup));
         chkPopup->setEnabled(bool(FVolume));
     }
     if (StatisticsShown())
@@ -300,8 +297,7 @@ void TfrmViewXRefs::HideStatistics() {
     grpStats->hide();
     cmdHideStats->hide();
     cmdShowStats->show();
-    if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteBool(XrefsViewerGeneral, HideStatsKey, true);
+    Config::Write(kViewerHideStats, true);
 }
 
 void TfrmViewXRefs::ShowStatistics() {
@@ -309,8 +305,7 @@ void TfrmViewXRefs::ShowStatistics() {
     grpStats->show();
     cmdShowStats->hide();
     cmdHideStats->show();
-    if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteBool(XrefsViewerGeneral, HideStatsKey, false);
+    Config::Write(kViewerHideStats, false);
 }
 
 void TfrmViewXRefs::SelectionChanged(const QModelIndex& current) {

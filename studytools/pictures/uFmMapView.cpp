@@ -3,12 +3,13 @@
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
+#include "studytools/pictures/PicturesSettings.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QHBoxLayout>
 #include <QComboBox>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <cmath>
 
 using namespace MapViewRules;
+using namespace PicturesSettings;
 
 namespace {
 
@@ -707,19 +709,18 @@ bool TfmMapView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TfmMapView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
-    FSection = section;
+void TfmMapView::LoadSettings(TTntCustomIniFile& ini) {
     try {
-        spinThumbSize->setValue(ini.ReadInteger(section, QStringLiteral("thumb.size"), 150));
-        cmdThumb->setChecked(ini.ReadBool(section, QStringLiteral("thumb"), true));
-        spinAlpha->setValue(ini.ReadInteger(section, QStringLiteral("thumb.alpha"), 150));
-        const int quality = ini.ReadInteger(section, QStringLiteral("quality"), 1);
+        spinThumbSize->setValue(Config::Read(ini, kThumbSize));
+        cmdThumb->setChecked(Config::Read(ini, kThumb));
+        spinAlpha->setValue(Config::Read(ini, kThumbAlpha));
+        const int quality = Config::Read(ini, kQuality);
         (quality == 0 ? cmdQualityLow : quality == 2 ? cmdQualityExcellent : cmdQualityGood)->setChecked(true);
-        cmdPatternBackground->setChecked(ini.ReadBool(section, QStringLiteral("pattern"), true));
-        cmdOnTop->setChecked(ini.ReadBool(section, QStringLiteral("ontop"), false));
-        const int mode = ini.ReadInteger(section, QStringLiteral("zoom.mode"), 0);
+        cmdPatternBackground->setChecked(Config::Read(ini, kPattern));
+        cmdOnTop->setChecked(Config::Read(ini, kOnTop));
+        const int mode = Config::Read(ini, kZoomMode);
         FZoomMode = mode >= 0 && mode <= 3 ? TZoomMode(mode) : TZoomMode::Fixed;
-        const QString percent = ini.ReadString(section, QStringLiteral("zoom.perc"), QString());
+        const QString percent = Config::Read(ini, kZoomPercent);
         cmbZoom->setEditText(percent);
         if (FZoomMode != TZoomMode::Fixed)
             PostApplyZoom();
@@ -730,16 +731,14 @@ void TfmMapView::LoadSettings(TTntCustomIniFile& ini, const QString& section) {
     }
 }
 
-void TfmMapView::SaveSettings(TTntCustomIniFile& ini, const QString& section) {
-    FSection = section;
-    ini.WriteInteger(section, QStringLiteral("thumb.size"), spinThumbSize->value());
-    ini.WriteBool(section, QStringLiteral("thumb"), cmdThumb->isChecked());
-    ini.WriteInteger(section, QStringLiteral("thumb.alpha"), spinAlpha->value());
-    ini.WriteInteger(section, QStringLiteral("quality"),
-                     cmdQualityLow->isChecked() ? 0 : cmdQualityGood->isChecked() ? 1 : 2);
-    ini.WriteBool(section, QStringLiteral("pattern"), cmdPatternBackground->isChecked());
-    ini.WriteBool(section, QStringLiteral("ontop"), cmdOnTop->isChecked());
-    ini.WriteInteger(section, QStringLiteral("zoom.mode"), int(FZoomMode));
+void TfmMapView::SaveSettings(TTntCustomIniFile& ini) {
+    Config::Write(ini, kThumbSize, spinThumbSize->value());
+    Config::Write(ini, kThumb, cmdThumb->isChecked());
+    Config::Write(ini, kThumbAlpha, spinAlpha->value());
+    Config::Write(ini, kQuality, cmdQualityLow->isChecked() ? 0 : cmdQualityGood->isChecked() ? 1 : 2);
+    Config::Write(ini, kPattern, cmdPatternBackground->isChecked());
+    Config::Write(ini, kOnTop, cmdOnTop->isChecked());
+    Config::Write(ini, kZoomMode, int(FZoomMode));
     if (const auto percent = ParseZoomText(cmbZoom->currentText()))
-        ini.WriteInteger(section, QStringLiteral("zoom.perc"), *percent);
+        Config::Write(ini, kZoomPercent, QString::number(*percent));
 }

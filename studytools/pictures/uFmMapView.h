@@ -5,7 +5,7 @@
 // resampling quality over a patterned background; and, for a picture larger
 // than the view, shows a translucent miniature whose thumbnail frame
 // (TfmMapViewThumb) has a marker that scrolls the view. Its state lives in
-// one settings section ("graphics.viewer" in the window).
+// one settings section, "graphics.viewer" (PicturesSettings).
 
 #include "studytools/pictures/MapViewRules.h"
 
@@ -109,8 +109,8 @@ public:
     void SetUnsupportedPicture(const QString& what);
     void SetStatusText(const QString& text);
     QString StatusText() const { return FStatusText; }
-    void LoadSettings(TTntCustomIniFile& ini, const QString& section);
-    void SaveSettings(TTntCustomIniFile& ini, const QString& section);
+    void LoadSettings(TTntCustomIniFile& ini);
+    void SaveSettings(TTntCustomIniFile& ini);
 
     MapViewRules::TZoomMode ZoomMode() const { return FZoomMode; }
     TImgView32* Viewer() const { return FViewer; }
@@ -155,7 +155,6 @@ private:
     bool FDragging = false;
     QPoint FLastPoint;
     QString FStatusText;
-    QString FSection = QStringLiteral("graphics.viewer");
     bool FApplyPending = false;
 };
 

@@ -7,6 +7,7 @@
 #include "foundation/ui/FormUtils.h"
 #include "markup/render/TopicRenderer.h"
 #include "store/TModule.h"
+#include "studytools/pictures/PicturesSettings.h"
 #include "studytools/pictures/uFmMapView.h"
 
 #include <QAction>
@@ -38,10 +39,10 @@ TfrmMapView::TfrmMapView(TTntCustomIniFile* settings, QWidget* mainWindow)
     polTr->Translate();
 
     if (FSettings) {
-        if (FSettings->ReadBool(Section, QStringLiteral("ontop"), false))
+        if (Config::Read(*FSettings, PicturesSettings::kOnTop))
             setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        fmMapView->LoadSettings(*FSettings, Section);
-        RestoreFormPlacement(this, FSettings, Section, false);
+        fmMapView->LoadSettings(*FSettings);
+        RestoreFormPlacement(this, FSettings, PicturesSettings::Section, false);
     }
     SetSource(nullptr, 0, 0);
 }
@@ -50,8 +51,8 @@ TfrmMapView::~TfrmMapView() {
     if (!FSettings)
         return;
     try {
-        fmMapView->SaveSettings(*FSettings, Section);
-        SaveFormPlacement(this, FSettings, Section);
+        fmMapView->SaveSettings(*FSettings);
+        SaveFormPlacement(this, FSettings, PicturesSettings::Section);
     } catch (const std::exception& e) {
         DebugLog(QStringLiteral("Graphics viewer settings: ") + QString::fromUtf8(e.what()));
     }

@@ -17,8 +17,6 @@ class TbsPolyglotTranslator;
 class TfrmMapView : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString Section = QStringLiteral("graphics.viewer");
-
     // The settings object (the program's when none) is kept for the save
     // at destruction.
     explicit TfrmMapView(TTntCustomIniFile* settings = nullptr, QWidget* mainWindow = nullptr);

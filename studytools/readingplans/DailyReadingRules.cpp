@@ -5,6 +5,7 @@
 #include "store/TCommentary.h"
 #include "store/TReadingPlan.h"
 #include "studytools/readingplans/ReadingPlanPage.h"
+#include "studytools/readingplans/ReadingPlansSettings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,11 +14,13 @@
 
 namespace DailyReading {
 
+using namespace ReadingPlansSettings;
+
 namespace {
 
 // "yyyy-mm-dd" with an optional time; an invalid date without one.
-QDateTime ReadStamp(TTntCustomIniFile& settings, const QString& key) {
-    const QString text = settings.ReadString(Section(), key, QString()).trimmed();
+QDateTime ReadStamp(TTntCustomIniFile& settings, const Config::TString& stamp) {
+    const QString text = Config::Read(settings, stamp).trimmed();
     const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
     if (!date.isValid())
         return {};
@@ -54,11 +57,11 @@ TReadingPlan* AsPlan(TModule* module) {
 } // namespace
 
 QString Section() {
-    return QStringLiteral("DailyReading");
+    return ReadingPlansSettings::DailyReadingSection;
 }
 
-bool IsToday(TTntCustomIniFile& settings, const QString& key, TDateTime now) {
-    const QDateTime stamp = ReadStamp(settings, key);
+bool IsToday(TTntCustomIniFile& settings, const Config::TString& day, TDateTime now) {
+    const QDateTime stamp = ReadStamp(settings, day);
     return stamp.isValid() && stamp.date() == DateOf(now);
 }
 
@@ -83,13 +86,12 @@ TPageSections CollectSections(const TModules& modules, TTntCustomIniFile& settin
                     if (session.Sid == 0)
                         continue;
                     TPageItem item = PlanItem(*plan, session, 2);
-                    item.Read = IsToday(settings, plan->Id() + QStringLiteral(".last.done"), now);
+                    item.Read = IsToday(settings, kPlanLastDone.For(plan->Id()), now);
                     sections.NoCalendar.push_back(std::move(item));
                 }
                 continue;
             }
-            if (!module->HasDevotions() ||
-                !settings.ReadBool(Section(), module->Id() + QStringLiteral(".dev.read"), false))
+            if (!module->HasDevotions() || !Config::Read(settings, kDevotionalRead.For(module->Id())))
                 continue;
             int topicId = 0;
             const bool due = DevotionalDue(*module, settings, now, topicId);
@@ -119,7 +121,7 @@ bool DevotionalDue(TModule& module, TTntCustomIniFile& settings, TDateTime now, 
     if (match.TopicId == 0)
         return false;
     topicId = match.TopicId;
-    const QDateTime opened = ReadStamp(settings, module.Id() + QStringLiteral(".dev.date"));
+    const QDateTime opened = ReadStamp(settings, kDevotionalOpened.For(module.Id()));
     const QDateTime present = ToQDateTime(now);
     if (!opened.isValid() || opened.date() != present.date())
         return true;
@@ -129,20 +131,19 @@ bool DevotionalDue(TModule& module, TTntCustomIniFile& settings, TDateTime now, 
 }
 
 bool ShouldShowAtStartup(const TModules& modules, TTntCustomIniFile& settings, TDateTime now) {
-    switch (settings.ReadInteger(Section(), QStringLiteral("startup.mode"), smScheduled)) {
+    switch (Config::Read(settings, kStartupMode)) {
     case smNever:
         return false;
     case smAlways:
         return true;
     case smOnceADay:
-        return !IsToday(settings, QStringLiteral("last.displayed"), now);
+        return !IsToday(settings, kLastDisplayed, now);
     case smScheduled:
         break;
     default:
         return false;
     }
-    const bool considerNoCal =
-        settings.ReadBool(Section(), QStringLiteral("startup.consider.plan.no.cal"), true);
+    const bool considerNoCal = Config::Read(settings, kConsiderPlanNoCalendar);
     for (TModule* module : modules) {
         if (!module)
             continue;
@@ -153,14 +154,14 @@ bool ShouldShowAtStartup(const TModules& modules, TTntCustomIniFile& settings, T
                     if (session.Sid != 0 && !session.Urls.isEmpty() && !session.Done)
                         return true;
                 } else if (considerNoCal && plan->GetPendingSessions().Sid != 0 &&
-                           !IsToday(settings, plan->Id() + QStringLiteral(".last.done"), now)) {
+                           !IsToday(settings, kPlanLastDone.For(plan->Id()), now)) {
                     return true;
                 }
                 continue;
             }
             int topicId = 0;
-            if (settings.ReadBool(Section(), module->Id() + QStringLiteral(".dev.read"), false) &&
-                module->HasDevotions() && DevotionalDue(*module, settings, now, topicId))
+            if (Config::Read(settings, kDevotionalRead.For(module->Id())) && module->HasDevotions() &&
+                DevotionalDue(*module, settings, now, topicId))
                 return true;
         } catch (const std::exception&) {
             DebugLogCaught(QStringLiteral("Daily reading at start-up: ") + module->Id());

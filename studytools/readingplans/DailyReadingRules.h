@@ -6,6 +6,7 @@
 // the present moment from its caller, so that tests fix them.
 
 #include "foundation/base/ovDateTime.h"
+#include "foundation/program/Settings.h"
 #include "store/TModule.h"
 
 #include <QString>
@@ -57,9 +58,9 @@ bool DevotionalDue(TModule& module, TTntCustomIniFile& settings, TDateTime now, 
 // Whether the window opens at start-up ("startup.mode", see the modes).
 bool ShouldShowAtStartup(const TModules& modules, TTntCustomIniFile& settings, TDateTime now);
 
-// The date in the section is the day of now ("yyyy-mm-dd", a time after it
+// The stored date is the day of now ("yyyy-mm-dd", a time after it
 // allowed).
-bool IsToday(TTntCustomIniFile& settings, const QString& key, TDateTime now);
+bool IsToday(TTntCustomIniFile& settings, const Config::TString& day, TDateTime now);
 
 // The links of the page. A plan: its calendar view (topic 1) or its list
 // view (topic 2) with the session id; a passage: the plan's Bible (or "*")

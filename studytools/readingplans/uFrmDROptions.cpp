@@ -9,6 +9,7 @@
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
 #include "studytools/readingplans/DailyReadingRules.h"
+#include "studytools/readingplans/ReadingPlansSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 #include <QRadioButton>
 #include <QSizeGrip>
 #include <QVBoxLayout>
+
+using namespace ReadingPlansSettings;
 
 namespace {
 
@@ -106,10 +109,9 @@ void TfrmDROptions::AfterTranslate() {
     FitButton(cmdCancel);
 }
 
-void TfrmDROptions::LoadSettings(const QString& section) {
-    FSection = section;
-    const int mode =
-        FSettings->ReadInteger(section, QStringLiteral("startup.mode"), DailyReading::smScheduled);
+void TfrmDROptions::LoadSettings() {
+    FLoaded = true;
+    const int mode = Config::Read(*FSettings, kStartupMode);
     // Only the mode's button checked: none for another value.
     for (QRadioButton* button : {rbOnceADay, rbScheduled, rbAlways, rbNever}) {
         button->setAutoExclusive(false);
@@ -121,9 +123,8 @@ void TfrmDROptions::LoadSettings(const QString& section) {
     rbNever->setChecked(mode == DailyReading::smNever);
     for (QRadioButton* button : {rbOnceADay, rbScheduled, rbAlways, rbNever})
         button->setAutoExclusive(true);
-    chkConsiderNoCalendar->setChecked(
-        FSettings->ReadBool(section, QStringLiteral("startup.consider.plan.no.cal"), true));
-    chkOnTop->setChecked(FSettings->ReadBool(section, QStringLiteral("ontop"), false));
+    chkConsiderNoCalendar->setChecked(Config::Read(*FSettings, kConsiderPlanNoCalendar));
+    chkOnTop->setChecked(Config::Read(*FSettings, kOnTop));
     UpdateConsider();
 }
 
@@ -132,16 +133,15 @@ void TfrmDROptions::UpdateConsider() {
 }
 
 void TfrmDROptions::SaveSettings() {
-    if (FSection.isEmpty())
+    if (!FLoaded)
         return;
     const int mode = rbNever->isChecked()       ? DailyReading::smNever
                      : rbAlways->isChecked()    ? DailyReading::smAlways
                      : rbScheduled->isChecked() ? DailyReading::smScheduled
                                                 : DailyReading::smOnceADay;
-    FSettings->WriteInteger(FSection, QStringLiteral("startup.mode"), mode);
-    FSettings->WriteBool(FSection, QStringLiteral("startup.consider.plan.no.cal"),
-                         chkConsiderNoCalendar->isChecked());
-    FSettings->WriteBool(FSection, QStringLiteral("ontop"), chkOnTop->isChecked());
+    Config::Write(*FSettings, kStartupMode, mode);
+    Config::Write(*FSettings, kConsiderPlanNoCalendar, chkConsiderNoCalendar->isChecked());
+    Config::Write(*FSettings, kOnTop, chkOnTop->isChecked());
 }
 
 // ---- Devotional chooser -------------------------------------------------------------------------
@@ -198,8 +198,7 @@ void TfrmChooseDevotionals::FillList() {
         auto* item = new QListWidgetItem(module->GetCaptionWithAuthor(), lstDevotionals);
         item->setData(Qt::UserRole, module->Id());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        const bool read =
-            FSettings->ReadBool(DailyReading::Section(), module->Id() + QStringLiteral(".dev.read"), false);
+        const bool read = Config::Read(*FSettings, kDevotionalRead.For(module->Id()));
         item->setCheckState(read ? Qt::Checked : Qt::Unchecked);
     }
 }
@@ -207,8 +206,7 @@ void TfrmChooseDevotionals::FillList() {
 void TfrmChooseDevotionals::SaveChoice() {
     for (int i = 0; i < lstDevotionals->count(); ++i) {
         const QListWidgetItem* item = lstDevotionals->item(i);
-        FSettings->WriteBool(DailyReading::Section(),
-                             item->data(Qt::UserRole).toString() + QStringLiteral(".dev.read"),
-                             item->checkState() == Qt::Checked);
+        Config::Write(*FSettings, kDevotionalRead.For(item->data(Qt::UserRole).toString()),
+                      item->checkState() == Qt::Checked);
     }
 }

@@ -18,8 +18,8 @@ class TfrmDROptions : public TOVForm {
 public:
     explicit TfrmDROptions(QWidget* owner = nullptr, TTntCustomIniFile* settings = nullptr);
 
-    // Fills the dialog from the section; OK writes it back there.
-    void LoadSettings(const QString& section);
+    // Fills the dialog from section "DailyReading"; OK writes it back there.
+    void LoadSettings();
     // What OK does (also run by the button).
     void SaveSettings();
 
@@ -39,7 +39,7 @@ private:
     void AfterTranslate();
 
     TTntCustomIniFile* FSettings;
-    QString FSection;
+    bool FLoaded = false;
 };
 
 class TfrmChooseDevotionals : public TOVForm {

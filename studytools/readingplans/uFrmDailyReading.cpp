@@ -23,6 +23,7 @@
 #include "store/TReadingPlan.h"
 #include "studytools/readingplans/DailyReadingRules.h"
 #include "studytools/readingplans/ReadingPlanPage.h"
+#include "studytools/readingplans/ReadingPlansSettings.h"
 #include "studytools/readingplans/uFrmDROptions.h"
 
 #include <QApplication>
@@ -200,7 +201,7 @@ TfrmDailyReading::TfrmDailyReading(QWidget* mainWindow, TTntCustomIniFile* setti
     FTranslator->SetManager(GetPolyglotManager());
     FTranslator->Translate();
     GlobalUtils::ScaleToScreenDPI(this);
-    if (Settings().ReadBool(DailyReading::Section(), QStringLiteral("ontop"), false))
+    if (Config::Read(Settings(), ReadingPlansSettings::kOnTop))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(520, 560);
 }
@@ -217,8 +218,7 @@ TTntCustomIniFile& TfrmDailyReading::Settings() const {
 void TfrmDailyReading::AfterTranslate() {
     lblDate->setText(GlobalUtils::FormatDateLocale(DATE_LONGDATE, ModuleClockNow()));
     const QSignalBlocker block(chkUnreadOnly);
-    chkUnreadOnly->setChecked(
-        Settings().ReadBool(DailyReading::Section(), QStringLiteral("show.unread.only"), true));
+    chkUnreadOnly->setChecked(Config::Read(Settings(), ReadingPlansSettings::kShowUnreadOnly));
     if (isVisible())
         BuildPage();
 }
@@ -309,9 +309,9 @@ void TfrmDailyReading::FollowLink(const std::string& tag) {
         if (!module)
             return;
         if (module->HasDevotions()) {
-            Settings().WriteString(DailyReading::Section(), module->Id() + QStringLiteral(".dev.date"),
-                                   QDateTime(DateOf(ModuleClockNow()), TimeOf(ModuleClockNow()))
-                                       .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            Config::Write(Settings(), ReadingPlansSettings::kDevotionalOpened.For(module->Id()),
+                          QDateTime(DateOf(ModuleClockNow()), TimeOf(ModuleClockNow()))
+                              .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
             BuildPage();
         }
         if (OnTopicClick)
@@ -367,7 +367,7 @@ void TfrmDailyReading::HoverAt(const QPoint& client) {
 
 void TfrmDailyReading::RunStartupOptions() {
     TfrmDROptions dialog(this, FSettings);
-    dialog.LoadSettings(DailyReading::Section());
+    dialog.LoadSettings();
     ExecDialog ? ExecDialog(dialog) : dialog.exec();
     ApplyOnTop();
 }
@@ -380,7 +380,7 @@ void TfrmDailyReading::RunChooseDevotionals() {
 }
 
 void TfrmDailyReading::ApplyOnTop() {
-    const bool onTop = Settings().ReadBool(DailyReading::Section(), QStringLiteral("ontop"), false);
+    const bool onTop = Config::Read(Settings(), ReadingPlansSettings::kOnTop);
     if (onTop == bool(windowFlags() & Qt::WindowStaysOnTopHint))
         return;
     const bool visible = isVisible();
@@ -394,15 +394,14 @@ void TfrmDailyReading::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     RestoreFormPlacement(this, &Settings(), DailyReading::Section(), false);
-    Settings().WriteString(DailyReading::Section(), QStringLiteral("last.displayed"),
-                           DateOf(ModuleClockNow()).toString(QStringLiteral("yyyy-MM-dd")));
+    Config::Write(Settings(), ReadingPlansSettings::kLastDisplayed,
+                  DateOf(ModuleClockNow()).toString(QStringLiteral("yyyy-MM-dd")));
     BuildPage();
 }
 
 void TfrmDailyReading::hideEvent(QHideEvent* event) {
     if (!event->spontaneous()) {
-        Settings().WriteBool(DailyReading::Section(), QStringLiteral("show.unread.only"),
-                             chkUnreadOnly->isChecked());
+        Config::Write(Settings(), ReadingPlansSettings::kShowUnreadOnly, chkUnreadOnly->isChecked());
         SaveFormPlacement(this, &Settings(), DailyReading::Section());
     }
     QWidget::hideEvent(event);

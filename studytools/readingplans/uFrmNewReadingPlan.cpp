@@ -6,9 +6,9 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/uUtils.h"
-#include "foundation/ui/GradientFill.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TTntStringList.h"
+#include "foundation/ui/GradientFill.h"
 #include "markup/ui/uHtmlViewer.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
@@ -19,6 +19,7 @@
 #include "store/TReadingPlan.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
+#include "studytools/readingplans/ReadingPlansSettings.h"
 #include "studytools/readingplans/uFrmMultiPassages.h"
 #include "studytools/readingplans/uFrmRPPreview.h"
 
@@ -934,9 +935,8 @@ void TfrmNewReadingPlan::TitleChanged() {
 void TfrmNewReadingPlan::ChoosePath() {
     const QString user = GetUserDataFolder();
     QString folder = user;
-    if (TTntMemIniFileEx* ini = GetConfigIni()) {
-        const QString stored =
-            ini->ReadString(QStringLiteral("general"), QStringLiteral("new.mod.def.dir"), {});
+    {
+        const QString stored = Config::Read(ReadingPlansSettings::kNewModuleFolder);
         if (!stored.isEmpty() &&
             TNewReadingPlanBuilder::FoldersNest(QFileInfo(stored).absoluteFilePath(), user))
             folder = stored;
@@ -987,12 +987,10 @@ void TfrmNewReadingPlan::ChoosePath() {
         FPathChosen = true;
         txtPath->setText(path);
         txtPath->setToolTip(path);
-        if (TTntMemIniFileEx* ini = GetConfigIni()) {
-            QString dir = QFileInfo(path).absolutePath();
-            if (!dir.endsWith(u'/'))
-                dir += u'/';
-            ini->WriteString(QStringLiteral("general"), QStringLiteral("new.mod.def.dir"), dir);
-        }
+        QString dir = QFileInfo(path).absolutePath();
+        if (!dir.endsWith(u'/'))
+            dir += u'/';
+        Config::Write(ReadingPlansSettings::kNewModuleFolder, dir);
         return;
     }
 }

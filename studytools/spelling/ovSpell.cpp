@@ -11,6 +11,7 @@
 #include "foundation/system/DebugLog.h"
 #include "shell/api/MainMessages.h"
 #include "store/TFileManager.h"
+#include "studytools/spelling/SpellingSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,10 +22,7 @@
 
 namespace {
 
-using SettingsSections::General;
-const QString KnownKey = QStringLiteral("spell.dcts.known");
-const QString DisabledKey = QStringLiteral("spell.dcts.disabled");
-const QString CustomPathKey = QStringLiteral("spell.custom.dct.path");
+using namespace SpellingSettings;
 const QString Separator = QStringLiteral("|");
 constexpr uint32_t LoadWaitMs = 5000;
 
@@ -156,9 +154,10 @@ void TRVHunSpellEx::UpdateSpellingAvailable() {
 
 bool TRVHunSpellEx::SpellIgnoreRules(const QString& word) const {
     TTntCustomIniFile& ini = Settings();
-    if (ini.ReadBool(General, QStringLiteral("spell.ignore.uppercase"), true) && word == word.toUpper())
+    if (ini.ReadBool(SettingsSections::General, QStringLiteral("spell.ignore.uppercase"), true) &&
+        word == word.toUpper())
         return true;
-    if (ini.ReadBool(General, QStringLiteral("spell.ignore.words.with.numbers"), true))
+    if (ini.ReadBool(SettingsSections::General, QStringLiteral("spell.ignore.words.with.numbers"), true))
         for (QChar c : word)
             if (c >= u'0' && c <= u'9')
                 return true;
@@ -172,7 +171,7 @@ void TRVHunSpellEx::Start() {
     FLibrary = CurrentSpellLibrary();
     if (FLibrary.Path.isEmpty() || !FLibrary.Open)
         return;
-    QString custom = Settings().ReadString(General, CustomPathKey, DefaultCustomFile());
+    QString custom = Config::Read(Settings(), kCustomDictionaryPath, DefaultCustomFile());
     if (!QFileInfo::exists(custom)) {
         QDir().mkpath(QFileInfo(custom).path());
         QFile file(custom);
@@ -242,7 +241,7 @@ bool TRVHunSpellEx::LoadItem(const QString& dicPath, const TSpellDictionaryName&
 
 void TRVHunSpellEx::LoadDictionaries(const QStringList& dicPaths) {
     const QStringList files = dicPaths.isEmpty() && FDicFiles ? FDicFiles() : dicPaths;
-    const QStringList disabled = SplitList(Settings().ReadString(General, DisabledKey, QString()));
+    const QStringList disabled = SplitList(Config::Read(Settings(), kDisabledDictionaries));
     const QString custom = CustomDictionaryFile();
     QStringList known;
     struct TRestore {
@@ -290,14 +289,14 @@ void TRVHunSpellEx::FlushPendingSettings() {
         disabled = FPendingDisabled;
     }
     TTntCustomIniFile& ini = Settings();
-    ini.WriteString(General, KnownKey, known);
-    ini.WriteString(General, DisabledKey, disabled);
+    Config::Write(ini, kKnownDictionaries, known);
+    Config::Write(ini, kDisabledDictionaries, disabled);
 }
 
 void TRVHunSpellEx::ApplyDictionarySettings() {
     TTntCustomIniFile& ini = Settings();
-    const QStringList known = SplitList(ini.ReadString(General, KnownKey, QString()));
-    const QStringList disabled = SplitList(ini.ReadString(General, DisabledKey, QString()));
+    const QStringList known = SplitList(Config::Read(ini, kKnownDictionaries));
+    const QStringList disabled = SplitList(Config::Read(ini, kDisabledDictionaries));
     for (const QString& path : disabled) {
         const QString language = SplitSpellDictionaryPath(path).Language;
         if (language.isEmpty())
@@ -368,7 +367,7 @@ void TRVHunSpellEx::SetCustomDictionaryFile(const QString& path) {
 }
 
 void TRVHunSpellEx::SaveCustomDictionaryOnExit() {
-    const QString path = Settings().ReadString(General, CustomPathKey, DefaultCustomFile());
+    const QString path = Config::Read(Settings(), kCustomDictionaryPath, DefaultCustomFile());
     {
         std::lock_guard guard(FLock);
         FCustomFile = path;

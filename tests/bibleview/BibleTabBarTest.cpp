@@ -1,9 +1,9 @@
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/ParallelSetChooser.h"
 #include "bibleview/TBibleSearchBox.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
-
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
@@ -177,11 +177,12 @@ TEST_F(BibleTabBarTest, StoredIconsAndColoursComeBackAndBadOnesAreSkipped) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(red.save(&buffer, "PNG"));
-    WriteBytes(QStringLiteral("icon.png.kjv"), png);
-    WriteBytes(QStringLiteral("icon.png.luth"), QByteArray("\x89PNG not a picture at all", 25));
-    Ini().WriteInteger(TabBarSection, QStringLiteral("color.idx.kjv"), 11);
-    Ini().WriteInteger(TabBarSection, QStringLiteral("color.idx.luth"), 3);
-    Ini().WriteInteger(TabBarSection, QStringLiteral("color.idx.kor"), 16);
+    WriteBytes(BibleViewSettings::kViewTabIcon.For(TabBarSection, QStringLiteral("kjv")).Key(), png);
+    WriteBytes(BibleViewSettings::kViewTabIcon.For(TabBarSection, QStringLiteral("luth")).Key(),
+               QByteArray("\x89PNG not a picture at all", 25));
+    Config::Write(Ini(), BibleViewSettings::kViewTabColor.For(TabBarSection, QStringLiteral("kjv")), 11);
+    Config::Write(Ini(), BibleViewSettings::kViewTabColor.For(TabBarSection, QStringLiteral("luth")), 3);
+    Config::Write(Ini(), BibleViewSettings::kViewTabColor.For(TabBarSection, QStringLiteral("kor")), 16);
     view->BuildTabBar(volumes, kjv);
 
     EXPECT_EQ(Data(kjv).Icon.pixelColor(4, 4), QColor(Qt::red));
@@ -194,7 +195,8 @@ TEST_F(BibleTabBarTest, StoredIconsAndColoursComeBackAndBadOnesAreSkipped) {
 
 TEST_F(BibleTabBarTest, AnIconSetIsStoredAndRemovingItDeletesTheKeys) {
     Tabs().SetTabIcon(Data(luth), &BibleViewTabs::ColoredIcons(), 10);
-    EXPECT_EQ(Ini().ReadInteger(TabBarSection, QStringLiteral("color.idx.luth"), -1), 10);
+    EXPECT_EQ(
+        Config::Read(Ini(), BibleViewSettings::kViewTabColor.For(TabBarSection, QStringLiteral("luth"))), 10);
     view->BuildTabBar(volumes, kjv);
     EXPECT_EQ(Data(luth).ColorIndex, 10);
     EXPECT_EQ(Data(luth).Icon.pixelColor(8, 8), ToQColor(BibleViewTabs::TabColor(10)));
@@ -202,8 +204,10 @@ TEST_F(BibleTabBarTest, AnIconSetIsStoredAndRemovingItDeletesTheKeys) {
 
     Tabs().SetTabIcon(Data(luth), nullptr, -1);
     EXPECT_TRUE(Data(luth).Icon.isNull());
-    EXPECT_EQ(Ini().ReadString(TabBarSection, QStringLiteral("color.idx.luth"), QStringLiteral("gone")), QStringLiteral("gone"));
-    EXPECT_EQ(Ini().ReadString(TabBarSection, QStringLiteral("icon.png.luth"), QStringLiteral("gone")), QStringLiteral("gone"));
+    EXPECT_FALSE(
+        Config::Exists(Ini(), BibleViewSettings::kViewTabColor.For(TabBarSection, QStringLiteral("luth"))));
+    EXPECT_FALSE(
+        Config::Exists(Ini(), BibleViewSettings::kViewTabIcon.For(TabBarSection, QStringLiteral("luth"))));
     EXPECT_FALSE(Tabs().CaptionColor(Tabs().FindVolumeTab(luth)).isValid());
 }
 
@@ -448,7 +452,9 @@ protected:
         fake->order = {web, kor, luth, kjv};
     }
     TParallelSetChooser& Chooser() { return view->ParallelChooser(); }
-    QString Key(const QString& key) { return Ini().ReadString(TabBarSection, key, QStringLiteral("none")); }
+    static Config::TString LastSetHor() {
+        return BibleViewSettings::kViewParallelLastSet.For(TabBarSection, QStringLiteral("hor"));
+    }
 
     FakeSelectBibles* fake = nullptr;
 };
@@ -462,7 +468,7 @@ TEST_F(ParallelChooserTest, ClosingUnchangedInParallelViewKeepsThePassageButStor
     EXPECT_EQ(viewChanges, 0);
     EXPECT_EQ(view->History().Entries.size(), entries);
     EXPECT_EQ(view->HorizontalOrderText(), TVolumeManager::VolumesToText(fake->order));
-    EXPECT_GT(ConfigReadInteger(QStringLiteral("parallel.select.popup.width"), QStringLiteral("general"), 0), 0);
+    EXPECT_GT(Config::Read(BibleViewSettings::kParallelSelectPopupWidth), 0);
 }
 
 TEST_F(ParallelChooserTest, ClosingFromSingleViewShowsTheCheckedBiblesInParallel) {
@@ -475,47 +481,49 @@ TEST_F(ParallelChooserTest, ClosingFromSingleViewShowsTheCheckedBiblesInParallel
 
 TEST_F(ParallelChooserTest, AHandChangeForgetsTheNamedSetAndMayCarryOverToTheOtherArrangement) {
     view->ShowParallel(view->VsRef(), {kjv, luth}, {});
-    Ini().WriteString(TabBarSection, QStringLiteral("dbv.parallel.last.set.hor"), QStringLiteral("Mine"));
+    Config::Write(Ini(), LastSetHor(), QStringLiteral("Mine"));
     fake->checked = {luth};
     fake->both = true;
     Chooser().Closed();
     EXPECT_EQ(view->ParallelVolumes(), (TVolumes{luth}));
-    EXPECT_EQ(Key(QStringLiteral("dbv.parallel.last.set.hor")), QStringLiteral("none"));
+    EXPECT_EQ(Config::Read(Ini(), LastSetHor(), QStringLiteral("none")), QStringLiteral("none"));
     EXPECT_EQ(view->VerticalSetText(), TVolumeManager::VolumesToText({luth}));
-    EXPECT_TRUE(Ini().ReadBool(TabBarSection, QStringLiteral("dbv.parallel.use.same.set"), false));
+    EXPECT_TRUE(Config::Read(Ini(), BibleViewSettings::kViewParallelUseSameSet.For(TabBarSection), false));
 }
 
 TEST_F(ParallelChooserTest, ANamedSetWithoutBiblesIsRememberedButShowsNothing) {
-    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Empty"), QString());
+    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Empty")), QString());
     viewChanges = 0;
     Chooser().ChooseSet(QStringLiteral("Empty"));
-    EXPECT_EQ(Key(QStringLiteral("dbv.parallel.last.set.hor")), QStringLiteral("Empty"));
+    EXPECT_EQ(Config::Read(Ini(), LastSetHor(), QStringLiteral("none")), QStringLiteral("Empty"));
     EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
     EXPECT_EQ(viewChanges, 0);
 }
 
 TEST_F(ParallelChooserTest, ANamedSetReachesTheOtherArrangementOnlyWithTheSameSetOption) {
-    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Pair"), QStringLiteral("web,kjv"));
-    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Pair._order_"), QStringLiteral("kjv,web,luth"));
-    Ini().WriteBool(TabBarSection, QStringLiteral("dbv.parallel.use.same.set"), false);
+    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Pair")), QStringLiteral("web,kjv"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSetOrder.For(QStringLiteral("Pair")),
+                  QStringLiteral("kjv,web,luth"));
+    Config::Write(Ini(), BibleViewSettings::kViewParallelUseSameSet.For(TabBarSection), false);
     Chooser().ChooseSet(QStringLiteral("Pair"));
     EXPECT_EQ(view->ViewType(), TViewType::vtParallel);
     EXPECT_EQ(view->ParallelVolumes(), (TVolumes{kjv, web}));
     EXPECT_EQ(view->HorizontalOrderText(), QStringLiteral("kjv,web,luth"));
     EXPECT_TRUE(view->VerticalSetText().isEmpty());
-    EXPECT_EQ(Key(QStringLiteral("dbv.parallel.last.set.hor")), QStringLiteral("Pair"));
+    EXPECT_EQ(Config::Read(Ini(), LastSetHor(), QStringLiteral("none")), QStringLiteral("Pair"));
 
-    Ini().DeleteKey(TabBarSection, QStringLiteral("dbv.parallel.use.same.set"));
+    Config::Delete(Ini(), BibleViewSettings::kViewParallelUseSameSet.For(TabBarSection));
     Chooser().ChooseSet(QStringLiteral("Pair"));
     EXPECT_EQ(view->VerticalSetText(), QStringLiteral("web,kjv"));
     EXPECT_EQ(view->VerticalOrderText(), QStringLiteral("kjv,web,luth"));
 }
 
 TEST_F(ParallelChooserTest, TheCompareMenuListsTheNamedSetsAfresh) {
-    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Zeta"), QStringLiteral("kjv"));
-    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Alpha"), QStringLiteral("luth"));
-    Ini().WriteString(QStringLiteral("Bibles.Sets"), QStringLiteral("Alpha._order_"), QStringLiteral("luth,kjv"));
-    Ini().WriteString(TabBarSection, QStringLiteral("dbv.parallel.last.set.hor"), QStringLiteral("Zeta"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Zeta")), QStringLiteral("kjv"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSet.For(QStringLiteral("Alpha")), QStringLiteral("luth"));
+    Config::Write(Ini(), BibleViewSettings::kBibleSetOrder.For(QStringLiteral("Alpha")),
+                  QStringLiteral("luth,kjv"));
+    Config::Write(Ini(), LastSetHor(), QStringLiteral("Zeta"));
     QMenu& menu = Tabs().CompareMenu();
     const int fixed = int(menu.actions().size());
     Chooser().FillSetMenu(&menu);
@@ -565,8 +573,6 @@ TEST_F(BibleTabBarTest, ThePlainListKeepsItsOrderAndChecks) {
 }
 
 TEST_F(BibleTabBarTest, OnlyAListThatShowedTheArrangementBoxKeepsItsState) {
-    const QString section = QStringLiteral("ParallelSelect");
-    const QString key = QStringLiteral("chk.hor.ver");
     const auto box = [](TSelectBiblesList& list, const char* name) {
         return list.findChild<QCheckBox*>(QLatin1String(name));
     };
@@ -577,7 +583,7 @@ TEST_F(BibleTabBarTest, OnlyAListThatShowedTheArrangementBoxKeepsItsState) {
         EXPECT_FALSE(box(list, "chkVer")->isVisibleTo(&list));
         list.SetUseInOtherArrangement(true);
     }
-    EXPECT_FALSE(Ini().ValueExists(section, key));
+    EXPECT_FALSE(Config::Exists(Ini(), BibleViewSettings::kParallelSelectBoth));
     {
         TSelectBiblesList list(volumes);
         list.ShowArrangement(true);
@@ -585,7 +591,7 @@ TEST_F(BibleTabBarTest, OnlyAListThatShowedTheArrangementBoxKeepsItsState) {
         EXPECT_FALSE(box(list, "chkVer")->isVisibleTo(&list));
         list.SetUseInOtherArrangement(true);
     }
-    EXPECT_TRUE(Ini().ReadBool(section, key, false));
+    EXPECT_TRUE(Config::Read(Ini(), BibleViewSettings::kParallelSelectBoth));
 }
 
 TEST_F(BibleTabBarTest, TheChooserListsTheBiblesOfTheLatestTabs) {

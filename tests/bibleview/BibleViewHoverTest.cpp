@@ -2,9 +2,10 @@
 // after the delay, under the view's hover settings.
 
 #include "bibleview/BibleViewHover.h"
+
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
@@ -28,7 +29,6 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using namespace BibleViewHover;
@@ -140,7 +140,7 @@ TEST_F(BibleViewHoverTest, TheViewsHintIsNotShownOverTheText) {
 }
 
 TEST_F(BibleViewHoverTest, EveryMoveOverPlainTextRestartsTheWait) {
-    Set(QStringLiteral("dbv.lookup.delay"), QStringLiteral("500"));
+    Config::Write(BibleViewSettings::kViewLookupDelay.For(HoverSection), 500);
     const QPoint at = ShowItem("", QStringLiteral("plain words"), false);
     MoveTo(at);
     MoveTo(at + QPoint(1, 0));
@@ -149,7 +149,7 @@ TEST_F(BibleViewHoverTest, EveryMoveOverPlainTextRestartsTheWait) {
 }
 
 TEST_F(BibleViewHoverTest, CrossReferencesWaitForCtrlWhenAsked) {
-    Set(QStringLiteral("dbv.xrefs.ctrl"), QStringLiteral("1"));
+    Config::Write(BibleViewSettings::kViewXrefsCtrl.For(HoverSection), true);
     MoveTo(ShowItem("ov://bible.*?43.3.17|_XREF_1:2", QStringLiteral("cross reference text"), true));
     EXPECT_EQ(int(popup.shownFor.size()), 0);
     keys = Qt::ControlModifier;

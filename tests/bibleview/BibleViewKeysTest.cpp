@@ -1,10 +1,11 @@
-#include "bibleview/BibleOptionsDialog.h"
 #include "bibleview/BibleViewKeys.h"
+
+#include "bibleview/BibleOptionsDialog.h"
 #include "bibleview/BibleViewOptions.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/EmptyVerseListFrame.h"
 #include "bibleview/uFmBibleView.h"
-
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
@@ -27,7 +28,6 @@
 #include <QMimeData>
 #include <QTextEdit>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace BibleViewKeys;
@@ -500,18 +500,19 @@ TEST_F(BibleViewKeysViewTest, InlineBelowWithNoCommentariesChosenAsks) {
 }
 
 TEST_F(BibleViewKeysViewTest, WordDefinitionsOffNeverAsksAndOnAsksWithoutAnEntryForTheBible) {
-    Set(QStringLiteral("dbv.lookup"), QStringLiteral("1"));
-    Set(QStringLiteral("dbv.lookup.mods.1"), QStringLiteral("second|dct1"));
+    Config::Write(BibleViewSettings::kViewLookup.For(KeysSection), true);
+    Config::Write(BibleViewSettings::kViewLookupModules.For(KeysSection, QStringLiteral("1")),
+                  QStringLiteral("second|dct1"));
     Q_EMIT view->ViewOptionsMenu()->aboutToShow();
     changes = 0;
     Action("actDcts")->trigger();
-    EXPECT_EQ(Setting(QStringLiteral("dbv.lookup")), QStringLiteral("0"));
+    EXPECT_EQ(Setting(BibleViewSettings::kViewLookup.Key()), QStringLiteral("0"));
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(changes, 0) << "not rendered again";
 
     agree = true;
     Action("actDcts")->trigger();
-    EXPECT_EQ(Setting(QStringLiteral("dbv.lookup")), QStringLiteral("1"));
+    EXPECT_EQ(Setting(BibleViewSettings::kViewLookup.Key()), QStringLiteral("1"));
     EXPECT_EQ(asked, QStringList{GetMessageText("rc_select_lookup_dcts")});
     ASSERT_EQ(optionsDialog.shown.size(), 1u);
     EXPECT_EQ(optionsDialog.shown.front().second, TBibleOptionsPage::LookupDictionaries);
@@ -525,7 +526,8 @@ TEST(BibleViewOptionsTest, LookupEntriesThatServeTheBible) {
         ini.EraseSection(section);
         int i = 0;
         for (const char* entry : entries)
-            ini.WriteString(section, QStringLiteral("dbv.lookup.mods.%1").arg(++i), QLatin1String(entry));
+            Config::Write(ini, BibleViewSettings::kViewLookupModules.For(section, QString::number(++i)),
+                          QLatin1String(entry));
         return BibleViewOptions::HasUsableLookupEntry(ini, section, volume);
     };
     const QString kjv = QStringLiteral("kjv");

@@ -1,3 +1,4 @@
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -380,7 +381,7 @@ TEST_F(BibleViewNavTest, HoveredVerseLinksFillThePopup) {
     int x = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Set(QStringLiteral("dbv.xrefs.ctrl"), c.xrefsCtrl ? QStringLiteral("1") : QStringLiteral("0"));
+        Config::Write(BibleViewSettings::kViewXrefsCtrl.For(NavSection), c.xrefsCtrl);
         popup.content = {};
         popup.shownFor.clear();
         ShowLink(c.tag, c.text);
@@ -465,8 +466,8 @@ TEST_F(BibleViewNavTest, WordClicksAndTheContextMenu) {
     EXPECT_EQ(menus, std::vector<QPoint>{word});
     EXPECT_TRUE(words.empty());
 
-    Set(QStringLiteral("dbv.lookupoptions.order"), QStringLiteral("4321"));
-    Set(QStringLiteral("dbv.lookupoptions.all"), QStringLiteral("0"));
+    Config::Write(BibleViewSettings::kViewLookupOrder.For(NavSection), QStringLiteral("4321"));
+    Config::Write(BibleViewSettings::kViewLookupOptionsAll.For(NavSection), false);
     Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, word);
     Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, word);
     EXPECT_EQ(words, std::vector<QString>{QStringLiteral("loved")});

@@ -1,17 +1,18 @@
-#include "bibleview/BibleViewHosts.h"
 #include "bibleview/BibleViewPainting.h"
+
+#include "bibleview/BibleViewHosts.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/TFlashHeader.h"
 #include "bibleview/uFmBibleView.h"
-
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/ui/SystemColors.h"
-#include "platform/richtext/RVDocument.h"
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/TBibleFormatOptions.h"
 #include "markup/rtf/uFilters.h"
+#include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TVolume.h"
 #include "tests/bibleview/BibleViewFixture.h"
@@ -21,16 +22,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -168,7 +168,7 @@ protected:
         if (!Opened())
             return;
         Set(QStringLiteral("dbv.def.back.color"), QString::number(RGB(255, 255, 255)));
-        Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("2")); // the verse at the top
+        Config::Write(BibleViewSettings::kViewVerseInView.For(PaintingSection), 2); // the verse at the top
 
         view = NewView(PaintingSection);
         Show(*view);
@@ -227,7 +227,7 @@ TEST_F(PaintedView, TheCurrentVerseIsBoxedInTheDerivedColour) {
     Set(QStringLiteral("dbv.def.back.color"), QStringLiteral("0"));
     ShowJohn3();
     EXPECT_TRUE(RowHas(Grab(), VerseMiddle(16), 0, MarginEnd, Is(QColor(40, 40, 40))));
-    Set(QStringLiteral("dbv.active.verse.color"), QString::number(RGB(200, 30, 30)));
+    Config::Write(BibleViewSettings::kViewActiveVerseColor.For(PaintingSection), int(RGB(200, 30, 30)));
     ShowJohn3();
     EXPECT_TRUE(RowHas(Grab(), VerseMiddle(16), 0, MarginEnd, Is(QColor(200, 30, 30))));
 }
@@ -304,8 +304,9 @@ TEST_F(PaintedView, ABackgroundPictureShowsThroughTheBox) {
             picture.setPixel(x, y, qRgb(250, y * 4, 255 - y * 4));
     const QString file = dir.filePath(QStringLiteral("back.png"));
     ASSERT_TRUE(picture.save(file));
-    Set(QStringLiteral("dbv.background.image"), file);
-    Set(QStringLiteral("dbv.background.style"), QString::number(int(TBackgroundStyle::bsTiled)));
+    Config::Write(BibleViewSettings::kViewBackgroundImage.For(PaintingSection), file);
+    Config::Write(BibleViewSettings::kViewBackgroundStyle.For(PaintingSection),
+                  int(TBackgroundStyle::bsTiled));
     ShowJohn3();
     const QImage image = Grab();
     const int lightness = 221; // of (235, 235, 235)
@@ -332,14 +333,14 @@ TEST_F(PaintedView, ABackgroundPictureShowsThroughTheBox) {
     EXPECT_EQ(image.pixel(1, y), picture.pixel(1, y % picture.height()));
 
     // Taken out of the settings, the picture goes.
-    Set(QStringLiteral("dbv.background.image"), QString());
+    Config::Write(BibleViewSettings::kViewBackgroundImage.For(PaintingSection), QString());
     ShowJohn3();
     EXPECT_TRUE(RowHas(Grab(), VerseMiddle(16), 0, MarginEnd, Is(Mark)));
 }
 
 TEST_F(PaintedView, TheReadingsHeadAndFootRowsAreShadedWithALineOutside) {
     view->ReadingPlanSession.Urls = {QStringLiteral("43.3.16-43.3.17")};
-    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("1"));
+    Config::Write(BibleViewSettings::kViewVerseInView.For(PaintingSection), 1);
     ShowJohn3();
     const QImage image = Grab();
     TRVDocument& doc = view->Reader().Document();

@@ -1,9 +1,9 @@
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/EmptyVerseListFrame.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
 #include "bibleview/uFmVerseList.h"
-
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
@@ -11,9 +11,9 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/MousePan.h"
 #include "foundation/ui/SystemColors.h"
-#include "platform/docking/DockablePanel.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/tags/ClipboardMonitor.h"
+#include "platform/docking/DockablePanel.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/ovRVLinearW.h"
@@ -157,10 +157,11 @@ TEST_F(BibleViewStateTest, EveryKeyComesBackAsItWasStored) {
     view->SaveState(Ini(), target);
     for (const auto& [key, value] : values)
         EXPECT_EQ(Read(target, QLatin1String(key)), QLatin1String(value)) << key;
-    EXPECT_EQ(Read(target, u"dbv.background.image"_s), QString());
-    EXPECT_EQ(Read(target, u"dbv.background.style"_s), u"0"_s);
-    EXPECT_EQ(Read(target, u"dbv.linked.views.ids"_s), QString());
-    EXPECT_EQ(Read(target, u"dbv.always.floating"_s), u"-"_s) << "not on a dockable panel";
+    EXPECT_EQ(Read(target, BibleViewSettings::kViewBackgroundImage.Key()), QString());
+    EXPECT_EQ(Read(target, BibleViewSettings::kViewBackgroundStyle.Key()), u"0"_s);
+    EXPECT_EQ(Read(target, BibleViewSettings::kViewLinkedIds.Key()), QString());
+    EXPECT_EQ(Read(target, BibleViewSettings::kViewAlwaysFloating.Key()), u"-"_s)
+        << "not on a dockable panel";
 
     // Back from the verse list the view toolbar stays hidden.
     view->EnsureVerseList(false);
@@ -185,7 +186,8 @@ TEST_F(BibleViewStateTest, AVerticalParallelViewComesBackWithItsSetOrderAndWidth
     EXPECT_EQ(other->VerticalOrderText(), u"third,second,kjv"_s);
     EXPECT_EQ(other->ColWidthsParallelVer, "12|400");
     EXPECT_EQ(other->VerseAbsolute(), John3v16);
-    EXPECT_EQ(Read(StateSection, u"dbv.current.volume"_s), QString()) << "none in parallel view";
+    EXPECT_EQ(Read(StateSection, BibleViewSettings::kViewCurrentVolume.Key()), QString())
+        << "none in parallel view";
 }
 
 TEST_F(BibleViewStateTest, ABackgroundBelowTheProgramFolderIsStoredRelativeToIt) {
@@ -209,24 +211,25 @@ TEST_F(BibleViewStateTest, ABackgroundBelowTheProgramFolderIsStoredRelativeToIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Ini().WriteString(StateSection, u"dbv.background.image"_s, c.stored);
-        Ini().WriteInteger(StateSection, u"dbv.background.style"_s, int(TBackgroundStyle::bsCentered));
+        Config::Write(Ini(), BibleViewSettings::kViewBackgroundImage.For(StateSection), c.stored);
+        Config::Write(Ini(), BibleViewSettings::kViewBackgroundStyle.For(StateSection),
+                      int(TBackgroundStyle::bsCentered));
         auto loaded = MakeView();
         loaded->LoadState(Ini(), StateSection);
         EXPECT_FALSE(loaded->Reader().BackgroundBitmap().isNull()) << "the picture is shown";
         EXPECT_EQ(loaded->Reader().BackgroundStyle(), TBackgroundStyle::bsCentered);
         loaded->SaveState(Ini(), u"tlbx.saved"_s);
-        EXPECT_EQ(Read(u"tlbx.saved"_s, u"dbv.background.image"_s), c.saved);
+        EXPECT_EQ(Read(u"tlbx.saved"_s, BibleViewSettings::kViewBackgroundImage.Key()), c.saved);
     }
 }
 
 TEST_F(BibleViewStateTest, TheVerseListIdIsWrittenOnlyWithAList) {
     view->SaveState(Ini(), StateSection);
-    EXPECT_EQ(Read(StateSection, u"dbv.vlid"_s), u"-"_s);
-    EXPECT_EQ(Read(StateSection, u"dbv.vl.grab.mode"_s), u"-"_s);
+    EXPECT_EQ(Read(StateSection, BibleViewSettings::kViewListId.Key()), u"-"_s);
+    EXPECT_EQ(Read(StateSection, BibleViewSettings::kViewListGrabMode.Key()), u"-"_s);
 
-    Ini().WriteInteger(StateSection, u"dbv.view.type"_s, 3);
-    Ini().WriteInteger(StateSection, u"dbv.vlid"_s, 5);
+    Config::Write(Ini(), BibleViewSettings::kViewType.For(StateSection), 3);
+    Config::Write(Ini(), BibleViewSettings::kViewListId.For(StateSection), 5);
     auto listView = MakeView();
     listView->LoadState(Ini(), StateSection);
     ASSERT_NE(listView->VerseList(), nullptr);
@@ -235,9 +238,9 @@ TEST_F(BibleViewStateTest, TheVerseListIdIsWrittenOnlyWithAList) {
     EXPECT_EQ(list->ListId, 5);
     list->Grab = true;
     listView->SaveState(Ini(), u"tlbx.list"_s);
-    EXPECT_EQ(Read(u"tlbx.list"_s, u"dbv.vlid"_s), u"5"_s);
-    EXPECT_EQ(Read(u"tlbx.list"_s, u"dbv.vl.grab.mode"_s), u"1"_s);
-    EXPECT_EQ(Read(u"tlbx.list"_s, u"dbv.view.type"_s), u"3"_s);
+    EXPECT_EQ(Read(u"tlbx.list"_s, BibleViewSettings::kViewListId.Key()), u"5"_s);
+    EXPECT_EQ(Read(u"tlbx.list"_s, BibleViewSettings::kViewListGrabMode.Key()), u"1"_s);
+    EXPECT_EQ(Read(u"tlbx.list"_s, BibleViewSettings::kViewType.Key()), u"3"_s);
 }
 
 TEST_F(BibleViewStateTest, TabColoursAndIconsComeFromTheSection) {
@@ -250,12 +253,14 @@ TEST_F(BibleViewStateTest, TabColoursAndIconsComeFromTheSection) {
     buffer.seek(0);
     buffer.close();
     buffer.open(QIODevice::ReadOnly);
-    Ini().WriteInteger(StateSection, u"color.idx.second"_s, 10);
-    Ini().WriteBinaryStream(StateSection, u"icon.png.second"_s, buffer);
+    Config::Write(Ini(), BibleViewSettings::kViewTabColor.For(StateSection, u"second"_s), 10);
+    Ini().WriteBinaryStream(StateSection,
+                            BibleViewSettings::kViewTabIcon.For(StateSection, u"second"_s).Key(), buffer);
     QByteArray notPng("not a picture");
     QBuffer bad(&notPng);
     bad.open(QIODevice::ReadOnly);
-    Ini().WriteBinaryStream(StateSection, u"icon.png.third"_s, bad);
+    Ini().WriteBinaryStream(StateSection, BibleViewSettings::kViewTabIcon.For(StateSection, u"third"_s).Key(),
+                            bad);
     view->LoadState(Ini(), StateSection);
 
     TBibleViewTabs& tabs = view->Tabs();
@@ -273,7 +278,7 @@ TEST_F(BibleViewStateTest, AnAlwaysFloatingPanelIsKeptFromTheDocksOnlyWhileItFlo
     panel->SetClient(inPanel);
     form.resize(400, 300);
     form.show();
-    Ini().WriteBool(StateSection, u"dbv.always.floating"_s, true);
+    Config::Write(Ini(), BibleViewSettings::kViewAlwaysFloating.For(StateSection), true);
 
     inPanel->LoadState(Ini(), StateSection);
     EXPECT_EQ(panel->DockableTo(), DockableToAll) << "docked: the panel keeps its docks";
@@ -282,10 +287,10 @@ TEST_F(BibleViewStateTest, AnAlwaysFloatingPanelIsKeptFromTheDocksOnlyWhileItFlo
     inPanel->LoadState(Ini(), StateSection);
     EXPECT_EQ(panel->DockableTo(), TDockableTo());
     inPanel->SaveState(Ini(), u"tlbx.panel"_s);
-    EXPECT_EQ(Read(u"tlbx.panel"_s, u"dbv.always.floating"_s), u"1"_s);
+    EXPECT_EQ(Read(u"tlbx.panel"_s, BibleViewSettings::kViewAlwaysFloating.Key()), u"1"_s);
     panel->SetDockableTo(DockableToAll);
     inPanel->SaveState(Ini(), u"tlbx.panel"_s);
-    EXPECT_EQ(Read(u"tlbx.panel"_s, u"dbv.always.floating"_s), u"0"_s);
+    EXPECT_EQ(Read(u"tlbx.panel"_s, BibleViewSettings::kViewAlwaysFloating.Key()), u"0"_s);
 }
 
 // ---------------------------------------------------------------------------
@@ -369,7 +374,7 @@ TEST_F(BibleViewStateTest, TheToolbarsRightClickMenuShowsOrHidesTheToolbar) {
     item->trigger();
     EXPECT_FALSE(view->ViewToolbar()->isVisibleTo(view.get()));
     view->SaveState(Ini(), QString());
-    EXPECT_EQ(Read(StateSection, u"dbv.tlb"_s), u"0"_s);
+    EXPECT_EQ(Read(StateSection, BibleViewSettings::kViewToolbar.Key()), u"0"_s);
     item->trigger();
     EXPECT_TRUE(view->ViewToolbar()->isVisibleTo(view.get()));
 }
@@ -402,7 +407,7 @@ TEST_F(BibleViewStateTest, PrintOffersTheBibleHeaderAndFooter) {
     };
     for (const auto& c : cases) {
         Ini().WriteBool(view->IniSection(), u"dbv.show.header.footer"_s, c.shown);
-        Ini().WriteBool(u"print"_s, u"bible.header.footer"_s, c.lastChoice);
+        Config::Write(Ini(), BibleViewSettings::kPrintBibleHeaderFooter, c.lastChoice);
         view->ShowVerseInVolume(John3v16, kjv);
         const TPrintOptions options = view->BiblePrintOptions();
         EXPECT_EQ(!options.SectionsCaption.isEmpty(), c.offered);

@@ -1,6 +1,6 @@
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/EmptyVerseListFrame.h"
 #include "bibleview/uFmBibleView.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "markup/links/DocumentMarkers.h"
@@ -170,29 +170,35 @@ TEST_F(BibleViewTest, ParallelVolumesLeftOutByTheHideSetting) {
 }
 
 TEST_F(BibleViewTest, ParallelSetNamesFollowWhatIsShown) {
-    Set(QStringLiteral("mine"), TVolumeManager::VolumesToText({kjv, second}), QStringLiteral("Bibles.Sets"));
+    Config::Write(BibleViewSettings::kBibleSet.For(QStringLiteral("mine")),
+                  TVolumeManager::VolumesToText({kjv, second}));
     view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, QStringLiteral("mine"));
-    EXPECT_EQ(GetConfigIni()->ReadString(ViewSection, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"mine");
+    EXPECT_EQ(Config::Read(BibleViewSettings::kViewParallelLastSet.For(ViewSection, QStringLiteral("hor"))),
+              u"mine");
     EXPECT_EQ(view->HorizontalSetText(), TVolumeManager::VolumesToText({kjv, second}));
     view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {});
-    EXPECT_EQ(GetConfigIni()->ReadString(ViewSection, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"mine");
+    EXPECT_EQ(Config::Read(BibleViewSettings::kViewParallelLastSet.For(ViewSection, QStringLiteral("hor"))),
+              u"mine");
     view->ShowParallel(VerseIndexToVsRefArray(John3v16), {second, nt}, {});
-    EXPECT_EQ(GetConfigIni()->ReadString(ViewSection, QStringLiteral("dbv.parallel.last.set.hor"), {}), u"")
+    EXPECT_EQ(Config::Read(BibleViewSettings::kViewParallelLastSet.For(ViewSection, QStringLiteral("hor"))),
+              u"")
         << "the named set no longer matches";
 }
 
 // A set stored in the comma-separated form, or chosen in the order of its
 // own order text, is still the set shown.
 TEST_F(BibleViewTest, ParallelSetNamesKeptWhateverTheFormAndOrder) {
-    const QString key = QStringLiteral("dbv.parallel.last.set.hor");
-    Set(QStringLiteral("mine"), kjv->Name() + u',' + second->Name(), QStringLiteral("Bibles.Sets"));
+    const Config::TString lastSet =
+        BibleViewSettings::kViewParallelLastSet.For(ViewSection, QStringLiteral("hor"));
+    Config::Write(BibleViewSettings::kBibleSet.For(QStringLiteral("mine")),
+                  kjv->Name() + u',' + second->Name());
     for (const TVolumes& volumes : {TVolumes{kjv, second}, TVolumes{second, kjv}}) {
         view->ShowParallel(VerseIndexToVsRefArray(John3v16), volumes, QStringLiteral("mine"));
         view->ShowParallel(VerseIndexToVsRefArray(John3v16 + 1), volumes, {});
-        EXPECT_EQ(GetConfigIni()->ReadString(ViewSection, key, {}), u"mine") << volumes.front()->Name().toStdString();
+        EXPECT_EQ(Config::Read(lastSet), u"mine") << volumes.front()->Name().toStdString();
     }
     view->ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second, nt}, {});
-    EXPECT_EQ(GetConfigIni()->ReadString(ViewSection, key, {}), u"") << "a Bible more than the set";
+    EXPECT_EQ(Config::Read(lastSet), u"") << "a Bible more than the set";
 }
 
 TEST_F(BibleViewTest, BackFromTheVerseListToTheVolumeLastShown) {
@@ -262,25 +268,25 @@ TEST_F(BibleViewTest, ScrollModes) {
     const auto top = CheckpointY(50), next = CheckpointY(51);
     ASSERT_TRUE(top && next);
 
-    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("2"));
+    Config::Write(BibleViewSettings::kViewVerseInView.For(ViewSection), 2);
     view->ScrollToVerse(50, true);
     EXPECT_EQ(reader.ScrollY(), *top);
 
-    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("1"));
+    Config::Write(BibleViewSettings::kViewVerseInView.For(ViewSection), 1);
     view->ScrollToVerse(50, true);
     EXPECT_NEAR(reader.ScrollY() + height / 2, (*top + *next) / 2, 2) << "centred";
 
-    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("3"));
+    Config::Write(BibleViewSettings::kViewVerseInView.For(ViewSection), 3);
     const int before = reader.ScrollY();
     view->ScrollToVerse(50, true);
     EXPECT_EQ(reader.ScrollY(), before) << "already in view with room below";
     view->ScrollToVerse(176, true);
     EXPECT_EQ(reader.VScrollPos(), reader.VScrollMax()) << "the last verse: the end";
 
-    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("0"));
+    Config::Write(BibleViewSettings::kViewVerseInView.For(ViewSection), 0);
     view->ScrollToVerse(50, true);
     EXPECT_EQ(reader.VScrollPos(), reader.VScrollMax());
-    Set(QStringLiteral("dbv.verse.in.view"), QStringLiteral("2"));
+    Config::Write(BibleViewSettings::kViewVerseInView.For(ViewSection), 2);
     view->ScrollToVerse(1, true);
     EXPECT_EQ(reader.ScrollY(), 0) << "verse 1: the top, headings and all";
 }
@@ -341,7 +347,7 @@ TEST_F(BibleViewTest, AddingVersesBySentMessage) {
     EXPECT_EQ(view->ViewType(), TViewType::vtVerseList);
 
     view->ShowVerseAbsolute(John3v16);
-    Set(QStringLiteral("jump.to.verse.list.on.add"), QStringLiteral("0"), QStringLiteral("general"));
+    Config::Write(BibleViewSettings::kJumpToVerseListOnAdd, false);
     view->AddVersesToList({uint32_t(John3v16) | (2u << 16), 5u}, {nt});
     EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
     ASSERT_EQ(list->Entries.size(), 3u);
@@ -357,7 +363,7 @@ TEST_F(BibleViewTest, WheelZoomsOrStepsVerses) {
     Wheel(-120, Qt::ControlModifier);
     EXPECT_EQ(view->Reader().PixelsPerInch(), ppi);
 
-    Set(QStringLiteral("dbv.mwheel.moves.verse"), QStringLiteral("1"));
+    Config::Write(BibleViewSettings::kViewWheelMovesVerse.For(ViewSection), true);
     Wheel(-120, Qt::NoModifier);
     EXPECT_EQ(view->VerseAbsolute(), GlobalUtils::BookChapterVerseToVerseIndex(43, 4, 1)) << "across the chapter's end";
     Wheel(120, Qt::NoModifier);
@@ -385,8 +391,9 @@ TEST_F(BibleViewTest, RefreshOnlyWhatConcernsTheView) {
 }
 
 TEST_F(BibleViewTest, LookupModulesOffGiveNone) {
-    Set(QStringLiteral("dbv.lookup"), QStringLiteral("0"));
-    Set(QStringLiteral("dbv.lookup.mods.1"), QStringLiteral("_all_volumes_|x"));
+    Config::Write(BibleViewSettings::kViewLookup.For(ViewSection), false);
+    Config::Write(BibleViewSettings::kViewLookupModules.For(ViewSection, QStringLiteral("1")),
+                  QStringLiteral("_all_volumes_|x"));
     EXPECT_TRUE(view->GetLookupModules(kjv).empty());
 }
 

@@ -2,23 +2,23 @@
 // frames told of each other's changes, editing the entries, and the frame's
 // marks, columns, zoom and copies.
 
+#include "bibleview/BibleViewRules.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/TDraggedVerses.h"
 #include "bibleview/VerseListCore.h"
 #include "bibleview/uFmVerseList.h"
-
-#include "bibleview/BibleViewRules.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
-#include "platform/richtext/RVDocument.h"
-#include "platform/richtext/RVStyle.h"
-#include "platform/richview/TRichViewEdit.h"
 #include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "markup/document/uDataMod.h"
+#include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVRtfWriter.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTextWriter.h"
+#include "platform/richview/TRichViewEdit.h"
 #include "store/TDictionary.h"
 #include "store/TVerseLists.h"
 #include "tests/bibleview/BibleViewFixture.h"
@@ -34,9 +34,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
-#include <gtest/gtest.h>
-
 #include <deque>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -407,7 +406,7 @@ TEST_F(VerseListCoreTest, AStoredVolumeThatIsGoneShowsInTheListVolume) {
     const int id = Store(QStringLiteral("Old"),
                          {{int32_t(Verse(43, 3, 16)), 0, 0}, {int32_t(Verse(43, 3, 17)), 0, 1}, {int32_t(Verse(43, 3, 18)), 0, 5}},
                          QStringLiteral("gone|second"));
-    GetConfigIni()->WriteString(VerseListSection, QStringLiteral("dbv.vl.last.vol"), QStringLiteral("nt"));
+    Config::Write(BibleViewSettings::kViewListLastVolume.For(VerseListSection), QStringLiteral("nt"));
     a.core->SetVolumes({kjv, second, nt}, kjv);
     ASSERT_TRUE(a.core->LoadList(id));
     TBCVRs ranges;
@@ -582,7 +581,7 @@ TEST_F(VerseListCoreTest, WheelCases) {
         TVerseListCore core(host, table.get());
         host.Core = &core;
         core.SetSection(VerseListSection);
-        GetConfigIni()->WriteBool(VerseListSection, QStringLiteral("dbv.mwheel.moves.verse"), c.movesVerse);
+        Config::Write(BibleViewSettings::kViewWheelMovesVerse.For(VerseListSection), c.movesVerse);
         AddGenesis(core, {1, 2, 3});
         core.SetCurrent(1);
         EXPECT_EQ(core.Wheel(c.delta, c.modifiers), c.handled);
@@ -712,11 +711,11 @@ TEST_F(VerseListFrameTest, TheCurrentEntrysMarkComesFromTheBackground) {
         frame->ApplyViewSettings(VerseListSection);
         EXPECT_EQ(frame->CurrentMarkColor(), c.expected);
     }
-    GetConfigIni()->WriteInteger(VerseListSection, QStringLiteral("dbv.active.verse.color"), int(RGB(1, 2, 3)));
+    Config::Write(BibleViewSettings::kViewActiveVerseColor.For(VerseListSection), int(RGB(1, 2, 3)));
     EXPECT_EQ(frame->CurrentMarkColor(), RGB(1, 2, 3)) << "a colour of its own";
 
     // The mark is painted behind the current entry.
-    GetConfigIni()->WriteInteger(VerseListSection, QStringLiteral("dbv.active.verse.color"), int(RGB(250, 0, 0)));
+    Config::Write(BibleViewSettings::kViewActiveVerseColor.For(VerseListSection), int(RGB(250, 0, 0)));
     frame->AddEntry({MakeBCV(43, 3, 16), 0}, kjv, true);
     frame->SelectEntry(0, false);
     QApplication::processEvents();

@@ -2,13 +2,13 @@
 // it runs and the shared verse menu, over the sample Bible.
 
 #include "bibleview/BibleViewContextMenu.h"
+#include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/EmptyVerseListFrame.h"
 #include "bibleview/TDraggedVerses.h"
 #include "bibleview/TdataModPopupVerses.h"
 #include "bibleview/XrefDialogs.h"
 #include "bibleview/uFmBibleView.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/program/ovGlobals.h"
@@ -28,9 +28,9 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QMenu>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace BibleViewMenu;
@@ -402,7 +402,7 @@ TEST_F(VerseMenuTest, AddingToTheOwnListFollowsTheJumpSetting) {
     TMenuContext context;
     context.ContextVerse = John3v16;
     view->SetMenuContext(context);
-    Set(QStringLiteral("general"), QStringLiteral("jump.to.verse.list.on.add"), QStringLiteral("0"));
+    Config::Write(BibleViewSettings::kJumpToVerseListOnAdd, false);
     view->VerseCommandClick(cmdAddToList);
     EXPECT_EQ(view->ViewType(), TViewType::vtSingle);
     ASSERT_TRUE(List(*view));
@@ -410,7 +410,7 @@ TEST_F(VerseMenuTest, AddingToTheOwnListFollowsTheJumpSetting) {
     EXPECT_EQ(BCVToVerseIndex(List(*view)->Entries[0].Range.First), John3v16);
     EXPECT_EQ(List(*view)->Entries[0].Volume, kjv);
 
-    Set(QStringLiteral("general"), QStringLiteral("jump.to.verse.list.on.add"), QStringLiteral("1"));
+    Config::Write(BibleViewSettings::kJumpToVerseListOnAdd, true);
     view->VerseCommandClick(cmdAddToList);
     EXPECT_EQ(view->ViewType(), TViewType::vtVerseList);
 }

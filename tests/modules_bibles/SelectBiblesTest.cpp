@@ -1,3 +1,4 @@
+#include "modules/bibles/BiblesSettings.h"
 #include "modules/bibles/uFrmSelectBibles.h"
 #include "tests/modules_bibles/BiblesFixture.h"
 
@@ -186,7 +187,7 @@ TEST_F(SelectBiblesTest, PanelBoxesMirrorEachOtherAndAreKept) {
     form->SetShowDescriptions(true);
     form.reset();
     EXPECT_TRUE(Ini().ReadBool(QStringLiteral("ParallelSelect"), QStringLiteral("chk.hor.ver"), false));
-    EXPECT_TRUE(Ini().ReadBool(QStringLiteral("ParallelSelect"), QStringLiteral("chk.descr"), false));
+    EXPECT_TRUE(Config::Read(Ini(), BiblesSettings::kDescriptions));
     TfrmSelectBibles again(VolumeManager()->Volumes());
     EXPECT_TRUE(again.HorizontalBox().isChecked());
     EXPECT_TRUE(again.VerticalBox().isChecked());

@@ -6,6 +6,7 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/ui/WebLinks.h"
+#include "modules/download/DownloadSettings.h"
 #include "modules/download/uFmHtmlBrowser.h"
 #include "modules/download/uFrmDownloadModules.h"
 #include "modules/download/uFrmDownloadModulesRepositories.h"
@@ -23,6 +24,7 @@
 #include <QTextDocument>
 #include <QTreeView>
 
+using namespace DownloadSettings;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -129,7 +131,7 @@ TEST_F(TitlesWindow, TicksDownloadsAndInstallsByItself) {
     ASSERT_TRUE(window->Grid().SetTicked(0, true));
     window->ChooseRepository(1);
     EXPECT_EQ(window->ActiveRepository(), 1);
-    EXPECT_EQ(GetConfigIni()->ReadString(u"general"_s, u"active.repository"_s, {}), u"Second"_s);
+    EXPECT_EQ(Config::Read(kActiveRepository), u"Second"_s);
     EXPECT_TRUE(window->Grid().Selection().isEmpty());
     // A catalogue that does not read keeps the grid and the active repository.
     window->ChooseRepository(2);
@@ -189,11 +191,11 @@ TEST_F(TitlesWindow, NoRepositoryAtAll) {
     window->cmdEditRepositoriesClick();
     EXPECT_EQ(window->ActiveRepository(), 0);
     EXPECT_EQ(window->Grid().Modules().size(), 2);
-    EXPECT_EQ(GetConfigIni()->ReadString(u"DownloadRepositories"_s, u"r.1.descr"_s, {}), u"Mine"_s);
+    EXPECT_EQ(Config::Read(kRepositoryDescription.For(u"1"_s)), u"Mine"_s);
 }
 
 TEST_F(TitlesWindow, NeedUpdateRequestEmptiesTheSearch) {
-    GetConfigIni()->WriteString(u"DownloadModules"_s, u"search.text"_s, u"Book"_s);
+    Config::Write(kSearchText, u"Book"_s);
     auto window = MakeWindow();
     ASSERT_TRUE(window->LoadRepositories());
     window->RequestNeedUpdateView();
@@ -205,8 +207,7 @@ TEST_F(TitlesWindow, NeedUpdateRequestEmptiesTheSearch) {
 }
 
 TEST_F(TitlesWindow, SavedColumnWidthsOutOfRangeAreIgnored) {
-    GetConfigIni()->WriteString(u"DownloadModules"_s, u"column.widths"_s,
-                                u"0:30,1:5,2:1000,3:24,4:200,5:90,8:150,7:x"_s);
+    Config::Write(kColumnWidths, u"0:30,1:5,2:1000,3:24,4:200,5:90,8:150,7:x"_s);
     auto window = MakeWindow();
     ASSERT_TRUE(window->LoadRepositories());
     const int type = window->vt->header()->sectionSize(2);
@@ -218,7 +219,7 @@ TEST_F(TitlesWindow, SavedColumnWidthsOutOfRangeAreIgnored) {
     EXPECT_EQ(header->visualIndex(6), 6) << "position 8 is beyond the columns";
     window->close();
     // Closing wrote them back, one item per column.
-    EXPECT_EQ(GetConfigIni()->ReadString(u"DownloadModules"_s, u"column.widths"_s, {}).split(u',').size(), 8);
+    EXPECT_EQ(Config::Read(kColumnWidths).split(u',').size(), 8);
 }
 
 // --- The repository list dialogs ---------------------------------------------
@@ -228,8 +229,8 @@ protected:
     QTemporaryDir folder;
     TTntMemIniFileEx settings{folder.filePath(u"config.ini"_s)};
     void Pair(int n, const QString& url, const QString& descr) {
-        settings.WriteString(u"DownloadRepositories"_s, u"r.%1.url"_s.arg(n), url);
-        settings.WriteString(u"DownloadRepositories"_s, u"r.%1.descr"_s.arg(n), descr);
+        Config::Write(settings, kRepositoryUrl.For(QString::number(n)), url);
+        Config::Write(settings, kRepositoryDescription.For(QString::number(n)), descr);
     }
 };
 
@@ -276,8 +277,8 @@ TEST_F(RepositoryDialogs, DeletingRenumbersAndOfficialOnesStayOut) {
     EXPECT_EQ(list[1].Description, u"Three"_s);
     EXPECT_EQ(list[2].Description, u"Four"_s);
     EXPECT_EQ(list[2].URL, u"http://4"_s);
-    EXPECT_TRUE(settings.ReadString(u"DownloadRepositories"_s, u"r.4.url"_s, {}).isEmpty());
-    EXPECT_TRUE(settings.ReadString(u"DownloadRepositories"_s, u"r.7.url"_s, {}).isEmpty());
+    EXPECT_TRUE(Config::Read(settings, kRepositoryUrl.For(u"4"_s)).isEmpty());
+    EXPECT_TRUE(Config::Read(settings, kRepositoryUrl.For(u"7"_s)).isEmpty());
 }
 
 // --- The description pane ---------------------------------------------------

@@ -2,8 +2,10 @@
 
 #include "DownloadTestSupport.h"
 #include "foundation/base/FileIO.h"
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "modules/download/AutoUpdate.h"
+#include "modules/download/DownloadSettings.h"
 #include "modules/download/ModuleManagement.h"
 #include "shell/api/MainMessages.h"
 
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+using namespace DownloadSettings;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -94,7 +97,7 @@ protected:
 };
 
 TEST_F(UpdateCheck, RequestCarriesIdVersionAndAgent) {
-    settings.WriteString(u"general"_s, u"inst.id"_s, u"kept.1.AB"_s);
+    Config::Write(settings, kInstallationId, u"kept.1.AB"_s);
     server.Set("/webupdate/check.php", TableServer::Reply("valid=true"));
     TUpdateCheck check(options);
     RunCheck(check, true);
@@ -105,17 +108,17 @@ TEST_F(UpdateCheck, RequestCarriesIdVersionAndAgent) {
     EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(request.Header("User-Agent"), "Orvanto AutoUpdateX 1.2.3.4");
     // "inst.id" is kept as it was.
-    EXPECT_EQ(settings.ReadString(u"general"_s, u"inst.id"_s, {}), u"kept.1.AB"_s);
+    EXPECT_EQ(Config::Read(settings, kInstallationId, {}), u"kept.1.AB"_s);
 }
 
 TEST_F(UpdateCheck, IdIsMadeOnceAndKept) {
     server.Set("/webupdate/check.php", TableServer::Reply("valid=false"));
     TUpdateCheck check(options);
     RunCheck(check, true);
-    const QString id = settings.ReadString(u"general"_s, u"inst.id"_s, {});
+    const QString id = Config::Read(settings, kInstallationId, {});
     EXPECT_TRUE(QRegularExpression(u"^\\d{12}\\.\\d+\\.362616$"_s).match(id).hasMatch()) << id.toStdString();
     RunCheck(check, true);
-    EXPECT_EQ(settings.ReadString(u"general"_s, u"inst.id"_s, {}), id);
+    EXPECT_EQ(Config::Read(settings, kInstallationId, {}), id);
     EXPECT_EQ(server.Requests().back().Body, "inst=" + id.toStdString() + "&ver=1.2.3.4&intr=1");
 }
 
@@ -198,12 +201,12 @@ TEST_F(UpdateCheck, SignalledStopDiscardsTheReply) {
 }
 
 TEST_F(UpdateCheck, SettingsCanForbidTheAutomaticCheck) {
-    settings.WriteBool(u"general"_s, u"check.for.updates"_s, false);
-    settings.WriteBool(u"general"_s, u"check.for.new.titles"_s, false);
+    settings.WriteBool(SettingsSections::General, u"check.for.updates"_s, false);
+    settings.WriteBool(SettingsSections::General, u"check.for.new.titles"_s, false);
     TUpdateCheck check(options);
     check.StartAutoUpdateCheck();
     EXPECT_EQ(check.Current(), nullptr);
-    settings.WriteBool(u"general"_s, u"check.for.new.titles"_s, true);
+    settings.WriteBool(SettingsSections::General, u"check.for.new.titles"_s, true);
     check.StartAutoUpdateCheck();
     EXPECT_NE(check.Current(), nullptr);
 }

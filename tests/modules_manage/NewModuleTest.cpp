@@ -5,6 +5,7 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "modules/manage/uFrmNewModule.h"
 #include "store/TFileManager.h"
+#include "studytools/readingplans/ReadingPlansSettings.h"
 #include "tests/modules_manage/ModuleManageFixture.h"
 
 #include <QLabel>
@@ -91,7 +92,7 @@ TEST_F(NewModuleTest, BrowsingRefusesFilesOutsideTheScannedFoldersAndExistingOne
     EXPECT_EQ(dialog->Path(), user + u"Books/Notes.gbk.ovm"_s);
     EXPECT_TRUE(dialog->CustomPath());
     EXPECT_TRUE(dialog->lblPathTip->isEnabled());
-    EXPECT_EQ(GetConfigIni()->ReadString(u"general"_s, u"new.mod.def.dir"_s, {}), user + u"Books/"_s);
+    EXPECT_EQ(Config::Read(ReadingPlansSettings::kNewModuleFolder), user + u"Books/"_s);
     // A chosen file stays while the title changes, until "Path:" is clicked.
     dialog->txtTitle->setText(u"Other"_s);
     EXPECT_EQ(dialog->Path(), user + u"Books/Notes.gbk.ovm"_s);

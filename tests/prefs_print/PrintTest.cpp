@@ -31,6 +31,8 @@
 #include <QSlider>
 #include <gtest/gtest.h>
 
+using namespace PrintSettings;
+
 namespace {
 
 class PrintFixture : public ProgramFixture {
@@ -156,8 +158,8 @@ TEST_F(PreviewFixture, WholeOrSelectionWithAndWithoutTheBibleHeaderAndFooter) {
 
 TEST_F(PreviewFixture, PageHeadersAndFootersWithTheirPlaceholders) {
     FillLines(150);
-    Ini().WriteString(QStringLiteral("print"), QStringLiteral("header"), QStringLiteral("Page %p of %P"));
-    Ini().WriteString(QStringLiteral("print"), QStringLiteral("footer"), QStringLiteral("On %d"));
+    Config::Write(Ini(), kHeader, QStringLiteral("Page %p of %P"));
+    Config::Write(Ini(), kFooter, QStringLiteral("On %d"));
     ASSERT_TRUE(window->LoadDocument(&view, false, false));
     const int pages = window->PageCount();
     ASSERT_GE(pages, 2);
@@ -176,8 +178,8 @@ TEST_F(PreviewFixture, HeaderAlignments) {
     FillLines(3);
     for (const int position : {0, 1, 2}) {
         SCOPED_TRACE(position);
-        Ini().WriteString(QStringLiteral("print"), QStringLiteral("header"), QStringLiteral("IIIIIIIIII"));
-        Ini().WriteInteger(QStringLiteral("print"), QStringLiteral("header.pos"), position);
+        Config::Write(Ini(), kHeader, QStringLiteral("IIIIIIIIII"));
+        Config::Write(Ini(), kHeaderPos, position);
         ASSERT_TRUE(window->LoadDocument(&view, false, false));
         QPrinter printer(QPrinter::HighResolution);
         const QString file = PdfFile(QStringLiteral("align%1").arg(position));
@@ -201,7 +203,7 @@ TEST_F(PreviewFixture, HeaderAlignments) {
 TEST_F(PreviewFixture, SizeOffsetWithHalfPointStyles) {
     style.TextStyles().at(0).SizeDouble = 21; // 10.5 points
     FillLines(5);
-    Ini().WriteInteger(QStringLiteral("print"), QStringLiteral("zoom"), 3);
+    Config::Write(Ini(), kZoom, 3);
     ASSERT_TRUE(window->LoadDocument(&view, false, false));
     TRVStyle& copy = window->Reader().Style();
     EXPECT_EQ(window->trackBar->value(), 3);
@@ -222,12 +224,12 @@ TEST_F(PreviewFixture, KeysAtClose) {
     window->actActualSize->trigger();
     window->chkHeaderFooter->setChecked(false);
     window->close();
-    const QString section = QStringLiteral("print");
-    EXPECT_EQ(Ini().ReadInteger(section, QStringLiteral("zoom"), -99), 4);
-    EXPECT_EQ(Ini().ReadInteger(section, QStringLiteral("view"), -99), 0);
+    const QString section = PrintSettings::Section;
+    EXPECT_EQ(Config::Read(Ini(), kZoom, -99), 4);
+    EXPECT_EQ(Config::Read(Ini(), kView, -99), 0);
     EXPECT_FALSE(Ini().ReadBool(section, QStringLiteral("bible.header.footer"), true));
     // The next showing takes them back.
-    Ini().WriteInteger(section, QStringLiteral("view"), 2);
+    Config::Write(Ini(), kView, 2);
     ASSERT_TRUE(window->LoadDocument(&view, false, false));
     window->show();
     EXPECT_TRUE(window->actFitPage->isChecked());
@@ -297,13 +299,12 @@ TEST_F(PreviewFixture, PageSetupDefaultsAndTheKeysItStores) {
     EXPECT_TRUE(print.MirrorMargins);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(printer.pageLayout().pageSize().windowsId(), 1);
-    const QString section = QStringLiteral("print");
-    EXPECT_DOUBLE_EQ(Ini().ReadFloat(section, QStringLiteral("margin.top"), 0), 15.5);
-    EXPECT_EQ(Ini().ReadInteger(section, QStringLiteral("header.pos"), -1), 1);
-    EXPECT_EQ(Ini().ReadInteger(section, QStringLiteral("paper.size"), -1), 1);
-    EXPECT_EQ(Ini().ReadInteger(section, QStringLiteral("paper.source"), -1), -1); // none offered
-    EXPECT_FALSE(Ini().ReadBool(section, QStringLiteral("orientation"), true));
-    EXPECT_TRUE(Ini().ReadBool(section, QStringLiteral("margin.mirror"), false));
+    EXPECT_DOUBLE_EQ(Config::Read(Ini(), kMarginTop, 0), 15.5);
+    EXPECT_EQ(Config::Read(Ini(), kHeaderPos, -1), 1);
+    EXPECT_EQ(Config::Read(Ini(), kPaperSize, -1), 1);
+    EXPECT_EQ(Config::Read(Ini(), kPaperSource, -1), -1); // none offered
+    EXPECT_FALSE(Config::Read(Ini(), kOrientation));
+    EXPECT_TRUE(Config::Read(Ini(), kMarginMirror));
 
     TfrmPageSetup again;
     TRVPrint other;

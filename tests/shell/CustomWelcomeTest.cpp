@@ -2,14 +2,16 @@
 // it stands, the "hide" choice, and that the shade and the view go whatever
 // happens while it is up.
 
+#include "shell/window/CustomWelcome.h"
+
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFile.h"
-#include "shell/window/CustomWelcome.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/ShellViews.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/window/uFrmCustomWelcome.h"
-#include "shell/views/uFrmDockGuide.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/views/uFrmDockGuide.h"
+#include "shell/window/uFrmCustomWelcome.h"
 #include "store/TDictionary.h"
 #include "tests/shell/ShellFakes.h"
 
@@ -48,7 +50,7 @@ TEST_F(CustomWelcomeFiles, TheFileOfTheCommandLineComesFirstThenWelcomeIniBeside
     const QString missing = dir.filePath(QStringLiteral("missing.ini"));
     const auto menuOf = [&](const QString& commandLine) {
         const std::unique_ptr<TTntCustomIniFile> file = OpenWelcomeFile(commandLine, settings);
-        return file ? file->ReadString(Welcome, QStringLiteral("menu"), QString()) : QStringLiteral("(settings)");
+        return file ? Config::Read(*file, ShellSettings::kWelcomeMenu) : QStringLiteral("(settings)");
     };
 
     EXPECT_EQ(menuOf(named), QStringLiteral("named"));
@@ -115,20 +117,20 @@ TEST_F(CustomWelcomeTopics, TheModuleTopicAndHideRules) {
     EXPECT_EQ(shown.Module, fallback.get());
     EXPECT_EQ(shown.TopicId, withContent);
 
-    welcome.WriteString(Welcome, QStringLiteral("module.id"), QStringLiteral("guide"));
-    welcome.WriteInteger(Welcome, QStringLiteral("topic.id"), guideTopic);
+    Config::Write(welcome, ShellSettings::kWelcomeModuleId, QStringLiteral("guide"));
+    Config::Write(welcome, ShellSettings::kWelcomeTopicId, guideTopic);
     shown = Choose(false);
     EXPECT_EQ(shown.Module, named.get());
     EXPECT_EQ(shown.TopicId, guideTopic);
 
-    settings.WriteBool(Welcome, QStringLiteral("hide"), true);
+    Config::Write(settings, ShellSettings::kWelcomeHide, true);
     EXPECT_FALSE(Choose(false).Module) << "hidden at start";
     EXPECT_EQ(Choose(true).Module, named.get()) << "the menu still shows it";
 
-    welcome.WriteString(Welcome, QStringLiteral("module.id"), QStringLiteral("unknown"));
-    welcome.WriteInteger(Welcome, QStringLiteral("topic.id"), 0);
+    Config::Write(welcome, ShellSettings::kWelcomeModuleId, QStringLiteral("unknown"));
+    Config::Write(welcome, ShellSettings::kWelcomeTopicId, 0);
     EXPECT_EQ(Choose(true).Module, fallback.get()) << "an unknown module gives way to \"welcome\"";
-    welcome.WriteInteger(Welcome, QStringLiteral("topic.id"), 999);
+    Config::Write(welcome, ShellSettings::kWelcomeTopicId, 999);
     EXPECT_FALSE(Choose(true).Module) << "a topic the module lacks shows nothing";
     modules.erase(Welcome);
     EXPECT_FALSE(Choose(true).Module);
@@ -145,15 +147,15 @@ TEST(CustomWelcomePage, HidingWritesTheChoiceOfTheCheckBox) {
     };
     for (const Case& c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}}) {
         SCOPED_TRACE(testing::Message() << c.checkedInFile << c.hiddenBefore);
-        welcome.WriteBool(Welcome, QStringLiteral("show.on.startup.checked"), c.checkedInFile);
-        settings.WriteBool(Welcome, QStringLiteral("hide"), c.hiddenBefore);
+        Config::Write(welcome, ShellSettings::kWelcomeShowOnStartupChecked, c.checkedInFile);
+        Config::Write(settings, ShellSettings::kWelcomeHide, c.hiddenBefore);
         EXPECT_EQ(ShowOnStartupChecked(welcome, settings), c.startsChecked);
     }
     for (const bool checked : {false, true}) {
         page.show();
         page.chkShowOnStartup->setChecked(checked);
         page.hide();
-        EXPECT_EQ(settings.ReadBool(Welcome, QStringLiteral("hide"), !checked), !checked);
+        EXPECT_EQ(Config::Read(settings, ShellSettings::kWelcomeHide, !checked), !checked);
     }
 }
 
@@ -189,7 +191,7 @@ protected:
         form->resize(1000, 700);
         form->show();
         topic = module.AddEntry(QStringLiteral("Welcome"), "{\\rtf1 Welcome}");
-        welcome.WriteString(Welcome, QStringLiteral("title"), QStringLiteral("Getting started"));
+        Config::Write(welcome, ShellSettings::kWelcomeTitle, QStringLiteral("Getting started"));
     }
     void TearDown() override { form.reset(); }
 
@@ -226,7 +228,7 @@ TEST_F(CustomWelcomeShow, ThePageShowsTheTopicOverTheShadedWindowAndLetsTheViewG
     EXPECT_FALSE(made) << "the page's view goes with its panel";
     EXPECT_TRUE(form->Views().BookViews().isEmpty());
     EXPECT_FALSE(TfrmDockGuide::Existing()->isVisible());
-    EXPECT_FALSE(settings.ReadBool(Welcome, QStringLiteral("hide"), true)) << "the box stayed ticked";
+    EXPECT_FALSE(Config::Read(settings, ShellSettings::kWelcomeHide, true)) << "the box stayed ticked";
 }
 
 TEST_F(CustomWelcomeShow, AnErrorWhileThePageIsUpStillRemovesTheShadeAndTheView) {
@@ -241,7 +243,7 @@ TEST_F(CustomWelcomeShow, AnErrorWhileThePageIsUpStillRemovesTheShadeAndTheView)
 }
 
 TEST_F(CustomWelcomeShow, WithoutShadeTheGuideIsNotShown) {
-    welcome.WriteBool(Welcome, QStringLiteral("shade.main.window"), false);
+    Config::Write(welcome, ShellSettings::kWelcomeShadeMainWindow, false);
     TfrmCustomWelcome& page = TfrmCustomWelcome::Ensure(*form);
     bool shaded = true;
     page.ShowModal = [&] {

@@ -2,24 +2,27 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
+#include "foundation/text/TTntStringList.h"
 #include "foundation/ui/CustomColorSet.h"
 #include "foundation/ui/GlobalHotKeys.h"
 #include "foundation/versification/BookNames.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
-#include "shell/rules/FormattingRules.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/uMainReaderForm.h"
-#include "shell/nav/ReaderNav.h"
+#include "shell/format/BibleFormatting.h"
 #include "shell/format/Bookmarks.h"
 #include "shell/format/HotKeys.h"
-#include "shell/format/BibleFormatting.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/rules/FormattingRules.h"
+#include "shell/rules/ShellRulesSettings.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
-#include "tests/shell/ShellFakes.h"
 #include "tests/foundation_ui/TestFont.h"
+#include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QAction>
@@ -27,10 +30,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
-#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -252,9 +255,9 @@ TEST_F(MainWindowKeys, HotKeysAreRegisteredAsClipviewSaysAndAllGoWithTheWindow) 
          "Ctrl+Shift+P"},
     };
     for (const Case& c : cases) {
-        Settings().WriteBool(u"clipview"_s, u"hotkey"_s, c.paste);
-        Settings().WriteBool(u"clipview"_s, u"hotkey.parse"_s, c.parse);
-        Settings().WriteInteger(u"general"_s, u"cm.parse.hot.key"_s, 65);
+        Config::Write(Settings(), ShellSettings::kClipHotKey, c.paste);
+        Config::Write(Settings(), ShellSettings::kClipHotKeyParse, c.parse);
+        Config::Write(Settings(), ShellSettings::kClipParseHotKey, 65);
         Form();
         EXPECT_EQ(hotKeys.Keys, c.keys) << c.paste << c.parse;
         ASSERT_TRUE(form->Actions().Action("mnuParseClipboard"));
@@ -311,7 +314,7 @@ TEST_F(MainWindowKeys, WithoutGlobalHotKeysTheParseItemSaysSo) {
         void Unregister(int) override {}
         bool Available() const override { return false; }
     };
-    Settings().WriteBool(u"clipview"_s, u"hotkey.parse"_s, true);
+    Config::Write(Settings(), ShellSettings::kClipHotKeyParse, true);
     form = std::make_unique<TMainReaderForm>(Settings());
     form->Views().ShiftHeld = [] { return false; };
     form->Nav().CtrlHeld = [] { return false; };
@@ -360,7 +363,7 @@ TEST_F(MainWindowKeys, CtrlShiftDigitSetsABookmarkAndCtrlDigitReturnsToIt) {
     const int john = Index(43, 3, 16);
     view->MoveTo(john);
     EXPECT_TRUE(Press(Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier)) << "Shift+1 as the US layout sends it";
-    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark1"_s, 0), john);
+    EXPECT_EQ(Config::Read(Settings(), ShellSettings::kBookmark.For(u"1"_s)), john);
     EXPECT_TRUE(Form().Bookmarks().GetBookmarkAction(1)->isEnabled());
     EXPECT_EQ(Form().Bookmarks().GetBookmarkAction(1)->toolTip(), GlobalUtils::VerseIndexRangeToDisplayText(john, 1) + u" (Ctrl+1)"_s);
     EXPECT_EQ(Form().Bookmarks().GetBookmarkAction(3)->toolTip(),
@@ -377,14 +380,30 @@ TEST_F(MainWindowKeys, CtrlShiftDigitSetsABookmarkAndCtrlDigitReturnsToIt) {
     EXPECT_EQ(view->Verse, john);
 }
 
+TEST_F(MainWindowKeys, BookmarksAreWrittenWithACapitalBAndFoundWithoutRegardToCase) {
+    // Settings files hold "Bookmark<digit>"; a key spelled with a small b
+    // is the same slot.
+    TTntMemIniFile file{QString()};
+    TTntStringList lines;
+    lines.SetText(u"[bookmarks]\nbookmark4=1001\n"_s);
+    file.SetStrings(lines);
+    EXPECT_EQ(Config::Read(file, ShellSettings::kBookmark.For(u"4"_s)), 1001);
+    Config::Write(file, ShellSettings::kBookmark.For(u"4"_s), 1002);
+    EXPECT_EQ(file.ReadInteger(u"bookmarks"_s, u"bookmark4"_s, 0), 1002);
+    Config::Write(file, ShellSettings::kBookmark.For(u"5"_s), 1003);
+    file.GetStrings(lines);
+    EXPECT_TRUE(lines.Text().contains(u"Bookmark5=1003"_s)) << lines.Text().toStdString();
+}
+
 TEST_F(MainWindowKeys, AddingFillsTheSlotsInOrderAndAsksBeforeDoublesAndOverwrites) {
     TKeysBibleView* view = NewBible();
     for (int slot = 1; slot <= 9; ++slot)
-        Settings().WriteInteger(u"bookmarks"_s, u"Bookmark"_s + QString::number(slot), Index(1, 1, slot));
+        Config::Write(Settings(), ShellSettings::kBookmark.For(QString::number(slot)), Index(1, 1, slot));
     Form().Bookmarks().UpdateBookmarkActions();
     view->MoveTo(Index(2, 1, 1));
     Form().Actions().Action("actAddBkm")->trigger();
-    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"bookmark0"_s, 0), Index(2, 1, 1)) << "slot 0 comes last";
+    EXPECT_EQ(Config::Read(Settings(), ShellSettings::kBookmark.For(u"0"_s)), Index(2, 1, 1))
+        << "slot 0 comes last";
     EXPECT_TRUE(boxes.isEmpty());
 
     view->MoveTo(Index(2, 1, 2));
@@ -392,30 +411,30 @@ TEST_F(MainWindowKeys, AddingFillsTheSlotsInOrderAndAsksBeforeDoublesAndOverwrit
     EXPECT_EQ(boxes.value(0), u"No more bookmarks allowed. Please, delete some bookmark first and try again."_s);
 
     // A verse slot 4 holds: asked first; No keeps everything, Yes stores it again.
-    Settings().DeleteKey(u"bookmarks"_s, u"Bookmark7"_s);
+    Config::Delete(Settings(), ShellSettings::kBookmark.For(u"7"_s));
     Form().Bookmarks().UpdateBookmarkActions();
     view->MoveTo(Index(1, 1, 4));
     boxes.clear();
     Form().Actions().Action("actAddBkm")->trigger();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(u"You already have a bookmark on \""_s));
-    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark7"_s, 0), 0);
+    EXPECT_EQ(Config::Read(Settings(), ShellSettings::kBookmark.For(u"7"_s)), 0);
     answers << IDYES;
     Form().Actions().Action("actAddBkm")->trigger();
-    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark7"_s, 0), Index(1, 1, 4));
+    EXPECT_EQ(Config::Read(Settings(), ShellSettings::kBookmark.For(u"7"_s)), Index(1, 1, 4));
 
     // Ctrl+Shift+3 on a filled slot asks before overwriting.
     boxes.clear();
     view->MoveTo(Index(5, 1, 1));
     Press(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(boxes, QStringList({u"You already have a bookmark in this position. Would you like to overwrite?"_s}));
-    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"Bookmark3"_s, 0), Index(1, 1, 3));
+    EXPECT_EQ(Config::Read(Settings(), ShellSettings::kBookmark.For(u"3"_s)), Index(1, 1, 3));
 }
 
 TEST_F(MainWindowKeys, BookmarkMenusListAddAndDelete) {
     TKeysBibleView* view = NewBible();
-    Settings().WriteInteger(u"bookmarks"_s, u"Bookmark2"_s, Index(1, 1, 2));
-    Settings().WriteInteger(u"bookmarks"_s, u"Bookmark0"_s, Index(1, 1, 10));
+    Config::Write(Settings(), ShellSettings::kBookmark.For(u"2"_s), Index(1, 1, 2));
+    Config::Write(Settings(), ShellSettings::kBookmark.For(u"0"_s), Index(1, 1, 10));
     Form().Bookmarks().UpdateBookmarkActions();
     const QString gen2 = GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 2), 1);
     const QString gen10 = GlobalUtils::VerseIndexRangeToDisplayText(Index(1, 1, 10), 1);
@@ -479,11 +498,11 @@ TEST_F(MainWindowKeys, EveryFamilyStoresItsValueAndColour) {
     }
     EXPECT_TRUE(f.Actions().Action("actFmtToggle")->isChecked()) << "formatting is shown once a command runs";
     EXPECT_TRUE(view->ShowsFormatting);
-    EXPECT_EQ(Settings().ReadInteger(u"general"_s, u"fmt.backclr"_s, 0), clNone);
+    EXPECT_EQ(Config::Read(Settings(), ShellRulesSettings::kFmtBackColor, 0), clNone);
     EXPECT_EQ(f.BibleFormatting().FmtFamily(TFamily::Back).Command->data().toInt(), clNone);
 
     // The button part applies the family's colour: "none" as well.
-    Settings().WriteInteger(u"general"_s, u"fmt.uclr"_s, clNone);
+    Config::Write(Settings(), ShellRulesSettings::kFmtUnderlineColor, clNone);
     f.BibleFormatting().FmtFamily(TFamily::Underline).Command->setData(clNone);
     stored.clear();
     f.BibleFormatting().FmtFamily(TFamily::Underline).Command->trigger();
@@ -494,7 +513,7 @@ TEST_F(MainWindowKeys, EveryFamilyStoresItsValueAndColour) {
     f.BibleFormatting().FmtFamily(TFamily::Fore).Palette->PickCell(0, 0);
     ASSERT_EQ(stored.size(), 1u);
     const TColor picked = f.BibleFormatting().FmtFamily(TFamily::Fore).Palette->Color();
-    EXPECT_EQ(Settings().ReadInteger(u"general"_s, u"fmt.foreclr"_s, 0), picked);
+    EXPECT_EQ(Config::Read(Settings(), ShellRulesSettings::kFmtForeColor, 0), picked);
     EXPECT_EQ(f.BibleFormatting().FmtFamily(TFamily::Fore).Command->data().toInt(), picked);
 }
 

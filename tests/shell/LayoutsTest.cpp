@@ -1,11 +1,11 @@
 #include "LayoutFakes.h"
-
 #include "bibleview/TBibleTree.h"
 #include "foundation/text/TTntStringList.h"
 #include "platform/docking/MenuItems.h"
+#include "shell/ShellSettings.h"
 #include "shell/layouts/LayoutText.h"
-#include "shell/nav/BibleTreePane.h"
 #include "shell/layouts/WindowLayouts.h"
+#include "shell/nav/BibleTreePane.h"
 
 #include <QAction>
 #include <QMenu>
@@ -46,7 +46,7 @@ protected:
     int Save(const QString& name) {
         QString text = name;
         EXPECT_TRUE(Form().Layouts().txtLtSaveAcceptText(Form().Layouts().txtLtSave, text));
-        return settings->ReadInteger(u"general"_s, u"last.used.layout.id"_s, 0);
+        return Config::Read(*settings, ShellSettings::kLastUsedLayoutId);
     }
 };
 
@@ -180,7 +180,7 @@ TEST_F(Layouts, ALayoutSavedMaximisedComesBackMaximisedAndApplyingRestoresFirst)
     EXPECT_EQ(Form().Views().MaximizedPanel(), PanelOf(second)) << "still maximised after building";
     TTntMemIniFile ini{QString()};
     LayoutText::ToIni(text, ini);
-    EXPECT_EQ(ini.ReadString(u"general"_s, u"maximized.dp"_s, QString()), u"_bible_view_dock_2"_s);
+    EXPECT_EQ(Config::Read(ini, ShellSettings::kMaximizedPanel), u"_bible_view_dock_2"_s);
 
     ASSERT_TRUE(Form().Layouts().ApplyLayout(text));
     Settle();
@@ -194,7 +194,7 @@ TEST_F(Layouts, UserItemsSortWithoutCaseAndTheLastUsedOneIsBold) {
     users->AddLayout(u"zeta"_s, u"[tlbx._bible_view_dock_1]\nVisible=1"_s, false);
     const int alpha = users->AddLayout(u"Alpha"_s, u"[tlbx._bible_view_dock_1]\nVisible=1"_s, false);
     users->AddLayout(u"beta"_s, u"[tlbx._bible_view_dock_1]\nVisible=1"_s, false);
-    settings->WriteInteger(u"general"_s, u"last.used.layout.id"_s, alpha);
+    Config::Write(*settings, ShellSettings::kLastUsedLayoutId, alpha);
     Form();
     EXPECT_EQ(UserCaptions(), QStringList({u"Alpha *"_s, u"beta"_s, u"zeta"_s}));
     EXPECT_EQ(Form().Layouts().cmdLayout->actions()[4]->objectName(), u"sepLtUser"_s);
@@ -214,14 +214,14 @@ TEST_F(Layouts, PredefinedCaptionsFollowThePositionAndAChoiceIsMarked) {
     EXPECT_EQ(Names(Form().Views().BibleViews()), QStringList({u"_bible_view_1"_s, u"_bible_view_7"_s}));
     EXPECT_TRUE(ItemBold(items[2]));
     EXPECT_TRUE(ItemBold(Form().Layouts().cmdPredefinedLayouts->menuAction()));
-    EXPECT_EQ(settings->ReadInteger(u"general"_s, u"last.used.layout.id"_s, 0), 3);
-    EXPECT_TRUE(settings->ReadBool(u"general"_s, u"last.used.layout.def"_s, false));
+    EXPECT_EQ(Config::Read(*settings, ShellSettings::kLastUsedLayoutId), 3);
+    EXPECT_TRUE(Config::Read(*settings, ShellSettings::kLastUsedLayoutDef));
 
     Form().Layouts().LayoutItemClick(UserItem(u"mine"_s));
     EXPECT_FALSE(ItemBold(items[2]));
     EXPECT_FALSE(ItemBold(Form().Layouts().cmdPredefinedLayouts->menuAction()));
     EXPECT_EQ(UserCaptions(), QStringList({u"mine *"_s}));
-    EXPECT_FALSE(settings->ReadBool(u"general"_s, u"last.used.layout.def"_s, true));
+    EXPECT_FALSE(Config::Read(*settings, ShellSettings::kLastUsedLayoutDef, true));
 
     // The welcome screen's preview applies without marking.
     Form().Layouts().ApplyLayoutById(2, true);
@@ -271,13 +271,13 @@ TEST_F(Layouts, CancelInAVerseListQuestionChangesNothing) {
     users->AddLayout(u"mine"_s, u"[tlbx._bible_view_dock_5]\nVisible=1"_s, false);
     TBibleView* view = NewBible(u"stays"_s);
     NewBible(u"asks"_s)->MayClose = false;
-    settings->WriteInteger(u"general"_s, u"last.used.layout.id"_s, 77);
+    Config::Write(*settings, ShellSettings::kLastUsedLayoutId, 77);
     Form().Layouts().LayoutItemClick(UserItem(u"mine"_s));
     Settle();
     EXPECT_EQ(Form().Views().BibleViews().size(), 2);
     EXPECT_EQ(Form().Views().BibleViews()[0], view);
     EXPECT_EQ(UserCaptions(), QStringList({u"mine"_s}));
-    EXPECT_EQ(settings->ReadInteger(u"general"_s, u"last.used.layout.id"_s, 0), 77);
+    EXPECT_EQ(Config::Read(*settings, ShellSettings::kLastUsedLayoutId), 77);
 }
 
 TEST_F(Layouts, MenuItemsShowOnlyWhatThereIs) {
@@ -367,7 +367,7 @@ TEST_F(Layouts, SaveAsNewMarksItWhileReplacingKeepsTheMark) {
 }
 
 TEST_F(Layouts, AtTheLimitOnlyReplacingIsOffered) {
-    settings->WriteInteger(u"general"_s, u"max.user.layouts"_s, 2);
+    Config::Write(*settings, ShellSettings::kMaxUserLayouts, 2);
     NewBible(u"x"_s);
     Save(u"one"_s);
     Form().Layouts().cmdSaveCurrentLayoutPopup();
@@ -395,7 +395,7 @@ TEST_F(Layouts, UpdateCurrentLayoutAsksThenSavesOverTheLastUsedUserLayout) {
     Form().Layouts().UpdateCurrentLayout();
     EXPECT_TRUE(users->GetLayoutData(id).contains(u"probe=after"_s));
 
-    settings->WriteBool(u"general"_s, u"last.used.layout.def"_s, true);
+    Config::Write(*settings, ShellSettings::kLastUsedLayoutDef, true);
     boxes.clear();
     Form().Layouts().UpdateCurrentLayout();
     EXPECT_TRUE(boxes.isEmpty()) << "a predefined layout is never saved over";

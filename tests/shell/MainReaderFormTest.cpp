@@ -2,9 +2,10 @@
 #include "foundation/diagnostics/CrashReporter.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "platform/docking/MultiDock.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/ShellViews.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "tests/shell/ShellFakes.h"
 
 #include <QApplication>
@@ -435,7 +436,7 @@ TEST_F(MainReaderForm, PanelsTakeTheirKindsColourAndGroup) {
         TColor color;
         TTitleColor title;
     };
-    FSettings->WriteBool(u"general"_s, u"use.dock.colors.search"_s, false);
+    Config::Write(*FSettings, ShellSettings::kUseDockColorsSearch, false);
     const Case cases[] = {
         {Form().Views().NewBibleView(QString(), true), 2, RGB(186, 224, 237), TTitleColor::tcBlue},
         {Form().Views().NewBookView(QString(), true), 3, RGB(230, 123, 50), TTitleColor::tcOrange},

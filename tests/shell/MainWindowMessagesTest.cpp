@@ -16,6 +16,7 @@
 #include "shell/api/ShellViews.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/rules/InstanceRequests.h"
+#include "shell/rules/ShellRulesSettings.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/window/WebCommands.h"
@@ -86,7 +87,7 @@ public:
     void InstallFile(const QString& path, QWidget*) override { Installed << path; }
     void ShowDownloadWindow(QWidget*, const QList<TInstalledTitle>&, TDownloadStartView view) override {
         Views << view;
-        LastCheckWhenShown << Settings->ReadString(u"general"_s, u"new.titles.last.check"_s, QString());
+        LastCheckWhenShown << Config::Read(*Settings, ShellRulesSettings::kNewTitlesLastCheck);
     }
     TTntCustomIniFile* Settings = nullptr;
     QStringList Installed;

@@ -6,6 +6,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/ovConst.h"
+#include "shell/ShellSettings.h"
 #include "shell/window/PostStartReports.h"
 #include "shell/window/WebCommands.h"
 #include "store/TModuleManager.h"
@@ -40,13 +41,14 @@ TEST(PostStartReports, FailedModulesAreReportedUntilSuppressedForThatList) {
     ReportFailedModules(failed, settings, nullptr);
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_EQ(boxes.Flags[0], MB_YESNO | MB_ICONWARNING);
-    EXPECT_EQ(settings.ReadString(u"general"_s, u"failed.modules.paths"_s, {}), u"/m/a.ovm|/m/b.ovm"_s);
+    EXPECT_EQ(Config::Read(settings, ShellSettings::kFailedModulesPaths), u"/m/a.ovm|/m/b.ovm"_s);
 
     ReportFailedModules(failed, settings, nullptr);
     EXPECT_EQ(boxes.Texts.size(), 1) << "the same failures: suppressed";
     ReportFailedModules({failed[0]}, settings, nullptr);
     EXPECT_EQ(boxes.Texts.size(), 2) << "another set of failures: shown again";
-    EXPECT_FALSE(settings.ValueExists(u"general"_s, u"failed.modules.paths"_s)) << "No forgets the suppression";
+    EXPECT_FALSE(Config::Exists(settings, ShellSettings::kFailedModulesPaths))
+        << "No forgets the suppression";
     ReportFailedModules({}, settings, nullptr);
     EXPECT_EQ(boxes.Texts.size(), 2) << "nothing failed";
 }

@@ -3,19 +3,19 @@
 // appearance service and recorded message boxes.
 
 #include "../support/LanguageTestSupport.h"
-
 #include "bibleview/TBibleTree.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "platform/docking/MultiDock.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/uMainReaderForm.h"
-#include "shell/nav/ReaderNav.h"
 #include "shell/nav/BibleTreePane.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/window/WindowSkins.h"
 #include "store/TDictionary.h"
 #include "tests/shell/ShellFakes.h"
@@ -179,7 +179,7 @@ TEST_F(PrefsCommands, HintsOffHideToolTipsButTheNewTitlesOne) {
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     EXPECT_EQ(tipOf(button), u"A plain hint"_s);
-    settings.WriteBool(u"general"_s, u"show.hints"_s, false);
+    Config::Write(settings, ShellSettings::kShowHints, false);
     EXPECT_EQ(tipOf(button), QString());
     EXPECT_EQ(tipOf(form->cmdNewTitles), u"3 new titles"_s);
     QToolTip::hideText();
@@ -191,9 +191,9 @@ TEST_F(PrefsCommands, PreferencesRegisterTheClipboardKeysAndRestartSpelling) {
     QList<std::pair<bool, bool>> keys;
     form->OnClipboardHotKeys = [&](bool paste, bool parse) { keys.append({paste, parse}); };
     auto* book = Book(form->Views().NewBookView(QString(), true));
-    settings.WriteBool(u"clipview"_s, u"hotkey"_s, true);
+    Config::Write(settings, ShellSettings::kClipHotKey, true);
     settings.WriteBool(u"clipview"_s, u"disable"_s, true);
-    settings.WriteBool(u"clipview"_s, u"hotkey.parse"_s, true);
+    Config::Write(settings, ShellSettings::kClipHotKeyParse, true);
     form->ApplyPreferences();
     EXPECT_EQ(keys, (QList<std::pair<bool, bool>>{{false, true}}));
     EXPECT_EQ(book->WantTabsUpdates, 1);
@@ -295,6 +295,17 @@ TEST_F(PrefsCommands, BookNameItemsKeepOneChecked) {
     EXPECT_EQ(form->BibleTree().edtBibleTreeNumberingFormat->text(), u"%d. %s"_s);
 }
 
+TEST_F(PrefsCommands, BibleTreeIconsAreOffUntilTheUserSwitchesThemOn) {
+    auto* tree = new TfmBibleTree(form.get());
+    form->BibleTree().fmBibleTree = tree;
+    form->BibleTree().AttachBibleTreeToolbar();
+    QAction* icons = form->Actions().Find("cmdBibleTreeShowIcons");
+    ASSERT_NE(icons, nullptr);
+    EXPECT_FALSE(icons->isChecked()) << "a settings file without the key";
+    icons->trigger();
+    EXPECT_TRUE(Config::Read(settings, ShellSettings::kBibleTreeIcons));
+}
+
 // --- Skins -------------------------------------------------------------------------------------
 
 TEST_F(PrefsCommands, SkinMenuWithAndWithoutTheBorderOption) {
@@ -307,7 +318,7 @@ TEST_F(PrefsCommands, SkinMenuWithAndWithoutTheBorderOption) {
     EXPECT_EQ(SkinEntries().size(), 5);
     form->Skins().cmdSkinClosePopup();
 
-    settings.WriteBool(u"general"_s, u"skin.caption.enable"_s, true);
+    Config::Write(settings, ShellSettings::kSkinCaptionEnable, true);
     form->Skins().Menu()->clear(); // as after a change of language
     form->Skins().cmdSkinPopup();
     const QStringList entries = SkinEntries();
@@ -338,14 +349,14 @@ TEST_F(PrefsCommands, ChoosingASkinStoresItAndNoSkinStoresDefault) {
     EXPECT_FALSE(form->Skins().PreviewTimer()->isActive());
     form->Skins().cmdSkinClosePopup();
     EXPECT_EQ(appearance.Current, u"Aluminum"_s);
-    EXPECT_EQ(settings.ReadString(u"general"_s, u"skin"_s, QString()), u"Aluminum"_s);
-    EXPECT_FALSE(settings.ReadBool(u"general"_s, u"skin.user"_s, true));
+    EXPECT_EQ(Config::Read(settings, ShellSettings::kSkin, QString()), u"Aluminum"_s);
+    EXPECT_FALSE(Config::Read(settings, ShellSettings::kSkinUser, true));
 
     form->Skins().cmdSkinPopup();
     form->Skins().Menu()->findChild<QAction*>(u"cmd_skin_default_x2"_s)->trigger();
     form->Skins().cmdSkinClosePopup();
     EXPECT_EQ(appearance.Current, u"Default"_s);
-    EXPECT_EQ(settings.ReadString(u"general"_s, u"skin"_s, QString()), u"Default"_s);
+    EXPECT_EQ(Config::Read(settings, ShellSettings::kSkin, QString()), u"Default"_s);
 }
 
 // --- New modules -------------------------------------------------------------------------------

@@ -2,8 +2,9 @@
 // its own: the one-shot switches, the debug log's order, the graphical phase
 // with and without a Bible, and what the main window's show and close do.
 
-#include "../store/VolumeTestSupport.h"
+#include "shell/window/ProgramMain.h"
 
+#include "../store/VolumeTestSupport.h"
 #include "bibleview/TBibleTree.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "foundation/base/ovExceptions.h"
@@ -14,17 +15,17 @@
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/richtext/RVRtfReader.h"
-#include "shell/window/ProgramMain.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/window/uFrmStartup.h"
-#include "shell/uMainReaderForm.h"
-#include "shell/nav/ReaderNav.h"
-#include "shell/nav/BibleTreePane.h"
-#include "shell/format/Bookmarks.h"
 #include "shell/format/BibleFormatting.h"
+#include "shell/format/Bookmarks.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/window/Welcome.h"
+#include "shell/window/uFrmStartup.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -32,14 +33,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QMenu>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
-#include <QToolBar>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -161,6 +162,11 @@ protected:
 
     QString Setting(const QString& key, const QString& section = u"general"_s) {
         return GetConfigIni()->ReadString(section, key, u"<none>"_s);
+    }
+    // The text stored for a setting, "<none>" when there is none.
+    template <typename T>
+    QString Setting(const Config::TSetting<T>& setting) {
+        return Setting(setting.Key(), setting.Section());
     }
 
     static void RegisterTestBibleView() {
@@ -353,15 +359,15 @@ TEST_F(ProgramMainTest, ClosingWritesTheStateAndTheModuleList) {
     bool closed = false;
     EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
         closed = form.close();
-        EXPECT_EQ(Setting(u"first.run"_s), u"0"_s);
+        EXPECT_EQ(Setting(ShellSettings::kFirstRun), u"0"_s);
         EXPECT_NE(Setting(u"pos.Left"_s), u"<none>"_s);
-        EXPECT_EQ(Setting(u"dbv.dock.captions"_s), u"1"_s);
-        EXPECT_EQ(Setting(u"active.bible.view"_s), u"_bible_view_1"_s);
+        EXPECT_EQ(Setting(ShellSettings::kDockCaptions), u"1"_s);
+        EXPECT_EQ(Setting(ShellSettings::kActiveBibleView), u"_bible_view_1"_s);
         EXPECT_EQ(Setting(u"saved"_s, u"tlbx._bible_view_1"_s), u"1"_s);
         // Toolbars and panels side by side.
         EXPECT_EQ(Setting(u"Visible"_s, u"tlbx.tlbxVerseRef"_s), u"1"_s);
         EXPECT_EQ(Setting(u"Visible"_s, u"tlbx._dck_panel_bible_tree"_s), u"1"_s);
-        EXPECT_EQ(Setting(u"graphics.viewer"_s), u"0"_s);
+        EXPECT_EQ(Setting(ShellSettings::kGraphicsViewer), u"0"_s);
     }), 0);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(QFile::exists(TModuleManager::ModuleListFileName()));
@@ -374,7 +380,7 @@ TEST_F(ProgramMainTest, ARefusingVerseListKeepsTheWindowOpen) {
     EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
         EXPECT_FALSE(form.close());
         EXPECT_TRUE(form.isVisible());
-        EXPECT_EQ(Setting(u"first.run"_s), u"<none>"_s);
+        EXPECT_EQ(Setting(ShellSettings::kFirstRun), u"<none>"_s);
         TRefusingBibleView::MayClose = true;
         EXPECT_TRUE(form.close());
     }), 0);
@@ -395,7 +401,7 @@ TEST_F(ProgramMainTest, RunCounterCountsRunsOfTwoSecondsOrMore) {
         EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
             now += c.shownFor;
             form.close();
-            EXPECT_EQ(Setting(u"info.run.times"_s), c.expected);
+            EXPECT_EQ(Setting(ShellSettings::kInfoRunTimes), c.expected);
         }), 0);
         ResetGlobals();
     }
@@ -438,13 +444,13 @@ TEST_F(ProgramMainTest, FormattingColoursAndFontBoxSettingsComeBackAtClose) {
         EXPECT_EQ(form.cmbFonts, nullptr);
         form.BkvForeColorRecent = {5, 6};
         form.close();
-        EXPECT_EQ(Setting(u"fmt.bkv.backcolor.recent"_s), u"1,2,3"_s);
-        EXPECT_EQ(Setting(u"fmt.bkv.forecolor.recent"_s), u"5,6"_s);
-        EXPECT_EQ(Setting(u"fmt.bkv.backcolor.selected"_s), u"65535"_s);
-        EXPECT_EQ(Setting(u"fmt.bkv.forecolor.selected"_s), u"77"_s);
-        EXPECT_EQ(Setting(u"recent.fonts"_s), u"Serif,\"Sans Mono\""_s);
-        EXPECT_EQ(Setting(u"fonts.combo.popup.width"_s), u"300"_s);
-        EXPECT_EQ(Setting(u"fonts.combo.popup.height"_s), u"<none>"_s);
+        EXPECT_EQ(Setting(ShellSettings::kBkvBackColorRecent), u"1,2,3"_s);
+        EXPECT_EQ(Setting(ShellSettings::kBkvForeColorRecent), u"5,6"_s);
+        EXPECT_EQ(Setting(ShellSettings::kBkvBackColorSelected), u"65535"_s);
+        EXPECT_EQ(Setting(ShellSettings::kBkvForeColorSelected), u"77"_s);
+        EXPECT_EQ(Setting(ShellSettings::kRecentFonts), u"Serif,\"Sans Mono\""_s);
+        EXPECT_EQ(Setting(ShellSettings::kFontsPopupWidth), u"300"_s);
+        EXPECT_EQ(Setting(ShellSettings::kFontsPopupHeight), u"<none>"_s);
     }), 0);
     ResetGlobals();
     // Shown, the box takes them and gives back what it holds then.
@@ -457,9 +463,9 @@ TEST_F(ProgramMainTest, FormattingColoursAndFontBoxSettingsComeBackAtClose) {
         EXPECT_GE(form.cmbFonts->PopupHeight(), 20);
         form.cmbFonts->SetPopupHeight(444);
         form.close();
-        EXPECT_EQ(Setting(u"fonts.combo.popup.width"_s), u"300"_s);
-        EXPECT_EQ(Setting(u"fonts.combo.popup.height"_s), u"444"_s);
-        EXPECT_EQ(Setting(u"recent.fonts"_s), u"Serif,\"Sans Mono\""_s);
+        EXPECT_EQ(Setting(ShellSettings::kFontsPopupWidth), u"300"_s);
+        EXPECT_EQ(Setting(ShellSettings::kFontsPopupHeight), u"444"_s);
+        EXPECT_EQ(Setting(ShellSettings::kRecentFonts), u"Serif,\"Sans Mono\""_s);
     }), 0);
 }
 
@@ -497,10 +503,10 @@ TEST_F(ProgramMainTest, PictureViewerComesBackWhenItWasOpen) {
         tools.StateModule = u"atlas"_s;
         tools.StateTopic = 7;
         form.close();
-        EXPECT_EQ(Setting(u"graphics.viewer"_s), u"1"_s);
-        EXPECT_EQ(Setting(u"graphics.viewer.modid"_s), u"atlas"_s);
-        EXPECT_EQ(Setting(u"graphics.viewer.tid"_s), u"7"_s);
-        EXPECT_EQ(Setting(u"graphics.viewer.gridx"_s), u"4"_s);
+        EXPECT_EQ(Setting(ShellSettings::kGraphicsViewer), u"1"_s);
+        EXPECT_EQ(Setting(ShellSettings::kGraphicsViewerModule), u"atlas"_s);
+        EXPECT_EQ(Setting(ShellSettings::kGraphicsViewerTopic), u"7"_s);
+        EXPECT_EQ(Setting(ShellSettings::kGraphicsViewerPicture), u"4"_s);
     }), 0);
 }
 

@@ -1,15 +1,17 @@
+#include "shell/nav/ReaderNav.h"
+
 #include "bibleview/TVerseSelectEdit.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/BookNames.h"
+#include "shell/ShellSettings.h"
 #include "shell/api/ShellViews.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/uMainReaderForm.h"
-#include "shell/nav/ReaderNav.h"
 #include "shell/nav/TopicRouting.h"
 #include "shell/nav/ViewEvents.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
 #include "store/ModuleFormat.h"
 #include "store/TDictionary.h"
 #include "store/TReadingPlan.h"
@@ -487,7 +489,7 @@ TEST_F(ReaderNavTest, LinkedViewsFollowOnceAndTheirEchoesChangeNothingShared) {
 
 TEST_F(ReaderNavTest, EachKindOfViewHasItsTexts) {
     TReaderNav::SetCaptionFileName(u"orvanto.1.2.3"_s);
-    Settings().WriteString(u"general"_s, u"custom.caption"_s, u" [study]"_s);
+    Config::Write(Settings(), ShellSettings::kCustomCaption, u" [study]"_s);
     TNavBibleView* view = NewBible();
     const QString hint = view->toolTip();
     ASSERT_EQ(hint, u"Bible view [1]"_s);

@@ -1,5 +1,3 @@
-#include "shell/window/uTips2.h"
-
 #include "../support/ProgramFixture.h"
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -7,13 +5,14 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "shell/ShellSettings.h"
+#include "shell/window/uTips2.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QPointer>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,7 +101,7 @@ TEST_F(Tips2Test, LongTextIsCutToTheWidthSetting) {
     } cases[] = {{450, 450}, {120, 200}, {300, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
-        GetConfigIni()->WriteInteger(QStringLiteral("general"), QStringLiteral("tips2.width"), c.setting);
+        Config::Write(*GetConfigIni(), ShellSettings::kTips2Width, c.setting);
         tips->HidePopup(0);
         now += 1000;
         cursor += QPoint(10, 0); // a new request, not a repeat
@@ -203,7 +202,7 @@ TEST_F(Tips2Test, ZoomStopsAtItsLimitsAndSurvivesARestart) {
     ASSERT_EQ(tips->VisibleReader().Style().PixelsPerInch(), 96);
     tips->Zoom(1);
     EXPECT_EQ(tips->VisibleReader().Style().PixelsPerInch(), 102);
-    EXPECT_EQ(GetConfigIni()->ReadInteger(QStringLiteral("general"), QStringLiteral("tips.ppi"), 0), 102);
+    EXPECT_EQ(Config::Read(*GetConfigIni(), ShellSettings::kTipsPpi, 0), 102);
     for (int i = 0; i < 200; ++i)
         tips->Zoom(-1);
     EXPECT_EQ(tips->VisibleReader().Style().PixelsPerInch(), 6);

@@ -2,6 +2,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "platform/docking/MultiDock.h"
+#include "shell/ShellSettings.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 
 #include <QAction>
@@ -148,16 +149,16 @@ TEST_F(ViewPanel, WindowMenuSwitchesWriteTheSettings) {
     TTbxDockablePanelEx* a = Panel(u"Bible view"_s, 2);
     TTbxDockablePanelEx* b = Panel(u"Book view [1]"_s, 3);
     a->MinMaxItem()->trigger();
-    EXPECT_TRUE(FSettings->ReadBool(u"general"_s, u"minmaxbuttons"_s, false));
+    EXPECT_TRUE(Config::Read(*FSettings, ShellSettings::kMinMaxButtons));
     EXPECT_TRUE(TTbxDockablePanelEx::GetShowMinMaxButtons());
     EXPECT_TRUE(b->MinimizeButton()->isVisible() && b->MaximizeButton()->isVisible()) << "on every panel";
 
     a->ScreenLimitsItem()->trigger();
-    EXPECT_TRUE(FSettings->ReadBool(u"general"_s, u"keep.views.in.screen.limits"_s, false));
+    EXPECT_TRUE(Config::Read(*FSettings, ShellSettings::kKeepViewsInScreenLimits));
     b->UpdateWindowMenu();
     EXPECT_TRUE(b->ScreenLimitsItem()->isChecked());
     a->ScreenLimitsItem()->trigger();
-    EXPECT_FALSE(FSettings->ReadBool(u"general"_s, u"keep.views.in.screen.limits"_s, true));
+    EXPECT_FALSE(Config::Read(*FSettings, ShellSettings::kKeepViewsInScreenLimits, true));
     TTbxDockablePanelEx::SetShowMinMaxButtons(false);
 }
 
@@ -287,12 +288,12 @@ TEST_F(ViewPanel, AlwaysFloatingMovesTheWindowIntoTheWorkArea) {
 
 TEST_F(ViewPanel, FloatingOptionIsKeptInTheViewsSection) {
     TTbxDockablePanelEx* panel = Panel(u"Bible view"_s, 2);
-    FSettings->WriteBool(u"tlbx._bible_view_dock_1"_s, u"ex.floating"_s, true);
+    Config::Write(*FSettings, ShellSettings::kPanelFloatingOnly.For(u"tlbx._bible_view_dock_1"_s), true);
     panel->LoadFloatingOption(*FSettings, u"tlbx._bible_view_dock_1"_s);
     EXPECT_TRUE(panel->AlwaysFloating());
     EXPECT_TRUE(panel->FloatingItem()->isChecked());
     panel->SaveFloatingOption(*FSettings, u"tlbx.copy"_s);
-    EXPECT_TRUE(FSettings->ReadBool(u"tlbx.copy"_s, u"ex.floating"_s, false));
+    EXPECT_TRUE(Config::Read(*FSettings, ShellSettings::kPanelFloatingOnly.For(u"tlbx.copy"_s)));
     panel->LoadFloatingOption(*FSettings, u"tlbx.missing"_s);
     EXPECT_FALSE(panel->FloatingItem()->isChecked()) << "default off";
 }
@@ -330,9 +331,9 @@ TEST_F(ViewPanel, FloatingWindowObeysTheScreenLimitsSetting) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect far(area.right() + 500, area.top() + 10, 200, 150);
 
-    FSettings->WriteBool(u"general"_s, u"keep.views.in.screen.limits"_s, false);
+    Config::Write(*FSettings, ShellSettings::kKeepViewsInScreenLimits, false);
     EXPECT_EQ(window->ConstrainGeometry(far).left(), area.x() + area.width() - 20);
-    FSettings->WriteBool(u"general"_s, u"keep.views.in.screen.limits"_s, true);
+    Config::Write(*FSettings, ShellSettings::kKeepViewsInScreenLimits, true);
     EXPECT_EQ(window->ConstrainGeometry(far).left(), area.x() + area.width() - 200);
 }
 

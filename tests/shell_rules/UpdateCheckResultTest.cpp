@@ -1,10 +1,12 @@
 // The update-check result.
 
+#include "shell/rules/UpdateCheckResult.h"
+
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ovDateTime.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/lang/ovMessages.h"
-#include "shell/rules/UpdateCheckResult.h"
+#include "shell/rules/ShellRulesSettings.h"
 #include "tests/support/RecordedBoxes.h"
 
 #include <QFile>
@@ -96,7 +98,7 @@ TEST_F(UpdateCheck, VersionStepsByWhoAskedAndWhatCame) {
 
 TEST_F(UpdateCheck, TheWeeklyRuleReadsTheTimeFromBeforeThisCheck) {
     // The check stored its own time before the result came.
-    settings.WriteString(u"general"_s, u"last.check.for.update"_s, LastCheck(0));
+    Config::Write(settings, ShellRulesSettings::kLastCheckForUpdate, LastCheck(0));
     context.PreviousCheck = LastCheck(9);
     Reply("[app.update]\nlatest=1.3\n");
     boxes.Answers = {IDNO};
@@ -131,14 +133,14 @@ TEST_F(UpdateCheck, NewTitlesNoticeListsRecentTitlesNotInstalled) {
         EXPECT_FALSE(hint.contains(QLatin1String(absent))) << absent;
 
     // At most once a week after the user looked at the new titles.
-    settings.WriteString(u"general"_s, u"new.titles.last.check"_s,
-                         DateOf(context.Now - 6).toString(u"yyyy-MM-dd 10:00:00"_s));
+    Config::Write(settings, ShellRulesSettings::kNewTitlesLastCheck,
+                  DateOf(context.Now - 6).toString(u"yyyy-MM-dd 10:00:00"_s));
     Reply(reply);
     HandleUpdateCheckResult(true, false, context);
     EXPECT_EQ(hints.size(), 1);
-    settings.WriteString(u"general"_s, u"new.titles.last.check"_s,
-                         DateOf(context.Now - 8).toString(u"yyyy-MM-dd 10:00:00"_s));
-    settings.WriteBool(u"general"_s, u"check.for.new.titles"_s, false);
+    Config::Write(settings, ShellRulesSettings::kNewTitlesLastCheck,
+                  DateOf(context.Now - 8).toString(u"yyyy-MM-dd 10:00:00"_s));
+    Config::Write(settings, ShellRulesSettings::kCheckForNewTitles, false);
     Reply(reply);
     HandleUpdateCheckResult(true, false, context);
     EXPECT_EQ(hints.size(), 1) << "switched off";

@@ -10,6 +10,7 @@
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
 #include "studytools/readingplans/uFmReadingPlanProperties.h"
+#include "studytools/spelling/SpellingSettings.h"
 #include "studytools/spelling/ovSpell.h"
 #include "tests/store/ModuleTestSupport.h"
 
@@ -39,7 +40,7 @@ TEST_F(StudyTools, TheCheckerIsTheProgramsWhileTheToolsLive) {
         EXPECT_TRUE(tools.CheckWord(u"zzyzx"_s));
         tools.ClearIgnoredWords();
         EXPECT_FALSE(tools.CheckWord(u"zzyzx"_s));
-        ini.WriteString(u"general"_s, u"spell.custom.dct.path"_s, dir.filePath(u"customdct.txt"_s));
+        Config::Write(ini, SpellingSettings::kCustomDictionaryPath, dir.filePath(u"customdct.txt"_s));
     }
     EXPECT_EQ(SpellChecker(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(u"customdct.txt"_s))) << "a word was added: saved at the end";

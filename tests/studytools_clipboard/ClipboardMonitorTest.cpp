@@ -9,6 +9,7 @@
 #include "markup/render/VerseCopy.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichView.h"
+#include "studytools/clipboard/ClipboardSettings.h"
 #include "studytools/clipboard/ovDetectVerseRefs.h"
 #include "studytools/clipboard/uFrmClipboardViewer.h"
 #include "tests/store/VolumeTestSupport.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace ClipboardSettings;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -66,7 +68,7 @@ protected:
         };
         host.ActiveBibleVolume = [this] { return activeVolume; };
         host.OtherMonitorVisible = [this] { return otherVisible; };
-        ini().WriteBool(u"clipview"_s, u"showed.init.notice"_s, true);
+        Config::Write(ini(), kShowedInitNotice, true);
         monitor = std::make_unique<TfrmClipboardViewer>(&ini(), host);
         QApplication::processEvents(); // the monitor joins
     }
@@ -143,7 +145,7 @@ TEST_F(ClipboardMonitor, CopiedReferencesPopUpTheWindowWithTheirVerses) {
 }
 
 TEST_F(ClipboardMonitor, TheSizeLimitCutsTheTextAndSaysSo) {
-    ini().WriteInteger(u"clipview"_s, u"maxsize"_s, 1);
+    Config::Write(ini(), kMaxSize, 1);
     Copy(QString(1100, u'x') + u" John 3:16"_s);
     EXPECT_EQ(monitor->TopLabel().text(), u"  Clipboard truncated to 1K"_s);
     EXPECT_FALSE(monitor->isVisible());
@@ -180,13 +182,13 @@ TEST_F(ClipboardMonitor, TheProgramsOwnCopiesPauseTheMonitor) {
     monitor->SuspendMonitoring();
     EXPECT_TRUE(monitor->Monitoring());
     // With the temporary pause switched off, Shift makes one.
-    ini().WriteBool(u"clipview"_s, u"disable.temporarily"_s, false);
+    Config::Write(ini(), kDisableTemporarily, false);
     monitor->SuspendMonitoring();
     EXPECT_FALSE(monitor->Monitoring());
 }
 
 TEST_F(ClipboardMonitor, DisabledTheParseCommandStillWorks) {
-    ini().WriteBool(u"clipview"_s, u"disable"_s, true);
+    Config::Write(ini(), kDisable, true);
     Copy(u"John 3:16"_s);
     EXPECT_FALSE(monitor->isVisible());
     monitor->ProcessClipboardNow();
@@ -233,10 +235,10 @@ TEST_F(ClipboardMonitor, TheBibleIsChosenByTheSettingWithFallbacks) {
         {"x", nullptr, john, nullptr, "x"},
     };
     for (const auto& c : cases) {
-        ini().WriteString(u"clipview"_s, u"text"_s, QString::fromLatin1(c.setting));
+        Config::Write(ini(), kText, QString::fromLatin1(c.setting));
         activeVolume = c.active;
         EXPECT_EQ(monitor->ChooseVolume(c.verse), c.expected) << c.setting << " " << c.verse;
-        EXPECT_EQ(ini().ReadString(u"clipview"_s, u"text"_s, {}), QString::fromLatin1(c.stored)) << c.setting;
+        EXPECT_EQ(Config::Read(ini(), kText, {}), QString::fromLatin1(c.stored)) << c.setting;
     }
 }
 
@@ -288,9 +290,9 @@ TEST_F(ClipboardMonitor, TheWheelShiftsARangeWithinTheBible) {
 }
 
 TEST_F(ClipboardMonitor, AutoCloseRunsOutUnlessTheMouseComes) {
-    ini().WriteBool(u"clipview"_s, u"autoclose"_s, true);
-    ini().WriteInteger(u"clipview"_s, u"seconds"_s, 5);
-    ini().WriteBool(u"clipview"_s, u"closeonmouse"_s, false);
+    Config::Write(ini(), kAutoClose, true);
+    Config::Write(ini(), kSeconds, 5);
+    Config::Write(ini(), kCloseOnMouse, false);
     Copy(u"John 3:16"_s);
     ASSERT_TRUE(monitor->AutoCloseRunning());
     EXPECT_TRUE(monitor->Progress().isVisible());
@@ -309,7 +311,7 @@ TEST_F(ClipboardMonitor, AutoCloseRunsOutUnlessTheMouseComes) {
     EXPECT_FALSE(monitor->Progress().isVisible());
 
     // Without "cancelonmouse" it does not.
-    ini().WriteBool(u"clipview"_s, u"cancelonmouse"_s, false);
+    Config::Write(ini(), kCancelOnMouse, false);
     Copy(u"Gen 1:1"_s);
     monitor->MouseMovedOver();
     EXPECT_TRUE(monitor->AutoCloseRunning());
@@ -338,12 +340,12 @@ TEST_F(ClipboardMonitor, MovingThePointerAwayClosesTheWindow) {
 }
 
 TEST_F(ClipboardMonitor, TheFirstUseNoticeShowsOnce) {
-    ini().WriteBool(u"clipview"_s, u"showed.init.notice"_s, false);
+    Config::Write(ini(), kShowedInitNotice, false);
     Copy(u"John 3:16"_s);
     QApplication::processEvents();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.contains(u"clipboard monitor"_s));
-    EXPECT_TRUE(ini().ReadBool(u"clipview"_s, u"showed.init.notice"_s, false));
+    EXPECT_TRUE(Config::Read(ini(), kShowedInitNotice));
     Copy(u"Rom 8:28"_s);
     QApplication::processEvents();
     EXPECT_EQ(boxes.size(), 1u);
@@ -353,10 +355,10 @@ TEST_F(ClipboardMonitor, ZoomIsStoredButAResetIsNot) {
     Copy(u"John 3:16"_s);
     monitor->ZoomOut();
     EXPECT_EQ(monitor->Zoom(), 92);
-    EXPECT_EQ(ini().ReadInteger(u"clipview"_s, u"ppi"_s, 0), 92);
+    EXPECT_EQ(Config::Read(ini(), kPixelsPerInch), 92);
     monitor->ResetZoom();
     EXPECT_EQ(monitor->Zoom(), 96);
-    EXPECT_EQ(ini().ReadInteger(u"clipview"_s, u"ppi"_s, 0), 92);
+    EXPECT_EQ(Config::Read(ini(), kPixelsPerInch), 92);
 }
 
 TEST_F(ClipboardMonitor, NextAndPreviousStayWithinTheEntries) {

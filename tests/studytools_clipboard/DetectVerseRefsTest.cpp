@@ -2,6 +2,7 @@
 // whole text, and taken back by Backspace; with the book names of the
 // built-in English language file.
 
+#include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/text/TextUtils.h"
@@ -120,8 +121,8 @@ TEST_F(DetectVerseRefs, TheReferenceBeforeTheCaretBecomesALink) {
 }
 
 TEST_F(DetectVerseRefs, TheLinkStyleComesFromTheSettingsAndGoesBackToItsOrigin) {
-    settings.WriteInteger(u"general"_s, u"bookview.link.color"_s, 0x00FF00);
-    settings.WriteBool(u"general"_s, u"bookview.link.underline"_s, true);
+    settings.WriteInteger(SettingsSections::General, u"bookview.link.color"_s, 0x00FF00);
+    settings.WriteBool(SettingsSections::General, u"bookview.link.underline"_s, true);
     Type(u"see John 3:16 "_s, 1);
     Detect();
     const TRVDocument& doc = editor.Document();

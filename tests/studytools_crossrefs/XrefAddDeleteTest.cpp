@@ -5,6 +5,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "shell/api/MainMessages.h"
 #include "studytools/crossrefs/CrossRefDialogs.h"
+#include "studytools/crossrefs/CrossrefsSettings.h"
 #include "studytools/crossrefs/uFrmAddXref.h"
 #include "studytools/crossrefs/uFrmDelXRef.h"
 #include "tests/studytools_crossrefs/XrefFixture.h"
@@ -59,8 +60,7 @@ TEST_F(XrefAdd, ARangeOverTheLimitKeepsThePreviousTarget) {
 TEST_F(XrefAdd, TheSetUsedLastIsChosenAgain) {
     TBXrefs* first = MakeSet(QStringLiteral("First"), User(QStringLiteral("first.xrefs.ovm")));
     TBXrefs* second = MakeSet(QStringLiteral("Second"), User(QStringLiteral("second.xrefs.ovm")));
-    GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("xrefs.selected.set"),
-                                second->Name());
+    Config::Write(CrossrefsSettings::kSelectedSet, second->Name());
     dialog.Prepare(nullptr, V(43, 3, 16), QString());
     EXPECT_EQ(dialog.GetSelectedSet(), second);
 
@@ -69,15 +69,14 @@ TEST_F(XrefAdd, TheSetUsedLastIsChosenAgain) {
     dialog.OkClicked();
     EXPECT_TRUE(dialog.Accepted());
     EXPECT_TRUE(dialog.Changed());
-    EXPECT_EQ(ConfigReadString(QStringLiteral("xrefs.selected.set"), QString(), QString()), first->Name());
+    EXPECT_EQ(Config::Read(CrossrefsSettings::kSelectedSet), first->Name());
 
     dialog.Prepare(nullptr, V(43, 3, 16), QString());
     EXPECT_FALSE(dialog.Accepted());
     EXPECT_EQ(dialog.GetSelectedSet(), first);
 
     // A stored name no set has: the first entry.
-    GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("xrefs.selected.set"),
-                                QStringLiteral("gone.xrefs.ovm-xrefs"));
+    Config::Write(CrossrefsSettings::kSelectedSet, QStringLiteral("gone.xrefs.ovm-xrefs"));
     dialog.lstSets->setCurrentRow(1);
     dialog.Prepare(nullptr, V(43, 3, 16), QString());
     EXPECT_EQ(dialog.GetSelectedSet(), first);
@@ -86,8 +85,7 @@ TEST_F(XrefAdd, TheSetUsedLastIsChosenAgain) {
 TEST_F(XrefAdd, ReadOnlySetsAreOfferedOnlyAfterOrganize) {
     MakeSet(QStringLiteral("Study"), User(QStringLiteral("study.xrefs.ovm")));
     TBXrefs* locked = MakeReadOnlySet(QStringLiteral("Locked"), {});
-    GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("xrefs.selected.set"),
-                                locked->Name());
+    Config::Write(CrossrefsSettings::kSelectedSet, locked->Name());
     dialog.Prepare(nullptr, V(43, 3, 16), QString());
     EXPECT_EQ(dialog.lstSets->count(), 1);
     EXPECT_EQ(dialog.GetSelectedSet(), nullptr) << "the last set is there but not listed";

@@ -4,6 +4,7 @@
 
 #include "foundation/program/ovGlobals.h"
 #include "platform/richtext/RVDocument.h"
+#include "studytools/crossrefs/CrossrefsSettings.h"
 #include "studytools/crossrefs/XrefsTreeModel.h"
 #include "studytools/crossrefs/uFrmViewXRefs.h"
 #include "tests/bibleview/FakeHoverPopup.h"
@@ -191,7 +192,7 @@ TEST_F(XrefViewer, HiddenStatisticsStayHiddenInTheNextViewer) {
     viewer.Load(set);
     EXPECT_TRUE(viewer.StatisticsShown());
     viewer.HideStatistics();
-    EXPECT_TRUE(ConfigReadBool(QStringLiteral("xrefs.viewer.hide.stats"), QString(), false));
+    EXPECT_TRUE(Config::Read(CrossrefsSettings::kViewerHideStats));
     {
         TfrmViewXRefs next;
         next.Load(set);
@@ -259,7 +260,7 @@ TEST_F(XrefViewerPreview, TheVerseOrTheTargetUnderThePointerFillsTheSharedPopup)
         EXPECT_EQ(popup.kinds.size(), 2u);
 
         box->setChecked(false);
-        EXPECT_FALSE(ConfigReadBool(QStringLiteral("xrefs.viewer.popup"), QString(), true));
+        EXPECT_FALSE(Config::Read(CrossrefsSettings::kViewerPopup));
         move(onVerse);
         EXPECT_EQ(popup.kinds.size(), 2u);
     }

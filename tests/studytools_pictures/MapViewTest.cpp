@@ -1,7 +1,7 @@
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "studytools/pictures/PicturesSettings.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
-
-#include "foundation/ini/TTntMemIniFileEx.h"
 #include "tests/store/ModuleTestSupport.h"
 
 #include <QAction>
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace MapViewRules;
+using namespace PicturesSettings;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -100,8 +101,8 @@ TEST_F(MapView, FitToPageAndItsFloor) {
 }
 
 TEST_F(MapView, ThumbnailAndOverlay) {
-    ini.WriteInteger(u"graphics.viewer"_s, u"thumb.size"_s, 100);
-    frame.LoadSettings(ini, u"graphics.viewer"_s);
+    Config::Write(ini, kThumbSize, 100);
+    frame.LoadSettings(ini);
     frame.SetPicture(Solid(2000, 1000));
     Settle();
     frame.ApplyZoomText(u"100"_s);
@@ -142,22 +143,21 @@ TEST_F(MapView, TransparentGifShowsTheBackground) {
 }
 
 TEST_F(MapView, SettingsKeepTheZoomPercentOnlyWhenItIsANumber) {
-    const QString section = u"graphics.viewer"_s;
     frame.SetPicture(Solid(100, 80));
     frame.ApplyZoomText(u"150%"_s);
     frame.cmdQualityExcellent->trigger();
-    frame.SaveSettings(ini, section);
-    EXPECT_EQ(ini.ReadString(section, u"zoom.perc"_s, QString()), u"150"_s);
-    EXPECT_EQ(ini.ReadInteger(section, u"quality"_s, -1), 2);
-    ini.DeleteKey(section, u"zoom.perc"_s);
+    frame.SaveSettings(ini);
+    EXPECT_EQ(Config::Read(ini, kZoomPercent), u"150"_s);
+    EXPECT_EQ(Config::Read(ini, kQuality, -1), 2);
+    Config::Delete(ini, kZoomPercent);
     frame.ZoomBox()->setEditText(u"abc"_s);
-    frame.SaveSettings(ini, section);
-    EXPECT_EQ(ini.ReadString(section, u"zoom.perc"_s, u"none"_s), u"none"_s);
+    frame.SaveSettings(ini);
+    EXPECT_EQ(Config::Read(ini, kZoomPercent, u"none"_s), u"none"_s);
 
     TfmMapView other;
-    ini.WriteString(section, u"zoom.perc"_s, u"175"_s);
-    ini.WriteString(section, u"zoom.mode"_s, u"0"_s);
-    other.LoadSettings(ini, section);
+    Config::Write(ini, kZoomPercent, u"175"_s);
+    Config::Write(ini, kZoomMode, 0);
+    other.LoadSettings(ini);
     EXPECT_DOUBLE_EQ(other.Viewer()->Scale(), 1.75);
     EXPECT_TRUE(other.cmdQualityExcellent->isChecked());
 }
@@ -231,7 +231,7 @@ TEST_F(PictureWindow, StepsAcrossTopicsAndStopsAtTheEnds) {
 }
 
 TEST_F(PictureWindow, SettingsOfTheWindow) {
-    ini.WriteBool(TfrmMapView::Section, u"ontop"_s, true);
+    Config::Write(ini, kOnTop, true);
     {
         TfrmMapView window(&ini);
         EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -241,8 +241,8 @@ TEST_F(PictureWindow, SettingsOfTheWindow) {
         window.Frame()->spinThumbSize->setValue(200);
     }
     // Saved when it goes.
-    EXPECT_EQ(ini.ReadInteger(TfrmMapView::Section, u"thumb.size"_s, 0), 200);
-    EXPECT_FALSE(ini.ReadBool(TfrmMapView::Section, u"ontop"_s, true));
+    EXPECT_EQ(Config::Read(ini, kThumbSize, 0), 200);
+    EXPECT_FALSE(Config::Read(ini, kOnTop, true));
 }
 
 } // namespace

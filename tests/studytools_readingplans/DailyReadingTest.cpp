@@ -10,6 +10,7 @@
 #include "shell/api/MainMessages.h"
 #include "store/TModuleManager.h"
 #include "studytools/readingplans/DailyReadingRules.h"
+#include "studytools/readingplans/ReadingPlansSettings.h"
 #include "studytools/readingplans/uFrmDROptions.h"
 #include "studytools/readingplans/uFrmDailyReading.h"
 #include "studytools/readingplans/uFrmDevCalendar.h"
@@ -25,7 +26,9 @@
 
 namespace {
 
-const QString Section = u"DailyReading"_qs;
+using namespace ReadingPlansSettings;
+
+const QString Section = DailyReadingSection;
 
 class DailyReadingTest : public ReadingPlanFixture {
 protected:
@@ -59,7 +62,9 @@ protected:
         OpenModuleManager();
     }
     TModules Modules() const { return ModuleManager()->Modules(); }
-    void Write(const QString& key, const QString& value) { settings->WriteString(Section, key, value); }
+    void Write(const Config::TString& setting, const QString& value) {
+        Config::Write(*settings, setting, value);
+    }
     QString Today(int hour = 0) const {
         return DateOf(Now()).toString(u"yyyy-MM-dd"_qs) +
                QStringLiteral(" %1:00:00").arg(hour, 2, 10, QLatin1Char('0'));
@@ -92,13 +97,13 @@ TEST_F(DailyReadingTest, StartupModes) {
     for (const Case& c : cases) {
         settings->EraseSection(Section);
         if (*c.mode)
-            Write(u"startup.mode"_qs, QString::fromLatin1(c.mode));
+            Config::Write(*settings, kStartupMode, QString::fromLatin1(c.mode).toInt());
         cal.SetSessionsStatus(todaySid, c.todayDone);
-        settings->WriteBool(Section, u"startup.consider.plan.no.cal"_qs, c.consider);
+        Config::Write(*settings, kConsiderPlanNoCalendar, c.consider);
         if (c.lastDoneToday)
-            Write(Plan(u"nocal"_qs).Id() + u".last.done"_qs, Today().left(10));
-        Write(u"last.displayed"_qs, c.displayedToday ? Today().left(10) : u"2026-03-09"_qs);
-        settings->WriteBool(Section, u"allday.dev.read"_qs, c.devotional);
+            Write(kPlanLastDone.For(Plan(u"nocal"_qs).Id()), Today().left(10));
+        Write(kLastDisplayed, c.displayedToday ? Today().left(10) : u"2026-03-09"_qs);
+        Config::Write(*settings, kDevotionalRead.For(u"allday"_qs), c.devotional);
         EXPECT_EQ(DailyReading::ShouldShowAtStartup(Modules(), *settings, Now()), c.expected)
             << c.mode << c.todayDone << c.consider << c.lastDoneToday << c.displayedToday << c.devotional;
     }
@@ -128,7 +133,7 @@ TEST_F(DailyReadingTest, DevotionalDue) {
         settings->EraseSection(Section);
         const QString id = QString::fromLatin1(c.module);
         if (*c.opened)
-            Write(id + u".dev.date"_qs, QString::fromLatin1(c.opened));
+            Write(kDevotionalOpened.For(id), QString::fromLatin1(c.opened));
         int topic = -1;
         EXPECT_EQ(DailyReading::DevotionalDue(*Module(id), *settings, Now(), topic), c.due)
             << c.module << c.hour;
@@ -151,9 +156,9 @@ TEST_F(DailyReadingTest, SectionsOrderAndUnreadOnly) {
     MakePlan(u"free"_qs, u"Free"_qs, {{{MakeBCV(1, 1, 0), 0}}}, {}, {});
     MakeDevotional(u"dev"_qs, "(1,3,10,1)");
     OpenModuleManager();
-    settings->WriteBool(Section, u"dev.dev.read"_qs, true);
-    Write(Plan(u"free"_qs).Id() + u".last.done"_qs, Today().left(10));
-    Write(u"dev.dev.date"_qs, Today(8));
+    Config::Write(*settings, kDevotionalRead.For(u"dev"_qs), true);
+    Write(kPlanLastDone.For(Plan(u"free"_qs).Id()), Today().left(10));
+    Write(kDevotionalOpened.For(u"dev"_qs), Today(8));
 
     using namespace DailyReading;
     TPageSections all = CollectSections(Modules(), *settings, false, Now());
@@ -270,7 +275,7 @@ TEST_F(DailyReadingTest, LinksGoByTheirParsedKind) {
     window.FollowLink(DailyReading::DevotionalLink(u"bible-notes"_qs, 1));
     ASSERT_EQ(topics.size(), 1u);
     EXPECT_EQ(topics[0], std::make_pair(u"bible-notes"_qs, 1));
-    EXPECT_EQ(settings->ReadString(Section, u"bible-notes.dev.date"_qs, {}), Today(9));
+    EXPECT_EQ(Config::Read(*settings, kDevotionalOpened.For(u"bible-notes"_qs)), Today(9));
     EXPECT_EQ(verses.size(), 2u);
 
     // The new-plan command goes to the main window.
@@ -288,9 +293,9 @@ TEST_F(DailyReadingTest, LinksGoByTheirParsedKind) {
 TEST_F(DailyReadingTest, OptionsDialog) {
     for (const char* mode : {"0", "5"}) {
         settings->EraseSection(Section);
-        settings->WriteString(Section, u"startup.mode"_qs, QString::fromLatin1(mode));
+        Config::Write(*settings, kStartupMode, QString::fromLatin1(mode).toInt());
         TfrmDROptions dialog(nullptr, settings.get());
-        dialog.LoadSettings(Section);
+        dialog.LoadSettings();
         for (QRadioButton* button : {dialog.rbOnceADay, dialog.rbScheduled, dialog.rbAlways, dialog.rbNever})
             EXPECT_FALSE(button->isChecked()) << mode;
         EXPECT_FALSE(dialog.chkConsiderNoCalendar->isEnabled());
@@ -298,18 +303,18 @@ TEST_F(DailyReadingTest, OptionsDialog) {
         dialog.chkConsiderNoCalendar->setChecked(false); // written in any mode
         dialog.chkOnTop->setChecked(true);
         dialog.cmdOK->click();
-        EXPECT_EQ(settings->ReadInteger(Section, u"startup.mode"_qs, 0), 1) << mode;
-        EXPECT_FALSE(settings->ReadBool(Section, u"startup.consider.plan.no.cal"_qs, true));
-        EXPECT_TRUE(settings->ReadBool(Section, u"ontop"_qs, false));
+        EXPECT_EQ(Config::Read(*settings, kStartupMode, 0), 1) << mode;
+        EXPECT_FALSE(Config::Read(*settings, kConsiderPlanNoCalendar));
+        EXPECT_TRUE(Config::Read(*settings, kOnTop));
     }
     TfrmDROptions dialog(nullptr, settings.get());
-    dialog.LoadSettings(Section);
+    dialog.LoadSettings();
     dialog.rbScheduled->click();
     EXPECT_TRUE(dialog.chkConsiderNoCalendar->isEnabled());
     dialog.rbNever->click();
     EXPECT_FALSE(dialog.chkConsiderNoCalendar->isEnabled());
     dialog.cmdCancel->click();
-    EXPECT_EQ(settings->ReadInteger(Section, u"startup.mode"_qs, 0), 1);
+    EXPECT_EQ(Config::Read(*settings, kStartupMode, 0), 1);
 }
 
 TEST_F(DailyReadingTest, ChooserWritesTheKeysThePageReads) {
@@ -318,7 +323,7 @@ TEST_F(DailyReadingTest, ChooserWritesTheKeysThePageReads) {
     MakeDevotional(u"allday"_qs, "(1,NULL,10,NULL)");
     MakeModuleFile({.Name = u"plain"_qs});
     OpenModuleManager();
-    settings->WriteBool(Section, u"allday.dev.read"_qs, true);
+    Config::Write(*settings, kDevotionalRead.For(u"allday"_qs), true);
     TfrmChooseDevotionals chooser(nullptr, settings.get());
     chooser.FillList();
     ASSERT_EQ(chooser.lstDevotionals->count(), 2);
@@ -329,8 +334,8 @@ TEST_F(DailyReadingTest, ChooserWritesTheKeysThePageReads) {
         chooser.lstDevotionals->item(i)->setCheckState(
             chooser.lstDevotionals->item(i) == allday ? Qt::Unchecked : Qt::Checked);
     chooser.cmdOK->click();
-    EXPECT_TRUE(settings->ReadBool(Section, u"dev.dev.read"_qs, false));
-    EXPECT_FALSE(settings->ReadBool(Section, u"allday.dev.read"_qs, true));
+    EXPECT_TRUE(Config::Read(*settings, kDevotionalRead.For(u"dev"_qs)));
+    EXPECT_FALSE(Config::Read(*settings, kDevotionalRead.For(u"allday"_qs), true));
     const DailyReading::TPageSections sections =
         DailyReading::CollectSections(Modules(), *settings, false, Now());
     ASSERT_EQ(sections.Devotionals.size(), 1u);

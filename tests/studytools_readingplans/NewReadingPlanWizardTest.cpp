@@ -4,6 +4,7 @@
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TReadingPlan.h"
+#include "studytools/readingplans/ReadingPlansSettings.h"
 #include "studytools/readingplans/uFrmMultiPassages.h"
 #include "studytools/readingplans/uFrmNewReadingPlan.h"
 #include "studytools/readingplans/uFrmRPPreview.h"
@@ -189,7 +190,7 @@ TEST_F(NewReadingPlanWizardTest, PathChosenInTheDialog) {
     ASSERT_EQ(folders.size(), 4);
     EXPECT_EQ(folders[3], user);
     EXPECT_EQ(w.txtPath->text(), user + u"Mine.rdp.ovm"_qs);
-    EXPECT_EQ(GetConfigIni()->ReadString(u"general"_qs, u"new.mod.def.dir"_qs, {}), user);
+    EXPECT_EQ(Config::Read(ReadingPlansSettings::kNewModuleFolder), user);
     // A title change no longer moves a path the user chose.
     w.txtTitle->setText(u"Other"_qs);
     EXPECT_EQ(w.txtPath->text(), user + u"Mine.rdp.ovm"_qs);

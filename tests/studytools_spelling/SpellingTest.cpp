@@ -1,10 +1,10 @@
-#include "studytools/spelling/ovSpell.h"
-
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/uUtils.h"
+#include "studytools/spelling/SpellingSettings.h"
+#include "studytools/spelling/ovSpell.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString General = QStringLiteral("general");
+using namespace SpellingSettings;
 
 // The status texts the loader shows, in order ("<restore>" for the end).
 class TStatusRecorder final : public Utils::IStatusTextReceiver {
@@ -92,7 +92,7 @@ TEST_F(SpellingTest, LoadingListsEveryDictionaryAndLoadsTheEnabledOnes) {
     const QString noAff = Dictionary(QStringLiteral("bare"), QStringLiteral("de_DE"), "UTF-8", "hallo\n", false);
     const QString custom = Dictionary(QStringLiteral("user"), QStringLiteral("mine"), "UTF-8", "own\n");
     const QString latin = Dictionary(QStringLiteral("lat"), QStringLiteral("fr_XX"), "ISO8859-1", "caf\xe9\n");
-    ini.WriteString(General, QStringLiteral("spell.dcts.disabled"), disabled.toUpper() + u'|' + Path(u"gone.dic"_s));
+    Config::Write(ini, kDisabledDictionaries, disabled.toUpper() + u'|' + Path(u"gone.dic"_s));
     checker.SetCustomDictionaryFile(custom);
     TStatusRecorder status;
     const TScopedHook<Utils::IStatusTextReceiver*> receiver(Utils::SetStatusTextReceiver, &status);
@@ -107,9 +107,9 @@ TEST_F(SpellingTest, LoadingListsEveryDictionaryAndLoadsTheEnabledOnes) {
                                          u"Loading spelling dictionary 5/5 for language \"fr_XX\"..."_s,
                                          u"<restore>"_s}));
     // Written on this (the GUI) thread only when handed over.
-    EXPECT_EQ(ini.ReadString(General, QStringLiteral("spell.dcts.known"), QString()), QString());
+    EXPECT_EQ(Config::Read(ini, kKnownDictionaries), QString());
     checker.FlushPendingSettings();
-    EXPECT_EQ(ini.ReadString(General, QStringLiteral("spell.dcts.known"), QString()),
+    EXPECT_EQ(Config::Read(ini, kKnownDictionaries),
               QStringList({english, u"en_XX"_s, disabled, u"xx_OFF"_s, latin, u"fr_XX"_s}).join(u'|'));
     EXPECT_FALSE(checker.CheckWord(u"zzz"_s)) << "listed, not loaded";
 }
@@ -141,8 +141,8 @@ TEST_F(SpellingTest, IgnoreRulesCustomWordsAndIgnoreAll) {
         {"wiht", false, false, true},
     };
     for (const auto& c : cases) {
-        ini.WriteBool(General, QStringLiteral("spell.ignore.uppercase"), c.upper);
-        ini.WriteBool(General, QStringLiteral("spell.ignore.words.with.numbers"), c.digits);
+        ini.WriteBool(SettingsSections::General, QStringLiteral("spell.ignore.uppercase"), c.upper);
+        ini.WriteBool(SettingsSections::General, QStringLiteral("spell.ignore.words.with.numbers"), c.digits);
         EXPECT_EQ(checker.CheckWord(QString::fromUtf8(c.word)), c.correct) << c.word << c.upper << c.digits;
     }
     checker.ClearIgnoreAll();
@@ -175,7 +175,7 @@ TEST_F(SpellingTest, EmptiedListDeletesTheFileButAnUnreadFileStays) {
     const QString file = Path(u"customdct.txt"_s);
     const std::string one("o\0n\0e\0", 6);
     WriteFileAtomically(file, one);
-    ini.WriteString(General, QStringLiteral("spell.custom.dct.path"), file);
+    Config::Write(ini, kCustomDictionaryPath, file);
     // Never read in this run (no library, or the loader had not finished).
     checker.SaveCustomDictionaryOnExit();
     EXPECT_EQ(ReadFileBytes(file), one);
@@ -191,7 +191,7 @@ TEST_F(SpellingTest, EmptiedListDeletesTheFileButAnUnreadFileStays) {
 TEST_F(SpellingTest, WithoutAUsableLibraryNothingStarts) {
     const TScopedHook<TSpellLibrarySource> library(SetSpellLibrarySource, [] { return TSpellLibrary{}; });
     const QString custom = Path(u"customdct.txt"_s);
-    ini.WriteString(General, QStringLiteral("spell.custom.dct.path"), custom);
+    Config::Write(ini, kCustomDictionaryPath, custom);
     checker.Start();
     EXPECT_TRUE(checker.DictionariesLoaded());
     EXPECT_FALSE(checker.SpellingAvailable());
@@ -217,7 +217,7 @@ TEST_F(SpellingTest, WaitGivesAStuckLoaderFiveSeconds) {
     });
     uint32_t now = 1000;
     const TScopedHook<TTickCountSource> clock(SetTickCountSource, [&] { return now += 700; });
-    ini.WriteString(General, QStringLiteral("spell.custom.dct.path"), Path(u"customdct.txt"_s));
+    Config::Write(ini, kCustomDictionaryPath, Path(u"customdct.txt"_s));
     checker.SetDictionaryFileSource([english] { return QStringList{english}; });
     checker.Start();
     EXPECT_FALSE(checker.DictionariesLoaded());
@@ -237,7 +237,7 @@ TEST_F(SpellingTest, WaitGivesAStuckLoaderFiveSeconds) {
     checker.WaitForDictionaries();
     EXPECT_TRUE(checker.SpellingAvailable());
     EXPECT_TRUE(checker.CheckWord(u"cat"_s));
-    EXPECT_EQ(ini.ReadString(General, QStringLiteral("spell.dcts.known"), QString()), english + u"|en_XX"_s);
+    EXPECT_EQ(Config::Read(ini, kKnownDictionaries), english + u"|en_XX"_s);
     EXPECT_TRUE(QFileInfo::exists(Path(u"customdct.txt"_s))) << "made empty at the start";
 }
 
@@ -246,11 +246,11 @@ TEST_F(SpellingTest, DisablingAndEnablingInThePreferences) {
     const QString latin = Dictionary(QStringLiteral("lat"), QStringLiteral("fr_XX"), "ISO8859-1", "caf\xe9\n");
     checker.LoadDictionaries({english, latin});
     checker.FlushPendingSettings();
-    ini.WriteString(General, QStringLiteral("spell.dcts.disabled"), latin);
+    Config::Write(ini, kDisabledDictionaries, latin);
     checker.ApplyDictionarySettings();
     EXPECT_EQ(checker.Languages(), QStringList{u"en_XX"_s});
     EXPECT_FALSE(checker.CheckWord(u"café"_s));
-    ini.WriteString(General, QStringLiteral("spell.dcts.disabled"), QString());
+    Config::Write(ini, kDisabledDictionaries, QString());
     checker.ApplyDictionarySettings();
     EXPECT_EQ(checker.Languages(), (QStringList{u"en_XX"_s, u"fr_XX"_s}));
     EXPECT_TRUE(checker.CheckWord(u"café"_s));
@@ -260,7 +260,7 @@ TEST_F(SpellingTest, DisablingAndEnablingInThePreferences) {
 TEST_F(SpellingTest, InstalledEnglishDictionary) {
     const QString installed = QStringLiteral("/usr/share/hunspell/en_US.dic");
     ASSERT_TRUE(QFileInfo::exists(installed)) << "hunspell-en-us";
-    ini.WriteString(General, QStringLiteral("spell.custom.dct.path"), Path(u"customdct.txt"_s));
+    Config::Write(ini, kCustomDictionaryPath, Path(u"customdct.txt"_s));
     checker.SetDictionaryFileSource([installed] { return QStringList{installed}; });
     checker.Start();
     while (!checker.DictionariesLoaded())

@@ -6,8 +6,9 @@
 
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
+#include "shell/rules/ShellRulesSettings.h"
 
 inline void SwitchOffAutomaticUpdateCheck() {
-    GetConfigIni()->WriteBool(QStringLiteral("general"), QStringLiteral("check.for.updates"), false);
-    GetConfigIni()->WriteBool(QStringLiteral("general"), QStringLiteral("check.for.new.titles"), false);
+    Config::Write(ShellRulesSettings::kCheckForUpdates, false);
+    Config::Write(ShellRulesSettings::kCheckForNewTitles, false);
 }

@@ -1,12 +1,17 @@
 // themedemo [--out FOLDER]
-// Draws one scene per toolbar theme ("MirandaOV") and per skin ("Default",
-// "Office 2010 Blue") into FOLDER (default: the current folder), one PNG
-// each: buttons in every state, a menu bar and a popup menu, a dock panel's
-// caption, a floating frame and a status bar.
+// Draws one scene per toolbar theme ("MirandaOV", "NewOfficeXPOV",
+// "OfficeXPOV", "StripesOV") and per skin ("Default", "Office 2010 Blue")
+// into FOLDER (default: the current folder), one PNG each: buttons in every
+// state, a menu bar and a popup menu, a dock panel's caption, a floating
+// frame and a status bar.
 
+#include "foundation/ui/SystemColors.h"
 #include "prefs/skins/MirandaOVTheme.h"
+#include "prefs/skins/NewOfficeXPOVTheme.h"
+#include "prefs/skins/OfficeXPOVTheme.h"
 #include "prefs/skins/SkinManager.h"
 #include "prefs/skins/SkinStyle.h"
+#include "prefs/skins/StripesOVTheme.h"
 #include "prefs/skins/ThemeColors.h"
 
 #include <QApplication>
@@ -87,6 +92,222 @@ void ToolbarScene(const QString& folder) {
     image.save(FileName(folder, TTBXMirandaOVTheme::RegisteredName));
 }
 
+// A 16 × 16 icon: a red disc with a dark outline on a clear ground.
+QImage DemoIcon() {
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setPen(QColor(60, 30, 10));
+    painter.setBrush(QColor(220, 60, 40));
+    painter.drawEllipse(1, 1, 13, 13);
+    painter.fillRect(6, 4, 4, 8, QColor(250, 220, 80));
+    return icon;
+}
+
+// The scene of the flat and striped themes: a docked tool bar with its
+// border, grip and close button and buttons in every state, a menu bar and
+// its popup menu, an embedded tool bar with edit fields, check boxes and
+// radio buttons, a dock panel, a floating window and a status bar.
+template <class T>
+void FlatScene(const QString& folder, const QString& name) {
+    TTBXTheme* base = ThemeRegistry().GetTheme(name);
+    auto* theme = static_cast<T*>(base);
+    QImage image(520, 400, QImage::Format_RGB32);
+    image.fill(QColor(236, 233, 216));
+    TThemeCanvas canvas(image);
+    const int toolbar = ViewKind::Toolbar;
+    const TColor toolbarColor = theme->GetViewColor(toolbar);
+
+    // Dock and a docked tool bar.
+    theme->PaintDock(canvas, {0, 0, 520, 40}, {0, 0, 520, 40}, 1);
+    theme->PaintBackground(canvas, {0, 0, 520, 40}, {0, 0, 520, 40}, clBtnFace, true, 0);
+    // The tool bar's border and grip, then its client area's background.
+    const TThemeRect bar{2, 4, 400, 36};
+    TThemeToolbarInfo info;
+    info.GripSize = 9;
+    info.Brush = toolbarColor;
+    theme->PaintToolbarNCArea(canvas, bar, info);
+    const QPoint border = theme->GetViewBorder(toolbar);
+    const TThemeRect client{bar.Left + border.x() + info.GripSize, bar.Top + border.y(),
+                            bar.Right - border.x(), bar.Bottom - border.y()};
+    theme->PaintBackground(canvas, client, client, toolbarColor, false, toolbar);
+    struct State {
+        bool Enabled, Pushed, Selected;
+        THoverKind Hover;
+    };
+    const State states[] = {{true, false, false, hkNone},     {true, false, false, hkMouse},
+                            {true, true, false, hkMouse},     {true, false, true, hkNone},
+                            {true, false, true, hkMouse},     {false, false, false, hkNone},
+                            {false, false, false, hkKeyboard}};
+    TThemeImageList images;
+    images.Images.push_back(DemoIcon());
+    int x = 16;
+    for (const State& s : states) {
+        TThemeItemInfo item;
+        item.ViewType = toolbar;
+        item.ItemOptions = ItemOptions::ToolbarStyle;
+        item.Enabled = s.Enabled;
+        item.Pushed = s.Pushed;
+        item.Selected = s.Selected;
+        item.HoverKind = s.Hover;
+        theme->PaintButton(canvas, {x, 8, x + 24, 32}, item);
+        const QPoint offset = theme->GetImageOffset(item, false);
+        theme->PaintImage(canvas, {x + 4 + offset.x(), 12 + offset.y(), x + 20, 28}, item, images, 0);
+        x += 28;
+    }
+    // A split button with its left part open, a separator and a chevron.
+    TThemeItemInfo split;
+    split.ViewType = toolbar;
+    split.ItemOptions = ItemOptions::ToolbarStyle;
+    split.HoverKind = hkMouse;
+    split.ComboPart = cpSplitLeft;
+    theme->PaintButton(canvas, {x, 8, x + 22, 32}, split);
+    theme->PaintImage(canvas, {x + 3, 12, x + 19, 28}, split, images, 0);
+    split.ComboPart = cpSplitRight;
+    theme->PaintButton(canvas, {x + 22, 8, x + 33, 32}, split);
+    TThemeItemInfo separator;
+    separator.ViewType = toolbar;
+    separator.ItemOptions = ItemOptions::ToolbarStyle;
+    theme->PaintSeparator(canvas, {x + 36, 8, x + 42, 32}, separator, false);
+    TThemeItemInfo labelled = separator;
+    labelled.Pushed = true;
+    labelled.HoverKind = hkMouse;
+    theme->PaintButton(canvas, {x + 46, 8, x + 96, 32}, labelled);
+    theme->PaintCaption(canvas, {x + 46, 8, x + 96, 32}, labelled, u"Label"_qs, Qt::AlignCenter, false);
+    separator.HoverKind = hkMouse;
+    theme->PaintChevron(canvas, {bar.Right - 14, 6, bar.Right - 2, 34}, separator);
+
+    // Menu bar with a hot item, the popup menu under it.
+    TThemeItemInfo menuBar;
+    menuBar.ViewType = ViewKind::MenuBar;
+    menuBar.ItemOptions = ItemOptions::ToolbarStyle | ItemOptions::MenuBarText;
+    theme->PaintBackground(canvas, {0, 44, 520, 64}, {0, 44, 520, 64}, theme->GetViewColor(ViewKind::MenuBar),
+                           false, ViewKind::MenuBar);
+    const QString titles[] = {u"File"_qs, u"Edit"_qs, u"View"_qs};
+    for (int i = 0; i < 3; ++i) {
+        menuBar.Pushed = i == 1;
+        menuBar.IsPopupParent = i == 1;
+        menuBar.HoverKind = i == 1 ? hkMouse : hkNone;
+        const TThemeRect r{4 + i * 44, 44, 46 + i * 44, 64};
+        theme->PaintButton(canvas, r, menuBar);
+        theme->PaintCaption(canvas, r, menuBar, titles[i], Qt::AlignCenter, false);
+    }
+    TThemePopupInfo popup;
+    popup.ParentItem = {48, 44, 90, 64};
+    theme->PaintPopupNCArea(canvas, {48, 64, 230, 208}, popup);
+    struct MenuLine {
+        QString Text;
+        bool Enabled, Selected;
+        THoverKind Hover;
+        int Options;
+    };
+    const MenuLine lines[] = {{u"Normal item"_qs, true, false, hkNone, 0},
+                              {u"Hot item"_qs, true, false, hkMouse, 0},
+                              {u"Checked item"_qs, true, true, hkNone, 0},
+                              {u"Disabled, keyboard"_qs, false, false, hkKeyboard, 0},
+                              {u"Submenu"_qs, true, false, hkNone, ItemOptions::HasSubmenu}};
+    int y = 68;
+    for (const MenuLine& line : lines) {
+        // Menu items paint in their own coordinates, as the popup hands them.
+        QImage row(176, 20, QImage::Format_RGB32);
+        row.fill(Qt::black);
+        TThemeCanvas rowCanvas(row);
+        rowCanvas.Fill({0, 0, 176, 20}, theme->GetViewColor(ViewKind::PopupMenu));
+        TThemeItemInfo item;
+        item.ViewType = ViewKind::PopupMenu;
+        item.ItemOptions = line.Options;
+        item.Enabled = line.Enabled;
+        item.Selected = line.Selected;
+        item.HoverKind = line.Hover;
+        item.PopupMargin = 22;
+        item.ImageWidth = 16;
+        theme->PaintMenuItem(rowCanvas, {0, 0, 176, 20}, item);
+        if (line.Selected)
+            theme->PaintCheckMark(rowCanvas, {1, 0, 23, 20}, item);
+        else
+            theme->PaintImage(rowCanvas, {3, 2, 19, 18}, item, images, 0);
+        theme->PaintCaption(rowCanvas, {30, 0, 170, 20}, item, line.Text, Qt::AlignLeft | Qt::AlignVCenter,
+                            false);
+        QPainter(&image).drawImage(51, y, row);
+        y += 20;
+    }
+    QImage sepRow(176, 10, QImage::Format_RGB32);
+    TThemeCanvas sepCanvas(sepRow);
+    sepCanvas.Fill({0, 0, 176, 10}, theme->GetViewColor(ViewKind::PopupMenu));
+    TThemeItemInfo menuSeparator;
+    menuSeparator.ViewType = ViewKind::PopupMenu;
+    menuSeparator.PopupMargin = 22;
+    theme->PaintSeparator(sepCanvas, {0, 0, 176, 10}, menuSeparator, true);
+    QPainter(&image).drawImage(51, y, sepRow);
+    theme->PaintPageScrollButton(canvas, {51, 190, 227, 204}, 2, true);
+
+    // An embedded tool bar with edit fields, check boxes and radio buttons.
+    const int embedded = ViewKind::Toolbar | ViewKind::Embedded;
+    theme->PaintBackground(canvas, {240, 64, 516, 150}, {240, 64, 516, 150}, theme->GetViewColor(embedded),
+                           false, embedded);
+    TThemeItemInfo edit;
+    edit.ViewType = embedded;
+    edit.ItemOptions = ItemOptions::ToolbarStyle;
+    TThemeEditInfo drop;
+    drop.RightBtnWidth = 13;
+    drop.RightBtnInfo = {1, 0};
+    theme->PaintEditFrame(canvas, {248, 70, 360, 92}, edit, drop);
+    edit.HoverKind = hkMouse;
+    TThemeEditInfo spin;
+    spin.RightBtnWidth = 13;
+    spin.RightBtnInfo = {2, 2 | 4};
+    theme->PaintEditFrame(canvas, {370, 70, 470, 92}, edit, spin);
+    TThemeItemInfo plain;
+    plain.ViewType = embedded;
+    plain.ItemOptions = ItemOptions::ToolbarStyle;
+    theme->PaintButton(canvas, {478, 70, 502, 92}, plain);
+    x = 248;
+    for (const int state : {0, 1, 8, 9, 16 | 8 | 1, 2, 4 | 1}) {
+        theme->PaintFrameControl(canvas, {x, 100, x + 13, 113}, 1, state);
+        theme->PaintFrameControl(canvas, {x, 120, x + 13, 133}, 2, state);
+        x += 20;
+    }
+    TThemeItemInfo mdi;
+    mdi.ViewType = toolbar;
+    mdi.ItemOptions = ItemOptions::ToolbarStyle;
+    x = 400;
+    for (const int kind : {1, 3, 0}) {
+        mdi.HoverKind = kind == 0 ? hkMouse : hkNone;
+        theme->PaintMDIButton(canvas, {x, 100, x + 18, 116}, mdi, kind);
+        x += 20;
+    }
+
+    // A dock panel with its caption and close button.
+    TThemeDockPanelInfo panel;
+    panel.Caption = u"Dock panel"_qs;
+    panel.CloseButtonState = 1 | 2;
+    panel.EffectiveColor = theme->GetViewColor(ViewKind::DockPanel);
+    const TThemeRect panelRect{240, 160, 516, 260};
+    canvas.Fill(panelRect, panel.EffectiveColor);
+    theme->PaintDockPanelNCArea(canvas, panelRect, panel);
+
+    // A floating tool bar window.
+    TThemeWindowInfo window;
+    window.ViewType = ViewKind::Toolbar | ViewKind::Floating;
+    const QPoint frame = theme->GetViewBorder(window.ViewType);
+    window.BorderSize = frame.x() > 0 ? frame : QPoint(3, 3);
+    window.Caption = u"Floating"_qs;
+    window.ClientWidth = 200 - 2 * window.BorderSize.x();
+    window.ClientHeight = 40;
+    window.Brush = toolbarColor;
+    const TThemeRect floating{10, 220, 210, 220 + 40 + 17 + 2 * window.BorderSize.y()};
+    canvas.Fill(floating, toolbarColor);
+    theme->PaintFloatingBorder(canvas, floating, window);
+
+    // Status bar with panes and grip.
+    theme->PaintStatusBar(canvas, {0, 376, 520, 400}, 0);
+    theme->PaintStatusBar(canvas, {0, 378, 200, 400}, 1);
+    theme->PaintStatusBar(canvas, {200, 378, 500, 400}, 2);
+    theme->PaintStatusBar(canvas, {504, 384, 520, 400}, 3);
+    ThemeRegistry().ReleaseTheme(base);
+    image.save(FileName(folder, name));
+}
+
 void SkinScene(const QString& folder, const QString& skin) {
     TSkinManager skins;
     skins.SetSkin(skin);
@@ -137,12 +358,17 @@ void SkinScene(const QString& folder, const QString& skin) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // System colours from the palette, as the program reads them.
+    InstallPaletteColorResolver();
     QString folder = QDir::currentPath();
     const QStringList args = app.arguments();
     const qsizetype out = args.indexOf(u"--out"_qs);
     if (out > 0 && out + 1 < args.size())
         folder = args[out + 1];
     ToolbarScene(folder);
+    FlatScene<TTBXNewOfficeXPOVTheme>(folder, TTBXNewOfficeXPOVTheme::RegisteredName);
+    FlatScene<TTBXOfficeXPOVTheme>(folder, TTBXOfficeXPOVTheme::RegisteredName);
+    FlatScene<TTBXStripesOVTheme>(folder, TTBXStripesOVTheme::RegisteredName);
     for (const QString& skin : SkinManager().SkinNames())
         SkinScene(folder, skin);
     std::printf("%s\n", qPrintable(folder));

@@ -1,0 +1,37 @@
+#pragma once
+// The settings of downloads and the update check: the addresses and the
+// installation id in [general], the download window in [DownloadModules],
+// the user's repositories in [DownloadRepositories]. ("check.for.updates"
+// and "check.for.new.titles" are the update check result's, below.)
+
+#include "foundation/ini/SettingsSections.h"
+#include "foundation/program/Settings.h"
+
+namespace DownloadSettings {
+
+using SettingsSections::General;
+
+// Read with the program's own address when none is stored.
+inline const Config::TString kCheckForUpdatesUrl{General, "check.for.updates.url", QString()};
+// Made on the first check and kept.
+inline const Config::TString kInstallationId{General, "inst.id", QString()};
+// Read with the program's own address when none is stored.
+inline const Config::TString kOfficialRepositoriesUrl{General, "official.repositories.url", QString()};
+// The repository chosen last, by description.
+inline const Config::TString kActiveRepository{General, "active.repository", QString()};
+
+inline const QString WindowSection = QStringLiteral("DownloadModules");
+inline const Config::TInt kSplitterPos{WindowSection, "splitter.pos", 250};
+inline const Config::TString kSearchText{WindowSection, "search.text", QString()};
+// The filter's mode (TDownloadFilter).
+inline const Config::TInt kVisibleModules{WindowSection, "visible.modules", 0};
+inline const Config::TInt kGroupByColumn{WindowSection, "group.by.col", 1};
+// "position:width" per column, with ",".
+inline const Config::TString kColumnWidths{WindowSection, "column.widths", QString()};
+
+// The user's repositories numbered from 1; the section is rewritten whole.
+inline const QString RepositoriesSection = QStringLiteral("DownloadRepositories");
+inline const Config::TStringPattern kRepositoryUrl{RepositoriesSection, "r.%1.url", QString()};
+inline const Config::TStringPattern kRepositoryDescription{RepositoriesSection, "r.%1.descr", QString()};
+
+} // namespace DownloadSettings
