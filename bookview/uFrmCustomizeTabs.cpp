@@ -194,11 +194,13 @@ TfrmCustomizeBookTabs::TfrmCustomizeBookTabs(TTntCustomIniFile& ini, QWidget* ow
     cmdDelete = Named(new QPushButton(QStringLiteral("Delete"), sheetCustom), "cmdDelete");
     cmdClear = Named(new QPushButton(QStringLiteral("Clear tree..."), sheetCustom), "cmdClear");
     cmdTemplates = Named(new QPushButton(QStringLiteral("Templates..."), sheetCustom), "cmdTemplates");
-    auto* templates = new QMenu(cmdTemplates);
-    connect(templates->addAction(QStringLiteral("group by type...")), &QAction::triggered, this,
-            [this] { TemplateClick(false); });
-    connect(templates->addAction(QStringLiteral("group alphabetically on first letter...")),
-            &QAction::triggered, this, [this] { TemplateClick(true); });
+    auto* templates = Named(new QMenu(cmdTemplates), "popupTemplates");
+    QAction* byType = Named(templates->addAction(QStringLiteral("group by type...")), "mnuTemplateByType");
+    QAction* alphabetical =
+        Named(templates->addAction(QStringLiteral("group alphabetically on first letter...")),
+              "mnuTemplateAlphabetical");
+    connect(byType, &QAction::triggered, this, [this] { TemplateClick(false); });
+    connect(alphabetical, &QAction::triggered, this, [this] { TemplateClick(true); });
     cmdTemplates->setMenu(templates);
     chkSaveCustom = Named(new QCheckBox(QStringLiteral("Save this set:"), sheetCustom), "chkSaveCustom");
     cbxSaveCustom = Named(new QComboBox(sheetCustom), "cbxSaveCustom");
@@ -424,6 +426,8 @@ void TfrmCustomizeBookTabs::FillTrees() {
     vtA->expandAll();
     // The widths the user left the columns with.
     const QStringList widths = FColumnWidths.split(u',', Qt::SkipEmptyParts);
+    if (widths.isEmpty())
+        vtA->resizeColumnToContents(0);
     for (int column = 0; column < std::min(int(widths.size()), vtA->header()->count()); ++column)
         if (const int width = widths[column].trimmed().toInt(); width > 0)
             vtA->header()->resizeSection(column, width);
@@ -575,7 +579,9 @@ QString TfrmCustomizeBookTabs::vtAGetHint(const QModelIndex& index) const {
 }
 
 void TfrmCustomizeBookTabs::showEvent(QShowEvent* event) {
-    RestoreFormPlacement(this, &FIni, S::CustomizeTabsSection, false);
+    // Until a placement is saved the dialog stays centred on its owner.
+    if (FIni.SectionExists(S::CustomizeTabsSection))
+        RestoreFormPlacement(this, &FIni, S::CustomizeTabsSection, false);
     const int leftWidth = Config::Read(FIni, S::kCustomizeLeftWidth);
     splitCustom->setSizes({leftWidth, std::max(1, splitCustom->width() - leftWidth)});
     TOVForm::showEvent(event);
