@@ -1,8 +1,10 @@
 #include "bookview/CustomTabsTree.h"
 
+#include "foundation/ui/ScreenCursors.h"
 #include "store/TModule.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -225,6 +227,9 @@ void TCustomTabsView::startDrag(Qt::DropActions) {
     drag->setMimeData(mime);
     if (acceptDrops())
         ArmDragPointerJump();
+    else if (const QPixmap copy = ScreenCursor(55).pixmap(); !copy.isNull())
+        // The available modules are always copied: the program's copy cursor.
+        drag->setDragCursor(copy, Qt::CopyAction);
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     DisarmDragPointerJump();
 }

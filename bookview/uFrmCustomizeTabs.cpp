@@ -346,6 +346,12 @@ void TfrmCustomizeBookTabs::FillLayoutList() {
         item->setCheckState(entry.Visible ? Qt::Checked : Qt::Unchecked);
     }
     optChooseFromSaved->setEnabled(lstLayouts->count() > 0);
+    // The name box of the custom set offers the user's own sets.
+    const QString typed = cbxSaveCustom->currentText();
+    cbxSaveCustom->clear();
+    for (const TLayoutListEntry& entry : TTabsLayout::ListLayouts(FIni, false, Prefix))
+        cbxSaveCustom->addItem(entry.Name);
+    cbxSaveCustom->setEditText(typed);
 }
 
 void TfrmCustomizeBookTabs::LoadLayout(const TTabsLayout& layout) {

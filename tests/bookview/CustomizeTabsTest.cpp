@@ -213,6 +213,9 @@ TEST_F(CustomTreeTest, ApplySavesTheCustomSetOnce) {
     EXPECT_EQ(dialog.pages->currentWidget(), dialog.sheetCustom);
     EXPECT_TRUE(dialog.chkSaveCustom->isChecked());
     EXPECT_EQ(dialog.cbxSaveCustom->currentText(), QStringLiteral("Custom"));
+    // The name box offers the user's own sets, not the built-in ones.
+    EXPECT_GE(dialog.cbxSaveCustom->findText(QStringLiteral("Mine")), 0);
+    EXPECT_EQ(dialog.cbxSaveCustom->count(), 1);
     ASSERT_TRUE(dialog.cmdOKClick(true));
     EXPECT_EQ(dialog.GetSavedName(), QStringLiteral("Custom"));
     EXPECT_FALSE(dialog.chkSaveCustom->isChecked());
