@@ -14,6 +14,8 @@
 #include "modules/manage/uFrmModuleProperties.h"
 #include "platform/richview/THtml2RtfConverter.h"
 #include "prefs/appearance/PrefsAppearance.h"
+#include "prefs/preferences/Preferences.h"
+#include "prefs/preferences/PreferencesHost.h"
 #include "prefs/print/uFrmPrintPreview.h"
 #include "prefs/skins/SkinAppearance.h"
 #include "prefs/skins/SkinManager.h"
@@ -32,9 +34,12 @@
 #include "shell/window/ProgramMain.h"
 #include "shell/window/WebCommands.h"
 #include "shell/window/uTips2.h"
+#include "store/TVolume.h"
 #include "store/V2NotesMigration.h"
 #include "studytools/StudyTools.h"
 #include "studytools/crossrefs/CrossRefDialogs.h"
+
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -92,6 +97,51 @@ TClipboardViewerHost MakeClipboardHost(QWidget* mainWindow) {
     return host;
 }
 
+// What the Preferences dialog asks of the main window (the one running
+// when it asks).
+TMainWindowCalls MakePreferencesCalls() {
+    TMainWindowCalls calls;
+    const auto bibleViews = [](const std::function<void(IBibleView&)>& call) {
+        if (TMainReaderForm* form = MainReaderForm())
+            for (IBibleView* view : form->Views().BibleViews())
+                call(*view);
+    };
+    calls.ApplyPreferences = [] {
+        if (TMainReaderForm* form = MainReaderForm())
+            form->ApplyPreferences();
+    };
+    calls.TrayIconActive = [] {
+        TMainReaderForm* form = MainReaderForm();
+        return form && form->trayIcon && form->trayIcon->isVisible();
+    };
+    calls.RestoreApplication = [] {
+        if (TMainReaderForm* form = MainReaderForm()) {
+            form->showNormal();
+            form->activateWindow();
+        }
+    };
+    calls.SetTrayIconActive = [](bool active) {
+        TMainReaderForm* form = MainReaderForm();
+        if (form && form->trayIcon)
+            form->trayIcon->setVisible(active && QSystemTrayIcon::isSystemTrayAvailable());
+    };
+    calls.SetVolumeShortTitle = [bibleViews](const TVolumePtr& volume) {
+        bibleViews([&](IBibleView& view) { view.UpdateVolumeTabCaption(volume); });
+    };
+    calls.RedisplayVolume = [bibleViews](const TVolumePtr& volume) {
+        bibleViews([&](IBibleView& view) { view.RefreshIfShowsVolume(volume); });
+    };
+    calls.RefreshBibleViewVolumes = [] {
+        if (TMainReaderForm* form = MainReaderForm())
+            form->Nav().RefreshBibleViewVolumes();
+    };
+    calls.SetDefaultVolume = [](const TVolumePtr& volume) {
+        if (TMainReaderForm* form = MainReaderForm())
+            form->Nav().SetDefaultVolume(nullptr, volume);
+    };
+    return calls;
+}
+
 } // namespace
 
 TProgramServices::TProgramServices()
@@ -108,6 +158,13 @@ TProgramServices::TProgramServices()
     SetStudyTools(FStudyTools.get());
     FStudyTools->SetClipboardHostMaker(MakeClipboardHost);
     FPreviousPlanTopics = RvBookUtil::SetPlanTopicRenderer(TStudyTools::RenderPlanTopic);
+    FPreferencesHost = std::make_unique<TPreferencesHost>(MakePreferencesCalls());
+    FPreferences = std::make_unique<TPreferencesService>(*FPreferencesHost);
+    FAppearance->SetPreferences(
+        {[this](QWidget* mainWindow, const TVolumePtr& volume) { FPreferences->Show(mainWindow, volume); },
+         [this](QWidget* mainWindow, const QString& page) {
+             return FPreferences->ShowPage(mainWindow, page);
+         }});
     SetAppearance(FAppearance.get());
     // Before the stores are made: their start migrates old HTML notes.
     FPreviousHtmlToRtf = SetHtmlToRtfFactory(MakeHtmlToRtf);
@@ -152,6 +209,8 @@ TProgramServices::~TProgramServices() {
     RegisterViewFactories(FPreviousFactories);
     SetHtmlToRtfFactory(FPreviousHtmlToRtf);
     SetAppearance(nullptr);
+    FAppearance->SetPreferences({});
+    FPreferences.reset();
     RvBookUtil::SetPlanTopicRenderer(FPreviousPlanTopics);
     SetStudyTools(nullptr);
     SetModuleWebLinks(QString(), FPreviousModuleWebOpener);

@@ -1,30 +1,28 @@
 #include "store/TFileManager.h"
 
-#include "foundation/system/FontRegistry.h"
 #include "foundation/base/FileIO.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/FileUtils.h"
+#include "foundation/system/FontRegistry.h"
 #include "foundation/system/XdgFolders.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
 #include "store/StartupServices.h"
+#include "store/StoreSettings.h"
 #include "store/TBibleModule.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <map>
 #include <mutex>
 #include <set>
 #include <unistd.h>
 
 namespace {
-
-const QLatin1String General("general");
 
 // The extensions the scan takes, with their dot, in lower case.
 const QString TakenExtensions[] = {
@@ -140,10 +138,10 @@ void AddRoot(const QString& folder, std::set<QString>& visited) {
 // A ";" list of folders from the settings: a relative item lies in the
 // program folder; items naming no folder are skipped. Any error abandons
 // the rest of the list.
-void ScanPathList(const QString& key, std::set<QString>& visited) {
+void ScanPathList(const Config::TString& setting, std::set<QString>& visited) {
     try {
         TTntStringList items;
-        GlobalUtils::SplitStringW(ConfigReadString(key, QString(), QString()), u';', items);
+        GlobalUtils::SplitStringW(Config::Read(setting), u';', items);
         for (int i = 0; i < items.Count(); ++i) {
             const QString item = TrimBlanksW(items[i]);
             if (item.isEmpty())
@@ -153,7 +151,7 @@ void ScanPathList(const QString& key, std::set<QString>& visited) {
                 AddRoot(folder, visited);
         }
     } catch (const std::exception&) {
-        DebugLogCaught(QStringLiteral("Folders of ") + key + QStringLiteral(" not all scanned"));
+        DebugLogCaught(QStringLiteral("Folders of ") + setting.Key() + QStringLiteral(" not all scanned"));
     }
 }
 
@@ -163,7 +161,7 @@ void ScanAllRoots() {
     if (IsPortable())
         State().roots.Add(AsFolder(program));
     ScanFolder(program, visited);
-    if (!IsPortable() || ConfigReadBool(QStringLiteral("use.all.mods.in.compact.mode"), QString(), false)) {
+    if (!IsPortable() || Config::Read(StoreSettings::kUseAllModsInCompactMode)) {
         AddRoot(GetUserDataFolder(), visited);
         const QString roaming = Xdg::ConfigHome(), common = Xdg::DataHome();
         if (!roaming.isEmpty())
@@ -171,8 +169,9 @@ void ScanAllRoots() {
         if (!common.isEmpty())
             AddRoot(common + QLatin1String("Orvanto/"), visited);
     }
-    for (const char* key : {"volume.root.paths", "module.root.paths", "user.file.paths", "extra.paths"})
-        ScanPathList(QString::fromLatin1(key), visited);
+    for (const Config::TString* setting : {&StoreSettings::kVolumeRootPaths, &StoreSettings::kModuleRootPaths,
+                                           &StoreSettings::kUserFilePaths, &StoreSettings::kExtraPaths})
+        ScanPathList(*setting, visited);
 }
 
 // The known modules in folders that cannot be written become disabled; the
@@ -190,15 +189,14 @@ void DisableReadOnlyModules() {
     }
 
     const QStringList previous =
-        ConfigReadString(QStringLiteral("disabled.modules"), QString(), QString()).split(u'|', Qt::SkipEmptyParts);
+        Config::Read(StoreSettings::kDisabledModules).split(u'|', Qt::SkipEmptyParts);
     QStringList current;
     bool someNew = false;
     for (int i = 0; i < r.disabled.Count(); ++i) {
         current.append(r.disabled[i]);
         someNew = someNew || !previous.contains(r.disabled[i]);
     }
-    if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteString(General, QStringLiteral("disabled.modules"), current.join(u'|'));
+    Config::Write(StoreSettings::kDisabledModules, current.join(u'|'));
     if (!someNew)
         return;
 

@@ -10,6 +10,7 @@
 #include "foundation/text/VersionsDates.h"
 #include "foundation/versification/BookNames.h"
 #include "store/ModuleClock.h"
+#include "store/StoreSettings.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -107,10 +108,9 @@ TModule::TModule(TModuleKind kind, TSqlConnection connection, TModuleConfig conf
     if (!FUserModule) {
         // The user's own title and abbreviation of a module that is not
         // theirs live in the settings.
-        const QString section = QStringLiteral("module:") + FId;
-        if (const QString title = ConfigReadString(QStringLiteral("title"), section, {}); !title.isEmpty())
+        if (const QString title = Config::Read(StoreSettings::kModuleTitle.For(FId)); !title.isEmpty())
             FTitle = title;
-        FAbbreviation = ConfigReadString(QStringLiteral("abbrev"), section, FAbbreviation);
+        FAbbreviation = Config::Read(StoreSettings::kModuleAbbreviation.For(FId), FAbbreviation);
     }
     // The title is settled first, so a module without either has a caption
     // that begins with its name.

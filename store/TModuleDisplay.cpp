@@ -4,6 +4,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/text/TextUtils.h"
+#include "store/StoreSettings.h"
 #include "store/TFileManager.h"
 #include "store/TModule.h"
 
@@ -15,8 +16,8 @@ std::string ConfigFlagText(bool flag) {
 
 // The program's font for a placeholder of the topic-list font, the
 // placeholder itself when the settings name none.
-QString ProgramFont(const char* key, const QString& placeholder) {
-    return ConfigReadString(QString::fromLatin1(key), QStringLiteral("general"), placeholder);
+QString ProgramFont(const Config::TString& setting, const QString& placeholder) {
+    return Config::Read(setting, placeholder);
 }
 
 } // namespace
@@ -116,9 +117,9 @@ bool TModule::SetSubjectsFontSize(int size) {
 QString TModule::ResolveSubjectsFont() const {
     const QString font = GetSubjectsFont();
     if (font.compare(QLatin1String("[hebrew]"), Qt::CaseInsensitive) == 0)
-        return ProgramFont("font.hebrew.name", font);
+        return ProgramFont(StoreSettings::kFontHebrewName, font);
     if (font.compare(QLatin1String("[greek]"), Qt::CaseInsensitive) == 0)
-        return ProgramFont("font.greek.name", font);
+        return ProgramFont(StoreSettings::kFontGreekName, font);
     return font;
 }
 

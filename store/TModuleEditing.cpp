@@ -7,6 +7,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/text/TextUtils.h"
+#include "store/StoreSettings.h"
 #include "store/TModule.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool TModule::SetTitle(const QString& title) {
         if (!WriteConfigValue("title", WideToUTF8(title)))
             return false;
     } else if (TTntMemIniFileEx* ini = GetConfigIni()) {
-        ini->WriteString(ModuleSection(FId), QStringLiteral("title"), title);
+        Config::Write(*ini, StoreSettings::kModuleTitle.For(FId), title);
     }
     FTitle = title;
     return true;
@@ -69,7 +70,7 @@ bool TModule::SetAbbreviation(const QString& abbreviation) {
         if (!WriteConfigValue("abbrev", WideToUTF8(abbreviation)))
             return false;
     } else if (TTntMemIniFileEx* ini = GetConfigIni()) {
-        ini->WriteString(ModuleSection(FId), QStringLiteral("abbrev"), abbreviation);
+        Config::Write(*ini, StoreSettings::kModuleAbbreviation.For(FId), abbreviation);
     }
     FAbbreviation = abbreviation.isEmpty() ? FTitle : abbreviation;
     return true;

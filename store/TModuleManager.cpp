@@ -10,6 +10,7 @@
 #include "foundation/text/TextUtils.h"
 #include "foundation/text/VersionsDates.h"
 #include "store/StartupServices.h"
+#include "store/StoreSettings.h"
 #include "store/TBibleModule.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-const QLatin1String General("general");
+using SettingsSections::General;
 const QString CachePrefix = QStringLiteral("_cache.");
 const QString CacheAgeKey = QStringLiteral("_cache.file.age");
 const QString CacheSizeKey = QStringLiteral("_cache.file.size");
@@ -289,7 +290,7 @@ void TModuleManager::SortModules() {
 }
 
 void TModuleManager::WriteKnownModulesList() const {
-    if (!ConfigReadBool(QStringLiteral("known.modules.list"), General, false))
+    if (!Config::Read(StoreSettings::kKnownModulesList))
         return;
     TTntStringList out;
     out.Add(QStringLiteral("abbrev,title,path,id,user,vermajor,verminor,compressed,contenttype,descr,r2l,author"));
@@ -394,8 +395,7 @@ TModules TModuleManager::GetVerseSyncModules() const {
 
 TModule* TModuleManager::GetDefaultStrongDictionary(const QString& section) {
     const QString settingsSection = section.isEmpty() ? QString(General) : section;
-    const QString chosen =
-        ConfigReadString(QStringLiteral("dbv.strongs.dct"), settingsSection, QStringLiteral("[strong]"));
+    const QString chosen = Config::Read(StoreSettings::kViewStrongsDictionary.For(settingsSection));
     if (TModule* module = FindModule(chosen, TModuleKind::Any, false))
         return module;
     TModule* first = nullptr;
@@ -408,8 +408,7 @@ TModule* TModuleManager::GetDefaultStrongDictionary(const QString& section) {
             bool partial = false;
             if (module->SearchWordIndex(QStringLiteral("g1"), partial) != 0 &&
                 module->SearchWordIndex(QStringLiteral("h1"), partial) != 0) {
-                if (TTntMemIniFileEx* ini = GetConfigIni())
-                    ini->WriteString(General, QStringLiteral("dbv.strongs.dct"), module->Id());
+                Config::Write(StoreSettings::kViewStrongsDictionary.For(General), module->Id());
                 return module.get();
             }
         } catch (const Exception&) {
@@ -421,7 +420,7 @@ TModule* TModuleManager::GetDefaultStrongDictionary(const QString& section) {
 
 TModule* TModuleManager::GetDefaultMorphDictionary(const QString& section) const {
     const QString settingsSection = section.isEmpty() ? QString(General) : section;
-    const QString chosen = ConfigReadString(QStringLiteral("dbv.morph.dct"), settingsSection, QString());
+    const QString chosen = Config::Read(StoreSettings::kViewMorphDictionary.For(settingsSection));
     if (TModule* module = FindModule(chosen, TModuleKind::Any, false))
         return module;
     for (const auto& module : FModules)

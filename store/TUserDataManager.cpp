@@ -7,14 +7,15 @@
 #include "foundation/sql/ovSQLite3.h"
 #include "store/ModuleFormat.h"
 #include "store/StartupServices.h"
+#include "store/StoreSettings.h"
 #include "store/TBHeadings.h"
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
 #include "store/TBibleHL.h"
-#include "store/TFileManager.h"
-#include "store/TLayouts.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
+#include "store/TFileManager.h"
+#include "store/TLayouts.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
 #include "store/TVerseLists.h"
@@ -29,31 +30,27 @@
 namespace {
 
 using SettingsSections::General;
-const QString XrefsFilePathsKey = QStringLiteral("xrefs.file.paths");
-const QString OverlayListKey = QStringLiteral("dbv.xrefs.overlay.userlist");
 
 std::unique_ptr<TUserDataManager>& UserDataManagerInstance() {
     static std::unique_ptr<TUserDataManager> instance;
     return instance;
 }
 
-bool Flag(const QString& key) {
-    return ConfigReadBool(key, General, false);
+bool Flag(const Config::TBool& setting) {
+    return Config::Read(setting);
 }
 
-void SetFlag(const QString& key) {
-    if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteBool(General, key, true);
+void SetFlag(const Config::TBool& setting) {
+    Config::Write(setting, true);
 }
 
-QStringList SettingList(const QString& section, const QString& key) {
-    const QString value = ConfigReadString(key, section, QString());
+QStringList SettingList(const Config::TString& setting) {
+    const QString value = Config::Read(setting);
     return value.isEmpty() ? QStringList() : value.split(QLatin1Char('|'));
 }
 
-void WriteSettingList(const QString& section, const QString& key, const QStringList& items) {
-    if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteString(section, key, items.join(QLatin1Char('|')));
+void WriteSettingList(const Config::TString& setting, const QStringList& items) {
+    Config::Write(setting, items.join(QLatin1Char('|')));
 }
 
 void Report(TStartupProblem problem, const QString& message) {
@@ -187,7 +184,7 @@ void TUserDataManager::LoadAll() {
 void TUserDataManager::LoadXrefsFiles() {
     QStringList paths;
     TFileManager::GetFilesByExt(QStringLiteral(".xrefs.ovm"), paths);
-    for (const QString& path : SettingList(General, XrefsFilePathsKey))
+    for (const QString& path : SettingList(StoreSettings::kXrefsFilePaths))
         if (!paths.contains(path) && FileExists(path))
             paths.append(path);
     for (const QString& path : paths) {
@@ -214,10 +211,10 @@ void TUserDataManager::LoadTables(const QString& extension, const std::string& t
 }
 
 void TUserDataManager::MigrateVerseLists() {
-    if (!FVerseLists.empty() || Flag(QStringLiteral("migrated.ov2.vsls")))
+    if (!FVerseLists.empty() || Flag(StoreSettings::kMigratedV2VerseLists))
         return;
     // Set first: a migration that fails is not tried at every start.
-    SetFlag(QStringLiteral("migrated.ov2.vsls"));
+    SetFlag(StoreSettings::kMigratedV2VerseLists);
     try {
         TVerseLists* lists = CreateVerseListsFile();
         MigrateV2VerseLists(QString(), lists->Connection(), "verselists_master", "verselists");
@@ -227,9 +224,9 @@ void TUserDataManager::MigrateVerseLists() {
 }
 
 void TUserDataManager::MigrateHighlights() {
-    if (!FHighlights.empty() || Flag(QStringLiteral("migrated.ov2.bhls")))
+    if (!FHighlights.empty() || Flag(StoreSettings::kMigratedV2Highlights))
         return;
-    SetFlag(QStringLiteral("migrated.ov2.bhls"));
+    SetFlag(StoreSettings::kMigratedV2Highlights);
     try {
         TBibleHL* highlights = CreateHighlightsFile();
         MigrateV2Highlights(QString(), highlights->Connection(), false, "highlight_master", "highlight");
@@ -247,22 +244,22 @@ void TUserDataManager::MigrateNotes() {
         if (oldDataExists)
             MigrateNotesInto(migration);
     };
-    if (!Flag(QStringLiteral("migrated.ov2.footnotes")) &&
+    if (!Flag(StoreSettings::kMigratedV2Footnotes) &&
         !FileExists(folder + QStringLiteral("Foot-notes.cmt.ovm")) &&
         !FileExists(folder + QStringLiteral("My Footnotes.cmt.ovm"))) {
-        SetFlag(QStringLiteral("migrated.ov2.footnotes"));
+        SetFlag(StoreSettings::kMigratedV2Footnotes);
         migrateInto({"Foot-notes.cmt.ovm", TModuleKind::Commentary, "rc_v2notes_fns_",
                      [](sqlite3* db, int& count) { return MigrateV2Footnotes(QString(), db, count); }});
     }
-    if (!Flag(QStringLiteral("migrated.ov2.versenotes")) &&
+    if (!Flag(StoreSettings::kMigratedV2VerseNotes) &&
         !FileExists(folder + QStringLiteral("Verse-notes.cmt.ovm"))) {
-        SetFlag(QStringLiteral("migrated.ov2.versenotes"));
+        SetFlag(StoreSettings::kMigratedV2VerseNotes);
         migrateInto({"Verse-notes.cmt.ovm", TModuleKind::Commentary, "rc_v2notes_vns_",
                      [](sqlite3* db, int& count) { return MigrateV2VerseNotes(QString(), db, count, true); }});
     }
-    if (!Flag(QStringLiteral("migrated.ov2.subjectnotes")) &&
+    if (!Flag(StoreSettings::kMigratedV2SubjectNotes) &&
         !FileExists(folder + QStringLiteral("Subject-notes.gbk.ovm"))) {
-        SetFlag(QStringLiteral("migrated.ov2.subjectnotes"));
+        SetFlag(StoreSettings::kMigratedV2SubjectNotes);
         migrateInto({"Subject-notes.gbk.ovm", TModuleKind::Book, "rc_v2notes_sns_",
                      [](sqlite3* db, int& count) { return MigrateV2SubjectNotes(QString(), db, count); }});
     }
@@ -272,7 +269,7 @@ void TUserDataManager::MigrateNotes() {
 
 void TUserDataManager::CreateDefaultPersonalModules(const std::vector<TModule*>& modules,
                                                     const std::function<void(const QString& path)>& addModule) {
-    const QString checkedKey = QStringLiteral("checked.default.personal.modules");
+    const Config::TBool& checkedKey = StoreSettings::kCheckedDefaultPersonalModules;
     if (Flag(checkedKey))
         return;
     bool hasCommentary = false;
@@ -407,19 +404,19 @@ void TUserDataManager::AddXrefsFile(const QString& path, bool remember) {
     for (const std::string& name : ListXrefsTables(connection.get()))
         FXrefs.push_back(std::make_unique<TBXrefs>(path, connection, name, true, QString(), true));
     if (remember) {
-        QStringList paths = SettingList(General, XrefsFilePathsKey);
+        QStringList paths = SettingList(StoreSettings::kXrefsFilePaths);
         if (!paths.contains(path)) {
             paths.append(path);
-            WriteSettingList(General, XrefsFilePathsKey, paths);
+            WriteSettingList(StoreSettings::kXrefsFilePaths, paths);
         }
     }
 }
 
 void TUserDataManager::RemoveXrefsFile(const QString& path) {
     std::erase_if(FXrefs, [&path](const auto& set) { return set->Path() == path; });
-    QStringList paths = SettingList(General, XrefsFilePathsKey);
+    QStringList paths = SettingList(StoreSettings::kXrefsFilePaths);
     paths.removeAll(path);
-    WriteSettingList(General, XrefsFilePathsKey, paths);
+    WriteSettingList(StoreSettings::kXrefsFilePaths, paths);
 }
 
 bool TUserDataManager::IsXrefsFile(const QString& path) {
@@ -436,11 +433,13 @@ bool TUserDataManager::IsXrefsFile(const QString& path) {
 }
 
 void TUserDataManager::AddToOverlayList(const TBXrefs& set, const QString& section) {
-    QStringList items = SettingList(section, OverlayListKey);
+    const Config::TString setting =
+        StoreSettings::kViewXrefsOverlayUserList.For(section.isEmpty() ? General : section);
+    QStringList items = SettingList(setting);
     if (items.contains(set.Name()))
         return;
     items.append(set.Name());
-    WriteSettingList(section, OverlayListKey, items);
+    WriteSettingList(setting, items);
 }
 
 // ---- Other tables -----------------------------------------------------------

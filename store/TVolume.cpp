@@ -1,22 +1,23 @@
 #include "store/TVolume.h"
 
-#include "foundation/system/DebugLog.h"
 #include "foundation/base/FileIO.h"
+#include "foundation/base/ovExceptions.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/ovMessages.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/system/FileUtils.h"
 #include "foundation/text/SearchFoldings.h"
-#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
-#include "foundation/base/ovExceptions.h"
-#include "foundation/program/ovGlobals.h"
-#include "foundation/lang/ovMessages.h"
 #include "markup/tags/Filters.h"
 #include "markup/tags/HtmlFmt.h"
+#include "store/BibleListing.h"
+#include "store/StoreSettings.h"
 #include "store/TBHeadings.h"
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
 #include "store/TBibleHL.h"
-#include "store/BibleListing.h"
 #include "store/TBibleModule.h"
 
 #include <QFile>
@@ -401,11 +402,11 @@ QString TVolume::GetFontName() const {
 
 // --- Dictionaries -----------------------------------------------------------
 
-void TVolume::SetDictionary(const char* key, const QString& id, const QString& own, bool strongs,
-                            bool saveAtOnce) {
+void TVolume::SetDictionary(const Config::TStringPattern& setting, const QString& id, const QString& own,
+                            bool strongs, bool saveAtOnce) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (ini)
-        ini->WriteString(SettingsSection(FName), QString::fromLatin1(key), id);
+        Config::Write(*ini, setting.For(FName), id);
     QString effective = id == ModuleDefault ? own : id;
     if (effective == ViewDefault)
         effective.clear();
@@ -418,24 +419,25 @@ void TVolume::SetDictionary(const char* key, const QString& id, const QString& o
 }
 
 void TVolume::SetStrongsDictionary(const QString& id, bool saveAtOnce) {
-    SetDictionary("strongs.dct", id, FProperties.ModuleStrongsDictionary(), true, saveAtOnce);
+    SetDictionary(StoreSettings::kBibleStrongsDictionary, id, FProperties.ModuleStrongsDictionary(), true,
+                  saveAtOnce);
 }
 
 void TVolume::SetMorphDictionary(const QString& id, bool saveAtOnce) {
-    SetDictionary("morph.dct", id, FProperties.ModuleMorphDictionary(), false, saveAtOnce);
+    SetDictionary(StoreSettings::kBibleMorphDictionary, id, FProperties.ModuleMorphDictionary(), false,
+                  saveAtOnce);
 }
 
-bool TVolume::IsDictionaryDefault(const char* key, const QString& own) const {
-    return !own.isEmpty() &&
-           ConfigReadString(QString::fromLatin1(key), SettingsSection(FName), ModuleDefault) == ModuleDefault;
+bool TVolume::IsDictionaryDefault(const Config::TStringPattern& setting, const QString& own) const {
+    return !own.isEmpty() && Config::Read(setting.For(FName)) == ModuleDefault;
 }
 
 bool TVolume::IsStrongsDictionaryDefault() const {
-    return IsDictionaryDefault("strongs.dct", FProperties.ModuleStrongsDictionary());
+    return IsDictionaryDefault(StoreSettings::kBibleStrongsDictionary, FProperties.ModuleStrongsDictionary());
 }
 
 bool TVolume::IsMorphDictionaryDefault() const {
-    return IsDictionaryDefault("morph.dct", FProperties.ModuleMorphDictionary());
+    return IsDictionaryDefault(StoreSettings::kBibleMorphDictionary, FProperties.ModuleMorphDictionary());
 }
 
 // --- Letters ----------------------------------------------------------------
@@ -545,7 +547,7 @@ TVolumePtr TVolume::ChooseVolumeForVerse(const TVolumePtr& current, const TVolum
         return defaultVolume;
     const int verseIndex = BCVToVerseIndex(bcv);
     const bool keyDown = keys.testFlag(Qt::AltModifier) || (!altOnly && keys.testFlag(Qt::ControlModifier));
-    const bool reversed = ConfigReadBool(QStringLiteral("reverse.bible.selection.logic"), QString(), false);
+    const bool reversed = Config::Read(StoreSettings::kReverseBibleSelectionLogic);
     auto holds = [verseIndex](const TVolumePtr& volume) { return volume && volume->HasVerse(verseIndex); };
     if (keyDown != reversed)
         return holds(defaultVolume) && !holds(current) ? defaultVolume : current;

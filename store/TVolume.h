@@ -49,13 +49,13 @@
 
 #include "foundation/base/TTagData.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/program/Settings.h"
 #include "foundation/versification/ovConst.h"
 #include "store/TBibleProperties.h"
 #include "store/TVolumes.h"
 
 #include <QString>
 #include <QStringList>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -207,8 +207,9 @@ private:
     void DropSideIndex() const;
     void LoadMarksLocked(TBibleHL& highlights);
     std::string InsertFormats(std::string text, TTagDataList& formats) const;
-    void SetDictionary(const char* key, const QString& id, const QString& own, bool strongs, bool saveAtOnce);
-    bool IsDictionaryDefault(const char* key, const QString& own) const;
+    void SetDictionary(const Config::TStringPattern& setting, const QString& id, const QString& own,
+                       bool strongs, bool saveAtOnce);
+    bool IsDictionaryDefault(const Config::TStringPattern& setting, const QString& own) const;
     QString ComputeUsedLetters();
 
     std::unique_ptr<TBibleModule> FModule;

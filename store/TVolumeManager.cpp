@@ -8,6 +8,7 @@
 #include "foundation/text/TextUtils.h"
 #include "store/BibleListing.h"
 #include "store/StartupServices.h"
+#include "store/StoreSettings.h"
 #include "store/TBHeadings.h"
 #include "store/TBParas.h"
 #include "store/TBibleModule.h"
@@ -15,7 +16,6 @@
 #include "store/TVolume.h"
 
 #include <QFileInfo>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +23,6 @@
 
 namespace {
 
-const QLatin1String GeneralSection("general");
 const QLatin1String SeparatorMark("__SEPARATOR__");
 
 QString MessageOf(const std::exception& e) {
@@ -111,8 +110,7 @@ TVolumeManager::TVolumeManager() : FObservers(std::make_shared<TVolumeObserverLi
                 services->TerminateApplication();
             return;
         }
-        if (TTntMemIniFileEx* ini = GetConfigIni())
-            ini->WriteString(GeneralSection, QStringLiteral("volume.root.paths"), folder);
+        Config::Write(StoreSettings::kVolumeRootPaths, folder);
         TFileManager::AddFolder(folder);
         TFileManager::GetBibleFiles(files);
     }
@@ -260,7 +258,7 @@ void TVolumeManager::SortVolumes() {
     for (const TVolumePtr& volume : FVolumes)
         if (volume->Visible())
             FVisible.push_back(volume);
-    FDefault = FindByName(ConfigReadString(QStringLiteral("vol.default"), QString(), QString()));
+    FDefault = FindByName(Config::Read(StoreSettings::kDefaultVolume));
     if (!FDefault && !FVisible.empty())
         FDefault = FVisible.front();
     Notify({TVolumeChangeKind::Reordered, nullptr, nullptr});
@@ -269,8 +267,7 @@ void TVolumeManager::SortVolumes() {
 void TVolumeManager::SetDefaultVolume(const TVolumePtr& volume) {
     if (!volume || volume == FDefault)
         return;
-    if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteString(GeneralSection, QStringLiteral("vol.default"), volume->Name());
+    Config::Write(StoreSettings::kDefaultVolume, volume->Name());
     FDefault = volume;
     Notify({TVolumeChangeKind::Reordered, nullptr, nullptr});
 }

@@ -5,12 +5,13 @@
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
 #include "foundation/versification/ovConst.h"
+#include "store/StoreSettings.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
 #include <QFileInfo>
-#include <utility>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -67,8 +68,7 @@ std::unique_ptr<IV2Database> OpenV2Database(const QString& path) {
 
 QString FindV2UserDatabase() {
     TTntStringList pieces;
-    GlobalUtils::SplitStringW(ConfigReadString(QStringLiteral("user.file.paths"), QString(), QString()), u';',
-                              pieces);
+    GlobalUtils::SplitStringW(Config::Read(StoreSettings::kUserFilePaths), u';', pieces);
     for (int i = 0; i < pieces.Count(); ++i)
         if (IsFile(pieces[i]))
             return pieces[i];

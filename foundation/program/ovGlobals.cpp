@@ -1,19 +1,22 @@
+#include "foundation/program/ovGlobals.h"
+
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/diagnostics/CrashReporter.h"
-#include "foundation/system/DebugLog.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/LanguageStartup.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/KeyStore.h"
 #include "foundation/program/LibraryPaths.h"
-#include "foundation/program/ovGlobals.h"
+#include "foundation/program/ProgramSettings.h"
 #include "foundation/sql/MkSqLite3Api.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/system/XdgFolders.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,7 +150,7 @@ bool DecidePortable() {
 }
 
 void SeedFirstRun(TTntMemIniFileEx& ini, const QString& templatePath) {
-    ini.WriteBool(General, QStringLiteral("ver.3"), true);
+    Config::Write(ini, ProgramSettings::kVersion3, true);
     try {
         ini.UpdateFile();
     } catch (const std::exception& e) {
@@ -174,11 +177,11 @@ void OpenSettings(bool portable) {
     existed = QFileInfo::exists(path);
     if (portable) {
         config = OpenConfigFile(path);
-        firstRun = !config->ReadBool(General, QStringLiteral("ver.3"), false);
+        firstRun = !Config::Read(*config, ProgramSettings::kVersion3);
     } else {
         if (existed)
             config = OpenConfigFile(path);
-        firstRun = !config || !config->ReadBool(General, QStringLiteral("ver.3"), false);
+        firstRun = !config || !Config::Read(*config, ProgramSettings::kVersion3);
         if (firstRun) {
             try {
                 CopyFolderFiles(GetTemplatesFolder() + QLatin1String("*.*"), GetUserDataFolder(), false);
@@ -199,9 +202,9 @@ void OpenSettings(bool portable) {
 }
 
 void StartCrashReporter(TTntMemIniFileEx& ini) {
-    if (ini.ReadBool(General, QStringLiteral("auto.send.bug.report"), false)) {
+    if (Config::Read(ini, ProgramSettings::kAutoSendBugReport)) {
         CrashReporter::SetAutoSend(true);
-        CrashReporter::SetMailFrom(ini.ReadString(General, QStringLiteral("contact.email"), QString()));
+        CrashReporter::SetMailFrom(Config::Read(ini, ProgramSettings::kContactEmail));
     }
     const QString reportFile = GetCacheFolder() + QLatin1String("errors.log");
     CrashReporter::Install(reportFile);
@@ -211,7 +214,7 @@ void StartCrashReporter(TTntMemIniFileEx& ini) {
 }
 
 void StartDebugMode(TTntMemIniFileEx& ini) {
-    SetDebugMode(ini.ReadBool(General, QStringLiteral("debug"), false));
+    SetDebugMode(Config::Read(ini, ProgramSettings::kDebug));
     if (DebugMode())
         ShowMessageBox(
             QStringLiteral("Running in debug mode. Speed is extremely low. Debug info is written in "
@@ -231,7 +234,7 @@ void StartSqlite() {
 // The languages whose book names are recognised ([general]
 // "vref.languages"), asked again at every change of language.
 std::string BookNameLanguages() {
-    return WideToUTF8(ConfigReadString(QStringLiteral("vref.languages"), QString(), QString()));
+    return WideToUTF8(Config::Read(ProgramSettings::kVerseRefLanguages));
 }
 
 void FreeSettingsObject() {
@@ -372,40 +375,44 @@ void MergeIniDefaults(const QString& targetPath, const QString& templatePath) {
 }
 
 void SeedBookTabLayouts(TTntCustomIniFile& ini) {
+    using namespace ProgramSettings;
+    using TFlag = const Config::TBoolPattern*;
     static const struct {
-        const char* section;
+        const char* name;
         int order;
-        std::initializer_list<const char*> kinds;
+        std::initializer_list<TFlag> kinds;
     } layouts[] = {
-        {"BTL.rc_All_modules", 1, {"btl.dct", "btl.cmt", "btl.book", "btl.media"}},
-        {"BTL.rc_Dictionaries", 2, {"btl.dct"}},
-        {"BTL.rc_Commentaries", 3, {"btl.cmt"}},
-        {"BTL.rc_Books", 4, {"btl.book"}},
+        {"rc_All_modules", 1, {&kLayoutDictionaries, &kLayoutCommentaries, &kLayoutBooks, &kLayoutMedia}},
+        {"rc_Dictionaries", 2, {&kLayoutDictionaries}},
+        {"rc_Commentaries", 3, {&kLayoutCommentaries}},
+        {"rc_Books", 4, {&kLayoutBooks}},
         // The same order as the books, as it always was.
-        {"BTL.rc_Maps_and_Graphics", 4, {"btl.media"}},
-        {"BTL.rc_Reading_Plans", 5, {"btl.plan"}},
+        {"rc_Maps_and_Graphics", 4, {&kLayoutMedia}},
+        {"rc_Reading_Plans", 5, {&kLayoutPlans}},
     };
     for (const auto& layout : layouts) {
-        const QString section = QString::fromLatin1(layout.section);
-        if (ini.ReadBool(General, section + QLatin1String(".deleted"), false))
+        const QString name = QString::fromLatin1(layout.name);
+        const QString section = kLayoutVisible.For(name).Section();
+        if (Config::Read(ini, kLayoutDeleted.For(name)))
             continue;
+        // Flags are written as "1", as they always were.
         if (!ini.SectionExists(section)) {
-            for (const char* key : {"btl.virtual", "btl.order.alpha", "visible"})
-                ini.WriteInteger(section, QString::fromLatin1(key), 1);
-            ini.WriteInteger(section, QStringLiteral("order"), layout.order);
-            for (const char* key : layout.kinds)
-                ini.WriteInteger(section, QString::fromLatin1(key), 1);
+            for (TFlag flag : {&kLayoutVirtual, &kLayoutOrderAlpha, &kLayoutVisible})
+                Config::Write(ini, flag->For(name), true);
+            Config::Write(ini, kLayoutOrder.For(name), layout.order);
+            for (TFlag flag : layout.kinds)
+                Config::Write(ini, flag->For(name), true);
         }
         // Reading plans joined the all-modules layout later: it always shows them.
-        if (section == QLatin1String("BTL.rc_All_modules") && ini.SectionExists(section))
-            ini.WriteInteger(section, QStringLiteral("btl.plan"), 1);
+        if (name == QLatin1String("rc_All_modules") && ini.SectionExists(section))
+            Config::Write(ini, kLayoutPlans.For(name), true);
     }
 }
 
 void SaveConfigOnExit() {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini || GlobalUtils::ParamIndex(QStringLiteral("-exit")) > 0 ||
-        (MainWindowBuilt && !ini->ReadBool(General, QStringLiteral("main.shown"), false)))
+        (MainWindowBuilt && !Config::Read(*ini, ProgramSettings::kMainShown)))
         return;
     QString message;
     for (int attempt = 1; attempt <= 9; ++attempt) {
@@ -615,9 +622,9 @@ void InitGlobals(const QString& executablePath, const QStringList& arguments) {
     SeedBookTabLayouts(ini);
     StartDebugMode(ini);
 
-    ini.WriteString(General, QStringLiteral("lang"),
-                    LanguageStartup::CreateTranslationManager(
-                        ProgramFolder(), ini.ReadString(General, QStringLiteral("lang"), QString())));
+    Config::Write(ini, ProgramSettings::kLanguage,
+                  LanguageStartup::CreateTranslationManager(ProgramFolder(),
+                                                            Config::Read(ini, ProgramSettings::kLanguage)));
     DebugLog(QStringLiteral("Initialize translation manager..."));
     LanguageStartup::EnsureLanguageFolder(GetCacheFolder());
     LanguageStartup::SetMenuFont(ProgramFolder());
@@ -626,8 +633,7 @@ void InitGlobals(const QString& executablePath, const QStringList& arguments) {
 
     StartSqlite();
 
-    LanguageStartup::SetVerseSpanSeparator(
-        ini.ReadString(General, QStringLiteral("verse.span.separator"), QStringLiteral("-")));
+    LanguageStartup::SetVerseSpanSeparator(Config::Read(ini, ProgramSettings::kVerseSpanSeparator));
 }
 
 void FinalizeGlobals() {

@@ -1,11 +1,12 @@
 #include "foundation/ui/FormUtils.h"
 
-#include "foundation/system/DebugLog.h"
 #include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
 #include "foundation/text/VersionsDates.h"
 #include "foundation/ui/PolyglotWidgetAdapters.h"
+#include "foundation/ui/UiSettings.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -19,11 +20,7 @@
 
 namespace {
 
-const QString KeyWs = QStringLiteral("pos.ws");
-const QString KeyLeft = QStringLiteral("pos.Left");
-const QString KeyTop = QStringLiteral("pos.Top");
-const QString KeyWidth = QStringLiteral("pos.Width");
-const QString KeyHeight = QStringLiteral("pos.Height");
+using namespace UiSettings;
 
 constexpr int DesignPixelsPerInch = 96;
 
@@ -74,11 +71,11 @@ void SaveFormPlacement(QWidget* form, TTntCustomIniFile* ini, const QString& sec
 void SaveFormPlacementAs(QWidget* form, TTntCustomIniFile* ini, const QString& section, bool maximized) {
     if (!form || !ini)
         return;
-    ini->WriteInteger(section, KeyWs, maximized ? 2 : 0);
-    ini->WriteInteger(section, KeyLeft, form->x());
-    ini->WriteInteger(section, KeyTop, form->y());
-    ini->WriteInteger(section, KeyWidth, form->width());
-    ini->WriteInteger(section, KeyHeight, form->height());
+    Config::Write(*ini, kFormWindowState.For(section), maximized ? 2 : 0);
+    Config::Write(*ini, kFormLeft.For(section), form->x());
+    Config::Write(*ini, kFormTop.For(section), form->y());
+    Config::Write(*ini, kFormWidth.For(section), form->width());
+    Config::Write(*ini, kFormHeight.For(section), form->height());
 }
 
 void RestoreFormPlacement(QWidget* form, TTntCustomIniFile* ini, const QString& section, bool placeNew) {
@@ -86,7 +83,7 @@ void RestoreFormPlacement(QWidget* form, TTntCustomIniFile* ini, const QString& 
         return;
     try {
         const bool resizable = IsResizableForm(form);
-        int ws = ini->ReadInteger(section, KeyWs, -1);
+        int ws = Config::Read(*ini, kFormWindowState.For(section));
         if (placeNew && ws == -1) {
             if (const QScreen* primary = QGuiApplication::primaryScreen()) {
                 const QRect work = primary->availableGeometry();
@@ -99,7 +96,8 @@ void RestoreFormPlacement(QWidget* form, TTntCustomIniFile* ini, const QString& 
         if (ws == 2) {
             // Moved first, so that the window maximises on the screen that
             // holds its saved position.
-            form->move(ini->ReadInteger(section, KeyLeft, form->x()), ini->ReadInteger(section, KeyTop, form->y()));
+            form->move(Config::Read(*ini, kFormLeft.For(section), form->x()),
+                       Config::Read(*ini, kFormTop.For(section), form->y()));
             form->setWindowState((form->windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) |
                                  Qt::WindowMaximized);
             return;
@@ -109,11 +107,11 @@ void RestoreFormPlacement(QWidget* form, TTntCustomIniFile* ini, const QString& 
         int width = form->width();
         int height = form->height();
         if (resizable) {
-            height = ini->ReadInteger(section, KeyHeight, height);
-            width = ini->ReadInteger(section, KeyWidth, width);
+            height = Config::Read(*ini, kFormHeight.For(section), height);
+            width = Config::Read(*ini, kFormWidth.For(section), width);
         }
-        const int top = ini->ReadInteger(section, KeyTop, form->y());
-        const int left = ini->ReadInteger(section, KeyLeft, form->x());
+        const int top = Config::Read(*ini, kFormTop.For(section), form->y());
+        const int left = Config::Read(*ini, kFormLeft.For(section), form->x());
         const QRect rect = FitSavedRectOntoScreens(left, top, width, height, ScreenRects());
         form->move(rect.topLeft());
         if (resizable)

@@ -12,21 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace ToolbarPositionValues {
-
-const QString ValVisible = QStringLiteral("Visible");
-const QString ValDockedTo = QStringLiteral("DockedTo");
-const QString ValDockRow = QStringLiteral("DockRow");
-const QString ValDockPos = QStringLiteral("DockPos");
-const QString ValFloating = QStringLiteral("Floating");
-const QString ValFloatLeft = QStringLiteral("FloatLeft");
-const QString ValFloatTop = QStringLiteral("FloatTop");
-const QString ValFloatWidth = QStringLiteral("FloatWidth");
-const QString ValFloatHeight = QStringLiteral("FloatHeight");
-
-} // namespace ToolbarPositionValues
-
-using namespace ToolbarPositionValues;
+using namespace UiSettings;
 
 namespace {
 
@@ -106,14 +92,15 @@ void Float(const TToolbarState& s) {
     s.Bar->setGeometry(FitSavedRectOntoScreens(s.FloatLeft, s.FloatTop, size.width(), size.height(), ScreenWorkAreas()));
 }
 
-// Where a value is kept, as section and key; nowhere in an unknown mode.
-std::optional<std::pair<QString, QString>> Place(const TIniReadWriteData& data, const QString& toolbar,
-                                                 const QString& value) {
+// Where a value is kept; nowhere in an unknown mode.
+template <typename T>
+std::optional<Config::TSetting<T>> Place(const TIniReadWriteData& data, const QString& toolbar,
+                                         const TPositionValue<T>& value) {
     switch (data.Mode) {
     case 0:
-        return std::pair(data.Prefix + toolbar, value);
+        return value.Own.For(data.Prefix + toolbar);
     case 1:
-        return std::pair(data.Prefix, toolbar + u'.' + value);
+        return value.Shared.For(data.Prefix, toolbar);
     default:
         return std::nullopt;
     }
@@ -132,26 +119,39 @@ QWidget* ContainerOf(QWidget* widget) {
 
 } // namespace
 
-int IniReadInteger(const TIniReadWriteData& data, const QString& toolbar, const QString& value, int defaultValue) {
+int IniReadInteger(const TIniReadWriteData& data, const QString& toolbar, const TPositionValue<int>& value,
+                   int defaultValue) {
     const auto place = Place(data, toolbar, value);
-    return place ? data.Ini->ReadInteger(place->first, place->second, defaultValue) : 0;
+    return place ? Config::Read(*data.Ini, *place, defaultValue) : 0;
 }
 
-QString IniReadString(const TIniReadWriteData& data, const QString& toolbar, const QString& value,
-                      const QString& defaultValue) {
+QString IniReadString(const TIniReadWriteData& data, const QString& toolbar,
+                      const TPositionValue<QString>& value, const QString& defaultValue) {
     const auto place = Place(data, toolbar, value);
-    return place ? data.Ini->ReadString(place->first, place->second, defaultValue) : QString();
+    return place ? Config::Read(*data.Ini, *place, defaultValue) : QString();
 }
 
-void IniWriteInteger(const TIniReadWriteData& data, const QString& toolbar, const QString& value, int number) {
+void IniWriteInteger(const TIniReadWriteData& data, const QString& toolbar, const TPositionValue<int>& value,
+                     int number) {
     if (const auto place = Place(data, toolbar, value))
-        data.Ini->WriteInteger(place->first, place->second, number);
+        Config::Write(*data.Ini, *place, number);
 }
 
-void IniWriteString(const TIniReadWriteData& data, const QString& toolbar, const QString& value,
-                    const QString& text) {
+void IniWriteString(const TIniReadWriteData& data, const QString& toolbar,
+                    const TPositionValue<QString>& value, const QString& text) {
     if (const auto place = Place(data, toolbar, value))
-        data.Ini->WriteString(place->first, place->second, text);
+        Config::Write(*data.Ini, *place, text);
+}
+
+bool IniValueExists(const TIniReadWriteData& data, const QString& toolbar, const TPositionValue<int>& value) {
+    const auto place = Place(data, toolbar, value);
+    return place && Config::Exists(*data.Ini, *place);
+}
+
+bool IniValueExists(const TIniReadWriteData& data, const QString& toolbar,
+                    const TPositionValue<QString>& value) {
+    const auto place = Place(data, toolbar, value);
+    return place && Config::Exists(*data.Ini, *place);
 }
 
 void SaveToolbarPositions(QWidget* form, TTntCustomIniFile& ini, const QString& prefix, int mode) {
@@ -161,16 +161,16 @@ void SaveToolbarPositions(QWidget* form, TTntCustomIniFile& ini, const QString& 
     const TIniReadWriteData data{&ini, prefix, mode};
     for (const TToolbarState& s : CurrentStates(window)) {
         const QString name = s.Bar->objectName();
-        IniWriteInteger(data, name, ValVisible, s.Visible ? 1 : 0);
-        IniWriteString(data, name, ValDockedTo, AreaName(s.Area));
-        IniWriteInteger(data, name, ValDockRow, s.Row);
-        IniWriteInteger(data, name, ValDockPos, s.Pos);
-        IniWriteInteger(data, name, ValFloating, s.Floating ? 1 : 0);
+        IniWriteInteger(data, name, kPositionVisible, s.Visible ? 1 : 0);
+        IniWriteString(data, name, kPositionDockedTo, AreaName(s.Area));
+        IniWriteInteger(data, name, kPositionDockRow, s.Row);
+        IniWriteInteger(data, name, kPositionDockPos, s.Pos);
+        IniWriteInteger(data, name, kPositionFloating, s.Floating ? 1 : 0);
         if (s.Floating) {
-            IniWriteInteger(data, name, ValFloatLeft, s.FloatLeft);
-            IniWriteInteger(data, name, ValFloatTop, s.FloatTop);
-            IniWriteInteger(data, name, ValFloatWidth, s.FloatWidth);
-            IniWriteInteger(data, name, ValFloatHeight, s.FloatHeight);
+            IniWriteInteger(data, name, kPositionFloatLeft, s.FloatLeft);
+            IniWriteInteger(data, name, kPositionFloatTop, s.FloatTop);
+            IniWriteInteger(data, name, kPositionFloatWidth, s.FloatWidth);
+            IniWriteInteger(data, name, kPositionFloatHeight, s.FloatHeight);
         }
     }
 }
@@ -183,15 +183,15 @@ void LoadToolbarPositions(QWidget* form, TTntCustomIniFile& ini, const QString& 
     std::vector<TToolbarState> states = CurrentStates(window);
     for (TToolbarState& s : states) {
         const QString name = s.Bar->objectName();
-        s.Visible = IniReadInteger(data, name, ValVisible, s.Visible ? 1 : 0) != 0;
-        s.Area = AreaFromName(IniReadString(data, name, ValDockedTo, AreaName(s.Area)), s.Area);
-        s.Row = IniReadInteger(data, name, ValDockRow, s.Row);
-        s.Pos = IniReadInteger(data, name, ValDockPos, s.Pos);
-        s.Floating = IniReadInteger(data, name, ValFloating, s.Floating ? 1 : 0) != 0;
-        s.FloatLeft = IniReadInteger(data, name, ValFloatLeft, s.FloatLeft);
-        s.FloatTop = IniReadInteger(data, name, ValFloatTop, s.FloatTop);
-        s.FloatWidth = IniReadInteger(data, name, ValFloatWidth, s.FloatWidth);
-        s.FloatHeight = IniReadInteger(data, name, ValFloatHeight, s.FloatHeight);
+        s.Visible = IniReadInteger(data, name, kPositionVisible, s.Visible ? 1 : 0) != 0;
+        s.Area = AreaFromName(IniReadString(data, name, kPositionDockedTo, AreaName(s.Area)), s.Area);
+        s.Row = IniReadInteger(data, name, kPositionDockRow, s.Row);
+        s.Pos = IniReadInteger(data, name, kPositionDockPos, s.Pos);
+        s.Floating = IniReadInteger(data, name, kPositionFloating, s.Floating ? 1 : 0) != 0;
+        s.FloatLeft = IniReadInteger(data, name, kPositionFloatLeft, s.FloatLeft);
+        s.FloatTop = IniReadInteger(data, name, kPositionFloatTop, s.FloatTop);
+        s.FloatWidth = IniReadInteger(data, name, kPositionFloatWidth, s.FloatWidth);
+        s.FloatHeight = IniReadInteger(data, name, kPositionFloatHeight, s.FloatHeight);
     }
     std::stable_sort(states.begin(), states.end(), [](const TToolbarState& a, const TToolbarState& b) {
         if (a.Area != b.Area)

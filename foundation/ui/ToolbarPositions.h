@@ -12,24 +12,12 @@
 // "Floating", and for a floating toolbar "FloatLeft", "FloatTop",
 // "FloatWidth", "FloatHeight".
 
+#include "foundation/ui/UiSettings.h"
+
 #include <QString>
 
 class QWidget;
 class TTntCustomIniFile;
-
-// The value names, for the savers of other dockable windows that keep
-// theirs under the same names.
-namespace ToolbarPositionValues {
-extern const QString ValVisible;
-extern const QString ValDockedTo;
-extern const QString ValDockRow;
-extern const QString ValDockPos;
-extern const QString ValFloating;
-extern const QString ValFloatLeft;
-extern const QString ValFloatTop;
-extern const QString ValFloatWidth;
-extern const QString ValFloatHeight;
-} // namespace ToolbarPositionValues
 
 // The record behind the four read and write callbacks.
 struct TIniReadWriteData {
@@ -38,14 +26,21 @@ struct TIniReadWriteData {
     int Mode = 0; // 0: a section per toolbar; 1: one section for all
 };
 
-// The callbacks. Any other mode reads 0 or the empty text and writes
-// nothing.
-int IniReadInteger(const TIniReadWriteData& data, const QString& toolbar, const QString& value, int defaultValue);
-QString IniReadString(const TIniReadWriteData& data, const QString& toolbar, const QString& value,
-                      const QString& defaultValue);
-void IniWriteInteger(const TIniReadWriteData& data, const QString& toolbar, const QString& value, int number);
-void IniWriteString(const TIniReadWriteData& data, const QString& toolbar, const QString& value,
-                    const QString& text);
+// The callbacks, over the values of foundation/ui/UiSettings.h (which other
+// dockable windows' savers share). Any other mode reads 0 or the empty text,
+// finds nothing and writes nothing.
+using UiSettings::TPositionValue;
+int IniReadInteger(const TIniReadWriteData& data, const QString& toolbar, const TPositionValue<int>& value,
+                   int defaultValue);
+QString IniReadString(const TIniReadWriteData& data, const QString& toolbar,
+                      const TPositionValue<QString>& value, const QString& defaultValue);
+void IniWriteInteger(const TIniReadWriteData& data, const QString& toolbar, const TPositionValue<int>& value,
+                     int number);
+void IniWriteString(const TIniReadWriteData& data, const QString& toolbar,
+                    const TPositionValue<QString>& value, const QString& text);
+bool IniValueExists(const TIniReadWriteData& data, const QString& toolbar, const TPositionValue<int>& value);
+bool IniValueExists(const TIniReadWriteData& data, const QString& toolbar,
+                    const TPositionValue<QString>& value);
 
 // Writes the state of every toolbar of the main window (the window itself
 // or a view's inner QMainWindow); toolbars are named by objectName.

@@ -2,6 +2,7 @@
 
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/FileUtils.h"
+#include "markup/document/DocumentSettings.h"
 #include "markup/document/LanguageTable.h"
 
 #include <QPainter>
@@ -340,6 +341,6 @@ TdataMod& dataMod() {
 }
 
 void RvApplyTextEngine(TRVStyle* style) {
-    if (style && (ConfigReadBool(QStringLiteral("no.uniscribe"), {}, false) || GlobalUtils::IsRunningUnderWine()))
+    if (style && (Config::Read(DocumentSettings::kNoUniscribe) || GlobalUtils::IsRunningUnderWine()))
         style->SetTextEngine(TRVTextEngine::Windows);
 }

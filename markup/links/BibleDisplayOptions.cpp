@@ -2,16 +2,18 @@
 
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
-#include "foundation/ini/TTntMemIniFileEx.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/links/MarkupModules.h"
+#include "store/StoreSettings.h"
 #include "store/TBHeadings.h"
-#include "store/TDictionary.h"
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
+#include "store/TDictionary.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -19,28 +21,34 @@
 
 namespace {
 
-using SettingsSections::General;
+using namespace LinksSettings;
 
-// Typed reads of one settings section, keys given as Latin-1 literals.
+// Typed reads of a view's settings section.
 class TSectionReader {
 public:
     TSectionReader(TTntCustomIniFile& settings, const QString& section) : FSettings(settings), FSection(section) {}
 
-    bool Bool(const char* key, bool defaultValue) const {
-        return FSettings.ReadBool(FSection, QLatin1String(key), defaultValue);
+    bool Bool(const Config::TBoolPattern& setting) const {
+        return Config::Read(FSettings, setting.For(FSection));
     }
-    int Int(const char* key, int defaultValue) const {
-        return FSettings.ReadInteger(FSection, QLatin1String(key), defaultValue);
+    int Int(const Config::TIntPattern& setting) const {
+        return Config::Read(FSettings, setting.For(FSection));
     }
-    TColor Color(const char* key, TColor defaultValue) const { return Int(key, defaultValue); }
+    TColor Color(const Config::TIntPattern& setting) const { return Int(setting); }
+    TColor Color(const Config::TIntPattern& setting, TColor defaultValue) const {
+        return Config::Read(FSettings, setting.For(FSection), int(defaultValue));
+    }
     // Positions and modes stored in a byte: a value beyond a byte is one of
     // the "other" values, never wrapped onto a meaningful one.
-    uint8_t Byte(const char* key, int defaultValue) const {
-        const int value = Int(key, defaultValue);
+    uint8_t Byte(const Config::TIntPattern& setting) const {
+        const int value = Int(setting);
         return value >= 0 && value <= 255 ? uint8_t(value) : uint8_t(255);
     }
-    QString Text(const char* key, const QString& defaultValue = QString()) const {
-        return FSettings.ReadString(FSection, QLatin1String(key), defaultValue);
+    QString Text(const Config::TStringPattern& setting) const {
+        return Config::Read(FSettings, setting.For(FSection));
+    }
+    QString Text(const Config::TStringPattern& setting, const QString& defaultValue) const {
+        return Config::Read(FSettings, setting.For(FSection), defaultValue);
     }
 
 private:
@@ -92,8 +100,8 @@ void LoadVolumeFields(TParsingHelperFields& fields, const TVolume& volume) {
     if (fields.BaseFontName.isEmpty()) {
         fields.BaseFontName = PlatformDefaultFontName();
         if (TTntMemIniFileEx* config = GetConfigIni())
-            fields.BaseFontName =
-                config->ReadString(fields.OptionsSection, QStringLiteral("font.name"), fields.BaseFontName);
+            fields.BaseFontName = Config::Read(
+                *config, LinksSettings::kViewFontName.For(fields.OptionsSection), fields.BaseFontName);
     }
     fields.TagRules = properties.TagRules();
     fields.UntranslatedStrongFormat = properties.UntranslatedStrongFormat();
@@ -109,29 +117,29 @@ void LoadVolumeFields(TParsingHelperFields& fields, const TVolume& volume) {
 void LoadXrefOptions(TBibleFormatOptions& options, const TSectionReader& view, const TVolumePtr& volume) {
     options.OverlayXrefs.clear();
     options.HideOriginalXrefs = false;
-    options.XrefsColor = view.Color("dbv.xrefs.color", 0x00FF8000);
-    options.XrefsPos = view.Byte("dbv.xrefs.pos", 0);
+    options.XrefsColor = view.Color(kViewXrefsColor);
+    options.XrefsPos = view.Byte(kViewXrefsPos);
     options.XrefsNumbering = volume ? NumberingOfScheme(volume->Properties().XrefsNumberingScheme())
                                     : TXrefsNumbering::Marks;
-    options.XrefsBidi = view.Bool("dbv.xrefs.bidi", true);
-    options.XrefsMerge = view.Bool("dbv.xrefs.merge", true);
-    options.XrefsBackPattern = BackReferencePattern(view.Text("dbv.xrefs.back.pattern", QStringLiteral("[%s]")));
+    options.XrefsBidi = view.Bool(kViewXrefsBidi);
+    options.XrefsMerge = view.Bool(kViewXrefsMerge);
+    options.XrefsBackPattern = BackReferencePattern(view.Text(kViewXrefsBackPattern));
 
-    if (!view.Bool("dbv.xrefs.overlay", true))
+    if (!view.Bool(kViewXrefsOverlay))
         return;
-    const bool always = view.Bool("dbv.xrefs.overlay.always", true);
+    const bool always = view.Bool(kViewXrefsOverlayAlways);
     if (!always && volume && volume->HasXrefs())
         return;
-    options.HideOriginalXrefs = always && view.Bool("dbv.xrefs.overlay.hide.original", false);
+    options.HideOriginalXrefs = always && view.Bool(kViewXrefsOverlayHideOriginal);
     if (const TVolumeManager* manager = VolumeManager()) {
         TVolumes volumes;
-        manager->ParseVolumeList(view.Text("dbv.xrefs.overlay.list"), u'|', volumes);
+        manager->ParseVolumeList(view.Text(kViewXrefsOverlayList), u'|', volumes);
         for (const TVolumePtr& overlay : volumes)
             if (overlay->HasXrefs())
                 options.OverlayXrefs.push_back(OwnTable(overlay, overlay->GetXrefs()));
     }
     std::vector<std::string> names;
-    GlobalUtils::SplitString(WideToUTF8(view.Text("dbv.xrefs.overlay.userlist")), '|', names);
+    GlobalUtils::SplitString(WideToUTF8(view.Text(StoreSettings::kViewXrefsOverlayUserList)), '|', names);
     for (const std::string& name : names)
         if (std::shared_ptr<TBXrefs> xrefs = MarkupModules().FindUserXrefs(UTF8ToWide(name)))
             options.OverlayXrefs.push_back(std::move(xrefs));
@@ -154,19 +162,19 @@ std::shared_ptr<TBParas> NamedParagraphs(const QString& name) {
 }
 
 void LoadHeadingOptions(TBibleFormatOptions& options, const TSectionReader& view, const TVolumePtr& volume) {
-    options.ShowHeadings = view.Bool("dbv.chapter.headings", true);
-    if (view.Bool("dbv.chapter.headings.para", false))
+    options.ShowHeadings = view.Bool(kViewChapterHeadings);
+    if (view.Bool(kViewChapterHeadingsPara))
         options.ShowHeadings = options.ShowHeadings && options.ParagraphMode;
     const bool ownHeadings = volume && volume->HasHeadings();
     if (options.ShowHeadings) {
-        const int alt = view.Int("dbv.chapter.headings.alt", 0);
+        const int alt = view.Int(kViewChapterHeadingsAlt);
         if (alt == -1) {
             if (ownHeadings)
                 options.HeadingsTable = OwnTable(volume, volume->GetHeadings());
             else
                 options.ShowHeadings = false;
         } else if (alt == 1 || !ownHeadings) {
-            options.HeadingsTable = NamedHeadings(view.Text("dbv.chapter.headings.alt.id"));
+            options.HeadingsTable = NamedHeadings(view.Text(kViewChapterHeadingsAltId));
             options.ShowHeadings = options.HeadingsTable != nullptr;
         } else {
             options.HeadingsTable = OwnTable(volume, volume->GetHeadings());
@@ -178,12 +186,12 @@ void LoadHeadingOptions(TBibleFormatOptions& options, const TSectionReader& view
 
 void LoadParagraphOptions(TBibleFormatOptions& options, const TSectionReader& view, const TVolumePtr& volume) {
     options.ParagraphsTable = nullptr;
-    options.ShowParagraphs = view.Bool("dbv.paras", true);
-    if (view.Bool("dbv.paras.para", true))
+    options.ShowParagraphs = view.Bool(kViewParas);
+    if (view.Bool(kViewParasPara))
         options.ShowParagraphs = options.ShowParagraphs && options.ParagraphMode;
     if (!options.ShowParagraphs)
         return;
-    const int alt = view.Int("dbv.paras.alt", 0);
+    const int alt = view.Int(kViewParasAlt);
     if (alt == -1) {
         if (volume && volume->HasParagraphs())
             options.ParagraphsTable = OwnTable(volume, volume->GetParagraphs());
@@ -191,43 +199,42 @@ void LoadParagraphOptions(TBibleFormatOptions& options, const TSectionReader& vi
             options.ShowParagraphs = false;
         return;
     }
-    options.ParagraphsTable = NamedParagraphs(view.Text("dbv.paras.alt.id"));
+    options.ParagraphsTable = NamedParagraphs(view.Text(kViewParasAltId));
     if (alt == 0 && volume && volume->GetParagraphs())
         options.ParagraphsTable = OwnTable(volume, volume->GetParagraphs());
     options.ShowParagraphs = options.ParagraphsTable != nullptr;
 }
 
 void LoadCommentaryOptions(TBibleFormatOptions& options, const TSectionReader& view) {
-    options.ShowCmtLinks = view.Bool("dbv.cmt.links", true);
-    options.CmtLinksPopup = view.Byte("dbv.cmt.links.popup", 2);
+    options.ShowCmtLinks = view.Bool(kViewCmtLinks);
+    options.CmtLinksPopup = view.Byte(kViewCmtLinksPopup);
     if (options.ShowCmtLinks) {
-        if (view.Bool("dbv.cmt.links.all", true)) {
+        if (view.Bool(kViewCmtLinksAll)) {
             options.CmtLinkModules = MarkupModules().VerseSyncModules();
         } else {
-            const QString ids = view.Text("dbv.cmt.links.list");
+            const QString ids = view.Text(kViewCmtLinksList);
             options.CmtLinkModules =
                 ids.isEmpty() ? TModules() : MarkupModules().ModulesByIdList(ids, TModuleKind::Any);
         }
     }
-    options.CmtLinksColor = view.Color("dbv.cmt.links.color", 0x00008080);
+    options.CmtLinksColor = view.Color(kViewCmtLinksColor);
 
-    options.InlineCmtsUseBackColor = view.Bool("dbv.inline.cmts.use.backcolor", true);
-    options.InlineCmtsBackColor = view.Color("dbv.inline.cmts.backcolor", 0x00FFFCF2);
-    options.ShowInlineCmts = view.Bool("dbv.inline.cmts", false);
-    options.InlineCmtsMerge = view.Bool("dbv.inline.cmts.merge", false);
+    options.InlineCmtsUseBackColor = view.Bool(kViewInlineCmtsUseBackcolor);
+    options.InlineCmtsBackColor = view.Color(kViewInlineCmtsBackcolor);
+    options.ShowInlineCmts = view.Bool(kViewInlineCmts);
+    options.InlineCmtsMerge = view.Bool(kViewInlineCmtsMerge);
     options.InlineCmts.clear();
     if (!options.ShowInlineCmts)
         return;
-    const QString ids = view.Text("dbv.inline.cmts.list");
+    const QString ids = view.Text(kViewInlineCmtsList);
     if (!ids.isEmpty())
         options.InlineCmts = MarkupModules().ModulesByIdList(ids, TModuleKind::Commentary);
-    options.InlineCmtsAfter = view.Bool("dbv.inline.cmts.after", false);
-    options.InlineCmtsIndent = view.Int("dbv.inline.cmts.indent", 25);
-    options.InlineCmtsTitle = view.Bool("dbv.inline.cmts.title", true);
-    options.InlineCmtsTitleBackColor = view.Color("dbv.inline.cmts.backcolor.title", 0x00FFFCF2);
-    options.InlineCmtsTitleColor = view.Color("dbv.inline.cmts.color.title", 0x00008000);
-    options.InlineCmtsLighten =
-        view.Bool("dbv.inline.cmts.lighten", true) ? view.Int("dbv.inline.cmts.lightenper", 2) : -1;
+    options.InlineCmtsAfter = view.Bool(kViewInlineCmtsAfter);
+    options.InlineCmtsIndent = view.Int(kViewInlineCmtsIndent);
+    options.InlineCmtsTitle = view.Bool(kViewInlineCmtsTitle);
+    options.InlineCmtsTitleBackColor = view.Color(kViewInlineCmtsBackcolorTitle);
+    options.InlineCmtsTitleColor = view.Color(kViewInlineCmtsColorTitle);
+    options.InlineCmtsLighten = view.Bool(kViewInlineCmtsLighten) ? view.Int(kViewInlineCmtsLightenper) : -1;
 }
 
 } // namespace
@@ -249,46 +256,44 @@ void LoadStrongMorphOptions(TBibleFormatOptions& options, const TParsingHelperFi
     const TSectionReader view(settings, section);
     IMarkupModules& modules = MarkupModules();
 
-    options.ShowStrongs = view.Bool("dbv.strongs", false);
-    if (options.ShowStrongs && view.Bool("dbv.strongs.instead.popup", false) && volume && volume->HasStrongTags())
+    options.ShowStrongs = view.Bool(kViewStrongs);
+    if (options.ShowStrongs && view.Bool(kViewStrongsInsteadPopup) && volume && volume->HasStrongTags())
         options.ShowStrongs = false;
     if (!fields.VolumeStrongsDictionary.isEmpty() &&
         modules.FindModule(fields.VolumeStrongsDictionary, TModuleKind::Any))
         options.StrongsDictionary = fields.VolumeStrongsDictionary;
     else
-        options.StrongsDictionary = view.Text("dbv.strongs.dct", QStringLiteral("[strong]"));
-    options.StrongsCtrlOnly = view.Bool("dbv.strongs.ctrl", false);
+        options.StrongsDictionary = view.Text(StoreSettings::kViewStrongsDictionary);
+    options.StrongsCtrlOnly = view.Bool(kViewStrongsCtrl);
     options.OriginalWordDictionary = nullptr;
-    options.StrongsUseOrigFont = view.Bool("dbv.strongs.use.orig.font", true);
-    if (view.Bool("dbv.strongs.instead", false)) {
-        if (view.Bool("dbv.strongs.instead.orig", false)) {
+    options.StrongsUseOrigFont = view.Bool(kViewStrongsUseOrigFont);
+    if (view.Bool(kViewStrongsInstead)) {
+        if (view.Bool(kViewStrongsInsteadOrig)) {
             TModule* dictionary = modules.FindModule(options.StrongsDictionary, TModuleKind::Any);
             if (dynamic_cast<TStrongDictionary*>(dictionary))
                 options.OriginalWordDictionary = dictionary;
         } else {
-            options.StrongsInsteadText = view.Text("dbv.strongs.instead.text", QStringLiteral("s"));
+            options.StrongsInsteadText = view.Text(kViewStrongsInsteadText);
         }
     } else {
         options.StrongsInsteadText.clear();
     }
 
-    options.ShowMorph = view.Bool("dbv.morph", false);
-    if (options.ShowMorph && view.Bool("dbv.morph.instead.popup", false) && volume && volume->HasMorphTags())
+    options.ShowMorph = view.Bool(kViewMorph);
+    if (options.ShowMorph && view.Bool(kViewMorphInsteadPopup) && volume && volume->HasMorphTags())
         options.ShowMorph = false;
-    options.MorphCtrlOnly = view.Bool("dbv.morph.ctrl", false);
-    options.MorphInsteadText =
-        view.Bool("dbv.morph.instead", false) ? view.Text("dbv.morph.instead.text", QStringLiteral("m")) : QString();
+    options.MorphCtrlOnly = view.Bool(kViewMorphCtrl);
+    options.MorphInsteadText = view.Bool(kViewMorphInstead) ? view.Text(kViewMorphInsteadText) : QString();
     if (!fields.VolumeMorphDictionary.isEmpty() && modules.FindModule(fields.VolumeMorphDictionary, TModuleKind::Any))
         options.MorphDictionary = fields.VolumeMorphDictionary;
     else
-        options.MorphDictionary = view.Text("dbv.morph.dct");
+        options.MorphDictionary = view.Text(StoreSettings::kViewMorphDictionary);
     if (options.MorphDictionary.isEmpty())
         options.MorphDictionary = QStringLiteral("[morph]");
 
-    const TSectionReader general(settings, General);
-    options.MorphCase = general.Int("morph.case", 0);
-    options.GreekFontName = general.Text("font.greek.name", fields.BaseFontName);
-    options.HebrewFontName = general.Text("font.hebrew.name", fields.BaseFontName);
+    options.MorphCase = Config::Read(settings, LinksSettings::kMorphCase);
+    options.GreekFontName = Config::Read(settings, StoreSettings::kFontGreekName, fields.BaseFontName);
+    options.HebrewFontName = Config::Read(settings, StoreSettings::kFontHebrewName, fields.BaseFontName);
 }
 
 void RvBibleUtil::LoadDisplayOptions(TBibleFormatOptions& options, TParsingHelperFields& fields,
@@ -307,68 +312,71 @@ void RvBibleUtil::LoadDisplayOptions(TBibleFormatOptions& options, TParsingHelpe
     TTntCustomIniFile& ini = *fields.OptionsIni;
     const TSectionReader view(ini, fields.OptionsSection);
 
-    options.FontName = view.Text("font.name", PlatformDefaultFontName());
-    options.OthersFontName = view.Bool("font.name.others.user", true)
-                                 ? view.Text("font.name.others", PlatformDefaultFontName())
+    options.FontName = view.Text(kViewFontName, PlatformDefaultFontName());
+    options.OthersFontName = view.Bool(kViewFontNameOthersUser)
+                                 ? view.Text(kViewFontNameOthers, PlatformDefaultFontName())
                                  : fields.BaseFontName;
     if (volume)
         options.NbeFontStandard = volume->Properties().NbeFontStandard();
 
-    options.ShowUserFormatting = view.Bool("dbv.show.fmt", true);
-    fields.BackColor = view.Color("dbv.def.back.color", DefaultWindowColor());
+    options.ShowUserFormatting = view.Bool(kViewShowFmt);
+    fields.BackColor = view.Color(kViewDefBackColor, DefaultWindowColor());
 
     LoadStrongMorphOptions(options, fields, ini, fields.OptionsSection, volume);
 
-    options.ShowFootnotes = view.Bool("dbv.footnotes", true);
-    options.ShowXrefs = view.Bool("dbv.xrefs", true);
-    options.LinkColor = view.Color("dbv.def.link.color", 0x002CBA7D);
-    options.HeaderColor = view.Color("dbv.def.header.color", 0x00BE7C41);
-    options.HoverColor = view.Color("dbv.def.hover.color", 0x00BA5F91);
-    options.FontColor = view.Color("dbv.def.font.color", StoredWindowTextColor);
-    options.StrongsColor = view.Color("dbv.strongs.color", 0x003E8E49);
-    options.MorphColor = view.Color("dbv.morph.color", 0x00AF8001);
-    options.FootnotesColor = view.Color("dbv.footnotes.color", 0x004080FF);
+    options.ShowFootnotes = view.Bool(kViewFootnotes);
+    options.ShowXrefs = view.Bool(kViewXrefs);
+    options.LinkColor = view.Color(kViewDefLinkColor);
+    options.HeaderColor = view.Color(kViewDefHeaderColor);
+    options.HoverColor = view.Color(kViewDefHoverColor);
+    options.FontColor = view.Color(kViewDefFontColor);
+    options.StrongsColor = view.Color(kViewStrongsColor);
+    options.MorphColor = view.Color(kViewMorphColor);
+    options.FootnotesColor = view.Color(kViewFootnotesColor);
 
-    options.StrongsFontSize = RelativeFontSize(view.Text("dbv.strongs.font.size", QStringLiteral("0")),
-                                               fields.FontSizeDelta);
-    options.MorphFontSize = RelativeFontSize(view.Text("dbv.morph.font.size", QStringLiteral("0")),
-                                             fields.FontSizeDelta);
+    options.StrongsFontSize = RelativeFontSize(view.Text(kViewStrongsFontSize), fields.FontSizeDelta);
+    options.MorphFontSize = RelativeFontSize(view.Text(kViewMorphFontSize), fields.FontSizeDelta);
 
     // The RTF patterns are the program's, whichever settings the view uses.
-    options.StrongFormat = ConfigReadString(QStringLiteral("strong.format"), General, QString());
-    options.MorphFormat = ConfigReadString(QStringLiteral("morph.format"), General, QString());
-    options.NoVerseHighlightInGrabMode = view.Bool("dbv.no.verse.highlight.in.grab.mode", false);
-    options.SwitchableKeys = WideToUTF8(view.Text("dbv.switchable.keys"));
+    options.StrongFormat = Config::Read(LinksSettings::kStrongFormat);
+    options.MorphFormat = Config::Read(LinksSettings::kMorphFormat);
+    // What the chapter renderer and the tag converter mark of search hits.
+    options.SuppressSearchUnderline = Config::Read(LinksSettings::kSuppressSearchUnderline);
+    options.SuppressSearchHighlight = Config::Read(LinksSettings::kSuppressSearchHighlight);
+    // The style sheet's verse numbers and first-line indent.
+    options.VerseNumbersFontSize = Config::Read(LinksSettings::kVerseNumbersFontSize);
+    options.BibleFirstIndent = Config::Read(LinksSettings::kBibleFirstIndent);
+    options.NoVerseHighlightInGrabMode = view.Bool(kViewNoVerseHighlightInGrabMode);
+    options.SwitchableKeys = WideToUTF8(view.Text(kViewSwitchableKeys));
 
     if (options.ShowXrefs)
         LoadXrefOptions(options, view, volume);
 
-    options.ThickUnderline = view.Bool("dbv.thick.underline", true);
-    options.ShowWordsOfChrist = view.Bool("dbv.woj", true);
-    options.WordsOfChristColor =
-        options.ShowWordsOfChrist ? view.Color("dbv.woj.color", 0x000000DF) : options.FontColor;
-    const bool added = view.Bool("dbv.added", true);
-    options.AddedColor = added ? view.Color("dbv.added.color", 0x00808080) : options.FontColor;
-    options.AddedItalic = added && view.Bool("dbv.added.italic", true);
-    options.AddedBrackets = added && view.Bool("dbv.added.brackets", false);
-    options.OTQuotesBold = view.Bool("dbv.ot.quotes", true);
-    options.OTQuotesColor = options.OTQuotesBold ? view.Color("dbv.ot.quotes.color", 0) : options.FontColor;
-    options.ShowHeaderFooter = view.Bool("dbv.show.header.footer", true);
-    options.FootnotesPos = view.Byte("dbv.footnotes.pos", 0);
-    options.ParagraphMode = view.Bool("dbv.paragraph.mode", false);
-    options.HeadingsColor = view.Color("dbv.chapter.headings.color", 0x00464646);
+    options.ThickUnderline = view.Bool(kViewThickUnderline);
+    options.ShowWordsOfChrist = view.Bool(kViewWoj);
+    options.WordsOfChristColor = options.ShowWordsOfChrist ? view.Color(kViewWojColor) : options.FontColor;
+    const bool added = view.Bool(kViewAdded);
+    options.AddedColor = added ? view.Color(kViewAddedColor) : options.FontColor;
+    options.AddedItalic = added && view.Bool(kViewAddedItalic);
+    options.AddedBrackets = added && view.Bool(kViewAddedBrackets);
+    options.OTQuotesBold = view.Bool(kViewOtQuotes);
+    options.OTQuotesColor = options.OTQuotesBold ? view.Color(kViewOtQuotesColor) : options.FontColor;
+    options.ShowHeaderFooter = view.Bool(kViewShowHeaderFooter);
+    options.FootnotesPos = view.Byte(kViewFootnotesPos);
+    options.ParagraphMode = view.Bool(kViewParagraphMode);
+    options.HeadingsColor = view.Color(kViewChapterHeadingsColor);
 
     LoadHeadingOptions(options, view, volume);
     LoadParagraphOptions(options, view, volume);
     LoadCommentaryOptions(options, view);
 
-    fields.InlineCmtsHeader = view.Bool("dbv.inline.cmts.header", true);
-    fields.HideVolumesWithoutChapter = view.Bool("dbv.par.hide.vols", false);
-    options.UseAltRowColor = view.Bool("dbv.par.alt.clr.use", true);
+    fields.InlineCmtsHeader = view.Bool(kViewInlineCmtsHeader);
+    fields.HideVolumesWithoutChapter = view.Bool(kViewParHideVols);
+    options.UseAltRowColor = view.Bool(kViewParAltClrUse);
     if (options.UseAltRowColor)
-        options.AltRowColor = view.Color("dbv.par.alt.clr", 0x00DAFCFA);
-    fields.ParallelHeader = view.Bool("dbv.par.header", true);
-    fields.ParallelVertical = view.Bool("dbv.par.vertical", false);
+        options.AltRowColor = view.Color(kViewParAltClr);
+    fields.ParallelHeader = view.Bool(kViewParHeader);
+    fields.ParallelVertical = view.Bool(kViewParVertical);
 }
 
 void ApplyCopyTextPreset(TBibleFormatOptions& options) {

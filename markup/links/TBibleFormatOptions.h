@@ -33,6 +33,11 @@ inline constexpr TColor StoredWindowTextColor = TColor(0xFF000008u);
 enum class TXrefsNumbering : uint8_t { Marks = 0, AlphaVerse = 1, AlphaChapter = 2, NumberVerse = 3, NumberChapter = 4 };
 
 struct TBibleFormatOptions {
+    // Search hits without their underline / their background colour.
+    bool SuppressSearchUnderline = false;
+    bool SuppressSearchHighlight = false;
+    int VerseNumbersFontSize = 8; // points
+    int BibleFirstIndent = 20;    // of paragraphs in paragraph mode
     bool ShowStrongs = false;
     bool StrongsCtrlOnly = false;
     QString StrongsInsteadText;

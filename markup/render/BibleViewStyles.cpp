@@ -24,7 +24,7 @@ void PrepareBibleStyles(TRVDocument& document, const TVolumePtr& volume, const T
         sheet.TextStyle(n).FontName = o.OthersFontName;
     for (int n : {tsVerseNumbers, tsBookNameHeader, tsChapterLinks, tsXrefs, tsRelativeCmts})
         sheet.TextStyle(n).Charset = charset;
-    sheet.TextStyle(tsVerseNumbers).SetSize(ConfigReadInteger(QStringLiteral("verse.numbers.font.size"), {}, 8));
+    sheet.TextStyle(tsVerseNumbers).SetSize(o.VerseNumbersFontSize);
     for (int n : {tsVerseNumbers, tsBookNameHeader, tsReadingPlanHeader, tsChapterNoLink})
         sheet.TextStyle(n).Color = o.HeaderColor;
     sheet.TextStyle(tsChapterLinks).Color = o.LinkColor;
@@ -40,9 +40,7 @@ void PrepareBibleStyles(TRVDocument& document, const TVolumePtr& volume, const T
     cmts.Background.Color = o.InlineCmtsTitleBackColor;
     cmts.LeftIndent = cmts.RightIndent = o.InlineCmtsIndent;
     cmts.BiDiMode = TRVBiDiMode::LeftToRight;
-    const int firstIndent = o.ShowParagraphs && o.ParagraphMode
-                              ? ConfigReadInteger(QStringLiteral("bible.first.indent"), {}, 20)
-                              : 0;
+    const int firstIndent = o.ShowParagraphs && o.ParagraphMode ? o.BibleFirstIndent : 0;
     for (int n : {psBibleText, psNewLines, psBibleTextR2L, psNewLinesR2L})
         sheet.ParaStyle(n).FirstIndent = firstIndent;
     sheet.ParaStyle(psBibleText).LeftIndent = 0;

@@ -11,6 +11,7 @@
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/document/uDataMod.h"
 #include "markup/render/BibleViewStyles.h"
+#include "markup/render/RenderSettings.h"
 #include "markup/render/TopicRenderer.h"
 #include "markup/render/VersePipeline.h"
 #include "markup/rtf/BibleStyles.h"
@@ -46,7 +47,7 @@ std::atomic<int> HideVerseNumbers{-1};
 bool VerseNumbersHidden() {
     int hidden = HideVerseNumbers.load(std::memory_order_relaxed);
     if (hidden < 0) {
-        hidden = ConfigReadInteger(QStringLiteral("hide.verse.numbers"), QString(), 0) == 1 ? 1 : 0;
+        hidden = Config::Read(RenderSettings::kHideVerseNumbers) == 1 ? 1 : 0;
         HideVerseNumbers.store(hidden, std::memory_order_relaxed);
     }
     return hidden == 1;

@@ -4,6 +4,7 @@
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
+#include "markup/render/RenderSettings.h"
 
 #include <algorithm>
 
@@ -13,8 +14,8 @@ const QString SetSectionPrefix = QStringLiteral("CopyVerses:");
 
 QString Quoted(const QString& text) { return u'"' + text + u'"'; }
 
-QString ReadPattern(TTntCustomIniFile& ini, const QString& section, const char* key, const QString& defaultValue) {
-    return GlobalUtils::StripQuotesW(ini.ReadString(section, QLatin1String(key), defaultValue));
+QString ReadPattern(TTntCustomIniFile& ini, const Config::TStringPattern& setting, const QString& section) {
+    return GlobalUtils::StripQuotesW(Config::Read(ini, setting.For(section)));
 }
 
 bool IsSetSection(const QString& section) { return section.startsWith(SetSectionPrefix, Qt::CaseInsensitive); }
@@ -22,46 +23,47 @@ bool IsSetSection(const QString& section) { return section.startsWith(SetSection
 } // namespace
 
 TCopyVerseSettings ReadCopyVerseSettings(TTntCustomIniFile& ini, const QString& section, bool footerDefault) {
-    const TCopyVerseSettings d;
+    using namespace RenderSettings;
+    const auto in = [&section](const auto& pattern) { return pattern.For(section); };
     TCopyVerseSettings s;
-    const auto key = [](const char* name) { return QLatin1String(name); };
-    s.Style = ini.ReadInteger(section, key("style"), d.Style);
-    s.Header = ini.ReadBool(section, key("header"), d.Header);
-    s.HeaderPattern = ReadPattern(ini, section, "header.pat", d.HeaderPattern);
-    s.Footer = ini.ReadBool(section, key("footer"), footerDefault);
-    s.FooterPattern = ReadPattern(ini, section, "footer.pat", d.FooterPattern);
-    s.Before = ReadPattern(ini, section, "before", d.Before);
-    s.After = ReadPattern(ini, section, "after", d.After);
-    s.Chapter = ReadPattern(ini, section, "chapter", d.Chapter);
-    s.ShortNames = ini.ReadInteger(section, key("alias"), 3) == 3;
-    s.FontSize = ini.ReadInteger(section, key("font.size"), d.FontSize);
-    s.HeaderRelSize = ini.ReadInteger(section, key("header.rel.font.size"), d.HeaderRelSize);
-    s.FooterRelSize = ini.ReadInteger(section, key("footer.rel.font.size"), d.FooterRelSize);
-    s.AsTextOnly = ini.ReadBool(section, key("astext.only"), d.AsTextOnly);
-    s.RefsOnly = ini.ReadBool(section, key("refs.only"), d.RefsOnly);
-    s.BoldNonVerse = ini.ReadBool(section, key("bold.non.verse"), d.BoldNonVerse);
-    s.NoStep4ForSingleVerse = ini.ReadBool(section, key("no.step4.for.single.verse"), d.NoStep4ForSingleVerse);
+    s.Style = Config::Read(ini, in(kCopyStyle));
+    s.Header = Config::Read(ini, in(kCopyHeader));
+    s.HeaderPattern = ReadPattern(ini, kCopyHeaderPattern, section);
+    s.Footer = Config::Read(ini, in(kCopyFooter), footerDefault);
+    s.FooterPattern = ReadPattern(ini, kCopyFooterPattern, section);
+    s.Before = ReadPattern(ini, kCopyBefore, section);
+    s.After = ReadPattern(ini, kCopyAfter, section);
+    s.Chapter = ReadPattern(ini, kCopyChapter, section);
+    s.ShortNames = Config::Read(ini, in(kCopyAlias)) == 3;
+    s.FontSize = Config::Read(ini, in(kCopyFontSize));
+    s.HeaderRelSize = Config::Read(ini, in(kCopyHeaderRelSize));
+    s.FooterRelSize = Config::Read(ini, in(kCopyFooterRelSize));
+    s.AsTextOnly = Config::Read(ini, in(kCopyAsTextOnly));
+    s.RefsOnly = Config::Read(ini, in(kCopyRefsOnly));
+    s.BoldNonVerse = Config::Read(ini, in(kCopyBoldNonVerse));
+    s.NoStep4ForSingleVerse = Config::Read(ini, in(kCopyNoStep4ForSingleVerse));
     return s;
 }
 
 void WriteCopyVerseSettings(TTntCustomIniFile& ini, const QString& section, const TCopyVerseSettings& s) {
-    const auto key = [](const char* name) { return QLatin1String(name); };
-    ini.WriteInteger(section, key("style"), s.Style);
-    ini.WriteBool(section, key("header"), s.Header);
-    ini.WriteBool(section, key("footer"), s.Footer);
-    ini.WriteString(section, key("header.pat"), Quoted(s.HeaderPattern));
-    ini.WriteString(section, key("footer.pat"), Quoted(s.FooterPattern));
-    ini.WriteString(section, key("before"), Quoted(s.Before));
-    ini.WriteString(section, key("after"), Quoted(s.After));
-    ini.WriteString(section, key("chapter"), Quoted(s.Chapter));
-    ini.WriteInteger(section, key("alias"), s.NameForm());
-    ini.WriteInteger(section, key("font.size"), s.FontSize);
-    ini.WriteInteger(section, key("header.rel.font.size"), s.HeaderRelSize);
-    ini.WriteInteger(section, key("footer.rel.font.size"), s.FooterRelSize);
-    ini.WriteBool(section, key("astext.only"), s.AsTextOnly);
-    ini.WriteBool(section, key("refs.only"), s.RefsOnly);
-    ini.WriteBool(section, key("bold.non.verse"), s.BoldNonVerse);
-    ini.WriteBool(section, key("no.step4.for.single.verse"), s.NoStep4ForSingleVerse);
+    using namespace RenderSettings;
+    const auto in = [&section](const auto& pattern) { return pattern.For(section); };
+    Config::Write(ini, in(kCopyStyle), s.Style);
+    Config::Write(ini, in(kCopyHeader), s.Header);
+    Config::Write(ini, in(kCopyFooter), s.Footer);
+    Config::Write(ini, in(kCopyHeaderPattern), Quoted(s.HeaderPattern));
+    Config::Write(ini, in(kCopyFooterPattern), Quoted(s.FooterPattern));
+    Config::Write(ini, in(kCopyBefore), Quoted(s.Before));
+    Config::Write(ini, in(kCopyAfter), Quoted(s.After));
+    Config::Write(ini, in(kCopyChapter), Quoted(s.Chapter));
+    Config::Write(ini, in(kCopyAlias), s.NameForm());
+    Config::Write(ini, in(kCopyFontSize), s.FontSize);
+    Config::Write(ini, in(kCopyHeaderRelSize), s.HeaderRelSize);
+    Config::Write(ini, in(kCopyFooterRelSize), s.FooterRelSize);
+    Config::Write(ini, in(kCopyAsTextOnly), s.AsTextOnly);
+    Config::Write(ini, in(kCopyRefsOnly), s.RefsOnly);
+    Config::Write(ini, in(kCopyBoldNonVerse), s.BoldNonVerse);
+    Config::Write(ini, in(kCopyNoStep4ForSingleVerse), s.NoStep4ForSingleVerse);
 }
 
 TCopyFormatPattern SplitCopyFormatPattern(const QString& pattern) {
@@ -161,7 +163,7 @@ TCopyVerseSetsArray ReadCopyVerseSets(TTntCustomIniFile& ini) {
         if (!IsSetSection(sections[i]))
             continue;
         TCopyVerseSets set;
-        set.Name = ini.ReadString(sections[i], QStringLiteral("name"), QString());
+        set.Name = Config::Read(ini, RenderSettings::kCopySetName.For(sections[i]));
         set.Settings = ReadCopyVerseSettings(ini, sections[i]);
         sets.push_back(std::move(set));
     }
@@ -176,7 +178,7 @@ void WriteCopyVerseSets(TTntCustomIniFile& ini, const TCopyVerseSetsArray& sets)
             ini.EraseSection(sections[i]);
     for (size_t i = 0; i < sets.size(); ++i) {
         const QString section = QStringLiteral("%1:%2").arg(QLatin1String(CopyVersesSection)).arg(i);
-        ini.WriteString(section, QStringLiteral("name"), sets[i].Name);
+        Config::Write(ini, RenderSettings::kCopySetName.For(section), sets[i].Name);
         WriteCopyVerseSettings(ini, section, sets[i].Settings);
     }
 }

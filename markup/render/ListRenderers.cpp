@@ -7,6 +7,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/links/BibleDisplayOptions.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/BibleViewStyles.h"
 #include "markup/render/ChapterRenderer.h"
 #include "markup/render/PassageOptions_p.h"
@@ -78,9 +79,10 @@ void RenderEntry(TRVDocument& container, const TVLRec& entry, int i, const TVolu
 
 QString ListFontName(const QString& section) {
     const QString fallback = PlatformDefaultFontName();
-    if (ConfigReadBool(QStringLiteral("font.name.others.user"), section, true))
-        return ConfigReadString(QStringLiteral("font.name.others"), section, fallback);
-    return ConfigReadString(QStringLiteral("font.name"), section, fallback);
+    const QString view = section.isEmpty() ? SettingsSections::General : section;
+    if (Config::Read(LinksSettings::kViewFontNameOthersUser.For(view)))
+        return Config::Read(LinksSettings::kViewFontNameOthers.For(view), fallback);
+    return Config::Read(LinksSettings::kViewFontName.For(view), fallback);
 }
 
 void RenderVerseList(TRVDocument& document, const TVLRecs& entries, const TVolumes& volumes, const QString& section,

@@ -6,9 +6,11 @@
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"
 #include "markup/links/BibleDisplayOptions.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/BibleViewStyles.h"
 #include "markup/render/ChapterRenderer.h"
 #include "markup/render/PassageOptions_p.h"
+#include "markup/render/RenderSettings.h"
 #include "markup/rtf/BibleStyles.h"
 #include "markup/rtf/uFilters.h"
 #include "platform/richtext/RVDocument.h"
@@ -41,9 +43,9 @@ bool ShiftKeyDown() {
 
 // "popup.strong" / "popup.morph": when present, the option is on exactly
 // for "1".
-void ApplyPopupSwitch(TTntMemIniFileEx* ini, const QString& key, bool& option) {
-    if (ini && ini->ValueExists(QStringLiteral("general"), key))
-        option = ini->ReadString(QStringLiteral("general"), key, {}) == u"1";
+void ApplyPopupSwitch(TTntMemIniFileEx* ini, const Config::TString& setting, bool& option) {
+    if (ini && Config::Exists(*ini, setting))
+        option = Config::Read(*ini, setting) == u"1";
 }
 
 // The options of the pop-up over the view's: read again for each Bible, so
@@ -52,8 +54,8 @@ void LoadPopupOptions(TParsingHelper& helper, const TVolumePtr& volume, const QS
     TTntMemIniFileEx* ini = GetConfigIni();
     LoadDisplayOptions(helper.FormatOptions, helper, volume, section, first ? ini : nullptr);
     TBibleFormatOptions& o = helper.FormatOptions;
-    ApplyPopupSwitch(ini, QStringLiteral("popup.strong"), o.ShowStrongs);
-    ApplyPopupSwitch(ini, QStringLiteral("popup.morph"), o.ShowMorph);
+    ApplyPopupSwitch(ini, RenderSettings::kPopupStrong, o.ShowStrongs);
+    ApplyPopupSwitch(ini, RenderSettings::kPopupMorph, o.ShowMorph);
     SwitchOffChapterParts(o);
     o.ShowInlineCmts = false;
     o.ShowCmtLinks = false;
@@ -65,10 +67,10 @@ TVolumes PopupBibles(const TVolumePtr& volume, bool withExtraBibles) {
     const TVolumeManager* manager = VolumeManager();
     if (!withExtraBibles || !manager)
         return bibles;
-    if (ConfigReadBool(QStringLiteral("popup.extra.bibles.shift"), {}, false) && !ShiftKeyDown())
+    if (Config::Read(RenderSettings::kPopupExtraBiblesShift) && !ShiftKeyDown())
         return bibles;
     TVolumes extra;
-    manager->ParseVolumeList(ConfigReadString(QStringLiteral("popup.extra.bibles"), {}, {}), u',', extra);
+    manager->ParseVolumeList(Config::Read(RenderSettings::kPopupExtraBibles), u',', extra);
     bibles.insert(bibles.end(), extra.begin(), extra.end());
     return TVolumeManager::RemoveDuplicates(bibles);
 }
@@ -103,7 +105,9 @@ TColor RenderPopup(TRVDocument& document, const TVolumePtr& volume, const TBCVRs
     BuildColorList(helper);
     helper.ColorList.push_back(PopupExtraColor);
     PrepareBibleStyles(document, volume, helper);
-    const QString fallbackFont = ConfigReadString(QStringLiteral("font.name"), section, PlatformDefaultFontName());
+    const QString fallbackFont = Config::Read(
+        LinksSettings::kViewFontName.For(section.isEmpty() ? SettingsSections::General : section),
+        PlatformDefaultFontName());
 
     const TVolumes bibles = PopupBibles(volume, withExtraBibles);
     const bool single = passages.size() == 1 && bibles.size() == 1;

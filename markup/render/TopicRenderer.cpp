@@ -13,18 +13,19 @@
 #include "markup/document/uDataMod.h"
 #include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/ovURLs.h"
+#include "markup/render/RenderSettings.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "store/ModuleFormat.h"
+#include "store/StoreSettings.h"
 #include "store/TModule.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStringDecoder>
-
 #include <climits>
 #include <set>
 #include <utility>
@@ -60,10 +61,14 @@ bool IsFontInstalled(const QString& name) {
 }
 
 QString StudyFont(const QString& fallback) {
-    return ConfigReadString(QStringLiteral("font.study.name"), {}, fallback);
+    return Config::Read(RenderSettings::kFontStudyName, fallback);
 }
-QString GreekFont() { return ConfigReadString(QStringLiteral("font.greek.name"), {}, QStringLiteral("Gentium")); }
-QString HebrewFont() { return ConfigReadString(QStringLiteral("font.hebrew.name"), {}, QStringLiteral("Cardo")); }
+QString GreekFont() {
+    return Config::Read(StoreSettings::kFontGreekName);
+}
+QString HebrewFont() {
+    return Config::Read(StoreSettings::kFontHebrewName);
+}
 
 bool IsUtf8(std::string_view text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -294,17 +299,17 @@ std::string WrapRtfBody(const std::string& fragment) {
         study,
         GreekFont(),
         HebrewFont(),
-        ConfigReadString(QStringLiteral("font.latin.name"), {}, study),
-        ConfigReadString(QStringLiteral("font.tchinese.name"), {}, study),
-        ConfigReadString(QStringLiteral("font.cyrillic.name"), {}, study),
-        ConfigReadString(QStringLiteral("font.easteur.name"), {}, study),
-        ConfigReadString(QStringLiteral("font.schinese.name"), {}, study),
-        ConfigReadString(QStringLiteral("font.thai.name"), {}, study),
-        ConfigReadString(QStringLiteral("font.korean.name"), {}, study),
-        ConfigReadString(QStringLiteral("font.arabic.name"), {}, study),
-        ConfigReadString(QStringLiteral("font.turkish.name"), {}, study),
-        ConfigReadString(QStringLiteral("font.viet.name"), {}, study),
-        ConfigReadString(QStringLiteral("font.japanese.name"), {}, study),
+        Config::Read(RenderSettings::kFontLatinName, study),
+        Config::Read(RenderSettings::kFontTChineseName, study),
+        Config::Read(RenderSettings::kFontCyrillicName, study),
+        Config::Read(RenderSettings::kFontEastEurName, study),
+        Config::Read(RenderSettings::kFontSChineseName, study),
+        Config::Read(RenderSettings::kFontThaiName, study),
+        Config::Read(RenderSettings::kFontKoreanName, study),
+        Config::Read(RenderSettings::kFontArabicName, study),
+        Config::Read(RenderSettings::kFontTurkishName, study),
+        Config::Read(RenderSettings::kFontVietName, study),
+        Config::Read(RenderSettings::kFontJapaneseName, study),
     };
     static constexpr const char* charsets[] = {"",           "\\fcharset161", "\\fcharset177", "\\fcharset0",
                                                "\\fcharset136", "\\fcharset204", "\\fcharset238", "\\fcharset134",

@@ -8,6 +8,7 @@
 #include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/CopyTextRenderer.h"
 #include "markup/render/CopyVerseSettings.h"
+#include "markup/render/RenderSettings.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/tags/ClipboardMonitor.h"
 #include "store/TVolume.h"
@@ -16,7 +17,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
-
 #include <utility>
 
 namespace CopyVerses {
@@ -160,12 +160,11 @@ void CopyVerseRange(const TVolumes& volumes, const TBCVR& range, bool omitHeader
 }
 
 QStringList OfferedFormats(const TPendingCopy& request, TTntCustomIniFile& settings) {
-    const QString general = QStringLiteral("general");
     QStringList formats;
-    if (!request.AsTextOnly && settings.ReadBool(general, QStringLiteral("clipboard.format.bible.rtf"), true))
+    if (!request.AsTextOnly && Config::Read(settings, RenderSettings::kClipboardBibleRtf))
         formats << QLatin1String(MimeRtf) << QLatin1String(MimeRtfAlt);
-    if (settings.ReadBool(general, QStringLiteral("clipboard.format.bible.unicode"), true)
-        || settings.ReadBool(general, QStringLiteral("clipboard.format.bible.text"), true))
+    if (Config::Read(settings, RenderSettings::kClipboardBibleUnicode) ||
+        Config::Read(settings, RenderSettings::kClipboardBibleText))
         formats << QLatin1String(MimeText);
     return formats;
 }

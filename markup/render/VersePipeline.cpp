@@ -69,8 +69,8 @@ std::string ReadVerseText(int verseIndex, const TVsRefArray& refs, TVolume& volu
     TTagDataList ranges;
     if (!refs.empty()) {
         const TVsRef rec = FindVsRef(refs, verseIndex, volumePtr);
-        const bool underline = !ConfigReadBool(QStringLiteral("suppress.search.results.underline"), {}, false);
-        const bool highlight = !ConfigReadBool(QStringLiteral("suppress.search.results.highlight"), {}, false);
+        const bool underline = !helper.FormatOptions.SuppressSearchUnderline;
+        const bool highlight = !helper.FormatOptions.SuppressSearchHighlight;
         const size_t hits = std::min({rec.HitStarts.size(), rec.HitEnds.size(), rec.HitWords.size()});
         for (size_t k = 0; k < hits; ++k) {
             const int term = rec.HitWords[k];

@@ -20,10 +20,6 @@ constexpr std::array<uint32_t, 15> SearchHitPalette{0xFFFF00, 0xFFCC00, 0xCCFFFF
                                                     0x00CCFF, 0x00FFFF, 0xC0C0C0, 0x99CCFF, 0xFF99CC,
                                                     0xCC99FF, 0xEFEFEF, 0xFFFF99, 0x00FF00, 0xFFCC99};
 
-// Read once per run: none until the first use.
-std::optional<bool> SuppressUnderline;
-std::optional<bool> SuppressHighlight;
-
 // The last verse of the Old Testament: lemmas up to it are Hebrew.
 constexpr int LastOldTestamentVerse = 23145;
 
@@ -48,22 +44,15 @@ TColor SearchHitPaletteColor(int n) {
     return RGB(int(rgb >> 16), int(rgb >> 8), int(rgb));
 }
 
-std::string SearchHitFormat(const std::string& underline, const std::string& highlight) {
-    if (!SuppressUnderline)
-        SuppressUnderline = ConfigReadBool(QStringLiteral("suppress.search.results.underline"), QString(), false);
-    if (!SuppressHighlight)
-        SuppressHighlight = ConfigReadBool(QStringLiteral("suppress.search.results.highlight"), QString(), false);
-    return (*SuppressUnderline ? std::string() : underline) + (*SuppressHighlight ? std::string() : highlight);
-}
-
-void ResetSearchHitSettings() {
-    SuppressUnderline.reset();
-    SuppressHighlight.reset();
+std::string SearchHitFormat(const TBibleFormatOptions& options, const std::string& underline,
+                            const std::string& highlight) {
+    return (options.SuppressSearchUnderline ? std::string() : underline) +
+           (options.SuppressSearchHighlight ? std::string() : highlight);
 }
 
 std::string TParsingHelper::SearchHitMark(int term, int offset, const char* underline) {
     ColorList.push_back(SearchHitPaletteColor((term + offset) % 15 + 1));
-    return SearchHitFormat(underline, "\\chcbpat" + std::to_string(ColorList.size() - 1));
+    return SearchHitFormat(FormatOptions, underline, "\\chcbpat" + std::to_string(ColorList.size() - 1));
 }
 
 std::string TParsingHelper::StrongLink(std::string name) {

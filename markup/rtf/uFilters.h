@@ -185,9 +185,8 @@ std::string RtfFontName(const QString& name);
 
 // Colour n (1..15) of search hits, by which the search terms are told apart.
 TColor SearchHitPaletteColor(int n);
-// The underline part followed by the highlight part, each left out when
-// [general] "suppress.search.results.underline" / ".highlight" is on; the
-// two settings are read once per run.
-std::string SearchHitFormat(const std::string& underline, const std::string& highlight);
-// The two settings are read again at the next use.
-void ResetSearchHitSettings();
+// The underline part followed by the highlight part, each left out when the
+// options suppress it (the loader reads [general]
+// "suppress.search.results.underline" / ".highlight" into them).
+std::string SearchHitFormat(const TBibleFormatOptions& options, const std::string& underline,
+                            const std::string& highlight);

@@ -7,6 +7,8 @@
 #include "foundation/ui/SystemColors.h"
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/LinksSettings.h"
+#include "markup/ui/MarkupUiSettings.h"
 #include "markup/ui/ovGR32.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
 #include "platform/richtext/RVDocument.h"
@@ -194,7 +196,7 @@ void TRVEHelperForm::DrawCheckpointMark(TRichView* sender, QPainter& painter, in
     if (readOnly && !ctrl)
         return;
     const TColor pen = TColor(
-        ConfigReadInteger(QStringLiteral("bookmarks.color"), {}, int(ctrl ? RGB(0, 128, 0) : RGB(136, 136, 136))));
+        Config::Read(MarkupUiSettings::kBookmarksColor, int(ctrl ? RGB(0, 128, 0) : RGB(136, 136, 136))));
     const TColor brush = ctrl ? RGB(0, 255, 0) : RGB(187, 187, 187);
     painter.save();
     painter.setPen(ToQColor(pen));
@@ -209,7 +211,7 @@ void TRVEHelperForm::DrawSearchMark(TRichView*, QPainter& painter, const TRVDocu
         return;
     if (!selected)
         painter.fillRect(box, QColor(255, 255, 0));
-    if (!ConfigReadBool(QStringLiteral("suppress.search.results.underline"), {}, false)) {
+    if (!Config::Read(LinksSettings::kSuppressSearchUnderline)) {
         const int left = box.left(), width = box.width(), bottom = box.top() + box.height();
         const auto zigzag = [&](int base, const QColor& color) {
             painter.setPen(color);

@@ -5,6 +5,7 @@
 #include "foundation/ui/ToolbarPositions.h"
 #include "platform/docking/DockForm_p.h"
 #include "platform/docking/DockablePanel.h"
+#include "platform/docking/DockingSettings.h"
 #include "platform/docking/FloatingWindow.h"
 
 #include <QMainWindow>
@@ -13,10 +14,8 @@
 
 namespace {
 
-using namespace ToolbarPositionValues;
-
-const QString ValDockedWidth = QStringLiteral("DockedWidth");
-const QString ValDockedHeight = QStringLiteral("DockedHeight");
+using namespace UiSettings;
+using namespace DockingSettings;
 
 QList<TDockablePanel*> PanelsOf(const QWidget* form) {
     QList<TDockablePanel*> panels;
@@ -58,9 +57,15 @@ QList<QMainWindow*> MainWindowsOf(QWidget* form) {
 }
 
 bool HasAnyValue(const TIniReadWriteData& data, const QString& name) {
-    const QString missing = QStringLiteral("\x01");
-    for (const QString& value : {ValVisible, ValDockedTo, ValDockPos, ValFloating, ValDockedWidth, ValDockedHeight})
-        if (IniReadString(data, name, value, missing) != missing)
+    // A mode that keeps nothing reads every panel as saved (hidden), as the
+    // text reads over such a mode always did.
+    if (data.Mode != 0 && data.Mode != 1)
+        return true;
+    if (IniValueExists(data, name, kPositionDockedTo))
+        return true;
+    for (const TPositionValue<int>* value : {&kPositionVisible, &kPositionDockPos, &kPositionFloating,
+                                             &kPositionDockedWidth, &kPositionDockedHeight})
+        if (IniValueExists(data, name, *value))
             return true;
     return false;
 }
@@ -88,20 +93,21 @@ void SaveDockablePanelPositions(QWidget* form, TTntCustomIniFile& ini, const QSt
         const QString name = panel->objectName();
         const bool floating = panel->Floating();
         TMultiDock* dock = floating ? panel->LastDock() : panel->CurrentDock();
-        IniWriteInteger(data, name, ValVisible, panel->Shown() ? 1 : 0);
-        IniWriteString(data, name, ValDockedTo, dock ? dock->objectName() : QString());
-        IniWriteInteger(data, name, ValDockRow, 0);
-        IniWriteInteger(data, name, ValDockPos, floating ? std::max(panel->LastDockPos(), 0) : std::max(panel->DockPos(), 0));
-        IniWriteInteger(data, name, ValFloating, floating ? 1 : 0);
+        IniWriteInteger(data, name, kPositionVisible, panel->Shown() ? 1 : 0);
+        IniWriteString(data, name, kPositionDockedTo, dock ? dock->objectName() : QString());
+        IniWriteInteger(data, name, kPositionDockRow, 0);
+        IniWriteInteger(data, name, kPositionDockPos,
+                        floating ? std::max(panel->LastDockPos(), 0) : std::max(panel->DockPos(), 0));
+        IniWriteInteger(data, name, kPositionFloating, floating ? 1 : 0);
         if (floating) {
             const QRect rect = panel->FloatingRect();
-            IniWriteInteger(data, name, ValFloatLeft, rect.left());
-            IniWriteInteger(data, name, ValFloatTop, rect.top());
-            IniWriteInteger(data, name, ValFloatWidth, rect.width());
-            IniWriteInteger(data, name, ValFloatHeight, rect.height());
+            IniWriteInteger(data, name, kPositionFloatLeft, rect.left());
+            IniWriteInteger(data, name, kPositionFloatTop, rect.top());
+            IniWriteInteger(data, name, kPositionFloatWidth, rect.width());
+            IniWriteInteger(data, name, kPositionFloatHeight, rect.height());
         }
-        IniWriteInteger(data, name, ValDockedWidth, panel->DockedWidth());
-        IniWriteInteger(data, name, ValDockedHeight, panel->DockedHeight());
+        IniWriteInteger(data, name, kPositionDockedWidth, panel->DockedWidth());
+        IniWriteInteger(data, name, kPositionDockedHeight, panel->DockedHeight());
     }
 }
 
@@ -118,32 +124,35 @@ void LoadDockablePanelPositions(QWidget* form, TTntCustomIniFile& ini, const QSt
         TPanelPlan plan;
         plan.Panel = panel;
         TMultiDock* home = panel->Floating() ? panel->LastDock() : panel->CurrentDock();
-        plan.Visible = IniReadInteger(data, name, ValVisible, panel->Shown() ? 1 : 0) != 0;
-        const QString dockName = IniReadString(data, name, ValDockedTo, home ? home->objectName() : QString());
+        plan.Visible = IniReadInteger(data, name, kPositionVisible, panel->Shown() ? 1 : 0) != 0;
+        const QString dockName =
+            IniReadString(data, name, kPositionDockedTo, home ? home->objectName() : QString());
         plan.Dock = DockNamed(docks, dockName);
         if (!plan.Dock)
             plan.Dock = home;
-        plan.Pos = IniReadInteger(data, name, ValDockPos, panel->Floating() ? panel->LastDockPos() : panel->DockPos());
-        plan.Floating = IniReadInteger(data, name, ValFloating, panel->Floating() ? 1 : 0) != 0;
+        plan.Pos = IniReadInteger(data, name, kPositionDockPos,
+                                  panel->Floating() ? panel->LastDockPos() : panel->DockPos());
+        plan.Floating = IniReadInteger(data, name, kPositionFloating, panel->Floating() ? 1 : 0) != 0;
         // A panel with nowhere to dock stays as it is.
         if (!plan.Floating && !plan.Dock)
             plan.Floating = panel->Floating();
         if (plan.Floating) {
             const QRect current = panel->FloatingRect();
-            int width = IniReadInteger(data, name, ValFloatWidth, current.width());
-            int height = IniReadInteger(data, name, ValFloatHeight, current.height());
+            int width = IniReadInteger(data, name, kPositionFloatWidth, current.width());
+            int height = IniReadInteger(data, name, kPositionFloatHeight, current.height());
             if (width <= 0 || height <= 0) {
                 const int b = TFloatingWindowParent::ResizeBorder;
                 const QSize own = panel->sizeHint() + QSize(2 * b, 2 * b);
                 width = own.width();
                 height = own.height();
             }
-            plan.FloatRect = FitSavedRectOntoScreens(IniReadInteger(data, name, ValFloatLeft, current.left()),
-                                                     IniReadInteger(data, name, ValFloatTop, current.top()), width,
-                                                     height, ScreenWorkAreas());
+            plan.FloatRect =
+                FitSavedRectOntoScreens(IniReadInteger(data, name, kPositionFloatLeft, current.left()),
+                                        IniReadInteger(data, name, kPositionFloatTop, current.top()), width,
+                                        height, ScreenWorkAreas());
         }
-        plan.DockedWidth = IniReadInteger(data, name, ValDockedWidth, panel->DockedWidth());
-        plan.DockedHeight = IniReadInteger(data, name, ValDockedHeight, panel->DockedHeight());
+        plan.DockedWidth = IniReadInteger(data, name, kPositionDockedWidth, panel->DockedWidth());
+        plan.DockedHeight = IniReadInteger(data, name, kPositionDockedHeight, panel->DockedHeight());
         plan.Changes = plan.Floating ? !panel->Floating() : panel->CurrentDock() != plan.Dock;
         plans.push_back(plan);
     }

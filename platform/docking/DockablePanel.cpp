@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRubberBand>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -613,7 +614,19 @@ TFloatingWindowParent* TDockablePanel::CreateFloatingWindow() {
     return new TFloatingWindowParent(FOwnerForm ? FOwnerForm->window() : nullptr);
 }
 
+QColor TDockablePanel::OwnColor() const {
+    return {};
+}
+
 void TDockablePanel::DrawCaptionBackground(QPainter& painter, const QRect& rect) {
+    if (style()->styleHint(SH_PaintsDockPanels, nullptr, this)) {
+        QStyleOptionDockWidget option;
+        option.initFrom(this);
+        option.rect = rect;
+        option.closable = CloseButton() && CloseButton()->isVisible();
+        style()->drawControl(QStyle::CE_DockWidgetTitle, &option, &painter, this);
+        return;
+    }
     const QPalette& colors = palette();
     painter.fillRect(rect, colors.color(QPalette::Window).darker(112));
     painter.setPen(colors.color(QPalette::Mid));

@@ -22,8 +22,10 @@
 
 #include "platform/docking/MultiDock.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QPointer>
+#include <QStyle>
 #include <functional>
 #include <memory>
 
@@ -60,6 +62,12 @@ TDockableToFlag DockableToFlag(TDockPosition position);
 // belongs to, floating or not.
 bool DockAcceptsPanel(const TDockablePanel* panel, const TMultiDock* dock);
 
+// A style that paints dock panels itself answers this hint with 1: a
+// panel's caption bar is then its CE_DockWidgetTitle (no title text: the
+// caption toolbar shows it), a floating window's border its
+// PE_FrameDockWidget (the border's width in the option's line width).
+constexpr QStyle::StyleHint SH_PaintsDockPanels = QStyle::StyleHint(QStyle::SH_CustomBase + 0x0D0C);
+
 // The panel that holds the widget (its nearest ancestor panel), or none.
 TDockablePanel* DockablePanelOf(QWidget* widget);
 
@@ -71,6 +79,9 @@ public:
     ~TDockablePanel() override;
 
     QString Caption() const;
+    // The panel's own colour, invalid when it has none; a style that paints
+    // dock panels may paint the caption in it.
+    virtual QColor OwnColor() const;
     void SetCaption(const QString& caption);
 
     // The hosted widget, owned by the panel; setting another frees the old.
@@ -183,7 +194,8 @@ protected:
     // their own class.
     virtual TFloatingWindowParent* CreateFloatingWindow();
     // Paints the caption bar's background (the caption toolbar paints
-    // none); a plain shaded bar here.
+    // none); the style's caption when it paints them (SH_PaintsDockPanels),
+    // a plain shaded bar otherwise.
     virtual void DrawCaptionBackground(QPainter& painter, const QRect& rect);
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

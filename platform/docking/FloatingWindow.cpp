@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -105,6 +106,14 @@ void TFloatingWindowParent::leaveEvent(QEvent* event) {
 void TFloatingWindowParent::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
+    if (style()->styleHint(SH_PaintsDockPanels, nullptr, this)) {
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.rect = rect();
+        option.lineWidth = ResizeBorder;
+        style()->drawPrimitive(QStyle::PE_FrameDockWidget, &option, &painter, this);
+        return;
+    }
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -1,9 +1,11 @@
 #include "prefs/skins/MirandaOVTheme.h"
 
 #include "prefs/skins/ThemeColors.h"
+#include "prefs/skins/ThemeDraw.h"
 
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 
 using namespace ThemeColors;
 
@@ -438,7 +440,8 @@ void TTBXMirandaOVTheme::PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, c
 }
 
 void TTBXMirandaOVTheme::PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& handed,
-                                          const TThemeRect& parent) {
+                                          const TThemePopupInfo& popup) {
+    const TThemeRect& parent = popup.ParentItem;
     canvas.Frame(handed, PopupFrameColor);
     const TThemeRect r = handed.Inflated(-1);
     canvas.Fill(r, PopupColor);
@@ -474,7 +477,7 @@ void TTBXMirandaOVTheme::PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect
     }
 }
 
-void TTBXMirandaOVTheme::PaintDock(TThemeCanvas& canvas, const TThemeRect& dock) {
+void TTBXMirandaOVTheme::PaintDock(TThemeCanvas& canvas, const TThemeRect&, const TThemeRect& dock, int) {
     // The grown rectangle's outline is the canvas pen's; its fill clBtnFace.
     canvas.Fill(dock, clBtnFace);
 }
@@ -633,7 +636,8 @@ QPoint TTBXMirandaOVTheme::GetImageOffset(const TThemeItemInfo& item, bool state
 }
 
 void TTBXMirandaOVTheme::PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& handed,
-                                            const TToolbarInfo& info, int g, TThemeRect closeButton) {
+                                            const TToolbarInfo& info) {
+    const int g = info.GripSize;
     TThemeRect r = handed;
     const bool menuBar = IsMenuBar(info.ViewType);
     if (info.BorderStyle == 1) {
@@ -650,9 +654,9 @@ void TTBXMirandaOVTheme::PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRe
             canvas.Line({r.Right - 1, r.Top + 1}, {r.Right - 1, r.Bottom - 1}, clBtnShadow);
             r = r.Inflated(-2);
         }
-    } else {
-        // The canvas's current brush: the tool bar's colour here.
-        canvas.Fill(r, ToolbarColor);
+    } else if (!info.BrushClear) {
+        // The canvas's current brush.
+        canvas.Fill(r, info.Brush);
     }
     if (!info.AllowDrag)
         return;
@@ -686,25 +690,17 @@ void TTBXMirandaOVTheme::PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRe
         }
     }
     if (closeShown) {
-        TThemeRect q = closeButton;
+        TThemeRect q = info.CloseButton;
         q.Bottom -= 2;
         if (info.IsVertical)
             q.Left += 2;
         else
             q.Right -= 2;
         if (info.CloseButtonState & 4) {
-            // Sunken outer edge.
-            canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnShadow);
-            canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnShadow);
-            canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnHighlight);
-            canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnHighlight);
+            ThemeDraw::SunkenOuter(canvas, q);
             q = {q.Left + 1, q.Top + 1, q.Right + 1, q.Bottom + 1};
         } else if (info.CloseButtonState & 2) {
-            // Raised inner edge.
-            canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnHighlight);
-            canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnHighlight);
-            canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnShadow);
-            canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnShadow);
+            ThemeDraw::RaisedInner(canvas, q);
         }
         canvas.Pattern((q.Left + q.Right - 7) / 2, (q.Top + q.Bottom - 7) / 2, 7,
                        {0x00, 0xCC, 0x78, 0x30, 0x78, 0xCC, 0x00}, clBtnText);
@@ -731,8 +727,10 @@ void TTBXMirandaOVTheme::PaintEditFrame(TThemeCanvas& canvas, const TThemeRect& 
     }
 }
 
-void TTBXMirandaOVTheme::PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, TThemeItemInfo item,
-                                         const TEditButtonInfo& button) {
+void TTBXMirandaOVTheme::PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r,
+                                         const TThemeItemInfo& handed, const TEditButtonInfo& button) {
+    // The pushed flag changes for each spin half.
+    TThemeItemInfo item = handed;
     using namespace MirandaDraw;
     const bool embedded = IsEmbedded(item.ViewType);
     const auto pressedLook = [&](TThemeRect q) {
@@ -821,20 +819,6 @@ constexpr std::array<uint16_t, 16> MinimiseCell = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 constexpr std::array<uint16_t, 16> RestoreCell = {
     0, 0, 0, 0x03F0, 0x03F0, 0x0210, 0x0FD0, 0x0FD0, 0x0870, 0x0840, 0x0840, 0x0FC0, 0, 0, 0, 0};
 
-void RaisedInner(TThemeCanvas& canvas, const TThemeRect& q) {
-    canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnHighlight);
-    canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnHighlight);
-    canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnShadow);
-    canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnShadow);
-}
-
-void SunkenOuter(TThemeCanvas& canvas, const TThemeRect& q) {
-    canvas.Line({q.Left, q.Bottom - 1}, {q.Left, q.Top}, clBtnShadow);
-    canvas.Line({q.Left, q.Top}, {q.Right, q.Top}, clBtnShadow);
-    canvas.Line({q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom}, clBtnHighlight);
-    canvas.Line({q.Left, q.Bottom - 1}, {q.Right - 1, q.Bottom - 1}, clBtnHighlight);
-}
-
 } // namespace
 
 const std::array<uint16_t, 16>* TTBXMirandaOVTheme::GlyphCell(int cell) {
@@ -889,7 +873,7 @@ void TTBXMirandaOVTheme::PaintDockPanelNCArea(TThemeCanvas& canvas, const TTheme
         return;
     TThemeRect a = info.IsVertical ? TThemeRect{r.Left, r.Top, r.Right, r.Top + ch}
                                    : TThemeRect{r.Left, r.Top, r.Left + ch, r.Bottom};
-    RaisedInner(canvas, a);
+    ThemeDraw::RaisedInner(canvas, a);
     a = a.Inflated(-1);
     const auto background = [&](const TThemeRect& q) {
         if (styles)
@@ -913,10 +897,10 @@ void TTBXMirandaOVTheme::PaintDockPanelNCArea(TThemeCanvas& canvas, const TTheme
         else
             q.Bottom -= 1;
         if (info.CloseButtonState & 4) {
-            SunkenOuter(canvas, q);
+            ThemeDraw::SunkenOuter(canvas, q);
             q = {q.Left + 1, q.Top + 1, q.Right + 1, q.Bottom + 1};
         } else if (info.CloseButtonState & 2) {
-            RaisedInner(canvas, q);
+            ThemeDraw::RaisedInner(canvas, q);
         }
         q = q.Inflated(-2);
         canvas.Pattern((q.Left + q.Right - 7) / 2, (q.Top + q.Bottom - 7) / 2, 8,
@@ -932,23 +916,111 @@ void TTBXMirandaOVTheme::PaintDockPanelNCArea(TThemeCanvas& canvas, const TTheme
     }
     if (info.Caption.isEmpty() || a.IsEmpty())
         return;
-    QPainter painter(&canvas.Image());
-    QFont font = painter.font();
-    font.setBold(false);
-    font.setPointSize(std::max(8, font.pointSize()));
-    painter.setFont(font);
-    const TColor text = ColorToRGB(clBtnText);
-    painter.setPen(QColor(GetRValue(text), GetGValue(text), GetBValue(text)));
-    if (info.IsVertical) {
-        const QRect box(a.Left, a.Top, a.Width(), a.Height());
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(info.Caption, Qt::ElideRight, box.width()));
-    } else {
-        // Rotated: reads bottom to top.
-        painter.translate(a.Left, a.Bottom);
-        painter.rotate(-90);
-        const QRect box(0, 0, a.Height(), a.Width());
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(info.Caption, Qt::ElideRight, box.width()));
+    ThemeDraw::Text(canvas, a, info.Caption, clBtnText,
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | ThemeDraw::EndEllipsis,
+                    ThemeDraw::PlainCaptionFont(ThemeDraw::SmallCaptionFont()), !info.IsVertical);
+}
+
+void TTBXMirandaOVTheme::PaintCaption(TThemeCanvas& canvas, const TThemeRect& handed,
+                                      const TThemeItemInfo& item, const QString& text, int format,
+                                      bool rotated, TColor fontColor, const QFont& font) {
+    const TColor color = fontColor != clNone ? fontColor : GetItemTextColor(item);
+    TThemeRect r = handed;
+    const bool shifted = item.Enabled && (item.ItemOptions & ItemOptions::ToolbarStyle) &&
+                         (item.Pushed || item.Selected) &&
+                         !(IsMenuBar(item.ViewType) && ThemeEnvironment().FlatMenus);
+    if (shifted)
+        r = {r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+    ThemeDraw::Text(canvas, r, text, color, format, font, rotated);
+}
+
+void TTBXMirandaOVTheme::PaintFloatingBorder(TThemeCanvas& canvas, const TThemeRect& r,
+                                             const TThemeWindowInfo& info) {
+    // Gradient captions, as the desktop shows them.
+    constexpr bool gradient = true;
+    const int bx = info.BorderSize.x(), by = info.BorderSize.y();
+    const int ch = ThemeEnvironment().SmallCaptionHeight;
+    if (info.RedrawPart & 1) {
+        // The raised edge with its middle, the client area left alone.
+        const ThemeDraw::TExcludedRect client(
+            canvas, {r.Left + bx, r.Bottom - by - info.ClientHeight, r.Right - bx, r.Bottom - by});
+        ThemeDraw::RaisedEdge(canvas, r, true);
     }
+    if (!info.ShowCaption)
+        return;
+    const TThemeRect caption{r.Left + bx, r.Top + by, r.Right - bx, r.Top + by + ch - 1};
+    const TThemeRect close{caption.Right - caption.Height(), caption.Top, caption.Right, caption.Bottom};
+    if (info.RedrawPart & 2) {
+        TThemeRect bar = caption;
+        if (info.ShowCloseButton)
+            bar.Right = close.Left;
+        ThemeDraw::SystemCaption(canvas, bar, info.Caption, info.Active, gradient);
+        canvas.Line({caption.Left, caption.Bottom}, {caption.Right, caption.Bottom}, clBtnFace);
+        if (info.ShowCloseButton)
+            canvas.Fill(close, ThemeDraw::SystemCaptionColor(info.Active, gradient));
+    }
+    if (info.ShowCloseButton && (info.RedrawPart & 4))
+        ThemeDraw::CaptionCloseControl(canvas, close.Inflated(-2), info.CloseButtonState & 4);
+}
+
+void TTBXMirandaOVTheme::PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                                    const TThemeImageList& images, int index) {
+    const QPoint at{r.Left, r.Top};
+    if (images.DrawsStates()) {
+        images.DrawState(canvas, at, index, item.Enabled, Hovered(item), item.Selected);
+        return;
+    }
+    if (index < 0 || size_t(index) >= images.Images.size())
+        return;
+    const QImage& icon = images.Images[size_t(index)];
+    const bool dark = Intensity(GetItemImageBackground(item)) < 80;
+    const TThemeEnvironment& env = ThemeEnvironment();
+    if (!item.Enabled) {
+        if (dark)
+            ThemeDraw::IconSilhouette(canvas, at, icon, clBtnShadow, true);
+        else
+            ThemeDraw::IconShadow(canvas, at, icon, 0);
+    } else if (item.Selected || item.Pushed || Hovered(item)) {
+        ThemeDraw::Icon(canvas, at, icon);
+    } else if (dark || env.HighContrast || env.LowColor) {
+        if (dark)
+            ThemeDraw::HighContrastIcon(canvas, at, icon);
+        else
+            ThemeDraw::Icon(canvas, at, icon);
+    } else {
+        ThemeDraw::MixedIcon(canvas, at, icon, clWindow, 255);
+    }
+}
+
+void TTBXMirandaOVTheme::PaintPageScrollButton(TThemeCanvas& canvas, const TThemeRect& r, int direction,
+                                               bool hot) {
+    // The desktop's scroll button: raised, or a flat shadow frame when hot,
+    // with a black arrow in the middle.
+    if (hot) {
+        canvas.Frame(r, clBtnShadow);
+        canvas.Fill(r.Inflated(-1), clBtnFace);
+    } else {
+        ThemeDraw::RaisedEdge(canvas, r, true);
+    }
+    const int k = std::max(1, std::min(r.Width(), r.Height()) / 4);
+    const int cx = (r.Left + r.Right - 1) / 2, cy = (r.Top + r.Bottom - 1) / 2;
+    const int h = k / 2;
+    std::vector<QPoint> triangle;
+    switch (direction) {
+    case 1:
+        triangle = {{cx - k, cy + h}, {cx + k, cy + h}, {cx, cy + h - k}};
+        break;
+    case 2:
+        triangle = {{cx - k, cy - h}, {cx + k, cy - h}, {cx, cy - h + k}};
+        break;
+    case 3:
+        triangle = {{cx + h, cy - k}, {cx + h, cy + k}, {cx + h - k, cy}};
+        break;
+    case 4:
+        triangle = {{cx - h, cy - k}, {cx - h, cy + k}, {cx - h + k, cy}};
+        break;
+    default:
+        return;
+    }
+    canvas.Polygon(triangle, clBtnText);
 }

@@ -4,6 +4,7 @@
 // the button face, its highlight and a shadow tint, menus in the window
 // colour with dotted separators, graded status bars.
 
+#include "prefs/skins/ThemeInfo.h"
 #include "prefs/skins/ToolbarTheme.h"
 
 #include <array>
@@ -60,65 +61,52 @@ public:
     void SystemChanged() override { SetupColorCache(); }
 
     void PaintButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
-    void PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+    void PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     // The shared glyph cells, 16 × 16, rows most significant bit leftmost:
     // 0 close cross, 2 minimise bar, 3 restore symbol (1, maximise, unused).
     static const std::array<uint16_t, 16>* GlyphCell(int cell);
-    // Button kinds: close 0, minimise 1, maximise 2, restore 3.
-    void PaintMDIButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item, int kind);
-    struct TDockPanelInfo {
-        bool IsVertical = true;
-        TColor Color = clNone;
-        bool ShowCaption = true;
-        int CloseButtonState = 0;
-        QString Caption;
-    };
-    void PaintDockPanelNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TDockPanelInfo& info);
-    // Edit buttons: kind drop-down 1, spin 2; state bits disabled 1, hot 2,
-    // pressed 4 (spin: up pressed 4, down pressed 8).
-    struct TEditButtonInfo {
-        int ButtonType = 1;
-        int ButtonState = 0;
-    };
-    struct TEditInfo {
-        int LeftBtnWidth = 0;
-        int RightBtnWidth = 0;
-        TEditButtonInfo RightBtnInfo;
-    };
+    void PaintMDIButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                        int kind) override;
+    using TDockPanelInfo = TThemeDockPanelInfo;
+    void PaintDockPanelNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TDockPanelInfo& info) override;
+    using TEditButtonInfo = TThemeEditButtonInfo;
+    using TEditInfo = TThemeEditInfo;
     void PaintEditFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                        const TEditInfo& edit);
-    void PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, TThemeItemInfo item,
-                         const TEditButtonInfo& button);
-    // W is the system's menu check width (SM_CXMENUCHECK).
+                        const TEditInfo& edit) override;
+    void PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                         const TEditButtonInfo& button) override;
     void PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                       int checkWidth = 13);
+                       int checkWidth = 13) override;
     // (-1, -1) for a hot idle icon of a list that does not draw its own states.
-    QPoint GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) const;
-    // The border, grip bar and close button of a tool bar; g the grip size,
-    // closeButton the close button's rectangle.
-    struct TToolbarInfo {
-        int ViewType = ViewKind::Toolbar;
-        bool IsVertical = false;
-        bool AllowDrag = true;
-        int BorderStyle = 1;
-        int GripStyle = 0;
-        int CloseButtonState = 0;
-    };
-    void PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TToolbarInfo& info, int g,
-                            TThemeRect closeButton);
-    void PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
-    void PaintChevron(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
-    void PaintDropDownArrow(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+    QPoint GetImageOffset(const TThemeItemInfo& item, bool stateDrawingList) const override;
+    using TToolbarInfo = TThemeToolbarInfo;
+    void PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TToolbarInfo& info) override;
+    void PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
+    void PaintChevron(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
+    void PaintDropDownArrow(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintSeparator(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                        bool horizontal);
-    void PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
-    void PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemeRect& parentItem);
-    void PaintDock(TThemeCanvas& canvas, const TThemeRect& dock);
-    // Parts: background 0, pane 1, last pane 2, size grip 3.
-    void PaintStatusBar(TThemeCanvas& canvas, const TThemeRect& r, int part);
-    // Kinds: check box 1, radio button 2; state bits: checked 1, mixed 2,
-    // disabled 4, hot 8, pushed 16.
-    void PaintFrameControl(TThemeCanvas& canvas, const TThemeRect& r, int kind, int state);
+                        bool horizontal) override;
+    void PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
+    void PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemePopupInfo& popup) override;
+    // The dock rectangle filled with the button face.
+    void PaintDock(TThemeCanvas& canvas, const TThemeRect& client, const TThemeRect& dock,
+                   int position) override;
+    void PaintStatusBar(TThemeCanvas& canvas, const TThemeRect& r, int part) override;
+    void PaintFrameControl(TThemeCanvas& canvas, const TThemeRect& r, int kind, int state) override;
+    // Shifted by (1, 1) when pressed or checked (not on menu bars while
+    // menus are flat); disabled text flat, never embossed.
+    void PaintCaption(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                      const QString& text, int format, bool rotated, TColor fontColor = clNone,
+                      const QFont& font = QFont()) override;
+    // The desktop's raised frame and small caption; visual styles are off.
+    void PaintFloatingBorder(TThemeCanvas& canvas, const TThemeRect& r,
+                             const TThemeWindowInfo& info) override;
+    // Disabled icons as a silhouette or a shadow, idle ones mixed with the
+    // window colour.
+    void PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                    const TThemeImageList& images, int index) override;
+    // The desktop's scroll button, flat when hot.
+    void PaintPageScrollButton(TThemeCanvas& canvas, const TThemeRect& r, int direction, bool hot) override;
 };
 
 // The drawing helpers of the theme.

@@ -309,7 +309,10 @@ void TTBXOfficeXPBaseTheme::PaintEditFrame(TThemeCanvas& canvas, const TThemeRec
 }
 
 void TTBXOfficeXPBaseTheme::PaintEditButton(TThemeCanvas& canvas, const TThemeRect& handed,
-                                            TThemeItemInfo item, const TThemeEditButtonInfo& button) {
+                                            const TThemeItemInfo& handedItem,
+                                            const TThemeEditButtonInfo& button) {
+    // The pushed flag changes for each spin half.
+    TThemeItemInfo item = handedItem;
     TThemeRect r = handed.Inflated(1);
     r.Left += 1;
     const bool embedded = ThemeViews::IsEmbedded(item.ViewType);

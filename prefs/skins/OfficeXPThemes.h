@@ -77,7 +77,7 @@ public:
     void PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
     void PaintEditFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
                         const TThemeEditInfo& edit);
-    void PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, TThemeItemInfo item,
+    void PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
                          const TThemeEditButtonInfo& button);
     // Button kinds: close 0, minimise 1, maximise 2, restore 3.
     void PaintMDIButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item, int kind);

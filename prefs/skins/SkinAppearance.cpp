@@ -2,6 +2,8 @@
 
 #include "prefs/skins/SkinManager.h"
 #include "prefs/skins/SkinStyle.h"
+#include "prefs/skins/ThemeStyle.h"
+#include "prefs/skins/ToolbarTheme.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -32,7 +34,9 @@ void TSkinAppearance::Apply() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     if (!FStyleInstalled) {
-        QApplication::setStyle(new TSkinStyle(FSkins));
+        // The toolbar theme's style over the skin's: "Default" current, the
+        // skin paints.
+        QApplication::setStyle(new TThemeStyle(new TSkinStyle(FSkins), ThemeRegistry()));
         FStyleInstalled = true;
     }
     QApplication::setPalette(FSkins.Palette(QApplication::style()->standardPalette()));

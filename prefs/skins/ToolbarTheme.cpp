@@ -5,8 +5,34 @@
 #include "prefs/skins/OfficeXPOVTheme.h"
 #include "prefs/skins/StripesOVTheme.h"
 #include "prefs/skins/ThemeDraw.h"
+#include "prefs/skins/ThemeInfo.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPainter>
 #include <stdexcept>
+
+namespace {
+
+// Sends the application's palette changes to the registry's themes.
+class TPaletteWatch : public QObject {
+public:
+    TPaletteWatch(TThemeRegistry& registry, QObject* application)
+        : QObject(application), FRegistry(registry) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A filter on the application sees every object's events: only the
+        // application's own notice counts.
+        if (watched == parent() && event->type() == QEvent::ApplicationPaletteChange)
+            FRegistry.SystemChanged();
+        return false;
+    }
+
+private:
+    TThemeRegistry& FRegistry;
+};
+
+} // namespace
 
 TThemeEnvironment& ThemeEnvironment() {
     static TThemeEnvironment environment;
@@ -37,6 +63,42 @@ TThemeRegistry::TThemeRegistry() {
     RegisterTheme(QStringLiteral("Default"),
                   [](const QString& name) { return std::make_unique<TTBXTheme>(name); });
     SetCurrentTheme(QStringLiteral("Default"));
+}
+
+TThemeRegistry::~TThemeRegistry() {
+    delete FPaletteWatch.data();
+}
+
+void TThemeRegistry::SystemChanged() {
+    for (auto& [name, live] : FLive)
+        if (live.Theme)
+            live.Theme->SystemChanged();
+}
+
+void TThemeRegistry::WatchPalette() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (FPaletteWatch || !application)
+        return;
+    FPaletteWatch = new TPaletteWatch(*this, application);
+    application->installEventFilter(FPaletteWatch);
+}
+
+void TTBXTheme::PaintCaption(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                             const QString& text, int format, bool rotated, TColor fontColor,
+                             const QFont& font) {
+    ThemeDraw::Text(canvas, r, text, fontColor != clNone ? fontColor : GetItemTextColor(item), format, font,
+                    rotated);
+}
+
+void TTBXTheme::PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                           const TThemeImageList& images, int index) {
+    if (images.DrawsStates()) {
+        images.DrawState(canvas, {r.Left, r.Top}, index, item.Enabled, item.HoverKind != hkNone,
+                         item.Selected);
+        return;
+    }
+    if (index >= 0 && size_t(index) < images.Images.size())
+        ThemeDraw::Icon(canvas, {r.Left, r.Top}, images.Images[size_t(index)]);
 }
 
 void TThemeRegistry::RegisterTheme(const QString& name, TFactory factory) {
@@ -109,10 +171,9 @@ std::unique_ptr<TTBXTheme> MakeTheme(const QString& name) {
 
 TThemeRegistry& ThemeRegistry() {
     static TThemeRegistry registry;
+    registry.WatchPalette();
     static const bool registered = [] {
-        registry.RegisterTheme(TTBXMirandaOVTheme::RegisteredName, [](const QString& name) {
-            return std::make_unique<TTBXMirandaOVTheme>(name);
-        });
+        registry.RegisterTheme(TTBXMirandaOVTheme::RegisteredName, &MakeTheme<TTBXMirandaOVTheme>);
         registry.RegisterTheme(TTBXNewOfficeXPOVTheme::RegisteredName, &MakeTheme<TTBXNewOfficeXPOVTheme>);
         registry.RegisterTheme(TTBXStripesOVTheme::RegisteredName, &MakeTheme<TTBXStripesOVTheme>);
         registry.RegisterTheme(TTBXOfficeXPOVTheme::RegisteredName, &MakeTheme<TTBXOfficeXPOVTheme>);

@@ -6,6 +6,8 @@
 
 #include "prefs/skins/ThemeCanvas.h"
 
+#include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -65,6 +67,15 @@ struct TThemeEnvironment {
 };
 TThemeEnvironment& ThemeEnvironment();
 
+// The records of the painting operations (prefs/skins/ThemeInfo.h).
+struct TThemeToolbarInfo;
+struct TThemeDockPanelInfo;
+struct TThemeEditButtonInfo;
+struct TThemeEditInfo;
+struct TThemeWindowInfo;
+struct TThemePopupInfo;
+struct TThemeImageList;
+
 class TTBXTheme {
 public:
     explicit TTBXTheme(const QString& name) : FName(name) {}
@@ -101,6 +112,44 @@ public:
     // A change of system colours or settings.
     virtual void SystemChanged() {}
 
+    // The rest of the painting interface. The "Default" answers paint the
+    // caption text and plain images, nothing else.
+    // Format: Qt's alignment and text flags; fontColor the canvas font
+    // colour (none: the item's text colour); rotated reads bottom to top.
+    virtual void PaintCaption(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                              const QString& text, int format, bool rotated, TColor fontColor = clNone,
+                              const QFont& font = QFont());
+    virtual void PaintDropDownArrow(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    virtual void PaintEditFrame(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&,
+                                const TThemeEditInfo&) {}
+    virtual void PaintEditButton(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&,
+                                 const TThemeEditButtonInfo&) {}
+    // Dock positions: top 1, bottom 2, left 3, right 4.
+    virtual void PaintDock(TThemeCanvas&, const TThemeRect& /*client*/, const TThemeRect& /*dock*/,
+                           int /*position*/) {}
+    virtual void PaintDockPanelNCArea(TThemeCanvas&, const TThemeRect&, const TThemeDockPanelInfo&) {}
+    virtual void PaintFloatingBorder(TThemeCanvas&, const TThemeRect&, const TThemeWindowInfo&) {}
+    virtual void PaintFrame(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    virtual void PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                            const TThemeImageList& images, int index);
+    // Button kinds: close 0, minimise 1, maximise 2, restore 3.
+    virtual void PaintMDIButton(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&, int /*kind*/) {}
+    // checkWidth: the system's menu check width (SM_CXMENUCHECK).
+    virtual void PaintMenuItem(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&,
+                               int /*checkWidth*/ = 13) {}
+    virtual void PaintMenuItemFrame(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&) {}
+    // Directions: up 1, down 2, left 3, right 4.
+    virtual void PaintPageScrollButton(TThemeCanvas&, const TThemeRect&, int /*direction*/, bool /*hot*/) {}
+    virtual void PaintPopupNCArea(TThemeCanvas&, const TThemeRect&, const TThemePopupInfo&) {}
+    virtual void PaintSeparator(TThemeCanvas&, const TThemeRect&, const TThemeItemInfo&,
+                                bool /*horizontal*/) {}
+    virtual void PaintToolbarNCArea(TThemeCanvas&, const TThemeRect&, const TThemeToolbarInfo&) {}
+    // Kinds: check box 1, radio button 2; state bits: checked 1, mixed 2,
+    // disabled 4, hot 8, pushed 16.
+    virtual void PaintFrameControl(TThemeCanvas&, const TThemeRect&, int /*kind*/, int /*state*/) {}
+    // Parts: background 0, pane 1, last pane 2, size grip 3.
+    virtual void PaintStatusBar(TThemeCanvas&, const TThemeRect&, int /*part*/) {}
+
 private:
     QString FName;
 };
@@ -114,6 +163,9 @@ public:
     using TFactory = std::function<std::unique_ptr<TTBXTheme>(const QString& name)>;
 
     TThemeRegistry();
+    ~TThemeRegistry();
+    TThemeRegistry(const TThemeRegistry&) = delete;
+    TThemeRegistry& operator=(const TThemeRegistry&) = delete;
     void RegisterTheme(const QString& name, TFactory factory);
     QStringList Names() const;
     bool IsRegistered(const QString& name) const;
@@ -128,6 +180,13 @@ public:
     TTBXTheme& CurrentTheme();
     bool SetCurrentTheme(const QString& name);
 
+    // The system's colours or settings changed: every live theme rebuilds
+    // its colours.
+    void SystemChanged();
+    // From now on a change of the application's palette is the system
+    // change. Needs the application object; once is enough.
+    void WatchPalette();
+
 private:
     struct TLive {
         std::unique_ptr<TTBXTheme> Theme;
@@ -137,6 +196,7 @@ private:
     QStringList FOrder;
     std::map<QString, TLive> FLive;
     TTBXTheme* FCurrent = nullptr;
+    QPointer<QObject> FPaletteWatch;
 };
 
 // The program's registry, with "Default", "MirandaOV", "NewOfficeXPOV",

@@ -500,9 +500,18 @@ const QPixmap& TTbxDockablePanelEx::StripedCaption(const QSize& size, TColor a, 
     return FCaptionCache.last().second;
 }
 
+QColor TTbxDockablePanelEx::OwnColor() const {
+    return ToQColor(FWorkingColor);
+}
+
 void TTbxDockablePanelEx::DrawCaptionBackground(QPainter& painter, const QRect& rect) {
     if (!FCaptionVisible)
         return;
+    // A toolbar theme's caption replaces the schemes.
+    if (style()->styleHint(SH_PaintsDockPanels, nullptr, this)) {
+        TDockablePanel::DrawCaptionBackground(painter, rect);
+        return;
+    }
     const TColor v = FWorkingColor;
     const QSize inner(std::max(rect.width() - 1, 1), std::max(rect.height() - 1, 1));
     switch (ClassState().Scheme) {

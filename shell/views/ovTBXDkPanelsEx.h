@@ -75,6 +75,8 @@ public:
     // The colour the caption is painted with (see above); clNone until a
     // colour other than 0 and clNone was given.
     TColor WorkingCaptionColor() const { return FWorkingColor; }
+    // The working caption colour.
+    QColor OwnColor() const override;
     // The colour of the caption's text.
     TColor CaptionTextColor() const { return FCaptionTextColor; }
     void SetCaptionTextColor(TColor color);

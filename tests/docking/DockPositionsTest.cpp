@@ -1,8 +1,9 @@
-#include "DockFixture.h"
+#include "platform/docking/DockPositions.h"
 
+#include "DockFixture.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/text/TTntStringList.h"
-#include "platform/docking/DockPositions.h"
+#include "foundation/ui/UiSettings.h"
 #include "platform/docking/DockToolbar.h"
 #include "platform/docking/FloatingWindow.h"
 
@@ -128,9 +129,10 @@ TEST(DockPositions, ATemporarySettingsObjectMovesOnlyItsPanelOutOfAHiddenDock) {
     hidden->setFixedWidth(400);
     form.AddPanel(QStringLiteral("X"), hidden.get());
     TTntMemIniFile temporary{QString()};
-    temporary.WriteString(QStringLiteral("tlbx.X"), QStringLiteral("DockedTo"), QStringLiteral("mdckLeft"));
-    temporary.WriteInteger(QStringLiteral("tlbx.X"), QStringLiteral("DockPos"), 1);
-    temporary.WriteInteger(QStringLiteral("tlbx.X"), QStringLiteral("Visible"), 1);
+    Config::Write(temporary, UiSettings::kPositionDockedTo.Own.For(QStringLiteral("tlbx.X")),
+                  QStringLiteral("mdckLeft"));
+    Config::Write(temporary, UiSettings::kPositionDockPos.Own.For(QStringLiteral("tlbx.X")), 1);
+    Config::Write(temporary, UiSettings::kPositionVisible.Own.For(QStringLiteral("tlbx.X")), 1);
 
     LoadDockPositions(&form.Form, temporary, Prefix);
     hidden.reset();
@@ -178,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DockPositions, AFloatingPanelWithoutASavedSizeFloatsAtItsOwnSizeOnScreen) {
     Arranged form;
     TTntMemIniFile ini{QString()};
-    ini.WriteInteger(QStringLiteral("tlbx.A"), QStringLiteral("Floating"), 1);
-    ini.WriteInteger(QStringLiteral("tlbx.A"), QStringLiteral("FloatLeft"), -5000);
-    ini.WriteInteger(QStringLiteral("tlbx.A"), QStringLiteral("FloatTop"), 99999);
-    ini.WriteInteger(QStringLiteral("tlbx.A"), QStringLiteral("FloatWidth"), 0);
+    Config::Write(ini, UiSettings::kPositionFloating.Own.For(QStringLiteral("tlbx.A")), 1);
+    Config::Write(ini, UiSettings::kPositionFloatLeft.Own.For(QStringLiteral("tlbx.A")), -5000);
+    Config::Write(ini, UiSettings::kPositionFloatTop.Own.For(QStringLiteral("tlbx.A")), 99999);
+    Config::Write(ini, UiSettings::kPositionFloatWidth.Own.For(QStringLiteral("tlbx.A")), 0);
 
     LoadDockPositions(&form.Form, ini, Prefix);
 
@@ -228,11 +230,11 @@ TEST(DockPositions, AFloatingToolbarFloatsAgain) {
     TDockToolbar* app = AddToolbar(&form.Form, "tlbxApp", Qt::TopToolBarArea);
     form.Show();
     TTntMemIniFile ini{QString()};
-    ini.WriteInteger(QStringLiteral("tlbx.tlbxApp"), QStringLiteral("Floating"), 1);
-    ini.WriteInteger(QStringLiteral("tlbx.tlbxApp"), QStringLiteral("FloatLeft"), 200);
-    ini.WriteInteger(QStringLiteral("tlbx.tlbxApp"), QStringLiteral("FloatTop"), 150);
-    ini.WriteInteger(QStringLiteral("tlbx.tlbxApp"), QStringLiteral("FloatWidth"), 120);
-    ini.WriteInteger(QStringLiteral("tlbx.tlbxApp"), QStringLiteral("FloatHeight"), 40);
+    Config::Write(ini, UiSettings::kPositionFloating.Own.For(QStringLiteral("tlbx.tlbxApp")), 1);
+    Config::Write(ini, UiSettings::kPositionFloatLeft.Own.For(QStringLiteral("tlbx.tlbxApp")), 200);
+    Config::Write(ini, UiSettings::kPositionFloatTop.Own.For(QStringLiteral("tlbx.tlbxApp")), 150);
+    Config::Write(ini, UiSettings::kPositionFloatWidth.Own.For(QStringLiteral("tlbx.tlbxApp")), 120);
+    Config::Write(ini, UiSettings::kPositionFloatHeight.Own.For(QStringLiteral("tlbx.tlbxApp")), 40);
     LoadDockPositions(&form.Form, ini, Prefix);
     ASSERT_TRUE(app->isFloating());
 

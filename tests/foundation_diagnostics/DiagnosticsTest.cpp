@@ -1,8 +1,9 @@
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/diagnostics/CrashReporter.h"
-#include "foundation/system/DebugLog.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/LibraryPaths.h"
+#include "foundation/program/ProgramSettings.h"
+#include "foundation/system/DebugLog.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <QFile>
@@ -106,9 +107,10 @@ protected:
         Write(Program(QStringLiteral("config.ini")), "[general]\r\nver.3=1\r\n" + general);
         Start();
     }
-    static QString Setting(const char* key) {
-        return GetConfigIni()->ReadString(QStringLiteral("general"), QString::fromLatin1(key),
-                                          QStringLiteral("<none>"));
+    // The stored text, "<none>" when missing.
+    template <typename T>
+    static QString Setting(const Config::TSetting<T>& setting) {
+        return GetConfigIni()->ReadString(setting.Section(), setting.Key(), QStringLiteral("<none>"));
     }
     ScriptedTicks ticks;
 };
@@ -210,7 +212,7 @@ TEST_F(CrashReports, TheQuestionComesAtMostEveryTenSecondsUntilRefused) {
     EXPECT_EQ(assistant.title, QStringLiteral("Please, provide some error information"));
     EXPECT_EQ(assistant.emailShown, QString());
     // The address typed in is kept, and the description joins the report.
-    EXPECT_EQ(Setting("contact.email"), QStringLiteral("me@example.org"));
+    EXPECT_EQ(Setting(ProgramSettings::kContactEmail), QStringLiteral("me@example.org"));
     EXPECT_EQ(first.Content(), QStringLiteral("I was printing"));
     ASSERT_EQ(first.Fields().size(), 1u);
     EXPECT_EQ(first.Fields()[0], std::make_pair(QStringLiteral("wContactEmail"), QString()));
@@ -223,7 +225,7 @@ TEST_F(CrashReports, TheQuestionComesAtMostEveryTenSecondsUntilRefused) {
     answer = IDNO;
     report();
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(Setting("auto.send.bug.report.details"), QStringLiteral("0"));
+    EXPECT_EQ(Setting(ProgramSettings::kAutoSendBugReportDetails), QStringLiteral("0"));
 
     ticks.now += 60000;
     report();

@@ -1,13 +1,13 @@
-#include "tests/support/ProgramFixture.h"
-
-#include "foundation/versification/BookNames.h"
-#include "foundation/lang/BookPatterns.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
-#include "foundation/text/TTntStringList.h"
+#include "foundation/lang/BookPatterns.h"
 #include "foundation/lang/TbsCorePolyglot.h"
 #include "foundation/lang/TbsPolyglotManager.h"
-#include "foundation/versification/ovConst.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/ProgramSettings.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/versification/BookNames.h"
+#include "foundation/versification/ovConst.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -28,8 +28,7 @@ TEST_F(LanguageStartup, WithoutLanguageFilesTheBuiltInEnglishIsWrittenToTheCache
     EXPECT_EQ(GetPolyglotManager()->LangsDir(), GetCacheFolder());
     EXPECT_EQ(GetPolyglotManager()->CurrentLang(), QStringLiteral("english"));
     EXPECT_FALSE(GetPolyglotManager()->TranslateResourceStrings());
-    EXPECT_EQ(GetConfigIni()->ReadString(QStringLiteral("general"), QStringLiteral("lang"), QString()),
-              QStringLiteral("english"));
+    EXPECT_EQ(Config::Read(ProgramSettings::kLanguage), QStringLiteral("english"));
     EXPECT_EQ(GetMessageText("rc_app_message_title"), QStringLiteral("Orvanto"));
     EXPECT_EQ(BookInfos(43).DefaultName, QStringLiteral("John"));
     EXPECT_EQ(GlobalUtils::MatchBookName(u"Rev", BookPatterns(), 2), 66);
@@ -78,8 +77,7 @@ TEST_F(LanguageStartup, EveryChangeOfLanguageReadsThePatternLanguagesAgain) {
         int book; // of "1Mo" once English is the language
     } cases[] = {{"Deutsch", 1}, {"current", -1}};
     for (const auto& c : cases) {
-        GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("vref.languages"),
-                                    QString::fromLatin1(c.languages));
+        Config::Write(ProgramSettings::kVerseRefLanguages, QString::fromLatin1(c.languages));
         GetPolyglotManager()->SetCurrentLang(QStringLiteral("Deutsch"));
         GetPolyglotManager()->SetCurrentLang(QStringLiteral("english"));
         EXPECT_EQ(GlobalUtils::MatchBookName(u"1Mo", BookPatterns(), 2), c.book) << c.languages;

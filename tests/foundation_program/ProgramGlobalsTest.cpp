@@ -1,9 +1,10 @@
 // The scoped guard of a program's globals: the start as InitGlobals makes
 // it, the exit save when the guard goes or earlier when asked.
 
-#include "tests/support/ProgramFixture.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/program/ProgramSettings.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <memory>
 
@@ -22,7 +23,7 @@ protected:
     // A value the exit save writes (after a shown window with Bibles).
     void Probe(const QString& value) {
         GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("probe"), value);
-        GetConfigIni()->WriteBool(QStringLiteral("general"), QStringLiteral("main.shown"), true);
+        Config::Write(ProgramSettings::kMainShown, true);
         SetNoBibleFound(false);
     }
     QString Saved() const {

@@ -1,11 +1,12 @@
-#include "tests/support/ProgramFixture.h"
-#include "tests/support/FileSizeLimit.h"
-#include "foundation/program/KeyStore.h"
 #include "foundation/base/TObjectBucketListEx.h"
-#include "foundation/ini/TTntMemIniFileEx.h"
-#include "foundation/text/TextUtils.h"
 #include "foundation/base/ovDateTime.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/program/KeyStore.h"
+#include "foundation/program/ProgramSettings.h"
+#include "foundation/text/TextUtils.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,7 +29,7 @@ TEST_F(Settings, LeftoverBackupWinsAtStart) {
     Write(Program(QStringLiteral("config.ini")), "[general]\r\nver.3=1\r\nlang=gre");
     Write(Program(QStringLiteral("config.ini.$$$")), "[general]\r\nver.3=1\r\nlang=greek\r\n");
     Start();
-    EXPECT_EQ(ConfigReadString(QStringLiteral("lang"), QString(), QString()), QStringLiteral("greek"));
+    EXPECT_EQ(Config::Read(ProgramSettings::kLanguage), QStringLiteral("greek"));
     EXPECT_FALSE(FirstRun());
     EXPECT_FALSE(QFileInfo::exists(Program(QStringLiteral("config.ini.$$$"))));
     EXPECT_EQ(

@@ -1,8 +1,8 @@
-#include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/ui/FormUtils.h"
-#include "foundation/ui/SystemColors.h"
 
-#include <gtest/gtest.h>
+#include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/ui/SystemColors.h"
+#include "foundation/ui/UiSettings.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <climits>
+#include <gtest/gtest.h>
 
 using namespace GlobalUtils;
 
@@ -24,13 +25,15 @@ const QString FormUtilsSection = QStringLiteral("TfrmTest");
 class Placement : public ::testing::Test {
 protected:
     void Save(int ws, const QRect& r) {
-        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.ws"), ws);
-        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Left"), r.x());
-        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Top"), r.y());
-        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Width"), r.width());
-        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Height"), r.height());
+        Config::Write(ini, UiSettings::kFormWindowState.For(FormUtilsSection), ws);
+        Config::Write(ini, UiSettings::kFormLeft.For(FormUtilsSection), r.x());
+        Config::Write(ini, UiSettings::kFormTop.For(FormUtilsSection), r.y());
+        Config::Write(ini, UiSettings::kFormWidth.For(FormUtilsSection), r.width());
+        Config::Write(ini, UiSettings::kFormHeight.For(FormUtilsSection), r.height());
     }
-    int Read(const char* key) { return ini.ReadInteger(FormUtilsSection, QLatin1String(key), -1); }
+    int Read(const Config::TIntPattern& setting) {
+        return Config::Read(ini, setting.For(FormUtilsSection), -1);
+    }
 
     static QRect Screen() { return QGuiApplication::primaryScreen()->geometry(); }
 
@@ -68,8 +71,8 @@ TEST_F(Placement, SavesAndRestoresAResizableForm) {
     QDialog form;
     form.setGeometry(QRect(Screen().topLeft() + QPoint(40, 30), QSize(320, 240)));
     SaveFormPlacement(&form, &ini, FormUtilsSection);
-    EXPECT_EQ(Read("pos.ws"), 0);
-    EXPECT_EQ(Read("pos.Width"), 320);
+    EXPECT_EQ(Read(UiSettings::kFormWindowState), 0);
+    EXPECT_EQ(Read(UiSettings::kFormWidth), 320);
 
     QDialog other;
     other.resize(100, 100);
@@ -100,11 +103,11 @@ TEST_F(Placement, ASavedSizeIsLimitedToTheScreens) {
         {"negative size", screen.left() + 10, screen.top() + 10, -500, -1},
     };
     for (const auto& c : cases) {
-        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.ws"), 0);
-        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Left"), c.left);
-        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Top"), c.top);
-        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Width"), c.width);
-        ini.WriteInteger(FormUtilsSection, QStringLiteral("pos.Height"), c.height);
+        Config::Write(ini, UiSettings::kFormWindowState.For(FormUtilsSection), 0);
+        Config::Write(ini, UiSettings::kFormLeft.For(FormUtilsSection), c.left);
+        Config::Write(ini, UiSettings::kFormTop.For(FormUtilsSection), c.top);
+        Config::Write(ini, UiSettings::kFormWidth.For(FormUtilsSection), c.width);
+        Config::Write(ini, UiSettings::kFormHeight.For(FormUtilsSection), c.height);
         QDialog form;
         RestoreFormPlacement(&form, &ini, FormUtilsSection, false);
         EXPECT_TRUE(screen.contains(form.geometry())) << c.what;
@@ -153,7 +156,7 @@ TEST_F(Placement, MinimisedOrMissingObjectsAreLeftAlone) {
     SaveFormPlacement(&form, &ini, FormUtilsSection);
     SaveFormPlacement(nullptr, &ini, FormUtilsSection);
     SaveFormPlacement(&form, nullptr, FormUtilsSection);
-    EXPECT_EQ(Read("pos.ws"), -1);
+    EXPECT_EQ(Read(UiSettings::kFormWindowState), -1);
     RestoreFormPlacement(nullptr, &ini, FormUtilsSection, true);
     RestoreFormPlacement(&form, nullptr, FormUtilsSection, true);
 }

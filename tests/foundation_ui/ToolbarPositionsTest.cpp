@@ -72,9 +72,10 @@ TEST(ToolbarPositions, ValuesGoUnderEitherNamingScheme) {
     other.ReadSections(sections);
     EXPECT_EQ(sections.Count(), 0);
     const TIniReadWriteData data{&ini, QStringLiteral("tlbx."), 2};
-    EXPECT_EQ(IniReadInteger(data, QStringLiteral("tlbxMain"), QStringLiteral("Visible"), 7), 0);
-    EXPECT_EQ(IniReadString(data, QStringLiteral("tlbxMain"), QStringLiteral("DockedTo"), QStringLiteral("Top")),
-              QString());
+    EXPECT_EQ(IniReadInteger(data, QStringLiteral("tlbxMain"), UiSettings::kPositionVisible, 7), 0);
+    EXPECT_EQ(
+        IniReadString(data, QStringLiteral("tlbxMain"), UiSettings::kPositionDockedTo, QStringLiteral("Top")),
+        QString());
 }
 
 TEST(ToolbarPositions, ArrangementComesBack) {

@@ -1,7 +1,7 @@
-#include "markup/links/BibleDisplayOptions.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
+#include "markup/links/BibleDisplayOptions.h"
+#include "markup/links/LinksSettings.h"
 #include "store/TBHeadings.h"
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
@@ -9,7 +9,6 @@
 #include "tests/store/VolumeTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 
@@ -94,6 +93,30 @@ TEST_F(DisplayOptionsTest, DefaultsOfAnEmptySection) {
     EXPECT_EQ(options.AltRowColor, 0x00DAFCFA);
     EXPECT_EQ(options.FontName, PlatformDefaultFontName());
     EXPECT_EQ(options.GreekFontName, fields.BaseFontName);
+}
+
+// The program's search-mark and style-sheet values come with the options,
+// so the renderers never read the settings themselves.
+TEST_F(DisplayOptionsTest, ProgramValuesHandedDownToTheRenderers) {
+    Load(plain);
+    EXPECT_FALSE(options.SuppressSearchUnderline);
+    EXPECT_FALSE(options.SuppressSearchHighlight);
+    EXPECT_EQ(options.VerseNumbersFontSize, 8);
+    EXPECT_EQ(options.BibleFirstIndent, 20);
+
+    Config::Write(LinksSettings::kSuppressSearchUnderline, true);
+    Config::Write(LinksSettings::kSuppressSearchHighlight, true);
+    Config::Write(LinksSettings::kVerseNumbersFontSize, 11);
+    Config::Write(LinksSettings::kBibleFirstIndent, 33);
+    Load(plain);
+    EXPECT_TRUE(options.SuppressSearchUnderline);
+    EXPECT_TRUE(options.SuppressSearchHighlight);
+    EXPECT_EQ(options.VerseNumbersFontSize, 11);
+    EXPECT_EQ(options.BibleFirstIndent, 33);
+    EXPECT_EQ(
+        Ini().ReadString(QStringLiteral("general"), QStringLiteral("suppress.search.results.underline"), {}),
+        QStringLiteral("1"))
+        << "stored as before";
 }
 
 TEST_F(DisplayOptionsTest, VolumeFields) {

@@ -75,8 +75,9 @@ TEST_F(BibleViewStylesTest, FontsColoursAndCharsets) {
 }
 
 TEST_F(BibleViewStylesTest, FirstIndentOnlyInParagraphMode) {
-    GetConfigIni()->WriteInteger(QStringLiteral("general"), QStringLiteral("bible.first.indent"), 33);
-    GetConfigIni()->WriteInteger(QStringLiteral("general"), QStringLiteral("verse.numbers.font.size"), 11);
+    // The caller's loader hands the values down in the options.
+    helper.FormatOptions.BibleFirstIndent = 33;
+    helper.FormatOptions.VerseNumbersFontSize = 11;
     helper.FormatOptions.ShowParagraphs = true;
     RvBibleUtil::PrepareBibleStyles(doc, plain, helper);
     for (int n : {psBibleText, psNewLines, psBibleTextR2L, psNewLinesR2L})

@@ -4,15 +4,17 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/BibleViewStyles.h"
+#include "markup/render/RenderSettings.h"
 #include "markup/rtf/uFilters.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "store/TCommentary.h"
 #include "tests/markup_links/MarkupTestSupport.h"
-#include "tests/store/VolumeTestSupport.h"
 #include "tests/markup_render/RenderTestSupport.h"
+#include "tests/store/VolumeTestSupport.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -118,9 +120,9 @@ protected:
         VolumeFixture::TearDown();
     }
 
-    void Set(const char* key, bool on) { GetConfigIni()->WriteBool(View, QLatin1String(key), on); }
-    void Set(const char* key, const QString& value) {
-        GetConfigIni()->WriteString(View, QLatin1String(key), value);
+    void Set(const Config::TBoolPattern& setting, bool on) { Config::Write(setting.For(View), on); }
+    void Set(const Config::TStringPattern& setting, const QString& value) {
+        Config::Write(setting.For(View), value);
     }
     void Load(const TVolumePtr& volume) {
         RvBibleUtil::LoadDisplayOptions(helper.FormatOptions, helper, volume, View, GetConfigIni());
@@ -265,14 +267,14 @@ TEST_F(ChapterRendererTest, FooterAtTheEndsOfTheBible) {
 }
 
 TEST_F(ChapterRendererTest, HeaderAndFooterOff) {
-    Set("dbv.show.header.footer", false);
+    Set(LinksSettings::kViewShowHeaderFooter, false);
     Chapter({aaa}, 65, 1);
     EXPECT_EQ(helper.HeaderTableItemNo, -1);
     EXPECT_EQ(Checkpoints(doc), VerseCheckpoints(25));
 }
 
 TEST_F(ChapterRendererTest, HeadingsBeforeTheirVerseOnly) {
-    Set("dbv.show.header.footer", false);
+    Set(LinksSettings::kViewShowHeaderFooter, false);
     Chapter({aaa}, 43, 3);
     SCOPED_TRACE(Dump());
     const QString text = PlainText(doc);
@@ -288,7 +290,7 @@ TEST_F(ChapterRendererTest, HeadingsBeforeTheirVerseOnly) {
 }
 
 TEST_F(ChapterRendererTest, CrossReferencesBothWays) {
-    Set("dbv.show.header.footer", false);
+    Set(LinksSettings::kViewShowHeaderFooter, false);
     Chapter({aaa}, 43, 3);
     SCOPED_TRACE(Dump());
     int back = 0;
@@ -311,7 +313,7 @@ TEST_F(ChapterRendererTest, CrossReferencesBothWays) {
 }
 
 TEST_F(ChapterRendererTest, TwoVolumesSideBySide) {
-    Set("dbv.par.alt.clr.use", true);
+    Set(LinksSettings::kViewParAltClrUse, true);
     Chapter({aaa, bbb}, 65, 1);
     SCOPED_TRACE(Dump());
     ASSERT_GE(helper.TableItemNo, 0);
@@ -356,7 +358,7 @@ void FootnoteMarks(const TRVDocument& part, std::vector<std::string>& marks) {
 // (the cells row by row) and one under the other.
 TEST_F(ChapterRendererTest, EachColumnNumbersItsOwnNotes) {
     for (const bool vertical : {false, true}) {
-        Set("dbv.par.vertical", vertical);
+        Set(LinksSettings::kViewParVertical, vertical);
         doc.Clear();
         Chapter({aaa, bbb}, 65, 1);
         SCOPED_TRACE(Dump());
@@ -373,8 +375,8 @@ TEST_F(ChapterRendererTest, EachColumnNumbersItsOwnNotes) {
 }
 
 TEST_F(ChapterRendererTest, TwoVolumesOneUnderAnother) {
-    Set("dbv.par.vertical", true);
-    Set("dbv.show.header.footer", false);
+    Set(LinksSettings::kViewParVertical, true);
+    Set(LinksSettings::kViewShowHeaderFooter, false);
     Chapter({aaa, bbb}, 65, 1);
     SCOPED_TRACE(Dump());
     const TRVTableItem& table = Table(helper.TableItemNo);
@@ -411,7 +413,7 @@ TEST_F(ChapterRendererTest, RangesOfOneVerse) {
     const TBCV v16 = MakeBCV(43, 3, 16);
     for (const TBCVR& range : {TBCVR{v16, 0}, TBCVR{v16, v16}}) {
         doc.Clear();
-        Set("dbv.show.header.footer", false);
+        Set(LinksSettings::kViewShowHeaderFooter, false);
         Range(bbb, range);
         SCOPED_TRACE(Dump());
         EXPECT_EQ(Checkpoints(doc), (std::vector<std::string>{"_OV_VLIDX:16", "_OV_VLIDX:-1"}));
@@ -420,7 +422,7 @@ TEST_F(ChapterRendererTest, RangesOfOneVerse) {
 }
 
 TEST_F(ChapterRendererTest, RangeFromNoVerse) {
-    Set("dbv.show.header.footer", false);
+    Set(LinksSettings::kViewShowHeaderFooter, false);
     for (const TBCVR& range : {TBCVR{MakeBCV(43, 3, 0), 0}, TBCVR{MakeBCV(43, 3, 0), MakeBCV(43, 3, 5)},
                                TBCVR{MakeBCV(43, 3, 99), 0}}) {
         doc.Clear();
@@ -432,7 +434,7 @@ TEST_F(ChapterRendererTest, RangeFromNoVerse) {
 }
 
 TEST_F(ChapterRendererTest, RangeAcrossChaptersAndItsLimit) {
-    Set("dbv.show.header.footer", false);
+    Set(LinksSettings::kViewShowHeaderFooter, false);
     Range(aaa, {MakeBCV(43, 3, 35), MakeBCV(43, 4, 2)});
     SCOPED_TRACE(Dump());
     EXPECT_EQ(Checkpoints(doc), (std::vector<std::string>{"_OV_VLIDX:35", "_OV_VLIDX:36", "_OV_VLIDX:37",
@@ -445,8 +447,8 @@ TEST_F(ChapterRendererTest, RangeAcrossChaptersAndItsLimit) {
 }
 
 TEST_F(ChapterRendererTest, ParagraphModeContinuesTheParagraph) {
-    Set("dbv.paragraph.mode", true);
-    Set("dbv.show.header.footer", false);
+    Set(LinksSettings::kViewParagraphMode, true);
+    Set(LinksSettings::kViewShowHeaderFooter, false);
     Chapter({bbb}, 65, 1);
     SCOPED_TRACE(Dump());
     for (int verse = 2; verse <= 25; ++verse) {
@@ -458,8 +460,8 @@ TEST_F(ChapterRendererTest, ParagraphModeContinuesTheParagraph) {
 }
 
 TEST_F(ChapterRendererTest, HiddenVerseNumbers) {
-    GetConfigIni()->WriteInteger(QStringLiteral("general"), QStringLiteral("hide.verse.numbers"), 1);
-    Set("dbv.show.header.footer", false);
+    Config::Write(*GetConfigIni(), RenderSettings::kHideVerseNumbers, 1);
+    Set(LinksSettings::kViewShowHeaderFooter, false);
     Chapter({bbb}, 65, 1);
     for (int i = 0; i < doc.ItemCount(); ++i) {
         if (doc.GetItemStyle(i) == tsVerseNumbers) {
@@ -470,7 +472,7 @@ TEST_F(ChapterRendererTest, HiddenVerseNumbers) {
 }
 
 TEST_F(ChapterRendererTest, ReadingPlanBanners) {
-    Set("dbv.show.header.footer", false);
+    Set(LinksSettings::kViewShowHeaderFooter, false);
     TReadingPlanSession session;
     session.Urls = {QStringLiteral("not a passage"), QStringLiteral("65.1.3-65.1.5")};
     Chapter({bbb}, 65, 1, {session});
@@ -524,16 +526,16 @@ protected:
         ASSERT_TRUE(commentary->SaveTopicContent(topic, "{\\rtf1 Comment text\\par}",
                                                  QStringLiteral("Comment text")));
         commentary->SetTopicContentType(topic, "rtf");
-        Set("dbv.show.header.footer", false);
-        Set("dbv.inline.cmts", true);
-        Set("dbv.inline.cmts.list", QStringLiteral("cmt"));
+        Set(LinksSettings::kViewShowHeaderFooter, false);
+        Set(LinksSettings::kViewInlineCmts, true);
+        Set(LinksSettings::kViewInlineCmtsList, QStringLiteral("cmt"));
     }
     TCommentary* commentary = nullptr;
     int topic = 0;
 };
 
 TEST_F(InlineCommentaryTest, BesideTheTextOnceAndMerged) {
-    Set("dbv.inline.cmts.merge", true);
+    Set(LinksSettings::kViewInlineCmtsMerge, true);
     Chapter({bbb}, 43, 3);
     SCOPED_TRACE(Dump());
     ASSERT_GE(helper.TableItemNo, 0);
@@ -559,7 +561,7 @@ TEST_F(InlineCommentaryTest, BesideTheTextOnceAndMerged) {
 }
 
 TEST_F(InlineCommentaryTest, AfterTheVerse) {
-    Set("dbv.inline.cmts.after", true);
+    Set(LinksSettings::kViewInlineCmtsAfter, true);
     Chapter({bbb}, 43, 3);
     SCOPED_TRACE(Dump());
     EXPECT_EQ(helper.TableItemNo, -1);
@@ -591,7 +593,7 @@ TEST_F(InlineCommentaryTest, TopicsGoThroughTheTopicRenderer) {
     ASSERT_TRUE(commentary->SetPreserveFonts(false));
     for (const bool after : {false, true}) {
         SCOPED_TRACE(after ? "after the verse" : "beside the text");
-        Set("dbv.inline.cmts.after", after);
+        Set(LinksSettings::kViewInlineCmtsAfter, after);
         Chapter({bbb}, 43, 3);
         SCOPED_TRACE(Dump());
         const TRVDocument& part = after ? doc : Table(helper.TableItemNo).Cells(0, 1)->Data();
@@ -610,7 +612,7 @@ TEST_F(InlineCommentaryTest, TopicsGoThroughTheTopicRenderer) {
 }
 
 TEST_F(InlineCommentaryTest, CommentaryLinksOnEveryVerseOfTheTopic) {
-    Set("dbv.inline.cmts", false);
+    Set(LinksSettings::kViewInlineCmts, false);
     modules.verseSync = {commentary};
     Chapter({bbb}, 43, 3);
     SCOPED_TRACE(Dump());
@@ -625,7 +627,7 @@ TEST_F(InlineCommentaryTest, CommentaryLinksOnEveryVerseOfTheTopic) {
 }
 
 TEST_F(InlineCommentaryTest, CommentaryLinksOfARangeAcrossChapters) {
-    Set("dbv.inline.cmts", false);
+    Set(LinksSettings::kViewInlineCmts, false);
     const int late = commentary->AddTopicForRange({MakeBCV(43, 3, 35), MakeBCV(43, 3, 36)});
     ASSERT_GT(late, 0);
     modules.verseSync = {commentary};

@@ -4,6 +4,7 @@
 #include "foundation/versification/BookNames.h"
 #include "markup/document/uDataMod.h"
 #include "markup/links/BibleDisplayOptions.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/BibleViewStyles.h"
 #include "platform/richtext/RVTable.h"
 #include "tests/markup_render/RenderTestSupport.h"
@@ -54,7 +55,7 @@ TEST_F(VerseListTest, EmptyListShowsTheHelpText) {
 }
 
 TEST_F(VerseListTest, EntriesAsParagraphs) {
-    Ini().WriteString(View, QStringLiteral("font.name.others"), QStringLiteral("ListFace"));
+    Config::Write(Ini(), LinksSettings::kViewFontNameOthers.For(View), QStringLiteral("ListFace"));
     const TVLRecs entries = {Entry(43, 3, 16), Entry(43, 3, 17, 3, 18), Entry(43, 3, 16, 0, 0, 1)};
     Render(entries);
     ASSERT_EQ(doc.GetTable(0), nullptr) << "one column: no table";
@@ -102,10 +103,10 @@ TEST_F(VerseListTest, EntriesAsParagraphs) {
 }
 
 TEST_F(VerseListTest, ListFontFollowsTheOthersSwitch) {
-    Ini().WriteString(View, QStringLiteral("font.name"), QStringLiteral("Main"));
-    Ini().WriteString(View, QStringLiteral("font.name.others"), QStringLiteral("Others"));
+    Config::Write(Ini(), LinksSettings::kViewFontName.For(View), QStringLiteral("Main"));
+    Config::Write(Ini(), LinksSettings::kViewFontNameOthers.For(View), QStringLiteral("Others"));
     EXPECT_EQ(RvBibleUtil::ListFontName(View), QStringLiteral("Others"));
-    Ini().WriteBool(View, QStringLiteral("font.name.others.user"), false);
+    Config::Write(Ini(), LinksSettings::kViewFontNameOthersUser.For(View), false);
     EXPECT_EQ(RvBibleUtil::ListFontName(View), QStringLiteral("Main"));
     EXPECT_EQ(RvBibleUtil::ListFontName(QStringLiteral("tlbx.none")), PlatformDefaultFontName());
 }
@@ -133,7 +134,7 @@ struct GridCase {
 };
 
 TEST_F(VerseListTest, GridRowsAreEntriesDivColumnsPlusOne) {
-    Ini().WriteInteger(View, QStringLiteral("dbv.def.back.color"), 0x00FF1E10);
+    Config::Write(Ini(), LinksSettings::kViewDefBackColor.For(View), 0x00FF1E10);
     for (const GridCase c : {GridCase{5, 2, 3}, GridCase{4, 2, 3}, GridCase{1, 3, 1}, GridCase{6, 3, 3}}) {
         SCOPED_TRACE(testing::Message() << c.entries << " entries in " << c.columns << " columns");
         TVLRecs entries;
@@ -199,7 +200,7 @@ TEST_F(VerseListTest, RaisedTextEnlargedFromTheVerseStylesOn) {
 }
 
 TEST_F(VerseListTest, StrongsNumbersOfTheViewAreRaisedAndEnlarged) {
-    Ini().WriteBool(View, QStringLiteral("dbv.strongs"), true);
+    Config::Write(Ini(), LinksSettings::kViewStrongs.For(View), true);
     Render({Entry(43, 3, 16)});
     int raised = 0;
     for (int i = 0; i < doc.ItemCount(); ++i) {
@@ -249,7 +250,7 @@ protected:
 };
 
 TEST_F(CompareListTest, CheckpointsHeadingsAndNumbers) {
-    Ini().WriteBool(QStringLiteral("general"), QStringLiteral("dbv.strongs"), true);
+    Config::Write(Ini(), LinksSettings::kViewStrongs.For(QStringLiteral("general")), true);
     doc.AddNL(QStringLiteral("kept"), 0, 0);
     const TBCVRs ranges = {{MakeBCV(43, 3, 35), 0}, {MakeBCV(43, 3, 16), MakeBCV(43, 3, 18)}};
     RvBibleUtil::RenderCompareList(doc, fix, ranges, false, {}, 3);
@@ -279,7 +280,8 @@ TEST_F(CompareListTest, CheckpointsHeadingsAndNumbers) {
 }
 
 TEST_F(CompareListTest, RightToLeftBibleAndListFont) {
-    Ini().WriteString(QStringLiteral("general"), QStringLiteral("font.name.others"), QStringLiteral("ListFace"));
+    Config::Write(Ini(), LinksSettings::kViewFontNameOthers.For(QStringLiteral("general")),
+                  QStringLiteral("ListFace"));
     RvBibleUtil::RenderCompareList(doc, rtl, {{MakeBCV(43, 3, 16), 0}}, true, {}, 0);
     ASSERT_GT(doc.ItemCount(), 1) << Dump(doc);
     EXPECT_EQ(sheet.ParaStyle(doc.GetItemPara(0)).BiDiMode, TRVBiDiMode::RightToLeft);

@@ -3,11 +3,12 @@
 #include "foundation/base/ScopedHook.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/LinksSettings.h"
+#include "markup/render/RenderSettings.h"
 #include "platform/richtext/RVStyle.h"
 #include "tests/markup_render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 namespace {
@@ -20,8 +21,8 @@ protected:
     TColor Render(const TBCVRs& ranges, bool headings = true, bool extra = false, const QString& section = View) {
         return RvBibleUtil::RenderPopup(doc, fix, ranges, {}, headings, section, extra);
     }
-    void SetGeneral(const char* key, const QString& value) {
-        Ini().WriteString(QStringLiteral("general"), QLatin1String(key), value);
+    void SetGeneral(const Config::TString& setting, const QString& value) {
+        Config::Write(Ini(), setting, value);
     }
     // The heading links of the document, in order: their targets.
     std::vector<std::string> HeadingLinks() const {
@@ -44,9 +45,9 @@ protected:
 };
 
 TEST_F(PopupTest, OnePassageInOneBibleUnderACentredHeading) {
-    Ini().WriteInteger(View, QStringLiteral("dbv.def.back.color"), 0x00102030);
-    Ini().WriteInteger(View, QStringLiteral("dbv.def.link.color"), 0x00405060);
-    Ini().WriteInteger(View, QStringLiteral("dbv.def.header.color"), 0x00708090);
+    Config::Write(Ini(), LinksSettings::kViewDefBackColor.For(View), 0x00102030);
+    Config::Write(Ini(), LinksSettings::kViewDefLinkColor.For(View), 0x00405060);
+    Config::Write(Ini(), LinksSettings::kViewDefHeaderColor.For(View), 0x00708090);
     const TColor back = Render({John3v16Range});
     EXPECT_EQ(back, TColor(0x00102030));
     int coloured = 0;
@@ -106,7 +107,7 @@ TEST_F(PopupTest, WholeChapterIsWidenedToItsVerses) {
 }
 
 TEST_F(PopupTest, ExtraBiblesWithoutRepeats) {
-    SetGeneral("popup.extra.bibles", QStringLiteral("rtl,fix,rtl"));
+    SetGeneral(RenderSettings::kPopupExtraBibles, QStringLiteral("rtl,fix,rtl"));
     Render({John3v16Range}, true, true);
     EXPECT_EQ(HeadingLinks().size(), 2u) << Dump(doc);
     const QString text = Text(doc);
@@ -127,7 +128,7 @@ TEST_F(PopupTest, ExtraBiblesWithoutRepeats) {
 }
 
 TEST_F(PopupTest, BibleLackingThePassageShowsOnlyItsHeading) {
-    SetGeneral("popup.extra.bibles", QStringLiteral("rtl"));
+    SetGeneral(RenderSettings::kPopupExtraBibles, QStringLiteral("rtl"));
     const TBCVR genesis{MakeBCV(1, 1, 1), MakeBCV(1, 1, 2)};
     Render({genesis}, true, true);
     EXPECT_TRUE(Text(doc).contains(QStringLiteral("(RTL)"))) << Dump(doc);
@@ -137,8 +138,8 @@ TEST_F(PopupTest, BibleLackingThePassageShowsOnlyItsHeading) {
 }
 
 TEST_F(PopupTest, ShiftKeyGatesTheExtraBibles) {
-    SetGeneral("popup.extra.bibles", QStringLiteral("rtl"));
-    SetGeneral("popup.extra.bibles.shift", QStringLiteral("1"));
+    SetGeneral(RenderSettings::kPopupExtraBibles, QStringLiteral("rtl"));
+    Config::Write(Ini(), RenderSettings::kPopupExtraBiblesShift, true);
     for (const bool shift : {false, true}) {
         const TScopedHook<RvBibleUtil::TShiftKeyTest> key(RvBibleUtil::SetShiftKeyTest, [shift] { return shift; });
         doc.Clear();
@@ -157,9 +158,9 @@ TEST_F(PopupTest, PopupStrongOverridesTheView) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "view " << c.view << ", popup.strong " << (c.popup ? c.popup : "absent"));
-        Ini().WriteBool(View, QStringLiteral("dbv.strongs"), c.view);
+        Config::Write(Ini(), LinksSettings::kViewStrongs.For(View), c.view);
         if (c.popup)
-            SetGeneral("popup.strong", QString::fromLatin1(c.popup));
+            SetGeneral(RenderSettings::kPopupStrong, QString::fromLatin1(c.popup));
         else
             Ini().DeleteKey(QStringLiteral("general"), QStringLiteral("popup.strong"));
         doc.Clear();

@@ -6,11 +6,11 @@
 #include "foundation/text/TTntStringList.h"
 #include "markup/render/CopyTextRenderer.h"
 #include "markup/render/CopyVerseSettings.h"
+#include "markup/render/RenderSettings.h"
 #include "markup/tags/ClipboardMonitor.h"
 #include "tests/markup_render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -79,9 +79,9 @@ TEST_F(VerseCopyTest, TheLastOfTwoCopiesIsPasted) {
 
 TEST_F(VerseCopyTest, EveryPasteRendersWithTheSettingsOfThatMoment) {
     ASSERT_TRUE(OfferCopy(Request(John(3, 16, 18))));
-    Ini().WriteInteger(VerseCopySection, QStringLiteral("font.size"), 10);
+    Config::Write(Ini(), RenderSettings::kCopyFontSize.For(VerseCopySection), 10);
     EXPECT_TRUE(ClipboardRtf().contains("\\fs20"));
-    Ini().WriteInteger(VerseCopySection, QStringLiteral("font.size"), 14);
+    Config::Write(Ini(), RenderSettings::kCopyFontSize.For(VerseCopySection), 14);
     EXPECT_TRUE(ClipboardRtf().contains("\\fs28"));
 }
 
@@ -103,9 +103,9 @@ TEST_F(VerseCopyTest, OfferedFormatsFollowTheSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ini().WriteBool(QStringLiteral("general"), QStringLiteral("clipboard.format.bible.rtf"), c.rtf);
-        Ini().WriteBool(QStringLiteral("general"), QStringLiteral("clipboard.format.bible.unicode"), c.unicode);
-        Ini().WriteBool(QStringLiteral("general"), QStringLiteral("clipboard.format.bible.text"), c.text);
+        Config::Write(Ini(), RenderSettings::kClipboardBibleRtf, c.rtf);
+        Config::Write(Ini(), RenderSettings::kClipboardBibleUnicode, c.unicode);
+        Config::Write(Ini(), RenderSettings::kClipboardBibleText, c.text);
         TPendingCopy request = Request(John(3, 16));
         request.AsTextOnly = c.textOnly;
         ASSERT_TRUE(OfferCopy(request));
@@ -184,10 +184,10 @@ TEST(VerseCopyLocaleTest, LocaleOfTheCodePage) {
 
 TEST_F(VerseCopyTest, ExitRenderingKeepsTheFormatsAsTheyWere) {
     ASSERT_TRUE(OfferCopy(Request(John(3, 16))));
-    Ini().WriteInteger(VerseCopySection, QStringLiteral("font.size"), 10);
+    Config::Write(Ini(), RenderSettings::kCopyFontSize.For(VerseCopySection), 10);
     RenderPendingCopyForExit();
     EXPECT_FALSE(PendingCopy());
-    Ini().WriteInteger(VerseCopySection, QStringLiteral("font.size"), 14);
+    Config::Write(Ini(), RenderSettings::kCopyFontSize.For(VerseCopySection), 14);
     EXPECT_TRUE(ClipboardRtf().contains("\\fs20"));
     EXPECT_TRUE(ClipboardText().contains(QLatin1String("so loved")));
 }
@@ -265,10 +265,11 @@ TEST_F(VerseCopyTest, TheDialogGetsTheRangeAndItsVerses) {
 }
 
 TEST_F(VerseCopyTest, ImmediateCopyOfOneRangeTakesHeaderAndFooterFromTheSettings) {
-    Ini().WriteBool(VerseCopySection, QStringLiteral("header"), true);
-    Ini().WriteString(VerseCopySection, QStringLiteral("header.pat"), QStringLiteral("\"[%r] \""));
+    Config::Write(Ini(), RenderSettings::kCopyHeader.For(VerseCopySection), true);
+    Config::Write(Ini(), RenderSettings::kCopyHeaderPattern.For(VerseCopySection),
+                  QStringLiteral("\"[%r] \""));
     Ini().DeleteKey(VerseCopySection, QStringLiteral("footer"));
-    Ini().WriteInteger(VerseCopySection, QStringLiteral("alias"), 1);
+    Config::Write(Ini(), RenderSettings::kCopyAlias.For(VerseCopySection), 1);
     CopyVerseRange({fix}, John(3, 16, 17), false, false);
     const TPendingCopy& pending = *PendingCopy();
     EXPECT_EQ(pending.Header, QStringLiteral("[%r] "));
@@ -290,11 +291,13 @@ TEST_F(VerseCopyTest, PatternsKeepTheirBlanksAcrossTheSettingsFile) {
     s.FontSize = 12;
     s.NoStep4ForSingleVerse = true;
     WriteCopyVerseSettings(Ini(), VerseCopySection, s);
-    EXPECT_EQ(Ini().ReadString(VerseCopySection, QStringLiteral("header.pat"), {}), QStringLiteral("\" %r \""));
-    EXPECT_EQ(Ini().ReadInteger(VerseCopySection, QStringLiteral("alias"), 0), 1);
+    EXPECT_EQ(Config::Read(Ini(), RenderSettings::kCopyHeaderPattern.For(VerseCopySection), {}),
+              QStringLiteral("\" %r \""));
+    EXPECT_EQ(Config::Read(Ini(), RenderSettings::kCopyAlias.For(VerseCopySection), 0), 1);
     EXPECT_EQ(ReadCopyVerseSettings(Ini()), s);
     // A bare value of an older version reads the same.
-    Ini().WriteString(VerseCopySection, QStringLiteral("header.pat"), QStringLiteral("%r (%t)%n"));
+    Config::Write(Ini(), RenderSettings::kCopyHeaderPattern.For(VerseCopySection),
+                  QStringLiteral("%r (%t)%n"));
     EXPECT_EQ(ReadCopyVerseSettings(Ini()).HeaderPattern, QStringLiteral("%r (%t)%n"));
 }
 
@@ -332,9 +335,12 @@ TEST(CopyFormatPatternTest, TheEditsSelectTheirFormat) {
 }
 
 TEST_F(VerseCopyTest, NamedSetsAreRenumberedInNameOrder) {
-    Ini().WriteString(QStringLiteral("copyverses:7"), QStringLiteral("name"), QStringLiteral("zeta"));
-    Ini().WriteString(QStringLiteral("CopyVerses:3"), QStringLiteral("name"), QStringLiteral("Alpha"));
-    Ini().WriteString(QStringLiteral("CopyVerses:3"), QStringLiteral("before"), QStringLiteral("\"%v \""));
+    Config::Write(Ini(), RenderSettings::kCopySetName.For(QStringLiteral("copyverses:7")),
+                  QStringLiteral("zeta"));
+    Config::Write(Ini(), RenderSettings::kCopySetName.For(QStringLiteral("CopyVerses:3")),
+                  QStringLiteral("Alpha"));
+    Config::Write(Ini(), RenderSettings::kCopyBefore.For(QStringLiteral("CopyVerses:3")),
+                  QStringLiteral("\"%v \""));
     TCopyVerseSetsArray sets = ReadCopyVerseSets(Ini());
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_EQ(sets[0].Name, QStringLiteral("Alpha"));
@@ -347,7 +353,8 @@ TEST_F(VerseCopyTest, NamedSetsAreRenumberedInNameOrder) {
     QStringList names;
     for (int i = 0; i < sections.Count(); ++i)
         if (sections[i].startsWith(QLatin1String("CopyVerses:"), Qt::CaseInsensitive))
-            names << sections[i] + u'=' + Ini().ReadString(sections[i], QStringLiteral("name"), {});
+            names << sections[i] + u'=' +
+                         Config::Read(Ini(), RenderSettings::kCopySetName.For(sections[i]), {});
     EXPECT_EQ(names, (QStringList{QStringLiteral("CopyVerses:0=Alpha"), QStringLiteral("CopyVerses:1=beta"),
                               QStringLiteral("CopyVerses:2=zeta")}));
     WriteCopyVerseSets(Ini(), {});

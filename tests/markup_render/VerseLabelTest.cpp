@@ -3,6 +3,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/render/ChapterRenderer.h"
+#include "markup/render/RenderSettings.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestVerses.h"
 
@@ -66,15 +67,15 @@ TEST_F(VerseLabelTest, LanguageDigits) {
 }
 
 TEST_F(VerseLabelTest, HiddenNumbersAreReadOncePerRun) {
-    GetConfigIni()->WriteInteger(QStringLiteral("general"), QStringLiteral("hide.verse.numbers"), 1);
+    Config::Write(*GetConfigIni(), RenderSettings::kHideVerseNumbers, 1);
     EXPECT_EQ(RvBibleUtil::VerseLabel(John3v16, John3, false), QString());
     EXPECT_EQ(RvBibleUtil::VerseLabel(John4v2, John3, true), QString());
-    GetConfigIni()->WriteInteger(QStringLiteral("general"), QStringLiteral("hide.verse.numbers"), 0);
+    Config::Write(*GetConfigIni(), RenderSettings::kHideVerseNumbers, 0);
     EXPECT_EQ(RvBibleUtil::VerseLabel(John3v16, John3, false), QString());
     RvBibleUtil::ResetVerseLabelSettings();
     EXPECT_EQ(RvBibleUtil::VerseLabel(John3v16, John3, false), QStringLiteral("16"));
     // Only 1 hides them.
-    GetConfigIni()->WriteInteger(QStringLiteral("general"), QStringLiteral("hide.verse.numbers"), 2);
+    Config::Write(*GetConfigIni(), RenderSettings::kHideVerseNumbers, 2);
     RvBibleUtil::ResetVerseLabelSettings();
     EXPECT_EQ(RvBibleUtil::VerseLabel(John3v16, John3, false), QStringLiteral("16"));
 }

@@ -4,18 +4,18 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/pcre5.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/BibleViewStyles.h"
 #include "markup/rtf/BibleStyles.h"
 #include "markup/rtf/uFilters.h"
 #include "platform/richtext/RVDocument.h"
 #include "tests/markup_links/MarkupTestSupport.h"
+#include "tests/markup_render/RenderTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/TestVerses.h"
-#include "tests/markup_render/RenderTestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <QFile>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -91,7 +91,7 @@ TEST_F(VersePipelineTest, SampleVerseIntoItemsWithItsTags) {
 }
 
 TEST_F(VersePipelineTest, LinksKeepTheirTargetBeforeTheFlags) {
-    GetConfigIni()->WriteBool(View, QStringLiteral("dbv.strongs"), true);
+    Config::Write(*GetConfigIni(), LinksSettings::kViewStrongs.For(View), true);
     Load(kjv);
     Render(kjv, MakeBCV(43, 3, 16), {}, "VLIDX:3");
     int links = 0;
@@ -138,7 +138,7 @@ TEST_F(VersePipelineTest, ParagraphMarksOffKeepWordsApart) {
 }
 
 TEST_F(VersePipelineTest, VerseNumberTakesTheIndentOfTheText) {
-    GetConfigIni()->WriteBool(View, QStringLiteral("dbv.paragraph.mode"), true);
+    Config::Write(*GetConfigIni(), LinksSettings::kViewParagraphMode.For(View), true);
     Load(para);
     ASSERT_TRUE(helper.FormatOptions.ShowParagraphs);
     Render(para, MakeBCV(40, 1, 3));

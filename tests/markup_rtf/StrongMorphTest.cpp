@@ -11,7 +11,6 @@ namespace {
 class StrongMorphTest : public ParsingHelperTest {
 protected:
     void SetUp() override {
-        ResetSearchHitSettings();
         Options().ShowStrongs = true;
         Options().ShowMorph = true;
         Options().StrongsDictionary = QStringLiteral("SD");
@@ -21,8 +20,6 @@ protected:
         h.UntranslatedStrongFormat = "(%s)";
         h.SameWordStrongFormat = "[%s]";
     }
-    void TearDown() override { ResetSearchHitSettings(); }
-
     static std::string StrongField(const std::string& number, const std::string& flags, const std::string& result) {
         return "{\\field{\\*\\fldinst HYPERLINK \"ov://SD?t=" + number + "&|_STRONG_" + number + "|_IGNORE_" + flags +
                "\"}{\\fldrslt \\cf3\\fs20" + result + "}}";
@@ -129,36 +126,20 @@ TEST_F(StrongMorphTest, LinksOfTheTextAreMarkedToo) {
     EXPECT_EQ(h.ColorList, std::vector<TColor>{SearchHitPaletteColor(3)});
 }
 
-class SearchHitSettingsTest : public ProgramFixture {
-protected:
-    void SetUp() override {
-        ProgramFixture::SetUp();
-        Start();
-        ResetSearchHitSettings();
-    }
-    void TearDown() override {
-        ResetSearchHitSettings();
-        ProgramFixture::TearDown();
-    }
-    void Suppress(const char* key, bool on) {
-        GetConfigIni()->WriteBool(QStringLiteral("general"), QLatin1String(key), on);
-        ResetSearchHitSettings();
-    }
-};
-
-TEST_F(SearchHitSettingsTest, SuppressedPartsAreLeftOut) {
-    EXPECT_EQ(SearchHitFormat("U", "H"), "UH");
-    Suppress("suppress.search.results.underline", true);
-    EXPECT_EQ(SearchHitFormat("U", "H"), "H");
-    Suppress("suppress.search.results.highlight", true);
-    EXPECT_EQ(SearchHitFormat("U", "H"), "");
-    // Read once: a later change waits for the next run.
-    GetConfigIni()->WriteBool(QStringLiteral("general"), QStringLiteral("suppress.search.results.highlight"), false);
-    EXPECT_EQ(SearchHitFormat("U", "H"), "");
+// The suppression of search-hit parts comes with the options the caller
+// loaded, never from the settings while a verse is converted.
+TEST(SearchHitOptionsTest, SuppressedPartsAreLeftOut) {
+    TBibleFormatOptions options;
+    EXPECT_EQ(SearchHitFormat(options, "U", "H"), "UH");
+    options.SuppressSearchUnderline = true;
+    EXPECT_EQ(SearchHitFormat(options, "U", "H"), "H");
+    options.SuppressSearchHighlight = true;
+    EXPECT_EQ(SearchHitFormat(options, "U", "H"), "");
 
     TParsingHelper h;
     h.FormatOptions.ShowStrongs = true;
     h.FormatOptions.StrongSearchTerms = {"G1"};
+    h.FormatOptions.SuppressSearchHighlight = true;
     EXPECT_EQ(h.ConvertVerse("<WG1>").find("chcbpat"), std::string::npos);
     EXPECT_EQ(h.ColorList.size(), 1u);
 }

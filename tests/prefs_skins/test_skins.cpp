@@ -5,6 +5,7 @@
 #include "prefs/skins/SkinAppearance.h"
 #include "prefs/skins/SkinManager.h"
 #include "prefs/skins/SkinStyle.h"
+#include "prefs/skins/ThemeStyle.h"
 
 #include <QApplication>
 #include <QImage>
@@ -380,7 +381,10 @@ TEST(SkinAppearance, SelectsAndAppliesThePalette) {
     EXPECT_EQ(appearance.SelectSkin(u"Nothing"_s, u"/tmp/none.skn"_s), u"Default"_s);
     EXPECT_EQ(appearance.SelectSkin(u"Office 2010 Blue"_s, QString()), u"Office 2010 Blue"_s);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), Rgb(239, 246, 253));
-    EXPECT_TRUE(qobject_cast<TSkinStyle*>(QApplication::style()));
+    // The theme style over the skin style.
+    const auto* style = qobject_cast<TThemeStyle*>(QApplication::style());
+    ASSERT_TRUE(style);
+    EXPECT_TRUE(qobject_cast<TSkinStyle*>(style->baseStyle()));
     EXPECT_EQ(appearance.SelectSkin(u"Default"_s, QString()), u"Default"_s);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window),
               QApplication::style()->standardPalette().color(QPalette::Window));

@@ -4,6 +4,10 @@
 #include "prefs/skins/MirandaOVTheme.h"
 #include "prefs/skins/ThemeColors.h"
 
+#include <QApplication>
+#include <QPalette>
+#include <QSet>
+#include <QWidget>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -23,7 +27,10 @@ protected:
                 {5, RGB(255, 255, 255)},  {6, RGB(0, 0, 0)},        {7, RGB(0, 0, 0)},
                 {8, RGB(0, 0, 0)},        {13, RGB(10, 36, 106)},   {14, RGB(255, 255, 255)},
                 {15, RGB(212, 208, 200)}, {16, RGB(128, 128, 128)}, {17, RGB(128, 128, 128)},
-                {18, RGB(0, 0, 0)},       {20, RGB(255, 255, 255)}, {21, RGB(64, 64, 64)}};
+                {18, RGB(0, 0, 0)},       {20, RGB(255, 255, 255)}, {21, RGB(64, 64, 64)},
+                {2, RGB(10, 36, 106)},    {3, RGB(128, 128, 128)},  {9, RGB(255, 255, 254)},
+                {19, RGB(212, 208, 201)}, {22, RGB(223, 223, 223)}, {27, RGB(166, 202, 240)},
+                {28, RGB(192, 192, 192)}};
             const auto it = colors.find(index);
             return it == colors.end() ? RGB(1, 2, 3) : it->second;
         });
@@ -322,9 +329,10 @@ TEST_F(MirandaOV, MarksSeparatorsAndChevrons) {
 TEST_F(MirandaOV, ToolbarBorderAndGrip) {
     TTBXMirandaOVTheme::TToolbarInfo info;
     info.ViewType = ViewKind::Toolbar | 0x0001;
+    info.GripSize = 8;
     QImage image = Image(60, 24, RGB(9, 9, 9));
     TThemeCanvas canvas(image);
-    Theme->PaintToolbarNCArea(canvas, {0, 0, 60, 24}, info, 8, {});
+    Theme->PaintToolbarNCArea(canvas, {0, 0, 60, 24}, info);
     EXPECT_EQ(canvas.Pixel(10, 0), RGB(255, 255, 255)) << "highlight along the top";
     EXPECT_EQ(canvas.Pixel(10, 23), RGB(128, 128, 128)) << "shadow along the bottom";
     // Grip bar from (2, 4): a highlight-blend line, then shadow-to-face bands.
@@ -335,7 +343,7 @@ TEST_F(MirandaOV, ToolbarBorderAndGrip) {
     info.BorderStyle = 0;
     QImage plain = Image(60, 24, RGB(9, 9, 9));
     TThemeCanvas other(plain);
-    Theme->PaintToolbarNCArea(other, {0, 0, 60, 24}, info, 8, {});
+    Theme->PaintToolbarNCArea(other, {0, 0, 60, 24}, info);
     EXPECT_EQ(other.Pixel(10, 0), RGB(212, 208, 200));
     EXPECT_EQ(other.Pixel(0, 3), Blend(clBtnFace, clBtnHighlight, 50));
 }
@@ -406,6 +414,257 @@ TEST_F(MirandaOV, StatusBarGripSpacing) {
         EXPECT_EQ(canvas.Pixel(c.Size - 1 - 2, c.Size - 1), hl) << c.Size;
         EXPECT_EQ(canvas.Pixel(c.Size - 1 - c.SecondHighlightAt, c.Size - 1), hl) << c.Size;
     }
+}
+
+// The box around the pixels that differ from the background.
+QRect Painted(const QImage& image, QRgb background) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The colours painted over the background.
+QSet<QRgb> Colours(const QImage& image, QRgb background) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                colours.insert(image.pixel(x, y));
+    return colours;
+}
+
+TEST_F(MirandaOV, CaptionShiftsWhenPressedOrChecked) {
+    struct Case {
+        const char* Name;
+        int ViewType;
+        bool Pushed, Selected, Enabled, FlatMenus;
+        QPoint Shift;
+    };
+    const Case cases[] = {
+        {"idle", ViewKind::Toolbar, false, false, true, false, {0, 0}},
+        {"pressed", ViewKind::Toolbar, true, false, true, false, {1, 1}},
+        {"checked", ViewKind::Toolbar, false, true, true, false, {1, 1}},
+        {"disabled and pressed", ViewKind::Toolbar, true, false, false, false, {0, 0}},
+        {"menu bar, classic menus", ViewKind::MenuBar, true, false, true, false, {1, 1}},
+        {"menu bar, flat menus", ViewKind::MenuBar, true, false, true, true, {0, 0}},
+    };
+    const bool flat = ThemeEnvironment().FlatMenus;
+    QFont font;
+    font.setPixelSize(14);
+    font.setStyleStrategy(QFont::NoAntialias);
+    QRect idle;
+    for (const Case& c : cases) {
+        ThemeEnvironment().FlatMenus = c.FlatMenus;
+        QImage image = Image(40, 24, RGB(9, 9, 9));
+        TThemeCanvas canvas(image);
+        TThemeItemInfo item;
+        item.ViewType = c.ViewType;
+        item.ItemOptions = ItemOptions::ToolbarStyle;
+        item.Pushed = c.Pushed;
+        item.Selected = c.Selected;
+        item.Enabled = c.Enabled;
+        Theme->PaintCaption(canvas, {4, 2, 36, 22}, item, u"HI"_s, Qt::AlignCenter, false, clNone, font);
+        const QRect box = Painted(image, qRgb(9, 9, 9));
+        ASSERT_FALSE(box.isEmpty()) << c.Name;
+        if (idle.isNull())
+            idle = box;
+        EXPECT_EQ(box.topLeft() - idle.topLeft(), c.Shift) << c.Name;
+        // One colour, the item's text colour: disabled text is never embossed.
+        const TColor want = ColorToRGB(Theme->GetItemTextColor(item));
+        EXPECT_EQ(Colours(image, qRgb(9, 9, 9)),
+                  QSet<QRgb>{qRgb(GetRValue(want), GetGValue(want), GetBValue(want))})
+            << c.Name;
+    }
+    ThemeEnvironment().FlatMenus = flat;
+
+    // The canvas font colour wins over the item's.
+    QImage image = Image(40, 24, RGB(9, 9, 9));
+    TThemeCanvas canvas(image);
+    Theme->PaintCaption(canvas, {0, 0, 40, 24}, TThemeItemInfo{}, u"HI"_s, Qt::AlignCenter, false,
+                        RGB(0, 200, 0), font);
+    EXPECT_EQ(Colours(image, qRgb(9, 9, 9)), QSet<QRgb>{qRgb(0, 200, 0)});
+}
+
+TEST_F(MirandaOV, FloatingFrameWithoutVisualStyles) {
+    QImage image = Image(80, 60, RGB(9, 9, 9));
+    TThemeCanvas canvas(image);
+    TThemeWindowInfo info;
+    info.BorderSize = {3, 3};
+    info.ClientHeight = 30;
+    info.Caption = u"Tools"_s;
+    const int ch = ThemeEnvironment().SmallCaptionHeight;
+    Theme->PaintFloatingBorder(canvas, {0, 0, 80, 60}, info);
+    // The raised edge: light and dark shadow outside, highlight and shadow inside.
+    EXPECT_EQ(canvas.Pixel(10, 0), RGB(223, 223, 223));
+    EXPECT_EQ(canvas.Pixel(10, 59), RGB(64, 64, 64));
+    EXPECT_EQ(canvas.Pixel(10, 1), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.Pixel(78, 30), RGB(128, 128, 128));
+    EXPECT_EQ(canvas.Pixel(2, 40), RGB(212, 208, 200)) << "the edge's middle in the face colour";
+    EXPECT_EQ(canvas.Pixel(40, 45), RGB(9, 9, 9)) << "the client area is left alone";
+    // The active caption graded from its colour to its gradient colour, the
+    // face line under it, the close button at its right end.
+    const TThemeRect close{77 - (ch - 1), 3, 77, 3 + ch - 1};
+    const int n = close.Left - 3;
+    const auto band = [n](TColor a, TColor b) {
+        const auto ch = [n](int p, int k) { return p + (k - p) / n; };
+        return RGB(ch(GetRValue(a), GetRValue(b)), ch(GetGValue(a), GetGValue(b)),
+                   ch(GetBValue(a), GetBValue(b)));
+    };
+    EXPECT_EQ(canvas.Pixel(3, 4), band(RGB(10, 36, 106), RGB(166, 202, 240)));
+    EXPECT_EQ(canvas.Pixel(40, 3 + ch - 1), RGB(212, 208, 200));
+    EXPECT_EQ(canvas.Pixel(close.Left, close.Top), RGB(166, 202, 240)) << "caption colour behind the button";
+    EXPECT_EQ(canvas.Pixel(close.Left + 2, close.Top + 2), RGB(223, 223, 223)) << "raised close button";
+
+    // Inactive, the close button pressed and only it and the caption redrawn.
+    QImage second = Image(80, 60, RGB(9, 9, 9));
+    TThemeCanvas other(second);
+    info.Active = false;
+    info.CloseButtonState = 4;
+    info.RedrawPart = 2 | 4;
+    Theme->PaintFloatingBorder(other, {0, 0, 80, 60}, info);
+    EXPECT_EQ(other.Pixel(10, 0), RGB(9, 9, 9)) << "border not redrawn";
+    EXPECT_EQ(other.Pixel(3, 4), band(RGB(128, 128, 128), RGB(192, 192, 192))) << "inactive caption";
+    EXPECT_EQ(other.Pixel(close.Left + 2, close.Top + 2), RGB(64, 64, 64)) << "sunken close button";
+}
+
+TEST_F(MirandaOV, Images) {
+    // A 4 × 1 icon: black, white, a transparent pixel and mid grey.
+    QImage icon(4, 1, QImage::Format_ARGB32);
+    icon.setPixel(0, 0, qRgba(0, 0, 0, 255));
+    icon.setPixel(1, 0, qRgba(255, 255, 255, 255));
+    icon.setPixel(2, 0, qRgba(0, 0, 0, 0));
+    icon.setPixel(3, 0, qRgba(100, 100, 100, 255));
+    TThemeImageList list;
+    list.Images = {icon};
+    const auto paint = [&](const TThemeItemInfo& item, TColor background) {
+        QImage image = Image(4, 1, background);
+        TThemeCanvas canvas(image);
+        Theme->PaintImage(canvas, {0, 0, 4, 1}, item, list, 0);
+        return std::vector<TColor>{canvas.Pixel(0, 0), canvas.Pixel(1, 0), canvas.Pixel(2, 0),
+                                   canvas.Pixel(3, 0)};
+    };
+    const TColor bg = RGB(200, 200, 200);
+    TThemeItemInfo item;
+    item.ViewType = ViewKind::Toolbar;
+    item.ItemOptions = ItemOptions::ToolbarStyle;
+    // Idle on a light face: mixed with the window colour at 255/256.
+    EXPECT_EQ(paint(item, bg), (std::vector<TColor>{RGB(0, 0, 0), RGB(254, 254, 254), bg, RGB(99, 99, 99)}));
+    // Hot: the icon itself.
+    item.HoverKind = hkMouse;
+    EXPECT_EQ(paint(item, bg),
+              (std::vector<TColor>{RGB(0, 0, 0), RGB(255, 255, 255), bg, RGB(100, 100, 100)}));
+    // Disabled on a light face: the icon's shadow (density 0), the
+    // background darkened under each pixel by its darkness.
+    item.HoverKind = hkNone;
+    item.Enabled = false;
+    EXPECT_EQ(paint(item, bg), (std::vector<TColor>{RGB(125, 125, 125), bg, bg, RGB(153, 153, 153)}));
+
+    // On a dark face a disabled icon is a silhouette of its dark pixels.
+    const TSystemColorResolver light = SetSystemColorResolver([](int index) {
+        return index == 15 ? RGB(40, 40, 40) : index == 16 ? RGB(128, 128, 128) : RGB(255, 255, 255);
+    });
+    Theme->SystemChanged();
+    const TColor dark = RGB(40, 40, 40);
+    EXPECT_EQ(paint(item, dark), (std::vector<TColor>{RGB(128, 128, 128), dark, dark, RGB(128, 128, 128)}));
+    // And an idle one in the high-contrast form: near black in the window colour.
+    item.Enabled = true;
+    EXPECT_EQ(paint(item, dark),
+              (std::vector<TColor>{RGB(255, 255, 255), RGB(255, 255, 255), dark, RGB(100, 100, 100)}));
+    SetSystemColorResolver(light);
+    Theme->SystemChanged();
+
+    // A list that draws its own states gets the item's flags at R's corner.
+    QString drawn;
+    list.DrawState = [&](TThemeCanvas&, QPoint at, int index, bool enabled, bool hot, bool selected) {
+        drawn = u"%1,%2 #%3 %4%5%6"_s.arg(at.x()).arg(at.y()).arg(index).arg(enabled).arg(hot).arg(selected);
+    };
+    QImage image = Image(20, 20);
+    TThemeCanvas canvas(image);
+    item.HoverKind = hkKeyboard;
+    item.Selected = true;
+    Theme->PaintImage(canvas, {3, 4, 19, 20}, item, list, 7);
+    EXPECT_EQ(drawn, u"3,4 #7 111"_s);
+}
+
+TEST_F(MirandaOV, PageScrollButtons) {
+    struct Case {
+        int Direction;
+        bool Hot;
+        QPoint Arrow, Empty;
+    };
+    // A 16-square: the arrow's broad side towards where it does not point.
+    const Case cases[] = {{1, false, {7, 9}, {7, 4}},
+                          {2, false, {7, 5}, {7, 10}},
+                          {3, true, {9, 7}, {4, 7}},
+                          {4, true, {5, 7}, {10, 7}}};
+    for (const Case& c : cases) {
+        QImage image = Image(16, 16, RGB(9, 9, 9));
+        TThemeCanvas canvas(image);
+        Theme->PaintPageScrollButton(canvas, {0, 0, 16, 16}, c.Direction, c.Hot);
+        EXPECT_EQ(canvas.Pixel(c.Arrow.x(), c.Arrow.y()), RGB(0, 0, 0)) << c.Direction;
+        EXPECT_EQ(canvas.Pixel(c.Empty.x(), c.Empty.y()), RGB(212, 208, 200)) << c.Direction;
+        // Raised edge, or a flat shadow frame when hot.
+        EXPECT_EQ(canvas.Pixel(8, 0), c.Hot ? RGB(128, 128, 128) : RGB(223, 223, 223)) << c.Direction;
+        EXPECT_EQ(canvas.Pixel(8, 1), c.Hot ? RGB(212, 208, 200) : RGB(255, 255, 255)) << c.Direction;
+    }
+}
+
+// Counts the system changes it gets.
+class TCountingTheme : public TTBXTheme {
+public:
+    using TTBXTheme::TTBXTheme;
+    void SystemChanged() override { ++Changes; }
+    int Changes = 0;
+};
+
+TEST(ThemeRegistry, APaletteChangeIsTheSystemChange) {
+    TThemeRegistry registry;
+    registry.RegisterTheme(u"Counting"_s,
+                           [](const QString& name) { return std::make_unique<TCountingTheme>(name); });
+    auto* theme = static_cast<TCountingTheme*>(registry.GetTheme(u"Counting"_s));
+    registry.WatchPalette();
+    registry.WatchPalette();
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Button, QColor(1, 2, 3));
+    QApplication::setPalette(changed);
+    EXPECT_EQ(theme->Changes, 1) << "one notice, however often watched";
+    // Other objects' palette notices do not count.
+    QWidget widget;
+    QPalette own = widget.palette();
+    own.setColor(QPalette::Window, QColor(4, 5, 6));
+    widget.setPalette(own);
+    EXPECT_EQ(theme->Changes, 1);
+    QApplication::setPalette(before);
+    EXPECT_EQ(theme->Changes, 2);
+    registry.ReleaseTheme(theme);
+}
+
+TEST_F(MirandaOV, RebuildsFromTheChangedPalette) {
+    // The widget layer's resolver reads the palette; a palette change rebuilds.
+    const TSystemColorResolver pinned = SetSystemColorResolver([](int index) {
+        const QPalette palette = QApplication::palette();
+        return index == 15
+                   ? RGB(palette.color(QPalette::Button).red(), palette.color(QPalette::Button).green(),
+                         palette.color(QPalette::Button).blue())
+                   : RGB(255, 255, 255);
+    });
+    TThemeRegistry registry;
+    registry.RegisterTheme(u"MirandaOV"_s,
+                           [](const QString& name) { return std::make_unique<TTBXMirandaOVTheme>(name); });
+    auto* theme = static_cast<TTBXMirandaOVTheme*>(registry.GetTheme(u"MirandaOV"_s));
+    registry.WatchPalette();
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Button, QColor(10, 20, 30));
+    QApplication::setPalette(changed);
+    EXPECT_EQ(theme->ToolbarColor, RGB(10, 20, 30));
+    QApplication::setPalette(before);
+    registry.ReleaseTheme(theme);
+    SetSystemColorResolver(pinned);
 }
 
 } // namespace

@@ -1,15 +1,14 @@
-#include "store/TFileManager.h"
-
-#include "foundation/system/FontRegistry.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/system/FontRegistry.h"
 #include "foundation/system/XdgFolders.h"
 #include "foundation/text/TTntStringList.h"
+#include "store/StoreSettings.h"
+#include "store/TFileManager.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -81,10 +80,9 @@ TEST_F(FileManagerTest, ScanFindsModulesUnderTheRootsAndSkipsWhatItShould) {
     // A link back to its own folder is walked once.
     ASSERT_TRUE(QFile::link(Program(QStringLiteral("Bibles")), Program(QStringLiteral("Bibles/loop"))));
     StartPortable();
-    GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("extra.paths"),
-                                QStringLiteral("Mods; ") + Root(QStringLiteral("More")) + QStringLiteral(" ;Missing"));
-    GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("volume.root.paths"),
-                                QStringLiteral("Bibles"));
+    Config::Write(StoreSettings::kExtraPaths,
+                  QStringLiteral("Mods; ") + Root(QStringLiteral("More")) + QStringLiteral(" ;Missing"));
+    Config::Write(StoreSettings::kVolumeRootPaths, QStringLiteral("Bibles"));
     TFileManager::Initialize();
 
     // Sorted by code units: ".../More" before ".../program".
@@ -134,7 +132,7 @@ TEST_F(FileManagerTest, UserFoldersByMode) {
         const QString bible = Xdg::DataHome() + QStringLiteral("Orvanto/Bibles/u.nt");
         Write(bible, "x");
         Write(Program(QStringLiteral("Bibles/p.ont")), "x");
-        GetConfigIni()->WriteBool(QStringLiteral("general"), QStringLiteral("use.all.mods.in.compact.mode"), c.useAll);
+        Config::Write(StoreSettings::kUseAllModsInCompactMode, c.useAll);
         TFileManager::Initialize();
         QStringList bibles;
         TFileManager::GetBibleFiles(bibles);
@@ -157,12 +155,12 @@ TEST_F(FileManagerTest, ModulesInReadOnlyFoldersAreDisabled) {
     if (!readOnly.ok)
         GTEST_SKIP() << "no folder can be made read-only here";
     StartPortable();
-    GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("module.root.paths"), folder);
+    Config::Write(StoreSettings::kModuleRootPaths, folder);
     TFileManager::Initialize();
 
     EXPECT_EQ(ListOf(TFileManager::GetDisabledFiles()), modules);
     EXPECT_EQ(ListOf(TFileManager::GetKnownFiles()), QStringList{folder + QStringLiteral("b.nt")});
-    EXPECT_EQ(ConfigReadString(QStringLiteral("disabled.modules"), QString(), QString()), modules.join(u'|'));
+    EXPECT_EQ(Config::Read(StoreSettings::kDisabledModules), modules.join(u'|'));
     ASSERT_EQ(services.reports.size(), 1u);
     EXPECT_EQ(services.reports[0].problem, TStartupProblem::ModulesDisabled);
     const QString& text = services.reports[0].message;

@@ -6,6 +6,7 @@
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/system/FontRegistry.h"
+#include "store/StoreSettings.h"
 #include "store/TFileManager.h"
 
 #include <QFile>
@@ -204,10 +205,8 @@ TEST_F(ModuleDisplayTest, TheTopicListFont) {
     // the placeholder stands.
     ASSERT_TRUE(module->SetSubjectsFont(QStringLiteral("[GREEK]")));
     EXPECT_EQ(module->ResolveSubjectsFont(), QStringLiteral("[GREEK]"));
-    GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("font.greek.name"),
-                                QStringLiteral("Galatia SIL"));
-    GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("font.hebrew.name"),
-                                QStringLiteral("Ezra SIL"));
+    Config::Write(StoreSettings::kFontGreekName, QStringLiteral("Galatia SIL"));
+    Config::Write(StoreSettings::kFontHebrewName, QStringLiteral("Ezra SIL"));
     EXPECT_EQ(module->ResolveSubjectsFont(), QStringLiteral("Galatia SIL"));
     ASSERT_TRUE(module->SetSubjectsFont(QStringLiteral("[hebrew]")));
     EXPECT_EQ(module->ResolveSubjectsFont(), QStringLiteral("Ezra SIL"));

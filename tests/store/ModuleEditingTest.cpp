@@ -5,6 +5,7 @@
 #include "ModuleTestSupport.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
+#include "store/StoreSettings.h"
 #include "tests/support/ProgramFixture.h"
 
 namespace {
@@ -221,8 +222,7 @@ TEST_F(ModuleEditingSettings, TitleAndIdOfAModuleThatIsNotTheUsers) {
         TSqlConnection db = ModuleFormat::CreateModuleFile(TModuleKind::Book, path, info);
         sql_exec(db.get(), "update config set value='0' where name='user'");
     }
-    GetConfigIni()->WriteString(QStringLiteral("module:shared"), QStringLiteral("abbrev"),
-                                QStringLiteral("Sh"));
+    Config::Write(StoreSettings::kModuleAbbreviation.For(QStringLiteral("shared")), QStringLiteral("Sh"));
     GetConfigIni()->WriteString(QStringLiteral("module:shared"), QStringLiteral("level"),
                                 QStringLiteral("2"));
     const auto module = TTestModule::Open(TModuleKind::Book, path);
@@ -230,7 +230,7 @@ TEST_F(ModuleEditingSettings, TitleAndIdOfAModuleThatIsNotTheUsers) {
     EXPECT_EQ(module->Title(), QStringLiteral("Mine"));
     EXPECT_EQ(Rows(module->Connection(), "select value from config where name='title'"),
               std::vector<std::string>{"Stored"});
-    EXPECT_EQ(ConfigReadString(QStringLiteral("title"), QStringLiteral("module:shared"), {}),
+    EXPECT_EQ(Config::Read(StoreSettings::kModuleTitle.For(QStringLiteral("shared"))),
               QStringLiteral("Mine"));
 
     ASSERT_TRUE(module->SetModuleId(QStringLiteral("renamed")));
@@ -238,7 +238,7 @@ TEST_F(ModuleEditingSettings, TitleAndIdOfAModuleThatIsNotTheUsers) {
     EXPECT_EQ(Rows(module->Connection(), "select value from config where name='id'"),
               std::vector<std::string>{"renamed"});
     EXPECT_FALSE(GetConfigIni()->SectionExists(QStringLiteral("module:shared")));
-    EXPECT_EQ(ConfigReadString(QStringLiteral("abbrev"), QStringLiteral("module:renamed"), {}),
+    EXPECT_EQ(Config::Read(StoreSettings::kModuleAbbreviation.For(QStringLiteral("renamed"))),
               QStringLiteral("Sh"));
     EXPECT_EQ(ConfigReadString(QStringLiteral("level"), QStringLiteral("module:renamed"), {}),
               QStringLiteral("2"));

@@ -1,13 +1,13 @@
-#include "store/TModuleManager.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
 #include "store/ModuleFormat.h"
+#include "store/StoreSettings.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
+#include "store/TModuleManager.h"
 #include "store/TReadingPlan.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
@@ -380,20 +380,20 @@ TEST_F(ModuleManagerTest, DefaultStrongsDictionaryIsProbed) {
     MakeModule(QStringLiteral("morph.ovm"), TModuleKind::Dictionary, {{"id", "rmac"}, {"morph", "1"}});
     TModuleManager& manager = Start();
     TTntMemIniFileEx& ini = *GetConfigIni();
+    const Config::TStringPattern& strongs = StoreSettings::kViewStrongsDictionary;
     const QString general = QStringLiteral("general");
-    const QString key = QStringLiteral("dbv.strongs.dct");
 
     TModule* found = manager.GetDefaultStrongDictionary(QString());
     ASSERT_TRUE(found);
     EXPECT_TRUE(dynamic_cast<TStrongDictionary*>(found));
     EXPECT_EQ(found->Id(), QStringLiteral("S2"));
-    EXPECT_EQ(ini.ReadString(general, key, QString()), QStringLiteral("S2"));
+    EXPECT_EQ(Config::Read(ini, strongs.For(general), QString()), QStringLiteral("S2"));
     // The setting is asked first, in the section given.
-    ini.WriteString(QStringLiteral("bible:x"), key, QStringLiteral("s1"));
+    Config::Write(ini, strongs.For(QStringLiteral("bible:x")), QStringLiteral("s1"));
     EXPECT_EQ(manager.GetDefaultStrongDictionary(QStringLiteral("bible:x"))->Id(), QStringLiteral("S1"));
 
     EXPECT_EQ(manager.GetDefaultMorphDictionary(QString())->Id(), QStringLiteral("rmac"));
-    ini.WriteString(general, QStringLiteral("dbv.morph.dct"), QStringLiteral("S1"));
+    Config::Write(ini, StoreSettings::kViewMorphDictionary.For(general), QStringLiteral("S1"));
     EXPECT_EQ(manager.GetDefaultMorphDictionary(QString())->Id(), QStringLiteral("S1"));
 }
 
@@ -402,7 +402,7 @@ TEST_F(ModuleManagerTest, WithoutAFullStrongsDictionaryTheFirstIsTaken) {
     MakeStrongs(QStringLiteral("S2"), {"H1"});
     TModuleManager& manager = Start();
     EXPECT_EQ(manager.GetDefaultStrongDictionary(QString())->Id(), QStringLiteral("S1"));
-    EXPECT_EQ(GetConfigIni()->ReadString(QStringLiteral("general"), QStringLiteral("dbv.strongs.dct"), QString()),
+    EXPECT_EQ(Config::Read(StoreSettings::kViewStrongsDictionary.For(QStringLiteral("general")), QString()),
               QString());
     EXPECT_EQ(manager.GetDefaultMorphDictionary(QString()), nullptr);
 }
@@ -412,7 +412,7 @@ TEST_F(ModuleManagerTest, KnownModulesListWhenAsked) {
                {{"id", "a"}, {"abbrev", "A"}, {"title", "The \"A\" book"}, {"author", "Someone"}, {"r2l", "1"}});
     Start();
     EXPECT_FALSE(QFileInfo::exists(TModuleManager::KnownModulesFileName()));
-    GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("known.modules.list"), QStringLiteral("1"));
+    Config::Write(StoreSettings::kKnownModulesList, true);
     Restart();
     const QStringList lines = LinesOf(TModuleManager::KnownModulesFileName());
     ASSERT_EQ(lines.size(), 2);

@@ -4,6 +4,7 @@
 
 #include "ModuleTestSupport.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "store/StoreSettings.h"
 #include "tests/support/ProgramFixture.h"
 
 namespace {
@@ -91,10 +92,8 @@ class ModuleSettings : public ProgramFixture {};
 
 TEST_F(ModuleSettings, TheSettingsNameTheAbbreviationOfModulesThatAreNotTheUsers) {
     Start();
-    GetConfigIni()->WriteString(QStringLiteral("module:shared"), QStringLiteral("abbrev"),
-                                QStringLiteral("Mine"));
-    GetConfigIni()->WriteString(QStringLiteral("module:own"), QStringLiteral("abbrev"),
-                                QStringLiteral("Mine"));
+    Config::Write(StoreSettings::kModuleAbbreviation.For(QStringLiteral("shared")), QStringLiteral("Mine"));
+    Config::Write(StoreSettings::kModuleAbbreviation.For(QStringLiteral("own")), QStringLiteral("Mine"));
     const auto open = [&](const char* id, const char* user) {
         const QString path = Root(QString::fromLatin1(id) + u".ovm");
         TNewModuleInfo info;

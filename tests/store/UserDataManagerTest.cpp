@@ -2,18 +2,18 @@
 // version's data taken over once, damaged files, and the user's
 // cross-reference sets.
 
-#include "store/TUserDataManager.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/text/TTntStringList.h"
 #include "store/ModuleFormat.h"
+#include "store/StoreSettings.h"
 #include "store/TBHeadings.h"
-#include "store/TDictionary.h"
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
 #include "store/TBibleHL.h"
+#include "store/TDictionary.h"
 #include "store/TLayouts.h"
 #include "store/TModuleManager.h"
+#include "store/TUserDataManager.h"
 #include "store/TVerseLists.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/store/V2FakeDatabase.h"
@@ -26,10 +26,10 @@ namespace {
 
 using Str = std::string;
 
-const QStringList MigrationFlags = {
-    QStringLiteral("migrated.ov2.vsls"),      QStringLiteral("migrated.ov2.bhls"),
-    QStringLiteral("migrated.ov2.footnotes"), QStringLiteral("migrated.ov2.versenotes"),
-    QStringLiteral("migrated.ov2.subjectnotes"),
+const std::vector<const Config::TBool*> MigrationFlags = {
+    &StoreSettings::kMigratedV2VerseLists,   &StoreSettings::kMigratedV2Highlights,
+    &StoreSettings::kMigratedV2Footnotes,    &StoreSettings::kMigratedV2VerseNotes,
+    &StoreSettings::kMigratedV2SubjectNotes,
 };
 
 class UserData : public VolumeFixture {
@@ -55,10 +55,7 @@ protected:
     QStringList UserFiles() const {
         return QDir(User()).entryList({QStringLiteral("*.ovm")}, QDir::Files, QDir::Name);
     }
-    static bool Flag(const QString& key) { return ConfigReadBool(key, QString(), false); }
-    static void SetSetting(const QString& section, const QString& key, const QString& value) {
-        GetConfigIni()->WriteString(section, key, value);
-    }
+    static bool Flag(const Config::TBool& setting) { return Config::Read(setting); }
 
     std::unique_ptr<TUserDataManager> manager;
 };
@@ -67,8 +64,8 @@ TEST_F(UserData, AFirstStartMakesTheUsersFilesAndSetsEveryMigrationFlag) {
     TUserDataManager& data = Load();
     EXPECT_EQ(UserFiles(), (QStringList{QStringLiteral("my.bhls.ovm"), QStringLiteral("my.lyts.ovm"),
                                         QStringLiteral("my.vsls.ovm")}));
-    for (const QString& flag : MigrationFlags)
-        EXPECT_TRUE(Flag(flag)) << flag.toStdString();
+    for (const Config::TBool* flag : MigrationFlags)
+        EXPECT_TRUE(Flag(*flag)) << flag->Key().toStdString();
     EXPECT_TRUE(services.reports.empty());
     ASSERT_TRUE(data.GetLayouts());
     EXPECT_EQ(data.GetLayouts()->Description(), QStringLiteral("Default user layouts"));
@@ -155,8 +152,8 @@ TEST_F(UserData, AFailedMigrationIsReportedWithTheGuideAndNotRepeated) {
     EXPECT_TRUE(services.reports[2].message.startsWith(
         QStringLiteral("There were some errors during the conversion of your footnotes to the new version. "
                        "Please, report this error.\r")));
-    for (const QString& flag : MigrationFlags)
-        EXPECT_TRUE(Flag(flag)) << flag.toStdString();
+    for (const Config::TBool* flag : MigrationFlags)
+        EXPECT_TRUE(Flag(*flag)) << flag->Key().toStdString();
     EXPECT_EQ(UserFiles(), (QStringList{QStringLiteral("my.bhls.ovm"), QStringLiteral("my.lyts.ovm"),
                                         QStringLiteral("my.vsls.ovm")}));
 
@@ -173,8 +170,8 @@ TEST_F(UserData, OldFootnotesAreNotTakenOverBesideTheUsersOwn) {
     TNewModuleInfo info;
     ModuleFormat::CreateModuleFile(TModuleKind::Commentary, User(QStringLiteral("My Footnotes.cmt.ovm")), info);
     Load();
-    EXPECT_FALSE(Flag(QStringLiteral("migrated.ov2.footnotes")));
-    EXPECT_TRUE(Flag(QStringLiteral("migrated.ov2.versenotes")));
+    EXPECT_FALSE(Flag(StoreSettings::kMigratedV2Footnotes));
+    EXPECT_TRUE(Flag(StoreSettings::kMigratedV2VerseNotes));
     EXPECT_FALSE(QFileInfo::exists(User(QStringLiteral("Foot-notes.cmt.ovm"))));
 }
 
@@ -252,8 +249,7 @@ TEST_F(UserData, CrossReferenceFilesFromOutsideAreRememberedAndForgotten) {
     const QString known = User(QStringLiteral("known.xrefs.ovm"));
     TBXrefs(known, nullptr, "xrefs", true, QString(), true);
     const QString missing = Root(QStringLiteral("gone.xrefs.ovm"));
-    SetSetting(QStringLiteral("general"), QStringLiteral("xrefs.file.paths"),
-               outside + u'|' + known + u'|' + missing);
+    Config::Write(StoreSettings::kXrefsFilePaths, outside + u'|' + known + u'|' + missing);
 
     TUserDataManager& data = Load();
     EXPECT_TRUE(services.reports.empty());
@@ -263,12 +259,11 @@ TEST_F(UserData, CrossReferenceFilesFromOutsideAreRememberedAndForgotten) {
 
     data.RemoveXrefsFile(outside);
     EXPECT_EQ(data.GetXrefsCount(), 1);
-    EXPECT_EQ(ConfigReadString(QStringLiteral("xrefs.file.paths"), QString(), QString()), known + u'|' + missing);
+    EXPECT_EQ(Config::Read(StoreSettings::kXrefsFilePaths), known + u'|' + missing);
     EXPECT_TRUE(QFileInfo::exists(outside));
     data.AddXrefsFile(outside, true);
     data.AddXrefsFile(outside, true);
-    EXPECT_EQ(ConfigReadString(QStringLiteral("xrefs.file.paths"), QString(), QString()),
-              known + u'|' + missing + u'|' + outside);
+    EXPECT_EQ(Config::Read(StoreSettings::kXrefsFilePaths), known + u'|' + missing + u'|' + outside);
     EXPECT_THROW(data.AddXrefsFile(missing, false), EFileError);
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
@@ -306,12 +301,12 @@ TEST_F(UserData, ASetJoinsAViewsOverlayListOnce) {
     TBXrefs* set = data.OpenDefaultXrefs();
     const QString section = QStringLiteral("bibleview 1");
     TUserDataManager::AddToOverlayList(*set, section);
-    EXPECT_EQ(ConfigReadString(QStringLiteral("dbv.xrefs.overlay.userlist"), section, QString()), set->Name());
-    SetSetting(section, QStringLiteral("dbv.xrefs.overlay.userlist"), QStringLiteral("other"));
+    const Config::TString overlays = StoreSettings::kViewXrefsOverlayUserList.For(section);
+    EXPECT_EQ(Config::Read(overlays), set->Name());
+    Config::Write(overlays, QStringLiteral("other"));
     TUserDataManager::AddToOverlayList(*set, section);
     TUserDataManager::AddToOverlayList(*set, section);
-    EXPECT_EQ(ConfigReadString(QStringLiteral("dbv.xrefs.overlay.userlist"), section, QString()),
-              QStringLiteral("other|") + set->Name());
+    EXPECT_EQ(Config::Read(overlays), QStringLiteral("other|") + set->Name());
 }
 
 TEST_F(UserData, FindersAndFilesOfTheOtherKinds) {
@@ -339,7 +334,7 @@ TEST_F(UserData, ThePersonalModulesAreMadeOnceInTheUsersFolders) {
     data.CreateDefaultPersonalModules({}, [&added](const QString& path) { added.append(path); });
     EXPECT_EQ(added, (QStringList{User(QStringLiteral("Books/Verse-notes.cmt.ovm")),
                                   User(QStringLiteral("Books/Subject-notes.gbk.ovm"))}));
-    EXPECT_TRUE(Flag(QStringLiteral("checked.default.personal.modules")));
+    EXPECT_TRUE(Flag(StoreSettings::kCheckedDefaultPersonalModules));
     {
         const TSqlConnection db = sql_open(added[0]);
         EXPECT_EQ(Rows(db.get(), "select value from config where name in ('title', 'type', 'content.type') "

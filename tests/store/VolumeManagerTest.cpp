@@ -1,14 +1,13 @@
-#include "store/TVolumeManager.h"
-
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/ovConst.h"
+#include "store/StoreSettings.h"
 #include "store/TBHeadings.h"
+#include "store/TVolumeManager.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QFileInfo>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -37,10 +36,6 @@ protected:
         for (const TVolumePtr& volume : volumes)
             names.append(volume ? volume->Name() : QStringLiteral("-"));
         return names;
-    }
-
-    void SetGeneral(const QString& key, const QString& value) {
-        GetConfigIni()->WriteString(QStringLiteral("general"), key, value);
     }
 };
 
@@ -216,11 +211,11 @@ TEST_F(VolumeManagerTest, VisibilityAndTheStoredDefault) {
     }
     // A stored default is the default even when hidden.
     WriteNt(QStringLiteral("a"), "");
-    SetGeneral(QStringLiteral("vol.default"), QStringLiteral("B.nt"));
+    Config::Write(StoreSettings::kDefaultVolume, QStringLiteral("B.nt"));
     TVolumeManager& manager = Manager();
     EXPECT_EQ(manager.DefaultVolume()->Name(), QStringLiteral("b"));
     manager.SetDefaultVolume(manager.FindByName(QStringLiteral("a")));
-    EXPECT_EQ(ConfigReadString(QStringLiteral("vol.default"), QString(), QString()), QStringLiteral("a"));
+    EXPECT_EQ(Config::Read(StoreSettings::kDefaultVolume), QStringLiteral("a"));
     EXPECT_EQ(manager.DefaultVolume()->Name(), QStringLiteral("a"));
 }
 
@@ -322,7 +317,7 @@ TEST_F(VolumeManagerTest, NoBibleReachesThePrompt) {
         if (!c.terminated) {
             EXPECT_EQ(services.prompts.back(), GetMessageText("rc_msg_bible_files_path"));
             EXPECT_EQ(Names(manager.Volumes()), QStringList{QStringLiteral("e")});
-            EXPECT_EQ(ConfigReadString(QStringLiteral("volume.root.paths"), QString(), QString()), folder);
+            EXPECT_EQ(Config::Read(StoreSettings::kVolumeRootPaths), folder);
         } else {
             EXPECT_EQ(manager.Count(), 0);
         }

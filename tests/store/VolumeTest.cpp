@@ -1,14 +1,14 @@
-#include "store/TVolume.h"
-
-#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "markup/tags/HtmlFmt.h"
 #include "store/BibleListing.h"
+#include "store/StoreSettings.h"
 #include "store/TBHeadings.h"
 #include "store/TBParas.h"
 #include "store/TBXrefs.h"
 #include "store/TBibleHL.h"
+#include "store/TVolume.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 
@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <functional>
 #include <thread>
 
@@ -343,7 +342,7 @@ TEST_F(VolumeTest, DictionaryChoice) {
         volume->SetStrongsDictionary(QString::fromLatin1(c.id));
         EXPECT_EQ(volume->GetStrongsDictionary(), QString::fromLatin1(c.effective));
         EXPECT_EQ(volume->IsStrongsDictionaryDefault(), c.isDefault);
-        EXPECT_EQ(ConfigReadString(QStringLiteral("strongs.dct"), QStringLiteral("bible:d"), QString()),
+        EXPECT_EQ(Config::Read(StoreSettings::kBibleStrongsDictionary.For(QStringLiteral("d")), QString()),
                   QString::fromLatin1(c.id));
     }
     volume->SetMorphDictionary(QStringLiteral("_module_default_"));
@@ -351,8 +350,8 @@ TEST_F(VolumeTest, DictionaryChoice) {
 
     // Saved at once (as while Shift is held down), the choice reaches the file.
     auto onDisk = [] {
-        return TTntMemIniFileEx(ConfigFilePath()).ReadString(QStringLiteral("bible:d"), QStringLiteral("morph.dct"),
-                                                             QString());
+        TTntMemIniFileEx file(ConfigFilePath());
+        return Config::Read(file, StoreSettings::kBibleMorphDictionary.For(QStringLiteral("d")), QString());
     };
     EXPECT_EQ(onDisk(), QString());
     volume->SetMorphDictionary(QStringLiteral("morphs"), true);
@@ -421,8 +420,7 @@ TEST_F(VolumeTest, ChooseVolumeForVerse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GetConfigIni()->WriteBool(QStringLiteral("general"), QStringLiteral("reverse.bible.selection.logic"),
-                                  c.reversed);
+        Config::Write(StoreSettings::kReverseBibleSelectionLogic, c.reversed);
         EXPECT_EQ(TVolume::ChooseVolumeForVerse(c.current, c.defaultVolume, c.altOnly, c.verse, c.keys),
                   c.expected);
     }

@@ -4,23 +4,22 @@
 // written into it, and a fake of the start-up services; and, for the views'
 // tests, the sample Bible opened in it twice.
 
-#include "foundation/base/ScopedHook.h"
 #include "foundation/base/FileIO.h"
+#include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "store/StartupServices.h"
+#include "store/StoreSettings.h"
 #include "store/TBibleModule.h"
 #include "store/TFileManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 #include "tests/support/ProgramFixture.h"
 
-#include <gtest/gtest.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -166,7 +165,7 @@ protected:
 
     // "kjv" the default Bible, the Bibles in the order they are listed.
     void MakeKjvDefault() {
-        GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("vol.default"), QStringLiteral("kjv"));
+        Config::Write(StoreSettings::kDefaultVolume, QStringLiteral("kjv"));
         VolumeManager()->SortVolumes();
     }
 

@@ -45,8 +45,14 @@
 //   minimize:       minimises the window (to the tray when it has one)
 //   trayclick:N     N clicks on the tray icon (2: a double click)
 //   toolbar:NAME    shows the toolbar of that object name on a row of its own
+//   theme:NAME      makes the toolbar theme of that name current and shows it
 //   at:MS:STEP      runs the step in MS milliseconds (also inside a modal
 //                   dialog that a later step opens)
+//   cell:NAME:R:C:TEXT  puts the text into the cell (row R, column C) of the
+//                   visible list or tree of that object name, as its editor
+//                   would on Enter
+//   page:NAME       makes the page of that object name the current one of
+//                   its tabs (the modal dialog open now first)
 //   button:NAME     clicks the visible button of that object name, in the
 //                   modal dialog open now, else in any window
 //   row:NAME:R/R..  makes the row current in the visible list or tree of
@@ -70,7 +76,6 @@
 //   pointtext:TEXT  moves the pointer onto the middle of the first text item
 //                   holding TEXT in the last visible rich-text view that has
 //                   one (book views included)
-//   tabpage:NAME:N  shows page N of the visible page control of that name
 //   buttonmenu:NAME[:N]  opens the menu of the visible tool button of that
 //                   name under the button: the Nth from the left (from 0),
 //                   else the right-most
@@ -89,17 +94,19 @@
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "prefs/skins/ThemeStyle.h"
 #include "program/RunProgram.h"
-#include "tools/support/NoUpdateCheck.h"
-#include "shell/window/ProgramMain.h"
+#include "shell/ActionList.h"
 #include "shell/api/MainMessages.h"
+#include "shell/api/ShellServices.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/nav/ReaderNav.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/window/Welcome.h"
-#include "shell/api/ShellServices.h"
 #include "store/TModuleManager.h"
+#include "tools/support/NoUpdateCheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -110,11 +117,11 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -125,7 +132,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -246,6 +252,12 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
     const QString kind = step.section(QLatin1Char(':'), 0, 0);
     const QString value = step.section(QLatin1Char(':'), 1);
     if (kind == QLatin1String("action")) {
+        // The window's own list first: a view may have an action of the
+        // same name (the Bible view's "actOptions").
+        if (QAction* own = form.Actions().Find(value)) {
+            own->trigger();
+            return true;
+        }
         for (QAction* action : form.findChildren<QAction*>()) {
             if (action->objectName() == value) {
                 action->trigger();
@@ -434,6 +446,8 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             ModuleManagement().ShowModuleProperties(&form, module);
         return module != nullptr;
     }
+    if (kind == QLatin1String("theme"))
+        return ShowToolbarTheme(value);
     if (kind == QLatin1String("wait")) {
         Settle(value.toInt());
         return true;
@@ -520,6 +534,31 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         });
         return true;
     }
+    if (kind == QLatin1String("cell")) {
+        // cell:NAME:ROW:COLUMN:TEXT puts the text into the cell of the
+        // visible list or tree of that object name, as its editor would.
+        const QStringList parts = value.split(QLatin1Char(':'));
+        if (parts.size() < 4)
+            return false;
+        for (QWidget* window : SearchedWindows())
+            for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>(parts[0]))
+                if (view->isVisible() && view->model()) {
+                    const QModelIndex index = view->model()->index(parts[1].toInt(), parts[2].toInt());
+                    return index.isValid() &&
+                           view->model()->setData(index, parts.mid(3).join(QLatin1Char(':')));
+                }
+        return false;
+    }
+    if (kind == QLatin1String("page")) {
+        // The page of that object name becomes the current one of its tabs.
+        for (QWidget* window : SearchedWindows())
+            for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+                if (QWidget* page = tabs->findChild<QWidget*>(value); page && tabs->indexOf(page) >= 0) {
+                    tabs->setCurrentWidget(page);
+                    return true;
+                }
+        return false;
+    }
     if (kind == QLatin1String("button")) {
         QAbstractButton* target = nullptr;
         for (QWidget* window : SearchedWindows())
@@ -576,8 +615,7 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         QApplication::sendEvent(target, &menu);
         return true;
     }
-    if (kind == QLatin1String("combo") || kind == QLatin1String("lineaction") ||
-        kind == QLatin1String("tabpage")) {
+    if (kind == QLatin1String("combo") || kind == QLatin1String("lineaction")) {
         const QString name = value.section(QLatin1Char(':'), 0, 0);
         const QString rest = value.section(QLatin1Char(':'), 1);
         for (QWidget* window : SearchedWindows())
@@ -597,10 +635,6 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
                         return false;
                     edit->actions().front()->trigger();
                     return true;
-                }
-                if (auto* pages = qobject_cast<QTabWidget*>(widget); pages && kind == QLatin1String("tabpage")) {
-                    pages->setCurrentIndex(rest.toInt());
-                    return pages->currentIndex() == rest.toInt();
                 }
             }
         return false;

@@ -1,9 +1,14 @@
 // themedemo [--out FOLDER]
-// Draws one scene per toolbar theme ("MirandaOV", "NewOfficeXPOV",
-// "OfficeXPOV", "StripesOV") and per skin ("Default", "Office 2010 Blue")
-// into FOLDER (default: the current folder), one PNG each: buttons in every
-// state, a menu bar and a popup menu, a dock panel's caption, a floating
-// frame and a status bar.
+// Draws into FOLDER (default: the current folder), one PNG each:
+// - theme-NAME.png for every registered toolbar theme but "Default": the
+//   theme's operations called directly (a docked tool bar with buttons in
+//   every state, a menu bar and its popup menu, an embedded tool bar with
+//   edit fields, check boxes and radio buttons, a dock panel, a floating
+//   window and a status bar);
+// - window-NAME.png for every registered theme: the same kinds of things
+//   drawn through the theme style with the theme current, as the program's
+//   widgets are ("Default" shows the plain style);
+// - skin-NAME.png for each skin ("Default", "Office 2010 Blue").
 
 #include "foundation/ui/SystemColors.h"
 #include "prefs/skins/MirandaOVTheme.h"
@@ -13,6 +18,7 @@
 #include "prefs/skins/SkinStyle.h"
 #include "prefs/skins/StripesOVTheme.h"
 #include "prefs/skins/ThemeColors.h"
+#include "prefs/skins/ThemeStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,74 +28,154 @@
 
 namespace {
 
-QString FileName(const QString& folder, QString name) {
-    return QDir(folder).filePath(u"theme-"_qs + name.replace(u' ', u'-').toLower() + u".png"_qs);
+// kind-name.png, the name in lower case with hyphens for blanks.
+QString FileName(const QString& folder, const QString& kind, QString name) {
+    return QDir(folder).filePath(kind + u"-"_qs + name.replace(u' ', u'-').toLower() + u".png"_qs);
 }
 
-void ToolbarScene(const QString& folder) {
-    TTBXTheme* base = ThemeRegistry().GetTheme(TTBXMirandaOVTheme::RegisteredName);
-    auto* theme = static_cast<TTBXMirandaOVTheme*>(base);
-    QImage image(420, 300, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    TThemeCanvas canvas(image);
-    // Dock and a tool bar of buttons in every state.
-    theme->PaintDock(canvas, {0, 0, 420, 40});
-    struct State {
-        bool Enabled, Pushed, Selected;
-        THoverKind Hover;
+// One scene drawn through the theme style with the theme current: a tool
+// bar with its grip, buttons in every state and a split button, a menu bar
+// with a hot item and its popup menu, a dock panel's caption, a floating
+// frame and a status bar with panes and grip.
+void WindowScene(const QString& folder, const QString& theme) {
+    ThemeRegistry().SetCurrentTheme(theme);
+    TThemeStyle style(nullptr, ThemeRegistry());
+    const QPalette palette = style.standardPalette();
+    QImage image(480, 340, QImage::Format_RGB32);
+    image.fill(palette.color(QPalette::Window));
+    QPainter painter(&image);
+    const QStyle::State on = QStyle::State_Enabled;
+    const auto init = [&](QStyleOption& option, const QRect& rect, QStyle::State state) {
+        option.rect = rect;
+        option.state = state;
+        option.palette = palette;
+        option.fontMetrics = painter.fontMetrics();
     };
-    const State states[] = {{true, false, false, hkNone},     {true, false, false, hkMouse},
-                            {true, true, false, hkMouse},     {true, false, true, hkNone},
-                            {true, false, true, hkMouse},     {false, false, false, hkNone},
-                            {false, false, false, hkKeyboard}};
-    int x = 8;
+
+    // The tool bar, its grip, buttons in every state, a separator and a split button.
+    QStyleOptionToolBar bar;
+    init(bar, QRect(0, 0, 480, 36), on | QStyle::State_Horizontal);
+    style.drawControl(QStyle::CE_ToolBar, &bar, &painter);
+    QStyleOption grip;
+    init(grip, QRect(3, 3, 8, 30), on | QStyle::State_Horizontal);
+    style.drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &grip, &painter);
+    struct State {
+        const char* Text;
+        QStyle::State Flags;
+    };
+    const State states[] = {{"N", on},
+                            {"H", on | QStyle::State_MouseOver},
+                            {"P", on | QStyle::State_Sunken | QStyle::State_MouseOver},
+                            {"C", on | QStyle::State_On},
+                            {"CH", on | QStyle::State_On | QStyle::State_MouseOver},
+                            {"D", QStyle::State_None},
+                            {"DC", QStyle::State_On}};
+    int x = 14;
     for (const State& s : states) {
-        TThemeItemInfo item;
-        item.ViewType = ViewKind::Toolbar;
-        item.ItemOptions = ItemOptions::ToolbarStyle;
-        item.Enabled = s.Enabled;
-        item.Pushed = s.Pushed;
-        item.Selected = s.Selected;
-        item.HoverKind = s.Hover;
-        theme->PaintButton(canvas, {x, 8, x + 24, 32}, item);
-        canvas.Fill({x + 8, 16, x + 16, 24}, theme->GetItemTextColor(item));
+        QStyleOptionToolButton button;
+        init(button, QRect(x, 4, 28, 28), s.Flags | QStyle::State_AutoRaise | QStyle::State_Raised);
+        button.text = QString::fromLatin1(s.Text);
+        button.toolButtonStyle = Qt::ToolButtonTextOnly;
+        button.font = painter.font();
+        style.drawPrimitive(QStyle::PE_PanelButtonTool, &button, &painter);
+        style.drawControl(QStyle::CE_ToolButtonLabel, &button, &painter);
         x += 30;
     }
-    // Menu bar with a hot item, and the popup menu under it.
-    TThemeItemInfo bar;
-    bar.ViewType = ViewKind::MenuBar;
-    bar.ItemOptions = ItemOptions::ToolbarStyle;
-    canvas.Fill({0, 44, 420, 64}, theme->GetViewColor(ViewKind::MenuBar));
-    bar.HoverKind = hkMouse;
-    theme->PaintButton(canvas, {8, 44, 60, 64}, bar);
-    theme->PaintPopupNCArea(canvas, {8, 64, 160, 160}, {8, 44, 60, 64});
-    TThemeItemInfo menu;
-    menu.ViewType = ViewKind::PopupMenu;
-    menu.HoverKind = hkMouse;
-    theme->PaintMenuItemFrame(canvas, {10, 68, 158, 86}, menu);
-    menu.HoverKind = hkNone;
-    theme->PaintCheckMark(canvas, {10, 88, 26, 106}, menu);
-    theme->PaintSeparator(canvas, {10, 108, 158, 118}, menu, true);
-    // Check boxes and radio buttons.
-    x = 180;
-    for (const int state : {0, 1, 8, 9, 16 | 8 | 1, 4 | 1}) {
-        theme->PaintFrameControl(canvas, {x, 70, x + 13, 83}, 1, state);
-        theme->PaintFrameControl(canvas, {x, 90, x + 13, 103}, 2, state);
-        x += 20;
+    QStyleOption separator;
+    init(separator, QRect(x, 4, 6, 28), on | QStyle::State_Horizontal);
+    style.drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &separator, &painter);
+    x += 10;
+    for (const QStyle::State s : {on | QStyle::State_MouseOver, on | QStyle::State_Sunken}) {
+        QStyleOptionToolButton split;
+        init(split, QRect(x, 4, 28, 28), s | QStyle::State_AutoRaise | QStyle::State_Raised);
+        split.text = u"S"_qs;
+        split.toolButtonStyle = Qt::ToolButtonTextOnly;
+        style.drawPrimitive(QStyle::PE_PanelButtonTool, &split, &painter);
+        style.drawControl(QStyle::CE_ToolButtonLabel, &split, &painter);
+        split.rect = QRect(x + 28, 4, 12, 28);
+        style.drawPrimitive(QStyle::PE_IndicatorButtonDropDown, &split, &painter);
+        x += 46;
     }
-    // Dock panel caption (raised edge stood in by a frame) and a floating frame.
-    canvas.Frame({180, 120, 400, 200}, theme->ToolbarColor);
-    MirandaDraw::GradientFill(canvas, {181, 121, 399, 137}, ThemeColors::Lighten(theme->ToolbarColor, 12),
-                              ThemeColors::Lighten(theme->ToolbarColor, -12), true);
-    canvas.Frame({10, 180, 160, 260}, clBtnShadow);
-    canvas.Frame({11, 181, 159, 259}, clBtnHighlight);
-    // Status bar with panes and grip.
-    theme->PaintStatusBar(canvas, {0, 270, 420, 300}, 0);
-    theme->PaintStatusBar(canvas, {0, 270, 150, 300}, 1);
-    theme->PaintStatusBar(canvas, {150, 270, 300, 300}, 2);
-    theme->PaintStatusBar(canvas, {404, 284, 420, 300}, 3);
-    ThemeRegistry().ReleaseTheme(base);
-    image.save(FileName(folder, TTBXMirandaOVTheme::RegisteredName));
+
+    // The menu bar with "File" hot and its popup menu.
+    QStyleOption menuBar;
+    init(menuBar, QRect(0, 40, 480, 22), on);
+    style.drawPrimitive(QStyle::PE_PanelMenuBar, &menuBar, &painter);
+    x = 4;
+    for (const State& s :
+         {State{"File", on | QStyle::State_Selected}, State{"Edit", on}, State{"View", on}}) {
+        QStyleOptionMenuItem item;
+        init(item, QRect(x, 40, 44, 22), s.Flags);
+        item.text = QString::fromLatin1(s.Text);
+        item.menuItemType = QStyleOptionMenuItem::Normal;
+        style.drawControl(QStyle::CE_MenuBarItem, &item, &painter);
+        x += 46;
+    }
+    const QRect popup(4, 62, 180, 130);
+    QStyleOption panel;
+    init(panel, popup, on);
+    style.drawPrimitive(QStyle::PE_PanelMenu, &panel, &painter);
+    struct Item {
+        const char* Text;
+        QStyleOptionMenuItem::MenuItemType Type;
+        QStyle::State Flags;
+        bool Checked;
+    };
+    const Item items[] = {{"Open\tCtrl+O", QStyleOptionMenuItem::Normal, on | QStyle::State_Selected, false},
+                          {"Status bar", QStyleOptionMenuItem::Normal, on, true},
+                          {"", QStyleOptionMenuItem::Separator, on, false},
+                          {"Close", QStyleOptionMenuItem::Normal, QStyle::State_None, false},
+                          {"Recent", QStyleOptionMenuItem::SubMenu, on, false}};
+    int y = popup.top() + 3;
+    for (const Item& it : items) {
+        const int h = it.Type == QStyleOptionMenuItem::Separator ? 9 : 24;
+        QStyleOptionMenuItem item;
+        init(item, QRect(popup.left() + 2, y, popup.width() - 4, h), it.Flags);
+        item.text = QString::fromLatin1(it.Text);
+        item.menuItemType = it.Type;
+        item.checkType = it.Checked ? QStyleOptionMenuItem::NonExclusive : QStyleOptionMenuItem::NotCheckable;
+        item.checked = it.Checked;
+        item.menuHasCheckableItems = true;
+        item.maxIconWidth = 16;
+        item.reservedShortcutWidth = 50;
+        style.drawControl(QStyle::CE_MenuItem, &item, &painter);
+        y += h;
+    }
+    style.drawPrimitive(QStyle::PE_FrameMenu, &panel, &painter);
+
+    // A docked panel's caption over its client, and a floating panel in its frame.
+    QStyleOptionDockWidget caption;
+    init(caption, QRect(210, 70, 260, 20), on);
+    caption.title = u"Bookmarks"_qs;
+    style.drawControl(QStyle::CE_DockWidgetTitle, &caption, &painter);
+    painter.fillRect(QRect(210, 90, 260, 80), Qt::white);
+    QStyleOptionFrame frame;
+    init(frame, QRect(210, 185, 260, 110), on);
+    style.drawPrimitive(QStyle::PE_FrameDockWidget, &frame, &painter);
+    const int w = style.pixelMetric(QStyle::PM_DockWidgetFrameWidth);
+    caption.rect = QRect(210 + w, 185 + w, 260 - 2 * w, 20);
+    caption.title = u"Floating"_qs;
+    style.drawControl(QStyle::CE_DockWidgetTitle, &caption, &painter);
+    painter.fillRect(QRect(210 + w, 205 + w, 260 - 2 * w, 110 - 20 - 2 * w), Qt::white);
+
+    // The status bar with two panes and the size grip.
+    QStyleOption status;
+    init(status, QRect(0, 314, 480, 26), on);
+    style.drawPrimitive(QStyle::PE_PanelStatusBar, &status, &painter);
+    for (const QRect& pane : {QRect(2, 316, 150, 22), QRect(154, 316, 150, 22)}) {
+        QStyleOption item;
+        init(item, pane, on);
+        style.drawPrimitive(QStyle::PE_FrameStatusBarItem, &item, &painter);
+        painter.setPen(palette.color(QPalette::WindowText));
+        painter.drawText(pane.adjusted(4, 0, 0, 0), Qt::AlignVCenter, u"Pane"_qs);
+    }
+    QStyleOptionSizeGrip sizeGrip;
+    init(sizeGrip, QRect(464, 324, 16, 16), on);
+    sizeGrip.corner = Qt::BottomRightCorner;
+    style.drawControl(QStyle::CE_SizeGrip, &sizeGrip, &painter);
+    painter.end();
+    ThemeRegistry().SetCurrentTheme(u"Default"_qs);
+    image.save(FileName(folder, u"window"_qs, theme));
 }
 
 // A 16 × 16 icon: a red disc with a dark outline on a clear ground.
@@ -104,14 +190,12 @@ QImage DemoIcon() {
     return icon;
 }
 
-// The scene of the flat and striped themes: a docked tool bar with its
-// border, grip and close button and buttons in every state, a menu bar and
-// its popup menu, an embedded tool bar with edit fields, check boxes and
+// The scene of a theme's operations called directly: a docked tool bar with
+// its border, grip and close button and buttons in every state, a menu bar
+// and its popup menu, an embedded tool bar with edit fields, check boxes and
 // radio buttons, a dock panel, a floating window and a status bar.
-template <class T>
-void FlatScene(const QString& folder, const QString& name) {
-    TTBXTheme* base = ThemeRegistry().GetTheme(name);
-    auto* theme = static_cast<T*>(base);
+void ThemeScene(const QString& folder, const QString& name) {
+    TTBXTheme* theme = ThemeRegistry().GetTheme(name);
     QImage image(520, 400, QImage::Format_RGB32);
     image.fill(QColor(236, 233, 216));
     TThemeCanvas canvas(image);
@@ -304,8 +388,8 @@ void FlatScene(const QString& folder, const QString& name) {
     theme->PaintStatusBar(canvas, {0, 378, 200, 400}, 1);
     theme->PaintStatusBar(canvas, {200, 378, 500, 400}, 2);
     theme->PaintStatusBar(canvas, {504, 384, 520, 400}, 3);
-    ThemeRegistry().ReleaseTheme(base);
-    image.save(FileName(folder, name));
+    ThemeRegistry().ReleaseTheme(theme);
+    image.save(FileName(folder, u"theme"_qs, name));
 }
 
 void SkinScene(const QString& folder, const QString& skin) {
@@ -351,7 +435,7 @@ void SkinScene(const QString& folder, const QString& skin) {
     bar.palette = palette;
     style.drawPrimitive(QStyle::PE_PanelStatusBar, &bar, &painter);
     painter.end();
-    image.save(FileName(folder, skin));
+    image.save(FileName(folder, u"skin"_qs, skin));
 }
 
 } // namespace
@@ -365,10 +449,11 @@ int main(int argc, char** argv) {
     const qsizetype out = args.indexOf(u"--out"_qs);
     if (out > 0 && out + 1 < args.size())
         folder = args[out + 1];
-    ToolbarScene(folder);
-    FlatScene<TTBXNewOfficeXPOVTheme>(folder, TTBXNewOfficeXPOVTheme::RegisteredName);
-    FlatScene<TTBXOfficeXPOVTheme>(folder, TTBXOfficeXPOVTheme::RegisteredName);
-    FlatScene<TTBXStripesOVTheme>(folder, TTBXStripesOVTheme::RegisteredName);
+    for (const QString& theme : ThemeRegistry().Names()) {
+        if (theme != u"Default"_qs)
+            ThemeScene(folder, theme);
+        WindowScene(folder, theme);
+    }
     for (const QString& skin : SkinManager().SkinNames())
         SkinScene(folder, skin);
     std::printf("%s\n", qPrintable(folder));
