@@ -262,6 +262,10 @@ void TVerseSelectEdit::ListMouseUp(Qt::MouseButton button) {
 
 void TVerseSelectEdit::ButtonClicked() {
     ClosePopup();
+    if (OnButtonClick) {
+        OnButtonClick(*this);
+        return;
+    }
     FBibleMenu->Popup(mapToGlobal(QPoint(0, height())));
 }
 

@@ -89,6 +89,8 @@ public:
     std::function<void(TVerseSelectEdit& sender)> OnExit;
     // A key released in the edit, before nothing else.
     std::function<void(TVerseSelectEdit& sender, int key, Qt::KeyboardModifiers modifiers)> OnKeyUp;
+    // The drop-down button clicked; when set, in place of the Bible menu.
+    std::function<void(TVerseSelectEdit& sender)> OnButtonClick;
     // A verse chosen in the Bible menu (book, chapter, verse).
     void
     SetOnVerseClick(std::function<void(TVerseSelectEdit& sender, int book, int chapter, int verse)> handler);

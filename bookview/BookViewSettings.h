@@ -68,6 +68,10 @@ inline const Config::TBool kLinkUnderline{General, "bookview.link.underline", fa
 // the module's abbreviation, then the verses or the topic's caption.
 inline const Config::TString kLinkTextCommentary{General, "hyperlink.cmt.def", QStringLiteral("%s: %s")};
 inline const Config::TString kLinkTextOther{General, "hyperlink.dct.def", QStringLiteral("%s: %s")};
+// The size of the hyperlink dialog's topic tree pop-up; the width no less
+// than the topic box's (0: the topic box's).
+inline const Config::TInt kLinkTopicsPopupWidth{General, "hyperlink.popup.width", 0};
+inline const Config::TInt kLinkTopicsPopupHeight{General, "hyperlink.popup.height", 230};
 
 // ---- A view's own section ------------------------------------------------------------------
 
@@ -113,6 +117,14 @@ inline const Config::TIntPattern kTopicsPopupWidth{"%1", "bkv.topics.popup.width
 inline const Config::TIntPattern kTopicsPopupHeight{"%1", "bkv.topics.popup.height", 400};
 
 // ---- Other sections ------------------------------------------------------------------------
+
+// The book-tab customisation dialog: its placement (the form keys), the
+// width of the available modules' panel and the widths of their columns
+// (integers joined by commas; empty: the form's).
+inline const QString CustomizeTabsSection = QStringLiteral("FrmCustomizeBookTabs");
+inline const Config::TInt kCustomizeLeftWidth{CustomizeTabsSection, "pnlLeft.width", 300};
+inline const Config::TString kCustomizeColumnWidths{CustomizeTabsSection, "vta.header.column.widths",
+                                                    QString()};
 
 // The order of a module's topics (0..4), "%1" the module's id.
 inline const Config::TIntPattern kTopicsOrder{"module:%1", "alpha", 0};

@@ -1,13 +1,16 @@
 #include "bookview/CustomTabsTree.h"
 
+#include "foundation/ui/ScreenCursors.h"
 #include "store/TModule.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFont>
 #include <QMimeData>
+#include <algorithm>
 
 namespace CustomTabsTree {
 
@@ -132,6 +135,45 @@ void DropItems(QStandardItemModel& model, QStandardItem* target, TDropAt at,
     }
 }
 
+void InsertNew(QStandardItemModel& model, QStandardItem* reference, TNewAt at, QStandardItem* item) {
+    if (!reference) {
+        model.insertRow(0, item);
+        return;
+    }
+    if (at == TNewAt::FirstChild || at == TNewAt::LastChild) {
+        reference->insertRow(at == TNewAt::FirstChild ? 0 : reference->rowCount(), item);
+        return;
+    }
+    QStandardItem* parent = reference->parent() ? reference->parent() : model.invisibleRootItem();
+    parent->insertRow(reference->row() + (at == TNewAt::SiblingAfter ? 1 : 0), item);
+}
+
+void SortChildren(QStandardItem* parent, const std::function<QVariant(const QStandardItem*)>& key,
+                  Qt::SortOrder order) {
+    QList<QList<QStandardItem*>> rows;
+    while (parent->rowCount() > 0)
+        rows << parent->takeRow(0);
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        const QVariant left = key(a.front()), right = key(b.front());
+        const bool numbers = left.typeId() == QMetaType::Int && right.typeId() == QMetaType::Int;
+        const int compared = numbers
+                                 ? (left.toInt() > right.toInt()) - (left.toInt() < right.toInt())
+                                 : QString::compare(left.toString(), right.toString(), Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+    });
+    for (const QList<QStandardItem*>& row : rows)
+        parent->appendRow(row);
+}
+
+bool FilterMatches(const QStringList& texts, const QString& filter) {
+    if (filter.isEmpty())
+        return true;
+    QString all;
+    for (const QString& text : texts)
+        all += u' ' + text + u' ';
+    return all.contains(filter, Qt::CaseInsensitive);
+}
+
 std::unique_ptr<TTabsLayout> BuildLayout(const QStandardItemModel& model) {
     auto layout = std::make_unique<TTabsLayout>();
     for (int row = 0; row < model.rowCount(); ++row)
@@ -183,7 +225,13 @@ void TCustomTabsView::startDrag(Qt::DropActions) {
     mime->setProperty("source", QVariant::fromValue<void*>(this));
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
+    if (acceptDrops())
+        ArmDragPointerJump();
+    else if (const QPixmap copy = ScreenCursor(55).pixmap(); !copy.isNull())
+        // The available modules are always copied: the program's copy cursor.
+        drag->setDragCursor(copy, Qt::CopyAction);
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    DisarmDragPointerJump();
 }
 
 QList<QStandardItem*> TCustomTabsView::Dragged(const QMimeData* mime) const {

@@ -32,6 +32,18 @@ bool CanDrop(const QStandardItem* target, TDropAt at, const QList<QStandardItem*
 // (made by newId) throughout; moved items keep theirs.
 void DropItems(QStandardItemModel& model, QStandardItem* target, TDropAt at,
                const QList<QStandardItem*>& items, bool copy, const std::function<QString()>& newId);
+// Where a new folder goes, relative to the selected node.
+enum class TNewAt { FirstChild, SiblingBefore, LastChild, SiblingAfter };
+// Puts the item there; without a reference node, first at the top level.
+void InsertNew(QStandardItemModel& model, QStandardItem* reference, TNewAt at, QStandardItem* item);
+// Sorts the children of the item (the model's invisible root for the top
+// level) by the key, in the order given; equal keys keep their order.
+void SortChildren(QStandardItem* parent, const std::function<QVariant(const QStandardItem*)>& key,
+                  Qt::SortOrder order);
+// A node is shown when the filter is empty or occurs, ignoring case, in its
+// texts, each with a blank on both sides.
+bool FilterMatches(const QStringList& texts, const QString& filter);
+
 // One item per node in tree order, with its parent node's id.
 std::unique_ptr<TTabsLayout> BuildLayout(const QStandardItemModel& model);
 

@@ -329,8 +329,7 @@ void TTopicsTreeView::startDrag(Qt::DropActions) {
     // The shared pop-up would cover the places to drop on.
     if (IHoverPopup* popup = ExistingHoverPopup())
         popup->HidePopup(0);
-    FDragJustStarted = true;
-    FDragStart = viewport()->mapFromGlobal(QCursor::pos());
+    ArmDragPointerJump();
     auto* mime = new QMimeData;
     mime->setData(QString::fromLatin1(TfmBookTopics::MimeType), EncodeDrag(module, ids));
     auto* drag = new QDrag(this);
@@ -339,7 +338,7 @@ void TTopicsTreeView::startDrag(Qt::DropActions) {
     if (!copy.isNull())
         drag->setDragCursor(copy, Qt::CopyAction);
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-    FDragJustStarted = false;
+    DisarmDragPointerJump();
     // Both trees keep their selection.
     viewport()->update();
 }
@@ -391,16 +390,6 @@ void TTopicsTreeView::dragEnterEvent(QDragEnterEvent* e) {
 
 void TTopicsTreeView::dragMoveEvent(QDragMoveEvent* e) {
     TVirtualStringTreeEx::dragMoveEvent(e);
-    // Once the drag is under way its pointer jumps near the left edge, where
-    // the levels of the tree lie; only X11 lets a program move the pointer.
-    if (FDragJustStarted) {
-        const QPoint now = e->position().toPoint();
-        if (std::abs(now.x() - FDragStart.x()) > 2 || std::abs(now.y() - FDragStart.y()) > 2) {
-            FDragJustStarted = false;
-            if (QGuiApplication::platformName() == QLatin1String("xcb"))
-                QCursor::setPos(viewport()->mapToGlobal(QPoint(10, now.y())));
-        }
-    }
     TfmBookTopics* source = nullptr;
     int targetId = 0;
     TDropMark mark = TDropMark::Nowhere;

@@ -84,8 +84,6 @@ private:
                bool& moves) const;
 
     TfmBookTopics& FFrame;
-    bool FDragJustStarted = false;
-    QPoint FDragStart;
 };
 
 class TfmBookTopics : public QWidget {

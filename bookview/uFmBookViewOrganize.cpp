@@ -29,7 +29,10 @@ void TFmBookView::cmdOrganizeClick() {
             layout->SetName(name);
             if (!name.isEmpty() && FEvents.OnLayoutNamed)
                 FEvents.OnLayoutNamed(this, name);
-            SetTabsLayout(std::move(layout));
+            // As a set chosen from the menu: the tab shown kept when it can
+            // be, the caption naming the set.
+            ApplyLayout(std::move(layout));
+            TopicChanged(FCurrentModule, FCurrentTopic);
         }
     }
     dialog.ClearLayouts();

@@ -1,6 +1,9 @@
 #include "bookview/uFrmCustomizeTabs.h"
 
+#include "bookview/BookViewSettings.h"
 #include "bookview/CustomTabsTree.h"
+#include "bookview/layouts/TabsLayoutSettings.h"
+#include "bookview/uFrmNewFolder.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/TbsPolyglotManager.h"
@@ -26,8 +29,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace CustomizeTabsRules {
@@ -57,6 +62,7 @@ QString NewRecordId(const TTabsLayout& layout, const std::function<int()>& draw)
 
 namespace {
 
+namespace S = BookViewSettings;
 const QString& Prefix = TTabsLayout::LayoutPrefix;
 
 } // namespace
@@ -66,6 +72,7 @@ TfrmCustomizeBookTabs::TfrmCustomizeBookTabs(TTntCustomIniFile& ini, QWidget* ow
     setObjectName(QStringLiteral("frmCustomizeBookTabs"));
     setWindowTitle(QStringLiteral("Select a set of modules or create a new one"));
     setSizeGripEnabled(true);
+    FColumnWidths = Config::Read(FIni, S::kCustomizeColumnWidths);
 
     optChooseFromSaved =
         Named(new QRadioButton(QStringLiteral("Choose one of the saved/available sets:"), this),
@@ -188,11 +195,13 @@ TfrmCustomizeBookTabs::TfrmCustomizeBookTabs(TTntCustomIniFile& ini, QWidget* ow
     cmdDelete = Named(new QPushButton(QStringLiteral("Delete"), sheetCustom), "cmdDelete");
     cmdClear = Named(new QPushButton(QStringLiteral("Clear tree..."), sheetCustom), "cmdClear");
     cmdTemplates = Named(new QPushButton(QStringLiteral("Templates..."), sheetCustom), "cmdTemplates");
-    auto* templates = new QMenu(cmdTemplates);
-    connect(templates->addAction(QStringLiteral("group by type...")), &QAction::triggered, this,
-            [this] { TemplateClick(false); });
-    connect(templates->addAction(QStringLiteral("group alphabetically on first letter...")),
-            &QAction::triggered, this, [this] { TemplateClick(true); });
+    auto* templates = Named(new QMenu(cmdTemplates), "popupTemplates");
+    QAction* byType = Named(templates->addAction(QStringLiteral("group by type...")), "mnuTemplateByType");
+    QAction* alphabetical =
+        Named(templates->addAction(QStringLiteral("group alphabetically on first letter...")),
+              "mnuTemplateAlphabetical");
+    connect(byType, &QAction::triggered, this, [this] { TemplateClick(false); });
+    connect(alphabetical, &QAction::triggered, this, [this] { TemplateClick(true); });
     cmdTemplates->setMenu(templates);
     chkSaveCustom = Named(new QCheckBox(QStringLiteral("Save this set:"), sheetCustom), "chkSaveCustom");
     cbxSaveCustom = Named(new QComboBox(sheetCustom), "cbxSaveCustom");
@@ -205,27 +214,77 @@ TfrmCustomizeBookTabs::TfrmCustomizeBookTabs(TTntCustomIniFile& ini, QWidget* ow
                          sheetCustom),
               "lblTip2");
     lblTip2->setWordWrap(true);
-    auto* custom = new QGridLayout(sheetCustom);
-    custom->addWidget(new QLabel(QStringLiteral("Available modules:"), sheetCustom), 0, 0);
-    custom->addWidget(
-        new QLabel(QStringLiteral("Drag from the list of \"available modules\" to create your custom set:"),
-                   sheetCustom),
-        0, 1);
-    custom->addWidget(vtA, 1, 0);
-    custom->addWidget(vt, 1, 1);
+    const auto filterRow = [](QWidget* panel, const char* name) {
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(QStringLiteral("Filter:"), panel);
+        auto* box = Named(new QLineEdit(panel), name);
+        box->setClearButtonEnabled(true);
+        label->setBuddy(box);
+        row->addWidget(label);
+        row->addSpacing(8);
+        row->addWidget(box, 1);
+        return std::pair{row, box};
+    };
+    splitCustom = Named(new QSplitter(Qt::Horizontal, sheetCustom), "splitCustom");
+    pnlLeft = Named(new QWidget(splitCustom), "pnlLeft");
+    auto* pnlRight = Named(new QWidget(splitCustom), "pnlRight");
+    splitCustom->addWidget(pnlLeft);
+    splitCustom->addWidget(pnlRight);
+    splitCustom->setChildrenCollapsible(false);
+    auto* left = new QVBoxLayout(pnlLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(new QLabel(QStringLiteral("Available modules:"), pnlLeft));
+    left->addWidget(vtA, 1);
+    const auto [leftFilter, leftBox] = filterRow(pnlLeft, "txtFilter");
+    txtFilter = leftBox;
+    left->addLayout(leftFilter);
+    auto* right = new QVBoxLayout(pnlRight);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addWidget(new QLabel(
+        QStringLiteral("Drag from the list of \"available modules\" to create your custom set:"), pnlRight));
+    right->addWidget(vt, 1);
+    const auto [rightFilter, rightBox] = filterRow(pnlRight, "setsFilter");
+    setsFilter = rightBox;
+    right->addLayout(rightFilter);
     auto* treeButtons = new QHBoxLayout;
     for (QPushButton* button : {cmdNewFolder, cmdRename, cmdDelete, cmdClear, cmdTemplates}) {
         button->setAutoDefault(false);
         treeButtons->addWidget(button);
     }
-    custom->addLayout(treeButtons, 2, 1);
+    right->addLayout(treeButtons);
     auto* saveCustom = new QHBoxLayout;
     saveCustom->addWidget(chkSaveCustom);
     saveCustom->addWidget(cbxSaveCustom, 1);
-    custom->addLayout(saveCustom, 3, 1);
-    custom->addWidget(lblTip2, 4, 0, 1, 2);
-    custom->setColumnStretch(0, 1);
-    custom->setColumnStretch(1, 1);
+    right->addLayout(saveCustom);
+    auto* custom = new QVBoxLayout(sheetCustom);
+    custom->addWidget(splitCustom, 1);
+    custom->addWidget(lblTip2);
+
+    // The available modules: sorted by a header click, hints of their own.
+    vtA->header()->setSectionsClickable(true);
+    vtA->header()->setSortIndicatorShown(false);
+    connect(vtA->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { vtAHeaderClick(column); });
+    vtA->viewport()->installEventFilter(this);
+    // The header one and a half lines high.
+    vtA->header()->setMinimumHeight(
+        qRound(1.5 * vtA->fontMetrics().boundingRect(QStringLiteral("Wq")).height()));
+    connect(txtFilter, &QLineEdit::textChanged, this, [this] { txtFilterChange(); });
+    connect(setsFilter, &QLineEdit::textChanged, this, [this] { setsFilterChange(); });
+
+    popupSort = new QMenu(vt);
+    QAction* sortChildren = popupSort->addAction(QStringLiteral("Sort children"));
+    QAction* sortSiblings = popupSort->addAction(QStringLiteral("Sort siblings"));
+    vt->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(vt, &QWidget::customContextMenuRequested, this, [=, this](const QPoint& pos) {
+        QStandardItem* item = FCustomModel->itemFromIndex(vt->indexAt(pos).siblingAtColumn(0));
+        if (!item)
+            return;
+        sortChildren->setEnabled(item->hasChildren());
+        QAction* chosen = popupSort->exec(vt->viewport()->mapToGlobal(pos));
+        if (chosen)
+            cmdSortClick(item, chosen == sortSiblings);
+    });
 
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(pages, 1);
@@ -288,6 +347,12 @@ void TfrmCustomizeBookTabs::FillLayoutList() {
         item->setCheckState(entry.Visible ? Qt::Checked : Qt::Unchecked);
     }
     optChooseFromSaved->setEnabled(lstLayouts->count() > 0);
+    // The name box of the custom set offers the user's own sets.
+    const QString typed = cbxSaveCustom->currentText();
+    cbxSaveCustom->clear();
+    for (const TLayoutListEntry& entry : TTabsLayout::ListLayouts(FIni, false, Prefix))
+        cbxSaveCustom->addItem(entry.Name);
+    cbxSaveCustom->setEditText(typed);
 }
 
 void TfrmCustomizeBookTabs::LoadLayout(const TTabsLayout& layout) {
@@ -346,15 +411,14 @@ void TfrmCustomizeBookTabs::FillTrees() {
         for (int row = 0; row < parent->rowCount(); ++row) {
             QStandardItem* item = parent->child(row);
             if (TModule* module = CustomTabsTree::ItemModule(item)) {
-                const QStringList texts{
-                    module->Title(),
-                    module->GetAuthor(),
-                    QString::number(TTabsLayout::ListLayoutsContainingModule(FIni, *module).size()),
-                    module->Id(),
-                    module->GetConfigText("categories"),
-                    module->GetConfigText("keywords"),
-                    module->Description(),
-                    module->Path()};
+                const QStringList texts{module->Title(),
+                                        module->GetAuthor(),
+                                        QStringLiteral("0"),
+                                        module->Id(),
+                                        module->GetConfigText("categories"),
+                                        module->GetConfigText("keywords"),
+                                        module->Description(),
+                                        module->Path()};
                 for (int column = 0; column < texts.size(); ++column) {
                     auto* cell = new QStandardItem(texts[column]);
                     cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -365,7 +429,17 @@ void TfrmCustomizeBookTabs::FillTrees() {
         }
     };
     columns(FAvailableModel->invisibleRootItem());
+    CountSetsPerModule();
     vtA->expandAll();
+    // The widths the user left the columns with.
+    const QStringList widths = FColumnWidths.split(u',', Qt::SkipEmptyParts);
+    if (widths.isEmpty())
+        vtA->resizeColumnToContents(0);
+    for (int column = 0; column < std::min(int(widths.size()), vtA->header()->count()); ++column)
+        if (const int width = widths[column].trimmed().toInt(); width > 0)
+            vtA->header()->resizeSection(column, width);
+    FSortColumn = -1;
+    vtA->header()->setSortIndicatorShown(false);
     FCustomModel->clear();
     if (FEdited && !FEdited->IsVirtual())
         CustomTabsTree::AddLayoutItems(*FCustomModel, *FEdited, nullptr, QString(), true);
@@ -387,30 +461,155 @@ void TfrmCustomizeBookTabs::TemplateClick(bool alphabetical) {
 }
 
 void TfrmCustomizeBookTabs::cmdNewFolderClick() {
-    QStandardItem* at = FCustomModel->itemFromIndex(vt->currentIndex().siblingAtColumn(0));
-    if (!at && FCustomModel->rowCount() > 0)
-        at = FCustomModel->item(0);
-    bool ok = false;
-    const QString name =
-        QInputDialog::getText(this, QStringLiteral("Properties for \"New folder\""),
-                              QStringLiteral("Name of new folder:"), QLineEdit::Normal, QString(), &ok);
-    if (!ok)
+    if (!FNewFolder)
+        FNewFolder = new TfrmNewFolder(this);
+    if (vt->selectionModel()->selectedRows().isEmpty() && FCustomModel->rowCount() > 0)
+        vt->setCurrentIndex(FCustomModel->index(0, 0));
+    const QModelIndexList selected = vt->selectionModel()->selectedRows();
+    QStandardItem* at = selected.isEmpty() ? nullptr : FCustomModel->itemFromIndex(selected.front());
+    using TReference = TfrmNewFolder::TReference;
+    FNewFolder->Prepare(!at                              ? TReference::None
+                        : CustomTabsTree::ItemModule(at) ? TReference::Module
+                                                         : TReference::Folder);
+    FNewFolder->edtAdd->setFocus(Qt::OtherFocusReason);
+    if (FNewFolder->exec() != QDialog::Accepted)
         return;
-    if (name.trimmed().isEmpty()) {
-        AppMessageBox(GetMessageText("rc_newfolder_entername"), 0, this);
-        return;
-    }
     TTabsLayout one;
-    one.Add(TTabsLayout::NewItem(vt->NewId(), QString(), true, name, nullptr));
+    one.Add(TTabsLayout::NewItem(vt->NewId(), QString(), true, FNewFolder->FolderName(), nullptr));
     QStandardItemModel scratch;
     CustomTabsTree::AddLayoutItems(scratch, one, nullptr, QString(), true);
-    // Into a folder as its first child, before a module as its sibling.
-    const CustomTabsTree::TDropAt where = !at                              ? CustomTabsTree::TDropAt::Empty
-                                          : CustomTabsTree::ItemModule(at) ? CustomTabsTree::TDropAt::Above
-                                                                           : CustomTabsTree::TDropAt::On;
-    CustomTabsTree::DropItems(*FCustomModel, at, where, {scratch.item(0)}, true, nullptr);
+    CustomTabsTree::InsertNew(*FCustomModel, at, FNewFolder->Position(), scratch.takeItem(0));
     if (at)
         vt->expand(at->index());
+}
+
+void TfrmCustomizeBookTabs::vtAHeaderClick(int column) {
+    FSortOrder =
+        column == FSortColumn && FSortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    FSortColumn = column;
+    const auto key = [column](const QStandardItem* item) -> QVariant {
+        const QStandardItem* cell = item->parent() ? item->parent()->child(item->row(), column) : nullptr;
+        const QString text = cell ? cell->text() : item->text();
+        // The number of sets compares as a number.
+        return column == 3 ? QVariant(text.toInt()) : QVariant(text);
+    };
+    QStandardItem* root = FAvailableModel->invisibleRootItem();
+    for (int row = 0; row < root->rowCount(); ++row)
+        if (!CustomTabsTree::ItemModule(root->child(row)))
+            CustomTabsTree::SortChildren(root->child(row), key, FSortOrder);
+    vtA->header()->setSortIndicatorShown(true);
+    vtA->header()->setSortIndicator(column, FSortOrder);
+    vtA->expandAll();
+    txtFilterChange();
+}
+
+void TfrmCustomizeBookTabs::cmdSortClick(QStandardItem* item, bool siblings) {
+    QStandardItem* parent =
+        siblings ? (item->parent() ? item->parent() : FCustomModel->invisibleRootItem()) : item;
+    QList<QPersistentModelIndex> expanded;
+    const std::function<void(QStandardItem*)> remember = [&](QStandardItem* at) {
+        for (int row = 0; row < at->rowCount(); ++row) {
+            QStandardItem* child = at->child(row);
+            if (vt->isExpanded(child->index()))
+                expanded << QPersistentModelIndex(child->index());
+            remember(child);
+        }
+    };
+    remember(parent);
+    CustomTabsTree::SortChildren(
+        parent, [](const QStandardItem* node) { return QVariant(node->text()); }, Qt::AscendingOrder);
+    for (const QPersistentModelIndex& index : expanded)
+        vt->expand(index);
+    if (!siblings)
+        vt->expand(item->index());
+}
+
+void TfrmCustomizeBookTabs::FilterRows(QTreeView* tree, QStandardItem* parent, const QString& filter,
+                                       bool allColumns) {
+    for (int row = 0; row < parent->rowCount(); ++row) {
+        QStandardItem* item = parent->child(row);
+        if (TModule* module = CustomTabsTree::ItemModule(item)) {
+            QStringList texts;
+            if (allColumns)
+                for (int column = 0; column < FAvailableModel->columnCount(); ++column) {
+                    const QStandardItem* cell = parent->child(row, column);
+                    texts << (cell ? cell->text() : QString());
+                }
+            else
+                texts << module->GetCaptionWithAuthor();
+            tree->setRowHidden(row, parent->index(), !CustomTabsTree::FilterMatches(texts, filter));
+        } else
+            // Groups and folders stay; what they hold is filtered.
+            FilterRows(tree, item, filter, allColumns);
+    }
+}
+
+void TfrmCustomizeBookTabs::txtFilterChange() {
+    FilterRows(vtA, FAvailableModel->invisibleRootItem(), txtFilter->text(), true);
+}
+
+void TfrmCustomizeBookTabs::setsFilterChange() {
+    FilterRows(vt, FCustomModel->invisibleRootItem(), setsFilter->text(), false);
+}
+
+void TfrmCustomizeBookTabs::CountSetsPerModule() {
+    QHash<const TModule*, int> counts;
+    for (const TLayoutListEntry& entry : TTabsLayout::ListLayouts(FIni, false, Prefix)) {
+        TTabsLayout layout;
+        layout.LoadFromIni(FIni, TTabsLayout::FindLayoutSection(FIni, Prefix + entry.Name, Prefix), Prefix);
+        for (const TTabLayoutRec& item : layout.Items())
+            if (item.Module)
+                ++counts[item.Module];
+    }
+    const std::function<void(QStandardItem*)> fill = [&](QStandardItem* parent) {
+        for (int row = 0; row < parent->rowCount(); ++row) {
+            QStandardItem* item = parent->child(row);
+            if (TModule* module = CustomTabsTree::ItemModule(item)) {
+                if (QStandardItem* cell = parent->child(row, 3))
+                    cell->setText(QString::number(counts.value(module)));
+            } else
+                fill(item);
+        }
+    };
+    fill(FAvailableModel->invisibleRootItem());
+}
+
+QString TfrmCustomizeBookTabs::vtAGetHint(const QModelIndex& index) const {
+    const QModelIndex first = index.siblingAtColumn(0);
+    TModule* module = CustomTabsTree::ItemModule(FAvailableModel->itemFromIndex(first));
+    if (index.column() != 3 || !module)
+        return index.data().toString();
+    QStringList names;
+    for (const QString& name : TTabsLayout::ListLayoutsContainingModule(FIni, *module))
+        names << QStringLiteral("[%1]").arg(name);
+    return GetMessageText("rc_custtabs_modinsets") + names.join(QStringLiteral(", "));
+}
+
+void TfrmCustomizeBookTabs::showEvent(QShowEvent* event) {
+    // Until a placement is saved the dialog stays centred on its owner.
+    if (FIni.SectionExists(S::CustomizeTabsSection))
+        RestoreFormPlacement(this, &FIni, S::CustomizeTabsSection, false);
+    const int leftWidth = Config::Read(FIni, S::kCustomizeLeftWidth);
+    splitCustom->setSizes({leftWidth, std::max(1, splitCustom->width() - leftWidth)});
+    TOVForm::showEvent(event);
+}
+
+void TfrmCustomizeBookTabs::SavePlacement() {
+    SaveFormPlacement(this, &FIni, S::CustomizeTabsSection);
+    QStringList widths;
+    for (int column = 0; column < vtA->header()->count(); ++column)
+        widths << QString::number(vtA->header()->sectionSize(column));
+    FColumnWidths = widths.join(u',');
+    Config::Write(FIni, S::kCustomizeColumnWidths, FColumnWidths);
+    Config::Write(FIni, S::kCustomizeLeftWidth, pnlLeft->width());
+}
+
+void TfrmCustomizeBookTabs::done(int result) {
+    if (isVisible())
+        SavePlacement();
+    txtFilter->clear();
+    setsFilter->clear();
+    TOVForm::done(result);
 }
 
 void TfrmCustomizeBookTabs::cmdDeleteClick() {
@@ -471,6 +670,7 @@ void TfrmCustomizeBookTabs::cmdDeleteSavedLayoutClick() {
         optChooseFromSaved->setEnabled(false);
         optChooseFromSavedClick();
     }
+    CountSetsPerModule();
 }
 
 std::unique_ptr<TTabsLayout> TfrmCustomizeBookTabs::BuildVirtualLayout() const {
@@ -594,6 +794,21 @@ bool TfrmCustomizeBookTabs::eventFilter(QObject* watched, QEvent* event) {
             cmdDeleteSavedLayoutClick();
             return true;
         }
+    }
+    if (watched == vtA->viewport() && event->type() == QEvent::ToolTip) {
+        // The cell's text, wrapped to the tree's width (400 pixels at least).
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = vtA->indexAt(help->pos());
+        const QString hint = index.isValid() ? vtAGetHint(index) : QString();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(),
+                               GlobalUtils::WordWrapText(hint, std::max(vtA->width(), 400))
+                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                   .replace(u'\r', u'\n'),
+                               vtA->viewport());
+        return true;
     }
     if (watched == vt && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {

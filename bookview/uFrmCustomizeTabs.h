@@ -13,13 +13,18 @@
 
 class QCheckBox;
 class QComboBox;
+class QMenu;
+class QSplitter;
+class QStandardItem;
 class QStandardItemModel;
 class QTabWidget;
+class TfrmNewFolder;
 class TCustomTabsView;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QTreeView;
 class TTntCustomIniFile;
 
 namespace CustomizeTabsRules {
@@ -68,7 +73,24 @@ public:
     QPushButton *cmdNewFolder, *cmdRename, *cmdDelete, *cmdClear, *cmdTemplates;
     QCheckBox* chkSaveCustom;
     QComboBox* cbxSaveCustom;
+    QLineEdit *txtFilter, *setsFilter;
+    QSplitter* splitCustom;
+    QWidget* pnlLeft;
+    QMenu* popupSort;
     void cmdNewFolderClick();
+    // The available modules sorted by the column: ascending on a new column,
+    // reversed on the sorted one; the groups keep their order.
+    void vtAHeaderClick(int column);
+    // The children of the item, or its parent's children (siblings), by
+    // their text ignoring case.
+    void cmdSortClick(QStandardItem* item, bool siblings);
+    // Shows the module nodes that match the filter boxes.
+    void txtFilterChange();
+    void setsFilterChange();
+    // Per module, the number of items showing it in the user's saved sets.
+    void CountSetsPerModule();
+    // The hint of a cell of the available modules.
+    QString vtAGetHint(const QModelIndex& index) const;
     void cmdDeleteClick();
     void TemplateClick(bool alphabetical);
     // Prepares the dialog from a layout it takes.
@@ -76,6 +98,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
 
 private:
     void FillLayoutList();
@@ -85,7 +109,16 @@ private:
     void FillTrees();
     void SaveOrderIfChanged();
 
+    // Hides the module rows under the item whose texts do not match.
+    void FilterRows(QTreeView* tree, QStandardItem* parent, const QString& filter, bool allColumns);
+    // Remembers and writes the placement, the panel and the column widths.
+    void SavePlacement();
+
     TTntCustomIniFile& FIni;
+    TfrmNewFolder* FNewFolder = nullptr;
+    QString FColumnWidths;
+    int FSortColumn = -1;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
     std::unique_ptr<TTabsLayout> FEdited;
     QString FOpenedAs;
     QString FSavedName;

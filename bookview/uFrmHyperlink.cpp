@@ -2,6 +2,7 @@
 
 #include "bibleview/TVerseSelectEdit.h"
 #include "bookview/BookViewSettings.h"
+#include "bookview/uFmBookTopics.h"
 #include "bookview/uFrmBookmarks.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
@@ -17,6 +18,7 @@
 #include "markup/render/TopicRenderer.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
 #include "markup/ui/ovRvFuncs.h"
+#include "platform/docking/FormPopup.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
@@ -37,13 +39,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -114,11 +119,27 @@ TfrmHyperlink::TfrmHyperlink(QWidget* owner) : TOVForm(owner) {
     lblVerseTopic = Named(new QLabel(QStringLiteral("Target verse/&topic:"), this), "lblVerseTopic");
     txtRef = Named(new TVerseSelectEdit(this), "txtRef");
     edtTopics = Named(new TVerseSelectEdit(this), "edtTopics");
-    for (TVerseSelectEdit* edit : {txtRef, edtTopics}) {
-        for (QAction* action : edit->actions())
-            edit->removeAction(action);
-        edit->SetOnVerseClick(nullptr);
-    }
+    // The reference box has no button; the topic box's opens the topic tree.
+    for (QAction* action : txtRef->actions())
+        txtRef->removeAction(action);
+    txtRef->SetOnVerseClick(nullptr);
+    edtTopics->SetOnVerseClick(nullptr);
+    edtTopics->OnButtonClick = [this](TVerseSelectEdit&) { edtTopicsButtonClick(); };
+    for (QAction* action : edtTopics->actions())
+        for (QObject* button : action->associatedObjects())
+            if (button != edtTopics && button->isWidgetType())
+                button->installEventFilter(this);
+    popupTopics = Named(new TFormPopup(this), "popupTopics");
+    FTopicTree = Named(new TfmBookTopics(popupTopics), "fmTopics");
+    FTopicTree->SetDragEnabled(false);
+    FTopicTree->SetHoverMode(0);
+    popupTopics->SetPopupForm(FTopicTree);
+    popupTopics->OnBeforePopup = [this](TFormPopup&, QSize& size) { popupTopicsBeforePopup(size); };
+    popupTopics->OnClosePopup = [this](TFormPopup&) { popupTopicsBeforeClosePopup(); };
+    // A topic is picked by a click or Enter; the arrow keys only browse.
+    for (auto signal : {&QAbstractItemView::clicked, &QAbstractItemView::activated})
+        connect(FTopicTree->vt, signal, this,
+                [this](const QModelIndex& index) { TopicTreeChange(TTopicsModel::TopicId(index)); });
     lblRef = Named(new QLabel(QStringLiteral("[recognized verse reference]"), this), "lblRef");
     lblRef->setTextFormat(Qt::PlainText);
     lblBkms = Named(new QLabel(QStringLiteral("Boo&kmark:"), this), "lblBkms");
@@ -578,6 +599,7 @@ void TfrmHyperlink::txtRefSelectedItem(const TTypedProposals& items, int index) 
 }
 
 void TfrmHyperlink::edtTopicsPopulate(const QString& text, TTypedProposals& items) {
+    popupTopics->ClosePopup();
     UpdateTargetModule();
     if (!FTargetModule)
         return;
@@ -614,6 +636,45 @@ void TfrmHyperlink::ChooseTopic(int topicId) {
     edtTopics->SetTextEx(caption);
     SetBookmarks(FTargetModule, topicId, QString(), HyperlinkRules::TAnchorEnd::None, QString());
     BuildTopicLink();
+}
+
+void TfrmHyperlink::edtTopicsButtonClick() {
+    // The press that reached the button closed the pop-up: it stays closed.
+    if (FPopupToggle) {
+        FPopupToggle = false;
+        return;
+    }
+    popupTopics->Popup(edtTopics->mapToGlobal(QPoint(0, edtTopics->height())));
+    popupTopicsPopup();
+}
+
+void TfrmHyperlink::popupTopicsBeforePopup(QSize& size) {
+    const int least = edtTopics->width();
+    size = QSize(std::max(least, Config::Read(S::kLinkTopicsPopupWidth, least)),
+                 Config::Read(S::kLinkTopicsPopupHeight));
+}
+
+void TfrmHyperlink::popupTopicsPopup() {
+    edtTopics->ClosePopup();
+    UpdateTargetModule();
+    FTopicTree->LoadModule(FTargetModule);
+    if (FTargetModule)
+        FTopicTree->SelectTopic(FTopicId);
+}
+
+void TfrmHyperlink::popupTopicsBeforeClosePopup() {
+    Config::Write(S::kLinkTopicsPopupWidth, popupTopics->width());
+    Config::Write(S::kLinkTopicsPopupHeight, popupTopics->height());
+    FClosedByPressAt = QGuiApplication::mouseButtons() & Qt::LeftButton ? QCursor::pos() : NoPoint;
+}
+
+void TfrmHyperlink::TopicTreeChange(int topicId) {
+    if (topicId <= 0 || !FTargetModule)
+        return;
+    edtTopics->setFocus(Qt::OtherFocusReason);
+    popupTopics->ClosePopup();
+    ChooseTopic(topicId);
+    edtTopics->SelectAllLater();
 }
 
 void TfrmHyperlink::SetDefaultText(const QString& text) {
@@ -713,6 +774,15 @@ void TfrmHyperlink::showEvent(QShowEvent* event) {
 }
 
 bool TfrmHyperlink::eventFilter(QObject* watched, QEvent* event) {
+    // The topic box's button: was the pop-up open as the mouse went down?
+    // (The press closes it before the button sees the press.)
+    if (watched->parent() == edtTopics) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            FPopupToggle = popupTopics->isVisible() || FClosedByPressAt == QCursor::pos();
+            FClosedByPressAt = NoPoint;
+        } else if (event->type() == QEvent::ContextMenu)
+            UpdateTargetModule();
+    }
     // Enter and Esc in a box with its completion list open are the list's.
     if ((watched == txtRef || watched == edtTopics) && event->type() == QEvent::KeyPress) {
         auto* edit = static_cast<TVerseSelectEdit*>(watched);

@@ -10,6 +10,8 @@
 #include "shell/api/ShellServices.h"
 #include "store/TTypedReferences.h"
 
+#include <QPoint>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -17,7 +19,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TModule;
+class TFormPopup;
 class TOvColorButton;
+class TfmBookTopics;
 class TVerseSelectEdit;
 
 class TfrmHyperlink : public TOVForm {
@@ -40,6 +44,14 @@ public:
     void edtTopicsSelectedItem(const TTypedProposals& items, int index);
     // The topic picked (by id) as the target.
     void ChooseTopic(int topicId);
+    // The topic box's drop-down button: the topic tree pop-up, or closes
+    // it when the click that reached the button closed it.
+    void edtTopicsButtonClick();
+    void popupTopicsBeforePopup(QSize& size);
+    void popupTopicsPopup();
+    void popupTopicsBeforeClosePopup();
+    // A topic picked in the pop-up's tree.
+    void TopicTreeChange(int topicId);
     void cmdDefaultTextClick();
     void cmdSetAsDefaultClick();
     void cmdDeleteClick();
@@ -62,6 +74,8 @@ public:
     TOvColorButton *clrText, *clrTextBack, *clrHover, *clrHoverBack;
     QCheckBox* chkUnderline;
     QPushButton *cmdSetAsDefault, *cmdDelete, *cmdOK, *cmdCancel;
+    TFormPopup* popupTopics;
+    TfmBookTopics* FTopicTree;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -91,6 +105,11 @@ private:
     bool FUserTyped = false;
     bool FFirstPreparation = true;
     QString FOptCurCaption;
+    // The pop-up was open as the mouse went down on the topic box's button;
+    // where a press closed it last.
+    static constexpr QPoint NoPoint{-1000000, -1000000};
+    bool FPopupToggle = false;
+    QPoint FClosedByPressAt = NoPoint;
 };
 
 // The dialog as the shell's IHyperlinkDialog; program/ registers it.

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDragMoveEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <cstdlib>
 
 namespace {
 
@@ -33,8 +35,21 @@ int TVirtualStringTreeEx::DetermineScrollDirections(const QPoint& viewportPos) c
     return directions & ~sdRight;
 }
 
+void TVirtualStringTreeEx::ArmDragPointerJump() {
+    FJumpArmed = true;
+    FDragStart = viewport()->mapFromGlobal(QCursor::pos());
+}
+
 void TVirtualStringTreeEx::dragMoveEvent(QDragMoveEvent* e) {
     QTreeView::dragMoveEvent(e);
+    if (FJumpArmed) {
+        const QPoint now = e->position().toPoint();
+        if (std::abs(now.x() - FDragStart.x()) > 2 || std::abs(now.y() - FDragStart.y()) > 2) {
+            FJumpArmed = false;
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                QCursor::setPos(viewport()->mapToGlobal(QPoint(10, now.y())));
+        }
+    }
     UpdateEdgeScroll(e->position().toPoint());
 }
 

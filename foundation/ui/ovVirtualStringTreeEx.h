@@ -1,7 +1,9 @@
 #pragma once
 // A tree that scrolls by itself while the user drags or drag-selects near
 // its edges, but never to the right: left, up and down remain. (Qt's own
-// automatic scrolling is switched off in its place.)
+// automatic scrolling is switched off in its place.) A drag that begins in
+// the tree may have its pointer jump near the left edge, where the levels of
+// the tree lie.
 
 #include <QBasicTimer>
 #include <QTreeView>
@@ -19,6 +21,13 @@ public:
     virtual int DetermineScrollDirections(const QPoint& viewportPos) const;
 
 protected:
+    // Called as a drag from this tree begins (and ends): once the pointer has
+    // moved more than 2 pixels either way from where it began, it jumps to
+    // 10 pixels from the left edge at its height. Only X11 lets a program
+    // move the pointer; elsewhere it stays.
+    void ArmDragPointerJump();
+    void DisarmDragPointerJump() { FJumpArmed = false; }
+
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dragLeaveEvent(QDragLeaveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
@@ -31,4 +40,6 @@ private:
     void ScrollStep();
 
     QBasicTimer FScrollTimer;
+    bool FJumpArmed = false;
+    QPoint FDragStart;
 };

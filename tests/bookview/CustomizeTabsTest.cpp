@@ -4,6 +4,7 @@
 #include "bookview/CustomTabsTree.h"
 #include "bookview/layouts/TabsLayoutSettings.h"
 #include "bookview/uFrmCustomizeTabs.h"
+#include "bookview/uFrmNewFolder.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/program/ProgramSettings.h"
@@ -15,7 +16,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,6 +214,9 @@ TEST_F(CustomTreeTest, ApplySavesTheCustomSetOnce) {
     EXPECT_EQ(dialog.pages->currentWidget(), dialog.sheetCustom);
     EXPECT_TRUE(dialog.chkSaveCustom->isChecked());
     EXPECT_EQ(dialog.cbxSaveCustom->currentText(), QStringLiteral("Custom"));
+    // The name box offers the user's own sets, not the built-in ones.
+    EXPECT_GE(dialog.cbxSaveCustom->findText(QStringLiteral("Mine")), 0);
+    EXPECT_EQ(dialog.cbxSaveCustom->count(), 1);
     ASSERT_TRUE(dialog.cmdOKClick(true));
     EXPECT_EQ(dialog.GetSavedName(), QStringLiteral("Custom"));
     EXPECT_FALSE(dialog.chkSaveCustom->isChecked());
@@ -225,6 +231,135 @@ TEST_F(CustomTreeTest, ApplySavesTheCustomSetOnce) {
     const std::unique_ptr<TTabsLayout> result = dialog.GetResultLayout();
     ASSERT_EQ(result->Items().size(), 3u);
     EXPECT_EQ(result->Items()[1].ParentId, QStringLiteral("F"));
+}
+
+TEST_F(CustomTreeTest, NewFoldersGoWhereChosen) {
+    using CustomTabsTree::TNewAt;
+    struct Case {
+        int Reference; // 0 the folder F, 1 the module C1, -1 none
+        TNewAt At;
+        QStringList Shape;
+    } cases[] = {
+        {0, TNewAt::FirstChild, {u"F<"_qs, u"N<F"_qs, u"D1<F"_qs, u"C1<"_qs}},
+        {0, TNewAt::LastChild, {u"F<"_qs, u"D1<F"_qs, u"N<F"_qs, u"C1<"_qs}},
+        {1, TNewAt::SiblingBefore, {u"F<"_qs, u"D1<F"_qs, u"N<"_qs, u"C1<"_qs}},
+        {1, TNewAt::SiblingAfter, {u"F<"_qs, u"D1<F"_qs, u"C1<"_qs, u"N<"_qs}},
+        {-1, TNewAt::LastChild, {u"N<"_qs, u"F<"_qs, u"D1<F"_qs, u"C1<"_qs}},
+    };
+    for (const Case& c : cases) {
+        model.clear();
+        CustomTabsTree::AddLayoutItems(model, layout, nullptr, QString(), true);
+        TTabsLayout one;
+        one.Add(TTabsLayout::NewItem(QStringLiteral("N"), QString(), true, QStringLiteral("New"), nullptr));
+        QStandardItemModel scratch;
+        CustomTabsTree::AddLayoutItems(scratch, one, nullptr, QString(), true);
+        CustomTabsTree::InsertNew(model, c.Reference < 0 ? nullptr : model.item(c.Reference), c.At,
+                                  scratch.takeItem(0));
+        EXPECT_EQ(Shape(), c.Shape) << c.Reference << int(c.At);
+    }
+}
+
+TEST(CustomizeTabsRules, FilterLooksIntoEveryTextIgnoringCase) {
+    const QStringList texts{QStringLiteral("KJV"), QStringLiteral("King James"), QStringLiteral("42")};
+    for (const char* shown : {"", "kjv", "james", " king", "42 "})
+        EXPECT_TRUE(CustomTabsTree::FilterMatches(texts, QString::fromLatin1(shown))) << shown;
+    for (const char* hidden : {"ASV", "kjvk", "  kjv"})
+        EXPECT_FALSE(CustomTabsTree::FilterMatches(texts, QString::fromLatin1(hidden))) << hidden;
+}
+
+TEST(CustomizeTabsRules, SortingKeepsEqualKeysAndComparesNumbersAsNumbers) {
+    QStandardItem parent;
+    for (const char* text : {"b", "10", "A", "9", "a"})
+        parent.appendRow(new QStandardItem(QString::fromLatin1(text)));
+    const auto texts = [&parent] {
+        QStringList shown;
+        for (int row = 0; row < parent.rowCount(); ++row)
+            shown << parent.child(row)->text();
+        return shown;
+    };
+    const auto byText = [](const QStandardItem* item) { return QVariant(item->text()); };
+    CustomTabsTree::SortChildren(&parent, byText, Qt::AscendingOrder);
+    EXPECT_EQ(texts(), (QStringList{u"10"_qs, u"9"_qs, u"A"_qs, u"a"_qs, u"b"_qs}));
+    const auto byNumber = [](const QStandardItem* item) { return QVariant(item->text().toInt()); };
+    CustomTabsTree::SortChildren(&parent, byNumber, Qt::DescendingOrder);
+    EXPECT_EQ(texts(), (QStringList{u"10"_qs, u"9"_qs, u"A"_qs, u"a"_qs, u"b"_qs}));
+}
+
+TEST_F(CustomizeTabsTest, NewFolderDialogOffersWhatTheNodeAllowsAndNeedsAName) {
+    TfrmNewFolder dialog;
+    using TReference = TfrmNewFolder::TReference;
+    struct Case {
+        TReference Reference;
+        bool Children, Siblings;
+    } cases[] = {{TReference::Folder, true, true},
+                 {TReference::Module, false, true},
+                 {TReference::None, false, false}};
+    for (const Case& c : cases) {
+        dialog.optLastChild->setChecked(true);
+        dialog.Prepare(c.Reference);
+        EXPECT_EQ(dialog.optFirstChild->isEnabled(), c.Children);
+        EXPECT_EQ(dialog.optLastChild->isEnabled(), c.Children);
+        EXPECT_EQ(dialog.optSiblingBefore->isEnabled(), c.Siblings);
+        EXPECT_EQ(dialog.optSiblingAfter->isEnabled(), c.Siblings);
+    }
+    // Beside a module a sibling is forced: before, unless after was chosen.
+    dialog.Prepare(TReference::Module);
+    EXPECT_EQ(dialog.Position(), CustomTabsTree::TNewAt::SiblingBefore);
+    dialog.optSiblingAfter->setChecked(true);
+    dialog.Prepare(TReference::Module);
+    EXPECT_EQ(dialog.Position(), CustomTabsTree::TNewAt::SiblingAfter);
+
+    dialog.show();
+    dialog.edtAdd->setText(QStringLiteral("   "));
+    dialog.cmdOK->click();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.front(), QStringLiteral("Please, enter a name for the new folder"));
+    dialog.edtAdd->setText(QStringLiteral(" Mine "));
+    dialog.cmdOK->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.FolderName(), QStringLiteral(" Mine "));
+}
+
+TEST_F(CustomTreeTest, AvailableModulesSortFilterAndCountTheirSets) {
+    TfrmCustomizeBookTabs dialog(ini);
+    dialog.LoadLayout(layout);
+    const auto rows = [&dialog](const QString& group) {
+        QStringList shown;
+        const QList<QStandardItem*> found = dialog.FAvailableModel->findItems(group);
+        if (found.isEmpty())
+            return shown;
+        for (int row = 0; row < found.front()->rowCount(); ++row)
+            if (!dialog.vtA->isRowHidden(row, found.front()->index()))
+                shown << found.front()->child(row)->text() + u'=' + found.front()->child(row, 3)->text();
+        return shown;
+    };
+    const QString dictionaries = dialog.FAvailableModel->item(0)->text();
+    // The user's set "Mine" shows D1; the built-in set is not counted.
+    EXPECT_EQ(rows(dictionaries), (QStringList{u"D1=1"_qs}));
+    EXPECT_EQ(dialog.vtAGetHint(dialog.FAvailableModel->item(0)->child(0, 3)->index()),
+              QStringLiteral("Appears in sets: [Mine]"));
+    dialog.txtFilter->setText(QStringLiteral("zzz"));
+    EXPECT_TRUE(rows(dictionaries).isEmpty());
+    EXPECT_FALSE(dialog.vtA->isRowHidden(0, QModelIndex()));
+    dialog.txtFilter->setText(QStringLiteral("d1"));
+    EXPECT_EQ(rows(dictionaries), (QStringList{u"D1=1"_qs}));
+    // The custom set's filter hides C1 but not the folder.
+    dialog.setsFilter->setText(QStringLiteral("D1"));
+    EXPECT_FALSE(dialog.vt->isRowHidden(0, QModelIndex()));
+    EXPECT_TRUE(dialog.vt->isRowHidden(1, QModelIndex()));
+    dialog.reject();
+    EXPECT_TRUE(dialog.setsFilter->text().isEmpty());
+    EXPECT_FALSE(dialog.vt->isRowHidden(1, QModelIndex()));
+
+    // Sort siblings: C1 before the folder, by their text ignoring case.
+    dialog.FCustomModel->item(0)->setText(QStringLiteral("zeta"));
+    dialog.cmdSortClick(dialog.FCustomModel->item(1), true);
+    const std::unique_ptr<TTabsLayout> sorted = CustomTabsTree::BuildLayout(*dialog.FCustomModel);
+    ASSERT_EQ(sorted->Items().size(), 3u);
+    EXPECT_EQ(sorted->Items()[0].Id, QStringLiteral("C1"));
+    EXPECT_EQ(sorted->Items()[2].ParentId, QStringLiteral("F"));
 }
 
 } // namespace

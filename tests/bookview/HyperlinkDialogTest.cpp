@@ -3,11 +3,14 @@
 // warning about a module without an id).
 
 #include "bibleview/TVerseSelectEdit.h"
+#include "bookview/BookViewSettings.h"
 #include "bookview/HyperlinkRules.h"
+#include "bookview/uFmBookTopics.h"
 #include "bookview/uFrmHyperlink.h"
 #include "foundation/system/MessageBoxService.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
+#include "platform/docking/FormPopup.h"
 #include "store/TModule.h"
 #include "tests/bookview/BookViewFixture.h"
 
@@ -306,6 +309,33 @@ TEST_F(HyperlinkDialogTest, BookmarksOfTheTopicMakeTheAnchor) {
     dialog.cmbBkms2->setCurrentIndex(0);
     dialog.cmbBkms2->activated(0);
     EXPECT_EQ(dialog.txtTarget->text(), QStringLiteral("ov://dct.D1?tid=1#intro"));
+}
+
+TEST_F(HyperlinkDialogTest, TopicTreePopupPicksTheTopicAndKeepsItsSize) {
+    TfrmHyperlink dialog;
+    dialog.InitFromLink({}, Module(QStringLiteral("U1")), 0);
+    dialog.optModDct->setChecked(true);
+    dialog.cmbDct->setCurrentIndex(dialog.cmbDct->findText(Module(QStringLiteral("D1"))->GetCaption()));
+    dialog.optModClick(dialog.optModDct);
+    dialog.cmbChange();
+    dialog.edtTopicsButtonClick();
+    ASSERT_TRUE(dialog.popupTopics->IsPoppedUp());
+    EXPECT_EQ(dialog.FTopicTree->Module(), Module(QStringLiteral("D1")));
+    EXPECT_EQ(dialog.popupTopics->height(), 230);
+    EXPECT_GE(dialog.popupTopics->width(), dialog.edtTopics->width());
+    dialog.popupTopics->resize(dialog.edtTopics->width() + 40, 222);
+    dialog.TopicTreeChange(2);
+    EXPECT_FALSE(dialog.popupTopics->IsPoppedUp());
+    EXPECT_EQ(dialog.edtTopics->text(), QStringLiteral("Isaac"));
+    EXPECT_EQ(dialog.txtTarget->text(), QStringLiteral("ov://dct.D1?tid=2"));
+    EXPECT_EQ(dialog.txtText->text(), QStringLiteral("D1: Isaac"));
+    EXPECT_EQ(Config::Read(BookViewSettings::kLinkTopicsPopupHeight), 222);
+
+    // Opened again: its last size, the chosen topic selected.
+    dialog.edtTopicsButtonClick();
+    EXPECT_EQ(dialog.popupTopics->size(), QSize(dialog.edtTopics->width() + 40, 222));
+    EXPECT_EQ(dialog.FTopicTree->FocusedTopic(), 2);
+    dialog.popupTopics->ClosePopup();
 }
 
 } // namespace

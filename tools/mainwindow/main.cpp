@@ -20,7 +20,8 @@
 //   press:X.Y       clicks the left button at the point of the window
 //   rpress:X.Y      clicks the right button there
 //   focus:NAME      gives the keyboard focus to the last visible widget of
-//                   that object name (e.g. focus:reader), else to one in an
+//                   that object name (e.g. focus:reader), in the modal
+//                   dialog open now when it has one, else to one in an
 //                   open menu or pop-up window
 //   wheel:X.Y:DELTA[:MODS]  turns the wheel over the point of the window by
 //                   DELTA (120 a notch up) with the modifiers ("Ctrl")
@@ -68,6 +69,18 @@
 //                   context menu (as the right button does); context:TEXT
 //                   right-clicks the middle of that text item of the active
 //                   Bible view
+//   combo:NAME:TEXT  chooses the first item holding TEXT in the visible
+//                   drop-down list of that name (as the user would)
+//   lineaction:NAME clicks the button inside the visible text box of that
+//                   name (its first action)
+//   pointtext:TEXT  moves the pointer onto the middle of the first text item
+//                   holding TEXT in the last visible rich-text view that has
+//                   one (book views included)
+//   buttonmenu:NAME[:N]  opens the menu of the visible tool button of that
+//                   name under the button: the Nth from the left (from 0),
+//                   else the right-most
+//   menuitem:TEXT   triggers the entry of the open menu whose text, blanks
+//                   and "&" left out, is TEXT, and closes the menus
 // A step that finds nothing ends the tool with status 1. The layout welcome
 // screen of a first start is passed over, unless --welcome is given: then
 // it comes, its picture is saved and it is cancelled (questions answered
@@ -99,11 +112,13 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -114,8 +129,10 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -362,17 +379,26 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
     }
     if (kind == QLatin1String("focus")) {
         QWidget* target = nullptr;
-        for (QWidget* widget : form.findChildren<QWidget*>(value))
-            if (widget->isVisible())
-                target = widget;
+        // The modal dialog open now first.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            for (QWidget* widget : modal->findChildren<QWidget*>(value))
+                if (widget->isVisible())
+                    target = widget;
+        if (!target)
+            for (QWidget* widget : form.findChildren<QWidget*>(value))
+                if (widget->isVisible())
+                    target = widget;
         // Else one in an open menu or pop-up window.
         for (QWidget* window : SearchedWindows())
             if (!target && window != &form && window->isVisible())
                 for (QWidget* widget : window->findChildren<QWidget*>(value))
                     if (widget->isVisible())
                         target = widget;
-        if (target)
+        if (target) {
+            // As a click would, the window becomes the active one.
+            target->activateWindow();
             target->setFocus(Qt::MouseFocusReason);
+        }
         return target != nullptr;
     }
     if (kind == QLatin1String("press") || kind == QLatin1String("rpress") || kind == QLatin1String("wheel")) {
@@ -588,6 +614,85 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, target->mapFromGlobal(global), global);
         QApplication::sendEvent(target, &menu);
         return true;
+    }
+    if (kind == QLatin1String("combo") || kind == QLatin1String("lineaction")) {
+        const QString name = value.section(QLatin1Char(':'), 0, 0);
+        const QString rest = value.section(QLatin1Char(':'), 1);
+        for (QWidget* window : SearchedWindows())
+            for (QWidget* widget : window->findChildren<QWidget*>(name)) {
+                if (!widget->isVisible())
+                    continue;
+                if (auto* box = qobject_cast<QComboBox*>(widget); box && kind == QLatin1String("combo")) {
+                    const int index = box->findText(rest, Qt::MatchContains);
+                    if (index < 0)
+                        return false;
+                    box->setCurrentIndex(index);
+                    Q_EMIT box->activated(index);
+                    return true;
+                }
+                if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && kind == QLatin1String("lineaction")) {
+                    if (edit->actions().isEmpty())
+                        return false;
+                    edit->actions().front()->trigger();
+                    return true;
+                }
+            }
+        return false;
+    }
+    if (kind == QLatin1String("pointtext")) {
+        TRichView* reader = nullptr;
+        TRVDocument* found = nullptr;
+        int itemNo = 0;
+        for (QWidget* window : SearchedWindows())
+            for (TRichView* view : window->findChildren<TRichView*>()) {
+                TRVDocument* part = nullptr;
+                int item = 0, offset = 0;
+                if (view->isVisible() && FindText(view->Document(), value, part, item, offset)) {
+                    reader = view;
+                    found = part;
+                    itemNo = item;
+                }
+            }
+        const std::optional<QRect> rect = reader ? reader->GetItemRect(*found, itemNo) : std::nullopt;
+        if (!rect)
+            return false;
+        const QPoint point = reader->DocumentToClient(rect->center());
+        const QPoint global = reader->viewport()->mapToGlobal(point);
+        QCursor::setPos(global);
+        QMouseEvent move(QEvent::MouseMove, point, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(reader->viewport(), &move);
+        return true;
+    }
+    if (kind == QLatin1String("buttonmenu")) {
+        // The buttons from left to right (then top to bottom); N from 0.
+        QList<QToolButton*> buttons;
+        for (QToolButton* button : form.findChildren<QToolButton*>(value.section(QLatin1Char(':'), 0, 0)))
+            if (button->isVisible() && button->menu())
+                buttons << button;
+        std::sort(buttons.begin(), buttons.end(), [](const QToolButton* a, const QToolButton* b) {
+            const QPoint left = a->mapToGlobal(QPoint()), right = b->mapToGlobal(QPoint());
+            return left.x() != right.x() ? left.x() < right.x() : left.y() < right.y();
+        });
+        bool numbered = false;
+        const int index = value.section(QLatin1Char(':'), 1).toInt(&numbered);
+        QToolButton* chosen = buttons.value(numbered ? index : int(buttons.size()) - 1);
+        if (chosen)
+            chosen->menu()->popup(chosen->mapToGlobal(QPoint(0, chosen->height())));
+        return chosen != nullptr;
+    }
+    if (kind == QLatin1String("menuitem")) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return false;
+        for (QAction* entry : menu->actions())
+            if (entry->text().remove(QLatin1Char('&')).trimmed() == value) {
+                for (QWidget* popup = QApplication::activePopupWidget(); popup;
+                     popup = QApplication::activePopupWidget())
+                    popup->close();
+                entry->trigger();
+                return true;
+            }
+        return false;
     }
     if (kind == QLatin1String("trayclick")) {
         if (!form.trayIcon)
