@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewOptions.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 
@@ -7,38 +8,34 @@
 
 namespace BibleViewOptions {
 
-namespace {
-
-const QString InlineKey = QStringLiteral("dbv.inline.cmts");
-const QString InlineAfterKey = QStringLiteral("dbv.inline.cmts.after");
-
-} // namespace
+using namespace BibleDisplaySettings;
 
 const std::vector<TSimpleOption>& SimpleOptions() {
     static const std::vector<TSimpleOption> options = {
-        {"actChapterHeadings", "Passage headings", "dbv.chapter.headings", true, true},
-        {"actFootnotes", "Footnotes (translator's)", "dbv.footnotes", true, true},
-        {"actWOJ", "Highlight words of Jesus", "dbv.woj", true, false},
-        {"actOTQuotes", "Display Old Testament quotes in bold", "dbv.ot.quotes", true, false},
-        {"actParagraphMode", "Paragraph mode", "dbv.paragraph.mode", false, true},
-        {"actXRefs", "Cross-references", "dbv.xrefs", true, true},
-        {"actStrongs", "Strong's numbers", "dbv.strongs", false, true},
-        {"actMorph", "Morphological codes (grammatical)", "dbv.morph", false, true},
-        {"actHeaderFooter", "Header and footer (for viewer)", "dbv.show.header.footer", true, true},
-        {"actCmtLinks", "Commentary links", "dbv.cmt.links", true, true},
+        {"actChapterHeadings", "Passage headings", &kViewChapterHeadings, true},
+        {"actFootnotes", "Footnotes (translator's)", &kViewFootnotes, true},
+        {"actWOJ", "Highlight words of Jesus", &kViewWoj, false},
+        {"actOTQuotes", "Display Old Testament quotes in bold", &kViewOtQuotes, false},
+        {"actParagraphMode", "Paragraph mode", &kViewParagraphMode, true},
+        {"actXRefs", "Cross-references", &kViewXrefs, true},
+        {"actStrongs", "Strong's numbers", &kViewStrongs, true},
+        {"actMorph", "Morphological codes (grammatical)", &kViewMorph, true},
+        {"actHeaderFooter", "Header and footer (for viewer)", &kViewShowHeaderFooter, true},
+        {"actCmtLinks", "Commentary links", &kViewCmtLinks, true},
     };
     return options;
 }
 
 TInlineCommentaries ReadInlineCommentaries(TTntCustomIniFile& ini, const QString& section) {
-    if (!ini.ReadBool(section, InlineKey, false))
+    if (!Config::Read(ini, kViewInlineCmts.For(section)))
         return TInlineCommentaries::Off;
-    return ini.ReadBool(section, InlineAfterKey, false) ? TInlineCommentaries::Below : TInlineCommentaries::Beside;
+    return Config::Read(ini, kViewInlineCmtsAfter.For(section)) ? TInlineCommentaries::Below
+                                                                : TInlineCommentaries::Beside;
 }
 
 void WriteInlineCommentaries(TTntCustomIniFile& ini, const QString& section, TInlineCommentaries choice) {
-    ini.WriteBool(section, InlineKey, choice != TInlineCommentaries::Off);
-    ini.WriteBool(section, InlineAfterKey, choice == TInlineCommentaries::Below);
+    Config::Write(ini, kViewInlineCmts.For(section), choice != TInlineCommentaries::Off);
+    Config::Write(ini, kViewInlineCmtsAfter.For(section), choice == TInlineCommentaries::Below);
 }
 
 bool HasUsableLookupEntry(TTntCustomIniFile& ini, const QString& section, const QString& volumeName) {

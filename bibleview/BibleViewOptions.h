@@ -2,23 +2,26 @@
 // The display options a Bible view switches from its view-options menu and
 // its single-letter keys: which settings key each action stores (in the
 // view's own section) and what the view does after a change. The actions
-// themselves are the view's (bibleview/uFmBibleViewOptions.cpp).
+// themselves are the view's (bibleview/uFmBibleViewOptions.cpp). The keys
+// are the rows of the display options' key table (BibleOptionKeys.h), read
+// with their renderer defaults.
+
+#include "foundation/program/Settings.h"
 
 #include <QString>
-
 #include <vector>
 
 class TTntCustomIniFile;
 
 namespace BibleViewOptions {
 
-// An on/off option: its action, built-in caption, key and default, and
-// whether the view goes back to the current verse after rendering again.
+// An on/off option: its action, built-in caption, setting (its default the
+// renderer's), and whether the view goes back to the current verse after
+// rendering again.
 struct TSimpleOption {
     const char* Action;
     const char* Caption;
-    const char* Key;
-    bool Default;
+    const Config::TBoolPattern* Setting;
     bool BackToVerse;
 };
 // In the order of the view-options menu.

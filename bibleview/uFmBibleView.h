@@ -27,13 +27,13 @@
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewTypes.h"
 #include "bibleview/IBibleView.h"
+#include "foundation/program/Settings.h"
 #include "store/TModule.h"
 #include "store/TReadingPlan.h"
 
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -577,7 +577,7 @@ private:
     void ToggleLetter(char letter);
     QAction* NamedAction(const char* name) const;
     void CreateOptionActions();
-    void SimpleOptionExecute(const char* key, bool backToVerse, bool on);
+    void SimpleOptionExecute(const Config::TBoolPattern& setting, bool backToVerse, bool on);
     void actInlineCmtsExecute();
     void actDctsExecute();
     void actParVerticalExecute();

@@ -3,6 +3,7 @@
 // on its tool bar. A change is written to the section and the view renders
 // again; the renderer reads the section (markup/links/BibleDisplayOptions).
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleOptionsDialog.h"
 #include "bibleview/BibleViewOptions.h"
 #include "bibleview/BibleViewSettings.h"
@@ -26,8 +27,6 @@
 using namespace BibleViewOptions;
 
 namespace {
-
-const QString ShowFormattingKey = QStringLiteral("dbv.show.fmt");
 
 QAction* CheckAction(QObject* owner, const char* name, const QString& caption, const QKeySequence& shortcut) {
     auto* action = new QAction(caption, owner);
@@ -55,7 +54,7 @@ void TfmBibleView::CreateOptionActions() {
     for (const TSimpleOption& option : options) {
         QAction* action = CheckAction(this, option.Action, QString::fromUtf8(option.Caption), LetterOf(option.Action));
         connect(action, &QAction::triggered, this, [this, option](bool checked) {
-            SimpleOptionExecute(option.Key, option.BackToVerse, checked);
+            SimpleOptionExecute(*option.Setting, option.BackToVerse, checked);
         });
         FViewOptionsMenu->addAction(action);
     }
@@ -126,7 +125,7 @@ void TfmBibleView::UpdateOptionActions() {
         return;
     for (const TSimpleOption& option : SimpleOptions())
         if (QAction* action = NamedAction(option.Action))
-            action->setChecked(ini->ReadBool(FIniSection, QLatin1String(option.Key), option.Default));
+            action->setChecked(Config::Read(*ini, option.Setting->For(FIniSection)));
     switch (ReadInlineCommentaries(*ini, FIniSection)) {
     case TInlineCommentaries::Off:
         actInlineCmtsOff->setChecked(true);
@@ -139,14 +138,14 @@ void TfmBibleView::UpdateOptionActions() {
         break;
     }
     actDcts->setChecked(Config::Read(*ini, BibleViewSettings::kViewLookup.For(FIniSection)));
-    const bool vertical = ini->ReadBool(FIniSection, QStringLiteral("dbv.par.vertical"), false);
+    const bool vertical = Config::Read(*ini, BibleDisplaySettings::kViewParVertical.For(FIniSection));
     (vertical ? actParVertical : actParHorizontal)->setChecked(true);
     cmdShowUserFormatting->setChecked(GetShowUserFormatting());
 }
 
-void TfmBibleView::SimpleOptionExecute(const char* key, bool backToVerse, bool on) {
+void TfmBibleView::SimpleOptionExecute(const Config::TBoolPattern& setting, bool backToVerse, bool on) {
     if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteBool(FIniSection, QLatin1String(key), on);
+        Config::Write(*ini, setting.For(FIniSection), on);
     const int verse = Verse();
     RefreshView();
     if (backToVerse)
@@ -161,9 +160,9 @@ void TfmBibleView::actInlineCmtsExecute() {
                                      : actInlineCmtsBelow->isChecked() ? TInlineCommentaries::Below
                                                                        : TInlineCommentaries::Beside;
     WriteInlineCommentaries(*ini, FIniSection, choice);
-    if (choice != TInlineCommentaries::Off
-        && ini->ReadString(FIniSection, QStringLiteral("dbv.inline.cmts.list"), {}).isEmpty() && AskUser
-        && AskUser(GetMessageText("rc_select_inline_cmts"), true))
+    if (choice != TInlineCommentaries::Off &&
+        Config::Read(*ini, BibleDisplaySettings::kViewInlineCmtsList.For(FIniSection)).isEmpty() && AskUser &&
+        AskUser(GetMessageText("rc_select_inline_cmts"), true))
         cmdChooseCommentariesClick();
     const int verse = Verse();
     RefreshView();
@@ -199,19 +198,22 @@ void TfmBibleView::actParVerticalExecute() {
     if (TVolumeManager* volumes = VolumeManager())
         volumes->ParseVolumeList(actParHorizontal->isChecked() ? FHorSetText : FVerSetText, u',', FParallelVolumes);
     if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteBool(FIniSection, QStringLiteral("dbv.par.vertical"), actParVertical->isChecked());
+        Config::Write(*ini, BibleDisplaySettings::kViewParVertical.For(FIniSection),
+                      actParVertical->isChecked());
     const int verse = Verse();
     RefreshView();
     ScrollToVerse(verse, true, 1);
 }
 
 bool TfmBibleView::GetShowUserFormatting() const {
-    return ConfigReadBool(ShowFormattingKey, FIniSection, true);
+    TTntMemIniFileEx* ini = GetConfigIni();
+    return !ini || Config::Read(*ini, BibleDisplaySettings::kViewShowFmt.For(
+                                          BibleViewSettings::ViewSectionOrGeneral(FIniSection)));
 }
 
 void TfmBibleView::SetShowUserFormatting(bool value) {
     if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteBool(FIniSection, ShowFormattingKey, value);
+        Config::Write(*ini, BibleDisplaySettings::kViewShowFmt.For(FIniSection), value);
     if (auto* list = dynamic_cast<TfmVerseList*>(FVerseList.get()))
         list->UserFormatting = value;
     cmdShowUserFormatting->setChecked(value);
