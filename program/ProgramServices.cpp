@@ -14,6 +14,7 @@
 #include "modules/manage/uFrmModuleProperties.h"
 #include "platform/richview/THtml2RtfConverter.h"
 #include "prefs/appearance/PrefsAppearance.h"
+#include "prefs/options/uFrmOptions.h"
 #include "prefs/print/uFrmPrintPreview.h"
 #include "prefs/skins/SkinAppearance.h"
 #include "prefs/skins/SkinManager.h"
@@ -128,6 +129,8 @@ TProgramServices::TProgramServices()
     FPreviousHyperlinkDialog = SetHyperlinkDialog(FHyperlinkDialog.get());
     FPrintPreview = std::make_unique<TPrintPreviewService>();
     FPreviousPrintPreview = SetPrintPreview(FPrintPreview.get());
+    FBibleOptions = std::make_unique<TBibleOptionsDialog>();
+    FPreviousBibleOptions = SetBibleOptionsDialog(FBibleOptions.get());
     // Snippets go into the main window's active book view.
     FPreviousActiveBookView = SetActiveBookViewFinder([]() -> IBookView* {
         TMainReaderForm* form = MainReaderForm();
@@ -143,6 +146,7 @@ TProgramServices::TProgramServices()
 
 TProgramServices::~TProgramServices() {
     SetActiveBookViewFinder(std::move(FPreviousActiveBookView));
+    SetBibleOptionsDialog(FPreviousBibleOptions);
     SetPrintPreview(FPreviousPrintPreview);
     SetHyperlinkDialog(FPreviousHyperlinkDialog);
     SetBibleViewXrefDialogs(FPreviousXrefDialogs);

@@ -71,8 +71,9 @@ TEST_F(OptionKeys, AnEmptySectionShowsTheDialogDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Key);
         EXPECT_EQ(ReadKey(c.Key), c.Dialog);
-        if (c.Renderer.isValid())
+        if (c.Renderer.isValid()) {
             EXPECT_EQ(RendererDefault(*FindKey(QLatin1String(c.Key))), c.Renderer);
+        }
     }
     EXPECT_EQ(ReadKey("dbv.def.back.color").toInt(), int(DefaultWindowColor()));
     EXPECT_FALSE(ReadKey("font.name").toString().isEmpty());

@@ -4,8 +4,8 @@
 
 #include "foundation/ini/TTntMemIniFile.h"
 #include "prefs/options/BibleOptionsModel.h"
-#include "prefs/options/OptionsSources.h"
 #include "shell/api/MainMessages.h"
+#include "tests/prefs_options/FakeOptionsSources.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,57 +16,10 @@ namespace {
 
 const QString ModelView = QStringLiteral("tlbx._bible_view_2");
 
-class TFakeSources : public IOptionsSources {
-public:
-    std::vector<TOptionModule> ModuleList;
-    std::vector<TOptionVolume> VolumeList;
-    std::vector<TOptionSet> Xrefs, Headings, Paragraphs;
-    QString DefaultStrong, DefaultMorph;
-
-    std::vector<TOptionModule> Modules() const override { return ModuleList; }
-    std::vector<TOptionVolume> Volumes() const override { return VolumeList; }
-    std::vector<TOptionSet> XrefSets() const override { return Xrefs; }
-    std::vector<TOptionSet> HeadingSets() const override { return Headings; }
-    std::vector<TOptionSet> ParagraphSets() const override { return Paragraphs; }
-    QString DefaultStrongDictionary() override { return DefaultStrong; }
-    QString DefaultMorphDictionary() override { return DefaultMorph; }
-};
-
-TOptionModule Dictionary(const char* id, bool strong = false, bool morph = false) {
-    TOptionModule module;
-    module.Id = QLatin1String(id);
-    module.Abbreviation = module.Id.toUpper();
-    module.Caption = QStringLiteral("Caption of ") + module.Id;
-    module.Dictionary = true;
-    module.DictionaryClass = true;
-    module.Strong = strong;
-    module.Morph = morph;
-    return module;
-}
-
-TOptionModule Commentary(const char* id) {
-    TOptionModule module;
-    module.Id = QLatin1String(id);
-    module.Abbreviation = module.Id.toUpper();
-    module.Commentary = true;
-    module.VerseBound = true;
-    return module;
-}
-
 class OptionsModel : public ::testing::Test {
 protected:
     OptionsModel() {
-        Sources.ModuleList = {
-            Dictionary("isbe"), Dictionary("strong", true), Dictionary("robinson", false, true),
-            Commentary("mhc"),  Commentary("jfb"),          Commentary("gill")};
-        TOptionModule book;
-        book.Id = QStringLiteral("maps");
-        book.Abbreviation = QStringLiteral("MAPS");
-        book.DictionaryClass = true;
-        Sources.ModuleList.push_back(book);
-        Sources.VolumeList = {{QStringLiteral("kjv"), QStringLiteral("KJV"), true, QStringLiteral("kjv"), {}},
-                              {QStringLiteral("web"), QStringLiteral("WEB"), false, {}, {}}};
-        Sources.Xrefs = {{QStringLiteral("user-xrefs"), QStringLiteral("My references")}};
+        FillSampleSources(Sources);
         Model.SetIniSection(ModelView);
         Model.SendToMainWindow = [this](int message) {
             Sent.push_back(message);
