@@ -12,6 +12,7 @@
 #include "store/TVolumeManager.h"
 
 #include <QActionGroup>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,11 +92,16 @@ public:
         Current->addWidget(box);
         return box;
     }
+    // Radio buttons choose among those of their group: NewGroup starts one.
     QRadioButton* Radio(const char* name, const char* caption) {
         auto* button = Named(new QRadioButton(QString::fromUtf8(caption), Page), name);
+        if (!Group)
+            NewGroup();
+        Group->addButton(button);
         Current->addWidget(button);
         return button;
     }
+    void NewGroup() { Group = new QButtonGroup(Page); }
     QLabel* Label(const char* caption, const char* name = nullptr) {
         auto* label = new QLabel(QString::fromUtf8(caption), Page);
         label->setWordWrap(true);
@@ -153,7 +159,20 @@ public:
     QWidget* Page;
     QVBoxLayout* Layout;
     QVBoxLayout* Current;
+    QButtonGroup* Group = nullptr;
 };
+
+// Checks or unchecks a radio button, also the last one of its group.
+void SetRadio(QAbstractButton* button, bool checked) {
+    QButtonGroup* group = button->group();
+    if (group)
+        group->setExclusive(false);
+    button->setAutoExclusive(false);
+    button->setChecked(checked);
+    button->setAutoExclusive(!group);
+    if (group)
+        group->setExclusive(true);
+}
 
 void FillCheckList(QListWidget* list, const TOptionCheckList& items) {
     list->clear();
@@ -247,7 +266,7 @@ TfrmOptions::TfrmOptions(IOptionsSources& sources, QWidget* owner) : TOVForm(own
     FTree->setRootIsDecorated(false);
     FTree->setItemDelegate(new TCategoryDelegate(FTree));
     FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTree->setFixedWidth(250);
+    FTree->setFixedWidth(290);
     FCategories = new QStandardItemModel(this);
     for (const char* caption : CategoryCaptions)
         FCategories->appendRow(new QStandardItem(QString::fromUtf8(caption)));
@@ -379,6 +398,7 @@ void TfrmOptions::BuildPages() {
         p.Outdent();
         p.Check("chkGrabNoHighlight", "When in 'Grab' mode, do not highlight the current verse");
         p.Label("Compare view:");
+        p.NewGroup();
         p.Radio("optBParHor", "in columns, one verse beside the other");
         p.Radio("optBParVer", "in rows, one verse below the other");
         p.Check("chkBParHeader", "Show floating header in Compare View ");
@@ -489,6 +509,7 @@ void TfrmOptions::BuildPages() {
         p.Edit("Format of back-referencing cross-references:", "txtBXrefsBackChar");
         p.Check("chkBXrefsCTRL", "Show cross-references on a popup window only when CTRL is pressed");
         p.Check("chkBXrefsOverlay", "Overlay the following set(s) of cross-references:");
+        p.NewGroup();
         p.Indent();
         p.List("lstBXrefs");
         p.Radio("optBXrefsOverlayAlways", "overlay always");
@@ -706,15 +727,11 @@ void TfrmOptions::PushPage(int page) {
             Find<QCheckBox>("chkBVerseInView")->setChecked(v > 0);
             const int placement = std::abs(v);
             for (int i = 0; i < 3; ++i)
-                Find<QRadioButton>(VerseInViewOptions[i])->setChecked(placement == i + 1);
+                SetRadio(Find<QRadioButton>(VerseInViewOptions[i]), placement == i + 1);
         } else if (control == u"optBHeadings" || control == u"optBParas") {
             const char* const* options = control == u"optBHeadings" ? HeadingsOptions : ParasOptions;
-            for (int i = 0; i < 3; ++i) {
-                auto* button = Find<QRadioButton>(options[i]);
-                button->setAutoExclusive(false);
-                button->setChecked(value.isValid() && value.toInt() == i - 1);
-                button->setAutoExclusive(true);
-            }
+            for (int i = 0; i < 3; ++i)
+                SetRadio(Find<QRadioButton>(options[i]), value.isValid() && value.toInt() == i - 1);
         } else if (control == u"mnuBackgroundStyle") {
             for (QAction* action : Find<QMenu>("mnuBackground")->actions())
                 if (action->isCheckable())
@@ -726,8 +743,8 @@ void TfrmOptions::PushPage(int page) {
         } else if (auto* box = Find<QCheckBox>(key.Control); box && key.Type == TKeyType::Bool) {
             box->setChecked(value.toBool());
         } else if (key.ControlFalse) {
-            Find<QRadioButton>(key.Control)->setChecked(value.toBool());
-            Find<QRadioButton>(key.ControlFalse)->setChecked(!value.toBool());
+            SetRadio(Find<QRadioButton>(key.Control), value.toBool());
+            SetRadio(Find<QRadioButton>(key.ControlFalse), !value.toBool());
         } else if (auto* color = Find<TOvColorButton>(key.Control)) {
             color->SetColor(value.toInt());
         } else if (auto* font = Find<QFontComboBox>(key.Control)) {

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,12 +69,17 @@ TEST_F(OptionsDialog, FirstShowingOpensTheFirstPage) {
     EXPECT_FALSE(Find<QCheckBox>("chkBWOJ")->isChecked());
     EXPECT_FALSE(Find<TOvColorButton>("clrBWOJ")->isEnabled());
     EXPECT_EQ(Find<TOvColorButton>("clrLink")->ColorDefault(), 2931325);
+    // Node 1's page, loaded too: its two groups of options apart.
+    EXPECT_TRUE(Find<QCheckBox>("chkBVerseInView")->isChecked());
+    EXPECT_TRUE(Find<QRadioButton>("optBVerseCenter")->isChecked());
+    EXPECT_TRUE(Find<QRadioButton>("optBParHor")->isChecked());
 
     Find<QCheckBox>("chkBWOJ")->click();
     EXPECT_TRUE(Find<TOvColorButton>("clrBWOJ")->isEnabled());
     Form.ApplyClick(false);
     EXPECT_EQ(Stored("dbv.woj"), QStringLiteral("1"));
-    EXPECT_EQ(Stored("dbv.par.vertical"), QStringLiteral("0")); // node 1's page, loaded at the first showing
+    EXPECT_EQ(Stored("dbv.par.vertical"), QStringLiteral("0"));
+    EXPECT_EQ(Stored("dbv.verse.in.view"), QStringLiteral("1"));
     EXPECT_EQ(Sent, std::vector<int>{WM_OV_REFRESHBIBLEVIEWS});
     EXPECT_TRUE(Form.isVisible());
     Form.ApplyClick(true);
