@@ -12,8 +12,8 @@
 #include "store/TVolumeManager.h"
 
 #include <QActionGroup>
-#include <QButtonGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>

@@ -447,7 +447,7 @@ TEST_F(BibleViewKeysViewTest, AFreshSectionChecksTheOptionsThatAreOnByDefault) {
     Q_EMIT view->ViewOptionsMenu()->aboutToShow();
     for (const BibleViewOptions::TSimpleOption& option : BibleViewOptions::SimpleOptions()) {
         SCOPED_TRACE(option.Action);
-        EXPECT_EQ(Action(option.Action)->isChecked(), option.Default);
+        EXPECT_EQ(Action(option.Action)->isChecked(), option.Setting->Default());
     }
     EXPECT_FALSE(Action("actDcts")->isChecked());
     EXPECT_TRUE(Action("cmdShowUserFormatting")->isChecked());
