@@ -245,7 +245,7 @@ QSize TCategoryDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
 TfrmOptions::TfrmOptions(IOptionsSources& sources, QWidget* owner) : TOVForm(owner), FModel(sources) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Bible view options"));
-    resize(820, 600);
+    resize(900, 620);
     setSizeGripEnabled(true);
 
     auto* layout = new QVBoxLayout(this);
