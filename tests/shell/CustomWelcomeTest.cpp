@@ -2,15 +2,14 @@
 // it stands, the "hide" choice, and that the shade and the view go whatever
 // happens while it is up.
 
-#include "shell/window/CustomWelcome.h"
-
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFile.h"
+#include "shell/window/CustomWelcome.h"
 #include "shell/api/ShellViews.h"
-#include "shell/uMainReaderForm.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/views/uFrmDockGuide.h"
 #include "shell/window/uFrmCustomWelcome.h"
+#include "shell/views/uFrmDockGuide.h"
+#include "shell/uMainReaderForm.h"
 #include "store/TDictionary.h"
 #include "tests/shell/ShellFakes.h"
 
@@ -49,8 +48,7 @@ TEST_F(CustomWelcomeFiles, TheFileOfTheCommandLineComesFirstThenWelcomeIniBeside
     const QString missing = dir.filePath(QStringLiteral("missing.ini"));
     const auto menuOf = [&](const QString& commandLine) {
         const std::unique_ptr<TTntCustomIniFile> file = OpenWelcomeFile(commandLine, settings);
-        return file ? file->ReadString(Welcome, QStringLiteral("menu"), QString())
-                    : QStringLiteral("(settings)");
+        return file ? file->ReadString(Welcome, QStringLiteral("menu"), QString()) : QStringLiteral("(settings)");
     };
 
     EXPECT_EQ(menuOf(named), QStringLiteral("named"));

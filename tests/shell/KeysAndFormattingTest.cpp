@@ -7,19 +7,19 @@
 #include "foundation/versification/BookNames.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "shell/rules/FormattingRules.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/format/BibleFormatting.h"
+#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/format/Bookmarks.h"
 #include "shell/format/HotKeys.h"
-#include "shell/nav/ReaderNav.h"
-#include "shell/rules/FormattingRules.h"
-#include "shell/uMainReaderForm.h"
-#include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/format/BibleFormatting.h"
 #include "store/TDictionary.h"
 #include "store/TVolume.h"
-#include "tests/foundation_ui/TestFont.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/foundation_ui/TestFont.h"
 #include "tests/store/VolumeTestSupport.h"
 
 #include <QAction>
@@ -27,10 +27,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -384,8 +384,7 @@ TEST_F(MainWindowKeys, AddingFillsTheSlotsInOrderAndAsksBeforeDoublesAndOverwrit
     Form().Bookmarks().UpdateBookmarkActions();
     view->MoveTo(Index(2, 1, 1));
     Form().Actions().Action("actAddBkm")->trigger();
-    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"bookmark0"_s, 0), Index(2, 1, 1))
-        << "slot 0 comes last";
+    EXPECT_EQ(Settings().ReadInteger(u"bookmarks"_s, u"bookmark0"_s, 0), Index(2, 1, 1)) << "slot 0 comes last";
     EXPECT_TRUE(boxes.isEmpty());
 
     view->MoveTo(Index(2, 1, 2));

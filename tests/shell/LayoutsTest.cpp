@@ -1,10 +1,11 @@
 #include "LayoutFakes.h"
+
 #include "bibleview/TBibleTree.h"
 #include "foundation/text/TTntStringList.h"
 #include "platform/docking/MenuItems.h"
 #include "shell/layouts/LayoutText.h"
-#include "shell/layouts/WindowLayouts.h"
 #include "shell/nav/BibleTreePane.h"
+#include "shell/layouts/WindowLayouts.h"
 
 #include <QAction>
 #include <QMenu>

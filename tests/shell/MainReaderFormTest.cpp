@@ -3,8 +3,8 @@
 #include "foundation/ini/TTntMemIniFile.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/api/ShellViews.h"
-#include "shell/uMainReaderForm.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/uMainReaderForm.h"
 #include "tests/shell/ShellFakes.h"
 
 #include <QApplication>

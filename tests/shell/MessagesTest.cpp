@@ -46,8 +46,7 @@ TEST(PostStartReports, FailedModulesAreReportedUntilSuppressedForThatList) {
     EXPECT_EQ(boxes.Texts.size(), 1) << "the same failures: suppressed";
     ReportFailedModules({failed[0]}, settings, nullptr);
     EXPECT_EQ(boxes.Texts.size(), 2) << "another set of failures: shown again";
-    EXPECT_FALSE(settings.ValueExists(u"general"_s, u"failed.modules.paths"_s))
-        << "No forgets the suppression";
+    EXPECT_FALSE(settings.ValueExists(u"general"_s, u"failed.modules.paths"_s)) << "No forgets the suppression";
     ReportFailedModules({}, settings, nullptr);
     EXPECT_EQ(boxes.Texts.size(), 2) << "nothing failed";
 }

@@ -3,6 +3,7 @@
 // appearance service and recorded message boxes.
 
 #include "../support/LanguageTestSupport.h"
+
 #include "bibleview/TBibleTree.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/program/uUtils.h"
@@ -11,10 +12,10 @@
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/nav/BibleTreePane.h"
-#include "shell/nav/ReaderNav.h"
-#include "shell/uMainReaderForm.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
 #include "shell/window/WindowSkins.h"
 #include "store/TDictionary.h"
 #include "tests/shell/ShellFakes.h"

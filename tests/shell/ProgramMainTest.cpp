@@ -2,9 +2,8 @@
 // its own: the one-shot switches, the debug log's order, the graphical phase
 // with and without a Bible, and what the main window's show and close do.
 
-#include "shell/window/ProgramMain.h"
-
 #include "../store/VolumeTestSupport.h"
+
 #include "bibleview/TBibleTree.h"
 #include "bibleview/TVerseSelectEdit.h"
 #include "foundation/base/ovExceptions.h"
@@ -15,16 +14,17 @@
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/richtext/RVRtfReader.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
-#include "shell/format/BibleFormatting.h"
-#include "shell/format/Bookmarks.h"
-#include "shell/nav/BibleTreePane.h"
-#include "shell/nav/ReaderNav.h"
-#include "shell/uMainReaderForm.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/window/Welcome.h"
 #include "shell/window/uFrmStartup.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/nav/ReaderNav.h"
+#include "shell/nav/BibleTreePane.h"
+#include "shell/format/Bookmarks.h"
+#include "shell/format/BibleFormatting.h"
+#include "shell/window/Welcome.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -32,14 +32,14 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QMenu>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
-#include <QTest>
 #include <QToolBar>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 

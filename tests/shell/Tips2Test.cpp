@@ -1,3 +1,5 @@
+#include "shell/window/uTips2.h"
+
 #include "../support/ProgramFixture.h"
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -5,13 +7,13 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
-#include "shell/window/uTips2.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QPointer>
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,11 +1,10 @@
 // The update-check result.
 
-#include "shell/rules/UpdateCheckResult.h"
-
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ovDateTime.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/lang/ovMessages.h"
+#include "shell/rules/UpdateCheckResult.h"
 #include "tests/support/RecordedBoxes.h"
 
 #include <QFile>
