@@ -268,8 +268,14 @@ TfrmOptions::TfrmOptions(IOptionsSources& sources, QWidget* owner) : TOVForm(own
     FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTree->setFixedWidth(290);
     FCategories = new QStandardItemModel(this);
-    for (const char* caption : CategoryCaptions)
+    // The captions as the language file translates them: a hidden list.
+    FCategoryTexts = new QListWidget(this);
+    FCategoryTexts->setObjectName(QStringLiteral("Categories"));
+    FCategoryTexts->hide();
+    for (const char* caption : CategoryCaptions) {
         FCategories->appendRow(new QStandardItem(QString::fromUtf8(caption)));
+        FCategoryTexts->addItem(QString::fromUtf8(caption));
+    }
     FTree->setModel(FCategories);
     body->addWidget(FTree);
     FPages = new QStackedWidget(this);
@@ -307,9 +313,17 @@ TfrmOptions::TfrmOptions(IOptionsSources& sources, QWidget* owner) : TOVForm(own
     polTr->setObjectName(QStringLiteral("polTr"));
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
+    UpdateCategoryCaptions();
 }
 
 TfrmOptions::~TfrmOptions() = default;
+
+void TfrmOptions::UpdateCategoryCaptions() {
+    const bool translated = FCategoryTexts->count() == PageCount;
+    for (int i = 0; i < PageCount; ++i)
+        FCategories->item(i)->setText(translated ? FCategoryTexts->item(i)->text()
+                                                 : QString::fromUtf8(CategoryCaptions[i]));
+}
 
 TTntCustomIniFile* TfrmOptions::Settings() const {
     return FSettings ? FSettings : GetConfigIni();
@@ -668,6 +682,7 @@ void TfrmOptions::showEvent(QShowEvent* event) {
     for (const auto& [name, color] : OwnDefaultColorButtons)
         if (auto* button = Find<TOvColorButton>(name))
             button->SetColorDefault(color);
+    UpdateCategoryCaptions();
     FModel.Show(*ini);
     PushDictionaries();
     for (int page = 0; page < PageCount; ++page)

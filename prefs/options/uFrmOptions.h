@@ -61,6 +61,11 @@ public:
     void OrganizeClick();
 
     QTreeView* Categories() const { return FTree; }
+    // The captions of the categories: item i of the hidden list "Categories"
+    // when the language file gives it exactly eleven items, else the
+    // built-in ones; read again at every showing.
+    void UpdateCategoryCaptions();
+    QListWidget* CategoryTexts() const { return FCategoryTexts; }
     QStackedWidget* PagesWidget() const { return FPages; }
     // The settings the dialog reads and writes (the program's unless set).
     void SetSettings(TTntCustomIniFile* ini) { FSettings = ini; }
@@ -88,6 +93,7 @@ private:
     QStandardItemModel* FCategories = nullptr;
     QStackedWidget* FPages = nullptr;
     QListWidget* FDictionaryList = nullptr;
+    QListWidget* FCategoryTexts = nullptr;
     bool FPushing = false;
     bool FTipShown = false;
     TTntCustomIniFile* FSettings = nullptr;

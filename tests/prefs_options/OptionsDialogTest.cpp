@@ -131,6 +131,23 @@ TEST_F(OptionsDialog, DictionariesPage) {
     EXPECT_EQ(Stored("dbv.lookup.mods.1"), QStringLiteral("_all_volumes_|isbe|strong"));
 }
 
+// The language file's list of eleven captions names the categories; a list
+// of another length leaves the built-in captions.
+TEST_F(OptionsDialog, TranslatedCategoryCaptions) {
+    QStringList texts;
+    for (int i = 0; i < PageCount; ++i)
+        texts << QStringLiteral("Seite %1").arg(i);
+    Form.CategoryTexts()->clear();
+    Form.CategoryTexts()->addItems(texts);
+    Open();
+    const QAbstractItemModel* tree = Form.Categories()->model();
+    EXPECT_EQ(tree->index(7, 0).data().toString(), QStringLiteral("Seite 7"));
+    Form.hide();
+    delete Form.CategoryTexts()->takeItem(0);
+    Open();
+    EXPECT_EQ(tree->index(7, 0).data().toString(), QStringLiteral("Inline commentaries"));
+}
+
 TEST_F(OptionsDialog, CategoryRows) {
     const QColor face(212, 208, 200);
     EXPECT_EQ(TCategoryDelegate::RowColor(face, 0, false), QColor(Qt::white));
