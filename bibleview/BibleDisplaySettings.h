@@ -44,6 +44,8 @@ inline const Config::TIntPattern kViewOtQuotesColor{"%1", "dbv.ot.quotes.color",
 
 // ---- Behaviour and the compare view ----
 inline const Config::TBoolPattern kViewShowFmt{"%1", "dbv.show.fmt", true};
+// The letters whose tagged text is shown.
+inline const Config::TStringPattern kViewSwitchableKeys{"%1", "dbv.switchable.keys", QString()};
 inline const Config::TBoolPattern kViewNoVerseHighlightInGrabMode{"%1", "dbv.no.verse.highlight.in.grab.mode",
                                                                   false};
 inline const Config::TBoolPattern kViewParVertical{"%1", "dbv.par.vertical", false};

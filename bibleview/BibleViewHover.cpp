@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewHover.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
@@ -71,17 +72,16 @@ namespace BibleViewHover {
 THoverSettings ReadSettings(TTntCustomIniFile& ini, const QString& section) {
     using namespace BibleViewSettings;
     THoverSettings s;
-    // The Strong's and morphology keys are the display options' (markup/links).
-    const auto flag = [&](const char* key, bool fallback) {
-        return ini.ReadBool(section, QString::fromLatin1(key), fallback);
-    };
+    using namespace BibleDisplaySettings;
+    // The look-ups ask for Strong's numbers and morphology unless the
+    // section says otherwise (the renderer shows neither by default).
     s.Delay = Config::Read(ini, kViewLookupDelay.For(section));
-    s.Morph = flag("dbv.morph", true);
-    s.MorphInstead = flag("dbv.morph.instead.popup", false);
-    s.MorphCtrl = flag("dbv.morph.ctrl", false);
-    s.Strongs = flag("dbv.strongs", true);
-    s.StrongsInstead = flag("dbv.strongs.instead.popup", false);
-    s.StrongsCtrl = flag("dbv.strongs.ctrl", false);
+    s.Morph = Config::Read(ini, kViewMorph.For(section), true);
+    s.MorphInstead = Config::Read(ini, kViewMorphInsteadPopup.For(section));
+    s.MorphCtrl = Config::Read(ini, kViewMorphCtrl.For(section));
+    s.Strongs = Config::Read(ini, kViewStrongs.For(section), true);
+    s.StrongsInstead = Config::Read(ini, kViewStrongsInsteadPopup.For(section));
+    s.StrongsCtrl = Config::Read(ini, kViewStrongsCtrl.For(section));
     s.Lookup = Config::Read(ini, kViewLookup.For(section));
     s.LookupCtrl = Config::Read(ini, kViewLookupCtrl.For(section));
     s.LookupAll = Config::Read(ini, kViewLookupAll.For(section));

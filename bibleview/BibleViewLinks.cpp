@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewLinks.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/refs/VerseRefDetection.h"
@@ -181,7 +182,7 @@ std::vector<QString> WordClickTerms(const std::string& tag, TTntCustomIniFile& i
         QString term;
         switch (c.unicode()) {
         case u'1':
-            if (ini.ReadBool(section, QStringLiteral("dbv.strongs.instead.popup"), false)) {
+            if (Config::Read(ini, BibleDisplaySettings::kViewStrongsInsteadPopup.For(section))) {
                 term = GlobalUtils::ExtractPipeValue(flags, QString(Latin1(DocumentMarkers::StrongFlag)));
                 for (std::string_view flag : DocumentMarkers::StrongFlags)
                     if (term.isEmpty())
@@ -189,7 +190,7 @@ std::vector<QString> WordClickTerms(const std::string& tag, TTntCustomIniFile& i
             }
             break;
         case u'2':
-            if (ini.ReadBool(section, QStringLiteral("dbv.morph.instead.popup"), false))
+            if (Config::Read(ini, BibleDisplaySettings::kViewMorphInsteadPopup.For(section)))
                 term = GlobalUtils::ExtractPipeValue(flags, QString(Latin1(DocumentMarkers::MorphFlag)));
             break;
         case u'3':

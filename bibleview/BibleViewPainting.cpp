@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewPainting.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewHosts.h"
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewSettings.h"
@@ -283,9 +284,10 @@ bool TVersePainter::eventFilter(QObject* watched, QEvent* event) {
 TMarkSettings TVersePainter::Settings() const {
     const QString& section = FView.IniSection();
     TMarkSettings s;
-    s.ParagraphMode = ConfigReadBool(QStringLiteral("dbv.paragraph.mode"), section, false);
-    s.Paragraphs = ConfigReadBool(QStringLiteral("dbv.paras"), section, true);
-    s.ParagraphsOnlyInParagraphMode = ConfigReadBool(QStringLiteral("dbv.paras.para"), section, true);
+    const QString read = BibleViewSettings::ViewSectionOrGeneral(section);
+    s.ParagraphMode = Config::Read(BibleDisplaySettings::kViewParagraphMode.For(read));
+    s.Paragraphs = Config::Read(BibleDisplaySettings::kViewParas.For(read));
+    s.ParagraphsOnlyInParagraphMode = Config::Read(BibleDisplaySettings::kViewParasPara.For(read));
     s.Parallel = FView.ViewType() == TViewType::vtParallel;
     s.HandTool = FView.HandToolOn();
     s.NoHighlightInGrabMode = FView.ParsingHelper().FormatOptions.NoVerseHighlightInGrabMode;

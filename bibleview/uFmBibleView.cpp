@@ -1,5 +1,6 @@
 #include "bibleview/uFmBibleView.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewHover.h"
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewSettings.h"
@@ -53,7 +54,6 @@
 
 namespace {
 
-const QString DefBackColorKey = QStringLiteral("dbv.def.back.color");
 // The reader's margin above the text, below the flash header when it shows.
 constexpr int TextTopMargin = 5;
 
@@ -316,7 +316,8 @@ void TfmBibleView::ApplyColumnWidths(const std::string& widths) {
 void TfmBibleView::ShowMissingVerses() {
     TColor color = ColorToRGB(clWindow);
     if (TTntMemIniFileEx* ini = GetConfigIni())
-        color = TColor(ini->ReadInteger(FIniSection, DefBackColorKey, int(color)));
+        color =
+            TColor(Config::Read(*ini, BibleDisplaySettings::kViewDefBackColor.For(FIniSection), int(color)));
     FHelper->BackColor = color;
     SetReaderColor(color);
     reader->Clear();
@@ -384,7 +385,7 @@ void TfmBibleView::ShowCompared(const TVsRefArray& refs, const TVolumes& volumes
     SelectTab(tkCompare, nullptr);
 
     TTntMemIniFileEx* ini = GetConfigIni();
-    const bool hide = ini && ini->ReadBool(FIniSection, QStringLiteral("dbv.par.hide.vols"), false);
+    const bool hide = ini && Config::Read(*ini, BibleDisplaySettings::kViewParHideVols.For(FIniSection));
     FShownParallelVolumes = BibleViewRules::ShownParallelVolumes(volumes, v, hide);
     if (!FShownParallelVolumes.empty())
         LoadOptions(FShownParallelVolumes.front());

@@ -573,7 +573,7 @@ private:
     void ClickTabOfKey(int number);
     void AddCurrentVerseToList();
     void CopyCurrentVerse();
-    void ToggleSetting(const QString& key);
+    void ToggleSetting(const Config::TBoolPattern& setting);
     void ToggleLetter(char letter);
     QAction* NamedAction(const char* name) const;
     void CreateOptionActions();

@@ -2,6 +2,7 @@
 // copies, verse lists, cross references, dropped verses. The menu is built
 // as data (bibleview/BibleViewContextMenu.h) and turned into a QMenu here.
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewHover.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewShell.h"
@@ -108,8 +109,9 @@ BibleViewMenu::TContextMenuModel TfmBibleView::BuildContextMenuModel(const QPoin
     click.DefaultVolume = FDefaultVolume;
     if (FEvents.OnSearchInfo)
         FEvents.OnSearchInfo(this, click.SearchDescription, click.SearchVolume);
-    click.ViewFontName =
-        ConfigReadString(QStringLiteral("font.name"), FIniSection, QApplication::font().family());
+    click.ViewFontName = Config::Read(
+        BibleDisplaySettings::kViewFontName.For(BibleViewSettings::ViewSectionOrGeneral(FIniSection)),
+        QApplication::font().family());
     FMenuViews = AllBibleViews();
     for (int i = 0; i < int(FMenuViews.size()); ++i) {
         click.BibleViews.push_back(ViewCaption(*FMenuViews[size_t(i)], i));
@@ -472,8 +474,8 @@ void TfmBibleView::AddXref() {
             result.Set->AddXref(source, result.Target);
             TUserDataManager::AddToOverlayList(*result.Set, FIniSection);
             if (TTntMemIniFileEx* ini = GetConfigIni();
-                ini && !ini->ReadBool(FIniSection, QStringLiteral("dbv.xrefs"), true)) {
-                ini->WriteBool(FIniSection, QStringLiteral("dbv.xrefs"), true);
+                ini && !Config::Read(*ini, BibleDisplaySettings::kViewXrefs.For(FIniSection))) {
+                Config::Write(*ini, BibleDisplaySettings::kViewXrefs.For(FIniSection), true);
                 RefreshView();
             }
         } catch (const std::exception&) {

@@ -1,6 +1,7 @@
 // The keys of the Bible view's reader. The rules are in BibleViewKeys; here
 // the view carries out what they ask for.
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewKeys.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
@@ -21,8 +22,6 @@
 using namespace BibleViewKeys;
 
 namespace {
-
-const QString SwitchableKeysKey = QStringLiteral("dbv.switchable.keys");
 
 // The reader's keys reach the view before the reader sees them.
 class TReaderKeys final : public QObject {
@@ -135,8 +134,9 @@ void TfmBibleView::RunKeyStep(const TKeyStep& step) {
     case TKeyCommand::ToggleMorphInsteadPopup:
     case TKeyCommand::ToggleStrongsInsteadPopup: {
         const int verse = Verse();
-        ToggleSetting(step.Command == TKeyCommand::ToggleMorphInsteadPopup ? QStringLiteral("dbv.morph.instead.popup")
-                                                                           : QStringLiteral("dbv.strongs.instead.popup"));
+        ToggleSetting(step.Command == TKeyCommand::ToggleMorphInsteadPopup
+                          ? BibleDisplaySettings::kViewMorphInsteadPopup
+                          : BibleDisplaySettings::kViewStrongsInsteadPopup);
         RefreshView();
         ScrollToVerse(verse, true, 1);
         break;
@@ -240,17 +240,18 @@ void TfmBibleView::CopyCurrentVerse() {
         VerseCommandClick(BibleViewMenu::cmdCopyVerse, FCurrentVolume);
 }
 
-void TfmBibleView::ToggleSetting(const QString& key) {
+void TfmBibleView::ToggleSetting(const Config::TBoolPattern& setting) {
     if (TTntMemIniFileEx* ini = GetConfigIni())
-        ini->WriteBool(FIniSection, key, !ini->ReadBool(FIniSection, key, false));
+        Config::Write(*ini, setting.For(FIniSection), !Config::Read(*ini, setting.For(FIniSection)));
 }
 
 void TfmBibleView::ToggleLetter(char letter) {
     TTntMemIniFileEx* ini = GetConfigIni();
     if (!ini)
         return;
-    const std::string keys = ini->ReadString(FIniSection, SwitchableKeysKey, {}).toStdString();
-    ini->WriteString(FIniSection, SwitchableKeysKey, QString::fromStdString(ToggleSwitchableKey(keys, letter)));
+    const auto setting = BibleDisplaySettings::kViewSwitchableKeys.For(FIniSection);
+    const std::string keys = Config::Read(*ini, setting).toStdString();
+    Config::Write(*ini, setting, QString::fromStdString(ToggleSwitchableKey(keys, letter)));
     if (FHelper->FormatOptions.ToggleLettersSeen.find(letter) == std::string::npos)
         return;
     const int verse = Verse();

@@ -2,6 +2,7 @@
 // restore it (LoadState) and that it writes back (SaveState), and the views
 // it is linked to by their ids.
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
@@ -27,7 +28,6 @@ using namespace BibleViewSettings;
 namespace {
 
 // A display option of the renderers as well (markup/links).
-const QString KeyParVertical = QStringLiteral("dbv.par.vertical");
 
 // A picture below the program folder is kept relative to it, so that a
 // portable installation can move.
@@ -55,7 +55,7 @@ void TfmBibleView::LoadState(TTntCustomIniFile& ini, const QString& section) {
     actGrabMode->setChecked(Config::Read(ini, kViewGrabMode.For(section)));
     actGrabModeExecute();
     actVerseTarget->setChecked(Config::Read(ini, kViewVerseTarget.For(section)));
-    const bool vertical = ini.ReadBool(section, KeyParVertical, false);
+    const bool vertical = Config::Read(ini, BibleDisplaySettings::kViewParVertical.For(section));
     (vertical ? actParVertical : actParHorizontal)->setChecked(true);
 
     SetHorizontalSets(Config::Read(ini, kViewParallelVisibleHor.For(section)),
@@ -156,7 +156,7 @@ void TfmBibleView::SaveState(TTntCustomIniFile& ini, const QString& section) {
     Config::Write(ini, kViewTabListSticky.For(target), FTabs->Sticky(BibleViewTabs::tkList));
     Config::Write(ini, kViewTabIcons.For(target), tlbxBibles->ShowIcons());
     Config::Write(ini, kViewToolbar.For(target), FToolbarShown);
-    ini.WriteBool(target, KeyParVertical, actParVertical->isChecked());
+    Config::Write(ini, BibleDisplaySettings::kViewParVertical.For(target), actParVertical->isChecked());
     Config::Write(ini, kViewUniqueId.For(target), FUniqueViewId);
     Config::Write(ini, kViewGrabMode.For(target), actGrabMode->isChecked());
     Config::Write(ini, kViewVerseTarget.For(target), actVerseTarget->isChecked());

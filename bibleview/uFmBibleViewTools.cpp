@@ -4,6 +4,7 @@
 // middle-button panning, the reader's own copies, and what a module that
 // goes away or a changed reading means for the view.
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewSettings.h"
@@ -95,7 +96,7 @@ void TfmBibleView::CreateTools() {
             request.WhiteTables = true;
             TTntMemIniFileEx* ini = GetConfigIni();
             request.OfferBibleHeaderFooter =
-                !ini || ini->ReadBool(FIniSection, QStringLiteral("dbv.show.header.footer"), true);
+                !ini || Config::Read(*ini, BibleDisplaySettings::kViewShowHeaderFooter.For(FIniSection));
             request.HeaderFooterFont = PrintStyleFont(printed, 10);
             ShowDocumentPrintPreview(printed, request, this);
             return;
@@ -280,7 +281,7 @@ TPrintOptions TfmBibleView::BiblePrintOptions() const {
     for (const std::string_view name : {DocumentMarkers::HeaderSection, DocumentMarkers::FooterSection})
         options.Sections.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
     TTntMemIniFileEx* ini = GetConfigIni();
-    if (ini && ini->ReadBool(FIniSection, QStringLiteral("dbv.show.header.footer"), true)) {
+    if (ini && Config::Read(*ini, BibleDisplaySettings::kViewShowHeaderFooter.For(FIniSection))) {
         options.SectionsCaption = QStringLiteral("Bible &header/footer");
         options.PrintSections = Config::Read(*ini, BibleViewSettings::kPrintBibleHeaderFooter);
     }

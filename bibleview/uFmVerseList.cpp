@@ -1,5 +1,6 @@
 #include "bibleview/uFmVerseList.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewSettings.h"
@@ -272,17 +273,16 @@ void TfmVerseList::CreateToolbar() {
 
 void TfmVerseList::ApplyViewSettings(const QString& section) {
     FCore.SetSection(section);
-    const TColor back = TColor(ConfigReadInteger(QStringLiteral("dbv.def.back.color"), section, int(ColorToRGB(clWindow))));
+    using namespace BibleDisplaySettings;
+    const QString read = BibleViewSettings::ViewSectionOrGeneral(section);
+    const TColor back = TColor(Config::Read(kViewDefBackColor.For(read), int(ColorToRGB(clWindow))));
     reader->SetColor(back);
-    FStyle->TextStyle(vlsReference).Color = TColor(ConfigReadInteger(QStringLiteral("dbv.def.link.color"), section, 0x2CBA7D));
-    FStyle->TextStyle(vlsReference).HoverColor =
-        TColor(ConfigReadInteger(QStringLiteral("dbv.def.hover.color"), section, 0xBA5F91));
-    FStyle->TextStyle(vlsVerseNumbers).Color =
-        TColor(ConfigReadInteger(QStringLiteral("dbv.def.header.color"), section, 0xBE7C41));
-    FStyle->TextStyle(vlsModuleName).Color =
-        TColor(ConfigReadInteger(QStringLiteral("dbv.chapter.headings.color"), section, 0x464646));
+    FStyle->TextStyle(vlsReference).Color = TColor(Config::Read(kViewDefLinkColor.For(read)));
+    FStyle->TextStyle(vlsReference).HoverColor = TColor(Config::Read(kViewDefHoverColor.For(read)));
+    FStyle->TextStyle(vlsVerseNumbers).Color = TColor(Config::Read(kViewDefHeaderColor.For(read)));
+    FStyle->TextStyle(vlsModuleName).Color = TColor(Config::Read(kViewChapterHeadingsColor.For(read)));
     FStyle->TextStyle(vlsSimpleText).Color =
-        TColor(ConfigReadInteger(QStringLiteral("dbv.def.font.color"), section, int(clWindowText)));
+        TColor(Config::Read(kViewDefFontColor.For(read), int(clWindowText)));
     if (Config::Read(BibleViewSettings::kViewListGrabMode.For(BibleViewSettings::ViewSectionOrGeneral(section)))) {
         cmdGrabMode->setChecked(true);
         SetGrabMode(true);
@@ -528,7 +528,9 @@ void TfmVerseList::DrawParaBack(QPainter& painter, const TRVDocument& part, int 
     const int entry = EntryIndexOfItem(part, itemNo);
     if (entry < 0 || (entry != FCore.Current() && entry != FCore.Hovered()))
         return;
-    const TColor pen = TColor(ConfigReadInteger(QStringLiteral("dbv.def.font.color"), FCore.Section(), int(clWindowText)));
+    const TColor pen = TColor(Config::Read(
+        BibleDisplaySettings::kViewDefFontColor.For(BibleViewSettings::ViewSectionOrGeneral(FCore.Section())),
+        int(clWindowText)));
     if (entry == FCore.Current())
         BibleViewPainting::PaintVerseBox(painter, rect, CurrentMarkColor(), pen, OverPicture());
     else {
