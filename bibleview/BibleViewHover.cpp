@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewHover.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"

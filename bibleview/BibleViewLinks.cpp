@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewLinks.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/refs/VerseRefDetection.h"

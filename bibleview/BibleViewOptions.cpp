@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewOptions.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "markup/links/LinksSettings.h"

@@ -2,7 +2,9 @@
 // The display options a Bible view switches from its view-options menu and
 // its single-letter keys: which settings key each action stores (in the
 // view's own section) and what the view does after a change. The actions
-// themselves are the view's (bibleview/uFmBibleViewOptions.cpp).
+// themselves are the view's (bibleview/uFmBibleViewOptions.cpp). The keys
+// are the rows of the display options' key table (BibleOptionKeys.h), read
+// with their renderer defaults.
 
 #include "foundation/program/Settings.h"
 

@@ -1,5 +1,6 @@
 #include "bibleview/BibleViewPainting.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewHosts.h"
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewSettings.h"

@@ -157,5 +157,10 @@ inline const Config::TStringPattern kViewLookupModules{"%1", "dbv.lookup.mods.%2
 inline const Config::TStringPattern kViewLookupOrder{"%1", "dbv.lookupoptions.order", QStringLiteral("1234")};
 inline const Config::TBoolPattern kViewLookupOptionsAll{"%1", "dbv.lookupoptions.all", true};
 inline const Config::TBoolPattern kViewLookupOptionChecked{"%1", "dbv.lookupoptions.checked.%2", true};
+// The options dialog's own: whether its dictionary list shows the other
+// books too, and which Bible's set it showed last (0: the set of all, i:
+// the i-th Bible).
+inline const Config::TBoolPattern kViewNonDictionariesAlso{"%1", "dbv.non.dcts.also", true};
+inline const Config::TIntPattern kViewLookupModulesIndex{"%1", "dbv.lookup.modsidx", 0};
 
 } // namespace BibleViewSettings

@@ -21,9 +21,6 @@ constexpr int VersesPerCol = 10;
 constexpr int PastLastVerse = BibleVerseCount + 1;
 constexpr int BarWidth = 6;
 
-const TColor OldTestamentColor = RGB(0, 102, 0);
-const TColor NewTestamentColor = RGB(128, 0, 0); // maroon
-
 // Shared by all Bible menus: measured again at every pop-up.
 int RowHeight = 15;
 

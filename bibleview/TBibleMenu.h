@@ -12,12 +12,19 @@
 // TBibleMenu shows it as pop-up windows of its own (a menu of the toolkit
 // cannot break its columns at given entries).
 
+#include "foundation/base/ovColors.h"
+
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+// The colours of the Old and the New Testament's books in the verse
+// pickers (the Bible menu and the Bible tree).
+inline constexpr TColor OldTestamentColor = RGB(0, 102, 0);
+inline constexpr TColor NewTestamentColor = RGB(128, 0, 0); // maroon
 
 class QPoint;
 class QRect;

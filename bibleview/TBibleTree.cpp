@@ -1,7 +1,7 @@
 #include "bibleview/TBibleTree.h"
 
 #include "bibleview/BibleViewShell.h"
-
+#include "bibleview/TBibleMenu.h"
 #include "bibleview/TDraggedVerses.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/ui/FormUtils.h"
@@ -9,8 +9,8 @@
 #include "foundation/ui/SystemColors.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/render/PopupRenderer.h"
-#include "platform/richview/TRichView.h"
 #include "platform/docking/MenuItems.h"
+#include "platform/richview/TRichView.h"
 
 #include <QAbstractItemModel>
 #include <QDrag>
@@ -30,8 +30,6 @@ namespace {
 constexpr int NewTestamentOffset = 39;
 constexpr int DragDistance = 10;
 constexpr int TextMargin = 2;
-const TColor OldTestamentColor = RGB(0, 102, 0);
-const TColor NewTestamentColor = RGB(128, 0, 0); // maroon
 
 int LevelOf(TBCV bcv) {
     return BCVVerse(bcv) ? 2 : BCVChapter(bcv) ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "bibleview/uFmBibleView.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewHover.h"
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewSettings.h"

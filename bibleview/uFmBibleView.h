@@ -34,7 +34,6 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <string>

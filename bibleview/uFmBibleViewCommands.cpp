@@ -2,6 +2,7 @@
 // copies, verse lists, cross references, dropped verses. The menu is built
 // as data (bibleview/BibleViewContextMenu.h) and turned into a QMenu here.
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewHover.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewShell.h"

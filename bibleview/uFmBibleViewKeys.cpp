@@ -1,6 +1,7 @@
 // The keys of the Bible view's reader. The rules are in BibleViewKeys; here
 // the view carries out what they ask for.
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewKeys.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"

@@ -3,6 +3,7 @@
 // on its tool bar. A change is written to the section and the view renders
 // again; the renderer reads the section (markup/links/BibleDisplayOptions).
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleOptionsDialog.h"
 #include "bibleview/BibleViewOptions.h"
 #include "bibleview/BibleViewSettings.h"

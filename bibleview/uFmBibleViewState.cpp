@@ -2,6 +2,7 @@
 // restore it (LoadState) and that it writes back (SaveState), and the views
 // it is linked to by their ids.
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"

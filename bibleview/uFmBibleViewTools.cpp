@@ -4,6 +4,7 @@
 // middle-button panning, the reader's own copies, and what a module that
 // goes away or a changed reading means for the view.
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewSettings.h"

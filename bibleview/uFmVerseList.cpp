@@ -1,5 +1,6 @@
 #include "bibleview/uFmVerseList.h"
 
+#include "bibleview/BibleDisplaySettings.h"
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewSettings.h"

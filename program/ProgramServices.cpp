@@ -17,6 +17,7 @@
 #include "prefs/appearance/PrefsAppearance.h"
 #include "prefs/preferences/Preferences.h"
 #include "prefs/preferences/PreferencesHost.h"
+#include "prefs/options/uFrmOptions.h"
 #include "prefs/print/uFrmPrintPreview.h"
 #include "prefs/skins/SkinAppearance.h"
 #include "prefs/skins/SkinManager.h"
@@ -197,6 +198,8 @@ TProgramServices::TProgramServices()
     FPreviousTopicExporter = RegisterTopicExporter(std::make_shared<TExportTopicsDialog>());
     FPrintPreview = std::make_unique<TPrintPreviewService>();
     FPreviousPrintPreview = SetPrintPreview(FPrintPreview.get());
+    FBibleOptions = std::make_unique<TBibleOptionsDialog>();
+    FPreviousBibleOptions = SetBibleOptionsDialog(FBibleOptions.get());
     // Snippets go into the main window's active book view.
     FPreviousActiveBookView = SetActiveBookViewFinder([]() -> IBookView* {
         TMainReaderForm* form = MainReaderForm();
@@ -212,6 +215,7 @@ TProgramServices::TProgramServices()
 
 TProgramServices::~TProgramServices() {
     SetActiveBookViewFinder(std::move(FPreviousActiveBookView));
+    SetBibleOptionsDialog(FPreviousBibleOptions);
     SetPrintPreview(FPreviousPrintPreview);
     RegisterTopicExporter(std::move(FPreviousTopicExporter));
     SetHyperlinkDialog(FPreviousHyperlinkDialog);

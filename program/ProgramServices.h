@@ -5,8 +5,9 @@
 // tools (spelling and the picture viewer), the factories
 // of the Bible view, the Bible search view, the book view and the panels
 // inside views, the markup layer's view of the stores, the program's skins
-// (appearance) with the Preferences dialog, the window that chooses Bibles, the hover pop-up and the
-// HTML-to-RTF converter of the old notes' migration. The main program and the tools that run
+// (appearance) with the Preferences dialog, the window that chooses Bibles,
+// the hover pop-up, the HTML-to-RTF converter of the old notes' migration
+// and the Bible view options dialog. The main program and the tools that run
 // its start-up go through RunProgram (program/RunProgram.h), so a timed or
 // pictured start is the real one.
 
@@ -31,6 +32,8 @@ class IPrintPreview;
 class TPrintPreviewService;
 class TPreferencesHost;
 class TPreferencesService;
+class IBibleOptionsDialog;
+class TBibleOptionsDialog;
 
 class TProgramServices {
 public:
@@ -64,6 +67,8 @@ private:
     IHyperlinkDialog* FPreviousHyperlinkDialog = nullptr;
     std::unique_ptr<TPrintPreviewService> FPrintPreview;
     IPrintPreview* FPreviousPrintPreview = nullptr;
+    std::unique_ptr<TBibleOptionsDialog> FBibleOptions;
+    IBibleOptionsDialog* FPreviousBibleOptions = nullptr;
     std::function<IBookView*()> FPreviousActiveBookView;
     std::shared_ptr<ITopicExporter> FPreviousTopicExporter;
 };
