@@ -173,13 +173,11 @@ QString BacktraceText() {
 
 // --- The program's handler ---------------------------------------------------
 
-const QLatin1String General("general");
-
 struct HandlerState {
     std::mutex lock;
     // Handed over by the program's start-up.
     QString reportFileName;
-    TTntMemIniFileEx* settings = nullptr;
+    TCrashReportSettings settings;
     bool asked = false;
     uint32_t lastAsked = 0; // tick count
     bool questionOpen = false;
@@ -196,7 +194,7 @@ const char16_t* const DetailsQuestion =
     u"in the error report?\r\rIf you answer \"No\", you will not be asked again in the future.";
 
 // Asks for details in the send assistant, when the widget layer gave one.
-void RunSendAssistant(TTntMemIniFileEx& ini, TCrashReport& report) {
+void RunSendAssistant(const TCrashReportSettings& settings, TCrashReport& report) {
     TSendAssistantFactory factory;
     {
         std::lock_guard guard(AssistantLock);
@@ -206,13 +204,13 @@ void RunSendAssistant(TTntMemIniFileEx& ini, TCrashReport& report) {
     if (!assistant)
         return;
     assistant->SetTitle(QStringLiteral("Please, provide some error information"));
-    const QString email = ini.ReadString(General, QStringLiteral("contact.email"), QString());
+    const QString email = settings.ContactEmail ? settings.ContactEmail() : QString();
     if (assistant->HasEmailEdit() && !email.isEmpty())
         assistant->SetEmailEdit(email);
     if (!assistant->ShowModal())
         return;
-    if (email.isEmpty() && assistant->HasEmailEdit())
-        ini.WriteString(General, QStringLiteral("contact.email"), assistant->EmailEdit());
+    if (email.isEmpty() && assistant->HasEmailEdit() && settings.SetContactEmail)
+        settings.SetContactEmail(assistant->EmailEdit());
     report.AddContent(assistant->Content());
 }
 
@@ -344,22 +342,21 @@ void CrashReportHandler(TCrashReport& report, bool& handled) {
         return;
     }
     HandlerState& state = Handler();
-    TTntMemIniFileEx* ini = nullptr;
+    TCrashReportSettings settings;
     {
         std::lock_guard guard(state.lock);
         report.SetFileName(state.reportFileName);
-        ini = state.settings;
+        settings = state.settings;
     }
-    if (!ini || !ini->ReadBool(General, QStringLiteral("auto.send.bug.report"), false))
+    if (!settings.AutoSend || !settings.AutoSend())
         return;
-    report.AddField(QStringLiteral("wContactEmail"),
-                    ini->ReadString(General, QStringLiteral("contact.email"), QString()));
+    report.AddField(QStringLiteral("wContactEmail"), settings.ContactEmail ? settings.ContactEmail() : QString());
 
     {
         std::lock_guard guard(state.lock);
         if (state.asked && GetTickCount() - state.lastAsked < 10000)
             return;
-        if (!ini->ReadBool(General, QStringLiteral("auto.send.bug.report.details"), false))
+        if (!settings.AskDetails || !settings.AskDetails())
             return;
         if (state.questionOpen) {
             // Another error came while the user is being asked: no second
@@ -377,13 +374,14 @@ void CrashReportHandler(TCrashReport& report, bool& handled) {
     question.flags = MB_YESNO | MB_ICONERROR;
     const int answer = ShowMessageBox(question);
     if (answer == IDNO) {
-        ini->WriteBool(General, QStringLiteral("auto.send.bug.report.details"), false);
+        if (settings.StopAskingDetails)
+            settings.StopAskingDetails();
         std::lock_guard guard(state.lock);
         state.questionOpen = false;
         return;
     }
     if (answer == IDYES)
-        RunSendAssistant(*ini, report);
+        RunSendAssistant(settings, report);
     std::lock_guard guard(state.lock);
     state.questionOpen = false;
     state.asked = true;
@@ -404,8 +402,8 @@ QString SetCrashReportFileName(const QString& fileName) {
     return std::exchange(state.reportFileName, fileName);
 }
 
-TTntMemIniFileEx* SetCrashReportSettings(TTntMemIniFileEx* settings) {
+TCrashReportSettings SetCrashReportSettings(TCrashReportSettings settings) {
     HandlerState& state = Handler();
     std::lock_guard guard(state.lock);
-    return std::exchange(state.settings, settings);
+    return std::exchange(state.settings, std::move(settings));
 }

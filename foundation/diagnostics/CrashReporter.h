@@ -93,11 +93,20 @@ bool ReportException(const QString& text);
 // settings), asks at most every 10 seconds whether to add a description.
 void CrashReportHandler(TCrashReport& report, bool& handled);
 // The report file (the program's is cache folder + "errors.log"; none: the
-// report is not written) and the settings the handler reads and writes
-// (none: it only writes the report). The settings object stays the
-// caller's, who takes it back before freeing it. Each returns the previous
-// value.
+// report is not written) and the settings the handler reads and writes;
+// the caller takes its settings back before freeing them. Each returns the
+// previous value.
 QString SetCrashReportFileName(const QString& fileName);
-TTntMemIniFileEx* SetCrashReportSettings(TTntMemIniFileEx* settings);
+// What the handler reads and writes of the program's settings, handed down
+// by the program (the settings object lies above this library). Empty
+// accessors: it only writes the report.
+struct TCrashReportSettings {
+    std::function<bool()> AutoSend;                        // "auto.send.bug.report"
+    std::function<bool()> AskDetails;                      // "auto.send.bug.report.details"
+    std::function<void()> StopAskingDetails;               // that one off
+    std::function<QString()> ContactEmail;                 // "contact.email"
+    std::function<void(const QString&)> SetContactEmail;
+};
+TCrashReportSettings SetCrashReportSettings(TCrashReportSettings settings);
 // Forgets when the user was last asked (start of a run).
 void ResetCrashReportHandler();

@@ -209,7 +209,18 @@ void StartCrashReporter(TTntMemIniFileEx& ini) {
     const QString reportFile = GetCacheFolder() + QLatin1String("errors.log");
     CrashReporter::Install(reportFile);
     SetCrashReportFileName(reportFile);
-    SetCrashReportSettings(&ini);
+    TCrashReportSettings settings;
+    TTntMemIniFileEx* const object = &ini;
+    settings.AutoSend = [object] { return Config::Read(*object, ProgramSettings::kAutoSendBugReport); };
+    settings.AskDetails = [object] { return Config::Read(*object, ProgramSettings::kAutoSendBugReportDetails); };
+    settings.StopAskingDetails = [object] {
+        Config::Write(*object, ProgramSettings::kAutoSendBugReportDetails, false);
+    };
+    settings.ContactEmail = [object] { return Config::Read(*object, ProgramSettings::kContactEmail); };
+    settings.SetContactEmail = [object](const QString& email) {
+        Config::Write(*object, ProgramSettings::kContactEmail, email);
+    };
+    SetCrashReportSettings(std::move(settings));
     CrashReporter::RegisterExceptionHandler(CrashReportHandler);
 }
 
@@ -240,7 +251,7 @@ std::string BookNameLanguages() {
 void FreeSettingsObject() {
     GlobalsState& g = State();
     std::unique_ptr<TTntMemIniFileEx> config;
-    SetCrashReportSettings(nullptr);
+    SetCrashReportSettings({});
     {
         std::lock_guard guard(g.lock);
         ConfigObject = nullptr;
