@@ -5,6 +5,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/document/uDataMod.h"
 #include "markup/render/TopicRenderer.h"
@@ -191,6 +192,7 @@ TExcerpt MakeExcerpt(const TRVStyle& sheet, TModule& module, int topicId, const 
     RvApplyTextEngine(&styles);
     TRVDocument document(styles);
     RvBookUtil::TTopicLoad load;
+    load.Fonts = RvBibleUtil::ReadTopicFonts();
     load.Module = &module;
     load.TopicId = topicId;
     // Links to the module itself must still lead there from the copy.

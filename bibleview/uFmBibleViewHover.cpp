@@ -10,6 +10,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/refs/VerseRefDetection.h"
 #include "foundation/text/TextUtils.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/ovURLs.h"
 #include "markup/render/PopupRenderer.h"
 #include "markup/render/TopicRenderer.h"
@@ -106,7 +107,8 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         TRichView* popup = hover->PrepareContent(THoverContentKind::Bible);
         if (!popup)
             return;
-        RvBibleUtil::RenderPopup(popup->Document(), shownVolume, ranges, {}, true, FIniSection, true);
+        RvBibleUtil::RenderPopup(popup->Document(), shownVolume, ranges, {}, true, RvBibleUtil::LoadViewOptions(FIniSection),
+                                 RvBibleUtil::ReadPopupSettings(), true);
         popup->Format();
         hover->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
         hover->PopupAtCursor(reader);
@@ -138,6 +140,7 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         if (!popup)
             return;
         RvBookUtil::TTopicLoad load;
+        load.Fonts = RvBibleUtil::ReadTopicFonts();
         load.Text = text;
         if (RvBookUtil::LoadTopic(popup->Document(), load)) {
             popup->Format();
@@ -169,6 +172,7 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
                 if (!url)
                     continue;
                 RvBookUtil::TTopicLoad load;
+                load.Fonts = RvBibleUtil::ReadTopicFonts();
                 load.Module = url->GetModule();
                 load.TopicId = url->GetTopicId();
                 load.Text = TopicNote(target, *url);
@@ -180,7 +184,8 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
                 if (!start.isEmpty() && !end.isEmpty()) {
                     popup->Format();
                     if (RvKeepCheckpointRange(*popup, start, end) && url->GetModule())
-                        RvBookUtil::AddTopicTitle(popup->Document(), *url->GetModule(), url->GetTopicId(), 0);
+                        RvBookUtil::AddTopicTitle(popup->Document(), *url->GetModule(), url->GetTopicId(),
+                                                  RvBibleUtil::ReadTopicFonts(), 0);
                 }
                 popup->Format();
                 hover->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
@@ -306,7 +311,7 @@ void TfmBibleView::HoverTimerFired() {
     TRichView* popup = hover->PrepareContent(THoverContentKind::Book);
     if (!popup)
         return;
-    RvBookUtil::AddLookupEntries(popup->Document(), entries);
+    RvBookUtil::AddLookupEntries(popup->Document(), entries, RvBibleUtil::ReadTopicFonts());
     popup->Format();
     content->Key = key;
     content->Module = nullptr;

@@ -18,6 +18,7 @@
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/document/RvBibleDoc.h"
 #include "markup/document/uDataMod.h"
 #include "markup/links/ovURLs.h"
@@ -343,7 +344,8 @@ void TfmVerseList::DisplayList(const TVLRecs& entries, const TVolumes& volumes, 
     const Utils::TWaitCursor wait;
     const int scroll = reader->VScrollPos();
     try {
-        RvBibleUtil::RenderVerseList(reader->Document(), entries, volumes, FCore.Section(), FCore.Columns(),
+        RvBibleUtil::RenderVerseList(reader->Document(), entries, volumes, RvBibleUtil::LoadViewOptions(FCore.Section()),
+                                     FCore.Columns(),
                                      UserFormatting, [this](TRVDocument&, const std::string& html) {
                                          RvAddHtmlUtf8(*reader, html);
                                      });
@@ -962,6 +964,7 @@ void TfmVerseList::LinkHover(int jumpId) {
         if (!popup)
             return;
         RvBookUtil::TTopicLoad load;
+        load.Fonts = RvBibleUtil::ReadTopicFonts();
         load.Module = module;
         load.TopicId = url->GetTopicId();
         try {
@@ -994,7 +997,8 @@ void TfmVerseList::LinkHover(int jumpId) {
     }
     try {
         const TColor back = RvBibleUtil::RenderPopup(popup->Document(), volume, url->GetRanges(), {}, false,
-                                                     FCore.Section(), false);
+                                                     RvBibleUtil::LoadViewOptions(FCore.Section()),
+                                                     RvBibleUtil::ReadPopupSettings(), false);
         popup->SetColor(back);
         popup->Format();
         hover->PopupAtCursor(reader);

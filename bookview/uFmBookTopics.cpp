@@ -11,6 +11,7 @@
 #include "foundation/ui/ScreenCursors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/richview/TRichView.h"
 #include "store/TCommentary.h"
@@ -601,6 +602,7 @@ void TfmBookTopics::HoverAt(const QPoint& viewportPos) {
     content->Module = FModule;
     content->Volume.reset();
     RvBookUtil::TTopicLoad load;
+    load.Fonts = RvBibleUtil::ReadTopicFonts();
     load.Module = FModule;
     load.TopicId = id;
     if (!RvBookUtil::LoadTopic(reader->Document(), load))

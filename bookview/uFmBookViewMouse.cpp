@@ -15,6 +15,7 @@
 #include "foundation/text/TextUtils.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/ovURLs.h"
 #include "markup/render/PopupRenderer.h"
@@ -208,6 +209,7 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
             content->Key = key;
             content->Module = module;
             RvBookUtil::TTopicLoad load;
+            load.Fonts = RvBibleUtil::ReadTopicFonts();
             if (link->HasText()) {
                 load.Text = QString::fromStdString(link->GetText());
             } else {
@@ -227,7 +229,7 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
             if (!start.isEmpty() && !end.isEmpty()) {
                 popup->Format();
                 if (RvKeepCheckpointRange(*popup, start, end))
-                    RvBookUtil::AddTopicTitle(popup->Document(), *module, topicId, 0);
+                    RvBookUtil::AddTopicTitle(popup->Document(), *module, topicId, RvBibleUtil::ReadTopicFonts(), 0);
             }
             show(*popup);
             if (!start.isEmpty() && end.isEmpty())
@@ -296,7 +298,8 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
     content->Volume = volume;
     content->Range = ranges.front();
     try {
-        RvBibleUtil::RenderPopup(popup->Document(), volume, ranges, {}, true, section, true);
+        RvBibleUtil::RenderPopup(popup->Document(), volume, ranges, {}, true, RvBibleUtil::LoadViewOptions(section),
+                                 RvBibleUtil::ReadPopupSettings(), true);
     } catch (const std::exception&) {
         DebugLogCaught(QStringLiteral("Book view: verses in the pop-up"));
         return;

@@ -61,6 +61,12 @@ namespace RvBibleUtil {
 void LoadDisplayOptions(TBibleFormatOptions& options, TParsingHelperFields& fields, const TVolumePtr& volume,
                         const QString& section, TTntCustomIniFile* settings);
 
+// "hide.verse.numbers" is read again at the next load.
+void ResetVerseLabelSettings();
+
+// The fonts of topics from the settings (none: the program's).
+TTopicFonts ReadTopicFonts(TTntCustomIniFile* settings = nullptr);
+
 } // namespace RvBibleUtil
 
 // The Strong's and morphology part of the loader, for the pop-up renderer

@@ -417,6 +417,7 @@ void TfrmClipboardViewer::RenderEntries() {
     FSheet->TextStyle(tsCmVerseRef).Color =
         TColor(ini.ReadInteger(viewSection, QStringLiteral("dbv.def.header.color"), 0xBE7C41));
     FShownVolume.reset();
+    const RvBibleUtil::TViewOptions view = RvBibleUtil::LoadViewOptions(viewSection, &ini);
     for (size_t i = 0; i < FRefs.size(); ++i) {
         const TClipRef& ref = FRefs[i];
         if (ref.Book < 1)
@@ -436,7 +437,7 @@ void TfrmClipboardViewer::RenderEntries() {
         }
         const TBCVRs ranges = EntryBCVRs(ref);
         FShownVolume = ChooseVolume(ranges.empty() ? 0 : ranges.front().First);
-        RvBibleUtil::RenderCompareList(document, FShownVolume, ranges, false, section, int(i));
+        RvBibleUtil::RenderCompareList(document, FShownVolume, ranges, false, view, int(i));
         FTranslation->setText(FShownVolume ? u'(' + FShownVolume->ShortTitle() + u')'
                                            : QStringLiteral("(translation)"));
     }

@@ -384,7 +384,8 @@ void TfrmViewXRefs::PreviewAt(const QPoint& pos) {
     }
     try {
         const TColor back =
-            RvBibleUtil::RenderPopup(popup->Document(), volume, {range}, {}, false, FSection, true);
+            RvBibleUtil::RenderPopup(popup->Document(), volume, {range}, {}, false, RvBibleUtil::LoadViewOptions(FSection),
+                                     RvBibleUtil::ReadPopupSettings(), true);
         popup->SetColor(back);
         popup->Format();
         hover->PopupAtCursor(vt);

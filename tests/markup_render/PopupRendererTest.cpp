@@ -19,7 +19,8 @@ const TBCVR John3v17to18{MakeBCV(43, 3, 17), MakeBCV(43, 3, 18)};
 class PopupTest : public RenderFixture {
 protected:
     TColor Render(const TBCVRs& ranges, bool headings = true, bool extra = false, const QString& section = View) {
-        return RvBibleUtil::RenderPopup(doc, fix, ranges, {}, headings, section, extra);
+        return RvBibleUtil::RenderPopup(doc, fix, ranges, {}, headings, RvBibleUtil::LoadViewOptions(section),
+                                        RvBibleUtil::ReadPopupSettings(), extra);
     }
     void SetGeneral(const Config::TString& setting, const QString& value) {
         Config::Write(Ini(), setting, value);
@@ -174,12 +175,14 @@ TEST_F(PopupTest, HeadingTextCannotBreakTheDocument) {
     const TVolumePtr odd = OpenVolume(WriteBible(QStringLiteral("odd.nt"),
                                                  BibleText(NewTestamentLines, {}, "short.title=A}{\\b B\n")));
     ASSERT_EQ(odd->ShortTitle(), QStringLiteral("A}{\\b B"));
-    RvBibleUtil::RenderPopup(doc, odd, {John3v16Range}, {}, true, View, false);
+    RvBibleUtil::RenderPopup(doc, odd, {John3v16Range}, {}, true, RvBibleUtil::LoadViewOptions(View), {}, false);
     EXPECT_TRUE(Text(doc).contains(QStringLiteral("(A}{\\b B)"))) << Dump(doc);
 }
 
 TEST_F(PopupTest, NoVolumeAddsNothing) {
-    EXPECT_EQ(RvBibleUtil::RenderPopup(doc, nullptr, {John3v16Range}, {}, true, View, true), clNone);
+    EXPECT_EQ(RvBibleUtil::RenderPopup(doc, nullptr, {John3v16Range}, {}, true, RvBibleUtil::LoadViewOptions(View), {},
+                                       true),
+              clNone);
     EXPECT_TRUE(doc.IsEmpty());
 }
 

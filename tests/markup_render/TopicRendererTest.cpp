@@ -84,7 +84,7 @@ TEST_F(TopicTest, WholeRtfKeptAndFragmentsWrapped) {
     EXPECT_EQ(StyleOf(Find(QStringLiteral("bold"))).SizeDouble, 20);
     EXPECT_TRUE(StyleOf(Find(QStringLiteral("bold"))).Style & fsBold);
 
-    const std::string wrapped = RvBookUtil::WrapRtfBody("Hello {\\b bold}");
+    const std::string wrapped = RvBookUtil::WrapRtfBody("Hello {\\b bold}", {});
     EXPECT_EQ(wrapped.rfind("{\\rtf1\\ansi\\ansicpg0\\uc1\\deff0\\deflang0\\deflangfe0{\\fonttbl{\\f0\\fnil ", 0), 0u);
     EXPECT_NE(wrapped.find("{\\f1\\fnil\\fcharset161 Gentium;}{\\f2\\fnil\\fcharset177 Cardo;}"), std::string::npos);
     EXPECT_NE(wrapped.find("{\\f13\\fnil\\fcharset128 "), std::string::npos);
@@ -269,7 +269,7 @@ TEST_F(TopicTest, Pictures) {
 TEST_F(TopicTest, TitleLineAndLookupEntries) {
     auto module = Module(TModuleKind::Dictionary, {{1, "Word", 0, 0, "", "meaning"}});
     doc.AddNL(QStringLiteral("first"), 0, 0);
-    RvBookUtil::AddTopicTitle(doc, *module, 1, 0);
+    RvBookUtil::AddTopicTitle(doc, *module, 1, {}, 0);
     ASSERT_EQ(doc.ItemCount(), 3);
     EXPECT_EQ(doc.GetItemText(0), QStringLiteral("Word"));
     EXPECT_EQ(doc.GetItemStyle(0), 2);
@@ -291,12 +291,12 @@ TEST_F(TopicTest, TitleLineAndLookupEntries) {
 
     doc.Clear();
     EXPECT_TRUE(RvBookUtil::AddLookupEntries(
-        doc, {{module.get(), 1, {}}, {nullptr, 0, QStringLiteral("inline {\\b text}")}}));
+        doc, {{module.get(), 1, {}}, {nullptr, 0, QStringLiteral("inline {\\b text}")}}, {}));
     EXPECT_EQ(Text(), QStringLiteral("Word (Test Title)meaninginline text"));
     const int heading = Find(QStringLiteral("Word"));
     EXPECT_EQ(doc.GetItemTag(heading), "_MODULE_HEADER_|_NOLINK_");
     EXPECT_FALSE(StyleOf(heading).Jump) << "the heading cannot be clicked";
-    EXPECT_FALSE(RvBookUtil::AddLookupEntries(doc, {{module.get(), 7, {}}}));
+    EXPECT_FALSE(RvBookUtil::AddLookupEntries(doc, {{module.get(), 7, {}}}, {}));
 }
 
 TEST_F(TopicTest, CommentaryTitleLinksItsVerses) {
@@ -308,7 +308,7 @@ TEST_F(TopicTest, CommentaryTitleLinksItsVerses) {
     TCommentary commentary(std::move(db), std::move(config), path);
     const int topic = commentary.FindTopicByRange({MakeBCV(43, 3, 16), MakeBCV(43, 3, 17)});
     ASSERT_GT(topic, 0);
-    RvBookUtil::AddTopicTitle(doc, commentary, topic);
+    RvBookUtil::AddTopicTitle(doc, commentary, topic, {});
     ASSERT_EQ(doc.ItemCount(), 2);
     EXPECT_EQ(doc.GetItemText(0), GlobalUtils::BCVRToDisplayText({MakeBCV(43, 3, 16), MakeBCV(43, 3, 17)}, 3));
     EXPECT_EQ(doc.GetItemTag(0), "ov://bible.*?id=43.3.16-43.3.17");
