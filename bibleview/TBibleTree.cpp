@@ -83,8 +83,8 @@ void ShowVerseInHoverPopup(QWidget* tree, TBCV verse, const TVolumePtr& volume) 
         return;
     try {
         const TColor back = RvBibleUtil::RenderPopup(reader->Document(), volume, {content->Range}, {}, false,
-                                                     RvBibleUtil::LoadViewOptions({}), RvBibleUtil::ReadPopupSettings(),
-                                                     false);
+                                                     RvBibleUtil::LoadViewOptions({}),
+                                                     RvBibleUtil::ReadPopupSettings(), false);
         reader->SetColor(back);
         reader->Format();
         hover->PopupAtCursor(tree);

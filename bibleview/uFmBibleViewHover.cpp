@@ -18,6 +18,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/StoreSettings.h"
 #include "store/TDictionary.h"
 #include "store/TModule.h"
 #include "store/TVolume.h"
@@ -107,8 +108,9 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         TRichView* popup = hover->PrepareContent(THoverContentKind::Bible);
         if (!popup)
             return;
-        RvBibleUtil::RenderPopup(popup->Document(), shownVolume, ranges, {}, true, RvBibleUtil::LoadViewOptions(FIniSection),
-                                 RvBibleUtil::ReadPopupSettings(), true);
+        RvBibleUtil::RenderPopup(popup->Document(), shownVolume, ranges, {}, true,
+                                 RvBibleUtil::LoadViewOptions(FIniSection), RvBibleUtil::ReadPopupSettings(),
+                                 true);
         popup->Format();
         hover->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
         hover->PopupAtCursor(reader);
@@ -119,7 +121,8 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         if (Utils::RefTextToVerseIndexes(part.GetItemText(itemNo), first, last) && first > 0) {
             const TBCVR range = VerseIndexesToBCVR(first, last > first ? last : 0);
             const TVolumePtr shown =
-                TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, false, range.First, keys);
+                TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, false, range.First, keys,
+                                              Config::Read(StoreSettings::kReverseBibleSelectionLogic));
             if (shown == content->Volume && range.First == content->Range.First &&
                 range.Last == content->Range.Last)
                 return;
@@ -198,8 +201,9 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         const THoverSettings settings = Settings(FIniSection);
         TVolumePtr shown = u->GetVolume();
         if (!shown)
-            shown = TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, settings.XrefsCtrl,
-                                                  u->GetRange().First, keys);
+            shown =
+                TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, settings.XrefsCtrl, u->GetRange().First,
+                                              keys, Config::Read(StoreSettings::kReverseBibleSelectionLogic));
         if (shown == content->Volume && u->GetRange().First == content->Range.First &&
             u->GetRange().Last == content->Range.Last)
             return;

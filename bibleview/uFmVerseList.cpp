@@ -18,9 +18,9 @@
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
-#include "markup/links/BibleDisplayOptions.h"
 #include "markup/document/RvBibleDoc.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/ovURLs.h"
 #include "markup/render/ListRenderers.h"
 #include "markup/render/PopupRenderer.h"
@@ -344,11 +344,10 @@ void TfmVerseList::DisplayList(const TVLRecs& entries, const TVolumes& volumes, 
     const Utils::TWaitCursor wait;
     const int scroll = reader->VScrollPos();
     try {
-        RvBibleUtil::RenderVerseList(reader->Document(), entries, volumes, RvBibleUtil::LoadViewOptions(FCore.Section()),
-                                     FCore.Columns(),
-                                     UserFormatting, [this](TRVDocument&, const std::string& html) {
-                                         RvAddHtmlUtf8(*reader, html);
-                                     });
+        RvBibleUtil::RenderVerseList(
+            reader->Document(), entries, volumes, RvBibleUtil::LoadViewOptions(FCore.Section()),
+            FCore.Columns(), UserFormatting,
+            [this](TRVDocument&, const std::string& html) { RvAddHtmlUtf8(*reader, html); });
     } catch (const std::exception& e) {
         AppMessageBox(QStringLiteral("Failed to display verse list: ") + QString::fromUtf8(e.what()), MB_OK);
     }

@@ -26,6 +26,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/ovRichViewEditEx.h"
 #include "shell/api/ShellServices.h"
+#include "store/StoreSettings.h"
 #include "store/TDictionary.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
@@ -229,7 +230,8 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
             if (!start.isEmpty() && !end.isEmpty()) {
                 popup->Format();
                 if (RvKeepCheckpointRange(*popup, start, end))
-                    RvBookUtil::AddTopicTitle(popup->Document(), *module, topicId, RvBibleUtil::ReadTopicFonts(), 0);
+                    RvBookUtil::AddTopicTitle(popup->Document(), *module, topicId,
+                                              RvBibleUtil::ReadTopicFonts(), 0);
             }
             show(*popup);
             if (!start.isEmpty() && end.isEmpty())
@@ -284,8 +286,9 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
         if (link && link->GetVolume())
             volume = link->GetVolume();
         else
-            volume = TVolume::ChooseVolumeForVerse(volume, VolumeManager() ? VolumeManager()->DefaultVolume() : nullptr,
-                                                   false, ranges.front().First, keys);
+            volume = TVolume::ChooseVolumeForVerse(
+                volume, VolumeManager() ? VolumeManager()->DefaultVolume() : nullptr, false,
+                ranges.front().First, keys, Config::Read(StoreSettings::kReverseBibleSelectionLogic));
     } catch (const std::exception&) {
         DebugLogCaught(QStringLiteral("Book view: the Bible of a pop-up"));
     }
@@ -298,8 +301,9 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
     content->Volume = volume;
     content->Range = ranges.front();
     try {
-        RvBibleUtil::RenderPopup(popup->Document(), volume, ranges, {}, true, RvBibleUtil::LoadViewOptions(section),
-                                 RvBibleUtil::ReadPopupSettings(), true);
+        RvBibleUtil::RenderPopup(popup->Document(), volume, ranges, {}, true,
+                                 RvBibleUtil::LoadViewOptions(section), RvBibleUtil::ReadPopupSettings(),
+                                 true);
     } catch (const std::exception&) {
         DebugLogCaught(QStringLiteral("Book view: verses in the pop-up"));
         return;

@@ -324,10 +324,10 @@ TTopicFonts RvBibleUtil::ReadTopicFonts(TTntCustomIniFile* settings) {
     fonts.Study = optional(kFontStudyName);
     fonts.Greek = Config::Read(*ini, StoreSettings::kFontGreekName);
     fonts.Hebrew = Config::Read(*ini, StoreSettings::kFontHebrewName);
-    fonts.Scripts = {optional(kFontLatinName),    optional(kFontTChineseName), optional(kFontCyrillicName),
-                     optional(kFontEastEurName),  optional(kFontSChineseName), optional(kFontThaiName),
-                     optional(kFontKoreanName),   optional(kFontArabicName),   optional(kFontTurkishName),
-                     optional(kFontVietName),     optional(kFontJapaneseName)};
+    fonts.Scripts = {optional(kFontLatinName),   optional(kFontTChineseName), optional(kFontCyrillicName),
+                     optional(kFontEastEurName), optional(kFontSChineseName), optional(kFontThaiName),
+                     optional(kFontKoreanName),  optional(kFontArabicName),   optional(kFontTurkishName),
+                     optional(kFontVietName),    optional(kFontJapaneseName)};
     return fonts;
 }
 
@@ -376,17 +376,21 @@ void RvBibleUtil::LoadDisplayOptions(TBibleFormatOptions& options, TParsingHelpe
     options.StrongsFontSize = RelativeFontSize(view.Text(kViewStrongsFontSize), fields.FontSizeDelta);
     options.MorphFontSize = RelativeFontSize(view.Text(kViewMorphFontSize), fields.FontSizeDelta);
 
-    // The RTF patterns are the program's, whichever settings the view uses.
-    options.StrongFormat = Config::Read(LinksSettings::kStrongFormat);
-    options.MorphFormat = Config::Read(LinksSettings::kMorphFormat);
-    // What the chapter renderer and the tag converter mark of search hits.
-    options.SuppressSearchUnderline = Config::Read(LinksSettings::kSuppressSearchUnderline);
-    options.SuppressSearchHighlight = Config::Read(LinksSettings::kSuppressSearchHighlight);
-    // The style sheet's verse numbers and first-line indent.
-    options.VerseNumbersFontSize = Config::Read(LinksSettings::kVerseNumbersFontSize);
-    options.BibleFirstIndent = Config::Read(LinksSettings::kBibleFirstIndent);
-    options.HideVerseNumbers = VerseNumbersHidden();
-    options.TopicFonts = ReadTopicFonts();
+    // The program's own values, whichever settings the view uses: read when
+    // settings are passed, kept by a load for another volume.
+    if (settings) {
+        // The RTF patterns of Strong's numbers and morphology.
+        options.StrongFormat = Config::Read(LinksSettings::kStrongFormat);
+        options.MorphFormat = Config::Read(LinksSettings::kMorphFormat);
+        // What the chapter renderer and the tag converter mark of search hits.
+        options.SuppressSearchUnderline = Config::Read(LinksSettings::kSuppressSearchUnderline);
+        options.SuppressSearchHighlight = Config::Read(LinksSettings::kSuppressSearchHighlight);
+        // The style sheet's verse numbers and first-line indent.
+        options.VerseNumbersFontSize = Config::Read(LinksSettings::kVerseNumbersFontSize);
+        options.BibleFirstIndent = Config::Read(LinksSettings::kBibleFirstIndent);
+        options.HideVerseNumbers = VerseNumbersHidden();
+        options.TopicFonts = ReadTopicFonts();
+    }
     options.NoVerseHighlightInGrabMode = view.Bool(kViewNoVerseHighlightInGrabMode);
     options.SwitchableKeys = WideToUTF8(view.Text(kViewSwitchableKeys));
 

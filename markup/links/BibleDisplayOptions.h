@@ -57,7 +57,9 @@ namespace RvBibleUtil {
 
 // Fills both from the volume (none: the volume fields are left), the view
 // section and the settings. With no settings the ones of the last call are
-// used; with none ever passed only the volume fields are set.
+// used and the program's own values (RTF patterns, search marks, verse
+// numbers, first indent, topic fonts) are kept as they are in options; with
+// none ever passed only the volume fields are set.
 void LoadDisplayOptions(TBibleFormatOptions& options, TParsingHelperFields& fields, const TVolumePtr& volume,
                         const QString& section, TTntCustomIniFile* settings);
 

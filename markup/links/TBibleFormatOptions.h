@@ -16,7 +16,6 @@
 #include "store/TModule.h"
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -30,7 +30,8 @@ void ApplyListOverrides(TBibleFormatOptions& o) {
     o.ParagraphMode = true;
 }
 
-void LoadListOptions(TParsingHelper& helper, const TViewOptions& view, const TVolumePtr& volume, bool showFormatting) {
+void LoadListOptions(TParsingHelper& helper, const TViewOptions& view, const TVolumePtr& volume,
+                     bool showFormatting) {
     LoadViewOptionsFor(helper, view, volume);
     ApplyListOverrides(helper.FormatOptions);
     helper.FormatOptions.ShowUserFormatting = showFormatting;
@@ -65,7 +66,8 @@ void RenderEntry(TRVDocument& container, const TVLRec& entry, int i, const TVolu
         const int chapter = GlobalUtils::ChapterIndexOfVerseIndex(f);
         for (int l = f; l <= g; ++l) {
             if (g > f)
-                container.Add(u' ' + VerseLabel(l, chapter, true, helper.FormatOptions.HideVerseNumbers) + u' ',
+                container.Add(u' ' + VerseLabel(l, chapter, true, helper.FormatOptions.HideVerseNumbers) +
+                                  u' ',
                               vlsVerseNumbers);
             helper.BeginVerse();
             RenderVerse(container, VerseIndexToBCV(l), {}, volume, helper, "VLIDX:" + index, 10);
@@ -76,8 +78,8 @@ void RenderEntry(TRVDocument& container, const TVLRec& entry, int i, const TVolu
 
 } // namespace
 
-void RenderVerseList(TRVDocument& document, const TVLRecs& entries, const TVolumes& volumes, const TViewOptions& view,
-                     int columns, bool showFormatting, const TRvAddHtml& addHtml) {
+void RenderVerseList(TRVDocument& document, const TVLRecs& entries, const TVolumes& volumes,
+                     const TViewOptions& view, int columns, bool showFormatting, const TRvAddHtml& addHtml) {
     TRVStyle& sheet = document.Style();
     document.DeleteUnusedStyles(true, true, true);
     if (entries.empty()) {
@@ -151,8 +153,8 @@ void RenderVerseListIndex(TRVDocument& document, const TNamedIds& titles) {
         document.AddNL(title.Name, vlsReference, vlpText, "vl:" + std::to_string(title.Id));
 }
 
-void RenderCompareList(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges, bool applyListFont,
-                       const TViewOptions& view, int listIndex) {
+void RenderCompareList(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges,
+                       bool applyListFont, const TViewOptions& view, int listIndex) {
     if (!volume)
         return;
     document.DeleteUnusedStyles(true, true, true);

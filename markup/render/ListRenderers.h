@@ -17,7 +17,6 @@
 #include "store/TVolumes.h"
 
 #include <QString>
-
 #include <functional>
 #include <string>
 
@@ -48,8 +47,8 @@ namespace RvBibleUtil {
 // finds it by name). view: the hosting view's display options, loaded by
 // the caller (LoadViewOptions); showFormatting: the user's formatting is
 // shown. ERangeError for an entry whose volume index is outside the list.
-void RenderVerseList(TRVDocument& document, const TVLRecs& entries, const TVolumes& volumes, const TViewOptions& view,
-                     int columns, bool showFormatting, const TRvAddHtml& addHtml);
+void RenderVerseList(TRVDocument& document, const TVLRecs& entries, const TVolumes& volumes,
+                     const TViewOptions& view, int columns, bool showFormatting, const TRvAddHtml& addHtml);
 
 // The contents page of the verse lists: one link line per title, tagged
 // "vl:" and the list's id. With no titles the page is left empty.
@@ -59,7 +58,7 @@ void RenderVerseListIndex(TRVDocument& document, const TNamedIds& titles);
 // a checkpoint that names the range, its index and the list index.
 // applyListFont gives the list font of the view's options to every text
 // style. view: the display options the caller loaded for the view.
-void RenderCompareList(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges, bool applyListFont,
-                       const TViewOptions& view, int listIndex);
+void RenderCompareList(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges,
+                       bool applyListFont, const TViewOptions& view, int listIndex);
 
 } // namespace RvBibleUtil

@@ -85,8 +85,9 @@ TShiftKeyTest SetShiftKeyTest(TShiftKeyTest test) {
     return previous;
 }
 
-TColor RenderPopup(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges, const TVsRefArray& refs,
-                   bool showHeadings, const TViewOptions& view, const TPopupSettings& popup, bool withExtraBibles) {
+TColor RenderPopup(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges,
+                   const TVsRefArray& refs, bool showHeadings, const TViewOptions& view,
+                   const TPopupSettings& popup, bool withExtraBibles) {
     if (!volume)
         return clNone;
     TBCVRs passages = ranges;

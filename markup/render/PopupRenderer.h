@@ -14,7 +14,6 @@
 #include "store/TVolumes.h"
 
 #include <QString>
-
 #include <functional>
 
 class TRVDocument;
@@ -28,8 +27,9 @@ namespace RvBibleUtil {
 // read by the caller (LoadViewOptions, ReadPopupSettings). A Bible that
 // holds neither end of a passage shows only its heading for it. Returns the
 // background colour of the view's options, for the pop-up window.
-TColor RenderPopup(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges, const TVsRefArray& refs,
-                   bool showHeadings, const TViewOptions& view, const TPopupSettings& popup, bool withExtraBibles);
+TColor RenderPopup(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges,
+                   const TVsRefArray& refs, bool showHeadings, const TViewOptions& view,
+                   const TPopupSettings& popup, bool withExtraBibles);
 
 // Whether a Shift key is down now, for "popup.extra.bibles.shift". The
 // default asks the desktop (false without a GUI application); returns the

@@ -398,7 +398,8 @@ bool LoadTopic(TRVDocument& part, const TTopicLoad& load, TRVBiDiMode* direction
     return true;
 }
 
-void AddTopicTitle(TRVDocument& document, TModule& module, int topicId, const TTopicFonts& fonts, int insertAt) {
+void AddTopicTitle(TRVDocument& document, TModule& module, int topicId, const TTopicFonts& fonts,
+                   int insertAt) {
     TRVStyle& sheet = document.Style();
     const QString study = fonts.StudyOr(PlatformDefaultFontName());
     for (int n : {tsTitleSubject, tsModuleTitle, tsTitleLink})
@@ -426,14 +427,15 @@ void AddTopicTitle(TRVDocument& document, TModule& module, int topicId, const TT
     document.Normalize();
 }
 
-bool AddLookupEntries(TRVDocument& part, const std::vector<TLookupEntry>& entries, const TTopicFonts& topicFonts) {
+bool AddLookupEntries(TRVDocument& part, const std::vector<TLookupEntry>& entries,
+                      const TTopicFonts& topicFonts) {
     const TColor face = ColorToRGB(clBtnFace);
     const std::string colors =
         GlobalUtils::RtfColorTable({Utils::SetColorLuminance(face, 80), Utils::SetColorLuminance(face, 220)});
     const std::string fonts =
-        "{\\fonttbl{\\f0\\fnil " + GlobalUtils::WideToRtfText(topicFonts.StudyOr(PlatformDefaultFontName()))
-        + ";}{\\f1\\fnil\\fcharset161 " + GlobalUtils::WideToRtfText(topicFonts.Greek)
-        + ";}{\\f2\\fnil\\fcharset177 " + GlobalUtils::WideToRtfText(topicFonts.Hebrew) + ";}}";
+        "{\\fonttbl{\\f0\\fnil " + GlobalUtils::WideToRtfText(topicFonts.StudyOr(PlatformDefaultFontName())) +
+        ";}{\\f1\\fnil\\fcharset161 " + GlobalUtils::WideToRtfText(topicFonts.Greek) +
+        ";}{\\f2\\fnil\\fcharset177 " + GlobalUtils::WideToRtfText(topicFonts.Hebrew) + ";}}";
     bool any = false;
     for (const TLookupEntry& entry : entries) {
         if (entry.Module) {

@@ -37,8 +37,8 @@ TViewOptions LoadViewOptions(const QString& section, TTntCustomIniFile* settings
     const QString own = section.isEmpty() ? SettingsSections::General : section;
     view.FontName = Config::Read(*ini, LinksSettings::kViewFontName.For(own), fallback);
     view.ListFontName = Config::Read(*ini, LinksSettings::kViewFontNameOthersUser.For(own))
-                          ? Config::Read(*ini, LinksSettings::kViewFontNameOthers.For(own), fallback)
-                          : view.FontName;
+                            ? Config::Read(*ini, LinksSettings::kViewFontNameOthers.For(own), fallback)
+                            : view.FontName;
     return view;
 }
 

@@ -9,7 +9,6 @@
 #include "markup/links/TBibleFormatOptions.h"
 
 #include <QString>
-
 #include <optional>
 
 class TParsingHelper;

@@ -1,8 +1,8 @@
 #include "markup/render/CopyTextRenderer.h"
 
+#include "foundation/program/ovGlobals.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/versification/BookNames.h"
-#include "foundation/program/ovGlobals.h"
 #include "markup/document/uDataMod.h"
 #include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/BibleViewStyles.h"
@@ -60,8 +60,9 @@ protected:
     // the fixed values of copied text, as the copy engine loads them.
     void Render(TCopyTextRequest& r) {
         TParsingHelper helper;
-        RvBibleUtil::LoadDisplayOptions(helper.FormatOptions, helper, r.Volumes.empty() ? nullptr : r.Volumes.front(),
-                                        QString(), GetConfigIni());
+        RvBibleUtil::LoadDisplayOptions(helper.FormatOptions, helper,
+                                        r.Volumes.empty() ? nullptr : r.Volumes.front(), QString(),
+                                        GetConfigIni());
         ApplyCopyTextPreset(helper.FormatOptions);
         r.Helper = &helper;
         RvBibleUtil::RenderCopyText(r);

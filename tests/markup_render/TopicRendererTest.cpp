@@ -1,8 +1,11 @@
 #include "markup/render/TopicRenderer.h"
 
 #include "foundation/base/ScopedHook.h"
+#include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/BibleDisplayOptions.h"
+#include "markup/links/LinksSettings.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
@@ -13,6 +16,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -91,6 +95,58 @@ TEST_F(TopicTest, WholeRtfKeptAndFragmentsWrapped) {
     EXPECT_NE(wrapped.find("{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green0\\blue255;"), std::string::npos);
     const std::string end = "}\\fs20\\uc1 Hello {\\b bold}}";
     EXPECT_EQ(wrapped.substr(wrapped.size() - end.size()), end);
+}
+
+// The fonts the caller hands in make the font table of a wrapped body; the
+// study font stands for scripts that name none.
+TEST_F(TopicTest, HandedDownFontsReachTheFontTable) {
+    struct {
+        const char* name;
+        std::function<void(TTopicFonts&)> change;
+        std::vector<std::string> entries;
+    } const cases[] = {
+        {"defaults",
+         [](TTopicFonts&) {},
+         {"{\\f1\\fnil\\fcharset161 Gentium;}", "{\\f2\\fnil\\fcharset177 Cardo;}"}},
+        {"study font",
+         [](TTopicFonts& f) { f.Study = QStringLiteral("Study Face"); },
+         {"{\\f0\\fnil Study Face;}", "{\\f3\\fnil\\fcharset0 Study Face;}",
+          "{\\f13\\fnil\\fcharset128 Study Face;}"}},
+        {"Greek and Hebrew",
+         [](TTopicFonts& f) {
+             f.Greek = QStringLiteral("Greek Face");
+             f.Hebrew = QStringLiteral("Hebrew Face");
+         },
+         {"{\\f1\\fnil\\fcharset161 Greek Face;}", "{\\f2\\fnil\\fcharset177 Hebrew Face;}"}},
+        {"one script",
+         [](TTopicFonts& f) {
+             f.Study = QStringLiteral("Study Face");
+             f.Scripts[10] = QStringLiteral("Japanese Face");
+         },
+         {"{\\f12\\fnil\\fcharset163 Study Face;}", "{\\f13\\fnil\\fcharset128 Japanese Face;}"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTopicFonts fonts;
+        c.change(fonts);
+        const std::string wrapped = RvBookUtil::WrapRtfBody("x", fonts);
+        for (const std::string& entry : c.entries)
+            EXPECT_NE(wrapped.find(entry), std::string::npos) << entry << " in " << wrapped;
+    }
+}
+
+TEST_F(TopicTest, TopicFontsAreReadByTheCaller) {
+    TTntMemIniFile ini(QString{});
+    EXPECT_EQ(RvBibleUtil::ReadTopicFonts(&ini).Study, std::nullopt);
+    EXPECT_EQ(RvBibleUtil::ReadTopicFonts(&ini).Greek, QStringLiteral("Gentium"));
+    Config::Write(ini, LinksSettings::kFontStudyName, QStringLiteral("Study Face"));
+    Config::Write(ini, StoreSettings::kFontHebrewName, QStringLiteral("Hebrew Face"));
+    Config::Write(ini, LinksSettings::kFontThaiName, QStringLiteral("Thai Face"));
+    const TTopicFonts fonts = RvBibleUtil::ReadTopicFonts(&ini);
+    EXPECT_EQ(fonts.Study, std::optional(QStringLiteral("Study Face")));
+    EXPECT_EQ(fonts.Hebrew, QStringLiteral("Hebrew Face"));
+    EXPECT_EQ(fonts.Scripts[5], std::optional(QStringLiteral("Thai Face")));
+    EXPECT_EQ(fonts.Scripts[6], std::nullopt);
 }
 
 TEST_F(TopicTest, TextWithoutModuleIsTheContent) {

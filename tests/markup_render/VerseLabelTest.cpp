@@ -2,9 +2,9 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
-#include "markup/render/ChapterRenderer.h"
 #include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/LinksSettings.h"
+#include "markup/render/ChapterRenderer.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestVerses.h"
 
@@ -72,7 +72,8 @@ TEST_F(VerseLabelTest, HiddenNumbersAreReadOncePerRun) {
     const auto label = [](int verse, bool withBook) {
         TBibleFormatOptions options;
         TParsingHelperFields fields;
-        RvBibleUtil::LoadDisplayOptions(options, fields, nullptr, QStringLiteral("bibleview"), GetConfigIni());
+        RvBibleUtil::LoadDisplayOptions(options, fields, nullptr, QStringLiteral("bibleview"),
+                                        GetConfigIni());
         return RvBibleUtil::VerseLabel(verse, John3, withBook, options.HideVerseNumbers);
     };
     Config::Write(*GetConfigIni(), LinksSettings::kHideVerseNumbers, 1);
