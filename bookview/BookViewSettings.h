@@ -27,6 +27,11 @@ inline const Config::TString kCustomColors{General, "custom.colors", QString()};
 inline const Config::TString kDefaultUserFontName{General, "default.bkv.user.font.name",
                                                   QStringLiteral("Tahoma")};
 inline const Config::TInt kDefaultUserFontSize{General, "default.bkv.user.font.size", 10};
+// The margins dialog: "Equal values" (mirror top and bottom, left and right).
+inline const Config::TBool kMarginsEqual{"BookMargins", "page.margins.equal", false};
+// A module's devotional readings followed on a calendar basis (the daily
+// reading page); "%1" the module id.
+inline const Config::TBoolPattern kFollowDevotions{"DailyReading", "%1.dev.read", false};
 
 // Live spelling in the user's own topics and what it leaves alone.
 inline const Config::TBool kSpellLive{General, "spell.live", true};

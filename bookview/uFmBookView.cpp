@@ -7,8 +7,10 @@
 #include "bookview/BookTabPainting.h"
 #include "bookview/BookViewSettings.h"
 #include "bookview/TModuleTabBar.h"
+#include "bookview/TopicExport.h"
 #include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookTopics.h"
+#include "bookview/uFrmExportTopics.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
@@ -17,6 +19,7 @@
 #include "foundation/program/uUtils.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/text/MarkupEscapes.h"
+#include "foundation/text/ovDelimitersConst.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/ovSpTbxToolbarEx.h"
@@ -103,6 +106,7 @@ TFmBookView::TFmBookView(QWidget* parent)
       rvsDefault(std::make_unique<TRVStyle>(MakeDefaultPageStyle())), FLayout(std::make_unique<TTabsLayout>()),
       FMarkThread(std::make_unique<TMarkModulesThread>()) {
     setObjectName(QStringLiteral("fmBookView"));
+    FWordDelimiters = GetWordDelimiters();
     CreateToolbars();
     CreateBody();
     CreatePictureCommands();
@@ -221,6 +225,7 @@ void TFmBookView::CreateToolbars() {
     cmdToggleEntries->setIcon(glyph("\u2630"));
     cmdCalendar = Command("cmdCalendar", QStringLiteral("Calendar"));
     cmdCalendar->setIcon(glyph("\u25A6"));
+    cmdCalendar->setToolTip(QStringLiteral("Calendar readings for devotional "));
     tlbxMain->addActions({cmdHistoryPrev, cmdHistoryNext, cmdToggleEntries, cmdCalendar});
 
     CreateTopicSelector();
@@ -342,6 +347,7 @@ void TFmBookView::CreateToolbars() {
     tlbxModules->DrawTabHint = [this](QAction* action) { return TabHint(action); };
     tlbxModules->ShowHints = [] { return Config::Read(S::kShowTabHints); };
     CreateTabCommands();
+    CreateCalendarCommands();
 }
 
 void TFmBookView::CreateBody() {
@@ -424,6 +430,12 @@ void TFmBookView::CreateBody() {
         if (FEvents.OnFindInBible)
             FEvents.OnFindInBible(this, FMenuWord);
     });
+    mnuTree->addSeparator();
+    actExportTopics = mnuTree->addAction(QStringLiteral("Export topics..."));
+    actExportTopics->setObjectName(QStringLiteral("actExportTopics"));
+    actExportTopics->setToolTip(QStringLiteral("Export one or more topics to Word, RTF or HTML"));
+    connect(actExportTopics, &QAction::triggered, this, [this] { actExportTopicsExecute(); });
+    ExportTopics = &TFrmExportTopics::Execute;
     dckPnlBookContents->SetClient(fmTopics);
     auto* cmdTreeOptions = new QAction(BibleViewPainting::TextIcon(QStringLiteral("\u2026")),
                                        QStringLiteral("Options"), dckPnlBookContents);
@@ -1014,6 +1026,16 @@ void TFmBookView::TreeContextMenu(const QPoint& pos) {
         BookViewRules::MenuCaption(FormatMessage(GetMessageText("rc_bookview_lookup"), {caption})));
     if (module->GetModuleKind() != TModuleKind::ReadingPlan)
         mnuTree->popup(fmTopics->vt->viewport()->mapToGlobal(pos + QPoint(3, 3)));
+}
+
+void TFmBookView::actExportTopicsExecute() {
+    if (!FCurrentModule || !ExportTopics)
+        return;
+    const QList<int> selected = fmTopics->SelectedTopics();
+    // A group node stands for the topics under it.
+    const std::vector<int> ids =
+        TopicExport::WithGroupsExpanded(*FCurrentModule, std::vector<int>(selected.begin(), selected.end()));
+    ExportTopics(this, {FCurrentModule}, {ids}, true);
 }
 
 void TFmBookView::RefreshTopicsOfModule(TModule* module, bool withoutTree) {

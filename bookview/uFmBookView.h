@@ -37,6 +37,7 @@
 #include <vector>
 
 class QAction;
+class QDate;
 class QImage;
 class QPainter;
 class QUrl;
@@ -62,6 +63,7 @@ class TRVParaStyle;
 class TTabMenu;
 class TTabsLayout;
 class TfmBookTopics;
+class TfrmBookMargins;
 class QWidgetAction;
 struct TTabPaintItem;
 enum class TTabPaintStage;
@@ -224,6 +226,31 @@ public:
     void actBookPropertiesExecute();
     // The module search box's candidates for the typed text.
     TModules edtVolCandidates(const QString& text) const;
+
+    // ---- Devotional readings (uFmBookViewCalendar.cpp) -------------------------------------------
+    // "Calendar readings for devotional": the calendar of the current
+    // module's readings (made by the study tools) in the pop-up below the
+    // button, sized to the calendar.
+    void cmdCalendarClick();
+    // A day picked in the calendar: the pop-up closes; the module's reading
+    // of that day is shown (the current half of the day's or the whole
+    // day's first, else any of that day), or rc_bookview_dev_noexist says
+    // there is none ("mmm d").
+    void CalendarDateClick(const QDate& date);
+    // The module menu's devotional items for the module (none: hidden).
+    void PrepareDevotionalItems(TModule* module);
+    // "Follow devotional readings on a calendar basis" of the menu's module
+    // ([DailyReading] "<id>.dev.read").
+    void cmdDevotionalChooseClick(bool checked);
+    // "Today's Reading" of the menu's module: a reading plan's today page
+    // (only scrolled to "bkm-today" when the plan's page shows already), a
+    // devotional module's reading for now (the module clock's half of the
+    // day, or the whole day).
+    void cmdTodayReadingsClick();
+    TFormPopup* popupCalendar = nullptr;
+    QAction* cmdDevotionalChoose = nullptr;
+    QAction* cmdTodayReadings = nullptr;
+    QAction* sepTodayReadings = nullptr;
 
     // ---- Marks -----------------------------------------------------------------------------
     // Hands the thread the tab modules (those with devotions only when they
@@ -557,6 +584,10 @@ public:
     int DisplayedTopic() const { return FDisplayedTopic; }
     int FollowedVerseIndex() const { return FFollowedVerseIndex; }
     const QString& FollowedWord() const { return FFollowedWord; }
+    // The reader's word delimiters: the program-wide set
+    // (foundation/text/ovDelimitersConst.h), taken at creation. Words of the
+    // reader end at them, and the marks of search words use them.
+    const QString& WordDelimiters() const { return FWordDelimiters; }
 
     // ---- Parts (their names are the form's) ---------------------------------------------------
     QMainWindow* dckTop = nullptr;
@@ -642,8 +673,10 @@ public:
     // The reader's colour and margins.
     QMenu* mnuReaderColor = nullptr;
     QAction* cmdReaderMargins = nullptr;
-    // The margins dialog, modeless: whoever makes it sets this.
+    // The margins dialog, modeless, made on first use and attached to the
+    // view (replaceable in tests).
     std::function<void(TFmBookView*)> ShowMarginsDialog;
+    TfrmBookMargins* MarginsDialog() const;
     QAction* actBookProperties = nullptr;
     QAction* actClose = nullptr;
     // The tree's context menu: its label, find and lookup of the topic.
@@ -652,6 +685,13 @@ public:
     QAction* cmdTreeFind = nullptr;
     QAction* cmdTreeFindInBible = nullptr;
     QMenu* mnuTreeLookup = nullptr;
+    // "Export topics...": the selected topics of the module to the export
+    // dialog (ExportTopics, replaceable in tests), all topics allowed.
+    QAction* actExportTopics = nullptr;
+    void actExportTopicsExecute();
+    std::function<void(QWidget* owner, const TModules& modules, const std::vector<std::vector<int>>& topicIds,
+                       bool allowAll)>
+        ExportTopics;
     // The tree options.
     QMenu* mnuTreeOptions = nullptr;
     QAction* cmdExpandAll = nullptr;
@@ -715,6 +755,7 @@ private:
     void CreateReaderMenu();
     void CreateTopicSelector();
     void CreateTabCommands();
+    void CreateCalendarCommands();
     void CreatePictureCommands();
     void CreateEditCommands();
     void CreateServiceCommands();
@@ -748,6 +789,8 @@ private:
 
     TBookViewEvents FEvents;
     int FViewNumber = 0;
+    QString FWordDelimiters;
+    QPointer<TfrmBookMargins> FMarginsDialog;
     QMetaObject::Connection FFocusConnection;
 
     std::unique_ptr<TRVStyle> rvsDyna;

@@ -464,7 +464,7 @@ bool TFmBookView::PrepareReaderMenu(int x, int y) {
         if (!reader->SelectionExists() || !reader->SelectionCoversItem(*part, itemNo))
             reader->SetSelectionBounds(*part, itemNo, offset, itemNo, offset);
         // The selected text, else the word at the point.
-        FMenuWord = BookViewRules::MenuWord(RvGetWordAt(*reader, x, y));
+        FMenuWord = BookViewRules::MenuWord(RvGetWordAt(*reader, x, y, FWordDelimiters));
         setWord(FMenuWord);
         int caretItem = 0, caretOffset = 0;
         if (reader->CaretItem(caretItem, caretOffset) && caretItem >= 0 &&

@@ -15,6 +15,7 @@
 #include "foundation/system/DebugLog.h"
 #include "foundation/ui/SystemColors.h"
 #include "platform/docking/FormPopup.h"
+#include "platform/richview/ovRichViewEditEx.h"
 #include "store/TCommentary.h"
 #include "store/TVolume.h"
 

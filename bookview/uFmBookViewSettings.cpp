@@ -8,6 +8,7 @@
 #include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookTopics.h"
 #include "bookview/uFmBookView.h"
+#include "bookview/uFrmBookMargins.h"
 #include "foundation/base/ovColors.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -119,6 +120,12 @@ void TFmBookView::CreateSettingsCommands(QMenu* options) {
         if (ShowMarginsDialog)
             ShowMarginsDialog(this);
     });
+    ShowMarginsDialog = [](TFmBookView* view) {
+        if (!view->FMarginsDialog)
+            view->FMarginsDialog = new TfrmBookMargins(view);
+        view->FMarginsDialog->AttachToView(view);
+        view->FMarginsDialog->show();
+    };
     options->addSeparator();
     options->addActions({mnuReaderColor->menuAction(), CreateBackgroundMenu()->menuAction(), cmdReaderMargins,
                          cmdShowBCVButtons});
@@ -311,4 +318,8 @@ bool TFmBookView::ZoomButtonReleased(QObject* watched, QEvent* event) {
         UpdateWheelStep();
     }
     return true;
+}
+
+TfrmBookMargins* TFmBookView::MarginsDialog() const {
+    return FMarginsDialog;
 }

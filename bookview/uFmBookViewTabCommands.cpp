@@ -198,6 +198,7 @@ bool TFmBookView::tlbxModulesMouseDown(QAction* item, const QPoint& globalPos) {
     if (!tab || !module)
         return false;
     MenuModuleValue = module;
+    PrepareDevotionalItems(module);
     lblModuleOptions->setText(
         FormatMessage(GetMessageText("rc_bookview_optionsfor"), {DoubledAmpersands(module->Abbreviation())}));
     edtBookAbbrev->setText(module->Abbreviation());

@@ -43,9 +43,6 @@ namespace {
 
 using SettingsSections::General;
 
-// Where a marked word must stand alone in text of an 8-bit font.
-const QString WordDelimiters = QStringLiteral(" \t.,;:!?'\"()[]{}<>-/\\");
-
 bool IsCommentary(const TModule* module) {
     return module && module->GetModuleKind() == TModuleKind::Commentary;
 }
@@ -651,7 +648,7 @@ bool TFmBookView::ShowTopic(TModule* module, int topicId, bool ask, bool force, 
     if (marking) {
         TRVDocument& document = reader->Document();
         for (const QString& word : params->Words)
-            MarkSearchMatches(word, params->WholeWords, params->IgnoreCase, document, WordDelimiters);
+            MarkSearchMatches(word, params->WholeWords, params->IgnoreCase, document, FWordDelimiters);
         reader->Format();
         cmdNavSearchMatch->setEnabled(true);
         // From the start: a mark in the first item is the first match.

@@ -2,6 +2,7 @@
 
 #include "bibleview/IBibleView.h"
 #include "bookview/uFmBookView.h"
+#include "bookview/uFrmExportTopics.h"
 #include "bookview/uFrmHyperlink.h"
 #include "foundation/program/InstanceChannel.h"
 #include "foundation/program/uUtils.h"
@@ -14,9 +15,12 @@
 #include "modules/manage/uFrmModuleProperties.h"
 #include "platform/richview/THtml2RtfConverter.h"
 #include "prefs/appearance/PrefsAppearance.h"
+#include "prefs/preferences/Preferences.h"
+#include "prefs/preferences/PreferencesHost.h"
 #include "prefs/print/uFrmPrintPreview.h"
 #include "prefs/skins/SkinAppearance.h"
 #include "prefs/skins/SkinManager.h"
+#include "search/views/BookSearchExport.h"
 #include "search/views/SearchHistory.h"
 #include "search/views/uFmBibleSearch.h"
 #include "search/views/uFmBookSearch.h"
@@ -32,9 +36,12 @@
 #include "shell/window/ProgramMain.h"
 #include "shell/window/WebCommands.h"
 #include "shell/window/uTips2.h"
+#include "store/TVolume.h"
 #include "store/V2NotesMigration.h"
 #include "studytools/StudyTools.h"
 #include "studytools/crossrefs/CrossRefDialogs.h"
+
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -42,6 +49,15 @@ namespace {
 // of panel, in an activation group of its own, and Esc in it does not offer
 // to close the view.
 constexpr int InnerPanelGroup = 100;
+
+// The book search view's selections go to the topic export dialog.
+class TExportTopicsDialog final : public ITopicExporter {
+public:
+    void Execute(QWidget* owner, const TModules& modules, const std::vector<std::vector<int>>& topicIds,
+                 bool allowAll) override {
+        TFrmExportTopics::Execute(owner, modules, topicIds, allowAll);
+    }
+};
 
 TDockablePanel* MakeInnerViewPanel(QWidget* owner) {
     auto* panel = new TTbxDockablePanelEx(owner, nullptr);
@@ -92,6 +108,51 @@ TClipboardViewerHost MakeClipboardHost(QWidget* mainWindow) {
     return host;
 }
 
+// What the Preferences dialog asks of the main window (the one running
+// when it asks).
+TMainWindowCalls MakePreferencesCalls() {
+    TMainWindowCalls calls;
+    const auto bibleViews = [](const std::function<void(IBibleView&)>& call) {
+        if (TMainReaderForm* form = MainReaderForm())
+            for (IBibleView* view : form->Views().BibleViews())
+                call(*view);
+    };
+    calls.ApplyPreferences = [] {
+        if (TMainReaderForm* form = MainReaderForm())
+            form->ApplyPreferences();
+    };
+    calls.TrayIconActive = [] {
+        TMainReaderForm* form = MainReaderForm();
+        return form && form->trayIcon && form->trayIcon->isVisible();
+    };
+    calls.RestoreApplication = [] {
+        if (TMainReaderForm* form = MainReaderForm()) {
+            form->showNormal();
+            form->activateWindow();
+        }
+    };
+    calls.SetTrayIconActive = [](bool active) {
+        TMainReaderForm* form = MainReaderForm();
+        if (form && form->trayIcon)
+            form->trayIcon->setVisible(active && QSystemTrayIcon::isSystemTrayAvailable());
+    };
+    calls.SetVolumeShortTitle = [bibleViews](const TVolumePtr& volume) {
+        bibleViews([&](IBibleView& view) { view.UpdateVolumeTabCaption(volume); });
+    };
+    calls.RedisplayVolume = [bibleViews](const TVolumePtr& volume) {
+        bibleViews([&](IBibleView& view) { view.RefreshIfShowsVolume(volume); });
+    };
+    calls.RefreshBibleViewVolumes = [] {
+        if (TMainReaderForm* form = MainReaderForm())
+            form->Nav().RefreshBibleViewVolumes();
+    };
+    calls.SetDefaultVolume = [](const TVolumePtr& volume) {
+        if (TMainReaderForm* form = MainReaderForm())
+            form->Nav().SetDefaultVolume(nullptr, volume);
+    };
+    return calls;
+}
+
 } // namespace
 
 TProgramServices::TProgramServices()
@@ -108,6 +169,13 @@ TProgramServices::TProgramServices()
     SetStudyTools(FStudyTools.get());
     FStudyTools->SetClipboardHostMaker(MakeClipboardHost);
     FPreviousPlanTopics = RvBookUtil::SetPlanTopicRenderer(TStudyTools::RenderPlanTopic);
+    FPreferencesHost = std::make_unique<TPreferencesHost>(MakePreferencesCalls());
+    FPreferences = std::make_unique<TPreferencesService>(*FPreferencesHost);
+    FAppearance->SetPreferences(
+        {[this](QWidget* mainWindow, const TVolumePtr& volume) { FPreferences->Show(mainWindow, volume); },
+         [this](QWidget* mainWindow, const QString& page) {
+             return FPreferences->ShowPage(mainWindow, page);
+         }});
     SetAppearance(FAppearance.get());
     // Before the stores are made: their start migrates old HTML notes.
     FPreviousHtmlToRtf = SetHtmlToRtfFactory(MakeHtmlToRtf);
@@ -126,6 +194,7 @@ TProgramServices::TProgramServices()
     FPreviousXrefDialogs = SetBibleViewXrefDialogs(FXrefDialogs.get());
     FHyperlinkDialog = std::make_unique<THyperlinkDialogService>();
     FPreviousHyperlinkDialog = SetHyperlinkDialog(FHyperlinkDialog.get());
+    FPreviousTopicExporter = RegisterTopicExporter(std::make_shared<TExportTopicsDialog>());
     FPrintPreview = std::make_unique<TPrintPreviewService>();
     FPreviousPrintPreview = SetPrintPreview(FPrintPreview.get());
     // Snippets go into the main window's active book view.
@@ -144,6 +213,7 @@ TProgramServices::TProgramServices()
 TProgramServices::~TProgramServices() {
     SetActiveBookViewFinder(std::move(FPreviousActiveBookView));
     SetPrintPreview(FPreviousPrintPreview);
+    RegisterTopicExporter(std::move(FPreviousTopicExporter));
     SetHyperlinkDialog(FPreviousHyperlinkDialog);
     SetBibleViewXrefDialogs(FPreviousXrefDialogs);
     SetSelectBiblesFactory(FPreviousSelectBibles);
@@ -152,6 +222,8 @@ TProgramServices::~TProgramServices() {
     RegisterViewFactories(FPreviousFactories);
     SetHtmlToRtfFactory(FPreviousHtmlToRtf);
     SetAppearance(nullptr);
+    FAppearance->SetPreferences({});
+    FPreferences.reset();
     RvBookUtil::SetPlanTopicRenderer(FPreviousPlanTopics);
     SetStudyTools(nullptr);
     SetModuleWebLinks(QString(), FPreviousModuleWebOpener);

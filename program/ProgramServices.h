@@ -5,7 +5,7 @@
 // tools (spelling and the picture viewer), the factories
 // of the Bible view, the Bible search view, the book view and the panels
 // inside views, the markup layer's view of the stores, the program's skins
-// (appearance), the window that chooses Bibles, the hover pop-up and the
+// (appearance) with the Preferences dialog, the window that chooses Bibles, the hover pop-up and the
 // HTML-to-RTF converter of the old notes' migration. The main program and the tools that run
 // its start-up go through RunProgram (program/RunProgram.h), so a timed or
 // pictured start is the real one.
@@ -19,6 +19,7 @@
 
 #include <memory>
 
+class ITopicExporter;
 class TSkinAppearance;
 class TPrefsAppearance;
 class TModuleManagement;
@@ -28,6 +29,8 @@ class IXrefDialogs;
 class TXrefDialogs;
 class IPrintPreview;
 class TPrintPreviewService;
+class TPreferencesHost;
+class TPreferencesService;
 
 class TProgramServices {
 public:
@@ -45,6 +48,8 @@ private:
     std::unique_ptr<TStoreMarkupModules> FMarkupModules;
     std::unique_ptr<TSkinAppearance> FSkins;
     std::unique_ptr<TPrefsAppearance> FAppearance;
+    std::unique_ptr<TPreferencesHost> FPreferencesHost;
+    std::unique_ptr<TPreferencesService> FPreferences;
     std::unique_ptr<TStudyTools> FStudyTools;
     TViewFactories FPreviousFactories;
     TViewPanelFactory FPreviousPanelFactory;
@@ -60,4 +65,5 @@ private:
     std::unique_ptr<TPrintPreviewService> FPrintPreview;
     IPrintPreview* FPreviousPrintPreview = nullptr;
     std::function<IBookView*()> FPreviousActiveBookView;
+    std::shared_ptr<ITopicExporter> FPreviousTopicExporter;
 };

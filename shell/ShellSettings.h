@@ -4,12 +4,13 @@
 
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/program/Settings.h"
+#include "shell/rules/ShellRulesSettings.h"
 #include "shell/rules/Tips2Rules.h"
 
 namespace ShellSettings {
 
 // The clipboard monitor's section.
-inline const QString ClipViewSection = QStringLiteral("clipview");
+using ShellRulesSettings::ClipViewSection;
 
 // --- Layouts: the settings file and the layout texts -------------------------
 
@@ -60,13 +61,12 @@ inline const Config::TBool kUseDockColorsSearch{SettingsSections::General, "use.
 
 // --- The window ----------------------------------------------------------------------
 
-inline const Config::TBool kShowHints{SettingsSections::General, "show.hints", true};
+using ShellRulesSettings::kShowHints;
 inline const Config::TBool kFirstRun{SettingsSections::General, "first.run", false};
 inline const Config::TBool kWelcomeScreenDisplayed{SettingsSections::General, "welcome.screen.displayed",
                                                    false};
-inline const Config::TBool kGreekKeyboard{SettingsSections::General, "grkeyb", false};
-inline const Config::TBool kWheelScrollingOnPointer{SettingsSections::General, "wheel.scrolling.on.pointer",
-                                                    true};
+using ShellRulesSettings::kGreekKeyboard;
+using ShellRulesSettings::kWheelScrollingOnPointer;
 // Text added to the window's caption.
 inline const Config::TString kCustomCaption{SettingsSections::General, "custom.caption", QString()};
 // The failed modules last reported, '|' between their paths.
@@ -115,9 +115,9 @@ inline const Config::TInt kClipPasteHotKey{SettingsSections::General, "cm.paste.
 inline const Config::TInt kClipParseHotKey{SettingsSections::General, "cm.parse.hot.key", 80};
 inline const Config::TInt kModuleReloadHotKey{SettingsSections::General, "bible.module.reload.hot.key", 82};
 // The clipboard monitor's hot keys and the tray icon.
-inline const Config::TBool kClipHotKey{ClipViewSection, "hotkey", true};
-inline const Config::TBool kClipHotKeyParse{ClipViewSection, "hotkey.parse", false};
-inline const Config::TBool kClipTrayIcon{ClipViewSection, "trayicon", false};
+using ShellRulesSettings::kClipHotKey;
+using ShellRulesSettings::kClipHotKeyParse;
+using ShellRulesSettings::kClipTrayIcon;
 // The verse kept in a bookmark slot ("%1": the slot's digit); 0: none. The
 // file matches keys without regard to case: "bookmark1" of older files is
 // this key.

@@ -207,7 +207,10 @@ void TMainReaderForm::BuildPrefsCommands() {
     FPrefs->HintFilter = std::make_unique<THintFilter>(*this);
     qApp->installEventFilter(FPrefs->HintFilter.get());
     FMaximized->Build();
-    FEvents->OnShowBiblePreferences = [this](const TVolumePtr& volume) { Appearance().ShowPreferences(this, volume); };
+    FEvents->OnShowBiblePreferences = [this](const TVolumePtr& volume) {
+        Appearance().ShowPreferences(this, volume);
+        ModuleManagement().StartAutoUpdateCheck(this);
+    };
     if (polTr) {
         polTr->BeforeTranslate = [this](TbsPolyglotTranslator&) { polTrBeforeTranslate(); };
         polTr->AfterTranslate = [this](TbsPolyglotTranslator&) { polTrAfterTranslate(); };

@@ -69,4 +69,16 @@ QStringList DataDirs() {
     return FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
 }
 
+QString QuotedExecArgument(const QString& argument) {
+    QString escaped;
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    // "%" is special to the Exec key itself.
+    escaped.replace(u'%', QStringLiteral("%%"));
+    return u'"' + escaped + u'"';
+}
+
 } // namespace Xdg

@@ -17,4 +17,10 @@ QString StateHome();  // $XDG_STATE_HOME, ~/.local/state
 QStringList ConfigDirs();
 QStringList DataDirs();
 
+// An argument of a desktop entry's Exec key (a program's path): quoted, with
+// the characters that are special inside quotes escaped by a backslash and
+// "%" doubled, as the Desktop Entry rules ask for any argument with blanks
+// or reserved characters.
+QString QuotedExecArgument(const QString& argument);
+
 } // namespace Xdg

@@ -4,6 +4,7 @@
 #include "foundation/text/SearchFoldings.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
+#include "foundation/text/ovDelimitersConst.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 
@@ -90,7 +91,10 @@ bool RvIsWordDelimiter(QChar ch) {
     return !Foldings::FoldText(QStringView(&ch, 1)).isEmpty();
 }
 
-QString RvGetWordAtItem(const TRVDocument& part, int itemNo, int offset) {
+QString RvGetWordAtItem(const TRVDocument& part, int itemNo, int offset, QStringView delimiters) {
+    const auto isDelimiter = [delimiters](QChar ch) {
+        return delimiters.isEmpty() ? RvIsWordDelimiter(ch) : IsInDelimiters(delimiters, ch);
+    };
     if (itemNo < 0 || itemNo >= part.ItemCount() || !part.GetItem(itemNo).IsText() || offset <= 0)
         return {};
     QString buffer = part.GetItemText(itemNo);
@@ -98,7 +102,7 @@ QString RvGetWordAtItem(const TRVDocument& part, int itemNo, int offset) {
 
     int end = offset;
     for (int next = itemNo;;) {
-        while (end <= buffer.size() && !RvIsWordDelimiter(buffer[end - 1]))
+        while (end <= buffer.size() && !isDelimiter(buffer[end - 1]))
             ++end;
         if (end <= buffer.size() || next + 1 >= part.ItemCount())
             break;
@@ -111,7 +115,7 @@ QString RvGetWordAtItem(const TRVDocument& part, int itemNo, int offset) {
     for (int first = itemNo;;) {
         bool met = false;
         while (start > 0) {
-            if (RvIsWordDelimiter(buffer[start - 1])) {
+            if (isDelimiter(buffer[start - 1])) {
                 ++start;
                 met = true;
                 break;

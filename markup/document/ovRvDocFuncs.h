@@ -29,8 +29,10 @@ bool RvIsWordDelimiter(QChar ch);
 // The word around offset (1-based, as the view's hit test gives it) in the
 // text item itemNo of the part. A word that runs on into the next or the
 // previous item of the same line with the same sub/superscript type is
-// taken whole; empty for a non-text item or offset 0.
-QString RvGetWordAtItem(const TRVDocument& part, int itemNo, int offset);
+// taken whole; empty for a non-text item or offset 0. Words end at the
+// delimiters when given (a sorted string, as GetWordDelimiters of
+// foundation/text/ovDelimitersConst.h), else at RvIsWordDelimiter.
+QString RvGetWordAtItem(const TRVDocument& part, int itemNo, int offset, QStringView delimiters = {});
 
 // The value of "subject" in a comma-text tag of name=value pairs; empty
 // when absent.

@@ -82,23 +82,23 @@ void RvAddHtmlUtf8(TRichView& view, const std::string& html, const QString& serv
     }
 }
 
-QString RvGetWordAt(TRichView& view, int x, int y) {
+QString RvGetWordAt(TRichView& view, int x, int y, QStringView delimiters) {
     try {
         if (view.SelectionExists())
             return view.GetSelText();
-        return RvGetWordAtDocPoint(view, view.ClientToDocument(QPoint(x, y)));
+        return RvGetWordAtDocPoint(view, view.ClientToDocument(QPoint(x, y)), delimiters);
     } catch (const std::exception&) {
         return {};
     }
 }
 
-QString RvGetWordAtDocPoint(TRichView& view, const QPoint& docPoint) {
+QString RvGetWordAtDocPoint(TRichView& view, const QPoint& docPoint, QStringView delimiters) {
     try {
         TRVDocument* part = nullptr;
         int itemNo = -1, offset = 0;
         if (!view.GetItemAt(view.DocumentToClient(docPoint), part, itemNo, offset, true) || !part)
             return {};
-        return RvGetWordAtItem(*part, itemNo, offset);
+        return RvGetWordAtItem(*part, itemNo, offset, delimiters);
     } catch (const std::exception&) {
         return {};
     }

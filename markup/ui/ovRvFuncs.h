@@ -32,9 +32,10 @@ void RvAddHtmlUtf8(TRichView& view, const std::string& html, const QString& serv
 
 // The selected text when there is a selection, else the word at the client
 // point (x, y); empty when there is none. Never throws.
-QString RvGetWordAt(TRichView& view, int x, int y);
+// Words end at the delimiters as RvGetWordAtItem takes them.
+QString RvGetWordAt(TRichView& view, int x, int y, QStringView delimiters = {});
 // The word at a point in document coordinates (see RvGetWordAtItem).
-QString RvGetWordAtDocPoint(TRichView& view, const QPoint& docPoint);
+QString RvGetWordAtDocPoint(TRichView& view, const QPoint& docPoint, QStringView delimiters = {});
 
 // Every checkpoint of the document in order, table cells included: its
 // name with its item, and the subject of its tag with its part.

@@ -39,20 +39,6 @@ void WriteRecord(const QString& key, const QString& name, const QString& value, 
 
 bool IsOurExtension(const QString& extension) { return ReadRecord(ExtensionKey(extension)) == ProgId; }
 
-// A path as the desktop entry's Exec key wants it: quoted, with the
-// characters that are special inside quotes escaped.
-QString QuotedExecArgument(const QString& path) {
-    QString escaped;
-    for (const QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            escaped += u'\\';
-        escaped += c;
-    }
-    // "%" is special to the Exec key itself.
-    escaped.replace(u'%', QStringLiteral("%%"));
-    return u'"' + escaped + u'"';
-}
-
 QString XmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 
 void RefreshDesktopDatabases(const QString& dataFolder) {
@@ -162,16 +148,17 @@ void TModuleFileRegistration::WriteDesktopFiles(const QString& programPath) {
         types.append(QStringLiteral("application/x-orvanto-module;"));
     }
     mime += QStringLiteral("</mime-info>\n");
-    const QString desktop = QStringLiteral("[Desktop Entry]\n"
-                                           "Type=Application\n"
-                                           "Name=Orvanto\n"
-                                           "Comment=Install Orvanto modules\n"
-                                           "Exec=%1 -install %f\n"
-                                           "Icon=%2\n"
-                                           "NoDisplay=true\n"
-                                           "Terminal=false\n"
-                                           "MimeType=%3\n")
-                                .arg(QuotedExecArgument(programPath), programPath, types.join(QString()));
+    const QString desktop =
+        QStringLiteral("[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=Orvanto\n"
+                       "Comment=Install Orvanto modules\n"
+                       "Exec=%1 -install %f\n"
+                       "Icon=%2\n"
+                       "NoDisplay=true\n"
+                       "Terminal=false\n"
+                       "MimeType=%3\n")
+            .arg(Xdg::QuotedExecArgument(programPath), programPath, types.join(QString()));
     try {
         QDir().mkpath(QFileInfo(DesktopFile()).path());
         QDir().mkpath(QFileInfo(MimePackage()).path());

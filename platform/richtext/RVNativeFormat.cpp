@@ -143,6 +143,8 @@ void RvfWriter::WriteParaRecord(const TRVParaStyle& p) {
     // Left out when None: documents without lists stay as they were.
     if (p.ListKind != TRVListKind::None)
         line("list", int(p.ListKind));
+    if (p.OutlineLevel != 0)
+        line("outline", p.OutlineLevel);
 }
 
 void RvfWriter::WriteItem(const TRVDocument& part, const TRVItemRange& range, int index) {
@@ -531,9 +533,10 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             s.NextStyleNo = r.Int("next", -1, std::numeric_limits<int>::max(), -1);
             sheet.AddTextStyle(s);
         } else if (r.keyword == "para") {
-            r.Only({"name", "align", "li", "ri", "fi", "sb", "sa", "ls", "lstype", "border", "bwidth", "bcolor",
-                    "bsides", "bleft", "btop", "bright", "bbottom", "bg", "bgleft", "bgtop", "bgright", "bgbottom",
-                    "options", "bidi", "standard", "list"});
+            r.Only({"name",     "align",   "li",      "ri",       "fi",     "sb",     "sa",
+                    "ls",       "lstype",  "border",  "bwidth",   "bcolor", "bsides", "bleft",
+                    "btop",     "bright",  "bbottom", "bg",       "bgleft", "bgtop",  "bgright",
+                    "bgbottom", "options", "bidi",    "standard", "list",   "outline"});
             TRVParaStyle p;
             const int lim = RVLimits::MaxParaLength;
             p.StyleName = r.Text("name");
@@ -554,10 +557,11 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             p.Background.Color = r.Color("bg", clNone);
             p.Background.BorderOffsets = {r.Int("bgleft", -lim, lim, 0), r.Int("bgtop", -lim, lim, 0),
                                           r.Int("bgright", -lim, lim, 0), r.Int("bgbottom", -lim, lim, 0)};
-            p.Options = std::uint8_t(r.Int("options", 0, 3, 0));
+            p.Options = std::uint8_t(r.Int("options", 0, 15, 0));
             p.BiDiMode = TRVBiDiMode(r.Int("bidi", 0, 2, 0));
             p.Standard = r.Bool("standard", true);
             p.ListKind = TRVListKind(r.Int("list", 0, int(TRVListKind::Decimal), 0));
+            p.OutlineLevel = r.Int("outline", 0, TRVParaProps::MaxOutlineLevel, 0);
             sheet.AddParaStyle(p);
         } else if (r.keyword == "tab") {
             r.Only({"pos", "align", "leader"});

@@ -92,6 +92,8 @@ struct ParaProps {
     QString nextTabLeader;
     TRVListKind pnKind = TRVListKind::None; // from a \pn group
     int ls = 0, ilvl = 0;                   // \ls and \ilvl
+    std::uint8_t keep = 0;                  // rvpaoKeep... bits
+    int outline = 0;                        // 1..9 from \outlinelevel, 0 none
     bool operator==(const ParaProps&) const = default;
 };
 
@@ -932,6 +934,7 @@ int Reader::ParaStyleFor(const ParaProps& para) {
     size_t h = 0;
     Mix(h, para.align), Mix(h, para.li), Mix(h, para.ri), Mix(h, para.fi), Mix(h, para.sb), Mix(h, para.sa);
     Mix(h, para.sl), Mix(h, para.borderSides), Mix(h, para.shading), Mix(h, para.bidi), Mix(h, para.tabs.size());
+    Mix(h, para.keep), Mix(h, para.outline);
     for (auto [it, end] = FParaStyleCache.equal_range(h); it != end; ++it)
         if (it->second.first == para)
             return it->second.second;
@@ -966,6 +969,8 @@ int Reader::ParaStyleFor(const ParaProps& para) {
     style.BiDiMode = para.bidi;
     style.Tabs = para.tabs;
     style.ListKind = ListKindOf(para);
+    style.Options = para.keep;
+    style.OutlineLevel = para.outline;
     const int index = FSheet.AddParaStyleIfNeeded(style);
     FParaStyleCache.emplace(h, std::make_pair(para, index));
     return index;
@@ -1795,6 +1800,13 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         para.itap = std::clamp(param, 0, MaxRtfTableDepth);
     } else if (word == "cbpat") {
         para.shading = param;
+    } else if (word == "keep") {
+        para.keep =
+            std::uint8_t(on ? para.keep | rvpaoKeepLinesTogether : para.keep & ~rvpaoKeepLinesTogether);
+    } else if (word == "keepn") {
+        para.keep = std::uint8_t(on ? para.keep | rvpaoKeepWithNext : para.keep & ~rvpaoKeepWithNext);
+    } else if (word == "outlinelevel") {
+        para.outline = param >= 0 && param <= 8 ? param + 1 : 0;
     } else if (word == "ls") {
         para.ls = param;
     } else if (word == "ilvl") {

@@ -242,6 +242,13 @@ void Writer::WriteParaProps(int paraNo, int level, const TRVItem* breakItem) {
         }
         if (p.Background.Color != clNone)
             FOut += "\\cbpat" + Num(ColorIndex(p.Background.Color));
+        if (p.Options & rvpaoKeepLinesTogether)
+            FOut += "\\keep";
+        if (p.Options & rvpaoKeepWithNext)
+            FOut += "\\keepn";
+        // RTF counts nine levels from 0; deeper ones share the last.
+        if (p.OutlineLevel > 0)
+            FOut += "\\outlinelevel" + Num(std::min(p.OutlineLevel, 9) - 1);
         for (const TRVTab& tab : p.Tabs) {
             if (tab.Align == TRVTabAlign::Right)
                 FOut += "\\tqr";

@@ -51,6 +51,7 @@ std::size_t HashOf(const TRVParaProps& p) {
     MixHash(h, p.SpaceAfter), MixHash(h, p.LineSpacing), MixHash(h, p.LineSpacingType), MixHash(h, p.Border.Style);
     MixHash(h, p.Border.Width), MixHash(h, p.Border.Color), MixHash(h, p.Border.VisibleBorders), MixHash(h, p.Background.Color);
     MixHash(h, p.Options), MixHash(h, p.BiDiMode), MixHash(h, p.ListKind), MixHash(h, p.Tabs.size());
+    MixHash(h, p.OutlineLevel);
     for (const TRVTab& tab : p.Tabs)
         MixHash(h, tab.Position);
     return h;

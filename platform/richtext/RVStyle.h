@@ -90,8 +90,10 @@ enum class TRVBorderStyle : std::uint8_t { None, Single, Double, Dotted, Dashed 
 // Visible edges of a paragraph border.
 enum : std::uint8_t { rvbLeft = 1, rvbTop = 2, rvbRight = 4, rvbBottom = 8, rvbAll = 15 };
 
-// Paragraph options.
-enum : std::uint8_t { rvpaoNoWrap = 1, rvpaoReadOnly = 2 };
+// Paragraph options. The two "keep" bits are for page layout: the lines of
+// the paragraph stay on one page, the paragraph stays on the page of the
+// next one (word processors read them; the views, without pages, do not).
+enum : std::uint8_t { rvpaoNoWrap = 1, rvpaoReadOnly = 2, rvpaoKeepLinesTogether = 4, rvpaoKeepWithNext = 8 };
 
 struct TRVRectOffsets {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -148,6 +150,10 @@ struct TRVParaProps {
     TRVBiDiMode BiDiMode = TRVBiDiMode::Unspecified;
     std::vector<TRVTab> Tabs;
     TRVListKind ListKind = TRVListKind::None;
+    // The paragraph's level in a document outline (a heading): 1 the top,
+    // up to MaxOutlineLevel; 0 body text.
+    int OutlineLevel = 0;
+    static constexpr int MaxOutlineLevel = 10;
 
     bool operator==(const TRVParaProps&) const = default;
 };

@@ -40,11 +40,19 @@ QString TPrefsAppearance::CurrentSkin() {
 int TPrefsAppearance::LoadSkinFile(const QString& path) {
     return FSkins.LoadSkinFile(path);
 }
+TPrefsAppearance::TPreferencesCalls TPrefsAppearance::SetPreferences(TPreferencesCalls calls) {
+    std::swap(FPreferences, calls);
+    return calls;
+}
 void TPrefsAppearance::ShowPreferences(QWidget* mainWindow, const std::shared_ptr<TVolume>& volume) {
-    FSkins.ShowPreferences(mainWindow, volume);
+    if (FPreferences.Show)
+        FPreferences.Show(mainWindow, volume);
+    else
+        FSkins.ShowPreferences(mainWindow, volume);
 }
 bool TPrefsAppearance::ShowPreferencesPage(QWidget* mainWindow, const QString& page) {
-    return FSkins.ShowPreferencesPage(mainWindow, page);
+    return FPreferences.ShowPage ? FPreferences.ShowPage(mainWindow, page)
+                                 : FSkins.ShowPreferencesPage(mainWindow, page);
 }
 
 void TPrefsAppearance::ShowAbout(QWidget* mainWindow) {

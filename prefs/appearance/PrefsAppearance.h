@@ -1,7 +1,8 @@
 #pragma once
-// The program's IAppearance: the skins of the one it is given (the shell's
-// built-in skins), and the windows of this library: the About window, the
-// notes import and the on-screen keyboard, each made on first use and kept.
+// The program's IAppearance: the skins of the one it is given (the skin
+// engine's), the Preferences dialog through the calls handed over, and the
+// windows of this library: the About window, the notes import and the
+// on-screen keyboard, each made on first use and kept.
 
 #include "shell/api/ShellServices.h"
 
@@ -37,8 +38,17 @@ public:
     // Runs a modal dialog (default: exec); tests answer without a loop.
     std::function<int(QDialog& dialog)> ExecDialog;
 
+    // The Preferences dialog's two ways in, handed over by the program;
+    // while unset, the skins' answers. Returns the previous ones.
+    struct TPreferencesCalls {
+        std::function<void(QWidget* mainWindow, const std::shared_ptr<TVolume>& volume)> Show;
+        std::function<bool(QWidget* mainWindow, const QString& page)> ShowPage;
+    };
+    TPreferencesCalls SetPreferences(TPreferencesCalls calls);
+
 private:
     IAppearance& FSkins;
+    TPreferencesCalls FPreferences;
     QPointer<TfrmSplash> FAbout;
     QPointer<TfrmMigrateV2Notes> FImport;
     QPointer<TfrmVirtualKeyboard> FKeyboard;

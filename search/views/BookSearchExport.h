@@ -1,7 +1,7 @@
 #pragma once
 // Where the book search view's "Export topics..." goes: the exporter of
-// topics the program registers (the topic export dialog). Without one the
-// command is disabled.
+// topics the program registers (the book view's topic export dialog,
+// TFrmExportTopics). Without one the command is disabled.
 
 #include "store/TModule.h"
 

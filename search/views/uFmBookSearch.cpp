@@ -8,6 +8,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/uUtils.h"
+#include "foundation/text/ovDelimitersConst.h"
 #include "foundation/ui/EscWatch.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
@@ -101,8 +102,6 @@ public:
 QString BookQueryFont(const QString& name) {
     return name.isEmpty() ? QApplication::font().family() : name;
 }
-
-const QString BookPreviewDelimiters = QStringLiteral(" \t.,;:!?'\"()[]{}<>-/\\");
 
 } // namespace
 
@@ -602,7 +601,7 @@ void TfmBookSearch::PreviewRowAt(const QPoint& at, Qt::KeyboardModifiers modifie
     content->Anchor = QString::fromStdString(params.Module->GetTopicAnchor(id));
     for (const QString& word : params.Words)
         MarkSearchMatches(word, params.WholeWords, params.IgnoreCase, reader->Document(),
-                          BookPreviewDelimiters);
+                          GetWordDelimiters());
     reader->Format();
     // A link clicked in the preview goes to the active book view.
     QPointer<TfmBookSearch> self = this;

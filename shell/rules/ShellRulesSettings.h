@@ -26,4 +26,16 @@ inline const Config::TInt kFmtUnderlineColor{SettingsSections::General, "fmt.ucl
 inline const Config::TInt kFmtDashedColor{SettingsSections::General, "fmt.udashedclr", 0};
 inline const Config::TInt kFmtDottedColor{SettingsSections::General, "fmt.udottedclr", 0};
 
+// What the main window reads and the Preferences dialog writes: the
+// hints, the Greek keyboard (left to the desktop), the wheel, and the
+// clipboard monitor's hot keys and tray icon.
+inline const QString ClipViewSection = QStringLiteral("clipview");
+inline const Config::TBool kShowHints{SettingsSections::General, "show.hints", true};
+inline const Config::TBool kGreekKeyboard{SettingsSections::General, "grkeyb", false};
+inline const Config::TBool kWheelScrollingOnPointer{SettingsSections::General, "wheel.scrolling.on.pointer",
+                                                    true};
+inline const Config::TBool kClipHotKey{ClipViewSection, "hotkey", true};
+inline const Config::TBool kClipHotKeyParse{ClipViewSection, "hotkey.parse", false};
+inline const Config::TBool kClipTrayIcon{ClipViewSection, "trayicon", false};
+
 } // namespace ShellRulesSettings

@@ -76,6 +76,24 @@ TEST_F(AppearanceService, SkinsAreTheShellsAndWindowsAreMadeOnce) {
     EXPECT_EQ(appearance.VirtualKeyboard(nullptr, QString(), 200, {}), keyboard);
 }
 
+TEST_F(AppearanceService, ThePreferencesGoWhereTheProgramHandsThem) {
+    // None handed over: the skins' answer.
+    EXPECT_FALSE(appearance.ShowPreferencesPage(nullptr, QStringLiteral("tabClip")));
+    QStringList asked;
+    appearance.SetPreferences(
+        {[&asked](QWidget*, const std::shared_ptr<TVolume>&) { asked << QStringLiteral("show"); },
+         [&asked](QWidget*, const QString& page) {
+             asked << page;
+             return true;
+         }});
+    appearance.ShowPreferences(nullptr, nullptr);
+    EXPECT_TRUE(appearance.ShowPreferencesPage(nullptr, QStringLiteral("tabClip")));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("show"), QStringLiteral("tabClip")}));
+    const TPrefsAppearance::TPreferencesCalls previous = appearance.SetPreferences({});
+    EXPECT_TRUE(previous.Show && previous.ShowPage);
+    EXPECT_FALSE(appearance.ShowPreferencesPage(nullptr, QStringLiteral("tabClip")));
+}
+
 TEST_F(AppearanceService, ImportedModulesGoToTheModuleManager) {
     StartPortable();
     TFileManager::Initialize();

@@ -11,6 +11,7 @@
 #include "markup/links/StoreMarkupModules.h"
 #include "modules/download/ModuleManagement.h"
 #include "prefs/appearance/PrefsAppearance.h"
+#include "search/views/BookSearchExport.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
@@ -44,6 +45,8 @@ TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
         EXPECT_TRUE(ViewFactories().BibleView);
         EXPECT_TRUE(ViewFactories().SearchView);
         EXPECT_TRUE(ViewFactories().BookView);
+        // The book search view exports through the topic export dialog.
+        EXPECT_NE(TopicExporter(), nullptr);
         // The panels inside views are the main window's kind.
         const std::unique_ptr<TDockablePanel> inner(MakeViewPanel(nullptr));
         EXPECT_TRUE(qobject_cast<TTbxDockablePanelEx*>(inner.get()));
@@ -67,6 +70,7 @@ TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
     EXPECT_EQ(dynamic_cast<TModuleManagement*>(&ModuleManagement()), nullptr);
     EXPECT_EQ(dynamic_cast<TPrefsAppearance*>(&Appearance()), nullptr);
     EXPECT_FALSE(ViewFactories().BookView);
+    EXPECT_EQ(TopicExporter(), nullptr);
     EXPECT_FALSE(InstalledHtmlToRtf());
     const std::unique_ptr<TDockablePanel> plain(MakeViewPanel(nullptr));
     EXPECT_FALSE(qobject_cast<TTbxDockablePanelEx*>(plain.get()));

@@ -47,6 +47,11 @@
 //   theme:NAME      makes the toolbar theme of that name current and shows it
 //   at:MS:STEP      runs the step in MS milliseconds (also inside a modal
 //                   dialog that a later step opens)
+//   cell:NAME:R:C:TEXT  puts the text into the cell (row R, column C) of the
+//                   visible list or tree of that object name, as its editor
+//                   would on Enter
+//   page:NAME       makes the page of that object name the current one of
+//                   its tabs (the modal dialog open now first)
 //   button:NAME     clicks the visible button of that object name, in the
 //                   modal dialog open now, else in any window
 //   row:NAME:R/R..  makes the row current in the visible list or tree of
@@ -78,16 +83,17 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "prefs/skins/ThemeStyle.h"
 #include "program/RunProgram.h"
-#include "tools/support/NoUpdateCheck.h"
-#include "shell/window/ProgramMain.h"
+#include "shell/ActionList.h"
 #include "shell/api/MainMessages.h"
+#include "shell/api/ShellServices.h"
+#include "shell/nav/ReaderNav.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
-#include "shell/nav/ReaderNav.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/window/Welcome.h"
-#include "shell/api/ShellServices.h"
 #include "store/TModuleManager.h"
+#include "tools/support/NoUpdateCheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -97,19 +103,19 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QWheelEvent>
-
 #include <cstdio>
 #include <memory>
 
@@ -229,6 +235,12 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
     const QString kind = step.section(QLatin1Char(':'), 0, 0);
     const QString value = step.section(QLatin1Char(':'), 1);
     if (kind == QLatin1String("action")) {
+        // The window's own list first: a view may have an action of the
+        // same name (the Bible view's "actOptions").
+        if (QAction* own = form.Actions().Find(value)) {
+            own->trigger();
+            return true;
+        }
         for (QAction* action : form.findChildren<QAction*>()) {
             if (action->objectName() == value) {
                 action->trigger();
@@ -495,6 +507,31 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
                 std::fprintf(stderr, "mainwindow: the step %s found nothing\n", qPrintable(later));
         });
         return true;
+    }
+    if (kind == QLatin1String("cell")) {
+        // cell:NAME:ROW:COLUMN:TEXT puts the text into the cell of the
+        // visible list or tree of that object name, as its editor would.
+        const QStringList parts = value.split(QLatin1Char(':'));
+        if (parts.size() < 4)
+            return false;
+        for (QWidget* window : SearchedWindows())
+            for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>(parts[0]))
+                if (view->isVisible() && view->model()) {
+                    const QModelIndex index = view->model()->index(parts[1].toInt(), parts[2].toInt());
+                    return index.isValid() &&
+                           view->model()->setData(index, parts.mid(3).join(QLatin1Char(':')));
+                }
+        return false;
+    }
+    if (kind == QLatin1String("page")) {
+        // The page of that object name becomes the current one of its tabs.
+        for (QWidget* window : SearchedWindows())
+            for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+                if (QWidget* page = tabs->findChild<QWidget*>(value); page && tabs->indexOf(page) >= 0) {
+                    tabs->setCurrentWidget(page);
+                    return true;
+                }
+        return false;
     }
     if (kind == QLatin1String("button")) {
         QAbstractButton* target = nullptr;

@@ -1,0 +1,252 @@
+#include "platform/richtext/RVHtmlWriter.h"
+
+#include "foundation/text/MarkupEscapes.h"
+#include "platform/richtext/RVExport_p.h"
+
+#include <QStringList>
+
+namespace {
+namespace html {
+
+using RVExport::TParagraph;
+
+QString Escape(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+QString Css(TColor color) {
+    return ColorToHtmlHex(ColorToRGB(color));
+}
+
+QString ParaCss(const TRVParaStyle& p) {
+    QStringList css;
+    static const char* const align[] = {"left", "right", "center", "justify"};
+    if (p.Alignment != TRVAlignment::Left)
+        css << QStringLiteral("text-align:%1").arg(QLatin1String(align[int(p.Alignment)]));
+    css << QStringLiteral("margin:%1px %2px %3px %4px")
+               .arg(p.SpaceBefore)
+               .arg(p.RightIndent)
+               .arg(p.SpaceAfter)
+               .arg(p.LeftIndent);
+    if (p.FirstIndent)
+        css << QStringLiteral("text-indent:%1px").arg(p.FirstIndent);
+    switch (p.LineSpacingType) {
+    case TRVLineSpacingType::Percent:
+        if (p.LineSpacing != 100)
+            css << QStringLiteral("line-height:%1%").arg(p.LineSpacing);
+        break;
+    case TRVLineSpacingType::AtLeast:
+    case TRVLineSpacingType::Exactly:
+        css << QStringLiteral("line-height:%1px").arg(p.LineSpacing);
+        break;
+    case TRVLineSpacingType::SpaceBetween:
+        break;
+    }
+    if (p.Background.Color != clNone)
+        css << QStringLiteral("background-color:%1").arg(Css(p.Background.Color));
+    if (p.Border.Style != TRVBorderStyle::None) {
+        static const char* const kinds[] = {"none", "solid", "double", "dotted", "dashed"};
+        static const char* const sides[] = {"left", "top", "right", "bottom"};
+        for (int s = 0; s < 4; ++s)
+            if (p.Border.VisibleBorders & (1 << s))
+                css << QStringLiteral("border-%1:%2px %3 %4")
+                           .arg(QLatin1String(sides[s]))
+                           .arg(p.Border.Width)
+                           .arg(QLatin1String(kinds[int(p.Border.Style)]))
+                           .arg(Css(p.Border.Color));
+    }
+    if (p.Options & rvpaoKeepLinesTogether)
+        css << QStringLiteral("page-break-inside:avoid");
+    if (p.Options & rvpaoKeepWithNext)
+        css << QStringLiteral("page-break-after:avoid");
+    if (p.Options & rvpaoNoWrap)
+        css << QStringLiteral("white-space:nowrap");
+    if (p.BiDiMode == TRVBiDiMode::RightToLeft)
+        css << QStringLiteral("direction:rtl");
+    return css.join(u';');
+}
+
+QString TextCss(const TRVTextStyle& s) {
+    QStringList css;
+    css << QStringLiteral("font-family:'%1'").arg(QString(s.FontName).remove(u'\'').remove(u'"'));
+    css << QStringLiteral("font-size:%1pt").arg(s.SizeDouble / 2.0);
+    if (s.Style & fsBold)
+        css << QStringLiteral("font-weight:bold");
+    if (s.Style & fsItalic)
+        css << QStringLiteral("font-style:italic");
+    QStringList lines;
+    if (s.Style & fsUnderline)
+        lines << QStringLiteral("underline");
+    if (s.Style & fsStrikeOut)
+        lines << QStringLiteral("line-through");
+    css << QStringLiteral("text-decoration:%1")
+               .arg(lines.isEmpty() ? QStringLiteral("none") : lines.join(u' '));
+    if (s.Color != clNone)
+        css << QStringLiteral("color:%1").arg(Css(s.Color));
+    if (s.BackColor != clNone)
+        css << QStringLiteral("background-color:%1").arg(Css(s.BackColor));
+    if (s.SubSuperScriptType == TRVSubSuperScriptType::Superscript)
+        css << QStringLiteral("vertical-align:super");
+    else if (s.SubSuperScriptType == TRVSubSuperScriptType::Subscript)
+        css << QStringLiteral("vertical-align:sub");
+    if (s.CharSpacing)
+        css << QStringLiteral("letter-spacing:%1px").arg(s.CharSpacing);
+    if (s.Hidden)
+        css << QStringLiteral("display:none");
+    return css.join(u';');
+}
+
+class Writer {
+public:
+    explicit Writer(const TRVDocument& part) : FSheet(part.Style()) {}
+    void WritePart(const TRVDocument& part);
+    QString FOut;
+
+private:
+    void WriteParagraph(const TRVDocument& part, const TParagraph& para, int listNumber);
+    void WriteItem(const TRVDocument& part, int index);
+    void WriteTable(const TRVTableItem& table);
+    void WriteAnchor(const TRVCheckpoint& checkpoint) {
+        FOut += QStringLiteral("<a id=\"%1\"></a>").arg(Escape(checkpoint.Name));
+    }
+    const TRVStyle& FSheet;
+};
+
+void Writer::WritePart(const TRVDocument& part) {
+    const std::vector<int> numbers = part.ListNumbers();
+    for (const TParagraph& para : RVExport::Paragraphs(part)) {
+        if (para.Table) {
+            if (para.Table->Checkpoint)
+                WriteAnchor(*para.Table->Checkpoint);
+            WriteTable(*para.Table);
+        } else {
+            WriteParagraph(part, para, numbers[size_t(para.First)]);
+        }
+    }
+    if (const TRVCheckpoint* trailing = part.TrailingCheckpoint())
+        WriteAnchor(*trailing);
+}
+
+void Writer::WriteParagraph(const TRVDocument& part, const TParagraph& para, int listNumber) {
+    const bool styled = para.ParaNo >= 0 && para.ParaNo < FSheet.ParaStyleCount();
+    if (part.GetItem(para.First).StyleNo() == rvsBreak && para.First == para.Last) {
+        const auto& br = static_cast<const TRVBreakItem&>(part.GetItem(para.First));
+        if (br.Checkpoint)
+            WriteAnchor(*br.Checkpoint);
+        FOut += QStringLiteral("<hr style=\"height:%1px;border:none;background-color:%2\">\n")
+                    .arg(std::max(1, br.Width))
+                    .arg(br.Color == clNone ? QStringLiteral("#000000") : Css(br.Color));
+        return;
+    }
+    const int level = styled ? FSheet.ParaStyle(para.ParaNo).OutlineLevel : 0;
+    const QString tag = level >= 1 && level <= 6 ? QStringLiteral("h%1").arg(level) : QStringLiteral("p");
+    FOut += u'<' + tag;
+    if (styled)
+        FOut += QStringLiteral(" style=\"%1\"").arg(Escape(ParaCss(FSheet.ParaStyle(para.ParaNo))));
+    FOut += u'>';
+    if (listNumber > 0 && styled)
+        FOut += Escape(ListMarker(FSheet.ParaStyle(para.ParaNo).ListKind, listNumber)) + u' ';
+    bool any = false;
+    for (int i = para.First; i <= para.Last; ++i) {
+        const TRVItem& item = part.GetItem(i);
+        if (i > para.First && item.Start == TRVItemStart::NewLine)
+            FOut += QStringLiteral("<br>");
+        WriteItem(part, i);
+        any = any || !(item.IsText() && part.GetItemText(i).isEmpty());
+    }
+    if (!any)
+        FOut += QStringLiteral("<br>");
+    FOut += QStringLiteral("</") + tag + QStringLiteral(">\n");
+}
+
+void Writer::WriteItem(const TRVDocument& part, int index) {
+    const TRVItem& item = part.GetItem(index);
+    if (item.Checkpoint)
+        WriteAnchor(*item.Checkpoint);
+    if (auto* text = dynamic_cast<const TRVTextItem*>(&item)) {
+        if (text->Text.isEmpty())
+            return;
+        const QString target = RVExport::LinkTarget(part, item);
+        if (!target.isEmpty())
+            FOut += QStringLiteral("<a href=\"%1\">").arg(Escape(target));
+        const bool styled = text->TextStyleNo < FSheet.TextStyleCount();
+        if (styled)
+            FOut += QStringLiteral("<span style=\"%1\">")
+                        .arg(Escape(TextCss(FSheet.TextStyle(text->TextStyleNo))));
+        QString body = Escape(text->Text);
+        body.replace(u'\t', QStringLiteral("&emsp;"));
+        FOut += body;
+        if (styled)
+            FOut += QStringLiteral("</span>");
+        if (!target.isEmpty())
+            FOut += QStringLiteral("</a>");
+    } else if (item.StyleNo() == rvsTab) {
+        FOut += QStringLiteral("&emsp;");
+    } else if (auto* picture = dynamic_cast<const TRVPictureItem*>(&item)) {
+        QString format;
+        const QByteArray data = RVExport::PictureData(*picture, format);
+        if (data.isEmpty())
+            return;
+        const int width = picture->Width > 0 ? picture->Width : picture->NaturalWidth();
+        const int height = picture->Height > 0 ? picture->Height : picture->NaturalHeight();
+        FOut += QStringLiteral("<img src=\"data:image/%1;base64,%2\" width=\"%3\" height=\"%4\" alt=\"\">")
+                    .arg(format, QString::fromLatin1(data.toBase64()))
+                    .arg(width)
+                    .arg(height);
+    }
+}
+
+void Writer::WriteTable(const TRVTableItem& table) {
+    QStringList css{QStringLiteral("border-collapse:collapse")};
+    if (table.BestWidth > 0)
+        css << QStringLiteral("width:%1px").arg(table.BestWidth);
+    else if (table.BestWidth < 0)
+        css << QStringLiteral("width:%1%").arg(-table.BestWidth);
+    if (table.Color != clNone)
+        css << QStringLiteral("background-color:%1").arg(Css(table.Color));
+    if (table.BorderWidth > 0)
+        css << QStringLiteral("border:%1px solid %2").arg(table.BorderWidth).arg(Css(table.BorderColor));
+    FOut += QStringLiteral("<table style=\"%1\">\n").arg(Escape(css.join(u';')));
+    for (int r = 0; r < table.RowCount(); ++r) {
+        FOut += QStringLiteral("<tr>");
+        for (int c = 0; c < table.ColCount(); ++c) {
+            TRVTableCell* cell = table.Cells(r, c);
+            if (!cell)
+                continue; // covered by a merged cell
+            QStringList cellCss{QStringLiteral("padding:%1px").arg(table.CellPadding),
+                                QStringLiteral("vertical-align:top")};
+            if (table.CellBorderWidth > 0)
+                cellCss << QStringLiteral("border:%1px solid %2")
+                               .arg(table.CellBorderWidth)
+                               .arg(Css(table.CellBorderColor));
+            if (cell->Color != clNone)
+                cellCss << QStringLiteral("background-color:%1").arg(Css(cell->Color));
+            if (cell->BestWidth > 0)
+                cellCss << QStringLiteral("width:%1px").arg(cell->BestWidth);
+            else if (cell->BestWidth < 0)
+                cellCss << QStringLiteral("width:%1%").arg(-cell->BestWidth);
+            FOut += QStringLiteral("<td");
+            if (cell->ColSpan() > 1)
+                FOut += QStringLiteral(" colspan=\"%1\"").arg(cell->ColSpan());
+            if (cell->RowSpan() > 1)
+                FOut += QStringLiteral(" rowspan=\"%1\"").arg(cell->RowSpan());
+            FOut += QStringLiteral(" style=\"%1\">").arg(Escape(cellCss.join(u';')));
+            WritePart(cell->Data());
+            FOut += QStringLiteral("</td>");
+        }
+        FOut += QStringLiteral("</tr>\n");
+    }
+    FOut += QStringLiteral("</table>\n");
+}
+
+} // namespace html
+} // namespace
+
+std::string SaveHTML(const TRVDocument& part, const QString& title) {
+    html::Writer writer(part);
+    writer.FOut = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") +
+                  html::Escape(title) + QStringLiteral("</title>\n</head>\n<body>\n");
+    writer.WritePart(part);
+    writer.FOut += QStringLiteral("</body>\n</html>\n");
+    return writer.FOut.toStdString();
+}

@@ -1,0 +1,253 @@
+// Topic export: the format of a file name, headings and their outline
+// levels, link topics, links made plain, the file kept whole when the export
+// refuses or is cancelled, and the dialog's choices.
+
+#include "bookview/TopicExport.h"
+#include "bookview/uFmBookView.h"
+#include "bookview/uFrmExportTopics.h"
+#include "foundation/system/MessageBoxService.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVStyle.h"
+#include "tests/bookview/BookViewFixture.h"
+#include "tests/support/RecordedBoxes.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+using TopicExport::TFormat;
+
+TEST(TopicExportRules, FormatByExtensionInLowerCase) {
+    const struct {
+        const char* Name;
+        TFormat Format;
+    } cases[] = {{"a.docx", TFormat::Docx},           {"a.RTF", TFormat::Rtf},
+                 {"a.html", TFormat::Html},           {"dir.x/a.HTM", TFormat::Html},
+                 {"a.txt", TFormat::Unsupported},     {"docx", TFormat::Unsupported},
+                 {"a.docx.bak", TFormat::Unsupported}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TopicExport::FormatOf(QString::fromUtf8(c.Name)), c.Format) << c.Name;
+}
+
+TEST(TopicExportRules, HeadingLevelIsDepthUpToTen) {
+    for (int depth : {1, 2, 9, 10})
+        EXPECT_EQ(TopicExport::HeadingLevel(depth), depth);
+    EXPECT_EQ(TopicExport::HeadingLevel(14), 10);
+    TRVStyle sheet;
+    TopicExport::PrepareStyle(sheet);
+    for (int level = 1; level <= 10; ++level) {
+        const TRVParaStyle& p = sheet.ParaStyle(TopicExport::HeadingParaStyle(level));
+        EXPECT_EQ(p.OutlineLevel, level);
+        EXPECT_EQ(p.Background.Color, RGB(242, 242, 242));
+        EXPECT_EQ(p.Options, rvpaoKeepLinesTogether | rvpaoKeepWithNext);
+    }
+    EXPECT_EQ(sheet.TextStyle(TopicExport::tsSubjectBold).Style, fsBold);
+}
+
+TEST(TopicExportRules, LinksRemovedAndTheirStylesReset) {
+    for (const bool reset : {false, true}) {
+        TRVStyle sheet;
+        TRVTextStyle link;
+        link.Jump = true;
+        link.Color = RGB(0, 0, 255);
+        link.Style = fsUnderline | fsItalic;
+        const int style = sheet.AddTextStyle(link);
+        TRVDocument doc(sheet);
+        doc.AddNL(QStringLiteral("see "), 0, 0);
+        doc.Add(QStringLiteral("there"), style, "http://example.org");
+        EXPECT_EQ(TopicExport::RemoveHyperlinks(doc, reset), 1);
+        EXPECT_TRUE(doc.GetItemTag(1).empty());
+        EXPECT_EQ(sheet.TextStyle(style).Jump, !reset);
+        EXPECT_EQ(sheet.TextStyle(style).Color, reset ? RGB(0, 0, 0) : RGB(0, 0, 255));
+        EXPECT_EQ(sheet.TextStyle(style).Style, reset ? fsItalic : fsUnderline | fsItalic);
+    }
+}
+
+// Two dictionaries: "Alpha" with a child "Child", a link topic and a
+// second top-level topic; "Beta" with one.
+class ExportTopicsTest : public BookViewFixture {
+protected:
+    void SetUp() override {
+        BookViewFixture::SetUp();
+        OpenModules({
+            {.Name = u"one"_qs,
+             .Abbreviation = u"First"_qs,
+             .Subjects = {"Alpha", "Linked", "Child", "Omega"},
+             .Sql = "update topics set content_type='meta' where id=2;"
+                    "update content set data='meta=_ovmgc_' || char(13) || 'type=link' || char(13) || 'id=1' "
+                    "where topic_id=2;"
+                    "update topics set pid=1 where id=3;"},
+            {.Name = u"two"_qs, .Abbreviation = u"Second"_qs, .Subjects = {"Beta", "Bravo", "Gamma"}},
+        });
+        one = Module(u"one"_qs);
+        two = Module(u"two"_qs);
+        ASSERT_TRUE(one && two);
+        one->LoadTopicList(TopicHierarchyLevel);
+        two->LoadTopicList(TopicHierarchyLevel);
+        dialog = std::make_unique<TFrmExportTopics>();
+        dialog->PickFileName = [this] { return target; };
+    }
+    void TearDown() override {
+        dialog.reset();
+        BookViewFixture::TearDown();
+    }
+    QByteArray Written() const {
+        QFile file(target);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString Docx2Txt() const {
+        QProcess run;
+        run.start(QStandardPaths::findExecutable(QStringLiteral("docx2txt")), {target, QStringLiteral("-")});
+        run.waitForFinished(30000);
+        return QString::fromUtf8(run.readAllStandardOutput());
+    }
+
+    TModule* one = nullptr;
+    TModule* two = nullptr;
+    std::unique_ptr<TFrmExportTopics> dialog;
+    QString target;
+};
+
+TEST_F(ExportTopicsTest, OneModuleHeadingsWithoutAbbreviationLinkTopicSkipped) {
+    target = Program(QStringLiteral("one.html"));
+    dialog->Prepare({one}, {{1, 2, 3}}, true);
+    dialog->optSelected->setChecked(true);
+    RecordedBoxes boxes;
+    dialog->cmdExportClick();
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+    const QString html = QString::fromUtf8(Written());
+    EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<h1 [^>]*><span [^>]*>Alpha</span></h1>"))));
+    EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<h2 [^>]*><span [^>]*>Child</span></h2>"))));
+    EXPECT_FALSE(html.contains(QStringLiteral("Linked")));
+    EXPECT_FALSE(html.contains(QStringLiteral("[First]")));
+    EXPECT_FALSE(html.contains(QStringLiteral("Omega"))) << "only the chosen topics";
+}
+
+TEST_F(ExportTopicsTest, TwoModulesInWordOutlineLevelsEqualDepths) {
+    if (QStandardPaths::findExecutable(QStringLiteral("docx2txt")).isEmpty())
+        GTEST_SKIP() << "docx2txt is not installed (scripts/setup installs it)";
+    target = Program(QStringLiteral("two.docx"));
+    dialog->Prepare({one, two}, {{}, {}}, true);
+    ASSERT_TRUE(dialog->optAll->isChecked());
+    dialog->cmdExportClick();
+    const QString text = Docx2Txt();
+    for (const char* expected : {"[First] Alpha", "[First] Child", "[First] Omega", "[Second] Beta"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Linked")));
+    // Tree order, and the outline level of each heading is its depth.
+    EXPECT_LT(text.indexOf(QStringLiteral("Child")), text.indexOf(QStringLiteral("Omega")));
+    QProcess unzip;
+    unzip.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, zipfile; "
+                        "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode())"),
+         target});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QStringList paragraphs =
+        QString::fromUtf8(unzip.readAllStandardOutput()).split(QStringLiteral("<w:p>"));
+    const auto level = [&](const QString& subject) {
+        for (const QString& p : paragraphs)
+            if (p.contains(u'>' + subject + u'<')) {
+                const QRegularExpressionMatch m =
+                    QRegularExpression(QStringLiteral("<w:outlineLvl w:val=\"(\\d)\"/>")).match(p);
+                return m.hasMatch() ? m.captured(1).toInt() + 1 : 0;
+            }
+        return -1;
+    };
+    EXPECT_EQ(level(QStringLiteral("Alpha")), 1);
+    EXPECT_EQ(level(QStringLiteral("Child")), 2);
+    EXPECT_EQ(level(QStringLiteral("Omega")), 1);
+    EXPECT_EQ(level(QStringLiteral("Beta")), 1);
+}
+
+TEST_F(ExportTopicsTest, RefusedExtensionOrOverwriteLeavesTheFileWhole) {
+    const struct {
+        const char* Name;
+        QList<int> Answers;
+        int Boxes;
+    } cases[] = {{"keep.txt", {}, 1}, {"keep.rtf", {IDNO}, 1}};
+    for (const auto& c : cases) {
+        target = Program(QString::fromUtf8(c.Name));
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+        file.close();
+        dialog->Prepare({one}, {{1}}, true);
+        RecordedBoxes boxes;
+        boxes.Answers = c.Answers;
+        dialog->cmdExportClick();
+        EXPECT_EQ(boxes.Texts.size(), c.Boxes) << c.Name;
+        EXPECT_EQ(Written(), QByteArray("precious")) << c.Name;
+    }
+    // Yes to the question replaces the file.
+    RecordedBoxes boxes;
+    boxes.Answers = {IDYES};
+    dialog->cmdExportClick();
+    EXPECT_TRUE(Written().startsWith("{\\rtf1"));
+}
+
+TEST_F(ExportTopicsTest, EscAndYesWritesTheTopicsConvertedSoFar) {
+    target = Program(QStringLiteral("part.html"));
+    dialog->Prepare({one, two}, {{1, 4}, {1}}, false);
+    int checks = 0;
+    dialog->EscPressed = [&] { return ++checks == 2; };
+    RecordedBoxes boxes;
+    boxes.Answers = {IDYES};
+    dialog->cmdExportClick();
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_EQ(boxes.Texts[0], QStringLiteral("Abort export?"));
+    const QString html = QString::fromUtf8(Written());
+    EXPECT_TRUE(html.contains(QStringLiteral("Alpha")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Omega")));
+    EXPECT_FALSE(html.contains(QStringLiteral("Beta")));
+}
+
+TEST_F(ExportTopicsTest, AGroupNodeStandsForItsTopics) {
+    two->UnloadTopics();
+    two->LoadTopicList(1); // grouped on the first letter
+    int groupB = 0;
+    for (int i = 0; i < two->GetChildTopicCount(0); ++i)
+        if (two->GetTopicCaption(two->GetChildTopicId(0, i)).startsWith(u'B'))
+            groupB = two->GetChildTopicId(0, i);
+    ASSERT_TRUE(two->IsGroupTopic(groupB));
+    EXPECT_EQ(TopicExport::WithGroupsExpanded(*two, {3, groupB, 1}), (std::vector<int>{3, 1, 2}));
+}
+
+TEST_F(ExportTopicsTest, SearchViewCannotChooseAllTopics) {
+    dialog->Prepare({one, two}, {{1, 3}, {1}}, false);
+    EXPECT_FALSE(dialog->optAll->isEnabled());
+    EXPECT_TRUE(dialog->optSelected->isChecked());
+    EXPECT_EQ(dialog->optSelected->text(), QStringLiteral("Export selected topics (3)"));
+    dialog->chkRemoveHyperlinks->setChecked(false);
+    EXPECT_FALSE(dialog->chkResetHyperlinkStyle->isEnabled());
+}
+
+TEST_F(ExportTopicsTest, TopicsTreeHandsTheSelectedTopicsOfTheModule) {
+    TFmBookView view;
+    TModules modules;
+    std::vector<std::vector<int>> ids;
+    bool allowAll = false;
+    view.ExportTopics = [&](QWidget*, const TModules& m, const std::vector<std::vector<int>>& i, bool all) {
+        modules = m;
+        ids = i;
+        allowAll = all;
+    };
+    view.SetTabsLayout(nullptr);
+    ASSERT_TRUE(view.SelectTab(one));
+    ASSERT_TRUE(view.DisplayTopic(4, one, 0));
+    view.actExportTopics->trigger();
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(modules[0], one);
+    EXPECT_TRUE(allowAll);
+    ASSERT_EQ(ids.size(), 1u);
+}
+
+} // namespace

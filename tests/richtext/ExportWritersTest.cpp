@@ -1,0 +1,186 @@
+// The HTML and Word writers, and the outline levels and "keep" options of
+// paragraphs in RTF and the native format.
+
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVDocxWriter.h"
+#include "platform/richtext/RVHtmlWriter.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVRtfReader.h"
+#include "platform/richtext/RVRtfWriter.h"
+#include "platform/richtext/RVStyle.h"
+#include "platform/richtext/RVTable.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// The entries of a zip held in memory, by name.
+std::map<std::string, std::string> Unzip(const std::string& bytes) {
+    std::map<std::string, std::string> out;
+    archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    EXPECT_EQ(archive_read_open_memory(a, bytes.data(), bytes.size()), ARCHIVE_OK);
+    archive_entry* entry = nullptr;
+    while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+        std::string data(size_t(archive_entry_size(entry)), '\0');
+        if (!data.empty())
+            archive_read_data(a, data.data(), data.size());
+        out[archive_entry_pathname(entry)] = data;
+    }
+    archive_read_free(a);
+    return out;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Headings at outline levels 1, 2 and 10, a body paragraph with a link
+// whose target is UTF-8, a checkpoint, and a table with a merged row.
+class ExportWriters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TRVTextStyle link;
+        link.Jump = true;
+        link.Color = RGB(0, 0, 255);
+        link.Style = fsUnderline;
+        linkStyle = sheet.AddTextStyle(link);
+        TRVTextStyle bold;
+        bold.Style = fsBold;
+        bold.FontName = QStringLiteral("Tahoma");
+        boldStyle = sheet.AddTextStyle(bold);
+        for (int level : {1, 2, 10}) {
+            TRVParaStyle heading;
+            heading.SpaceBefore = 16;
+            heading.Background.Color = RGB(242, 242, 242);
+            heading.Options = rvpaoKeepLinesTogether | rvpaoKeepWithNext;
+            heading.OutlineLevel = level;
+            headings.push_back(sheet.AddParaStyle(heading));
+        }
+        doc.AddNL(QStringLiteral("Genesis"), boldStyle, headings[0]);
+        doc.AddNL(QStringLiteral("Chapter <1> & more"), 0, headings[1]);
+        doc.AddNL(QStringLiteral("Deep"), 0, headings[2]);
+        doc.AddNamedCheckpoint(QStringLiteral("here"));
+        doc.AddNL(QStringLiteral("See "), 0, 0);
+        doc.Add(QStringLiteral("Jerusalem"), linkStyle, "http://example.org/\xD7\xA9?a=1&b=2");
+        doc.Add(QStringLiteral("\tend"), 0);
+        auto table = std::make_unique<TRVTableItem>(2, 2, sheet);
+        table->Cells(0, 0)->Data().AddNL(QStringLiteral("cell one"), 0, 0);
+        table->Cells(0, 1)->Data().AddNL(QStringLiteral("cell two"), 0, 0);
+        table->Cells(1, 0)->Data().AddNL(QStringLiteral("wide cell"), 0, 0);
+        table->MergeCells(1, 0, 2, 1);
+        doc.AddItem(QString(), std::move(table));
+        doc.AddNL(QStringLiteral("after"), 0, 0);
+    }
+
+    TRVStyle sheet;
+    TRVDocument doc{sheet};
+    int linkStyle = 0, boldStyle = 0;
+    std::vector<int> headings;
+};
+
+TEST_F(ExportWriters, DocxHoldsOutlineLevelsKeepsLinksAndTables) {
+    const auto files = Unzip(SaveDOCX(doc));
+    ASSERT_TRUE(files.count("[Content_Types].xml"));
+    ASSERT_TRUE(files.count("word/_rels/document.xml.rels"));
+    const std::string& xml = files.at("word/document.xml");
+    // Level 1 is Word's 0; level 10 shares Word's last (8).
+    EXPECT_NE(xml.find("<w:outlineLvl w:val=\"0\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<w:outlineLvl w:val=\"1\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<w:outlineLvl w:val=\"8\"/>"), std::string::npos);
+    EXPECT_EQ(Count(xml, "<w:keepNext/><w:keepLines/>"), 3);
+    EXPECT_EQ(Count(xml, "w:fill=\"F2F2F2\""), 3);
+    EXPECT_NE(xml.find("Chapter &lt;1&gt; &amp; more"), std::string::npos);
+    EXPECT_NE(xml.find("<w:bookmarkStart w:id=\"0\" w:name=\"here\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<w:gridSpan w:val=\"2\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<w:tab/><w:t xml:space=\"preserve\">end</w:t>"), std::string::npos);
+    // The link's target is the text of its UTF-8 tag.
+    const std::string& rels = files.at("word/_rels/document.xml.rels");
+    EXPECT_NE(rels.find("Target=\"http://example.org/\xD7\xA9?a=1&amp;b=2\" TargetMode=\"External\""),
+              std::string::npos)
+        << rels;
+}
+
+TEST_F(ExportWriters, DocxTextReadByDocx2txt) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("docx2txt"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "docx2txt is not installed (scripts/setup installs it)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("topics.docx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::string bytes = SaveDOCX(doc);
+    file.write(bytes.data(), qint64(bytes.size()));
+    file.close();
+    QProcess run;
+    run.start(tool, {path, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    for (const char* expected :
+         {"Genesis", "Chapter <1> & more", "Deep", "See Jerusalem", "cell one", "wide cell", "after"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(ExportWriters, DocxOfEmptyDocumentAndPicture) {
+    TRVDocument empty(sheet);
+    EXPECT_TRUE(Unzip(SaveDOCX(empty)).at("word/document.xml").find("<w:body><w:sectPr/>") !=
+                std::string::npos);
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    doc.AddPicture(QString(), image, 0);
+    const auto files = Unzip(SaveDOCX(doc));
+    ASSERT_TRUE(files.count("word/media/image1.png"));
+    EXPECT_TRUE(QImage::fromData(QByteArray::fromStdString(files.at("word/media/image1.png"))).size() ==
+                QSize(4, 3));
+    EXPECT_NE(files.at("word/document.xml").find("cx=\"38100\" cy=\"28575\""), std::string::npos);
+}
+
+TEST_F(ExportWriters, HtmlHeadingsLinksAndEscapes) {
+    const QString html = QString::fromUtf8(SaveHTML(doc, QStringLiteral("A & B")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>A &amp; B</title>")));
+    EXPECT_TRUE(
+        html.contains(QRegularExpression(QStringLiteral("<h1 [^>]*><span [^>]*>Genesis</span></h1>"))));
+    EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<h2 [^>]*background-color:#F2F2F2[^>]*>"))));
+    // Level 10 has no HTML heading.
+    EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<p [^>]*><span [^>]*>Deep</span></p>"))));
+    EXPECT_TRUE(html.contains(QStringLiteral("Chapter &lt;1&gt; &amp; more")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"http://example.org/\u05E9?a=1&amp;b=2\">")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<a id=\"here\"></a>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("colspan=\"2\"")));
+    EXPECT_EQ(html.count(QStringLiteral("<td")), 3);
+}
+
+TEST_F(ExportWriters, OutlineLevelsAndKeepsSurviveRtfAndNativeFormat) {
+    const std::string rtf = SaveRTF(doc);
+    EXPECT_NE(rtf.find("\\keep\\keepn\\outlinelevel0"), std::string::npos);
+    EXPECT_NE(rtf.find("\\outlinelevel8"), std::string::npos);
+    TRVStyle readSheet;
+    TRVDocument read(readSheet);
+    ASSERT_TRUE(LoadRTF(read, rtf));
+    const TRVParaStyle& first = readSheet.ParaStyle(read.GetItemPara(0));
+    EXPECT_EQ(first.OutlineLevel, 1);
+    EXPECT_EQ(first.Options, rvpaoKeepLinesTogether | rvpaoKeepWithNext);
+    EXPECT_EQ(readSheet.ParaStyle(read.GetItemPara(1)).OutlineLevel, 2);
+
+    TRVStyle nativeSheet;
+    TRVDocument native(nativeSheet);
+    LoadRVF(native, SaveRVF(doc));
+    EXPECT_EQ(nativeSheet.ParaStyle(native.GetItemPara(2)).OutlineLevel, 10);
+    EXPECT_EQ(nativeSheet.ParaStyle(native.GetItemPara(2)).Options,
+              rvpaoKeepLinesTogether | rvpaoKeepWithNext);
+}
+
+} // namespace
