@@ -6,11 +6,17 @@
 
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/program/Settings.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/CopyVerseSettings.h"
 
 namespace RenderSettings {
 
 using SettingsSections::General;
+
+// Declared with the display options, which read them; named here too for
+// the renderers' callers.
+using LinksSettings::kFontStudyName;
+using LinksSettings::kHideVerseNumbers;
 
 // The pop-up: more Bibles (names, "," between them), shown only with Shift
 // when ".shift" is on; Strong's numbers and morphology switched on exactly
