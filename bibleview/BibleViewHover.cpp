@@ -9,6 +9,7 @@
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/document/uDataMod.h"
 #include "markup/links/LinksSettings.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVRtfWriter.h"
@@ -195,6 +196,7 @@ TExcerpt MakeExcerpt(const TRVStyle& sheet, TModule& module, int topicId, const 
     RvApplyTextEngine(&styles);
     TRVDocument document(styles);
     RvBookUtil::TTopicLoad load;
+    load.Fonts = RvBibleUtil::ReadTopicFonts();
     load.Module = &module;
     load.TopicId = topicId;
     // Links to the module itself must still lead there from the copy.

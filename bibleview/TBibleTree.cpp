@@ -80,7 +80,9 @@ void ShowVerseInHoverPopup(QWidget* tree, TBCV verse, const TVolumePtr& volume) 
     if (!reader)
         return;
     try {
-        const TColor back = RvBibleUtil::RenderPopup(reader->Document(), volume, {content->Range}, {}, false, {}, false);
+        const TColor back = RvBibleUtil::RenderPopup(reader->Document(), volume, {content->Range}, {}, false,
+                                                     RvBibleUtil::LoadViewOptions({}),
+                                                     RvBibleUtil::ReadPopupSettings(), false);
         reader->SetColor(back);
         reader->Format();
         hover->PopupAtCursor(tree);

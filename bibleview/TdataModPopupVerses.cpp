@@ -9,6 +9,7 @@
 #include "foundation/versification/BookNames.h"
 #include "markup/render/VerseCopy.h"
 #include "platform/docking/MenuItems.h"
+#include "store/StoreSettings.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
@@ -129,8 +130,9 @@ void TdataModPopupVerses::FillPopup(const TBCVRs& ranges, QMenu* parent, const T
     if (FVolumes.empty() && !ranges.empty()) {
         const TVolumePtr current = GHost ? GHost->CurrentBibleVolume() : TVolumePtr();
         const TBCV first = ranges.empty() ? 0 : ranges.front().First;
-        if (TVolumePtr chosen = TVolume::ChooseVolumeForVerse(current, DefaultVolumeOrNone(), false, first,
-                                                              QApplication::queryKeyboardModifiers()))
+        if (TVolumePtr chosen = TVolume::ChooseVolumeForVerse(
+                current, DefaultVolumeOrNone(), false, first, QApplication::queryKeyboardModifiers(),
+                Config::Read(StoreSettings::kReverseBibleSelectionLogic)))
             FVolumes.push_back(chosen);
     }
 

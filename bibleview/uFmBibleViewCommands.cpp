@@ -26,6 +26,7 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/StoreSettings.h"
 #include "store/TBXrefs.h"
 #include "store/TModuleManager.h"
 #include "store/TUserDataManager.h"
@@ -247,11 +248,13 @@ void TfmBibleView::FillContextMenu(QMenu* menu, const std::vector<TMenuEntry>& e
             } else if (entry.Role == TEntryRole::PasteToEditor) {
                 const TBCVR range = entry.Range;
                 const auto volumes = [this, range] {
-                    const TVolumePtr volume = FViewType == TViewType::vtParallel && FVolumeUnderMouse
-                                                  ? FVolumeUnderMouse
-                                                  : TVolume::ChooseVolumeForVerse(
-                                                        FCurrentVolume, FDefaultVolume, false, range.First,
-                                                        KeyState ? KeyState() : Qt::NoModifier);
+                    const TVolumePtr volume =
+                        FViewType == TViewType::vtParallel && FVolumeUnderMouse
+                            ? FVolumeUnderMouse
+                            : TVolume::ChooseVolumeForVerse(
+                                  FCurrentVolume, FDefaultVolume, false, range.First,
+                                  KeyState ? KeyState() : Qt::NoModifier,
+                                  Config::Read(StoreSettings::kReverseBibleSelectionLogic));
                     return TVolumeManager::MakeVolumes(volume);
                 };
                 TdataModPopupVerses::Instance().CopyItemsTo({range}, sub, volumes());

@@ -10,6 +10,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/refs/VerseRefDetection.h"
 #include "foundation/text/TextUtils.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/ovURLs.h"
 #include "markup/render/PopupRenderer.h"
 #include "markup/render/TopicRenderer.h"
@@ -17,6 +18,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/StoreSettings.h"
 #include "store/TDictionary.h"
 #include "store/TModule.h"
 #include "store/TVolume.h"
@@ -106,7 +108,9 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         TRichView* popup = hover->PrepareContent(THoverContentKind::Bible);
         if (!popup)
             return;
-        RvBibleUtil::RenderPopup(popup->Document(), shownVolume, ranges, {}, true, FIniSection, true);
+        RvBibleUtil::RenderPopup(popup->Document(), shownVolume, ranges, {}, true,
+                                 RvBibleUtil::LoadViewOptions(FIniSection), RvBibleUtil::ReadPopupSettings(),
+                                 true);
         popup->Format();
         hover->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
         hover->PopupAtCursor(reader);
@@ -117,7 +121,8 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         if (Utils::RefTextToVerseIndexes(part.GetItemText(itemNo), first, last) && first > 0) {
             const TBCVR range = VerseIndexesToBCVR(first, last > first ? last : 0);
             const TVolumePtr shown =
-                TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, false, range.First, keys);
+                TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, false, range.First, keys,
+                                              Config::Read(StoreSettings::kReverseBibleSelectionLogic));
             if (shown == content->Volume && range.First == content->Range.First &&
                 range.Last == content->Range.Last)
                 return;
@@ -138,6 +143,7 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         if (!popup)
             return;
         RvBookUtil::TTopicLoad load;
+        load.Fonts = RvBibleUtil::ReadTopicFonts();
         load.Text = text;
         if (RvBookUtil::LoadTopic(popup->Document(), load)) {
             popup->Format();
@@ -169,6 +175,7 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
                 if (!url)
                     continue;
                 RvBookUtil::TTopicLoad load;
+                load.Fonts = RvBibleUtil::ReadTopicFonts();
                 load.Module = url->GetModule();
                 load.TopicId = url->GetTopicId();
                 load.Text = TopicNote(target, *url);
@@ -180,7 +187,8 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
                 if (!start.isEmpty() && !end.isEmpty()) {
                     popup->Format();
                     if (RvKeepCheckpointRange(*popup, start, end) && url->GetModule())
-                        RvBookUtil::AddTopicTitle(popup->Document(), *url->GetModule(), url->GetTopicId(), 0);
+                        RvBookUtil::AddTopicTitle(popup->Document(), *url->GetModule(), url->GetTopicId(),
+                                                  RvBibleUtil::ReadTopicFonts(), 0);
                 }
                 popup->Format();
                 hover->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
@@ -193,8 +201,9 @@ void TfmBibleView::LinkHover(const TRVDocument& part, int itemNo) {
         const THoverSettings settings = Settings(FIniSection);
         TVolumePtr shown = u->GetVolume();
         if (!shown)
-            shown = TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, settings.XrefsCtrl,
-                                                  u->GetRange().First, keys);
+            shown =
+                TVolume::ChooseVolumeForVerse(volume, FDefaultVolume, settings.XrefsCtrl, u->GetRange().First,
+                                              keys, Config::Read(StoreSettings::kReverseBibleSelectionLogic));
         if (shown == content->Volume && u->GetRange().First == content->Range.First &&
             u->GetRange().Last == content->Range.Last)
             return;
@@ -306,7 +315,7 @@ void TfmBibleView::HoverTimerFired() {
     TRichView* popup = hover->PrepareContent(THoverContentKind::Book);
     if (!popup)
         return;
-    RvBookUtil::AddLookupEntries(popup->Document(), entries);
+    RvBookUtil::AddLookupEntries(popup->Document(), entries, RvBibleUtil::ReadTopicFonts());
     popup->Format();
     content->Key = key;
     content->Module = nullptr;

@@ -7,7 +7,6 @@
 #include "bibleview/BibleViewPainting.h"
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
-
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
@@ -23,6 +22,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/StoreSettings.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
 #include "store/TReadingPlan.h"
@@ -341,8 +341,10 @@ void TfmBibleView::readerJump(TRichView* sender, int id) {
             FEvents.OnVerseLink(this, bcv, nullptr, handled);
         FFollowedLink = !handled;
         if (!handled)
-            ShowVerseInVolume(jump.Number, TVolume::ChooseVolumeForVerse(FCurrentVolume, FDefaultVolume, false, bcv,
-                                                                         QApplication::keyboardModifiers()));
+            ShowVerseInVolume(jump.Number, TVolume::ChooseVolumeForVerse(
+                                               FCurrentVolume, FDefaultVolume, false, bcv,
+                                               QApplication::keyboardModifiers(),
+                                               Config::Read(StoreSettings::kReverseBibleSelectionLogic)));
         break;
     }
     case TJumpKind::File:

@@ -22,6 +22,7 @@
 #include "markup/document/RvBibleDoc.h"
 #include "markup/document/uDataMod.h"
 #include "markup/links/LinksSettings.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/ovURLs.h"
 #include "markup/render/ListRenderers.h"
 #include "markup/render/PopupRenderer.h"
@@ -350,10 +351,10 @@ void TfmVerseList::DisplayList(const TVLRecs& entries, const TVolumes& volumes, 
     const Utils::TWaitCursor wait;
     const int scroll = reader->VScrollPos();
     try {
-        RvBibleUtil::RenderVerseList(reader->Document(), entries, volumes, FCore.Section(), FCore.Columns(),
-                                     UserFormatting, [this](TRVDocument&, const std::string& html) {
-                                         RvAddHtmlUtf8(*reader, html);
-                                     });
+        RvBibleUtil::RenderVerseList(
+            reader->Document(), entries, volumes, RvBibleUtil::LoadViewOptions(FCore.Section()),
+            FCore.Columns(), UserFormatting,
+            [this](TRVDocument&, const std::string& html) { RvAddHtmlUtf8(*reader, html); });
     } catch (const std::exception& e) {
         AppMessageBox(QStringLiteral("Failed to display verse list: ") + QString::fromUtf8(e.what()), MB_OK);
     }
@@ -971,6 +972,7 @@ void TfmVerseList::LinkHover(int jumpId) {
         if (!popup)
             return;
         RvBookUtil::TTopicLoad load;
+        load.Fonts = RvBibleUtil::ReadTopicFonts();
         load.Module = module;
         load.TopicId = url->GetTopicId();
         try {
@@ -1003,7 +1005,8 @@ void TfmVerseList::LinkHover(int jumpId) {
     }
     try {
         const TColor back = RvBibleUtil::RenderPopup(popup->Document(), volume, url->GetRanges(), {}, false,
-                                                     FCore.Section(), false);
+                                                     RvBibleUtil::LoadViewOptions(FCore.Section()),
+                                                     RvBibleUtil::ReadPopupSettings(), false);
         popup->SetColor(back);
         popup->Format();
         hover->PopupAtCursor(reader);

@@ -2,6 +2,7 @@
 
 #include "foundation/versification/BookNames.h"
 #include "markup/document/ovRvDocFuncs.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVDocxWriter.h"
@@ -108,6 +109,7 @@ namespace {
 
 bool LoadWithProgramLoader(TRVDocument& document, TModule& module, int topicId) {
     RvBookUtil::TTopicLoad load;
+    load.Fonts = RvBibleUtil::ReadTopicFonts();
     load.Module = &module;
     load.TopicId = topicId;
     return RvBookUtil::LoadTopic(document, load);

@@ -11,8 +11,10 @@
 #include "foundation/ui/ScreenCursors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/richview/TRichView.h"
+#include "store/StoreSettings.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
 
@@ -474,7 +476,15 @@ void TfmBookTopics::LoadModule(TModule* module) {
     font.setPointSize(8);
     int height = DefaultNodeHeight;
     if (module) {
-        const QString face = module->ResolveSubjectsFont();
+        // The program's Greek and Hebrew fonts, when set, stand for the
+        // module's placeholders.
+        const auto programFont = [](const Config::TString& setting) -> std::optional<QString> {
+            if (!Config::Exists(setting))
+                return std::nullopt;
+            return Config::Read(setting);
+        };
+        const QString face = module->ResolveSubjectsFont(programFont(StoreSettings::kFontGreekName),
+                                                         programFont(StoreSettings::kFontHebrewName));
         if (!face.isEmpty())
             font.setFamily(face);
         if (module->GetSubjectsFontSize() > 0) {
@@ -590,6 +600,7 @@ void TfmBookTopics::HoverAt(const QPoint& viewportPos) {
     content->Module = FModule;
     content->Volume.reset();
     RvBookUtil::TTopicLoad load;
+    load.Fonts = RvBibleUtil::ReadTopicFonts();
     load.Module = FModule;
     load.TopicId = id;
     if (!RvBookUtil::LoadTopic(reader->Document(), load))

@@ -15,6 +15,7 @@
 #include "foundation/text/TextUtils.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/ovURLs.h"
 #include "markup/render/PopupRenderer.h"
@@ -25,6 +26,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/ovRichViewEditEx.h"
 #include "shell/api/ShellServices.h"
+#include "store/StoreSettings.h"
 #include "store/TDictionary.h"
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
@@ -208,6 +210,7 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
             content->Key = key;
             content->Module = module;
             RvBookUtil::TTopicLoad load;
+            load.Fonts = RvBibleUtil::ReadTopicFonts();
             if (link->HasText()) {
                 load.Text = QString::fromStdString(link->GetText());
             } else {
@@ -227,7 +230,8 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
             if (!start.isEmpty() && !end.isEmpty()) {
                 popup->Format();
                 if (RvKeepCheckpointRange(*popup, start, end))
-                    RvBookUtil::AddTopicTitle(popup->Document(), *module, topicId, 0);
+                    RvBookUtil::AddTopicTitle(popup->Document(), *module, topicId,
+                                              RvBibleUtil::ReadTopicFonts(), 0);
             }
             show(*popup);
             if (!start.isEmpty() && end.isEmpty())
@@ -282,8 +286,9 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
         if (link && link->GetVolume())
             volume = link->GetVolume();
         else
-            volume = TVolume::ChooseVolumeForVerse(volume, VolumeManager() ? VolumeManager()->DefaultVolume() : nullptr,
-                                                   false, ranges.front().First, keys);
+            volume = TVolume::ChooseVolumeForVerse(
+                volume, VolumeManager() ? VolumeManager()->DefaultVolume() : nullptr, false,
+                ranges.front().First, keys, Config::Read(StoreSettings::kReverseBibleSelectionLogic));
     } catch (const std::exception&) {
         DebugLogCaught(QStringLiteral("Book view: the Bible of a pop-up"));
     }
@@ -296,7 +301,9 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
     content->Volume = volume;
     content->Range = ranges.front();
     try {
-        RvBibleUtil::RenderPopup(popup->Document(), volume, ranges, {}, true, section, true);
+        RvBibleUtil::RenderPopup(popup->Document(), volume, ranges, {}, true,
+                                 RvBibleUtil::LoadViewOptions(section), RvBibleUtil::ReadPopupSettings(),
+                                 true);
     } catch (const std::exception&) {
         DebugLogCaught(QStringLiteral("Book view: verses in the pop-up"));
         return;

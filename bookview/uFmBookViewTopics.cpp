@@ -19,6 +19,7 @@
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/render/RenderSettings.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/TopicRenderer.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/docking/DockablePanel.h"
@@ -220,6 +221,7 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
             FFirstPara.reset();
         }
         RvBookUtil::TTopicLoad load;
+        load.Fonts = RvBibleUtil::ReadTopicFonts();
         load.Module = shown;
         load.TopicId = topicId;
         TRVBiDiMode direction = TRVBiDiMode::Unspecified;

@@ -15,6 +15,7 @@
 #include "foundation/ui/ovColorButton.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/TopicRenderer.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
 #include "markup/ui/ovRvFuncs.h"
@@ -472,6 +473,7 @@ void TfrmHyperlink::SetBookmarks(TModule* module, int topicId, const QString& st
         if (!reader.Style().TextStyles().empty())
             reader.Style().TextStyles().front().Unicode = true;
         RvBookUtil::TTopicLoad load;
+        load.Fonts = RvBibleUtil::ReadTopicFonts();
         load.Module = module;
         load.TopicId = topicId;
         if (RvBookUtil::LoadTopic(reader.Document(), load))

@@ -387,8 +387,10 @@ public:
     // 0 removes the row.
     bool SetSubjectsFontSize(int size);
     // The font of the topic list with "[hebrew]" and "[greek]" (any case)
-    // replaced by the program's Hebrew and Greek fonts; empty when none.
-    QString ResolveSubjectsFont() const;
+    // replaced by the program's Hebrew and Greek fonts as the caller read
+    // them (none: the placeholder stands); empty when none.
+    QString ResolveSubjectsFont(const std::optional<QString>& greekFont,
+                                const std::optional<QString>& hebrewFont) const;
     // Writes the flag and loads the topic list again, flat.
     bool SetShowHiddenTopics(bool show);
     // Whether the topic view shows pop-ups on links.

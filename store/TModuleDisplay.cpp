@@ -14,12 +14,6 @@ std::string ConfigFlagText(bool flag) {
     return flag ? "1" : "0";
 }
 
-// The program's font for a placeholder of the topic-list font, the
-// placeholder itself when the settings name none.
-QString ProgramFont(const Config::TString& setting, const QString& placeholder) {
-    return Config::Read(setting, placeholder);
-}
-
 } // namespace
 
 // ---- Embedded fonts --------------------------------------------------------------
@@ -114,12 +108,13 @@ bool TModule::SetSubjectsFontSize(int size) {
                      : WriteConfigValue("subjects.font.size", std::to_string(size));
 }
 
-QString TModule::ResolveSubjectsFont() const {
+QString TModule::ResolveSubjectsFont(const std::optional<QString>& greekFont,
+                                     const std::optional<QString>& hebrewFont) const {
     const QString font = GetSubjectsFont();
     if (font.compare(QLatin1String("[hebrew]"), Qt::CaseInsensitive) == 0)
-        return ProgramFont(StoreSettings::kFontHebrewName, font);
+        return hebrewFont.value_or(font);
     if (font.compare(QLatin1String("[greek]"), Qt::CaseInsensitive) == 0)
-        return ProgramFont(StoreSettings::kFontGreekName, font);
+        return greekFont.value_or(font);
     return font;
 }
 

@@ -542,12 +542,11 @@ QString TVolume::GetUsedLetters() {
 // --- Choosing a volume ------------------------------------------------------
 
 TVolumePtr TVolume::ChooseVolumeForVerse(const TVolumePtr& current, const TVolumePtr& defaultVolume,
-                                         bool altOnly, TBCV bcv, Qt::KeyboardModifiers keys) {
+                                         bool altOnly, TBCV bcv, Qt::KeyboardModifiers keys, bool reversed) {
     if (!current)
         return defaultVolume;
     const int verseIndex = BCVToVerseIndex(bcv);
     const bool keyDown = keys.testFlag(Qt::AltModifier) || (!altOnly && keys.testFlag(Qt::ControlModifier));
-    const bool reversed = Config::Read(StoreSettings::kReverseBibleSelectionLogic);
     auto holds = [verseIndex](const TVolumePtr& volume) { return volume && volume->HasVerse(verseIndex); };
     if (keyDown != reversed)
         return holds(defaultVolume) && !holds(current) ? defaultVolume : current;

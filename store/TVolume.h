@@ -193,11 +193,11 @@ public:
 
     // Which of two Bibles shows a verse: normally the default one, the
     // current one when the modifier keys held down (as the view read them)
-    // include Alt (or, unless altOnly, Ctrl), the other way round with
-    // [general] reverse.bible.selection.logic; a Bible that lacks the verse
-    // yields to the one that has it.
+    // include Alt (or, unless altOnly, Ctrl), the other way round when
+    // reversed (the caller reads [general] reverse.bible.selection.logic);
+    // a Bible that lacks the verse yields to the one that has it.
     static TVolumePtr ChooseVolumeForVerse(const TVolumePtr& current, const TVolumePtr& defaultVolume,
-                                           bool altOnly, TBCV bcv, Qt::KeyboardModifiers keys);
+                                           bool altOnly, TBCV bcv, Qt::KeyboardModifiers keys, bool reversed);
 
 private:
     void OpenLocked() const;

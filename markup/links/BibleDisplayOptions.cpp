@@ -18,8 +18,22 @@
 #include "store/TVolumeManager.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
+
+// "hide.verse.numbers" as read: -1 not yet, else 0 or 1. Options may be
+// loaded on several threads.
+std::atomic<int> HideVerseNumbers{-1};
+
+bool VerseNumbersHidden() {
+    int hidden = HideVerseNumbers.load(std::memory_order_relaxed);
+    if (hidden < 0) {
+        hidden = Config::Read(LinksSettings::kHideVerseNumbers) == 1 ? 1 : 0;
+        HideVerseNumbers.store(hidden, std::memory_order_relaxed);
+    }
+    return hidden == 1;
+}
 
 using namespace LinksSettings;
 
@@ -296,6 +310,31 @@ void LoadStrongMorphOptions(TBibleFormatOptions& options, const TParsingHelperFi
     options.HebrewFontName = Config::Read(settings, StoreSettings::kFontHebrewName, fields.BaseFontName);
 }
 
+TTopicFonts RvBibleUtil::ReadTopicFonts(TTntCustomIniFile* settings) {
+    TTopicFonts fonts;
+    TTntCustomIniFile* ini = settings ? settings : GetConfigIni();
+    if (!ini)
+        return fonts;
+    const auto optional = [ini](const Config::TString& setting) -> std::optional<QString> {
+        if (!Config::Exists(*ini, setting))
+            return std::nullopt;
+        return Config::Read(*ini, setting);
+    };
+    using namespace LinksSettings;
+    fonts.Study = optional(kFontStudyName);
+    fonts.Greek = Config::Read(*ini, StoreSettings::kFontGreekName);
+    fonts.Hebrew = Config::Read(*ini, StoreSettings::kFontHebrewName);
+    fonts.Scripts = {optional(kFontLatinName),   optional(kFontTChineseName), optional(kFontCyrillicName),
+                     optional(kFontEastEurName), optional(kFontSChineseName), optional(kFontThaiName),
+                     optional(kFontKoreanName),  optional(kFontArabicName),   optional(kFontTurkishName),
+                     optional(kFontVietName),    optional(kFontJapaneseName)};
+    return fonts;
+}
+
+void RvBibleUtil::ResetVerseLabelSettings() {
+    HideVerseNumbers.store(-1, std::memory_order_relaxed);
+}
+
 void RvBibleUtil::LoadDisplayOptions(TBibleFormatOptions& options, TParsingHelperFields& fields,
                                      const TVolumePtr& volume, const QString& section,
                                      TTntCustomIniFile* settings) {
@@ -337,15 +376,21 @@ void RvBibleUtil::LoadDisplayOptions(TBibleFormatOptions& options, TParsingHelpe
     options.StrongsFontSize = RelativeFontSize(view.Text(kViewStrongsFontSize), fields.FontSizeDelta);
     options.MorphFontSize = RelativeFontSize(view.Text(kViewMorphFontSize), fields.FontSizeDelta);
 
-    // The RTF patterns are the program's, whichever settings the view uses.
-    options.StrongFormat = Config::Read(LinksSettings::kStrongFormat);
-    options.MorphFormat = Config::Read(LinksSettings::kMorphFormat);
-    // What the chapter renderer and the tag converter mark of search hits.
-    options.SuppressSearchUnderline = Config::Read(LinksSettings::kSuppressSearchUnderline);
-    options.SuppressSearchHighlight = Config::Read(LinksSettings::kSuppressSearchHighlight);
-    // The style sheet's verse numbers and first-line indent.
-    options.VerseNumbersFontSize = Config::Read(LinksSettings::kVerseNumbersFontSize);
-    options.BibleFirstIndent = Config::Read(LinksSettings::kBibleFirstIndent);
+    // The program's own values, whichever settings the view uses: read when
+    // settings are passed, kept by a load for another volume.
+    if (settings) {
+        // The RTF patterns of Strong's numbers and morphology.
+        options.StrongFormat = Config::Read(LinksSettings::kStrongFormat);
+        options.MorphFormat = Config::Read(LinksSettings::kMorphFormat);
+        // What the chapter renderer and the tag converter mark of search hits.
+        options.SuppressSearchUnderline = Config::Read(LinksSettings::kSuppressSearchUnderline);
+        options.SuppressSearchHighlight = Config::Read(LinksSettings::kSuppressSearchHighlight);
+        // The style sheet's verse numbers and first-line indent.
+        options.VerseNumbersFontSize = Config::Read(LinksSettings::kVerseNumbersFontSize);
+        options.BibleFirstIndent = Config::Read(LinksSettings::kBibleFirstIndent);
+        options.HideVerseNumbers = VerseNumbersHidden();
+        options.TopicFonts = ReadTopicFonts();
+    }
     options.NoVerseHighlightInGrabMode = view.Bool(kViewNoVerseHighlightInGrabMode);
     options.SwitchableKeys = WideToUTF8(view.Text(kViewSwitchableKeys));
 

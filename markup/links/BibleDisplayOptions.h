@@ -57,9 +57,17 @@ namespace RvBibleUtil {
 
 // Fills both from the volume (none: the volume fields are left), the view
 // section and the settings. With no settings the ones of the last call are
-// used; with none ever passed only the volume fields are set.
+// used and the program's own values (RTF patterns, search marks, verse
+// numbers, first indent, topic fonts) are kept as they are in options; with
+// none ever passed only the volume fields are set.
 void LoadDisplayOptions(TBibleFormatOptions& options, TParsingHelperFields& fields, const TVolumePtr& volume,
                         const QString& section, TTntCustomIniFile* settings);
+
+// "hide.verse.numbers" is read again at the next load.
+void ResetVerseLabelSettings();
+
+// The fonts of topics from the settings (none: the program's).
+TTopicFonts ReadTopicFonts(TTntCustomIniFile* settings = nullptr);
 
 } // namespace RvBibleUtil
 

@@ -25,6 +25,23 @@ inline const Config::TBool kSuppressSearchHighlight{General, "suppress.search.re
 // paragraphs in paragraph mode.
 inline const Config::TInt kVerseNumbersFontSize{General, "verse.numbers.font.size", 8};
 inline const Config::TInt kBibleFirstIndent{General, "bible.first.indent", 20};
+// Verse numbers left out of verse labels when 1; read once per run.
+inline const Config::TInt kHideVerseNumbers{General, "hide.verse.numbers", 0};
+
+// The fonts of topics: the study font, and one per script (the study font
+// when unset, given at the read).
+inline const Config::TString kFontStudyName{General, "font.study.name", QStringLiteral("Tahoma")};
+inline const Config::TString kFontLatinName{General, "font.latin.name", QString()};
+inline const Config::TString kFontTChineseName{General, "font.tchinese.name", QString()};
+inline const Config::TString kFontCyrillicName{General, "font.cyrillic.name", QString()};
+inline const Config::TString kFontEastEurName{General, "font.easteur.name", QString()};
+inline const Config::TString kFontSChineseName{General, "font.schinese.name", QString()};
+inline const Config::TString kFontThaiName{General, "font.thai.name", QString()};
+inline const Config::TString kFontKoreanName{General, "font.korean.name", QString()};
+inline const Config::TString kFontArabicName{General, "font.arabic.name", QString()};
+inline const Config::TString kFontTurkishName{General, "font.turkish.name", QString()};
+inline const Config::TString kFontVietName{General, "font.viet.name", QString()};
+inline const Config::TString kFontJapaneseName{General, "font.japanese.name", QString()};
 
 // ---- A view's section ----
 inline const Config::TBoolPattern kViewAdded{"%1", "dbv.added", true};

@@ -12,12 +12,14 @@
 // together with its volume).
 
 #include "foundation/base/ovColors.h"
+#include "store/StoreSettings.h"
 #include "store/TModule.h"
 
 #include <QString>
-
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,12 +34,30 @@ inline constexpr TColor StoredWindowTextColor = TColor(0xFF000008u);
 // How cross-reference marks are counted ("xrefs.numbering.scheme").
 enum class TXrefsNumbering : uint8_t { Marks = 0, AlphaVerse = 1, AlphaChapter = 2, NumberVerse = 3, NumberChapter = 4 };
 
+// The fonts of module topics (dictionary entries, commentaries, notes), as
+// the settings give them (ReadTopicFonts, BibleDisplayOptions.h).
+struct TTopicFonts {
+    // "font.study.name" when set; each use has its own fallback.
+    std::optional<QString> Study;
+    QString Greek = StoreSettings::kFontGreekName.Default();
+    QString Hebrew = StoreSettings::kFontHebrewName.Default();
+    // The fonts of the scripts after Greek and Hebrew in a topic's font
+    // table (Latin, traditional Chinese, Cyrillic, East European,
+    // simplified Chinese, Thai, Korean, Arabic, Turkish, Vietnamese,
+    // Japanese) when set; the study font stands for the others.
+    std::array<std::optional<QString>, 11> Scripts;
+
+    QString StudyOr(const QString& fallback) const { return Study.value_or(fallback); }
+};
+
 struct TBibleFormatOptions {
     // Search hits without their underline / their background colour.
     bool SuppressSearchUnderline = false;
     bool SuppressSearchHighlight = false;
     int VerseNumbersFontSize = 8; // points
     int BibleFirstIndent = 20;    // of paragraphs in paragraph mode
+    // Verse labels left out ("hide.verse.numbers" 1, read once per run).
+    bool HideVerseNumbers = false;
     bool ShowStrongs = false;
     bool StrongsCtrlOnly = false;
     QString StrongsInsteadText;
@@ -87,6 +107,8 @@ struct TBibleFormatOptions {
     QString OthersFontName;
     QString GreekFontName;
     QString HebrewFontName;
+    // The fonts of the topics shown inside the text (inline commentaries).
+    TTopicFonts TopicFonts;
     bool NoVerseHighlightInGrabMode = false;
     // 0 links, 1 inline, 2 after each verse, 3 after each verse on a new
     // line, 4 at the end of the chapter, 5 beside the verse; others remove

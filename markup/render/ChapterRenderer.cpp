@@ -11,7 +11,6 @@
 #include "markup/document/ovRvDocFuncs.h"
 #include "markup/document/uDataMod.h"
 #include "markup/render/BibleViewStyles.h"
-#include "markup/render/RenderSettings.h"
 #include "markup/render/TopicRenderer.h"
 #include "markup/render/VersePipeline.h"
 #include "markup/rtf/BibleStyles.h"
@@ -31,36 +30,18 @@
 #include <QImage>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <set>
 
 namespace RvBibleUtil {
 
-namespace {
-
-// "hide.verse.numbers" as read: -1 not yet, else 0 or 1. Renderings of
-// different documents may run on several threads.
-std::atomic<int> HideVerseNumbers{-1};
-
-bool VerseNumbersHidden() {
-    int hidden = HideVerseNumbers.load(std::memory_order_relaxed);
-    if (hidden < 0) {
-        hidden = Config::Read(RenderSettings::kHideVerseNumbers) == 1 ? 1 : 0;
-        HideVerseNumbers.store(hidden, std::memory_order_relaxed);
-    }
-    return hidden == 1;
-}
-
-} // namespace
-
-QString VerseLabel(int verseIndex, int chapterIndex, bool withBookName) {
+QString VerseLabel(int verseIndex, int chapterIndex, bool withBookName, bool hideNumbers) {
     if (chapterIndex < 1 || chapterIndex > BibleChapterCount)
         throw ERangeError(QStringLiteral("Chapter index %1 out of range").arg(chapterIndex));
     uint8_t book = 0, chapter = 0, verse = 0;
     GlobalUtils::VerseIndexToBookChapterVerse(verseIndex, book, chapter, verse);
-    if (VerseNumbersHidden())
+    if (hideNumbers)
         return {};
     const int first = FirstVerseOfChapter(chapterIndex);
     // A verse before the chapter is written with its own chapter too, never
@@ -74,10 +55,6 @@ QString VerseLabel(int verseIndex, int chapterIndex, bool withBookName) {
             label = names[3] + u' ' + label;
     }
     return label;
-}
-
-void ResetVerseLabelSettings() {
-    HideVerseNumbers.store(-1, std::memory_order_relaxed);
 }
 
 namespace {
@@ -96,12 +73,13 @@ TRVDocument& EmptyCell(TRVTableCell& cell) {
 // A commentary topic loaded at the end of the part through the topic
 // renderer (links and short references, fonts that cannot be shown, right
 // to left); content it cannot read shows the notice that says so.
-void LoadCommentaryTopic(TRVDocument& part, TModule& module, int topicId) {
+void LoadCommentaryTopic(TRVDocument& part, TModule& module, int topicId, const TTopicFonts& fonts) {
     RvBookUtil::TTopicLoad load;
     load.Module = &module;
     load.TopicId = topicId;
     load.FixFonts = true;
     load.ResolveSelfLinks = true;
+    load.Fonts = fonts;
     const int before = part.ItemCount();
     if (RvBookUtil::LoadTopic(part, load) || part.ItemCount() != before)
         return;
@@ -432,7 +410,7 @@ void TChapterRendering::InlineCommentariesBeside(int l) {
             para.BiDiMode = TRVBiDiMode::LeftToRight;
         }
         const int before = data.ItemCount();
-        LoadCommentaryTopic(data, *commentary, topic);
+        LoadCommentaryTopic(data, *commentary, topic, FOptions.TopicFonts);
         for (int i = 0; i < data.ItemCount(); ++i)
             FSheet.ParaStyle(data.GetItemPara(i)).BiDiMode = TRVBiDiMode::LeftToRight;
         if (FOptions.InlineCmtsLighten != -1 && data.ItemCount() > before) {
@@ -547,7 +525,7 @@ bool TChapterRendering::AddHeadings(TRVDocument& container, int l, bool& next) {
 }
 
 void TChapterRendering::AddVerseNumber(TRVDocument& container, int l, bool headingOrBanner) {
-    const QString label = RvBibleUtil::VerseLabel(l, c, false);
+    const QString label = RvBibleUtil::VerseLabel(l, c, false, FOptions.HideVerseNumbers);
     const bool rtl = FHelper.RightToLeft;
     if (FOptions.ParagraphMode) {
         QString indent;
@@ -663,7 +641,7 @@ void TChapterRendering::AddInlineCommentariesAfter(TRVDocument& container, int l
                                 GlobalUtils::BCVRToDisplayText(found, 1),
                             tsUserInlineNotes, psInlineCmts);
         const int before = container.ItemCount();
-        LoadCommentaryTopic(container, *commentary, topic);
+        LoadCommentaryTopic(container, *commentary, topic, FOptions.TopicFonts);
         if (container.ItemCount() == before)
             continue;
         if (FOptions.InlineCmtsLighten != -1)

@@ -34,12 +34,10 @@ inline constexpr int MaxRenderedVerseSpan = 1000;
 // The number of the verse at the absolute index within the chapter at the
 // absolute chapter index; "chapter:verse" for a verse of another chapter,
 // led by the book's abbreviated name and a blank when withBookName is set
-// and the verse opens its book. Local digits. Empty when [general]
-// "hide.verse.numbers" is 1; that setting is read once per run.
-// ERangeError for an index outside the versification.
-QString VerseLabel(int verseIndex, int chapterIndex, bool withBookName);
-// "hide.verse.numbers" is read again at the next label.
-void ResetVerseLabelSettings();
+// and the verse opens its book. Local digits. Empty with hideNumbers (the
+// display options' HideVerseNumbers). ERangeError for an index outside the
+// versification.
+QString VerseLabel(int verseIndex, int chapterIndex, bool withBookName, bool hideNumbers = false);
 
 // The whole chapter of refs' first verse index in one volume.
 void RenderChapter(TRVDocument& document, const TVolumePtr& volume, const TVsRefArray& refs,

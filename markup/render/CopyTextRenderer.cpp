@@ -105,7 +105,7 @@ void ExpandCopyPattern(TRVDocument& document, const QString& pattern, const QStr
 }
 
 void RenderCopyText(const TCopyTextRequest& r) {
-    if (r.Volumes.empty() || !r.Volumes.front())
+    if (r.Volumes.empty() || !r.Volumes.front() || !r.Helper)
         return;
     const TVolumePtr& bible0 = r.Volumes.front();
 
@@ -125,15 +125,7 @@ void RenderCopyText(const TCopyTextRequest& r) {
         return Rtl(volume) && !r.ReferencesOnly ? psBibleTextR2L : psBibleText;
     };
 
-    std::unique_ptr<TParsingHelper> ownHelper;
-    TParsingHelper* helperPtr = r.Helper;
-    if (!helperPtr) {
-        ownHelper = std::make_unique<TParsingHelper>();
-        helperPtr = ownHelper.get();
-        LoadDisplayOptions(helperPtr->FormatOptions, *helperPtr, bible0, QString(), GetConfigIni());
-        ApplyCopyTextPreset(helperPtr->FormatOptions);
-    }
-    TParsingHelper& helper = *helperPtr;
+    TParsingHelper& helper = *r.Helper;
     BuildColorList(helper);
     TBibleFormatOptions& o = helper.FormatOptions;
     o.ShowParagraphs = false;

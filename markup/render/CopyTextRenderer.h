@@ -25,8 +25,9 @@ struct TCopyTextRequest {
     // The Bibles; element 0 is the Bible of the single range, and element i
     // that of Ranges[i] (element 0 when there are fewer).
     TVolumes Volumes;
-    // The converter to use; none: one with Bible 0's display options and
-    // the fixed values of copied text.
+    // The converter, with the display options the caller loaded for Bible 0
+    // (LoadDisplayOptions, and ApplyCopyTextPreset for the fixed values of
+    // copied text); none: nothing is rendered.
     TParsingHelper* Helper = nullptr;
     TBCVR Range;
     // When not empty, one copied item per element (its first verse) and no

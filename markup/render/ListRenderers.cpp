@@ -2,12 +2,10 @@
 
 #include "foundation/base/ovColors.h"
 #include "foundation/base/ovExceptions.h"
-#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/links/BibleDisplayOptions.h"
-#include "markup/links/LinksSettings.h"
 #include "markup/render/BibleViewStyles.h"
 #include "markup/render/ChapterRenderer.h"
 #include "markup/render/PassageOptions_p.h"
@@ -32,8 +30,9 @@ void ApplyListOverrides(TBibleFormatOptions& o) {
     o.ParagraphMode = true;
 }
 
-void LoadListOptions(TParsingHelper& helper, const TVolumePtr& volume, const QString& section, bool showFormatting) {
-    LoadDisplayOptions(helper.FormatOptions, helper, volume, section, GetConfigIni());
+void LoadListOptions(TParsingHelper& helper, const TViewOptions& view, const TVolumePtr& volume,
+                     bool showFormatting) {
+    LoadViewOptionsFor(helper, view, volume);
     ApplyListOverrides(helper.FormatOptions);
     helper.FormatOptions.ShowUserFormatting = showFormatting;
     helper.FormatOptions.UserHighlights = showFormatting ? FirstUserHighlights() : nullptr;
@@ -67,7 +66,9 @@ void RenderEntry(TRVDocument& container, const TVLRec& entry, int i, const TVolu
         const int chapter = GlobalUtils::ChapterIndexOfVerseIndex(f);
         for (int l = f; l <= g; ++l) {
             if (g > f)
-                container.Add(u' ' + VerseLabel(l, chapter, true) + u' ', vlsVerseNumbers);
+                container.Add(u' ' + VerseLabel(l, chapter, true, helper.FormatOptions.HideVerseNumbers) +
+                                  u' ',
+                              vlsVerseNumbers);
             helper.BeginVerse();
             RenderVerse(container, VerseIndexToBCV(l), {}, volume, helper, "VLIDX:" + index, 10);
         }
@@ -77,16 +78,8 @@ void RenderEntry(TRVDocument& container, const TVLRec& entry, int i, const TVolu
 
 } // namespace
 
-QString ListFontName(const QString& section) {
-    const QString fallback = PlatformDefaultFontName();
-    const QString view = section.isEmpty() ? SettingsSections::General : section;
-    if (Config::Read(LinksSettings::kViewFontNameOthersUser.For(view)))
-        return Config::Read(LinksSettings::kViewFontNameOthers.For(view), fallback);
-    return Config::Read(LinksSettings::kViewFontName.For(view), fallback);
-}
-
-void RenderVerseList(TRVDocument& document, const TVLRecs& entries, const TVolumes& volumes, const QString& section,
-                     int columns, bool showFormatting, const TRvAddHtml& addHtml) {
+void RenderVerseList(TRVDocument& document, const TVLRecs& entries, const TVolumes& volumes,
+                     const TViewOptions& view, int columns, bool showFormatting, const TRvAddHtml& addHtml) {
     TRVStyle& sheet = document.Style();
     document.DeleteUnusedStyles(true, true, true);
     if (entries.empty()) {
@@ -106,12 +99,12 @@ void RenderVerseList(TRVDocument& document, const TVLRecs& entries, const TVolum
 
     TParsingHelper helper;
     TVolumePtr loaded = volumeOf(entries[0]);
-    LoadListOptions(helper, loaded, section, showFormatting);
+    LoadListOptions(helper, view, loaded, showFormatting);
     BuildColorList(helper);
     helper.Reset();
 
     document.Clear();
-    SetFontOfEveryTextStyle(sheet, ListFontName(section));
+    SetFontOfEveryTextStyle(sheet, view.ListFontName);
 
     TRVTableItem* table = nullptr;
     if (columns >= 2) {
@@ -134,7 +127,8 @@ void RenderVerseList(TRVDocument& document, const TVLRecs& entries, const TVolum
         if (volume != loaded) {
             // Each Bible's own tag rules, direction and font, under the same
             // view options.
-            LoadListOptions(helper, volume, section, showFormatting);
+            LoadListOptions(helper, view, volume, showFormatting);
+            helper.ColorList.clear();
             BuildColorList(helper);
             loaded = volume;
         }
@@ -159,14 +153,13 @@ void RenderVerseListIndex(TRVDocument& document, const TNamedIds& titles) {
         document.AddNL(title.Name, vlsReference, vlpText, "vl:" + std::to_string(title.Id));
 }
 
-void RenderCompareList(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges, bool applyListFont,
-                       const QString& section, int listIndex) {
+void RenderCompareList(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges,
+                       bool applyListFont, const TViewOptions& view, int listIndex) {
     if (!volume)
         return;
-    const QString viewSection = section.isEmpty() ? QStringLiteral("general") : section;
     document.DeleteUnusedStyles(true, true, true);
     TParsingHelper helper;
-    LoadDisplayOptions(helper.FormatOptions, helper, volume, viewSection, GetConfigIni());
+    LoadViewOptionsFor(helper, view, volume);
     BuildColorList(helper);
     TBibleFormatOptions& o = helper.FormatOptions;
     ApplyListOverrides(o);
@@ -176,7 +169,7 @@ void RenderCompareList(TRVDocument& document, const TVolumePtr& volume, const TB
     helper.Reset();
 
     if (applyListFont)
-        SetFontOfEveryTextStyle(document.Style(), ListFontName(viewSection));
+        SetFontOfEveryTextStyle(document.Style(), view.ListFontName);
 
     const int para = volume->Properties().R2L() ? psBibleTextR2L : psBibleText;
     for (size_t n = 0; n < ranges.size(); ++n) {

@@ -12,11 +12,11 @@
 // caller.
 
 #include "foundation/versification/ovConst.h"
+#include "markup/render/ViewOptions.h"
 #include "store/TVerseLists.h"
 #include "store/TVolumes.h"
 
 #include <QString>
-
 #include <functional>
 #include <string>
 
@@ -44,11 +44,11 @@ namespace RvBibleUtil {
 // entries the document shows the help text of "rc_html_verse_list_default"
 // through addHtml. With columns of 2 or more the entries fill a table
 // "bible_view_table" row by row (its item index is not kept: the view
-// finds it by name). section: the hosting view's settings section;
-// showFormatting: the user's formatting is shown. ERangeError for an entry
-// whose volume index is outside the list.
-void RenderVerseList(TRVDocument& document, const TVLRecs& entries, const TVolumes& volumes, const QString& section,
-                     int columns, bool showFormatting, const TRvAddHtml& addHtml);
+// finds it by name). view: the hosting view's display options, loaded by
+// the caller (LoadViewOptions); showFormatting: the user's formatting is
+// shown. ERangeError for an entry whose volume index is outside the list.
+void RenderVerseList(TRVDocument& document, const TVLRecs& entries, const TVolumes& volumes,
+                     const TViewOptions& view, int columns, bool showFormatting, const TRvAddHtml& addHtml);
 
 // The contents page of the verse lists: one link line per title, tagged
 // "vl:" and the list's id. With no titles the page is left empty.
@@ -56,14 +56,9 @@ void RenderVerseListIndex(TRVDocument& document, const TNamedIds& titles);
 
 // The compare list: each range under a heading line "(chapter:verse) ", at
 // a checkpoint that names the range, its index and the list index.
-// applyListFont gives the list font to every text style; an empty section
-// means "general".
-void RenderCompareList(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges, bool applyListFont,
-                       const QString& section, int listIndex);
-
-// The font of the list renderers: the section's "font.name.others" when
-// "font.name.others.user" is on (as by default), else its "font.name"; the
-// program's default face when the key is missing.
-QString ListFontName(const QString& section);
+// applyListFont gives the list font of the view's options to every text
+// style. view: the display options the caller loaded for the view.
+void RenderCompareList(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges,
+                       bool applyListFont, const TViewOptions& view, int listIndex);
 
 } // namespace RvBibleUtil

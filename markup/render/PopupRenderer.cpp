@@ -1,16 +1,13 @@
 #include "markup/render/PopupRenderer.h"
 
-#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/RvBibleDoc.h"
 #include "markup/links/BibleDisplayOptions.h"
-#include "markup/links/LinksSettings.h"
 #include "markup/render/BibleViewStyles.h"
 #include "markup/render/ChapterRenderer.h"
 #include "markup/render/PassageOptions_p.h"
-#include "markup/render/RenderSettings.h"
 #include "markup/rtf/BibleStyles.h"
 #include "markup/rtf/uFilters.h"
 #include "platform/richtext/RVDocument.h"
@@ -41,36 +38,31 @@ bool ShiftKeyDown() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
-// "popup.strong" / "popup.morph": when present, the option is on exactly
-// for "1".
-void ApplyPopupSwitch(TTntMemIniFileEx* ini, const Config::TString& setting, bool& option) {
-    if (ini && Config::Exists(*ini, setting))
-        option = Config::Read(*ini, setting) == u"1";
-}
-
-// The options of the pop-up over the view's: read again for each Bible, so
-// that every Bible is rendered with its own rules and direction.
-void LoadPopupOptions(TParsingHelper& helper, const TVolumePtr& volume, const QString& section, bool first) {
-    TTntMemIniFileEx* ini = GetConfigIni();
-    LoadDisplayOptions(helper.FormatOptions, helper, volume, section, first ? ini : nullptr);
+// The options of the pop-up over the view's: loaded again for each Bible,
+// so that every Bible is rendered with its own rules and direction.
+void LoadPopupOptions(TParsingHelper& helper, const TViewOptions& view, const TPopupSettings& popup,
+                      const TVolumePtr& volume) {
+    LoadViewOptionsFor(helper, view, volume);
     TBibleFormatOptions& o = helper.FormatOptions;
-    ApplyPopupSwitch(ini, RenderSettings::kPopupStrong, o.ShowStrongs);
-    ApplyPopupSwitch(ini, RenderSettings::kPopupMorph, o.ShowMorph);
+    if (popup.ShowStrongs)
+        o.ShowStrongs = *popup.ShowStrongs;
+    if (popup.ShowMorph)
+        o.ShowMorph = *popup.ShowMorph;
     SwitchOffChapterParts(o);
     o.ShowInlineCmts = false;
     o.ShowCmtLinks = false;
     o.UserHighlights = FirstUserHighlights();
 }
 
-TVolumes PopupBibles(const TVolumePtr& volume, bool withExtraBibles) {
+TVolumes PopupBibles(const TVolumePtr& volume, const TPopupSettings& popup, bool withExtraBibles) {
     TVolumes bibles{volume};
     const TVolumeManager* manager = VolumeManager();
     if (!withExtraBibles || !manager)
         return bibles;
-    if (Config::Read(RenderSettings::kPopupExtraBiblesShift) && !ShiftKeyDown())
+    if (popup.ExtraBiblesShift && !ShiftKeyDown())
         return bibles;
     TVolumes extra;
-    manager->ParseVolumeList(Config::Read(RenderSettings::kPopupExtraBibles), u',', extra);
+    manager->ParseVolumeList(popup.ExtraBibles, u',', extra);
     bibles.insert(bibles.end(), extra.begin(), extra.end());
     return TVolumeManager::RemoveDuplicates(bibles);
 }
@@ -93,28 +85,27 @@ TShiftKeyTest SetShiftKeyTest(TShiftKeyTest test) {
     return previous;
 }
 
-TColor RenderPopup(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges, const TVsRefArray& refs,
-                   bool showHeadings, const QString& section, bool withExtraBibles) {
+TColor RenderPopup(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges,
+                   const TVsRefArray& refs, bool showHeadings, const TViewOptions& view,
+                   const TPopupSettings& popup, bool withExtraBibles) {
     if (!volume)
         return clNone;
     TBCVRs passages = ranges;
     ExpandChapterBCVRs(passages);
 
     TParsingHelper helper;
-    LoadPopupOptions(helper, volume, section, true);
+    LoadPopupOptions(helper, view, popup, volume);
     BuildColorList(helper);
     helper.ColorList.push_back(PopupExtraColor);
     PrepareBibleStyles(document, volume, helper);
-    const QString fallbackFont = Config::Read(
-        LinksSettings::kViewFontName.For(section.isEmpty() ? SettingsSections::General : section),
-        PlatformDefaultFontName());
+    const QString& fallbackFont = view.FontName;
 
-    const TVolumes bibles = PopupBibles(volume, withExtraBibles);
+    const TVolumes bibles = PopupBibles(volume, popup, withExtraBibles);
     const bool single = passages.size() == 1 && bibles.size() == 1;
     for (size_t b = 0; b < bibles.size(); ++b) {
         const TVolumePtr& bible = bibles[b];
         if (bible != volume)
-            LoadPopupOptions(helper, bible, section, false);
+            LoadPopupOptions(helper, view, popup, bible);
         const QString font = bible->GetFontName();
         helper.BaseFontName = font.isEmpty() ? fallbackFont : font;
         const QString alignment = single                      ? QStringLiteral("\\qc")

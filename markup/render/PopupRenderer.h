@@ -10,10 +10,10 @@
 
 #include "foundation/base/ovColors.h"
 #include "foundation/versification/ovConst.h"
+#include "markup/render/ViewOptions.h"
 #include "store/TVolumes.h"
 
 #include <QString>
-
 #include <functional>
 
 class TRVDocument;
@@ -22,13 +22,14 @@ namespace RvBibleUtil {
 
 // Appends the passages to the pop-up's document, which the caller hands
 // over empty and formats afterwards; a passage naming a whole chapter is
-// widened to its verses. refs: search hits to mark (may be empty).
-// section: the hosting view's settings section (empty: the general
-// options). A Bible that holds neither end of a passage shows only its
-// heading for it. Returns the background colour of the view's options, for
-// the pop-up window.
-TColor RenderPopup(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges, const TVsRefArray& refs,
-                   bool showHeadings, const QString& section, bool withExtraBibles);
+// widened to its verses. refs: search hits to mark (may be empty). view:
+// the hosting view's display options and popup the pop-up's settings, both
+// read by the caller (LoadViewOptions, ReadPopupSettings). A Bible that
+// holds neither end of a passage shows only its heading for it. Returns the
+// background colour of the view's options, for the pop-up window.
+TColor RenderPopup(TRVDocument& document, const TVolumePtr& volume, const TBCVRs& ranges,
+                   const TVsRefArray& refs, bool showHeadings, const TViewOptions& view,
+                   const TPopupSettings& popup, bool withExtraBibles);
 
 // Whether a Shift key is down now, for "popup.extra.bibles.shift". The
 // default asks the desktop (false without a GUI application); returns the

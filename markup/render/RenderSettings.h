@@ -1,15 +1,22 @@
 #pragma once
 // The settings the renderers' callers read: the pop-up's extra Bibles and
-// switches, the fonts of topics, hidden verse numbers and the formats of
-// copied verses. The Bible display options are in markup/links/LinksSettings.h.
+// switches and the formats of copied verses. The Bible display options, the
+// fonts of topics and hidden verse numbers are in
+// markup/links/LinksSettings.h.
 
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/program/Settings.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/CopyVerseSettings.h"
 
 namespace RenderSettings {
 
 using SettingsSections::General;
+
+// Declared with the display options, which read them; named here too for
+// the renderers' callers.
+using LinksSettings::kFontStudyName;
+using LinksSettings::kHideVerseNumbers;
 
 // The pop-up: more Bibles (names, "," between them), shown only with Shift
 // when ".shift" is on; Strong's numbers and morphology switched on exactly
@@ -18,24 +25,6 @@ inline const Config::TString kPopupExtraBibles{General, "popup.extra.bibles", QS
 inline const Config::TBool kPopupExtraBiblesShift{General, "popup.extra.bibles.shift", false};
 inline const Config::TString kPopupStrong{General, "popup.strong", QString()};
 inline const Config::TString kPopupMorph{General, "popup.morph", QString()};
-
-// Verse numbers left out of verse labels when 1; read once per run.
-inline const Config::TInt kHideVerseNumbers{General, "hide.verse.numbers", 0};
-
-// The fonts of topics: the study font, and one per script (the study font
-// when unset, given at the read).
-inline const Config::TString kFontStudyName{General, "font.study.name", QStringLiteral("Tahoma")};
-inline const Config::TString kFontLatinName{General, "font.latin.name", QString()};
-inline const Config::TString kFontTChineseName{General, "font.tchinese.name", QString()};
-inline const Config::TString kFontCyrillicName{General, "font.cyrillic.name", QString()};
-inline const Config::TString kFontEastEurName{General, "font.easteur.name", QString()};
-inline const Config::TString kFontSChineseName{General, "font.schinese.name", QString()};
-inline const Config::TString kFontThaiName{General, "font.thai.name", QString()};
-inline const Config::TString kFontKoreanName{General, "font.korean.name", QString()};
-inline const Config::TString kFontArabicName{General, "font.arabic.name", QString()};
-inline const Config::TString kFontTurkishName{General, "font.turkish.name", QString()};
-inline const Config::TString kFontVietName{General, "font.viet.name", QString()};
-inline const Config::TString kFontJapaneseName{General, "font.japanese.name", QString()};
 
 // The clipboard formats copied verses are offered in.
 inline const Config::TBool kClipboardBibleRtf{General, "clipboard.format.bible.rtf", true};

@@ -13,13 +13,11 @@
 #include "markup/document/uDataMod.h"
 #include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/ovURLs.h"
-#include "markup/render/RenderSettings.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "store/ModuleFormat.h"
-#include "store/StoreSettings.h"
 #include "store/TModule.h"
 
 #include <QFontDatabase>
@@ -58,16 +56,6 @@ bool IsFontInstalled(const QString& name) {
     if (InstalledCheck())
         return InstalledCheck()(name);
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QFontDatabase::hasFamily(name);
-}
-
-QString StudyFont(const QString& fallback) {
-    return Config::Read(RenderSettings::kFontStudyName, fallback);
-}
-QString GreekFont() {
-    return Config::Read(StoreSettings::kFontGreekName);
-}
-QString HebrewFont() {
-    return Config::Read(StoreSettings::kFontHebrewName);
 }
 
 bool IsUtf8(std::string_view text) {
@@ -218,9 +206,10 @@ void RightToLeftPass(TRVDocument& part, int first, const TModule* module, bool r
 }
 
 // The fonts of the new items that cannot be shown become the study font.
-void FontPass(TRVDocument& part, int first, const TModule& module) {
-    const QString study = StudyFont(QStringLiteral("Tahoma"));
-    const QString greek = GreekFont(), hebrew = HebrewFont();
+void FontPass(TRVDocument& part, int first, const TModule& module, const TTopicFonts& fonts) {
+    const QString study = fonts.StudyOr(QStringLiteral("Tahoma"));
+    const QString& greek = fonts.Greek;
+    const QString& hebrew = fonts.Hebrew;
     std::set<int> seen;
     RvForEachItem(part, first, -1, false, [&](TRVDocument& p, int i) {
         const int styleNo = p.GetItemStyle(i);
@@ -293,24 +282,11 @@ TFontInstalledCheck SetFontInstalledCheck(TFontInstalledCheck check) {
     return std::exchange(InstalledCheck(), std::move(check));
 }
 
-std::string WrapRtfBody(const std::string& fragment) {
-    const QString study = StudyFont(PlatformDefaultFontName());
-    const QString fonts[] = {
-        study,
-        GreekFont(),
-        HebrewFont(),
-        Config::Read(RenderSettings::kFontLatinName, study),
-        Config::Read(RenderSettings::kFontTChineseName, study),
-        Config::Read(RenderSettings::kFontCyrillicName, study),
-        Config::Read(RenderSettings::kFontEastEurName, study),
-        Config::Read(RenderSettings::kFontSChineseName, study),
-        Config::Read(RenderSettings::kFontThaiName, study),
-        Config::Read(RenderSettings::kFontKoreanName, study),
-        Config::Read(RenderSettings::kFontArabicName, study),
-        Config::Read(RenderSettings::kFontTurkishName, study),
-        Config::Read(RenderSettings::kFontVietName, study),
-        Config::Read(RenderSettings::kFontJapaneseName, study),
-    };
+std::string WrapRtfBody(const std::string& fragment, const TTopicFonts& topicFonts) {
+    const QString study = topicFonts.StudyOr(PlatformDefaultFontName());
+    QString fonts[14] = {study, topicFonts.Greek, topicFonts.Hebrew};
+    for (size_t i = 0; i < topicFonts.Scripts.size(); ++i)
+        fonts[3 + i] = topicFonts.Scripts[i].value_or(study);
     static constexpr const char* charsets[] = {"",           "\\fcharset161", "\\fcharset177", "\\fcharset0",
                                                "\\fcharset136", "\\fcharset204", "\\fcharset238", "\\fcharset134",
                                                "\\fcharset222", "\\fcharset129", "\\fcharset178", "\\fcharset162",
@@ -367,13 +343,13 @@ bool LoadTopic(TRVDocument& part, const TTopicLoad& load, TRVBiDiMode* direction
             part.AddNL(load.Text, tsExtraMessage, psExtraMessage);
         type = module->GetTopicContentType(load.TopicId, true);
         if (load.AddTitle)
-            AddTopicTitle(part, *module, load.TopicId, -1);
+            AddTopicTitle(part, *module, load.TopicId, load.Fonts, -1);
     }
     const int first = part.ItemCount();
     const bool fixFonts = load.FixFonts && module && !module->GetPreserveFonts() && !module->GetIsUserModule();
     const auto afterLoad = [&] {
         if (fixFonts)
-            FontPass(part, first, *module);
+            FontPass(part, first, *module, load.Fonts);
         CheckComplexScripts(part);
         if (load.MergeItems)
             MergeItems(part, first);
@@ -404,7 +380,7 @@ bool LoadTopic(TRVDocument& part, const TTopicLoad& load, TRVBiDiMode* direction
                       : GlobalUtils::WideToRtfText(GlobalUtils::CodePageToWide(raw, SystemCodePage()));
     }
     if (content.compare(0, 5, "{\\rtf") != 0)
-        content = WrapRtfBody(content);
+        content = WrapRtfBody(content, load.Fonts);
     // A topic numbers its endnotes 1, 2, 3 (a raw load keeps the document's numbering).
     TRVRtfReader reader;
     if (!load.Raw)
@@ -422,9 +398,10 @@ bool LoadTopic(TRVDocument& part, const TTopicLoad& load, TRVBiDiMode* direction
     return true;
 }
 
-void AddTopicTitle(TRVDocument& document, TModule& module, int topicId, int insertAt) {
+void AddTopicTitle(TRVDocument& document, TModule& module, int topicId, const TTopicFonts& fonts,
+                   int insertAt) {
     TRVStyle& sheet = document.Style();
-    const QString study = StudyFont(PlatformDefaultFontName());
+    const QString study = fonts.StudyOr(PlatformDefaultFontName());
     for (int n : {tsTitleSubject, tsModuleTitle, tsTitleLink})
         if (n < sheet.TextStyleCount())
             sheet.TextStyle(n).FontName = study;
@@ -450,13 +427,15 @@ void AddTopicTitle(TRVDocument& document, TModule& module, int topicId, int inse
     document.Normalize();
 }
 
-bool AddLookupEntries(TRVDocument& part, const std::vector<TLookupEntry>& entries) {
+bool AddLookupEntries(TRVDocument& part, const std::vector<TLookupEntry>& entries,
+                      const TTopicFonts& topicFonts) {
     const TColor face = ColorToRGB(clBtnFace);
     const std::string colors =
         GlobalUtils::RtfColorTable({Utils::SetColorLuminance(face, 80), Utils::SetColorLuminance(face, 220)});
-    const std::string fonts = "{\\fonttbl{\\f0\\fnil " + GlobalUtils::WideToRtfText(StudyFont(PlatformDefaultFontName()))
-                            + ";}{\\f1\\fnil\\fcharset161 " + GlobalUtils::WideToRtfText(GreekFont())
-                            + ";}{\\f2\\fnil\\fcharset177 " + GlobalUtils::WideToRtfText(HebrewFont()) + ";}}";
+    const std::string fonts =
+        "{\\fonttbl{\\f0\\fnil " + GlobalUtils::WideToRtfText(topicFonts.StudyOr(PlatformDefaultFontName())) +
+        ";}{\\f1\\fnil\\fcharset161 " + GlobalUtils::WideToRtfText(topicFonts.Greek) +
+        ";}{\\f2\\fnil\\fcharset177 " + GlobalUtils::WideToRtfText(topicFonts.Hebrew) + ";}}";
     bool any = false;
     for (const TLookupEntry& entry : entries) {
         if (entry.Module) {

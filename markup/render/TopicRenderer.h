@@ -13,12 +13,12 @@
 // read by the program's own document format, which knows only its fixed
 // item kinds.
 
+#include "markup/links/TBibleFormatOptions.h"
 #include "platform/richtext/RVStyle.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +44,9 @@ struct TTopicLoad {
     bool Raw = false;
     // The view the part belongs to (the reading-plan pages need it).
     TRichView* View = nullptr;
+    // The fonts the caller read (RvBibleUtil::ReadTopicFonts): the font
+    // table of RTF bodies, and what replaces fonts that cannot be shown.
+    TTopicFonts Fonts = {};
 };
 
 // The pages of a reading plan (topics 1 to 3) are drawn into the view by
@@ -63,8 +66,10 @@ bool LoadTopic(TRVDocument& part, const TTopicLoad& load, TRVBiDiMode* direction
 
 // Appends (insertAt -1) or inserts at item insertAt the title line of the
 // topic: a dictionary's caption and title, a commentary's verse range as a
-// Bible link and its title; other kinds add nothing.
-void AddTopicTitle(TRVDocument& document, TModule& module, int topicId, int insertAt = -1);
+// Bible link and its title; other kinds add nothing. The line is in the
+// study font of fonts.
+void AddTopicTitle(TRVDocument& document, TModule& module, int topicId, const TTopicFonts& fonts,
+                   int insertAt = -1);
 
 // One entry of a look-up of several dictionaries.
 struct TLookupEntry {
@@ -76,8 +81,9 @@ struct TLookupEntry {
     QString Title = {};
 };
 // Each entry after a heading of its caption and module, which looks like a
-// link but cannot be clicked; true when any entry was read.
-bool AddLookupEntries(TRVDocument& part, const std::vector<TLookupEntry>& entries);
+// link but cannot be clicked (in the study, Greek or Hebrew font of fonts);
+// true when any entry was read.
+bool AddLookupEntries(TRVDocument& part, const std::vector<TLookupEntry>& entries, const TTopicFonts& fonts);
 
 // 1-based place of the picture at itemNo among the pictures of the part
 // (table cells included; the part an item lies in is not compared); 0 when
@@ -105,8 +111,8 @@ std::unique_ptr<TTopicPictures> StepPicture(TModule& module, bool forward, bool 
 using TFontInstalledCheck = std::function<bool(const QString& fontName)>;
 TFontInstalledCheck SetFontInstalledCheck(TFontInstalledCheck check);
 
-// The RTF document around a body fragment: the header of 14 script fonts
-// from the settings, then "\fs20\uc1 ", the fragment and "}".
-std::string WrapRtfBody(const std::string& fragment);
+// The RTF document around a body fragment: the header of the 14 script
+// fonts of fonts, then "\fs20\uc1 ", the fragment and "}".
+std::string WrapRtfBody(const std::string& fragment, const TTopicFonts& fonts);
 
 } // namespace RvBookUtil

@@ -1,6 +1,7 @@
 #include "modules/manage/ModuleActions.h"
 
 #include "foundation/sql/ovSQLite3.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
@@ -89,6 +90,7 @@ std::vector<int> TModuleActionRunner::RvfTopics() const {
 bool TModuleActionRunner::LoadIntoWork(int topicId) {
     FWork.Clear();
     RvBookUtil::TTopicLoad load;
+    load.Fonts = RvBibleUtil::ReadTopicFonts();
     load.Module = &FModule;
     load.TopicId = topicId;
     load.View = &FWork;

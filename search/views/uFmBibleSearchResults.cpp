@@ -169,7 +169,8 @@ void TfmBibleSearch::RenderVerseInto(TRichView& editor, const QModelIndex& row) 
     if (!hit || !volume)
         return;
     RvBibleUtil::RenderPopup(editor.Document(), volume, {HitVerses(*hit)}, HitRefs(row, volume), false,
-                             FSearchParams.ViewSection, false);
+                             RvBibleUtil::LoadViewOptions(FSearchParams.ViewSection),
+                             RvBibleUtil::ReadPopupSettings(), false);
 }
 
 QImage TfmBibleSearch::RenderVerseBitmap(const QModelIndex& row, int width) {
@@ -243,8 +244,9 @@ void TfmBibleSearch::ShowRowTooltip(const QPoint& at) {
     }
     try {
         const QString section = volume == set->Volume ? FSearchParams.ViewSection : FActiveViewSection;
-        const TColor back =
-            RvBibleUtil::RenderPopup(popup->Document(), volume, {range}, HitRefs(row, volume), true, section, true);
+        const TColor back = RvBibleUtil::RenderPopup(popup->Document(), volume, {range}, HitRefs(row, volume),
+                                                     true, RvBibleUtil::LoadViewOptions(section),
+                                                     RvBibleUtil::ReadPopupSettings(), true);
         popup->SetColor(back);
         popup->Format();
         hover->PopupAtCursor(vt);

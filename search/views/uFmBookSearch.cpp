@@ -13,6 +13,7 @@
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/uUtilsUI.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/docking/DockablePanel.h"
 #include "platform/docking/FormPopup.h"
@@ -592,6 +593,7 @@ void TfmBookSearch::PreviewRowAt(const QPoint& at, Qt::KeyboardModifiers modifie
     content->Module = params.Module;
     content->Volume.reset();
     RvBookUtil::TTopicLoad load;
+    load.Fonts = RvBibleUtil::ReadTopicFonts();
     load.Module = params.Module;
     load.TopicId = id;
     if (!RvBookUtil::LoadTopic(reader->Document(), load))

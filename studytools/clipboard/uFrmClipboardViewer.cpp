@@ -418,6 +418,7 @@ void TfrmClipboardViewer::RenderEntries() {
     FSheet->TextStyle(tsCmVerseRef).Color =
         TColor(Config::Read(ini, LinksSettings::kViewDefHeaderColor.For(viewSection)));
     FShownVolume.reset();
+    const RvBibleUtil::TViewOptions view = RvBibleUtil::LoadViewOptions(viewSection, &ini);
     for (size_t i = 0; i < FRefs.size(); ++i) {
         const TClipRef& ref = FRefs[i];
         if (ref.Book < 1)
@@ -437,7 +438,7 @@ void TfrmClipboardViewer::RenderEntries() {
         }
         const TBCVRs ranges = EntryBCVRs(ref);
         FShownVolume = ChooseVolume(ranges.empty() ? 0 : ranges.front().First);
-        RvBibleUtil::RenderCompareList(document, FShownVolume, ranges, false, section, int(i));
+        RvBibleUtil::RenderCompareList(document, FShownVolume, ranges, false, view, int(i));
         FTranslation->setText(FShownVolume ? u'(' + FShownVolume->ShortTitle() + u')'
                                            : QStringLiteral("(translation)"));
     }

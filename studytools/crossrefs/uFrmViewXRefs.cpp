@@ -9,6 +9,7 @@
 #include "foundation/ui/uUtilsUI.h"
 #include "markup/render/PopupRenderer.h"
 #include "platform/richview/TRichView.h"
+#include "store/StoreSettings.h"
 #include "store/TBXrefs.h"
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
@@ -373,9 +374,9 @@ void TfrmViewXRefs::PreviewAt(const QPoint& pos) {
         return;
     FLastPreview = range;
     const TVolumePtr defaultVolume = VolumeManager() ? VolumeManager()->DefaultVolume() : TVolumePtr();
-    const TVolumePtr volume =
-        TVolume::ChooseVolumeForVerse(FVolume, defaultVolume ? defaultVolume : FVolume, false, range.First,
-                                      QApplication::keyboardModifiers());
+    const TVolumePtr volume = TVolume::ChooseVolumeForVerse(
+        FVolume, defaultVolume ? defaultVolume : FVolume, false, range.First,
+        QApplication::keyboardModifiers(), Config::Read(StoreSettings::kReverseBibleSelectionLogic));
     if (THoverContent* content = hover->Content()) {
         content->Volume = volume;
         content->Range = range;
@@ -383,8 +384,9 @@ void TfrmViewXRefs::PreviewAt(const QPoint& pos) {
         content->Module = nullptr;
     }
     try {
-        const TColor back =
-            RvBibleUtil::RenderPopup(popup->Document(), volume, {range}, {}, false, FSection, true);
+        const TColor back = RvBibleUtil::RenderPopup(popup->Document(), volume, {range}, {}, false,
+                                                     RvBibleUtil::LoadViewOptions(FSection),
+                                                     RvBibleUtil::ReadPopupSettings(), true);
         popup->SetColor(back);
         popup->Format();
         hover->PopupAtCursor(vt);

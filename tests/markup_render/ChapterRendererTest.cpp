@@ -4,6 +4,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/links/LinksSettings.h"
 #include "markup/render/BibleViewStyles.h"
 #include "markup/render/RenderSettings.h"
@@ -460,7 +461,7 @@ TEST_F(ChapterRendererTest, ParagraphModeContinuesTheParagraph) {
 }
 
 TEST_F(ChapterRendererTest, HiddenVerseNumbers) {
-    Config::Write(*GetConfigIni(), RenderSettings::kHideVerseNumbers, 1);
+    Config::Write(*GetConfigIni(), LinksSettings::kHideVerseNumbers, 1);
     Set(LinksSettings::kViewShowHeaderFooter, false);
     Chapter({bbb}, 65, 1);
     for (int i = 0; i < doc.ItemCount(); ++i) {

@@ -1,9 +1,12 @@
 #include "markup/render/CopyTextRenderer.h"
 
+#include "foundation/program/ovGlobals.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/BibleDisplayOptions.h"
 #include "markup/render/BibleViewStyles.h"
+#include "markup/rtf/uFilters.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTextWriter.h"
@@ -53,6 +56,18 @@ protected:
         r.NameForm = 2;
         return r;
     }
+    // Rendered with Bible 0's display options of the program's settings and
+    // the fixed values of copied text, as the copy engine loads them.
+    void Render(TCopyTextRequest& r) {
+        TParsingHelper helper;
+        RvBibleUtil::LoadDisplayOptions(helper.FormatOptions, helper,
+                                        r.Volumes.empty() ? nullptr : r.Volumes.front(), QString(),
+                                        GetConfigIni());
+        ApplyCopyTextPreset(helper.FormatOptions);
+        r.Helper = &helper;
+        RvBibleUtil::RenderCopyText(r);
+        r.Helper = nullptr;
+    }
     // The document's text, paragraphs joined by "|".
     QString Text() const {
         QString text;
@@ -87,7 +102,7 @@ TEST_F(CopyTextTest, HeaderVersesFooter) {
     r.FooterPattern = QStringLiteral(" (%r, %t)");
     r.FontSize = 12;
     r.BoldNonVerse = true;
-    RvBibleUtil::RenderCopyText(r);
+    Render(r);
     // The footer lost its blank after the after pattern's.
     EXPECT_EQ(Text(), QStringLiteral("[Jn 3:2-3]|2 text3.2 3 text3.3 (Jn 3:2-3, CP)"));
     EXPECT_EQ(StylesOf(QStringLiteral("[Jn 3:2-3]")), std::vector<int>{2});
@@ -104,7 +119,7 @@ TEST_F(CopyTextTest, ChapterPatternComesBeforeVerseOne) {
     TCopyTextRequest r = Request(MakeBCV(43, 3, 36), MakeBCV(43, 4, 1));
     r.ChapterPattern = QStringLiteral("Chapter %c%n");
     r.BeforePattern = QStringLiteral("%b %c:%v ");
-    RvBibleUtil::RenderCopyText(r);
+    Render(r);
     EXPECT_EQ(Text(), QStringLiteral("Jn 3:36 text3.36Chapter 4|Jn 4:1 text4.1"));
     EXPECT_EQ(StylesOf(QStringLiteral("Chapter 4")), std::vector<int>{2});
     EXPECT_EQ(StylesOf(QStringLiteral("Jn 4:1 ")), std::vector<int>{1});
@@ -115,13 +130,13 @@ TEST_F(CopyTextTest, VerseLimitCutsTheRange) {
     TCopyTextRequest r = Request(MakeBCV(43, 3, 1), MakeBCV(43, 4, 24));
     r.BeforePattern = QStringLiteral("<%c:%v>");
     r.VerseLimit = 50;
-    RvBibleUtil::RenderCopyText(r);
+    Render(r);
     const QString text = Text();
     EXPECT_EQ(text.count(u'<'), 51);
     EXPECT_TRUE(text.contains(QStringLiteral("<4:15>text4.15"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("<4:16>")));
     r.VerseLimit = -1;
-    RvBibleUtil::RenderCopyText(r);
+    Render(r);
     EXPECT_EQ(Text().count(u'<'), 60);
 }
 
@@ -151,7 +166,7 @@ TEST_F(CopyTextTest, Placeholders) {
 TEST_F(CopyTextTest, PatternsOfAnyLength) {
     TCopyTextRequest r = Request(MakeBCV(43, 3, 5));
     r.BeforePattern = QString(1500, u'x') + QStringLiteral("%b");
-    RvBibleUtil::RenderCopyText(r);
+    Render(r);
     EXPECT_TRUE(Text().startsWith(QString(1500, u'x') + QStringLiteral("Jntext3.5"))) << Text().size();
 }
 
@@ -160,7 +175,7 @@ TEST_F(CopyTextTest, OnlyOutsideLinksKeepTheirTargets) {
     TCopyTextRequest r = Request(MakeBCV(43, 3, 16));
     r.Format = cfRtf;
     r.Output = &rtf;
-    RvBibleUtil::RenderCopyText(r);
+    Render(r);
     EXPECT_EQ(Text(), QStringLiteral("see site and Gen end"));
     for (int i = 0; i < doc.ItemCount(); ++i) {
         const std::string& tag = doc.GetItemTag(i);
@@ -177,14 +192,14 @@ TEST_F(CopyTextTest, ReferencesOnlyInLeftToRightParagraphs) {
     r.Volumes = {heb};
     r.BeforePattern = QStringLiteral("%b %c:%v; ");
     r.ReferencesOnly = true;
-    RvBibleUtil::RenderCopyText(r);
+    Render(r);
     EXPECT_EQ(Text(), QStringLiteral("Jn 3:1; "));
     for (int i = 0; i < doc.ItemCount(); ++i)
         EXPECT_EQ(doc.GetItemPara(i), psBibleText);
     ASSERT_EQ(sheet.ParaStyle(psBibleTextR2L).BiDiMode, TRVBiDiMode::RightToLeft);
 
     r.ReferencesOnly = false;
-    RvBibleUtil::RenderCopyText(r);
+    Render(r);
     EXPECT_EQ(sheet.ParaStyle(doc.GetItemPara(0)).BiDiMode, TRVBiDiMode::RightToLeft);
     EXPECT_TRUE(Text().contains(QStringLiteral(u"\u05E9\u05DC\u05D5\u05DD")));
 }
@@ -196,7 +211,7 @@ TEST_F(CopyTextTest, ListModeFollowsEachElementsBible) {
     r.HeaderPattern = QStringLiteral("HEADER");
     r.FooterPattern = QStringLiteral("FOOTER %r");
     r.BeforePattern = QStringLiteral("%n%t %c:%v ");
-    RvBibleUtil::RenderCopyText(r);
+    Render(r);
     EXPECT_EQ(Text(), QStringLiteral(u"|CP 3:2 text3.2|HB 3:1 \u05E9\u05DC\u05D5\u05DD|CP 4:1 text4.1"));
 }
 
@@ -217,7 +232,7 @@ TEST_F(CopyTextTest, WrittenOut) {
         r.Format = c.format;
         r.Output = &out;
         r.Document = nullptr; // a document of its own
-        RvBibleUtil::RenderCopyText(r);
+        Render(r);
         EXPECT_EQ(out, c.expected) << c.format;
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/richtext/RVTable.h"
 #include "tests/markup_render/RenderTestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,8 +27,9 @@ bool EndsWith(const std::string& text, const std::string& end) {
 class VerseListTest : public RenderFixture {
 protected:
     void Render(const TVLRecs& entries, int columns = 1, const TVolumes& volumes = {}) {
-        RvBibleUtil::RenderVerseList(doc, entries, volumes.empty() ? TVolumes{fix, rtl} : volumes, View, columns,
-                                     false, [this](TRVDocument&, const std::string& html) { htmls.push_back(html); });
+        RvBibleUtil::RenderVerseList(
+            doc, entries, volumes.empty() ? TVolumes{fix, rtl} : volumes, RvBibleUtil::LoadViewOptions(View),
+            columns, false, [this](TRVDocument&, const std::string& html) { htmls.push_back(html); });
     }
     // The labels (text style 1) of a part, in order.
     static QStringList Labels(const TRVDocument& part) {
@@ -105,10 +107,44 @@ TEST_F(VerseListTest, EntriesAsParagraphs) {
 TEST_F(VerseListTest, ListFontFollowsTheOthersSwitch) {
     Config::Write(Ini(), LinksSettings::kViewFontName.For(View), QStringLiteral("Main"));
     Config::Write(Ini(), LinksSettings::kViewFontNameOthers.For(View), QStringLiteral("Others"));
-    EXPECT_EQ(RvBibleUtil::ListFontName(View), QStringLiteral("Others"));
+    EXPECT_EQ(RvBibleUtil::LoadViewOptions(View).ListFontName, QStringLiteral("Others"));
     Config::Write(Ini(), LinksSettings::kViewFontNameOthersUser.For(View), false);
-    EXPECT_EQ(RvBibleUtil::ListFontName(View), QStringLiteral("Main"));
-    EXPECT_EQ(RvBibleUtil::ListFontName(QStringLiteral("tlbx.none")), PlatformDefaultFontName());
+    EXPECT_EQ(RvBibleUtil::LoadViewOptions(View).ListFontName, QStringLiteral("Main"));
+    EXPECT_EQ(RvBibleUtil::LoadViewOptions(QStringLiteral("tlbx.none")).ListFontName,
+              PlatformDefaultFontName());
+}
+
+// The view's options as the caller hands them reach the list.
+TEST_F(VerseListTest, HandedDownOptionsReachTheList) {
+    Config::Write(Ini(), LinksSettings::kViewFontNameOthers.For(View), QStringLiteral("Stored Face"));
+    struct {
+        const char* name;
+        std::function<void(RvBibleUtil::TViewOptions&)> change;
+        const char* font;
+        QStringList labels;
+    } const cases[] = {
+        {"as loaded",
+         [](RvBibleUtil::TViewOptions&) {},
+         "Stored Face",
+         {QStringLiteral(" 35 "), QStringLiteral(" 36 ")}},
+        {"another list font",
+         [](RvBibleUtil::TViewOptions& v) { v.ListFontName = QStringLiteral("Handed Face"); },
+         "Handed Face",
+         {QStringLiteral(" 35 "), QStringLiteral(" 36 ")}},
+        {"verse numbers hidden",
+         [](RvBibleUtil::TViewOptions& v) { v.Format.HideVerseNumbers = true; },
+         "Stored Face",
+         {QStringLiteral("  "), QStringLiteral("  ")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RvBibleUtil::TViewOptions view = RvBibleUtil::LoadViewOptions(View);
+        c.change(view);
+        doc.Clear();
+        RvBibleUtil::RenderVerseList(doc, {Entry(43, 3, 35, 3, 36)}, {fix}, view, 1, false, {});
+        EXPECT_EQ(sheet.TextStyle(vlsReference).FontName, QString::fromLatin1(c.font));
+        EXPECT_EQ(Labels(doc), c.labels) << Dump(doc);
+    }
 }
 
 TEST_F(VerseListTest, LabelsAcrossChapterAndBook) {
@@ -253,7 +289,8 @@ TEST_F(CompareListTest, CheckpointsHeadingsAndNumbers) {
     Config::Write(Ini(), LinksSettings::kViewStrongs.For(QStringLiteral("general")), true);
     doc.AddNL(QStringLiteral("kept"), 0, 0);
     const TBCVRs ranges = {{MakeBCV(43, 3, 35), 0}, {MakeBCV(43, 3, 16), MakeBCV(43, 3, 18)}};
-    RvBibleUtil::RenderCompareList(doc, fix, ranges, false, {}, 3);
+    RvBibleUtil::RenderCompareList(doc, fix, ranges, false,
+                                   RvBibleUtil::LoadViewOptions(QStringLiteral("general")), 3);
     EXPECT_EQ(doc.GetItemText(0), QStringLiteral("kept")) << "the list appends";
 
     const int first = doc.FindCheckpoint(QStringLiteral("_OV_CMBCVR:43.3.35|_OV_CMBCVRIDX:0|_OV_CMBREFIDX:3"));
@@ -282,7 +319,8 @@ TEST_F(CompareListTest, CheckpointsHeadingsAndNumbers) {
 TEST_F(CompareListTest, RightToLeftBibleAndListFont) {
     Config::Write(Ini(), LinksSettings::kViewFontNameOthers.For(QStringLiteral("general")),
                   QStringLiteral("ListFace"));
-    RvBibleUtil::RenderCompareList(doc, rtl, {{MakeBCV(43, 3, 16), 0}}, true, {}, 0);
+    RvBibleUtil::RenderCompareList(doc, rtl, {{MakeBCV(43, 3, 16), 0}}, true,
+                                   RvBibleUtil::LoadViewOptions(QStringLiteral("general")), 0);
     ASSERT_GT(doc.ItemCount(), 1) << Dump(doc);
     EXPECT_EQ(sheet.ParaStyle(doc.GetItemPara(0)).BiDiMode, TRVBiDiMode::RightToLeft);
     EXPECT_EQ(sheet.TextStyle(tsCmVerseRef).FontName, QStringLiteral("ListFace"));

@@ -19,7 +19,8 @@ const TBCVR John3v17to18{MakeBCV(43, 3, 17), MakeBCV(43, 3, 18)};
 class PopupTest : public RenderFixture {
 protected:
     TColor Render(const TBCVRs& ranges, bool headings = true, bool extra = false, const QString& section = View) {
-        return RvBibleUtil::RenderPopup(doc, fix, ranges, {}, headings, section, extra);
+        return RvBibleUtil::RenderPopup(doc, fix, ranges, {}, headings, RvBibleUtil::LoadViewOptions(section),
+                                        RvBibleUtil::ReadPopupSettings(), extra);
     }
     void SetGeneral(const Config::TString& setting, const QString& value) {
         Config::Write(Ini(), setting, value);
@@ -169,17 +170,58 @@ TEST_F(PopupTest, PopupStrongOverridesTheView) {
     }
 }
 
+// The pop-up's settings as the caller hands them decide, whatever the
+// settings file says meanwhile.
+TEST_F(PopupTest, HandedDownSettingsReachThePopup) {
+    SetGeneral(RenderSettings::kPopupExtraBibles, QStringLiteral("fix"));
+    SetGeneral(RenderSettings::kPopupStrong, QStringLiteral("0"));
+    Config::Write(Ini(), LinksSettings::kViewStrongs.For(View), true);
+    const TScopedHook<RvBibleUtil::TShiftKeyTest> key(RvBibleUtil::SetShiftKeyTest, [] { return false; });
+    struct {
+        const char* name;
+        RvBibleUtil::TPopupSettings popup;
+        const char* text;
+        bool shown;
+    } const cases[] = {
+        {"an extra Bible", {QStringLiteral("rtl"), false, {}, {}}, "(RTL)", true},
+        {"extra Bibles only with Shift", {QStringLiteral("rtl"), true, {}, {}}, "(RTL)", false},
+        {"no switch: the view's Strong's numbers", {{}, false, {}, {}}, "2316", true},
+        {"Strong's numbers switched off", {{}, false, false, {}}, "2316", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.Clear();
+        RvBibleUtil::RenderPopup(doc, fix, {John3v16Range}, {}, true, RvBibleUtil::LoadViewOptions(View),
+                                 c.popup, true);
+        EXPECT_EQ(Text(doc).contains(QString::fromLatin1(c.text)), c.shown) << Dump(doc);
+    }
+}
+
+TEST_F(PopupTest, PopupSettingsAreReadByTheCaller) {
+    SetGeneral(RenderSettings::kPopupExtraBibles, QStringLiteral("rtl,fix"));
+    Config::Write(Ini(), RenderSettings::kPopupExtraBiblesShift, true);
+    SetGeneral(RenderSettings::kPopupMorph, QStringLiteral("1"));
+    const RvBibleUtil::TPopupSettings popup = RvBibleUtil::ReadPopupSettings();
+    EXPECT_EQ(popup.ExtraBibles, QStringLiteral("rtl,fix"));
+    EXPECT_TRUE(popup.ExtraBiblesShift);
+    EXPECT_EQ(popup.ShowStrongs, std::nullopt) << "absent: the view decides";
+    EXPECT_EQ(popup.ShowMorph, std::optional<bool>(true));
+}
+
 TEST_F(PopupTest, HeadingTextCannotBreakTheDocument) {
     // A short title with RTF's own characters stays text.
     const TVolumePtr odd = OpenVolume(WriteBible(QStringLiteral("odd.nt"),
                                                  BibleText(NewTestamentLines, {}, "short.title=A}{\\b B\n")));
     ASSERT_EQ(odd->ShortTitle(), QStringLiteral("A}{\\b B"));
-    RvBibleUtil::RenderPopup(doc, odd, {John3v16Range}, {}, true, View, false);
+    RvBibleUtil::RenderPopup(doc, odd, {John3v16Range}, {}, true, RvBibleUtil::LoadViewOptions(View), {},
+                             false);
     EXPECT_TRUE(Text(doc).contains(QStringLiteral("(A}{\\b B)"))) << Dump(doc);
 }
 
 TEST_F(PopupTest, NoVolumeAddsNothing) {
-    EXPECT_EQ(RvBibleUtil::RenderPopup(doc, nullptr, {John3v16Range}, {}, true, View, true), clNone);
+    EXPECT_EQ(RvBibleUtil::RenderPopup(doc, nullptr, {John3v16Range}, {}, true,
+                                       RvBibleUtil::LoadViewOptions(View), {}, true),
+              clNone);
     EXPECT_TRUE(doc.IsEmpty());
 }
 

@@ -1,8 +1,11 @@
 #include "markup/render/TopicRenderer.h"
 
 #include "foundation/base/ScopedHook.h"
+#include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/document/uDataMod.h"
+#include "markup/links/BibleDisplayOptions.h"
+#include "markup/links/LinksSettings.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
@@ -13,6 +16,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -84,13 +88,65 @@ TEST_F(TopicTest, WholeRtfKeptAndFragmentsWrapped) {
     EXPECT_EQ(StyleOf(Find(QStringLiteral("bold"))).SizeDouble, 20);
     EXPECT_TRUE(StyleOf(Find(QStringLiteral("bold"))).Style & fsBold);
 
-    const std::string wrapped = RvBookUtil::WrapRtfBody("Hello {\\b bold}");
+    const std::string wrapped = RvBookUtil::WrapRtfBody("Hello {\\b bold}", {});
     EXPECT_EQ(wrapped.rfind("{\\rtf1\\ansi\\ansicpg0\\uc1\\deff0\\deflang0\\deflangfe0{\\fonttbl{\\f0\\fnil ", 0), 0u);
     EXPECT_NE(wrapped.find("{\\f1\\fnil\\fcharset161 Gentium;}{\\f2\\fnil\\fcharset177 Cardo;}"), std::string::npos);
     EXPECT_NE(wrapped.find("{\\f13\\fnil\\fcharset128 "), std::string::npos);
     EXPECT_NE(wrapped.find("{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green0\\blue255;"), std::string::npos);
     const std::string end = "}\\fs20\\uc1 Hello {\\b bold}}";
     EXPECT_EQ(wrapped.substr(wrapped.size() - end.size()), end);
+}
+
+// The fonts the caller hands in make the font table of a wrapped body; the
+// study font stands for scripts that name none.
+TEST_F(TopicTest, HandedDownFontsReachTheFontTable) {
+    struct {
+        const char* name;
+        std::function<void(TTopicFonts&)> change;
+        std::vector<std::string> entries;
+    } const cases[] = {
+        {"defaults",
+         [](TTopicFonts&) {},
+         {"{\\f1\\fnil\\fcharset161 Gentium;}", "{\\f2\\fnil\\fcharset177 Cardo;}"}},
+        {"study font",
+         [](TTopicFonts& f) { f.Study = QStringLiteral("Study Face"); },
+         {"{\\f0\\fnil Study Face;}", "{\\f3\\fnil\\fcharset0 Study Face;}",
+          "{\\f13\\fnil\\fcharset128 Study Face;}"}},
+        {"Greek and Hebrew",
+         [](TTopicFonts& f) {
+             f.Greek = QStringLiteral("Greek Face");
+             f.Hebrew = QStringLiteral("Hebrew Face");
+         },
+         {"{\\f1\\fnil\\fcharset161 Greek Face;}", "{\\f2\\fnil\\fcharset177 Hebrew Face;}"}},
+        {"one script",
+         [](TTopicFonts& f) {
+             f.Study = QStringLiteral("Study Face");
+             f.Scripts[10] = QStringLiteral("Japanese Face");
+         },
+         {"{\\f12\\fnil\\fcharset163 Study Face;}", "{\\f13\\fnil\\fcharset128 Japanese Face;}"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTopicFonts fonts;
+        c.change(fonts);
+        const std::string wrapped = RvBookUtil::WrapRtfBody("x", fonts);
+        for (const std::string& entry : c.entries)
+            EXPECT_NE(wrapped.find(entry), std::string::npos) << entry << " in " << wrapped;
+    }
+}
+
+TEST_F(TopicTest, TopicFontsAreReadByTheCaller) {
+    TTntMemIniFile ini(QString{});
+    EXPECT_EQ(RvBibleUtil::ReadTopicFonts(&ini).Study, std::nullopt);
+    EXPECT_EQ(RvBibleUtil::ReadTopicFonts(&ini).Greek, QStringLiteral("Gentium"));
+    Config::Write(ini, LinksSettings::kFontStudyName, QStringLiteral("Study Face"));
+    Config::Write(ini, StoreSettings::kFontHebrewName, QStringLiteral("Hebrew Face"));
+    Config::Write(ini, LinksSettings::kFontThaiName, QStringLiteral("Thai Face"));
+    const TTopicFonts fonts = RvBibleUtil::ReadTopicFonts(&ini);
+    EXPECT_EQ(fonts.Study, std::optional(QStringLiteral("Study Face")));
+    EXPECT_EQ(fonts.Hebrew, QStringLiteral("Hebrew Face"));
+    EXPECT_EQ(fonts.Scripts[5], std::optional(QStringLiteral("Thai Face")));
+    EXPECT_EQ(fonts.Scripts[6], std::nullopt);
 }
 
 TEST_F(TopicTest, TextWithoutModuleIsTheContent) {
@@ -269,7 +325,7 @@ TEST_F(TopicTest, Pictures) {
 TEST_F(TopicTest, TitleLineAndLookupEntries) {
     auto module = Module(TModuleKind::Dictionary, {{1, "Word", 0, 0, "", "meaning"}});
     doc.AddNL(QStringLiteral("first"), 0, 0);
-    RvBookUtil::AddTopicTitle(doc, *module, 1, 0);
+    RvBookUtil::AddTopicTitle(doc, *module, 1, {}, 0);
     ASSERT_EQ(doc.ItemCount(), 3);
     EXPECT_EQ(doc.GetItemText(0), QStringLiteral("Word"));
     EXPECT_EQ(doc.GetItemStyle(0), 2);
@@ -291,12 +347,12 @@ TEST_F(TopicTest, TitleLineAndLookupEntries) {
 
     doc.Clear();
     EXPECT_TRUE(RvBookUtil::AddLookupEntries(
-        doc, {{module.get(), 1, {}}, {nullptr, 0, QStringLiteral("inline {\\b text}")}}));
+        doc, {{module.get(), 1, {}}, {nullptr, 0, QStringLiteral("inline {\\b text}")}}, {}));
     EXPECT_EQ(Text(), QStringLiteral("Word (Test Title)meaninginline text"));
     const int heading = Find(QStringLiteral("Word"));
     EXPECT_EQ(doc.GetItemTag(heading), "_MODULE_HEADER_|_NOLINK_");
     EXPECT_FALSE(StyleOf(heading).Jump) << "the heading cannot be clicked";
-    EXPECT_FALSE(RvBookUtil::AddLookupEntries(doc, {{module.get(), 7, {}}}));
+    EXPECT_FALSE(RvBookUtil::AddLookupEntries(doc, {{module.get(), 7, {}}}, {}));
 }
 
 TEST_F(TopicTest, CommentaryTitleLinksItsVerses) {
@@ -308,7 +364,7 @@ TEST_F(TopicTest, CommentaryTitleLinksItsVerses) {
     TCommentary commentary(std::move(db), std::move(config), path);
     const int topic = commentary.FindTopicByRange({MakeBCV(43, 3, 16), MakeBCV(43, 3, 17)});
     ASSERT_GT(topic, 0);
-    RvBookUtil::AddTopicTitle(doc, commentary, topic);
+    RvBookUtil::AddTopicTitle(doc, commentary, topic, {});
     ASSERT_EQ(doc.ItemCount(), 2);
     EXPECT_EQ(doc.GetItemText(0), GlobalUtils::BCVRToDisplayText({MakeBCV(43, 3, 16), MakeBCV(43, 3, 17)}, 3));
     EXPECT_EQ(doc.GetItemTag(0), "ov://bible.*?id=43.3.16-43.3.17");

@@ -2,8 +2,9 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/versification/BookNames.h"
+#include "markup/links/BibleDisplayOptions.h"
+#include "markup/links/LinksSettings.h"
 #include "markup/render/ChapterRenderer.h"
-#include "markup/render/RenderSettings.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TestVerses.h"
 
@@ -67,17 +68,25 @@ TEST_F(VerseLabelTest, LanguageDigits) {
 }
 
 TEST_F(VerseLabelTest, HiddenNumbersAreReadOncePerRun) {
-    Config::Write(*GetConfigIni(), RenderSettings::kHideVerseNumbers, 1);
-    EXPECT_EQ(RvBibleUtil::VerseLabel(John3v16, John3, false), QString());
-    EXPECT_EQ(RvBibleUtil::VerseLabel(John4v2, John3, true), QString());
-    Config::Write(*GetConfigIni(), RenderSettings::kHideVerseNumbers, 0);
-    EXPECT_EQ(RvBibleUtil::VerseLabel(John3v16, John3, false), QString());
+    // The display options carry the setting to the labels.
+    const auto label = [](int verse, bool withBook) {
+        TBibleFormatOptions options;
+        TParsingHelperFields fields;
+        RvBibleUtil::LoadDisplayOptions(options, fields, nullptr, QStringLiteral("bibleview"),
+                                        GetConfigIni());
+        return RvBibleUtil::VerseLabel(verse, John3, withBook, options.HideVerseNumbers);
+    };
+    Config::Write(*GetConfigIni(), LinksSettings::kHideVerseNumbers, 1);
+    EXPECT_EQ(label(John3v16, false), QString());
+    EXPECT_EQ(label(John4v2, true), QString());
+    Config::Write(*GetConfigIni(), LinksSettings::kHideVerseNumbers, 0);
+    EXPECT_EQ(label(John3v16, false), QString());
     RvBibleUtil::ResetVerseLabelSettings();
-    EXPECT_EQ(RvBibleUtil::VerseLabel(John3v16, John3, false), QStringLiteral("16"));
+    EXPECT_EQ(label(John3v16, false), QStringLiteral("16"));
     // Only 1 hides them.
-    Config::Write(*GetConfigIni(), RenderSettings::kHideVerseNumbers, 2);
+    Config::Write(*GetConfigIni(), LinksSettings::kHideVerseNumbers, 2);
     RvBibleUtil::ResetVerseLabelSettings();
-    EXPECT_EQ(RvBibleUtil::VerseLabel(John3v16, John3, false), QStringLiteral("16"));
+    EXPECT_EQ(label(John3v16, false), QStringLiteral("16"));
 }
 
 TEST_F(VerseLabelTest, IndexesOutsideTheVersificationRaise) {

@@ -198,18 +198,17 @@ TEST_F(ModuleDisplayTest, TheTopicListFont) {
     EXPECT_EQ(module->GetSubjectsFontSize(), 0);
     EXPECT_TRUE(Rows(db, "select * from config where name='subjects.font.size'").empty());
 
-    EXPECT_TRUE(module->ResolveSubjectsFont().isEmpty());
+    const std::optional<QString> greek = QStringLiteral("Galatia SIL"), hebrew = QStringLiteral("Ezra SIL");
+    EXPECT_TRUE(module->ResolveSubjectsFont(greek, hebrew).isEmpty());
     ASSERT_TRUE(module->SetSubjectsFont(QStringLiteral("Gentium")));
-    EXPECT_EQ(module->ResolveSubjectsFont(), QStringLiteral("Gentium"));
+    EXPECT_EQ(module->ResolveSubjectsFont(greek, hebrew), QStringLiteral("Gentium"));
     // A placeholder in any case names the program's font; without one set,
     // the placeholder stands.
     ASSERT_TRUE(module->SetSubjectsFont(QStringLiteral("[GREEK]")));
-    EXPECT_EQ(module->ResolveSubjectsFont(), QStringLiteral("[GREEK]"));
-    Config::Write(StoreSettings::kFontGreekName, QStringLiteral("Galatia SIL"));
-    Config::Write(StoreSettings::kFontHebrewName, QStringLiteral("Ezra SIL"));
-    EXPECT_EQ(module->ResolveSubjectsFont(), QStringLiteral("Galatia SIL"));
+    EXPECT_EQ(module->ResolveSubjectsFont(std::nullopt, std::nullopt), QStringLiteral("[GREEK]"));
+    EXPECT_EQ(module->ResolveSubjectsFont(greek, hebrew), QStringLiteral("Galatia SIL"));
     ASSERT_TRUE(module->SetSubjectsFont(QStringLiteral("[hebrew]")));
-    EXPECT_EQ(module->ResolveSubjectsFont(), QStringLiteral("Ezra SIL"));
+    EXPECT_EQ(module->ResolveSubjectsFont(greek, hebrew), QStringLiteral("Ezra SIL"));
     ASSERT_TRUE(module->SetSubjectsFont(QString()));
     EXPECT_TRUE(Rows(db, "select * from config where name='subjects.font'").empty());
     EXPECT_TRUE(module->GetSubjectsFont().isEmpty());

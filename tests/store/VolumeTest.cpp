@@ -420,9 +420,9 @@ TEST_F(VolumeTest, ChooseVolumeForVerse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Config::Write(StoreSettings::kReverseBibleSelectionLogic, c.reversed);
-        EXPECT_EQ(TVolume::ChooseVolumeForVerse(c.current, c.defaultVolume, c.altOnly, c.verse, c.keys),
-                  c.expected);
+        EXPECT_EQ(
+            TVolume::ChooseVolumeForVerse(c.current, c.defaultVolume, c.altOnly, c.verse, c.keys, c.reversed),
+            c.expected);
     }
 }
 
