@@ -126,6 +126,13 @@ public:
     // The saving steps of the close query without its questions: the
     // session ends or the process is asked to terminate.
     void SaveWithoutQuestions();
+    // The run ends (the close query agreed, or the process is asked to
+    // terminate): the window stops taking other instances' requests, and a
+    // start of the program waits until this one has written its settings.
+    void EndRun();
+    // The window has closed (its close query agreed): the program ends with
+    // it, whatever other windows are still shown.
+    std::function<void()> OnClosed;
     // An exception that reached the event loop: always logged; shown when
     // debugging is on or when it came from saving the user's data.
     void OnException(const std::exception& e);

@@ -625,6 +625,8 @@ void TMainReaderForm::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+    if (OnClosed)
+        OnClosed();
 }
 
 bool TMainReaderForm::FormCloseQuery() {
@@ -636,8 +638,16 @@ bool TMainReaderForm::FormCloseQuery() {
     }
     if (remembered)
         FViews->ActivateViewByName(FViews->BibleViews(), remembered->Frame()->objectName());
+    EndRun();
     SaveWithoutQuestions();
     return true;
+}
+
+void TMainReaderForm::EndRun() {
+    // A request now would never be answered: another start finds no
+    // instance and waits for this one's settings instead.
+    FInstanceServer.reset();
+    HoldSettingsWhileClosing();
 }
 
 void TMainReaderForm::SaveWithoutQuestions() {

@@ -21,10 +21,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +58,8 @@ struct GlobalsState {
     QString unwritableCacheFolder;
     QString cacheFolderError;
     QString temporaryCacheFolder;
+    // The closing lock while this instance holds it, else -1.
+    int closingLock = -1;
 };
 
 GlobalsState& State() {
@@ -167,6 +173,23 @@ void SeedFirstRun(TTntMemIniFileEx& ini, const QString& templatePath) {
     }
 }
 
+// The lock of a closing instance lies beside the settings file.
+QString ClosingLockPath() {
+    return ConfigFilePath() + QLatin1String(".lock");
+}
+
+int OpenClosingLock() {
+    return ::open(QFile::encodeName(ClosingLockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                  0600);
+}
+
+void ReleaseClosingLock(GlobalsState& g) {
+    if (g.closingLock < 0)
+        return;
+    ::close(g.closingLock); // the system drops the lock with it
+    g.closingLock = -1;
+}
+
 // Opens the settings file with the first-run seeding; the settings object
 // is published at once so that later steps can read it.
 void OpenSettings(bool portable) {
@@ -174,6 +197,7 @@ void OpenSettings(bool portable) {
     std::unique_ptr<TTntMemIniFileEx> config;
     bool existed = false, firstRun = false;
     const QString path = ConfigFilePath();
+    WaitForClosingInstance(ClosingInstanceWaitMs);
     existed = QFileInfo::exists(path);
     if (portable) {
         config = OpenConfigFile(path);
@@ -418,6 +442,54 @@ void SeedBookTabLayouts(TTntCustomIniFile& ini) {
         if (name == QLatin1String("rc_All_modules") && ini.SectionExists(section))
             Config::Write(ini, kLayoutPlans.For(section), true);
     }
+}
+
+void HoldSettingsWhileClosing() {
+    GlobalsState& g = State();
+    {
+        std::lock_guard guard(g.lock);
+        if (g.closingLock >= 0 || !g.initCalled || g.finalizeCalled)
+            return;
+    }
+    const int lock = OpenClosingLock();
+    if (lock < 0)
+        return;
+    // Another instance closing at the same moment holds it: the last to
+    // write wins, as with any two instances.
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lock);
+        return;
+    }
+    std::lock_guard guard(g.lock);
+    if (g.closingLock >= 0)
+        ::close(lock);
+    else
+        g.closingLock = lock;
+}
+
+void WaitForClosingInstance(int timeoutMs) {
+    const int lock = OpenClosingLock();
+    if (lock < 0)
+        return; // a folder that cannot be written holds no lock either
+    const uint32_t start = GetTickCount();
+    while (flock(lock, LOCK_SH | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK || int(GetTickCount() - start) >= timeoutMs) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(lock);
+            if (!held)
+                return;
+            const QString message =
+                QStringLiteral(
+                    "Orvanto is still closing and has not yet saved its settings (%1). Please start it again "
+                    "when it has ended.")
+                    .arg(ConfigFilePath());
+            ShowMessageBox(message, MB_OK);
+            throw EFOpenError(message);
+        }
+        Sleep(50);
+    }
+    flock(lock, LOCK_UN);
+    ::close(lock);
 }
 
 void SaveConfigOnExit() {
@@ -665,6 +737,10 @@ void FinalizeGlobals() {
     } catch (...) {
         DebugLogCaught(QStringLiteral("Settings not saved on exit"));
     }
+    {
+        std::lock_guard guard(g.lock);
+        ReleaseClosingLock(g);
+    }
     // The handler reads the settings, which go now; the reporter itself
     // stays to the end of the process.
     CrashReporter::UnregisterExceptionHandlers();
@@ -733,6 +809,7 @@ void ResetGlobals() {
     MainWindowBuilt = false;
     GlobalsState& g = State();
     std::lock_guard guard(g.lock);
+    ReleaseClosingLock(g);
     g.initCalled = false;
     g.finalizeCalled = false;
     g.programFolder.clear();

@@ -70,6 +70,18 @@ void MergeIniDefaults(const QString& targetPath, const QString& templatePath);
 // Writes the default book-tab layouts the settings lack (see the .cpp);
 // nothing is saved here.
 void SeedBookTabLayouts(TTntCustomIniFile& ini);
+// An instance whose main window has closed holds a lock beside the settings
+// file from its last saving step until FinalizeGlobals has written them, so
+// that a start in the meantime reads what it saved. Nothing when the lock
+// cannot be had (another instance closing at the same moment, a folder that
+// cannot be written).
+void HoldSettingsWhileClosing();
+// How long a start waits for a closing instance.
+constexpr int ClosingInstanceWaitMs = 20000;
+// Waits, at most timeoutMs, for a closing instance to release that lock;
+// then shows that it is still closing and throws EFOpenError. The start
+// calls it before it reads the settings file.
+void WaitForClosingInstance(int timeoutMs);
 // The save at exit: skipped after "-exit", and after a main window that was
 // built but never shown ([general] "main.shown" not set); a start that ends
 // before it builds the window (console commands, no Bible) saves what it

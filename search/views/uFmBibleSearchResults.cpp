@@ -33,7 +33,8 @@ void TfmBibleSearch::BuildResults() {
     FRunner->OnProgress = [this](const TBibleSearchRunProgress& progress) { SearchProgress(progress); };
     FRunner->OnFinished = [this](TBibleSearchRunOutcome& outcome) { SearchFinished(outcome); };
     // The editor that draws verse rows lies off screen, with its own copy
-    // of the Bible style sheet.
+    // of the Bible style sheet. It is no window of the program's: it never
+    // keeps the program running once the main window has closed.
     FRowStyle = std::make_unique<TRVStyle>(MakeBibleDefStyle());
     RvApplyTextEngine(FRowStyle.get());
     FRVE = new TRichView;
@@ -42,6 +43,7 @@ void TfmBibleSearch::BuildResults() {
     FRVE->SetReadOnly(true);
     FRVE->SetMargins(2, 0, 2, 0);
     FRVE->setAttribute(Qt::WA_DontShowOnScreen);
+    FRVE->setAttribute(Qt::WA_QuitOnClose, false);
     FRVE->show();
     vt->RowImage = [this](const QModelIndex& row, int width) { return RenderVerseBitmap(row, width); };
     vt->viewport()->installEventFilter(this);

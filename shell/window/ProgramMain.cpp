@@ -116,8 +116,10 @@ public:
             FNotifier->setEnabled(false);
             char byte = 0;
             [[maybe_unused]] const ssize_t ignored = ::read(TermPipe[0], &byte, 1);
-            if (TMainReaderForm* form = State().MainForm)
+            if (TMainReaderForm* form = State().MainForm) {
+                form->EndRun();
                 form->SaveWithoutQuestions();
+            }
             QCoreApplication::quit();
         });
         struct sigaction action{};
@@ -274,6 +276,11 @@ int ProgramMain(const TProgramMainHooks& hooks) {
                          [form = mainForm.get()](QSessionManager&) { form->SaveWithoutQuestions(); });
         const TScopedHook<Utils::TCloseQuery> closeQuery(
             Utils::SetCloseQuery, [form = mainForm.get()] { form->FormCloseQuery(); });
+        // The program ends with its main window, by whichever road it closed
+        // (hidden in the tray, too), whatever other windows are still shown:
+        // floating panels, the clipboard monitor, the daily reading.
+        QApplication::setQuitOnLastWindowClosed(false);
+        mainForm->OnClosed = [] { QCoreApplication::quit(); };
         if (state.StartMinimized)
             mainForm->showMinimized();
         else

@@ -6,7 +6,9 @@
 #include "foundation/program/ProgramSettings.h"
 #include "tests/support/ProgramFixture.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -59,6 +61,31 @@ TEST_F(ProgramGlobals, AFailedStartThrowsWhatInitGlobalsThrows) {
     QDir().mkpath(Program(QStringLiteral("config.ini")));
     EXPECT_THROW(Guard(), EFOpenError);
     EXPECT_EQ(GetConfigIni(), nullptr);
+}
+
+// An instance that closes holds its settings until they are written: a start
+// in the meantime waits and then reads what it saved, or, when the closing
+// takes too long, says so and fails rather than read the file about to be
+// replaced.
+TEST_F(ProgramGlobals, StartWaitsForTheSettingsOfAClosingInstance) {
+    SetSleepFunction([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    auto globals = Guard();
+    Probe(QStringLiteral("closing"));
+    HoldSettingsWhileClosing();
+    EXPECT_THROW(WaitForClosingInstance(100), EFOpenError);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("still closing"))) << boxes[0].text.toStdString();
+
+    QString seen;
+    std::thread start([&] {
+        WaitForClosingInstance(10000);
+        seen = Saved();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    globals.reset();
+    start.join();
+    EXPECT_EQ(seen, QStringLiteral("closing"));
+    EXPECT_NO_THROW(WaitForClosingInstance(0)) << "the lock outlived the save";
 }
 
 } // namespace
