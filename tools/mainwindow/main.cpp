@@ -81,6 +81,21 @@
 //                   else the right-most
 //   menuitem:TEXT   triggers the entry of the open menu whose text, blanks
 //                   and "&" left out, is TEXT, and closes the menus
+//   layout:N        chooses the Nth predefined layout (from 1) as its menu
+//                   item does
+//   search:TEXT     starts a search for TEXT in every Bible and book search
+//                   view
+//   float:NAME      floats the view panel of that object name
+//   hide:           hides the main window, as minimising to the tray does
+//   close:          closes the main window, as its close box does
+//   say:TEXT        writes the text as a line to standard output
+//   state:          writes what the window shows to standard output: the
+//                   active Bible view's verse ("verse: B.C.V"), each view
+//                   ("view: NAME", floating ones "view: NAME floating") and
+//                   each bookmark ("bookmark: SLOT B.C.V")
+// With --loop the steps run inside the program's own event loop, and the
+// tool ends when the program does (the steps end it: action:actExit,
+// close:, or a signal from outside), not after the last step.
 // A step that finds nothing ends the tool with status 1. The layout welcome
 // screen of a first start is passed over, unless --welcome is given: then
 // it comes, its picture is saved and it is cancelled (questions answered
@@ -99,6 +114,8 @@
 #include "shell/ActionList.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
+#include "shell/format/Bookmarks.h"
+#include "shell/layouts/WindowLayouts.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
@@ -138,7 +155,8 @@
 
 namespace {
 
-const char* const Usage = "usage: mainwindow [--steps STEP,STEP,...] [--screenshot PNG] [--welcome PNG]\n";
+const char* const Usage =
+    "usage: mainwindow [--steps STEP,STEP,...] [--screenshot PNG] [--welcome PNG] [--loop]\n";
 
 void Settle(int ms) {
     QElapsedTimer settle;
@@ -521,6 +539,61 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
         form.showMinimized();
         return true;
     }
+    if (kind == QLatin1String("hide")) {
+        form.hide();
+        return true;
+    }
+    if (kind == QLatin1String("close")) {
+        form.close();
+        return true;
+    }
+    if (kind == QLatin1String("layout")) {
+        QMenu* menu = form.Layouts().cmdPredefinedLayouts;
+        const int position = value.toInt();
+        if (!menu || position < 1 || position > menu->actions().size())
+            return false;
+        menu->actions().at(position - 1)->trigger();
+        return true;
+    }
+    if (kind == QLatin1String("search")) {
+        const TViewHost& views = form.Views();
+        for (IBibleSearchView* view : views.SearchViews())
+            view->Search(value, nullptr);
+        for (IBookSearchView* view : views.BookSearchViews())
+            view->SearchFor(value);
+        return !views.SearchViews().isEmpty() || !views.BookSearchViews().isEmpty();
+    }
+    if (kind == QLatin1String("float")) {
+        auto* panel = form.findChild<TTbxDockablePanelEx*>(value);
+        if (!panel)
+            return false;
+        panel->SetFloating(true);
+        return true;
+    }
+    if (kind == QLatin1String("say")) {
+        std::printf("%s\n", qPrintable(value));
+        std::fflush(stdout);
+        return true;
+    }
+    if (kind == QLatin1String("state")) {
+        const auto verseText = [](int index) {
+            const TBCV bcv = VerseIndexToBCV(index);
+            return QStringLiteral("%1.%2.%3").arg(BCVBook(bcv)).arg(BCVChapter(bcv)).arg(BCVVerse(bcv));
+        };
+        if (IBibleView* view = form.Views().ActiveBibleView())
+            std::printf("verse: %s\n", qPrintable(verseText(view->VerseAbsolute())));
+        for (TTbxDockablePanelEx* panel : form.findChildren<TTbxDockablePanelEx*>())
+            if (panel->isVisible() || panel->Floating())
+                std::printf("view: %s%s\n", qPrintable(panel->objectName()),
+                            panel->Floating() ? " floating" : "");
+        for (int slot = 0; slot < 10; ++slot) {
+            const int index = form.Bookmarks().GetBookmarkAction(slot)->data().toInt();
+            if (index > 0)
+                std::printf("bookmark: %d %s\n", slot, qPrintable(verseText(index)));
+        }
+        std::fflush(stdout);
+        return true;
+    }
     if (kind == QLatin1String("at")) {
         // at:MS:STEP runs the step in MS milliseconds, also while a modal
         // dialog opened by a later step is up.
@@ -710,6 +783,7 @@ int main(int argc, char** argv) {
     QStringList steps;
     QString screenshot;
     QString welcome;
+    bool loop = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         const bool hasValue = i + 1 < argc;
@@ -719,6 +793,8 @@ int main(int argc, char** argv) {
             screenshot = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--welcome") && hasValue)
             welcome = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--loop"))
+            loop = true;
         else {
             std::fputs(Usage, stderr);
             return 2;
@@ -753,29 +829,45 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "mainwindow: nothing to act on for step \"%s\"\n", qPrintable(step));
                 status = 1;
             }
-        Settle(welcome.isEmpty() ? 500 : 3500);
-        for (const QString& step : steps) {
-            if (step.startsWith(QLatin1String("start:")))
-                continue;
-            if (!RunStep(form, step)) {
-                std::fprintf(stderr, "mainwindow: nothing to act on for step \"%s\"\n", qPrintable(step));
-                status = 1;
-                break;
+        const auto runSteps = [&form, &steps, &screenshot, &status, settle = welcome.isEmpty() ? 500 : 3500] {
+            Settle(settle);
+            for (const QString& step : steps) {
+                if (step.startsWith(QLatin1String("start:")))
+                    continue;
+                if (!RunStep(form, step)) {
+                    std::fprintf(stderr, "mainwindow: nothing to act on for step \"%s\"\n", qPrintable(step));
+                    status = 1;
+                    return false;
+                }
+                Settle(200);
             }
-            Settle(200);
-        }
-        if (!screenshot.isEmpty()) {
-            Settle(300);
-            QScreen* screen = form.screen();
-            if (!screen || !screen->grabWindow(0).save(screenshot)) {
-                std::fprintf(stderr, "mainwindow: the screenshot could not be saved\n");
-                status = 1;
+            if (!screenshot.isEmpty()) {
+                Settle(300);
+                QScreen* screen = form.screen();
+                if (!screen || !screen->grabWindow(0).save(screenshot)) {
+                    std::fprintf(stderr, "mainwindow: the screenshot could not be saved\n");
+                    status = 1;
+                }
             }
+            return true;
+        };
+        const auto closeWindow = [&form] {
+            // Menus and dialogs a step left open would hold the close back.
+            for (QWidget* popup = QApplication::activePopupWidget(); popup;
+                 popup = QApplication::activePopupWidget())
+                popup->close();
+            form.close();
+        };
+        if (loop) {
+            // The program's own loop; a step that fails ends the run.
+            QTimer::singleShot(0, &form, [runSteps, closeWindow] {
+                if (!runSteps())
+                    closeWindow();
+            });
+            return QApplication::exec();
         }
-        // Menus and dialogs a step left open would hold the close back.
-        for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
-            popup->close();
-        form.close();
+        runSteps();
+        closeWindow();
         return 0;
     };
     const int result =
