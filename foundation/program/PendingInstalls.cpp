@@ -1,12 +1,11 @@
 #include "foundation/program/PendingInstalls.h"
 
+#include "foundation/base/ProcessInfo.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/program/ovNTSecurity.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/FileUtils.h"
 #include "foundation/text/TTntStringList.h"
-#include "foundation/program/ovGlobals.h"
-#include "foundation/program/ovNTSecurity.h"
-
-#include "foundation/base/ProcessInfo.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -57,7 +56,8 @@ bool IsStagedFile(const QString& source) {
         return false;
     const QString staging = ResolvedFolder(InstallStagingFolder());
     const QString resolved = QFileInfo(source).canonicalFilePath();
-    return resolved.startsWith(staging + u'/') && resolved.mid(staging.size() + 1).startsWith(InstallerFolderMark);
+    return resolved.startsWith(staging + u'/') &&
+           resolved.mid(staging.size() + 1).startsWith(InstallerFolderMark);
 }
 
 void LogRefused(const QString& line, const QString& reason) {

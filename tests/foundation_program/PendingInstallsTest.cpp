@@ -99,14 +99,16 @@ TEST_F(PendingInstalls, OnlyPlainStagedFilesReplaceModuleFiles) {
     const QString books = GetCommonDataFolder() + QStringLiteral("Books/");
     Write(Root(QStringLiteral("private/secret.txt")), "secret");
     Write(extraction + QStringLiteral("folder/inside.ovm"), "inside");
-    ASSERT_TRUE(QFile::link(Root(QStringLiteral("private/secret.txt")), extraction + QStringLiteral("link.ovm")));
+    ASSERT_TRUE(
+        QFile::link(Root(QStringLiteral("private/secret.txt")), extraction + QStringLiteral("link.ovm")));
     ASSERT_TRUE(QFile::link(Root(QStringLiteral("private")), extraction + QStringLiteral("linked")));
     const struct {
         const char* name;
         QString target, source;
     } cases[] = {
         {"a staging folder", books + QStringLiteral("a.ovm"), extraction + QStringLiteral("folder")},
-        {"a link to a file outside", books + QStringLiteral("b.ovm"), extraction + QStringLiteral("link.ovm")},
+        {"a link to a file outside", books + QStringLiteral("b.ovm"),
+         extraction + QStringLiteral("link.ovm")},
         {"a file through a linked folder", books + QStringLiteral("c.ovm"),
          extraction + QStringLiteral("linked/secret.txt")},
     };
