@@ -71,15 +71,19 @@ int32_t TModuleInstaller::ArchivePasswordPrompt(const QString& sender, QString& 
 }
 
 TArchiveProgressCallback TModuleInstaller::ProgressCallback() {
-    return [this](bool total, int64_t bytes) { return FQuestions.Progress(total, bytes) ? ARCHIVE_S_OK : ARCHIVE_E_ABORT; };
+    return [this](bool total, int64_t bytes) {
+        return FQuestions.Progress(total, bytes) ? ARCHIVE_S_OK : ARCHIVE_E_ABORT;
+    };
 }
 
 void TModuleInstaller::ReadLimits() {
     constexpr int64_t MB = 1024 * 1024;
     const int64_t ratio = std::max(0, Config::Read(DownloadSettings::kInstallMaxRatio));
     const int64_t keepFree = std::max(0, Config::Read(DownloadSettings::kInstallKeepFreeMB)) * MB;
-    FModuleLimits = {std::max(0, Config::Read(DownloadSettings::kInstallMaxModuleMB)) * MB, ratio, 0, keepFree};
-    FCompanionLimits = {std::max(0, Config::Read(DownloadSettings::kInstallMaxCompanionMB)) * MB, ratio, 0, keepFree};
+    FModuleLimits = {std::max(0, Config::Read(DownloadSettings::kInstallMaxModuleMB)) * MB, ratio, 0,
+                     keepFree};
+    FCompanionLimits = {std::max(0, Config::Read(DownloadSettings::kInstallMaxCompanionMB)) * MB, ratio, 0,
+                        keepFree};
 }
 
 void TModuleInstaller::ExamineFiles(const QStringList& paths) {
@@ -200,7 +204,9 @@ bool TModuleInstaller::IsInsideInstallLocation(const QString& path) const {
 namespace {
 
 // A megabyte count for the messages.
-QString Megabytes(int64_t bytes) { return QString::number(bytes / (1024 * 1024)); }
+QString Megabytes(int64_t bytes) {
+    return QString::number(bytes / (1024 * 1024));
+}
 
 } // namespace
 
@@ -211,7 +217,8 @@ QString TModuleInstaller::ModuleFileProblem(const QString& path) {
         // the next start.
         const std::string check = sql_query_string(db.get(), "PRAGMA quick_check(1)", std::string());
         if (check != "ok")
-            return FormatMessage(GetMessageText("rc_instmod_badmodule_open"), {QString::fromStdString(check)});
+            return FormatMessage(GetMessageText("rc_instmod_badmodule_open"),
+                                 {QString::fromStdString(check)});
         if (!sql_table_exists(db.get(), "config"))
             return FormatMessage(GetMessageText("rc_instmod_badmodule_table"), {QStringLiteral("config")});
         int type = 0;
@@ -255,16 +262,16 @@ TExtractResult TModuleInstaller::ExtractItem(const TExtractInfo& info, const QSt
     TArchiveLimits limits = module ? FModuleLimits : FCompanionLimits;
     int64_t& unpacked = FUnpacked[info.ArchiveFile];
     limits.Unpacked = unpacked;
-    const TExtractResult result =
-        ExtractArchiveItem(info.ArchiveFile, info.FormatId, item, askPassword ? password : TArchivePasswordCallback(),
-                           ProgressCallback(), keepFolders, folder, limits);
+    const TExtractResult result = ExtractArchiveItem(info.ArchiveFile, info.FormatId, item,
+                                                     askPassword ? password : TArchivePasswordCallback(),
+                                                     ProgressCallback(), keepFolders, folder, limits);
     unpacked += result.Size;
     if (result.OverLimit()) {
         const char* key = result.Status == TExtractStatus::TooLarge        ? "rc_instmod_limit_size"
                           : result.Status == TExtractStatus::TooCompressed ? "rc_instmod_limit_ratio"
                                                                            : "rc_instmod_limit_space";
-        const QString limit =
-            result.Status == TExtractStatus::TooCompressed ? QString::number(result.Limit) : Megabytes(result.Limit);
+        const QString limit = result.Status == TExtractStatus::TooCompressed ? QString::number(result.Limit)
+                                                                             : Megabytes(result.Limit);
         FQuestions.Message(InstallerText(key, {item, info.ArchiveFile, limit}), MB_OK | MB_ICONERROR);
     }
     return result;
@@ -279,7 +286,7 @@ bool TModuleInstaller::MoveIntoCache(const QString& extracted, const QString& ca
 }
 
 TModuleInstaller::TEntryResult TModuleInstaller::ExtractCompanions(const TExtractInfo& info,
-                                                                  const QString& tempFolder) {
+                                                                   const QString& tempFolder) {
     // Prebuilt indexes and fonts are a help, not the module: damaged ones
     // are passed over. One past a limit, or a cancel, stops the entry.
     const QString companions = tempFolder + QStringLiteral(".companions/");
@@ -323,8 +330,8 @@ TModuleInstaller::TEntryResult TModuleInstaller::ExtractCompanions(const TExtrac
     return TEntryResult::Installed;
 }
 
-TModuleInstaller::TEntryResult TModuleInstaller::ExtractEntry(const TExtractInfo& info, const QString& tempFolder,
-                                                             QString& source) {
+TModuleInstaller::TEntryResult TModuleInstaller::ExtractEntry(const TExtractInfo& info,
+                                                              const QString& tempFolder, QString& source) {
     source = tempFolder + info.ItemPath;
     for (;;) {
         const TExtractResult result = ExtractItem(info, info.ItemPath, true, true, tempFolder, true);
@@ -385,7 +392,8 @@ TModuleInstaller::TEntryResult TModuleInstaller::InstallEntry(const TInstallEntr
             RemoveInstallTempFolder(tempFolder);
             // A limit said what broke it; a cancel needs no word.
             if (extracted == TEntryResult::Failed)
-                FQuestions.Message(InstallerText("rc_instmod_extractfail", {info->ItemPath}), MB_OK | MB_ICONERROR);
+                FQuestions.Message(InstallerText("rc_instmod_extractfail", {info->ItemPath}),
+                                   MB_OK | MB_ICONERROR);
             return extracted == TEntryResult::Cancelled ? extracted : TEntryResult::Failed;
         }
     }

@@ -101,7 +101,8 @@ TfrmInstallModules::TfrmInstallModules(QWidget* owner)
 TfrmInstallModules::~TfrmInstallModules() = default;
 
 void TfrmInstallModules::polTrAfterTranslate() {
-    if (const QString cancel = GetMessageText("rc_SMsgDlgCancel"); !cancel.isEmpty() && cancel != QLatin1String("..."))
+    if (const QString cancel = GetMessageText("rc_SMsgDlgCancel");
+        !cancel.isEmpty() && cancel != QLatin1String("..."))
         cmdCancelInstall->setText(cancel);
     FOpenFilter = GetMessageText("rc_instmod_browsefilter_allsupported") +
                   QStringLiteral(" (*.ont *.ot *.nt *.ovm *.zip *.ovzip *.7z *.rar *.gz *.tar *.iso *.rpm *.deb "
@@ -216,7 +217,8 @@ void TfrmInstallModules::cmdInstallSelectedClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FInstalling = true;
     FCancelRequested = false;
-    const QList<QWidget*> locked = {lstFiles, cmdBrowse, cmdDownload, cmdInstallSelected, lblClearList, cmdClose};
+    const QList<QWidget*> locked = {lstFiles,           cmdBrowse,    cmdDownload,
+                                    cmdInstallSelected, lblClearList, cmdClose};
     for (QWidget* widget : locked)
         widget->setEnabled(false);
     TModuleInstaller::TRunResult run;

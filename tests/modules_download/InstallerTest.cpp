@@ -1,15 +1,13 @@
 #include "ArchiveTestSupport.h"
-
-#include "tests/support/ProgramFixture.h"
-
 #include "foundation/program/PendingInstalls.h"
 #include "foundation/sql/ovSQLite3.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TTntStringList.h"
 #include "modules/download/DownloadSettings.h"
-#include "store/ModuleFormat.h"
 #include "modules/download/ModuleInstaller.h"
+#include "store/ModuleFormat.h"
 #include "store/TFileManager.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <QDirIterator>
 #include <deque>
@@ -264,7 +262,8 @@ TEST_F(Installer, ArchivesThatCannotBeInstalledAreReported) {
 
 TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneOffersARetry) {
     const std::string alpha = ModuleBytes(3, u"alpha"_s), beta = ModuleBytes(3, u"beta"_s);
-    const QString archive = Archive(u"secret.zip"_s, {{"a.ovm", alpha}, {"b.ovm", beta}}, {"zip", nullptr, "pw"});
+    const QString archive =
+        Archive(u"secret.zip"_s, {{"a.ovm", alpha}, {"b.ovm", beta}}, {"zip", nullptr, "pw"});
     installer.ExamineFiles({archive});
     ASSERT_EQ(installer.Entries().size(), 2u);
     questions.typedPassword = u"wrong"_s;
@@ -321,7 +320,8 @@ TEST_F(Installer, EntriesPastTheLimitsAreRefusedWithTheLimitTheyBroke) {
     const QString bomb = Archive(u"bomb.zip"_s, {{"bomb.ovm", std::string(8 << 20, '\0')}});
     const QString huge = Root(u"downloads/huge.zip"_s);
     WriteFileAtomically(huge, HandMadeZip({{"huge.ovm", module}}, 0xC0000000u));
-    const QString fonts = Archive(u"fonts.zip"_s, {{"a.ovm", module}, {"Fonts/big.ttf", std::string(2 << 20, 'f')}});
+    const QString fonts =
+        Archive(u"fonts.zip"_s, {{"a.ovm", module}, {"Fonts/big.ttf", std::string(2 << 20, 'f')}});
     const struct {
         const char* name;
         QString archive;
@@ -376,7 +376,8 @@ TEST_F(Installer, CancelTakesBackWhatTheRunWrote) {
     EXPECT_EQ(Read(location + u"Books/c.ovm"_s), oldC);
     EXPECT_FALSE(QFileInfo::exists(GetCacheFolder() + u"f.ttf"_s));
     EXPECT_EQ(Queued(), QStringList{queue[0]});
-    EXPECT_EQ(FilesBelow(InstallStagingFolder()), QStringList{QDir(InstallStagingFolder()).relativeFilePath(earlier + u"d.ovm"_s)});
+    EXPECT_EQ(FilesBelow(InstallStagingFolder()),
+              QStringList{QDir(InstallStagingFolder()).relativeFilePath(earlier + u"d.ovm"_s)});
 }
 
 // A module file that does not open as a module is refused with its name
@@ -402,9 +403,11 @@ TEST_F(Installer, BrokenModulesAreRefusedBeforeAnythingIsReplaced) {
         {"cut off", module.substr(0, module.size() / 2), u"does not open as a module database"_s},
         {"no config table", database("CREATE TABLE topics(id);"), u"has no table \"config\""_s},
         {"no kind", database("CREATE TABLE config(name, value);"), u"does not say what kind"_s},
-        {"unknown kind", database("CREATE TABLE config(name, value); INSERT INTO config VALUES('type', '7');"),
+        {"unknown kind",
+         database("CREATE TABLE config(name, value); INSERT INTO config VALUES('type', '7');"),
          u"does not say what kind"_s},
-        {"book without topics", database("CREATE TABLE config(name, value); INSERT INTO config VALUES('type', '3');"),
+        {"book without topics",
+         database("CREATE TABLE config(name, value); INSERT INTO config VALUES('type', '3');"),
          u"has no table \"topics\""_s},
     };
     for (const bool inArchive : {false, true}) {
@@ -447,7 +450,8 @@ TEST_F(Installer, SampleModuleOfATakenNameReplacesTheInstalledOne) {
     EXPECT_EQ(run.Installed, 1);
     EXPECT_TRUE(run.Deferred);
     ASSERT_EQ(questions.messages.size(), 1) << questions.messages.join(u'\n').toStdString();
-    EXPECT_TRUE(questions.messages[0].startsWith(FormatMessage(GetMessageText("rc_instmod_targetexists"), {installed})));
+    EXPECT_TRUE(questions.messages[0].startsWith(
+        FormatMessage(GetMessageText("rc_instmod_targetexists"), {installed})));
     ASSERT_EQ(Queued().size(), 1);
     EXPECT_TRUE(Queued()[0].startsWith(installed + u'='));
     ProcessPendingModuleInstalls();
@@ -460,12 +464,14 @@ TEST_F(Installer, SampleModuleOfATakenNameReplacesTheInstalledOne) {
 // no line break (a terminal, a plain text copy) their sentences ran
 // together.
 TEST_F(Installer, MessagesBreakTheirLinesEverywhere) {
-    for (const char* key : {"rc_instmod_extractfail", "rc_instmod_targetexists", "rc_instmod_instsuccess",
-                            "rc_instmod_instsuccess_more", "rc_instmod_nomodsinarch_more", "rc_instmod_badmodule"}) {
+    for (const char* key :
+         {"rc_instmod_extractfail", "rc_instmod_targetexists", "rc_instmod_instsuccess",
+          "rc_instmod_instsuccess_more", "rc_instmod_nomodsinarch_more", "rc_instmod_badmodule"}) {
         const QString text = GetMessageText(key);
         EXPECT_TRUE(text.contains(u'\n') && !QString(text).remove(u"\r\n"_s).contains(u'\r')) << key;
     }
-    EXPECT_TRUE(TerminalText(GetMessageText("rc_instmod_extractfail")).contains(u"from archive.\nInstallation"_s));
+    EXPECT_TRUE(
+        TerminalText(GetMessageText("rc_instmod_extractfail")).contains(u"from archive.\nInstallation"_s));
 }
 
 } // namespace
