@@ -19,15 +19,6 @@ protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
     QString Destination() const { return dir.filePath(u"out"_s) + u'/'; }
     static std::string Read(const QString& path) { return ReadFileBytes(path); }
-    // Every file below the folder, relative to it.
-    static QStringList FilesBelow(const QString& folder) {
-        QStringList files;
-        QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(QDir(folder).relativeFilePath(it.next()));
-        files.sort();
-        return files;
-    }
 
     QTemporaryDir dir;
 };

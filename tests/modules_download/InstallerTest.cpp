@@ -9,7 +9,6 @@
 #include "store/TFileManager.h"
 #include "tests/support/ProgramFixture.h"
 
-#include <QDirIterator>
 #include <deque>
 
 using namespace Qt::Literals::StringLiterals;
@@ -294,16 +293,6 @@ TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneOffersARetry) {
     EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
     EXPECT_TRUE(Said(u"Failed to extract file [a.ovm]"_s));
     EXPECT_FALSE(QFileInfo::exists(location + u"Books/a.ovm"_s));
-}
-
-// Every file below the folder, relative to it.
-QStringList FilesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 // The module files below the install location (its cache left out).
