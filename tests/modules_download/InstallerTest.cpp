@@ -1,4 +1,5 @@
 #include "ArchiveTestSupport.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/program/PendingInstalls.h"
 #include "foundation/sql/ovSQLite3.h"
 #include "foundation/system/MessageBoxService.h"
