@@ -199,7 +199,9 @@ void TfrmInstallModules::lblClearListClick() {
 
 void TfrmInstallModules::AddFile(const QString& path) {
     FQueue.append(path);
-    if (isVisible())
+    // A file handed in while a run installs waits for the run's end: the
+    // list is not changed under it.
+    if (isVisible() && !FInstalling)
         ExamineQueue();
 }
 
@@ -235,6 +237,11 @@ void TfrmInstallModules::cmdInstallSelectedClick() {
     for (QWidget* widget : locked)
         widget->setEnabled(true);
     QApplication::restoreOverrideCursor();
+    if (!FQueue.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                ExamineQueue();
+        });
     // A cancelled run took back what it wrote: the list stays to choose
     // from again.
     if (run.Cancelled)
@@ -343,6 +350,10 @@ void TfrmInstallModules::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TfrmInstallModules::dropEvent(QDropEvent* event) {
+    if (FInstalling) {
+        event->ignore();
+        return;
+    }
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
