@@ -1,7 +1,8 @@
 // Archives handed to the installer: whatever the bytes, listing and
 // extracting every listed entry ends with a clear answer, and nothing is
 // written outside the destination folder (a link inside it to a folder
-// outside is there to be followed, and must not be).
+// outside is there to be followed, and must not be); an entry stopped by
+// the limits leaves no file.
 // Input: one byte of modes (bit 0: keep the entries' folders; bits 1-2: the
 // file's extension, ".zip", ".7z", ".tar.gz" or ".bin"), then the archive.
 
@@ -62,16 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pw = QStringLiteral("pw");
         return ARCHIVE_S_OK;
     };
-    // Small inputs may unpack to much: a few megabytes are enough here.
-    const TArchiveProgressCallback progress = [](bool total, int64_t bytes) {
-        return !total && bytes > 4 * 1024 * 1024 ? ARCHIVE_E_ABORT : ARCHIVE_S_OK;
-    };
+    // Small inputs may unpack to much: the limits keep an entry to a few
+    // megabytes, and one stopped by them leaves no file.
+    TArchiveLimits limits;
+    limits.MaxSize = 4 * 1024 * 1024;
+    limits.MaxRatio = 4;
     QStringList items;
     const TArchiveFormat format = ListArchiveItems(archive, items, password);
     FUZZ_CHECK(IsArchiveFormatSet(format) || items.isEmpty());
     for (qsizetype i = 0; i < items.size() && i < 16; ++i) {
+        const QString written = Destination + (modes & 1 ? items[i] : items[i].section(u'/', -1));
+        const bool existed = QFileInfo(written).exists();
         try {
-            ExtractArchiveItem(archive, format, items[i], password, progress, modes & 1, Destination);
+            const TExtractResult result =
+                ExtractArchiveItem(archive, format, items[i], password, {}, modes & 1, Destination, limits);
+            FUZZ_CHECK(result.Size <= limits.MaxSize);
+            FUZZ_CHECK(!result.OverLimit() || existed || !QFileInfo(written).isFile());
+            limits.Unpacked += result.Size;
         } catch (const EArchiveError&) {
         }
     }

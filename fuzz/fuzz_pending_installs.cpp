@@ -1,18 +1,19 @@
 // The queue of module installs left for the next start: whatever its lines
-// say, only files in the installer's own extraction folders move, and only
-// into the module folders; nothing outside them is written, moved or
-// deleted.
+// say, only plain files in the installer's own extraction folders move, and
+// only into the module folders; nothing outside them is written, moved or
+// deleted, and no link (the extraction folder holds one to a file outside
+// and one to a folder outside) ends up among the modules.
 // Input: the queue's lines ("target=source"), in which "$U", "$C", "$T" and
 // "$O" stand for the user's module folder, the shared module folder, an
 // extraction folder of the installer and a folder outside all of them.
 
 #include "FuzzSupport.h"
-
 #include "foundation/program/PendingInstalls.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/FileUtils.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -65,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Write(Extraction + QStringLiteral("Books/new.ovm"), "new");
     Write(Extraction + QStringLiteral("other.ovm"), "other");
     Write(GetCommonDataFolder() + QStringLiteral("Books/old.ovm"), "old");
+    QFile::link(Outside + QStringLiteral("keep.ovm"), Extraction + QStringLiteral("link.ovm"));
+    QFile::link(Outside, Extraction + QStringLiteral("linked"));
     const QStringList before = Contents(Outside);
 
     QByteArray queue(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -76,5 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ProcessPendingModuleInstalls();
 
     FUZZ_CHECK(Contents(Outside) == before);
+    for (const QString& folder : {GetUserDataFolder(), GetCommonDataFolder()}) {
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            FUZZ_CHECK(path.startsWith(InstallStagingFolder()) || !QFileInfo(path).isSymLink());
+        }
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "foundation/base/FileIO.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/PendingInstalls.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/FileUtils.h"
@@ -128,6 +129,16 @@ void ScanFolder(const QString& folder, std::set<QString>& visited) {
     }
 }
 
+// The folders walked in a run start with the installer's staging folders:
+// files waiting there for the next start are no modules yet.
+std::set<QString> StartVisited() {
+    std::set<QString> visited;
+    const QString staging = QFileInfo(InstallStagingFolder()).canonicalFilePath();
+    if (!staging.isEmpty())
+        visited.insert(staging);
+    return visited;
+}
+
 void AddRoot(const QString& folder, std::set<QString>& visited) {
     if (folder.isEmpty())
         return;
@@ -156,7 +167,7 @@ void ScanPathList(const Config::TString& setting, std::set<QString>& visited) {
 }
 
 void ScanAllRoots() {
-    std::set<QString> visited;
+    std::set<QString> visited = StartVisited();
     const QString program = ProgramFolder();
     if (IsPortable())
         State().roots.Add(AsFolder(program));
@@ -322,7 +333,7 @@ QString TFileManager::FindFileByName(const QString& fileName) {
 
 void TFileManager::AddFolder(const QString& folder) {
     std::lock_guard guard(State().lock);
-    std::set<QString> visited;
+    std::set<QString> visited = StartVisited();
     ScanFolder(folder, visited);
 }
 

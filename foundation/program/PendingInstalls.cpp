@@ -1,18 +1,18 @@
 #include "foundation/program/PendingInstalls.h"
 
+#include "foundation/base/ProcessInfo.h"
+#include "foundation/program/ovGlobals.h"
+#include "foundation/program/ovNTSecurity.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/FileUtils.h"
 #include "foundation/text/TTntStringList.h"
-#include "foundation/program/ovGlobals.h"
-#include "foundation/program/ovNTSecurity.h"
-
-#include "foundation/base/ProcessInfo.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,16 +32,32 @@ bool IsSameOrInside(const QString& path, const QString& folder) {
     return !folder.isEmpty() && (path == folder || path.startsWith(folder + u'/'));
 }
 
-// The target's folder, links resolved, lies in a module folder.
-bool IsModuleFolderTarget(const QString& target) {
-    const QString clean = CleanAbsolutePath(target);
-    if (clean.isEmpty())
+// The folders whose modules the queue replaces: the ones the program
+// looks for modules in by itself.
+QStringList ModuleFolders() {
+    QStringList folders;
+    for (const QString& folder : {GetUserDataFolder(), GetCommonDataFolder(), GetProgramFolder()})
+        if (!folder.isEmpty())
+            folders.append(ResolvedFolder(folder));
+    return folders;
+}
+
+// The file at the path is a plain file (not a link, a folder or a device).
+bool IsRegularFile(const QString& path) {
+    struct stat info {};
+    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The source is a plain file that, links resolved, lies in a staging
+// folder: a link or a linked folder inside one never brings in a file
+// from elsewhere.
+bool IsStagedFile(const QString& source) {
+    if (!IsInstallTempPath(source) || !IsRegularFile(source))
         return false;
-    const QString folder = ResolvedFolder(QFileInfo(clean).path());
-    for (const QString& moduleFolder : {GetUserDataFolder(), GetCommonDataFolder()})
-        if (IsSameOrInside(folder, ResolvedFolder(moduleFolder)))
-            return true;
-    return false;
+    const QString staging = ResolvedFolder(InstallStagingFolder());
+    const QString resolved = QFileInfo(source).canonicalFilePath();
+    return resolved.startsWith(staging + u'/') &&
+           resolved.mid(staging.size() + 1).startsWith(InstallerFolderMark);
 }
 
 void LogRefused(const QString& line, const QString& reason) {
@@ -87,6 +103,17 @@ bool MakePrivateFolder(const QString& folder) {
 }
 
 } // namespace
+
+bool IsPendingInstallTarget(const QString& target) {
+    const QString clean = CleanAbsolutePath(target);
+    if (clean.isEmpty())
+        return false;
+    const QString folder = ResolvedFolder(QFileInfo(clean).path());
+    for (const QString& moduleFolder : ModuleFolders())
+        if (IsSameOrInside(folder, moduleFolder))
+            return true;
+    return false;
+}
 
 QString PendingInstallsFileName() {
     return GetCacheFolder() + QLatin1String("install.modules.list");
@@ -145,7 +172,7 @@ void ProcessPendingModuleInstalls() {
         const qsizetype eq = line.indexOf(u'=');
         const QString target = eq < 0 ? line : line.left(eq);
         const QString source = eq < 0 ? QString() : line.mid(eq + 1);
-        if (!IsModuleFolderTarget(target)) {
+        if (!IsPendingInstallTarget(target)) {
             LogRefused(line, QStringLiteral("target outside the module folders"));
             lines.Delete(i);
             continue;
@@ -155,7 +182,12 @@ void ProcessPendingModuleInstalls() {
             lines.Delete(i);
             continue;
         }
-        if (!QFileInfo::exists(source)) {
+        if (!QFileInfo(source).exists() && !QFileInfo(source).isSymLink()) {
+            lines.Delete(i);
+            continue;
+        }
+        if (!IsStagedFile(source)) {
+            LogRefused(line, QStringLiteral("source not a plain file of a staging folder"));
             lines.Delete(i);
             continue;
         }

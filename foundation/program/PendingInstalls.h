@@ -5,10 +5,11 @@
 // The next start completes the queue before any module is opened.
 //
 // Only lines whose target lies in one of the program's module folders (the
-// user's folder or the shared data folder) and whose source lies in one of
-// the installer's own staging folders (an "ovinstmod_" folder in the folder
-// "Install" of the cache folder, the user's alone) are carried out; any
-// other line is dropped and logged. The staging folders live in the cache,
+// user's folder, the shared data folder or the program folder) and whose
+// source is a plain file (no link, no folder)
+// that, links resolved, lies in one of the installer's own staging folders
+// (an "ovinstmod_" folder in the folder "Install" of the cache folder, the
+// user's alone) are carried out; any other line is dropped and logged. The staging folders live in the cache,
 // not in the temporary folder, so that a queued file survives a logout or
 // a reboot.
 
@@ -16,10 +17,14 @@
 
 // Moves every queued file into place: an existing target is deleted first
 // (a line whose target cannot be deleted or whose file cannot be moved stays
-// for the next start); a line whose source is gone is dropped; an
+// for the next start); a line whose source is gone is dropped; a
 // staging folder left without files is deleted. The queue is deleted when
 // nothing is left. Reports nothing.
 void ProcessPendingModuleInstalls();
+
+// The queue carries out a line with this target (see above); the installer
+// asks before it queues one.
+bool IsPendingInstallTarget(const QString& target);
 
 // The queue's path.
 QString PendingInstallsFileName();

@@ -1,7 +1,8 @@
 #pragma once
 // The settings of downloads and the update check: the addresses and the
 // installation id in [general], the download window in [DownloadModules],
-// the user's repositories in [DownloadRepositories]. ("check.for.updates"
+// the user's repositories in [DownloadRepositories], the installer's limits
+// in [Install]. ("check.for.updates"
 // and "check.for.new.titles" are the update check result's, below.)
 
 #include "foundation/ini/SettingsSections.h"
@@ -28,6 +29,17 @@ inline const Config::TInt kVisibleModules{WindowSection, "visible.modules", 0};
 inline const Config::TInt kGroupByColumn{WindowSection, "group.by.col", 1};
 // "position:width" per column, with ",".
 inline const Config::TString kColumnWidths{WindowSection, "column.widths", QString()};
+
+// The installer's bounds on what an archive entry may unpack to, far above
+// what any real module needs: a module file, and the files that come with
+// one (prebuilt indexes, fonts, ".aff" files), in megabytes; how many times
+// the archive's size all entries of one archive may unpack to; the
+// megabytes that must stay free on the disk.
+inline const QString InstallSection = QStringLiteral("Install");
+inline const Config::TInt kInstallMaxModuleMB{InstallSection, "max.module.mb", 2048};
+inline const Config::TInt kInstallMaxCompanionMB{InstallSection, "max.companion.mb", 256};
+inline const Config::TInt kInstallMaxRatio{InstallSection, "max.ratio", 200};
+inline const Config::TInt kInstallKeepFreeMB{InstallSection, "keep.free.mb", 100};
 
 // The user's repositories numbered from 1; the section is rewritten whole.
 inline const QString RepositoriesSection = QStringLiteral("DownloadRepositories");

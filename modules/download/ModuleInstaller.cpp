@@ -9,6 +9,9 @@
 #include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
+#include "modules/download/DownloadSettings.h"
+#include "store/ModuleFormat.h"
 #include "store/TFileManager.h"
 
 #include <QDir>
@@ -69,9 +72,18 @@ int32_t TModuleInstaller::ArchivePasswordPrompt(const QString& sender, QString& 
 
 TArchiveProgressCallback TModuleInstaller::ProgressCallback() {
     return [this](bool total, int64_t bytes) {
-        FQuestions.Progress(total, bytes);
-        return ARCHIVE_S_OK;
+        return FQuestions.Progress(total, bytes) ? ARCHIVE_S_OK : ARCHIVE_E_ABORT;
     };
+}
+
+void TModuleInstaller::ReadLimits() {
+    constexpr int64_t MB = 1024 * 1024;
+    const int64_t ratio = std::max(0, Config::Read(DownloadSettings::kInstallMaxRatio));
+    const int64_t keepFree = std::max(0, Config::Read(DownloadSettings::kInstallKeepFreeMB)) * MB;
+    FModuleLimits = {std::max(0, Config::Read(DownloadSettings::kInstallMaxModuleMB)) * MB, ratio, 0,
+                     keepFree};
+    FCompanionLimits = {std::max(0, Config::Read(DownloadSettings::kInstallMaxCompanionMB)) * MB, ratio, 0,
+                        keepFree};
 }
 
 void TModuleInstaller::ExamineFiles(const QStringList& paths) {
@@ -150,8 +162,10 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
 }
 
 QString TModuleInstaller::InstallTargetFor(const QString& fileName, const QString& source) {
+    // The installed module is replaced where it lies, when the program may
+    // write there and the queue of replacements takes it.
     const QString known = TFileManager::FindFileByName(fileName);
-    if (!known.isEmpty() && !GlobalUtils::IsFolderReadOnly(known))
+    if (!known.isEmpty() && !GlobalUtils::IsFolderReadOnly(known) && IsPendingInstallTarget(known))
         return known;
     const QString extension = ExtensionOf(fileName);
     QString folder = QStringLiteral("Books");
@@ -187,52 +201,167 @@ bool TModuleInstaller::IsInsideInstallLocation(const QString& path) const {
     return IsResolvedPathInside(path, FInstallLocation);
 }
 
-void TModuleInstaller::ExtractCompanions(const TExtractInfo& info, const QString& tempFolder) {
-    // Prebuilt indexes and fonts are a help, not the module: failures are
-    // ignored.
+namespace {
+
+// A megabyte count for the messages.
+QString Megabytes(int64_t bytes) {
+    return QString::number(bytes / (1024 * 1024));
+}
+
+} // namespace
+
+QString TModuleInstaller::ModuleFileProblem(const QString& path) {
     try {
-        for (const QString& index : {info.PreIdxItem, info.PreIdx3Item})
-            if (!index.isEmpty())
-                ExtractArchiveItem(info.ArchiveFile, info.FormatId, index, {}, {}, false, GetCacheFolder());
-        for (const QString& font : info.FontItems) {
-            if (!ExtractArchiveItem(info.ArchiveFile, info.FormatId, font, {}, {}, true, tempFolder))
+        const TSqlConnection db = sql_open(path);
+        // Reads every page: a damaged or cut-off file says so here, not at
+        // the next start.
+        const std::string check = sql_query_string(db.get(), "PRAGMA quick_check(1)", std::string());
+        if (check != "ok")
+            return FormatMessage(GetMessageText("rc_instmod_badmodule_open"),
+                                 {QString::fromStdString(check)});
+        if (!sql_table_exists(db.get(), "config"))
+            return FormatMessage(GetMessageText("rc_instmod_badmodule_table"), {QStringLiteral("config")});
+        int type = 0;
+        if (!TryStrToInt(ReadModuleConfig(db.get()).Value("type"), type))
+            return GetMessageText("rc_instmod_badmodule_kind");
+        std::vector<const char*> tables;
+        switch (type) {
+        case 1: // dictionary
+        case 3: // book
+        case 4: // media
+            tables = {"topics", "content"};
+            break;
+        case 2: // commentary
+            tables = {"bible_refs", "content"};
+            break;
+        case 5: // reading plan
+            tables = {"sessions", "calendar"};
+            break;
+        case 10: // side tables, which keep their own tables
+        case 11:
+        case 12:
+        case 13:
+            break;
+        default:
+            return GetMessageText("rc_instmod_badmodule_kind");
+        }
+        for (const char* table : tables)
+            if (!sql_table_exists(db.get(), table))
+                return FormatMessage(GetMessageText("rc_instmod_badmodule_table"), {QLatin1String(table)});
+    } catch (const std::exception& e) {
+        return FormatMessage(GetMessageText("rc_instmod_badmodule_open"), {QString::fromUtf8(e.what())});
+    }
+    return QString();
+}
+
+TExtractResult TModuleInstaller::ExtractItem(const TExtractInfo& info, const QString& item, bool module,
+                                             bool keepFolders, const QString& folder, bool askPassword) {
+    const TArchivePasswordCallback password = [this](const QString& sender, QString& pw) {
+        return ArchivePasswordPrompt(sender, pw);
+    };
+    TArchiveLimits limits = module ? FModuleLimits : FCompanionLimits;
+    int64_t& unpacked = FUnpacked[info.ArchiveFile];
+    limits.Unpacked = unpacked;
+    const TExtractResult result = ExtractArchiveItem(info.ArchiveFile, info.FormatId, item,
+                                                     askPassword ? password : TArchivePasswordCallback(),
+                                                     ProgressCallback(), keepFolders, folder, limits);
+    unpacked += result.Size;
+    if (result.OverLimit()) {
+        const char* key = result.Status == TExtractStatus::TooLarge        ? "rc_instmod_limit_size"
+                          : result.Status == TExtractStatus::TooCompressed ? "rc_instmod_limit_ratio"
+                                                                           : "rc_instmod_limit_space";
+        const QString limit = result.Status == TExtractStatus::TooCompressed ? QString::number(result.Limit)
+                                                                             : Megabytes(result.Limit);
+        FQuestions.Message(InstallerText(key, {item, info.ArchiveFile, limit}), MB_OK | MB_ICONERROR);
+    }
+    return result;
+}
+
+bool TModuleInstaller::MoveIntoCache(const QString& extracted, const QString& cached) {
+    QFile::remove(cached);
+    if (!QFile::rename(extracted, cached))
+        return false;
+    FRun.CacheFiles.append(cached);
+    return true;
+}
+
+TModuleInstaller::TEntryResult TModuleInstaller::ExtractCompanions(const TExtractInfo& info,
+                                                                   const QString& tempFolder) {
+    // Prebuilt indexes and fonts are a help, not the module: damaged ones
+    // are passed over. One past a limit, or a cancel, stops the entry.
+    const QString companions = tempFolder + QStringLiteral(".companions/");
+    const auto extract = [&](const QString& item, bool& stop) {
+        const TExtractResult result = ExtractItem(info, item, false, false, companions, false);
+        stop = stop || result.OverLimit() || result.Status == TExtractStatus::Cancelled;
+        if (result.Status == TExtractStatus::Cancelled)
+            return TEntryResult::Cancelled;
+        return result ? TEntryResult::Installed : TEntryResult::Failed;
+    };
+    try {
+        bool stop = false;
+        for (const QString& index : {info.PreIdxItem, info.PreIdx3Item}) {
+            if (index.isEmpty())
                 continue;
-            const QString extracted = tempFolder + font;
-            QFile file(extracted);
-            if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray data = file.readAll();
-                file.close();
-                TFileManager::InstallFont(QFileInfo(font).fileName(), data.toStdString(), true);
-            }
-            QFile::remove(extracted);
+            const TEntryResult result = extract(index, stop);
+            if (stop)
+                return result == TEntryResult::Cancelled ? result : TEntryResult::Refused;
+            const QString name = QFileInfo(index).fileName();
+            if (result == TEntryResult::Installed)
+                MoveIntoCache(companions + name, GetCacheFolder() + name);
+        }
+        for (const QString& font : info.FontItems) {
+            const TEntryResult result = extract(font, stop);
+            if (stop)
+                return result == TEntryResult::Cancelled ? result : TEntryResult::Refused;
+            const QString name = QFileInfo(font).fileName();
+            if (result != TEntryResult::Installed || !TFileManager::IsBareFontFileName(name))
+                continue;
+            // Streamed into the cache; a font of that name there is kept.
+            const QString cached = GetCacheFolder() + name;
+            if (!QFileInfo::exists(cached) && !MoveIntoCache(companions + name, cached))
+                continue;
+            if (TFileManager::InstallFont(name, std::string(), true))
+                FRun.Fonts.append(name);
         }
     } catch (const std::exception&) {
         DebugLogCaught(QStringLiteral("Companions of ") + info.ItemPath + QStringLiteral(" not extracted"));
     }
+    QDir(companions).removeRecursively();
+    return TEntryResult::Installed;
 }
 
-bool TModuleInstaller::ExtractEntry(const TExtractInfo& info, const QString& tempFolder, QString& source) {
-    const TArchivePasswordCallback password = [this](const QString& sender, QString& pw) {
-        return ArchivePasswordPrompt(sender, pw);
-    };
+TModuleInstaller::TEntryResult TModuleInstaller::ExtractEntry(const TExtractInfo& info,
+                                                              const QString& tempFolder, QString& source) {
     source = tempFolder + info.ItemPath;
     for (;;) {
-        if (ExtractArchiveItem(info.ArchiveFile, info.FormatId, info.ItemPath, password, ProgressCallback(), true,
-                               tempFolder))
+        const TExtractResult result = ExtractItem(info, info.ItemPath, true, true, tempFolder, true);
+        if (result)
             break;
+        if (result.Status == TExtractStatus::Cancelled)
+            return TEntryResult::Cancelled;
+        // Past a limit: said already, and no retry makes it smaller.
+        if (result.OverLimit())
+            return TEntryResult::Refused;
         // Something was written: most likely a wrong password.
         if (!QFileInfo::exists(source))
-            return false;
+            return TEntryResult::Failed;
         QFile::remove(source);
         FPasswords.erase(info.ArchiveFile);
         if (FQuestions.Message(InstallerText("rc_instmod_extractretry", {info.ItemPath}), MB_YESNO | MB_ICONQUESTION) !=
             IDYES)
-            return false;
+            return TEntryResult::Failed;
     }
-    ExtractCompanions(info, tempFolder);
-    if (!info.AffItem.isEmpty())
-        return ExtractArchiveItem(info.ArchiveFile, info.FormatId, info.AffItem, {}, {}, true, tempFolder);
-    return true;
+    const TEntryResult companions = ExtractCompanions(info, tempFolder);
+    if (companions != TEntryResult::Installed)
+        return companions;
+    if (info.AffItem.isEmpty())
+        return TEntryResult::Installed;
+    const TExtractResult aff = ExtractItem(info, info.AffItem, false, true, tempFolder, false);
+    if (aff.Status == TExtractStatus::Cancelled)
+        return TEntryResult::Cancelled;
+    if (aff.OverLimit())
+        return TEntryResult::Refused;
+    return aff ? TEntryResult::Installed : TEntryResult::Failed;
 }
 
 TModuleInstaller::TEntryResult TModuleInstaller::InstallEntry(const TInstallEntry& entry, QString& deferredTarget,
@@ -243,7 +372,6 @@ TModuleInstaller::TEntryResult TModuleInstaller::InstallEntry(const TInstallEntr
     QString tempFolder;
     if (!info) {
         source = entry.Caption;
-        target = InstallTargetFor(QFileInfo(source).fileName(), source);
     } else {
         tempFolder = MakeInstallTempFolder();
         if (tempFolder.isEmpty()) {
@@ -251,7 +379,7 @@ TModuleInstaller::TEntryResult TModuleInstaller::InstallEntry(const TInstallEntr
             return TEntryResult::Failed;
         }
         FQuestions.ShowExtracting(InstallerText("rc_instmod_extracting", {info->TargetName}));
-        bool extracted = false;
+        TEntryResult extracted = TEntryResult::Failed;
         try {
             extracted = ExtractEntry(*info, tempFolder, source);
         } catch (...) {
@@ -260,18 +388,37 @@ TModuleInstaller::TEntryResult TModuleInstaller::InstallEntry(const TInstallEntr
             throw;
         }
         FQuestions.ShowExtracting(QString());
-        if (extracted) {
-            target = info->TargetName.contains(u'/')
-                         ? GlobalUtils::CombinePathOverlap(FInstallLocation, info->TargetName, u'/')
-                         : InstallTargetFor(info->TargetName, source);
-            // An archive decides names, never places outside the modules.
-            extracted = IsSafeArchivePath(info->TargetName) && IsInsideInstallLocation(target);
+        if (extracted != TEntryResult::Installed) {
+            RemoveInstallTempFolder(tempFolder);
+            // A limit said what broke it; a cancel needs no word.
+            if (extracted == TEntryResult::Failed)
+                FQuestions.Message(InstallerText("rc_instmod_extractfail", {info->ItemPath}),
+                                   MB_OK | MB_ICONERROR);
+            return extracted == TEntryResult::Cancelled ? extracted : TEntryResult::Failed;
         }
-        if (!extracted) {
+    }
+    // A module that would not open is refused before anything is placed or
+    // replaced, rather than failing at the next start.
+    if (ExtensionOf(source) == QLatin1String(".ovm")) {
+        if (const QString problem = ModuleFileProblem(source); !problem.isEmpty()) {
+            RemoveInstallTempFolder(tempFolder);
+            const QString name = info ? info->ItemPath : QFileInfo(source).fileName();
+            FQuestions.Message(InstallerText("rc_instmod_badmodule", {name, problem}), MB_OK | MB_ICONERROR);
+            return TEntryResult::Failed;
+        }
+    }
+    if (!info) {
+        target = InstallTargetFor(QFileInfo(source).fileName(), source);
+    } else if (info->TargetName.contains(u'/')) {
+        target = GlobalUtils::CombinePathOverlap(FInstallLocation, info->TargetName, u'/');
+        // An archive decides names, never places outside the modules.
+        if (!IsSafeArchivePath(info->TargetName) || !IsInsideInstallLocation(target)) {
             RemoveInstallTempFolder(tempFolder);
             FQuestions.Message(InstallerText("rc_instmod_extractfail", {info->ItemPath}), MB_OK | MB_ICONERROR);
             return TEntryResult::Failed;
         }
+    } else {
+        target = InstallTargetFor(info->TargetName, source);
     }
     if (QFileInfo(target).isRelative())
         target = GlobalUtils::CombinePathOverlap(FInstallLocation, target, u'/');
@@ -303,12 +450,14 @@ TModuleInstaller::TEntryResult TModuleInstaller::InstallEntry(const TInstallEntr
             }
             deferredTarget = target;
             deferredSource = source;
+            FRun.Staged.append(tempFolder);
             result = TEntryResult::Deferred;
         }
     } else {
         const bool placed = info ? QFile::rename(source, target) : QFile::copy(source, target);
         if (placed) {
             GrantEveryoneAccess(target);
+            FRun.Placed.append(target);
             result = TEntryResult::Installed;
         } else {
             FQuestions.Message(InstallerText("rc_instmod_copyfailed", {QFileInfo(target).fileName()}), MB_OK);
@@ -317,19 +466,38 @@ TModuleInstaller::TEntryResult TModuleInstaller::InstallEntry(const TInstallEntr
     if (info && !info->AffItem.isEmpty() && result != TEntryResult::Failed) {
         const QString affSource = tempFolder + info->AffItem;
         const QString affTarget = QFileInfo(target).path() + u'/' + QFileInfo(info->AffItem).fileName();
+        const bool existed = QFileInfo::exists(affTarget);
         QFile::remove(affTarget);
-        if (QFile::rename(affSource, affTarget))
+        if (QFile::rename(affSource, affTarget)) {
             GrantEveryoneAccess(affTarget);
-        else
+            if (!existed)
+                FRun.Placed.append(affTarget);
+        } else {
             FQuestions.Message(InstallerText("rc_instmod_copyfailednfp", {QFileInfo(affTarget).fileName()}), MB_OK);
+        }
     }
     if (result != TEntryResult::Deferred && !tempFolder.isEmpty())
         RemoveInstallTempFolder(tempFolder);
     return result;
 }
 
+void TModuleInstaller::UndoRun() {
+    for (const QString& file : FRun.Placed)
+        QFile::remove(file);
+    for (const QString& folder : FRun.Staged)
+        RemoveInstallTempFolder(folder);
+    for (const QString& name : FRun.Fonts)
+        TFileManager::RemoveFont(name);
+    for (const QString& file : FRun.CacheFiles)
+        QFile::remove(file);
+    FRun = {};
+}
+
 TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) {
     FReplaceAll = replaceAll;
+    ReadLimits();
+    FUnpacked.clear();
+    FRun = {};
     TRunResult run;
     const QString queueFile = PendingInstallsFileName();
     TTntStringList queue;
@@ -340,6 +508,7 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
             DebugLogCaught(queueFile + QStringLiteral(" not read"));
         }
     }
+    QStringList lines;
     for (const TInstallEntry& entry : FEntries) {
         if (!entry.Checked)
             continue;
@@ -355,14 +524,23 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
                 InstallerText("rc_instmod_extractfail", {entry.Extract ? entry.Extract->ItemPath : entry.Caption}),
                 MB_OK | MB_ICONERROR);
         }
+        if (result == TEntryResult::Cancelled) {
+            UndoRun();
+            run = {0, false, true};
+            lines.clear();
+            break;
+        }
         if (result == TEntryResult::Failed)
             continue;
         ++run.Installed;
         if (result == TEntryResult::Deferred) {
-            queue.Add(target + u'=' + source);
+            lines.append(target + u'=' + source);
             run.Deferred = true;
         }
     }
+    FRun = {};
+    for (const QString& line : lines)
+        queue.Add(line);
     try {
         QDir().mkpath(QFileInfo(queueFile).path());
         queue.SaveToFile(queueFile, TTntTextEncoding::Utf16LE);

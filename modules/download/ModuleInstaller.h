@@ -9,6 +9,12 @@
 // PendingInstalls.h), its source staged first in the cache's "Install"
 // folder, and the next start puts it in place.
 //
+// Archives are outside input: each entry is bounded in size (declared and
+// written), in how far it unpacks beyond the archive's size, and by the free
+// disk space (DownloadSettings, [Install]); a module file must open as a
+// module before anything is placed or replaced. Cancel stops a run and
+// takes back what the run wrote.
+//
 // What it asks and tells goes through IInstallQuestions: the window answers
 // with message and input boxes, tests from a script.
 
@@ -52,7 +58,9 @@ public:
     virtual bool AskPassword(QString& password) = 0;
     // "Extracting [...]" while an entry is extracted; empty when done.
     virtual void ShowExtracting(const QString& /*text*/) {}
-    virtual void Progress(bool /*total*/, int64_t /*bytes*/) {}
+    // The entry's size (total), then the bytes written so far; false stops
+    // the run (the user pressed Cancel).
+    virtual bool Progress(bool /*total*/, int64_t /*bytes*/) { return true; }
 };
 
 class TModuleInstaller {
@@ -77,10 +85,14 @@ public:
     struct TRunResult {
         int Installed = 0;
         bool Deferred = false;
+        // Stopped by the user: nothing of the run was kept.
+        bool Cancelled = false;
     };
     // Installs every checked entry from the top; replaceAll answers Yes to
     // every replacement. The queue file is written in every case, with the
-    // lines of entries installed before a failure.
+    // lines of entries installed before a failure. A cancelled run removes
+    // the files it placed, its staged replacements and the indexes and fonts
+    // it brought into the cache, and queues nothing.
     TRunResult InstallSelected(bool replaceAll);
 
     // Where a module of that file name goes (absolute): an installed one of
@@ -93,17 +105,46 @@ public:
     int32_t ArchivePasswordPrompt(const QString& sender, QString& password);
     void ForgetPasswords() { FPasswords.clear(); }
 
+    // Why the module file cannot be installed, in the user's words (the
+    // text after "The module [...] cannot be installed: "); empty when it
+    // opens as a module of a kind the program knows, with its tables.
+    static QString ModuleFileProblem(const QString& path);
+
 private:
-    enum class TEntryResult { Failed, Installed, Deferred };
+    // Refused: failed, and the user was told why.
+    enum class TEntryResult { Failed, Refused, Installed, Deferred, Cancelled };
     TEntryResult InstallEntry(const TInstallEntry& entry, QString& deferredTarget, QString& deferredSource);
-    bool ExtractEntry(const TExtractInfo& info, const QString& tempFolder, QString& source);
-    void ExtractCompanions(const TExtractInfo& info, const QString& tempFolder);
+    TEntryResult ExtractEntry(const TExtractInfo& info, const QString& tempFolder, QString& source);
+    TEntryResult ExtractCompanions(const TExtractInfo& info, const QString& tempFolder);
+    // Extracts one entry of the archive with the limits of a module or of a
+    // companion file; a broken limit is reported here.
+    TExtractResult ExtractItem(const TExtractInfo& info, const QString& item, bool module, bool keepFolders,
+                               const QString& folder, bool askPassword);
+    // Moves an extracted companion into the cache folder; false when it
+    // could not.
+    bool MoveIntoCache(const QString& extracted, const QString& cached);
     bool IsInsideInstallLocation(const QString& path) const;
     TArchiveProgressCallback ProgressCallback();
+    void ReadLimits();
+    // Takes back what the run wrote.
+    void UndoRun();
+
+    // What the current run wrote, for a cancel to take back.
+    struct TRunWrites {
+        QStringList Placed;     // module files placed where none was
+        QStringList Staged;     // staging folders of queued replacements
+        QStringList CacheFiles; // indexes and fonts brought into the cache
+        QStringList Fonts;      // font file names registered
+    };
 
     IInstallQuestions& FQuestions;
     QString FInstallLocation;
     std::vector<TInstallEntry> FEntries;
     std::map<QString, QString> FPasswords;
     bool FReplaceAll = false;
+    TArchiveLimits FModuleLimits;
+    TArchiveLimits FCompanionLimits;
+    // Bytes taken out of each archive in this run, against the ratio.
+    std::map<QString, int64_t> FUnpacked;
+    TRunWrites FRun;
 };

@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -197,39 +199,81 @@ void LogRefusedEntry(const QString& archivePath, const QString& itemPath, const 
     DebugLog(QStringLiteral("Archive entry refused (%1): %2 in %3").arg(QLatin1String(reason), itemPath, archivePath));
 }
 
-// Writes the entry's data at its offsets; false on damaged data, a
-// progress callback that gave up, or more data than the entry announced.
-bool WriteZipEntryData(archive* a, archive_entry* entry, int fd, const TArchiveProgressCallback& progress) {
+// Free bytes on the disk of the open file; -1 when the system does not say.
+int64_t FreeSpaceOf(int fd) {
+    struct statvfs disk {};
+    if (fstatvfs(fd, &disk) != 0)
+        return -1;
+    return int64_t(disk.f_bavail) * int64_t(disk.f_frsize);
+}
+
+// What the entry may unpack to before the ratio is broken; -1 for no bound.
+int64_t RatioAllowance(const TArchiveLimits& limits, int64_t archiveSize) {
+    if (limits.MaxRatio <= 0)
+        return -1;
+    return limits.MaxRatio * std::max(archiveSize, RatioFloor) - limits.Unpacked;
+}
+
+// A size the entry may not reach: the first bound it breaks, or Extracted.
+TExtractResult CheckEntrySize(int64_t size, const TArchiveLimits& limits, int64_t allowance) {
+    if (limits.MaxSize > 0 && size > limits.MaxSize)
+        return {TExtractStatus::TooLarge, limits.MaxSize, size};
+    if (allowance >= 0 && size > allowance)
+        return {TExtractStatus::TooCompressed, limits.MaxRatio, size};
+    return {TExtractStatus::Extracted, 0, size};
+}
+
+// How often, in bytes written, the free disk space is looked at again.
+constexpr int64_t FreeSpaceStep = 8 * 1024 * 1024;
+
+// Writes the entry's data at its offsets, checking the limits as it goes.
+TExtractResult WriteZipEntryData(archive* a, archive_entry* entry, int fd,
+                                 const TArchiveProgressCallback& progress, const TArchiveLimits& limits,
+                                 int64_t allowance) {
     const bool sized = archive_entry_size_is_set(entry);
     const int64_t size = archive_entry_size(entry);
     if (progress && sized && progress(true, size) != ARCHIVE_S_OK)
-        return false;
+        return {TExtractStatus::Cancelled};
     int64_t written = 0;
+    int64_t end = 0;
+    int64_t nextSpaceCheck = FreeSpaceStep;
     for (;;) {
         const void* buffer = nullptr;
         size_t length = 0;
         la_int64_t offset = 0;
         const int r = archive_read_data_block(a, &buffer, &length, &offset);
         if (r == ARCHIVE_EOF)
-            return true;
+            return {TExtractStatus::Extracted, 0, end};
         // A warning here is a bad checksum or a wrong size: damaged data.
         if (r != ARCHIVE_OK)
-            return false;
+            return {TExtractStatus::Damaged, 0, end};
         if (offset < 0 || (sized && (offset > size || int64_t(length) > size - offset)))
-            return false;
+            return {TExtractStatus::Damaged, 0, end};
+        // A hole counts as data: the file's end is what is bounded.
+        end = std::max(end, int64_t(offset) + int64_t(length));
+        if (const TExtractResult over = CheckEntrySize(end, limits, allowance); !over)
+            return over;
         const char* bytes = static_cast<const char*>(buffer);
         size_t done = 0;
         while (done < length) {
             const ssize_t n = pwrite(fd, bytes + done, length - done, off_t(offset + int64_t(done)));
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n < 0 && (errno == ENOSPC || errno == EDQUOT))
+                return {TExtractStatus::NoSpace, limits.KeepFree, end};
             if (n <= 0)
-                return false;
+                return {TExtractStatus::Damaged, 0, end};
             done += size_t(n);
         }
         written += int64_t(length);
+        if (limits.KeepFree > 0 && written >= nextSpaceCheck) {
+            nextSpaceCheck = written + FreeSpaceStep;
+            const int64_t free = FreeSpaceOf(fd);
+            if (free >= 0 && free < limits.KeepFree)
+                return {TExtractStatus::NoSpace, limits.KeepFree, end};
+        }
         if (progress && progress(false, written) != ARCHIVE_S_OK)
-            return false;
+            return {TExtractStatus::Cancelled, 0, end};
     }
 }
 
@@ -296,11 +340,13 @@ TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
     return TArchiveFormat::None;
 }
 
-bool ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
-                        const TArchivePasswordCallback& password, const TArchiveProgressCallback& progress,
-                        bool keepFolders, const QString& destinationFolder) {
-    if (!QFileInfo(archivePath).isFile())
-        return false;
+TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
+                                  const TArchivePasswordCallback& password,
+                                  const TArchiveProgressCallback& progress, bool keepFolders,
+                                  const QString& destinationFolder, const TArchiveLimits& limits) {
+    const QFileInfo archiveInfo(archivePath);
+    if (!archiveInfo.isFile())
+        return {TExtractStatus::Missing};
     if (!IsArchiveFormatSet(format))
         throw EArchiveError("No archive kind to open " + archivePath.toStdString() + " as");
     const TZipReadMode mode = IsCompressedFileFormat(format) ? TZipReadMode::CompressedFile : TZipReadMode::Archives;
@@ -313,17 +359,26 @@ bool ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const
     for (;;) {
         const int r = archive_read_next_header(a, &entry);
         if (r == ARCHIVE_EOF || r < ARCHIVE_WARN)
-            return false;
+            return {TExtractStatus::Missing};
         if (ZipEntryPath(entry, mode, archivePath) == itemPath)
             break;
     }
     if (!IsPlainFileEntry(entry)) {
         LogRefusedEntry(archivePath, itemPath, "not a plain file");
-        return false;
+        return {TExtractStatus::Refused};
     }
     if (!IsSafeArchivePath(itemPath)) {
         LogRefusedEntry(archivePath, itemPath, "outside its folder");
-        return false;
+        return {TExtractStatus::Refused};
+    }
+    // The declared size is checked before anything is made.
+    const int64_t allowance = RatioAllowance(limits, archiveInfo.size());
+    const bool sized = archive_entry_size_is_set(entry);
+    if (sized) {
+        if (const TExtractResult over = CheckEntrySize(archive_entry_size(entry), limits, allowance); !over) {
+            LogRefusedEntry(archivePath, itemPath, "past a limit");
+            return {over.Status, over.Limit, 0};
+        }
     }
     const QString relative = keepFolders ? itemPath : itemPath.section(u'/', -1);
     const QString root = QDir::cleanPath(QFileInfo(destinationFolder).absoluteFilePath());
@@ -335,24 +390,41 @@ bool ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const
     if (!IsInsideFolder(ExistingResolvedFolder(folder), resolvedRoot) || !QDir().mkpath(folder) ||
         !IsInsideFolder(QFileInfo(folder).canonicalFilePath(), resolvedRoot)) {
         LogRefusedEntry(archivePath, itemPath, "its folder lies outside the destination");
-        return false;
+        return {TExtractStatus::Refused};
     }
     const QByteArray targetName = QFile::encodeName(target);
     struct stat existing {};
     if (lstat(targetName.constData(), &existing) == 0 && (S_ISDIR(existing.st_mode) || unlink(targetName.constData()) != 0))
-        return false;
+        return {TExtractStatus::Damaged};
     const int fd = open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
-        return false;
-    bool result = WriteZipEntryData(a, entry, fd, progress) && !passphrase.refused;
+        return {TExtractStatus::Damaged};
+    TExtractResult result{TExtractStatus::Extracted};
+    if (limits.KeepFree > 0 && sized) {
+        const int64_t free = FreeSpaceOf(fd);
+        if (free >= 0 && free - archive_entry_size(entry) < limits.KeepFree)
+            result = {TExtractStatus::NoSpace, limits.KeepFree};
+    }
+    if (result)
+        result = WriteZipEntryData(a, entry, fd, progress, limits, allowance);
+    if (result && passphrase.refused)
+        result.Status = TExtractStatus::Damaged;
     if (result && archive_entry_mtime_is_set(entry)) {
         const timespec times[2] = {{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)},
                                    {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
         futimens(fd, times); // the time is a courtesy: a failure is no failed extraction
     }
-    if (close(fd) != 0)
-        result = false;
-    if (result && archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
-        result = QFileInfo(target).size() == archive_entry_size(entry);
+    if (close(fd) != 0 && result)
+        result.Status = TExtractStatus::Damaged;
+    if (result.OverLimit() || result.Status == TExtractStatus::Cancelled) {
+        // Nothing of an entry that was stopped stays behind.
+        if (result.OverLimit())
+            LogRefusedEntry(archivePath, itemPath, "past a limit");
+        unlink(targetName.constData());
+        return result;
+    }
+    if (result && sized && archive_entry_size(entry) > 0 &&
+        QFileInfo(target).size() != archive_entry_size(entry))
+        result.Status = TExtractStatus::Damaged;
     return result;
 }

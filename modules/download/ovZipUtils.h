@@ -67,17 +67,60 @@ public:
 TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
                                 const TArchivePasswordCallback& password = {});
 
+// Bounds on what one entry may unpack to; 0 leaves a bound off.
+struct TArchiveLimits {
+    // The entry's size, declared and written.
+    int64_t MaxSize = 0;
+    // The entry, with what was already taken out of the same archive
+    // (Unpacked), may be at most this many times the archive's size (or
+    // RatioFloor, for small archives).
+    int64_t MaxRatio = 0;
+    int64_t Unpacked = 0;
+    // Space that must stay free on the destination's disk.
+    int64_t KeepFree = 0;
+};
+// Archives smaller than this are measured as if they were this large.
+constexpr int64_t RatioFloor = 1024 * 1024;
+
+enum class TExtractStatus {
+    Extracted,
+    Missing,       // no such archive or entry
+    Refused,       // not a plain file, or it would leave its folder
+    Damaged,       // bad data, a wrong size, a refused password, a failed write
+    Cancelled,     // the progress callback gave up
+    TooLarge,      // larger than MaxSize
+    TooCompressed, // past MaxRatio
+    NoSpace,       // the disk would keep less than KeepFree
+};
+
+struct TExtractResult {
+    TExtractStatus Status = TExtractStatus::Missing;
+    // The bound that was broken (bytes, or the ratio), for the message.
+    int64_t Limit = 0;
+    // The bytes written (the file's size when extracted).
+    int64_t Size = 0;
+    explicit operator bool() const { return Status == TExtractStatus::Extracted; }
+    // The entry broke one of the limits.
+    bool OverLimit() const {
+        return Status == TExtractStatus::TooLarge || Status == TExtractStatus::TooCompressed ||
+               Status == TExtractStatus::NoSpace;
+    }
+};
+
 // Writes the entry listed as itemPath into the destination folder, below it
 // with the entry's folders (keepFolders) or under its bare name, with the
-// entry's modification time. True when it was written and, for an entry of
-// non-zero size, the file has exactly that size. False for a missing
-// archive or entry, a refused entry (see above), a refused password, a
-// progress callback that gave up, or damaged data (the file written so far
-// stays, as the installer expects). Throws EArchiveError when the archive
-// cannot be opened as the kind it was listed as.
-bool ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
-                        const TArchivePasswordCallback& password, const TArchiveProgressCallback& progress,
-                        bool keepFolders, const QString& destinationFolder);
+// entry's modification time, streaming its data to disk. Extracted when it
+// was written and, for an entry of non-zero size, the file has exactly that
+// size. The limits are checked against the declared size before anything
+// is written and against the data while it is written; an entry that
+// breaks one, or whose progress callback gives up, leaves no file. Damaged
+// data leaves the file written so far (the installer's retry expects it).
+// Throws EArchiveError when the archive cannot be opened as the kind it was
+// listed as.
+TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
+                                  const TArchivePasswordCallback& password,
+                                  const TArchiveProgressCallback& progress, bool keepFolders,
+                                  const QString& destinationFolder, const TArchiveLimits& limits = {});
 
 constexpr bool IsArchiveFormatSet(TArchiveFormat format) { return format != TArchiveFormat::None; }
 

@@ -48,8 +48,9 @@ TfrmInstallModules::TfrmInstallModules(QWidget* owner)
     lblClearList = Named(new QPushButton(QStringLiteral("Clear list"), this), "lblClearList");
     lblClearList->setFlat(true);
     cmdClose = Named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
+    cmdCancelInstall = Named(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancelInstall");
     // Return installs, wherever the focus is; Escape closes.
-    for (QPushButton* button : {cmdBrowse, cmdDownload, lblClearList, cmdClose})
+    for (QPushButton* button : {cmdBrowse, cmdDownload, lblClearList, cmdClose, cmdCancelInstall})
         button->setAutoDefault(false);
     cmdInstallSelected->setDefault(true);
     auto* lblInstallDir = Named(new QLabel(QStringLiteral("Install location:"), this), "lblInstallDir");
@@ -74,19 +75,25 @@ TfrmInstallModules::TfrmInstallModules(QWidget* owner)
     layout->addWidget(lstFiles, 1);
     layout->addWidget(lblFiles);
     layout->addWidget(lblProgress);
-    layout->addWidget(ProgressBar);
+    auto* progress = new QHBoxLayout;
+    progress->addWidget(ProgressBar, 1);
+    progress->addWidget(cmdCancelInstall);
+    layout->addLayout(progress);
     layout->addLayout(bottom);
     lblProgress->hide();
     ProgressBar->hide();
+    cmdCancelInstall->hide();
 
     connect(cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowseClick(); });
     connect(cmdDownload, &QPushButton::clicked, this, [this] { cmdDownloadClick(); });
     connect(cmdInstallSelected, &QPushButton::clicked, this, [this] { cmdInstallSelectedClick(); });
     connect(lblClearList, &QPushButton::clicked, this, [this] { lblClearListClick(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdCancelInstall, &QPushButton::clicked, this, [this] { CancelInstall(); });
     connect(lstFiles, &QListWidget::itemChanged, this, [this] { lstFilesClickCheck(); });
 
     polTr->AfterTranslate = [this](TbsPolyglotTranslator&) { polTrAfterTranslate(); };
+    FLastEvents.start();
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
 }
@@ -94,6 +101,9 @@ TfrmInstallModules::TfrmInstallModules(QWidget* owner)
 TfrmInstallModules::~TfrmInstallModules() = default;
 
 void TfrmInstallModules::polTrAfterTranslate() {
+    if (const QString cancel = GetMessageText("rc_SMsgDlgCancel");
+        !cancel.isEmpty() && cancel != QLatin1String("..."))
+        cmdCancelInstall->setText(cancel);
     FOpenFilter = GetMessageText("rc_instmod_browsefilter_allsupported") +
                   QStringLiteral(" (*.ont *.ot *.nt *.ovm *.zip *.ovzip *.7z *.rar *.gz *.tar *.iso *.rpm *.deb "
                                  "*.cab *.exe);;") +
@@ -118,17 +128,32 @@ void TfrmInstallModules::ShowExtracting(const QString& text) {
     lblProgress->setText(text);
     lblProgress->setVisible(!text.isEmpty());
     ProgressBar->setVisible(!text.isEmpty());
+    cmdCancelInstall->setVisible(!text.isEmpty());
     ProgressBar->setValue(0);
 }
 
-void TfrmInstallModules::Progress(bool total, int64_t bytes) {
+bool TfrmInstallModules::Progress(bool total, int64_t bytes) {
     // The bar counts in kilobytes, so entries past 2 GB fit its range.
     const int value = int(std::min<int64_t>(bytes / 1024, INT32_MAX));
     if (total)
         ProgressBar->setMaximum(std::max(value, 1));
     else
         ProgressBar->setValue(std::min(value, ProgressBar->maximum()));
-    ProgressBar->repaint();
+    // Events are let through a few times a second: the bar repaints and
+    // Cancel is heard; the rest of the window is disabled meanwhile.
+    if (FLastEvents.elapsed() >= 50) {
+        QApplication::processEvents();
+        FLastEvents.restart();
+    }
+    return !FCancelRequested;
+}
+
+void TfrmInstallModules::reject() {
+    if (FInstalling) {
+        CancelInstall();
+        return;
+    }
+    TOVForm::reject();
 }
 
 // --- The list -----------------------------------------------------------------------------------
@@ -174,7 +199,9 @@ void TfrmInstallModules::lblClearListClick() {
 
 void TfrmInstallModules::AddFile(const QString& path) {
     FQueue.append(path);
-    if (isVisible())
+    // A file handed in while a run installs waits for the run's end: the
+    // list is not changed under it.
+    if (isVisible() && !FInstalling)
         ExamineQueue();
 }
 
@@ -187,9 +214,38 @@ void TfrmInstallModules::ExamineQueue() {
 // --- Commands -----------------------------------------------------------------------------------
 
 void TfrmInstallModules::cmdInstallSelectedClick() {
+    if (FInstalling)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TModuleInstaller::TRunResult run = FInstaller.InstallSelected(FAutoInstall);
+    FInstalling = true;
+    FCancelRequested = false;
+    const QList<QWidget*> locked = {lstFiles,           cmdBrowse,    cmdDownload,
+                                    cmdInstallSelected, lblClearList, cmdClose};
+    for (QWidget* widget : locked)
+        widget->setEnabled(false);
+    TModuleInstaller::TRunResult run;
+    try {
+        run = FInstaller.InstallSelected(FAutoInstall);
+    } catch (...) {
+        FInstalling = false;
+        for (QWidget* widget : locked)
+            widget->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    FInstalling = false;
+    for (QWidget* widget : locked)
+        widget->setEnabled(true);
     QApplication::restoreOverrideCursor();
+    if (!FQueue.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                ExamineQueue();
+        });
+    // A cancelled run took back what it wrote: the list stays to choose
+    // from again.
+    if (run.Cancelled)
+        return;
     if (run.Installed > 0) {
         QString text = FormatMessage(GetMessageText("rc_instmod_instsuccess"), {QString::number(run.Installed)});
         if (run.Deferred)
@@ -266,6 +322,12 @@ void TfrmInstallModules::TntFormShow() {
 }
 
 void TfrmInstallModules::closeEvent(QCloseEvent* event) {
+    // Closing while a run installs stops the run first.
+    if (FInstalling) {
+        CancelInstall();
+        event->ignore();
+        return;
+    }
     FInstaller.Clear();
     FInstaller.ForgetPasswords();
     RefreshList();
@@ -288,6 +350,10 @@ void TfrmInstallModules::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TfrmInstallModules::dropEvent(QDropEvent* event) {
+    if (FInstalling) {
+        event->ignore();
+        return;
+    }
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())

@@ -8,6 +8,7 @@
 #include "foundation/ui/ovForms.h"
 #include "modules/download/ModuleInstaller.h"
 
+#include <QElapsedTimer>
 #include <functional>
 
 class QLabel;
@@ -47,7 +48,9 @@ public:
     int Message(const QString& text, int flags) override;
     bool AskPassword(QString& password) override;
     void ShowExtracting(const QString& text) override;
-    void Progress(bool total, int64_t bytes) override;
+    // Keeps the window answering while an entry is extracted, so that its
+    // Cancel button stops the run.
+    bool Progress(bool total, int64_t bytes) override;
 
     QLineEdit* txtInstallDir;
     QListWidget* lstFiles;
@@ -59,6 +62,14 @@ public:
     QPushButton* cmdInstallSelected;
     QPushButton* lblClearList;
     QPushButton* cmdClose;
+    // Shown with the progress bar while a run installs: stops it.
+    QPushButton* cmdCancelInstall;
+
+    // The run in progress stops at the next step (Cancel, Escape, closing
+    // the window).
+    void CancelInstall() { FCancelRequested = true; }
+    bool Installing() const { return FInstalling; }
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,6 +91,9 @@ private:
     QString FLastUrl;
     bool FAutoInstall = false;
     bool FRefreshing = false;
+    bool FInstalling = false;
+    bool FCancelRequested = false;
     QString FOpenFilter;
     std::function<void()> FRestart;
+    QElapsedTimer FLastEvents;
 };

@@ -93,6 +93,51 @@ TEST_F(PendingInstalls, QueueIsCompletedWithinTheAllowedFolders) {
     EXPECT_FALSE(QFileInfo::exists(extraction));
 }
 
+// Only plain files of a staging folder replace module files: not a folder,
+// not a link (to a file outside the program's folders or a linked folder).
+TEST_F(PendingInstalls, OnlyPlainStagedFilesReplaceModuleFiles) {
+    const QString books = GetCommonDataFolder() + QStringLiteral("Books/");
+    Write(Root(QStringLiteral("private/secret.txt")), "secret");
+    Write(extraction + QStringLiteral("folder/inside.ovm"), "inside");
+    ASSERT_TRUE(
+        QFile::link(Root(QStringLiteral("private/secret.txt")), extraction + QStringLiteral("link.ovm")));
+    ASSERT_TRUE(QFile::link(Root(QStringLiteral("private")), extraction + QStringLiteral("linked")));
+    const struct {
+        const char* name;
+        QString target, source;
+    } cases[] = {
+        {"a staging folder", books + QStringLiteral("a.ovm"), extraction + QStringLiteral("folder")},
+        {"a link to a file outside", books + QStringLiteral("b.ovm"),
+         extraction + QStringLiteral("link.ovm")},
+        {"a file through a linked folder", books + QStringLiteral("c.ovm"),
+         extraction + QStringLiteral("linked/secret.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Warnings().clear();
+        Queue({c.target + u'=' + c.source});
+        ProcessPendingModuleInstalls();
+        EXPECT_FALSE(QFileInfo::exists(PendingInstallsFileName())) << "the line is dropped";
+        EXPECT_EQ(Warnings().size(), 1) << Warnings().join(u'\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.target) || QFileInfo(c.target).isSymLink());
+    }
+    EXPECT_EQ(Read(Root(QStringLiteral("private/secret.txt"))), "secret");
+    EXPECT_EQ(Read(extraction + QStringLiteral("folder/inside.ovm")), "inside");
+}
+
+// A module found in the program folder is replaced there.
+TEST_F(PendingInstalls, ModulesOfTheProgramFolderAreReplacedWhereTheyLie) {
+    const QString installed = Program(QStringLiteral("Modules/nave.ovm"));
+    Write(installed, "old");
+    Write(extraction + QStringLiteral("nave.ovm"), "new");
+    EXPECT_TRUE(IsPendingInstallTarget(installed));
+    EXPECT_FALSE(IsPendingInstallTarget(Root(QStringLiteral("elsewhere/nave.ovm"))));
+    Queue({installed + u'=' + extraction + QStringLiteral("nave.ovm")});
+    ProcessPendingModuleInstalls();
+    EXPECT_EQ(Read(installed), "new");
+    EXPECT_FALSE(QFileInfo::exists(PendingInstallsFileName()));
+}
+
 // The extraction folder goes only when no file is left in it: emptying the
 // folder of the first file must not take the second one with it.
 TEST_F(PendingInstalls, ExtractionFolderStaysWhileFilesRemainInOtherFolders) {

@@ -19,15 +19,6 @@ protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
     QString Destination() const { return dir.filePath(u"out"_s) + u'/'; }
     static std::string Read(const QString& path) { return ReadFileBytes(path); }
-    // Every file below the folder, relative to it.
-    static QStringList FilesBelow(const QString& folder) {
-        QStringList files;
-        QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(QDir(folder).relativeFilePath(it.next()));
-        files.sort();
-        return files;
-    }
 
     QTemporaryDir dir;
 };
@@ -133,6 +124,109 @@ TEST_F(Archives, RecordedSizeThatDiffersFailsAlthoughTheFileIsWritten) {
     EXPECT_TRUE(ExtractArchiveItem(Path(u"lying.zip"_s), TArchiveFormat::Zip, u"b.ovm"_s, {}, {}, true, Destination()));
 }
 
+TEST_F(Archives, EntriesPastTheirLimitsLeaveNothingBehind) {
+    constexpr int64_t MB = 1024 * 1024;
+    const std::string zeros(8 * MB, '\0');
+    // A bomb that says its size, one that does not (a single compressed
+    // file), a size that lies about being huge, and a plain module.
+    WriteTestArchive(Path(u"bomb.zip"_s), {"zip"}, {{"bomb.ovm", zeros}});
+    WriteTestArchive(Path(u"bomb.ovm.gz"_s), {"raw", "gzip"}, {{"data", zeros}});
+    WriteFileAtomically(Path(u"huge.zip"_s), HandMadeZip({{"huge.ovm", "tiny"}}, 0xC0000000u));
+    WriteTestArchive(Path(u"plain.zip"_s), {"zip"}, {{"plain.ovm", std::string(2 * MB, 'p')}});
+    const TArchiveProgressCallback giveUp = [](bool total, int64_t bytes) {
+        return !total && bytes > 0 ? ARCHIVE_E_ABORT : ARCHIVE_S_OK;
+    };
+    const struct {
+        const char* name;
+        QString archive, item;
+        TArchiveFormat format;
+        TArchiveLimits limits;
+        TArchiveProgressCallback progress;
+        TExtractStatus status;
+        int64_t limit;
+    } cases[] = {
+        {"declared ratio",
+         u"bomb.zip"_s,
+         u"bomb.ovm"_s,
+         TArchiveFormat::Zip,
+         {0, 4},
+         {},
+         TExtractStatus::TooCompressed,
+         4},
+        {"ratio while written",
+         u"bomb.ovm.gz"_s,
+         u"bomb.ovm"_s,
+         TArchiveFormat::GZip,
+         {0, 4},
+         {},
+         TExtractStatus::TooCompressed,
+         4},
+        {"ratio with what the archive gave already",
+         u"plain.zip"_s,
+         u"plain.ovm"_s,
+         TArchiveFormat::Zip,
+         {0, 4, 3 * MB},
+         {},
+         TExtractStatus::TooCompressed,
+         4},
+        {"declared size",
+         u"huge.zip"_s,
+         u"huge.ovm"_s,
+         TArchiveFormat::Zip,
+         {2048 * MB},
+         {},
+         TExtractStatus::TooLarge,
+         2048 * MB},
+        {"size while written",
+         u"bomb.ovm.gz"_s,
+         u"bomb.ovm"_s,
+         TArchiveFormat::GZip,
+         {MB},
+         {},
+         TExtractStatus::TooLarge,
+         MB},
+        {"free space",
+         u"plain.zip"_s,
+         u"plain.ovm"_s,
+         TArchiveFormat::Zip,
+         {0, 0, 0, int64_t(1) << 60},
+         {},
+         TExtractStatus::NoSpace,
+         int64_t(1) << 60},
+        {"cancelled",
+         u"plain.zip"_s,
+         u"plain.ovm"_s,
+         TArchiveFormat::Zip,
+         {},
+         giveUp,
+         TExtractStatus::Cancelled,
+         0},
+        {"within every limit",
+         u"plain.zip"_s,
+         u"plain.ovm"_s,
+         TArchiveFormat::Zip,
+         {4 * MB, 4, 0, MB},
+         {},
+         TExtractStatus::Extracted,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Destination()).removeRecursively();
+        const TExtractResult result = ExtractArchiveItem(Path(c.archive), c.format, c.item, {}, c.progress,
+                                                         true, Destination(), c.limits);
+        EXPECT_EQ(result.Status, c.status);
+        EXPECT_EQ(result.Limit, c.limit);
+        if (result) {
+            EXPECT_EQ(FilesBelow(Destination()), QStringList{c.item});
+            EXPECT_EQ(result.Size, 2 * MB);
+        } else {
+            EXPECT_TRUE(FilesBelow(Destination()).isEmpty())
+                << FilesBelow(Destination()).join(u' ').toStdString();
+        }
+    }
+}
+
 TEST_F(Archives, EncryptedZipAsksForThePassword) {
     WriteTestArchive(Path(u"secret.zip"_s), {"zip", nullptr, "open sesame"}, {{"a.ovm", "hidden module"}});
     QStringList listed;
@@ -165,8 +259,8 @@ TEST_F(Archives, EncryptedZipAsksForThePassword) {
             return ARCHIVE_S_OK;
         };
         QDir(Destination()).removeRecursively();
-        EXPECT_EQ(ExtractArchiveItem(Path(u"secret.zip"_s), TArchiveFormat::Zip, u"a.ovm"_s, password, {}, true,
-                                     Destination()),
+        EXPECT_EQ(bool(ExtractArchiveItem(Path(u"secret.zip"_s), TArchiveFormat::Zip, u"a.ovm"_s, password,
+                                          {}, true, Destination())),
                   c.extracted);
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(senders.value(0), Path(u"secret.zip"_s));
@@ -202,7 +296,8 @@ TEST_F(Archives, EntriesThatWouldLeaveTheirFolderAreRefused) {
     EXPECT_FALSE(listed.contains(u"hard.ovm"_s));
     for (const QString& item : listed) {
         const bool expected = item == u"fine/ok.ovm"_s;
-        EXPECT_EQ(ExtractArchiveItem(Path(u"evil.tar"_s), TArchiveFormat::Tar, item, {}, {}, true, Destination()),
+        EXPECT_EQ(bool(ExtractArchiveItem(Path(u"evil.tar"_s), TArchiveFormat::Tar, item, {}, {}, true,
+                                          Destination())),
                   expected)
             << item.toStdString();
     }

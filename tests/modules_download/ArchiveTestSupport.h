@@ -2,8 +2,11 @@
 // Archives the tests write with libarchive's writer, and a zip made byte by
 // byte where a test needs headers that no writer makes (sizes that lie).
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <archive.h>
 #include <archive_entry.h>
 #include <ctime>
@@ -93,4 +96,14 @@ inline std::string HandMadeZip(const std::vector<std::pair<std::string, std::str
     u32(out, 0x06054b50), u16(out, 0), u16(out, 0), u16(out, uint16_t(entries.size()));
     u16(out, uint16_t(entries.size())), u32(out, uint32_t(central.size())), u32(out, centralOffset), u16(out, 0);
     return out;
+}
+
+// Every file below the folder, relative to it, sorted.
+inline QStringList FilesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
 }

@@ -11,6 +11,7 @@
 #include "modules/download/uFrmDownloadModules.h"
 #include "modules/download/uFrmDownloadModulesRepositories.h"
 #include "modules/download/uFrmInstallModules.h"
+#include "store/ModuleFormat.h"
 #include "store/TFileManager.h"
 #include "tests/support/ProgramFixture.h"
 
@@ -71,7 +72,11 @@ protected:
         Start();
         const QString archive = Root(u"made/b.zip"_s);
         QDir().mkpath(Root(u"made"_s));
-        WriteTestArchive(archive, {"zip"}, {{"b.ovm", "module b"}});
+        // A book module as the program makes one: the installer opens what
+        // it installs.
+        ModuleFormat::CreateModuleFile(TModuleKind::Book, Root(u"made/b.ovm"_s), {u"Book B"_s});
+        moduleB = Read(Root(u"made/b.ovm"_s));
+        WriteTestArchive(archive, {"zip"}, {{"b.ovm", moduleB}});
         const std::string zip = Read(archive);
         const QString sum = QString::fromLatin1(
             QCryptographicHash::hash(QByteArray::fromStdString(zip), QCryptographicHash::Sha256).toHex());
@@ -111,6 +116,7 @@ protected:
     }
     CatalogueServer server;
     TfrmInstallModules installer;
+    std::string moduleB;
 };
 
 TEST_F(TitlesWindow, TicksDownloadsAndInstallsByItself) {
@@ -150,7 +156,7 @@ TEST_F(TitlesWindow, TicksDownloadsAndInstallsByItself) {
     boxes.clear();
     answer = IDYES;
     window->cmdDownloadClick();
-    EXPECT_EQ(Read(GetCommonDataFolder() + u"Books/b.ovm"_s), "module b");
+    EXPECT_EQ(Read(GetCommonDataFolder() + u"Books/b.ovm"_s), moduleB);
     EXPECT_EQ(restarts, 1);
     EXPECT_FALSE(window->isVisible());
 }

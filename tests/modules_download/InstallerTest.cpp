@@ -1,12 +1,14 @@
 #include "ArchiveTestSupport.h"
-
-#include "tests/support/ProgramFixture.h"
-
+#include "foundation/lang/ovMessages.h"
 #include "foundation/program/PendingInstalls.h"
 #include "foundation/sql/ovSQLite3.h"
+#include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TTntStringList.h"
+#include "modules/download/DownloadSettings.h"
 #include "modules/download/ModuleInstaller.h"
+#include "store/ModuleFormat.h"
 #include "store/TFileManager.h"
+#include "tests/support/ProgramFixture.h"
 
 #include <deque>
 
@@ -29,7 +31,15 @@ struct TScriptedQuestions final : IInstallQuestions {
         password = typedPassword;
         return !typedPassword.isEmpty();
     }
+    void ShowExtracting(const QString& text) override {
+        if (!cancelAt.isEmpty() && text.contains(cancelAt))
+            cancelled = true;
+    }
+    bool Progress(bool, int64_t) override { return !cancelled; }
     QStringList messages;
+    // Cancel is pressed once an entry whose caption holds this is extracted.
+    QString cancelAt;
+    bool cancelled = false;
     std::deque<int> answers;
     QString typedPassword;
     int passwordsAsked = 0;
@@ -48,16 +58,13 @@ protected:
         ProgramFixture::TearDown();
     }
 
-    // A module file of the given kind ("type" in its config table).
+    // A module file of the given kind ("type" in its config table), made as
+    // the program makes one; modules of one kind differ by their names.
     std::string ModuleBytes(int type, const QString& name = u"module"_s) {
         const QString path = Root(u"made/"_s + name + u".ovm"_s);
         QDir().mkpath(QFileInfo(path).path());
         QFile::remove(path);
-        {
-            const TSqlConnection db = sql_open(path);
-            sql_exec(db.get(), "CREATE TABLE config(name TEXT, value TEXT);");
-            sql_exec(db.get(), "INSERT INTO config VALUES('type', '" + std::to_string(type) + "');");
-        }
+        ModuleFormat::CreateModuleFile(*ModuleKindOfFileType(type), path, {name});
         return Read(path);
     }
     QString Archive(const QString& name, const std::vector<TTestArchiveItem>& items, TTestArchiveKind kind = {"zip"}) {
@@ -166,12 +173,14 @@ TEST_F(Installer, SpellingDictionaryNeedsItsAffFile) {
 
 TEST_F(Installer, ReplacementsWaitForTheNextStartAndYesToAllAnswersTheRest) {
     // Two installed modules, and a chosen file of the same name as one.
-    Write(location + u"Books/a.ovm"_s, "old a");
-    Write(location + u"Books/b.ovm"_s, "old b");
+    const std::string oldA = ModuleBytes(3, u"old a"_s), newA = ModuleBytes(3, u"new a"_s);
+    const std::string oldB = ModuleBytes(3, u"old b"_s), newB = ModuleBytes(3, u"new b"_s);
+    Write(location + u"Books/a.ovm"_s, oldA);
+    Write(location + u"Books/b.ovm"_s, oldB);
     TFileManager::AddKnownFile(location + u"Books/a.ovm"_s);
     TFileManager::AddKnownFile(location + u"Books/b.ovm"_s);
-    Write(Root(u"chosen/b.ovm"_s), "new b");
-    const QString archive = Archive(u"a.zip"_s, {{"a.ovm", "new a"}});
+    Write(Root(u"chosen/b.ovm"_s), newB);
+    const QString archive = Archive(u"a.zip"_s, {{"a.ovm", newA}});
     installer.ExamineFiles({archive, Root(u"chosen/b.ovm"_s), Root(u"chosen/b.ovm"_s)});
     ASSERT_EQ(Captions(), (QStringList{u"a.ovm"_s, Root(u"chosen/b.ovm"_s)})) << "the same file is listed once";
     questions.answers = {IDYESTOALL};
@@ -181,7 +190,7 @@ TEST_F(Installer, ReplacementsWaitForTheNextStartAndYesToAllAnswersTheRest) {
     ASSERT_EQ(questions.messages.size(), 1) << "Yes to All answered the second question";
     EXPECT_TRUE(questions.messages[0].contains(location + u"Books/a.ovm"_s));
     EXPECT_TRUE(questions.messages[0].contains(u"highlighting"_s));
-    EXPECT_EQ(Read(location + u"Books/a.ovm"_s), "old a");
+    EXPECT_EQ(Read(location + u"Books/a.ovm"_s), oldA);
     const QStringList lines = Queued();
     ASSERT_EQ(lines.size(), 2);
     for (const QString& line : lines)
@@ -189,9 +198,9 @@ TEST_F(Installer, ReplacementsWaitForTheNextStartAndYesToAllAnswersTheRest) {
 
     // The next start puts both in place; the chosen file stays where it was.
     ProcessPendingModuleInstalls();
-    EXPECT_EQ(Read(location + u"Books/a.ovm"_s), "new a");
-    EXPECT_EQ(Read(location + u"Books/b.ovm"_s), "new b");
-    EXPECT_EQ(Read(Root(u"chosen/b.ovm"_s)), "new b");
+    EXPECT_EQ(Read(location + u"Books/a.ovm"_s), newA);
+    EXPECT_EQ(Read(location + u"Books/b.ovm"_s), newB);
+    EXPECT_EQ(Read(Root(u"chosen/b.ovm"_s)), newB);
     EXPECT_FALSE(QFileInfo::exists(PendingInstallsFileName()));
 
     // The next run asks again; No leaves the module alone.
@@ -204,11 +213,12 @@ TEST_F(Installer, ReplacementsWaitForTheNextStartAndYesToAllAnswersTheRest) {
 }
 
 TEST_F(Installer, FailedEntryKeepsTheLinesOfTheOnesBefore) {
-    Write(location + u"Books/a.ovm"_s, "old a");
+    Write(location + u"Books/a.ovm"_s, ModuleBytes(3, u"old a"_s));
     TFileManager::AddKnownFile(location + u"Books/a.ovm"_s);
-    const QString first = Archive(u"first.zip"_s, {{"a.ovm", "new a"}});
-    const QString second = Archive(u"second.zip"_s, {{"b.ovm", "b"}});
-    const QString third = Archive(u"third.zip"_s, {{"c.ovm", "c"}});
+    const std::string c = ModuleBytes(3, u"c"_s);
+    const QString first = Archive(u"first.zip"_s, {{"a.ovm", ModuleBytes(3, u"new a"_s)}});
+    const QString second = Archive(u"second.zip"_s, {{"b.ovm", ModuleBytes(3, u"b"_s)}});
+    const QString third = Archive(u"third.zip"_s, {{"c.ovm", c}});
     installer.ExamineFiles({first, second, third});
     ASSERT_EQ(installer.Entries().size(), 3u);
     // The second archive breaks after it was listed.
@@ -219,7 +229,7 @@ TEST_F(Installer, FailedEntryKeepsTheLinesOfTheOnesBefore) {
     EXPECT_TRUE(Said(u"Failed to extract file [b.ovm]"_s));
     ASSERT_EQ(Queued().size(), 1);
     EXPECT_TRUE(Queued()[0].startsWith(location + u"Books/a.ovm="_s));
-    EXPECT_EQ(Read(location + u"Books/c.ovm"_s), "c");
+    EXPECT_EQ(Read(location + u"Books/c.ovm"_s), c);
 }
 
 TEST_F(Installer, ArchivesThatCannotBeInstalledAreReported) {
@@ -251,8 +261,9 @@ TEST_F(Installer, ArchivesThatCannotBeInstalledAreReported) {
 }
 
 TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneOffersARetry) {
+    const std::string alpha = ModuleBytes(3, u"alpha"_s), beta = ModuleBytes(3, u"beta"_s);
     const QString archive =
-        Archive(u"secret.zip"_s, {{"a.ovm", "alpha"}, {"b.ovm", "beta"}}, {"zip", nullptr, "pw"});
+        Archive(u"secret.zip"_s, {{"a.ovm", alpha}, {"b.ovm", beta}}, {"zip", nullptr, "pw"});
     installer.ExamineFiles({archive});
     ASSERT_EQ(installer.Entries().size(), 2u);
     questions.typedPassword = u"wrong"_s;
@@ -271,8 +282,8 @@ TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneOffersARetry) {
     withRetry.SetInstallLocation(location);
     withRetry.ExamineFiles({archive});
     EXPECT_EQ(withRetry.InstallSelected(false).Installed, 2);
-    EXPECT_EQ(Read(location + u"Books/a.ovm"_s), "alpha");
-    EXPECT_EQ(Read(location + u"Books/b.ovm"_s), "beta");
+    EXPECT_EQ(Read(location + u"Books/a.ovm"_s), alpha);
+    EXPECT_EQ(Read(location + u"Books/b.ovm"_s), beta);
     EXPECT_TRUE(Said(u"Extract of file [a.ovm] failed. Retry?"_s));
     EXPECT_EQ(questions.passwordsAsked, 2) << "the right password is kept for the second entry";
 
@@ -283,6 +294,174 @@ TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneOffersARetry) {
     EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
     EXPECT_TRUE(Said(u"Failed to extract file [a.ovm]"_s));
     EXPECT_FALSE(QFileInfo::exists(location + u"Books/a.ovm"_s));
+}
+
+// The module files below the install location (its cache left out).
+QStringList InstalledBelow(const QString& location) {
+    QStringList files = FilesBelow(location);
+    files.removeIf([](const QString& file) { return file.startsWith(u"Cache/"_s); });
+    return files;
+}
+
+TEST_F(Installer, EntriesPastTheLimitsAreRefusedWithTheLimitTheyBroke) {
+    Config::Write(DownloadSettings::kInstallMaxRatio, 4);
+    Config::Write(DownloadSettings::kInstallMaxCompanionMB, 1);
+    const std::string module = ModuleBytes(3, u"a"_s);
+    const QString bomb = Archive(u"bomb.zip"_s, {{"bomb.ovm", std::string(8 << 20, '\0')}});
+    const QString huge = Root(u"downloads/huge.zip"_s);
+    WriteFileAtomically(huge, HandMadeZip({{"huge.ovm", module}}, 0xC0000000u));
+    const QString fonts =
+        Archive(u"fonts.zip"_s, {{"a.ovm", module}, {"Fonts/big.ttf", std::string(2 << 20, 'f')}});
+    const struct {
+        const char* name;
+        QString archive;
+        QString message;
+    } cases[] = {
+        {"zip bomb", bomb,
+         FormatMessage(GetMessageText("rc_instmod_limit_ratio"), {u"bomb.ovm"_s, bomb, u"4"_s})},
+        {"large declared size", huge,
+         FormatMessage(GetMessageText("rc_instmod_limit_size"), {u"huge.ovm"_s, huge, u"2048"_s})},
+        {"big font", fonts,
+         FormatMessage(GetMessageText("rc_instmod_limit_size"), {u"Fonts/big.ttf"_s, fonts, u"1"_s})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        installer.Clear();
+        questions.messages.clear();
+        installer.ExamineFiles({c.archive});
+        ASSERT_EQ(installer.Entries().size(), 1u);
+        EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
+        EXPECT_EQ(questions.messages, QStringList{c.message});
+        EXPECT_TRUE(InstalledBelow(location).isEmpty()) << InstalledBelow(location).join(u' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(GetCacheFolder() + u"big.ttf"_s));
+        EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
+    }
+}
+
+// Cancel during the third entry: the module placed by the first goes, the
+// replacement staged by the second is not queued, the font brought into
+// the cache goes; lines queued by earlier runs stay.
+TEST_F(Installer, CancelTakesBackWhatTheRunWrote) {
+    const std::string oldC = ModuleBytes(3, u"old c"_s);
+    Write(location + u"Books/c.ovm"_s, oldC);
+    TFileManager::AddKnownFile(location + u"Books/c.ovm"_s);
+    const QString earlier = MakeInstallTempFolder();
+    Write(earlier + u"d.ovm"_s, ModuleBytes(3, u"d"_s));
+    TTntStringList queue;
+    queue.Add(location + u"Books/d.ovm="_s + earlier + u"d.ovm"_s);
+    queue.SaveToFile(PendingInstallsFileName(), TTntTextEncoding::Utf16LE);
+    const QString archive = Archive(u"run.zip"_s, {{"a.ovm", ModuleBytes(3, u"a"_s)},
+                                                   {"c.ovm", ModuleBytes(3, u"new c"_s)},
+                                                   {"b.ovm", ModuleBytes(3, u"b"_s)},
+                                                   {"f.ttf", "font"}});
+    installer.ExamineFiles({archive});
+    ASSERT_EQ(Captions(), (QStringList{u"a.ovm"_s, u"c.ovm"_s, u"b.ovm"_s}));
+    questions.answers = {IDYES};
+    questions.cancelAt = u"[b.ovm]"_s;
+    const TModuleInstaller::TRunResult run = installer.InstallSelected(false);
+    EXPECT_TRUE(run.Cancelled);
+    EXPECT_EQ(run.Installed, 0);
+    EXPECT_EQ(questions.messages.size(), 1) << "only the replacement question";
+    EXPECT_EQ(InstalledBelow(location), QStringList{u"Books/c.ovm"_s});
+    EXPECT_EQ(Read(location + u"Books/c.ovm"_s), oldC);
+    EXPECT_FALSE(QFileInfo::exists(GetCacheFolder() + u"f.ttf"_s));
+    EXPECT_EQ(Queued(), QStringList{queue[0]});
+    EXPECT_EQ(FilesBelow(InstallStagingFolder()),
+              QStringList{QDir(InstallStagingFolder()).relativeFilePath(earlier + u"d.ovm"_s)});
+}
+
+// A module file that does not open as a module is refused with its name
+// and the reason before anything is placed or replaced.
+TEST_F(Installer, BrokenModulesAreRefusedBeforeAnythingIsReplaced) {
+    const std::string old = ModuleBytes(3, u"old"_s);
+    Write(location + u"Books/m.ovm"_s, old);
+    TFileManager::AddKnownFile(location + u"Books/m.ovm"_s);
+    const auto database = [&](const char* sql) {
+        const QString path = Root(u"made/raw.ovm"_s);
+        QFile::remove(path);
+        sql_exec(sql_open(path).get(), sql);
+        return Read(path);
+    };
+    const std::string module = ModuleBytes(3, u"new"_s);
+    const struct {
+        const char* name;
+        std::string bytes;
+        QString reason;
+    } cases[] = {
+        {"not a database", std::string(4096, 'x'), u"does not open as a module database"_s},
+        {"empty file", std::string(), u"has no table \"config\""_s},
+        {"cut off", module.substr(0, module.size() / 2), u"does not open as a module database"_s},
+        {"no config table", database("CREATE TABLE topics(id);"), u"has no table \"config\""_s},
+        {"no kind", database("CREATE TABLE config(name, value);"), u"does not say what kind"_s},
+        {"unknown kind",
+         database("CREATE TABLE config(name, value); INSERT INTO config VALUES('type', '7');"),
+         u"does not say what kind"_s},
+        {"book without topics",
+         database("CREATE TABLE config(name, value); INSERT INTO config VALUES('type', '3');"),
+         u"has no table \"topics\""_s},
+    };
+    for (const bool inArchive : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inArchive ? " in an archive" : " chosen"));
+            installer.Clear();
+            questions.messages.clear();
+            questions.answers = {IDYES};
+            const QString chosen = Root(u"chosen/m.ovm"_s);
+            Write(chosen, c.bytes);
+            installer.ExamineFiles({inArchive ? Archive(u"m.zip"_s, {{"m.ovm", c.bytes}}) : chosen});
+            ASSERT_EQ(installer.Entries().size(), 1u);
+            EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
+            ASSERT_EQ(questions.messages.size(), 1);
+            EXPECT_TRUE(questions.messages[0].startsWith(u"The module [m.ovm] cannot be installed: the "_s))
+                << questions.messages[0].toStdString();
+            EXPECT_TRUE(questions.messages[0].contains(c.reason)) << questions.messages[0].toStdString();
+            EXPECT_EQ(Read(location + u"Books/m.ovm"_s), old);
+            EXPECT_TRUE(Queued().isEmpty());
+            EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
+        }
+    }
+}
+
+// A zip of a sample module whose file name an installed module has: the
+// installed one is replaced where it lies (here the program folder), after
+// the question, at the next start.
+TEST_F(Installer, SampleModuleOfATakenNameReplacesTheInstalledOne) {
+    const QString sample = QStringLiteral(ORVANTO_PROGRAM_FOLDER "/Modules/nave.ovm");
+    if (!QFileInfo::exists(sample))
+        GTEST_SKIP() << "no sample module nave.ovm";
+    const QString installed = Program(u"Modules/nave.ovm"_s);
+    Write(installed, ModuleBytes(1, u"older nave"_s));
+    TFileManager::Initialize();
+    ASSERT_EQ(TFileManager::FindFileByName(u"nave.ovm"_s), installed);
+    const std::string nave = Read(sample);
+    installer.ExamineFiles({Archive(u"nave.zip"_s, {{"nave.ovm", nave}})});
+    questions.answers = {IDYES};
+    const TModuleInstaller::TRunResult run = installer.InstallSelected(false);
+    EXPECT_EQ(run.Installed, 1);
+    EXPECT_TRUE(run.Deferred);
+    ASSERT_EQ(questions.messages.size(), 1) << questions.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(questions.messages[0].startsWith(
+        FormatMessage(GetMessageText("rc_instmod_targetexists"), {installed})));
+    ASSERT_EQ(Queued().size(), 1);
+    EXPECT_TRUE(Queued()[0].startsWith(installed + u'='));
+    ProcessPendingModuleInstalls();
+    EXPECT_EQ(Read(installed), nave);
+    EXPECT_FALSE(QFileInfo::exists(PendingInstallsFileName()));
+    EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
+}
+
+// The installer's messages break their lines with CR LF: where a lone CR is
+// no line break (a terminal, a plain text copy) their sentences ran
+// together.
+TEST_F(Installer, MessagesBreakTheirLinesEverywhere) {
+    for (const char* key :
+         {"rc_instmod_extractfail", "rc_instmod_targetexists", "rc_instmod_instsuccess",
+          "rc_instmod_instsuccess_more", "rc_instmod_nomodsinarch_more", "rc_instmod_badmodule"}) {
+        const QString text = GetMessageText(key);
+        EXPECT_TRUE(text.contains(u'\n') && !QString(text).remove(u"\r\n"_s).contains(u'\r')) << key;
+    }
+    EXPECT_TRUE(
+        TerminalText(GetMessageText("rc_instmod_extractfail")).contains(u"from archive.\nInstallation"_s));
 }
 
 } // namespace
@@ -299,9 +478,10 @@ namespace {
 // in auto-install mode they are installed without questions and the
 // restart is offered.
 TEST_F(Installer, WindowInstallsQueuedFilesByItselfInAutoInstallMode) {
-    Write(location + u"Books/a.ovm"_s, "old a");
+    Write(location + u"Books/a.ovm"_s, ModuleBytes(3, u"old a"_s));
     TFileManager::AddKnownFile(location + u"Books/a.ovm"_s);
-    const QString archive = Archive(u"a.zip"_s, {{"a.ovm", "new a"}, {"b.ovm", "b"}});
+    const std::string b = ModuleBytes(3, u"b"_s);
+    const QString archive = Archive(u"a.zip"_s, {{"a.ovm", ModuleBytes(3, u"new a"_s)}, {"b.ovm", b}});
     int restarts = 0;
     TfrmInstallModules window;
     window.SetRestart([&] { ++restarts; });
@@ -316,7 +496,7 @@ TEST_F(Installer, WindowInstallsQueuedFilesByItselfInAutoInstallMode) {
     EXPECT_EQ(restarts, 1);
     ASSERT_EQ(boxes.size(), 1u) << "no question before the summary";
     EXPECT_TRUE(boxes[0].text.contains(GetMessageText("rc_instmod_instsuccess_more")));
-    EXPECT_EQ(Read(location + u"Books/b.ovm"_s), "b");
+    EXPECT_EQ(Read(location + u"Books/b.ovm"_s), b);
     EXPECT_EQ(Queued().size(), 1);
 
     // Shown again, the window starts empty and asks again.
@@ -334,6 +514,10 @@ TEST_F(Installer, WindowInstallsQueuedFilesByItselfInAutoInstallMode) {
     window.cmdInstallSelected->click();
     EXPECT_EQ(boxes.size(), 1u) << "the replacement question, answered No";
     EXPECT_EQ(restarts, 1);
+    // Cancel, shown with the progress bar, stops the run at its next step.
+    EXPECT_TRUE(window.Progress(false, 1));
+    window.cmdCancelInstall->click();
+    EXPECT_FALSE(window.Progress(false, 2));
     window.close();
 }
 

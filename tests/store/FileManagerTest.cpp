@@ -1,5 +1,6 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/PendingInstalls.h"
 #include "foundation/system/FontRegistry.h"
 #include "foundation/system/XdgFolders.h"
 #include "foundation/text/TTntStringList.h"
@@ -132,11 +133,16 @@ TEST_F(FileManagerTest, UserFoldersByMode) {
         const QString bible = Xdg::DataHome() + QStringLiteral("Orvanto/Bibles/u.nt");
         Write(bible, "x");
         Write(Program(QStringLiteral("Bibles/p.ont")), "x");
+        // A replacement waiting in the installer's staging folder of the
+        // cache is no module until the next start puts it in place.
+        const QString staged = InstallStagingFolder() + QStringLiteral("ovinstmod_1_1/Bibles/p.ont");
+        Write(staged, "x");
         Config::Write(StoreSettings::kUseAllModsInCompactMode, c.useAll);
         TFileManager::Initialize();
         QStringList bibles;
         TFileManager::GetBibleFiles(bibles);
         EXPECT_EQ(bibles.contains(bible), c.found);
+        EXPECT_FALSE(bibles.contains(staged)) << staged.toStdString();
         EXPECT_TRUE(bibles.contains(Program(QStringLiteral("Bibles/p.ont"))));
         EXPECT_EQ(ListOf(TFileManager::GetSearchRoots()).contains(Xdg::DataHome() + QStringLiteral("Orvanto/")),
                   c.found);
