@@ -65,9 +65,12 @@ int ControlViewType(const QWidget* widget) {
     return ViewKind::Toolbar | ViewKind::Embedded;
 }
 
-// An item that is hot without the mouse over it was reached with the keys.
+// An item that is hot without the mouse over it was reached with the keys
+// (without a widget, as the mouse's).
 THoverKind HoverOf(const QWidget* widget, const QRect& rect) {
-    if (widget && rect.contains(widget->mapFromGlobal(QCursor::pos())))
+    if (!widget)
+        return hkMouse;
+    if (rect.contains(widget->mapFromGlobal(QCursor::pos())))
         return hkMouse;
     return hkKeyboard;
 }
