@@ -281,7 +281,7 @@ TEST_F(ThemeStyle, CheckBoxesAndRadioButtons) {
         if (button == &radio) {
             // The outline at the box's left edge, a filled dot in the middle.
             EXPECT_EQ(image.pixelColor(box.left(), box.top() + 6), Colour(clBtnShadow));
-            EXPECT_EQ(image.pixelColor(cx, cy), Colour(clBtnText));
+            EXPECT_EQ(image.pixelColor(cx, cy), Colour(ThemeColors::clBtnText));
             continue;
         }
         EXPECT_EQ(image.pixelColor(box.left(), cy), Colour(clBtnShadow)) << qPrintable(name);
@@ -290,12 +290,12 @@ TEST_F(ThemeStyle, CheckBoxesAndRadioButtons) {
         const QColor tick =
             image.pixelColor((box.left() + box.right() + 1) / 2 - 1, (box.top() + box.bottom() + 1) / 2 + 2);
         if (button == &checked) {
-            EXPECT_EQ(tick, Colour(clBtnText));
+            EXPECT_EQ(tick, Colour(ThemeColors::clBtnText));
             EXPECT_EQ(image.pixelColor(box.left() + 1, box.top() + 1),
                       Colour(ThemeColors::Blend(clBtnShadow, clBtnFace, 25)))
                 << "the line under the top edge";
         } else
-            EXPECT_NE(tick, Colour(clBtnText)) << "no tick";
+            EXPECT_NE(tick, Colour(ThemeColors::clBtnText)) << "no tick";
     }
 }
 

@@ -194,7 +194,7 @@ void WindowScene(const QString& folder, const QString& theme) {
     for (const QStyle::State s :
          {on | QStyle::State_Off, on | QStyle::State_On, on | QStyle::State_Off | QStyle::State_MouseOver,
           on | QStyle::State_On | QStyle::State_MouseOver | QStyle::State_Sunken, on | QStyle::State_NoChange,
-          QStyle::State_On}) {
+          QStyle::State(QStyle::State_On)}) {
         QStyleOptionButton box;
         init(box, QRect(x, 280, 13, 13), s);
         style.drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter);
