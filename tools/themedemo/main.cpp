@@ -182,6 +182,7 @@ void WindowScene(const QString& folder, const QString& theme) {
     QStyleOptionSpinBox spin;
     init(spin, QRect(4, 276, 90, 22), on | QStyle::State_Sunken);
     spin.activeSubControls = QStyle::SC_SpinBoxUp;
+    spin.frame = true;
     spin.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
     spin.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
     style.drawComplexControl(QStyle::CC_SpinBox, &spin, &painter);
