@@ -841,10 +841,6 @@ bool TfmBibleView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != reader->viewport())
         return false;
     switch (event->type()) {
-    case QEvent::ToolTip:
-        // The view's hint ("Bible view [n]") is not shown over the text,
-        // where it would cover the hover pop-up.
-        return true;
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y();

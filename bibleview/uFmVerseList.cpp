@@ -1021,10 +1021,6 @@ void TfmVerseList::LinkHover(int jumpId) {
 bool TfmVerseList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == reader->viewport()) {
         switch (event->type()) {
-        case QEvent::ToolTip:
-            // No hint of the view over the list's text (it would cover the
-            // hover pop-up).
-            return true;
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             MouseMove(mouse->position().toPoint(), mouse->buttons());

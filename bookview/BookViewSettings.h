@@ -27,6 +27,8 @@ inline const auto& kCustomColors = ApiSettings::kCustomColors;
 // The first text style of the reader.
 inline const auto& kDefaultUserFontName = ApiSettings::kDefaultUserFontName;
 inline const auto& kDefaultUserFontSize = ApiSettings::kDefaultUserFontSize;
+// The folder the topic export saved into last; empty: the user's documents.
+inline const Config::TString kExportTopicsFolder{General, "export.topics.folder", QString()};
 // The margins dialog: "Equal values" (mirror top and bottom, left and right).
 inline const Config::TBool kMarginsEqual{"BookMargins", "page.margins.equal", false};
 // A module's devotional readings followed on a calendar basis (the daily

@@ -11,6 +11,7 @@
 #include "platform/richtext/RVStyle.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <set>
 
@@ -25,6 +26,19 @@ TFormat FormatOf(const QString& fileName) {
     if (name.endsWith(QLatin1String(".html")) || name.endsWith(QLatin1String(".htm")))
         return TFormat::Html;
     return TFormat::Unsupported;
+}
+
+QStringList FileTypeFilters() {
+    return {QStringLiteral("Microsoft Word (*.docx)"), QStringLiteral("Rich Text format (*.rtf)"),
+            QStringLiteral("HTML File (*.html)")};
+}
+
+QString WithTypeExtension(const QString& fileName, const QString& fileType) {
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    const QRegularExpressionMatch m = pattern.match(fileType);
+    return m.hasMatch() ? fileName + u'.' + m.captured(1) : fileName;
 }
 
 int HeadingParaStyle(int level) {

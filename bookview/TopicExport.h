@@ -9,6 +9,7 @@
 #include "store/TModule.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ enum class TFormat { Unsupported, Rtf, Docx, Html };
 // By the file name's extension in lower case: ".rtf", ".docx", ".html" or
 // ".htm".
 TFormat FormatOf(const QString& fileName);
+
+// The file types the save dialog offers, Word first.
+QStringList FileTypeFilters();
+// The name the user gave, with the extension of the chosen file type
+// ("HTML File (*.html)": ".html") when it has none; a name with an
+// extension stays as it is.
+QString WithTypeExtension(const QString& fileName, const QString& fileType);
 
 // Text styles and paragraph styles of the export's sheet.
 inline constexpr int tsSubject = 1;

@@ -1,7 +1,6 @@
 #include "bookview/uFrmExportTopics.h"
 
 #include "bookview/BookViewSettings.h"
-#include "markup/render/RenderSettings.h"
 #include "bookview/TopicExport.h"
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ovExceptions.h"
@@ -16,16 +15,19 @@
 #include "foundation/ui/uWait.h"
 #include "markup/document/uDataMod.h"
 #include "markup/links/BibleDisplayOptions.h"
+#include "markup/render/RenderSettings.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <numeric>
 
@@ -122,16 +124,27 @@ void TFrmExportTopics::Prepare(const TModules& modules, const std::vector<std::v
 QString TFrmExportTopics::AskFileName() {
     if (PickFileName)
         return PickFileName();
-    QFileDialog dialog(this, windowTitle());
+    QFileDialog dialog(this, windowTitle(), StartFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Microsoft Word (*.docx)"),
-                           QStringLiteral("Rich Text format (*.rtf)"), QStringLiteral("HTML File (*.html)")});
-    dialog.setDefaultSuffix(QStringLiteral("docx"));
+    dialog.setNameFilters(TopicExport::FileTypeFilters());
+    // The chosen file type gives the extension of a name typed without
+    // one (a fixed default suffix would be Word's whatever the type).
     // The overwrite question is the dialog's own, after the format check.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().front();
+    const QString fileName =
+        TopicExport::WithTypeExtension(dialog.selectedFiles().front(), dialog.selectedNameFilter());
+    Config::Write(BookViewSettings::kExportTopicsFolder, QFileInfo(fileName).absolutePath());
+    return fileName;
+}
+
+QString TFrmExportTopics::StartFolder() {
+    const QString last = Config::Read(BookViewSettings::kExportTopicsFolder);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void TFrmExportTopics::cmdExportClick() {

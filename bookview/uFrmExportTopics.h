@@ -54,6 +54,9 @@ public:
 
 private:
     QString AskFileName();
+    // Where the save dialog starts: the folder saved into last, else the
+    // user's documents folder (else the home folder).
+    static QString StartFolder();
     void ExportTo(const QString& fileName);
 
     TModules FModules;

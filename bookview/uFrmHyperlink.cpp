@@ -583,6 +583,8 @@ void TfrmHyperlink::txtRefPopulate(const QString& text, TTypedProposals& items) 
     TBCVR range;
     int chapter = 0, verse = 0;
     TTypedReferences::ParseTypedReference(text, nullptr, range, false, chapter, verse, items);
+    FChapterTyped = chapter != 0;
+    FVerseTyped = verse != 0;
 }
 
 void TfrmHyperlink::txtRefSelectedItem(const TTypedProposals& items, int index) {
@@ -592,6 +594,10 @@ void TfrmHyperlink::txtRefSelectedItem(const TTypedProposals& items, int index) 
         return;
     if (range.Last == range.First)
         range.Last = 0;
+    // A book or a chapter typed alone links to the whole chapter (verse 0),
+    // not to the first verse the candidate shows.
+    if (range.Last == 0 && !FVerseTyped)
+        range.First = MakeBCV(BCVBook(range.First), FChapterTyped ? BCVChapter(range.First) : 0, 0);
     if (BCVChapter(range.First) == 0)
         range.First = MakeBCV(BCVBook(range.First), 1, BCVVerse(range.First));
     FRange = range;

@@ -102,6 +102,10 @@ private:
     TModule* FTargetModule = nullptr;
     int FTopicId = 0;
     TBCVR FRange;
+    // What the reference box's candidates were made from: whether a chapter
+    // and a verse were typed (the candidates always name both).
+    bool FChapterTyped = false;
+    bool FVerseTyped = false;
     bool FUserTyped = false;
     bool FFirstPreparation = true;
     QString FOptCurCaption;

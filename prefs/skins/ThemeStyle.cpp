@@ -6,7 +6,9 @@
 #include "prefs/skins/ThemeInfo.h"
 #include "prefs/skins/ToolbarTheme.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -49,15 +51,109 @@ int ButtonViewType(const QWidget* widget) {
     return ViewKind::Toolbar;
 }
 
-TThemeItemInfo ItemOf(const QStyleOption* option, int viewType) {
+// The view an edit field or a check box sits on: a popup menu, a tool bar
+// or dock panel, else a form (embedded).
+int ControlViewType(const QWidget* widget) {
+    for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (qobject_cast<const QMenu*>(w))
+            return ViewKind::PopupMenu;
+        if (qobject_cast<const QToolBar*>(w))
+            return ViewKind::Toolbar;
+    }
+    if (widget && DockablePanelOf(const_cast<QWidget*>(widget)))
+        return ViewKind::Toolbar;
+    return ViewKind::Toolbar | ViewKind::Embedded;
+}
+
+// An item that is hot without the mouse over it was reached with the keys
+// (without a widget, as the mouse's).
+THoverKind HoverOf(const QWidget* widget, const QRect& rect) {
+    if (!widget)
+        return hkMouse;
+    if (rect.contains(widget->mapFromGlobal(QCursor::pos())))
+        return hkMouse;
+    return hkKeyboard;
+}
+
+TThemeItemInfo ItemOf(const QStyleOption* option, int viewType, const QWidget* widget = nullptr) {
     TThemeItemInfo item;
     item.ViewType = viewType;
     item.ItemOptions = ItemOptions::ToolbarStyle;
     item.Enabled = option->state & QStyle::State_Enabled;
     item.Pushed = option->state & QStyle::State_Sunken;
     item.Selected = option->state & QStyle::State_On;
-    item.HoverKind = (option->state & QStyle::State_MouseOver) ? hkMouse : hkNone;
+    if (option->state & QStyle::State_MouseOver)
+        item.HoverKind = hkMouse;
+    else if ((option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange))
+        item.HoverKind = hkKeyboard;
+    // A focused edit field is being typed into.
+    else if (widget && (option->state & QStyle::State_HasFocus) && widget->inherits("QLineEdit"))
+        item.HoverKind = hkKeyboard;
     return item;
+}
+
+// The item that opened a popup menu (the menu-bar item, the parent menu's
+// item or the tool button), in the popup's coordinates; empty when none is
+// open for it. An edge that touches the popup's is taken as overlapping it
+// by a pixel, as the join lines expect.
+TThemeRect ParentItemOf(const QWidget* widget) {
+    const auto* menu = qobject_cast<const QMenu*>(widget);
+    if (!menu || !menu->isVisible())
+        return {};
+    QAction* action = menu->menuAction();
+    QRect global;
+    for (QObject* object : action->associatedObjects()) {
+        if (auto* bar = qobject_cast<QMenuBar*>(object); bar && bar->activeAction() == action)
+            global = QRect(bar->mapToGlobal(bar->actionGeometry(action).topLeft()),
+                           bar->actionGeometry(action).size());
+        else if (auto* parent = qobject_cast<QMenu*>(object);
+                 parent && parent != menu && parent->isVisible() && parent->activeAction() == action)
+            global = QRect(parent->mapToGlobal(parent->actionGeometry(action).topLeft()),
+                           parent->actionGeometry(action).size());
+    }
+    if (global.isEmpty())
+        for (QWidget* candidate : QApplication::allWidgets())
+            if (auto* button = qobject_cast<QToolButton*>(candidate);
+                button && button->isDown() && button->isVisible() &&
+                (button->menu() == menu ||
+                 (button->defaultAction() && button->defaultAction()->menu() == menu)))
+                global = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    if (global.isEmpty())
+        return {};
+    const QRect local = global.translated(-menu->mapToGlobal(QPoint(0, 0)));
+    TThemeRect p{local.left(), local.top(), local.left() + local.width(), local.top() + local.height()};
+    const int w = menu->width(), h = menu->height();
+    if (p.Bottom == 0)
+        p.Bottom = 1;
+    else if (p.Top == h)
+        p.Top = h - 1;
+    if (p.Right == 0)
+        p.Right = 1;
+    else if (p.Left == w)
+        p.Left = w - 1;
+    return p;
+}
+
+TThemePopupInfo PopupOf(const QWidget* widget) {
+    TThemePopupInfo info;
+    info.ParentItem = ParentItemOf(widget);
+    return info;
+}
+
+// The state bits of the theme's check boxes and radio buttons.
+int FrameControlState(const QStyleOption* option) {
+    int state = 0;
+    if (option->state & QStyle::State_On)
+        state |= 1;
+    if (option->state & QStyle::State_NoChange)
+        state |= 2;
+    if (!(option->state & QStyle::State_Enabled))
+        state |= 4;
+    if (option->state & QStyle::State_MouseOver)
+        state |= 8;
+    if (option->state & QStyle::State_Sunken)
+        state |= 16;
+    return state;
 }
 
 // The option drawn by the base style without its highlight and in the
@@ -115,20 +211,53 @@ void TThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
             button && button->popupMode() == QToolButton::MenuButtonPopup)
             return;
         break;
-    case PE_PanelMenu:
-        Through(painter, rect, theme->GetViewColor(ViewKind::PopupMenu),
-                [&](TThemeCanvas& canvas, const TThemeRect& r) {
-                    theme->PaintPopupNCArea(canvas, r, TThemePopupInfo{});
-                });
+    case PE_PanelMenu: {
+        const TThemePopupInfo popup = PopupOf(widget);
+        Through(
+            painter, rect, theme->GetViewColor(ViewKind::PopupMenu),
+            [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintPopupNCArea(canvas, r, popup); });
         return;
+    }
     case PE_FrameMenu: {
         // Only the frame: the items are painted already.
         const int w = pixelMetric(PM_MenuPanelWidth, option, widget);
         painter->save();
         painter->setClipRegion(QRegion(rect).subtracted(QRegion(rect.adjusted(w, w, -w, -w))));
-        Through(painter, rect, theme->GetViewColor(ViewKind::PopupMenu),
+        const TThemePopupInfo popup = PopupOf(widget);
+        Through(
+            painter, rect, theme->GetViewColor(ViewKind::PopupMenu),
+            [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintPopupNCArea(canvas, r, popup); });
+        painter->restore();
+        return;
+    }
+    case PE_IndicatorCheckBox:
+    case PE_IndicatorRadioButton:
+    case PE_IndicatorItemViewItemCheck: {
+        const int kind = element == PE_IndicatorRadioButton ? 2 : 1;
+        const int state = FrameControlState(option);
+        // Over what is there: an idle box draws only its outline.
+        Through(painter, rect, clNone, [&](TThemeCanvas& canvas, const TThemeRect& r) {
+            theme->PaintFrameControl(canvas, r, kind, state);
+        });
+        return;
+    }
+    case PE_PanelLineEdit:
+    case PE_FrameLineEdit: {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        // A line edit without a frame is the text part of a combo or spin
+        // box, which paints the field.
+        if (!frame || frame->lineWidth <= 0)
+            break;
+        const TThemeItemInfo item = ItemOf(option, ControlViewType(widget), widget);
+        painter->save();
+        // The frame alone keeps the text area as it is.
+        if (element == PE_FrameLineEdit) {
+            const int w = theme->GetIntegerMetric(60) > 0 ? theme->GetIntegerMetric(60) + 1 : 2;
+            painter->setClipRegion(QRegion(rect).subtracted(QRegion(rect.adjusted(w, w, -w, -w))));
+        }
+        Through(painter, rect, theme->GetViewColor(item.ViewType),
                 [&](TThemeCanvas& canvas, const TThemeRect& r) {
-                    theme->PaintPopupNCArea(canvas, r, TThemePopupInfo{});
+                    theme->PaintEditFrame(canvas, r, item, TThemeEditInfo{});
                 });
         painter->restore();
         return;
@@ -217,7 +346,7 @@ void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option
             TThemeItemInfo item;
             item.ViewType = ViewKind::PopupMenu;
             item.Enabled = option->state & State_Enabled;
-            item.HoverKind = (option->state & State_Selected) ? hkMouse : hkNone;
+            item.HoverKind = (option->state & State_Selected) ? HoverOf(widget, rect) : hkNone;
             const TColor background = theme->GetViewColor(ViewKind::PopupMenu);
             if (menuItem->menuItemType == QStyleOptionMenuItem::Separator) {
                 Through(painter, rect, background, [&](TThemeCanvas& canvas, const TThemeRect& r) {
@@ -255,7 +384,7 @@ void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option
             TThemeItemInfo item = ItemOf(option, ViewKind::MenuBar);
             // Menu-bar items read as menu text, not grey.
             item.ItemOptions |= ItemOptions::MenuBarText;
-            item.HoverKind = (option->state & State_Selected) ? hkMouse : hkNone;
+            item.HoverKind = (option->state & State_Selected) ? HoverOf(widget, rect) : hkNone;
             item.Selected = false;
             Through(painter, rect, theme->GetViewColor(ViewKind::MenuBar),
                     [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintButton(canvas, r, item); });
@@ -329,6 +458,52 @@ void TThemeStyle::drawControl(ControlElement element, const QStyleOption* option
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+void TThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                     QPainter* painter, const QWidget* widget) const {
+    TTBXTheme* theme = Theme();
+    if (!theme || !option || !painter || (control != CC_ComboBox && control != CC_SpinBox)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // Combo and spin boxes are edit fields with their button at the right.
+    const TThemeItemInfo item = ItemOf(option, ControlViewType(widget), widget);
+    TThemeEditInfo edit;
+    QRect button;
+    int state = item.Enabled ? 0 : 1;
+    if (option->state & State_MouseOver)
+        state |= 2;
+    const bool sunken = option->state & State_Sunken;
+    if (control == CC_ComboBox) {
+        const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        if (combo && !combo->frame) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        button = subControlRect(CC_ComboBox, option, SC_ComboBoxArrow, widget);
+        edit.RightBtnInfo.ButtonType = 1;
+        if (sunken && (option->activeSubControls & SC_ComboBoxArrow))
+            state |= 4;
+    } else {
+        const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+        if (spin && !spin->frame) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        button = subControlRect(CC_SpinBox, option, SC_SpinBoxUp, widget)
+                     .united(subControlRect(CC_SpinBox, option, SC_SpinBoxDown, widget));
+        edit.RightBtnInfo.ButtonType = 2;
+        if (sunken && (option->activeSubControls & SC_SpinBoxUp))
+            state |= 4;
+        if (sunken && (option->activeSubControls & SC_SpinBoxDown))
+            state |= 8;
+    }
+    edit.RightBtnInfo.ButtonState = state;
+    const QRect& rect = option->rect;
+    edit.RightBtnWidth = button.isValid() ? rect.right() + 1 - button.left() : 0;
+    Through(painter, rect, theme->GetViewColor(item.ViewType),
+            [&](TThemeCanvas& canvas, const TThemeRect& r) { theme->PaintEditFrame(canvas, r, item, edit); });
+}
+
 int TThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     if (Theme()) {
         switch (metric) {
@@ -340,6 +515,13 @@ int TThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, con
             break;
         case PM_MenuPanelWidth:
             return Theme()->GetViewBorder(ViewKind::PopupMenu).x();
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            // The themes' check boxes and radio buttons are laid out for a
+            // 13-pixel box.
+            return 13;
         default:
             break;
         }
@@ -351,6 +533,9 @@ int TThemeStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWi
                            QStyleHintReturn* returnData) const {
     if (hint == SH_PaintsDockPanels)
         return Theme() ? 1 : 0;
+    // The keys stop on disabled items too: the themes paint them hot.
+    if (hint == SH_Menu_AllowActiveAndDisabled && Theme())
+        return 1;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

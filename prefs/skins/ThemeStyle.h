@@ -1,7 +1,10 @@
 #pragma once
 // The style that paints the window's bars with the current toolbar theme:
-// tool buttons, menus and the menu bar, tool bars with their grips and
-// separators, the status bar, dock-panel captions and floating frames. Each
+// tool buttons, menus and the menu bar (popups joined to the item that
+// opened them, items reached with the keys hot as the theme draws them),
+// tool bars with their grips and separators, the status bar, dock-panel
+// captions and floating frames, edit fields (line edits, combo and spin
+// boxes), check boxes and radio buttons. Each
 // element is painted by the theme on an image of its own (item-local
 // coordinates, the view's colour under it) and drawn where it belongs; the
 // texts stay the base style's in the theme's text colours. While "Default"
@@ -23,6 +26,8 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,

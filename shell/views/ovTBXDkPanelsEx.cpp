@@ -11,6 +11,7 @@
 #include "shell/ShellSettings.h"
 #include "shell/api/uDockInfoInterfaces.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -442,6 +443,20 @@ bool TTbxDockablePanelEx::HandleEscape(QObject* watched, QKeyEvent* event) {
     return true;
 }
 
+bool TTbxDockablePanelEx::HintCoversText(QObject* watched, const QPoint& pos) {
+    // The event reaches the widget under the pointer first, then each parent
+    // in turn; only a parent's hint (the view's) is held back here.
+    auto* owner = qobject_cast<QWidget*>(watched);
+    if (!owner || owner->toolTip().isEmpty())
+        return false;
+    for (QWidget* w = owner->childAt(pos); w && w != owner; w = w->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+        if (area && area != owner && area->viewport() == w)
+            return true;
+    }
+    return false;
+}
+
 bool TTbxDockablePanelEx::eventFilter(QObject* watched, QEvent* event) {
     if (Dragging())
         return TDockablePanel::eventFilter(watched, event);
@@ -460,6 +475,10 @@ bool TTbxDockablePanelEx::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
         if (!FActive)
             SetActive(true);
+        break;
+    case QEvent::ToolTip:
+        if (HintCoversText(watched, static_cast<QHelpEvent*>(event)->pos()))
+            return true;
         break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);

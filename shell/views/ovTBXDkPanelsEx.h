@@ -154,6 +154,10 @@ protected:
     TFloatingWindowParent* CreateFloatingWindow() override;
     void DrawCaptionBackground(QPainter& painter, const QRect& rect) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A hint that the widget under the pointer inherits from a parent (the
+    // view's hint, on its frame or on the panel) is not shown over a text,
+    // list or tree: there it would cover the hover pop-up.
+    static bool HintCoversText(QObject* watched, const QPoint& pos);
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

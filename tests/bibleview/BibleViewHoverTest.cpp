@@ -26,8 +26,6 @@
 #include "tests/support/TestVerses.h"
 
 #include <QApplication>
-#include <QHelpEvent>
-#include <QToolTip>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -127,16 +125,6 @@ TEST_F(BibleViewHoverTest, DefaultsShowLinksAtOnceAndPlainTextNever) {
     // The same link again is not shown again.
     view->readerMouseMove(cursor.x() + 1, cursor.y());
     EXPECT_EQ(int(popup.shownFor.size()), 1);
-}
-
-TEST_F(BibleViewHoverTest, TheViewsHintIsNotShownOverTheText) {
-    view->setToolTip(QStringLiteral("Bible view [1]"));
-    QWidget* viewport = Reader().viewport();
-    const QPoint at = viewport->rect().center();
-    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &help);
-    EXPECT_NE(QToolTip::text(), view->toolTip()) << "it would cover the first line of the hover pop-up";
-    QToolTip::hideText();
 }
 
 TEST_F(BibleViewHoverTest, EveryMoveOverPlainTextRestartsTheWait) {

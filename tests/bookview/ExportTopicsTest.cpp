@@ -1,4 +1,5 @@
-// Topic export: the format of a file name, headings and their outline
+// Topic export: the format of a file name and the extension of the chosen
+// type, the save dialog's folders, headings and their outline
 // levels, link topics, links made plain, the file kept whole when the export
 // refuses or is cancelled, and the dialog's choices.
 
@@ -12,12 +13,17 @@
 #include "tests/support/RecordedBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +40,24 @@ TEST(TopicExportRules, FormatByExtensionInLowerCase) {
                  {"a.docx.bak", TFormat::Unsupported}};
     for (const auto& c : cases)
         EXPECT_EQ(TopicExport::FormatOf(QString::fromUtf8(c.Name)), c.Format) << c.Name;
+}
+
+TEST(TopicExportRules, TypedNameTakesTheChosenTypesExtension) {
+    const struct {
+        const char* Name;
+        int Type;
+        const char* Result;
+    } cases[] = {{"notes-export", 2, "notes-export.html"},
+                 {"notes-export", 1, "notes-export.rtf"},
+                 {"dir.v2/notes", 0, "dir.v2/notes.docx"},
+                 {"notes.rtf", 2, "notes.rtf"},
+                 {"notes.txt", 0, "notes.txt"},
+                 {"", 2, ""}};
+    const QStringList types = TopicExport::FileTypeFilters();
+    for (const auto& c : cases)
+        EXPECT_EQ(TopicExport::WithTypeExtension(QString::fromUtf8(c.Name), types[c.Type]),
+                  QString::fromUtf8(c.Result))
+            << c.Name << " " << c.Type;
 }
 
 TEST(TopicExportRules, HeadingLevelIsDepthUpToTen) {
@@ -166,6 +190,47 @@ TEST_F(ExportTopicsTest, TwoModulesInWordOutlineLevelsEqualDepths) {
     EXPECT_EQ(level(QStringLiteral("Child")), 2);
     EXPECT_EQ(level(QStringLiteral("Omega")), 1);
     EXPECT_EQ(level(QStringLiteral("Beta")), 1);
+}
+
+// The save dialog on screen: it starts in the documents folder, then in the
+// folder saved into last; a name typed without extension takes the chosen
+// type's.
+TEST_F(ExportTopicsTest, SaveDialogChosenTypeAndLastFolder) {
+    const QString documents = Root(QStringLiteral("home/Documents"));
+    const QString out = Root(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(documents) && QDir().mkpath(out));
+    dialog->PickFileName = nullptr;
+    dialog->Prepare({one}, {{1}}, true);
+    QString startedIn;
+    const auto answer = [&](bool save) {
+        auto* timer = new QTimer(dialog.get());
+        QObject::connect(timer, &QTimer::timeout, [&, timer, save] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files)
+                return;
+            timer->deleteLater();
+            startedIn = files->directory().absolutePath();
+            if (!save) {
+                files->reject();
+                return;
+            }
+            files->selectNameFilter(QStringLiteral("HTML File (*.html)"));
+            files->selectFile(out + QStringLiteral("/notes-export"));
+            static_cast<QDialog*>(files)->accept(); // the file dialog's own accept
+        });
+        timer->start(10);
+    };
+    RecordedBoxes boxes;
+    answer(true);
+    dialog->cmdExportClick();
+    EXPECT_EQ(startedIn, documents);
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/notes-export.html")));
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/notes-export.docx")));
+
+    answer(false);
+    dialog->cmdExportClick();
+    EXPECT_EQ(startedIn, out);
 }
 
 TEST_F(ExportTopicsTest, RefusedExtensionOrOverwriteLeavesTheFileWhole) {

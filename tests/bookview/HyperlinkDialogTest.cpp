@@ -338,4 +338,25 @@ TEST_F(HyperlinkDialogTest, TopicTreePopupPicksTheTopicAndKeepsItsSize) {
     dialog.popupTopics->ClosePopup();
 }
 
+// A book or a chapter typed alone links to the whole chapter; a verse
+// typed links to that verse.
+TEST_F(HyperlinkDialogTest, TypedReferenceLinksWholeChapterUnlessVerseTyped) {
+    const struct {
+        const char* Typed;
+        const char* Link;
+    } cases[] = {{"Genesis", "ov://bible.*?id=1.1.0"},
+                 {"Gen 3", "ov://bible.*?id=1.3.0"},
+                 {"Jn 3:16", "ov://bible.*?id=43.3.16"},
+                 {"Jn 3:16-18", "ov://bible.*?id=43.3.16-43.3.18"}};
+    TfrmHyperlink dialog;
+    dialog.InitFromLink({}, nullptr, 0);
+    for (const auto& c : cases) {
+        TTypedProposals items;
+        dialog.txtRefPopulate(QString::fromUtf8(c.Typed), items);
+        ASSERT_FALSE(items.empty()) << c.Typed;
+        dialog.txtRefSelectedItem(items, 0);
+        EXPECT_EQ(dialog.txtTarget->text(), QString::fromUtf8(c.Link)) << c.Typed;
+    }
+}
+
 } // namespace

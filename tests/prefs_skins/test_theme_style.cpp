@@ -8,8 +8,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -183,6 +192,153 @@ TEST_F(ThemeStyle, FloatingWindowBorders) {
     EXPECT_EQ(image.pixelColor(1, 40), Colour(clBtnHighlight));
     EXPECT_EQ(image.pixelColor(118, 40), Colour(clBtnShadow));
     EXPECT_EQ(image.pixelColor(3, 40), Colour(clBtnFace));
+}
+
+// A popup opened from a menu-bar item is joined to it: its top frame line
+// takes the toolbar colour under the item, and only there.
+TEST_F(ThemeStyle, PopupJoinsTheItemThatOpenedIt) {
+    Registry.SetCurrentTheme(TTBXMirandaOVTheme::RegisteredName);
+    QWidget window;
+    window.setStyle(Style);
+    auto* bar = new QMenuBar(&window);
+    bar->setStyle(Style);
+    QMenu* file = bar->addMenu(u"File"_s);
+    file->setStyle(Style);
+    file->addAction(u"Open a very long name"_s);
+    bar->resize(300, bar->sizeHint().height());
+    window.resize(300, 200);
+    window.show();
+    QApplication::processEvents();
+
+    // Closed: the whole top line is the frame.
+    file->resize(file->sizeHint());
+    const QImage alone = file->grab().toImage();
+    EXPECT_EQ(alone.pixelColor(3, 0), Colour(clBtnShadow));
+
+    bar->setActiveAction(file->menuAction());
+    QApplication::processEvents();
+    ASSERT_TRUE(file->isVisible());
+    const QRect item = bar->actionGeometry(file->menuAction());
+    const int itemLeft = bar->mapToGlobal(item.topLeft()).x() - file->mapToGlobal(QPoint(0, 0)).x();
+    ASSERT_EQ(bar->mapToGlobal(item.bottomLeft()).y() + 1, file->mapToGlobal(QPoint(0, 0)).y())
+        << "the popup starts under the item";
+    const QImage joined = file->grab().toImage();
+    EXPECT_EQ(joined.pixelColor(itemLeft + item.width() / 2, 0), Colour(clBtnFace)) << "under the item";
+    EXPECT_EQ(joined.pixelColor(itemLeft + item.width() + 2, 0), Colour(clBtnShadow)) << "beside it";
+    EXPECT_EQ(joined.pixelColor(itemLeft + item.width() / 2, joined.height() - 1), Colour(clBtnShadow));
+    file->close();
+}
+
+// The keys reach a disabled item too, which the theme then paints hot; under
+// the mouse it stays plain.
+TEST_F(ThemeStyle, DisabledMenuItemHotOnlyWithTheKeys) {
+    Registry.SetCurrentTheme(TTBXMirandaOVTheme::RegisteredName);
+    QMenu menu;
+    menu.setStyle(Style);
+    QAction* one = menu.addAction(u"One"_s);
+    QAction* two = menu.addAction(u"Two"_s);
+    two->setEnabled(false);
+    menu.popup(QPoint(100, 100));
+    QApplication::processEvents();
+    menu.setActiveAction(one);
+    QCursor::setPos(QPoint(600, 600));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&menu, &down);
+    ASSERT_EQ(menu.activeAction(), two) << "the keys stop on the disabled item";
+
+    const QRect geometry = menu.actionGeometry(two);
+    const struct {
+        QPoint Cursor;
+        const char* Name;
+        QColor Fill;
+    } cases[] = {{QPoint(600, 600), "keys", Colour(ThemeColors::clHighlight)},
+                 {menu.mapToGlobal(geometry.center()), "mouse", Colour(clWindow)}};
+    for (const auto& c : cases) {
+        QCursor::setPos(c.Cursor);
+        const QImage image = menu.grab().toImage();
+        EXPECT_EQ(image.pixelColor(geometry.right() - 3, geometry.center().y()), c.Fill) << c.Name;
+    }
+    menu.close();
+}
+
+TEST_F(ThemeStyle, CheckBoxesAndRadioButtons) {
+    Registry.SetCurrentTheme(TTBXMirandaOVTheme::RegisteredName);
+    QCheckBox plain(u"Plain"_s);
+    QCheckBox checked(u"Checked"_s);
+    checked.setChecked(true);
+    QRadioButton radio(u"Radio"_s);
+    radio.setChecked(true);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{&plain, &checked, &radio}) {
+        const QImage image = Grab(*button);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect box = Style->subElementRect(button == &radio ? QStyle::SE_RadioButtonIndicator
+                                                                 : QStyle::SE_CheckBoxIndicator,
+                                                &option, button);
+        const QString name = button->text();
+        ASSERT_EQ(box.size(), QSize(13, 13)) << qPrintable(name);
+        const int cx = box.left() + 6, cy = box.top() + 6;
+        if (button == &radio) {
+            // The outline at the box's left edge, a filled dot in the middle.
+            EXPECT_EQ(image.pixelColor(box.left(), box.top() + 6), Colour(clBtnShadow));
+            EXPECT_EQ(image.pixelColor(cx, cy), Colour(ThemeColors::clBtnText));
+            continue;
+        }
+        EXPECT_EQ(image.pixelColor(box.left(), cy), Colour(clBtnShadow)) << qPrintable(name);
+        EXPECT_EQ(image.pixelColor(box.right(), box.top()), Colour(clBtnShadow)) << "square corners";
+        // The tick's middle (one below the centre, one to the left).
+        const QColor tick =
+            image.pixelColor((box.left() + box.right() + 1) / 2 - 1, (box.top() + box.bottom() + 1) / 2 + 2);
+        if (button == &checked) {
+            EXPECT_EQ(tick, Colour(ThemeColors::clBtnText));
+            EXPECT_EQ(image.pixelColor(box.left() + 1, box.top() + 1),
+                      Colour(ThemeColors::Blend(clBtnShadow, clBtnFace, 25)))
+                << "the line under the top edge";
+        } else
+            EXPECT_NE(tick, Colour(ThemeColors::clBtnText)) << "no tick";
+    }
+}
+
+// Line edits, combo and spin boxes: the theme's edit frame around a field in
+// the window colour, a disabled one framed in the disabled button frame.
+TEST_F(ThemeStyle, EditFields) {
+    Registry.SetCurrentTheme(TTBXMirandaOVTheme::RegisteredName);
+    QLineEdit edit;
+    QLineEdit disabled;
+    disabled.setEnabled(false);
+    QComboBox combo;
+    combo.addItem(u"Genesis"_s);
+    QSpinBox spin;
+    const QColor frame = Colour(clBtnShadow), field = Colour(clWindow);
+    const struct {
+        QWidget* Widget;
+        const char* Name;
+        QColor Frame;
+    } cases[] = {{&edit, "line edit", frame},
+                 {&disabled, "disabled", Colour(ThemeColors::Blend(clBtnFace, clWindow, 50))},
+                 {&combo, "combo box", frame},
+                 {&spin, "spin box", frame}};
+    for (const auto& c : cases) {
+        c.Widget->resize(120, 24);
+        const QImage image = Grab(*c.Widget);
+        const int y = image.height() / 2;
+        EXPECT_EQ(image.pixelColor(1, y), c.Frame) << c.Name;
+        EXPECT_EQ(image.pixelColor(c.Widget->width() / 3, 1), c.Frame) << c.Name << " top";
+        if (c.Widget != &disabled)
+            EXPECT_EQ(image.pixelColor(2, 2), field) << c.Name;
+    }
+    // The button part of a combo box has its separator line in the frame
+    // colour, from top to bottom, right of the field.
+    const QImage image = Grab(combo);
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.frame = true;
+    const QRect arrow = Style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo);
+    bool separator = false;
+    for (int x = arrow.left(); x < arrow.right() && !separator; ++x)
+        separator = image.pixelColor(x, 4) == frame && image.pixelColor(x, image.height() - 5) == frame &&
+                    image.pixelColor(x - 1, image.height() / 2) != frame;
+    EXPECT_TRUE(separator);
 }
 
 TEST(ShowToolbarTheme, InstallsTheStyleOnceAndRefusesUnknownNames) {

@@ -7,11 +7,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QTextEdit>
 #include <QToolBar>
+#include <QToolTip>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -244,6 +251,52 @@ TEST_F(ViewPanel, FocusOrClickInsideActivatesThePanel) {
                       Qt::NoModifier);
     QCoreApplication::sendEvent(holder, &press);
     EXPECT_TRUE(panel->Active());
+}
+
+// The view's hint, on its frame or on the panel, is inherited by every part
+// without a hint of its own, but not over a text, list or tree, where it
+// would cover the hover pop-up; a hint of the part itself still shows.
+TEST_F(ViewPanel, ViewHintNotShownOverTextsListsAndTrees) {
+    TTbxDockablePanelEx* panel = Panel(u"Book view [2]"_s, 3);
+    auto* frame = new QWidget;
+    auto* layout = new QVBoxLayout(frame);
+    auto* bar = new QLabel(u"tool bar"_s);
+    auto* reader = new QTextEdit;
+    auto* tree = new QTreeView;
+    auto* ownHint = new QTextEdit;
+    ownHint->setToolTip(u"the box's own"_s);
+    for (QWidget* w : std::initializer_list<QWidget*>{bar, reader, tree, ownHint})
+        layout->addWidget(w);
+    panel->SetClient(frame);
+    FForm->show();
+    QCoreApplication::processEvents();
+    const QString hint = u"ME-JARKON (Nave) - Book view [2]"_s;
+    const struct {
+        QWidget* Target;
+        const char* Name;
+        QString Shown;
+    } cases[] = {{bar, "tool bar", hint},
+                 {reader->viewport(), "text", QString()},
+                 {tree->viewport(), "tree", QString()},
+                 {ownHint->viewport(), "own hint", u"the box's own"_s}};
+    for (QWidget* owner : {frame, static_cast<QWidget*>(panel)}) {
+        frame->setToolTip(owner == frame ? hint : QString());
+        panel->setToolTip(owner == panel ? hint : QString());
+        for (const auto& c : cases) {
+            // A hint fades out before it is gone.
+            QToolTip::hideText();
+            QElapsedTimer fading;
+            fading.start();
+            while (QToolTip::isVisible() && fading.elapsed() < 3000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const QPoint at = c.Target->rect().center();
+            QHelpEvent help(QEvent::ToolTip, at, c.Target->mapToGlobal(at));
+            QApplication::sendEvent(c.Target, &help);
+            EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.Shown)
+                << c.Name << (owner == frame ? " (frame)" : " (panel)");
+        }
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(ViewPanel, AWidgetMovedOutOfThePanelNoLongerSpeaksForIt) {

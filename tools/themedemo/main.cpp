@@ -20,8 +20,10 @@
 #include "prefs/skins/ThemeColors.h"
 #include "prefs/skins/ThemeStyle.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyleOption>
 #include <cstdio>
@@ -36,12 +38,13 @@ QString FileName(const QString& folder, const QString& kind, QString name) {
 // One scene drawn through the theme style with the theme current: a tool
 // bar with its grip, buttons in every state and a split button, a menu bar
 // with a hot item and its popup menu, a dock panel's caption, a floating
-// frame and a status bar with panes and grip.
+// frame, edit fields (a line edit, a combo box, a spin box), check boxes and
+// radio buttons in their states, and a status bar with panes and grip.
 void WindowScene(const QString& folder, const QString& theme) {
     ThemeRegistry().SetCurrentTheme(theme);
     TThemeStyle style(nullptr, ThemeRegistry());
     const QPalette palette = style.standardPalette();
-    QImage image(480, 340, QImage::Format_RGB32);
+    QImage image(480, 400, QImage::Format_RGB32);
     image.fill(palette.color(QPalette::Window));
     QPainter painter(&image);
     const QStyle::State on = QStyle::State_Enabled;
@@ -158,11 +161,59 @@ void WindowScene(const QString& folder, const QString& theme) {
     style.drawControl(QStyle::CE_DockWidgetTitle, &caption, &painter);
     painter.fillRect(QRect(210 + w, 205 + w, 260 - 2 * w, 110 - 20 - 2 * w), Qt::white);
 
+    // Edit fields: a line edit idle and being typed into, a combo box with its
+    // drop-down button hot, a spin box with its up button pressed.
+    for (const QStyle::State s : {on, on | QStyle::State_HasFocus}) {
+        QStyleOptionFrame edit;
+        init(edit, QRect(4, s & QStyle::State_HasFocus ? 224 : 200, 190, 22), s);
+        edit.lineWidth = 1;
+        QLineEdit typed;
+        style.drawPrimitive(QStyle::PE_PanelLineEdit, &edit, &painter, &typed);
+        painter.setPen(palette.color(QPalette::Text));
+        painter.drawText(edit.rect.adjusted(5, 0, 0, 0), Qt::AlignVCenter,
+                         s & QStyle::State_HasFocus ? u"Typing"_qs : u"Line edit"_qs);
+    }
+    QStyleOptionComboBox combo;
+    init(combo, QRect(4, 250, 190, 22), on | QStyle::State_MouseOver);
+    combo.activeSubControls = QStyle::SC_ComboBoxArrow;
+    combo.currentText = u"Genesis"_qs;
+    style.drawComplexControl(QStyle::CC_ComboBox, &combo, &painter);
+    style.drawControl(QStyle::CE_ComboBoxLabel, &combo, &painter);
+    QStyleOptionSpinBox spin;
+    init(spin, QRect(4, 276, 90, 22), on | QStyle::State_Sunken);
+    spin.activeSubControls = QStyle::SC_SpinBoxUp;
+    spin.frame = true;
+    spin.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+    spin.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    style.drawComplexControl(QStyle::CC_SpinBox, &spin, &painter);
+    painter.setPen(palette.color(QPalette::Text));
+    painter.drawText(QRect(10, 276, 40, 22), Qt::AlignVCenter, u"12"_qs);
+
+    // Check boxes (idle, checked, hot, pressed, mixed, disabled) and radio
+    // buttons (idle, checked, hot).
+    x = 100;
+    for (const QStyle::State s :
+         {on | QStyle::State_Off, on | QStyle::State_On, on | QStyle::State_Off | QStyle::State_MouseOver,
+          on | QStyle::State_On | QStyle::State_MouseOver | QStyle::State_Sunken, on | QStyle::State_NoChange,
+          QStyle::State(QStyle::State_On)}) {
+        QStyleOptionButton box;
+        init(box, QRect(x, 280, 13, 13), s);
+        style.drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter);
+        x += 17;
+    }
+    for (const QStyle::State s :
+         {on | QStyle::State_Off, on | QStyle::State_On, on | QStyle::State_On | QStyle::State_MouseOver}) {
+        QStyleOptionButton radio;
+        init(radio, QRect(x, 280, 13, 13), s);
+        style.drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, &painter);
+        x += 17;
+    }
+
     // The status bar with two panes and the size grip.
     QStyleOption status;
-    init(status, QRect(0, 314, 480, 26), on);
+    init(status, QRect(0, 374, 480, 26), on);
     style.drawPrimitive(QStyle::PE_PanelStatusBar, &status, &painter);
-    for (const QRect& pane : {QRect(2, 316, 150, 22), QRect(154, 316, 150, 22)}) {
+    for (const QRect& pane : {QRect(2, 376, 150, 22), QRect(154, 376, 150, 22)}) {
         QStyleOption item;
         init(item, pane, on);
         style.drawPrimitive(QStyle::PE_FrameStatusBarItem, &item, &painter);
@@ -170,7 +221,7 @@ void WindowScene(const QString& folder, const QString& theme) {
         painter.drawText(pane.adjusted(4, 0, 0, 0), Qt::AlignVCenter, u"Pane"_qs);
     }
     QStyleOptionSizeGrip sizeGrip;
-    init(sizeGrip, QRect(464, 324, 16, 16), on);
+    init(sizeGrip, QRect(464, 384, 16, 16), on);
     sizeGrip.corner = Qt::BottomRightCorner;
     style.drawControl(QStyle::CE_SizeGrip, &sizeGrip, &painter);
     painter.end();
