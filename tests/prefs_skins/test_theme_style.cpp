@@ -324,8 +324,9 @@ TEST_F(ThemeStyle, EditFields) {
         const int y = image.height() / 2;
         EXPECT_EQ(image.pixelColor(1, y), c.Frame) << c.Name;
         EXPECT_EQ(image.pixelColor(c.Widget->width() / 3, 1), c.Frame) << c.Name << " top";
-        if (c.Widget != &disabled)
+        if (c.Widget != &disabled) {
             EXPECT_EQ(image.pixelColor(2, 2), field) << c.Name;
+        }
     }
     // The button part of a combo box has its separator line in the frame
     // colour, from top to bottom, right of the field.

@@ -72,9 +72,10 @@ TEST(SettingsCatalogues, AFileOfThePreviousVersionReadsBack) {
             if (declared) {
                 bool number = false;
                 value.toInt(&number);
-                if (declared->Kind == Config::TKind::Bool || declared->Kind == Config::TKind::Integer)
+                if (declared->Kind == Config::TKind::Bool || declared->Kind == Config::TKind::Integer) {
                     EXPECT_TRUE(number || value.isEmpty()) << "[" << section.toStdString() << "] "
                                                            << key.toStdString() << "=" << value.toStdString();
+                }
                 continue;
             }
             bool matched = false;
