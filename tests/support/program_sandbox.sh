@@ -5,8 +5,11 @@
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/program" "$root/home"
+# A runtime folder of its own, too: the channel between instances lies there,
+# and a program of another test (or a user's) must not answer this one's.
+mkdir -m 700 "$root/runtime"
 export HOME=$root/home XDG_CONFIG_HOME=$root/home/.config XDG_DATA_HOME=$root/home/.local/share \
-  XDG_STATE_HOME=$root/home/.local/state XDG_CACHE_HOME=$root/home/.cache
+  XDG_STATE_HOME=$root/home/.local/state XDG_CACHE_HOME=$root/home/.cache XDG_RUNTIME_DIR=$root/runtime
 
 fail() {
   echo "FAIL: $*"
