@@ -60,6 +60,11 @@ void TGridModel::SetCatalogue(const TDLModuleInfos& modules, const TDLPackages& 
     beginResetModel();
     FModules = modules;
     FPackages = packages;
+    FPackageOf.clear();
+    // The first package of an identifier counts.
+    for (int i = 0; i < FPackages.size(); ++i)
+        if (!FPackageOf.contains(FPackages[i].Identifier))
+            FPackageOf.insert(FPackages[i].Identifier, i);
     FInstalled.clear();
     for (const TInstalledTitle& title : installed)
         FInstalled.insert(title.Id.toLower(), title.Version);
@@ -99,13 +104,18 @@ void TGridModel::BuildGroups() {
 }
 
 bool TGridModel::IsInstalled(const TDLModuleInfo& info, bool checkVersion) const {
-    for (const TDLPackage& package : FPackages)
-        if (package.Identifier == info.Identifier) {
-            for (const TDLModuleInfo& member : package.Members)
-                if (!IsInstalled(member, true))
-                    return false;
-            return true;
-        }
+    const auto package = FPackageOf.constFind(info.Identifier);
+    if (package == FPackageOf.cend())
+        return InInstalledList(info, checkVersion);
+    // Members are modules: a member that names a package (even its own) is
+    // looked up in the installed list like any other.
+    for (const TDLModuleInfo& member : FPackages.at(*package).Members)
+        if (!InInstalledList(member, true))
+            return false;
+    return true;
+}
+
+bool TGridModel::InInstalledList(const TDLModuleInfo& info, bool checkVersion) const {
     const auto found = FInstalled.constFind(info.Identifier.toLower());
     if (found == FInstalled.cend())
         return false;

@@ -6,17 +6,17 @@
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/VersionsDates.h"
 #include "foundation/ui/FormUtils.h"
-#include "foundation/ui/uWait.h"
 #include "markup/document/LanguageTable.h"
 #include "modules/download/DownloadSettings.h"
 #include "modules/download/uFmHtmlBrowser.h"
 #include "modules/download/uFrmDownloadFiles.h"
 #include "modules/download/uFrmDownloadModulesRepositories.h"
+#include "modules/download/uFrmFetchWait.h"
 #include "modules/download/uFrmInstallModules.h"
-#include "platform/http/HTTPGet.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -249,6 +249,7 @@ TFrmDownloadModules::TFrmDownloadModules(QWidget* owner, TTntCustomIniFile* sett
         return ShowMessageBox(request) == IDYES;
     });
     FModel->SetUserLanguage(LanguageName(GetLocaleIsoLanguageName(GetUserDefaultLangID())));
+    fmHtmlBrowser->SetBounds(DownloadModules::FetchBounds(Settings(), TFetchKind::Description));
 
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
@@ -267,27 +268,24 @@ void TFrmDownloadModules::SetCertificateAuthorities(const QString& file) {
     fmHtmlBrowser->SetCertificateAuthorities(file);
 }
 
-std::string TFrmDownloadModules::Fetch(const QString& address, const QString& waitText) {
-    TfrmWait* wait = SharedWaitForm();
-    wait->SetMessage(waitText);
-    wait->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    THTTPGet http;
-    http.SetCertificateAuthorities(FCertificateAuthorities);
-    http.SetURL(address.toStdString());
-    http.FetchString();
-    wait->hide();
-    return http.StringResult();
+TFetchResult TFrmDownloadModules::Fetch(const QString& address, const QString& waitText) {
+    TfrmFetchWait wait(this, waitText);
+    return wait.Fetch(address.toStdString(), DownloadModules::FetchBounds(Settings(), TFetchKind::Catalogue),
+                      FCertificateAuthorities);
 }
 
 bool TFrmDownloadModules::LoadRepositories() {
     TTntCustomIniFile& settings = Settings();
     const QString address = Config::Read(settings, kOfficialRepositoriesUrl, FDefaultListAddress);
     FRepositories.clear();
+    bool cancelled = false;
     if (!address.isEmpty()) {
-        const std::string body =
+        const TFetchResult list =
             Fetch(DownloadModules::RepositoryListAddress(address), GetMessageText("rc_dlm_loadingrepinfo"));
-        FRepositories = DownloadModules::ParseRepositories(body);
+        if (!list.Error.isEmpty())
+            DebugLog(QStringLiteral("The repository list did not load: %1").arg(list.Error));
+        cancelled = list.Cancelled;
+        FRepositories = DownloadModules::ParseRepositories(list.Body);
     }
     for (TDLRepository& repository : FRepositories) {
         const QString translated = GetMessageText(DownloadModules::MessageKeyOf(repository.Description));
@@ -295,6 +293,12 @@ bool TFrmDownloadModules::LoadRepositories() {
             repository.Description = translated;
     }
     FRepositories += TfrmDownloadModulesRepositories::LoadUserRepositories(settings);
+    // A cancel stops the loading: the user's repositories can be chosen.
+    if (cancelled) {
+        FActive = -1;
+        RebuildRepositoryMenu({});
+        return !FRepositories.isEmpty();
+    }
     if (FRepositories.isEmpty()) {
         TMessageBoxRequest request;
         request.text = GetMessageText("rc_dlm_repinfofail");
@@ -325,9 +329,18 @@ bool TFrmDownloadModules::LoadCatalogue(int index) {
         repository.URL, lcid, GetLocaleIsoLanguageName(lcid), GetPolyglotManager()->CurrentLang(),
         GlobalUtils::GetFileVersionText(QCoreApplication::applicationFilePath()));
     TDLCatalogue catalogue;
-    if (!address.isEmpty())
-        catalogue = DownloadModules::ParseCatalogue(
-            Fetch(address, FormatMessage(GetMessageText("rc_dlm_loadingmods"), {repository.Description})));
+    if (!address.isEmpty()) {
+        const TFetchResult fetched =
+            Fetch(address, FormatMessage(GetMessageText("rc_dlm_loadingmods"), {repository.Description}));
+        // Cancelled: the grid stays as it was, without a message.
+        if (fetched.Cancelled)
+            return false;
+        catalogue =
+            DownloadModules::ParseCatalogue(fetched.Body, DownloadModules::CatalogueMaxEntries(Settings()));
+        if (!catalogue.Valid)
+            DebugLog(QStringLiteral("The catalogue %1 did not load: %2")
+                         .arg(address, fetched.Error.isEmpty() ? catalogue.Error : fetched.Error));
+    }
     if (!catalogue.Valid) {
         TMessageBoxRequest request;
         request.text = GetMessageText("rc_dlm_modinfofail");

@@ -93,6 +93,19 @@ TEST(CatalogueReader, RefusedBodies) {
     EXPECT_TRUE(ParseCatalogue("<modules/>").Valid);
 }
 
+TEST(CatalogueReader, RefusesMoreEntriesThanItsBound) {
+    // Modules, packages and their members count alike.
+    const std::string body =
+        "<modules><module identifier=\"a\"/><module identifier=\"b\"/><packages>"
+        "<package identifier=\"p\"><pmodule identifier=\"a\"/></package></packages></modules>";
+    EXPECT_TRUE(ParseCatalogue(body).Valid);
+    EXPECT_TRUE(ParseCatalogue(body, 4).Valid);
+    const TDLCatalogue refused = ParseCatalogue(body, 3);
+    EXPECT_FALSE(refused.Valid);
+    EXPECT_TRUE(refused.Modules.isEmpty());
+    EXPECT_FALSE(refused.Error.isEmpty());
+}
+
 TEST(CatalogueReader, Addresses) {
     EXPECT_EQ(ResolveCatalogueURL(u" a.zip "_s, u"http://b/"_s), u"http://b/a.zip"_s);
     EXPECT_EQ(ResolveCatalogueURL(u"HTTPS://x/a.zip"_s, u"http://b/"_s), u"HTTPS://x/a.zip"_s);
@@ -177,6 +190,18 @@ TEST_F(GridModel, StatesNewAndPackages) {
     package.Members = {Module("bib2", "", "", "", 2, 1, 0)};
     model.SetCatalogue(model.Modules(), {package}, {{u"BIB2"_s, 3u << 16}});
     EXPECT_EQ(model.State(3), TModuleState::LatestInstalled);
+}
+
+// A package that lists itself among its members is judged by the installed
+// list, not by itself again without end.
+TEST_F(GridModel, PackageListingItself) {
+    TDLPackage package;
+    package.Identifier = u"pack"_s;
+    package.Members = {Module("pack", "", "", "", 1, 0, 0), Module("bib1", "", "", "", 2, 0, 0)};
+    model.SetCatalogue(model.Modules(), {package}, {{u"pack"_s, 1u << 16}, {u"bib1"_s, 2u << 16}});
+    EXPECT_EQ(model.State(3), TModuleState::LatestInstalled);
+    model.SetCatalogue(model.Modules(), {package}, {{u"bib1"_s, 2u << 16}});
+    EXPECT_EQ(model.State(3), TModuleState::NotInstalled);
 }
 
 TEST_F(GridModel, GroupsModesAndSearch) {

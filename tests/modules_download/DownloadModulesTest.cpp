@@ -10,18 +10,23 @@
 #include "modules/download/uFmHtmlBrowser.h"
 #include "modules/download/uFrmDownloadModules.h"
 #include "modules/download/uFrmDownloadModulesRepositories.h"
+#include "modules/download/uFrmFetchWait.h"
 #include "modules/download/uFrmInstallModules.h"
 #include "store/TFileManager.h"
 #include "tests/support/ProgramFixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace DownloadSettings;
@@ -43,13 +48,18 @@ public:
                   reply.Status = 404;
                   reply.Body = "missing";
               } else {
-                  reply.Body = found->second;
+                  reply = found->second;
               }
               return reply;
           }) {}
     void Set(const std::string& path, std::string body) {
+        TServedReply reply;
+        reply.Body = std::move(body);
+        Set(path, std::move(reply));
+    }
+    void Set(const std::string& path, TServedReply reply) {
         std::lock_guard lock(FLock);
-        FFiles[path] = std::move(body);
+        FFiles[path] = std::move(reply);
     }
     QString URL(const std::string& path) const { return QString::fromStdString(FServer.BaseURL() + path); }
     std::vector<std::string> Requests() {
@@ -59,7 +69,7 @@ public:
 
 private:
     std::mutex FLock;
-    std::map<std::string, std::string> FFiles;
+    std::map<std::string, TServedReply> FFiles;
     std::vector<std::string> FRequests;
     TLocalHttpServer FServer;
 };
@@ -222,6 +232,148 @@ TEST_F(TitlesWindow, SavedColumnWidthsOutOfRangeAreIgnored) {
     EXPECT_EQ(Config::Read(kColumnWidths).split(u',').size(), 8);
 }
 
+// A catalogue of that many modules, each with a file of its own.
+std::string CatalogueOf(int modules) {
+    std::string body = "<modules baseurl=\"http://127.0.0.1:1/\">";
+    for (int i = 0; i < modules; ++i)
+        body += "<module identifier=\"m" + std::to_string(i) + "\" title=\"T" + std::to_string(i) +
+                "\" url=\"m" + std::to_string(i) + ".zip\"/>";
+    return body + "</modules>";
+}
+
+TServedReply Served(std::string body) {
+    TServedReply reply;
+    reply.Body = std::move(body);
+    return reply;
+}
+
+// One byte every 100 ms.
+TServedReply Dripped(std::string body) {
+    TServedReply reply = Served(std::move(body));
+    reply.ChunkSize = 1;
+    reply.ChunkPause = std::chrono::milliseconds(100);
+    return reply;
+}
+
+// Turns of the event loop while it lives.
+struct LoopTicks {
+    LoopTicks() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++ticks; });
+        timer.start();
+    }
+    QTimer timer;
+    int ticks = 0;
+};
+
+TEST_F(TitlesWindow, CatalogueDownloadsEndAtTheirBounds) {
+    Config::Write(kCatalogueMaxKB, 1);
+    Config::Write(kCatalogueTimeout, 1);
+    // What a redirect to the local file would read.
+    const QString local = Root(u"local/cat.xml"_s);
+    Write(local, CatalogueOf(3));
+    TServedReply unannounced = Served(CatalogueOf(40));
+    unannounced.AnnounceLength = false;
+    TServedReply redirect = Served("moved");
+    redirect.Status = 302;
+    redirect.Headers = {{"Location", "file://" + local.toStdString()}};
+    const struct {
+        const char* name;
+        TServedReply reply;
+        int minTicks; // the event loop ran on while it lasted
+    } cases[] = {
+        {"dripping past the whole time", Dripped(CatalogueOf(3)), 10},
+        {"announced larger", Served(CatalogueOf(40)), 0},
+        {"arriving larger", unannounced, 0},
+        {"redirected to file:", redirect, 0},
+    };
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Set("/two/cat.xml", c.reply);
+        boxes.clear();
+        LoopTicks loop;
+        QElapsedTimer clock;
+        clock.start();
+        window->ChooseRepository(1);
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_GE(loop.ticks, c.minTicks);
+        EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_dlm_modinfofail")});
+        EXPECT_EQ(window->ActiveRepository(), 0);
+        EXPECT_EQ(window->Grid().Modules().size(), 2);
+    }
+    // Within the bounds the same catalogue loads.
+    server.Set("/two/cat.xml", CatalogueOf(3));
+    window->ChooseRepository(1);
+    EXPECT_EQ(window->ActiveRepository(), 1);
+    EXPECT_EQ(window->Grid().Modules().size(), 3);
+    // So many modules are refused, although the body is within its bound.
+    Config::Write(kCatalogueMaxModules, 1);
+    boxes.clear();
+    window->ChooseRepository(0);
+    EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_dlm_modinfofail")});
+    EXPECT_EQ(window->ActiveRepository(), 1);
+}
+
+TEST_F(TitlesWindow, CancelEndsTheWaitAtOnce) {
+    auto cancelSoon = [this] {
+        QTimer::singleShot(300, &installer, [] {
+            if (auto* wait = qobject_cast<TfrmFetchWait*>(QApplication::activeModalWidget()))
+                wait->cmdCancel->click();
+        });
+    };
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    server.Set("/two/cat.xml", Dripped(CatalogueOf(3)));
+    boxes.clear();
+    cancelSoon();
+    QElapsedTimer clock;
+    clock.start();
+    window->ChooseRepository(1);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(window->ActiveRepository(), 0);
+    EXPECT_EQ(window->Grid().Modules().size(), 2);
+
+    // A cancelled list leaves the user's repositories to choose from.
+    Config::Write(kRepositoryUrl.For(u"1"_s), server.URL("/one/cat.xml"));
+    Config::Write(kRepositoryDescription.For(u"1"_s), u"Mine"_s);
+    server.Set("/list", Dripped("<repository url=\"http://127.0.0.1:1/\" descr=\"Far\"/>"));
+    cancelSoon();
+    clock.restart();
+    EXPECT_TRUE(window->LoadRepositories());
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(window->Repositories().size(), 1);
+    EXPECT_EQ(window->Repositories()[0].Description, u"Mine"_s);
+    EXPECT_EQ(window->ActiveRepository(), -1);
+}
+
+// A base address of another scheme resolves the files under it, and their
+// downloads are refused as any address that is not http or https.
+TEST_F(TitlesWindow, OtherSchemesAreRefused) {
+    const QString local = Root(u"local/"_s);
+    Write(local + u"m0.zip"_s, Read(Root(u"made/b.zip"_s)));
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    for (const std::string& base : {"file://" + local.toStdString(), std::string("ftp://127.0.0.1/")}) {
+        SCOPED_TRACE(base);
+        server.Set("/two/cat.xml", "<modules baseurl=\"" + base +
+                                       "\"><module identifier=\"m0\" title=\"Local\" url=\"m0.zip\" "
+                                       "descrurl=\"m0.html\"/></modules>");
+        window->ChooseRepository(1);
+        ASSERT_EQ(window->Grid().Modules().size(), 1);
+        EXPECT_EQ(window->Grid().Modules()[0].URL, QString::fromStdString(base) + u"m0.zip"_s);
+        ASSERT_TRUE(window->Grid().SetTicked(0, true));
+        boxes.clear();
+        answer = IDABORT;
+        window->cmdDownloadClick();
+        EXPECT_EQ(BoxTexts(), QStringList{FormatMessage(GetMessageText("rc_dlf_err"), {u"Local"_s})});
+        EXPECT_TRUE(installer.Queue().isEmpty());
+    }
+}
+
 // --- The repository list dialogs ---------------------------------------------
 
 class RepositoryDialogs : public ::testing::Test {
@@ -347,6 +499,44 @@ TEST(DescriptionPane, PicturesReplacePlaceholdersAndLeaveNoFile) {
     for (const std::string& path : server.Requests())
         pictureRequests += path.starts_with("/d/pic.png");
     EXPECT_EQ(pictureRequests, 1) << "one download for both places";
+}
+
+TEST(DescriptionPane, PagesAndPicturesEndAtTheirBounds) {
+    CatalogueServer server;
+    // A picture of noise, larger than the bound.
+    QImage noise(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y * 13) % 256, (x + y * 57) % 256));
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    noise.save(&png, "PNG");
+    ASSERT_GT(png.size(), 1024);
+    server.Set("/big.png", png.data().toStdString());
+    server.Set("/large.html", "<p>" + std::string(2048, 'x') + "</p>");
+    server.Set("/slow.html", Dripped("<p>" + std::string(200, 'y') + "</p>"));
+    server.Set("/pictured.html", "<p>With a picture</p><img src=\"big.png\">");
+    QTemporaryDir temp;
+    for (const char* path : {"/large.html", "/slow.html"}) {
+        SCOPED_TRACE(path);
+        TfmHtmlBrowser pane;
+        pane.SetBounds({1024, std::chrono::seconds(1)});
+        pane.ShowPage(server.URL(path));
+        EXPECT_TRUE(
+            RunUntil([&] { return pane.toPlainText().contains(GetMessageText("rc_html_loaderr")); }, 5000));
+    }
+    TfmHtmlBrowser pane;
+    pane.SetBounds({1024, std::chrono::seconds(1)});
+    pane.SetTempFolder(temp.path());
+    pane.resize(400, 300);
+    pane.show();
+    pane.ShowPage(server.URL("/pictured.html"));
+    ASSERT_TRUE(RunUntil([&] { return pane.toPlainText().contains(u"With a picture"_s); }));
+    ASSERT_TRUE(RunUntil([&] { return pane.PendingPictures() == 0; }));
+    EXPECT_EQ(
+        pane.document()->resource(QTextDocument::ImageResource, QUrl(u"big.png"_s)).value<QImage>().size(),
+        QSize(50, 50));
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace
