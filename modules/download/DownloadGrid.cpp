@@ -46,9 +46,27 @@ QIcon StateIcon(TModuleState state) {
     return icon;
 }
 
-QIcon FlagIcon(const QString& code) {
-    const QImage flag = LanguageFlag(LanguageFlagIndex(code));
-    return flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag));
+// The flag of a language, whole for a group row, ghosted (half
+// transparent) beside a title; none for a language the table lacks.
+QIcon FlagIcon(int language, bool ghosted) {
+    static QHash<int, QIcon> icons[2];
+    if (language < 0)
+        return {};
+    QIcon& icon = icons[ghosted][language];
+    if (icon.isNull()) {
+        QImage flag = LanguageFlag(language);
+        if (ghosted) {
+            QImage faded(flag.size(), QImage::Format_ARGB32_Premultiplied);
+            faded.fill(Qt::transparent);
+            QPainter painter(&faded);
+            painter.setOpacity(0.5);
+            painter.drawImage(0, 0, flag);
+            painter.end();
+            flag = faded;
+        }
+        icon = QIcon(QPixmap::fromImage(flag));
+    }
+    return icon;
 }
 
 } // namespace
@@ -273,9 +291,8 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::DisplayRole && column == 0)
             return group.Caption;
         if (role == Qt::DecorationRole && column == 0 && FGroupColumn == 0) {
-            const int language = LanguageIndexByName(group.Caption);
-            if (language >= 0)
-                return QIcon(QPixmap::fromImage(LanguageFlag(language)));
+            const QIcon flag = FlagIcon(LanguageIndexByName(group.Caption), false);
+            return flag.isNull() ? QVariant() : QVariant(flag);
         }
         if (role == Qt::FontRole) {
             QFont font = QApplication::font();
@@ -298,8 +315,10 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
         if (column == 3)
             return StateIcon(State(row));
-        if (column == 4)
-            return FlagIcon(info.Language);
+        if (column == 4) {
+            const QIcon flag = FlagIcon(LanguageFlagIndex(info.Language), true);
+            return flag.isNull() ? QVariant() : QVariant(flag);
+        }
         return {};
     case Qt::FontRole:
         if (IsTicked(row)) {
@@ -366,9 +385,19 @@ Qt::ItemFlags TGridModel::flags(const QModelIndex& index) const {
 }
 
 QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
         return ColumnTitle(section);
-    return {};
+    case Qt::TextAlignmentRole:
+        return section == 5 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::InitialSortOrderRole:
+        // A column clicked the first time sorts descending.
+        return Qt::DescendingOrder;
+    default:
+        return {};
+    }
 }
 
 // --- TDownloadFilter ---------------------------------------------------------

@@ -121,6 +121,8 @@ private:
     void RebuildRepositoryMenu(const QString& activeDescription);
     void ApplyFilter();
     void Relayout();
+    // The columns' widths for a new catalogue.
+    void SetUpColumns();
     void CurrentChanged();
     void UpdateSummary();
     void LoadWindowSettings();

@@ -3,6 +3,9 @@
 #include "modules/download/DownloadGrid.h"
 #include "modules/download/ovDownloadModules.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -233,6 +236,32 @@ TEST_F(GridModel, UserLanguageGroupFirst) {
     ASSERT_EQ(groups.size(), 3);
     EXPECT_EQ(groups[0], model.CellText(3, 0));
     EXPECT_EQ(groups[2], model.CellText(0, 0)); // swapped with the first
+}
+
+// The most opaque pixel of a decoration (0 when there is none).
+int Opacity(const QVariant& decoration) {
+    const QImage image = decoration.value<QIcon>().pixmap(QSize(16, 11)).toImage();
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, qAlpha(image.pixel(x, y)));
+    return most;
+}
+
+TEST_F(GridModel, FlagsWholeOnLanguageGroupsGhostedBesideTitles) {
+    TDLModuleInfos modules{Module("a", "Bibles", "en", "A", 1, 0, 0),
+                           Module("b", "Bibles", "xx", "B", 1, 0, 0)};
+    model.SetCatalogue(modules, {}, {});
+    model.SetGroupColumn(0);
+    ASSERT_EQ(model.GroupCaptions(), (QStringList{model.CellText(0, 0), u"xx"_s}));
+    const QModelIndex english = model.index(0, 0), unknown = model.index(1, 0);
+    EXPECT_EQ(Opacity(english.data(Qt::DecorationRole)), 255);
+    EXPECT_NEAR(Opacity(model.index(0, 4, english).data(Qt::DecorationRole)), 128, 2);
+    EXPECT_FALSE(unknown.data(Qt::DecorationRole).isValid());
+    EXPECT_FALSE(model.index(0, 4, unknown).data(Qt::DecorationRole).isValid());
+    // Grouped otherwise, a group shows no flag.
+    model.SetGroupColumn(1);
+    EXPECT_FALSE(model.index(0, 0).data(Qt::DecorationRole).isValid());
 }
 
 TEST_F(GridModel, Sorting) {

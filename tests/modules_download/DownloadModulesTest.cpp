@@ -5,6 +5,7 @@
 #include "DownloadTestSupport.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/text/VersionsDates.h"
 #include "foundation/ui/WebLinks.h"
 #include "modules/download/DownloadSettings.h"
 #include "modules/download/uFmHtmlBrowser.h"
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
@@ -230,6 +232,72 @@ TEST_F(TitlesWindow, SavedColumnWidthsOutOfRangeAreIgnored) {
     window->close();
     // Closing wrote them back, one item per column.
     EXPECT_EQ(Config::Read(kColumnWidths).split(u',').size(), 8);
+}
+
+// The header draws itself: lines in light blue, captions in slate blue at
+// their places; the columns take the widths their texts need, the state
+// column a fixed one; a column clicked the first time sorts descending.
+TEST_F(TitlesWindow, GridHeaderAndColumns) {
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    window->resize(1000, 500);
+    window->show();
+    QTreeView* vt = window->vt;
+    QHeaderView* header = vt->header();
+    EXPECT_EQ(header->sectionSize(3), 26);
+    EXPECT_EQ(header->sectionResizeMode(3), QHeaderView::Fixed);
+    EXPECT_EQ(header->sectionResizeMode(4), QHeaderView::Stretch);
+    EXPECT_EQ(header->sectionSize(6), 150);
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "the catalogue's order";
+    const QFontMetrics metrics(vt->font());
+    const std::pair<int, QString> texts[] = {
+        {5, u"000.0 MB"_s},
+        {5, window->Grid().CellText(0, 4)},
+        {7, u"Last updated"_s},
+        {7, GlobalUtils::FormatDateLocale(DATE_SHORTDATE, EncodeDate(2024, 9, 28))},
+    };
+    for (const auto& [column, text] : texts)
+        EXPECT_LT(metrics.horizontalAdvance(text) + 8, header->sectionSize(column)) << text.toStdString();
+
+    const QImage image = header->grab().toImage();
+    const QRgb base = header->palette().color(QPalette::Base).rgb(), line = qRgb(221, 233, 246);
+    // The columns of a section that hold caption ink.
+    auto ink = [&](int section) {
+        QList<int> xs;
+        const int left = header->sectionViewportPosition(section);
+        for (int x = left; x < left + header->sectionSize(section) - 1; ++x)
+            for (int y = 1; y < image.height(); ++y)
+                if (image.pixel(x, y) != base && image.pixel(x, y) != line) {
+                    xs.append(x - left);
+                    break;
+                }
+        return xs;
+    };
+    const int title = header->sectionViewportPosition(4), size = header->sectionViewportPosition(5);
+    EXPECT_EQ(image.pixel(title + 40, 0), line) << "the line along the top";
+    EXPECT_EQ(image.pixel(title + header->sectionSize(4) - 1, image.height() / 2), line) << "the separator";
+    EXPECT_EQ(image.pixel(title + header->sectionSize(4) - 1, 1), base) << "the separator stops short";
+    const QList<int> titleInk = ink(4), sizeInk = ink(5);
+    ASSERT_FALSE(titleInk.isEmpty());
+    ASSERT_FALSE(sizeInk.isEmpty());
+    EXPECT_NEAR(titleInk.first(), 5, 1) << "left-aligned, 5 from the left";
+    EXPECT_NEAR(header->sectionSize(5) - 1 - sizeInk.last(), 20, 2) << "right-aligned, 20 from the right";
+    int darkest = 255 * 3;
+    QRgb caption = base;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = size; x < size + header->sectionSize(5); ++x)
+            if (const QRgb p = image.pixel(x, y); qRed(p) + qGreen(p) + qBlue(p) < darkest) {
+                darkest = qRed(p) + qGreen(p) + qBlue(p);
+                caption = p;
+            }
+    EXPECT_EQ(caption, qRgb(76, 96, 122));
+
+    window->Grid().SetGroupColumn(-1);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(size + 10, header->height() / 2));
+    EXPECT_EQ(header->sortIndicatorSection(), 5);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(vt->model()->index(0, 4).data().toString(), u"Book B"_s) << "the larger one first";
+    window->close();
 }
 
 // A catalogue of that many modules, each with a file of its own.
