@@ -15,10 +15,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
-    for (const TDLRepository& repository : DownloadModules::ParseRepositories(body))
-        FUZZ_CHECK(!repository.URL.isEmpty() && !repository.Description.isEmpty() && repository.Official);
     // The bound keeps a run short; the window's is far higher.
     constexpr int MaxEntries = 2000;
+    const TDLRepositories repositories = DownloadModules::ParseRepositories(body, MaxEntries);
+    FUZZ_CHECK(repositories.size() <= MaxEntries);
+    for (const TDLRepository& repository : repositories)
+        FUZZ_CHECK(!repository.URL.isEmpty() && !repository.Description.isEmpty() && repository.Official);
     const TDLCatalogue catalogue = DownloadModules::ParseCatalogue(body, MaxEntries);
     if (!catalogue.Valid)
         FUZZ_CHECK(catalogue.Modules.isEmpty() && catalogue.Packages.isEmpty() && !catalogue.Error.isEmpty());

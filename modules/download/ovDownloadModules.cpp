@@ -107,11 +107,14 @@ QString ReadDocument(const std::string& body, Handler&& handler) {
 
 } // namespace
 
-TDLRepositories ParseRepositories(const std::string& body) {
+TDLRepositories ParseRepositories(const std::string& body, int maxEntries) {
     TDLRepositories result;
+    int entries = 0;
     const QString refused = ReadDocument(body, [&](QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
         if (token != QXmlStreamReader::StartElement || xml.name() != u"repository")
             return QString();
+        if (maxEntries > 0 && ++entries > maxEntries)
+            return QStringLiteral("more than %1 repositories").arg(maxEntries);
         TDLRepository repository;
         bool hasUrl = false, hasDescription = false;
         for (const auto& [name, value] : Attributes(xml)) {

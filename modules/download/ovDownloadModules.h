@@ -75,8 +75,9 @@ struct TDLCatalogue {
 namespace DownloadModules {
 
 // The repository elements of the official list, in body order; one without
-// url or descr is skipped. Nothing for a body that does not read.
-TDLRepositories ParseRepositories(const std::string& body);
+// url or descr is skipped. Nothing for a body that does not read or has
+// more than maxEntries repository elements (0: no bound).
+TDLRepositories ParseRepositories(const std::string& body, int maxEntries = 0);
 // A leading UTF-8 byte-order mark is dropped first. A body that lists more
 // than maxEntries modules, packages and package members together (0: no
 // bound) is refused as a whole, read no further.

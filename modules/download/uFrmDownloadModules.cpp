@@ -363,7 +363,8 @@ bool TFrmDownloadModules::LoadRepositories() {
         if (!list.Error.isEmpty())
             DebugLog(QStringLiteral("The repository list did not load: %1").arg(list.Error));
         cancelled = list.Cancelled;
-        FRepositories = DownloadModules::ParseRepositories(list.Body);
+        FRepositories =
+            DownloadModules::ParseRepositories(list.Body, DownloadModules::CatalogueMaxEntries(settings));
     }
     for (TDLRepository& repository : FRepositories) {
         const QString translated = GetMessageText(DownloadModules::MessageKeyOf(repository.Description));

@@ -56,6 +56,13 @@ const char* const Catalogue =
     "</packages>\n"
     "</modules>\n";
 
+TEST(RepositoryList, RefusesMoreThanItsBound) {
+    const std::string body =
+        "<repository url=\"http://a\" descr=\"A\"/><repository url=\"http://b\" descr=\"B\"/>";
+    EXPECT_EQ(ParseRepositories(body, 2).size(), 2);
+    EXPECT_TRUE(ParseRepositories(body, 1).isEmpty());
+}
+
 TEST(CatalogueReader, ModulesAndPackages) {
     const TDLCatalogue catalogue = ParseCatalogue(Catalogue);
     ASSERT_TRUE(catalogue.Valid);
