@@ -4,6 +4,7 @@
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/ui/FormUtils.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
