@@ -60,16 +60,16 @@ command_for 60
 "${command[@]}" &
 waiter=$!
 for _ in $(seq 100); do
-  pgrep -f "$root/program/second" >/dev/null && break
+  pgrep -f "sh $root/program/second" >/dev/null && break
   sleep 0.1
 done
-pgrep -f "$root/program/second" >/dev/null || fail "the program was not restarted"
+pgrep -f "sh $root/program/second" >/dev/null || fail "the program was not restarted"
 helper=$(cat "$root/marks/helper" 2>/dev/null)
 start=$SECONDS
 kill -TERM "$waiter"
 wait "$waiter"
 [ $((SECONDS - start)) -lt 20 ] || fail "SIGTERM did not end the wait"
-pgrep -f "$root/program/second" >/dev/null && fail "the restarted program still runs"
+pgrep -f "sh $root/program/second" >/dev/null && fail "the restarted program still runs"
 [ -f "$root/marks/second" ] && fail "the restarted program ran to its end"
 
 # Nothing to run.
