@@ -24,9 +24,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
@@ -293,7 +293,13 @@ TEST_F(TitlesWindow, GridHeaderAndColumns) {
     EXPECT_EQ(caption, qRgb(76, 96, 122));
 
     window->Grid().SetGroupColumn(-1);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(size + 10, header->height() / 2));
+    // A click as the mouse makes it.
+    const QPointF at(size + 10, header->height() / 2);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &click);
+    }
     EXPECT_EQ(header->sortIndicatorSection(), 5);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(vt->model()->index(0, 4).data().toString(), u"Book B"_s) << "the larger one first";
