@@ -7,6 +7,7 @@
 #include "foundation/text/VersionsDates.h"
 #include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "foundation/ui/UiSettings.h"
+#include "foundation/ui/ovForms.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -161,6 +162,21 @@ QRect FitSavedRectOntoScreens(int left, int top, int width, int height, const st
 
 QRect ScreenRectOf(const QWidget* widget) {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+void CenterOverMainForm(QWidget* window, const QWidget* over) {
+    QRect area;
+    if (over && over->window()->isVisible())
+        area = over->window()->frameGeometry();
+    else if (const QWidget* main = ApplicationMainForm(); main && main->isVisible())
+        area = main->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(area.center());
+        window->move(frame.topLeft());
+    }
 }
 
 std::vector<QRect> ScreenRects() {

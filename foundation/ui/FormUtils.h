@@ -69,6 +69,11 @@ QRect FitSavedRectOntoScreens(int left, int top, int width, int height, const st
 // coordinates and its size.
 QRect ScreenRectOf(const QWidget* widget);
 
+// Moves the window so that its frame is centred on the window of `over`
+// when that shows, else on the main form when it shows, else on the
+// primary screen's work area.
+void CenterOverMainForm(QWidget* window, const QWidget* over = nullptr);
+
 // The full rectangles of the screens, and their work areas (without the
 // desktop's panels).
 std::vector<QRect> ScreenRects();

@@ -3,14 +3,12 @@
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/ui/FormUtils.h"
-#include "foundation/ui/ovForms.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,16 +75,7 @@ void TfrmWait::SetMessage(const QString& text) {
 
 void TfrmWait::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    QRect over;
-    if (const QWidget* main = ApplicationMainForm(); main && main->isVisible())
-        over = main->frameGeometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        over = screen->availableGeometry();
-    if (over.isValid()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(over.center());
-        move(frame.topLeft());
-    }
+    CenterOverMainForm(this);
     lblWait->repaint();
 }
 

@@ -46,9 +46,27 @@ QIcon StateIcon(TModuleState state) {
     return icon;
 }
 
-QIcon FlagIcon(const QString& code) {
-    const QImage flag = LanguageFlag(LanguageFlagIndex(code));
-    return flag.isNull() ? QIcon() : QIcon(QPixmap::fromImage(flag));
+// The flag of a language, whole for a group row, ghosted (half
+// transparent) beside a title; none for a language the table lacks.
+QIcon FlagIcon(int language, bool ghosted) {
+    static QHash<int, QIcon> icons[2];
+    if (language < 0)
+        return {};
+    QIcon& icon = icons[ghosted][language];
+    if (icon.isNull()) {
+        QImage flag = LanguageFlag(language);
+        if (ghosted) {
+            QImage faded(flag.size(), QImage::Format_ARGB32_Premultiplied);
+            faded.fill(Qt::transparent);
+            QPainter painter(&faded);
+            painter.setOpacity(0.5);
+            painter.drawImage(0, 0, flag);
+            painter.end();
+            flag = faded;
+        }
+        icon = QIcon(QPixmap::fromImage(flag));
+    }
+    return icon;
 }
 
 } // namespace
@@ -60,6 +78,11 @@ void TGridModel::SetCatalogue(const TDLModuleInfos& modules, const TDLPackages& 
     beginResetModel();
     FModules = modules;
     FPackages = packages;
+    FPackageOf.clear();
+    // The first package of an identifier counts.
+    for (int i = 0; i < FPackages.size(); ++i)
+        if (!FPackageOf.contains(FPackages[i].Identifier))
+            FPackageOf.insert(FPackages[i].Identifier, i);
     FInstalled.clear();
     for (const TInstalledTitle& title : installed)
         FInstalled.insert(title.Id.toLower(), title.Version);
@@ -99,13 +122,18 @@ void TGridModel::BuildGroups() {
 }
 
 bool TGridModel::IsInstalled(const TDLModuleInfo& info, bool checkVersion) const {
-    for (const TDLPackage& package : FPackages)
-        if (package.Identifier == info.Identifier) {
-            for (const TDLModuleInfo& member : package.Members)
-                if (!IsInstalled(member, true))
-                    return false;
-            return true;
-        }
+    const auto package = FPackageOf.constFind(info.Identifier);
+    if (package == FPackageOf.cend())
+        return InInstalledList(info, checkVersion);
+    // Members are modules: a member that names a package (even its own) is
+    // looked up in the installed list like any other.
+    for (const TDLModuleInfo& member : FPackages.at(*package).Members)
+        if (!InInstalledList(member, true))
+            return false;
+    return true;
+}
+
+bool TGridModel::InInstalledList(const TDLModuleInfo& info, bool checkVersion) const {
     const auto found = FInstalled.constFind(info.Identifier.toLower());
     if (found == FInstalled.cend())
         return false;
@@ -263,9 +291,8 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::DisplayRole && column == 0)
             return group.Caption;
         if (role == Qt::DecorationRole && column == 0 && FGroupColumn == 0) {
-            const int language = LanguageIndexByName(group.Caption);
-            if (language >= 0)
-                return QIcon(QPixmap::fromImage(LanguageFlag(language)));
+            const QIcon flag = FlagIcon(LanguageIndexByName(group.Caption), false);
+            return flag.isNull() ? QVariant() : QVariant(flag);
         }
         if (role == Qt::FontRole) {
             QFont font = QApplication::font();
@@ -288,8 +315,10 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
         if (column == 3)
             return StateIcon(State(row));
-        if (column == 4)
-            return FlagIcon(info.Language);
+        if (column == 4) {
+            const QIcon flag = FlagIcon(LanguageFlagIndex(info.Language), true);
+            return flag.isNull() ? QVariant() : QVariant(flag);
+        }
         return {};
     case Qt::FontRole:
         if (IsTicked(row)) {
@@ -356,9 +385,19 @@ Qt::ItemFlags TGridModel::flags(const QModelIndex& index) const {
 }
 
 QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
         return ColumnTitle(section);
-    return {};
+    case Qt::TextAlignmentRole:
+        return section == 5 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::InitialSortOrderRole:
+        // A column clicked the first time sorts descending.
+        return Qt::DescendingOrder;
+    default:
+        return {};
+    }
 }
 
 // --- TDownloadFilter ---------------------------------------------------------

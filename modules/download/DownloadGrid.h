@@ -96,9 +96,12 @@ private:
     void BuildGroups();
     QString Key(int row) const;
     int ModuleRowOf(const QModelIndex& index) const;
+    bool InInstalledList(const TDLModuleInfo& info, bool checkVersion) const;
 
     TDLModuleInfos FModules;
     TDLPackages FPackages;
+    // Identifier (exact) -> the first package of that identifier.
+    QHash<QString, int> FPackageOf;
     // Lower-cased identifier -> installed version word.
     QHash<QString, uint32_t> FInstalled;
     int FGroupColumn = 1;

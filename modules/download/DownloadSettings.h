@@ -29,6 +29,16 @@ inline const Config::TInt kVisibleModules{WindowSection, "visible.modules", 0};
 inline const Config::TInt kGroupByColumn{WindowSection, "group.by.col", 1};
 // "position:width" per column, with ",".
 inline const Config::TString kColumnWidths{WindowSection, "column.widths", QString()};
+// The bounds of a download of the repository list or a catalogue: its size
+// in kilobytes, its whole time in seconds and the repositories, or the
+// modules, packages and members, it may list. Real catalogues stay far
+// below them; a value of 0 or less counts as the default.
+inline const Config::TInt kCatalogueMaxKB{WindowSection, "catalogue.max.kb", 32768};
+inline const Config::TInt kCatalogueTimeout{WindowSection, "catalogue.timeout", 300};
+inline const Config::TInt kCatalogueMaxModules{WindowSection, "catalogue.max.modules", 100000};
+// The same for a module's description page and each of its pictures.
+inline const Config::TInt kDescriptionMaxKB{WindowSection, "description.max.kb", 8192};
+inline const Config::TInt kDescriptionTimeout{WindowSection, "description.timeout", 60};
 
 // The installer's bounds on what an archive entry may unpack to, far above
 // what any real module needs: a module file, and the files that come with

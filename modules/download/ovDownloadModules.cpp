@@ -82,29 +82,39 @@ void ReadModuleAttributes(const QXmlStreamReader& xml, const QString& baseUrl, T
     info.VersionWord = (uint32_t(uint16_t(info.MajorVersion)) << 16) | uint16_t(info.MinorVersion);
 }
 
-// Reads every token; false when the document is refused.
+// Reads every token; the handler may stop the reading with a reason. The
+// reason the document is refused, empty when it read whole.
 template <class Handler>
-bool ReadDocument(const std::string& body, Handler&& handler) {
+QString ReadDocument(const std::string& body, Handler&& handler) {
     const QByteArray document = Wrapped(body);
     if (document == "<ovcatalogue></ovcatalogue>" || QByteArray::fromStdString(body).trimmed().isEmpty())
-        return false;
+        return QStringLiteral("empty");
     QXmlStreamReader xml(document);
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-            return false;
-        handler(xml, token);
+            return QStringLiteral("a document type declaration");
+        if (QString stop = handler(xml, token); !stop.isEmpty())
+            return stop;
     }
-    return !xml.hasError();
+    if (xml.hasError())
+        return QStringLiteral("%1 (line %2, column %3)")
+            .arg(xml.errorString())
+            .arg(xml.lineNumber())
+            .arg(xml.columnNumber());
+    return {};
 }
 
 } // namespace
 
-TDLRepositories ParseRepositories(const std::string& body) {
+TDLRepositories ParseRepositories(const std::string& body, int maxEntries) {
     TDLRepositories result;
-    const bool ok = ReadDocument(body, [&](QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
+    int entries = 0;
+    const QString refused = ReadDocument(body, [&](QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
         if (token != QXmlStreamReader::StartElement || xml.name() != u"repository")
-            return;
+            return QString();
+        if (maxEntries > 0 && ++entries > maxEntries)
+            return QStringLiteral("more than %1 repositories").arg(maxEntries);
         TDLRepository repository;
         bool hasUrl = false, hasDescription = false;
         for (const auto& [name, value] : Attributes(xml)) {
@@ -122,17 +132,18 @@ TDLRepositories ParseRepositories(const std::string& body) {
         repository.Official = true;
         if (hasUrl && hasDescription)
             result.append(repository);
+        return QString();
     });
-    return ok ? result : TDLRepositories();
+    return refused.isEmpty() ? result : TDLRepositories();
 }
 
-TDLCatalogue ParseCatalogue(const std::string& body) {
+TDLCatalogue ParseCatalogue(const std::string& body, int maxEntries) {
     TDLCatalogue catalogue;
     bool haveBase = false;
     // The package being read: members go to it until its end.
     std::optional<TDLPackage> package;
-    int packageDepth = 0, depth = 0;
-    const bool ok = ReadDocument(body, [&](QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
+    int packageDepth = 0, depth = 0, entries = 0;
+    const QString refused = ReadDocument(body, [&](QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
         if (token == QXmlStreamReader::EndElement) {
             if (package && depth == packageDepth) {
                 if (!package->Members.isEmpty())
@@ -140,12 +151,15 @@ TDLCatalogue ParseCatalogue(const std::string& body) {
                 package.reset();
             }
             --depth;
-            return;
+            return QString();
         }
         if (token != QXmlStreamReader::StartElement)
-            return;
+            return QString();
         ++depth;
         const QStringView name = xml.name();
+        if ((name == u"module" || name == u"package" || name == u"pmodule") && maxEntries > 0 &&
+            ++entries > maxEntries)
+            return QStringLiteral("more than %1 modules, packages and members").arg(maxEntries);
         if (name == u"modules" && !haveBase) {
             for (const auto& [attribute, value] : Attributes(xml))
                 if (attribute == u"baseurl") {
@@ -167,9 +181,13 @@ TDLCatalogue ParseCatalogue(const std::string& body) {
             ReadModuleAttributes(xml, {}, member);
             package->Members.append(member);
         }
+        return QString();
     });
-    if (!ok)
-        return {};
+    if (!refused.isEmpty()) {
+        TDLCatalogue none;
+        none.Error = refused;
+        return none;
+    }
     catalogue.Valid = true;
     return catalogue;
 }

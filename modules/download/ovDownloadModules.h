@@ -60,8 +60,11 @@ struct TDLPackage : TDLModuleInfo {
 using TDLPackages = QList<TDLPackage>;
 
 struct TDLCatalogue {
-    // False when the body was empty, not well-formed or had a DOCTYPE.
+    // False when the body was empty, not well-formed, had a DOCTYPE or
+    // listed more than the bound.
     bool Valid = false;
+    // Why it is not valid, for the debug log.
+    QString Error;
     // With a trailing "/" when not empty.
     QString BaseURL;
     TDLModuleInfos Modules;
@@ -72,10 +75,13 @@ struct TDLCatalogue {
 namespace DownloadModules {
 
 // The repository elements of the official list, in body order; one without
-// url or descr is skipped. Nothing for a body that does not read.
-TDLRepositories ParseRepositories(const std::string& body);
-// A leading UTF-8 byte-order mark is dropped first.
-TDLCatalogue ParseCatalogue(const std::string& body);
+// url or descr is skipped. Nothing for a body that does not read or has
+// more than maxEntries repository elements (0: no bound).
+TDLRepositories ParseRepositories(const std::string& body, int maxEntries = 0);
+// A leading UTF-8 byte-order mark is dropped first. A body that lists more
+// than maxEntries modules, packages and package members together (0: no
+// bound) is refused as a whole, read no further.
+TDLCatalogue ParseCatalogue(const std::string& body, int maxEntries = 0);
 
 // Trimmed, one leading "/" dropped; an "http://" or "https://" address (any
 // case) as it stands, anything else behind the base address.

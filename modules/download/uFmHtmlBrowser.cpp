@@ -3,6 +3,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/ui/WebLinks.h"
+#include "modules/download/DownloadSettings.h"
 #include "platform/http/HTTPGet.h"
 
 #include <QBuffer>
@@ -28,7 +29,11 @@ QImage Placeholder(int width, int height) {
 
 } // namespace
 
-TfmHtmlBrowser::TfmHtmlBrowser(QWidget* parent) : QTextBrowser(parent), FTempFolder(QDir::tempPath()) {
+TfmHtmlBrowser::TfmHtmlBrowser(QWidget* parent)
+    : QTextBrowser(parent),
+      FTempFolder(QDir::tempPath()), FBounds{int64_t(DownloadSettings::kDescriptionMaxKB.Default()) * 1024,
+                                             std::chrono::seconds(
+                                                 DownloadSettings::kDescriptionTimeout.Default())} {
     setObjectName(QStringLiteral("fmHtmlBrowser"));
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -86,6 +91,7 @@ void TfmHtmlBrowser::ShowPage(const QString& address) {
         FPageFolder += u'/';
     auto* transfer = new THTTPGet(this);
     transfer->SetCertificateAuthorities(FCertificateAuthorities);
+    DownloadModules::ApplyFetchBounds(*transfer, FBounds);
     transfer->SetURL(address.toStdString());
     transfer->OnDoneString = [this](THTTPGet*, const std::string& html) { PageArrived(html); };
     transfer->OnError = [this](THTTPGet*) { ShowMessage(GetMessageText("rc_html_loaderr"), false); };
@@ -134,6 +140,7 @@ QVariant TfmHtmlBrowser::loadResource(int type, const QUrl& name) {
         const QString fileName =
             PictureFileName(FTempFolder, QRandomGenerator::global()->bounded(2000000000u), location);
         transfer->SetCertificateAuthorities(FCertificateAuthorities);
+        DownloadModules::ApplyFetchBounds(*transfer, FBounds);
         transfer->SetURL(ResolvePictureLocation(location).toStdString());
         transfer->SetFileName(fileName);
         transfer->OnDoneFile = [this, location](THTTPGet* sender, const QString& file, int64_t) {

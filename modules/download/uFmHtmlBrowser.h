@@ -7,7 +7,11 @@
 // Style sheets and other resources are not loaded. A clicked link opens in
 // the desktop's browser only through GlobalUtils::OpenWebLink (web pages
 // and mail); a link without a scheme gets BaseURL in front, unless it
-// begins with "www".
+// begins with "www". The page and each picture are downloaded within the
+// bounds given (by default those declared for description pages): a larger
+// or slower one fails like any other.
+
+#include "modules/download/uFrmFetchWait.h"
 
 #include <QHash>
 #include <QPointer>
@@ -32,6 +36,7 @@ public:
     // Where pictures are fetched to (default the system's temporary folder).
     void SetTempFolder(const QString& folder) { FTempFolder = folder; }
     void SetCertificateAuthorities(const QString& file) { FCertificateAuthorities = file; }
+    void SetBounds(const TFetchBounds& bounds) { FBounds = bounds; }
 
     // The page's scheme and host with "/", and its folder with "/".
     const QString& PageRoot() const { return FPageRoot; }
@@ -59,6 +64,7 @@ private:
     QString FPageFolder;
     QString FTempFolder;
     QString FCertificateAuthorities;
+    TFetchBounds FBounds;
     QPointer<THTTPGet> FPage;
     // Pictures being fetched, by location.
     QHash<QString, THTTPGet*> FPictures;

@@ -6,17 +6,17 @@
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/VersionsDates.h"
 #include "foundation/ui/FormUtils.h"
-#include "foundation/ui/uWait.h"
 #include "markup/document/LanguageTable.h"
 #include "modules/download/DownloadSettings.h"
 #include "modules/download/uFmHtmlBrowser.h"
 #include "modules/download/uFrmDownloadFiles.h"
 #include "modules/download/uFrmDownloadModulesRepositories.h"
+#include "modules/download/uFrmFetchWait.h"
 #include "modules/download/uFrmInstallModules.h"
-#include "platform/http/HTTPGet.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -70,6 +70,75 @@ public:
         if (!secondary.isEmpty())
             size.rwidth() += QFontMetrics(option.font).horizontalAdvance(secondary) + 8;
         return size;
+    }
+};
+
+// The state column: its icon centred in the cell.
+class TStateDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QIcon icon = item.icon;
+        item.icon = QIcon();
+        item.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        icon.paint(painter,
+                   QStyle::alignedRect(option.direction, Qt::AlignCenter, QSize(16, 16), option.rect));
+    }
+};
+
+// The grid's header, drawn by the window: the window colour with a line
+// along the top and a separator at each section's right edge (2 pixels
+// short at both ends) in light blue, the captions in slate blue in the
+// grid's font, right-aligned ones 20 pixels from the right edge, others 5
+// from the left, 2 from the top; a pressed section's caption one pixel down
+// and right. The sort column shows a small triangle at its right edge.
+class TGridHeader : public QHeaderView {
+public:
+    static constexpr QRgb LineColour = qRgb(221, 233, 246);
+    static constexpr QRgb CaptionColour = qRgb(76, 96, 122);
+
+    explicit TGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader option;
+        initStyleOptionForIndex(&option, logicalIndex);
+        const int shift = option.state & QStyle::State_Sunken ? 1 : 0;
+        painter->save();
+        painter->fillRect(rect, palette().color(QPalette::Base));
+        painter->setPen(QColor(LineColour));
+        painter->drawLine(rect.left(), rect.top(), rect.right(), rect.top());
+        painter->drawLine(rect.right(), rect.top() + 2, rect.right(), rect.bottom() - 2);
+        painter->setPen(QColor(CaptionColour));
+        painter->setFont(font());
+        const bool right = option.textAlignment & Qt::AlignRight;
+        const QRect text =
+            right ? rect.adjusted(0, 2 + shift, -20 + shift, 0) : rect.adjusted(5 + shift, 2 + shift, -2, 0);
+        painter->drawText(text, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop,
+                          fontMetrics().elidedText(option.text, Qt::ElideRight, text.width()));
+        if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+            // Pointing up for ascending order, down for descending.
+            const int x = rect.right() - 12 + shift, y = rect.center().y() + shift;
+            const bool up = sortIndicatorOrder() == Qt::AscendingOrder;
+            const QPolygon arrow =
+                up ? QPolygon({QPoint(x, y + 2), QPoint(x + 6, y + 2), QPoint(x + 3, y - 2)})
+                   : QPolygon({QPoint(x, y - 2), QPoint(x + 6, y - 2), QPoint(x + 3, y + 2)});
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setBrush(QColor(CaptionColour));
+            painter->drawPolygon(arrow);
+        }
+        painter->restore();
     }
 };
 
@@ -176,9 +245,13 @@ TFrmDownloadModules::TFrmDownloadModules(QWidget* owner, TTntCustomIniFile* sett
     fmHtmlBrowser = new TfmHtmlBrowser(splt);
     fmHtmlBrowser->setMinimumWidth(20);
     vt = Named(new QTreeView(splt), "vt");
+    vt->setHeader(new TGridHeader(vt));
     FFilter->setSourceModel(FModel);
     vt->setModel(FFilter);
+    vt->setItemDelegateForColumn(3, new TStateDelegate(vt));
     vt->setItemDelegateForColumn(4, new TTitleDelegate(vt));
+    // The catalogue's order until the user sorts.
+    vt->header()->setSortIndicator(-1, Qt::DescendingOrder);
     vt->setSortingEnabled(true);
     vt->header()->setSortIndicatorShown(true);
     vt->header()->setSectionsMovable(true);
@@ -249,9 +322,15 @@ TFrmDownloadModules::TFrmDownloadModules(QWidget* owner, TTntCustomIniFile* sett
         return ShowMessageBox(request) == IDYES;
     });
     FModel->SetUserLanguage(LanguageName(GetLocaleIsoLanguageName(GetUserDefaultLangID())));
+    fmHtmlBrowser->SetBounds(DownloadModules::FetchBounds(Settings(), TFetchKind::Description));
 
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
+    // As high as "Wq" at one point above the grid's font, and 8 more.
+    QFont larger = vt->font();
+    larger.setPointSizeF(larger.pointSizeF() + 1);
+    vt->header()->setFixedHeight(GlobalUtils::TextHeightInControl(vt, larger, QStringLiteral("Wq")) + 8);
+    SetUpColumns();
     Relayout();
     UpdateSummary();
 }
@@ -267,27 +346,25 @@ void TFrmDownloadModules::SetCertificateAuthorities(const QString& file) {
     fmHtmlBrowser->SetCertificateAuthorities(file);
 }
 
-std::string TFrmDownloadModules::Fetch(const QString& address, const QString& waitText) {
-    TfrmWait* wait = SharedWaitForm();
-    wait->SetMessage(waitText);
-    wait->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    THTTPGet http;
-    http.SetCertificateAuthorities(FCertificateAuthorities);
-    http.SetURL(address.toStdString());
-    http.FetchString();
-    wait->hide();
-    return http.StringResult();
+TFetchResult TFrmDownloadModules::Fetch(const QString& address, const QString& waitText) {
+    TfrmFetchWait wait(this, waitText);
+    return wait.Fetch(address.toStdString(), DownloadModules::FetchBounds(Settings(), TFetchKind::Catalogue),
+                      FCertificateAuthorities);
 }
 
 bool TFrmDownloadModules::LoadRepositories() {
     TTntCustomIniFile& settings = Settings();
     const QString address = Config::Read(settings, kOfficialRepositoriesUrl, FDefaultListAddress);
     FRepositories.clear();
+    bool cancelled = false;
     if (!address.isEmpty()) {
-        const std::string body =
+        const TFetchResult list =
             Fetch(DownloadModules::RepositoryListAddress(address), GetMessageText("rc_dlm_loadingrepinfo"));
-        FRepositories = DownloadModules::ParseRepositories(body);
+        if (!list.Error.isEmpty())
+            DebugLog(QStringLiteral("The repository list did not load: %1").arg(list.Error));
+        cancelled = list.Cancelled;
+        FRepositories =
+            DownloadModules::ParseRepositories(list.Body, DownloadModules::CatalogueMaxEntries(settings));
     }
     for (TDLRepository& repository : FRepositories) {
         const QString translated = GetMessageText(DownloadModules::MessageKeyOf(repository.Description));
@@ -295,6 +372,12 @@ bool TFrmDownloadModules::LoadRepositories() {
             repository.Description = translated;
     }
     FRepositories += TfrmDownloadModulesRepositories::LoadUserRepositories(settings);
+    // A cancel stops the loading: the user's repositories can be chosen.
+    if (cancelled) {
+        FActive = -1;
+        RebuildRepositoryMenu({});
+        return !FRepositories.isEmpty();
+    }
     if (FRepositories.isEmpty()) {
         TMessageBoxRequest request;
         request.text = GetMessageText("rc_dlm_repinfofail");
@@ -325,9 +408,18 @@ bool TFrmDownloadModules::LoadCatalogue(int index) {
         repository.URL, lcid, GetLocaleIsoLanguageName(lcid), GetPolyglotManager()->CurrentLang(),
         GlobalUtils::GetFileVersionText(QCoreApplication::applicationFilePath()));
     TDLCatalogue catalogue;
-    if (!address.isEmpty())
-        catalogue = DownloadModules::ParseCatalogue(
-            Fetch(address, FormatMessage(GetMessageText("rc_dlm_loadingmods"), {repository.Description})));
+    if (!address.isEmpty()) {
+        const TFetchResult fetched =
+            Fetch(address, FormatMessage(GetMessageText("rc_dlm_loadingmods"), {repository.Description}));
+        // Cancelled: the grid stays as it was, without a message.
+        if (fetched.Cancelled)
+            return false;
+        catalogue =
+            DownloadModules::ParseCatalogue(fetched.Body, DownloadModules::CatalogueMaxEntries(Settings()));
+        if (!catalogue.Valid)
+            DebugLog(QStringLiteral("The catalogue %1 did not load: %2")
+                         .arg(address, fetched.Error.isEmpty() ? catalogue.Error : fetched.Error));
+    }
     if (!catalogue.Valid) {
         TMessageBoxRequest request;
         request.text = GetMessageText("rc_dlm_modinfofail");
@@ -340,6 +432,7 @@ bool TFrmDownloadModules::LoadCatalogue(int index) {
     FShownRow = -1;
     FModel->SetCatalogue(catalogue.Modules, catalogue.Packages, FInstalled);
     SetGroupColumn(1);
+    SetUpColumns();
     ApplyFilter();
     return true;
 }
@@ -434,15 +527,36 @@ void TFrmDownloadModules::Relayout() {
     btnGroupBY->setText(popupGroup->actions().value(0)->actionGroup()->checkedAction()->text());
     for (int c = 0; c < TGridModel::ColumnCount; ++c)
         vt->setColumnHidden(c, c == 1 || (FModel->GroupColumn() >= 0 && c == FModel->GroupColumn() + 1));
+}
+
+void TFrmDownloadModules::SetUpColumns() {
     QHeaderView* header = vt->header();
-    header->setSectionResizeMode(4, QHeaderView::Stretch);
+    const QFont font = vt->font();
+    const QFontMetrics metrics(font, vt);
+    // A column as wide as its widest text, or its caption with the room the
+    // header leaves around it.
+    auto fit = [&](int column, const QStringList& texts) {
+        int width = metrics.horizontalAdvance(TGridModel::ColumnTitle(column)) + 25;
+        for (const QString& text : texts)
+            width = std::max(width, GlobalUtils::TextWidthInControl(vt, font, text));
+        header->resizeSection(column, width);
+    };
+    fit(5, {QStringLiteral("000.0 MB")});
+    // "00/00/0000", and the user's short form of a date in every month.
+    QStringList dates{QStringLiteral("00/00/0000")};
+    for (int month = 1; month <= 12; ++month)
+        dates.append(GlobalUtils::FormatDateLocale(DATE_SHORTDATE, EncodeDate(2000, month, 28)));
+    fit(7, dates);
+    header->resizeSection(6, 150);
+    // The tick box of a row inside a group, after two steps of the tree's
+    // indentation (the groups' and the rows').
+    header->resizeSection(0, 2 * vt->indentation() +
+                                 vt->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, vt) + 12);
+    // The state icon: margins of 2 and spacings of 3 on both sides.
     header->setSectionResizeMode(3, QHeaderView::Fixed);
-    header->resizeSection(3, 24);
-    const QFontMetrics metrics(vt->font());
-    if (header->sectionSize(5) < metrics.horizontalAdvance(QStringLiteral("000.0 MB")) + 12)
-        header->resizeSection(5, metrics.horizontalAdvance(QStringLiteral("000.0 MB")) + 12);
-    if (header->sectionSize(7) < metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + 12)
-        header->resizeSection(7, metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + 12);
+    header->resizeSection(3, 2 * 2 + 2 * 3 + 16);
+    // The title takes the rest and absorbs every resize.
+    header->setSectionResizeMode(4, QHeaderView::Stretch);
 }
 
 void TFrmDownloadModules::CurrentChanged() {

@@ -5,11 +5,14 @@
 // in the pane at the left, ticks modules and starts "Download and
 // Install...": the download-files window fetches them and the install
 // window installs what arrived, by itself. The repository list and the
-// catalogue are fetched while the wait window shows; a catalogue that fails
-// to load leaves the grid as it was. A new catalogue clears the ticks.
+// catalogue are fetched on the HTTP component's thread, within their
+// bounds, while a wait window with Cancel shows and the program's windows
+// keep painting; a catalogue that fails to load or is cancelled leaves the
+// grid as it was. A new catalogue clears the ticks.
 //
 // Settings: section "DownloadModules" (placement, "splitter.pos",
-// "search.text", "group.by.col", "column.widths", "visible.modules"),
+// "search.text", "group.by.col", "column.widths", "visible.modules", the
+// bounds of the downloads),
 // [general] "official.repositories.url" and "active.repository", and the
 // user's repositories (section "DownloadRepositories").
 
@@ -32,6 +35,7 @@ class TTntCustomIniFile;
 class TfmHtmlBrowser;
 class TfrmDownloadModulesRepositories;
 class TfrmInstallModules;
+struct TFetchResult;
 
 class TFrmDownloadModules : public TOVForm {
     Q_OBJECT
@@ -113,10 +117,12 @@ protected:
 
 private:
     TTntCustomIniFile& Settings() const;
-    std::string Fetch(const QString& address, const QString& waitText);
+    TFetchResult Fetch(const QString& address, const QString& waitText);
     void RebuildRepositoryMenu(const QString& activeDescription);
     void ApplyFilter();
     void Relayout();
+    // The columns' widths for a new catalogue.
+    void SetUpColumns();
     void CurrentChanged();
     void UpdateSummary();
     void LoadWindowSettings();

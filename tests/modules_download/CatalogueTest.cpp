@@ -3,6 +3,9 @@
 #include "modules/download/DownloadGrid.h"
 #include "modules/download/ovDownloadModules.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +56,13 @@ const char* const Catalogue =
     "</packages>\n"
     "</modules>\n";
 
+TEST(RepositoryList, RefusesMoreThanItsBound) {
+    const std::string body =
+        "<repository url=\"http://a\" descr=\"A\"/><repository url=\"http://b\" descr=\"B\"/>";
+    EXPECT_EQ(ParseRepositories(body, 2).size(), 2);
+    EXPECT_TRUE(ParseRepositories(body, 1).isEmpty());
+}
+
 TEST(CatalogueReader, ModulesAndPackages) {
     const TDLCatalogue catalogue = ParseCatalogue(Catalogue);
     ASSERT_TRUE(catalogue.Valid);
@@ -91,6 +101,19 @@ TEST(CatalogueReader, RefusedBodies) {
           "<modules><module title=\"&undefined;\"/></modules>"})
         EXPECT_FALSE(ParseCatalogue(body).Valid) << body;
     EXPECT_TRUE(ParseCatalogue("<modules/>").Valid);
+}
+
+TEST(CatalogueReader, RefusesMoreEntriesThanItsBound) {
+    // Modules, packages and their members count alike.
+    const std::string body =
+        "<modules><module identifier=\"a\"/><module identifier=\"b\"/><packages>"
+        "<package identifier=\"p\"><pmodule identifier=\"a\"/></package></packages></modules>";
+    EXPECT_TRUE(ParseCatalogue(body).Valid);
+    EXPECT_TRUE(ParseCatalogue(body, 4).Valid);
+    const TDLCatalogue refused = ParseCatalogue(body, 3);
+    EXPECT_FALSE(refused.Valid);
+    EXPECT_TRUE(refused.Modules.isEmpty());
+    EXPECT_FALSE(refused.Error.isEmpty());
 }
 
 TEST(CatalogueReader, Addresses) {
@@ -179,6 +202,18 @@ TEST_F(GridModel, StatesNewAndPackages) {
     EXPECT_EQ(model.State(3), TModuleState::LatestInstalled);
 }
 
+// A package that lists itself among its members is judged by the installed
+// list, not by itself again without end.
+TEST_F(GridModel, PackageListingItself) {
+    TDLPackage package;
+    package.Identifier = u"pack"_s;
+    package.Members = {Module("pack", "", "", "", 1, 0, 0), Module("bib1", "", "", "", 2, 0, 0)};
+    model.SetCatalogue(model.Modules(), {package}, {{u"pack"_s, 1u << 16}, {u"bib1"_s, 2u << 16}});
+    EXPECT_EQ(model.State(3), TModuleState::LatestInstalled);
+    model.SetCatalogue(model.Modules(), {package}, {{u"bib1"_s, 2u << 16}});
+    EXPECT_EQ(model.State(3), TModuleState::NotInstalled);
+}
+
 TEST_F(GridModel, GroupsModesAndSearch) {
     EXPECT_EQ(Visible(), (QStringList{u"[Bibles]"_s, u"Alpha"_s, u"Beta"_s, u"Delta"_s, u"[Commentaries]"_s,
                                       u"Gamma"_s, u"[Dictionaries]"_s, u"Epsilon"_s}));
@@ -208,6 +243,32 @@ TEST_F(GridModel, UserLanguageGroupFirst) {
     ASSERT_EQ(groups.size(), 3);
     EXPECT_EQ(groups[0], model.CellText(3, 0));
     EXPECT_EQ(groups[2], model.CellText(0, 0)); // swapped with the first
+}
+
+// The most opaque pixel of a decoration (0 when there is none).
+int Opacity(const QVariant& decoration) {
+    const QImage image = decoration.value<QIcon>().pixmap(QSize(16, 11)).toImage();
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, qAlpha(image.pixel(x, y)));
+    return most;
+}
+
+TEST_F(GridModel, FlagsWholeOnLanguageGroupsGhostedBesideTitles) {
+    TDLModuleInfos modules{Module("a", "Bibles", "en", "A", 1, 0, 0),
+                           Module("b", "Bibles", "xx", "B", 1, 0, 0)};
+    model.SetCatalogue(modules, {}, {});
+    model.SetGroupColumn(0);
+    ASSERT_EQ(model.GroupCaptions(), (QStringList{model.CellText(0, 0), u"xx"_s}));
+    const QModelIndex english = model.index(0, 0), unknown = model.index(1, 0);
+    EXPECT_EQ(Opacity(english.data(Qt::DecorationRole)), 255);
+    EXPECT_NEAR(Opacity(model.index(0, 4, english).data(Qt::DecorationRole)), 128, 2);
+    EXPECT_FALSE(unknown.data(Qt::DecorationRole).isValid());
+    EXPECT_FALSE(model.index(0, 4, unknown).data(Qt::DecorationRole).isValid());
+    // Grouped otherwise, a group shows no flag.
+    model.SetGroupColumn(1);
+    EXPECT_FALSE(model.index(0, 0).data(Qt::DecorationRole).isValid());
 }
 
 TEST_F(GridModel, Sorting) {

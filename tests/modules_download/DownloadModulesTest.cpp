@@ -5,24 +5,31 @@
 #include "DownloadTestSupport.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/text/VersionsDates.h"
 #include "foundation/ui/WebLinks.h"
 #include "modules/download/DownloadSettings.h"
 #include "modules/download/uFmHtmlBrowser.h"
 #include "modules/download/uFrmDownloadModules.h"
 #include "modules/download/uFrmDownloadModulesRepositories.h"
+#include "modules/download/uFrmFetchWait.h"
 #include "modules/download/uFrmInstallModules.h"
 #include "store/ModuleFormat.h"
 #include "store/TFileManager.h"
 #include "tests/support/ProgramFixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace DownloadSettings;
@@ -44,13 +51,18 @@ public:
                   reply.Status = 404;
                   reply.Body = "missing";
               } else {
-                  reply.Body = found->second;
+                  reply = found->second;
               }
               return reply;
           }) {}
     void Set(const std::string& path, std::string body) {
+        TServedReply reply;
+        reply.Body = std::move(body);
+        Set(path, std::move(reply));
+    }
+    void Set(const std::string& path, TServedReply reply) {
         std::lock_guard lock(FLock);
-        FFiles[path] = std::move(body);
+        FFiles[path] = std::move(reply);
     }
     QString URL(const std::string& path) const { return QString::fromStdString(FServer.BaseURL() + path); }
     std::vector<std::string> Requests() {
@@ -60,7 +72,7 @@ public:
 
 private:
     std::mutex FLock;
-    std::map<std::string, std::string> FFiles;
+    std::map<std::string, TServedReply> FFiles;
     std::vector<std::string> FRequests;
     TLocalHttpServer FServer;
 };
@@ -228,6 +240,220 @@ TEST_F(TitlesWindow, SavedColumnWidthsOutOfRangeAreIgnored) {
     EXPECT_EQ(Config::Read(kColumnWidths).split(u',').size(), 8);
 }
 
+// The header draws itself: lines in light blue, captions in slate blue at
+// their places; the columns take the widths their texts need, the state
+// column a fixed one; a column clicked the first time sorts descending.
+TEST_F(TitlesWindow, GridHeaderAndColumns) {
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    window->resize(1000, 500);
+    window->show();
+    QTreeView* vt = window->vt;
+    QHeaderView* header = vt->header();
+    EXPECT_EQ(header->sectionSize(3), 26);
+    EXPECT_EQ(header->sectionResizeMode(3), QHeaderView::Fixed);
+    EXPECT_EQ(header->sectionResizeMode(4), QHeaderView::Stretch);
+    EXPECT_EQ(header->sectionSize(6), 150);
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "the catalogue's order";
+    const QFontMetrics metrics(vt->font());
+    const std::pair<int, QString> texts[] = {
+        {5, u"000.0 MB"_s},
+        {5, window->Grid().CellText(0, 4)},
+        {7, u"Last updated"_s},
+        {7, GlobalUtils::FormatDateLocale(DATE_SHORTDATE, EncodeDate(2024, 9, 28))},
+    };
+    for (const auto& [column, text] : texts)
+        EXPECT_LT(metrics.horizontalAdvance(text) + 8, header->sectionSize(column)) << text.toStdString();
+
+    const QImage image = header->grab().toImage();
+    const QRgb base = header->palette().color(QPalette::Base).rgb(), line = qRgb(221, 233, 246);
+    // The columns of a section that hold caption ink.
+    auto ink = [&](int section) {
+        QList<int> xs;
+        const int left = header->sectionViewportPosition(section);
+        for (int x = left; x < left + header->sectionSize(section) - 1; ++x)
+            for (int y = 1; y < image.height(); ++y)
+                if (image.pixel(x, y) != base && image.pixel(x, y) != line) {
+                    xs.append(x - left);
+                    break;
+                }
+        return xs;
+    };
+    const int title = header->sectionViewportPosition(4), size = header->sectionViewportPosition(5);
+    EXPECT_EQ(image.pixel(title + 40, 0), line) << "the line along the top";
+    EXPECT_EQ(image.pixel(title + header->sectionSize(4) - 1, image.height() / 2), line) << "the separator";
+    EXPECT_EQ(image.pixel(title + header->sectionSize(4) - 1, 1), base) << "the separator stops short";
+    const QList<int> titleInk = ink(4), sizeInk = ink(5);
+    ASSERT_FALSE(titleInk.isEmpty());
+    ASSERT_FALSE(sizeInk.isEmpty());
+    EXPECT_NEAR(titleInk.first(), 5, 1) << "left-aligned, 5 from the left";
+    EXPECT_NEAR(header->sectionSize(5) - 1 - sizeInk.last(), 20, 2) << "right-aligned, 20 from the right";
+    int darkest = 255 * 3;
+    QRgb caption = base;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = size; x < size + header->sectionSize(5); ++x)
+            if (const QRgb p = image.pixel(x, y); qRed(p) + qGreen(p) + qBlue(p) < darkest) {
+                darkest = qRed(p) + qGreen(p) + qBlue(p);
+                caption = p;
+            }
+    EXPECT_EQ(caption, qRgb(76, 96, 122));
+
+    window->Grid().SetGroupColumn(-1);
+    // A click as the mouse makes it.
+    const QPointF at(size + 10, header->height() / 2);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &click);
+    }
+    EXPECT_EQ(header->sortIndicatorSection(), 5);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(vt->model()->index(0, 4).data().toString(), u"Book B"_s) << "the larger one first";
+    window->close();
+}
+
+// A catalogue of that many modules, each with a file of its own.
+std::string CatalogueOf(int modules) {
+    std::string body = "<modules baseurl=\"http://127.0.0.1:1/\">";
+    for (int i = 0; i < modules; ++i)
+        body += "<module identifier=\"m" + std::to_string(i) + "\" title=\"T" + std::to_string(i) +
+                "\" url=\"m" + std::to_string(i) + ".zip\"/>";
+    return body + "</modules>";
+}
+
+TServedReply Served(std::string body) {
+    TServedReply reply;
+    reply.Body = std::move(body);
+    return reply;
+}
+
+// One byte every 100 ms.
+TServedReply Dripped(std::string body) {
+    TServedReply reply = Served(std::move(body));
+    reply.ChunkSize = 1;
+    reply.ChunkPause = std::chrono::milliseconds(100);
+    return reply;
+}
+
+// Turns of the event loop while it lives.
+struct LoopTicks {
+    LoopTicks() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++ticks; });
+        timer.start();
+    }
+    QTimer timer;
+    int ticks = 0;
+};
+
+TEST_F(TitlesWindow, CatalogueDownloadsEndAtTheirBounds) {
+    Config::Write(kCatalogueMaxKB, 1);
+    Config::Write(kCatalogueTimeout, 1);
+    // What a redirect to the local file would read.
+    const QString local = Root(u"local/cat.xml"_s);
+    Write(local, CatalogueOf(3));
+    TServedReply unannounced = Served(CatalogueOf(40));
+    unannounced.AnnounceLength = false;
+    TServedReply redirect = Served("moved");
+    redirect.Status = 302;
+    redirect.Headers = {{"Location", "file://" + local.toStdString()}};
+    const struct {
+        const char* name;
+        TServedReply reply;
+        int minTicks; // the event loop ran on while it lasted
+    } cases[] = {
+        {"dripping past the whole time", Dripped(CatalogueOf(3)), 10},
+        {"announced larger", Served(CatalogueOf(40)), 0},
+        {"arriving larger", unannounced, 0},
+        {"redirected to file:", redirect, 0},
+    };
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Set("/two/cat.xml", c.reply);
+        boxes.clear();
+        LoopTicks loop;
+        QElapsedTimer clock;
+        clock.start();
+        window->ChooseRepository(1);
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_GE(loop.ticks, c.minTicks);
+        EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_dlm_modinfofail")});
+        EXPECT_EQ(window->ActiveRepository(), 0);
+        EXPECT_EQ(window->Grid().Modules().size(), 2);
+    }
+    // Within the bounds the same catalogue loads.
+    server.Set("/two/cat.xml", CatalogueOf(3));
+    window->ChooseRepository(1);
+    EXPECT_EQ(window->ActiveRepository(), 1);
+    EXPECT_EQ(window->Grid().Modules().size(), 3);
+    // So many modules are refused, although the body is within its bound.
+    Config::Write(kCatalogueMaxModules, 1);
+    boxes.clear();
+    window->ChooseRepository(0);
+    EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_dlm_modinfofail")});
+    EXPECT_EQ(window->ActiveRepository(), 1);
+}
+
+TEST_F(TitlesWindow, CancelEndsTheWaitAtOnce) {
+    auto cancelSoon = [this] {
+        QTimer::singleShot(300, &installer, [] {
+            if (auto* wait = qobject_cast<TfrmFetchWait*>(QApplication::activeModalWidget()))
+                wait->cmdCancel->click();
+        });
+    };
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    server.Set("/two/cat.xml", Dripped(CatalogueOf(3)));
+    boxes.clear();
+    cancelSoon();
+    QElapsedTimer clock;
+    clock.start();
+    window->ChooseRepository(1);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(window->ActiveRepository(), 0);
+    EXPECT_EQ(window->Grid().Modules().size(), 2);
+
+    // A cancelled list leaves the user's repositories to choose from.
+    Config::Write(kRepositoryUrl.For(u"1"_s), server.URL("/one/cat.xml"));
+    Config::Write(kRepositoryDescription.For(u"1"_s), u"Mine"_s);
+    server.Set("/list", Dripped("<repository url=\"http://127.0.0.1:1/\" descr=\"Far\"/>"));
+    cancelSoon();
+    clock.restart();
+    EXPECT_TRUE(window->LoadRepositories());
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(window->Repositories().size(), 1);
+    EXPECT_EQ(window->Repositories()[0].Description, u"Mine"_s);
+    EXPECT_EQ(window->ActiveRepository(), -1);
+}
+
+// A base address of another scheme resolves the files under it, and their
+// downloads are refused as any address that is not http or https.
+TEST_F(TitlesWindow, OtherSchemesAreRefused) {
+    const QString local = Root(u"local/"_s);
+    Write(local + u"m0.zip"_s, Read(Root(u"made/b.zip"_s)));
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    for (const std::string& base : {"file://" + local.toStdString(), std::string("ftp://127.0.0.1/")}) {
+        SCOPED_TRACE(base);
+        server.Set("/two/cat.xml", "<modules baseurl=\"" + base +
+                                       "\"><module identifier=\"m0\" title=\"Local\" url=\"m0.zip\" "
+                                       "descrurl=\"m0.html\"/></modules>");
+        window->ChooseRepository(1);
+        ASSERT_EQ(window->Grid().Modules().size(), 1);
+        EXPECT_EQ(window->Grid().Modules()[0].URL, QString::fromStdString(base) + u"m0.zip"_s);
+        ASSERT_TRUE(window->Grid().SetTicked(0, true));
+        boxes.clear();
+        answer = IDABORT;
+        window->cmdDownloadClick();
+        EXPECT_EQ(BoxTexts(), QStringList{FormatMessage(GetMessageText("rc_dlf_err"), {u"Local"_s})});
+        EXPECT_TRUE(installer.Queue().isEmpty());
+    }
+}
+
 // --- The repository list dialogs ---------------------------------------------
 
 class RepositoryDialogs : public ::testing::Test {
@@ -353,6 +579,44 @@ TEST(DescriptionPane, PicturesReplacePlaceholdersAndLeaveNoFile) {
     for (const std::string& path : server.Requests())
         pictureRequests += path.starts_with("/d/pic.png");
     EXPECT_EQ(pictureRequests, 1) << "one download for both places";
+}
+
+TEST(DescriptionPane, PagesAndPicturesEndAtTheirBounds) {
+    CatalogueServer server;
+    // A picture of noise, larger than the bound.
+    QImage noise(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y * 13) % 256, (x + y * 57) % 256));
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    noise.save(&png, "PNG");
+    ASSERT_GT(png.size(), 1024);
+    server.Set("/big.png", png.data().toStdString());
+    server.Set("/large.html", "<p>" + std::string(2048, 'x') + "</p>");
+    server.Set("/slow.html", Dripped("<p>" + std::string(200, 'y') + "</p>"));
+    server.Set("/pictured.html", "<p>With a picture</p><img src=\"big.png\">");
+    QTemporaryDir temp;
+    for (const char* path : {"/large.html", "/slow.html"}) {
+        SCOPED_TRACE(path);
+        TfmHtmlBrowser pane;
+        pane.SetBounds({1024, std::chrono::seconds(1)});
+        pane.ShowPage(server.URL(path));
+        EXPECT_TRUE(
+            RunUntil([&] { return pane.toPlainText().contains(GetMessageText("rc_html_loaderr")); }, 5000));
+    }
+    TfmHtmlBrowser pane;
+    pane.SetBounds({1024, std::chrono::seconds(1)});
+    pane.SetTempFolder(temp.path());
+    pane.resize(400, 300);
+    pane.show();
+    pane.ShowPage(server.URL("/pictured.html"));
+    ASSERT_TRUE(RunUntil([&] { return pane.toPlainText().contains(u"With a picture"_s); }));
+    ASSERT_TRUE(RunUntil([&] { return pane.PendingPictures() == 0; }));
+    EXPECT_EQ(
+        pane.document()->resource(QTextDocument::ImageResource, QUrl(u"big.png"_s)).value<QImage>().size(),
+        QSize(50, 50));
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace
