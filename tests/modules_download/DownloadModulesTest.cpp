@@ -86,7 +86,9 @@ protected:
         QDir().mkpath(Root(u"made"_s));
         // A book module as the program makes one: the installer opens what
         // it installs.
-        ModuleFormat::CreateModuleFile(TModuleKind::Book, Root(u"made/b.ovm"_s), {u"Book B"_s});
+        TNewModuleInfo info;
+        info.Title = u"Book B"_s;
+        ModuleFormat::CreateModuleFile(TModuleKind::Book, Root(u"made/b.ovm"_s), info);
         moduleB = Read(Root(u"made/b.ovm"_s));
         WriteTestArchive(archive, {"zip"}, {{"b.ovm", moduleB}});
         const std::string zip = Read(archive);

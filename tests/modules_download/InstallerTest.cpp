@@ -64,7 +64,9 @@ protected:
         const QString path = Root(u"made/"_s + name + u".ovm"_s);
         QDir().mkpath(QFileInfo(path).path());
         QFile::remove(path);
-        ModuleFormat::CreateModuleFile(*ModuleKindOfFileType(type), path, {name});
+        TNewModuleInfo info;
+        info.Title = name;
+        ModuleFormat::CreateModuleFile(*ModuleKindOfFileType(type), path, info);
         return Read(path);
     }
     QString Archive(const QString& name, const std::vector<TTestArchiveItem>& items, TTestArchiveKind kind = {"zip"}) {
