@@ -127,7 +127,7 @@ void TBibleSearchRunner::Work(const TBibleSearchJob& job, unsigned generation) {
         } catch (const BooleanSearchParseException& e) {
             // This Bible is not searched; the next may read the query in
             // its own code page.
-            outcome->Error = e.Message();
+            outcome->Error = e.ReaderMessage();
         } catch (const ERegexException& e) {
             outcome->Error = e.Message();
             break;

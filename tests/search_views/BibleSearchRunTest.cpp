@@ -168,6 +168,29 @@ TEST_F(BibleSearchRunTest, ARegexThatDoesNotCompileShowsItsErrorInThePinkBox) {
     EXPECT_NE(view->rvParsed->Color(), TColor(0x00F9F9FF));
 }
 
+// A Boolean query that cannot be read tells the reader why, in the words of
+// the language file.
+TEST_F(BibleSearchRunTest, AQueryThatCannotBeReadSaysWhyInThePinkBox) {
+    RecordedBoxes boxes;
+    auto view = NewView({kjv});
+    const struct {
+        const char* query;
+        const char* shown;
+    } cases[] = {
+        {"(faith", "The query cannot be searched: a closing parenthesis is missing."},
+        {"faith and", "The query cannot be searched: a search word is missing at its end."},
+        {"faith or or hope", "The query cannot be searched: an operator stands where a search word belongs."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        Search(*view, QString::fromUtf8(c.query));
+        EXPECT_TRUE(view->Results().Sets().empty());
+        EXPECT_EQ(ParsedText(*view), QString::fromUtf8(c.shown));
+        EXPECT_EQ(view->rvParsed->Color(), TColor(0x00F9F9FF));
+    }
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+}
+
 TEST_F(BibleSearchRunTest, YesDuringTheSecondBibleKeepsTheFirstAndPartOfTheSecond) {
     auto full = NewView({kjv});
     Search(*full, QStringLiteral("the"));
