@@ -98,8 +98,7 @@ void TBibleSearchRunner::Work(const TBibleSearchJob& job, unsigned generation) {
         TSearchCallbacks callbacks;
         callbacks.Cancelled = [this] { return CheckCancelled(); };
         callbacks.Progress = [&](const TSearchProgress& progress) {
-            const TBibleSearchRunProgress report{name, progress.Count > 0 ? progress.Tested * 100 / progress.Count : 0,
-                                                 progress.Hits};
+            const TBibleSearchRunProgress report{name, progress.Percent, progress.Hits};
             if (OnWorkerProgress)
                 OnWorkerProgress(report);
             if (sinceReport.elapsed() < ProgressIntervalMs)
