@@ -382,6 +382,49 @@ TEST_F(BibleSearchRunTest, RegexHitsInAGreekBibleMarkTheirCharacters) {
     EXPECT_EQ(marked, 2);
 }
 
+// Text mode: a row is as high as its verse's lines, a short verse one line.
+TEST_F(BibleSearchRunTest, VerseRowsAreAsHighAsTheirLines) {
+    auto view = NewView({near});
+    Search(*view, QStringLiteral("let"));
+    TSearchResultsModel& rows = view->Results();
+    const QModelIndex hit = rows.index(0, 0, rows.index(0, 0, rows.index(0, 0)));
+    ASSERT_EQ(rows.HitOf(hit)->VerseIndex, 3); // "Let there be light"
+    view->cmdShowText->setChecked(true);
+    const QImage oneLine = view->RenderVerseBitmap(hit, 500);
+    // A word or less a line.
+    const QImage narrow = view->RenderVerseBitmap(hit, 40);
+    ASSERT_FALSE(oneLine.isNull());
+    EXPECT_EQ(oneLine.width(), 500);
+    EXPECT_EQ(narrow.width(), 40);
+    EXPECT_GE(narrow.height(), 4 * oneLine.height());
+}
+
+// The marks of a Strong's number are on the number: the verses of its hits
+// show the numbers, though the Bible view hides them.
+TEST_F(BibleSearchRunTest, AStrongsNumberIsMarkedInTheVerseOfItsHit) {
+    auto view = NewView({kjv});
+    Search(*view, QStringLiteral("G26"));
+    TSearchResultsModel& rows = view->Results();
+    const QModelIndex hit = rows.index(0, 0, rows.index(0, 0, rows.index(0, 0)));
+    ASSERT_EQ(rows.Kind(hit), TSearchResultsModel::rowHit);
+    TRVStyle sheet = MakeBibleDefStyle();
+    TRichView editor;
+    editor.SetStyle(&sheet);
+    view->RenderVerseInto(editor, hit);
+    const TRVDocument& doc = editor.Document();
+    QStringList marked, numbers;
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        const QString text = doc.GetItemText(i).trimmed();
+        if (doc.GetItemStyle(i) < 0 || !text.startsWith(u'G'))
+            continue;
+        numbers << text;
+        if (sheet.TextStyle(doc.GetItemStyle(i)).BackColor != clNone)
+            marked << text;
+    }
+    EXPECT_GT(numbers.size(), 1) << "the verse's numbers";
+    EXPECT_EQ(marked, QStringList{QStringLiteral("G26")}) << numbers.join(u' ').toStdString();
+}
+
 TEST_F(BibleSearchRunTest, CtrlWheelZoomsTheVerseRowsWithinItsLimits) {
     auto view = NewView({near});
     const auto wheel = [&](int delta) {
