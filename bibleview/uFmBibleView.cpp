@@ -454,8 +454,6 @@ void TfmBibleView::ShowInMode(const TVsRefArray& refs) {
 }
 
 void TfmBibleView::ShowReference(const TVsRefArray& refs) {
-    if (refs.empty())
-        return;
     if (FViewType == TViewType::vtSingle && !FCurrentVolume) {
         if (FDefaultVolume)
             ShowSingle(refs, FDefaultVolume, false);
@@ -477,13 +475,12 @@ void TfmBibleView::ShowVerseInVolume(int index, const TVolumePtr& volume) {
 }
 
 void TfmBibleView::ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume) {
-    if (!refs.empty() && volume)
+    if (volume)
         ShowSingle(refs, volume, false);
 }
 
 void TfmBibleView::ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName) {
-    if (!refs.empty())
-        ShowCompared(refs, volumes, setName, false);
+    ShowCompared(refs, volumes, setName, false);
 }
 
 void TfmBibleView::ShowViewKind(TViewType viewType) {
