@@ -111,6 +111,11 @@ protected:
         const auto& sets = view.Results().Sets();
         return set < sets.size() ? sets[set].Results.Hits() : std::vector<TBSearchRec>();
     }
+    // The first hit row of the first Bible's first book.
+    static QModelIndex FirstHitRow(TfmBibleSearch& view) {
+        TSearchResultsModel& rows = view.Results();
+        return rows.index(0, 0, rows.index(0, 0, rows.index(0, 0)));
+    }
     static QString ParsedText(TfmBibleSearch& view) {
         QString text;
         for (int i = 0; i < view.rvParsed->Document().ItemCount(); ++i)
@@ -386,9 +391,8 @@ TEST_F(BibleSearchRunTest, RegexHitsInAGreekBibleMarkTheirCharacters) {
 TEST_F(BibleSearchRunTest, VerseRowsAreAsHighAsTheirLines) {
     auto view = NewView({near});
     Search(*view, QStringLiteral("let"));
-    TSearchResultsModel& rows = view->Results();
-    const QModelIndex hit = rows.index(0, 0, rows.index(0, 0, rows.index(0, 0)));
-    ASSERT_EQ(rows.HitOf(hit)->VerseIndex, 3); // "Let there be light"
+    const QModelIndex hit = FirstHitRow(*view);
+    ASSERT_EQ(view->Results().HitOf(hit)->VerseIndex, 3); // "Let there be light"
     view->cmdShowText->setChecked(true);
     const QImage oneLine = view->RenderVerseBitmap(hit, 500);
     // A word or less a line.
@@ -404,9 +408,8 @@ TEST_F(BibleSearchRunTest, VerseRowsAreAsHighAsTheirLines) {
 TEST_F(BibleSearchRunTest, AStrongsNumberIsMarkedInTheVerseOfItsHit) {
     auto view = NewView({kjv});
     Search(*view, QStringLiteral("G26"));
-    TSearchResultsModel& rows = view->Results();
-    const QModelIndex hit = rows.index(0, 0, rows.index(0, 0, rows.index(0, 0)));
-    ASSERT_EQ(rows.Kind(hit), TSearchResultsModel::rowHit);
+    const QModelIndex hit = FirstHitRow(*view);
+    ASSERT_EQ(view->Results().Kind(hit), TSearchResultsModel::rowHit);
     TRVStyle sheet = MakeBibleDefStyle();
     TRichView editor;
     editor.SetStyle(&sheet);
