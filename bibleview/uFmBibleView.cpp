@@ -535,7 +535,8 @@ void TfmBibleView::RefreshView() {
         }
         return;
     }
-    const int scroll = reader->VScrollPos();
+    // To the pixel: the current verse is scrolled to one, not to a step.
+    const int scroll = reader->ScrollY();
     FRefreshing = true;
     Utils::LockRedraw(reader, true);
     int start = 0, length = 0;
@@ -551,7 +552,7 @@ void TfmBibleView::RefreshView() {
     FRefreshing = false;
     if (length != 0)
         SetLinearSelection(*reader, start, length);
-    reader->SetVScrollPos(scroll);
+    reader->ScrollTo(scroll);
     Utils::LockRedraw(reader, false);
 }
 
