@@ -18,6 +18,9 @@ using K = TKeyType;
 
 // Run-time defaults are an invalid QVariant in the table.
 const QVariant RunTime;
+// Where the dialog once offered other defaults than the view reads: it
+// shows what the view shows, so that OK without a change changes nothing.
+const QVariant AsTheView;
 
 std::vector<TOptionKey> MakeKeys() {
     return {
@@ -54,7 +57,7 @@ std::vector<TOptionKey> MakeKeys() {
         {&kViewParAltClr, K::Color, pgBibleParallel, "clrBParAlt", 14351610},
         {&kViewParHideVols, K::Bool, pgBibleParallel, "chkBParHideVol", false},
         // Paragraphs and headings
-        {&kViewParagraphMode, K::Bool, pgBibleHeadings, "optBParagraphMode", true, "optBNormalMode"},
+        {&kViewParagraphMode, K::Bool, pgBibleHeadings, "optBParagraphMode", AsTheView, "optBNormalMode"},
         {&kViewChapterHeadings, K::Bool, pgBibleHeadings, "chkBHeadings", true},
         {&kViewChapterHeadingsAlt, K::Integer, pgBibleHeadings, "optBHeadings", 0},
         {&kViewChapterHeadingsPara, K::Bool, pgBibleHeadings, "chkBHeadingsPara", false},
@@ -65,10 +68,10 @@ std::vector<TOptionKey> MakeKeys() {
         {&kViewParasPara, K::Bool, pgBibleHeadings, "chkBParasPara", true},
         {&kViewParasAltId, K::Text, pgBibleHeadings, "cmbBParasFrom", QString()},
         // Strong's numbers.
-        {&kViewStrongs, K::Bool, pgBibleStrongMorph, "chkBStrongs", true},
+        {&kViewStrongs, K::Bool, pgBibleStrongMorph, "chkBStrongs", AsTheView},
         {&kViewStrongsCtrl, K::Bool, pgBibleStrongMorph, "chkBStrongsCTRL", false},
         {&kViewStrongsInstead, K::Bool, pgBibleStrongMorph, "chkBStrongsInstead", false},
-        {&kViewStrongsInsteadText, K::Text, pgBibleStrongMorph, "txtBStrongsInstead", QStringLiteral("S")},
+        {&kViewStrongsInsteadText, K::Text, pgBibleStrongMorph, "txtBStrongsInstead", AsTheView},
         {&kViewStrongsInsteadOrig, K::Bool, pgBibleStrongMorph, "optBStrongsInsteadOrig", false,
          "optBStrongsInsteadText"},
         {&kViewStrongsInsteadPopup, K::Bool, pgBibleStrongMorph, "chkBStrongWordPopup", false},
@@ -78,11 +81,11 @@ std::vector<TOptionKey> MakeKeys() {
         {&kViewStrongsColor, K::Color, pgBibleStrongMorph, "clrBStrongs", 4099657},
         {&kViewStrongsFontSize, K::Text, pgBibleStrongMorph, "cmbBStrongsFontSize", QStringLiteral("0")},
         // Morphology codes
-        {&kViewMorph, K::Bool, pgBibleMorph, "chkBMorph", true},
+        {&kViewMorph, K::Bool, pgBibleMorph, "chkBMorph", AsTheView},
         {&kViewMorphCtrl, K::Bool, pgBibleMorph, "chkBMorphCTRL", false},
         {&kViewMorphInstead, K::Bool, pgBibleMorph, "chkBMorphInstead", false},
         {&kViewMorphInsteadPopup, K::Bool, pgBibleMorph, "chkBMorphWordPopup", false},
-        {&kViewMorphInsteadText, K::Text, pgBibleMorph, "txtBMorphInstead", QStringLiteral("M")},
+        {&kViewMorphInsteadText, K::Text, pgBibleMorph, "txtBMorphInstead", AsTheView},
         {&kViewMorphDictionary, K::Text, pgBibleMorph, "cmbBMorphDct", QStringLiteral("/=/"), nullptr, true},
         {&kViewMorphColor, K::Color, pgBibleMorph, "clrBMorph", 11501569},
         {&kViewMorphFontSize, K::Text, pgBibleMorph, "cmbBMorphFontSize", QStringLiteral("0")},
@@ -117,10 +120,10 @@ std::vector<TOptionKey> MakeKeys() {
         {&kViewInlineCmtsUseBackcolor, K::Bool, pgBibleCmts, "chkBCmtBackcolor", true},
         {&kViewInlineCmtsBackcolor, K::Color, pgBibleCmts, "clrBCmtBack", 16776434},
         {&kViewInlineCmtsTitle, K::Bool, pgBibleCmts, "chkBCmtsTitle", true},
-        {&kViewInlineCmtsBackcolorTitle, K::Color, pgBibleCmts, "clrBCmtBackTitle", 14543078},
+        {&kViewInlineCmtsBackcolorTitle, K::Color, pgBibleCmts, "clrBCmtBackTitle", AsTheView},
         {&kViewInlineCmtsColorTitle, K::Color, pgBibleCmts, "clrBCmtTitle", 32768},
-        {&kViewInlineCmtsLighten, K::Bool, pgBibleCmts, "chkBCmtLighten", false},
-        {&kViewInlineCmtsLightenper, K::Integer, pgBibleCmts, "cmbBCmtLighten", 0},
+        {&kViewInlineCmtsLighten, K::Bool, pgBibleCmts, "chkBCmtLighten", AsTheView},
+        {&kViewInlineCmtsLightenper, K::Integer, pgBibleCmts, "cmbBCmtLighten", AsTheView},
         {&kViewInlineCmtsHeader, K::Bool, pgBibleCmts, "chkBCmtsHeader", true},
         {&kViewInlineCmtsList, K::CommaList, pgBibleCmts, "lstBInlineCmts", QStringList()},
         // Word lookup dictionaries

@@ -64,8 +64,10 @@ struct TOptionKey {
     // The dialog's control; for a Boolean shown as two options, the option
     // that stands for false is ControlFalse.
     const char* Control;
-    // What the dialog shows without the key; an invalid value: computed at
-    // run time (DialogDefault).
+    // What the dialog shows without the key; an invalid value: what the
+    // view reads without it (RendererDefault), computed at run time for
+    // some keys. Only the dictionaries' differ: "/=/" matches no module, so
+    // the dialog offers the default dictionary, which the view uses.
     QVariant Default;
     const char* ControlFalse = nullptr;
     // Written to [general] as well.

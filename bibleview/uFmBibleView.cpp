@@ -454,8 +454,6 @@ void TfmBibleView::ShowInMode(const TVsRefArray& refs) {
 }
 
 void TfmBibleView::ShowReference(const TVsRefArray& refs) {
-    if (refs.empty())
-        return;
     if (FViewType == TViewType::vtSingle && !FCurrentVolume) {
         if (FDefaultVolume)
             ShowSingle(refs, FDefaultVolume, false);
@@ -477,13 +475,12 @@ void TfmBibleView::ShowVerseInVolume(int index, const TVolumePtr& volume) {
 }
 
 void TfmBibleView::ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume) {
-    if (!refs.empty() && volume)
+    if (volume)
         ShowSingle(refs, volume, false);
 }
 
 void TfmBibleView::ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName) {
-    if (!refs.empty())
-        ShowCompared(refs, volumes, setName, false);
+    ShowCompared(refs, volumes, setName, false);
 }
 
 void TfmBibleView::ShowViewKind(TViewType viewType) {
@@ -538,7 +535,8 @@ void TfmBibleView::RefreshView() {
         }
         return;
     }
-    const int scroll = reader->VScrollPos();
+    // To the pixel: the current verse is scrolled to one, not to a step.
+    const int scroll = reader->ScrollY();
     FRefreshing = true;
     Utils::LockRedraw(reader, true);
     int start = 0, length = 0;
@@ -554,7 +552,7 @@ void TfmBibleView::RefreshView() {
     FRefreshing = false;
     if (length != 0)
         SetLinearSelection(*reader, start, length);
-    reader->SetVScrollPos(scroll);
+    reader->ScrollTo(scroll);
     Utils::LockRedraw(reader, false);
 }
 

@@ -203,7 +203,7 @@ public:
     void ApplyListChange(TVerseListAction action, int listId, const QString& title) override;
     // The references in the view's mode (out of a verse list back to its
     // Bible); a view that has shown nothing yet shows them in its default
-    // Bible. No references: nothing.
+    // Bible. No references, or a first verse below 1: Genesis 1:1.
     void ShowReference(const TVsRefArray& refs) override;
     void ShowCurrentReference();
     // The verse (an absolute index) as ShowReference shows it; an index
@@ -212,8 +212,8 @@ public:
     void GoToVerse(int verseIndex) override { ShowVerseAbsolute(verseIndex); }
     void ShowVerseInVolume(int index, const TVolumePtr& volume) override;
     // The passage in one Bible, or in several side by side (a set's name
-    // is remembered as the arrangement's last set). No references, or no
-    // Bible for a chapter: nothing; a first verse below 1 is Genesis 1:1.
+    // is remembered as the arrangement's last set). No Bible for a chapter:
+    // nothing; no references, or a first verse below 1: Genesis 1:1.
     void ShowChapter(const TVsRefArray& refs, const TVolumePtr& volume) override;
     void ShowParallel(const TVsRefArray& refs, const TVolumes& volumes, const QString& setName) override;
     void ShowViewKind(TViewType viewType);

@@ -100,7 +100,6 @@ void FreeDialog() {
 TfrmCopyVerses::TfrmCopyVerses(QWidget* owner) : TOVForm(owner) {
     setObjectName(QStringLiteral("frmCopyVerses"));
     setWindowTitle(QStringLiteral("Verse Copy Management"));
-    setMinimumSize(743, 498);
     BuildControls();
     polTr->AfterTranslate = [this](TbsPolyglotTranslator&) { AfterTranslate(); };
     polTr->SetManager(GetPolyglotManager());
@@ -773,6 +772,18 @@ void TfrmCopyVerses::StepSet(bool right) {
 }
 
 // ---- Window -----------------------------------------------------------------
+
+void TfrmCopyVerses::resizeEvent(QResizeEvent* event) {
+    TOVForm::resizeEvent(event);
+    // The tips wrap onto more lines as the dialog narrows; Qt keeps a window
+    // only as high as its controls' least heights, so the height their lines
+    // need at this width becomes the least height.
+    if (QLayout* own = layout(); own && own->hasHeightForWidth()) {
+        const int needed = std::max(own->totalHeightForWidth(width()), own->totalMinimumSize().height());
+        if (needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+}
 
 void TfrmCopyVerses::showEvent(QShowEvent* event) {
     RestoreFormPlacement(this, GetConfigIni(), Section, false);

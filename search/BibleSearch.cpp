@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <optional>
 #include <type_traits>
 
@@ -440,7 +441,6 @@ TBibleSearchOutcome TBibleSearch::Run(const TVerseMask& range, const TSearchCall
         TSearchProgress progress;
         progress.Bible = b;
         progress.Count = range.Count();
-        int percent = -1;
         searched.StartRun();
         for (int v = searched.FirstVerse(); v <= searched.LastVerse(); ++v) {
             if (!range.Contains(v))
@@ -449,10 +449,11 @@ TBibleSearchOutcome TBibleSearch::Run(const TVerseMask& range, const TSearchCall
             if (outcome.Cancelled)
                 break;
             ++progress.Tested;
-            if (callbacks.Progress && progress.Tested * 100 / progress.Count > percent) {
-                percent = progress.Tested * 100 / progress.Count;
+            if (int64_t(progress.Tested) * 100 > int64_t(progress.Percent) * progress.Count) {
+                ++progress.Percent;
                 progress.Hits = int(results.Hits().size());
-                callbacks.Progress(progress);
+                if (callbacks.Progress)
+                    callbacks.Progress(progress);
             }
             if (const std::optional<TaaVerseSpan> span = searched.Test(v))
                 results.AddHit({v + span->Low, span->High - span->Low});

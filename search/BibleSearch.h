@@ -178,12 +178,16 @@ private:
     std::vector<TBSearchRec> FHits;
 };
 
-// Where a run is, reported at each whole percent of a Bible's range.
+// Where a run is, reported at each percent of a Bible's range.
 struct TSearchProgress {
     size_t Bible = 0; // its position in the run's list
     int Tested = 0;   // verses of the range tested so far in this Bible
     int Count = 0;    // verses of the range (also those the Bible lacks)
     int Hits = 0;     // hits so far in this Bible
+    // Goes up by one at the first verse tested beyond it (Tested x 100 >
+    // Percent x Count), so it is the share tested rounded up, one step a
+    // verse at most.
+    int Percent = 0;
 };
 
 // Both called on the run's thread.

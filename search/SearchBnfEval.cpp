@@ -29,8 +29,6 @@
 
 namespace {
 
-const char* const MissingNearCallback = "TaaSearchParser: missing callback function to evaluate NEAR operatand";
-
 // No Bible has more verses than this, so no walk to neighbour verses goes
 // further, whatever a callback answers.
 constexpr int MaxNeighbourSteps = 31102;
@@ -585,7 +583,7 @@ private:
     typename K::Neighbour FetchForNear(int verseIndex, int offset) const {
         auto neighbour = Fetch(verseIndex, offset, false);
         if (!neighbour)
-            throw BooleanSearchParseException(MissingNearCallback);
+            throw BooleanSearchParseException(TQueryError::MissingNearCallback);
         return std::move(*neighbour);
     }
 
@@ -805,7 +803,7 @@ private:
         if (!leftHolds && !rightHolds)
             return false;
         if (!HasCallback())
-            throw BooleanSearchParseException(MissingNearCallback);
+            throw BooleanSearchParseException(TQueryError::MissingNearCallback);
         const int v = s.verseIndex;
         bool found = false;
         int lowest = 0, highest = 0;

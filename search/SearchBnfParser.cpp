@@ -15,10 +15,32 @@
 
 namespace {
 
-const char* const MissingCloseParenthesis = "TaaSearchParser: missing close parenthesis in phrase";
-const char* const MissingFinalWord = "TaaSearchParser: missing final search word";
-const char* const OperatorAsWord = "TaaSearchParser: operator used as search word";
-const char* const NestedTooDeeply = "TaaSearchParser: query nested too deeply";
+// Each error's fixed text and the message the reader is shown.
+struct TQueryErrorText {
+    TQueryError Error;
+    const char* Text;
+    const char* MessageKey;
+};
+constexpr TQueryErrorText QueryErrorTexts[] = {
+    {TQueryError::MissingCloseParenthesis, "TaaSearchParser: missing close parenthesis in phrase",
+     "rc_searchview_query_noclose"},
+    {TQueryError::MissingFinalWord, "TaaSearchParser: missing final search word",
+     "rc_searchview_query_noword"},
+    {TQueryError::OperatorAsWord, "TaaSearchParser: operator used as search word",
+     "rc_searchview_query_operator"},
+    {TQueryError::NestedTooDeeply, "TaaSearchParser: query nested too deeply", "rc_searchview_query_toodeep"},
+    {TQueryError::UnsearchableNumber, "TaaSearchParser: ", "rc_searchview_query_number"},
+    {TQueryError::MissingNearCallback,
+     "TaaSearchParser: missing callback function to evaluate NEAR operatand",
+     "rc_searchview_query_unreadable"},
+};
+
+const TQueryErrorText& TextOf(TQueryError error) {
+    for (const TQueryErrorText& text : QueryErrorTexts)
+        if (text.Error == error)
+            return text;
+    return QueryErrorTexts[0];
+}
 
 // Evaluation, rendering and the tree walk recurse once per level of the
 // tree, and the grammar once per parenthesis; beyond this depth a query is
@@ -157,6 +179,16 @@ std::string WildcardExpression(const QString& word) {
 
 } // namespace
 
+BooleanSearchParseException::BooleanSearchParseException(TQueryError error)
+    : Exception(TextOf(error).Text), FError(error) {}
+
+BooleanSearchParseException::BooleanSearchParseException(TQueryError error, const std::string& detail)
+    : Exception(TextOf(error).Text + detail), FError(error) {}
+
+QString BooleanSearchParseException::ReaderMessage() const {
+    return GetMessageText(TextOf(FError).MessageKey);
+}
+
 // Reads the query token by token. Positions count UTF-16 code units.
 class TaaSearchParser::TTokenizer {
 public:
@@ -282,15 +314,15 @@ void TaaSearchParser::ParsePrimary(TTokenizer& tokens, int nesting) {
     const QString token = tokens.Token();
     if (tokens.Is(u"(")) {
         if (nesting >= MaxQueryDepth)
-            throw BooleanSearchParseException(NestedTooDeeply);
+            throw BooleanSearchParseException(TQueryError::NestedTooDeeply);
         tokens.Next();
         ParseExpression(tokens, nesting + 1);
         if (!tokens.Is(u")"))
-            throw BooleanSearchParseException(MissingCloseParenthesis);
+            throw BooleanSearchParseException(TQueryError::MissingCloseParenthesis);
         return; // the enclosing expression reads past the ")"
     }
     if (token.isEmpty())
-        throw BooleanSearchParseException(MissingFinalWord);
+        throw BooleanSearchParseException(TQueryError::MissingFinalWord);
     if (token.size() >= 3 && (token[0] == u'M' || token[0] == u'm') && token[1] == u'/') {
         auto item = std::make_unique<TaaRPNTag_Morph>(token.mid(2));
         item->FSearchWord8 = GlobalUtils::WideToCodePage(item->FWord, FOptions.CodePage);
@@ -298,7 +330,7 @@ void TaaSearchParser::ParsePrimary(TTokenizer& tokens, int nesting) {
         return;
     }
     if (!tokens.Quoted() && IsOperatorToken(token, FOptions))
-        throw BooleanSearchParseException(OperatorAsWord);
+        throw BooleanSearchParseException(TQueryError::OperatorAsWord);
     const QChar first = token[0];
     if (token.size() >= 2 && (first == u'G' || first == u'H' || first == u'g' || first == u'h') &&
         IsAsciiDigit(token[1])) {
@@ -316,7 +348,7 @@ void TaaSearchParser::AddStrong(const QString& token) {
     } catch (const ERegexException& e) {
         // A number with pattern characters that do not compile, such as
         // "G2\p": the query cannot be searched.
-        throw BooleanSearchParseException(std::string("TaaSearchParser: ") + e.what());
+        throw BooleanSearchParseException(TQueryError::UnsearchableNumber, e.what());
     }
     const bool plain = std::all_of(typed.begin(), typed.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -377,7 +409,7 @@ void TaaSearchParser::BuildQueryTree() {
             }
         }
         if (depth > MaxQueryDepth)
-            throw BooleanSearchParseException(NestedTooDeeply);
+            throw BooleanSearchParseException(TQueryError::NestedTooDeeply);
         stack.push_back({item, depth});
     }
     FRoot = stack.empty() ? nullptr : stack.back().item;

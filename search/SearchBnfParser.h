@@ -32,10 +32,30 @@ class TaaSearchParser;
 template <class TextKind>
 class TaaEvaluator;
 
-// A malformed query; its message is one of the parser's fixed texts.
+// What makes a query unreadable.
+enum class TQueryError : uint8_t {
+    MissingCloseParenthesis,
+    MissingFinalWord,    // the query ends where a term is needed
+    OperatorAsWord,      // an operator stands where a term is needed
+    NestedTooDeeply,     // beyond the depth a thread's stack is trusted with
+    UnsearchableNumber,  // a Strong's number whose pattern does not compile
+    MissingNearCallback, // NEAR asked for without a way to read other verses
+};
+
+// A malformed query. what() is the parser's fixed text ("TaaSearchParser:
+// missing close parenthesis in phrase"), for the log and the tools;
+// ReaderMessage() is what the reader is shown, from the language file.
 class BooleanSearchParseException : public Exception {
 public:
-    using Exception::Exception;
+    explicit BooleanSearchParseException(TQueryError error);
+    // The fixed text followed by a detail (the pattern's own error).
+    BooleanSearchParseException(TQueryError error, const std::string& detail);
+
+    TQueryError Error() const { return FError; }
+    QString ReaderMessage() const;
+
+private:
+    TQueryError FError;
 };
 
 // The largest NEAR distances: a verse distance beyond the whole Bible, a word

@@ -293,6 +293,12 @@ void TRVTextDocWriter::WriteDocument(TRVDocument& part) {
     }
     QTextCursor cursor(&FDoc);
     cursor.beginEditBlock();
+    if (part.ItemCount() == 0) {
+        // The one empty block is a paragraph of style 0 in text style 0, as
+        // what an editor's user types into it will be.
+        cursor.setBlockFormat(ParaStyleFormat(part.Style(), 0));
+        cursor.setBlockCharFormat(TextStyleFormat(part.Style(), 0));
+    }
     WritePart(cursor, part, true, false);
     cursor.endEditBlock();
 }

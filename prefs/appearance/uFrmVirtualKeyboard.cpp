@@ -22,6 +22,9 @@ TfrmVirtualKeyboard::TfrmVirtualKeyboard(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
+    // The height is the keyboard's own (FitHeight): at the bottom of the
+    // work area the window shrinks below what heading and view would ask.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(lblTop);
     layout->addWidget(rv, 1);
     VirtualKeyboard::SetupStyles(*rvs);

@@ -98,8 +98,7 @@ void TBibleSearchRunner::Work(const TBibleSearchJob& job, unsigned generation) {
         TSearchCallbacks callbacks;
         callbacks.Cancelled = [this] { return CheckCancelled(); };
         callbacks.Progress = [&](const TSearchProgress& progress) {
-            const TBibleSearchRunProgress report{name, progress.Count > 0 ? progress.Tested * 100 / progress.Count : 0,
-                                                 progress.Hits};
+            const TBibleSearchRunProgress report{name, progress.Percent, progress.Hits};
             if (OnWorkerProgress)
                 OnWorkerProgress(report);
             if (sinceReport.elapsed() < ProgressIntervalMs)
@@ -127,7 +126,7 @@ void TBibleSearchRunner::Work(const TBibleSearchJob& job, unsigned generation) {
         } catch (const BooleanSearchParseException& e) {
             // This Bible is not searched; the next may read the query in
             // its own code page.
-            outcome->Error = e.Message();
+            outcome->Error = e.ReaderMessage();
         } catch (const ERegexException& e) {
             outcome->Error = e.Message();
             break;

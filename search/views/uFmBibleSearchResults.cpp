@@ -1,8 +1,6 @@
 // The Bible search view's results: the tree's rows, their verses in text
 // mode, the zoom and the verse pop-ups.
 
-#include "search/views/uFmBibleSearch.h"
-
 #include "bibleview/BibleViewShell.h"
 #include "foundation/ui/SystemColors.h"
 #include "markup/document/uDataMod.h"
@@ -11,11 +9,13 @@
 #include "platform/richview/TRichView.h"
 #include "search/views/SearchResultsModel.h"
 #include "search/views/SearchResultsTree.h"
+#include "search/views/uFmBibleSearch.h"
 #include "store/TVolume.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLayout>
 
 namespace {
 
@@ -44,6 +44,9 @@ void TfmBibleSearch::BuildResults() {
     FRVE->SetMargins(2, 0, 2, 0);
     FRVE->setAttribute(Qt::WA_DontShowOnScreen);
     FRVE->setAttribute(Qt::WA_QuitOnClose, false);
+    // A window of its own: its size is the row's, however short the verse
+    // (the editor inside would keep it some lines high).
+    FRVE->layout()->setSizeConstraint(QLayout::SetNoConstraint);
     FRVE->show();
     vt->RowImage = [this](const QModelIndex& row, int width) { return RenderVerseBitmap(row, width); };
     vt->viewport()->installEventFilter(this);
@@ -165,14 +168,33 @@ TVsRefArray TfmBibleSearch::HitRefs(const QModelIndex& row, const TVolumePtr& re
     return plain;
 }
 
+namespace {
+
+// A Strong's number or a morphology code searched for is marked where the
+// text shows it: the verses of such hits show the numbers or the codes,
+// whatever the view hides.
+RvBibleUtil::TPopupSettings HitPopupSettings(const TVsRefArray& refs) {
+    RvBibleUtil::TPopupSettings popup = RvBibleUtil::ReadPopupSettings();
+    for (const TVsRef& ref : refs) {
+        if (!ref.StrongTerms.empty())
+            popup.ShowStrongs = true;
+        if (!ref.MorphTerms.empty())
+            popup.ShowMorph = true;
+    }
+    return popup;
+}
+
+} // namespace
+
 void TfmBibleSearch::RenderVerseInto(TRichView& editor, const QModelIndex& row) {
     const TBSearchRec* hit = Results().HitOf(row);
     const TVolumePtr volume = GetRenderVolume(row);
     if (!hit || !volume)
         return;
-    RvBibleUtil::RenderPopup(editor.Document(), volume, {HitVerses(*hit)}, HitRefs(row, volume), false,
-                             RvBibleUtil::LoadViewOptions(FSearchParams.ViewSection),
-                             RvBibleUtil::ReadPopupSettings(), false);
+    const TVsRefArray refs = HitRefs(row, volume);
+    RvBibleUtil::RenderPopup(editor.Document(), volume, {HitVerses(*hit)}, refs, false,
+                             RvBibleUtil::LoadViewOptions(FSearchParams.ViewSection), HitPopupSettings(refs),
+                             false);
 }
 
 QImage TfmBibleSearch::RenderVerseBitmap(const QModelIndex& row, int width) {
@@ -196,6 +218,12 @@ QImage TfmBibleSearch::RenderVerseBitmap(const QModelIndex& row, int width) {
     try {
         RenderVerseInto(*FRVE, row);
         FRVE->Format();
+        // No space above the first line: the row starts with the verse.
+        TRVDocument& doc = FRVE->Document();
+        if (doc.ItemCount() > 0 && FRowStyle->ParaStyle(doc.GetItemPara(0)).SpaceBefore != 0) {
+            FRowStyle->ParaStyle(doc.GetItemPara(0)).SpaceBefore = 0;
+            FRVE->Format();
+        }
         FRVE->resize(width, std::max(FRVE->DocumentHeight(), 1));
         image = QImage(FRVE->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
@@ -246,9 +274,10 @@ void TfmBibleSearch::ShowRowTooltip(const QPoint& at) {
     }
     try {
         const QString section = volume == set->Volume ? FSearchParams.ViewSection : FActiveViewSection;
-        const TColor back = RvBibleUtil::RenderPopup(popup->Document(), volume, {range}, HitRefs(row, volume),
-                                                     true, RvBibleUtil::LoadViewOptions(section),
-                                                     RvBibleUtil::ReadPopupSettings(), true);
+        const TVsRefArray refs = HitRefs(row, volume);
+        const TColor back =
+            RvBibleUtil::RenderPopup(popup->Document(), volume, {range}, refs, true,
+                                     RvBibleUtil::LoadViewOptions(section), HitPopupSettings(refs), true);
         popup->SetColor(back);
         popup->Format();
         hover->PopupAtCursor(vt);

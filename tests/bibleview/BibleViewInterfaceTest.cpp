@@ -150,39 +150,65 @@ TEST_F(BibleViewInterfaceTest, TheFactoryMakesAViewOverTheManagersBiblesOwnedByT
 }
 
 // What the main window hands a view that has shown nothing yet: a passage
-// without a Bible goes to the default one, and what names no verse or no
-// Bible leaves the view as it is.
+// without a Bible goes to the default one, an empty list of references is
+// Genesis 1:1, and a verse outside the Bible or no Bible leaves the view as
+// it is.
 TEST_F(BibleViewInterfaceTest, EntryPointsOfAViewThatShowedNothing) {
     const TVsRefArray john = VerseIndexToVsRefArray(John3v16);
     struct Case {
         const char* what;
         std::function<void(IBibleView&)> call;
-        TVolumePtr shown; // none: nothing shown
+        TVolumePtr shown; // none: nothing shown in one Bible
         int verse;
+        TViewType type = TViewType::vtSingle;
     };
     const Case cases[] = {
         {"a reference", [&](IBibleView& v) { v.ShowReference(john); }, kjv, John3v16},
-        {"no reference", [](IBibleView& v) { v.ShowReference({}); }, nullptr, 1},
+        {"no reference", [](IBibleView& v) { v.ShowReference({}); }, kjv, 1},
         {"a verse", [](IBibleView& v) { v.GoToVerse(John3v16); }, kjv, John3v16},
         {"verse 0", [](IBibleView& v) { v.GoToVerse(0); }, nullptr, 1},
-        {"a verse past the Bible", [](IBibleView& v) { v.ShowVerseAbsolute(BibleVerseCount + 1); }, nullptr, 1},
-        {"a verse in a Bible", [&](IBibleView& v) { v.ShowVerseInVolume(John3v16, second); }, second, John3v16},
+        {"a verse past the Bible", [](IBibleView& v) { v.ShowVerseAbsolute(BibleVerseCount + 1); }, nullptr,
+         1},
+        {"a verse in a Bible", [&](IBibleView& v) { v.ShowVerseInVolume(John3v16, second); }, second,
+         John3v16},
         {"a verse in no Bible", [](IBibleView& v) { v.ShowVerseInVolume(John3v16, nullptr); }, nullptr, 1},
-        {"a chapter without references", [&](IBibleView& v) { v.ShowChapter({}, second); }, nullptr, 1},
+        {"a chapter without references", [&](IBibleView& v) { v.ShowChapter({}, second); }, second, 1},
         {"a chapter in no Bible", [&](IBibleView& v) { v.ShowChapter(john, nullptr); }, nullptr, 1},
-        {"parallel without references", [&](IBibleView& v) { v.ShowParallel({}, {kjv, second}, {}); }, nullptr, 1},
+        {"parallel without references",
+         [&](IBibleView& v) {
+             v.ShowParallel({}, {kjv, second}, {});
+         },
+         nullptr, 1, TViewType::vtParallel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<TfmBibleView> frame = NewView(u"tlbx._bible_view_entry"_s);
         IBibleView& view = *frame;
         c.call(view);
-        EXPECT_EQ(view.ViewType(), TViewType::vtSingle);
+        const bool parallel = c.type == TViewType::vtParallel;
+        EXPECT_EQ(view.ViewType(), c.type);
         EXPECT_EQ(frame->CurrentVolume(), c.shown);
         EXPECT_EQ(view.VerseAbsolute(), c.verse);
-        EXPECT_EQ(view.Volume(), c.shown ? c.shown : kjv) << "else the default Bible";
-        EXPECT_EQ(frame->Reader().Document().ItemCount() > 0, c.shown != nullptr) << "rendered";
+        if (!parallel) {
+            EXPECT_EQ(view.Volume(), c.shown ? c.shown : kjv) << "else the default Bible";
+        }
+        EXPECT_EQ(frame->Reader().Document().ItemCount() > 0, c.shown != nullptr || parallel) << "rendered";
     }
+}
+
+// A view showing a passage and asked for an empty list of references shows
+// Genesis 1:1, in the mode it is in.
+TEST_F(BibleViewInterfaceTest, AnEmptyListOfReferencesShowsGenesisOne) {
+    const std::unique_ptr<TfmBibleView> frame = NewView(u"tlbx._bible_view_empty"_s);
+    IBibleView& view = *frame;
+    view.ShowVerseInVolume(John3v16, second);
+    view.ShowReference({});
+    EXPECT_EQ(view.VerseAbsolute(), 1);
+    EXPECT_EQ(frame->CurrentVolume(), second);
+    view.ShowParallel(VerseIndexToVsRefArray(John3v16), {kjv, second}, {});
+    view.ShowReference({});
+    EXPECT_EQ(view.ViewType(), TViewType::vtParallel);
+    EXPECT_EQ(view.VerseAbsolute(), 1);
 }
 
 TEST_F(BibleViewInterfaceTest, EventsReachTheirHandlersWithTheViewAsSenderUntilReplaced) {

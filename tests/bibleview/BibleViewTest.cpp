@@ -248,8 +248,11 @@ TEST_F(BibleViewTest, RefreshKeepsSelectionAndScroll) {
     view->ShowVerseInVolume(GlobalUtils::BookChapterVerseToVerseIndex(19, 119, 100), kjv);
     TRichViewEdit& reader = view->Reader();
     ASSERT_GT(reader.VScrollPos(), 0);
-    reader.SetVScrollPos(3);
+    // Between two scroll steps: the pixel stays (the current verse's
+    // scrolling places the view to the pixel).
+    const int scrollY = 3 * reader.VSmallStep() + 7;
     SetLinearSelection(reader, 200, 25);
+    reader.ScrollTo(scrollY);
     const QString selected = reader.GetSelText();
     view->RefreshView();
     int start = 0, length = 0;
@@ -258,6 +261,7 @@ TEST_F(BibleViewTest, RefreshKeepsSelectionAndScroll) {
     EXPECT_EQ(length, 25);
     EXPECT_EQ(reader.GetSelText(), selected);
     EXPECT_EQ(reader.VScrollPos(), 3) << "not scrolled to the current verse";
+    EXPECT_EQ(reader.ScrollY(), scrollY);
     EXPECT_EQ(view->History().Entries.size(), 1u);
 }
 

@@ -82,6 +82,30 @@ protected:
     std::unique_ptr<QMimeData> clipboard;
 };
 
+// Every line of the steps' texts shows, whatever size the dialog is given:
+// a wrapped tip gets the height of its lines, a tip on one line its width.
+TEST_F(CopyVersesDialogTest, TheStepsShowEveryLineOfTheirTexts) {
+    Prepare(Range(43, 3, 16));
+    dialog->show();
+    QApplication::processEvents();
+    const QSize sizes[] = {{743, 498}, {1, 1}, {1400, 300}, {760, 900}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        dialog->resize(size);
+        QApplication::processEvents();
+        for (const char* name : {"lblRangeHint", "lblHeaderTip", "lblStep4Tip"}) {
+            const auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
+            ASSERT_TRUE(label) << name;
+            if (label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+            } else {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+            }
+            EXPECT_LE(label->mapTo(dialog.get(), QPoint(0, label->height())).y(), dialog->height()) << name;
+        }
+    }
+}
+
 TEST_F(CopyVersesDialogTest, StoredStyleAgainstCustomPatterns) {
     Ini().WriteString(CopyVersesDialogSection, QStringLiteral("before"), QStringLiteral("\"X\""));
     Ini().WriteInteger(CopyVersesDialogSection, QStringLiteral("style"), 4);

@@ -12,7 +12,9 @@
 #include "store/TVolume.h"
 #include "tests/store/VolumeTestSupport.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -134,6 +136,30 @@ TEST(VirtualKeyboardWindow, ClicksReachTheHandler) {
             clickItem(i);
     EXPECT_EQ(codes, (std::vector<int>{'x', 0x301, 0x1D400, -1, -2}));
     keyboard.close();
+}
+
+// Popped up near the bottom of the work area, the window ends there,
+// however small that leaves it (never below 10 pixels).
+TEST(VirtualKeyboardWindow, EndsAtTheWorkAreasBottom) {
+    QWidget owner;
+    owner.show();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QString letters;
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        letters += QChar(c) + QString(QChar(0));
+    const struct {
+        int room;
+        int height;
+    } cases[] = {{150, 150}, {40, 40}, {3, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        TfrmVirtualKeyboard keyboard;
+        keyboard.PopupAt(&owner, work.left() + 10, work.bottom() + 1 - c.room, 300, 100);
+        keyboard.SetLetters(letters, QStringLiteral("Test"), QStringLiteral("DejaVu Sans"));
+        ASSERT_GT(keyboard.View()->DocumentHeight(), 300) << "a key a line";
+        EXPECT_EQ(keyboard.height(), c.height);
+        keyboard.hide();
+    }
 }
 
 } // namespace

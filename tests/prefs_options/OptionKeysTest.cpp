@@ -41,8 +41,9 @@ TEST_F(OptionKeys, EachKeyAndControlOnce) {
     EXPECT_EQ(keys.size(), 103);
 }
 
-// A section without any key shows the dialog's defaults, which differ from
-// the renderer's where the dialog says so.
+// A section without any key shows the dialog's defaults: what the view
+// reads without the keys, apart from the dictionaries' marker that matches
+// no module.
 TEST_F(OptionKeys, AnEmptySectionShowsTheDialogDefaults) {
     struct Case {
         const char* Key;
@@ -53,14 +54,14 @@ TEST_F(OptionKeys, AnEmptySectionShowsTheDialogDefaults) {
         {"dbv.def.header.color", 12483649, 12483649},
         {"dbv.def.font.color", -16777208, -16777208},
         {"dbv.active.verse.color", 8882567, QVariant()},
-        {"dbv.paragraph.mode", true, false},
-        {"dbv.strongs", true, false},
-        {"dbv.morph", true, false},
-        {"dbv.strongs.instead.text", QStringLiteral("S"), QStringLiteral("s")},
+        {"dbv.paragraph.mode", false, false},
+        {"dbv.strongs", false, false},
+        {"dbv.morph", false, false},
+        {"dbv.strongs.instead.text", QStringLiteral("s"), QStringLiteral("s")},
         {"dbv.strongs.dct", QStringLiteral("/=/"), QStringLiteral("[strong]")},
-        {"dbv.inline.cmts.lighten", false, true},
-        {"dbv.inline.cmts.lightenper", 0, 2},
-        {"dbv.inline.cmts.backcolor.title", 14543078, 16776434},
+        {"dbv.inline.cmts.lighten", true, true},
+        {"dbv.inline.cmts.lightenper", 2, 2},
+        {"dbv.inline.cmts.backcolor.title", 16776434, 16776434},
         {"dbv.inline.cmts.indent", QStringLiteral("25"), QStringLiteral("25")},
         {"dbv.lookup.delay", QStringLiteral("300"), QStringLiteral("300")},
         {"dbv.lookupoptions.order", QStringLiteral("1234"), QStringLiteral("1234")},
@@ -77,6 +78,11 @@ TEST_F(OptionKeys, AnEmptySectionShowsTheDialogDefaults) {
     }
     EXPECT_EQ(ReadKey("dbv.def.back.color").toInt(), int(DefaultWindowColor()));
     EXPECT_FALSE(ReadKey("font.name").toString().isEmpty());
+    for (const TOptionKey& key : Keys()) {
+        if (!key.AlsoGeneral) {
+            EXPECT_EQ(DialogDefault(key), RendererDefault(key)) << KeyOf(key).toStdString();
+        }
+    }
 }
 
 TEST_F(OptionKeys, NoSectionIsTheGeneralOne) {

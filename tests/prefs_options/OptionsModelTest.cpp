@@ -65,9 +65,27 @@ TEST_F(OptionsModel, OkWritesOnlyThePagesLoaded) {
     Model.Show(Ini);
     Model.Apply(Ini);
     EXPECT_EQ(Stored("dbv.woj"), QStringLiteral("<none>"));
-    EXPECT_EQ(Stored("dbv.morph"), QStringLiteral("1"));
+    EXPECT_EQ(Stored("dbv.morph"), QStringLiteral("0"));
     EXPECT_EQ(Stored("dbv.morph.dct"), QStringLiteral("robinson"));
     EXPECT_EQ(Stored("dbv.morph.dct", QStringLiteral("general")), QStringLiteral("robinson"));
+}
+
+// OK without a change leaves the view as it was: every page shows what the
+// view reads without its keys, and writes that. (The dictionaries write
+// the default one's id, which the view's "[strong]" stands for.)
+TEST_F(OptionsModel, OkWithoutAChangeKeepsWhatTheViewReads) {
+    Model.Show(Ini);
+    for (int page = 0; page < PageCount; ++page)
+        Model.SetActivePage(Ini, page);
+    Model.Apply(Ini);
+    for (const TOptionKey& key : Keys()) {
+        if (key.AlsoGeneral)
+            continue;
+        const QString name = KeyOf(key).contains(QLatin1String("%2")) ? QStringLiteral("1") : QString();
+        EXPECT_EQ(Read(Ini, ModelView, key, name), RendererDefault(key)) << KeyOf(key).toStdString();
+    }
+    EXPECT_EQ(Stored("dbv.strongs"), QStringLiteral("0"));
+    EXPECT_EQ(Stored("dbv.paragraph.mode"), QStringLiteral("0"));
 }
 
 TEST_F(OptionsModel, ACallerWithoutSectionUsesTheGeneralOne) {

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
@@ -114,6 +115,21 @@ TEST_F(Editor, TypingIntoAWordKeepsItsStyleTagAndCheckpoint) {
     EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'Hello '\n"
                                "C p0 t2 'world' tag=word-tag cp=w/wtag\n"
                                "C p0 t0 ' end'\n");
+}
+
+// An empty editor is one paragraph of style 0 in text style 0: what is
+// typed into it shows with that paragraph's indent from the first key on
+// (a query box leaves room for a button so).
+TEST_F(Editor, TypingIntoAnEmptyEditorTakesTheFirstStyles) {
+    editor.Style().ParaStyle(0).LeftIndent = 24;
+    editor.Style().TextStyle(0).SetSize(14);
+    editor.Format();
+    QTest::keyClicks(editor.focusProxy(), QStringLiteral("ab"));
+    const QTextBlock block = editor.TextEdit().document()->firstBlock();
+    EXPECT_EQ(block.blockFormat().leftMargin(), 24);
+    ASSERT_TRUE(block.begin() != block.end());
+    EXPECT_EQ(block.begin().fragment().charFormat().fontPointSize(), 14);
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'ab'\n");
 }
 
 TEST_F(Editor, StylesApplyToTheSelectionInOneUndoStep) {

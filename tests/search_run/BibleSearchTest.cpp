@@ -340,19 +340,29 @@ TEST_F(BibleSearchTest, ProgressAtEachPercent) {
             EXPECT_LT(of[i - 1].Tested, of[i].Tested);
             EXPECT_LE(of[i - 1].Hits, of[i].Hits);
             EXPECT_EQ(of[i].Count, BibleVerseCount);
+            EXPECT_EQ(of[i].Percent, of[i - 1].Percent + 1);
+        }
+        // Each percent is reported at the first verse past the one before.
+        for (const TSearchProgress& p : of) {
+            EXPECT_GT(int64_t(p.Tested) * 100, int64_t(p.Percent - 1) * p.Count);
+            EXPECT_LE(int64_t(p.Tested - 1) * 100, int64_t(p.Percent - 1) * p.Count);
         }
         EXPECT_EQ(of.front().Tested, 1) << bible;
+        EXPECT_EQ(of.front().Percent, 1) << bible;
         EXPECT_GT(of.back().Hits, 0) << bible;
         EXPECT_LE(size_t(of.back().Hits), outcome.Results[bible].Hits().size()) << bible;
     }
-    // A New Testament counts all the range's verses but tests its own.
-    EXPECT_EQ(reports.back().Tested * 100 / BibleVerseCount, NewTestamentLines * 100 / BibleVerseCount);
+    // A New Testament counts all the range's verses but tests its own: its
+    // 7957 of 31102 verses end at 26 percent (25.6 rounded up).
+    EXPECT_EQ(reports.back().Percent, 26);
     std::vector<TSearchProgress> english0;
     for (const TSearchProgress& p : reports)
         if (p.Bible == 0)
             english0.push_back(p);
-    EXPECT_EQ(english0.back().Tested, BibleVerseCount);
-    EXPECT_EQ(english0.size(), 101u);
+    // The whole Bible reaches 100 at the first verse past 99 percent.
+    EXPECT_EQ(english0.back().Percent, 100);
+    EXPECT_LT(english0.back().Tested, BibleVerseCount);
+    EXPECT_EQ(english0.size(), 100u);
 }
 
 // Morphology codes compare without regard to case unless the Bible says

@@ -111,6 +111,11 @@ protected:
         const auto& sets = view.Results().Sets();
         return set < sets.size() ? sets[set].Results.Hits() : std::vector<TBSearchRec>();
     }
+    // The first hit row of the first Bible's first book.
+    static QModelIndex FirstHitRow(TfmBibleSearch& view) {
+        TSearchResultsModel& rows = view.Results();
+        return rows.index(0, 0, rows.index(0, 0, rows.index(0, 0)));
+    }
     static QString ParsedText(TfmBibleSearch& view) {
         QString text;
         for (int i = 0; i < view.rvParsed->Document().ItemCount(); ++i)
@@ -166,6 +171,29 @@ TEST_F(BibleSearchRunTest, ARegexThatDoesNotCompileShowsItsErrorInThePinkBox) {
     Search(*view, QStringLiteral("zzzqqq"));
     EXPECT_EQ(view->Results().Sets().size(), 2u);
     EXPECT_NE(view->rvParsed->Color(), TColor(0x00F9F9FF));
+}
+
+// A Boolean query that cannot be read tells the reader why, in the words of
+// the language file.
+TEST_F(BibleSearchRunTest, AQueryThatCannotBeReadSaysWhyInThePinkBox) {
+    RecordedBoxes boxes;
+    auto view = NewView({kjv});
+    const struct {
+        const char* query;
+        const char* shown;
+    } cases[] = {
+        {"(faith", "The query cannot be searched: a closing parenthesis is missing."},
+        {"faith and", "The query cannot be searched: a search word is missing at its end."},
+        {"faith or or hope", "The query cannot be searched: an operator stands where a search word belongs."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        Search(*view, QString::fromUtf8(c.query));
+        EXPECT_TRUE(view->Results().Sets().empty());
+        EXPECT_EQ(ParsedText(*view), QString::fromUtf8(c.shown));
+        EXPECT_EQ(view->rvParsed->Color(), TColor(0x00F9F9FF));
+    }
+    EXPECT_TRUE(boxes.Texts.isEmpty());
 }
 
 TEST_F(BibleSearchRunTest, YesDuringTheSecondBibleKeepsTheFirstAndPartOfTheSecond) {
@@ -357,6 +385,47 @@ TEST_F(BibleSearchRunTest, RegexHitsInAGreekBibleMarkTheirCharacters) {
     for (int i = 0; i < editor.Document().ItemCount(); ++i)
         marked += editor.Document().GetItemText(i) == QStringLiteral("λόγος");
     EXPECT_EQ(marked, 2);
+}
+
+// Text mode: a row is as high as its verse's lines, a short verse one line.
+TEST_F(BibleSearchRunTest, VerseRowsAreAsHighAsTheirLines) {
+    auto view = NewView({near});
+    Search(*view, QStringLiteral("let"));
+    const QModelIndex hit = FirstHitRow(*view);
+    ASSERT_EQ(view->Results().HitOf(hit)->VerseIndex, 3); // "Let there be light"
+    view->cmdShowText->setChecked(true);
+    const QImage oneLine = view->RenderVerseBitmap(hit, 500);
+    // A word or less a line.
+    const QImage narrow = view->RenderVerseBitmap(hit, 40);
+    ASSERT_FALSE(oneLine.isNull());
+    EXPECT_EQ(oneLine.width(), 500);
+    EXPECT_EQ(narrow.width(), 40);
+    EXPECT_GE(narrow.height(), 4 * oneLine.height());
+}
+
+// The marks of a Strong's number are on the number: the verses of its hits
+// show the numbers, though the Bible view hides them.
+TEST_F(BibleSearchRunTest, AStrongsNumberIsMarkedInTheVerseOfItsHit) {
+    auto view = NewView({kjv});
+    Search(*view, QStringLiteral("G26"));
+    const QModelIndex hit = FirstHitRow(*view);
+    ASSERT_EQ(view->Results().Kind(hit), TSearchResultsModel::rowHit);
+    TRVStyle sheet = MakeBibleDefStyle();
+    TRichView editor;
+    editor.SetStyle(&sheet);
+    view->RenderVerseInto(editor, hit);
+    const TRVDocument& doc = editor.Document();
+    QStringList marked, numbers;
+    for (int i = 0; i < doc.ItemCount(); ++i) {
+        const QString text = doc.GetItemText(i).trimmed();
+        if (doc.GetItemStyle(i) < 0 || !text.startsWith(u'G'))
+            continue;
+        numbers << text;
+        if (sheet.TextStyle(doc.GetItemStyle(i)).BackColor != clNone)
+            marked << text;
+    }
+    EXPECT_GT(numbers.size(), 1) << "the verse's numbers";
+    EXPECT_EQ(marked, QStringList{QStringLiteral("G26")}) << numbers.join(u' ').toStdString();
 }
 
 TEST_F(BibleSearchRunTest, CtrlWheelZoomsTheVerseRowsWithinItsLimits) {
