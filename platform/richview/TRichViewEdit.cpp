@@ -472,7 +472,8 @@ void TRichViewEdit::InsertPicture(const TRVPictureItem& picture) {
 
 void TRichViewEdit::BeginUndoGroup() {
     if (FUndoGroups++ == 0) {
-        FUndoCursor = QTextCursor(TextEdit().document());
+        // Qt puts the caret back where the cursor that opens a step stands.
+        FUndoCursor = TextEdit().textCursor();
         FUndoCursor.beginEditBlock();
     }
 }

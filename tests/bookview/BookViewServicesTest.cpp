@@ -230,6 +230,7 @@ TEST_F(BookViewServicesTest, PasteAndItsCleanUpAreUndoneInOneStep) {
         QTest::keyClick(Reader().focusProxy(), Qt::Key_Z, Qt::ControlModifier);
         QCoreApplication::processEvents();
         EXPECT_EQ(DumpPart(Reader().Document()), before);
+        EXPECT_EQ(GetLinearCaretPos(Reader()), 6) << "where the paste went";
         EXPECT_FALSE(Reader().Modified());
     }
 }

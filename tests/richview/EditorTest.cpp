@@ -233,6 +233,10 @@ TEST_F(Editor, ChangesThroughTheDocumentJoinTheEditBefore) {
     data->setText(QStringLiteral(" more"));
     QGuiApplication::clipboard()->setMimeData(data);
     editor.Paste();
+    // Undone alone, it puts the caret back where the text went.
+    editor.Undo();
+    EXPECT_EQ(editor.TextEdit().textCursor().position(), 4);
+    editor.Redo();
     editor.JoinUndoGroup();
     editor.EditDocument([](TRVDocument& doc, TRVStyle&) {
         doc.SetItemTag(0, {});
@@ -242,6 +246,7 @@ TEST_F(Editor, ChangesThroughTheDocumentJoinTheEditBefore) {
     EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'Text more'\n");
     editor.Undo();
     EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'Text' tag=foreign.html\n");
+    EXPECT_EQ(editor.TextEdit().textCursor().position(), 4);
     EXPECT_FALSE(editor.TextEdit().document()->isUndoAvailable());
 }
 
