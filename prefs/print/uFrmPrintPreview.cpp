@@ -60,7 +60,8 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    dckBars = new QMainWindow(this, Qt::Widget);
+    dckBars = new QMainWindow(this);
+    dckBars->setWindowFlags(Qt::Widget); // a main window is a window of its own otherwise
     dckBars->setObjectName(QStringLiteral("dckBars"));
     layout->addWidget(dckBars);
     const auto named = [](auto* object, const char* name) {

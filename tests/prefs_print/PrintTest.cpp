@@ -253,6 +253,9 @@ TEST_F(PreviewFixture, TheToolBarsStandWhereTheyWereLeft) {
     FillLines(5);
     ASSERT_TRUE(window->LoadDocument(&view, false, false));
     window->show();
+    EXPECT_TRUE(window->tbMain->isVisible());
+    EXPECT_TRUE(window->RVpp->isVisible());
+    EXPECT_FALSE(window->dckBars->isWindow()) << "inside the window";
     EXPECT_EQ(window->dckBars->toolBarArea(window->tbOptions), Qt::TopToolBarArea);
     window->dckBars->addToolBar(Qt::BottomToolBarArea, window->tbOptions);
     window->close();
