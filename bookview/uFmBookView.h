@@ -357,6 +357,9 @@ public:
     void cmdZoomOutClick() { Zoom(false); }
     void actUndoVREFExecute();
     void cmdAutoDetectVREFsClick();
+    // Every reference of the reader (Ctrl+Shift in a commentary: in the
+    // context of the followed verse's chapter) made a link, one undo step.
+    void AutoDetectVREFs();
     void actRemoveUserFormattingExecute();
     void cmdIgnoreAllClick();
     void cmdAddToDictionaryClick();
@@ -495,7 +498,8 @@ public:
     // them, a link style; tables become editable and verse-position
     // checkpoints go. With Shift held, underlined "Jn_3:16" references
     // lose their "_" and every reference becomes a link. A user module's
-    // styles lose their protections first.
+    // styles lose their protections first. All of it joins the paste's
+    // undo step.
     void AfterDropCleanup(int first, int countBefore);
     // A typed Enter, blank, ")", "]" or "}" in a user module: the reference
     // before it is linked, one undo step ("Auto-detect verse reference").

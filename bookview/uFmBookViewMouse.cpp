@@ -582,17 +582,17 @@ void TFmBookView::cmdSpellingClick() {
 void TFmBookView::actUndoVREFExecute() {
     if (!HoldsPart(reader->Document(), FMenuPart) || FMenuItem < 0 || FMenuItem >= FMenuPart->ItemCount())
         return;
-    const int offset = reader->ScrollY();
-    reader->setUpdatesEnabled(false);
-    if (StudyTools().RemoveAutoDetectedLink(*reader, *FMenuPart, FMenuItem))
-        reader->Reformat();
-    reader->ScrollTo(offset);
-    reader->setUpdatesEnabled(true);
+    // An edit of the text like any other, undone by the editor's undo.
+    StudyTools().RemoveAutoDetectedLink(*reader, *FMenuPart, FMenuItem);
 }
 
 void TFmBookView::cmdAutoDetectVREFsClick() {
     QApplication::processEvents();
     Utils::TWaitCursor wait;
+    AutoDetectVREFs();
+}
+
+void TFmBookView::AutoDetectVREFs() {
     int book = 0, chapter = 0;
     const Qt::KeyboardModifiers keys = HeldKeys();
     if ((keys & Qt::ShiftModifier) && (keys & Qt::ControlModifier) && FCurrentModule &&

@@ -211,18 +211,22 @@ void TFmBookView::cmdImagePopup() {
 void TFmBookView::cmdZoomPicture(bool fitToPage) {
     if (!PartOf(reader->Document(), FImagePart) || !SetImageItem(FImagePart, FImageItem))
         return;
-    auto& picture = static_cast<TRVPictureItem&>(FImagePart->GetItem(FImageItem));
     const QSize room = PictureRoom(*reader);
-    const double scale = fitToPage ? FitToPageScale(picture.NaturalWidth(), picture.NaturalHeight(),
-                                                    room.width(), room.height(), reader->viewport()->width())
-                                   : 0;
-    picture.Width = int(std::lround(scale * picture.NaturalWidth()));
-    picture.Height = int(std::lround(scale * picture.NaturalHeight()));
-    {
-        const QScopedValueRollback formatting(FFormatting, true);
-        reader->Reformat();
-    }
-    reader->SetModified(true);
+    const QScopedValueRollback formatting(FFormatting, true);
+    reader->EditDocument([&](TRVDocument&, TRVStyle&) {
+        auto& picture = static_cast<TRVPictureItem&>(FImagePart->GetItem(FImageItem));
+        const double scale = fitToPage
+                                 ? FitToPageScale(picture.NaturalWidth(), picture.NaturalHeight(),
+                                                  room.width(), room.height(), reader->viewport()->width())
+                                 : 0;
+        const int width = int(std::lround(scale * picture.NaturalWidth()));
+        const int height = int(std::lround(scale * picture.NaturalHeight()));
+        if (width == picture.Width && height == picture.Height)
+            return false;
+        picture.Width = width;
+        picture.Height = height;
+        return true;
+    });
 }
 
 void TFmBookView::cmdAutosizeImagePopup() {
@@ -241,8 +245,14 @@ void TFmBookView::cmdAutosizeImageClick(std::optional<bool> always) {
         return;
     const std::optional<QString> value =
         always ? std::optional<QString>(*always ? QStringLiteral("1") : QStringLiteral("0")) : std::nullopt;
-    FImagePart->SetItemTag(FImageItem, SetTagValue(FImagePart->GetItemTag(FImageItem), AutosizeKey, value));
-    reader->SetModified(true);
+    // Written into the editor's text as well, so that later edits keep it.
+    reader->EditDocument([&](TRVDocument&, TRVStyle&) {
+        const std::string tag = SetTagValue(FImagePart->GetItemTag(FImageItem), AutosizeKey, value);
+        if (tag == FImagePart->GetItemTag(FImageItem))
+            return false;
+        FImagePart->SetItemTag(FImageItem, tag);
+        return true;
+    });
 }
 
 // ---- The picture viewer -------------------------------------------------------------------------

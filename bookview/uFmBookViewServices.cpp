@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QUrl>
@@ -249,75 +250,71 @@ void TFmBookView::readerPaste() {
 }
 
 void TFmBookView::AfterDropCleanup(int first, int countBefore) {
-    TRVDocument& doc = reader->Document();
-    const int count = doc.ItemCount();
-    if (reader->BiDiMode() == TRVBiDiMode::Unspecified && RvHasRightToLeftContent(doc))
+    if (reader->BiDiMode() == TRVBiDiMode::Unspecified && RvHasRightToLeftContent(reader->Document()))
         reader->SetBiDiMode(TRVBiDiMode::LeftToRight);
-    TRVStyle& style = reader->Style();
-    bool changed = false;
-    if (FCurrentModule && FCurrentModule->GetIsUserModule()) {
-        for (TRVTextStyle& text : style.TextStyles())
-            if (text.Protection != 0) {
-                text.Protection = 0;
-                changed = true;
-            }
-        for (TRVParaStyle& para : style.ParaStyles())
-            if (para.Options & (rvpaoNoWrap | rvpaoReadOnly)) {
-                para.Options &= std::uint8_t(~(rvpaoNoWrap | rvpaoReadOnly));
-                changed = true;
-            }
-    }
+    const bool userModule = FCurrentModule && FCurrentModule->GetIsUserModule();
     const bool shift = HeldKeys() & Qt::ShiftModifier;
-    const int last = std::min(count - 1, first + 1 + (count - countBefore));
-    for (int i = std::max(0, first + 1); i <= last; ++i) {
-        if (!shift && !doc.GetItemTag(i).empty() && !KeepsTag(doc.GetItemTag(i))) {
-            doc.SetItemTag(i, {});
-            changed = true;
+    // The paste, its clean-up and the links detected after it are undone
+    // together.
+    reader->JoinUndoGroup();
+    const auto group = qScopeGuard([this] { reader->EndUndoGroup(); });
+    const int countAfter = reader->Document().ItemCount();
+    reader->EditDocument([&](TRVDocument& doc, TRVStyle& style) {
+        bool changed = false;
+        if (userModule) {
+            for (TRVTextStyle& text : style.TextStyles())
+                if (text.Protection != 0) {
+                    text.Protection = 0;
+                    changed = true;
+                }
+            for (TRVParaStyle& para : style.ParaStyles())
+                if (para.Options & (rvpaoNoWrap | rvpaoReadOnly)) {
+                    para.Options &= std::uint8_t(~(rvpaoNoWrap | rvpaoReadOnly));
+                    changed = true;
+                }
         }
-        const TRVItem& item = doc.GetItem(i);
-        if (item.IsText() && doc.GetItemTag(i).empty() && item.StyleNo() < style.TextStyleCount() &&
-            style.TextStyle(item.StyleNo()).Jump) {
-            style.TextStyle(item.StyleNo()).Jump = false;
-            changed = true;
-        }
-        if (auto* table = dynamic_cast<TRVTableItem*>(&doc.GetItem(i));
-            table && !(table->Options & rvtoEditing)) {
-            table->Options |= rvtoEditing;
-            changed = true;
-        }
-        if (const TRVCheckpoint* checkpoint = doc.GetCheckpoint(i);
-            checkpoint && checkpoint->Name.startsWith(QLatin1String("_OV_VLIDX"))) {
-            doc.RemoveCheckpoint(i);
-            changed = true;
-        }
-    }
-    bool detect = false;
-    if (shift && count > countBefore) {
-        static const QRegularExpression underscoreRef(QStringLiteral("\\d?\\w{1,3}_\\d{1,3}:\\d{1,3}"));
-        RvForEachItem(doc, std::max(0, first + 1), -1, false, [&](TRVDocument& part, int itemNo) {
-            const QString text = part.GetItemText(itemNo);
-            const int styleNo = part.GetItemStyle(itemNo);
-            if (styleNo >= 0 && styleNo < style.TextStyleCount() &&
-                (style.TextStyle(styleNo).Style & fsUnderline) && text.size() < 20 &&
-                underscoreRef.match(text).hasMatch()) {
-                part.SetItemText(itemNo, QString(text).replace(u'_', u' '));
+        const int count = doc.ItemCount();
+        const int last = std::min(count - 1, first + 1 + (count - countBefore));
+        for (int i = std::max(0, first + 1); i <= last; ++i) {
+            if (!shift && !doc.GetItemTag(i).empty() && !KeepsTag(doc.GetItemTag(i))) {
+                doc.SetItemTag(i, {});
                 changed = true;
             }
-            return true;
-        });
-        detect = true;
-    }
-    if (changed) {
-        int startItem = 0, startOffset = 0, endItem = 0, endOffset = 0;
-        const bool selection = reader->GetRootSelectionBounds(startItem, startOffset, endItem, endOffset);
-        const bool modified = reader->Modified();
-        reader->Reformat();
-        if (selection && endItem < reader->Document().ItemCount())
-            reader->SetSelectionBounds(reader->Document(), startItem, startOffset, endItem, endOffset);
-        reader->SetModified(modified || count != countBefore);
-    }
-    if (detect)
-        cmdAutoDetectVREFsClick();
+            const TRVItem& item = doc.GetItem(i);
+            if (item.IsText() && doc.GetItemTag(i).empty() && item.StyleNo() < style.TextStyleCount() &&
+                style.TextStyle(item.StyleNo()).Jump) {
+                style.TextStyle(item.StyleNo()).Jump = false;
+                changed = true;
+            }
+            if (auto* table = dynamic_cast<TRVTableItem*>(&doc.GetItem(i));
+                table && !(table->Options & rvtoEditing)) {
+                table->Options |= rvtoEditing;
+                changed = true;
+            }
+            if (const TRVCheckpoint* checkpoint = doc.GetCheckpoint(i);
+                checkpoint && checkpoint->Name.startsWith(QLatin1String("_OV_VLIDX"))) {
+                doc.RemoveCheckpoint(i);
+                changed = true;
+            }
+        }
+        if (shift && count > countBefore) {
+            static const QRegularExpression underscoreRef(QStringLiteral("\\d?\\w{1,3}_\\d{1,3}:\\d{1,3}"));
+            RvForEachItem(doc, std::max(0, first + 1), -1, false, [&](TRVDocument& part, int itemNo) {
+                const QString text = part.GetItemText(itemNo);
+                const int styleNo = part.GetItemStyle(itemNo);
+                if (styleNo >= 0 && styleNo < style.TextStyleCount() &&
+                    (style.TextStyle(styleNo).Style & fsUnderline) && text.size() < 20 &&
+                    underscoreRef.match(text).hasMatch()) {
+                    part.SetItemText(itemNo, QString(text).replace(u'_', u' '));
+                    changed = true;
+                }
+                return true;
+            });
+        }
+        return changed;
+    });
+    if (shift && countAfter > countBefore)
+        AutoDetectVREFs();
 }
 
 // ---- References typed, keys and copies ----------------------------------------------------------
@@ -473,56 +470,56 @@ void TFmBookView::cmdBookmarkClick() {
         TRVDocument* part = reader->SelectionPart();
         if (!part || !reader->GetSelectionBounds(startItem, startOffset, endItem, endOffset, true))
             return;
-        // The checkpoint starts the item at the caret: a text item is split
-        // there first.
-        int target = startItem;
-        TRVItem& at = part->GetItem(startItem);
-        if (at.IsText()) {
-            const QString text = part->GetItemText(startItem);
-            const int cut = startOffset - 1;
-            if (cut >= text.size()) {
-                target = startItem + 1;
-            } else if (cut > 0) {
-                std::unique_ptr<TRVItem> rest = at.Clone();
-                rest->Start = TRVItemStart::Continue;
-                rest->Checkpoint.reset();
-                part->InsertItem(startItem + 1, std::move(rest));
-                part->SetItemText(startItem + 1, text.mid(cut));
-                part->SetItemText(startItem, text.left(cut));
+        reader->EditDocument([&](TRVDocument&, TRVStyle&) {
+            // The checkpoint starts the item at the caret: a text item is
+            // split there first.
+            int target = startItem;
+            TRVItem& at = part->GetItem(startItem);
+            if (at.IsText()) {
+                const QString text = part->GetItemText(startItem);
+                const int cut = startOffset - 1;
+                if (cut >= text.size()) {
+                    target = startItem + 1;
+                } else if (cut > 0) {
+                    std::unique_ptr<TRVItem> rest = at.Clone();
+                    rest->Start = TRVItemStart::Continue;
+                    rest->Checkpoint.reset();
+                    part->InsertItem(startItem + 1, std::move(rest));
+                    part->SetItemText(startItem + 1, text.mid(cut));
+                    part->SetItemText(startItem, text.left(cut));
+                    target = startItem + 1;
+                }
+            } else if (startOffset > 0) {
                 target = startItem + 1;
             }
-        } else if (startOffset > 0) {
-            target = startItem + 1;
-        }
-        if (target >= part->ItemCount()) {
-            part->SetTrailingCheckpoint(TRVCheckpoint{name, tag, false});
-        } else {
-            part->SetCheckpointInfo(target, name, tag, false);
-        }
-        reader->Reformat();
-        reader->SetModified(true);
+            if (target >= part->ItemCount())
+                part->SetTrailingCheckpoint(TRVCheckpoint{name, tag, false});
+            else
+                part->SetCheckpointInfo(target, name, tag, false);
+            return true;
+        });
         break;
     }
     case brDelete: {
-        bool removed = false;
-        for (const TfrmBookmarks::TBookmarkRow& row : dialog.SelectedRows())
-            if (row.Part && row.Item >= 0 && row.Item < row.Part->ItemCount() &&
-                row.Part->GetCheckpoint(row.Item)) {
-                row.Part->RemoveCheckpoint(row.Item);
-                removed = true;
-            }
-        if (removed) {
-            reader->Reformat();
-            reader->SetModified(true);
-        }
+        const std::vector<TfrmBookmarks::TBookmarkRow> rows = dialog.SelectedRows();
+        reader->EditDocument([&rows](TRVDocument&, TRVStyle&) {
+            bool removed = false;
+            for (const TfrmBookmarks::TBookmarkRow& row : rows)
+                if (row.Part && row.Item >= 0 && row.Item < row.Part->ItemCount() &&
+                    row.Part->GetCheckpoint(row.Item)) {
+                    row.Part->RemoveCheckpoint(row.Item);
+                    removed = true;
+                }
+            return removed;
+        });
         break;
     }
     case brUpdate:
-        if (atPart) {
-            atPart->SetCheckpointInfo(item, name, tag, false);
-            reader->Reformat();
-            reader->SetModified(true);
-        }
+        if (atPart)
+            reader->EditDocument([&](TRVDocument&, TRVStyle&) {
+                atPart->SetCheckpointInfo(item, name, tag, false);
+                return true;
+            });
         break;
     case brLinkTopics:
         ReloadDictionaryTopics();

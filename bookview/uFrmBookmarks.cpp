@@ -344,22 +344,22 @@ void TfrmBookmarks::cmdDeleteListClick() {
 void TfrmBookmarks::cmdDeleteAllListClick() {
     if (FListOnly || !FEditor)
         return;
-    bool removed = false;
     FEditor->setUpdatesEnabled(false);
-    ForEachItem(FEditor->Document(), [&removed](TRVDocument& part, int item) {
-        if (part.GetCheckpoint(item)) {
-            part.RemoveCheckpoint(item);
+    // One step of the editor's undo.
+    FEditor->EditDocument([](TRVDocument& root, TRVStyle&) {
+        bool removed = false;
+        ForEachItem(root, [&removed](TRVDocument& part, int item) {
+            if (part.GetCheckpoint(item)) {
+                part.RemoveCheckpoint(item);
+                removed = true;
+            }
+        });
+        if (root.TrailingCheckpoint()) {
+            root.SetTrailingCheckpoint(std::nullopt);
             removed = true;
         }
+        return removed;
     });
-    if (TRVDocument& root = FEditor->Document(); root.TrailingCheckpoint()) {
-        root.SetTrailingCheckpoint(std::nullopt);
-        removed = true;
-    }
-    if (removed) {
-        FEditor->Reformat();
-        FEditor->SetModified(true);
-    }
     FEditor->setUpdatesEnabled(true);
     ListCheckpoints();
     done(brClose);

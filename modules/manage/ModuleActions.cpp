@@ -101,6 +101,7 @@ bool TModuleActionRunner::LoadIntoWork(int topicId) {
 
 template <class TStep>
 TTopicRun TModuleActionRunner::RunOverTopics(const std::vector<int>& topics, bool skipLinkRecords, TStep step,
+                                             const std::function<void()>& beforeCommit,
                                              const std::function<void()>& finish) {
     TTopicRun run;
     run.Topics = int(topics.size());
@@ -120,6 +121,8 @@ TTopicRun TModuleActionRunner::RunOverTopics(const std::vector<int>& topics, boo
                 ++run.Failed;
             }
         }
+        if (beforeCommit)
+            beforeCommit();
         FModule.LoadTopicList(FModule.AlphaTreeLevel());
         transaction.Commit();
         run.Committed = true;
@@ -156,7 +159,7 @@ TTopicRun TModuleActionRunner::DetectVerseRefs(bool overwrite, bool withVerseCon
             FModule.StoreTopicData(id, SaveRVF(FWork.Document()));
             FModule.SetTopicContentType(id, "rvf");
         },
-        [this] { FModule.SetContentType("rvf"); });
+        {}, [this] { FModule.SetContentType("rvf"); });
 }
 
 TTopicRun TModuleActionRunner::ConvertToRtf() {
@@ -173,7 +176,7 @@ TTopicRun TModuleActionRunner::ConvertToRtf() {
             FModule.StoreTopicData(id, SaveRTF(FWork.Document()));
             FModule.SetTopicContentType(id, "rtf");
         },
-        [this] { FModule.SetContentType("rtf"); });
+        {}, [this] { FModule.SetContentType("rtf"); });
 }
 
 TTopicRun TModuleActionRunner::Prepare(bool lowLevel) {
@@ -187,7 +190,7 @@ TTopicRun TModuleActionRunner::Prepare(bool lowLevel) {
                                     throw std::runtime_error("topic not read");
                                 FModule.StoreTopicData(id, SaveRVF(FWork.Document()));
                             },
-                            {});
+                            {}, {});
     }
     FModule.DropSearchIndex();
     return run;
@@ -195,10 +198,14 @@ TTopicRun TModuleActionRunner::Prepare(bool lowLevel) {
 
 TTopicRun TModuleActionRunner::CustomFixes() {
     const bool dictionary = IsDictionary(FModule);
+    // Link records are left alone: loaded, a record is its target's text,
+    // and stored again it would be a copy of that in place of the link.
     return RunOverTopics(
-        TopicsWithContent(), false,
+        TopicsWithContent(), true,
         [&](int id) {
-            LoadIntoWork(id);
+            // A topic that is not read is left as it is, never stored empty.
+            if (!LoadIntoWork(id))
+                throw std::runtime_error("topic not read");
             for (TRVParaStyle& style : FWork.Style().ParaStyles()) {
                 style.LineSpacingType = TRVLineSpacingType::AtLeast;
                 style.LineSpacing = 20;
@@ -207,14 +214,17 @@ TTopicRun TModuleActionRunner::CustomFixes() {
             FWork.Format();
             FModule.StoreTopicData(id, SaveRVF(FWork.Document()));
         },
+        // In the run's transaction: a statement that fails takes the topics
+        // back with it.
         [this, dictionary] {
             sqlite3* db = FModule.Connection();
-            sql_exec(db, dictionary ? "update topics set content_type = null"
-                                    : "update bible_refs set content_type = null");
+            sql_exec(db, dictionary
+                             ? "update topics set content_type = null where content_type is not 'meta'"
+                             : "update bible_refs set content_type = null where content_type is not 'meta'");
             sql_exec(db, "delete from config where name = 'content.type'");
             sql_exec(db, "insert into config(name, value) values('content.type', 'rvf')");
-            FModule.SetContentType("rvf");
-        });
+        },
+        [this] { FModule.SetContentType("rvf"); });
 }
 
 } // namespace ModuleActions

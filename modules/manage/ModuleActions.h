@@ -69,7 +69,8 @@ public:
     // compacted.
     TTopicRun Prepare(bool lowLevel);
     // The developers' fixes: paragraphs at least 20 high with a space of 8
-    // after them, every topic stored as "rvf" and the content types reset.
+    // after them, every topic (not the link records) stored as "rvf" and
+    // the content types reset, all in the run's transaction.
     TTopicRun CustomFixes();
 
     // Progress: the topic about to be done (1-based) and their number.
@@ -78,9 +79,12 @@ public:
 private:
     // Loads the topic into the cleared editor and formats it.
     bool LoadIntoWork(int topicId);
+    // Each topic through step in one transaction; beforeCommit runs in it
+    // after the topics (its failure rolls the run back), finish after the
+    // commit, followed by compacting the file.
     template <class TStep>
     TTopicRun RunOverTopics(const std::vector<int>& topics, bool skipLinkRecords, TStep step,
-                            const std::function<void()>& finish);
+                            const std::function<void()>& beforeCommit, const std::function<void()>& finish);
 
     TModule& FModule;
     TRichViewEdit& FWork;

@@ -8,10 +8,14 @@
 #include "platform/richview/RVQtFormats.h"
 #include "platform/richview/RVTextDocMap.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QAbstractUndoItem>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -80,6 +84,7 @@ void TRichViewEdit::Clear() {
     TRichView::Clear();
     FModelDirty = false;
     FEditingList = nullptr;
+    FPendingCaret.reset();
 }
 
 void TRichViewEdit::EnsureModel() {
@@ -108,8 +113,16 @@ void TRichViewEdit::SyncModel() {
     for (const auto& [id, control] : Store().Controls())
         if (std::find(usedControls.begin(), usedControls.end(), id) == usedControls.end())
             gone.push_back(id);
+    // A control written again under a new id (EditDocument) is kept under
+    // both, so that undo finds it under the old one.
+    std::unordered_set<const QObject*> kept;
+    for (int id : usedControls)
+        kept.insert(Store().Control(id));
     for (int id : gone) {
-        if (QObject* control = Store().Control(id))
+        QObject* control = Store().Control(id);
+        if (control && kept.count(control))
+            continue;
+        if (control)
             control->deleteLater();
         Store().ForgetControl(id);
     }
@@ -459,7 +472,8 @@ void TRichViewEdit::InsertPicture(const TRVPictureItem& picture) {
 
 void TRichViewEdit::BeginUndoGroup() {
     if (FUndoGroups++ == 0) {
-        FUndoCursor = QTextCursor(TextEdit().document());
+        // Qt puts the caret back where the cursor that opens a step stands.
+        FUndoCursor = TextEdit().textCursor();
         FUndoCursor.beginEditBlock();
     }
 }
@@ -470,16 +484,152 @@ void TRichViewEdit::BeginUndoGroup(const QString& name) {
     BeginUndoGroup();
 }
 
+void TRichViewEdit::JoinUndoGroup() {
+    if (FUndoGroups++ == 0) {
+        FUndoCursor = QTextCursor(TextEdit().document());
+        FUndoCursor.joinPreviousEditBlock();
+    }
+}
+
 void TRichViewEdit::EndUndoGroup() {
-    if (FUndoGroups > 0 && --FUndoGroups == 0)
+    if (FUndoGroups > 0 && --FUndoGroups == 0) {
         FUndoCursor.endEditBlock();
+        if (const std::optional<int> scroll = std::exchange(FScrollAfterGroup, std::nullopt))
+            ScrollWhenLaidOut(*scroll);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Edits made through the document
+
+// One side of an EditDocument step in Qt's undo history: put first, it
+// brings the sheet (and the caret) back on undo; put last, on redo. Qt runs
+// the items of a step last to first on undo and first to last on redo, so
+// each runs once the text of its side is whole again.
+class TRichViewEdit::TEditUndo final : public QAbstractUndoItem {
+public:
+    TEditUndo(TRichViewEdit& editor, TEditSide side, bool onUndo)
+        : FEditor(&editor), FSide(std::move(side)), FOnUndo(onUndo) {}
+    void undo() override {
+        if (FOnUndo && FEditor)
+            FEditor->RestoreSide(FSide);
+    }
+    void redo() override {
+        if (!FOnUndo && FEditor)
+            FEditor->RestoreSide(FSide);
+    }
+
+private:
+    QPointer<TRichViewEdit> FEditor;
+    TEditSide FSide;
+    bool FOnUndo;
+};
+
+TRichViewEdit::TEditSide TRichViewEdit::CurrentSide() const {
+    TEditSide side;
+    const TRVStyle& sheet = Style();
+    side.TextStyles = sheet.TextStyles();
+    side.ParaStyles = sheet.ParaStyles();
+    const QTextCursor caret = TextEdit().textCursor();
+    side.Anchor = caret.anchor();
+    side.Position = caret.position();
+    side.Scroll = ScrollY();
+    return side;
+}
+
+void TRichViewEdit::RestoreSide(const TEditSide& side) {
+    // Styles are only ever added to a sheet: those added since the step
+    // stay, for the text of later steps that may use them.
+    const auto restore = [](auto& list, const auto& kept) {
+        if (list.size() < kept.size())
+            list.resize(kept.size());
+        std::copy(kept.begin(), kept.end(), list.begin());
+    };
+    restore(Style().TextStyles(), side.TextStyles);
+    restore(Style().ParaStyles(), side.ParaStyles);
+    FModelDirty = true;
+    if (!side.Caret)
+        return;
+    FPendingCaret = side;
+    QMetaObject::invokeMethod(
+        this, [this] { ApplyPendingCaret(); }, Qt::QueuedConnection);
+}
+
+void TRichViewEdit::ApplyPendingCaret() {
+    const std::optional<TEditSide> side = std::exchange(FPendingCaret, std::nullopt);
+    if (!side)
+        return;
+    QTextDocument& doc = *TextEdit().document();
+    const int last = std::max(doc.characterCount() - 1, 0);
+    QTextCursor caret(&doc);
+    caret.setPosition(std::clamp(side->Anchor, 0, last));
+    caret.setPosition(std::clamp(side->Position, 0, last), QTextCursor::KeepAnchor);
+    TextEdit().setTextCursor(caret);
+    ScrollWhenLaidOut(side->Scroll);
+}
+
+void TRichViewEdit::ScrollWhenLaidOut(int y) {
+    QTextDocument& doc = *TextEdit().document();
+    doc.documentLayout()->blockBoundingRect(doc.lastBlock());
+    ScrollTo(y);
+}
+
+bool TRichViewEdit::EditDocument(const std::function<bool(TRVDocument& doc, TRVStyle& sheet)>& edit) {
+    if (!edit)
+        return false;
+    TRVDocument& model = Document();
+    TEditSide before = CurrentSide();
+    if (!edit(model, Style()))
+        return false;
+    TEditSide after = CurrentSide();
+    after.Anchor = before.Anchor;
+    after.Position = before.Position;
+    // A step of its own puts its caret back; within a group (a paste and
+    // its clean-up) Qt places it where the group's first edit was.
+    before.Caret = after.Caret = FUndoGroups == 0;
+    const int scroll = before.Scroll;
+
+    QTextDocument& text = *TextEdit().document();
+    BeginUndoGroup();
+    text.appendUndoItem(new TEditUndo(*this, std::move(before), true));
+    QTextCursor cursor(&text);
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockCharFormat(QTextCharFormat());
+    // The document and the map agree again at once, for what the group
+    // does next; the store keeps the items of the old text for undo.
+    TRVTextDocWriter(text, Store(), &Map()).WriteDocument(model);
+    FModelDirty = false;
+    FEditingList = nullptr;
+    const int last = std::max(text.characterCount() - 1, 0);
+    QTextCursor caret(&text);
+    caret.setPosition(std::clamp(after.Anchor, 0, last));
+    caret.setPosition(std::clamp(after.Position, 0, last), QTextCursor::KeepAnchor);
+    TextEdit().setTextCursor(caret);
+    text.appendUndoItem(new TEditUndo(*this, std::move(after), false));
+    FScrollAfterGroup = scroll;
+    const bool own = FUndoGroups == 1;
+    EndUndoGroup();
+    // Told of its own change at the group's end: the document is the one
+    // written (its items stay those the caller holds).
+    if (own)
+        FModelDirty = false;
+    viewport()->update();
+    return true;
 }
 
 bool TRichViewEdit::Modified() const { return TextEdit().document()->isModified(); }
 void TRichViewEdit::SetModified(bool modified) { TextEdit().document()->setModified(modified); }
 
-void TRichViewEdit::Undo() { TextEdit().undo(); }
-void TRichViewEdit::Redo() { TextEdit().redo(); }
+void TRichViewEdit::Undo() {
+    TextEdit().undo();
+    ApplyPendingCaret();
+}
+
+void TRichViewEdit::Redo() {
+    TextEdit().redo();
+    ApplyPendingCaret();
+}
 void TRichViewEdit::Paste() { TextEdit().paste(); }
 
 bool TRichViewEdit::CanInsertFromMimeData(const QMimeData* source) const {
@@ -499,6 +649,10 @@ void TRichViewEdit::InsertFromMimeData(const QMimeData* source) {
         if (!doDefault)
             return;
     }
+    // One undo step, whatever goes in: a step that later edits may join (the
+    // clean-up after a paste).
+    BeginUndoGroup();
+    const auto group = qScopeGuard([this] { EndUndoGroup(); });
     TRVDocument part(Style());
     bool read = false;
     if (source->hasFormat(QLatin1String(RVClipboard::MimeRvf)))

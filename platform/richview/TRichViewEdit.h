@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,18 @@ public:
     // An undo group with a name (what an undo list would show for it); the
     // name of the outermost group opened last.
     void BeginUndoGroup(const QString& name);
+    // An undo group that continues the last undo step: what it changes is
+    // undone together with the edit before it (a paste and its clean-up).
+    void JoinUndoGroup();
     void EndUndoGroup();
+    // A change the program makes to Document() and Style() themselves, as
+    // an edit: edit changes them and answers whether it changed anything;
+    // the editor then writes the document into its text anew through its
+    // undo history (inside an undo group, as part of that group's step),
+    // keeping the caret and the scroll position. Undo brings back the text
+    // and the sheet's styles as they were before, redo the change; styles
+    // added to the sheet since stay. The sheet's zoom is not part of it.
+    bool EditDocument(const std::function<bool(TRVDocument& doc, TRVStyle& sheet)>& edit);
     const QString& UndoGroupName() const { return FUndoName; }
     bool Modified() const;
     void SetModified(bool modified);
@@ -164,6 +176,23 @@ private:
     // After an edit: the lists regrouped to one per run of list paragraphs.
     void RegroupListsAfterEdit();
 
+    // The sheet's styles and the caret on one side of an EditDocument step,
+    // kept in the text's undo history by TEditUndo (which holds the text).
+    struct TEditSide {
+        std::vector<TRVTextStyle> TextStyles;
+        std::vector<TRVParaStyle> ParaStyles;
+        int Anchor = 0, Position = 0, Scroll = 0;
+        bool Caret = false; // the step was one of its own: its caret goes back too
+    };
+    class TEditUndo;
+    TEditSide CurrentSide() const;
+    void RestoreSide(const TEditSide& side);
+    // The caret and scroll position an undo or redo brought back, set once
+    // Qt is through with the step (Qt places the caret itself at its end).
+    void ApplyPendingCaret();
+    // Scrolls once the text is laid out.
+    void ScrollWhenLaidOut(int y);
+
     bool FModelDirty = false;
     bool FRegroupPending = false;
     TRVDocument* FEditingList = nullptr;
@@ -174,6 +203,8 @@ private:
     TRVImportPictureEvent FOnImportPicture;
     TRVSpellingCheckEvent FOnSpellingCheck;
     QString FUndoName;
+    std::optional<TEditSide> FPendingCaret;
+    std::optional<int> FScrollAfterGroup; // for the end of the undo group open
     struct TSpellPass;
     void StartSpellPass();
     void FinishSpellPass(bool wait);

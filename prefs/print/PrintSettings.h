@@ -40,6 +40,9 @@ inline const Config::TInt kPaperSource{Section, "paper.source", 0};
 // width, 2 fit page).
 inline const Config::TInt kZoom{Section, "zoom", 0};
 inline const Config::TInt kView{Section, "view", 1};
+// Its two tool bars: where they stand, a section each named this prefix and
+// the bar's name (the toolbar positions' mode 0, foundation/ui).
+inline const QString ToolbarSectionPrefix = QStringLiteral("print.");
 
 // Header and footer texts are written as plain text. Older settings hold
 // their UTF-8 bytes read as system-code-page text; such a value (non-ASCII

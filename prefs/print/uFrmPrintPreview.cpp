@@ -4,12 +4,14 @@
 #include "foundation/base/ovColors.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
+#include "foundation/ui/ToolbarPositions.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "markup/links/DocumentMarkers.h"
 #include "platform/richtext/RVDocument.h"
@@ -24,14 +26,18 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <exception>
 
 namespace {
@@ -54,63 +60,68 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    dckBars = new QMainWindow(this);
+    dckBars->setWindowFlags(Qt::Widget); // a main window is a window of its own otherwise
+    dckBars->setObjectName(QStringLiteral("dckBars"));
+    layout->addWidget(dckBars);
+    const auto named = [](auto* object, const char* name) {
+        object->setObjectName(QLatin1String(name));
+        return object;
+    };
 
-    tbMain = new QToolBar(QStringLiteral("tbMain"), this);
-    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain = named(new QToolBar(QStringLiteral("Print preview"), dckBars), "tbMain");
     tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actPrint = tbMain->addAction(QStringLiteral("&Print..."));
-    actPageSetup = tbMain->addAction(QStringLiteral("Page &setup..."));
+    actPrint = named(tbMain->addAction(QStringLiteral("&Print...")), "actPrint");
+    actPageSetup = named(tbMain->addAction(QStringLiteral("Page &setup...")), "actPageSetup");
     tbMain->addSeparator();
     auto* zoom = new QActionGroup(this);
-    for (QAction** action : {&actActualSize, &actFitWidth, &actFitPage}) {
-        *action = tbMain->addAction(QString());
-        (*action)->setCheckable(true);
-        zoom->addAction(*action);
+    actActualSize = named(tbMain->addAction(QStringLiteral("Actual size")), "actActualSize");
+    actFitWidth = named(tbMain->addAction(QStringLiteral("Fit width")), "actFitWidth");
+    actFitPage = named(tbMain->addAction(QStringLiteral("Fit whole page")), "actFitPage");
+    for (QAction* action : {actActualSize, actFitWidth, actFitPage}) {
+        action->setCheckable(true);
+        zoom->addAction(action);
     }
-    actActualSize->setText(QStringLiteral("Actual size"));
-    actFitWidth->setText(QStringLiteral("Fit width"));
-    actFitPage->setText(QStringLiteral("Fit whole page"));
     tbMain->addSeparator();
-    actFirst = tbMain->addAction(QStringLiteral("First page"));
-    actPrior = tbMain->addAction(QStringLiteral("Previous page"));
-    cbPages = new QComboBox(tbMain);
-    cbPages->setObjectName(QStringLiteral("cbPages"));
+    actFirst = named(tbMain->addAction(QStringLiteral("First page")), "actFirst");
+    actPrior = named(tbMain->addAction(QStringLiteral("Previous page")), "actPrior");
+    cbPages = named(new QComboBox(tbMain), "cbPages");
     cbPages->setMinimumContentsLength(8);
     tbMain->addWidget(cbPages);
-    actNext = tbMain->addAction(QStringLiteral("Next page"));
-    actLast = tbMain->addAction(QStringLiteral("Last page"));
+    actNext = named(tbMain->addAction(QStringLiteral("Next page")), "actNext");
+    actLast = named(tbMain->addAction(QStringLiteral("Last page")), "actLast");
     tbMain->addSeparator();
-    actClose = tbMain->addAction(QStringLiteral("&Close"));
-    layout->addWidget(tbMain);
+    actClose = named(tbMain->addAction(QStringLiteral("&Close")), "actClose");
+    dckBars->addToolBar(Qt::TopToolBarArea, tbMain);
+    dckBars->addToolBarBreak(Qt::TopToolBarArea);
 
-    tbOptions = new QToolBar(QStringLiteral("tbOptions"), this);
-    tbOptions->setObjectName(QStringLiteral("tbOptions"));
-    auto* sizeLabel = new QLabel(QStringLiteral("&Font size:"), tbOptions);
-    tbOptions->addWidget(sizeLabel);
-    trackBar = new QSlider(Qt::Horizontal, tbOptions);
-    sizeLabel->setBuddy(trackBar);
-    trackBar->setObjectName(QStringLiteral("trackBar"));
+    tbOptions = named(new QToolBar(QStringLiteral("Print options"), dckBars), "tbOptions");
+    lblFontSize = named(new QLabel(QStringLiteral("&Font size:"), tbOptions), "lblFontSize");
+    tbOptions->addWidget(lblFontSize);
+    trackBar = named(new QSlider(Qt::Horizontal, tbOptions), "trackBar");
+    lblFontSize->setBuddy(trackBar);
     trackBar->setRange(-5, 20);
     trackBar->setPageStep(4);
     trackBar->setFixedWidth(160);
     tbOptions->addWidget(trackBar);
     tbOptions->addSeparator();
-    chkSelection = new QCheckBox(QStringLiteral("Print selection"), tbOptions);
-    chkSelection->setObjectName(QStringLiteral("chkSelection"));
+    chkSelection = named(new QCheckBox(QStringLiteral("Print selection"), tbOptions), "chkSelection");
     tbOptions->addWidget(chkSelection);
-    chkHeaderFooter = new QCheckBox(QStringLiteral("Bible &header/footer"), tbOptions);
-    chkHeaderFooter->setObjectName(QStringLiteral("chkHeaderFooter"));
+    chkHeaderFooter =
+        named(new QCheckBox(QStringLiteral("Bible &header/footer"), tbOptions), "chkHeaderFooter");
     tbOptions->addWidget(chkHeaderFooter);
-    layout->addWidget(tbOptions);
+    dckBars->addToolBar(Qt::TopToolBarArea, tbOptions);
 
     reader = new TRichView(this);
     reader->setObjectName(QStringLiteral("reader"));
     reader->setVisible(false);
     reader->SetStyle(RVS.get());
 
-    RVpp = new QPrintPreviewWidget(&FPrinter, this);
-    RVpp->setObjectName(QStringLiteral("RVpp"));
-    layout->addWidget(RVpp, 1);
+    RVpp = named(new QPrintPreviewWidget(&FPrinter, dckBars), "RVpp");
+    dckBars->setCentralWidget(RVpp);
+    // The pages are shown by a graphics view inside the preview.
+    if (auto* pages = RVpp->findChild<QGraphicsView*>())
+        pages->viewport()->installEventFilter(this);
     connect(RVpp, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
         if (RVPrint->HasSource())
             RVPrint->PrintAll(*printer);
@@ -170,6 +181,11 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget* parent)
     // With no printer installed the preview lays pages out for a PDF file.
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         FPrinter.setOutputFormat(QPrinter::PdfFormat);
+
+    auto* polTr = new TbsPolyglotTranslator(this);
+    polTr->setObjectName(QStringLiteral("polTr"));
+    polTr->SetManager(GetPolyglotManager());
+    polTr->Translate();
 }
 
 TfrmPrintPreview::~TfrmPrintPreview() = default;
@@ -284,6 +300,22 @@ void TfrmPrintPreview::SliderChanged(int position) {
     LoadDocument(nullptr, true, FWhiteTables);
 }
 
+bool TfrmPrintPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel)
+        return QDialog::eventFilter(watched, event);
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    auto* pages = RVpp->findChild<QGraphicsView*>();
+    if (!pages || wheel->modifiers() != Qt::NoModifier || wheel->angleDelta().y() == 0)
+        return false;
+    // A notch (120) scrolls WheelStep pixels; parts of a notch add up.
+    const int sum = FWheelRest + wheel->angleDelta().y() * WheelStep;
+    const int pixels = sum / 120;
+    FWheelRest = sum - pixels * 120;
+    QScrollBar* bar = pages->verticalScrollBar();
+    bar->setValue(bar->value() - pixels);
+    return true;
+}
+
 void TfrmPrintPreview::SelectCurrentPage() {
     const int index = RVpp->currentPage() - 1;
     if (index >= 0 && index < cbPages->count())
@@ -382,8 +414,10 @@ void TfrmPrintPreview::showEvent(QShowEvent* event) {
         if (FSourceEditor && !chkSelection->isChecked())
             LoadDocument(nullptr, false, FWhiteTables);
     }
-    if (ini)
+    if (ini) {
         RestoreFormPlacement(this, ini, section, true);
+        LoadToolbarPositions(dckBars, *ini, PrintSettings::ToolbarSectionPrefix, 0);
+    }
 }
 
 void TfrmPrintPreview::done(int result) {
@@ -398,6 +432,7 @@ void TfrmPrintPreview::done(int result) {
                       : actFitWidth->isChecked() ? 1
                                                  : 2);
         Config::Write(*ini, BibleViewSettings::kPrintBibleHeaderFooter, chkHeaderFooter->isChecked());
+        SaveToolbarPositions(dckBars, *ini, PrintSettings::ToolbarSectionPrefix, 0);
     }
     QDialog::done(result);
 }

@@ -18,6 +18,8 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QMainWindow;
 class QPrintDialog;
 class QPrintPreviewWidget;
 class QSlider;
@@ -54,12 +56,18 @@ public:
 
     QFont HeaderFooterFont;
 
-    // The controls (tests drive them).
+    // What a notch of the mouse wheel scrolls the pages, in pixels.
+    static constexpr int WheelStep = 15;
+
+    // The controls (tests drive them). The tool bars stand in an inner main
+    // window around the pages, where the user may move them.
+    QMainWindow* dckBars = nullptr;
     QToolBar *tbMain = nullptr, *tbOptions = nullptr;
     QAction *actPrint = nullptr, *actPageSetup = nullptr, *actActualSize = nullptr, *actFitWidth = nullptr,
             *actFitPage = nullptr, *actFirst = nullptr, *actPrior = nullptr, *actNext = nullptr,
             *actLast = nullptr, *actClose = nullptr;
     QComboBox* cbPages = nullptr;
+    QLabel* lblFontSize = nullptr;
     QSlider* trackBar = nullptr;
     QCheckBox *chkSelection = nullptr, *chkHeaderFooter = nullptr;
     QPrintPreviewWidget* RVpp = nullptr;
@@ -75,6 +83,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Prepare(TRichView& source);
@@ -94,6 +103,7 @@ private:
     int FSizeOffset = 0;
     std::vector<int> FBaseFontSizes;
     TfrmPageSetup* FPageSetup = nullptr; // made on first use, a child
+    int FWheelRest = 0;                  // wheel turned and not yet scrolled, in 1/120 pixels
 };
 
 // The preview as the views reach it (IPrintPreview of bibleview/).

@@ -15,9 +15,11 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
+#include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/ovRichViewEditEx.h"
 #include "shell/api/ShellServices.h"
 #include "tests/bookview/BookViewFixture.h"
+#include "tests/richtext/DocDump.h"
 
 #include <QAction>
 #include <QApplication>
@@ -576,6 +578,56 @@ TEST_F(BookViewCommandsTest, OriginalSizeAndFitToPageOfAUsersPicture) {
     view->cmdImagePopup();
     EXPECT_FALSE(view->cmdImageOriginalSize->isVisible());
     EXPECT_FALSE(view->cmdAutosizeImage->menuAction()->isVisible());
+}
+
+// Each picture command of a user's topic is an edit of the reader: the
+// user's next edit keeps it, and undo takes it back.
+TEST_F(BookViewCommandsTest, PictureCommandsAreEditsOfTheReader) {
+    const struct {
+        const char* name;
+        std::string tag; // of the picture before
+        bool sized;      // the picture has a size of its own before
+        std::function<void(TFmBookView&)> command;
+        std::string tagAfter;
+        bool sizedAfter;
+    } cases[] = {
+        {"fit to page", "", false, [](TFmBookView& v) { v.cmdImageFitToPage->trigger(); }, "", true},
+        {"original size", "", true, [](TFmBookView& v) { v.cmdImageOriginalSize->trigger(); }, "", false},
+        {"always", "", false, [](TFmBookView& v) { v.cmdAutosizeImageClick(true); }, "autosize=1", false},
+        {"never", "autosize=1", false, [](TFmBookView& v) { v.cmdAutosizeImageClick(false); }, "autosize=0",
+         false},
+        {"as the module", "autosize=0", false, [](TFmBookView& v) { v.cmdAutosizeImageClick(std::nullopt); },
+         "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(u"mine", 1);
+        TRVPictureItem& added = AddPicture(4000, 100, c.tag);
+        if (c.sized) {
+            added.Width = 2000;
+            added.Height = 50;
+            view->reader->Format();
+        }
+        TRichViewEdit& reader = *view->reader;
+        const std::string before = DumpPart(reader.Document());
+        const int picture = reader.Document().ItemCount() - 1;
+        ASSERT_TRUE(view->SetImageItem(&reader.Document(), picture));
+        view->cmdImagePopup();
+        c.command(*view);
+
+        // The user types on.
+        SetLinearCaretPos(reader, 0);
+        QTest::keyClicks(reader.focusProxy(), u"x"_qs);
+        const TRVDocument& after = reader.Document();
+        const auto& shown = static_cast<const TRVPictureItem&>(after.GetItem(after.ItemCount() - 1));
+        EXPECT_EQ(after.GetItemTag(after.ItemCount() - 1), c.tagAfter);
+        EXPECT_EQ(shown.Width > 0 && shown.Width < 4000, c.sizedAfter) << shown.Width;
+        EXPECT_TRUE(reader.Modified());
+
+        reader.Undo(); // the typing
+        reader.Undo();
+        EXPECT_EQ(DumpPart(reader.Document()), before);
+    }
 }
 
 TEST_F(BookViewCommandsTest, ThePictureButtonComesOverAPicture) {

@@ -10,12 +10,15 @@
 #include "foundation/system/MessageBoxService.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/ovRVLinearW.h"
+#include "platform/richview/RVClipboard.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/api/ShellServices.h"
 #include "store/TDictionary.h"
 #include "tests/bookview/BookViewFixture.h"
+#include "tests/richtext/DocDump.h"
 #include "tools/repo_server/LocalHttpServer.h"
 
 #include <QBuffer>
@@ -26,6 +29,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -40,7 +44,15 @@ public:
     bool CheckWord(const QString& word, const QString&) override {
         return word != u"Helo"_qs && word != u"NIVv"_qs;
     }
-    void DetectVerseRefsInEditor(TRichViewEdit&, int, int) override { ++wholeDetections; }
+    void DetectVerseRefsInEditor(TRichViewEdit& editor, int, int) override {
+        ++wholeDetections;
+        if (linkAll) {
+            // Links the whole text, as the detection changes it: an edit.
+            editor.SelectAll();
+            editor.SetSelectionTag("ov:B43C3V16_AUTODETECT_");
+            editor.Deselect();
+        }
+    }
     // Links the seven characters before the caret, as the detection would
     // link "Jn 3:16".
     void DetectVerseRefAtCaret(TRichViewEdit& editor, int, int) override {
@@ -49,7 +61,15 @@ public:
         SetLinearSelection(editor, caretAtDetection - 7, 7);
         editor.InsertStringTag(u"Jn 3:16"_qs, "ov:B43C3V16_AUTODETECT_");
     }
+    // Takes the link style off the item, as the detection's own does.
+    bool RemoveAutoDetectedLink(TRichViewEdit& editor, TRVDocument& part, int itemNo) override {
+        editor.BeginEditing(part);
+        editor.SetSelection(itemNo, 1, itemNo, int(part.GetItemText(itemNo).size()) + 1);
+        editor.ApplyTextStyle(0);
+        return true;
+    }
     int wholeDetections = 0;
+    bool linkAll = false;
     int caretAtDetection = -1;
     QString groupAtDetection;
 };
@@ -160,6 +180,61 @@ TEST_F(BookViewServicesTest, APasteAtAParagraphStartIsCleanedFromTheItemBefore) 
     EXPECT_TRUE(Reader().Modified());
 }
 
+// Ctrl+Z after a paste takes back the paste, its clean-up and the links
+// detected after it (with Shift) at once.
+TEST_F(BookViewServicesTest, PasteAndItsCleanUpAreUndoneInOneStep) {
+    tools.linkAll = true;
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "with Shift" : "plain");
+        TRVDocument& doc = Reader().Document();
+        doc.Clear();
+        doc.AddNL(u"Before"_qs, 0, 0);
+        Reader().Format();
+        const std::string before = DumpPart(Reader().Document());
+        Reader().SetSelectionBounds(Reader().Document(), 0, 7, 0, 7);
+
+        // Another topic's text: a foreign link, a verse-position checkpoint
+        // and an underlined reference.
+        TRVStyle sheet = Reader().Style();
+        TRVTextStyle link = sheet.TextStyle(0);
+        link.Jump = true;
+        const int linkStyle = sheet.AddTextStyle(link);
+        TRVTextStyle underlined = sheet.TextStyle(0);
+        underlined.Style |= fsUnderline;
+        const int underlinedStyle = sheet.AddTextStyle(underlined);
+        TRVDocument copied(sheet);
+        copied.AddNL(u" linked"_qs, linkStyle, 0, "page.html");
+        copied.AddNamedCheckpoint(u"_OV_VLIDX7"_qs);
+        copied.Add(u" Jn_3:16"_qs, underlinedStyle);
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(RVClipboard::MimeRvf), QByteArray::fromStdString(SaveRVF(copied)));
+        QGuiApplication::clipboard()->setMimeData(data);
+
+        held = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        const int detections = tools.wholeDetections;
+        Reader().Paste();
+        ASSERT_TRUE(WaitFor([&] {
+            const TRVDocument& now = Reader().Document();
+            for (int i = 0; i < now.ItemCount(); ++i)
+                if (now.GetCheckpoint(i))
+                    return false;
+            return true;
+        }));
+        if (shift) {
+            EXPECT_EQ(tools.wholeDetections, detections + 1);
+            EXPECT_EQ(Reader().Document().GetItemTag(0), "ov:B43C3V16_AUTODETECT_");
+        } else {
+            EXPECT_EQ(Reader().Document().GetItemTag(1), "");
+        }
+
+        QTest::keyClick(Reader().focusProxy(), Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(DumpPart(Reader().Document()), before);
+        EXPECT_EQ(GetLinearCaretPos(Reader()), 6) << "where the paste went";
+        EXPECT_FALSE(Reader().Modified());
+    }
+}
+
 TEST_F(BookViewServicesTest, AReferenceTypedIsLinkedAsOneUndoStep) {
     Reader().SelectAll();
     Reader().InsertText(u"Read Jn 3:16 "_qs);
@@ -182,6 +257,22 @@ TEST_F(BookViewServicesTest, AReferenceTypedIsLinkedAsOneUndoStep) {
     view->readerKeyPress(u" "_qs);
     QCoreApplication::processEvents();
     EXPECT_EQ(tools.caretAtDetection, -1);
+}
+
+TEST_F(BookViewServicesTest, TakingBackADetectedLinkCanBeUndone) {
+    const int link = AddStyle(true, false);
+    TRVDocument& doc = Reader().Document();
+    doc.Clear();
+    doc.AddNL(u"See "_qs, 0, 0);
+    doc.Add(u"Jn 3:16"_qs, link, "ov:B43C3V16_AUTODETECT_");
+    Reader().Format();
+    const QPoint point = Reader().DocumentToClient(Reader().GetItemRect(Reader().Document(), 1)->center());
+    ASSERT_TRUE(view->PrepareReaderMenu(point.x(), point.y()));
+    ASSERT_TRUE(view->actUndoVREF->isVisible());
+    view->actUndoVREF->trigger();
+    EXPECT_EQ(Reader().Document().GetItemStyle(1), 0);
+    Reader().Undo();
+    EXPECT_EQ(Reader().Document().GetItemStyle(1), link);
 }
 
 TEST_F(BookViewServicesTest, TabGoesIntoTheTextOfAnEditableTopicWithoutShift) {
@@ -277,6 +368,52 @@ TEST_F(BookViewServicesTest, ABookmarkIsInsertedAtTheCaretAndUpdatedThere) {
     EXPECT_EQ(shown, u"grace"_qs);
     ASSERT_NE(Reader().Document().GetCheckpoint(1), nullptr);
     EXPECT_EQ(Reader().Document().GetCheckpoint(1)->Name, u"peace"_qs);
+}
+
+TEST_F(BookViewServicesTest, BookmarkCommandsAreOneStepOfTheEditorsUndo) {
+    const struct {
+        const char* name;
+        int item, offset; // the caret
+        std::function<int(TfrmBookmarks&)> answer;
+        const char* after;
+    } cases[] = {
+        {"insert", 0, 3,
+         [](TfrmBookmarks& dialog) {
+             dialog.txtName->setText(u"gr"_qs);
+             return int(brInsert);
+         },
+         "P p0 t0 'Gr'\nC p0 t0 'ace ' cp=gr/subject=\nC p0 t0 'and peace' cp=old/\n"},
+        {"update", 1, 1,
+         [](TfrmBookmarks& dialog) {
+             dialog.txtName->setText(u"renamed"_qs);
+             return int(brUpdate);
+         },
+         "P p0 t0 'Grace '\nC p0 t0 'and peace' cp=renamed/subject=\n"},
+        {"delete", 1, 1,
+         [](TfrmBookmarks& dialog) {
+             dialog.cmdDeleteClick();
+             return dialog.result();
+         },
+         "P p0 t0 'Grace '\nC p0 t0 'and peace'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRVDocument& doc = Reader().Document();
+        doc.Clear();
+        doc.AddNL(u"Grace "_qs, 0, 0);
+        doc.AddNamedCheckpoint(u"old"_qs);
+        doc.Add(u"and peace"_qs, 0);
+        Reader().Format();
+        const std::string before = DumpPart(Reader().Document());
+        Reader().SetSelectionBounds(Reader().Document(), c.item, c.offset, c.item, c.offset);
+        view->ExecDialog = [&c](QDialog& dialog) { return c.answer(dynamic_cast<TfrmBookmarks&>(dialog)); };
+        view->cmdBookmarkClick();
+        EXPECT_EQ(DumpPart(Reader().Document()), c.after);
+        Reader().Undo();
+        EXPECT_EQ(DumpPart(Reader().Document()), before);
+        Reader().Redo();
+        EXPECT_EQ(DumpPart(Reader().Document()), c.after);
+    }
 }
 
 TEST_F(BookViewServicesTest, ATableIsInsertedWithTheSizeChosenAndTheChoiceKept) {

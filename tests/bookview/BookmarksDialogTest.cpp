@@ -12,6 +12,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TDictionary.h"
 #include "tests/bookview/BookViewFixture.h"
+#include "tests/richtext/DocDump.h"
 #include "tests/support/RecordedBoxes.h"
 
 #include <QLineEdit>
@@ -131,6 +132,19 @@ TEST_F(BookmarksDialogTest, ACheckpointInATableCellIsListedReachedAndDeleted) {
     EXPECT_FALSE(editor.FindCheckpoint(u"bkm3"_qs, part, item));
     EXPECT_FALSE(editor.FindCheckpoint(u"bkm1"_qs, part, item));
     EXPECT_TRUE(editor.Modified());
+}
+
+TEST_F(BookmarksDialogTest, DeleteAllIsOneStepOfTheEditorsUndo) {
+    const std::string before = DumpPart(editor.Document());
+    Dialog().LoadBookmarks(&editor, false, 1, nullptr);
+    Dialog().cmdDeleteAllListClick();
+    TRVDocument* part = nullptr;
+    int item = -1;
+    ASSERT_FALSE(editor.FindCheckpoint(u"bkm3"_qs, part, item));
+    editor.Undo();
+    EXPECT_EQ(DumpPart(editor.Document()), before);
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_TRUE(editor.FindCheckpoint(u"bkm3"_qs, part, item)) << "in its table cell";
 }
 
 TEST_F(BookmarksDialogTest, AListOnlyDocumentIsNotChanged) {

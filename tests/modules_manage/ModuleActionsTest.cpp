@@ -5,6 +5,9 @@
 #include "modules/manage/ModuleActions.h"
 
 #include "modules/manage/uFrmModuleProperties.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "studytools/clipboard/ovDetectVerseRefs.h"
 #include "tests/modules_manage/ModuleManageFixture.h"
@@ -114,6 +117,50 @@ TEST_F(ModuleActionsTest, ConvertingToRtf) {
     EXPECT_EQ(Stored(Notes(), 1).rfind("{\\rtf", 0), 0u);
     EXPECT_EQ(Notes().GetTopicContentType(3, false), "meta");
     EXPECT_EQ(Notes().ContentType(), "rtf");
+}
+
+TEST_F(ModuleActionsTest, CustomFixesRunInOneTransaction) {
+    // Topic 2 cannot be read: it is skipped, never stored empty. Topic 3 is
+    // a link record.
+    sql_exec(Notes().Connection(), "update bible_refs set content_type = 'rvf' where topic_id = 2;"
+                                   "update content set data = '-1 7 x' where topic_id = 2;");
+    const std::string first = Stored(Notes(), 1);
+    const std::string broken = Stored(Notes(), 2);
+    const std::string record = Stored(Notes(), 3);
+    const std::string contentType = Notes().ContentType();
+
+    // A statement of the fixes that fails rolls the whole run back.
+    sql_exec(Notes().Connection(), "create trigger refuse before update on bible_refs "
+                                   "begin select raise(abort, 'refused'); end;");
+    TModuleActionRunner runner(Notes(), work);
+    const TTopicRun failed = runner.CustomFixes();
+    EXPECT_FALSE(failed.Committed);
+    EXPECT_TRUE(failed.Error.contains(u"refused"_s)) << failed.Error.toStdString();
+    EXPECT_EQ(Stored(Notes(), 1), first);
+    EXPECT_EQ(Notes().GetTopicContentType(2, false), "rvf");
+    EXPECT_EQ(Notes().ContentType(), contentType);
+
+    sql_exec(Notes().Connection(), "drop trigger refuse;");
+    const TTopicRun run = runner.CustomFixes();
+    EXPECT_TRUE(run.Committed);
+    EXPECT_EQ(run.Error, QString());
+    EXPECT_EQ(run.Topics, 3);
+    EXPECT_EQ(Stored(Notes(), 2), broken);
+    EXPECT_EQ(Notes().GetTopicContentType(2, false), "rvf") << "the module's type, the topic's reset";
+    EXPECT_EQ(Notes().GetTopicContentType(3, false), "meta");
+    EXPECT_EQ(Notes().ContentType(), "rvf");
+    TRVStyle sheet;
+    TRVDocument fixed(sheet);
+    ASSERT_TRUE(LoadRVF(fixed, Stored(Notes(), 1)));
+    ASSERT_GT(fixed.ItemCount(), 0);
+    const TRVParaStyle& para = sheet.ParaStyle(fixed.GetItem(0).ParaNo);
+    EXPECT_EQ(para.LineSpacingType, TRVLineSpacingType::AtLeast);
+    EXPECT_EQ(para.LineSpacing, 20);
+    EXPECT_EQ(para.SpaceAfter, 8);
+    // The link record stays a link (read, it would be its target's text).
+    EXPECT_EQ(Stored(Notes(), 3), record);
+    EXPECT_EQ(run.Done, 1);
+    EXPECT_EQ(run.Failed, 1);
 }
 
 TEST_F(ModuleActionsTest, TheDialogSaysWhenThereIsNothingToConvert) {

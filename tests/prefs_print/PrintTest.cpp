@@ -4,8 +4,11 @@
 
 #include "bibleview/BibleViewSettings.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/TbsCorePolyglot.h"
+#include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/text/TextUtils.h"
+#include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "foundation/ui/ovLabelCheckBox.h"
 #include "markup/links/DocumentMarkers.h"
 #include "platform/richtext/RVDocument.h"
@@ -22,14 +25,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QGraphicsView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace PrintSettings;
@@ -235,6 +247,92 @@ TEST_F(PreviewFixture, KeysAtClose) {
     EXPECT_TRUE(window->actFitPage->isChecked());
     EXPECT_EQ(window->trackBar->value(), 4);
     window->close();
+}
+
+TEST_F(PreviewFixture, TheToolBarsStandWhereTheyWereLeft) {
+    FillLines(5);
+    ASSERT_TRUE(window->LoadDocument(&view, false, false));
+    window->show();
+    EXPECT_TRUE(window->tbMain->isVisible());
+    EXPECT_TRUE(window->RVpp->isVisible());
+    EXPECT_FALSE(window->dckBars->isWindow()) << "inside the window";
+    EXPECT_EQ(window->dckBars->toolBarArea(window->tbOptions), Qt::TopToolBarArea);
+    window->dckBars->addToolBar(Qt::BottomToolBarArea, window->tbOptions);
+    window->close();
+    EXPECT_EQ(Ini().ReadString(QStringLiteral("print.tbOptions"), QStringLiteral("DockedTo"), QString()),
+              QStringLiteral("Bottom"));
+    EXPECT_EQ(Ini().ReadString(QStringLiteral("print.tbMain"), QStringLiteral("DockedTo"), QString()),
+              QStringLiteral("Top"));
+
+    TfrmPrintPreview again;
+    ASSERT_TRUE(again.LoadDocument(&view, false, false));
+    again.show();
+    EXPECT_EQ(again.dckBars->toolBarArea(again.tbOptions), Qt::BottomToolBarArea);
+    EXPECT_EQ(again.dckBars->toolBarArea(again.tbMain), Qt::TopToolBarArea);
+    again.close();
+}
+
+TEST_F(PreviewFixture, TheWheelScrollsFifteenPixelsANotch) {
+    FillLines(150);
+    ASSERT_TRUE(window->LoadDocument(&view, false, false));
+    window->resize(700, 500);
+    window->show();
+    auto* pages = window->RVpp->findChild<QGraphicsView*>();
+    ASSERT_NE(pages, nullptr);
+    QScrollBar* bar = pages->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    const auto turn = [&](int delta) {
+        QWheelEvent wheel(QPointF(10, 10), pages->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(pages->viewport(), &wheel);
+    };
+    const int start = bar->value();
+    turn(-120);
+    EXPECT_EQ(bar->value(), start + 15);
+    // Parts of a notch add up.
+    turn(-60);
+    turn(-60);
+    EXPECT_EQ(bar->value(), start + 30);
+    turn(120);
+    EXPECT_EQ(bar->value(), start + 15);
+    window->close();
+}
+
+TEST_F(PreviewFixture, CaptionsComeFromTheLanguageFile) {
+    RegisterPolyglotWidgetAdapters(); // as the program does at start
+    QTemporaryDir languages;
+    ASSERT_TRUE(languages.isValid());
+    QFile file(languages.filePath(QStringLiteral("deutsch.lng")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[TfrmPrintPreview]\n"
+               "Caption='Druckvorschau'\n"
+               "actPrint.Caption='&Drucken...'\n"
+               "actFitPage.Caption='Ganze Seite'\n"
+               "lblFontSize.Caption='&Schriftgr\xc3\xb6\xc3\x9f"
+               "e:'\n"
+               "chkHeaderFooter.Caption='Bibel-&Kopf/Fu\xc3\x9fzeile'\n");
+    file.close();
+    TbsPolyglotManager* manager = GetPolyglotManager();
+    ASSERT_NE(manager, nullptr);
+    const QString folder = GetCorePolyglot()->LangsDir();
+    const QString language = GetCorePolyglot()->CurrentLang();
+    manager->SetLangsDir(languages.path());
+    manager->SetCurrentLang(QStringLiteral("deutsch"));
+    {
+        TfrmPrintPreview german;
+        EXPECT_EQ(german.windowTitle(), QStringLiteral("Druckvorschau"));
+        EXPECT_EQ(german.actPrint->text(), QStringLiteral("&Drucken..."));
+        EXPECT_EQ(german.actFitPage->text(), QStringLiteral("Ganze Seite"));
+        EXPECT_EQ(german.lblFontSize->text(), QStringLiteral("&Schriftgröße:"));
+        EXPECT_EQ(german.chkHeaderFooter->text(), QStringLiteral("Bibel-&Kopf/Fußzeile"));
+        EXPECT_EQ(german.actClose->text(), QStringLiteral("&Close"))
+            << "the English text where none is given";
+    }
+    manager->SetLangsDir(folder);
+    manager->SetCurrentLang(language);
+    TfrmPrintPreview english;
+    EXPECT_EQ(english.actPrint->text(), QStringLiteral("&Print..."));
+    EXPECT_EQ(english.tbOptions->windowTitle(), QStringLiteral("Print options"));
 }
 
 TEST_F(PreviewFixture, NoPrinterInstalled) {

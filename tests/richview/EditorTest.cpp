@@ -185,6 +185,113 @@ TEST_F(Editor, ParagraphChangesReachEveryTouchedParagraphInOneUndoStep) {
     }
 }
 
+// The program's own changes to the document and its sheet (bookmarks,
+// picture sizes, the clean-up after a paste) go through the undo history.
+TEST_F(Editor, ChangesThroughTheDocumentAreOneUndoStep) {
+    Doc().AddNL(QStringLiteral("Hello "), 0, 0);
+    Doc().Add(QStringLiteral("world"), 2, "page.html");
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    Doc().AddPicture(QStringLiteral("pic"), image, -1, "autosize=1");
+    Doc().AddNL(QStringLiteral("second"), 0, 0);
+    editor.Format();
+    const std::string before = DumpPart(Doc());
+    editor.SetSelectionBounds(Doc(), 3, 3, 3, 5);
+    const int anchor = editor.TextEdit().textCursor().anchor();
+    const int position = editor.TextEdit().textCursor().position();
+
+    // Nothing changed: no step.
+    EXPECT_FALSE(editor.EditDocument([](TRVDocument&, TRVStyle&) { return false; }));
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_FALSE(editor.TextEdit().document()->isUndoAvailable());
+
+    ASSERT_TRUE(editor.EditDocument([](TRVDocument& doc, TRVStyle& sheet) {
+        doc.SetItemTag(1, {});
+        sheet.TextStyle(2).Jump = true;
+        static_cast<TRVPictureItem&>(doc.GetItem(2)).Width = 80;
+        doc.SetItemTag(2, "autosize=0");
+        doc.SetCheckpointInfo(3, QStringLiteral("mark"), "subject=s", false);
+        return true;
+    }));
+    const std::string after = "P p0 t0 'Hello '\n"
+                              "C p0 t2 'world'\n"
+                              "C p0 kind-3 pic 40x20 set 80x0 tag=autosize=0 name=pic\n"
+                              "P p0 t0 'second' cp=mark/subject=s\n";
+    EXPECT_EQ(DumpPart(Doc()), after);
+    EXPECT_TRUE(editor.Modified());
+    EXPECT_EQ(editor.TextEdit().textCursor().anchor(), anchor);
+    EXPECT_EQ(editor.TextEdit().textCursor().position(), position);
+
+    // A style the sheet gained since stays (later text may use it).
+    const int added = editor.Style().AddTextStyle(TRVTextStyle());
+    editor.Undo();
+    EXPECT_EQ(DumpPart(Doc()), before);
+    EXPECT_FALSE(editor.Style().TextStyle(2).Jump);
+    EXPECT_EQ(editor.Style().TextStyleCount(), added + 1);
+    EXPECT_FALSE(editor.Modified());
+    EXPECT_EQ(editor.TextEdit().textCursor().anchor(), anchor);
+    EXPECT_EQ(editor.TextEdit().textCursor().position(), position);
+    editor.Redo();
+    EXPECT_EQ(DumpPart(Doc()), after);
+    EXPECT_TRUE(editor.Style().TextStyle(2).Jump);
+    // Read back from the text, as after any edit of the user's.
+    TouchText();
+    EXPECT_EQ(DumpPart(Doc()), after);
+}
+
+TEST_F(Editor, ChangesThroughTheDocumentJoinTheEditBefore) {
+    Doc().AddNL(QStringLiteral("Text"), 0, 0, "foreign.html");
+    editor.Format();
+    editor.SetSelectionBounds(Doc(), 0, 5, 0, 5);
+    // Plain text of one line: Qt alone would make it a step that nothing
+    // can join.
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral(" more"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    editor.Paste();
+    // Undone alone, it puts the caret back where the text went.
+    editor.Undo();
+    EXPECT_EQ(editor.TextEdit().textCursor().position(), 4);
+    editor.Redo();
+    editor.JoinUndoGroup();
+    editor.EditDocument([](TRVDocument& doc, TRVStyle&) {
+        doc.SetItemTag(0, {});
+        return true;
+    });
+    editor.EndUndoGroup();
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'Text more'\n");
+    editor.Undo();
+    EXPECT_EQ(DumpPart(Doc()), "P p0 t0 'Text' tag=foreign.html\n");
+    EXPECT_EQ(editor.TextEdit().textCursor().position(), 4);
+    EXPECT_FALSE(editor.TextEdit().document()->isUndoAvailable());
+}
+
+TEST_F(Editor, ChangesThroughTheDocumentKeepTheScrollPosition) {
+    for (int i = 0; i < 200; ++i)
+        Doc().AddNL(QStringLiteral("Paragraph %1").arg(i), 0, 0);
+    editor.Format();
+    editor.SetSelectionBounds(Doc(), 100, 2, 100, 2);
+    editor.ScrollTo(editor.GetItemRect(Doc(), 100)->top() - 50);
+    const int scroll = editor.ScrollY();
+    ASSERT_GT(scroll, 0);
+    editor.EditDocument([](TRVDocument& doc, TRVStyle&) {
+        doc.SetItemTag(150, "t");
+        return true;
+    });
+    EXPECT_EQ(editor.ScrollY(), scroll);
+    // Undo by the key, as the user does: the caret and the view come back
+    // once Qt is through with the step.
+    editor.ScrollTo(0);
+    QTest::keyClick(editor.focusProxy(), Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Doc().GetItemTag(150), "");
+    EXPECT_EQ(editor.ScrollY(), scroll);
+    int item = 0, offset = 0;
+    ASSERT_TRUE(editor.CaretItem(item, offset));
+    EXPECT_EQ(item, 100);
+    EXPECT_EQ(offset, 2);
+}
+
 TEST_F(Editor, APictureGoesInAtTheCaretWithinItsParagraph) {
     Doc().AddNL(QStringLiteral("before after"), 0, 1);
     editor.Format();
