@@ -3,7 +3,7 @@
 // operations on documents.
 
 #include "DocDump.h"
-#include "ZipEntries.h"
+#include "DocxFiles.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVDocxWriter.h"
 #include "platform/richtext/RVHtmlWriter.h"
@@ -15,11 +15,7 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -200,20 +196,10 @@ TEST_F(Notes, DocxHoldsFootnotesAndEndnotes) {
 // docx2txt reads the text of the document without the notes, which are
 // not paragraphs of it.
 TEST_F(Notes, Docx2txtShowsTheTextWithoutItsNotes) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("docx2txt"));
-    if (tool.isEmpty())
+    const std::optional<QString> read = Docx2txt(SaveDOCX(doc));
+    if (!read)
         GTEST_SKIP() << "docx2txt is not installed (scripts/setup installs it)";
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("topic.docx"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const std::string bytes = SaveDOCX(doc);
-    file.write(bytes.data(), qint64(bytes.size()));
-    file.close();
-    QProcess run;
-    run.start(tool, {path, QStringLiteral("-")});
-    ASSERT_TRUE(run.waitForFinished(30000));
-    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    const QString& text = *read;
     for (const char* shown : {"In the beginning God created.", "cell", "The end."})
         EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
     for (const char* note : {"at first", "Only God", "In a cell"})
