@@ -1390,7 +1390,8 @@ void Reader::NoteMark() {
     FlushBytes();
     FlushRun();
     if (FNote) {
-        FNote->markDropped = FNote->item->Document().IsEmpty() && FParaItems.empty();
+        if (FNote->item->Document().IsEmpty() && FParaItems.empty())
+            FNote->markDropped = true;
         return;
     }
     NoteParaProps();

@@ -189,14 +189,15 @@ TEST_F(RtfReader, SkipsUnknownDestinationsEmbeddedObjectsAndTheDocumentInfo) {
 }
 
 // Each note is an item where its mark stands, in the mark's style; its
-// own text loses the mark it begins with and the blank after it. Footnotes
+// own text loses its marks and the blank after the one it begins with. Footnotes
 // and endnotes are counted apart, in the numbering the document gives,
 // else the reader's, else decimal and lower Roman.
 TEST_F(RtfReader, ReadsFootnotesAndEndnotesAsNotesWhereTheirMarksStand) {
-    const std::string notes = "A{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} one}"
-                              " B{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} two\\par more}"
-                              " C{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} three}"
-                              " D{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} four}.\\par}";
+    const std::string notes =
+        "A{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} one}"
+        " B{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} two\\par more}"
+        " C{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} three}"
+        " D{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} four{\\super\\chftn}}.\\par}";
     const struct {
         const char* name;
         std::string head;
