@@ -57,6 +57,7 @@ class IURLData;
 class TRichView;
 class TRichViewEditEx;
 class TRVDocument;
+class TRVNoteItem;
 struct TRVCheckpoint;
 class TRVStyle;
 class TRVParaStyle;
@@ -783,6 +784,8 @@ private:
     void Zoom(bool zoomIn);
     void SetZoom(int ppi);
     void LinkHover(TRVDocument& part, int itemNo);
+    // The note's content in the hover pop-up.
+    void NoteHover(const TRVNoteItem& note);
     void ShowVerseRange(const TBCVR& range, const TVolumePtr& volume, const TReadingPlanSession* session);
     // The reader's pixel position is kept while its scroll step changes.
     void SetReaderScrollStep(int pixels);

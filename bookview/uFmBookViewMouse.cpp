@@ -1,7 +1,7 @@
 // The mouse over the book view's reader: dragging the text in grab mode,
 // the shared hover pop-up over links (a topic, Bible verses or the target's
-// text), the reader's menu with its spelling and verse-reference items, and
-// the zoom by Ctrl and the wheel.
+// text) and notes, the reader's menu with its spelling and verse-reference
+// items, and the zoom by Ctrl and the wheel.
 
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/TdataModPopupVerses.h"
@@ -22,6 +22,8 @@
 #include "markup/render/TopicRenderer.h"
 #include "markup/ui/ovRvFuncs.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/ovRichViewEditEx.h"
@@ -164,6 +166,10 @@ void TFmBookView::readerMouseMove(Qt::MouseButtons buttons, int x, int y) {
     PictureHover(found ? part : nullptr, itemNo);
     if (found && IsHyperlinkItem(*part, itemNo)) {
         LinkHover(*part, itemNo);
+        return;
+    }
+    if (const TRVNoteItem* note = found ? NoteOf(part->GetItem(itemNo)) : nullptr) {
+        NoteHover(*note);
         return;
     }
     IHoverPopup* hover = ExistingHoverPopup();
@@ -309,6 +315,36 @@ void TFmBookView::LinkHover(TRVDocument& part, int itemNo) {
         return;
     }
     show(*popup);
+}
+
+void TFmBookView::NoteHover(const TRVNoteItem& note) {
+    IHoverPopup* hover = SharedHoverPopup();
+    THoverContent* content = hover && hover->CanShow() ? hover->Content() : nullptr;
+    if (!content)
+        return;
+    // The note's number keys the pop-up; endnotes are counted apart, so
+    // their keys lie above the footnotes'.
+    qint64 key = 0;
+    for (const TRVNoteNumber& number : NumberNotes(reader->Document()))
+        if (number.Note == &note)
+            key = number.Number + (note.Kind == TRVNoteKind::Endnote ? qint64(1) << 32 : 0);
+    if (key == 0 || (content->Key == key && content->Module == FCurrentModule))
+        return;
+    TRichView* popup = hover->PrepareContent(THoverContentKind::Book);
+    if (!popup)
+        return;
+    *content = THoverContent();
+    content->Key = key;
+    content->Module = FCurrentModule;
+    // The note's items with the styles they use of the reader's sheet.
+    QString error;
+    if (!LoadRVF(popup->Document(), SaveRVF(note.Document()), &error)) {
+        DebugLog(QStringLiteral("Book view: a note in the pop-up: ") + error);
+        return;
+    }
+    popup->Format();
+    hover->SetLinkHandler([this](TRichView* sender, int id) { readerJump(sender, id); });
+    hover->PopupAtCursor(reader);
 }
 
 // ---- Zoom -----------------------------------------------------------------------------------------

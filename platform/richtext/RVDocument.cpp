@@ -1,6 +1,7 @@
 #include "platform/richtext/RVDocument.h"
 
 #include "foundation/base/ovExceptions.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 
@@ -14,7 +15,8 @@ bool BreaksParagraphs(const TRVItem& item) {
     return item.StyleNo() == rvsTable || item.StyleNo() == rvsBreak;
 }
 
-// Calls fn for every item of the part and of the cells of its tables.
+// Calls fn for every item of the part and of the cells of its tables and
+// the content of its notes.
 template <class Fn>
 void ForEachItemDeep(const TRVDocument& part, Fn&& fn) {
     for (int i = 0; i < part.ItemCount(); ++i) {
@@ -22,7 +24,20 @@ void ForEachItemDeep(const TRVDocument& part, Fn&& fn) {
         fn(item);
         if (auto* table = part.GetTable(i))
             table->ForEachCell([&](int, int, TRVTableCell& cell) { ForEachItemDeep(cell.Data(), fn); });
+        else if (TRVNoteItem* note = NoteOf(item))
+            ForEachItemDeep(note->Document(), fn);
     }
+}
+
+// The text style of an item that has one (text, tab, note mark), else nullptr.
+int* TextStyleOfItem(TRVItem& item) {
+    if (auto* text = dynamic_cast<TRVTextItem*>(&item))
+        return &text->TextStyleNo;
+    if (auto* tab = dynamic_cast<TRVTabItem*>(&item))
+        return &tab->TextStyleNo;
+    if (TRVNoteItem* note = NoteOf(item))
+        return &note->TextStyleNo;
+    return nullptr;
 }
 
 // New index of every old one; -1 for deleted entries.
@@ -52,6 +67,10 @@ void NormalizePart(TRVDocument& part, bool isCell) {
         } else if (auto* tab = dynamic_cast<TRVTabItem*>(&item)) {
             if (tab->TextStyleNo < 0 || tab->TextStyleNo >= style.TextStyleCount())
                 tab->TextStyleNo = 0;
+        } else if (TRVNoteItem* note = NoteOf(item)) {
+            if (note->TextStyleNo < 0 || note->TextStyleNo >= style.TextStyleCount())
+                note->TextStyleNo = 0;
+            NormalizePart(note->Document(), false);
         }
         if (i == 0 || BreaksParagraphs(item) || BreaksParagraphs(part.GetItem(i - 1)))
             item.Start = TRVItemStart::ParaStart;
@@ -110,6 +129,8 @@ void TRVDocument::AssignStyle(TRVStyle& style) {
     for (auto& item : FItems)
         if (auto* table = dynamic_cast<TRVTableItem*>(item.get()))
             table->AssignStyle(style);
+        else if (TRVNoteItem* note = NoteOf(*item))
+            note->AssignStyle(style);
 }
 
 void TRVDocument::CheckIndex(int index) const {
@@ -346,10 +367,8 @@ void TRVDocument::DeleteUnusedStyles(bool text, bool para, bool /*list*/) {
     };
     ForEachItemDeep(*this, [&](TRVItem& item) {
         mark(usedPara, item.ParaNo);
-        if (auto* t = dynamic_cast<TRVTextItem*>(&item))
-            mark(usedText, t->TextStyleNo);
-        else if (auto* tab = dynamic_cast<TRVTabItem*>(&item))
-            mark(usedText, tab->TextStyleNo);
+        if (const int* styleNo = TextStyleOfItem(item))
+            mark(usedText, *styleNo);
     });
     // The style a used link style goes back to stays too.
     for (size_t i = 0; i < usedText.size(); ++i)
@@ -373,10 +392,8 @@ void TRVDocument::DeleteUnusedStyles(bool text, bool para, bool /*list*/) {
             item.ParaNo = remap(paraMap, item.ParaNo);
         if (!text)
             return;
-        if (auto* t = dynamic_cast<TRVTextItem*>(&item))
-            t->TextStyleNo = remap(textMap, t->TextStyleNo);
-        else if (auto* tab = dynamic_cast<TRVTabItem*>(&item))
-            tab->TextStyleNo = remap(textMap, tab->TextStyleNo);
+        if (int* styleNo = TextStyleOfItem(item))
+            *styleNo = remap(textMap, *styleNo);
     });
 }
 

@@ -91,7 +91,7 @@ public:
     int FindCheckpoint(const QString& name) const;
 
     // Puts the part into the shape the writers and views expect, in table
-    // cells too: a cell holds at least one item; the first item, tables and
+    // cells and notes too: a cell holds at least one item; the first item, tables and
     // breaks, and the item after a table or break start paragraphs; every
     // item of a paragraph has the paragraph style of its first item; empty
     // text items that share their paragraph are removed (their checkpoint
@@ -100,8 +100,8 @@ public:
     void Normalize();
 
     // Deletes the text (text) and paragraph (para) styles that are not
-    // standard and used by no item of this document, table cells included,
-    // and renumbers the items. Style 0 always stays. A list is a property
+    // standard and used by no item of this document, its table cells and its
+    // notes included, and renumbers the items. Style 0 always stays. A list is a property
     // of paragraph styles, there are no list styles: list does nothing.
     void DeleteUnusedStyles(bool text, bool para, bool list);
 

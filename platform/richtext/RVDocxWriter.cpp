@@ -2,6 +2,7 @@
 
 #include "foundation/base/ovExceptions.h"
 #include "platform/richtext/RVExport_p.h"
+#include "platform/richtext/RVNotes.h"
 
 #include <algorithm>
 #include <archive.h>
@@ -73,19 +74,28 @@ std::string N(long long v) {
     return std::to_string(v);
 }
 
+// The parts of the package that hold text: the document, the footnotes and
+// the endnotes; each has relations of its own.
+enum TStory { stDocument, stFootnotes, stEndnotes, stCount };
+
 class Writer {
 public:
     explicit Writer(const TRVDocument& part) : FSheet(part.Style()) {}
 
     std::string Document(const TRVDocument& part);
-    std::string Relations() const;
+    // The notes written in the document, as footnotes.xml or endnotes.xml;
+    // empty when the document has none of the kind.
+    std::string Notes(TRVNoteKind kind);
+    std::string Relations(TStory story) const;
     std::vector<std::pair<std::string, QByteArray>> Media;
 
 private:
     void WritePart(const TRVDocument& part, bool inCell);
-    void WriteParagraph(const TRVDocument& part, const TParagraph& para, int listNumber);
+    void WriteParagraph(const TRVDocument& part, const TParagraph& para, int listNumber,
+                        const TRVNoteItem* note = nullptr);
     void WriteParaProps(int paraNo, const TRVBreakItem* rule);
-    void WriteRunProps(int styleNo);
+    // raised: superscript whatever the style says (a note's mark).
+    void WriteRunProps(int styleNo, bool raised = false);
     void WriteText(int styleNo, QStringView text);
     void WriteItem(const TRVDocument& part, int index);
     void WritePicture(const TRVPictureItem& picture);
@@ -99,24 +109,40 @@ private:
         std::string Id, Type, Target;
         bool External;
     };
-    std::vector<TRelation> FRelations;
+    std::vector<TRelation> FRelations[stCount];
+    TStory FStory = stDocument;
+    // The notes of each kind in the order their marks were written; their
+    // ids in the notes' part count from 1.
+    std::vector<const TRVNoteItem*> FNotes[2];
     int FBookmarks = 0;
     int FPictures = 0;
 };
 
 std::string Writer::AddRelation(const std::string& type, const std::string& target, bool external) {
-    const std::string id = "rId" + N(int(FRelations.size()) + 10);
-    FRelations.push_back({id, type, target, external});
+    std::vector<TRelation>& relations = FRelations[FStory];
+    const std::string id = "rId" + N(int(relations.size()) + 10);
+    relations.push_back({id, type, target, external});
     return id;
 }
 
-std::string Writer::Relations() const {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                      "<Relationship Id=\"rId1\" "
-                      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-                      "Target=\"styles.xml\"/>";
-    for (const TRelation& r : FRelations) {
+std::string Writer::Relations(TStory story) const {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    if (story == stDocument) {
+        out += "<Relationship Id=\"rId1\" "
+               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+               "Target=\"styles.xml\"/>";
+        if (!FNotes[int(TRVNoteKind::Footnote)].empty())
+            out += "<Relationship Id=\"rId2\" "
+                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes\" "
+                   "Target=\"footnotes.xml\"/>";
+        if (!FNotes[int(TRVNoteKind::Endnote)].empty())
+            out += "<Relationship Id=\"rId3\" "
+                   "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes\" "
+                   "Target=\"endnotes.xml\"/>";
+    }
+    for (const TRelation& r : FRelations[story]) {
         out += "<Relationship Id=\"" + r.Id +
                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + r.Type +
                "\" Target=\"" + r.Target + "\"";
@@ -215,9 +241,12 @@ void Writer::WriteParaProps(int paraNo, const TRVBreakItem* rule) {
         FOut += "<w:pPr>" + props + "</w:pPr>";
 }
 
-void Writer::WriteRunProps(int styleNo) {
-    if (styleNo < 0 || styleNo >= FSheet.TextStyleCount())
+void Writer::WriteRunProps(int styleNo, bool raised) {
+    if (styleNo < 0 || styleNo >= FSheet.TextStyleCount()) {
+        if (raised)
+            FOut += "<w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>";
         return;
+    }
     const TRVTextStyle& s = FSheet.TextStyle(styleNo);
     const std::string font = Xml(s.FontName);
     FOut += "<w:rPr><w:rFonts w:ascii=\"" + font + "\" w:hAnsi=\"" + font + "\" w:cs=\"" + font +
@@ -245,7 +274,7 @@ void Writer::WriteRunProps(int styleNo) {
     }
     if (s.BackColor != clNone)
         FOut += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + Hex(s.BackColor) + "\"/>";
-    if (s.SubSuperScriptType == TRVSubSuperScriptType::Superscript)
+    if (s.SubSuperScriptType == TRVSubSuperScriptType::Superscript || raised)
         FOut += "<w:vertAlign w:val=\"superscript\"/>";
     else if (s.SubSuperScriptType == TRVSubSuperScriptType::Subscript)
         FOut += "<w:vertAlign w:val=\"subscript\"/>";
@@ -329,14 +358,31 @@ void Writer::WriteItem(const TRVDocument& part, int index) {
         FOut += "<w:tab/></w:r>";
     } else if (auto* picture = dynamic_cast<const TRVPictureItem*>(&item)) {
         WritePicture(*picture);
+    } else if (const TRVNoteItem* note = NoteOf(item); note && FStory == stDocument) {
+        std::vector<const TRVNoteItem*>& notes = FNotes[int(note->Kind)];
+        notes.push_back(note);
+        FOut += "<w:r>";
+        WriteRunProps(note->TextStyleNo, true);
+        FOut += std::string(note->Kind == TRVNoteKind::Footnote ? "<w:footnoteReference"
+                                                                : "<w:endnoteReference") +
+                " w:id=\"" + N(int(notes.size())) + "\"/></w:r>";
     }
 }
 
-void Writer::WriteParagraph(const TRVDocument& part, const TParagraph& para, int listNumber) {
+// note: the paragraph is the first of the note's content, which begins
+// with the note's mark.
+void Writer::WriteParagraph(const TRVDocument& part, const TParagraph& para, int listNumber,
+                            const TRVNoteItem* note) {
     const TRVItem& first = part.GetItem(para.First);
     FOut += "<w:p>";
     WriteParaProps(para.ParaNo,
                    first.StyleNo() == rvsBreak ? static_cast<const TRVBreakItem*>(&first) : nullptr);
+    if (note) {
+        FOut += "<w:r>";
+        WriteRunProps(note->TextStyleNo, true);
+        FOut += note->Kind == TRVNoteKind::Footnote ? "<w:footnoteRef/>" : "<w:endnoteRef/>";
+        FOut += "</w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
+    }
     if (listNumber > 0 && para.ParaNo < FSheet.ParaStyleCount()) {
         const int styleNo = first.IsText() ? first.StyleNo() : -1;
         WriteText(styleNo, QString(ListMarker(FSheet.ParaStyle(para.ParaNo).ListKind, listNumber) + u'\t'));
@@ -442,13 +488,74 @@ void Writer::WritePart(const TRVDocument& part, bool inCell) {
     }
 }
 
+std::string Writer::Notes(TRVNoteKind kind) {
+    const std::vector<const TRVNoteItem*>& notes = FNotes[int(kind)];
+    if (notes.empty())
+        return {};
+    const std::string element = kind == TRVNoteKind::Footnote ? "footnote" : "endnote";
+    FStory = kind == TRVNoteKind::Footnote ? stFootnotes : stEndnotes;
+    FOut = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:" + element +
+           "s xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+           "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+           // The line above the notes, as Word writes it.
+           "<w:" +
+           element + " w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:" + element +
+           "><w:" + element +
+           " w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/>"
+           "</w:r></w:p></w:" +
+           element + ">";
+    for (size_t k = 0; k < notes.size(); ++k) {
+        const TRVDocument& content = notes[k]->Document();
+        FOut += "<w:" + element + " w:id=\"" + N(int(k) + 1) + "\">";
+        const std::vector<int> numbers = content.ListNumbers();
+        const std::vector<TParagraph> paragraphs = RVExport::Paragraphs(content);
+        bool markWritten = false;
+        for (const TParagraph& para : paragraphs) {
+            if (para.Table) {
+                WriteTable(*para.Table);
+                continue;
+            }
+            WriteParagraph(content, para, numbers[size_t(para.First)], markWritten ? nullptr : notes[k]);
+            markWritten = true;
+        }
+        // A note ends in a paragraph, and its mark is in one.
+        if (!markWritten) {
+            FOut += "<w:p>";
+            FOut += "<w:r>";
+            WriteRunProps(notes[k]->TextStyleNo, true);
+            FOut += kind == TRVNoteKind::Footnote ? "<w:footnoteRef/>" : "<w:endnoteRef/>";
+            FOut += "</w:r></w:p>";
+        } else if (paragraphs.back().Table) {
+            FOut += "<w:p/>";
+        }
+        FOut += "</w:" + element + ">";
+    }
+    FOut += "</w:" + element + "s>";
+    FStory = stDocument;
+    return std::move(FOut);
+}
+
 std::string Writer::Document(const TRVDocument& part) {
     FOut = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
            "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><w:body>";
     WritePart(part, false);
-    FOut += "<w:sectPr/></w:body></w:document>";
+    // Word numbers the notes itself: in the numbering of the first note of
+    // each kind.
+    static const char* const formats[] = {"decimal", "lowerLetter", "upperLetter", "lowerRoman",
+                                          "upperRoman"};
+    std::string numbering;
+    for (const char* element : {"footnotePr", "endnotePr"}) {
+        const auto& notes =
+            FNotes[element[0] == 'f' ? int(TRVNoteKind::Footnote) : int(TRVNoteKind::Endnote)];
+        if (!notes.empty())
+            numbering += std::string("<w:") + element + "><w:numFmt w:val=\"" +
+                         formats[int(notes.front()->Numbering)] + "\"/></w:" + element + ">";
+    }
+    FOut += numbering.empty() ? "<w:sectPr/>" : "<w:sectPr>" + numbering + "</w:sectPr>";
+    FOut += "</w:body></w:document>";
     return std::move(FOut);
 }
 
@@ -462,8 +569,14 @@ const char* const ContentTypes =
     "<Override PartName=\"/word/document.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
     "<Override PartName=\"/word/styles.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
-    "</Types>";
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>";
+
+const char* const FootnotesType =
+    "<Override PartName=\"/word/footnotes.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/>";
+const char* const EndnotesType =
+    "<Override PartName=\"/word/endnotes.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml\"/>";
 
 const char* const PackageRelations =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -518,7 +631,14 @@ void AddEntry(archive* a, const std::string& name, const char* data, size_t size
 std::string SaveDOCX(const TRVDocument& part) {
     docx::Writer writer(part);
     const std::string document = writer.Document(part);
-    const std::string relations = writer.Relations();
+    const std::string footnotes = writer.Notes(TRVNoteKind::Footnote);
+    const std::string endnotes = writer.Notes(TRVNoteKind::Endnote);
+    std::string types = docx::ContentTypes;
+    if (!footnotes.empty())
+        types += docx::FootnotesType;
+    if (!endnotes.empty())
+        types += docx::EndnotesType;
+    types += "</Types>";
 
     std::string out;
     std::unique_ptr<archive, docx::ArchiveDeleter> zip(archive_write_new());
@@ -528,11 +648,19 @@ std::string SaveDOCX(const TRVDocument& part) {
     const auto add = [&](const std::string& name, const std::string& text) {
         docx::AddEntry(zip.get(), name, text.data(), text.size());
     };
-    add("[Content_Types].xml", docx::ContentTypes);
+    add("[Content_Types].xml", types);
     add("_rels/.rels", docx::PackageRelations);
     add("word/document.xml", document);
     add("word/styles.xml", docx::Styles);
-    add("word/_rels/document.xml.rels", relations);
+    add("word/_rels/document.xml.rels", writer.Relations(docx::stDocument));
+    if (!footnotes.empty()) {
+        add("word/footnotes.xml", footnotes);
+        add("word/_rels/footnotes.xml.rels", writer.Relations(docx::stFootnotes));
+    }
+    if (!endnotes.empty()) {
+        add("word/endnotes.xml", endnotes);
+        add("word/_rels/endnotes.xml.rels", writer.Relations(docx::stEndnotes));
+    }
     for (const auto& [name, data] : writer.Media)
         docx::AddEntry(zip.get(), name, data.constData(), size_t(data.size()));
     docx::Check(zip.get(), archive_write_close(zip.get()));

@@ -2,6 +2,7 @@
 
 #include "foundation/text/MarkupEscapes.h"
 #include "platform/richtext/RVExport_p.h"
+#include "platform/richtext/RVNotes.h"
 
 #include <QStringList>
 
@@ -100,17 +101,77 @@ class Writer {
 public:
     explicit Writer(const TRVDocument& part) : FSheet(part.Style()) {}
     void WritePart(const TRVDocument& part);
+    // The notes whose marks were written, after the text: the footnotes,
+    // then the endnotes, each section behind a line.
+    void WriteNotes();
     QString FOut;
 
 private:
-    void WriteParagraph(const TRVDocument& part, const TParagraph& para, int listNumber);
+    // A note written in the text: its mark and the ids of the note and of
+    // its mark in the text ("ftn1" / "ftnref1", "edn1" / "ednref1"), which
+    // link to each other.
+    struct TNote {
+        const TRVNoteItem* Note;
+        QString Mark;
+        QString Id;
+        QString RefId;
+    };
+    QString MarkLink(const TNote& note, bool inText) const;
+    void WriteParagraph(const TRVDocument& part, const TParagraph& para, int listNumber,
+                        const QString& lead = QString());
     void WriteItem(const TRVDocument& part, int index);
     void WriteTable(const TRVTableItem& table);
     void WriteAnchor(const TRVCheckpoint& checkpoint) {
         FOut += QStringLiteral("<a id=\"%1\"></a>").arg(Escape(checkpoint.Name));
     }
     const TRVStyle& FSheet;
+    std::vector<TNote> FNotes[2];
+    bool FInNote = false;
 };
+
+QString Writer::MarkLink(const TNote& note, bool inText) const {
+    TRVTextStyle style = note.Note->TextStyleNo >= 0 && note.Note->TextStyleNo < FSheet.TextStyleCount()
+                             ? FSheet.TextStyle(note.Note->TextStyleNo)
+                             : TRVTextStyle();
+    style.SubSuperScriptType = TRVSubSuperScriptType::Superscript;
+    const QString mark =
+        QStringLiteral("<span style=\"%1\">%2</span>").arg(Escape(TextCss(style)), Escape(note.Mark));
+    if (inText)
+        return QStringLiteral("<a class=\"noteref\" id=\"%1\" href=\"#%2\">%3</a>")
+            .arg(note.RefId, note.Id, mark);
+    return QStringLiteral("<a class=\"notemark\" href=\"#%1\">%2</a>").arg(note.RefId, mark);
+}
+
+void Writer::WriteNotes() {
+    static const char* const classes[] = {"footnotes", "endnotes"};
+    for (int kind = 0; kind < 2; ++kind) {
+        if (FNotes[kind].empty())
+            continue;
+        FOut += QStringLiteral("<hr>\n<div class=\"%1\">\n").arg(QLatin1String(classes[kind]));
+        FInNote = true;
+        for (const TNote& note : FNotes[kind]) {
+            FOut += QStringLiteral("<div class=\"note\" id=\"%1\">\n").arg(note.Id);
+            const TRVDocument& content = note.Note->Document();
+            const std::vector<TParagraph> paragraphs = RVExport::Paragraphs(content);
+            const std::vector<int> numbers = content.ListNumbers();
+            bool lead = true;
+            for (const TParagraph& para : paragraphs) {
+                if (para.Table) {
+                    WriteTable(*para.Table);
+                    continue;
+                }
+                WriteParagraph(content, para, numbers[size_t(para.First)],
+                               lead ? MarkLink(note, false) + u' ' : QString());
+                lead = false;
+            }
+            if (lead)
+                FOut += QStringLiteral("<p>") + MarkLink(note, false) + QStringLiteral("</p>\n");
+            FOut += QStringLiteral("</div>\n");
+        }
+        FInNote = false;
+        FOut += QStringLiteral("</div>\n");
+    }
+}
 
 void Writer::WritePart(const TRVDocument& part) {
     const std::vector<int> numbers = part.ListNumbers();
@@ -127,7 +188,8 @@ void Writer::WritePart(const TRVDocument& part) {
         WriteAnchor(*trailing);
 }
 
-void Writer::WriteParagraph(const TRVDocument& part, const TParagraph& para, int listNumber) {
+void Writer::WriteParagraph(const TRVDocument& part, const TParagraph& para, int listNumber,
+                            const QString& lead) {
     const bool styled = para.ParaNo >= 0 && para.ParaNo < FSheet.ParaStyleCount();
     if (part.GetItem(para.First).StyleNo() == rvsBreak && para.First == para.Last) {
         const auto& br = static_cast<const TRVBreakItem&>(part.GetItem(para.First));
@@ -144,6 +206,7 @@ void Writer::WriteParagraph(const TRVDocument& part, const TParagraph& para, int
     if (styled)
         FOut += QStringLiteral(" style=\"%1\"").arg(Escape(ParaCss(FSheet.ParaStyle(para.ParaNo))));
     FOut += u'>';
+    FOut += lead;
     if (listNumber > 0 && styled)
         FOut += Escape(ListMarker(FSheet.ParaStyle(para.ParaNo).ListKind, listNumber)) + u' ';
     bool any = false;
@@ -193,6 +256,14 @@ void Writer::WriteItem(const TRVDocument& part, int index) {
                     .arg(format, QString::fromLatin1(data.toBase64()))
                     .arg(width)
                     .arg(height);
+    } else if (const TRVNoteItem* note = NoteOf(item); note && !FInNote) {
+        std::vector<TNote>& notes = FNotes[int(note->Kind)];
+        const int number = int(notes.size()) + 1;
+        const QString prefix =
+            note->Kind == TRVNoteKind::Footnote ? QStringLiteral("ftn") : QStringLiteral("edn");
+        notes.push_back({note, RVSeqText(note->Numbering, number), prefix + QString::number(number),
+                         prefix + QStringLiteral("ref") + QString::number(number)});
+        FOut += MarkLink(notes.back(), true);
     }
 }
 
@@ -247,6 +318,7 @@ std::string SaveHTML(const TRVDocument& part, const QString& title) {
     writer.FOut = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") +
                   html::Escape(title) + QStringLiteral("</title>\n</head>\n<body>\n");
     writer.WritePart(part);
+    writer.WriteNotes();
     writer.FOut += QStringLiteral("</body>\n</html>\n");
     return writer.FOut.toStdString();
 }

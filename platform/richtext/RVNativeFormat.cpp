@@ -3,6 +3,7 @@
 #include "foundation/base/ovExceptions.h"
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -77,7 +78,7 @@ private:
     }
     void WriteStyles();
     void WriteParaRecord(const TRVParaStyle& p);
-    void WritePart(const TRVDocument& part, const TRVItemRange& range);
+    void WritePart(const TRVDocument& part, const TRVItemRange& range, bool inNote = false);
     void WriteItem(const TRVDocument& part, const TRVItemRange& range, int index);
 
     const TRVStyle& FSheet;
@@ -100,6 +101,10 @@ void RvfWriter::Collect(const TRVDocument& part, const TRVItemRange& range) {
         else if (auto* table = dynamic_cast<const TRVTableItem*>(&item))
             table->ForEachCell(
                 [&](int, int, TRVTableCell& cell) { Collect(cell.Data(), TRVItemRange::Whole(cell.Data())); });
+        else if (const TRVNoteItem* note = NoteOf(item)) {
+            Use(FText, note->TextStyleNo);
+            Collect(note->Document(), TRVItemRange::Whole(note->Document()));
+        }
     }
 }
 
@@ -164,6 +169,9 @@ void RvfWriter::WriteItem(const TRVDocument& part, const TRVItemRange& range, in
             "data", std::string_view(data.toBase64().constData()));
     } else if (auto* br = dynamic_cast<const TRVBreakItem*>(&item)) {
         line("kind", "break")("color", br->Color)("width", br->Width);
+    } else if (const TRVNoteItem* note = NoteOf(item)) {
+        line("kind", note->Kind == TRVNoteKind::Footnote ? "footnote" : "endnote")(
+            "style", FText.at(note->TextStyleNo))("numbering", int(note->Numbering));
     } else if (auto* table = dynamic_cast<const TRVTableItem*>(&item)) {
         line("kind", "table")("rows", table->RowCount())("cols", table->ColCount())("bestwidth", table->BestWidth)(
             "color", table->Color)("border", table->BorderWidth)("bordercolor", table->BorderColor)(
@@ -183,15 +191,20 @@ void RvfWriter::WriteItem(const TRVDocument& part, const TRVItemRange& range, in
         line("cp", item.Checkpoint->Name)("cptag", item.Checkpoint->Tag)("cpraise", item.Checkpoint->RaiseEvent);
 }
 
-void RvfWriter::WritePart(const TRVDocument& part, const TRVItemRange& range) {
+void RvfWriter::WritePart(const TRVDocument& part, const TRVItemRange& range, bool inNote) {
     Line(FOut, "doc");
     for (int i = range.First; i <= range.Last; ++i) {
+        const TRVNoteItem* note = NoteOf(part.GetItem(i));
+        if (note && inNote)
+            continue; // a note holds no notes
         WriteItem(part, range, i);
+        if (note)
+            WritePart(note->Document(), TRVItemRange::Whole(note->Document()), true);
         if (auto* table = part.GetTable(i)) {
             table->ForEachCell([&](int r, int c, TRVTableCell& cell) {
                 Line(FOut, "cell")("row", r)("col", c)("colspan", cell.ColSpan())("rowspan", cell.RowSpan())(
                     "color", cell.Color)("width", cell.BestWidth)("height", cell.BestHeight)("valign", int(cell.VAlign));
-                WritePart(cell.Data(), TRVItemRange::Whole(cell.Data()));
+                WritePart(cell.Data(), TRVItemRange::Whole(cell.Data()), inNote);
             });
             Line(FOut, "endtable");
         }
@@ -275,8 +288,8 @@ public:
 private:
     bool Next(Record& record);
     Record Expect(std::string_view keyword);
-    void ReadPart(TRVDocument& doc, int depth);
-    std::unique_ptr<TRVItem> ReadItem(const Record& r, int depth);
+    void ReadPart(TRVDocument& doc, int depth, bool inNote);
+    std::unique_ptr<TRVItem> ReadItem(const Record& r, int depth, bool inNote);
 
     std::string_view FData;
     size_t FPos = 0;
@@ -345,7 +358,7 @@ Record RvfReader::Expect(std::string_view keyword) {
     return r;
 }
 
-std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth) {
+std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth, bool inNote) {
     const std::string kind = r.Bytes("kind");
     const int textCount = FSheet->TextStyleCount();
     std::unique_ptr<TRVItem> item;
@@ -382,6 +395,20 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth) {
     } else if (kind == "control") {
         r.Only({"kind", "para", "start", "tag", "name", "cp", "cptag", "cpraise"});
         item = std::make_unique<TRVControlItem>();
+    } else if (kind == "footnote" || kind == "endnote") {
+        r.Only({"kind", "style", "numbering", "para", "start", "tag", "name", "cp", "cptag", "cpraise"});
+        if (inNote)
+            r.Fail("a note inside a note");
+        if (!r.Find("style"))
+            r.Fail("note without style");
+        auto note =
+            std::make_unique<TRVNoteItem>(kind == "footnote" ? TRVNoteKind::Footnote : TRVNoteKind::Endnote,
+                                          r.Int("style", 0, textCount - 1, 0), *FSheet);
+        note->Numbering =
+            TRVSeqType(r.Int("numbering", 0, int(TRVSeqType::UpperRoman), int(note->Numbering)));
+        // The note's content follows its record.
+        ReadPart(note->Document(), depth, true);
+        item = std::move(note);
     } else if (kind == "table") {
         r.Only({"kind", "rows", "cols", "bestwidth", "color", "border", "bordercolor", "cellborder", "cellbordercolor",
                 "vrule", "vrulecolor", "hrule", "hrulecolor", "hspacing", "vspacing", "padding", "options", "para",
@@ -440,7 +467,7 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth) {
             cell->BestWidth = c.Int("width", -RVLimits::MaxTableLength, RVLimits::MaxTableLength, 0);
             cell->BestHeight = c.Int("height", 0, RVLimits::MaxTableLength, 0);
             cell->VAlign = TRVCellVAlign(c.Int("valign", 0, 3, 0));
-            ReadPart(cell->Data(), depth + 1);
+            ReadPart(cell->Data(), depth + 1, inNote);
             table->SetCell(row, col, std::move(cell), colSpan, rowSpan);
         }
         for (bool b : covered)
@@ -469,7 +496,7 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth) {
     return item;
 }
 
-void RvfReader::ReadPart(TRVDocument& doc, int depth) {
+void RvfReader::ReadPart(TRVDocument& doc, int depth, bool inNote) {
     Expect("doc").Only({});
     Record r;
     for (;;) {
@@ -487,7 +514,7 @@ void RvfReader::ReadPart(TRVDocument& doc, int depth) {
         }
         if (r.keyword != "item")
             r.Fail("item expected");
-        auto item = ReadItem(r, depth);
+        auto item = ReadItem(r, depth, inNote);
         doc.InsertItem(doc.ItemCount(), std::move(item));
     }
 }
@@ -576,7 +603,7 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             r.Fail("unknown record");
         }
     }
-    ReadPart(doc, 0);
+    ReadPart(doc, 0, false);
     Record rest;
     if (Next(rest))
         rest.Fail("data after the document");
@@ -593,6 +620,10 @@ void Renumber(TRVDocument& doc, const std::vector<int>& text, const std::vector<
             tab->TextStyleNo = text[size_t(tab->TextStyleNo)];
         else if (auto* table = dynamic_cast<TRVTableItem*>(&item))
             table->ForEachCell([&](int, int, TRVTableCell& cell) { Renumber(cell.Data(), text, para); });
+        else if (TRVNoteItem* note = NoteOf(item)) {
+            note->TextStyleNo = text[size_t(note->TextStyleNo)];
+            Renumber(note->Document(), text, para);
+        }
     }
 }
 

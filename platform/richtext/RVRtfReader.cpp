@@ -388,24 +388,24 @@ private:
     std::unordered_multimap<size_t, std::pair<ParaProps, int>> FParaStyleCache;
 
     // Notes read so far, in the order they open, and the note being read
-    // with what the text around it had of its paragraph.
-    struct Note {
-        bool endnote = false;
-        std::unique_ptr<TRVDocument> doc;
-    };
+    // with what the text around it had of its paragraph (the note item
+    // itself among its items).
     struct OpenNote {
         size_t depth = 0; // stack size with the note's group open
+        TRVNoteItem* item = nullptr;
+        bool markDropped = false; // its own text began with its mark
         std::vector<std::unique_ptr<TRVItem>> paraItems;
         std::optional<ParaProps> paraContentProps;
         bool lineBreak = false;
         int listTextFrom = -1, listTextTo = -1;
     };
-    std::vector<Note> FNotes;
+    std::vector<TRVNoteItem*> FNotes;
     std::optional<OpenNote> FNote;
-    // The note each mark (\chftn) stands for, by the mark's number. A mark
-    // is written as a placeholder (NoteMarkSign, its number, NoteMarkSign)
-    // until every note is known: items may still be joined, split or
-    // dropped while the part is read.
+    // The note each mark (\chftn) of the text stands for, by the mark's
+    // number (the index of the next note to open). A mark is a placeholder
+    // (NoteMarkSign, its number, NoteMarkSign) that the note right after it
+    // takes the place of; one without its note becomes the note's number
+    // once the read ends.
     std::vector<size_t> FNoteMarks;
     int FFirstItem = 0; // the part's first item of this read
     std::optional<TRVSeqType> FEndnoteOverride;
@@ -1003,7 +1003,7 @@ int Reader::LevelOf(const ParaProps& para) const {
 
 TRVDocument& Reader::ContainerAt(int level) {
     if (FNote)
-        return *FNotes.back().doc;
+        return FNote->item->Document();
     CloseTablesAbove(level);
     while (int(FTables.size()) < level) {
         FTables.emplace_back();
@@ -1320,7 +1320,31 @@ void Reader::ControlSymbol(char c) {
 void Reader::StartNote() {
     FlushBytes();
     FlushRun();
+    // The note stands in the place of its mark, in the mark's style; without
+    // a mark, raised in the text's.
+    int styleNo = -1;
+    if (!FParaItems.empty()) {
+        const auto* text = dynamic_cast<const TRVTextItem*>(FParaItems.back().get());
+        const QString& t = text ? text->Text : QString();
+        bool number = false;
+        if (t.size() >= 3 && t.front() == NoteMarkSign && t.back() == NoteMarkSign)
+            (void)QStringView(t).mid(1, t.size() - 2).toUInt(&number);
+        if (number && !text->Checkpoint) {
+            styleNo = text->TextStyleNo;
+            FParaItems.pop_back();
+        }
+    }
+    if (styleNo < 0) {
+        CharProps mark = G().chr;
+        mark.subSuper = TRVSubSuperScriptType::Superscript;
+        styleNo = TextStyleFor(mark, false);
+    }
+    NoteParaProps();
+    auto item = std::make_unique<TRVNoteItem>(TRVNoteKind::Footnote, styleNo, FSheet);
     OpenNote note;
+    note.item = item.get();
+    FNotes.push_back(item.get());
+    AddParaItem(std::move(item));
     note.depth = FStack.size();
     note.paraItems = std::move(FParaItems);
     note.paraContentProps = std::move(FParaContentProps);
@@ -1331,7 +1355,6 @@ void Reader::StartNote() {
     FParaContentProps.reset();
     FLineBreak = false;
     FListTextFrom = FListTextTo = -1;
-    FNotes.push_back(Note{false, std::make_unique<TRVDocument>(FSheet)});
     FNote = std::move(note);
     G().para = ParaProps();
 }
@@ -1343,6 +1366,17 @@ void Reader::EndNote() {
         EndParagraph();
     OpenNote note = std::move(*FNote);
     FNote.reset();
+    // The blank after the mark the note's text began with.
+    TRVDocument& doc = note.item->Document();
+    if (note.markDropped && !doc.IsEmpty() && doc.GetItem(0).IsText()) {
+        const QString text = doc.GetItemText(0);
+        if (text.startsWith(u' ')) {
+            if (text.size() > 1 || doc.ItemCount() == 1 || doc.IsParaStart(1))
+                doc.SetItemText(0, text.mid(1));
+            else
+                doc.DeleteItems(0, 1);
+        }
+    }
     FParaItems = std::move(note.paraItems);
     FParaContentProps = std::move(note.paraContentProps);
     FLineBreak = note.lineBreak;
@@ -1350,42 +1384,45 @@ void Reader::EndNote() {
     FListTextTo = note.listTextTo;
 }
 
-// The number of the note being read, or in the text of the note that
-// follows; its text is known once every note has been read.
+// The mark of the note that follows in the text; in a note's own text its
+// number, which the note item shows: left out.
 void Reader::NoteMark() {
     FlushBytes();
     FlushRun();
+    if (FNote) {
+        if (FNote->item->Document().IsEmpty() && FParaItems.empty())
+            FNote->markDropped = true;
+        return;
+    }
     NoteParaProps();
     const QString placeholder =
         QString(NoteMarkSign) + QString::number(FNoteMarks.size()) + QString(NoteMarkSign);
-    FNoteMarks.push_back(FNote ? FNotes.size() - 1 : FNotes.size());
+    FNoteMarks.push_back(FNotes.size());
     AddParaItem(std::make_unique<TRVTextItem>(placeholder, TextStyleFor(G().chr, false)));
 }
 
 void Reader::AppendNotes() {
-    if (!FNotes.empty()) {
-        FPart.AddItem(QString(), std::make_unique<TRVBreakItem>());
-        for (Note& note : FNotes) {
-            TRVDocument& doc = *note.doc;
-            for (int i = 0; doc.ItemCount() > 0; ++i) {
-                std::unique_ptr<TRVItem> item = doc.ExtractItem(0);
-                if (i == 0)
-                    item->Start = TRVItemStart::ParaStart;
-                const QString name = item->ItemName;
-                FPart.AddItem(name, std::move(item));
-            }
-        }
-    }
-    if (FNoteMarks.empty()) {
-        FNotes.clear();
-        return;
-    }
+    // The notes of this read that are still there (a damaged document may
+    // have lost some with the items around them), by their place in FNotes.
+    std::unordered_map<const TRVNoteItem*, size_t> read;
+    for (size_t k = 0; k < FNotes.size(); ++k)
+        read.emplace(FNotes[k], k);
     const TRVSeqType endnotes = FEndnoteOverride.value_or(FEndnoteNumbering);
-    std::vector<QString> numbers;
-    int footnoteCount = 0, endnoteCount = 0;
-    for (const Note& note : FNotes)
-        numbers.push_back(note.endnote ? RVSeqText(endnotes, ++endnoteCount)
-                                       : RVSeqText(FFootnoteNumbering, ++footnoteCount));
+    std::vector<QString> numbers(FNotes.size());
+    int footnoteCount = 0;
+    for (const TRVNoteNumber& number : NumberNotes(FPart)) {
+        footnoteCount += number.Note->Kind == TRVNoteKind::Footnote;
+        const auto found = read.find(number.Note);
+        if (found == read.end())
+            continue;
+        auto* note = const_cast<TRVNoteItem*>(number.Note);
+        note->Numbering = note->Kind == TRVNoteKind::Endnote ? endnotes : FFootnoteNumbering;
+        numbers[found->second] = number.Mark();
+    }
+    FNotes.clear();
+    if (FNoteMarks.empty())
+        return;
+    // A mark whose note did not follow it shows the note's number.
     const QString pastTheNotes = RVSeqText(FFootnoteNumbering, footnoteCount + 1);
     // Every placeholder of this read becomes its note's number.
     const std::function<void(TRVDocument&, int)> resolve = [&](TRVDocument& part, int from) {
@@ -1409,7 +1446,8 @@ void Reader::AppendNotes() {
                                            : -1;
                 if (ok && mark >= 0 && size_t(mark) < FNoteMarks.size()) {
                     const size_t note = FNoteMarks[size_t(mark)];
-                    resolved += note < numbers.size() ? numbers[note] : pastTheNotes;
+                    resolved +=
+                        note < numbers.size() && !numbers[note].isEmpty() ? numbers[note] : pastTheNotes;
                     k = end;
                 } else {
                     resolved += from[k];
@@ -1420,7 +1458,6 @@ void Reader::AppendNotes() {
     };
     resolve(FPart, std::max(0, FFirstItem - 1));
     FNoteMarks.clear();
-    FNotes.clear();
 }
 
 void Reader::EndFontEntry() {
@@ -1715,7 +1752,7 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
             NoteMark();
     } else if (word == "ftnalt") {
         if (FNote)
-            FNotes.back().endnote = true;
+            FNote->item->Kind = TRVNoteKind::Endnote;
     } else if (word.size() >= 6 && (word.substr(0, 5) == "ftnna" || word.substr(0, 5) == "ftnnr" ||
                                     word.substr(0, 6) == "aftnna" || word.substr(0, 6) == "aftnnr")) {
         // \ftnnar, \aftnnrlc...: the document's numbering of its notes.
@@ -1939,36 +1976,6 @@ void TRVRtfReader::SetDefaultFontSize(int halfPoints) { GDefaultFontSize.store(s
 bool TRVRtfReader::Read(TRVDocument& part, std::string_view rtf) {
     Reader reader(part, FOnReadHyperlink, FEndnoteNumbering);
     return reader.Run(rtf);
-}
-
-QString RVSeqText(TRVSeqType type, int n) {
-    if (n < 1)
-        return QString::number(n);
-    switch (type) {
-    case TRVSeqType::Decimal:
-        break;
-    case TRVSeqType::LowerAlpha:
-    case TRVSeqType::UpperAlpha: {
-        if (n > 26 * 10)
-            break;
-        const QChar letter = QChar((type == TRVSeqType::LowerAlpha ? u'a' : u'A') + (n - 1) % 26);
-        return QString((n - 1) / 26 + 1, letter);
-    }
-    case TRVSeqType::LowerRoman:
-    case TRVSeqType::UpperRoman: {
-        if (n > 3999)
-            break;
-        static constexpr std::pair<int, const char*> numerals[] = {
-            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-            {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-        QString text;
-        for (const auto& [value, letters] : numerals)
-            for (; n >= value; n -= value)
-                text += QLatin1String(letters);
-        return type == TRVSeqType::UpperRoman ? text.toUpper() : text;
-    }
-    }
-    return QString::number(n);
 }
 
 bool LoadRTF(TRVDocument& part, std::string_view rtf, const TRVReadHyperlinkEvent& onReadHyperlink) {

@@ -6,13 +6,15 @@
 // fields become link items whose tag the OnReadHyperlink hook decides.
 // Damaged RTF gives what could be read.
 //
-// Footnotes and endnotes (\footnote, with \ftnalt an endnote) are read as
-// notes at the end of the part: their marks (\chftn, in the text and at
-// the start of each note) become their numbers, and the notes follow the
-// text, after a line, in the order they appear. Footnotes and endnotes are
-// numbered apart, each kind in its own numbering: as the document says
-// (\ftnn..., \aftnn...), else footnotes in decimal and endnotes in lower
-// Roman numerals, unless the reader is told the endnotes' numbering.
+// Footnotes and endnotes (\footnote, with \ftnalt an endnote) become note
+// items (RVNotes.h) where they stand, in the text style of their mark
+// (\chftn) before them; the marks at the start of a note's own text are its
+// number and are left out. Footnotes and endnotes are numbered as the
+// document says (\ftnn..., \aftnn...), else footnotes in decimal and
+// endnotes in lower Roman numerals, unless the reader is told the endnotes'
+// numbering.
+
+#include "platform/richtext/RVNotes.h"
 
 #include <QString>
 #include <functional>
@@ -23,14 +25,6 @@
 class TRVDocument;
 
 enum class TRVLinkFormat { RTF, URL, HTML };
-
-// How notes are numbered.
-enum class TRVSeqType { Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
-
-// The number n (from 1) written in the numbering: "3", "c", "C", "iii",
-// "III". Letters go on as "aa", "bb"... after "z" (up to ten letters);
-// Roman numerals past 3999 and longer letters are written in decimal.
-QString RVSeqText(TRVSeqType type, int n);
 
 // Called for every link item read. Target is the link target, decoded;
 // extras the rest of the field instruction; styleNo the link text style the

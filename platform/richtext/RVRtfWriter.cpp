@@ -3,6 +3,7 @@
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -86,9 +88,14 @@ private:
     int FontIndex(const TRVTextStyle& style) const;
 
     // Writing
-    void WritePart(const TRVDocument& part, const TRVItemRange& range, int level);
+    // note: the part is the content of the note, its mark written first.
+    void WritePart(const TRVDocument& part, const TRVItemRange& range, int level,
+                   const TRVNoteItem* note = nullptr);
     void WriteParaProps(int paraNo, int level, const TRVItem* breakItem);
-    void WriteCharProps(int styleNo);
+    // raised: superscript whatever the style says (a note's mark).
+    void WriteCharProps(int styleNo, bool raised = false);
+    void WriteNote(const TRVNoteItem& note);
+    void WriteNoteMark(const TRVNoteItem& note);
     void WriteListText(const TRVItem& item, int number);
     void WriteItem(const TRVDocument& part, const TRVItemRange& range, int index, bool paraFirst);
     void WriteCheckpoint(const TRVCheckpoint& checkpoint);
@@ -100,6 +107,9 @@ private:
     std::vector<TColor> FColors;
     std::map<TColor, int> FColorIndex;
     std::string FOut;
+    // The numbering of each kind of note, from its first note written.
+    std::optional<TRVSeqType> FNumbering[2];
+    bool FInNote = false;
 };
 
 int Writer::ColorIndex(TColor color) {
@@ -155,6 +165,12 @@ void Writer::Collect(const TRVDocument& part, const TRVItemRange& range) {
             });
         else if (auto* br = dynamic_cast<const TRVBreakItem*>(&item); br && br->Color != clNone)
             ColorIndex(br->Color);
+        else if (const TRVNoteItem* note = NoteOf(item)) {
+            CollectTextStyle(note->TextStyleNo);
+            if (!FNumbering[int(note->Kind)])
+                FNumbering[int(note->Kind)] = note->Numbering;
+            Collect(note->Document(), TRVItemRange::Whole(note->Document()));
+        }
     }
 }
 
@@ -164,7 +180,16 @@ std::string Writer::Run(const TRVDocument& part, const TRVItemRange& range) {
         const TRVTextStyle& style = FSheet.TextStyle(0);
         FFonts.emplace(std::make_pair(style.FontName, style.Charset), 0);
     }
-    FOut = "{\\rtf1\\ansi\\ansicpg" + Num(SystemCodePage()) + "\\uc1\\deff0\\deflang1033{\\fonttbl";
+    FOut = "{\\rtf1\\ansi\\ansicpg" + Num(SystemCodePage()) + "\\uc1\\deff0\\deflang1033";
+    // Endnotes are notes (\\ftnalt) only where the document has both kinds.
+    if (FNumbering[int(TRVNoteKind::Endnote)])
+        FOut += "\\fet2";
+    static const char* const numberings[] = {"ar", "alc", "auc", "rlc", "ruc"};
+    if (FNumbering[int(TRVNoteKind::Footnote)])
+        FOut += std::string("\\ftnn") + numberings[int(*FNumbering[int(TRVNoteKind::Footnote)])];
+    if (FNumbering[int(TRVNoteKind::Endnote)])
+        FOut += std::string("\\aftnn") + numberings[int(*FNumbering[int(TRVNoteKind::Endnote)])];
+    FOut += "{\\fonttbl";
     std::vector<std::pair<int, std::pair<QString, int>>> fonts;
     for (const auto& [key, index] : FFonts)
         fonts.push_back({index, key});
@@ -273,10 +298,10 @@ void Writer::WriteParaProps(int paraNo, int level, const TRVItem* breakItem) {
     FOut += ' ';
 }
 
-void Writer::WriteCharProps(int styleNo) {
+void Writer::WriteCharProps(int styleNo, bool raised) {
     FOut += "\\plain";
     if (styleNo < 0 || styleNo >= FSheet.TextStyleCount()) {
-        FOut += ' ';
+        FOut += raised ? "\\super " : " ";
         return;
     }
     const TRVTextStyle& s = FSheet.TextStyle(styleNo);
@@ -293,7 +318,7 @@ void Writer::WriteCharProps(int styleNo) {
         if (s.UnderlineColor != clNone)
             FOut += "\\ulc" + Num(ColorIndex(s.UnderlineColor));
     }
-    if (s.SubSuperScriptType == TRVSubSuperScriptType::Superscript)
+    if (s.SubSuperScriptType == TRVSubSuperScriptType::Superscript || raised)
         FOut += "\\super";
     else if (s.SubSuperScriptType == TRVSubSuperScriptType::Subscript)
         FOut += "\\sub";
@@ -383,7 +408,33 @@ void Writer::WriteItem(const TRVDocument& part, const TRVItemRange& range, int i
         FOut += "\\tab ";
     } else if (auto* picture = dynamic_cast<const TRVPictureItem*>(&item)) {
         WritePicture(*picture);
+    } else if (const TRVNoteItem* note = NoteOf(item); note && !FInNote) {
+        WriteNote(*note);
     }
+}
+
+void Writer::WriteNoteMark(const TRVNoteItem& note) {
+    FOut += "{";
+    WriteCharProps(note.TextStyleNo, true);
+    FOut += "\\chftn}";
+}
+
+// The mark where the note stands, then the note, its own text beginning
+// with its mark, as word processors write them.
+void Writer::WriteNote(const TRVNoteItem& note) {
+    WriteNoteMark(note);
+    FOut += "{\\footnote";
+    if (note.Kind == TRVNoteKind::Endnote)
+        FOut += "\\ftnalt";
+    FInNote = true;
+    if (note.Document().IsEmpty()) {
+        FOut += "\\pard\\plain ";
+        WriteNoteMark(note);
+    } else {
+        WritePart(note.Document(), TRVItemRange::Whole(note.Document()), 0, &note);
+    }
+    FInNote = false;
+    FOut += "}";
 }
 
 void Writer::WriteTable(const TRVTableItem& table, int level) {
@@ -472,7 +523,8 @@ void Writer::WriteTable(const TRVTableItem& table, int level) {
     }
 }
 
-void Writer::WritePart(const TRVDocument& part, const TRVItemRange& range, int level) {
+void Writer::WritePart(const TRVDocument& part, const TRVItemRange& range, int level,
+                       const TRVNoteItem* note) {
     bool paraOpen = false; // a paragraph has been begun and not ended
     bool first = true;
     const std::vector<int> numbers = part.ListNumbers();
@@ -492,6 +544,10 @@ void Writer::WritePart(const TRVDocument& part, const TRVItemRange& range, int l
             if (numbers[size_t(i)] > 0)
                 WriteListText(item, numbers[size_t(i)]);
             WriteParaProps(item.ParaNo, level, item.StyleNo() == rvsBreak ? &item : nullptr);
+            if (note && first) {
+                WriteNoteMark(*note);
+                FOut += ' ';
+            }
             paraOpen = true;
             first = false;
             WriteItem(part, range, i, true);
@@ -501,7 +557,7 @@ void Writer::WritePart(const TRVDocument& part, const TRVItemRange& range, int l
     }
     const TRVCheckpoint* trailing = range.Last == part.ItemCount() - 1 ? part.TrailingCheckpoint() : nullptr;
     if (level == 0) {
-        if (paraOpen)
+        if (paraOpen && !note)
             FOut += "\\par\r\n";
         if (trailing)
             WriteCheckpoint(*trailing);

@@ -2,6 +2,7 @@
 
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVRange.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
@@ -13,7 +14,17 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-void WritePart(const TRVDocument& part, const TRVItemRange& range, QString& out, bool listMarkers) {
+struct TWriting {
+    QString Out;
+    bool Markers = true;
+    bool InNote = false;
+    // The notes met in the text, by kind, with their marks.
+    std::vector<std::pair<const TRVNoteItem*, QString>> Notes[2];
+};
+
+void WritePart(const TRVDocument& part, const TRVItemRange& range, TWriting& w) {
+    QString& out = w.Out;
+    const bool listMarkers = w.Markers;
     bool first = true;
     bool afterTable = false;
     const std::vector<int> numbers = part.ListNumbers();
@@ -42,26 +53,48 @@ void WritePart(const TRVDocument& part, const TRVItemRange& range, QString& out,
                 if (!firstCell)
                     out += CRLF;
                 firstCell = false;
-                WritePart(cell.Data(), TRVItemRange::Whole(cell.Data()), out, listMarkers);
+                WritePart(cell.Data(), TRVItemRange::Whole(cell.Data()), w);
             });
             afterTable = true;
+        } else if (const TRVNoteItem* note = NoteOf(item); note && w.Markers && !w.InNote) {
+            auto& notes = w.Notes[int(note->Kind)];
+            notes.emplace_back(note, RVSeqText(note->Numbering, int(notes.size()) + 1));
+            out += notes.back().second;
         }
     }
+}
+
+// The notes after the text, behind an empty line: the footnotes, then the
+// endnotes, each beginning with its mark.
+void WriteNotes(TWriting& w) {
+    w.InNote = true;
+    bool first = true;
+    for (const auto& notes : w.Notes)
+        for (const auto& [note, mark] : notes) {
+            w.Out += first ? CRLF + CRLF : CRLF;
+            first = false;
+            w.Out += mark + QLatin1Char(' ');
+            WritePart(note->Document(), TRVItemRange::Whole(note->Document()), w);
+        }
+}
+
+QString Write(const TRVDocument& part, const TRVItemRange& range, bool markers) {
+    TWriting w;
+    w.Markers = markers;
+    WritePart(part, range, w);
+    WriteNotes(w);
+    return std::move(w.Out);
 }
 
 } // namespace
 
 QString SaveText(const TRVDocument& part) {
-    QString out;
-    WritePart(part, TRVItemRange::Whole(part), out, true);
-    return out;
+    return Write(part, TRVItemRange::Whole(part), true);
 }
 
 QString SaveText(const TRVDocument& part, int startItem, int startOffset, int endItem, int endOffset,
-                 bool listMarkers) {
-    QString out;
-    WritePart(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset), out, listMarkers);
-    return out;
+                 bool markers) {
+    return Write(part, TRVItemRange::Between(part, startItem, startOffset, endItem, endOffset), markers);
 }
 
 std::string SaveTextA(const TRVDocument& part, int codePage) {

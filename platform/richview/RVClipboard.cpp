@@ -92,6 +92,7 @@ QMimeData* MakeDocumentMimeData(std::string rvf) {
         TRVItemStore store;
         TRVTextDocWriter(doc, store, nullptr).WriteDocument(snapshot->Doc());
         PutCellColorsInFormats(doc);
+        PutNotesInText(doc, store, snapshot->Doc().Style());
         return doc.toHtml().toUtf8();
     });
     data->AddFormat(QLatin1String(MimeText), [snapshot] { return SaveText(snapshot->Doc()).toUtf8(); });

@@ -36,6 +36,10 @@ enum Property : int {
 
 // Object type of a control item's placeholder character.
 constexpr int ControlObjectType = QTextFormat::UserObject + 1;
+// Object type of a note's character: the view draws its mark. The
+// character's format is the look of the text around the note, which text
+// typed after it takes.
+constexpr int NoteObjectType = QTextFormat::UserObject + 2;
 
 // The font size in points a text style is drawn at with the sheet's zoom.
 double ZoomedPointSize(const TRVStyle& sheet, int sizeDouble);

@@ -3,6 +3,7 @@
 #include "foundation/text/TextUtils.h"
 #include "foundation/ui/SystemColors.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/RVQtFormats.h"
@@ -19,8 +20,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <unordered_set>
-#include <vector>
 #include <utility>
+#include <vector>
 
 using namespace RVQt;
 
@@ -77,6 +78,25 @@ bool StartsParagraph(const TRVDocument& part, int i) {
         return true;
     const int previous = part.GetItemStyle(i - 1);
     return previous == rvsTable || previous == rvsBreak;
+}
+
+// The text style of the text around an item: the text before it in its
+// paragraph, else the text after it, else style 0.
+int SurroundingTextStyle(const TRVDocument& part, int i) {
+    for (int j = i; j > 0 && !StartsParagraph(part, j);)
+        if (const int style = part.GetItemStyle(--j); style >= 0)
+            return style;
+    for (int j = i + 1; j < part.ItemCount() && !StartsParagraph(part, j); ++j)
+        if (const int style = part.GetItemStyle(j); style >= 0)
+            return style;
+    return 0;
+}
+
+// The look of a note's mark: its style, raised.
+QTextCharFormat MarkFormat(const TRVStyle& sheet, const TRVNoteItem& note) {
+    QTextCharFormat format = TextStyleFormat(sheet, ValidText(sheet, note.TextStyleNo));
+    format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    return format;
 }
 
 } // namespace
@@ -386,8 +406,9 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
         }
 
         QTextCharFormat format;
-        const int textStyle = item.IsText() ? item.StyleNo()
+        const int textStyle = item.IsText()              ? item.StyleNo()
                               : item.StyleNo() == rvsTab ? static_cast<const TRVTabItem&>(item).TextStyleNo
+                              : NoteOf(item)             ? SurroundingTextStyle(part, i)
                                                          : -1;
         if (textStyle >= 0)
             format = TextStyleFormat(sheet, ValidText(sheet, textStyle));
@@ -434,6 +455,13 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
                                                      : image.height());
             FDoc.addResource(QTextDocument::ImageResource, QUrl(PictureName(id)), image);
             cursor.insertImage(imageFormat);
+            break;
+        }
+        case rvsFootnote:
+        case rvsEndnote: {
+            QTextCharFormat object = format;
+            object.setObjectType(NoteObjectType);
+            cursor.insertText(QString(ObjectChar), object);
             break;
         }
         default: {
@@ -527,6 +555,65 @@ void TRVTextDocWriter::WriteTable(QTextCursor& cursor, TRVDocument& part, int it
     cursor.setPosition(qtable->lastPosition() + 1);
 }
 
+std::vector<TRVNoteMark> NoteMarks(const QTextDocument& doc, const TRVItemStore& store) {
+    std::vector<TRVNoteMark> marks;
+    int counts[2] = {0, 0};
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.objectType() != NoteObjectType)
+                continue;
+            const int id = format.intProperty(PropItemId);
+            const TRVItem* prototype = store.Prototype(id);
+            const TRVNoteItem* note = prototype ? NoteOf(*prototype) : nullptr;
+            if (!note)
+                continue;
+            for (int k = 0; k < fragment.length(); ++k)
+                marks.push_back(
+                    {fragment.position() + k, id, RVSeqText(note->Numbering, ++counts[int(note->Kind)])});
+        }
+    return marks;
+}
+
+void PutNotesInText(QTextDocument& doc, TRVItemStore& store, const TRVStyle& sheet) {
+    const std::vector<TRVNoteMark> marks = NoteMarks(doc, store);
+    if (marks.empty())
+        return;
+    const auto noteOf = [&store](const TRVNoteMark& mark) -> const TRVNoteItem& {
+        return *NoteOf(*store.Prototype(mark.ItemId));
+    };
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    // From the last, so that the positions of the others stay.
+    for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark) {
+        cursor.setPosition(mark->Position);
+        cursor.setPosition(mark->Position + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(mark->Text, MarkFormat(sheet, noteOf(*mark)));
+    }
+    cursor.movePosition(QTextCursor::End);
+    QTextBlockFormat rule;
+    rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                     QTextLength(QTextLength::PercentageLength, 100));
+    cursor.insertBlock(rule, QTextCharFormat());
+    for (const TRVNoteKind kind : {TRVNoteKind::Footnote, TRVNoteKind::Endnote})
+        for (const TRVNoteMark& mark : marks) {
+            if (noteOf(mark).Kind != kind)
+                continue;
+            std::unique_ptr<TRVItem> copy = noteOf(mark).Clone();
+            TRVNoteItem& note = *NoteOf(*copy);
+            TRVDocument& content = note.Document();
+            const int paraNo = content.IsEmpty() ? 0 : content.GetItem(0).ParaNo;
+            const int textNo = content.IsEmpty() || content.GetItemStyle(0) < 0 ? 0 : content.GetItemStyle(0);
+            cursor.insertBlock(ParaStyleFormat(sheet, ValidPara(sheet, paraNo)), QTextCharFormat());
+            cursor.insertText(mark.Text, MarkFormat(sheet, note));
+            cursor.insertText(QStringLiteral(" "), TextStyleFormat(sheet, ValidText(sheet, textNo)));
+            if (!content.IsEmpty())
+                TRVTextDocWriter(doc, store, nullptr).Insert(cursor, content);
+        }
+    cursor.endEditBlock();
+}
+
 void PutCellColorsInFormats(QTextDocument& doc) {
     std::vector<QTextFrame*> frames{doc.rootFrame()};
     while (!frames.empty()) {
@@ -610,13 +697,14 @@ private:
         return FOptions.Store->Prototype(format.intProperty(PropItemId));
     }
 
-    // The prototype's checkpoint and name go to the first item read of it.
+    // The prototype's checkpoint and name go to the first item read of it;
+    // a note's only to the note (text typed next to a note has its id).
     void TakeIdentity(const QTextFormat& format, TRVItem& item, QString& name) {
         if (!format.hasProperty(PropItemId))
             return;
         const int id = format.intProperty(PropItemId);
         const TRVItem* prototype = Prototype(format);
-        if (!prototype || !FSeen.insert(id).second)
+        if (!prototype || (NoteOf(*prototype) && !NoteOf(item)) || !FSeen.insert(id).second)
             return;
         item.Checkpoint = prototype->Checkpoint;
         name = prototype->ItemName;
@@ -795,6 +883,19 @@ private:
         Add(part, std::move(item), name, start, lead, 1);
     }
 
+    void AddNote(TRVDocument& part, BlockState& state, const QTextCharFormat& format, int position) {
+        const TRVItem* prototype = Prototype(format);
+        if (!prototype || !NoteOf(*prototype))
+            return; // a note is nothing without its content
+        std::unique_ptr<TRVItem> item = prototype->Clone();
+        item->Checkpoint.reset();
+        QString name;
+        TakeIdentity(format, *item, name);
+        int start = position, lead = 0;
+        SetStart(*item, state, start, lead);
+        Add(part, std::move(item), name, start, lead, 1);
+    }
+
     // The character format an empty paragraph's item was written with.
     static QTextCharFormat EmptyItemFormat(const QTextBlockFormat& block) {
         QTextCharFormat format;
@@ -845,6 +946,11 @@ private:
             if (format.objectType() == ControlObjectType) {
                 for (int k = 0; k < text.size(); ++k)
                     AddControl(part, state, format, position + k);
+                continue;
+            }
+            if (format.objectType() == NoteObjectType) {
+                for (int k = 0; k < text.size(); ++k)
+                    AddNote(part, state, format, position + k);
                 continue;
             }
             int pieceStart = 0;

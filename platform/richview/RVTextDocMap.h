@@ -12,8 +12,9 @@
 //
 // Positions: a paragraph is a block; an item that starts a new line inside
 // its paragraph is preceded by a line separator (U+2028) of its own format;
-// a tab is "\t"; a picture or control one object character; a break is an
-// empty block of its own; a table a QTextTable whose cells hold their parts.
+// a tab is "\t"; a picture, control or note one object character; a break
+// is an empty block of its own; a table a QTextTable whose cells hold their
+// parts. A note's content stays with its prototype in the item store.
 
 #include "platform/richtext/RVRtfReader.h"
 
@@ -26,6 +27,7 @@
 
 class QObject;
 class QTextCursor;
+class TRVStyle;
 class QTextDocument;
 class QTextFrame;
 class QTextTable;
@@ -169,6 +171,22 @@ void ReadTextDocument(const QTextDocument& doc, TRVDocument& part, const TRVRead
 // paints them under its paint hooks); a copy that leaves the view
 // (printing, HTML) gets them back as table and cell backgrounds.
 void PutCellColorsInFormats(QTextDocument& doc);
+
+// The marks of the notes a QTextDocument written by TRVTextDocWriter shows,
+// in document order: where each note's character stands, its item id and
+// its mark (the notes numbered as RVNotes.h says, from their prototypes).
+struct TRVNoteMark {
+    int Position = 0;
+    int ItemId = 0;
+    QString Text;
+};
+std::vector<TRVNoteMark> NoteMarks(const QTextDocument& doc, const TRVItemStore& store);
+
+// A copy that leaves the view (printing, the clipboard's HTML) has no view
+// to draw the notes: each note becomes its mark as raised text, and the
+// notes follow the text behind a line, footnotes first, each beginning with
+// its mark. The notes' items are put down with ids of the store.
+void PutNotesInText(QTextDocument& doc, TRVItemStore& store, const TRVStyle& sheet);
 
 // Control items of the part (and its cells) give up their controls.
 void ReleaseControls(TRVDocument& part);

@@ -4,6 +4,7 @@
 #include "foundation/ui/ovLabelCheckBox.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/RVTextWriter.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,11 +30,13 @@
 #include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTextTable>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -59,6 +63,42 @@ public:
 
 private:
     TRVItemStore& FStore;
+};
+
+// Draws the mark of a note: its number, raised, in room as high as the text
+// around it rises.
+class TNoteObject : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using TLook = std::function<bool(int position, const QTextFormat& format, QString& text, QFont& font,
+                                     QColor& color)>;
+    TNoteObject(TLook look, QObject* parent) : QObject(parent), FLook(std::move(look)) {}
+    QSizeF intrinsicSize(QTextDocument*, int position, const QTextFormat& format) override {
+        QString text;
+        QFont font;
+        QColor color;
+        if (!FLook(position, format, text, font, color))
+            return {0, 0};
+        const QFontMetricsF mark(font), around(format.toCharFormat().font());
+        return QSizeF(mark.horizontalAdvance(text) + 1, std::max(around.ascent(), mark.height()));
+    }
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int position,
+                    const QTextFormat& format) override {
+        QString text;
+        QFont font;
+        QColor color;
+        if (!FLook(position, format, text, font, color))
+            return;
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(color);
+        painter->drawText(QPointF(rect.left(), rect.top() + QFontMetricsF(font).ascent()), text);
+        painter->restore();
+    }
+
+private:
+    TLook FLook;
 };
 
 // The width Qt's layout gives a cell's border on one side: the cell's own
@@ -228,6 +268,18 @@ TRichView::TRichView(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     FEdit->document()->documentLayout()->registerHandler(ControlObjectType,
                                                          new TControlObject(*FStore, FEdit.get()));
+    FEdit->document()->documentLayout()->registerHandler(
+        NoteObjectType,
+        new TNoteObject([this](int position, const QTextFormat& format, QString& text, QFont& font,
+                               QColor& color) { return NoteLook(position, format, text, font, color); },
+                        FEdit.get()));
+    connect(FEdit->document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
+        FNoteMarksDirty = true;
+        if (!FBuilding && !FNoteRelayoutPending) {
+            FNoteRelayoutPending = true;
+            QTimer::singleShot(0, this, [this] { RelayoutNoteMarks(); });
+        }
+    });
     ApplyInteraction();
     FCursor = DefaultCursor();
     viewport()->setCursor(FCursor);
@@ -287,6 +339,9 @@ void TRichView::Clear() {
     FEdit->document()->clear();
     FEdit->setExtraSelections({});
     FUnderlines.clear();
+    FNoteMarks.clear();
+    FLaidOutMarks.clear();
+    FNoteMarksDirty = true;
     FHoverJump = FPressJump = -1;
     FColumnDrag = {};
     FBuilding = false;
@@ -321,6 +376,8 @@ void TRichView::DoFormat(bool keepScroll) {
     FEdit->document()->setModified(false);
     QTextCursor start(FEdit->document());
     FEdit->setTextCursor(start);
+    FNoteMarksDirty = true;
+    FLaidOutMarks = NoteMarks(*FEdit->document(), *FStore);
     // Lays the whole document out now, so that positions and the scroll
     // range are known at once.
     FEdit->document()->documentLayout()->blockBoundingRect(FEdit->document()->lastBlock());
@@ -334,6 +391,41 @@ void TRichView::DoFormat(bool keepScroll) {
     PlaceControls();
     FEdit->verticalScrollBar()->setValue(keepScroll ? scroll : 0);
     viewport()->update();
+}
+
+bool TRichView::NoteLook(int position, const QTextFormat& format, QString& text, QFont& font, QColor& color) {
+    const TRVItem* prototype = FStore->Prototype(format.intProperty(PropItemId));
+    const TRVNoteItem* note = prototype ? NoteOf(*prototype) : nullptr;
+    if (!note)
+        return false;
+    if (FNoteMarksDirty) {
+        FNoteMarks = NoteMarks(*FEdit->document(), *FStore);
+        FNoteMarksDirty = false;
+    }
+    const auto mark = std::lower_bound(FNoteMarks.begin(), FNoteMarks.end(), position,
+                                       [](const TRVNoteMark& m, int at) { return m.Position < at; });
+    if (mark == FNoteMarks.end() || mark->Position != position)
+        return false;
+    text = mark->Text;
+    const int styleNo =
+        note->TextStyleNo >= 0 && note->TextStyleNo < FStyle->TextStyleCount() ? note->TextStyleNo : 0;
+    const QTextCharFormat look = TextStyleFormat(*FStyle, styleNo);
+    font = look.font();
+    // Raised as Qt raises superscript text: smaller.
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 2 / 3);
+    color = look.foreground().style() != Qt::NoBrush ? look.foreground().color()
+                                                     : FEdit->palette().color(QPalette::Text);
+    return true;
+}
+
+void TRichView::RelayoutNoteMarks() {
+    FNoteRelayoutPending = false;
+    const std::vector<TRVNoteMark> marks = NoteMarks(*FEdit->document(), *FStore);
+    for (size_t k = 0; k < marks.size(); ++k)
+        if (k >= FLaidOutMarks.size() || FLaidOutMarks[k].Text != marks[k].Text)
+            FEdit->document()->markContentsDirty(marks[k].Position, 1);
+    FLaidOutMarks = marks;
 }
 
 void TRichView::ApplyInteraction() {
@@ -1392,6 +1484,7 @@ std::unique_ptr<QTextDocument> TRichView::CreatePrintDocument() const {
     }
     PutCellColorsInFormats(*doc);
     PutControlPictures(*doc);
+    PutNotesInText(*doc, *FStore, *FStyle);
     return doc;
 }
 

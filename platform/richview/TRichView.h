@@ -43,6 +43,7 @@ class QResizeEvent;
 class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
+class QTextFormat;
 class QTextTable;
 class QTextEdit;
 class QTextTable;
@@ -53,6 +54,7 @@ class TRVItemStore;
 class TRVTextEdit;
 class TRichView;
 struct TRVCheckpoint;
+struct TRVNoteMark;
 
 enum class TBackgroundStyle : std::uint8_t {
     bsNoBitmap,
@@ -328,6 +330,12 @@ private:
     void EndColumnDrag();
     void SetColumnWidths(QTextTable* table, int tableItem, const std::vector<int>& widths, bool cellFormats);
     void ApplyInteraction();
+    // Notes: the mark of the note character at a position, with the font
+    // and colour it is drawn in; false for none. The marks are worked out
+    // again after a change of the text, and notes whose mark changed are
+    // laid out again.
+    bool NoteLook(int position, const QTextFormat& format, QString& text, QFont& font, QColor& color);
+    void RelayoutNoteMarks();
     void UpdateHover(int jumpId);
     int JumpAt(const QPoint& client);
     void PlaceControls();
@@ -364,6 +372,10 @@ private:
     QCursor FCursor;
     int FHoverJump = -1;
     std::vector<TUnderline> FUnderlines;
+    std::vector<TRVNoteMark> FNoteMarks;
+    bool FNoteMarksDirty = true;
+    std::vector<TRVNoteMark> FLaidOutMarks;
+    bool FNoteRelayoutPending = false;
     int FPressJump = -1;
     QPoint FPressPos;
     struct TColumnDrag {

@@ -9,6 +9,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVTextWriter.h"
 #include "store/TCommentary.h"
 #include "tests/store/ModuleTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
@@ -173,10 +174,12 @@ TEST_F(TopicTest, EndnotesNumberedDecimal) {
             load.TopicId = topic;
             load.Raw = raw;
             ASSERT_TRUE(RvBookUtil::LoadTopic(doc, load));
+            // The notes' marks, then the notes after the text.
+            const QString text = SaveText(doc);
             const QString numbers = raw ? QStringLiteral("i") : QStringLiteral("1");
-            EXPECT_TRUE(Text().startsWith(QStringLiteral("Word") + numbers)) << Text().toStdString();
-            EXPECT_TRUE(Text().contains(numbers + QStringLiteral(" first"))) << Text().toStdString();
-            EXPECT_TRUE(Text().contains(raw ? QStringLiteral("ii second") : QStringLiteral("2 second")));
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Word") + numbers)) << text.toStdString();
+            EXPECT_TRUE(text.contains(numbers + QStringLiteral(" first"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(raw ? QStringLiteral("ii second") : QStringLiteral("2 second")));
         }
     }
 }

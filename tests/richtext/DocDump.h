@@ -1,9 +1,10 @@
 #pragma once
-// A readable one-line-per-item description of a document part, cells
-// included, for comparing documents in tests.
+// A readable one-line-per-item description of a document part, cells and
+// the content of notes included, for comparing documents in tests.
 
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVTable.h"
 
 #include <string>
@@ -29,6 +30,11 @@ inline std::string DumpPart(const TRVDocument& part, const std::string& indent =
             out += " cp=" + WideToUTF8(item.Checkpoint->Name) + "/" + item.Checkpoint->Tag
                    + (item.Checkpoint->RaiseEvent ? "/raise" : "");
         out += "\n";
+        if (const TRVNoteItem* note = NoteOf(item)) {
+            out += indent + " note t" + std::to_string(note->TextStyleNo) + " numbering " +
+                   std::to_string(int(note->Numbering)) + "\n";
+            out += DumpPart(note->Document(), indent + "  ");
+        }
         if (auto* table = part.GetTable(i)) {
             out += indent + " table " + std::to_string(table->RowCount()) + "x" + std::to_string(table->ColCount())
                    + " width " + std::to_string(table->BestWidth) + "\n";

@@ -1,6 +1,7 @@
 // The HTML and Word writers, and the outline levels and "keep" options of
 // paragraphs in RTF and the native format.
 
+#include "DocxFiles.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVDocxWriter.h"
 #include "platform/richtext/RVHtmlWriter.h"
@@ -10,35 +11,12 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 
-#include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <map>
 
 namespace {
-
-// The entries of a zip held in memory, by name.
-std::map<std::string, std::string> Unzip(const std::string& bytes) {
-    std::map<std::string, std::string> out;
-    archive* a = archive_read_new();
-    archive_read_support_format_zip(a);
-    EXPECT_EQ(archive_read_open_memory(a, bytes.data(), bytes.size()), ARCHIVE_OK);
-    archive_entry* entry = nullptr;
-    while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
-        std::string data(size_t(archive_entry_size(entry)), '\0');
-        if (!data.empty())
-            archive_read_data(a, data.data(), data.size());
-        out[archive_entry_pathname(entry)] = data;
-    }
-    archive_read_free(a);
-    return out;
-}
 
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -114,20 +92,10 @@ TEST_F(ExportWriters, DocxHoldsOutlineLevelsKeepsLinksAndTables) {
 }
 
 TEST_F(ExportWriters, DocxTextReadByDocx2txt) {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("docx2txt"));
-    if (tool.isEmpty())
+    const std::optional<QString> read = Docx2txt(SaveDOCX(doc));
+    if (!read)
         GTEST_SKIP() << "docx2txt is not installed (scripts/setup installs it)";
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("topics.docx"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const std::string bytes = SaveDOCX(doc);
-    file.write(bytes.data(), qint64(bytes.size()));
-    file.close();
-    QProcess run;
-    run.start(tool, {path, QStringLiteral("-")});
-    ASSERT_TRUE(run.waitForFinished(30000));
-    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    const QString& text = *read;
     for (const char* expected :
          {"Genesis", "Chapter <1> & more", "Deep", "See Jerusalem", "cell one", "wide cell", "after"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();

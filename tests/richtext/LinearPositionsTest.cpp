@@ -1,5 +1,6 @@
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richtext/ovRVLinearW.h"
@@ -144,6 +145,24 @@ TEST_F(LinearPositions, APictureIsOneBlank) {
     doc.Add(QStringLiteral("b"), 0);
     EXPECT_EQ(GetLinearTextLength(editor), 4);
     EXPECT_EQ(GetLinearText(editor, 0, 4), QStringLiteral("a \tb"));
+}
+
+// A note's content is not read where its mark stands.
+TEST_F(LinearPositions, ANoteIsOneBlankWhateverItHolds) {
+    doc.AddNL(QStringLiteral("a"), 0, 0);
+    auto note = std::make_unique<TRVNoteItem>(TRVNoteKind::Footnote, 0, sheet);
+    note->Document().AddNL(QStringLiteral("a long note"), 0, 0);
+    note->Start = TRVItemStart::Continue;
+    doc.AddItem({}, std::move(note));
+    doc.Add(QStringLiteral("b"), 0);
+    EXPECT_EQ(GetLinearTextLength(editor), 3);
+    EXPECT_EQ(GetLinearText(editor, 0, 3), QStringLiteral("a b"));
+    int position = 2, item = 0, offset = 0;
+    TRVDocument* list = nullptr;
+    ASSERT_TRUE(LinearPosToItem(doc, position, list, item, offset));
+    EXPECT_EQ(list, &doc);
+    EXPECT_EQ(item, 1);
+    EXPECT_EQ(offset, 1);
 }
 
 TEST_F(LinearPositions, ATableCountsABreakBeforeEachCellAndAfterTheLast) {

@@ -1,10 +1,10 @@
 #include "AllocationMeter.h"
 #include "DocDump.h"
-
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/richtext/RVTextWriter.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -188,86 +188,104 @@ TEST_F(RtfReader, SkipsUnknownDestinationsEmbeddedObjectsAndTheDocumentInfo) {
     EXPECT_EQ(DumpPart(doc), "P p0 t0 'ab'\nC p0 t0 'cd' cp=mark/\n");
 }
 
-// Notes follow the text after a line, each mark its number: footnotes and
-// endnotes counted apart, in the numbering the document gives, else the
-// reader's, else decimal and lower Roman.
-TEST_F(RtfReader, ReadsFootnotesAndEndnotesAsNumberedNotesAfterTheText) {
-    const std::string notes = "A{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} one}"
-                              " B{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} two\\par more}"
-                              " C{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} three}"
-                              " D{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} four}.\\par}";
+// Each note is an item where its mark stands, in the mark's style; its
+// own text loses its marks and the blank after the one it begins with. Footnotes
+// and endnotes are counted apart, in the numbering the document gives,
+// else the reader's, else decimal and lower Roman.
+TEST_F(RtfReader, ReadsFootnotesAndEndnotesAsNotesWhereTheirMarksStand) {
+    const std::string notes =
+        "A{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} one}"
+        " B{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} two\\par more}"
+        " C{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} three}"
+        " D{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} four{\\super\\chftn}}.\\par}";
     const struct {
         const char* name;
         std::string head;
         std::optional<TRVSeqType> endnotes;
-        const char* marks; // the marks in the text, then in the notes
+        const char* marks;
     } cases[] = {
-        {"defaults", "{\\rtf1 ", std::nullopt, "1 i ii 2 | 1 i ii 2"},
-        {"the document's numbering", "{\\rtf1\\aftnnauc\\ftnnrlc ", std::nullopt, "i A B ii | i A B ii"},
-        {"the reader's numbering of endnotes", "{\\rtf1\\aftnnauc ", TRVSeqType::Decimal,
-         "1 1 2 2 | 1 1 2 2"},
+        {"defaults", "{\\rtf1 ", std::nullopt, "1 i ii 2"},
+        {"the document's numbering", "{\\rtf1\\aftnnauc\\ftnnrlc ", std::nullopt, "i A B ii"},
+        {"the reader's numbering of endnotes", "{\\rtf1\\aftnnauc ", TRVSeqType::Decimal, "1 1 2 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TRVDocument part(sheet);
+        TRVStyle own;
+        TRVDocument part(own);
         TRVRtfReader reader;
         if (c.endnotes)
             reader.SetEndnoteNumbering(*c.endnotes);
         ASSERT_TRUE(reader.Read(part, c.head + notes));
-        std::string text, marks;
-        int line = -1;
-        for (int i = 0; i < part.ItemCount(); ++i) {
-            const std::string item = part.GetItemStyle(i) == rvsBreak ? "|" : WideToUTF8(part.GetItemText(i));
-            line = item == "|" ? i : line;
-            if (item == "|" || StyleOf(part, i).SubSuperScriptType == TRVSubSuperScriptType::Superscript)
-                marks += (marks.empty() ? "" : " ") + item;
-            else
-                text += item + "/";
+        std::string marks, kinds, contents;
+        for (const TRVNoteNumber& n : NumberNotes(part)) {
+            marks += (marks.empty() ? "" : " ") + WideToUTF8(n.Mark());
+            kinds += n.Note->Kind == TRVNoteKind::Footnote ? "F" : "E";
+            contents += WideToUTF8(SaveText(n.Note->Document())) + "|";
+            EXPECT_EQ(own.TextStyle(n.Note->TextStyleNo).SubSuperScriptType,
+                      TRVSubSuperScriptType::Superscript);
         }
         EXPECT_EQ(marks, c.marks);
-        EXPECT_EQ(text, "A/ B/ C/ D/./ one/ two/more/ three/ four/");
-        ASSERT_GT(line, 0);
-        EXPECT_EQ(part.GetItem(0).Start, TRVItemStart::ParaStart);
-        EXPECT_EQ(part.GetItem(line).Start, TRVItemStart::ParaStart);
-        int paragraphs = 0;
-        for (int i = line + 1; i < part.ItemCount(); ++i)
-            paragraphs += part.GetItem(i).Start == TRVItemStart::ParaStart;
-        EXPECT_EQ(paragraphs, 5) << "a paragraph a note, two for the second";
+        EXPECT_EQ(kinds, "FEEF");
+        EXPECT_EQ(contents, "one|two\r\nmore|three|four|");
+        // The text holds the notes, in one paragraph.
+        std::string text;
+        for (int i = 0; i < part.ItemCount(); ++i) {
+            text += NoteOf(part.GetItem(i)) ? "*" : WideToUTF8(part.GetItemText(i));
+            EXPECT_EQ(part.IsParaStart(i), i == 0) << i;
+        }
+        EXPECT_EQ(text, "A* B* C* D*.");
     }
 }
 
-// A note inside a table cell keeps the cell whole; a note's own table words
-// end paragraphs only; a note inside a note and a note left open are read
-// without a crash.
-TEST_F(RtfReader, NotesInTablesAndDamagedNotes) {
+// A note inside a table cell stays in the cell; a note's own table words
+// end its paragraphs; a note inside a note is left out. A note without its
+// mark is raised in the text's style; a mark without its note shows the
+// number of the note that follows. Damaged notes are read without a crash.
+TEST_F(RtfReader, NotesInTablesWithoutMarksAndDamaged) {
     ASSERT_TRUE(LoadRTF(doc, "{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl a{\\footnote\\pard\\intbl "
                              "n1\\cell n2{\\footnote inner}\\row}b\\cell c\\cell\\row\\pard after\\par}"));
     EXPECT_EQ(DumpPart(doc), "P p0 kind-60\n"
                              " table 1x2 width 0\n"
                              " cell 0,0 span 1x1 color 536870911 width 0\n"
                              "  P p0 t0 'a'\n"
+                             "  C p0 kind-203\n"
+                             "   note t1 numbering 0\n"
+                             "    P p0 t0 'n1'\n"
+                             "    P p0 t0 'n2'\n"
                              "  C p0 t0 'b'\n"
                              " cell 0,1 span 1x1 color 536870911 width 0\n"
                              "  P p0 t0 'c'\n"
-                             "P p0 t0 'after'\n"
-                             "P p0 kind-1\n"
-                             "P p0 t0 'n1'\n"
-                             "P p0 t0 'n2'\n");
-    // A mark in a cell gets its number; the non-character the marks are
-    // made with is read as the replacement character.
+                             "P p0 t0 'after'\n");
+    EXPECT_EQ(sheet.TextStyle(1).SubSuperScriptType, TRVSubSuperScriptType::Superscript);
+    EXPECT_EQ(sheet.TextStyle(1).SizeDouble, sheet.TextStyle(0).SizeDouble);
+
+    // The non-character the marks are made with is read as the replacement
+    // character.
     TRVDocument cells(sheet);
     ASSERT_TRUE(LoadRTF(cells, "{\\rtf1\\trowd\\cellx1000\\pard\\intbl a{\\chftn}{\\footnote n}"
                                "\\u65534?0\\u65534?\\cell\\row}"));
     const TRVTableItem* table = cells.GetTable(0);
     ASSERT_TRUE(table);
+    const TRVDocument& cell = table->Cells(0, 0)->Data();
     QString cellText;
-    for (int i = 0; i < table->Cells(0, 0)->Data().ItemCount(); ++i)
-        cellText += table->Cells(0, 0)->Data().GetItemText(i);
-    EXPECT_EQ(cellText, QStringLiteral(u"a1\uFFFD0\uFFFD"));
-    for (const std::string rtf : {"{\\rtf1 a{\\footnote\\ftnalt note", "{\\rtf1 a{\\super\\chftn}",
-                                  "{\\rtf1 {\\footnote}}", "{\\footnote x}"}) {
+    for (int i = 0; i < cell.ItemCount(); ++i)
+        cellText += NoteOf(cell.GetItem(i)) ? QStringLiteral("*") : cell.GetItemText(i);
+    EXPECT_EQ(cellText, QStringLiteral(u"a*\uFFFD0\uFFFD"));
+
+    TRVDocument apart(sheet);
+    ASSERT_TRUE(LoadRTF(apart, "{\\rtf1 x{\\super\\chftn} y{\\footnote n} z{\\super\\chftn}\\par}"));
+    ASSERT_EQ(apart.ItemCount(), 6);
+    EXPECT_EQ(apart.GetItemText(1), QStringLiteral("1")) << "the mark of the note that follows";
+    EXPECT_TRUE(NoteOf(apart.GetItem(3)));
+    EXPECT_EQ(apart.GetItemText(5), QStringLiteral("2")) << "no note follows: the next number";
+
+    for (const std::string rtf :
+         {"{\\rtf1 a{\\footnote\\ftnalt note", "{\\rtf1 a{\\super\\chftn}", "{\\rtf1 {\\footnote}}",
+          "{\\footnote x}", "{\\rtf1{\\pntext{\\footnote lost}}\\pard{\\*\\pn\\pnlvlblt}x\\par}"}) {
         TRVDocument part(sheet);
         LoadRTF(part, rtf);
+        part.Normalize();
+        EXPECT_GE(part.ItemCount(), 0);
     }
 }
 

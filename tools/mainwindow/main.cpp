@@ -76,6 +76,9 @@
 //   pointtext:TEXT  moves the pointer onto the middle of the first text item
 //                   holding TEXT in the last visible rich-text view that has
 //                   one (book views included)
+//   pointnote:N     moves the pointer onto the mark of the Nth note (from 1,
+//                   footnotes and endnotes in document order) of the last
+//                   visible rich-text view that has one
 //   buttonmenu:NAME[:N]  opens the menu of the visible tool button of that
 //                   name under the button: the Nth from the left (from 0),
 //                   else the right-most
@@ -107,6 +110,7 @@
 #include "platform/docking/MenuItems.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "prefs/skins/ThemeStyle.h"
@@ -712,18 +716,29 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             }
         return false;
     }
-    if (kind == QLatin1String("pointtext")) {
+    if (kind == QLatin1String("pointtext") || kind == QLatin1String("pointnote")) {
         TRichView* reader = nullptr;
-        TRVDocument* found = nullptr;
+        const TRVDocument* found = nullptr;
         int itemNo = 0;
         for (QWidget* window : SearchedWindows())
             for (TRichView* view : window->findChildren<TRichView*>()) {
+                if (!view->isVisible())
+                    continue;
                 TRVDocument* part = nullptr;
                 int item = 0, offset = 0;
-                if (view->isVisible() && FindText(view->Document(), value, part, item, offset)) {
+                if (kind == QLatin1String("pointtext") &&
+                    FindText(view->Document(), value, part, item, offset)) {
                     reader = view;
                     found = part;
                     itemNo = item;
+                }
+                const std::vector<TRVNoteNumber> notes = kind == QLatin1String("pointnote")
+                                                             ? NumberNotes(view->Document())
+                                                             : std::vector<TRVNoteNumber>();
+                if (const int n = value.toInt(); n >= 1 && n <= int(notes.size())) {
+                    reader = view;
+                    found = notes[size_t(n - 1)].Part;
+                    itemNo = notes[size_t(n - 1)].ItemNo;
                 }
             }
         const std::optional<QRect> rect = reader ? reader->GetItemRect(*found, itemNo) : std::nullopt;
