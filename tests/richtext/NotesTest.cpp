@@ -74,8 +74,9 @@ TEST_F(Notes, NativeFormatAndRtfKeepNotes) {
             ASSERT_TRUE(LoadRTF(read, SaveRTF(doc)));
         EXPECT_EQ(NoteList(read), Expected);
         EXPECT_EQ(SaveText(read), SaveText(doc));
-        if (native)
+        if (native) {
             EXPECT_EQ(DumpPart(read), DumpPart(doc));
+        }
     }
     // A document of the reader's numbering says so to word processors.
     const std::string rtf = SaveRTF(doc);
@@ -143,7 +144,7 @@ TEST_F(Notes, HtmlLinksMarksToNotesAfterTheText) {
     ASSERT_GT(footnotes, 0);
     ASSERT_GT(endnotes, footnotes);
     const QString text = html.left(footnotes);
-    for (const QString id : {u"ftn1"_qs, u"edn1"_qs, u"ftn2"_qs}) {
+    for (const QString& id : {u"ftn1"_qs, u"edn1"_qs, u"ftn2"_qs}) {
         const QString ref = QString(id).insert(3, QStringLiteral("ref"));
         EXPECT_TRUE(
             text.contains(QStringLiteral("<a class=\"noteref\" id=\"%1\" href=\"#%2\">").arg(ref, id)))

@@ -176,8 +176,9 @@ TEST_F(ReadingPlanPageTest, ThreePassagesInBothViewsLinkedToAnyBible) {
     int separators = 0;
     for (int i = 0; i < row.ItemCount(); ++i) {
         separators += row.GetItemText(i) == u"; "_qs;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_FALSE(row.IsParaStart(i)) << i; // one line
+        }
     }
     EXPECT_EQ(separators, 2);
     EXPECT_EQ(box->Cells[1], nullptr); // today's date cell is not recoloured
@@ -206,8 +207,9 @@ TEST_F(ReadingPlanPageTest, ClickStoresTheStateAndTellsTheMainWindow) {
         box->Click();
         EXPECT_FALSE(plan.GetSession(today).Done);
         EXPECT_EQ(box->Cells[0]->Color, Today);
-        if (!asList)
+        if (!asList) {
             EXPECT_EQ(box->Cells[1]->Color, Today);
+        }
         // Another day's reading loses its colour.
         box = BoxOf(yesterday);
         ASSERT_TRUE(box->Checked());
