@@ -5,6 +5,7 @@
 #include "markup/render/TopicRenderer.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVNotes.h"
 #include "platform/richtext/RVRtfWriter.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
@@ -206,6 +207,7 @@ TTopicRun TModuleActionRunner::CustomFixes() {
             // A topic that is not read is left as it is, never stored empty.
             if (!LoadIntoWork(id))
                 throw std::runtime_error("topic not read");
+            SetNoteNumbering(FWork.Document(), TRVNoteKind::Endnote, TRVSeqType::Decimal);
             for (TRVParaStyle& style : FWork.Style().ParaStyles()) {
                 style.LineSpacingType = TRVLineSpacingType::AtLeast;
                 style.LineSpacing = 20;

@@ -81,3 +81,15 @@ std::vector<TRVNoteNumber> NumberNotes(const TRVDocument& part) {
     CollectNotes(part, counts, out);
     return out;
 }
+
+void SetNoteNumbering(TRVDocument& part, TRVNoteKind kind, TRVSeqType numbering) {
+    for (int i = 0; i < part.ItemCount(); ++i) {
+        if (TRVNoteItem* note = NoteOf(part.GetItem(i))) {
+            if (note->Kind == kind)
+                note->Numbering = numbering;
+        } else if (TRVTableItem* table = part.GetTable(i)) {
+            table->ForEachCell(
+                [&](int, int, TRVTableCell& cell) { SetNoteNumbering(cell.Data(), kind, numbering); });
+        }
+    }
+}

@@ -70,3 +70,7 @@ struct TRVNoteNumber {
 
 // The notes of the part in document order, numbered.
 std::vector<TRVNoteNumber> NumberNotes(const TRVDocument& part);
+
+// Every note of the kind in the part (table cells included) takes the
+// numbering.
+void SetNoteNumbering(TRVDocument& part, TRVNoteKind kind, TRVSeqType numbering);

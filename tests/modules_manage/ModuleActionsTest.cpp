@@ -7,6 +7,8 @@
 #include "modules/manage/uFrmModuleProperties.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVNotes.h"
+#include "platform/richtext/RVRtfReader.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "studytools/clipboard/ovDetectVerseRefs.h"
@@ -120,9 +122,18 @@ TEST_F(ModuleActionsTest, ConvertingToRtf) {
 }
 
 TEST_F(ModuleActionsTest, CustomFixesRunInOneTransaction) {
-    // Topic 2 cannot be read: it is skipped, never stored empty. Topic 3 is
-    // a link record.
-    sql_exec(Notes().Connection(), "update bible_refs set content_type = 'rvf' where topic_id = 2;"
+    // Topic 1 is stored with an endnote numbered as its document said (i,
+    // ii...). Topic 2 cannot be read: it is skipped, never stored empty.
+    // Topic 3 is a link record.
+    {
+        TRVStyle sheet;
+        TRVDocument withEndnote(sheet);
+        ASSERT_TRUE(
+            LoadRTF(withEndnote, "{\\rtf1 See Rom 8:28{\\chftn{\\footnote\\ftnalt{\\chftn} Paul.}}.\\par}"));
+        ASSERT_EQ(NumberNotes(withEndnote).at(0).Mark(), u"i"_s);
+        Notes().StoreTopicData(1, SaveRVF(withEndnote));
+    }
+    sql_exec(Notes().Connection(), "update bible_refs set content_type = 'rvf' where topic_id in (1, 2);"
                                    "update content set data = '-1 7 x' where topic_id = 2;");
     const std::string first = Stored(Notes(), 1);
     const std::string broken = Stored(Notes(), 2);
@@ -157,6 +168,11 @@ TEST_F(ModuleActionsTest, CustomFixesRunInOneTransaction) {
     EXPECT_EQ(para.LineSpacingType, TRVLineSpacingType::AtLeast);
     EXPECT_EQ(para.LineSpacing, 20);
     EXPECT_EQ(para.SpaceAfter, 8);
+    // Endnotes are numbered in decimal.
+    const std::vector<TRVNoteNumber> notes = NumberNotes(fixed);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].Note->Kind, TRVNoteKind::Endnote);
+    EXPECT_EQ(notes[0].Mark(), u"1"_s);
     // The link record stays a link (read, it would be its target's text).
     EXPECT_EQ(Stored(Notes(), 3), record);
     EXPECT_EQ(run.Done, 1);
