@@ -105,7 +105,9 @@ void RestartProgram() {
     StartRestartLauncher(getpid(), RunningExecutable());
     if (CloseQuery())
         CloseQuery()();
-    QCoreApplication::quit();
+    // The close query has saved: the loop ends without closing the windows
+    // again (which would ask its questions a second time).
+    QCoreApplication::exit(0);
 }
 
 namespace {

@@ -120,7 +120,9 @@ public:
                 form->EndRun();
                 form->SaveWithoutQuestions();
             }
-            QCoreApplication::quit();
+            // exit, not quit: quit would close every window first, and a
+            // window that asks on closing (the welcome screen) would wait.
+            QCoreApplication::exit(0);
         });
         struct sigaction action{};
         action.sa_handler = OnTermSignal;
@@ -280,7 +282,7 @@ int ProgramMain(const TProgramMainHooks& hooks) {
         // (hidden in the tray, too), whatever other windows are still shown:
         // floating panels, the clipboard monitor, the daily reading.
         QApplication::setQuitOnLastWindowClosed(false);
-        mainForm->OnClosed = [] { QCoreApplication::quit(); };
+        mainForm->OnClosed = [] { QCoreApplication::exit(0); };
         if (state.StartMinimized)
             mainForm->showMinimized();
         else

@@ -67,13 +67,14 @@ $previous"
 done
 
 # The other roads: the close box, Exit while the window is hidden (in the
-# tray), and the termination signal of the session's end.
+# tray), and the termination signal of the session's end, which comes while
+# a modal dialog (the Preferences) runs its own loop.
 number=0
 for road in close: hide:,action:actExit TERM; do
   number=$((number + 1))
   verse=43.3.$number
   case $road in
-    TERM) run "say:before,state:,verse:$verse,action:actAddBkm,$views,search:love,say:after,state:,say:ending" TERM ;;
+    TERM) run "say:before,state:,verse:$verse,action:actAddBkm,$views,search:love,say:after,state:,say:ending,action:actOptions" TERM ;;
     *) run "say:before,state:,verse:$verse,action:actAddBkm,$views,search:love,say:after,state:,say:ending,$road" ;;
   esac
   [ "$(shown before)" = "$previous" ] || fail "$road: the start does not show what the last run left"
