@@ -81,7 +81,10 @@ int SchemaAuthorizer(void*, int action, const char*, const char*, const char*, c
 // kind; false otherwise.
 bool MakeSchemaEntry(sqlite3* target, const TSchemaEntry& entry) {
     const std::string_view sql = FirstWords(entry.sql);
-    if (!StartsWithNoCase(sql, "create ") || StartsWithNoCase(sql, "create virtual"))
+    const bool ownKind = entry.type == "index"
+                             ? StartsWithNoCase(sql, "create index ") || StartsWithNoCase(sql, "create unique index ")
+                             : StartsWithNoCase(sql, "create " + entry.type + ' ');
+    if (!ownKind)
         return false;
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
