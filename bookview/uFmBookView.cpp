@@ -136,9 +136,10 @@ TFmBookView::TFmBookView(QWidget* parent)
             readerExit(true);
     });
     // Ctrl+Shift+Up and Down go to the previous and next search mark.
-    for (const auto& [key, code] : {std::pair{Qt::Key_Up, 38}, {Qt::Key_Down, 40}}) {
+    for (const std::pair<Qt::Key, int>& move : {std::pair{Qt::Key_Up, 38}, {Qt::Key_Down, 40}}) {
+        const int code = move.second;
         auto* step = new QAction(this);
-        step->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key));
+        step->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | move.first));
         step->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(step, &QAction::triggered, this,
                 [this, code] { QApplication::postEvent(this, new TNavSearchMatchEvent(code)); });

@@ -13,14 +13,16 @@
 // Problems the stores meet while they are created. Each report comes with
 // the message the user is to read, worded by the program's messages.
 enum class TStartupProblem {
-    ModulesDisabled,    // module files in folders that cannot be written were set apart (a warning)
-    BibleNotOpened,     // a Bible text could not be opened (an error)
-    BibleRequiresNewer, // a Bible needs a newer version of the program (a warning)
-    NoValidBibles,      // Bible texts were found, but none can be used (an error)
-    CacheNotWritable,   // the cache folder cannot be written; this run uses a temporary one (a warning)
-    UserFileNotOpened,  // one of the user's data files could not be opened; it is not used (an error)
-    MigrationFailed,    // data of the program's previous version could not be taken over (an error)
-    MigrationGuide,     // how the user can take it over later (information, after MigrationFailed)
+    ModulesDisabled,     // module files in folders that cannot be written were set apart (a warning)
+    BibleNotOpened,      // a Bible text could not be opened (an error)
+    BibleRequiresNewer,  // a Bible needs a newer version of the program (a warning)
+    NoValidBibles,       // Bible texts were found, but none can be used (an error)
+    CacheNotWritable,    // the cache folder cannot be written; this run uses a temporary one (a warning)
+    SettingsNotRead,     // the settings file could not be read whole; a copy of it is kept (a warning)
+    UserFileNotOpened,   // one of the user's data files could not be opened; it is not used (an error)
+    UserFileDamaged,     // one of the user's files was damaged; it is kept aside, the rest used (a warning)
+    MigrationFailed,     // data of the program's previous version could not be taken over (an error)
+    MigrationGuide,      // how the user can take it over later (information, after MigrationFailed)
     ModuleRequiresNewer, // a module needs a newer version of the program (a warning)
 };
 

@@ -259,9 +259,13 @@ void TFileManager::Initialize() {
         DisableReadOnlyModules();
         ShowStopwatchOnCapsShift(QStringLiteral("LoadKnownFilenames"));
     }
-    // Said before the Bibles are opened, whose indexes go to the cache.
-    const QString cacheProblem = CacheFolderProblem();
+    // Said before the Bibles are opened, whose indexes go to the cache; the
+    // settings problem with it, the first moment the user can be told.
     IStartupServices* services = GetStartupServices();
+    const QString settingsProblem = SettingsFileProblem();
+    if (!settingsProblem.isEmpty() && services)
+        services->ReportProblem(TStartupProblem::SettingsNotRead, settingsProblem);
+    const QString cacheProblem = CacheFolderProblem();
     if (!cacheProblem.isEmpty() && services)
         services->ReportProblem(TStartupProblem::CacheNotWritable, cacheProblem);
 }

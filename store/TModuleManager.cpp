@@ -16,6 +16,7 @@
 #include "store/TDictionary.h"
 #include "store/TFileManager.h"
 #include "store/TReadingPlan.h"
+#include "store/UserFileRepair.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -236,7 +237,20 @@ void TModuleManager::LoadModule(const QString& path) {
     IStartupServices* services = GetStartupServices();
     try {
         TSqlConnection db = sql_open(path);
-        const TModuleConfig stored = ReadModuleConfig(db.get());
+        TModuleConfig stored = ReadModuleConfig(db.get());
+        // The user's own notes are written by the program: checked before
+        // anything is.
+        if (stored.Flag("user")) {
+            TCheckedUserFile checked = CheckUserFile(std::move(db), path);
+            if (!checked.Connection)
+                return; // set aside: nothing in it could be read
+            db = std::move(checked.Connection);
+            if (checked.Replaced) {
+                // Cached values belong to the file that was set aside.
+                lines.clear();
+                stored = ReadModuleConfig(db.get());
+            }
+        }
         lines.insert(lines.end(), stored.Lines().begin(), stored.Lines().end());
         TModuleConfig config(std::move(lines));
 

@@ -19,6 +19,7 @@
 #include "store/TModule.h"
 #include "store/TModuleManager.h"
 #include "store/TVerseLists.h"
+#include "store/UserFileRepair.h"
 #include "store/V2Migration.h"
 #include "store/V2NotesMigration.h"
 
@@ -158,7 +159,8 @@ void TUserDataManager::LoadAll() {
     LoadXrefsFiles();
     LoadTables(QStringLiteral(".hdgs.ovm"), "headings", "Failed to open chapter headings file ", FHeadings);
     LoadTables(QStringLiteral(".prgs.ovm"), "paragraphs", "Failed to open paragraphs (new lines) file ", FParagraphs);
-    LoadTables(QStringLiteral(".vsls.ovm"), "verselists", "Failed to open verse lists file ", FVerseLists);
+    LoadTables(QStringLiteral(".vsls.ovm"), "verselists", "Failed to open verse lists file ", FVerseLists,
+               TDamageCheck::Check);
     LoadTables(QStringLiteral(".lyts.ovm"), "layouts", "Failed to open layouts' file ", FLayouts);
     if (FLayouts.empty())
         FLayouts.push_back(std::make_unique<TLayouts>(GetUserDataFolder() + QStringLiteral("my.lyts.ovm"), nullptr,
@@ -174,7 +176,8 @@ void TUserDataManager::LoadAll() {
         }
     }
     MigrateVerseLists();
-    LoadTables(QStringLiteral(".bhls.ovm"), "highlight", "Failed to open bible highlight file ", FHighlights);
+    LoadTables(QStringLiteral(".bhls.ovm"), "highlight", "Failed to open bible highlight file ", FHighlights,
+               TDamageCheck::Check);
     MigrateHighlights();
     if (FHighlights.empty())
         CreateHighlightsFile();
@@ -198,12 +201,19 @@ void TUserDataManager::LoadXrefsFiles() {
 
 template <typename T>
 void TUserDataManager::LoadTables(const QString& extension, const std::string& tableName, const char* failure,
-                                  std::vector<std::unique_ptr<T>>& list) {
+                                  std::vector<std::unique_ptr<T>>& list, TDamageCheck check) {
     QStringList paths;
     TFileManager::GetFilesByExt(extension, paths);
     for (const QString& path : paths) {
         try {
-            list.push_back(std::make_unique<T>(path, ShareConnection(sql_open(path)), tableName, true, QString()));
+            TSqlConnection db = sql_open(path);
+            if (check == TDamageCheck::Check) {
+                db = CheckUserFile(std::move(db), path).Connection;
+                if (!db)
+                    continue; // set aside: nothing in it could be read
+            }
+            list.push_back(
+                std::make_unique<T>(path, ShareConnection(std::move(db)), tableName, true, QString()));
         } catch (const std::exception& e) {
             ReportNotOpened(failure, path, e);
         }

@@ -105,9 +105,12 @@ public:
 
 private:
     void LoadXrefsFiles();
+    // Whether a file is checked for damage before it is used (the files the
+    // program writes for the user: store/UserFileRepair.h).
+    enum class TDamageCheck { None, Check };
     template <typename T>
     void LoadTables(const QString& extension, const std::string& tableName, const char* failure,
-                    std::vector<std::unique_ptr<T>>& list);
+                    std::vector<std::unique_ptr<T>>& list, TDamageCheck check = TDamageCheck::None);
     void MigrateVerseLists();
     void MigrateHighlights();
     void MigrateNotes();

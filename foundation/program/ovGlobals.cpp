@@ -1,5 +1,6 @@
 #include "foundation/program/ovGlobals.h"
 
+#include "foundation/base/FileIO.h"
 #include "foundation/base/ProcessInfo.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/diagnostics/CrashReporter.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -58,6 +60,11 @@ struct GlobalsState {
     QString unwritableCacheFolder;
     QString cacheFolderError;
     QString temporaryCacheFolder;
+    // A settings file that could not be read whole: its path, and the copy
+    // kept of it or why none could be made.
+    QString unreadSettings;
+    QString unreadSettingsCopy;
+    QString unreadSettingsError;
     // The closing lock while this instance holds it, else -1.
     int closingLock = -1;
 };
@@ -190,6 +197,48 @@ void ReleaseClosingLock(GlobalsState& g) {
     g.closingLock = -1;
 }
 
+// Whether the reader could not take the settings file whole: its text is
+// cut short by a NUL with more text after it, or it holds anything but
+// blanks (NULs too) of which not even a section was read.
+bool SettingsTextLost(const std::string& bytes, TTntMemIniFileEx& ini) {
+    const QString text = DecodeTextFileBytes(bytes, CP_ACP);
+    const auto only = [](QStringView part, bool nulsToo) {
+        return std::all_of(part.begin(), part.end(),
+                           [nulsToo](QChar c) { return c.isSpace() || (nulsToo && c.isNull()); });
+    };
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0 && !only(QStringView(text).mid(nul), true))
+        return true;
+    TTntStringList sections;
+    ini.ReadSections(sections);
+    return sections.Count() == 0 && !only(text, false);
+}
+
+// A settings file that could not be read whole is copied aside before the
+// defaults and the saves replace it; the start-up tells the user later
+// (SettingsFileProblem).
+void KeepUnreadSettings(GlobalsState& g, const QString& path, TTntMemIniFileEx& ini) {
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const std::exception&) {
+        return; // read a moment ago: nothing to keep
+    }
+    if (!SettingsTextLost(bytes, ini))
+        return;
+    QString copy, error;
+    try {
+        copy = GlobalUtils::KeepDamagedCopy(path, bytes);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    DebugLog(path + QStringLiteral(" could not be read whole"));
+    std::lock_guard guard(g.lock);
+    g.unreadSettings = path;
+    g.unreadSettingsCopy = copy;
+    g.unreadSettingsError = error;
+}
+
 // Opens the settings file with the first-run seeding; the settings object
 // is published at once so that later steps can read it.
 void OpenSettings(bool portable) {
@@ -201,10 +250,14 @@ void OpenSettings(bool portable) {
     existed = QFileInfo::exists(path);
     if (portable) {
         config = OpenConfigFile(path);
+        if (existed)
+            KeepUnreadSettings(g, path, *config);
         firstRun = !Config::Read(*config, ProgramSettings::kVersion3);
     } else {
-        if (existed)
+        if (existed) {
             config = OpenConfigFile(path);
+            KeepUnreadSettings(g, path, *config);
+        }
         firstRun = !config || !Config::Read(*config, ProgramSettings::kVersion3);
         if (firstRun) {
             try {
@@ -587,6 +640,22 @@ QString CacheFolderProblem() {
     return FormatMessage(GetMessageText("rc_msg_cache_folder_unwritable"), {folder, error, temporary});
 }
 
+QString SettingsFileProblem() {
+    QString path, copy, error;
+    {
+        GlobalsState& g = State();
+        std::lock_guard guard(g.lock);
+        path = g.unreadSettings;
+        copy = g.unreadSettingsCopy;
+        error = g.unreadSettingsError;
+    }
+    if (path.isEmpty())
+        return {};
+    if (copy.isEmpty())
+        return FormatMessage(GetMessageText("rc_msg_settings_unread_no_copy"), {path, error});
+    return FormatMessage(GetMessageText("rc_msg_settings_unread"), {path, copy});
+}
+
 void ForceFolder(const QString& path) {
     if (path.isEmpty())
         throw EFileError("Unable to create directory");
@@ -817,5 +886,8 @@ void ResetGlobals() {
     g.configExisted = false;
     g.firstRun = false;
     g.startTick = 0;
+    g.unreadSettings.clear();
+    g.unreadSettingsCopy.clear();
+    g.unreadSettingsError.clear();
     ForgetFolders(g);
 }

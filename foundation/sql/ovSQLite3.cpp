@@ -254,9 +254,11 @@ void TSqlFinalizer::operator()(sqlite3_stmt* stmt) const noexcept {
     sqlite3_finalize(stmt);
 }
 
-TSqlConnection sql_open(const QString& path) {
+namespace {
+
+TSqlConnection OpenDatabase(const QString& path, int flags) {
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open(WideToUTF8(path).c_str(), &handle);
+    const int rc = sqlite3_open_v2(WideToUTF8(path).c_str(), &handle, flags, nullptr);
     TSqlConnection db(handle);
     if (rc != SQLITE_OK) {
         const std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
@@ -266,6 +268,16 @@ TSqlConnection sql_open(const QString& path) {
     sqlite3_busy_timeout(db.get(), 10000);
     RegisterFunctions(db.get());
     return db;
+}
+
+} // namespace
+
+TSqlConnection sql_open(const QString& path) {
+    return OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+TSqlConnection sql_open_readonly(const QString& path) {
+    return OpenDatabase(path, SQLITE_OPEN_READONLY);
 }
 
 void sql_check(sqlite3* db, int resultCode) {

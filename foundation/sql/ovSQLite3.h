@@ -100,6 +100,9 @@ private:
 // and the program's SQL functions and collation registered. Raises "Error
 // opening database: " and the library's message.
 TSqlConnection sql_open(const QString& path);
+// The same for an existing database that is only read: nothing is created,
+// and no statement on the connection can write the file.
+TSqlConnection sql_open_readonly(const QString& path);
 
 // Runs SQL text of one or more statements that give no rows.
 void sql_exec(sqlite3* db, std::string_view sql);

@@ -332,6 +332,28 @@ void SaveResourceToFile(const QString& resourceName, const QString& fileName) {
     }
 }
 
+QString DamagedCopyName(const QString& path) {
+    QString name = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = path + QStringLiteral(".damaged-") + QString::number(n);
+    return name;
+}
+
+QString KeepDamagedCopy(const QString& path, const std::string& bytes) {
+    QString name = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(name); ++n) {
+        try {
+            if (QFileInfo(name).size() == qint64(bytes.size()) && ReadFileBytes(name) == bytes)
+                return name;
+        } catch (const std::exception&) {
+            // Not readable: another name.
+        }
+        name = path + QStringLiteral(".damaged-") + QString::number(n);
+    }
+    WriteFileAtomically(name, bytes);
+    return name;
+}
+
 QString MakeUniqueFileName(const QString& namePattern, const QString& suffixPattern) {
     QString name = FormatS(namePattern, QString());
     for (int n = 1; n <= 10000 && QFileInfo::exists(name); ++n)

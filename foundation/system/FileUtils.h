@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // Low 32 bits of the size of the first plain file the path (or mask) finds;
 // 0 when none.
@@ -59,6 +60,17 @@ void SaveResourceToFile(const QString& resourceName, const QString& fileName);
 // last name is returned whether it exists or not). Both patterns hold one
 // "%s".
 QString MakeUniqueFileName(const QString& namePattern, const QString& suffixPattern);
+// The name under which a damaged file at the path is kept as it was, beside
+// it: the first of "<path>.damaged", "<path>.damaged-2", "<path>.damaged-3",
+// ... that is not taken. No file kind of the program ends so, so the copy is
+// never taken for a file of its kind.
+QString DamagedCopyName(const QString& path);
+// Keeps the bytes of the damaged file at the path beside it, under the
+// first such name already holding them or else DamagedCopyName, written
+// whole (WriteFileAtomically); the name kept under. A file damaged the same
+// way at every start is kept once. Throws EFCreateError when the copy
+// cannot be written.
+QString KeepDamagedCopy(const QString& path, const std::string& bytes);
 
 // Joins a relative path to a base folder, dropping the leading folders of
 // the path that the base already ends with (whole folder names, compared

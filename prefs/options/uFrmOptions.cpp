@@ -361,11 +361,17 @@ void TfrmOptions::BuildPages() {
         QAction* heading = menu->addAction(QStringLiteral("Background image placement"));
         heading->setEnabled(false);
         auto* group = new QActionGroup(menu);
-        for (auto [name, caption, style] :
-             {std::tuple{"mnuCentered", "Centered", 4}, std::tuple{"mnuStretched", "Stretched", 1},
-              std::tuple{"mnuTiled", "Tiled", 2}, std::tuple{"mnuNoImage", "No image (remove)", 0}}) {
-            QAction* action = menu->addAction(QString::fromUtf8(caption));
-            action->setObjectName(QLatin1String(name));
+        struct TPlacement {
+            const char* name;
+            const char* caption;
+            int style;
+        };
+        for (const TPlacement& placement :
+             {TPlacement{"mnuCentered", "Centered", 4}, TPlacement{"mnuStretched", "Stretched", 1},
+              TPlacement{"mnuTiled", "Tiled", 2}, TPlacement{"mnuNoImage", "No image (remove)", 0}}) {
+            const int style = placement.style;
+            QAction* action = menu->addAction(QString::fromUtf8(placement.caption));
+            action->setObjectName(QLatin1String(placement.name));
             action->setCheckable(true);
             action->setData(style);
             group->addAction(action);

@@ -31,6 +31,8 @@ int ProblemBoxFlags(TStartupProblem problem) {
     case TStartupProblem::BibleRequiresNewer:
     case TStartupProblem::ModuleRequiresNewer:
     case TStartupProblem::CacheNotWritable:
+    case TStartupProblem::UserFileDamaged:
+    case TStartupProblem::SettingsNotRead:
         return MB_OK | MB_ICONWARNING;
     case TStartupProblem::MigrationGuide:
         return MB_OK | MB_ICONINFORMATION;

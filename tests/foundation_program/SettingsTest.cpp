@@ -298,6 +298,61 @@ TEST_F(Settings, UnreadableConfigIsRetriedThenFailsTheStart) {
         << boxes[0].text.toStdString();
 }
 
+// A settings file the reader cannot take whole is copied aside as it was
+// before the defaults and the saves replace it, and the start-up has the
+// words to tell the user. One it takes whole is not: a missing first-run
+// marker, NULs after the text or an empty file lose nothing.
+TEST_F(Settings, UnreadSettingsAreKeptBeforeTheDefaultsReplaceThem) {
+    Write(Program(QStringLiteral("compact")), "");
+    Write(Program(QStringLiteral("Templates/config.ini")), "[general]\r\nprobe=template\r\n");
+    const QString file = Program(QStringLiteral("config.ini"));
+    const QString copy = file + QStringLiteral(".damaged");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool kept;
+        bool firstRun;
+    } cases[] = {
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), true, true},
+        {"zeros of a cut write", std::string(4096, '\0'), true, true},
+        {"UTF-16 without its mark", std::string("[\0g\0e\0n\0]\0\r\0\n\0v\0=\0\x31\0", 20), true, true},
+        {"cut short by a NUL", std::string("[general]\r\nver.3=1\r\n\0[BTL.x]\r\norder=9\r\n", 40), true,
+         false},
+        {"NULs after the text", std::string("[general]\r\nver.3=1\r\n\0\0\0", 24), false, false},
+        {"no first-run marker", "[general]\r\nlang=greek\r\n", false, true},
+        {"empty", "", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGlobals();
+        QFile::remove(copy);
+        Write(file, c.bytes);
+        Start();
+        EXPECT_EQ(FirstRun(), c.firstRun);
+        if (c.kept) {
+            EXPECT_EQ(Read(copy), c.bytes);
+            EXPECT_EQ(SettingsFileProblem(),
+                      FormatMessage(GetMessageText("rc_msg_settings_unread"), {file, copy}));
+            // The defaults took the place of what was lost.
+            if (c.firstRun) {
+                EXPECT_EQ(
+                    GetConfigIni()->ReadString(QStringLiteral("general"), QStringLiteral("probe"), QString()),
+                    QStringLiteral("template"));
+            }
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(copy));
+            EXPECT_EQ(SettingsFileProblem(), QString());
+        }
+        // The seeding rewrote the file, or it is still as it was until a
+        // save: either way the next start keeps no second copy.
+        Restart();
+        if (c.firstRun) {
+            EXPECT_EQ(SettingsFileProblem(), QString());
+        }
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".damaged-2")));
+    }
+}
+
 TEST_F(Settings, MergeWithoutTemplateChangesNothing) {
     Write(Root(QStringLiteral("a.ini")), "[general]\r\nx=1\r\n");
     MergeIniDefaults(Root(QStringLiteral("a.ini")), Root(QStringLiteral("missing.ini")));

@@ -183,6 +183,21 @@ TEST_F(FileManagerTest, ModulesInReadOnlyFoldersAreDisabled) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Settings that could not be read are told at the scan, the first moment
+// the start-up can tell the user, with the copy kept of them.
+TEST_F(FileManagerTest, UnreadSettingsAreToldAtTheScan) {
+    Write(Program(QStringLiteral("config.ini")), std::string(512, '\0'));
+    StartPortable();
+    TFileManager::Initialize();
+    ASSERT_EQ(services.reports.size(), 1u);
+    EXPECT_EQ(services.reports[0].problem, TStartupProblem::SettingsNotRead);
+    EXPECT_EQ(services.reports[0].message,
+              QStringLiteral(
+                  "The settings file %1 could not be read whole; the settings it lacks take their default "
+                  "values.\r\nThe file as it was is kept in %1.damaged.")
+                  .arg(Program(QStringLiteral("config.ini"))));
+}
+
 TEST_F(FileManagerTest, ClearReadOnlyModulesGivesTheOwnerWriteAccess) {
     const QString module = Program(QStringLiteral("m.ovm"));
     Write(module, "x");

@@ -1,6 +1,7 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/sql/SqlRepair.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
 #include "store/ModuleFormat.h"
@@ -312,6 +313,39 @@ TEST_F(ModuleManagerTest, NewModulesAndTemplatesSinceTheLastRun) {
     WriteLines(TModuleManager::ModuleListFileName(), Texts({"OLD", "new", "NEWPLAN"}));
     EXPECT_TRUE(second.GetNewModules().empty());
     EXPECT_EQ(Ids(second.GetNewTemplates()), Texts({"oldplan"}));
+}
+
+// The user's own notes are checked before anything is written to them: a
+// damaged one is kept as it was beside itself and what can be read of it
+// is loaded. A module someone else made is read as it is. The second page
+// of a commentary holds its verse links; the note itself lies further on.
+TEST_F(ModuleManagerTest, DamagedNotesOfTheUserAreKeptAsTheyWereAndLoaded) {
+    const std::string note = "insert into content(topic_id, data) values(1, 'my note');";
+    const QString mine = MakeModule(QStringLiteral("notes.cmt.ovm"), TModuleKind::Commentary,
+                                    {{"id", "notes"}, {"user", "1"}}, note);
+    const QString theirs = MakeModule(QStringLiteral("theirs.cmt.ovm"), TModuleKind::Commentary,
+                                      {{"id", "theirs"}, {"user", "0"}}, note);
+    DamagePage(mine, 2);
+    DamagePage(theirs, 2);
+    const std::string damagedMine = Read(mine), damagedTheirs = Read(theirs);
+
+    TModuleManager& manager = Start();
+    ASSERT_EQ(services.reports.size(), 1u);
+    EXPECT_EQ(services.reports[0].problem, TStartupProblem::UserFileDamaged);
+    EXPECT_EQ(
+        services.reports[0].message,
+        QStringLiteral("The file \"%1\" is damaged. It is kept as it was in \"%1.damaged\", and the program "
+                       "goes on with what could be read from it.")
+            .arg(mine));
+    EXPECT_EQ(Read(mine + QStringLiteral(".damaged")), damagedMine);
+    const TModule* notes = manager.FindModuleByFileName(mine);
+    ASSERT_TRUE(notes);
+    EXPECT_TRUE(notes->GetIsUserModule());
+    EXPECT_TRUE(sql_integrity_problems(notes->Connection()).empty());
+    EXPECT_EQ(Rows(notes->Connection(), "select data from content"), std::vector<std::string>{"my note"});
+
+    EXPECT_EQ(Read(theirs), damagedTheirs);
+    EXPECT_FALSE(QFileInfo::exists(theirs + QStringLiteral(".damaged")));
 }
 
 TEST_F(ModuleManagerTest, CacheIsWrittenReusedAndDroppedForAChangedFile) {

@@ -2,15 +2,15 @@
 // Shared by the store tests: a temporary folder per test, schema and row
 // readers, and a message-box recorder.
 
-#include "foundation/system/MessageBoxService.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/sql/ovSQLite3.h"
+#include "foundation/system/MessageBoxService.h"
 
-#include <gtest/gtest.h>
-
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -52,6 +52,21 @@ inline std::vector<std::string> Rows(sqlite3* db, const std::string& sql) {
         rows.push_back(row);
     }
     return rows;
+}
+
+// Overwrites bytes of the database file's page (counted from 1, of the
+// file's page size) from the offset on, as a failing disk or a cut write
+// would: with bytes that make no b-tree page.
+inline void DamagePage(const QString& path, int page, int offset = 0) {
+    int pageSize = 0;
+    {
+        const TSqlConnection db = sql_open(path);
+        pageSize = sql_query_int(db.get(), "pragma page_size", 0);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(qint64(page - 1) * pageSize + offset));
+    ASSERT_EQ(file.write(QByteArray(pageSize - offset, '\x5A')), pageSize - offset);
 }
 
 // The schema objects (type, name, table, statement text), sorted.

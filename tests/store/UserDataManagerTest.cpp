@@ -3,6 +3,7 @@
 // cross-reference sets.
 
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/sql/SqlRepair.h"
 #include "foundation/text/TTntStringList.h"
 #include "store/ModuleFormat.h"
 #include "store/StoreSettings.h"
@@ -186,6 +187,100 @@ TEST_F(UserData, AnUnreadableHighlightsFileIsReportedAndANewOneMade) {
     ASSERT_EQ(data.GetHighlightsCount(), 1);
     EXPECT_EQ(data.GetHighlights(0)->Path(), User(QStringLiteral("my1.bhls.ovm")));
     EXPECT_EQ(Read(User(QStringLiteral("my.bhls.ovm"))), std::string(4096, 'x'));
+}
+
+// A damaged page of the user's files is found before anything is written
+// over it: each file is kept as it was beside itself, what can be read of it
+// takes its place, and the user is told which file and where its copy lies.
+// The second page of either file holds its first table: the verse-list
+// entries, the highlighted ranges.
+TEST_F(UserData, DamagedFilesAreKeptAsTheyWereAndWhatCanBeReadIsUsed) {
+    const QString lists = User(QStringLiteral("my.vsls.ovm"));
+    const QString highlights = User(QStringLiteral("my.bhls.ovm"));
+    {
+        TUserDataManager& data = Load();
+        data.GetVerseLists(0)->SaveList(-1, QStringLiteral("Psalms"), 1, "", QStringLiteral("KJV"),
+                                        {{int(MakeBCV(19, 23, 1)), 0, 0}, {int(MakeBCV(19, 91, 1)), 0, 0}});
+        data.GetHighlights(0)->SaveVerseMarks(QStringLiteral("KJV"), MakeBCV(1, 1, 1),
+                                              {TTagData("#FF0000", 0, 3, TTagData::kindBackground)});
+        data.GetHighlights(0)->AddToRecentList("fmt.backclr", "255");
+        manager.reset();
+        TFileManager::Finalize();
+    }
+    DamagePage(lists, 2);
+    DamagePage(highlights, 2);
+    const std::string damagedLists = Read(lists), damagedHighlights = Read(highlights);
+
+    TUserDataManager& data = Load();
+    ASSERT_EQ(services.reports.size(), 2u);
+    const QString told =
+        QStringLiteral("The file \"%1\" is damaged. It is kept as it was in \"%1.damaged\", and the "
+                       "program goes on with what could be read from it.");
+    EXPECT_EQ(services.reports[0].problem, TStartupProblem::UserFileDamaged);
+    EXPECT_EQ(services.reports[0].message, told.arg(lists));
+    EXPECT_EQ(services.reports[1].problem, TStartupProblem::UserFileDamaged);
+    EXPECT_EQ(services.reports[1].message, told.arg(highlights));
+    EXPECT_EQ(Read(lists + QStringLiteral(".damaged")), damagedLists);
+    EXPECT_EQ(Read(highlights + QStringLiteral(".damaged")), damagedHighlights);
+
+    // The files in use are sound, at their places, and hold what lay
+    // outside the damaged page.
+    ASSERT_EQ(data.GetVerseListsCount(), 1);
+    ASSERT_EQ(data.GetHighlightsCount(), 1);
+    TVerseLists& verseLists = *data.GetVerseLists(0);
+    TBibleHL& formatting = *data.GetHighlights(0);
+    EXPECT_EQ(verseLists.Path(), lists);
+    EXPECT_EQ(formatting.Path(), highlights);
+    for (sqlite3* db : {verseLists.Connection(), formatting.Connection()})
+        EXPECT_TRUE(sql_integrity_problems(db).empty());
+    TNamedIds titles;
+    verseLists.GetListTitles(titles);
+    EXPECT_EQ(titles, (TNamedIds{{QStringLiteral("Psalms"), 1}}));
+    EXPECT_EQ(formatting.GetRecentList("fmt.backclr"), "255");
+    TTagDataList marks;
+    formatting.GetVerseMarks(QStringLiteral("KJV"), MakeBCV(1, 1, 1), marks);
+    EXPECT_TRUE(marks.empty());
+
+    // The program goes on: what the user saves now is kept, and the next
+    // start finds nothing wrong.
+    const TVLRecs entries = {{int(MakeBCV(19, 23, 1)), 0, 0}};
+    verseLists.SaveList(1, QStringLiteral("Psalms"), 1, "", QStringLiteral("KJV"), entries);
+    manager.reset();
+    TFileManager::Finalize();
+    services.reports.clear();
+    TUserDataManager& again = Load();
+    EXPECT_TRUE(services.reports.empty());
+    int columns = 0;
+    std::string widths;
+    QString order;
+    TVLRecs read;
+    again.GetVerseLists(0)->LoadList(1, columns, widths, order, read);
+    EXPECT_EQ(read, entries);
+}
+
+// When not even the file's schema can be read, the file is set aside
+// whole and the program makes a new one, as for a file that is missing.
+TEST_F(UserData, DamagedFileWithNothingReadableIsSetAside) {
+    const QString highlights = User(QStringLiteral("my.bhls.ovm"));
+    Load();
+    manager.reset();
+    TFileManager::Finalize();
+    // The first page past the file's header holds the schema.
+    DamagePage(highlights, 1, 100);
+    const std::string damaged = Read(highlights);
+
+    TUserDataManager& data = Load();
+    ASSERT_EQ(services.reports.size(), 1u);
+    EXPECT_EQ(services.reports[0].problem, TStartupProblem::UserFileDamaged);
+    EXPECT_EQ(services.reports[0].message,
+              QStringLiteral(
+                  "The file \"%1\" is damaged, and nothing could be read from it. It is kept as it was in "
+                  "\"%1.damaged\".")
+                  .arg(highlights));
+    EXPECT_EQ(Read(highlights + QStringLiteral(".damaged")), damaged);
+    ASSERT_EQ(data.GetHighlightsCount(), 1);
+    EXPECT_EQ(data.GetHighlights(0)->Path(), highlights);
+    EXPECT_TRUE(sql_integrity_problems(data.GetHighlights(0)->Connection()).empty());
 }
 
 // The shipped layouts are optional: damaged, they are reported and the
