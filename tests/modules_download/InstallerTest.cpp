@@ -290,6 +290,7 @@ TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneOffersARetry) {
 #include "modules/download/uFrmInstallModules.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
