@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -83,4 +85,26 @@ QColor ToQColor(TColor color) {
 
 TColor FromQColor(const QColor& color) {
     return color.isValid() ? RGB(color.red(), color.green(), color.blue()) : clNone;
+}
+
+namespace {
+
+double RelativeLuminance(const QColor& color) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableTextColor(const QColor& wanted, const QColor& background, const QColor& fallback) {
+    constexpr double readable = 3.0;
+    return ContrastRatio(wanted, background) >= readable ? wanted : fallback;
 }

@@ -22,3 +22,12 @@ bool PaletteSystemColor(int index, TColor& color);
 QColor ToQColor(TColor color);
 // The stored value of a colour; an invalid QColor gives clNone.
 TColor FromQColor(const QColor& color);
+
+// The contrast ratio of two colours, 1 (alike) to 21 (black and white): the
+// lighter relative luminance + 0.05 over the darker one's + 0.05 (sRGB).
+double ContrastRatio(const QColor& a, const QColor& b);
+// The colour wanted for text on the background when it can be read there
+// (a contrast ratio of at least 3, as for bold or large text), else the
+// fallback. A palette's highlight colour is a background first; a skin may
+// make it pale.
+QColor ReadableTextColor(const QColor& wanted, const QColor& background, const QColor& fallback);

@@ -176,10 +176,12 @@ void TfrmInstallModules::lstFilesClickCheck() {
     std::vector<TInstallEntry>& entries = FInstaller.Entries();
     for (int i = 0; i < lstFiles->count() && i < int(entries.size()); ++i)
         entries[size_t(i)].Checked = lstFiles->item(i)->checkState() == Qt::Checked;
-    lblFiles->setText(entries.empty() ? QString()
-                                      : FormatMessage(GetMessageText("rc_instmod_lblfiles"),
-                                                      {QString::number(entries.size()),
-                                                       QString::number(FInstaller.CheckedCount())}));
+    // One module has a form of its own.
+    const char* const key = entries.size() == 1 ? "rc_instmod_lblfiles_one" : "rc_instmod_lblfiles";
+    lblFiles->setText(entries.empty()
+                          ? QString()
+                          : FormatMessage(GetMessageText(key), {QString::number(entries.size()),
+                                                                QString::number(FInstaller.CheckedCount())}));
     cmdInstallSelected->setEnabled(!entries.empty());
 }
 

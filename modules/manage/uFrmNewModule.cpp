@@ -7,6 +7,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/PathLabel.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
 #include "store/TFileManager.h"
@@ -69,9 +70,8 @@ TfrmNewModule::TfrmNewModule(QWidget* owner) : TOVForm(owner, false) {
     lblDescr->setBuddy(txtDescr);
     lblPath = Named(new QLabel(QStringLiteral("<a href=\"#\">Path:</a>"), this), "lblPath");
     lblPath->setTextFormat(Qt::RichText);
-    lblPathShow = Named(new QLabel(QStringLiteral("..."), this), "lblPathShow");
-    lblPathShow->setWordWrap(true);
-    lblPathShow->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblPathShow = Named(new TPathLabel(this), "lblPathShow");
+    lblPathShow->setText(QStringLiteral("..."));
     lblPathTip =
         Named(new QLabel(QStringLiteral("(click on Path to reset to default path)"), this), "lblPathTip");
     lblPathTip->setEnabled(false);

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TModule;
+class TPathLabel;
 
 class TfrmNewModule : public TOVForm {
     Q_OBJECT
@@ -46,7 +47,9 @@ public:
 
     QRadioButton *optCmt, *optDct, *optBk, *optMap;
     QLineEdit *txtAbbrev, *txtTitle, *txtDescr;
-    QLabel *lblPath, *lblPathShow, *lblPathTip;
+    QLabel *lblPath, *lblPathTip;
+    // The path on one line, its middle cut when the dialog is too narrow.
+    TPathLabel* lblPathShow;
     QPushButton *cmdBrowse, *cmdOK, *cmdCancel;
 
 protected:

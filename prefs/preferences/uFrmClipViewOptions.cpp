@@ -7,6 +7,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/DrawnPicture.h"
 #include "foundation/ui/ovColorButton.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "modules/bibles/BibleTextsCommit.h"
@@ -18,6 +19,7 @@
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,12 +31,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QSizeGrip>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -285,11 +290,51 @@ void TfrmClipViewOptions::BuildTextsPage() {
     tabTexts = Page(pgOptions, "tabTexts", "Bible texts");
     fmBibleTexts = Named(new TfmBibleTexts(tabTexts), "fmBibleTexts");
     chkSaveOrder = Named(new QCheckBox(QStringLiteral("Save order of texts"), tabTexts), "chkSaveOrder");
+    // The order arrows beside the list, while the order is saved.
+    pnlOrderArrows = Named(new QWidget(tabTexts), "pnlOrderArrows");
+    auto* arrows = new QVBoxLayout(pnlOrderArrows);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->addStretch(1);
+    const QColor ink = palette().color(QPalette::ButtonText);
+    const struct {
+        const char* name;
+        QAction* action;
+        bool up;
+    } moves[] = {{"cmdOrderUp", fmBibleTexts->UpAction(), true},
+                 {"cmdOrderDown", fmBibleTexts->DownAction(), false}};
+    for (const auto& move : moves) {
+        auto* button = Named(new QToolButton(pnlOrderArrows), move.name);
+        // A broad arrow on the 16 x 16 grid, its point up or down.
+        const bool up = move.up;
+        button->setIcon(DrawnPicture::Icon([ink, up](QPainter& painter) {
+            const double tip = up ? 2 : 14, base = up ? 8.5 : 7.5, end = up ? 14 : 2;
+            const QPolygonF arrow{{8, tip},   {14.5, base}, {10.5, base}, {10.5, end},
+                                  {5.5, end}, {5.5, base},  {1.5, base}};
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ink);
+            painter.drawPolygon(arrow);
+        }));
+        button->setIconSize(QSize(16, 16));
+        button->setAutoRaise(true);
+        button->setToolTip(move.action->toolTip());
+        button->setEnabled(move.action->isEnabled());
+        connect(button, &QToolButton::clicked, move.action, &QAction::trigger);
+        connect(move.action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+        arrows->addWidget(button);
+    }
+    arrows->addStretch(1);
+    pnlOrderArrows->setVisible(false);
+    auto* list = new QHBoxLayout;
+    list->addWidget(fmBibleTexts, 1);
+    list->addWidget(pnlOrderArrows);
     auto* layout = new QVBoxLayout(tabTexts);
-    layout->addWidget(fmBibleTexts, 1);
+    layout->addLayout(list, 1);
     layout->addWidget(chkSaveOrder);
     fmBibleTexts->SetOrderEditable(false);
-    connect(chkSaveOrder, &QCheckBox::toggled, this, [this](bool on) { fmBibleTexts->SetOrderEditable(on); });
+    connect(chkSaveOrder, &QCheckBox::toggled, this, [this](bool on) {
+        fmBibleTexts->SetOrderEditable(on);
+        pnlOrderArrows->setVisible(on);
+    });
 }
 
 void TfrmClipViewOptions::BuildFontsPage() {

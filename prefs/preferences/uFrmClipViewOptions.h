@@ -75,6 +75,7 @@ public:
     QTabWidget& Pages() const { return *pgOptions; }
     TfmBibleTexts& BibleTexts() const { return *fmBibleTexts; }
     QCheckBox& SaveOrderBox() const { return *chkSaveOrder; }
+    QWidget& OrderArrows() const { return *pnlOrderArrows; }
     QComboBox& ClipboardBibleBox() const { return *cmbVol; }
     QComboBox& PlacementBox() const { return *cmbPlacement; }
     QSpinBox& MaxSizeBox() const { return *edtMaxSize; }
@@ -168,6 +169,7 @@ private:
     QWidget* tabTexts;
     TfmBibleTexts* fmBibleTexts;
     QCheckBox* chkSaveOrder;
+    QWidget* pnlOrderArrows; // the up and down arrows beside the list
     // Fonts.
     QWidget* tabFonts;
     TSpTbxFontComboBox* cmbGreekFont;

@@ -114,7 +114,9 @@ QString Arrangement(const QList<TPlace>& places, bool bibleTree, const QString& 
 TPlace Bible(int n, int pos, int height = 300) {
     return {QStringLiteral("_bible_view_dock_%1").arg(n), QStringLiteral("mdckMain"), pos, 150, height};
 }
-TPlace Book(int n, const char* dock, int pos, int width = 320, int height = 220) {
+// A book view beside the Bible is wide enough to read a commentary in, its
+// topics panel beside the text.
+TPlace Book(int n, const char* dock, int pos, int width = 480, int height = 220) {
     return {QStringLiteral("_book_view_dock_%1").arg(n), QLatin1String(dock), pos, width, height};
 }
 TPlace Search(int n, const char* dock, int pos, int width = 260, int height = 300) {

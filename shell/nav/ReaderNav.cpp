@@ -242,8 +242,12 @@ void TReaderNav::ShowReferenceBoxVerse() {
     if (!Utils::RefTextToVerseIndexes(txtVRef->text(), first, last) || first < 1) {
         // Said where the reader looks, and in the status bar.
         const QString text = FormatMessage(GetMessageText("rc_verse_ref_unknown"), {txtVRef->text().trimmed()});
-        if (stBarMain)
+        if (stBarMain) {
+            if (FUnknownReferenceText.isEmpty() || stBarMain->text() != FUnknownReferenceText)
+                FTextBeforeUnknownReference = stBarMain->text();
             stBarMain->setText(text);
+            FUnknownReferenceText = text;
+        }
         if (txtVRef->isVisible())
             QToolTip::showText(txtVRef->mapToGlobal(QPoint(0, txtVRef->height())), text, txtVRef);
         txtVRef->selectAll();
@@ -294,8 +298,20 @@ QString TReaderNav::GetActiveBibleViewSection() const {
     return active ? QStringLiteral("tlbx.") + active->Frame()->objectName() : QStringLiteral("tlbx.bibleview.template");
 }
 
+void TReaderNav::ClearUnknownReference() {
+    if (FUnknownReferenceText.isEmpty())
+        return;
+    // Only while it is still what the status bar shows (a hint may have
+    // taken its place); the text from before it comes back.
+    if (stBarMain && stBarMain->text() == FUnknownReferenceText)
+        stBarMain->setText(FTextBeforeUnknownReference);
+    FUnknownReferenceText.clear();
+    FTextBeforeUnknownReference.clear();
+}
+
 void TReaderNav::GoToReference(const TVsRefArray& refs, bool useVerseTargets, const TReadingPlanSession* session,
                                const TVolumePtr& volume) {
+    ClearUnknownReference();
     EnsureActiveBibleView();
     bool handled = false;
     if (useVerseTargets) {
@@ -419,6 +435,7 @@ void TReaderNav::SetViewCaption(IBibleView* view, const QString& text) {
 void TReaderNav::SyncToVerse(IBibleView* sender, const TVsRef& vsRef, const TVolumePtr& volume, TViewType viewType) {
     const int verse = vsRef.VerseIndex;
     const bool senderIsTarget = sender->IsVerseTarget();
+    ClearUnknownReference();
     if (!senderIsTarget) {
         for (IBibleView* view : QList<IBibleView*>(FViews.BibleViews())) {
             if (view == sender || !view->LinkingOn() || !view->LinkedViews().contains(sender) ||

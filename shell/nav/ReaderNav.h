@@ -142,6 +142,9 @@ public:
 
 private:
     void ShowReferenceBoxVerse();
+    // The next passage shown takes away the status bar's word that a typed
+    // reference named no passage; what it showed before comes back.
+    void ClearUnknownReference();
     void ShowInVerseTargets(int verseIndex, const TVolumePtr& volume);
     void SetViewCaption(IBibleView* view, const QString& text);
     // The reader of the active view takes the focus again, unless the box
@@ -158,6 +161,8 @@ private:
     TViewType FCurrentViewType = TViewType::vtSingle;
     TVsRef FCurrentVerse;
     QString FLastWordStatus;
+    QString FUnknownReferenceText;
+    QString FTextBeforeUnknownReference;
     std::unique_ptr<TVerseMenuHost> FVerseMenuHost;
     QPointer<QObject> FWatchedLabel;
     QPointer<QObject> FWatchedEdit;

@@ -14,6 +14,7 @@
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
+#include "store/ModuleClock.h"
 #include "store/StoreSettings.h"
 #include "store/TModule.h"
 #include "store/TReadingPlan.h"
@@ -353,8 +354,9 @@ void TViewEvents::AddToActiveVerseList(const std::vector<uint32_t>& verses, cons
 
 void TViewEvents::ReadingDone(const TReadingPlanSession& session, IShellView* sender) {
     if (session.Done && session.Plan)
+        // The day of the module clock, as the plan's own dates are.
         Config::Write(FSettings, ApiSettings::kPlanLastDone.For(session.Plan->Id()),
-                      QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+                      DateOf(ModuleClockNow()).toString(QStringLiteral("yyyy-MM-dd")));
     for (IBibleView* view : FViews.BibleViews())
         if (view != sender)
             view->TakeReadingPlanSession(session);

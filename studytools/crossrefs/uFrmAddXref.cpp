@@ -95,6 +95,7 @@ TfrmAddXref::TfrmAddXref(QWidget* owner) : TOVForm(owner) {
         if (range.First)
             ChooseRange(range);
     };
+    connect(vse, &QLineEdit::textEdited, this, &TfrmAddXref::TypedTextChanged);
     vse->SetOnVerseClick(
         [this](TVerseSelectEdit&, int book, int chapter, int verse) { ChooseVerse(book, chapter, verse); });
     connect(cmdOk, &QPushButton::clicked, this, &TfrmAddXref::OkClicked);
@@ -199,6 +200,20 @@ void TfrmAddXref::ChooseVerse(int book, int chapter, int verse) {
     vse->SetTextEx(GlobalUtils::BCVRToDisplayText(BCVToBCVR(bcv), 1));
     vse->setFocus(Qt::OtherFocusReason);
     cmdOk->setEnabled(true);
+}
+
+void TfrmAddXref::TypedTextChanged(const QString& text) {
+    // The target follows what Enter would choose: the first candidate.
+    TTypedProposals items;
+    TBCVR range;
+    int chapter = 0, verse = 0;
+    TTypedReferences::ParseTypedReference(text, nullptr, range, false, chapter, verse, items);
+    TTypedReferences::GetCompletionRange(items, 0, range, false, nullptr);
+    TBCV target = 0;
+    if (!range.First || !XrefTargetOfRange(range, target))
+        target = 0;
+    FTarget = target;
+    cmdOk->setEnabled(target != 0);
 }
 
 void TfrmAddXref::OkClicked() {

@@ -43,6 +43,10 @@ public:
     // a verse of the verse picker.
     void ChooseRange(const TBCVR& range);
     void ChooseVerse(int book, int chapter, int verse);
+    // Text typed into the box: a reference (the candidate Enter would
+    // choose) becomes the target and enables OK; anything else, or a range
+    // beyond 256 verses, leaves no target and OK disabled.
+    void TypedTextChanged(const QString& text);
     // OK: with the candidate list open it only picks the candidate;
     // otherwise the set is stored as the last used and the dialog closes
     // accepted.

@@ -6,6 +6,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/SystemColors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "store/StoreSettings.h"
 #include "store/TBXrefs.h"
@@ -73,7 +74,10 @@ public:
         QFont bold = option.font;
         bold.setBold(true);
         painter->setFont(bold);
-        painter->setPen(option.palette.color(QPalette::Highlight));
+        // The highlight colour where a skin has not made it too pale to read.
+        painter->setPen(ReadableTextColor(option.palette.color(QPalette::Highlight),
+                                          option.palette.color(QPalette::Window),
+                                          option.palette.color(QPalette::WindowText)));
         painter->drawText(option.rect, Qt::AlignCenter, text);
         painter->restore();
     }

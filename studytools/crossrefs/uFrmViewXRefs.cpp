@@ -6,6 +6,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/SystemColors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "markup/render/PopupRenderer.h"
 #include "platform/richview/TRichView.h"
@@ -103,7 +104,9 @@ protected:
         style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
         const QString title = model() ? model()->headerData(0, Qt::Horizontal).toString() : QString();
         const QRect area = rect.adjusted(4, 0, -4, 0);
-        painter->setPen(palette().color(QPalette::Highlight));
+        painter->setPen(ReadableTextColor(palette().color(QPalette::Highlight),
+                                          palette().color(QPalette::Button),
+                                          palette().color(QPalette::ButtonText)));
         painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
                           fontMetrics().elidedText(title, Qt::ElideRight, area.width()));
         painter->restore();
@@ -144,7 +147,9 @@ void TfrmViewXRefs::BuildForm() {
         "every "
         "deletion."));
     QPalette tips = lblTips->palette();
-    tips.setColor(QPalette::WindowText, tips.color(QPalette::Highlight));
+    tips.setColor(QPalette::WindowText,
+                  ReadableTextColor(tips.color(QPalette::Highlight), tips.color(QPalette::Window),
+                                    tips.color(QPalette::WindowText)));
     lblTips->setPalette(tips);
 
     vt = new QTreeView(this);

@@ -11,6 +11,7 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVTable.h"
+#include "platform/richview/RVQtFormats.h"
 #include "platform/richview/TRichView.h"
 #include "platform/richview/ovRichViewEditEx.h"
 #include "shell/api/MainMessages.h"
@@ -18,10 +19,16 @@
 #include "store/TReadingPlan.h"
 
 #include <QDate>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace ReadingPlanColors;
 
@@ -40,6 +47,14 @@ struct TRenderingHelper {
     QDate First, Last;                   // of the dated sessions; invalid without
     QDate Today;
     TColor Background = clWindow;
+    // The calendar grids are as wide as the view, or, in a view too narrow
+    // for their widest words, that minimum (the view then scrolls
+    // sideways): a grid squeezed further breaks day numbers and passages
+    // into pieces.
+    int CalendarMinimum = 0;
+    int CalendarWidth = -100;
+    std::vector<TRVTableItem*> Calendars;
+    std::unique_ptr<QObject> ResizeWatch; // the editor's size, while the page is shown
 
     TRenderingHelper() { ++Live; }
     ~TRenderingHelper() { --Live; }
@@ -53,7 +68,45 @@ struct TRenderingHelper {
     }
     void Paint(TRichView* sender, QPainter& painter, const TRVDocument& part, int itemNo, const QRect& rect,
                bool& doDefault);
+    // The grids' width for the editor's present size; when it changed, the
+    // grids take it and the editor is formatted again (keeping its scroll).
+    void FitCalendars(bool reformat);
 };
+
+// Sends the editor's resizes to the page.
+class TResizeWatch final : public QObject {
+public:
+    explicit TResizeWatch(TRenderingHelper& helper) : FHelper(helper) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            FHelper.FitCalendars(true);
+        return false;
+    }
+
+private:
+    TRenderingHelper& FHelper;
+};
+
+// The width the page's text has in the editor: less its frame and a
+// vertical scroll bar.
+int TextWidth(const TRichView& editor) {
+    const QStyle& style = *editor.style();
+    return editor.width() - style.pixelMetric(QStyle::PM_ScrollBarExtent) -
+           2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth);
+}
+
+void TRenderingHelper::FitCalendars(bool reformat) {
+    const int width = ReadingPlanUtils::CalendarTableWidth(TextWidth(*Editor), CalendarMinimum);
+    if (width == CalendarWidth)
+        return;
+    CalendarWidth = width;
+    for (TRVTableItem* table : Calendars)
+        table->BestWidth = width;
+    if (reformat && !Calendars.empty())
+        // After the resize has been handled: the format may change the
+        // scroll bars and with them the size again.
+        QTimer::singleShot(0, ResizeWatch.get(), [editor = Editor] { editor->Reformat(); });
+}
 
 // The cell's content starts anew (a new cell holds one empty item).
 TRVDocument& EmptyCell(TRVTableCell& cell) {
@@ -133,7 +186,7 @@ TDoneCheckbox* TPageBuilder::MakeBox(const TReadingPlanSession& session) {
     QPalette palette = box->palette();
     palette.setColor(QPalette::WindowText, ToQColor(CheckText));
     box->setPalette(palette);
-    box->setFixedSize(16, 16);
+    box->setFixedSize(ReadingPlanUtils::DoneBoxSize, ReadingPlanUtils::DoneBoxSize);
     return box;
 }
 
@@ -157,8 +210,9 @@ void TPageBuilder::CalendarMonth(int year, int month) {
     const int offset = ReadingPlanUtils::MonthOffset(year, month);
     const int weeks = (days + offset + 6) / 7;
     auto table = std::make_unique<TRVTableItem>(weeks + 1, 7, Doc.Style());
+    H.Calendars.push_back(table.get());
     table->Options = rvtoHideGridLines;
-    table->BestWidth = -100;
+    table->BestWidth = H.CalendarWidth;
     table->BorderWidth = 0;
     table->BorderColor = Grid;
     table->CellPadding = 0;
@@ -401,6 +455,35 @@ int LiveRenderHelpers() {
     return TRenderingHelper::Live;
 }
 
+int CalendarMinimumWidth(const TRVStyle& sheet, int firstText, int firstPara,
+                         const TReadingPlanSessions& sessions) {
+    const QFontMetrics links(RVQt::TextStyleFormat(sheet, firstText).font());
+    const QFontMetrics names(RVQt::TextStyleFormat(sheet, firstText + 2).font());
+    const QFontMetrics numbers(RVQt::TextStyleFormat(sheet, firstText + 3).font());
+    int widest = std::max(numbers.horizontalAdvance(QStringLiteral("30")),
+                          DoneBoxSize + links.horizontalAdvance(u' '));
+    for (const QString& name : WeekdayNames())
+        widest = std::max(widest, names.horizontalAdvance(name));
+    for (const TReadingPlanSession& session : sessions)
+        for (const QString& passage : session.Urls)
+            for (const QString& word : PassageText(passage).split(u' ', Qt::SkipEmptyParts))
+                widest = std::max(widest, links.horizontalAdvance(word));
+    // The indents of the day numbers, the sessions and the weekday names.
+    int indents = 0;
+    for (int para = firstPara + 2; para <= firstPara + 4; ++para) {
+        const TRVParaStyle& style = sheet.ParaStyle(para);
+        indents = std::max(indents, style.LeftIndent + std::max(style.FirstIndent, 0) + style.RightIndent);
+    }
+    // A pixel of cell spacing and one of rule beside each column, and some
+    // room for rounding.
+    constexpr int besideColumn = 2 + 4;
+    return 7 * (widest + indents + besideColumn) + 2;
+}
+
+int CalendarTableWidth(int textWidth, int minimumWidth) {
+    return textWidth >= minimumWidth ? -100 : minimumWidth;
+}
+
 QString PassageText(const QString& dotted) {
     try {
         TBCVR range = DottedStrToBCVR(dotted.toStdString());
@@ -468,6 +551,13 @@ void RenderPlan(TRichViewEditEx& editor, TReadingPlan& plan, bool asList) {
             helper->First = day;
         if (!helper->Last.isValid() || day > helper->Last)
             helper->Last = day;
+    }
+
+    if (!asList) {
+        helper->CalendarMinimum = CalendarMinimumWidth(sheet, helper->T, helper->P, helper->Sessions);
+        helper->FitCalendars(false);
+        helper->ResizeWatch = std::make_unique<TResizeWatch>(*helper);
+        editor.installEventFilter(helper->ResizeWatch.get());
     }
 
     TPageBuilder builder(*helper);

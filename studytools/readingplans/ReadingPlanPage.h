@@ -20,10 +20,12 @@
 #include <QStringList>
 #include <array>
 #include <string>
+#include <vector>
 
 class TReadingPlan;
 class TRichView;
 class TRichViewEditEx;
+class TRVStyle;
 class TRVTableCell;
 struct TReadingPlanSession;
 
@@ -62,6 +64,20 @@ int MonthOffset(int year, int month);
 // The pages rendered whose editor was not cleared since (each keeps its
 // drawing state until then).
 int LiveRenderHelpers();
+
+// The side of a session's "done" box, in pixels.
+inline constexpr int DoneBoxSize = 16;
+// The narrowest a calendar grid stays readable: seven columns as wide as
+// the widest word in them (a weekday name, a day number, a word of a
+// passage of the sessions, the done box beside the first passage) with
+// their indents, spacing and rules. firstText and firstPara are the
+// sheet's first reading-plan text and paragraph styles.
+int CalendarMinimumWidth(const TRVStyle& sheet, int firstText, int firstPara,
+                         const std::vector<TReadingPlanSession>& sessions);
+// A calendar grid's width in a view whose text is textWidth pixels wide:
+// -100 (the whole width) when the minimum fits, else the minimum (the view
+// scrolls sideways). The grids follow when the view is resized.
+int CalendarTableWidth(int textWidth, int minimumWidth);
 // A stored passage (dotted) as the pages show it: chapters collapsed,
 // short book names.
 QString PassageText(const QString& dotted);

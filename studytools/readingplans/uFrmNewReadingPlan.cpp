@@ -23,6 +23,7 @@
 #include "studytools/readingplans/uFrmMultiPassages.h"
 #include "studytools/readingplans/uFrmRPPreview.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,6 +46,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -710,10 +712,20 @@ void TfrmNewReadingPlan::LoadPassageChoice(int index) {
         return;
     const TPassageChoice& choice = FChoices[size_t(index)];
     txtPassages->setPlainText(choice.Lines.join(u'\n'));
-    if (choice.Lines.isEmpty()) {
-        AppMessageBox(GetMessageText("rc_rdp_enterpassages"), MB_OK, this);
-        txtPassages->setFocus();
+    if (choice.Lines.isEmpty())
+        AskForPassages();
+}
+
+void TfrmNewReadingPlan::AskForPassages() {
+    if (cmbPassages->view()->isVisible()) {
+        QTimer::singleShot(20, this, [this] { AskForPassages(); });
+        return;
     }
+    // The box hands the focus back to the window's focus widget.
+    txtPassages->setFocus(Qt::OtherFocusReason);
+    AppMessageBox(GetMessageText("rc_rdp_enterpassages"), MB_OK, this);
+    activateWindow();
+    txtPassages->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmNewReadingPlan::PassagesChanged(bool textChanged) {

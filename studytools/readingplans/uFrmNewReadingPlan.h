@@ -145,6 +145,10 @@ private:
     void FillBibles();
     void FillPlans();
     void LoadPassageChoice(int index);
+    // "Custom": asks for the passages once the list of choices has closed
+    // (a style may hide it only after a flash, and its closing would take
+    // the focus back), and leaves the focus in the passage box.
+    void AskForPassages();
     void PassagesChanged(bool textChanged);
     void ShowPlanInfo();
     void ApplyDayOption();

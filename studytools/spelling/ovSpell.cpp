@@ -10,6 +10,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/system/DebugLog.h"
+#include "foundation/system/XdgFolders.h"
 #include "shell/api/MainMessages.h"
 #include "store/TFileManager.h"
 #include "studytools/spelling/SpellingSettings.h"
@@ -115,6 +116,34 @@ bool WriteCustomDictionary(const QString& path, const QStringList& words) {
     }
 }
 
+// --- The dictionaries found --------------------------------------------------------------------------
+
+QStringList SystemSpellDictionaryFiles() {
+    QStringList files;
+    for (const QString& data : Xdg::DataDirs()) {
+        const QDir folder(data + QStringLiteral("hunspell"));
+        for (const QString& name : folder.entryList({QStringLiteral("*.dic")}, QDir::Files | QDir::Readable,
+                                                    QDir::Name | QDir::IgnoreCase))
+            files << folder.filePath(name);
+    }
+    return files;
+}
+
+QStringList SpellDictionaryFiles(const QStringList& moduleFiles, const QStringList& systemFiles) {
+    QStringList files = moduleFiles;
+    QStringList languages;
+    for (const QString& path : moduleFiles)
+        languages << SplitSpellDictionaryPath(path).Language;
+    for (const QString& path : systemFiles) {
+        const QString language = SplitSpellDictionaryPath(path).Language;
+        if (!language.isEmpty() && ContainsNoCase(languages, language))
+            continue;
+        files << path;
+        languages << language;
+    }
+    return files;
+}
+
 // --- The checker ---------------------------------------------------------------------------------
 
 TRVHunSpellEx::TRVHunSpellEx(TTntCustomIniFile* settings)
@@ -122,7 +151,7 @@ TRVHunSpellEx::TRVHunSpellEx(TTntCustomIniFile* settings)
     FDicFiles = [] {
         QStringList files;
         TFileManager::GetFilesByExt(QStringLiteral(".dic"), files);
-        return files;
+        return SpellDictionaryFiles(files, SystemSpellDictionaryFiles());
     };
 }
 

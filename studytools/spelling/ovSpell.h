@@ -1,9 +1,9 @@
 #pragma once
 // The program's spell checker: the dictionaries found among the module
-// folders (".dic" beside ".aff"), the user's custom word list and the ignore
-// rules of the settings. One checker serves the whole run (SpellChecker());
-// a background thread loads its dictionaries after the main window has
-// appeared, and the book views start live spelling when it is done.
+// folders (".dic" beside ".aff") and in the system's Hunspell folders, the
+// user's custom word list and the ignore rules of the settings. One checker serves the whole run
+// (SpellChecker()); a background thread loads its dictionaries after the main window has appeared, and the
+// book views start live spelling when it is done.
 //
 // Threads: the loading thread alone fills the dictionary list while it runs
 // (the list is guarded, so a check from another thread sees it whole); the
@@ -36,6 +36,15 @@ struct TSpellDictionaryName {
     QString Language;
 };
 TSpellDictionaryName SplitSpellDictionaryPath(const QString& dicPath);
+
+// The ".dic" files of the system's Hunspell folders, "hunspell" below each
+// of $XDG_DATA_DIRS (/usr/share/hunspell on Debian), by name: dictionaries
+// the program only reads.
+QStringList SystemSpellDictionaryFiles();
+// The ".dic" files the loader looks at by default: those among the module
+// folders, then the system's, less a system dictionary whose language a
+// dictionary before it already gives (a module folder's wins).
+QStringList SpellDictionaryFiles(const QStringList& moduleFiles, const QStringList& systemFiles);
 
 // The custom dictionary file: UTF-16 little-endian without a byte-order
 // mark, one word per line, lines ended by CR LF. False (words untouched)
@@ -76,8 +85,8 @@ public:
     // folder changes for the next one.
     void SetDictionaryFolder(const QString& folder) { FDictionaryFolder = folder; }
     QString DictionaryFolder() const { return FDictionaryFolder; }
-    // The ".dic" files the loader looks at, in order (the file manager's
-    // known files by default).
+    // The ".dic" files the loader looks at, in order (by default the file
+    // manager's known files and the system's, SpellDictionaryFiles).
     void SetDictionaryFileSource(std::function<QStringList()> source) { FDicFiles = std::move(source); }
 
     // --- Flags (any thread) ----------------------------------------------------------------------

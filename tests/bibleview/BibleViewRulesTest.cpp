@@ -175,7 +175,7 @@ protected:
     }
 };
 
-TEST_F(VerseSelectionTest, CharacterRangeOfTheWording) {
+TEST_F(VerseSelectionTest, CharacterRangeOfWording) {
     struct Case {
         const char* name;
         int startItem, startOffset, endItem, endOffset;

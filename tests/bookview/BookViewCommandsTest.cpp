@@ -382,7 +382,7 @@ TEST_F(BookViewCommandsTest, TheModuleMenuActsOnTheRightClickedModule) {
 
 // ---- The reader's menu -----------------------------------------------------------------------
 
-TEST_F(BookViewCommandsTest, TheMenuOffersTheWordOrTheSelection) {
+TEST_F(BookViewCommandsTest, MenuOffersWordOrSelection) {
     QStringList found;
     std::vector<TModule*> lookedUp;
     TBookViewEvents events;

@@ -198,7 +198,7 @@ TEST(BookViewKeysTest, KeysActByTheExactModifiersAndTheViewsState) {
     }
 }
 
-TEST(BookViewMenuTest, CaptionsAndTheWordTheyOffer) {
+TEST(BookViewMenuTest, CaptionsAndWordTheyOffer) {
     const QString long64 = u"Find \""_qs + QString(57, u'x') + u"\"..."_qs;
     ASSERT_EQ(long64.size(), 67);
     EXPECT_EQ(MenuCaption(long64), long64.left(60) + u"...\""_qs);

@@ -189,7 +189,7 @@ TEST_F(BookViewTopicsTest, WithLinkingOffTheVerseAndWordWaitForIt) {
     EXPECT_EQ(view->CurrentWord(), u"Jerusalem"_qs);
 }
 
-TEST_F(BookViewTopicsTest, ADictionaryLooksUpTheWord) {
+TEST_F(BookViewTopicsTest, DictionaryLooksUpWord) {
     ASSERT_TRUE(view->SelectTab(M("dct")));
     view->SyncToWord(u"Jerusalem"_qs, false);
     EXPECT_EQ(view->CurrentTopicId(), 2);
@@ -238,7 +238,7 @@ TEST_F(BookViewTopicsTest, TabsOfOneClassKeepTheMarks) {
     EXPECT_EQ(view->ModuleMark(M("dct")), TMarkedStyle::msNone);
 }
 
-TEST_F(BookViewTopicsTest, ADevotionalIsNotLookedUpByTheWord) {
+TEST_F(BookViewTopicsTest, DevotionalIsNotLookedUpByWord) {
     view->SyncToWord(u"Lebanon"_qs, false);
     ASSERT_TRUE(view->SelectTab(M("dev")));
     EXPECT_EQ(view->CurrentTopicId(), 0);

@@ -303,7 +303,7 @@ TEST_F(VerseRefForms, ReferenceTextsWithNamesOfSeveralWords) {
 // English.
 class VerseRefWords : public LanguageFolderTest {};
 
-TEST_F(VerseRefWords, TheLanguageFileDefinesTheWords) {
+TEST_F(VerseRefWords, LanguageFileDefinesWords) {
     WriteBuiltInEnglish();
     WriteFile(QStringLiteral("german.lng"), "[_main_]\nlangid=1031\n"
                                             "[Messages]\nvref.range.words='bis'\nvref.list.words='und'\n"

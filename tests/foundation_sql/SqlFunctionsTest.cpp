@@ -205,7 +205,7 @@ protected:
     }
 };
 
-TEST_F(LocateTest, ReadsTheFlagsTheWordAndTheText) {
+TEST_F(LocateTest, ReadsFlagsWordAndText) {
     const QString greek = QStringLiteral("Ἰησοῦς λέγει");
     const struct {
         const char* name;

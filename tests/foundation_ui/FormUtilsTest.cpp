@@ -270,3 +270,24 @@ TEST(SystemColors, ResolvedThroughTheApplicationPalette) {
     EXPECT_FALSE(ToQColor(clNone).isValid());
     QApplication::setPalette(saved);
 }
+
+// Text in a highlight colour stays readable: a skin's pale highlight on a
+// light window gives way to the fallback.
+TEST(SystemColors, ReadableTextColorFallsBackWhenTooPale) {
+    EXPECT_DOUBLE_EQ(ContrastRatio(Qt::black, Qt::white), 21.0);
+    EXPECT_DOUBLE_EQ(ContrastRatio(Qt::white, Qt::white), 1.0);
+    const QColor fallback(Qt::darkBlue);
+    const struct {
+        QColor wanted, background;
+        bool readable;
+    } cases[] = {
+        {QColor(0x30, 0x8c, 0xc6), QColor(0xef, 0xef, 0xef), true}, // a plain style's highlight
+        {QColor(255, 231, 118), QColor(227, 239, 255), false},      // a pale hot-track yellow on light blue
+        {QColor(255, 231, 118), Qt::white, false},
+        {QColor(255, 231, 118), QColor(40, 40, 40), true}, // on a dark window
+        {QColor(0, 120, 215), Qt::white, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadableTextColor(c.wanted, c.background, fallback), c.readable ? c.wanted : fallback)
+            << c.wanted.name().toStdString() << " on " << c.background.name().toStdString();
+}

@@ -471,10 +471,34 @@ TEST_F(Installer, MessagesBreakTheirLinesEverywhere) {
 #include "modules/download/uFrmInstallModules.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
 namespace {
+
+// The count under the list: one module in the singular.
+TEST_F(Installer, WindowCountsModulesFound) {
+    const struct {
+        std::vector<TTestArchiveItem> entries;
+        const char* all;
+        const char* oneUnchecked;
+    } cases[] = {
+        {{{"a.ovm", "a"}},
+         "1 module detected, 1 checked for installation",
+         "1 module detected, 0 checked for installation"},
+        {{{"a.ovm", "a"}, {"b.ovm", "b"}},
+         "2 modules detected, 2 checked for installation",
+         "2 modules detected, 1 checked for installation"},
+    };
+    for (const auto& c : cases) {
+        TfrmInstallModules window;
+        window.ExamineFiles({Archive(u"count.zip"_s, c.entries)});
+        EXPECT_EQ(window.lblFiles->text(), QString::fromUtf8(c.all));
+        window.lstFiles->item(0)->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(window.lblFiles->text(), QString::fromUtf8(c.oneUnchecked));
+    }
+}
 
 // The window: files handed in before it opens are examined once it shows;
 // in auto-install mode they are installed without questions and the

@@ -3,11 +3,13 @@
 // dialog's values read back.
 
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/ui/PathLabel.h"
 #include "modules/manage/uFrmNewModule.h"
 #include "store/TFileManager.h"
 #include "studytools/readingplans/ReadingPlansSettings.h"
 #include "tests/modules_manage/ModuleManageFixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +69,26 @@ TEST_F(NewModuleTest, TheProposedPathFollowsTitleAndKind) {
     EXPECT_EQ(dialog->txtTitle->text(), QString());
     EXPECT_EQ(dialog->Path(), u"..."_s);
     EXPECT_TRUE(dialog->optCmt->isChecked());
+}
+
+// A long path keeps one line of the dialog: its middle gives way, the
+// folder's start and the file name stay, and the dialog keeps its size.
+TEST_F(NewModuleTest, LongPathStaysOnOneLine) {
+    dialog->show();
+    QApplication::processEvents();
+    const QSize before = dialog->size();
+    const QString title = QString(u"A long title of my own notes "_s).repeated(4).trimmed();
+    Fill(title, u"N"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->Path(), user + u"Books/"_s + title + u".cmt.ovm"_s);
+    const TPathLabel& label = *dialog->lblPathShow;
+    const QString shown = label.ShownText();
+    EXPECT_TRUE(shown.startsWith(user.left(4))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(u".cmt.ovm"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.contentsRect().width());
+    EXPECT_LT(label.height(), 2 * label.fontMetrics().height());
+    EXPECT_EQ(dialog->size(), before);
 }
 
 TEST_F(NewModuleTest, BrowsingRefusesFilesOutsideTheScannedFoldersAndExistingOnes) {

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -157,6 +158,33 @@ TEST_F(PreferencesDialogTest, EnterAndEscapeInAGridEditorStayWithTheEditor) {
     }
     // Enter kept the text; Escape dropped the second edit.
     EXPECT_EQ(Rows().Rows()[row].Title, u"Torah"_s);
+}
+
+// While "Save order of texts" is ticked, arrows beside the list move the
+// selected Bible.
+TEST_F(PreferencesDialogTest, OrderArrowsBesideListWhileOrderIsSaved) {
+    dialog->show();
+    QWidget& arrows = dialog->OrderArrows();
+    EXPECT_TRUE(arrows.isHidden());
+    dialog->SaveOrderBox().setChecked(true);
+    EXPECT_FALSE(arrows.isHidden());
+    auto* down = arrows.findChild<QToolButton*>(u"cmdOrderDown"_s);
+    auto* up = arrows.findChild<QToolButton*>(u"cmdOrderUp"_s);
+    ASSERT_TRUE(down && up);
+    EXPECT_FALSE(down->icon().isNull());
+    EXPECT_TRUE(down->isEnabled());
+
+    const int from = Rows().RowOf(law);
+    ASSERT_LT(from + 1, Rows().rowCount());
+    dialog->BibleTexts().SelectVolume(law);
+    down->click();
+    EXPECT_EQ(Rows().RowOf(law), from + 1);
+    up->click();
+    EXPECT_EQ(Rows().RowOf(law), from);
+
+    dialog->SaveOrderBox().setChecked(false);
+    EXPECT_TRUE(arrows.isHidden());
+    EXPECT_FALSE(down->isEnabled());
 }
 
 TEST_F(PreferencesDialogTest, CancelAfterEditsWritesNothingAndTheNextShowingReloads) {

@@ -409,7 +409,7 @@ TEST(QueryEvaluation, NearWCountsWordStarts) {
 
 // Morphology terms are placed among the words of the plain text, after the
 // word their tag follows, in the verse itself and in the verses joined to it.
-TEST(QueryEvaluation, NearWCountsMorphologyTermsAmongTheWords) {
+TEST(QueryEvaluation, NearWCountsMorphologyTermsAmongWords) {
     TFakeBible bible({"love<WG25><WTV-PAI-3S> one<WG1520><WTA-NSM> another<WG240><WTP-APM> always",
                       "and we love", "one<WG1520><WTA-NSM> another"});
     const struct {

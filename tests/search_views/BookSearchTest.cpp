@@ -60,7 +60,7 @@ const char* const ContentOr = "select topic_id from content_search where (Locate
 
 } // namespace
 
-TEST(BookSearchSqlTest, EachTypeAndOptionPairBuildsItsStatementWithTheWordsAsParameters) {
+TEST(BookSearchSqlTest, EachTypeAndOptionPairBuildsItsStatementWithWordsAsParameters) {
     const std::string both = std::string(SubjectsOr) + " union " + ContentOr;
     const TBookSqlCase cases[] = {
         {"any word, both, dictionary",
@@ -132,7 +132,7 @@ TEST(BookSearchSqlTest, EachTypeAndOptionPairBuildsItsStatementWithTheWordsAsPar
     }
 }
 
-TEST(BookSearchSqlTest, BlanksSplitTheWordsOfAnyAndAllWords) {
+TEST(BookSearchSqlTest, BlanksSplitWordsOfAnyAndAllWords) {
     EXPECT_EQ(SplitWords(u"a  b"_qs, 1), (QStringList{u"a"_qs, QString(), u"b"_qs}));
     EXPECT_EQ(SplitWords(u" a"_qs, 0), (QStringList{QString(), u"a"_qs}));
     EXPECT_EQ(SplitWords(u"a b"_qs, 2), QStringList{u"a b"_qs});

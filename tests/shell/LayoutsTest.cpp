@@ -456,4 +456,21 @@ TEST_F(Layouts, EveryPredefinedArrangementMakesTheViewsItsNameSays) {
     }
 }
 
+// A book view beside the Bible leaves room to read a commentary beside its
+// topics panel.
+TEST_F(Layouts, PredefinedBookViewsBesideBibleAreWideEnoughToRead) {
+    constexpr int ReadableWidth = 440;
+    for (const LayoutText::TPredefinedLayout& layout : LayoutText::PredefinedLayouts()) {
+        SCOPED_TRACE(layout.Name.toStdString());
+        ASSERT_TRUE(Form().Layouts().ApplyLayout(layout.Text));
+        Settle();
+        for (IBookView* view : Form().Views().BookViews()) {
+            TTbxDockablePanelEx* panel = PanelOf(view);
+            if (panel->CurrentDock() == Form().Docks().mdckLeft ||
+                panel->CurrentDock() == Form().Docks().mdckRight)
+                EXPECT_GE(panel->DockedWidth(), ReadableWidth) << view->Frame()->objectName().toStdString();
+        }
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // with "-install" that hands its file over and ends.
 
 #include "foundation/base/FileIO.h"
+#include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/InstanceChannel.h"
@@ -11,6 +12,7 @@
 #include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/versification/ovConst.h"
+#include "shell/api/ApiSettings.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
@@ -20,6 +22,7 @@
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/window/WebCommands.h"
+#include "store/ModuleClock.h"
 #include "store/TReadingPlan.h"
 #include "tests/shell/ShellFakes.h"
 
@@ -160,6 +163,25 @@ TEST_F(MainWindowMessages, ATickedSessionGoesToEveryViewAndTheDailyPage) {
     tools.Visible = false;
     SendMainMessage(WM_OV_READINGDONE, reinterpret_cast<intptr_t>(&session), 0);
     EXPECT_EQ(tools.Rebuilds, 2);
+}
+
+// The day a plan's session was read is the module clock's, as the plan's
+// own dates are, not the system's.
+TEST_F(MainWindowMessages, ReadingDoneDayIsModuleClockDay) {
+    const TScopedHook<TModuleClock> clock{SetModuleClock, [] { return EncodeDate(2031, 5, 6) + 0.75; }};
+    QTemporaryDir dir;
+    const std::unique_ptr<TReadingPlan> plan =
+        TReadingPlan::CreateNew(dir.filePath(u"p.rdp.ovm"_s), u"P"_s, u"Plan"_s, QString(), "rvf");
+    const Config::TString lastDone = ApiSettings::kPlanLastDone.For(plan->Id());
+    TReadingPlanSession session;
+    session.Plan = plan.get();
+    session.Sid = 1;
+    session.Done = false;
+    SendMainMessage(WM_OV_READINGDONE, reinterpret_cast<intptr_t>(&session), 0);
+    EXPECT_EQ(Config::Read(settings, lastDone), QString()) << "not read: no day";
+    session.Done = true;
+    SendMainMessage(WM_OV_READINGDONE, reinterpret_cast<intptr_t>(&session), 0);
+    EXPECT_EQ(Config::Read(settings, lastDone), u"2031-05-06"_s);
 }
 
 TEST_F(MainWindowMessages, StatusTextShowsBoldUntilRestored) {

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -309,6 +310,50 @@ TEST_F(ReaderNavTest, TypedReferencesGoToTheirVerseOrSayTheyAreNone) {
             EXPECT_FALSE(box.PopupVisible()) << c.typed << ": no empty list left open";
         }
     }
+}
+
+// The word that a typed text is no passage stays until the reader goes to
+// a passage, by any road; what the status bar said before comes back.
+TEST_F(ReaderNavTest, UnknownReferenceWordLastsUntilNextPassage) {
+    TNavBibleView* view = NewBible();
+    view->MoveTo(Index(1, 1, 1), kjv);
+    TVerseSelectEdit& box = *Form().Nav().txtVRef;
+    QLabel& status = *Form().Nav().stBarMain;
+    const auto typeUnknown = [&] {
+        box.SetTextEx(QString());
+        box.setFocus();
+        QTest::keyClicks(&box, u"Hezekiah 3"_s);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* road;
+        std::function<void()> go;
+    };
+    const Case cases[] = {
+        {"typed",
+         [&] {
+             box.SetTextEx(QString());
+             QTest::keyClicks(&box, u"Jn 3:16"_s);
+             QTest::keyClick(&box, Qt::Key_Return);
+             QApplication::processEvents();
+         }},
+        {"verse index", [&] { Form().Nav().GotoVerseIndex(Index(43, 3, 17)); }},
+        {"the view moved", [&] { view->MoveTo(Index(1, 2, 1), kjv); }},
+    };
+    for (const Case& c : cases) {
+        status.setText(u"Ready"_s);
+        typeUnknown();
+        typeUnknown(); // twice: "Ready" is still what comes back
+        ASSERT_EQ(status.text(), u"\"Hezekiah 3\" is no passage of the Bible"_s) << c.road;
+        c.go();
+        EXPECT_EQ(status.text(), u"Ready"_s) << c.road;
+    }
+    // A text that took its place since is not touched.
+    typeUnknown();
+    status.setText(u"A hint"_s);
+    view->MoveTo(Index(1, 3, 1), kjv);
+    EXPECT_EQ(status.text(), u"A hint"_s);
 }
 
 TEST_F(ReaderNavTest, AChosenCandidateShowsTheVerseAndRefocusesTheViewUnlessAskedToKeepTheBox) {

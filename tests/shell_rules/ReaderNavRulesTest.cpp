@@ -33,7 +33,7 @@ TEST(ReaderNavRules, ACopyUnderAVersionedFileNameAddsItsNameToTheCaption) {
     EXPECT_EQ(ReaderNav::CaptionSuffix(u"orvanto.1.2.3"_s, u" [home]"_s), u" (orvanto.1.2.3) [home]"_s);
 }
 
-TEST(ReaderNavRules, TheWordStatusIsCutAtTheFirstLineAndAfterThirtyCharacters) {
+TEST(ReaderNavRules, WordStatusIsCutAtFirstLineAndAfterThirtyCharacters) {
     struct Case {
         const char* text;
         const char* shown;

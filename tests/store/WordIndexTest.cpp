@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordRowsCase{"RepeatedWordKeepsItsFirstPriority", "Amen Amen", {"amen amen|1", "amen|6"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ModuleTest, TheWordIndexIsBuiltOnLoadAndVersioned) {
+TEST_F(ModuleTest, WordIndexIsBuiltOnLoadAndVersioned) {
     const auto module = MakeModule(TModuleKind::Dictionary, {{1, "Aaron", 0, 1}, {2, "Abel", 0, 2}});
     EXPECT_TRUE(module->WordIndexOutdated());
     module->LoadTopicList(FlatTopicLevel);

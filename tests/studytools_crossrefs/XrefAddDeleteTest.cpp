@@ -123,6 +123,49 @@ TEST_F(XrefAdd, OkWithTheCandidateListOpenPicksTheCandidate) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// OK follows the typed text, so a reference left with Tab can be added.
+TEST_F(XrefAdd, TypedReferenceEnablesOk) {
+    MakeSet(QStringLiteral("Study"), User(QStringLiteral("study.xrefs.ovm")));
+    dialog.Prepare(nullptr, V(43, 3, 1), QString());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    struct Case {
+        const char* typed;
+        TBCV target; // 0: none, OK disabled
+    };
+    const Case cases[] = {
+        {"1 Jn 4:9", V(62, 4, 9)},
+        {"jn 3:16-18", V(43, 3, 16, 2)},
+        {"Gen 1:1-50:26", 0}, // beyond 256 verses
+        {"Xyzzy 3", 0},
+        {"3:16", 0}, // no book
+    };
+    for (const Case& c : cases) {
+        dialog.vse->SetTextEx(QString());
+        dialog.vse->setFocus();
+        QTest::keyClicks(dialog.vse, QString::fromUtf8(c.typed));
+        EXPECT_EQ(dialog.Target(), c.target) << c.typed;
+        EXPECT_EQ(dialog.OkEnabled(), c.target != 0) << c.typed;
+        if (!c.target)
+            continue;
+        // The same target as the candidate Enter chooses.
+        QTest::keyClick(dialog.vse, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.Target(), c.target) << c.typed;
+    }
+    EXPECT_TRUE(boxes.empty());
+
+    dialog.vse->SetTextEx(QString());
+    dialog.vse->setFocus();
+    QTest::keyClicks(dialog.vse, QStringLiteral("1 Jn 4:9"));
+    QTest::keyClick(dialog.vse, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_FALSE(dialog.vse->PopupVisible());
+    dialog.OkClicked();
+    EXPECT_TRUE(dialog.Accepted());
+    EXPECT_EQ(dialog.Target(), V(62, 4, 9));
+}
+
 TEST_F(XrefAdd, TheDialogsAnswerTheView) {
     TBXrefs* set = MakeSet(QStringLiteral("Study"), User(QStringLiteral("study.xrefs.ovm")));
     runDialog = [](QDialog& shown) {

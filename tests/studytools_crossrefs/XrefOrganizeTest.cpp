@@ -3,6 +3,7 @@
 
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/ui/SystemColors.h"
 #include "store/StoreSettings.h"
 #include "store/TVolume.h"
 #include "studytools/crossrefs/uFrmManageXrefsFiles.h"
@@ -11,6 +12,8 @@
 #include "studytools/crossrefs/uFrmViewXRefs.h"
 #include "tests/studytools_crossrefs/XrefFixture.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -66,6 +69,34 @@ TEST_F(XrefOrganize, TheListAndItsButtonsByRow) {
     }
     for (const QPushButton* button : {organizer.cmdNew, organizer.cmdManageFiles, organizer.cmdClose})
         EXPECT_TRUE(button->isEnabled());
+}
+
+// The headers are drawn in the highlight colour, unless a skin made it too
+// pale for the window colour: then in the window's text colour.
+TEST_F(XrefOrganize, HeadersStayReadableOnPaleHighlight) {
+    OpenStores(true);
+    organizer.Prepare();
+    QPalette skin = organizer.lstSets->palette();
+    skin.setColor(QPalette::Highlight, QColor(255, 231, 118));
+    skin.setColor(QPalette::Window, QColor(227, 239, 255));
+    skin.setColor(QPalette::WindowText, QColor(21, 66, 139));
+    organizer.lstSets->setPalette(skin);
+    organizer.resize(500, 400);
+    organizer.show();
+    QApplication::processEvents();
+    const QImage list = organizer.lstSets->viewport()->grab().toImage();
+    for (const int row : {organizer.UserHeaderRow(), organizer.BibleHeaderRow()}) {
+        ASSERT_GE(row, 0);
+        const QRect header = organizer.lstSets->visualItemRect(organizer.lstSets->item(row));
+        QColor darkest = Qt::white;
+        for (int y = header.top(); y <= header.bottom(); ++y)
+            for (int x = header.left(); x <= header.right(); ++x)
+                if (const QColor pixel = list.pixelColor(x, y); pixel.lightness() < darkest.lightness())
+                    darkest = pixel;
+        EXPECT_GE(ContrastRatio(darkest, skin.color(QPalette::Window)), 3.0)
+            << organizer.lstSets->item(row)->text().toStdString() << " drawn in "
+            << darkest.name().toStdString();
+    }
 }
 
 TEST_F(XrefOrganize, TheOnlySetWithoutBibleSetsCannotCopy) {

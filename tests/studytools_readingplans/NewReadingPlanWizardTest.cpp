@@ -1,3 +1,4 @@
+#include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/sql/ovSQLite3.h"
@@ -10,6 +11,7 @@
 #include "studytools/readingplans/uFrmRPPreview.h"
 #include "tests/store/VolumeTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -166,6 +169,35 @@ TEST_F(NewReadingPlanWizardTest, PagesAndMessagesInTheirOrder) {
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(boxes.size(), 7u);
+}
+
+// Chosen from the open list, "Custom" asks once the list has closed (a
+// style may close it only after a flash), and typing goes to the passages.
+TEST_F(NewReadingPlanWizardTest, CustomAsksForPassagesOnceChoicesAreClosed) {
+    TfrmNewReadingPlan& w = *wizard;
+    QApplication::setActiveWindow(&w);
+    w.GoNext();
+    ASSERT_EQ(w.CurrentPage(), TfrmNewReadingPlan::pgPassages);
+    std::vector<bool> listOpenAtBox;
+    const TScopedHook<TMessageBoxHandler> recorder{
+        SetMessageBoxHandler, [&](const TMessageBoxRequest& request) {
+            listOpenAtBox.push_back(w.cmbPassages->view()->isVisible());
+            boxes.push_back(request);
+            return IDOK;
+        }};
+    w.cmbPassages->setFocus();
+    w.cmbPassages->showPopup();
+    ASSERT_TRUE(w.cmbPassages->view()->isVisible());
+    ChoosePassages(w.cmbPassages->count() - 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.empty()) << "not over the open list";
+    w.cmbPassages->hidePopup();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !boxes.empty(); }, 2000));
+    EXPECT_EQ(Messages(), QStringList{GetMessageText("rc_rdp_enterpassages")});
+    EXPECT_EQ(listOpenAtBox, std::vector<bool>{false});
+    EXPECT_EQ(QApplication::focusWidget(), w.txtPassages);
+    QTest::keyClicks(QApplication::focusWidget(), u"Gen 1-3"_qs);
+    EXPECT_EQ(w.txtPassages->toPlainText(), u"Gen 1-3"_qs);
 }
 
 TEST_F(NewReadingPlanWizardTest, PathChosenInTheDialog) {

@@ -6,6 +6,8 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/VersionsDates.h"
 #include "markup/document/ovRvDocFuncs.h"
+#include "markup/document/uDataMod.h"
+#include "platform/richview/RVQtFormats.h"
 #include "platform/richview/ovRichViewEditEx.h"
 #include "shell/api/MainMessages.h"
 #include "store/TModuleManager.h"
@@ -13,6 +15,8 @@
 #include "studytools/readingplans/uFrmDailyReading.h"
 #include "tests/studytools_readingplans/ReadingPlanFixture.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
 
@@ -135,6 +139,48 @@ TEST_F(ReadingPlanPageTest, CalendarGridsAndHatchedDays) {
     // February 2026 begins on a Sunday.
     EXPECT_EQ(ReadingPlanUtils::MonthOffset(2026, 2), (6 - GlobalUtils::FirstDayOfWeek() + 7) % 7);
     EXPECT_EQ(ReadingPlanUtils::HatchTile().size(), QSize(24, 24));
+}
+
+// A view narrower than the grid's widest words keeps the grid at that width
+// (it scrolls sideways) instead of breaking numbers and passages apart, and
+// the grid follows the view's width when it is resized.
+TEST_F(ReadingPlanPageTest, NarrowViewKeepsCalendarReadable) {
+    StartPortable();
+    MakePlan(u"p"_qs, u"Plan"_qs,
+             {{{MakeBCV(19, 119, 105), MakeBCV(19, 119, 112)}}, {{MakeBCV(43, 1, 0), 0}}},
+             {EncodeDate(2026, 2, 10), EncodeDate(2026, 3, 2)}, {});
+    OpenModuleManager();
+    const QFontMetrics links(RVQt::TextStyleFormat(dataMod().rvsReadingPlan, 0).font());
+    const int widestWord = links.horizontalAdvance(u"119:105-112"_qs);
+    const auto widths = [this] {
+        std::vector<int> result;
+        for (const TRVTableItem* grid : Tables())
+            result.push_back(grid->BestWidth);
+        return result;
+    };
+    editor->show();
+    ReadingPlanUtils::RenderPlan(*editor, Plan(u"p"_qs), false);
+    editor->Format();
+    EXPECT_EQ(widths(), (std::vector<int>{-100, -100}));
+
+    editor->resize(150, 600);
+    QApplication::processEvents();
+    const std::vector<int> narrow = widths();
+    ASSERT_EQ(narrow.size(), 2u);
+    EXPECT_EQ(narrow[0], narrow[1]);
+    EXPECT_GT(narrow[0], 7 * widestWord);
+
+    editor->resize(800, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(widths(), (std::vector<int>{-100, -100}));
+
+    // Drawn narrow from the start; the list view is never held wider.
+    editor->resize(150, 600);
+    ReadingPlanUtils::RenderPlan(*editor, Plan(u"p"_qs), false);
+    EXPECT_EQ(widths(), narrow);
+    ReadingPlanUtils::RenderPlan(*editor, Plan(u"p"_qs), true);
+    for (const int width : widths())
+        EXPECT_EQ(width, -100);
 }
 
 TEST_F(ReadingPlanPageTest, ThreePassagesInBothViewsLinkedToAnyBible) {

@@ -257,6 +257,55 @@ TEST_F(SpellingTest, DisablingAndEnablingInThePreferences) {
     EXPECT_TRUE(checker.CheckWord(u"café"_s));
 }
 
+// The system's data folders are $XDG_DATA_DIRS while it lives.
+class TDataDirs {
+public:
+    explicit TDataDirs(const QStringList& folders)
+        : FOld(qgetenv("XDG_DATA_DIRS")), FHad(qEnvironmentVariableIsSet("XDG_DATA_DIRS")) {
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(folders.join(u':')));
+    }
+    ~TDataDirs() {
+        if (FHad)
+            qputenv("XDG_DATA_DIRS", FOld);
+        else
+            qunsetenv("XDG_DATA_DIRS");
+    }
+
+private:
+    QByteArray FOld;
+    bool FHad;
+};
+
+// The system's Hunspell dictionaries (Debian's hunspell-en-us and its kin)
+// count beside those of the module folders; a module folder's dictionary
+// of the same language goes first and alone.
+TEST_F(SpellingTest, SystemDictionariesCountBesideModuleFolders) {
+    const QString moduleEnglish = English();
+    const QString systemEnglish = Dictionary(u"share1/hunspell"_s, u"en_XX"_s, "UTF-8", "colour\n");
+    const QString german = Dictionary(u"share1/hunspell"_s, u"de_XX"_s, "UTF-8", "katze\n");
+    const QString french = Dictionary(u"share2/hunspell"_s, u"fr_XX"_s, "UTF-8", "chat\n");
+    const QString noAff = Dictionary(u"share2/hunspell"_s, u"xx"_s, "UTF-8", "a\n", false);
+    QDir().mkpath(Path(u"empty"_s));
+    const TDataDirs data({Path(u"share1"_s), Path(u"empty"_s), Path(u"gone"_s), Path(u"share2"_s)});
+
+    EXPECT_EQ(SystemSpellDictionaryFiles(), (QStringList{german, systemEnglish, french, noAff}));
+    EXPECT_EQ(SpellDictionaryFiles({moduleEnglish}, SystemSpellDictionaryFiles()),
+              (QStringList{moduleEnglish, german, french, noAff}));
+    EXPECT_EQ(SpellDictionaryFiles({}, SystemSpellDictionaryFiles()),
+              (QStringList{german, systemEnglish, french, noAff}));
+
+    // With no dictionary among the module folders, the system's make
+    // spelling available and are listed for the Preferences.
+    checker.LoadDictionaries();
+    checker.FlushPendingSettings();
+    checker.UpdateSpellingAvailable();
+    EXPECT_EQ(checker.Languages(), (QStringList{u"de_XX"_s, u"en_XX"_s, u"fr_XX"_s}));
+    EXPECT_TRUE(checker.SpellingAvailable());
+    EXPECT_TRUE(checker.CheckWord(u"katze"_s));
+    EXPECT_EQ(Config::Read(ini, kKnownDictionaries),
+              QStringList({german, u"de_XX"_s, systemEnglish, u"en_XX"_s, french, u"fr_XX"_s}).join(u'|'));
+}
+
 // Debian's en_US, as the program finds it among its dictionaries.
 TEST_F(SpellingTest, InstalledEnglishDictionary) {
     const QString installed = QStringLiteral("/usr/share/hunspell/en_US.dic");

@@ -1,10 +1,11 @@
-// readingplan [PLAN] [--topic N] [--screenshot PNG]: shows a page of a
+// readingplan [PLAN] [--topic N] [--width W] [--screenshot PNG]: shows a page of a
 // reading plan as the book view does: topic 1 the calendar view (the
 // default), 2 the list view, 3 statistics and actions. PLAN is a plan file
 // (".rdp.ovm"); when it does not exist a sample plan is made there first (in
 // a temporary folder without PLAN): one session a day from 20 days ago to
 // 40 days on, the first ten read, every third with a psalm and every ninth
-// with a third passage. With
+// with a third passage. --width makes the window W pixels wide (760 by
+// default), as narrow as a book view beside a Bible may be. With
 // --screenshot the window is drawn into the picture and the tool ends. Book
 // names are those of the built-in English language file.
 
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -80,6 +82,9 @@ int main(int argc, char** argv) {
     const int shot = int(args.indexOf(QStringLiteral("--screenshot")));
     const int topicAt = int(args.indexOf(QStringLiteral("--topic")));
     const int topic = topicAt > 0 && topicAt + 1 < args.size() ? args[topicAt + 1].toInt() : 1;
+    const int widthAt = int(args.indexOf(QStringLiteral("--width")));
+    const int width =
+        widthAt > 0 && widthAt + 1 < args.size() ? std::max(args[widthAt + 1].toInt(), 60) : 760;
     QString path = args.size() > 1 && !args[1].startsWith(QLatin1String("--")) ? args[1] : QString();
     QTemporaryDir temporary;
     TbsPolyglotManager language;
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
 
     TRichViewEditEx view;
     view.setWindowTitle(plan->Title());
-    view.resize(760, 640);
+    view.resize(width, 640);
     if (topic == 3) {
         auto* frame = new TfmReadingPlanProperties;
         frame->SetPlan(plan.get());
