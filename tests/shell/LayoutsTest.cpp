@@ -467,8 +467,9 @@ TEST_F(Layouts, PredefinedBookViewsBesideBibleAreWideEnoughToRead) {
         for (IBookView* view : Form().Views().BookViews()) {
             TTbxDockablePanelEx* panel = PanelOf(view);
             if (panel->CurrentDock() == Form().Docks().mdckLeft ||
-                panel->CurrentDock() == Form().Docks().mdckRight)
+                panel->CurrentDock() == Form().Docks().mdckRight) {
                 EXPECT_GE(panel->DockedWidth(), ReadableWidth) << view->Frame()->objectName().toStdString();
+            }
         }
     }
 }
