@@ -60,7 +60,7 @@ class TRVDocument;
 class TRVNoteItem;
 struct TRVCheckpoint;
 class TRVStyle;
-class TRVParaStyle;
+struct TRVParaStyle;
 class TTabMenu;
 class TTabsLayout;
 class TfmBookTopics;
