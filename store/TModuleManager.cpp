@@ -1,10 +1,12 @@
 #include "store/TModuleManager.h"
 
+#include "foundation/base/FileIO.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
+#include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TTntHashedStringList.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/TextUtils.h"
@@ -528,22 +530,47 @@ void TModuleManager::SaveModuleList() const {
     try {
         // Replaced whole or not at all.
         ids.SaveToFile(ModuleListFileName(), TTntTextEncoding::Utf16LE);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The list as it was stays; the user learns why the new one is not
+        // there (a full disk, say).
         DebugLogCaught(QStringLiteral("Writing ") + ModuleListFileName());
+        ShowMessageBox(QString::fromUtf8(e.what()), MB_OK | MB_ICONERROR);
     }
 }
+
+namespace {
+
+// The list as the program writes it: every line ended. An empty file, a
+// last line cut short or a NUL in it is a damaged list.
+std::optional<QString> ReadModuleList(const QString& fileName) {
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(fileName);
+    } catch (const std::exception&) {
+        DebugLogCaught(QStringLiteral("Reading ") + fileName);
+        return std::nullopt;
+    }
+    const QString text = DecodeTextFileBytes(bytes, CP_ACP);
+    if (bytes.empty() || text.contains(QChar(0)) || (!text.isEmpty() && !text.endsWith(u'\n'))) {
+        DebugLog(fileName + QStringLiteral(" is damaged: no module is taken as new"));
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
 
 TModules TModuleManager::GetModulesNotInModuleList(const TModules& modules) const {
     const QString fileName = ModuleListFileName();
     if (!QFileInfo::exists(fileName))
         return {};
-    TTntStringList known;
-    try {
-        known.LoadFromFile(fileName);
-    } catch (const std::exception&) {
-        DebugLogCaught(QStringLiteral("Reading ") + fileName);
+    // A list that cannot be trusted names nothing: the modules on the disk
+    // are what is installed, none of them new.
+    const std::optional<QString> text = ReadModuleList(fileName);
+    if (!text)
         return {};
-    }
+    TTntStringList known;
+    known.SetText(*text);
     known.SetCaseSensitive(false);
     known.SetSorted(true);
     TModules fresh;

@@ -15,8 +15,9 @@
 // the modules and templates of the previous run, so the new ones can be
 // shown; "known.modules.list" in the cache folder lists the modules as comma
 // text when the setting [general] known.modules.list asks for it. Errors
-// while writing any of them are ignored: they only cost time at the next
-// start.
+// while writing the cache files are ignored: they only cost time at the
+// next start. A "module.list" that cannot be written is reported (the old
+// one stays); one that is empty or damaged names no module as new.
 //
 // Paths are compared as Linux compares them: case-sensitively. Module ids
 // and abbreviations follow the rules of each lookup below. Progress and the
@@ -140,10 +141,12 @@ public:
     void RemoveMemoryModule(TModule* module);
     const TModules& MemoryModules() const { return FMemoryModules; }
 
-    // Writes "module.list": the ids of Modules, then of Templates.
+    // Writes "module.list": the ids of Modules, then of Templates; a
+    // failure keeps the old file and is shown in a message box.
     void SaveModuleList() const;
     // The modules, or templates, whose ids "module.list" does not name;
-    // nothing without that file (a first start).
+    // nothing without that file (a first start) or with one that is empty
+    // or damaged (a last line without its end, a NUL).
     TModules GetNewModules() const;
     TModules GetNewTemplates() const;
 

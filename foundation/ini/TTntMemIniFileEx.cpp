@@ -3,6 +3,7 @@
 #include "foundation/text/TextUtils.h"
 #include "foundation/text/VersionsDates.h"
 #include "foundation/base/ovDateTime.h"
+#include "foundation/base/FileIO.h"
 #include "foundation/base/ovExceptions.h"
 
 #include <QDate>
@@ -90,20 +91,26 @@ void TTntMemIniFileEx::UpdateFile() {
     if (FileName().isEmpty())
         return;
     // A copy, not the file moved aside: the file stays in place all through
-    // the save, and the writer, replacing it, keeps its permissions.
+    // the save, and the writer, replacing it, keeps its permissions. The
+    // copy is written whole or not at all, so a roll-back never takes a
+    // part of it.
     const QString backup = BackupFileName(FileName());
-    const bool madeBackup =
-        QFileInfo::exists(FileName()) && !QFileInfo::exists(backup) && QFile::copy(FileName(), backup);
-    try {
-        TTntMemIniFile::UpdateFile();
-    } catch (...) {
-        // The writer replaces the file only when the new content is
-        // complete, so the file is untouched: the copy is not needed.
-        if (madeBackup)
-            QFile::remove(backup);
-        throw;
+    if (QFileInfo::exists(FileName()) && !QFileInfo::exists(backup)) {
+        try {
+            WriteFileAtomically(backup, ReadFileBytes(FileName()));
+            QFile::setPermissions(backup, QFile::permissions(FileName()));
+        } catch (const std::exception&) {
+            // No copy (the disk may be full): the writer alone keeps the
+            // file whole.
+        }
     }
-    QFile::remove(backup);
+    // However the save ends, the file is whole (the old one or the new
+    // one): the copy is not needed any more.
+    struct TRemoveBackup {
+        const QString& name;
+        ~TRemoveBackup() { QFile::remove(name); }
+    } removeBackup{backup};
+    TTntMemIniFile::UpdateFile();
 }
 
 void TTntMemIniFileEx::WriteDateTimeIso(const QString& section, const QString& ident, TDateTime value,

@@ -198,8 +198,10 @@ void ReleaseClosingLock(GlobalsState& g) {
 }
 
 // Whether the reader could not take the settings file whole: its text is
-// cut short by a NUL with more text after it, or it holds anything but
-// blanks (NULs too) of which not even a section was read.
+// cut short by a NUL with more text after it, its last line has no end
+// (the program ends every line it writes: a write that stopped half-way),
+// it holds sections but not the one the program always writes, or it holds
+// anything but blanks (NULs too) of which not even a section was read.
 bool SettingsTextLost(const std::string& bytes, TTntMemIniFileEx& ini) {
     const QString text = DecodeTextFileBytes(bytes, CP_ACP);
     const auto only = [](QStringView part, bool nulsToo) {
@@ -209,9 +211,14 @@ bool SettingsTextLost(const std::string& bytes, TTntMemIniFileEx& ini) {
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0 && !only(QStringView(text).mid(nul), true))
         return true;
+    QStringView written = QStringView(text).left(nul >= 0 ? nul : text.size());
+    if (!written.isEmpty() && !written.endsWith(u'\n') && !only(written, false))
+        return true;
     TTntStringList sections;
     ini.ReadSections(sections);
-    return sections.Count() == 0 && !only(text, false);
+    if (sections.Count() > 0)
+        return !ini.SectionExists(SettingsSections::General);
+    return !only(text, false);
 }
 
 // A settings file that could not be read whole is copied aside before the

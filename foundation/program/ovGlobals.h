@@ -109,9 +109,10 @@ void CreateCacheFolders(bool portable);
 // When the cache folder could not be written: the message that names it, the
 // system's reason and the folder used instead; else empty.
 QString CacheFolderProblem();
-// When the settings file could not be read whole (its text cut short, or
-// no section in it could be read), and the defaults took the place of
-// what was lost: the message that names it and the copy kept of it as it
+// When the settings file could not be read whole (its text cut short by a
+// NUL or in the middle of a line, the "general" section missing, or no
+// section in it could be read), and the defaults took the place of what
+// was lost: the message that names it and the copy kept of it as it
 // was ("config.ini.damaged"), or why no copy could be made; else empty.
 QString SettingsFileProblem();
 // Creates the folder and its parents when it is not a folder yet; an empty

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <cerrno>
@@ -207,21 +206,16 @@ void CopyFileIfNeeded(const QString& source, const QString& target, bool overwri
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(source, in.errorString()));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(target, out.errorString()));
+    TSafeFile out(target);
     char buffer[65536];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0)
             throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(source, in.errorString()));
-        if (n == 0)
+        if (n == 0 || !out.Write(buffer, size_t(n)))
             break;
-        if (out.write(buffer, n) != n)
-            throw EFCreateError(QStringLiteral("Unable to write to %1. %2").arg(target, out.errorString()));
     }
-    if (!out.commit())
-        throw EFCreateError(QStringLiteral("Unable to write to %1. %2").arg(target, out.errorString()));
+    out.Commit();
 }
 
 void StartStopwatch() {

@@ -203,6 +203,22 @@ bool TModuleInstaller::IsInsideInstallLocation(const QString& path) const {
 
 namespace {
 
+// Copies the file whole or not at all; false, with the system's words when
+// it gives them, when it could not.
+bool CopyWhole(const QString& source, const QString& target, QString& reason) {
+    try {
+        CopyFileIfNeeded(source, target, true);
+        return true;
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+QString WithReason(const QString& message, const QString& reason) {
+    return reason.isEmpty() ? message : message + QStringLiteral("\r\n") + reason;
+}
+
 // A megabyte count for the messages.
 QString Megabytes(int64_t bytes) {
     return QString::number(bytes / (1024 * 1024));
@@ -266,14 +282,9 @@ TExtractResult TModuleInstaller::ExtractItem(const TExtractInfo& info, const QSt
                                                      askPassword ? password : TArchivePasswordCallback(),
                                                      ProgressCallback(), keepFolders, folder, limits);
     unpacked += result.Size;
-    if (result.OverLimit()) {
-        const char* key = result.Status == TExtractStatus::TooLarge        ? "rc_instmod_limit_size"
-                          : result.Status == TExtractStatus::TooCompressed ? "rc_instmod_limit_ratio"
-                                                                           : "rc_instmod_limit_space";
-        const QString limit = result.Status == TExtractStatus::TooCompressed ? QString::number(result.Limit)
-                                                                             : Megabytes(result.Limit);
-        FQuestions.Message(InstallerText(key, {item, info.ArchiveFile, limit}), MB_OK | MB_ICONERROR);
-    }
+    // Said once for the whole run (ReportRefusedEntries).
+    if (result.OverLimit())
+        FRefused.push_back({item, info.ArchiveFile, result.Status, result.Limit});
     return result;
 }
 
@@ -441,9 +452,12 @@ TModuleInstaller::TEntryResult TModuleInstaller::InstallEntry(const TInstallEntr
                 // chosen file is copied into one first.
                 tempFolder = MakeInstallTempFolder();
                 const QString staged = tempFolder + QFileInfo(source).fileName();
-                if (tempFolder.isEmpty() || !QFile::copy(source, staged)) {
+                QString reason;
+                if (tempFolder.isEmpty() || !CopyWhole(source, staged, reason)) {
                     RemoveInstallTempFolder(tempFolder);
-                    FQuestions.Message(InstallerText("rc_instmod_copyfailed", {QFileInfo(target).fileName()}), MB_OK);
+                    FQuestions.Message(
+                        WithReason(InstallerText("rc_instmod_copyfailed", {QFileInfo(target).fileName()}), reason),
+                        MB_OK);
                     return TEntryResult::Failed;
                 }
                 source = staged;
@@ -454,13 +468,16 @@ TModuleInstaller::TEntryResult TModuleInstaller::InstallEntry(const TInstallEntr
             result = TEntryResult::Deferred;
         }
     } else {
-        const bool placed = info ? QFile::rename(source, target) : QFile::copy(source, target);
-        if (placed) {
+        // A copy is written whole or not at all, and a failure says why (a
+        // full disk).
+        QString reason;
+        if (info ? QFile::rename(source, target) : CopyWhole(source, target, reason)) {
             GrantEveryoneAccess(target);
             FRun.Placed.append(target);
             result = TEntryResult::Installed;
         } else {
-            FQuestions.Message(InstallerText("rc_instmod_copyfailed", {QFileInfo(target).fileName()}), MB_OK);
+            FQuestions.Message(
+                WithReason(InstallerText("rc_instmod_copyfailed", {QFileInfo(target).fileName()}), reason), MB_OK);
         }
     }
     if (info && !info->AffItem.isEmpty() && result != TEntryResult::Failed) {
@@ -498,6 +515,7 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
     ReadLimits();
     FUnpacked.clear();
     FRun = {};
+    FRefused.clear();
     TRunResult run;
     const QString queueFile = PendingInstallsFileName();
     TTntStringList queue;
@@ -542,10 +560,45 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
     for (const QString& line : lines)
         queue.Add(line);
     try {
-        QDir().mkpath(QFileInfo(queueFile).path());
-        queue.SaveToFile(queueFile, TTntTextEncoding::Utf16LE);
-    } catch (const std::exception&) {
+        // An empty queue is no file at all.
+        if (queue.IsEmpty()) {
+            QFile::remove(queueFile);
+        } else {
+            QDir().mkpath(QFileInfo(queueFile).path());
+            queue.SaveToFile(queueFile, TTntTextEncoding::Utf16LE);
+        }
+    } catch (const std::exception& e) {
         DebugLogCaught(queueFile + QStringLiteral(" not written"));
+        FQuestions.Message(QString::fromUtf8(e.what()), MB_OK | MB_ICONERROR);
     }
+    ReportRefusedEntries();
     return run;
+}
+
+void TModuleInstaller::ReportRefusedEntries() {
+    const std::vector<TRefusedEntry> refused = std::move(FRefused);
+    FRefused.clear();
+    if (refused.empty())
+        return;
+    const auto text = [](const TRefusedEntry& entry, bool whole) {
+        const char* key = entry.Status == TExtractStatus::TooLarge        ? "rc_instmod_limit_size"
+                          : entry.Status == TExtractStatus::TooCompressed ? "rc_instmod_limit_ratio"
+                                                                          : "rc_instmod_limit_space";
+        const QString limit = entry.Status == TExtractStatus::TooCompressed ? QString::number(entry.Limit)
+                                                                            : Megabytes(entry.Limit);
+        return InstallerText(whole ? key : (std::string(key) + "_line").c_str(), {entry.Item, entry.Archive, limit});
+    };
+    // One entry: its own sentence; more: the first few with their bounds
+    // and how many there were, in one message for the whole run.
+    if (refused.size() == 1) {
+        FQuestions.Message(text(refused.front(), true), MB_OK | MB_ICONERROR);
+        return;
+    }
+    constexpr size_t Shown = 10;
+    QStringList lines{InstallerText("rc_instmod_limit_many", {QString::number(refused.size())})};
+    for (size_t i = 0; i < std::min(Shown, refused.size()); ++i)
+        lines.append(text(refused[i], false));
+    if (refused.size() > Shown)
+        lines.append(InstallerText("rc_instmod_limit_more", {QString::number(refused.size() - Shown)}));
+    FQuestions.Message(lines.join(QStringLiteral("\r\n")), MB_OK | MB_ICONERROR);
 }

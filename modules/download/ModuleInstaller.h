@@ -90,7 +90,9 @@ public:
     };
     // Installs every checked entry from the top; replaceAll answers Yes to
     // every replacement. The queue file is written in every case, with the
-    // lines of entries installed before a failure. A cancelled run removes
+    // lines of entries installed before a failure (removed when it has no
+    // line). Entries refused for a broken limit are told in one message at
+    // the end of the run: the first few with their limits and the count. A cancelled run removes
     // the files it placed, its staged replacements and the indexes and fonts
     // it brought into the cache, and queues nothing.
     TRunResult InstallSelected(bool replaceAll);
@@ -128,6 +130,8 @@ private:
     void ReadLimits();
     // Takes back what the run wrote.
     void UndoRun();
+    // The entries of the run refused for a broken limit, in one message.
+    void ReportRefusedEntries();
 
     // What the current run wrote, for a cancel to take back.
     struct TRunWrites {
@@ -147,4 +151,12 @@ private:
     // Bytes taken out of each archive in this run, against the ratio.
     std::map<QString, int64_t> FUnpacked;
     TRunWrites FRun;
+    // Entries refused in this run for a broken limit, in run order.
+    struct TRefusedEntry {
+        QString Item;
+        QString Archive;
+        TExtractStatus Status;
+        int64_t Limit;
+    };
+    std::vector<TRefusedEntry> FRefused;
 };

@@ -143,6 +143,7 @@ TDLCatalogue ParseCatalogue(const std::string& body, int maxEntries) {
     // The package being read: members go to it until its end.
     std::optional<TDLPackage> package;
     int packageDepth = 0, depth = 0, entries = 0;
+    bool tooMany = false;
     const QString refused = ReadDocument(body, [&](QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
         if (token == QXmlStreamReader::EndElement) {
             if (package && depth == packageDepth) {
@@ -158,8 +159,10 @@ TDLCatalogue ParseCatalogue(const std::string& body, int maxEntries) {
         ++depth;
         const QStringView name = xml.name();
         if ((name == u"module" || name == u"package" || name == u"pmodule") && maxEntries > 0 &&
-            ++entries > maxEntries)
+            ++entries > maxEntries) {
+            tooMany = true;
             return QStringLiteral("more than %1 modules, packages and members").arg(maxEntries);
+        }
         if (name == u"modules" && !haveBase) {
             for (const auto& [attribute, value] : Attributes(xml))
                 if (attribute == u"baseurl") {
@@ -186,6 +189,7 @@ TDLCatalogue ParseCatalogue(const std::string& body, int maxEntries) {
     if (!refused.isEmpty()) {
         TDLCatalogue none;
         none.Error = refused;
+        none.TooMany = tooMany;
         return none;
     }
     catalogue.Valid = true;

@@ -65,6 +65,8 @@ struct TDLCatalogue {
     bool Valid = false;
     // Why it is not valid, for the debug log.
     QString Error;
+    // Not valid for listing more entries than the bound allows.
+    bool TooMany = false;
     // With a trailing "/" when not empty.
     QString BaseURL;
     TDLModuleInfos Modules;

@@ -286,8 +286,9 @@ bool IsSafeArchivePath(const QString& itemPath) {
     if (itemPath.size() >= 2 && itemPath[1] == u':')
         return false;
     const QStringList parts = QString(itemPath).replace(u'\\', u'/').split(u'/');
+    // "~" names a home folder wherever a path is expanded.
     for (const QString& part : parts)
-        if (part == QLatin1String(".."))
+        if (part == QLatin1String("..") || part == QLatin1String("~"))
             return false;
     return !parts.last().isEmpty() && parts.last() != QLatin1String(".");
 }
@@ -356,12 +357,18 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
         throw EArchiveError("The archive " + archivePath.toStdString() + " cannot be opened");
     archive* a = reader.get();
     archive_entry* entry = nullptr;
+    // The links met before the entry: a folder of that name would stand
+    // where the archive puts a link.
+    QStringList links;
     for (;;) {
         const int r = archive_read_next_header(a, &entry);
         if (r == ARCHIVE_EOF || r < ARCHIVE_WARN)
             return {TExtractStatus::Missing};
-        if (ZipEntryPath(entry, mode, archivePath) == itemPath)
+        const QString path = ZipEntryPath(entry, mode, archivePath);
+        if (path == itemPath)
             break;
+        if (archive_entry_filetype(entry) == AE_IFLNK || archive_entry_symlink(entry))
+            links.append(QDir::cleanPath(path));
     }
     if (!IsPlainFileEntry(entry)) {
         LogRefusedEntry(archivePath, itemPath, "not a plain file");
@@ -370,6 +377,13 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
     if (!IsSafeArchivePath(itemPath)) {
         LogRefusedEntry(archivePath, itemPath, "outside its folder");
         return {TExtractStatus::Refused};
+    }
+    for (QString folder = QFileInfo(itemPath).path(); keepFolders && folder != u"." && !folder.isEmpty();
+         folder = QFileInfo(folder).path()) {
+        if (links.contains(QDir::cleanPath(folder))) {
+            LogRefusedEntry(archivePath, itemPath, "its folder is a link of the archive");
+            return {TExtractStatus::Refused};
+        }
     }
     // The declared size is checked before anything is made.
     const int64_t allowance = RatioAllowance(limits, archiveInfo.size());

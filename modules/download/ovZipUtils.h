@@ -11,9 +11,9 @@
 //
 // Archives are outside input. Only plain files are listed and extracted:
 // links, devices and other special entries never reach the disk, and an
-// entry whose path is absolute or climbs out with ".." is refused, as is a
-// destination that, with links resolved, lies outside the destination
-// folder. Paths inside archives are given with "/" ("\" of archives made on
+// entry whose path is absolute, climbs out with "..", has a "~" folder or
+// lies below a link of the archive is refused, as is a destination that,
+// with links resolved, lies outside the destination folder. Paths inside archives are given with "/" ("\" of archives made on
 // Windows is taken as a separator).
 
 #include "foundation/base/ovExceptions.h"
@@ -124,8 +124,8 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
 
 constexpr bool IsArchiveFormatSet(TArchiveFormat format) { return format != TArchiveFormat::None; }
 
-// The entry path may be written below a folder: relative, no "..", no
-// empty name.
+// The entry path may be written below a folder: relative, no ".." or "~",
+// no empty name.
 bool IsSafeArchivePath(const QString& itemPath);
 // The path, with the links of its existing folders resolved, lies in the
 // folder (or is it).

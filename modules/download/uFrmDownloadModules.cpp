@@ -399,6 +399,15 @@ bool TFrmDownloadModules::LoadRepositories() {
     return true;
 }
 
+namespace {
+
+// How the settings file names a setting: "[section] key".
+QString SettingName(const Config::TInt& setting) {
+    return u'[' + setting.Section() + QStringLiteral("] ") + setting.Key();
+}
+
+} // namespace
+
 bool TFrmDownloadModules::LoadCatalogue(int index) {
     if (index < 0 || index >= FRepositories.size())
         return false;
@@ -408,21 +417,34 @@ bool TFrmDownloadModules::LoadCatalogue(int index) {
         repository.URL, lcid, GetLocaleIsoLanguageName(lcid), GetPolyglotManager()->CurrentLang(),
         GlobalUtils::GetFileVersionText(QCoreApplication::applicationFilePath()));
     TDLCatalogue catalogue;
+    // A catalogue refused for one of its bounds is told with the bound (a
+    // setting the user may raise), not as a failed connection.
+    QString refused;
     if (!address.isEmpty()) {
         const TFetchResult fetched =
             Fetch(address, FormatMessage(GetMessageText("rc_dlm_loadingmods"), {repository.Description}));
         // Cancelled: the grid stays as it was, without a message.
         if (fetched.Cancelled)
             return false;
-        catalogue =
-            DownloadModules::ParseCatalogue(fetched.Body, DownloadModules::CatalogueMaxEntries(Settings()));
+        const int maxEntries = DownloadModules::CatalogueMaxEntries(Settings());
+        catalogue = DownloadModules::ParseCatalogue(fetched.Body, maxEntries);
         if (!catalogue.Valid)
             DebugLog(QStringLiteral("The catalogue %1 did not load: %2")
                          .arg(address, fetched.Error.isEmpty() ? catalogue.Error : fetched.Error));
+        if (fetched.TooLarge)
+            refused = FormatMessage(GetMessageText("rc_dlm_modinfo_toolarge"),
+                                    {repository.Description,
+                                     QString::number(DownloadModules::FetchBounds(Settings(), TFetchKind::Catalogue)
+                                                         .MaxBytes / 1024),
+                                     SettingName(kCatalogueMaxKB)});
+        else if (catalogue.TooMany)
+            refused = FormatMessage(GetMessageText("rc_dlm_modinfo_toomany"),
+                                    {repository.Description, QString::number(maxEntries),
+                                     SettingName(kCatalogueMaxModules)});
     }
     if (!catalogue.Valid) {
         TMessageBoxRequest request;
-        request.text = GetMessageText("rc_dlm_modinfofail");
+        request.text = refused.isEmpty() ? GetMessageText("rc_dlm_modinfofail") : refused;
         request.flags = MB_OK | MB_ICONWARNING;
         request.owner = this;
         ShowMessageBox(request);

@@ -96,6 +96,7 @@ TFetchResult TfrmFetchWait::Fetch(const std::string& address, const TFetchBounds
     };
     http->OnError = [this, &result, &ended](THTTPGet* sender) {
         result.Error = sender->ErrorText();
+        result.TooLarge = sender->RefusedAsTooLarge();
         ended = true;
         sender->deleteLater();
         accept();

@@ -44,6 +44,8 @@ struct TFetchResult {
     bool Cancelled = false;
     // What went wrong (for the debug log); empty on success or a cancel.
     QString Error;
+    // The body was larger than the bound allows.
+    bool TooLarge = false;
 };
 
 class TfrmFetchWait : public QDialog {

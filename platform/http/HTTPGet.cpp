@@ -101,6 +101,7 @@ void THTTPGet::FetchString() {
     THttpOutcome outcome = worker.Execute();
     FStringResult = outcome.Success ? std::move(outcome.Body) : std::string();
     FErrorText = outcome.Error;
+    FTooLarge = outcome.TooLarge;
 }
 
 void THTTPGet::Cancel() {
@@ -129,6 +130,7 @@ void THTTPGet::TransferDone(const THttpOutcome& outcome) {
     const bool cancelled = FWorker && FWorker->Terminated();
     FSuccess = outcome.Success && !cancelled;
     FErrorText = cancelled ? QStringLiteral("cancelled") : outcome.Error;
+    FTooLarge = !cancelled && outcome.TooLarge;
     FStringResult = outcome.Body;
     // Idle again before the handlers run, which may start the next transfer
     // (and set OnProgress for it).

@@ -72,6 +72,8 @@ public:
     // Whether the last asynchronous transfer succeeded, and what went wrong.
     bool Succeeded() const { return FSuccess; }
     const QString& ErrorText() const { return FErrorText; }
+    // The last transfer failed for a body larger than SetMaxSize allows.
+    bool RefusedAsTooLarge() const { return FTooLarge; }
     bool Busy() const { return FWorker != nullptr; }
 
     TOnProgressEvent OnProgress;
@@ -104,6 +106,7 @@ private:
     bool FSuccess = false;
     std::string FStringResult;
     QString FErrorText;
+    bool FTooLarge = false;
     // The running transfer (none when idle) and its thread.
     std::shared_ptr<THTTPGetThread> FWorker;
     std::thread FThread;

@@ -2,9 +2,10 @@
 
 #include "platform/http/HttpReply.h"
 
+#include "foundation/base/FileIO.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -43,7 +44,7 @@ struct THttpTransferCallbacks {
     THttpOutcome& Outcome;
     THttpReplyHeaders Headers;
     bool BodyStarted = false;
-    std::unique_ptr<QSaveFile> File;
+    std::unique_ptr<TSafeFile> File;
     QString Refused; // why the body was refused, when it was
     // When bytes last moved, for the time-out.
     std::chrono::steady_clock::time_point LastMove = std::chrono::steady_clock::now();
@@ -81,6 +82,7 @@ struct THttpTransferCallbacks {
         Outcome.AnnouncedSize = Headers.ContentLength().value_or(0);
         if (Request.MaxSize > 0 && Outcome.AnnouncedSize > Request.MaxSize) {
             Refused = TooLarge();
+            Outcome.TooLarge = true;
             return false;
         }
         if (Request.ToFile)
@@ -97,10 +99,10 @@ struct THttpTransferCallbacks {
             const QString folder = QFileInfo(Request.FileName).path();
             Outcome.FileName = Request.FileName.contains(u'/') ? QDir(folder).filePath(served) : served;
         }
-        File = std::make_unique<QSaveFile>(Outcome.FileName);
-        if (!File->open(QIODevice::WriteOnly)) {
-            Refused = QStringLiteral("cannot write %1: %2").arg(Outcome.FileName, File->errorString());
-            File.reset();
+        try {
+            File = std::make_unique<TSafeFile>(Outcome.FileName);
+        } catch (const std::exception& e) {
+            Refused = QStringLiteral("cannot write %1: %2").arg(Outcome.FileName, QString::fromUtf8(e.what()));
             return false;
         }
         return true;
@@ -113,11 +115,12 @@ struct THttpTransferCallbacks {
             return 0;
         if (Request.MaxSize > 0 && Outcome.Total + int64_t(size) > Request.MaxSize) {
             Refused = TooLarge();
+            Outcome.TooLarge = true;
             return 0;
         }
         if (File) {
-            if (File->write(data, qint64(size)) != qint64(size)) {
-                Refused = QStringLiteral("cannot write %1: %2").arg(Outcome.FileName, File->errorString());
+            if (!File->Write(data, size)) {
+                Refused = QStringLiteral("cannot write %1: %2").arg(Outcome.FileName, File->ErrorString());
                 return 0;
             }
         } else {
@@ -251,8 +254,13 @@ THttpOutcome THTTPGetThread::Execute() {
     else if (!FRequest.ToFile && outcome.Total == 0)
         outcome.Error = QStringLiteral("nothing arrived");
 
-    if (outcome.Error.isEmpty() && state.File && !state.File->commit())
-        outcome.Error = QStringLiteral("cannot write %1: %2").arg(outcome.FileName, state.File->errorString());
+    if (outcome.Error.isEmpty() && state.File) {
+        try {
+            state.File->Commit();
+        } catch (const std::exception&) {
+            outcome.Error = QStringLiteral("cannot write %1: %2").arg(outcome.FileName, state.File->ErrorString());
+        }
+    }
     // An uncommitted file is discarded: the target stays as it was.
     state.File.reset();
     outcome.Success = outcome.Error.isEmpty();

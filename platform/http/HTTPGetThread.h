@@ -59,6 +59,8 @@ struct THttpOutcome {
     int Status = 0;
     // What went wrong, for the debug log; empty on success.
     QString Error;
+    // The body was refused for being larger than the request's MaxSize.
+    bool TooLarge = false;
 };
 
 class THTTPGetThread {

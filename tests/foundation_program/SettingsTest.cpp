@@ -8,9 +8,12 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ProgramFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -233,37 +236,54 @@ TEST(SettingsObject, SaveKeepsTheFilesPermissions) {
     EXPECT_FALSE(QFileInfo::exists(TTntMemIniFileEx::BackupFileName(path)));
 }
 
-// A file that cannot be written (here: larger than the process may write)
-// leaves the previous file whole and names its path.
+// A file that cannot be written (here: larger than the process may write,
+// as on a full disk) leaves the previous file whole, leaves nothing beside
+// it and names its path and the reason. A small file is held in a buffer
+// until the end of the save: its failure shows only there.
 TEST_F(Settings, UnwritableConfigKeepsTheOldFileAndReportsThePath) {
-    Write(Program(QStringLiteral("compact")), "");
-    Write(Program(QStringLiteral("config.ini")), "[general]\r\nver.3=1\r\nmain.shown=1\r\n");
-    Start();
-    SetNoBibleFound(false);
-    const QString path = GetConfigIni()->FileName();
-    const std::string before = Read(path);
-    GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("big"), QString(100000, u'x'));
+    const struct {
+        const char* name;
+        int valueSize;
+    } cases[] = {{"large", 100000}, {"small, failing at the end", 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGlobals();
+        boxes.clear();
+        sleeps.clear();
+        Write(Program(QStringLiteral("compact")), "");
+        Write(Program(QStringLiteral("config.ini")), "[general]\r\nver.3=1\r\nmain.shown=1\r\n");
+        Start();
+        SetNoBibleFound(false);
+        const QString path = GetConfigIni()->FileName();
+        const std::string before = Read(path);
+        GetConfigIni()->WriteString(QStringLiteral("general"), QStringLiteral("big"), QString(c.valueSize, u'x'));
 
-    std::string error;
-    {
-        const FileSizeLimit small(4096);
-        try {
-            GetConfigIni()->UpdateFile();
-        } catch (const EFileError& e) {
-            error = e.what();
+        std::string error;
+        {
+            const FileSizeLimit small(512);
+            try {
+                GetConfigIni()->UpdateFile();
+            } catch (const EFileError& e) {
+                error = e.what();
+            }
+            FinalizeGlobals();
         }
-        FinalizeGlobals();
-    }
 
-    EXPECT_NE(error.find(QFile::encodeName(path).toStdString()), std::string::npos) << error;
-    EXPECT_EQ(Read(path), before);
-    EXPECT_FALSE(QFileInfo::exists(TTntMemIniFileEx::BackupFileName(path)));
-    // The exit save tried nine times, then said so.
-    EXPECT_EQ(sleeps.size(), 9u);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(
-        boxes[0].text.startsWith(QStringLiteral("Failed to update the configuration file (config.ini): ")));
-    EXPECT_TRUE(boxes[0].text.contains(path)) << boxes[0].text.toStdString();
+        EXPECT_NE(error.find(QFile::encodeName(path).toStdString()), std::string::npos) << error;
+        EXPECT_EQ(Read(path), before);
+        // Neither the temporary file nor the copy of the old file is left.
+        EXPECT_EQ(QDir(Program()).entryList({QStringLiteral("config.ini.tmp*"), QStringLiteral("config.ini.$$$")},
+                                            QDir::Files | QDir::Hidden),
+                  QStringList());
+        // The exit save tried nine times, then said so.
+        EXPECT_EQ(sleeps.size(), 9u);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(
+            boxes[0].text.startsWith(QStringLiteral("Failed to update the configuration file (config.ini): ")));
+        EXPECT_TRUE(boxes[0].text.contains(path)) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            << boxes[0].text.toStdString();
+    }
 }
 
 // The first run's save of a settings file that cannot be written is not
@@ -318,6 +338,8 @@ TEST_F(Settings, UnreadSettingsAreKeptBeforeTheDefaultsReplaceThem) {
         {"UTF-16 without its mark", std::string("[\0g\0e\0n\0]\0\r\0\n\0v\0=\0\x31\0", 20), true, true},
         {"cut short by a NUL", std::string("[general]\r\nver.3=1\r\n\0[BTL.x]\r\norder=9\r\n", 40), true,
          false},
+        {"cut in the middle of a line", "[general]\r\nver.3=1\r\n[BTL.x]\r\nord", true, false},
+        {"without its general section", "[BTL.x]\r\norder=9\r\n[layout]\r\nname=x\r\n", true, true},
         {"NULs after the text", std::string("[general]\r\nver.3=1\r\n\0\0\0", 24), false, false},
         {"no first-run marker", "[general]\r\nlang=greek\r\n", false, true},
         {"empty", "", false, true},

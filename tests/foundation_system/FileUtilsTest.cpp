@@ -13,6 +13,7 @@
 #include "tests/support/FileSizeLimit.h"
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,54 @@ TEST_F(Files, FolderWriteErrorGivesTheSystemsReason) {
         EXPECT_EQ(FolderWriteError(made), QString::fromLocal8Bit(std::strerror(EFBIG)));
     }
     EXPECT_TRUE(IsFolderEmpty(made));
+}
+
+// Every writer replaces its file whole or not at all: a write that fails
+// (a full disk; here a size limit) keeps the old bytes, leaves no
+// temporary file and names the file and the system's reason. The bytes are
+// fewer than any buffer holds, so the failure shows only at the end.
+TEST_F(Files, FailedWritesKeepTheOldFile) {
+    const std::string bytes(3000, 'n');
+    const QString source = Make(QStringLiteral("source"), bytes);
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> write;
+    } writers[] = {
+        {"whole file", [&](const QString& file) { WriteFileAtomically(file, bytes); }},
+        {"cache file", [&](const QString& file) { WriteCacheFileAtomically(file, bytes); }},
+        {"copy", [&](const QString& file) { CopyFileIfNeeded(source, file, true); }},
+        {"in pieces",
+         [&](const QString& file) {
+             TSafeFile out(file);
+             for (size_t at = 0; at < bytes.size(); at += 100)
+                 out.Write(bytes.data() + at, 100);
+             out.Commit();
+         }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString target = Make(QStringLiteral("out/target"), "old");
+        std::string error;
+        {
+            const FileSizeLimit full(1024);
+            try {
+                w.write(target);
+            } catch (const EFCreateError& e) {
+                error = e.what();
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(target), "old");
+        EXPECT_EQ(QDir(Path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("target")});
+        EXPECT_NE(error.find(QFile::encodeName(target).toStdString()), std::string::npos) << error;
+        EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+        // Without the limit the same writer replaces the file, keeping its
+        // permissions.
+        ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        w.write(target);
+        EXPECT_EQ(ReadFileBytes(target), bytes);
+        EXPECT_EQ(QFile::permissions(target) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    }
 }
 
 // Control characters from a file's bytes never reach the terminal.

@@ -359,15 +359,20 @@ TEST_F(TitlesWindow, CatalogueDownloadsEndAtTheirBounds) {
     TServedReply redirect = Served("moved");
     redirect.Status = 302;
     redirect.Headers = {{"Location", "file://" + local.toStdString()}};
+    // A catalogue refused for its size names that bound, not the connection.
+    const QString tooLarge = FormatMessage(GetMessageText("rc_dlm_modinfo_toolarge"),
+                                           {u"Second"_s, u"1"_s, u"[DownloadModules] catalogue.max.kb"_s});
+    const QString failed = GetMessageText("rc_dlm_modinfofail");
     const struct {
         const char* name;
         TServedReply reply;
         int minTicks; // the event loop ran on while it lasted
+        QString message;
     } cases[] = {
-        {"dripping past the whole time", Dripped(CatalogueOf(3)), 10},
-        {"announced larger", Served(CatalogueOf(40)), 0},
-        {"arriving larger", unannounced, 0},
-        {"redirected to file:", redirect, 0},
+        {"dripping past the whole time", Dripped(CatalogueOf(3)), 10, failed},
+        {"announced larger", Served(CatalogueOf(40)), 0, tooLarge},
+        {"arriving larger", unannounced, 0, tooLarge},
+        {"redirected to file:", redirect, 0, failed},
     };
     auto window = MakeWindow();
     ASSERT_TRUE(window->LoadRepositories());
@@ -381,7 +386,7 @@ TEST_F(TitlesWindow, CatalogueDownloadsEndAtTheirBounds) {
         window->ChooseRepository(1);
         EXPECT_LT(clock.elapsed(), 10000);
         EXPECT_GE(loop.ticks, c.minTicks);
-        EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_dlm_modinfofail")});
+        EXPECT_EQ(BoxTexts(), QStringList{c.message});
         EXPECT_EQ(window->ActiveRepository(), 0);
         EXPECT_EQ(window->Grid().Modules().size(), 2);
     }
@@ -394,7 +399,8 @@ TEST_F(TitlesWindow, CatalogueDownloadsEndAtTheirBounds) {
     Config::Write(kCatalogueMaxModules, 1);
     boxes.clear();
     window->ChooseRepository(0);
-    EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_dlm_modinfofail")});
+    EXPECT_EQ(BoxTexts(), QStringList{FormatMessage(GetMessageText("rc_dlm_modinfo_toomany"),
+                                                    {u"First"_s, u"1"_s, u"[DownloadModules] catalogue.max.modules"_s})});
     EXPECT_EQ(window->ActiveRepository(), 1);
 }
 

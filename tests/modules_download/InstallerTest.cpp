@@ -81,9 +81,11 @@ protected:
             captions.append(entry.Caption);
         return captions;
     }
+    // The lines of the queue; none without its file.
     static QStringList Queued() {
         TTntStringList list;
-        list.LoadFromFile(PendingInstallsFileName());
+        if (QFileInfo::exists(PendingInstallsFileName()))
+            list.LoadFromFile(PendingInstallsFileName());
         QStringList lines;
         for (int i = 0; i < list.Count(); ++i)
             lines.append(list[i]);
@@ -137,9 +139,8 @@ TEST_F(Installer, ArchiveEntriesGoToTheirKindFolders) {
         EXPECT_EQ(Read(location + c.commentary), commentary);
         EXPECT_EQ(Read(location + c.plan), plan);
         EXPECT_EQ(Read(location + u"Books/book.ovm"_s), book);
-        // The queue is written even with nothing deferred; staging is cleaned.
-        EXPECT_TRUE(QFileInfo::exists(PendingInstallsFileName()));
-        EXPECT_TRUE(Queued().isEmpty());
+        // Nothing deferred, no queue file; staging is cleaned.
+        EXPECT_FALSE(QFileInfo::exists(PendingInstallsFileName()));
         EXPECT_TRUE(QDir(InstallStagingFolder()).isEmpty());
     }
 }
@@ -236,7 +237,13 @@ TEST_F(Installer, FailedEntryKeepsTheLinesOfTheOnesBefore) {
 
 TEST_F(Installer, ArchivesThatCannotBeInstalledAreReported) {
     Write(Root(u"downloads/setup.exe"_s), std::string(2048, 'Z'));
-    const QString evil = Archive(u"evil.tar"_s, {{"../../escape.ovm", "x"}, {"/abs.ovm", "x"}}, {"pax"});
+    const QString evil = Archive(u"evil.tar"_s,
+                                 {{"../../escape.ovm", "x"},
+                                  {"/abs.ovm", "x"},
+                                  {"~/home.ovm", "x"},
+                                  {"lnk", "", AE_IFLNK, Root(u"outside"_s).toStdString()},
+                                  {"lnk/in.ovm", "x"}},
+                                 {"pax"});
     const QString noModules = Archive(u"none.zip"_s, {{"readme.txt", "x"}});
     const QString noModulesEither = Archive(u"none2.zip"_s, {{"readme.txt", "x"}});
     Write(location + u"Books/known.ovm"_s, "k");
@@ -250,12 +257,16 @@ TEST_F(Installer, ArchivesThatCannotBeInstalledAreReported) {
                   FormatMessage(GetMessageText("rc_instmod_inuse"), {location + u"Books/known.ovm"_s}),
                   GetMessageText("rc_instmod_nomodsinarch_more"),
               }));
-    // Entries that would leave the install location fail one by one, and
+    // Entries that would leave the install location, or that would make a
+    // "~" folder or one where the archive has a link, fail one by one, and
     // nothing is written outside it.
-    ASSERT_EQ(installer.Entries().size(), 2u);
+    ASSERT_EQ(installer.Entries().size(), 4u);
     questions.messages.clear();
     EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
-    EXPECT_EQ(questions.messages.size(), 2);
+    EXPECT_EQ(questions.messages.size(), 4);
+    EXPECT_FALSE(QFileInfo::exists(location + u"~"_s));
+    EXPECT_FALSE(QFileInfo::exists(location + u"lnk"_s));
+    EXPECT_FALSE(QFileInfo::exists(Root(u"outside"_s)));
     EXPECT_FALSE(QFileInfo::exists(Root(u"escape.ovm"_s)));
     EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(location + u"../../escape.ovm"_s)));
     EXPECT_FALSE(QFileInfo::exists(u"/abs.ovm"_s));
@@ -338,6 +349,28 @@ TEST_F(Installer, EntriesPastTheLimitsAreRefusedWithTheLimitTheyBroke) {
         EXPECT_FALSE(QFileInfo::exists(GetCacheFolder() + u"big.ttf"_s));
         EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
     }
+}
+
+// However many entries break a limit, the run says so once: the first
+// few by name with their limits, and how many there were.
+TEST_F(Installer, ManyRefusedEntriesAreToldInOneMessage) {
+    Config::Write(DownloadSettings::kInstallMaxModuleMB, 1);
+    std::vector<TTestArchiveItem> items;
+    for (int i = 0; i < 14; ++i)
+        items.push_back({"m" + std::to_string(i) + ".ovm", std::string((1 << 20) + 1, '\0')});
+    const QString archive = Archive(u"many.zip"_s, items);
+    installer.ExamineFiles({archive});
+    ASSERT_EQ(installer.Entries().size(), 14u);
+    EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
+    ASSERT_EQ(questions.messages.size(), 1) << questions.messages.join(u'\n').toStdString();
+    const QStringList lines = questions.messages[0].split(u"\r\n"_s);
+    ASSERT_EQ(lines.size(), 12) << questions.messages[0].toStdString();
+    EXPECT_EQ(lines[0], FormatMessage(GetMessageText("rc_instmod_limit_many"), {u"14"_s}));
+    EXPECT_EQ(lines[1], FormatMessage(GetMessageText("rc_instmod_limit_size_line"), {u"m0.ovm"_s, archive, u"1"_s}));
+    EXPECT_EQ(lines[10], FormatMessage(GetMessageText("rc_instmod_limit_size_line"), {u"m9.ovm"_s, archive, u"1"_s}));
+    EXPECT_EQ(lines[11], FormatMessage(GetMessageText("rc_instmod_limit_more"), {u"4"_s}));
+    EXPECT_TRUE(InstalledBelow(location).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(PendingInstallsFileName()));
 }
 
 // Cancel during the third entry: the module placed by the first goes, the

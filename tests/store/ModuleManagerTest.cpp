@@ -12,10 +12,13 @@
 #include "store/TReadingPlan.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -313,6 +316,43 @@ TEST_F(ModuleManagerTest, NewModulesAndTemplatesSinceTheLastRun) {
     WriteLines(TModuleManager::ModuleListFileName(), Texts({"OLD", "new", "NEWPLAN"}));
     EXPECT_TRUE(second.GetNewModules().empty());
     EXPECT_EQ(Ids(second.GetNewTemplates()), Texts({"oldplan"}));
+}
+
+// A list that cannot be written (a full disk) keeps the old one and is
+// reported with its path and the reason; a list found empty or cut short
+// names nothing, so no installed module is taken for new.
+TEST_F(ModuleManagerTest, ModuleListIsWrittenWholeAndTrustedOnlyWhole) {
+    MakeModule(QStringLiteral("old.ovm"), TModuleKind::Dictionary, {{"id", "old"}});
+    Start().SaveModuleList();
+    const QString list = TModuleManager::ModuleListFileName();
+    const std::string before = Read(list);
+    MakeModule(QStringLiteral("notes.ovm"), TModuleKind::Commentary, {{"id", "notes"}});
+    TModuleManager& manager = Restart();
+    {
+        const FileSizeLimit full(8);
+        manager.SaveModuleList();
+    }
+    EXPECT_EQ(Read(list), before);
+    EXPECT_EQ(QDir(QFileInfo(list).path()).entryList({QStringLiteral("module.list*")}, QDir::Files),
+              QStringList{QStringLiteral("module.list")});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(list)) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << boxes[0].text.toStdString();
+    EXPECT_EQ(Ids(manager.GetNewModules()), Texts({"notes"}));
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } damaged[] = {
+        {"empty", ""},
+        {"cut in its last line", before.substr(0, before.size() - 4)},
+        {"a NUL in it", std::string("\xFF\xFEo\0l\0\0\0d\0\r\0\n\0", 14)},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        Write(list, d.bytes);
+        EXPECT_TRUE(manager.GetNewModules().empty());
+    }
 }
 
 // The user's own notes are checked before anything is written to them: a

@@ -1,4 +1,10 @@
 // mainwindow [--steps STEP,STEP,...] [--screenshot PNG] [--welcome PNG]
+//            [--boxes MS:PREFIX] [--loop]
+//
+// --boxes: from the moment the application object exists to its end (the
+// boxes of the start-up and of the exit, when the window is not there,
+// included), every MS milliseconds the modal dialog open then, when there
+// is one, is pictured with the whole screen as PREFIX-N.png and closed.
 //
 // Starts the main program as orvanto does (settings in $HOME), carries out the
 // steps in order once the window is up, saves a picture of the whole screen
@@ -160,7 +166,7 @@
 namespace {
 
 const char* const Usage =
-    "usage: mainwindow [--steps STEP,STEP,...] [--screenshot PNG] [--welcome PNG] [--loop]\n";
+    "usage: mainwindow [--steps STEP,STEP,...] [--screenshot PNG] [--welcome PNG] [--boxes MS:PREFIX] [--loop]\n";
 
 void Settle(int ms) {
     QElapsedTimer settle;
@@ -792,12 +798,32 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
     return false;
 }
 
+// Every ms milliseconds to the end of the application: the modal dialog
+// open then is pictured with the screen as prefix-N.png and closed.
+void PictureAndCloseBoxes(int ms, const QString& prefix) {
+    if (ms <= 0 || prefix.isEmpty())
+        return;
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [prefix, count = 0]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QString picture = prefix + u'-' + QString::number(++count) + QStringLiteral(".png");
+        if (!screen || !screen->grabWindow(0).save(picture))
+            std::fprintf(stderr, "mainwindow: the picture %s could not be saved\n", qPrintable(picture));
+        modal->close();
+    });
+    timer->start(ms);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QStringList steps;
     QString screenshot;
     QString welcome;
+    QString boxes;
     bool loop = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -808,6 +834,8 @@ int main(int argc, char** argv) {
             screenshot = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--welcome") && hasValue)
             welcome = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--boxes") && hasValue)
+            boxes = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--loop"))
             loop = true;
         else {
@@ -888,6 +916,8 @@ int main(int argc, char** argv) {
     const int result =
         RunProgram(argc, argv, *globals, [&](TProgramMainHooks& hooks) {
             SwitchOffAutomaticUpdateCheck();
+            if (!boxes.isEmpty())
+                PictureAndCloseBoxes(boxes.section(u':', 0, 0).toInt(), boxes.section(u':', 1));
             hooks.RunLoop = runLoop;
         });
     return status ? status : result;
