@@ -7,11 +7,16 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 int RunProgram(int& argc, char** argv, TProgramGlobals& globals,
                const std::function<void(TProgramMainHooks& hooks)>& addHooks) {
-    PreferXcbPlatform(argc, argv);
-    TOrvantoApplication app(argc, argv);
+    // The start may have made the application object already (TEarlyStart).
+    std::unique_ptr<TOrvantoApplication> app;
+    if (!QCoreApplication::instance()) {
+        PreferXcbPlatform(argc, argv);
+        app = std::make_unique<TOrvantoApplication>(argc, argv);
+    }
     int result = 0;
     {
         TProgramServices services;

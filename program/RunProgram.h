@@ -7,10 +7,10 @@
 class TProgramGlobals;
 struct TProgramMainHooks;
 
-// The platform choice, the application object, every factory and service
-// (TProgramServices), the start-up sequence with the caller's additions to
-// its hooks (a tool's own event loop), then the exit save while the
-// application object still lives. Answers the exit code: ProgramMain's, or 1
+// The platform choice and the application object (unless the start made
+// one), every factory and service (TProgramServices), the start-up sequence
+// with the caller's additions to its hooks (a tool's own event loop), then
+// the exit save while the application object still lives. Answers the exit code: ProgramMain's, or 1
 // after the message on stderr when an error leaves it.
 int RunProgram(int& argc, char** argv, TProgramGlobals& globals,
                const std::function<void(TProgramMainHooks& hooks)>& addHooks = {});

@@ -310,11 +310,13 @@ void StartCrashReporter(TTntMemIniFileEx& ini) {
 
 void StartDebugMode(TTntMemIniFileEx& ini) {
     SetDebugMode(Config::Read(ini, ProgramSettings::kDebug));
+    // The log lies in the program's private temporary folder, which the
+    // notice names.
     if (DebugMode())
-        ShowMessageBox(
-            QStringLiteral("Running in debug mode. Speed is extremely low. Debug info is written in "
-                           "ov.debug.log (temp folder)"),
-            MB_OK);
+        ShowMessageBox(QStringLiteral("Running in debug mode. Speed is extremely low. Debug info is written in "
+                                      "ov.debug.log (%1)")
+                           .arg(QDir::toNativeSeparators(QFileInfo(DebugLogFileName()).absolutePath())),
+                       MB_OK);
     DebugLog(QStringLiteral("Starting program..."));
 }
 
@@ -527,15 +529,36 @@ void HoldSettingsWhileClosing() {
         g.closingLock = lock;
 }
 
+namespace {
+
+TClosingWaitNotice& ClosingWaitNotice() {
+    static TClosingWaitNotice notice;
+    return notice;
+}
+
+} // namespace
+
+TClosingWaitNotice SetClosingWaitNotice(TClosingWaitNotice notice) {
+    return std::exchange(ClosingWaitNotice(), std::move(notice));
+}
+
 void WaitForClosingInstance(int timeoutMs) {
     const int lock = OpenClosingLock();
     if (lock < 0)
         return; // a folder that cannot be written holds no lock either
     const uint32_t start = GetTickCount();
+    const TClosingWaitNotice notice = ClosingWaitNotice();
+    bool shown = false;
+    const auto hide = [&] {
+        if (shown && notice.Hide)
+            notice.Hide();
+        shown = false;
+    };
     while (flock(lock, LOCK_SH | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK || int(GetTickCount() - start) >= timeoutMs) {
             const bool held = errno == EWOULDBLOCK;
             ::close(lock);
+            hide();
             if (!held)
                 return;
             const QString message =
@@ -546,8 +569,15 @@ void WaitForClosingInstance(int timeoutMs) {
             ShowMessageBox(message, MB_OK);
             throw EFOpenError(message);
         }
+        if (!shown && notice.Show) {
+            shown = true;
+            notice.Show();
+        }
+        if (notice.Pump)
+            notice.Pump();
         Sleep(50);
     }
+    hide();
     flock(lock, LOCK_UN);
     ::close(lock);
 }
@@ -765,6 +795,9 @@ void InitGlobals(const QString& executablePath, const QStringList& arguments) {
         ForgetFolders(g);
     }
     GlobalUtils::SetCommandLine(arguments);
+    // What the start tells the user before a window can show it waits for
+    // the program's message boxes.
+    KeepMessageBoxes();
 
     const bool portable = DecidePortable();
     {

@@ -18,6 +18,7 @@
 // them at temporary folders and call ResetGlobals between runs.
 
 #include <QString>
+#include <functional>
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
@@ -82,6 +83,16 @@ constexpr int ClosingInstanceWaitMs = 20000;
 // then shows that it is still closing and throws EFOpenError. The start
 // calls it before it reads the settings file.
 void WaitForClosingInstance(int timeoutMs);
+// What the user sees while a start waits for a closing instance: Show when
+// the wait begins, Pump about every 50 ms while it lasts (a window keeps
+// painting), Hide at its end, however it ends. The program installs one
+// before it starts the foundation; without one the wait shows nothing.
+struct TClosingWaitNotice {
+    std::function<void()> Show;
+    std::function<void()> Pump;
+    std::function<void()> Hide;
+};
+TClosingWaitNotice SetClosingWaitNotice(TClosingWaitNotice notice);
 // The save at exit: skipped after "-exit", and after a main window that was
 // built but never shown ([general] "main.shown" not set); a start that ends
 // before it builds the window (console commands, no Bible) saves what it

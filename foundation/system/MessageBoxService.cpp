@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 QString TerminalText(const QString& text) {
     QString out;
@@ -46,7 +47,13 @@ std::mutex HandlerLock;
 struct THandlerSlot {
     TMessageBoxHandler handler = LogToStderr;
     bool installed = false; // the default is safe on any thread
+    // Boxes of the start-up, kept for the handler to come.
+    bool keeping = false;
+    std::vector<TMessageBoxRequest> kept;
 };
+
+// A start-up says a few things; a flood (a loop gone wrong) is not kept.
+constexpr size_t MaxKeptBoxes = 32;
 
 THandlerSlot& Handler() {
     static THandlerSlot slot;
@@ -150,11 +157,41 @@ int ShowMessageBox(const TMessageBoxRequest& request) {
     }
     // Widgets live on the application's thread only.
     QCoreApplication* app = QCoreApplication::instance();
+    if (!installed && (request.flags & 0x0F) == MB_OK) {
+        std::lock_guard lock(HandlerLock);
+        THandlerSlot& slot = Handler();
+        if (slot.keeping && slot.kept.size() < MaxKeptBoxes) {
+            TMessageBoxRequest kept = request;
+            kept.owner = nullptr; // may be gone by the time it shows
+            slot.kept.push_back(std::move(kept));
+        }
+    }
     if (!installed || !app || QThread::currentThread() == app->thread())
         return handler(request);
     if (QCoreApplication::closingDown())
         return LogToStderr(request);
     return AskOnApplicationThread(app, handler, request);
+}
+
+void KeepMessageBoxes() {
+    std::lock_guard lock(HandlerLock);
+    Handler().keeping = true;
+}
+
+void ShowKeptMessageBoxes() {
+    std::vector<TMessageBoxRequest> kept;
+    bool installed = false;
+    {
+        std::lock_guard lock(HandlerLock);
+        THandlerSlot& slot = Handler();
+        slot.keeping = false;
+        kept = std::exchange(slot.kept, {});
+        installed = slot.installed;
+    }
+    if (!installed)
+        return;
+    for (const TMessageBoxRequest& request : kept)
+        ShowMessageBox(request);
 }
 
 int ShowMessageBox(const QString& text, int flags) {

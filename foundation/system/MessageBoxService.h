@@ -71,6 +71,16 @@ QString TerminalText(const QString& text);
 
 // Shows the box through the installed handler; returns the button pressed.
 int ShowMessageBox(const TMessageBoxRequest& request);
+
+// The program's start-up tells the user things before any window can show
+// them (the foundation starts before the application object). While keeping
+// is on, a box that only tells (OK alone) and meets no installed handler is
+// kept, besides going to stderr; ShowKeptMessageBoxes stops keeping and
+// shows the kept boxes in their order through the handler installed then
+// (none: they were on stderr already). Questions are answered at once and
+// not kept: their answer cannot wait.
+void KeepMessageBoxes();
+void ShowKeptMessageBoxes();
 // A box with the text, the flags and no caption of its own.
 int ShowMessageBox(const QString& text, int flags = MB_OK);
 

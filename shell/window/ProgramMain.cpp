@@ -13,6 +13,7 @@
 #include "foundation/ui/AppMessageBoxHandler.h"
 #include "foundation/ui/LanguageFont.h"
 #include "foundation/ui/PolyglotWidgetAdapters.h"
+#include "foundation/ui/SendAssistant.h"
 #include "foundation/ui/SystemColors.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richview/ovRVALocalize2.h"
@@ -147,18 +148,25 @@ private:
     struct sigaction FPrevious{};
 };
 
-// The calls of the lower layers that need the application object.
+// The calls of the lower layers that need the application object; then
+// what the foundation's start told before a window could show it.
 void InstallApplicationServices() {
     RegisterFindSearchWord();
     if (!Headless())
-        InstallAppMessageBoxHandler();
+        InstallOnScreenServices();
     RegisterPolyglotWidgetAdapters();
     ApplyLanguageFont();
     InstallPaletteColorResolver();
     InitRVALocalize();
+    ShowKeptMessageBoxes();
 }
 
 } // namespace
+
+void InstallOnScreenServices() {
+    InstallAppMessageBoxHandler();
+    InstallSendAssistant();
+}
 
 bool HasBibles() { return State().HasBibles; }
 bool StartMinimized() { return State().StartMinimized; }

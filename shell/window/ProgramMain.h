@@ -50,6 +50,10 @@ QString WelcomeFilePath();
 // The main window while the program runs; none before and after.
 TMainReaderForm* MainReaderForm();
 
+// The message boxes on screen and the error report's send assistant; the
+// start-up installs them unless the program runs headless.
+void InstallOnScreenServices();
+
 // No one can answer a question: the program runs on the offscreen
 // platform. Message boxes then go to the terminal with their default
 // answers, and no folder picker is opened.

@@ -1,6 +1,7 @@
 // The scoped guard of a program's globals: the start as InitGlobals makes
 // it, the exit save when the guard goes or earlier when asked.
 
+#include "foundation/base/ScopedHook.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ProgramSettings.h"
@@ -72,9 +73,21 @@ TEST_F(ProgramGlobals, StartWaitsForTheSettingsOfAClosingInstance) {
     auto globals = Guard();
     Probe(QStringLiteral("closing"));
     HoldSettingsWhileClosing();
+    // The user sees the wait: shown, kept painting, gone before the box.
+    QStringList notice;
+    TClosingWaitNotice watch;
+    watch.Show = [&] { notice << QStringLiteral("show"); };
+    watch.Pump = [&] {
+        if (notice.last() != QLatin1String("pump"))
+            notice << QStringLiteral("pump");
+    };
+    watch.Hide = [&] { notice << QStringLiteral("hide:%1").arg(boxes.size()); };
+    const TScopedHook<TClosingWaitNotice> watching(SetClosingWaitNotice, watch);
     EXPECT_THROW(WaitForClosingInstance(100), EFOpenError);
+    EXPECT_EQ(notice, (QStringList{QStringLiteral("show"), QStringLiteral("pump"), QStringLiteral("hide:0")}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("still closing"))) << boxes[0].text.toStdString();
+    notice.clear();
 
     QString seen;
     std::thread start([&] {
@@ -85,7 +98,10 @@ TEST_F(ProgramGlobals, StartWaitsForTheSettingsOfAClosingInstance) {
     globals.reset();
     start.join();
     EXPECT_EQ(seen, QStringLiteral("closing"));
+    EXPECT_EQ(notice, (QStringList{QStringLiteral("show"), QStringLiteral("pump"), QStringLiteral("hide:1")}));
+    notice.clear();
     EXPECT_NO_THROW(WaitForClosingInstance(0)) << "the lock outlived the save";
+    EXPECT_TRUE(notice.isEmpty()) << "nothing shown without a wait";
 }
 
 } // namespace

@@ -68,3 +68,53 @@ TEST_F(BoxesFromOtherThreads, AreAnsweredByDefaultWhenTheApplicationsThreadIsBlo
 }
 
 } // namespace
+
+namespace {
+
+// The start tells things before the program can show a box: those that
+// only tell wait for the handler, in their order; questions are answered
+// at once and not asked again.
+TEST(KeptBoxes, WhatTheStartToldWaitsForTheHandlerQuestionsDoNot) {
+    const TScopedHook<TMessageBoxHandler> none(SetMessageBoxHandler, nullptr);
+    KeepMessageBoxes();
+    ShowMessageBox(QStringLiteral("Running in debug mode."));
+    EXPECT_EQ(ShowMessageBox(QStringLiteral("Go on?"), MB_YESNO | MB_DEFBUTTON2), IDNO);
+    TMessageBoxRequest critical;
+    critical.text = QStringLiteral("The language file is corrupted");
+    critical.caption = QStringLiteral("Critical Error");
+    critical.flags = MB_ICONERROR;
+    ShowMessageBox(critical);
+
+    std::vector<TMessageBoxRequest> shown;
+    SetMessageBoxHandler([&](const TMessageBoxRequest& request) {
+        shown.push_back(request);
+        return IDOK;
+    });
+    ShowKeptMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Running in debug mode."));
+    EXPECT_EQ(shown[1].caption, QStringLiteral("Critical Error"));
+    EXPECT_EQ(shown[1].flags, MB_ICONERROR);
+    // Shown once; from now on a box goes straight to the handler.
+    ShowKeptMessageBoxes();
+    ShowMessageBox(QStringLiteral("Later"));
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].text, QStringLiteral("Later"));
+}
+
+// Kept boxes that find no handler were on stderr already: dropped.
+TEST(KeptBoxes, WithoutAHandlerTheyAreDropped) {
+    const TScopedHook<TMessageBoxHandler> none(SetMessageBoxHandler, nullptr);
+    KeepMessageBoxes();
+    ShowMessageBox(QStringLiteral("Told on stderr"));
+    ShowKeptMessageBoxes();
+    std::vector<QString> shown;
+    SetMessageBoxHandler([&](const TMessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return IDOK;
+    });
+    ShowKeptMessageBoxes();
+    EXPECT_TRUE(shown.empty());
+}
+
+} // namespace

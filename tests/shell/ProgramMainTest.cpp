@@ -7,10 +7,16 @@
 #include "../store/VolumeTestSupport.h"
 #include "bibleview/TBibleTree.h"
 #include "bibleview/TVerseSelectEdit.h"
+#include "foundation/base/ScopedHook.h"
 #include "foundation/base/ovExceptions.h"
+#include "foundation/diagnostics/CrashReporter.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/uUtils.h"
+#include "foundation/program/ProgramSettings.h"
+#include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
+#include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/SendAssistant.h"
 #include "foundation/ui/CustomColorSet.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "platform/docking/MultiDock.h"
@@ -33,13 +39,17 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -128,6 +138,10 @@ protected:
     // loop is the test's.
     int Run(const QStringList& switches, const std::function<void(TMainReaderForm&)>& loop = {}) {
         Start(switches);
+        return RunStarted(switches, loop);
+    }
+    // The same once the foundation has started.
+    int RunStarted(const QStringList& switches, const std::function<void(TMainReaderForm&)>& loop = {}) {
         // The foundation's own notice of debug mode.
         boxes.clear();
         GlobalUtils::SetCommandLine(QStringList{Program(u"orvanto"_s)} + switches);
@@ -655,6 +669,66 @@ TEST_F(ProgramMainTest, TheShortcutHookSeesEachKeyOnceBeforeTheActions) {
         EXPECT_EQ(form.Nav().txtVRef->text(), u"a"_s);
         EXPECT_EQ(seen.size(), 4);
     }), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The program's start-up runs before any window can show a box: what it
+// told (debug mode here) shows through the program's handler once the
+// graphical start has installed it, before the main window.
+TEST_F(ProgramMainTest, WhatTheFoundationsStartToldShowsBeforeTheWindow) {
+    {
+        const TScopedHook<TMessageBoxHandler> none(SetMessageBoxHandler, nullptr);
+        Start();
+    }
+    EXPECT_TRUE(boxes.empty());
+    bool shownBeforeWindow = false;
+    EXPECT_EQ(RunStarted({}, [&](TMainReaderForm&) { shownBeforeWindow = !boxes.empty(); }), 0);
+    EXPECT_TRUE(shownBeforeWindow);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text, u"Running in debug mode. Speed is extremely low. Debug info is written in "
+                             u"ov.debug.log (%1)"_s.arg(QFileInfo(DebugLogFileName()).absolutePath()));
+}
+
+// Yes on the question after an error opens the program's own assistant;
+// what the user writes there and the address reach the report in
+// errors.log, and the address the settings.
+TEST_F(ProgramMainTest, AnErrorsDescriptionReachesTheReportAndTheAddressTheSettings) {
+    Write(Program(u"config.ini"_s),
+          "[general]\nver.3=1\nauto.send.bug.report=1\nauto.send.bug.report.details=1\n");
+    Start();
+    ResetCrashReportHandler();
+    InstallOnScreenServices();
+    // A main window closed by an earlier test asked the application to
+    // exit with no loop running, which would end the boxes' loops at once:
+    // a loop of its own takes that request.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    QStringList seen;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << u"question"_s;
+            box->button(QMessageBox::Yes)->click();
+        } else if (auto* assistant = qobject_cast<TfrmSendAssistant*>(modal)) {
+            seen << assistant->windowTitle();
+            assistant->findChild<QPlainTextEdit*>(u"DescriptionEdit"_s)->setPlainText(u"I was printing"_s);
+            assistant->findChild<QLineEdit*>(u"EmailEdit"_s)->setText(u"me@example.org"_s);
+            assistant->accept();
+        }
+    });
+    answering.start(20);
+    EXPECT_TRUE(CrashReporter::ReportException(u"Access violation"_s));
+    answering.stop();
+    SetSendAssistantFactory({});
+    EXPECT_EQ(seen, (QStringList{u"question"_s, u"Please, provide some error information"_s}));
+    EXPECT_EQ(Setting(ProgramSettings::kContactEmail), u"me@example.org"_s);
+    const QString report = QString::fromUtf8(Read(GetCacheFolder() + u"errors.log"_s));
+    EXPECT_TRUE(report.contains(u"Access violation\n"_s)) << report.toStdString();
+    EXPECT_TRUE(report.contains(u"Description:\nI was printing\nE-mail: me@example.org\n"_s)) << report.toStdString();
 }
 
 } // namespace
