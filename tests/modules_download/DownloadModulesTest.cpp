@@ -109,7 +109,7 @@ protected:
         server.Set("/two/cat.xml",
                    "<modules baseurl=\"http://127.0.0.1:1/\"><module identifier=\"z\" title=\"Z\" "
                    "url=\"z.zip\"/></modules>");
-        server.Set("/broken.xml", "<modules><module identifier=\"x\"");
+        server.Set("/broken.xml", "\xEF\xBB\xBF \r\n");
     }
     void TearDown() override {
         TFileManager::Finalize();
@@ -153,7 +153,7 @@ TEST_F(TitlesWindow, TicksDownloadsAndInstallsByItself) {
     EXPECT_EQ(window->ActiveRepository(), 1);
     EXPECT_EQ(Config::Read(kActiveRepository), u"Second"_s);
     EXPECT_TRUE(window->Grid().Selection().isEmpty());
-    // A catalogue that does not read keeps the grid and the active repository.
+    // An empty catalogue keeps the grid and the active repository.
     window->ChooseRepository(2);
     EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_dlm_modinfofail")});
     EXPECT_EQ(window->ActiveRepository(), 1);
