@@ -1,5 +1,6 @@
 // The catalogue reader and the grid's model and filter.
 
+#include "foundation/lang/ovMessages.h"
 #include "modules/download/DownloadGrid.h"
 #include "modules/download/ovDownloadModules.h"
 
@@ -180,6 +181,14 @@ TEST(CatalogueReader, Addresses) {
         CatalogueAddress(u"http://s/cat?x=1"_s, 1033, u"en"_s, u"english & more"_s, u"3.0.0.1"_s),
         u"http://s/cat?x=1&lcid=1033&lngiso639=en&langname=english%20%26%20more&ver=3.0.0.1&supportssl=1"_s);
     EXPECT_TRUE(CatalogueAddress({}, 1, {}, {}, {}).isEmpty());
+    // The language file's "langid" when it is a whole number, else the desktop's.
+    const struct {
+        const char* langId;
+        int lcid;
+    } ids[] = {{"1049", 1049}, {" 1031 ", 1031}, {"", GetUserDefaultLangID()}, {"ru", GetUserDefaultLangID()},
+               {"1049x", GetUserDefaultLangID()}};
+    for (const auto& id : ids)
+        EXPECT_EQ(CatalogueLanguageId(id.langId), id.lcid) << id.langId;
 }
 
 // --- The grid's model ----------------------------------------------------------
