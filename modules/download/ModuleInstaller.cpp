@@ -116,6 +116,8 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
             break;
         }
         if (!IsArchiveFormatSet(format)) {
+            // A password that did not open it is not offered again.
+            FPasswords.erase(full);
             FQuestions.Message(InstallerText("rc_instmod_unknowntype", {path}), MB_OK);
             continue;
         }
@@ -128,7 +130,9 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
             auto info = std::make_unique<TExtractInfo>();
             info->ArchiveFile = full;
             info->ItemPath = item;
-            info->TargetName = item;
+            // An installer names its files by where they went on Windows:
+            // only the name counts, and the kind folders decide.
+            info->TargetName = format == TArchiveFormat::Nsis ? item.section(u'/', -1) : item;
             info->FormatId = format;
             if (TFileManager::IsModuleFile(item)) {
                 info->FontItems = fonts;
@@ -136,7 +140,8 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
                     info->PreIdxItem = FindListedItem(items, item + QStringLiteral(".pre.idx"));
                     info->PreIdx3Item = FindListedItem(items, item + QStringLiteral(".pre.idx3"));
                 }
-                FEntries.push_back({item, std::move(info), true});
+                const QString caption = info->TargetName;
+                FEntries.push_back({caption, std::move(info), true});
                 ++added;
             } else if (TFileManager::IsSpellDictFileExt(ExtensionOf(item)) && item.endsWith(QLatin1String(".dic"))) {
                 const QString aff = FindListedItem(items, item.left(item.size() - 4) + QStringLiteral(".aff"));

@@ -1,28 +1,74 @@
 #include "modules/download/ovDownloadModules.h"
 
+#include "foundation/lang/ovMessages.h"
+#include "foundation/text/MarkupEscapes.h"
+#include "foundation/text/TextUtils.h"
 #include "foundation/text/VersionsDates.h"
+#include "foundation/text/pcre5.h"
 
 #include <QUrl>
-#include <QXmlStreamReader>
+#include <algorithm>
+#include <string_view>
 
 namespace DownloadModules {
 
 namespace {
 
-// The body made one document: a leading byte-order mark and XML declaration
-// dropped, the rest inside a root of our own, since the list is a run of
-// elements without one.
-QByteArray Wrapped(const std::string& body) {
-    QByteArray text = QByteArray::fromStdString(body);
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
-    text = text.trimmed();
-    const QByteArray trimmed = text;
-    if (trimmed.startsWith("<?xml")) {
-        const qsizetype end = trimmed.indexOf("?>");
-        text = end < 0 ? QByteArray() : trimmed.mid(end + 2);
+// The patterns the web service's answers are read with (bytes, no UTF-8
+// check: the body may hold anything).
+const IRegex& RepositoryTag() {
+    static const IRegexPtr regex = RegexCreate(R"re(<\s*repository\s*([^>]+?)\s*/>)re");
+    return *regex;
+}
+const IRegex& RepositoryAttribute() {
+    static const IRegexPtr regex = RegexCreate(R"re((\w+)="(.+?)")re");
+    return *regex;
+}
+const IRegex& BaseUrlTag() {
+    static const IRegexPtr regex = RegexCreate(R"re(<modules[^>]+baseurl\s*=\s*"(.*?)">)re");
+    return *regex;
+}
+const IRegex& ModuleTag() {
+    static const IRegexPtr regex = RegexCreate(R"re(<\s*module\s[^>]+>)re");
+    return *regex;
+}
+const IRegex& ModuleAttribute() {
+    static const IRegexPtr regex = RegexCreate(R"re((\w+)="(.*?)")re");
+    return *regex;
+}
+const IRegex& PackageTag() {
+    static const IRegexPtr regex = RegexCreate(R"re(<\s*package\s([^>]+?)>)re");
+    return *regex;
+}
+const IRegex& PackageEnd() {
+    static const IRegexPtr regex = RegexCreate(R"re(<\s*/package\s*>)re");
+    return *regex;
+}
+const IRegex& MemberTag() {
+    static const IRegexPtr regex = RegexCreate(R"re(<\s*pmodule\s([^>]+?)>)re");
+    return *regex;
+}
+
+// Each tag pattern matches from a "<" to the next ">" with no ">" between,
+// so the text is searched one such stretch at a time (a stretch ends with
+// its ">"; one without the word is passed over): a tag left open costs its
+// own stretch once, never the rest of the body again for every later "<".
+// found(match, offset of the stretch) returns false to stop.
+template <class Found>
+void ForEachTag(std::string_view text, std::string_view word, const IRegex& tag, Found&& found) {
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t end = text.find('>', from);
+        if (end == std::string_view::npos)
+            break;
+        const std::string_view stretch = text.substr(from, end + 1 - from);
+        if (stretch.find(word) != std::string_view::npos) {
+            const IMatchPtr match = tag.Match(std::string(stretch));
+            if (match->Success() && !found(*match, from))
+                return;
+        }
+        from = end + 1;
     }
-    return "<ovcatalogue>" + text + "</ovcatalogue>";
 }
 
 // The leading decimal digits; 0 when there are none (or too many).
@@ -33,17 +79,15 @@ int LeadingNumber(QStringView value) {
     return n == 0 ? 0 : value.left(n).toInt();
 }
 
-// The attributes of the current element, names lower-cased.
-QList<std::pair<QString, QString>> Attributes(const QXmlStreamReader& xml) {
-    QList<std::pair<QString, QString>> result;
-    for (const QXmlStreamAttribute& attribute : xml.attributes())
-        result.append({attribute.name().toString().toLower(), attribute.value().toString()});
-    return result;
-}
-
-void ReadModuleAttributes(const QXmlStreamReader& xml, const QString& baseUrl, TDLModuleInfo& info) {
+// The attributes of a module, package or member tag, names lower-cased;
+// values with "&lt;", "&gt;", "&amp;" and "&quot;" replaced (no other
+// entity) and decoded from UTF-8.
+void ReadModuleAttributes(const std::string& attributes, const QString& baseUrl, TDLModuleInfo& info) {
     info.BaseURL = baseUrl;
-    for (const auto& [name, value] : Attributes(xml)) {
+    ModuleAttribute().ForEachMatch(attributes, [&](const IMatchPtr& match) {
+        const auto groups = match->Groups();
+        const QString name = QString::fromLatin1(groups->Item(1)->Value()).toLower();
+        const QString value = QString::fromUtf8(GlobalUtils::DecodeHtmlEntities(groups->Item(2)->Value()));
         if (name == u"identifier")
             info.Identifier = value;
         else if (name == u"type")
@@ -78,118 +122,127 @@ void ReadModuleAttributes(const QXmlStreamReader& xml, const QString& baseUrl, T
             if (sum.size() == 64 && QByteArray::fromHex(sum).size() == 32)
                 info.Sha256 = sum;
         }
-    }
+    });
     info.VersionWord = (uint32_t(uint16_t(info.MajorVersion)) << 16) | uint16_t(info.MinorVersion);
 }
 
-// Reads every token; the handler may stop the reading with a reason. The
-// reason the document is refused, empty when it read whole.
-template <class Handler>
-QString ReadDocument(const std::string& body, Handler&& handler) {
-    const QByteArray document = Wrapped(body);
-    if (document == "<ovcatalogue></ovcatalogue>" || QByteArray::fromStdString(body).trimmed().isEmpty())
-        return QStringLiteral("empty");
-    QXmlStreamReader xml(document);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-            return QStringLiteral("a document type declaration");
-        if (QString stop = handler(xml, token); !stop.isEmpty())
-            return stop;
-    }
-    if (xml.hasError())
-        return QStringLiteral("%1 (line %2, column %3)")
-            .arg(xml.errorString())
-            .arg(xml.lineNumber())
-            .arg(xml.columnNumber());
-    return {};
+std::string WithBlanksForLineBreaks(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }
 
 } // namespace
 
 TDLRepositories ParseRepositories(const std::string& body, int maxEntries) {
     TDLRepositories result;
+    const std::string text = WithBlanksForLineBreaks(body);
     int entries = 0;
-    const QString refused = ReadDocument(body, [&](QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
-        if (token != QXmlStreamReader::StartElement || xml.name() != u"repository")
-            return QString();
-        if (maxEntries > 0 && ++entries > maxEntries)
-            return QStringLiteral("more than %1 repositories").arg(maxEntries);
-        TDLRepository repository;
-        bool hasUrl = false, hasDescription = false;
-        for (const auto& [name, value] : Attributes(xml)) {
-            if (name == u"url" && !value.isEmpty()) {
-                repository.URL = value;
-                hasUrl = true;
-            } else if (name == u"descr" && !value.isEmpty()) {
-                repository.Description = value;
-                hasDescription = true;
-            } else if (name == u"main")
-                repository.Main = value == u"1" || value == u"true";
-            else if (name == u"version")
-                repository.Version = LeadingNumber(value);
+    bool refused = false;
+    ForEachTag(text, "repository", RepositoryTag(), [&](const IMatch& match, size_t) {
+        if (maxEntries > 0 && ++entries > maxEntries) {
+            refused = true;
+            return false;
         }
+        TDLRepository repository;
         repository.Official = true;
+        bool hasUrl = false, hasDescription = false;
+        // Names as written; values as they are (no entity is replaced).
+        RepositoryAttribute().ForEachMatch(match.Groups()->Item(1)->Value(), [&](const IMatchPtr& attribute) {
+            const auto groups = attribute->Groups();
+            const std::string name = groups->Item(1)->Value();
+            const std::string value = groups->Item(2)->Value();
+            if (name == "url") {
+                repository.URL = QString::fromUtf8(value);
+                hasUrl = true;
+            } else if (name == "descr") {
+                repository.Description = QString::fromLocal8Bit(value);
+                hasDescription = true;
+            } else if (name == "main") {
+                repository.Main = value == "1" || value == "true";
+            } else if (name == "version") {
+                repository.Version = LeadingNumber(QString::fromLatin1(value));
+            }
+        });
         if (hasUrl && hasDescription)
             result.append(repository);
-        return QString();
+        return true;
     });
-    return refused.isEmpty() ? result : TDLRepositories();
+    return refused ? TDLRepositories() : result;
 }
 
 TDLCatalogue ParseCatalogue(const std::string& body, int maxEntries) {
     TDLCatalogue catalogue;
-    bool haveBase = false;
-    // The package being read: members go to it until its end.
-    std::optional<TDLPackage> package;
-    int packageDepth = 0, depth = 0, entries = 0;
-    bool tooMany = false;
-    const QString refused = ReadDocument(body, [&](QXmlStreamReader& xml, QXmlStreamReader::TokenType token) {
-        if (token == QXmlStreamReader::EndElement) {
-            if (package && depth == packageDepth) {
-                if (!package->Members.isEmpty())
-                    catalogue.Packages.append(*package);
-                package.reset();
-            }
-            --depth;
-            return QString();
-        }
-        if (token != QXmlStreamReader::StartElement)
-            return QString();
-        ++depth;
-        const QStringView name = xml.name();
-        if ((name == u"module" || name == u"package" || name == u"pmodule") && maxEntries > 0 &&
-            ++entries > maxEntries) {
-            tooMany = true;
-            return QStringLiteral("more than %1 modules, packages and members").arg(maxEntries);
-        }
-        if (name == u"modules" && !haveBase) {
-            for (const auto& [attribute, value] : Attributes(xml))
-                if (attribute == u"baseurl") {
-                    catalogue.BaseURL = value;
-                    if (!value.isEmpty() && !value.endsWith(u'/'))
-                        catalogue.BaseURL += u'/';
-                    haveBase = true;
-                }
-        } else if (name == u"module") {
-            TDLModuleInfo info;
-            ReadModuleAttributes(xml, catalogue.BaseURL, info);
-            catalogue.Modules.append(info);
-        } else if (name == u"package" && !package) {
-            package.emplace();
-            packageDepth = depth;
-            ReadModuleAttributes(xml, {}, *package);
-        } else if (name == u"pmodule" && package) {
-            TDLModuleInfo member;
-            ReadModuleAttributes(xml, {}, member);
-            package->Members.append(member);
-        }
-        return QString();
+    const std::string text = GlobalUtils::StripUTF8BOM(body);
+    if (QByteArray::fromStdString(text).trimmed().isEmpty()) {
+        catalogue.Error = QStringLiteral("empty");
+        return catalogue;
+    }
+    int entries = 0;
+    const auto counted = [&] { return maxEntries <= 0 || ++entries <= maxEntries; };
+    // The base address: the last attribute of the modules start tag.
+    ForEachTag(text, "baseurl", BaseUrlTag(), [&](const IMatch& match, size_t) {
+        catalogue.BaseURL = QString::fromUtf8(match.Groups()->Item(1)->Value());
+        if (!catalogue.BaseURL.isEmpty() && !catalogue.BaseURL.endsWith(u'/'))
+            catalogue.BaseURL += u'/';
+        return false;
     });
-    if (!refused.isEmpty()) {
+    bool refused = false;
+    ForEachTag(text, "module", ModuleTag(), [&](const IMatch& match, size_t) {
+        if (!counted())
+            return !(refused = true);
+        TDLModuleInfo info;
+        ReadModuleAttributes(match.Value(), catalogue.BaseURL, info);
+        catalogue.Modules.append(info);
+        return true;
+    });
+    // Packages from the first "<packages>" on, each with the members up to
+    // its end tag.
+    const size_t packages = text.find("<packages>");
+    const std::string rest = WithBlanksForLineBreaks(text.substr(packages == std::string::npos ? 0 : packages));
+    std::string_view scan(rest);
+    while (!refused && !scan.empty()) {
+        std::string attributes;
+        size_t contentStart = std::string_view::npos;
+        ForEachTag(scan, "package", PackageTag(), [&](const IMatch& match, size_t offset) {
+            attributes = match.Groups()->Item(1)->Value();
+            contentStart = offset + size_t(match.Index() + match.Length());
+            return false;
+        });
+        if (contentStart == std::string_view::npos)
+            break;
+        const std::string_view afterStart = scan.substr(contentStart);
+        size_t contentEnd = std::string_view::npos, packageEnd = 0;
+        ForEachTag(afterStart, "package", PackageEnd(), [&](const IMatch& match, size_t offset) {
+            contentEnd = offset + size_t(match.Index());
+            packageEnd = offset + size_t(match.Index() + match.Length());
+            return false;
+        });
+        // No end tag after this start: none after any later one either.
+        if (contentEnd == std::string_view::npos)
+            break;
+        if (!counted()) {
+            refused = true;
+            break;
+        }
+        TDLPackage package;
+        ReadModuleAttributes(attributes, {}, package);
+        ForEachTag(afterStart.substr(0, contentEnd), "pmodule", MemberTag(), [&](const IMatch& match, size_t) {
+            if (!counted())
+                return !(refused = true);
+            TDLModuleInfo member;
+            ReadModuleAttributes(match.Groups()->Item(1)->Value(), {}, member);
+            package.Members.append(member);
+            return true;
+        });
+        if (!package.Members.isEmpty())
+            catalogue.Packages.append(package);
+        scan = afterStart.substr(packageEnd);
+    }
+    if (refused) {
         TDLCatalogue none;
-        none.Error = refused;
-        none.TooMany = tooMany;
+        none.Error = QStringLiteral("more than %1 modules, packages and members").arg(maxEntries);
+        none.TooMany = true;
         return none;
     }
     catalogue.Valid = true;
@@ -218,6 +271,12 @@ QString CatalogueAddress(const QString& repositoryUrl, int lcid, const QString& 
            QStringLiteral("lcid=%1&lngiso639=%2&langname=%3&ver=%4&supportssl=1")
                .arg(lcid)
                .arg(encoded(iso639), encoded(langName), encoded(version));
+}
+
+int CatalogueLanguageId(const std::string& langId) {
+    bool whole = false;
+    const int id = QByteArray::fromStdString(langId).trimmed().toInt(&whole);
+    return whole ? id : GetUserDefaultLangID();
 }
 
 std::string MessageKeyOf(const QString& text) {

@@ -1,12 +1,15 @@
 #pragma once
 // The repository catalogue: the official list of repositories and a
 // repository's catalogue of modules and packages, as the web service sends
-// them, read as XML (QXmlStreamReader). Element names are matched as
-// written (lower case), attribute names without regard to case; XML's
-// entities are decoded once and nothing else is expanded: a body with a
-// DOCTYPE is refused, and a body that is not well-formed reads as nothing,
-// like an empty one. The requests' addresses are built here too, their
-// query values percent-encoded.
+// them. The answers are plain text scanned with the program's regular
+// expressions, not parsed as XML: every element that matches is read and a
+// malformed one is passed over (a bare "&", an HTML entity or a tag left
+// open spoils at most its own record). Element names are matched as
+// written (lower case); nothing is expanded: in a catalogue's values only
+// "&lt;", "&gt;", "&amp;" and "&quot;" are replaced, the repository list's
+// values are taken as they are. A tag is read up to its first ">". The
+// requests' addresses are built here too, their query values
+// percent-encoded.
 
 #include "foundation/base/ovDateTime.h"
 
@@ -60,8 +63,7 @@ struct TDLPackage : TDLModuleInfo {
 using TDLPackages = QList<TDLPackage>;
 
 struct TDLCatalogue {
-    // False when the body was empty, not well-formed, had a DOCTYPE or
-    // listed more than the bound.
+    // False when the body was empty or listed more than the bound.
     bool Valid = false;
     // Why it is not valid, for the debug log.
     QString Error;
@@ -76,9 +78,9 @@ struct TDLCatalogue {
 
 namespace DownloadModules {
 
-// The repository elements of the official list, in body order; one without
-// url or descr is skipped. Nothing for a body that does not read or has
-// more than maxEntries repository elements (0: no bound).
+// The self-closing repository elements of the official list, in body
+// order; one without url or descr is skipped. Nothing for a body with more
+// than maxEntries repository elements (0: no bound).
 TDLRepositories ParseRepositories(const std::string& body, int maxEntries = 0);
 // A leading UTF-8 byte-order mark is dropped first. A body that lists more
 // than maxEntries modules, packages and package members together (0: no
@@ -95,6 +97,11 @@ QString RepositoryListAddress(const QString& address);
 // repository has no address.
 QString CatalogueAddress(const QString& repositoryUrl, int lcid, const QString& iso639,
                          const QString& langName, const QString& version);
+
+// The "lcid" of the catalogue request: the current language file's
+// [_main_] "langid" when it is a whole number, else the desktop's language
+// (GetUserDefaultLangID).
+int CatalogueLanguageId(const std::string& langId);
 
 // "rc_" + the text with every blank replaced by "_": the key under which
 // the language file may translate a type or an official description.

@@ -1,6 +1,7 @@
 #include "modules/download/ovZipUtils.h"
 
 #include "foundation/system/DebugLog.h"
+#include "modules/download/ovSevenZip.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -226,8 +229,19 @@ TExtractResult CheckEntrySize(int64_t size, const TArchiveLimits& limits, int64_
 // How often, in bytes written, the free disk space is looked at again.
 constexpr int64_t FreeSpaceStep = 8 * 1024 * 1024;
 
+// One block of an entry's data, from libarchive or from 7-Zip: Waiting when
+// nothing came for a while (the progress callback is asked then, so that a
+// cancel is heard).
+enum class TBlockRead { Data, End, Failed, Waiting };
+struct TDataBlock {
+    const void* Data = nullptr;
+    size_t Length = 0;
+    int64_t Offset = 0;
+};
+using TBlockReader = std::function<TBlockRead(TDataBlock&)>;
+
 // Writes the entry's data at its offsets, checking the limits as it goes.
-TExtractResult WriteZipEntryData(archive* a, archive_entry* entry, int fd,
+TExtractResult WriteZipEntryData(const TBlockReader& next, archive_entry* entry, int fd,
                                  const TArchiveProgressCallback& progress, const TArchiveLimits& limits,
                                  int64_t allowance) {
     const bool sized = archive_entry_size_is_set(entry);
@@ -238,15 +252,20 @@ TExtractResult WriteZipEntryData(archive* a, archive_entry* entry, int fd,
     int64_t end = 0;
     int64_t nextSpaceCheck = FreeSpaceStep;
     for (;;) {
-        const void* buffer = nullptr;
-        size_t length = 0;
-        la_int64_t offset = 0;
-        const int r = archive_read_data_block(a, &buffer, &length, &offset);
-        if (r == ARCHIVE_EOF)
+        TDataBlock block;
+        const TBlockRead r = next(block);
+        if (r == TBlockRead::End)
             return {TExtractStatus::Extracted, 0, end};
-        // A warning here is a bad checksum or a wrong size: damaged data.
-        if (r != ARCHIVE_OK)
+        if (r == TBlockRead::Waiting) {
+            if (progress && progress(false, written) != ARCHIVE_S_OK)
+                return {TExtractStatus::Cancelled, 0, end};
+            continue;
+        }
+        if (r != TBlockRead::Data)
             return {TExtractStatus::Damaged, 0, end};
+        const void* buffer = block.Data;
+        const size_t length = block.Length;
+        const int64_t offset = block.Offset;
         if (offset < 0 || (sized && (offset > size || int64_t(length) > size - offset)))
             return {TExtractStatus::Damaged, 0, end};
         // A hole counts as data: the file's end is what is bounded.
@@ -298,78 +317,56 @@ bool IsResolvedPathInside(const QString& path, const QString& folder) {
     return IsInsideFolder(ExistingResolvedFolder(QDir::cleanPath(QFileInfo(path).absoluteFilePath())), root);
 }
 
-TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
-                                const TArchivePasswordCallback& password) {
-    if (!QFileInfo(archivePath).isFile())
-        return TArchiveFormat::None;
-    const qsizetype before = items.size();
-    for (const TZipReadMode mode : {TZipReadMode::Archives, TZipReadMode::CompressedFile}) {
-        TZipPassphrase passphrase(password, archivePath);
-        TArchiveReader reader = OpenZipReader(mode, archivePath, &passphrase);
-        if (!reader)
-            continue;
-        archive* a = reader.get();
-        TArchiveFormat format = TArchiveFormat::None;
-        bool failed = false;
-        for (;;) {
-            archive_entry* entry = nullptr;
-            const int r = archive_read_next_header(a, &entry);
-            if (r == ARCHIVE_EOF)
-                break;
-            if (r < ARCHIVE_WARN || passphrase.refused) {
-                failed = true;
-                break;
-            }
-            format = FormatOfZipReader(a, mode);
-            if (format == TArchiveFormat::None) {
-                failed = true;
-                break;
-            }
-            if (IsPlainFileEntry(entry))
-                items.append(ZipEntryPath(entry, mode, archivePath));
-        }
-        if (!failed && format == TArchiveFormat::None)
-            format = FormatOfZipReader(a, mode);
-        if (failed || passphrase.refused || format == TArchiveFormat::None) {
-            items.resize(before);
-            // An archive kind that opened but broke is not tried as a
-            // compressed file.
-            return TArchiveFormat::None;
-        }
-        return format;
-    }
-    return TArchiveFormat::None;
+namespace {
+
+// What libarchive cannot read and 7-Zip can, told by the file's first
+// bytes: a 7z archive (encrypted), or a Windows program that may be an
+// installer made with NSIS. Nothing else is ever handed to 7-Zip.
+std::optional<SevenZip::TKind> SevenZipKindOf(const QString& archivePath) {
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(6);
+    if (head == QByteArray("7z\xBC\xAF\x27\x1C", 6))
+        return SevenZip::TKind::SevenZip;
+    if (head.startsWith("MZ"))
+        return SevenZip::TKind::Nsis;
+    return std::nullopt;
 }
 
-TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
-                                  const TArchivePasswordCallback& password,
-                                  const TArchiveProgressCallback& progress, bool keepFolders,
-                                  const QString& destinationFolder, const TArchiveLimits& limits) {
-    const QFileInfo archiveInfo(archivePath);
-    if (!archiveInfo.isFile())
-        return {TExtractStatus::Missing};
-    if (!IsArchiveFormatSet(format))
-        throw EArchiveError("No archive kind to open " + archivePath.toStdString() + " as");
-    const TZipReadMode mode = IsCompressedFileFormat(format) ? TZipReadMode::CompressedFile : TZipReadMode::Archives;
-    TZipPassphrase passphrase(password, archivePath);
-    TArchiveReader reader = OpenZipReader(mode, archivePath, &passphrase);
-    if (!reader)
-        throw EArchiveError("The archive " + archivePath.toStdString() + " cannot be opened");
-    archive* a = reader.get();
-    archive_entry* entry = nullptr;
-    // The links met before the entry: a folder of that name would stand
-    // where the archive puts a link.
-    QStringList links;
-    for (;;) {
-        const int r = archive_read_next_header(a, &entry);
-        if (r == ARCHIVE_EOF || r < ARCHIVE_WARN)
-            return {TExtractStatus::Missing};
-        const QString path = ZipEntryPath(entry, mode, archivePath);
-        if (path == itemPath)
-            break;
-        if (archive_entry_filetype(entry) == AE_IFLNK || archive_entry_symlink(entry))
-            links.append(QDir::cleanPath(path));
-    }
+TArchiveFormat FormatOfSevenZipKind(SevenZip::TKind kind) {
+    return kind == SevenZip::TKind::Nsis ? TArchiveFormat::Nsis : TArchiveFormat::SevenZip;
+}
+
+QString SevenZipEntryPath(const SevenZip::TEntry& entry) {
+    return QString(entry.Path).replace(u'\\', u'/');
+}
+
+TArchiveFormat ListWithSevenZip(const QString& archivePath, QStringList& items,
+                                const TArchivePasswordCallback& password) {
+    const std::optional<SevenZip::TKind> kind = SevenZipKindOf(archivePath);
+    if (!kind || SevenZip::Program().isEmpty())
+        return TArchiveFormat::None;
+    const SevenZip::TListing listing = SevenZip::List(archivePath, *kind, password);
+    if (listing.Status != SevenZip::TListStatus::Listed)
+        return TArchiveFormat::None;
+    for (const SevenZip::TEntry& entry : listing.Entries)
+        if (entry.PlainFile)
+            items.append(SevenZipEntryPath(entry));
+    return FormatOfSevenZipKind(*kind);
+}
+
+// Writes the entry found (its path, kind, size and time in the
+// archive_entry) from the blocks the reader gives: the path, destination
+// and limit checks of both roads. refused: the password was refused while
+// the data was read. links: the archive's links met before the entry (a
+// folder of that name would stand where the archive puts a link).
+TExtractResult WriteArchiveEntry(const QFileInfo& archiveInfo, const QString& itemPath, archive_entry* entry,
+                                 const TBlockReader& next, const bool& refused,
+                                 const TArchiveProgressCallback& progress, bool keepFolders,
+                                 const QString& destinationFolder, const TArchiveLimits& limits,
+                                 QString* written = nullptr, const QStringList& links = {}) {
+    const QString archivePath = archiveInfo.filePath();
     if (!IsPlainFileEntry(entry)) {
         LogRefusedEntry(archivePath, itemPath, "not a plain file");
         return {TExtractStatus::Refused};
@@ -413,6 +410,8 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
     const int fd = open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return {TExtractStatus::Damaged};
+    if (written)
+        *written = target;
     TExtractResult result{TExtractStatus::Extracted};
     if (limits.KeepFree > 0 && sized) {
         const int64_t free = FreeSpaceOf(fd);
@@ -420,8 +419,8 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
             result = {TExtractStatus::NoSpace, limits.KeepFree};
     }
     if (result)
-        result = WriteZipEntryData(a, entry, fd, progress, limits, allowance);
-    if (result && passphrase.refused)
+        result = WriteZipEntryData(next, entry, fd, progress, limits, allowance);
+    if (result && refused)
         result.Status = TExtractStatus::Damaged;
     if (result && archive_entry_mtime_is_set(entry)) {
         const timespec times[2] = {{archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)},
@@ -441,4 +440,184 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
         QFileInfo(target).size() != archive_entry_size(entry))
         result.Status = TExtractStatus::Damaged;
     return result;
+}
+
+struct TArchiveEntryFree {
+    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+};
+
+// The 7-Zip road: the entry looked up in 7-Zip's listing, its data read
+// from 7-Zip's output, the checks of WriteArchiveEntry. A password is asked
+// for when the names or the entry's data are encrypted; a wrong one fails
+// the extraction and leaves an empty file (the installer then offers to try
+// again with another).
+TExtractResult ExtractWithSevenZip(const QFileInfo& archiveInfo, SevenZip::TKind kind, const QString& itemPath,
+                                   const TArchivePasswordCallback& password,
+                                   const TArchiveProgressCallback& progress, bool keepFolders,
+                                   const QString& destinationFolder, const TArchiveLimits& limits) {
+    const QString archivePath = archiveInfo.filePath();
+    if (SevenZip::Program().isEmpty())
+        throw EArchiveError("7-Zip is needed to open " + archivePath.toStdString());
+    const SevenZip::TListing listing = SevenZip::List(archivePath, kind, password);
+    if (listing.Status == SevenZip::TListStatus::Refused)
+        return {TExtractStatus::Damaged};
+    if (listing.Status != SevenZip::TListStatus::Listed)
+        throw EArchiveError("The archive " + archivePath.toStdString() + " cannot be opened");
+    const SevenZip::TEntry* found = nullptr;
+    for (const SevenZip::TEntry& entry : listing.Entries)
+        if (SevenZipEntryPath(entry) == itemPath) {
+            found = &entry;
+            break;
+        }
+    if (!found)
+        return {TExtractStatus::Missing};
+    QString secret = listing.Password;
+    if (found->Encrypted && secret.isEmpty()) {
+        if (!password || password(archivePath, secret) != ARCHIVE_S_OK || secret.isEmpty())
+            return {TExtractStatus::Damaged};
+    }
+    const std::unique_ptr<archive_entry, TArchiveEntryFree> entry(archive_entry_new());
+    archive_entry_set_pathname_utf8(entry.get(), itemPath.toUtf8().constData());
+    archive_entry_set_filetype(entry.get(), found->PlainFile ? AE_IFREG : AE_IFLNK);
+    if (found->Sized)
+        archive_entry_set_size(entry.get(), found->Size);
+    else
+        archive_entry_unset_size(entry.get());
+    if (found->Timed)
+        archive_entry_set_mtime(entry.get(), time_t(found->Seconds), found->Nanoseconds);
+    SevenZip::TEntryStream stream(archivePath, kind, found->Path, secret);
+    std::vector<char> buffer(64 * 1024);
+    int64_t offset = 0;
+    const TBlockReader next = [&](TDataBlock& block) {
+        int64_t count = 0;
+        switch (stream.Read(buffer.data(), int64_t(buffer.size()), count, 100)) {
+        case SevenZip::TEntryStream::TRead::Data:
+            block = {buffer.data(), size_t(count), offset};
+            offset += count;
+            return TBlockRead::Data;
+        case SevenZip::TEntryStream::TRead::End:
+            return TBlockRead::End;
+        case SevenZip::TEntryStream::TRead::Waiting:
+            return TBlockRead::Waiting;
+        case SevenZip::TEntryStream::TRead::Failed:
+            break;
+        }
+        return TBlockRead::Failed;
+    };
+    const bool refused = false;
+    QString written;
+    const TExtractResult result = WriteArchiveEntry(archiveInfo, itemPath, entry.get(), next, refused, progress,
+                                                    keepFolders, destinationFolder, limits, &written);
+    // What a wrong password decrypted is no part of the entry.
+    if (stream.WrongPassword() && !written.isEmpty())
+        QFile::resize(written, 0);
+    return result;
+}
+
+} // namespace
+
+TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
+                                const TArchivePasswordCallback& password) {
+    if (!QFileInfo(archivePath).isFile())
+        return TArchiveFormat::None;
+    const qsizetype before = items.size();
+    for (const TZipReadMode mode : {TZipReadMode::Archives, TZipReadMode::CompressedFile}) {
+        TZipPassphrase passphrase(password, archivePath);
+        TArchiveReader reader = OpenZipReader(mode, archivePath, &passphrase);
+        if (!reader)
+            continue;
+        archive* a = reader.get();
+        TArchiveFormat format = TArchiveFormat::None;
+        bool failed = false;
+        bool encrypted = false;
+        for (;;) {
+            archive_entry* entry = nullptr;
+            const int r = archive_read_next_header(a, &entry);
+            if (r == ARCHIVE_EOF)
+                break;
+            if (r < ARCHIVE_WARN || passphrase.refused) {
+                failed = true;
+                break;
+            }
+            format = FormatOfZipReader(a, mode);
+            if (format == TArchiveFormat::None) {
+                failed = true;
+                break;
+            }
+            encrypted = encrypted || archive_entry_is_encrypted(entry);
+            if (IsPlainFileEntry(entry))
+                items.append(ZipEntryPath(entry, mode, archivePath));
+        }
+        if (!failed && format == TArchiveFormat::None)
+            format = FormatOfZipReader(a, mode);
+        if (failed || passphrase.refused || format == TArchiveFormat::None) {
+            items.resize(before);
+            // An archive kind that opened but broke is not tried as a
+            // compressed file; 7-Zip may read it (encrypted names).
+            return passphrase.refused ? TArchiveFormat::None : ListWithSevenZip(archivePath, items, password);
+        }
+        // libarchive lists an encrypted 7z but cannot read its data.
+        if (format == TArchiveFormat::SevenZip && encrypted && !SevenZip::Program().isEmpty()) {
+            items.resize(before);
+            return ListWithSevenZip(archivePath, items, password);
+        }
+        return format;
+    }
+    return ListWithSevenZip(archivePath, items, password);
+}
+
+TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
+                                  const TArchivePasswordCallback& password,
+                                  const TArchiveProgressCallback& progress, bool keepFolders,
+                                  const QString& destinationFolder, const TArchiveLimits& limits) {
+    const QFileInfo archiveInfo(archivePath);
+    if (!archiveInfo.isFile())
+        return {TExtractStatus::Missing};
+    if (!IsArchiveFormatSet(format))
+        throw EArchiveError("No archive kind to open " + archivePath.toStdString() + " as");
+    if (format == TArchiveFormat::Nsis)
+        return ExtractWithSevenZip(archiveInfo, SevenZip::TKind::Nsis, itemPath, password, progress, keepFolders,
+                                   destinationFolder, limits);
+    const TZipReadMode mode = IsCompressedFileFormat(format) ? TZipReadMode::CompressedFile : TZipReadMode::Archives;
+    // A 7z archive that libarchive cannot read (encrypted names) or whose
+    // entry is encrypted goes to 7-Zip.
+    const bool sevenZip = format == TArchiveFormat::SevenZip &&
+                          SevenZipKindOf(archivePath) == SevenZip::TKind::SevenZip && !SevenZip::Program().isEmpty();
+    TZipPassphrase passphrase(password, archivePath);
+    TArchiveReader reader = OpenZipReader(mode, archivePath, &passphrase);
+    if (!reader && sevenZip)
+        return ExtractWithSevenZip(archiveInfo, SevenZip::TKind::SevenZip, itemPath, password, progress,
+                                   keepFolders, destinationFolder, limits);
+    if (!reader)
+        throw EArchiveError("The archive " + archivePath.toStdString() + " cannot be opened");
+    archive* a = reader.get();
+    archive_entry* entry = nullptr;
+    QStringList links;
+    for (;;) {
+        const int r = archive_read_next_header(a, &entry);
+        if (r < ARCHIVE_WARN && sevenZip)
+            return ExtractWithSevenZip(archiveInfo, SevenZip::TKind::SevenZip, itemPath, password, progress,
+                                       keepFolders, destinationFolder, limits);
+        if (r == ARCHIVE_EOF || r < ARCHIVE_WARN)
+            return {TExtractStatus::Missing};
+        const QString path = ZipEntryPath(entry, mode, archivePath);
+        if (path == itemPath)
+            break;
+        if (archive_entry_filetype(entry) == AE_IFLNK || archive_entry_symlink(entry))
+            links.append(QDir::cleanPath(path));
+    }
+    if (sevenZip && archive_entry_is_encrypted(entry))
+        return ExtractWithSevenZip(archiveInfo, SevenZip::TKind::SevenZip, itemPath, password, progress,
+                                   keepFolders, destinationFolder, limits);
+    const TBlockReader next = [a](TDataBlock& block) {
+        la_int64_t offset = 0;
+        const int r = archive_read_data_block(a, &block.Data, &block.Length, &offset);
+        block.Offset = offset;
+        if (r == ARCHIVE_EOF)
+            return TBlockRead::End;
+        // A warning here is a bad checksum or a wrong size: damaged data.
+        return r == ARCHIVE_OK ? TBlockRead::Data : TBlockRead::Failed;
+    };
+    return WriteArchiveEntry(archiveInfo, itemPath, entry, next, passphrase.refused, progress, keepFolders,
+                             destinationFolder, limits, nullptr, links);
 }

@@ -5,9 +5,11 @@
 // says: zip (".zip", ".ovzip", self-extracting), 7z, rar, tar, cpio, iso,
 // cab, lha, xar, ar (".deb") and rpm, each also compressed (gzip, bzip2, xz,
 // lzma, lzip, zstd, compress), and a single gzip, bzip2 or xz compressed
-// file, listed under the archive's name without that extension. What
-// libarchive cannot read (NSIS ".exe" installers among others) is no
-// archive here.
+// file, listed under the archive's name without that extension. Two kinds
+// libarchive cannot read go to 7-Zip's program when it is installed
+// (ovSevenZip): installers made with NSIS (".exe") and encrypted 7z
+// archives, with the same checks as the rest. Without 7-Zip, and for every
+// other kind, they are no archives here.
 //
 // Archives are outside input. Only plain files are listed and extracted:
 // links, devices and other special entries never reach the disk, and an
@@ -33,6 +35,7 @@ enum class TArchiveFormat : uint8_t {
     Lzh = 0x06,
     SevenZip = 0x07,
     Cab = 0x08,
+    Nsis = 0x09, // read by 7-Zip
     Xz = 0x0C,
     Xar = 0xE1,
     Iso = 0xE7,

@@ -2,6 +2,7 @@
 
 #include "foundation/lang/ovMessages.h"
 #include "foundation/text/MarkupEscapes.h"
+#include "foundation/ui/DrawnPicture.h"
 #include "foundation/ui/WebLinks.h"
 #include "modules/download/DownloadSettings.h"
 #include "platform/http/HTTPGet.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QMouseEvent>
+#include <QTextBlock>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -18,13 +21,45 @@
 
 namespace {
 
-QImage Placeholder(int width, int height) {
-    QImage image(width > 0 ? width : 50, height > 0 ? height : 50, QImage::Format_ARGB32);
+// Larger places are drawn by scaling: the placeholder's own bitmap needs no
+// more.
+constexpr int MaxPlaceholderSide = 4096;
+
+// A side as the page gives it, within the bitmap's bound (0 for none, or
+// for what is no number).
+int PlaceholderSide(double side) {
+    if (side >= MaxPlaceholderSide)
+        return MaxPlaceholderSide;
+    return side > 0 ? qRound(side) : 0;
+}
+
+// The page's size for the picture; 50 x 50 when either side is 0 or less.
+QImage Placeholder(QSize size) {
+    if (size.width() <= 0 || size.height() <= 0)
+        size = QSize(50, 50);
+    size = size.boundedTo(QSize(MaxPlaceholderSide, MaxPlaceholderSide));
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setPen(QPen(QColor(192, 192, 192), 1, Qt::DotLine));
     painter.drawRect(0, 0, image.width() - 1, image.height() - 1);
     return image;
+}
+
+constexpr int LoadingSpokes = 12;
+
+// One frame of the loading picture: spokes around a circle, the darkest
+// one a step further at every frame.
+QImage LoadingFrame(int frame) {
+    return DrawnPicture::Image(QSize(32, 32), [frame](QPainter& painter) {
+        painter.translate(16, 16);
+        for (int spoke = 0; spoke < LoadingSpokes; ++spoke) {
+            const int age = (frame - spoke + LoadingSpokes) % LoadingSpokes;
+            painter.setPen(QPen(QColor(110, 110, 110, 255 - age * 18), 3, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(QPointF(0, -8), QPointF(0, -14));
+            painter.rotate(360.0 / LoadingSpokes);
+        }
+    });
 }
 
 } // namespace
@@ -38,8 +73,47 @@ TfmHtmlBrowser::TfmHtmlBrowser(QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setReadOnly(true);
-    connect(this, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl& url) { GlobalUtils::OpenWebLink(LinkAddress(url.toString())); });
+    // A click opens its link at the release (mouseReleaseEvent); this is
+    // the keyboard's way.
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (!FReleasing)
+            OpenLink(url.toString());
+    });
+    FLoading.setInterval(80);
+    connect(&FLoading, &QTimer::timeout, this, &TfmHtmlBrowser::NextLoadingFrame);
+}
+
+QUrl TfmHtmlBrowser::LoadingPicture() {
+    return QUrl(QStringLiteral("orvanto-loading:"));
+}
+
+void TfmHtmlBrowser::NextLoadingFrame() {
+    FLoadingFrame = (FLoadingFrame + 1) % LoadingSpokes;
+    document()->addResource(QTextDocument::ImageResource, LoadingPicture(), LoadingFrame(FLoadingFrame));
+    document()->markContentsDirty(0, document()->characterCount());
+    viewport()->update();
+}
+
+void TfmHtmlBrowser::OpenLink(const QString& target) {
+    GlobalUtils::OpenWebLink(LinkAddress(target));
+}
+
+void TfmHtmlBrowser::mouseReleaseEvent(QMouseEvent* event) {
+    const QString target = anchorAt(event->position().toPoint());
+    FReleasing = true;
+    QTextBrowser::mouseReleaseEvent(event);
+    FReleasing = false;
+    if (!target.isEmpty())
+        OpenLink(target);
+}
+
+void TfmHtmlBrowser::contextMenuEvent(QContextMenuEvent* event) {
+    // Over a link the right button opens it when released.
+    if (event->reason() == QContextMenuEvent::Mouse && !anchorAt(event->pos()).isEmpty()) {
+        event->accept();
+        return;
+    }
+    QTextBrowser::contextMenuEvent(event);
 }
 
 TfmHtmlBrowser::~TfmHtmlBrowser() {
@@ -50,15 +124,21 @@ TfmHtmlBrowser::~TfmHtmlBrowser() {
 }
 
 void TfmHtmlBrowser::ShowMessage(const QString& text, bool loading) {
+    FLoading.stop();
     QString html = QStringLiteral("<p align=\"center\" style=\"color:#aaaaaa\"><br>%1<br></p>")
                        .arg(text.toHtmlEscaped());
-    if (loading)
-        html += QStringLiteral("<p align=\"center\" style=\"color:#aaaaaa\">&#8987;</p>");
     document()->clear();
+    if (loading) {
+        FLoadingFrame = 0;
+        document()->addResource(QTextDocument::ImageResource, LoadingPicture(), LoadingFrame(0));
+        html += QStringLiteral("<p align=\"center\"><img src=\"%1\"></p>").arg(LoadingPicture().toString());
+        FLoading.start();
+    }
     setHtml(html);
 }
 
 void TfmHtmlBrowser::ShowHtmlText(const std::string& html) {
+    FLoading.stop();
     document()->clear();
     setHtml(QString::fromUtf8(html));
 }
@@ -70,6 +150,7 @@ void TfmHtmlBrowser::ShowPage(const QString& address) {
         FPage->Cancel();
     }
     if (address.isEmpty()) {
+        FLoading.stop();
         FAddress.clear();
         document()->clear();
         clear();
@@ -101,6 +182,7 @@ void TfmHtmlBrowser::ShowPage(const QString& address) {
 
 void TfmHtmlBrowser::PageArrived(const std::string& html) {
     const std::unique_ptr<QBuffer> stream = GlobalUtils::HtmlTextToStream(html);
+    FLoading.stop();
     document()->clear();
     QFont font = this->font();
     font.setPointSize(10);
@@ -134,6 +216,8 @@ QVariant TfmHtmlBrowser::loadResource(int type, const QUrl& name) {
     // component, everything else not at all.
     if (type != QTextDocument::ImageResource)
         return {};
+    if (name == LoadingPicture())
+        return LoadingFrame(FLoadingFrame);
     const QString location = name.toString();
     if (!FPageRoot.isEmpty() && !FPictures.contains(location)) {
         auto* transfer = new THTTPGet(this);
@@ -153,7 +237,21 @@ QVariant TfmHtmlBrowser::loadResource(int type, const QUrl& name) {
         FPictures.insert(location, transfer);
         transfer->DownloadToFile();
     }
-    return Placeholder(50, 50);
+    return Placeholder(PictureSizeInPage(location));
+}
+
+QSize TfmHtmlBrowser::PictureSizeInPage(const QString& location) const {
+    // Every block, those of tables among them, in document order.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QTextImageFormat image = format.toImageFormat();
+            if (image.name() == location)
+                return QSize(PlaceholderSide(image.width()), PlaceholderSide(image.height()));
+        }
+    return {};
 }
 
 void TfmHtmlBrowser::PictureArrived(THTTPGet* transfer, const QString& location, const QString& fileName) {

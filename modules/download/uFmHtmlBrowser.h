@@ -4,18 +4,22 @@
 // read-only; the page itself loads nothing: every picture shows as a
 // placeholder at once and is fetched by the HTTP component into a temporary
 // file, which replaces the placeholders of its location and is deleted.
-// Style sheets and other resources are not loaded. A clicked link opens in
-// the desktop's browser only through GlobalUtils::OpenWebLink (web pages
-// and mail); a link without a scheme gets BaseURL in front, unless it
-// begins with "www". The page and each picture are downloaded within the
-// bounds given (by default those declared for description pages): a larger
-// or slower one fails like any other.
+// A placeholder takes the size the page gives the picture (50 x 50 when it
+// gives none). Style sheets and other resources are not loaded. While a page
+// loads, a turning picture shows under the message. A link opens when any
+// mouse button is released over it (or on Enter), in the desktop's browser
+// only through GlobalUtils::OpenWebLink (web pages and mail); a link
+// without a scheme gets BaseURL in front, unless it begins with "www". The
+// page and each picture are downloaded within the bounds given (by default
+// those declared for description pages): a larger or slower one fails like
+// any other.
 
 #include "modules/download/uFrmFetchWait.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QTimer>
 #include <functional>
 
 class THTTPGet;
@@ -50,12 +54,22 @@ public:
     QString LinkAddress(const QString& target) const;
     // Picture downloads still running.
     int PendingPictures() const { return int(FPictures.size()); }
+    // The loading picture's name in the document, and whether it turns.
+    static QUrl LoadingPicture();
+    bool IsLoading() const { return FLoading.isActive(); }
+    // The size a picture of the location has in the page (0 where the page
+    // gives none).
+    QSize PictureSizeInPage(const QString& location) const;
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void ShowMessage(const QString& text, bool loading);
+    void NextLoadingFrame();
+    void OpenLink(const QString& target);
     void PageArrived(const std::string& html);
     void PictureArrived(THTTPGet* transfer, const QString& location, const QString& fileName);
 
@@ -68,4 +82,8 @@ private:
     QPointer<THTTPGet> FPage;
     // Pictures being fetched, by location.
     QHash<QString, THTTPGet*> FPictures;
+    QTimer FLoading;
+    int FLoadingFrame = 0;
+    // A mouse button is being released: the link is opened there.
+    bool FReleasing = false;
 };

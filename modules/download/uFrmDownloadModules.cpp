@@ -412,7 +412,8 @@ bool TFrmDownloadModules::LoadCatalogue(int index) {
     if (index < 0 || index >= FRepositories.size())
         return false;
     const TDLRepository& repository = FRepositories[index];
-    const int lcid = GetUserDefaultLangID();
+    const int lcid = DownloadModules::CatalogueLanguageId(
+        GetPolyglotManager()->ReadString("_main_", "langid", std::string_view()));
     const QString address = DownloadModules::CatalogueAddress(
         repository.URL, lcid, GetLocaleIsoLanguageName(lcid), GetPolyglotManager()->CurrentLang(),
         GlobalUtils::GetFileVersionText(QCoreApplication::applicationFilePath()));

@@ -270,6 +270,87 @@ TEST_F(Archives, EncryptedZipAsksForThePassword) {
     }
 }
 
+// What libarchive cannot read goes to 7-Zip: an installer made with NSIS and
+// a 7z archive whose data, or names too, are encrypted.
+TEST_F(Archives, SevenZipReadsNsisInstallersAndEncrypted7z) {
+    const std::string big(300 * 1024, 'b');
+    const std::vector<std::pair<std::string, std::string>> files = {{"Bibles/kjv.ont", "In the beginning"},
+                                                                      {"big.ovm", big}};
+    if (!MakeNsisInstaller(Path(u"setup.exe"_s), files))
+        GTEST_SKIP() << "makensis (Debian's nsis) is not installed: no installer to read";
+    MakeEncrypted7z(Path(u"data.7z"_s), files, u"open sesame"_s, false);
+    MakeEncrypted7z(Path(u"names.7z"_s), files, u"open sesame"_s, true);
+    const struct {
+        const char* name;
+        QString archive;
+        TArchiveFormat format;
+        bool encrypted;
+    } cases[] = {
+        {"NSIS installer", u"setup.exe"_s, TArchiveFormat::Nsis, false},
+        {"encrypted data", u"data.7z"_s, TArchiveFormat::SevenZip, true},
+        {"encrypted names", u"names.7z"_s, TArchiveFormat::SevenZip, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        QString answer = u"open sesame"_s;
+        const TArchivePasswordCallback password = [&](const QString& sender, QString& pw) {
+            EXPECT_EQ(sender, Path(c.archive));
+            ++asked;
+            pw = answer;
+            return answer.isEmpty() ? ARCHIVE_E_ABORT : ARCHIVE_S_OK;
+        };
+        QStringList listed;
+        ASSERT_EQ(ListArchiveItems(Path(c.archive), listed, password), c.format);
+        EXPECT_EQ(listed, (QStringList{u"Bibles/kjv.ont"_s, u"big.ovm"_s}));
+        std::vector<std::pair<bool, int64_t>> reports;
+        const TArchiveProgressCallback progress = [&](bool total, int64_t bytes) {
+            reports.emplace_back(total, bytes);
+            return ARCHIVE_S_OK;
+        };
+        QDir(Destination()).removeRecursively();
+        EXPECT_TRUE(ExtractArchiveItem(Path(c.archive), c.format, u"Bibles/kjv.ont"_s, password, {}, true,
+                                       Destination()));
+        EXPECT_EQ(Read(Destination() + u"Bibles/kjv.ont"_s), "In the beginning");
+        const TExtractResult result =
+            ExtractArchiveItem(Path(c.archive), c.format, u"big.ovm"_s, password, progress, false, Destination());
+        EXPECT_TRUE(result);
+        EXPECT_EQ(result.Size, int64_t(big.size()));
+        EXPECT_TRUE(Read(Destination() + u"big.ovm"_s) == big);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back(), std::make_pair(false, int64_t(big.size())));
+        EXPECT_EQ(asked > 0, c.encrypted);
+        EXPECT_FALSE(ExtractArchiveItem(Path(c.archive), c.format, u"missing.ovm"_s, password, {}, true,
+                                        Destination()));
+
+        // The same limits and cancel as every archive: nothing is left.
+        QDir(Destination()).removeRecursively();
+        EXPECT_EQ(ExtractArchiveItem(Path(c.archive), c.format, u"big.ovm"_s, password, {}, true, Destination(),
+                                     {100 * 1024})
+                      .Status,
+                  TExtractStatus::TooLarge);
+        EXPECT_EQ(ExtractArchiveItem(Path(c.archive), c.format, u"big.ovm"_s, password,
+                                     [](bool total, int64_t) { return total ? ARCHIVE_S_OK : ARCHIVE_E_ABORT; },
+                                     true, Destination())
+                      .Status,
+                  TExtractStatus::Cancelled);
+        EXPECT_TRUE(FilesBelow(Destination()).isEmpty());
+        if (!c.encrypted)
+            continue;
+        // A wrong password, or none, writes nothing of the entry.
+        for (const QString& wrong : {u"nope"_s, QString()}) {
+            answer = wrong;
+            QDir(Destination()).removeRecursively();
+            EXPECT_FALSE(ExtractArchiveItem(Path(c.archive), c.format, u"big.ovm"_s, password, {}, true,
+                                            Destination()));
+            EXPECT_EQ(QFileInfo(Destination() + u"big.ovm"_s).size(), 0) << wrong.toStdString();
+            QStringList none;
+            EXPECT_EQ(ListArchiveItems(Path(c.archive), none, password),
+                      c.archive == u"names.7z"_s ? TArchiveFormat::None : c.format);
+        }
+    }
+}
+
 TEST_F(Archives, EntriesThatWouldLeaveTheirFolderAreRefused) {
     const QString outside = Path(u"outside"_s);
     QDir().mkpath(outside);

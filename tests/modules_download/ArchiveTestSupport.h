@@ -1,10 +1,14 @@
 #pragma once
-// Archives the tests write with libarchive's writer, and a zip made byte by
-// byte where a test needs headers that no writer makes (sizes that lie).
+// Archives the tests write with libarchive's writer, a zip made byte by
+// byte where a test needs headers that no writer makes (sizes that lie), and
+// what only other programs make: NSIS installers (makensis) and encrypted 7z
+// archives (7-Zip).
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <archive.h>
@@ -106,4 +110,66 @@ inline QStringList FilesBelow(const QString& folder) {
         files.append(QDir(folder).relativeFilePath(it.next()));
     files.sort();
     return files;
+}
+
+// The files written below the folder (their paths relative to it).
+inline void WriteTestFiles(const QString& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [path, data] : files) {
+        const QString file = folder + u'/' + QString::fromStdString(path);
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(data.data(), qint64(data.size()));
+    }
+}
+
+// The program's exit code; -1 when it did not start or end.
+inline int RunTestTool(const QString& program, const QStringList& arguments, const QString& folder) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(60000))
+        return -1;
+    if (process.exitCode() != 0)
+        ADD_FAILURE() << program.toStdString() << ": " << process.readAll().toStdString();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// An installer made with makensis that puts the files (paths below the
+// installation folder) in place; false when makensis is not installed.
+inline bool MakeNsisInstaller(const QString& installer,
+                              const std::vector<std::pair<std::string, std::string>>& files) {
+    const QString makensis = QStandardPaths::findExecutable(QStringLiteral("makensis"));
+    if (makensis.isEmpty())
+        return false;
+    const QString folder = installer + QStringLiteral(".files");
+    WriteTestFiles(folder, files);
+    std::string script = "Unicode true\nSetCompressor /SOLID lzma\nRequestExecutionLevel user\nOutFile \"" +
+                         installer.toStdString() + "\"\nInstallDir \"$TEMP\\orvanto\"\nSection\n";
+    for (const auto& [path, data] : files) {
+        const QString inside = QString::fromStdString(path);
+        script += "  SetOutPath \"$INSTDIR\\" + QString(inside.section(u'/', 0, -2)).replace(u'/', u'\\').toStdString() +
+                  "\"\n  File \"" + QString(folder + u'/' + inside).toStdString() + "\"\n";
+    }
+    script += "SectionEnd\n";
+    WriteTestFiles(folder, {{"setup.nsi", script}});
+    EXPECT_EQ(RunTestTool(makensis, {QStringLiteral("-V1"), folder + QStringLiteral("/setup.nsi")}, folder), 0);
+    return QFileInfo(installer).isFile();
+}
+
+// A 7z archive made by 7-Zip, its data encrypted with the password, and its
+// names too when asked.
+inline void MakeEncrypted7z(const QString& archive, const std::vector<std::pair<std::string, std::string>>& files,
+                            const QString& password, bool encryptNames) {
+    const QString folder = archive + QStringLiteral(".files");
+    WriteTestFiles(folder, files);
+    QStringList arguments{QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-bd"),
+                          QStringLiteral("-p") + password,
+                          encryptNames ? QStringLiteral("-mhe=on") : QStringLiteral("-mhe=off"), archive};
+    for (const auto& file : files)
+        arguments.append(QString::fromStdString(file.first));
+    const QString sevenZip = QStandardPaths::findExecutable(QStringLiteral("7zz"));
+    ASSERT_FALSE(sevenZip.isEmpty()) << "7-Zip (Debian's 7zip) is not installed";
+    ASSERT_EQ(RunTestTool(sevenZip, arguments, folder), 0);
 }

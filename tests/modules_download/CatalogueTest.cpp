@@ -1,5 +1,6 @@
 // The catalogue reader and the grid's model and filter.
 
+#include "foundation/lang/ovMessages.h"
 #include "modules/download/DownloadGrid.h"
 #include "modules/download/ovDownloadModules.h"
 
@@ -16,26 +17,36 @@ namespace {
 TEST(RepositoryList, ReadsEachElementOnItsOwn) {
     const TDLRepositories list = ParseRepositories(
         "<?xml version=\"1.0\"?>\r\n"
-        "<repository url=\"http://a/cat\" descr=\"Main &amp; Co\" main=\"true\" version=\"7x\"/>\n"
+        "<repository url=\"http://a/cat?x=1&y=2\" descr=\"Main &amp; Co\r\nCaf\xC3\xA9\" main=\"true\" "
+        "version=\"7x\"/>\n"
         "<repository url=\"http://b/cat\"/>\n"
         "<REPOSITORY url=\"http://c/\" descr=\"upper element\"/>\n"
-        "<repository URL=\"http://d/cat\" Descr=\"Third\" main=\"yes\"/>");
+        "<repository url=\"http://e/\" descr=\"not self-closing\"></repository>\n"
+        "<repository URL=\"http://d/cat\" Descr=\"upper attributes\"/>\n"
+        "<repository url='http://f/' descr='single quotes'/>\n"
+        "<repository\r\n url=\"http://g/cat\" descr=\"Third\" main=\"yes\" />");
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].URL, u"http://a/cat"_s);
-    EXPECT_EQ(list[0].Description, u"Main & Co"_s);
+    // Values as they are: no entity is replaced.
+    EXPECT_EQ(list[0].URL, u"http://a/cat?x=1&y=2"_s);
+    EXPECT_EQ(list[0].Description, u"Main &amp; Co  Caf\u00e9"_s);
     EXPECT_TRUE(list[0].Main);
     EXPECT_EQ(list[0].Version, 7);
     EXPECT_TRUE(list[0].Official);
+    EXPECT_EQ(list[1].URL, u"http://g/cat"_s);
     EXPECT_EQ(list[1].Description, u"Third"_s);
     EXPECT_FALSE(list[1].Main);
     EXPECT_EQ(list[1].Version, 0);
 }
 
-TEST(RepositoryList, RefusedBodiesGiveNothing) {
-    for (const char* body :
-         {"", "   ", "<repository url=\"http://a\" descr=\"x\"", "<repository url='http://a' descr='x'/><",
-          "<!DOCTYPE r [<!ENTITY e \"x\">]><repository url=\"http://a\" descr=\"&e;\"/>"})
+TEST(RepositoryList, WhatDoesNotMatchGivesNothing) {
+    for (const char* body : {"", "   ", "<repository url=\"http://a\" descr=\"x\"",
+                             "<repository url='http://a' descr='x'/><", "<repository/>"})
         EXPECT_TRUE(ParseRepositories(body).isEmpty()) << body;
+    // Nothing is expanded: an entity stays as it is written.
+    const TDLRepositories list =
+        ParseRepositories("<!DOCTYPE r [<!ENTITY e \"x\">]><repository url=\"http://a\" descr=\"&e;\"/>");
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].Description, u"&e;"_s);
 }
 
 const char* const Catalogue =
@@ -94,13 +105,58 @@ TEST(CatalogueReader, ModulesAndPackages) {
     EXPECT_TRUE(catalogue.Packages[0].BaseURL.isEmpty());
 }
 
-TEST(CatalogueReader, RefusedBodies) {
-    for (const char* body :
-         {"", "\xEF\xBB\xBF", "<modules baseurl=\"x\"><module identifier=\"a\"></modules>",
-          "<!DOCTYPE modules [<!ENTITY big \"xxxxxxxx\">]><modules><module title=\"&big;\"/></modules>",
-          "<modules><module title=\"&undefined;\"/></modules>"})
+TEST(CatalogueReader, OnlyAnEmptyBodyIsRefused) {
+    for (const char* body : {"", "\xEF\xBB\xBF", " \r\n"})
         EXPECT_FALSE(ParseCatalogue(body).Valid) << body;
-    EXPECT_TRUE(ParseCatalogue("<modules/>").Valid);
+    for (const char* body : {"<modules/>", "<html><body>Not found</body></html>", "<modules><module identifier=\"x\""}) {
+        const TDLCatalogue catalogue = ParseCatalogue(body);
+        EXPECT_TRUE(catalogue.Valid) << body;
+        EXPECT_TRUE(catalogue.Modules.isEmpty()) << body;
+    }
+}
+
+// One bad record spoils only itself: a bare "&", an HTML entity, a tag left
+// open, a DOCTYPE with an entity of its own; every good module is read.
+TEST(CatalogueReader, MalformedRecordsAreSkippedAndTheRestRead) {
+    const TDLCatalogue catalogue = ParseCatalogue(
+        "<!DOCTYPE modules [<!ENTITY big \"xxxxxxxx\">]>\n"
+        "<modules baseurl=\"http://host/m\">\n"
+        "<module identifier=\"amp\" title=\"Tom & Jerry\" url=\"get.php?id=1&lang=en\"/>\n"
+        "<module identifier=\"entity\" title=\"Biblia &eacute;tude &big;\" url=\"e.zip\"/>\n"
+        "<module identifier=\"open\" title=\"Left open\" url=\"o.zip\">\n"
+        "<module identifier=\"quotes\" title='single' url=\"q.zip\"/>\n"
+        "<module identifier=\"last\" title=\"Last\" url=\"l.zip\"/>\n"
+        "<packages><package identifier=\"p\"><pmodule identifier=\"amp\" url=\"a&b.zip\">"
+        "</package></packages>\n"
+        "</modules>\n");
+    ASSERT_TRUE(catalogue.Valid);
+    QStringList ids, titles, urls;
+    for (const TDLModuleInfo& module : catalogue.Modules) {
+        ids.append(module.Identifier);
+        titles.append(module.Title);
+        urls.append(module.URL);
+    }
+    EXPECT_EQ(ids, (QStringList{u"amp"_s, u"entity"_s, u"open"_s, u"quotes"_s, u"last"_s}));
+    EXPECT_EQ(titles, (QStringList{u"Tom & Jerry"_s, u"Biblia &eacute;tude &big;"_s, u"Left open"_s, QString(),
+                                   u"Last"_s}));
+    EXPECT_EQ(urls, (QStringList{u"http://host/m/get.php?id=1&lang=en"_s, u"http://host/m/e.zip"_s,
+                                 u"http://host/m/o.zip"_s, u"http://host/m/q.zip"_s, u"http://host/m/l.zip"_s}));
+    ASSERT_EQ(catalogue.Packages.size(), 1);
+    EXPECT_EQ(catalogue.Packages[0].Members.value(0).URL, u"a&b.zip"_s);
+}
+
+// A tag never closed costs its own stretch of text, not the rest of the body
+// again for every later "<" (half a megabyte of them reads at once).
+TEST(CatalogueReader, OpenTagsDoNotMakeTheReadingSlow) {
+    std::string body = "<modules baseurl=\"http://h/\">";
+    while (body.size() < 512 * 1024)
+        body += "<module identifier=\"x\" <repository url=\"a\" descr=\"b\" <package a=\"1\" ";
+    body += "<module identifier=\"end\"/></modules>";
+    const TDLCatalogue catalogue = ParseCatalogue(body);
+    // One tag up to the first ">": its last identifier counts.
+    ASSERT_EQ(catalogue.Modules.size(), 1);
+    EXPECT_EQ(catalogue.Modules[0].Identifier, u"end"_s);
+    EXPECT_EQ(ParseRepositories(body).size(), 1);
 }
 
 TEST(CatalogueReader, RefusesMoreEntriesThanItsBound) {
@@ -125,6 +181,14 @@ TEST(CatalogueReader, Addresses) {
         CatalogueAddress(u"http://s/cat?x=1"_s, 1033, u"en"_s, u"english & more"_s, u"3.0.0.1"_s),
         u"http://s/cat?x=1&lcid=1033&lngiso639=en&langname=english%20%26%20more&ver=3.0.0.1&supportssl=1"_s);
     EXPECT_TRUE(CatalogueAddress({}, 1, {}, {}, {}).isEmpty());
+    // The language file's "langid" when it is a whole number, else the desktop's.
+    const struct {
+        const char* langId;
+        int lcid;
+    } ids[] = {{"1049", 1049}, {" 1031 ", 1031}, {"", GetUserDefaultLangID()}, {"ru", GetUserDefaultLangID()},
+               {"1049x", GetUserDefaultLangID()}};
+    for (const auto& id : ids)
+        EXPECT_EQ(CatalogueLanguageId(id.langId), id.lcid) << id.langId;
 }
 
 // --- The grid's model ----------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
@@ -109,7 +110,7 @@ protected:
         server.Set("/two/cat.xml",
                    "<modules baseurl=\"http://127.0.0.1:1/\"><module identifier=\"z\" title=\"Z\" "
                    "url=\"z.zip\"/></modules>");
-        server.Set("/broken.xml", "<modules><module identifier=\"x\"");
+        server.Set("/broken.xml", "\xEF\xBB\xBF \r\n");
     }
     void TearDown() override {
         TFileManager::Finalize();
@@ -153,7 +154,7 @@ TEST_F(TitlesWindow, TicksDownloadsAndInstallsByItself) {
     EXPECT_EQ(window->ActiveRepository(), 1);
     EXPECT_EQ(Config::Read(kActiveRepository), u"Second"_s);
     EXPECT_TRUE(window->Grid().Selection().isEmpty());
-    // A catalogue that does not read keeps the grid and the active repository.
+    // An empty catalogue keeps the grid and the active repository.
     window->ChooseRepository(2);
     EXPECT_EQ(BoxTexts(), QStringList{GetMessageText("rc_dlm_modinfofail")});
     EXPECT_EQ(window->ActiveRepository(), 1);
@@ -558,13 +559,56 @@ TEST(DescriptionPane, AddressesAndLinks) {
     for (const QString& link : {u"https://x/y"_s, u"file:///etc/passwd"_s})
         GlobalUtils::OpenWebLink(pane.LinkAddress(link));
     EXPECT_EQ(opened, QStringList{u"https://x/y"_s});
+
+    // A link opens once when any button is released over it, and not from
+    // a place beside it.
+    pane.resize(300, 200);
+    pane.show();
+    pane.ShowHtmlText("<p><a href=\"https://x/link\">a link</a> and text</p>");
+    QTextCursor cursor(pane.document());
+    cursor.setPosition(2);
+    const QPoint onLink = pane.cursorRect(cursor).center();
+    cursor.setPosition(pane.document()->characterCount() - 2);
+    const QPoint beside = pane.cursorRect(cursor).center();
+    ASSERT_FALSE(pane.anchorAt(onLink).isEmpty());
+    const auto click = [&](Qt::MouseButton button, QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, pane.viewport()->mapToGlobal(at), button, button, {});
+        QCoreApplication::sendEvent(pane.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, pane.viewport()->mapToGlobal(at), button, {}, {});
+        QCoreApplication::sendEvent(pane.viewport(), &release);
+    };
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton}) {
+        opened.clear();
+        click(button, onLink);
+        click(button, beside);
+        EXPECT_EQ(opened, QStringList{u"https://x/link"_s}) << int(button);
+    }
     GlobalUtils::SetUrlOpener(previous);
+}
+
+TEST(DescriptionPane, LoadingPictureTurns) {
+    TfmHtmlBrowser pane;
+    pane.resize(300, 200);
+    pane.show();
+    // An address that is fetched from nowhere stays loading.
+    pane.ShowPage(u"ftp://h/page.html"_s);
+    EXPECT_TRUE(pane.IsLoading());
+    const auto frame = [&] {
+        return pane.document()->resource(QTextDocument::ImageResource, TfmHtmlBrowser::LoadingPicture()).value<QImage>();
+    };
+    const QImage first = frame();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(RunUntil([&] { return frame() != first; }));
+    pane.ShowHtmlText("<p>chosen</p>");
+    EXPECT_FALSE(pane.IsLoading());
 }
 
 TEST(DescriptionPane, PicturesReplacePlaceholdersAndLeaveNoFile) {
     CatalogueServer server;
     server.Set("/d/page.html", "<p>About this module</p><img src=\"pic.png?v=1\"><img src=\"pic.png?v=1\">"
-                               "<img src=\"/missing.png\"><img src=\"file:///etc/hosts\">");
+                               "<img src=\"/missing.png\"><img src=\"file:///etc/hosts\">"
+                               "<table><tr><td><img src=\"sized.png\" width=\"120\" height=\"80\"></td></tr></table>"
+                               "<img src=\"huge.png\" width=\"1e12\" height=\"30\"><img src=\"half.png\" width=\"70\">");
     server.Set("/d/pic.png", Png(7, 5));
     QTemporaryDir temp;
     TfmHtmlBrowser pane;
@@ -582,6 +626,15 @@ TEST(DescriptionPane, PicturesReplacePlaceholdersAndLeaveNoFile) {
                   .value<QImage>()
                   .size(),
               QSize(50, 50));
+    // A placeholder takes the page's size for its picture (within a bound).
+    const struct {
+        QString location;
+        QSize size;
+    } placeholders[] = {{u"sized.png"_s, {120, 80}}, {u"huge.png"_s, {4096, 30}}, {u"half.png"_s, {50, 50}}};
+    for (const auto& p : placeholders)
+        EXPECT_EQ(pane.document()->resource(QTextDocument::ImageResource, QUrl(p.location)).value<QImage>().size(),
+                  p.size)
+            << p.location.toStdString();
     EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
     int pictureRequests = 0;
     for (const std::string& path : server.Requests())

@@ -309,6 +309,51 @@ TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneOffersARetry) {
     EXPECT_FALSE(QFileInfo::exists(location + u"Books/a.ovm"_s));
 }
 
+// An installer made with NSIS and an encrypted 7z install their modules
+// (through 7-Zip); a wrong password writes nothing.
+TEST_F(Installer, NsisInstallersAndEncrypted7zInstallTheirModules) {
+    const std::string book = ModuleBytes(3, u"book"_s), secret = ModuleBytes(3, u"secret"_s);
+    const QString setup = Root(u"downloads/setup.exe"_s);
+    QDir().mkpath(Root(u"downloads"_s));
+    if (!MakeNsisInstaller(setup, {{"Program Files/Modules/book.ovm", book}}))
+        GTEST_SKIP() << "makensis (Debian's nsis) is not installed: no installer to install from";
+    const QString data = Root(u"downloads/data.7z"_s), names = Root(u"downloads/names.7z"_s);
+    MakeEncrypted7z(data, {{"secret.ovm", secret}}, u"pw"_s, false);
+    MakeEncrypted7z(names, {{"Books/named.ovm", secret}}, u"pw"_s, true);
+
+    // The names of an encrypted 7z need the password: a wrong one lists
+    // nothing, and is not kept for the next try.
+    questions.typedPassword = u"wrong"_s;
+    installer.ExamineFiles({names});
+    EXPECT_EQ(questions.messages,
+              QStringList{FormatMessage(GetMessageText("rc_instmod_unknowntype"), {names})});
+    questions.typedPassword = u"pw"_s;
+    installer.ExamineFiles({setup, names});
+    // An installer's file goes by its name alone.
+    EXPECT_EQ(Captions(), (QStringList{u"book.ovm"_s, u"Books/named.ovm"_s}));
+    EXPECT_EQ(installer.InstallSelected(false).Installed, 2);
+    EXPECT_EQ(Read(location + u"Books/book.ovm"_s), book);
+    EXPECT_EQ(Read(location + u"Books/named.ovm"_s), secret);
+
+    // Data encrypted, names not: the password is asked at installation; a
+    // wrong one offers a retry (No here) and nothing is written.
+    installer.Clear();
+    questions.messages.clear();
+    questions.typedPassword = u"wrong"_s;
+    questions.answers = {IDNO};
+    installer.ExamineFiles({data});
+    EXPECT_EQ(Captions(), QStringList{u"secret.ovm"_s});
+    EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
+    EXPECT_TRUE(Said(u"Extract of file [secret.ovm] failed. Retry?"_s));
+    EXPECT_TRUE(Said(u"Failed to extract file [secret.ovm]"_s));
+    EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));
+    EXPECT_TRUE(QDir(InstallStagingFolder()).isEmpty());
+    // The right one, typed after the retry question.
+    questions.typedPassword = u"pw"_s;
+    EXPECT_EQ(installer.InstallSelected(false).Installed, 1);
+    EXPECT_EQ(Read(location + u"Books/secret.ovm"_s), secret);
+}
+
 // The module files below the install location (its cache left out).
 QStringList InstalledBelow(const QString& location) {
     QStringList files = FilesBelow(location);
