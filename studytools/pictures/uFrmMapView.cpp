@@ -2,6 +2,7 @@
 
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/ui/FormUtils.h"
@@ -63,9 +64,13 @@ void TfrmMapView::ShowStatus() {
         fmMapView->SetStatusText(QString());
         return;
     }
-    fmMapView->SetStatusText(QStringLiteral("%1: %2 (#%3)")
-                                 .arg(FModule->Abbreviation(), FModule->GetTopicCaption(FTopicId))
-                                 .arg(FPictureNumber));
+    const QString source = QStringLiteral("%1: %2 (#%3)")
+                               .arg(FModule->Abbreviation(), FModule->GetTopicCaption(FTopicId))
+                               .arg(FPictureNumber);
+    // A picture that could not be drawn (a damaged metafile) says so.
+    fmMapView->SetStatusText(fmMapView->Viewer()->Bitmap().isNull()
+                                 ? FormatMessage(GetMessageText("rc_picture_damaged"), {source})
+                                 : source);
 }
 
 void TfrmMapView::SetSource(TModule* module, int topicId, int pictureNumber) {
@@ -110,10 +115,8 @@ void TfrmMapView::Step(bool forward) {
         if (auto holder = RvBookUtil::StepPicture(*FModule, forward, true, topic, number, &picture)) {
             FTopicId = topic;
             FPictureNumber = number;
-            if (!picture.isNull()) {
-                fmMapView->SetPicture(picture);
-                ShowStatus();
-            }
+            fmMapView->SetPicture(picture);
+            ShowStatus();
         }
     } catch (const std::exception& e) {
         DebugLog(QStringLiteral("Graphics viewer: ") + QString::fromUtf8(e.what()));

@@ -4,11 +4,13 @@
 // window is drawn into the picture and the tool ends.
 
 #include "foundation/lang/ovMessages.h"
+#include "platform/metafile/Metafile.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <cstdio>
@@ -26,16 +28,22 @@ int main(int argc, char** argv) {
 
     TfrmMapView window; // no settings object: nothing is read or saved
     window.resize(720, 520);
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf")) {
-        window.Frame()->SetUnsupportedPicture(FormatMessage(GetMessageText("rc_picture_metafile"), {path}));
+    QImage picture;
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (Metafile::KindOf(bytes) != Metafile::TKind::None) {
+        picture = Metafile::Render(bytes);
+        if (picture.isNull())
+            window.Frame()->SetUnsupportedPicture(FormatMessage(GetMessageText("rc_picture_damaged"), {path}));
     } else {
         QImageReader reader(path);
-        const QImage picture = reader.read();
+        picture = reader.read();
         if (picture.isNull()) {
             std::fprintf(stderr, "pictureview: %s: %s\n", qPrintable(path), qPrintable(reader.errorString()));
             return 1;
         }
+    }
+    if (!picture.isNull()) {
         window.Frame()->SetPicture(picture);
         window.Frame()->SetStatusText(QStringLiteral("%1 (%2 x %3)")
                                           .arg(QFileInfo(path).fileName())
