@@ -13,6 +13,7 @@
 #include "studytools/spelling/SpellingSettings.h"
 #include "studytools/spelling/ovSpell.h"
 #include "tests/store/ModuleTestSupport.h"
+#include "tests/support/MetafileBytes.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -68,6 +69,39 @@ TEST_F(StudyTools, PictureViewerStateIsWhatItShows) {
     EXPECT_EQ(number, 2);
     tools.PictureViewerIfMade()->close();
     EXPECT_FALSE(tools.PictureViewerState(id, topic, number)) << "hidden";
+}
+
+// The viewer steps through a module's metafile pictures: a WMF topic, an RTF
+// topic holding a WMF without the placeable header (its size in the RTF),
+// and a damaged EMF, whose place the status bar names.
+TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhichIsDamaged) {
+    const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);
+    const std::string rtf = "{\\rtf1 {\\pict\\wmetafile8\\picw5080\\pich2540 " + wmf.mid(22).toHex().toStdString() + "}}";
+    const QString path = dir.filePath(u"media.ovm"_s);
+    TSqlConnection db =
+        ModuleFormat::CreateModuleFile(TModuleKind::Media, path, {u"Maps"_s, QString(), QString(), QString(), "rtf"});
+    InsertTopics(db.get(), {{1, "Plain", 0, 0, "wmf", wmf.toStdString()},
+                            {2, "In text", 0, 1, "", rtf},
+                            {3, "Broken", 0, 2, "emf", MetafileBytes::Emf(5292, 2646, 0).left(100).toStdString()}});
+    db.reset();
+    auto module = TTestModule::Open(TModuleKind::Media, path);
+    module->LoadTopicList(FlatTopicLevel);
+
+    TfrmMapView viewer(&ini);
+    const TImgView32& view = *viewer.Frame()->Viewer();
+    viewer.SetSource(module.get(), 1, 0);
+    viewer.NextImage();
+    EXPECT_EQ(view.Bitmap().size(), QSize(96, 48));
+    EXPECT_EQ(view.Bitmap().pixelColor(48, 24), QColor(Qt::red));
+    viewer.NextImage();
+    EXPECT_EQ(viewer.SourceTopic(), 2);
+    EXPECT_FALSE(view.Bitmap().isNull()) << "drawn from the RTF's picture";
+    viewer.NextImage();
+    EXPECT_EQ(viewer.SourceTopic(), 3);
+    EXPECT_TRUE(view.Bitmap().isNull());
+    EXPECT_EQ(viewer.Frame()->StatusText(), u"\"%1: Broken (#1)\" cannot be shown: the picture is damaged."_s.arg(module->Abbreviation()));
+    viewer.PrevImage();
+    EXPECT_FALSE(view.Bitmap().isNull()) << "back to a good one";
 }
 
 } // namespace
