@@ -6,6 +6,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/SkinnedBorder.h"
 #include "markup/render/TopicRenderer.h"
 #include "store/TModule.h"
 #include "studytools/pictures/PicturesSettings.h"
@@ -18,7 +19,8 @@
 #include <QVBoxLayout>
 
 TfrmMapView::TfrmMapView(TTntCustomIniFile* settings, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window), FSettings(settings ? settings : GetConfigIni()) {
+    : QWidget(mainWindow, Qt::Window), FBorder(new TSkinnedBorder(*this)),
+      FSettings(settings ? settings : GetConfigIni()) {
     setObjectName(QStringLiteral("TfrmMapView"));
     setWindowTitle(QStringLiteral("Graphics viewer"));
     // Its own taskbar button: a window of its own, not a tool window.
@@ -138,6 +140,10 @@ void TfrmMapView::SetOnTop(bool onTop) {
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (shown)
         show(); // changing the flags hides the window
+}
+
+void TfrmMapView::SetSkinnedBorder(bool on) {
+    FBorder->SetOn(on);
 }
 
 void TfrmMapView::keyPressEvent(QKeyEvent* event) {
