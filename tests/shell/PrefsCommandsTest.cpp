@@ -340,6 +340,10 @@ TEST_F(PrefsCommands, TheSkinnedBorderFollowsTheEntryAndTheSkin) {
     } tools;
     TScopedHook<IStudyTools*> toolsHook{SetStudyTools, &tools};
     QMenuBar* menu = form->tlbxMainMenu;
+    if (!menu) { // the fixture builds no menus: one in their place
+        menu = new QMenuBar(form.get());
+        form->setMenuBar(menu);
+    }
     form->Skins().UpdateBorder();
     EXPECT_FALSE(form->Skins().Border().IsOn()) << "not offered";
     EXPECT_FALSE(form->windowFlags() & Qt::FramelessWindowHint);
@@ -353,6 +357,7 @@ TEST_F(PrefsCommands, TheSkinnedBorderFollowsTheEntryAndTheSkin) {
     TSkinnedTitleBar* bar = form->Skins().Border().TitleBar();
     EXPECT_EQ(bar->lblCaption->text(), form->windowTitle().remove(u"[*]"_s));
     EXPECT_TRUE(form->menuWidget()->isAncestorOf(menu)) << "the menu stays, below the bar";
+    Settle();
     EXPECT_LT(bar->mapTo(form.get(), QPoint()).y(), menu->mapTo(form.get(), QPoint()).y());
 
     form->Skins().Menu()->clear();
