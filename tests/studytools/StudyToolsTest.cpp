@@ -2,6 +2,7 @@
 
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/ui/SkinnedBorder.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
@@ -16,6 +17,7 @@
 #include "tests/support/MetafileBytes.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -69,6 +71,25 @@ TEST_F(StudyTools, PictureViewerStateIsWhatItShows) {
     EXPECT_EQ(number, 2);
     tools.PictureViewerIfMade()->close();
     EXPECT_FALSE(tools.PictureViewerState(id, topic, number)) << "hidden";
+}
+
+// The viewer's skinned border follows the main window's, also when the
+// viewer is made after the main window switched it.
+TEST_F(StudyTools, ViewerTakesTheMainWindowsBorder) {
+    TStudyTools tools(&ini);
+    tools.SetPictureViewerSkinnedBorder(true);
+    EXPECT_FALSE(tools.PictureViewerIfMade()) << "not made for it";
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    tools.ShowPicture(picture, nullptr, 0, 0);
+    ASSERT_TRUE(tools.PictureViewerIfMade());
+    TfrmMapView& viewer = *tools.PictureViewerIfMade();
+    ASSERT_TRUE(viewer.SkinnedBorder().IsOn());
+    EXPECT_EQ(viewer.SkinnedBorder().TitleBar()->lblCaption->text(), viewer.windowTitle());
+    EXPECT_TRUE(viewer.windowFlags() & Qt::FramelessWindowHint);
+    tools.SetPictureViewerSkinnedBorder(false);
+    EXPECT_FALSE(viewer.SkinnedBorder().IsOn());
+    EXPECT_TRUE(viewer.isVisible());
 }
 
 // The viewer steps through a module's metafile pictures: a WMF topic, an RTF
