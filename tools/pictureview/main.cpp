@@ -1,7 +1,9 @@
-// pictureview PICTURE [--zoom TEXT] [--screenshot PNG]: shows a picture in
-// the graphics viewer window ("Graphics viewer"). TEXT is what is typed into
-// the zoom box ("150%", "fit" for the whole picture). With --screenshot the
-// window is drawn into the picture and the tool ends.
+// pictureview PICTURE [--zoom TEXT] [--skinned] [--screenshot PNG]: shows a
+// picture (also a WMF or EMF metafile) in the graphics viewer window
+// ("Graphics viewer"). TEXT is what is typed into the zoom box ("150%",
+// "fit" for the whole picture); --skinned gives the window the skinned
+// border. With --screenshot the window is drawn into the picture and the
+// tool ends.
 
 #include "foundation/lang/ovMessages.h"
 #include "platform/metafile/Metafile.h"
@@ -19,7 +21,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: pictureview PICTURE [--zoom TEXT] [--screenshot PNG]\n");
+        std::fprintf(stderr, "usage: pictureview PICTURE [--zoom TEXT] [--skinned] [--screenshot PNG]\n");
         return 2;
     }
     const QString path = args[1];
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
                                           .arg(picture.height()));
     }
     window.show();
+    if (args.contains(QStringLiteral("--skinned")))
+        window.SetSkinnedBorder(true);
     app.processEvents();
     if (zoom > 0 && zoom + 1 < args.size()) {
         if (args[zoom + 1] == QLatin1String("fit"))
