@@ -237,6 +237,7 @@ void TMainReaderForm::Build() {
         qApp->installEventFilter(this);
 
         Appearance().SelectSkin(Config::Read(FSettings, kSkin), Config::Read(FSettings, kSkinPath));
+        FSkins->UpdateBorder();
         DebugLog(QStringLiteral("Activated custom window border"));
 
         ReadFontBoxSettings();

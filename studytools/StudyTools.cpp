@@ -54,6 +54,7 @@ TfrmMapView& TStudyTools::PictureViewer() {
             FOwnedViewer = std::make_unique<TfrmMapView>(FSettings);
             FViewer = FOwnedViewer.get();
         }
+        FViewer->SetSkinnedBorder(FViewerBorder);
     }
     return *FViewer;
 }
@@ -184,6 +185,12 @@ void TStudyTools::RestorePictureViewer(const QString& moduleId, int topicId, int
         viewer.SetSource(module, topic, number);
         viewer.show();
     }
+}
+
+void TStudyTools::SetPictureViewerSkinnedBorder(bool on) {
+    FViewerBorder = on;
+    if (FViewer)
+        FViewer->SetSkinnedBorder(on);
 }
 
 bool TStudyTools::PictureViewerState(QString& moduleId, int& topicId, int& pictureIndex) {

@@ -57,6 +57,7 @@ public:
 
     void RestorePictureViewer(const QString& moduleId, int topicId, int pictureIndex) override;
     bool PictureViewerState(QString& moduleId, int& topicId, int& pictureIndex) override;
+    void SetPictureViewerSkinnedBorder(bool on) override;
     void ShowPicture(const QImage& picture, TModule* module, int topicId, int pictureNumber) override;
     // The new-reading-plan wizard, made on first use (owned by the main
     // window) and kept; the plan it made is held by the module manager.
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<TRVHunSpellEx> FChecker;
     TRVHunSpellEx* FPreviousChecker;
     TfrmMapView* FViewer = nullptr;
+    bool FViewerBorder = false; // the main window's skinned border
     TClipboardHostMaker FHostMaker;
     QPointer<TfrmClipboardViewer> FMonitor;
     std::unique_ptr<TfrmMapView> FOwnedViewer; // without a main form

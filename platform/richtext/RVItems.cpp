@@ -1,5 +1,7 @@
 #include "platform/richtext/RVItems.h"
 
+#include "platform/metafile/Metafile.h"
+
 #include <QBuffer>
 #include <QObject>
 
@@ -21,8 +23,11 @@ bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format)
     Image = QImage();
     Data = data;
     Format = format;
-    if (IsMetafileFormat(format))
+    // A metafile keeps its bytes also when it cannot be drawn (no image then).
+    if (IsMetafileFormat(format)) {
+        Image = Metafile::Render(data);
         return true;
+    }
     if (!IsKnownFormat(format))
         return false;
     const QByteArray qtFormat = format.toLatin1();

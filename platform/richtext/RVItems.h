@@ -82,9 +82,10 @@ public:
 };
 
 // A picture. Data and Format keep the bytes it was read from ("png",
-// "jpeg", "gif", "bmp", or the metafile kinds "emf" and "wmf", which are not
-// drawn here: their item shows a placeholder of its set size); a picture
-// made from an image alone has no data and is saved as PNG.
+// "jpeg", "gif", "bmp", or the metafile kinds "emf" and "wmf", drawn into the
+// image at their natural size; a damaged one has no image and its item shows
+// a placeholder of its set size); a picture made from an image alone has no
+// data and is saved as PNG.
 class TRVPictureItem final : public TRVItem {
 public:
     TRVPictureItem() = default;
@@ -93,7 +94,8 @@ public:
     std::unique_ptr<TRVItem> Clone() const override { return std::make_unique<TRVPictureItem>(*this); }
 
     // Reads the bytes as the format; false (and no image) when they do not
-    // decode. A metafile is kept as its bytes and gives true.
+    // decode. A metafile is kept as its bytes and gives true, with an image
+    // when it could be drawn.
     bool LoadFromData(const QByteArray& data, const QString& format);
     static bool IsMetafileFormat(const QString& format);
     static bool IsKnownFormat(const QString& format);

@@ -37,7 +37,7 @@ int TextLengthOf(const TRVItemPlace& place, const TRVDocument& part) {
 
 QString PictureName(int id) { return QStringLiteral("rvpic:%1").arg(id); }
 
-// What stands for a picture Qt cannot draw (a metafile): a small image that
+// What stands for a picture that cannot be drawn (a damaged metafile): a small image that
 // the image format scales to the picture's set size (an image of that size
 // could take gigabytes), 8 pixels square when none is set.
 constexpr int PlaceholderShownSize = 8;

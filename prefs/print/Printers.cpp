@@ -1,5 +1,7 @@
 #include "prefs/print/Printers.h"
 
+#include "prefs/print/PrinterTrays.h"
+
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -61,19 +63,21 @@ QList<TPaperEntry> TSystemPrinters::PaperSizes(const QPrinter& printer) const {
     QList<TPaperEntry> entries;
     for (const QPageSize& size : sizes)
         if (size.windowsId() > 0)
-            entries.append({size.name(), size.windowsId()});
+            entries.append({size.name(), size.windowsId(), QString()});
     return entries;
 }
 
 QList<TPaperEntry> TSystemPrinters::PaperSources(const QPrinter& printer) const {
     QList<TPaperEntry> entries;
+    if (IsPdf(printer))
+        return entries;
 #if defined(Q_OS_WIN)
     for (const QPrinter::PaperSource source : printer.supportedPaperSources())
         if (const int number = PaperSourceNumber(source))
-            entries.append({QStringLiteral("Source %1").arg(number), number});
+            entries.append({QStringLiteral("Source %1").arg(number), number, QString()});
 #else
-    // Qt lists a printer's paper trays only on Windows.
-    Q_UNUSED(printer);
+    // Qt lists a printer's paper trays only on Windows: CUPS gives them here.
+    entries = PrinterTrays::OfPrinter(printer.printerName());
 #endif
     return entries;
 }
@@ -106,7 +110,23 @@ void ApplyPaperToPrinter(QPrinter& printer, int paperSize, int paperSource) {
         if (id != QPageSize::Custom)
             printer.setPageSize(QPageSize(id));
     }
-    if (paperSource > 0)
-        if (const int source = QtPaperSource(paperSource); source >= 0)
-            printer.setPaperSource(QPrinter::PaperSource(source));
+    if (paperSource <= 0)
+        return;
+    for (const TPaperEntry& tray : Printers().PaperSources(printer))
+        if (tray.Number == paperSource && !tray.Choice.isEmpty()) {
+            PrinterTrays::SetCupsOption(printer, QLatin1String(PrinterTrays::TrayOption), tray.Choice);
+            return;
+        }
+    if (const int source = QtPaperSource(paperSource); source >= 0)
+        printer.setPaperSource(QPrinter::PaperSource(source));
+}
+
+int CurrentPaperSource(const QPrinter& printer) {
+    const QStringList options = PrinterTrays::CupsOptions(printer);
+    const qsizetype at = options.indexOf(QLatin1String(PrinterTrays::TrayOption));
+    if (at >= 0 && at % 2 == 0 && at + 1 < options.size())
+        for (const TPaperEntry& tray : Printers().PaperSources(printer))
+            if (tray.Choice == options[at + 1])
+                return tray.Number;
+    return PaperSourceNumber(printer.paperSource());
 }

@@ -10,10 +10,12 @@
 class QPrinter;
 
 // A paper size (its Windows paper number, QPageSize::windowsId) or a paper
-// source (its Windows bin number) with its name.
+// source (its Windows bin number) with its name; a CUPS printer's source
+// also with its choice of the PPD's tray option.
 struct TPaperEntry {
     QString Name;
     int Number = 0;
+    QString Choice;
 };
 
 class IPrinters {
@@ -44,10 +46,15 @@ IPrinters& Printers();
 // Installs a list (nullptr: the system's again); answers the previous one.
 IPrinters* SetPrinters(IPrinters* printers);
 
+// The Windows bin number of the source the printer is set to (a CUPS tray
+// among the printer's sources, else Qt's paper source); 0 when none.
+int CurrentPaperSource(const QPrinter& printer);
+
 // Windows bin numbers <-> the printer's paper sources; 0 when there is none.
 int PaperSourceNumber(int qtPaperSource);
 int QtPaperSource(int number);
 
 // Puts a paper size (Windows paper number) and a paper source (Windows bin
-// number) into the printer; 0 or an unknown number leaves the printer's own.
+// number) into the printer, a CUPS printer's tray as its CUPS option; 0 or
+// an unknown number leaves the printer's own.
 void ApplyPaperToPrinter(QPrinter& printer, int paperSize, int paperSource);

@@ -161,7 +161,7 @@ bool TfrmPageSetup::Init(const TRVPrint& print, const QPrinter& printer, TTntCus
         Fill(cbSource, Printers().PaperSources(printer));
         Fill(cbSize, Printers().PaperSizes(printer));
         SelectNumber(cbSize, printer.pageLayout().pageSize().windowsId());
-        if (const int number = PaperSourceNumber(printer.paperSource()))
+        if (const int number = CurrentPaperSource(printer))
             SelectNumber(cbSource, number);
     }
     (printer.pageLayout().orientation() == QPageLayout::Portrait ? rbPortrait : rbLandscape)

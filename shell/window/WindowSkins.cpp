@@ -5,6 +5,7 @@
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntCustomIniFile.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/ui/SkinnedBorder.h"
 #include "foundation/program/ovGlobals.h"
 #include "shell/ShellSettings.h"
 #include "shell/api/ShellServices.h"
@@ -39,7 +40,8 @@ int EntryIndex(const QAction* entry) {
 
 } // namespace
 
-TWindowSkins::TWindowSkins(QWidget& window, TTntCustomIniFile& settings) : FWindow(window), FSettings(settings) {}
+TWindowSkins::TWindowSkins(QWidget& window, TTntCustomIniFile& settings)
+    : FWindow(window), FSettings(settings), FBorder(new TSkinnedBorder(window)) {}
 
 QMenu* TWindowSkins::BuildMenu() {
     cmdSkin = new QMenu(QStringLiteral("Skin"), &FWindow);
@@ -168,8 +170,7 @@ void TWindowSkins::SelectSkin(QAction* entry) {
     }
     entry->setChecked(true);
     Config::Write(FSettings, kSkinUser, false);
-    StudyTools().SetPictureViewerSkinnedBorder(
-        Skins::SkinnedBorderOn(BorderEnabled(FSettings), BorderWanted(FSettings), Appearance().CurrentSkin()));
+    UpdateBorder();
 }
 
 void TWindowSkins::ToggleSkinnedBorder() {
@@ -177,6 +178,12 @@ void TWindowSkins::ToggleSkinnedBorder() {
     if (!border)
         return;
     Config::Write(FSettings, kSkinCaption, border->isChecked());
-    StudyTools().SetPictureViewerSkinnedBorder(
-        Skins::SkinnedBorderOn(BorderEnabled(FSettings), BorderWanted(FSettings), Appearance().CurrentSkin()));
+    UpdateBorder();
+}
+
+void TWindowSkins::UpdateBorder() {
+    const bool on =
+        Skins::SkinnedBorderOn(BorderEnabled(FSettings), BorderWanted(FSettings), Appearance().CurrentSkin());
+    FBorder->SetOn(on);
+    StudyTools().SetPictureViewerSkinnedBorder(on);
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QAction;
+class TSkinnedBorder;
 class QMenu;
 class QTimer;
 class QWidget;
@@ -32,6 +33,11 @@ public:
     void ToggleSkinnedBorder();
     void PreviewSkinLater(QAction* entry);
     void PreviewSkin();
+    // The skinned border, on exactly when it is offered ("skin.caption.enable"),
+    // wanted ("skin.caption") and a skin other than "Default" is current: on
+    // the main window and on the picture viewer.
+    void UpdateBorder();
+    TSkinnedBorder& Border() const { return *FBorder; }
 
 private:
     QWidget& FWindow;
@@ -39,6 +45,7 @@ private:
     QMenu* cmdSkin = nullptr;
     Skins::TSkinPreview FPreview;
     QTimer* FPreviewTimer = nullptr;
+    TSkinnedBorder* FBorder; // owned by the window
     // Extra skin names and their files.
     QStringList FExtraSkinNames;
     QStringList FExtraSkinFiles;

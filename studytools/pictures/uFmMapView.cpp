@@ -499,6 +499,10 @@ void TfmMapView::AfterTranslate() {
 }
 
 void TfmMapView::SetPicture(const QImage& picture) {
+    if (picture.isNull()) {
+        SetUnsupportedPicture(FStatusText);
+        return;
+    }
     FViewer->SetBitmap(picture);
     SetQuality(cmdQualityLow->isChecked()       ? TResampleQuality::Low
                : cmdQualityGood->isChecked()    ? TResampleQuality::Good

@@ -102,10 +102,12 @@ public:
     explicit TfmMapView(QWidget* parent = nullptr);
     ~TfmMapView() override;
 
-    // Shows the picture (transparency as the reader decoded it).
+    // Shows the picture (transparency as the reader decoded it); a null one
+    // (a damaged picture) empties the view as SetUnsupportedPicture does,
+    // leaving the status text to the caller.
     void SetPicture(const QImage& picture);
-    // A picture the platform cannot draw (a metafile): the view is emptied
-    // and the status text says why.
+    // A picture that cannot be drawn (a damaged metafile): the view is
+    // emptied and the status text says why.
     void SetUnsupportedPicture(const QString& what);
     void SetStatusText(const QString& text);
     QString StatusText() const { return FStatusText; }

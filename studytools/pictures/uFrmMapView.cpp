@@ -2,9 +2,11 @@
 
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/SkinnedBorder.h"
 #include "markup/render/TopicRenderer.h"
 #include "store/TModule.h"
 #include "studytools/pictures/PicturesSettings.h"
@@ -17,7 +19,8 @@
 #include <QVBoxLayout>
 
 TfrmMapView::TfrmMapView(TTntCustomIniFile* settings, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window), FSettings(settings ? settings : GetConfigIni()) {
+    : QWidget(mainWindow, Qt::Window), FBorder(new TSkinnedBorder(*this)),
+      FSettings(settings ? settings : GetConfigIni()) {
     setObjectName(QStringLiteral("TfrmMapView"));
     setWindowTitle(QStringLiteral("Graphics viewer"));
     // Its own taskbar button: a window of its own, not a tool window.
@@ -63,9 +66,13 @@ void TfrmMapView::ShowStatus() {
         fmMapView->SetStatusText(QString());
         return;
     }
-    fmMapView->SetStatusText(QStringLiteral("%1: %2 (#%3)")
-                                 .arg(FModule->Abbreviation(), FModule->GetTopicCaption(FTopicId))
-                                 .arg(FPictureNumber));
+    const QString source = QStringLiteral("%1: %2 (#%3)")
+                               .arg(FModule->Abbreviation(), FModule->GetTopicCaption(FTopicId))
+                               .arg(FPictureNumber);
+    // A picture that could not be drawn (a damaged metafile) says so.
+    fmMapView->SetStatusText(fmMapView->Viewer()->Bitmap().isNull()
+                                 ? FormatMessage(GetMessageText("rc_picture_damaged"), {source})
+                                 : source);
 }
 
 void TfrmMapView::SetSource(TModule* module, int topicId, int pictureNumber) {
@@ -110,10 +117,8 @@ void TfrmMapView::Step(bool forward) {
         if (auto holder = RvBookUtil::StepPicture(*FModule, forward, true, topic, number, &picture)) {
             FTopicId = topic;
             FPictureNumber = number;
-            if (!picture.isNull()) {
-                fmMapView->SetPicture(picture);
-                ShowStatus();
-            }
+            fmMapView->SetPicture(picture);
+            ShowStatus();
         }
     } catch (const std::exception& e) {
         DebugLog(QStringLiteral("Graphics viewer: ") + QString::fromUtf8(e.what()));
@@ -135,6 +140,10 @@ void TfrmMapView::SetOnTop(bool onTop) {
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (shown)
         show(); // changing the flags hides the window
+}
+
+void TfrmMapView::SetSkinnedBorder(bool on) {
+    FBorder->SetOn(on);
 }
 
 void TfrmMapView::keyPressEvent(QKeyEvent* event) {

@@ -13,6 +13,7 @@ class TfmMapView;
 class TModule;
 class TTntCustomIniFile;
 class TbsPolyglotTranslator;
+class TSkinnedBorder;
 
 class TfrmMapView : public QWidget {
     Q_OBJECT
@@ -34,6 +35,10 @@ public:
     void NextImage();
     void PrevImage();
     void SetOnTop(bool onTop);
+    // The skinned border (the program's title bar), switched with the main
+    // window's.
+    void SetSkinnedBorder(bool on);
+    TSkinnedBorder& SkinnedBorder() const { return *FBorder; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -44,6 +49,7 @@ private:
     void Step(bool forward);
     void ShowStatus();
 
+    TSkinnedBorder* FBorder; // a child of the window
     TTntCustomIniFile* FSettings;
     TfmMapView* fmMapView;
     TbsPolyglotTranslator* polTr;

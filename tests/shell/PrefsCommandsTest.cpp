@@ -5,6 +5,7 @@
 #include "../support/LanguageTestSupport.h"
 #include "bibleview/TBibleTree.h"
 #include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/ui/SkinnedBorder.h"
 #include "foundation/program/ProgramSettings.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/system/MessageBoxService.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -327,6 +329,54 @@ TEST_F(PrefsCommands, SkinMenuWithAndWithoutTheBorderOption) {
     EXPECT_EQ(entries[0], u"cmd_skin_border_x1"_s);
     EXPECT_TRUE(form->Skins().Menu()->actions().front()->isChecked());
     form->Skins().cmdSkinClosePopup();
+}
+
+// The skinned border: on at start when offered, wanted and skinned; the
+// entry and "[No skin]" switch it, on the main window and the picture viewer.
+TEST_F(PrefsCommands, TheSkinnedBorderFollowsTheEntryAndTheSkin) {
+    struct TBorderTools final : ShellFakes::TFakeStudyTools {
+        void SetPictureViewerSkinnedBorder(bool on) override { Viewer = on; }
+        bool Viewer = false;
+    } tools;
+    TScopedHook<IStudyTools*> toolsHook{SetStudyTools, &tools};
+    QMenuBar* menu = form->tlbxMainMenu;
+    if (!menu) { // the fixture builds no menus: one in their place
+        menu = new QMenuBar(form.get());
+        form->setMenuBar(menu);
+    }
+    form->Skins().UpdateBorder();
+    EXPECT_FALSE(form->Skins().Border().IsOn()) << "not offered";
+    EXPECT_FALSE(form->windowFlags() & Qt::FramelessWindowHint);
+
+    Config::Write(settings, ShellSettings::kSkinCaptionEnable, true);
+    form->Skins().UpdateBorder(); // as at start
+    ASSERT_TRUE(form->Skins().Border().IsOn());
+    EXPECT_TRUE(tools.Viewer);
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(form->isVisible());
+    TSkinnedTitleBar* bar = form->Skins().Border().TitleBar();
+    EXPECT_EQ(bar->lblCaption->text(), form->windowTitle().remove(u"[*]"_s));
+    EXPECT_TRUE(form->menuWidget()->isAncestorOf(menu)) << "the menu stays, below the bar";
+    Settle();
+    EXPECT_LT(bar->mapTo(form.get(), QPoint()).y(), menu->mapTo(form.get(), QPoint()).y());
+
+    form->Skins().Menu()->clear();
+    form->Skins().cmdSkinPopup();
+    QAction* entry = form->Skins().Menu()->findChild<QAction*>(u"cmd_skin_border_x1"_s);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isChecked());
+    entry->trigger(); // unticked
+    EXPECT_FALSE(Config::Read(settings, ShellSettings::kSkinCaption));
+    EXPECT_FALSE(form->Skins().Border().IsOn());
+    EXPECT_FALSE(tools.Viewer);
+    EXPECT_EQ(form->menuWidget(), menu);
+    EXPECT_FALSE(form->windowFlags() & Qt::FramelessWindowHint);
+    entry->trigger(); // ticked again
+    EXPECT_TRUE(form->Skins().Border().IsOn());
+    form->Skins().Menu()->findChild<QAction*>(u"cmd_skin_default_x2"_s)->trigger();
+    form->Skins().cmdSkinClosePopup();
+    EXPECT_FALSE(form->Skins().Border().IsOn()) << "no skin, no skinned border";
+    EXPECT_FALSE(tools.Viewer);
 }
 
 TEST_F(PrefsCommands, APreviewIsUndoneWhenTheMenuClosesWithoutAChoice) {

@@ -2,6 +2,7 @@
 
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/ui/SkinnedBorder.h"
 #include "markup/render/TopicRenderer.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
@@ -13,8 +14,10 @@
 #include "studytools/spelling/SpellingSettings.h"
 #include "studytools/spelling/ovSpell.h"
 #include "tests/store/ModuleTestSupport.h"
+#include "tests/support/MetafileBytes.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,6 +71,58 @@ TEST_F(StudyTools, PictureViewerStateIsWhatItShows) {
     EXPECT_EQ(number, 2);
     tools.PictureViewerIfMade()->close();
     EXPECT_FALSE(tools.PictureViewerState(id, topic, number)) << "hidden";
+}
+
+// The viewer's skinned border follows the main window's, also when the
+// viewer is made after the main window switched it.
+TEST_F(StudyTools, ViewerTakesTheMainWindowsBorder) {
+    TStudyTools tools(&ini);
+    tools.SetPictureViewerSkinnedBorder(true);
+    EXPECT_FALSE(tools.PictureViewerIfMade()) << "not made for it";
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    tools.ShowPicture(picture, nullptr, 0, 0);
+    ASSERT_TRUE(tools.PictureViewerIfMade());
+    TfrmMapView& viewer = *tools.PictureViewerIfMade();
+    ASSERT_TRUE(viewer.SkinnedBorder().IsOn());
+    EXPECT_EQ(viewer.SkinnedBorder().TitleBar()->lblCaption->text(), viewer.windowTitle());
+    EXPECT_TRUE(viewer.windowFlags() & Qt::FramelessWindowHint);
+    tools.SetPictureViewerSkinnedBorder(false);
+    EXPECT_FALSE(viewer.SkinnedBorder().IsOn());
+    EXPECT_TRUE(viewer.isVisible());
+}
+
+// The viewer steps through a module's metafile pictures: a WMF topic, an RTF
+// topic holding a WMF without the placeable header (its size in the RTF),
+// and a damaged EMF, whose place the status bar names.
+TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhichIsDamaged) {
+    const QByteArray wmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);
+    const std::string rtf = "{\\rtf1 {\\pict\\wmetafile8\\picw5080\\pich2540 " + wmf.mid(22).toHex().toStdString() + "}}";
+    const QString path = dir.filePath(u"media.ovm"_s);
+    TSqlConnection db =
+        ModuleFormat::CreateModuleFile(TModuleKind::Media, path, {u"Maps"_s, QString(), QString(), QString(), "rtf"});
+    InsertTopics(db.get(), {{1, "Plain", 0, 0, "wmf", wmf.toStdString()},
+                            {2, "In text", 0, 1, "", rtf},
+                            {3, "Broken", 0, 2, "emf", MetafileBytes::Emf(5292, 2646, 0).left(100).toStdString()}});
+    db.reset();
+    auto module = TTestModule::Open(TModuleKind::Media, path);
+    module->LoadTopicList(FlatTopicLevel);
+
+    TfrmMapView viewer(&ini);
+    const TImgView32& view = *viewer.Frame()->Viewer();
+    viewer.SetSource(module.get(), 1, 0);
+    viewer.NextImage();
+    EXPECT_EQ(view.Bitmap().size(), QSize(96, 48));
+    EXPECT_EQ(view.Bitmap().pixelColor(48, 24), QColor(Qt::red));
+    viewer.NextImage();
+    EXPECT_EQ(viewer.SourceTopic(), 2);
+    EXPECT_FALSE(view.Bitmap().isNull()) << "drawn from the RTF's picture";
+    viewer.NextImage();
+    EXPECT_EQ(viewer.SourceTopic(), 3);
+    EXPECT_TRUE(view.Bitmap().isNull());
+    EXPECT_EQ(viewer.Frame()->StatusText(), u"\"%1: Broken (#1)\" cannot be shown: the picture is damaged."_s.arg(module->Abbreviation()));
+    viewer.PrevImage();
+    EXPECT_FALSE(view.Bitmap().isNull()) << "back to a good one";
 }
 
 } // namespace

@@ -1,14 +1,18 @@
-// pictureview PICTURE [--zoom TEXT] [--screenshot PNG]: shows a picture in
-// the graphics viewer window ("Graphics viewer"). TEXT is what is typed into
-// the zoom box ("150%", "fit" for the whole picture). With --screenshot the
-// window is drawn into the picture and the tool ends.
+// pictureview PICTURE [--zoom TEXT] [--skinned] [--screenshot PNG]: shows a
+// picture (also a WMF or EMF metafile) in the graphics viewer window
+// ("Graphics viewer"). TEXT is what is typed into the zoom box ("150%",
+// "fit" for the whole picture); --skinned gives the window the skinned
+// border. With --screenshot the window is drawn into the picture and the
+// tool ends.
 
 #include "foundation/lang/ovMessages.h"
+#include "platform/metafile/Metafile.h"
 #include "studytools/pictures/uFmMapView.h"
 #include "studytools/pictures/uFrmMapView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <cstdio>
@@ -17,7 +21,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: pictureview PICTURE [--zoom TEXT] [--screenshot PNG]\n");
+        std::fprintf(stderr, "usage: pictureview PICTURE [--zoom TEXT] [--skinned] [--screenshot PNG]\n");
         return 2;
     }
     const QString path = args[1];
@@ -26,16 +30,22 @@ int main(int argc, char** argv) {
 
     TfrmMapView window; // no settings object: nothing is read or saved
     window.resize(720, 520);
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf")) {
-        window.Frame()->SetUnsupportedPicture(FormatMessage(GetMessageText("rc_picture_metafile"), {path}));
+    QImage picture;
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (Metafile::KindOf(bytes) != Metafile::TKind::None) {
+        picture = Metafile::Render(bytes);
+        if (picture.isNull())
+            window.Frame()->SetUnsupportedPicture(FormatMessage(GetMessageText("rc_picture_damaged"), {path}));
     } else {
         QImageReader reader(path);
-        const QImage picture = reader.read();
+        picture = reader.read();
         if (picture.isNull()) {
             std::fprintf(stderr, "pictureview: %s: %s\n", qPrintable(path), qPrintable(reader.errorString()));
             return 1;
         }
+    }
+    if (!picture.isNull()) {
         window.Frame()->SetPicture(picture);
         window.Frame()->SetStatusText(QStringLiteral("%1 (%2 x %3)")
                                           .arg(QFileInfo(path).fileName())
@@ -43,6 +53,8 @@ int main(int argc, char** argv) {
                                           .arg(picture.height()));
     }
     window.show();
+    if (args.contains(QStringLiteral("--skinned")))
+        window.SetSkinnedBorder(true);
     app.processEvents();
     if (zoom > 0 && zoom + 1 < args.size()) {
         if (args[zoom + 1] == QLatin1String("fit"))
