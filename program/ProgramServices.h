@@ -14,8 +14,8 @@
 // pictured start is the real one.
 
 #include "bibleview/ParallelSetChooser.h"
-#include "markup/render/VerseCopy.h"
 #include "markup/render/TopicRenderer.h"
+#include "markup/render/VerseCopy.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/window/ProgramMain.h"

@@ -10,8 +10,8 @@
 #include "bibleview/uFmBibleView.h"
 #include "bibleview/uFmVerseList.h"
 #include "bibleview/uFrmCopyVerses.h"
-#include "foundation/ui/ovFontUtils.h"
 #include "foundation/text/TTntStringList.h"
+#include "foundation/ui/ovFontUtils.h"
 #include "markup/render/VerseCopy.h"
 #include "modules/bibles/BibleTextsModel.h"
 #include "modules/bibles/uFmBibleTexts.h"
@@ -113,8 +113,9 @@ protected:
         CopyVerses::SetCopyVerseHooks(hooks);
         QString opened;
         WithModal(command, [&](QWidget& modal) {
-            opened = dynamic_cast<TfrmCopyVerses*>(&modal) ? u"TfrmCopyVerses"_s
-                                                           : QString::fromLatin1(modal.metaObject()->className());
+            opened = dynamic_cast<TfrmCopyVerses*>(&modal)
+                         ? u"TfrmCopyVerses"_s
+                         : QString::fromLatin1(modal.metaObject()->className());
         });
         CopyVerses::SetCopyVerseHooks(installed);
         return opened;
@@ -142,8 +143,9 @@ TEST_F(ProgramRunTest, CtrlCopiesOpenTheCopyDialogAndCopiesUseTheViewsSection) {
         EXPECT_EQ(hooks.ActiveViewSection(), section);
 
         // The Bible view's copy of its chapter.
-        EXPECT_EQ(ModalOfCtrlCopy([&] { bibleView->VerseCommandClick(BibleViewMenu::cmdCopyChapter, bible); }),
-                  u"TfrmCopyVerses"_s);
+        EXPECT_EQ(
+            ModalOfCtrlCopy([&] { bibleView->VerseCommandClick(BibleViewMenu::cmdCopyChapter, bible); }),
+            u"TfrmCopyVerses"_s);
 
         // The search results.
         form.Actions().Find("actNewSearchView")->trigger();
@@ -196,7 +198,8 @@ TEST_F(ProgramRunTest, BibleFontsAreInstalledFontsAndAChosenOneSurvivesARestart)
                       QAbstractItemModel* model = grid->model();
                       for (int row = 0; row < model->rowCount(); ++row)
                           if (dialog->BibleTexts().Rows()[size_t(row)].Volume == bible)
-                              chose = model->setData(model->index(row, TBibleTextsModel::colFont), chosenFont);
+                              chose =
+                                  model->setData(model->index(row, TBibleTextsModel::colFont), chosenFont);
                       dialog->findChild<QPushButton*>(u"cmdOK"_s)->click();
                   });
         EXPECT_TRUE(chose);
