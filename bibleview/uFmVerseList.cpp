@@ -213,6 +213,7 @@ void TfmVerseList::CreateToolbar() {
                       BibleViewPainting::TextIcon(QStringLiteral("T")), [this] { FCore.Rename(); });
 
     auto* copyMenu = new QMenu(this);
+    copyMenu->setObjectName(QStringLiteral("mnuVLCopy"));
     cmdCopySelection = copyMenu->addAction(QStringLiteral("Copy Selection"), this, [this] { CopySelection(); });
     cmdCopySelection->setObjectName(QStringLiteral("cmdCopySelection"));
     cmdCopySelection->setShortcut(QKeySequence::Copy);

@@ -1,13 +1,16 @@
 #include "program/ProgramServices.h"
 
 #include "bibleview/IBibleView.h"
+#include "bibleview/uFrmCopyVerses.h"
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmExportTopics.h"
 #include "bookview/uFrmHyperlink.h"
 #include "foundation/program/InstanceChannel.h"
 #include "foundation/program/uUtils.h"
+#include "foundation/text/TTntStringList.h"
 #include "foundation/ui/ApplicationFonts.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/ovFontUtils.h"
 #include "markup/links/MarkupModules.h"
 #include "markup/links/StoreMarkupModules.h"
 #include "modules/bibles/uFrmSelectBibles.h"
@@ -154,6 +157,26 @@ TMainWindowCalls MakePreferencesCalls() {
     return calls;
 }
 
+// The installed font families (the fonts the file registry registered
+// through the font registrar among them), by which a Bible's "font" list is
+// checked.
+QStringList InstalledFontNames() {
+    const TTntStringList& fonts = FontUtils::GetFontNames();
+    QStringList names;
+    names.reserve(fonts.Count());
+    for (int i = 0; i < fonts.Count(); ++i)
+        names << fonts[i];
+    return names;
+}
+
+// The settings section of the main window's active Bible view: a copy at
+// once renders with its display options, and the Copy verses dialog opens
+// on them.
+QString ActiveBibleViewSection() {
+    TMainReaderForm* form = MainReaderForm();
+    return form ? form->Nav().GetActiveBibleViewSection() : QString();
+}
+
 } // namespace
 
 TProgramServices::TProgramServices()
@@ -165,6 +188,8 @@ TProgramServices::TProgramServices()
     FModuleManagement = std::make_unique<TModuleManagement>(updateCheck);
     FModuleManagement->SetOfficialListAddress(WebServiceBase() + QStringLiteral("/app/downloadmodules/"));
     InstallApplicationFontRegistrar();
+    // Before the stores read the Bibles.
+    FPreviousFontNames = TBibleProperties::SetFontNamesProvider(InstalledFontNames);
     SetModuleManagement(FModuleManagement.get());
     FPreviousModuleWebOpener = SetModuleWebLinks(WebServiceBase(), OpenProgramAddress);
     SetStudyTools(FStudyTools.get());
@@ -205,6 +230,12 @@ TProgramServices::TProgramServices()
         TMainReaderForm* form = MainReaderForm();
         return form ? form->Views().ActiveBookView() : nullptr;
     });
+    // A verse copy with Ctrl held opens the Copy verses dialog.
+    FPreviousCopyHooks = CopyVerses::SetCopyVerseHooks({});
+    InstallCopyVersesDialog();
+    CopyVerses::TCopyVerseHooks copyHooks = CopyVerses::SetCopyVerseHooks({});
+    copyHooks.ActiveViewSection = ActiveBibleViewSection;
+    CopyVerses::SetCopyVerseHooks(std::move(copyHooks));
     FPreviousShade =
         RegisterWindowShade({[](QWidget* window) { TfrmDockGuide::Instance()->ShowAt(ScreenRectOf(window)); },
                              [] {
@@ -214,6 +245,7 @@ TProgramServices::TProgramServices()
 }
 
 TProgramServices::~TProgramServices() {
+    CopyVerses::SetCopyVerseHooks(std::move(FPreviousCopyHooks));
     SetActiveBookViewFinder(std::move(FPreviousActiveBookView));
     SetBibleOptionsDialog(FPreviousBibleOptions);
     SetPrintPreview(FPreviousPrintPreview);
@@ -232,6 +264,7 @@ TProgramServices::~TProgramServices() {
     SetStudyTools(nullptr);
     SetModuleWebLinks(QString(), FPreviousModuleWebOpener);
     SetModuleManagement(nullptr);
+    TBibleProperties::SetFontNamesProvider(std::move(FPreviousFontNames));
 }
 
 TProgramMainHooks TProgramServices::Hooks() {

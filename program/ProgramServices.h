@@ -6,16 +6,20 @@
 // of the Bible view, the Bible search view, the book view and the panels
 // inside views, the markup layer's view of the stores, the program's skins
 // (appearance) with the Preferences dialog, the window that chooses Bibles,
-// the hover pop-up, the HTML-to-RTF converter of the old notes' migration
-// and the Bible view options dialog. The main program and the tools that run
+// the hover pop-up, the HTML-to-RTF converter of the old notes' migration,
+// the Bible view options dialog, the Copy verses dialog with the active
+// Bible view's settings section for verse copies, and the installed fonts
+// by which a Bible's "font" property is checked. The main program and the tools that run
 // its start-up go through RunProgram (program/RunProgram.h), so a timed or
 // pictured start is the real one.
 
 #include "bibleview/ParallelSetChooser.h"
 #include "markup/render/TopicRenderer.h"
+#include "markup/render/VerseCopy.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/window/ProgramMain.h"
+#include "store/TBibleProperties.h"
 #include "store/V2NotesMigration.h"
 
 #include <memory>
@@ -71,4 +75,6 @@ private:
     IBibleOptionsDialog* FPreviousBibleOptions = nullptr;
     std::function<IBookView*()> FPreviousActiveBookView;
     std::shared_ptr<ITopicExporter> FPreviousTopicExporter;
+    CopyVerses::TCopyVerseHooks FPreviousCopyHooks;
+    TBibleProperties::TFontNamesProvider FPreviousFontNames;
 };

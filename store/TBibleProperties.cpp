@@ -10,6 +10,7 @@
 #include "foundation/text/pcre5.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -77,8 +78,8 @@ TBibleProperties::TLineUse TBibleProperties::LineUse(std::string_view line) {
     return TLineUse::None;
 }
 
-void TBibleProperties::SetFontNamesProvider(TFontNamesProvider provider) {
-    FontNamesProvider() = std::move(provider);
+TBibleProperties::TFontNamesProvider TBibleProperties::SetFontNamesProvider(TFontNamesProvider provider) {
+    return std::exchange(FontNamesProvider(), std::move(provider));
 }
 
 std::vector<std::string> TBibleProperties::SplitPropertyLines(std::string_view block) {

@@ -26,9 +26,10 @@
 class TBibleProperties {
 public:
     // The names of the installed fonts, by which the "font" list is
-    // filtered; the widget layer sets it at start-up (none: no font known).
+    // filtered; the program sets it at start-up from the font list (none: no
+    // font known). Returns the previous one.
     using TFontNamesProvider = std::function<QStringList()>;
-    static void SetFontNamesProvider(TFontNamesProvider provider);
+    static TFontNamesProvider SetFontNamesProvider(TFontNamesProvider provider);
 
     // Decides whether a verse rule with the given toggle name applies.
     using TRuleFilter = std::function<bool(const std::string& toggleName)>;

@@ -4,6 +4,11 @@
 
 #include "program/ProgramServices.h"
 
+#include "bibleview/BibleOptionsDialog.h"
+#include "bibleview/ParallelSetChooser.h"
+#include "bibleview/PrintPreviewService.h"
+#include "bibleview/XrefDialogs.h"
+#include "bookview/uFmBookView.h"
 #include "foundation/base/ScopedHook.h"
 #include "foundation/system/FontRegistry.h"
 #include "foundation/ui/ApplicationFonts.h"
@@ -16,11 +21,43 @@
 #include "shell/api/ShellViews.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/window/Skins.h"
+#include "store/TBibleProperties.h"
 #include "store/V2NotesMigration.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// What a setter that answers the previous value has installed now (it
+// stays installed).
+template <class T>
+T Current(T (*set)(T)) {
+    T value = set(T{});
+    set(value);
+    return value;
+}
+
+// The services the program installs beside those checked one by one below:
+// each there while the services live, none after.
+const struct {
+    const char* Name;
+    bool (*Installed)();
+} InstalledServices[] = {
+    {"the Copy verses dialog", [] { return bool(Current(CopyVerses::SetCopyVerseHooks).ShowDialog); }},
+    {"the active Bible view's section for copies",
+     [] { return bool(Current(CopyVerses::SetCopyVerseHooks).ActiveViewSection); }},
+    {"the installed fonts for Bibles' font lists",
+     [] { return bool(Current(TBibleProperties::SetFontNamesProvider)); }},
+    {"the window that chooses Bibles", [] { return bool(Current(SetSelectBiblesFactory)); }},
+    {"the Bible views' cross-reference dialogs", [] { return Current(SetBibleViewXrefDialogs) != nullptr; }},
+    {"the insert-hyperlink dialog", [] { return Current(SetHyperlinkDialog) != nullptr; }},
+    {"the print preview", [] { return Current(SetPrintPreview) != nullptr; }},
+    {"the Bible view options dialog", [] { return Current(SetBibleOptionsDialog) != nullptr; }},
+    {"the finder of the active book view", [] { return bool(Current(SetActiveBookViewFinder)); }},
+    {"the dock guide as the window shade", [] { return bool(Current(RegisterWindowShade).Show); }},
+    {"the reading plans' topics", [] { return bool(Current(RvBookUtil::SetPlanTopicRenderer)); }},
+    {"the study tools", [] { return Current(SetStudyTools) != nullptr; }},
+};
 
 // The factory installed now (it stays installed).
 THtmlToRtfFactory InstalledHtmlToRtf() {
@@ -66,7 +103,11 @@ TEST(ProgramServices, EveryServiceIsThereWhileTheyLiveAndWithdrawnAfter) {
         EXPECT_EQ(dynamic_cast<TStoreMarkupModules*>(&MarkupModules()), nullptr);
         EXPECT_TRUE(hooks.CreateHoverPopup);
         EXPECT_FALSE(hooks.RunLoop) << "the event loop is the caller's";
+        for (const auto& service : InstalledServices)
+            EXPECT_TRUE(service.Installed()) << service.Name;
     }
+    for (const auto& service : InstalledServices)
+        EXPECT_FALSE(service.Installed()) << service.Name;
     EXPECT_EQ(dynamic_cast<TModuleManagement*>(&ModuleManagement()), nullptr);
     EXPECT_EQ(dynamic_cast<TPrefsAppearance*>(&Appearance()), nullptr);
     EXPECT_FALSE(ViewFactories().BookView);

@@ -1,0 +1,216 @@
+// The program as main() puts it together (its services around the real
+// start-up, in this process on a program folder of its own): what the
+// services install reaches the user's commands. A Ctrl copy from the search
+// results, a verse list and a Bible view opens the Copy verses dialog; a
+// Bible's own font is used; a font chosen on the "Bible texts" page is there
+// after Exit and a new start.
+
+#include "../store/VolumeTestSupport.h"
+#include "bibleview/BibleViewContextMenu.h"
+#include "bibleview/uFmBibleView.h"
+#include "bibleview/uFmVerseList.h"
+#include "bibleview/uFrmCopyVerses.h"
+#include "foundation/text/TTntStringList.h"
+#include "foundation/ui/ovFontUtils.h"
+#include "markup/render/VerseCopy.h"
+#include "modules/bibles/BibleTextsModel.h"
+#include "modules/bibles/uFmBibleTexts.h"
+#include "prefs/preferences/uFrmClipViewOptions.h"
+#include "prefs/skins/SkinManager.h"
+#include "program/ProgramServices.h"
+#include "search/views/SearchResultsModel.h"
+#include "search/views/uFmBibleSearch.h"
+#include "shell/ActionList.h"
+#include "shell/api/ShellServices.h"
+#include "shell/rules/ShellRulesSettings.h"
+#include "shell/uMainReaderForm.h"
+#include "shell/views/ViewHost.h"
+#include "shell/window/ProgramMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class ProgramRunTest : public VolumeFixture {
+protected:
+    void SetUp() override {
+        VolumeFixture::SetUp();
+        // Two installed families: the Bible's own font and the one the user
+        // chooses for it.
+        const TTntStringList& fonts = FontUtils::GetFontNames();
+        for (int i = 0; i < fonts.Count() && chosenFont.isEmpty(); ++i)
+            if (fonts[i] != "Default"_L1 && !fonts[i].contains(u'['))
+                (ownFont.isEmpty() ? ownFont : chosenFont) = fonts[i];
+        Write(Program(u"compact"_s), "");
+        WriteBible(u"test.ont"_s,
+                   BibleText(WholeBibleLines, {{1, "In the beginning God created the heaven and the earth."}},
+                             "short.title=Test\nfont=" + ownFont.toStdString() + ",No Such Font\n"));
+    }
+    void TearDown() override {
+        // The start-up applied the program's skin to the process's engine.
+        SkinManager().SetSkin(TSkinManager::DefaultSkin);
+        QDir::setCurrent(workingFolder);
+        VolumeFixture::TearDown();
+    }
+
+    // Starts the program as main() does and runs the steps in its window,
+    // then closes the window as Exit does and saves the settings.
+    void Run(const std::function<void(TMainReaderForm&)>& steps) {
+        Start();
+        Config::Write(ShellRulesSettings::kCheckForUpdates, false);
+        Config::Write(ShellRulesSettings::kCheckForNewTitles, false);
+        {
+            TProgramServices services;
+            TProgramMainHooks hooks = services.Hooks();
+            // The program's own loop, in which the steps run.
+            hooks.RunLoop = [&](TMainReaderForm& form) {
+                QTimer::singleShot(0, &form, [&] {
+                    steps(form);
+                    form.close();
+                });
+                return QApplication::exec();
+            };
+            EXPECT_EQ(ProgramMain(hooks), 0);
+        }
+        // The exit save; the next start reads the file again.
+        FinalizeGlobals();
+        ResetGlobals();
+    }
+
+    static TVolumePtr TestBible() { return VolumeManager()->FindByName(u"test"_s); }
+
+    // Runs the command; the modal dialog it opens is handed to the answer,
+    // then closed.
+    static void WithModal(const std::function<void()>& command, const std::function<void(QWidget&)>& answer) {
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                watch.stop();
+                answer(*modal);
+                if (modal->isVisible())
+                    modal->close();
+            }
+        });
+        watch.start();
+        command();
+    }
+
+    // Runs the command with Ctrl held. Answers the class name of the modal
+    // dialog it opens ("" when none opened).
+    static QString ModalOfCtrlCopy(const std::function<void()>& command) {
+        CopyVerses::TCopyVerseHooks hooks = CopyVerses::SetCopyVerseHooks({});
+        const CopyVerses::TCopyVerseHooks installed = hooks;
+        hooks.Modifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier); };
+        CopyVerses::SetCopyVerseHooks(hooks);
+        QString opened;
+        WithModal(command, [&](QWidget& modal) {
+            opened = dynamic_cast<TfrmCopyVerses*>(&modal)
+                         ? u"TfrmCopyVerses"_s
+                         : QString::fromLatin1(modal.metaObject()->className());
+        });
+        CopyVerses::SetCopyVerseHooks(installed);
+        return opened;
+    }
+
+    QString ownFont, chosenFont;
+    QString workingFolder = QDir::currentPath();
+};
+
+TEST_F(ProgramRunTest, CtrlCopiesOpenTheCopyDialogAndCopiesUseTheViewsSection) {
+    if (ownFont.isEmpty() || chosenFont.isEmpty())
+        GTEST_SKIP() << "fewer than two fonts installed";
+    Run([&](TMainReaderForm& form) {
+        auto* bibleView = dynamic_cast<TfmBibleView*>(form.Views().ActiveBibleView());
+        ASSERT_NE(bibleView, nullptr);
+        const QString section = "tlbx."_L1 + bibleView->objectName();
+        const TVolumePtr bible = TestBible();
+        ASSERT_TRUE(bible);
+
+        // The copy dialog and the active view's section are the program's.
+        const CopyVerses::TCopyVerseHooks hooks = CopyVerses::SetCopyVerseHooks({});
+        CopyVerses::SetCopyVerseHooks(hooks);
+        ASSERT_TRUE(hooks.ShowDialog);
+        ASSERT_TRUE(hooks.ActiveViewSection);
+        EXPECT_EQ(hooks.ActiveViewSection(), section);
+
+        // The Bible view's copy of its chapter.
+        EXPECT_EQ(
+            ModalOfCtrlCopy([&] { bibleView->VerseCommandClick(BibleViewMenu::cmdCopyChapter, bible); }),
+            u"TfrmCopyVerses"_s);
+
+        // The search results.
+        form.Actions().Find("actNewSearchView")->trigger();
+        QApplication::processEvents();
+        ASSERT_FALSE(form.Views().SearchViews().isEmpty());
+        auto* search = dynamic_cast<TfmBibleSearch*>(form.Views().SearchViews().last());
+        ASSERT_NE(search, nullptr);
+        search->Search(u"beginning"_s, nullptr);
+        search->WaitForSearch();
+        QApplication::processEvents();
+        TSearchResultsModel& results = search->Results();
+        ASSERT_GT(results.rowCount(), 0);
+        const QModelIndex hit = results.index(0, 0, results.index(0, 0, results.index(0, 0)));
+        ASSERT_TRUE(hit.isValid());
+        EXPECT_EQ(ModalOfCtrlCopy([&] { search->CopyOrAddRows(hit, true); }), u"TfrmCopyVerses"_s);
+
+        // The Bible view's verse list: "Copy all".
+        bibleView->EnsureVerseList(false);
+        auto* list = dynamic_cast<TfmVerseList*>(bibleView->VerseList());
+        ASSERT_NE(list, nullptr);
+        list->AddEntry(VerseIndexToBCVR(1), bible, true);
+        EXPECT_EQ(ModalOfCtrlCopy([&] { list->CopyAll(); }), u"TfrmCopyVerses"_s);
+
+        // Without Ctrl the copy goes to the clipboard at once, rendered with
+        // the display options of the active view, not those of [general].
+        CopyVerses::SetStoredSection(QString());
+        search->CopyOrAddRows(hit, true);
+        EXPECT_EQ(CopyVerses::StoredSection(), section);
+        ASSERT_TRUE(CopyVerses::PendingCopy());
+    });
+}
+
+TEST_F(ProgramRunTest, BibleFontsAreInstalledFontsAndAChosenOneSurvivesARestart) {
+    if (ownFont.isEmpty() || chosenFont.isEmpty())
+        GTEST_SKIP() << "fewer than two fonts installed";
+    Run([&](TMainReaderForm& form) {
+        const TVolumePtr bible = TestBible();
+        ASSERT_TRUE(bible);
+        // The module's own font, installed; the other name is not.
+        EXPECT_EQ(bible->GetFontName(), ownFont);
+        // The user chooses another on the "Bible texts" page and presses OK.
+        bool chose = false;
+        WithModal([&] { Appearance().ShowPreferences(&form, bible); },
+                  [&](QWidget& modal) {
+                      auto* dialog = dynamic_cast<TfrmClipViewOptions*>(&modal);
+                      ASSERT_NE(dialog, nullptr);
+                      EXPECT_EQ(dialog->ActivePageName(), u"tabTexts"_s);
+                      auto* grid = dialog->BibleTexts().findChild<QTreeView*>();
+                      ASSERT_NE(grid, nullptr);
+                      QAbstractItemModel* model = grid->model();
+                      for (int row = 0; row < model->rowCount(); ++row)
+                          if (dialog->BibleTexts().Rows()[size_t(row)].Volume == bible)
+                              chose =
+                                  model->setData(model->index(row, TBibleTextsModel::colFont), chosenFont);
+                      dialog->findChild<QPushButton*>(u"cmdOK"_s)->click();
+                  });
+        EXPECT_TRUE(chose);
+        EXPECT_EQ(bible->GetFontName(), chosenFont);
+    });
+    // Exit, then a new start reads the choice back.
+    Run([&](TMainReaderForm&) {
+        const TVolumePtr bible = TestBible();
+        ASSERT_TRUE(bible);
+        EXPECT_EQ(bible->GetFontName(), chosenFont);
+    });
+}
+
+} // namespace
