@@ -586,7 +586,8 @@ void TFrmDownloadModules::FitTitleColumn() {
             others += header->sectionSize(column);
     // The tree's own measure (group rows, which span, left out).
     const int titles = static_cast<const QAbstractItemView*>(vt)->sizeHintForColumn(4);
-    header->resizeSection(4, std::max({titles, vt->viewport()->width() - others, header->minimumSectionSize()}));
+    header->resizeSection(4,
+                          std::max({titles, vt->viewport()->width() - others, header->minimumSectionSize()}));
 }
 
 bool TFrmDownloadModules::eventFilter(QObject* watched, QEvent* event) {

@@ -666,8 +666,9 @@ std::optional<TRVPictureItem> TRichViewEdit::PastedPicture(const QMimeData& sour
 }
 
 bool TRichViewEdit::CanInsertFromMimeData(const QMimeData* source) const {
-    if (source->hasFormat(QLatin1String(RVClipboard::MimeRvf)) || source->hasFormat(QLatin1String(RVClipboard::MimeRtf))
-        || source->hasFormat(QLatin1String(RVClipboard::MimeRtfAlt)) || source->hasImage())
+    if (source->hasFormat(QLatin1String(RVClipboard::MimeRvf)) ||
+        source->hasFormat(QLatin1String(RVClipboard::MimeRtf)) ||
+        source->hasFormat(QLatin1String(RVClipboard::MimeRtfAlt)) || source->hasImage())
         return true;
     for (const auto& type : PictureMimeTypes)
         if (source->hasFormat(QLatin1String(type.first)))

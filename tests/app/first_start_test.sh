@@ -9,7 +9,8 @@ set -u
 tool=$1
 source "$(dirname "$0")/../support/program_sandbox.sh"
 export QT_QPA_PLATFORM=offscreen
-[ -f "$(dirname "$tool")/Modules/mhcc.ovm" ] || { echo "FAIL: no sample commentary beside $tool (target sample_modules)"; exit 1; }
+[ -f "$(dirname "$tool")/Modules/mhcc.ovm" ] ||
+  { echo "FAIL: no sample commentary beside $tool (target sample_modules)"; exit 1; }
 
 run() {
   timeout 200 "$tool" --loop --steps "$1" >"$root/out" 2>"$root/err"

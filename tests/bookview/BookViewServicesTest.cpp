@@ -523,7 +523,8 @@ TEST_F(BookViewServicesTest, WebPicturesArePastedAndFailuresToldOnce) {
 // no message, and a local file that is no picture, or too large, says so.
 TEST_F(BookViewServicesTest, OnlyWebAndLocalPictureLocationsAreRead) {
     QString error;
-    for (const char* location : {"ftp://127.0.0.1/a.png", "data:image/png;base64,AA==", "file://host/a.png"}) {
+    for (const char* location :
+         {"ftp://127.0.0.1/a.png", "data:image/png;base64,AA==", "file://host/a.png"}) {
         EXPECT_TRUE(TFmBookView::readerImportPicture(QUrl(QLatin1String(location)), &error).isNull())
             << location;
         EXPECT_TRUE(error.isEmpty()) << location;

@@ -159,8 +159,9 @@ TEST_F(ExportTopicsTest, OneModuleHeadingsWithoutAbbreviationLinkTopicSkipped) {
     const QString family = QFontInfo(QGuiApplication::font()).family();
     ASSERT_FALSE(family.isEmpty());
     EXPECT_FALSE(html.contains(QStringLiteral("'Default'")));
-    EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<h1 [^>]*><span style=\"font-family:'%1'[^>]*>Alpha")
-                                                     .arg(QRegularExpression::escape(family)))))
+    EXPECT_TRUE(
+        html.contains(QRegularExpression(QStringLiteral("<h1 [^>]*><span style=\"font-family:'%1'[^>]*>Alpha")
+                                             .arg(QRegularExpression::escape(family)))))
         << html.toStdString();
 }
 

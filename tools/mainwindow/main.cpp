@@ -608,9 +608,11 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             if (reader)
                 for (int i = 0; i < reader->Document().ItemCount() && text.size() < 40; ++i)
                     text += reader->Document().GetItemText(i);
+            const QString topic = module && view->CurrentTopicId()
+                                      ? module->GetTopicCaption(view->CurrentTopicId()).trimmed()
+                                      : QString();
             std::printf("book: %s %s \"%s\" %s\n", qPrintable(view->Frame()->objectName()),
-                        module ? qPrintable(module->Id()) : "-",
-                        module && view->CurrentTopicId() ? qPrintable(module->GetTopicCaption(view->CurrentTopicId()).trimmed()) : "",
+                        module ? qPrintable(module->Id()) : "-", qPrintable(topic),
                         qPrintable(text.simplified().left(40)));
         }
         std::fflush(stdout);
