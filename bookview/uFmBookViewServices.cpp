@@ -384,7 +384,11 @@ QImage TFmBookView::readerImportPicture(const QUrl& location, QString* error) {
             picture.loadFromData(data, suffix.constData());
         if (picture.isNull())
             picture.loadFromData(data);
-        return picture.isNull() ? fail(QStringLiteral("not a picture")) : picture;
+        if (picture.isNull())
+            return fail(QStringLiteral("not a picture"));
+        if (!TRichViewEdit::PictureSidesFit(picture))
+            return fail(QStringLiteral("wider or higher than %1 pixels").arg(TRichViewEdit::MaxPastedPictureSide));
+        return picture;
     };
     if (location.isLocalFile() && location.host().isEmpty()) {
         // A picture of the user's own disk, as a page copied from a file

@@ -641,6 +641,10 @@ constexpr std::pair<const char*, const char*> PictureMimeTypes[] = {
 
 } // namespace
 
+bool TRichViewEdit::PictureSidesFit(const QImage& image) {
+    return image.width() <= MaxPastedPictureSide && image.height() <= MaxPastedPictureSide;
+}
+
 std::optional<TRVPictureItem> TRichViewEdit::PastedPicture(const QMimeData& source) {
     bool tooLarge = false;
     for (const auto& [mime, format] : PictureMimeTypes) {
@@ -652,14 +656,19 @@ std::optional<TRVPictureItem> TRichViewEdit::PastedPicture(const QMimeData& sour
             continue;
         }
         TRVPictureItem picture;
-        if (!data.isEmpty() && picture.LoadFromData(data, QLatin1String(format)))
-            return picture;
+        if (data.isEmpty() || !picture.LoadFromData(data, QLatin1String(format)))
+            continue;
+        if (!PictureSidesFit(picture.Image)) {
+            tooLarge = true;
+            continue;
+        }
+        return picture;
     }
-    // The same picture decoded by the platform: not when its bytes are
-    // past the limit.
+    // The same picture decoded by the platform: not when it was past the
+    // limits.
     if (!tooLarge && source.hasImage()) {
         const QImage image = qvariant_cast<QImage>(source.imageData());
-        if (!image.isNull() && image.sizeInBytes() <= 4 * qint64(MaxPastedPictureSize))
+        if (!image.isNull() && PictureSidesFit(image))
             return TRVPictureItem(image);
     }
     return std::nullopt;

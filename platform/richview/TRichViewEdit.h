@@ -136,11 +136,15 @@ public:
     // The largest picture a paste brings, in bytes of its file or data
     // (the pictures of pasted HTML are held to it by their handler).
     static constexpr qsizetype MaxPastedPictureSize = 16 * 1024 * 1024;
+    // And its width and height, in pixels, as a picture of RTF is held.
+    static constexpr int MaxPastedPictureSide = 20000;
     // The picture of the clipboard's data, when it holds one (PNG, JPEG,
-    // GIF or BMP bytes within the size, kept as they are; else a picture
+    // GIF or BMP bytes within the sizes, kept as they are; else a picture
     // the platform decoded): what a paste inserts at the caret when neither
     // rich text nor HTML with content comes with it.
     static std::optional<TRVPictureItem> PastedPicture(const QMimeData& source);
+    // Whether the picture's sides are within MaxPastedPictureSide.
+    static bool PictureSidesFit(const QImage& image);
 
     // Tab inserts a tab (on) or moves the focus (off).
     bool WantTabs() const;
