@@ -23,6 +23,7 @@
 
 #include "bookview/BookViewRules.h"
 #include "bookview/MarkModulesThread.h"
+#include "platform/richview/TRichViewEdit.h"
 #include "shell/api/ShellViews.h"
 #include "store/TTypedReferences.h"
 
@@ -258,6 +259,10 @@ public:
     // ask to follow) with the word, the range and the fuzzy option.
     void RequestModuleMarks(const QString& word, const TBCVR& range);
     TMarkedStyle ModuleMark(const TModule* module) const;
+    // The module of the first tab with a comment on exactly the range, else
+    // of the first with one on a wider range (the tab the marks will make
+    // stand out); none when no tab has one. Looked up now, not by the thread.
+    TModule* ModuleMarkedForVerse(const TBCVR& range) const;
     // Run after the marks of a pass were taken in (tests wait for it).
     std::function<void()> OnMarksShown;
     // The hint of a tab item; empty for none.
@@ -512,12 +517,13 @@ public:
     static void rvsDynaDrawCheckpoint(TRichView* sender, QPainter& painter, int x, int y,
                                       const TRVDocument& part, int itemNo, const TRVCheckpoint& checkpoint,
                                       bool& doDefault);
-    // A picture pasted or dropped by location ("http://" or "https://"):
+    // A picture pasted or dropped by location: "http://" or "https://"
     // fetched into memory (at most MaxWebPictureSize bytes, within the
-    // time-out) and read; a null image when anything fails. Other
-    // locations give a null image too.
+    // time-out), a local file ("file://") read whole (as large at most);
+    // a null image when anything fails. Other locations give a null image
+    // too, and no error.
     static QImage readerImportPicture(const QUrl& location, QString* error = nullptr);
-    static constexpr int64_t MaxWebPictureSize = 16 * 1024 * 1024;
+    static constexpr int64_t MaxWebPictureSize = TRichViewEdit::MaxPastedPictureSize;
     static constexpr std::chrono::milliseconds WebPictureStallTimeout{10000};
     static constexpr std::chrono::milliseconds WebPictureTimeout{30000};
     // The pictures a paste could not bring, told in one message after it.

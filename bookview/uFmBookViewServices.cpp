@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -370,13 +371,37 @@ void TFmBookView::rvsDynaDrawCheckpoint(TRichView* sender, QPainter& painter, in
 
 QImage TFmBookView::readerImportPicture(const QUrl& location, QString* error) {
     const QString scheme = location.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https")
-        return {};
     const auto fail = [error](const QString& text) {
         if (error)
             *error = text;
         return QImage();
     };
+    // The type the location's extension names, else whatever the data is.
+    const auto read = [&location, &fail](const QByteArray& data) {
+        const QByteArray suffix = QFileInfo(location.path()).suffix().toLower().toLatin1();
+        QImage picture;
+        if (!suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix))
+            picture.loadFromData(data, suffix.constData());
+        if (picture.isNull())
+            picture.loadFromData(data);
+        if (picture.isNull())
+            return fail(QStringLiteral("not a picture"));
+        if (!TRichViewEdit::PictureSidesFit(picture))
+            return fail(QStringLiteral("wider or higher than %1 pixels").arg(TRichViewEdit::MaxPastedPictureSide));
+        return picture;
+    };
+    if (location.isLocalFile() && location.host().isEmpty()) {
+        // A picture of the user's own disk, as a page copied from a file
+        // names it: read whole, within the same size.
+        QFile file(location.toLocalFile());
+        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("the file cannot be read"));
+        if (file.size() > MaxWebPictureSize)
+            return fail(QStringLiteral("larger than %1 MB").arg(MaxWebPictureSize / (1024 * 1024)));
+        return read(file.readAll());
+    }
+    if (scheme != u"http" && scheme != u"https")
+        return {};
     THTTPGet http;
     http.SetURL(location.toString(QUrl::FullyEncoded).toStdString());
     http.SetAcceptTypes("image/*");
@@ -387,17 +412,7 @@ QImage TFmBookView::readerImportPicture(const QUrl& location, QString* error) {
     const std::string& body = http.StringResult();
     if (body.empty())
         return fail(http.ErrorText());
-    // The type the location's extension names, else whatever the data is.
-    const QByteArray suffix = QFileInfo(location.path()).suffix().toLower().toLatin1();
-    const QByteArray data = QByteArray::fromRawData(body.data(), qsizetype(body.size()));
-    QImage picture;
-    if (!suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix))
-        picture.loadFromData(data, suffix.constData());
-    if (picture.isNull())
-        picture.loadFromData(data);
-    if (picture.isNull())
-        return fail(QStringLiteral("not a picture"));
-    return picture;
+    return read(QByteArray::fromRawData(body.data(), qsizetype(body.size())));
 }
 
 void TFmBookView::ReportWebPictureErrors() {

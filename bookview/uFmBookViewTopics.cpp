@@ -550,7 +550,15 @@ void TFmBookView::SyncToVerse(int verseIndex) {
         FEvents.OnVerseChanged(this, FCurrentVerse);
     RequestModuleMarks(QString(), FCurrentVerse);
     TModule* module = FCurrentModule;
-    if (!module || !module->IsVerseBound())
+    if (!module) {
+        // A view that shows no module yet (a new one, or each one of a
+        // layout the user just chose) takes the tab the verse marks: its
+        // entry is shown at once, as after a click on that tab.
+        if (TModule* marked = ModuleMarkedForVerse(FCurrentVerse))
+            SelectTab(marked);
+        return;
+    }
+    if (!module->IsVerseBound())
         return;
     const TBCVR verse = FCurrentVerse;
     TBCVR own;
@@ -564,6 +572,27 @@ void TFmBookView::SyncToVerse(int verseIndex) {
     }
     DisplayTopic(topic, module, dtSetWord);
     ScrollToVerse(topic, verse);
+}
+
+TModule* TFmBookView::ModuleMarkedForVerse(const TBCVR& range) const {
+    TModule* fuzzy = nullptr;
+    for (const TTabItem* tab : ListTabItems(true)) {
+        TModule* module = tab->Module;
+        // The modules the marks are asked for.
+        if (module->HasDevotions() && !module->DevotionForceSync())
+            continue;
+        std::optional<TMarkedStyle> mark;
+        try {
+            mark = MarkModule(*module, {QString(), range, false});
+        } catch (const std::exception&) {
+            DebugLogCaught(QStringLiteral("Book view: the mark of a module"));
+        }
+        if (mark == TMarkedStyle::msExact)
+            return module;
+        if (mark == TMarkedStyle::msFuzzy && !fuzzy)
+            fuzzy = module;
+    }
+    return fuzzy;
 }
 
 void TFmBookView::SyncToWord(const QString& word, bool doNotFollow) {

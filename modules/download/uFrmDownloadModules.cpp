@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -308,6 +309,23 @@ TFrmDownloadModules::TFrmDownloadModules(QWidget* owner, TTntCustomIniFile* sett
     connect(FFilter, &QAbstractItemModel::modelReset, this, spanGroups);
     connect(FFilter, &QAbstractItemModel::layoutChanged, this, spanGroups);
     connect(FFilter, &QAbstractItemModel::rowsInserted, this, spanGroups);
+    // The titles whole: their column fitted once the rows changed, the grid
+    // was resized or another column was.
+    tmrFitTitles = new QTimer(this);
+    tmrFitTitles->setSingleShot(true);
+    tmrFitTitles->setInterval(0);
+    connect(tmrFitTitles, &QTimer::timeout, this, [this] { FitTitleColumn(); });
+    const auto fitLater = [this] { tmrFitTitles->start(); };
+    connect(FFilter, &QAbstractItemModel::modelReset, this, fitLater);
+    connect(FFilter, &QAbstractItemModel::layoutChanged, this, fitLater);
+    connect(FFilter, &QAbstractItemModel::rowsInserted, this, fitLater);
+    connect(FFilter, &QAbstractItemModel::rowsRemoved, this, fitLater);
+    connect(vt, &QTreeView::expanded, this, fitLater);
+    connect(vt->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != 4)
+            tmrFitTitles->start();
+    });
+    vt->viewport()->installEventFilter(this);
     connect(vt->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { CurrentChanged(); });
     connect(vt, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         const int row = index.data(TGridModel::ModuleRowRole).toInt();
@@ -578,8 +596,27 @@ void TFrmDownloadModules::SetUpColumns() {
     // The state icon: margins of 2 and spacings of 3 on both sides.
     header->setSectionResizeMode(3, QHeaderView::Fixed);
     header->resizeSection(3, 2 * 2 + 2 * 3 + 16);
-    // The title takes the rest and absorbs every resize.
-    header->setSectionResizeMode(4, QHeaderView::Stretch);
+    // The title takes the rest, or more for a long title (FitTitleColumn).
+    header->setSectionResizeMode(4, QHeaderView::Interactive);
+    tmrFitTitles->start();
+}
+
+void TFrmDownloadModules::FitTitleColumn() {
+    QHeaderView* header = vt->header();
+    int others = 0;
+    for (int column = 0; column < TGridModel::ColumnCount; ++column)
+        if (column != 4 && !header->isSectionHidden(column))
+            others += header->sectionSize(column);
+    // The tree's own measure (group rows, which span, left out).
+    const int titles = static_cast<const QAbstractItemView*>(vt)->sizeHintForColumn(4);
+    header->resizeSection(4,
+                          std::max({titles, vt->viewport()->width() - others, header->minimumSectionSize()}));
+}
+
+bool TFrmDownloadModules::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == vt->viewport() && event->type() == QEvent::Resize)
+        tmrFitTitles->start();
+    return TOVForm::eventFilter(watched, event);
 }
 
 void TFrmDownloadModules::CurrentChanged() {

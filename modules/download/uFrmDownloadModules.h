@@ -29,6 +29,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class QTreeView;
 class TTntCustomIniFile;
@@ -123,6 +124,11 @@ private:
     void Relayout();
     // The columns' widths for a new catalogue.
     void SetUpColumns();
+    // The title column as wide as its longest title (with the abbreviation
+    // after it), and at least as wide as the grid leaves after the other
+    // columns; done once the rows have settled after a change.
+    void FitTitleColumn();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void CurrentChanged();
     void UpdateSummary();
     void LoadWindowSettings();
@@ -141,6 +147,7 @@ private:
     bool FRequestNeedUpdate = false;
     bool FRequestNewTitles = false;
     bool FSettingsLoaded = false;
+    QTimer* tmrFitTitles;
     std::function<TDownloadFileInfos(const TDownloadFileInfos&)> FRunDownloads;
     std::function<TfrmInstallModules*()> FInstallWindow;
     std::function<bool(TfrmDownloadModulesRepositories&)> FShowRepositories;

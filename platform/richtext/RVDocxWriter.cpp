@@ -248,7 +248,7 @@ void Writer::WriteRunProps(int styleNo, bool raised) {
         return;
     }
     const TRVTextStyle& s = FSheet.TextStyle(styleNo);
-    const std::string font = Xml(s.FontName);
+    const std::string font = Xml(RVExport::FontFamily(s.FontName));
     FOut += "<w:rPr><w:rFonts w:ascii=\"" + font + "\" w:hAnsi=\"" + font + "\" w:cs=\"" + font +
             "\" w:eastAsia=\"" + font + "\"/>";
     if (s.Style & fsBold)

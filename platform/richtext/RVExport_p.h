@@ -7,6 +7,8 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTable.h"
 
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringDecoder>
 #include <string>
@@ -49,6 +51,17 @@ inline QString LinkTarget(const TRVDocument& part, const TRVItem& item) {
     if (utf8.hasError())
         return QString::fromLatin1(item.Tag.data(), qsizetype(item.Tag.size()));
     return text;
+}
+
+// The font family a file names for a style's face: the program's "Default"
+// (the desktop's face, as an empty name is too) means nothing to another
+// program, so it becomes the family the application's font resolves to.
+inline QString FontFamily(const QString& face) {
+    if (!face.isEmpty() && face.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0)
+        return face;
+    if (!qGuiApp)
+        return face;
+    return QFontInfo(QGuiApplication::font()).family();
 }
 
 // The picture's bytes in a format browsers and word processors show (PNG

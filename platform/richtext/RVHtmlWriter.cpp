@@ -69,7 +69,8 @@ QString ParaCss(const TRVParaStyle& p) {
 
 QString TextCss(const TRVTextStyle& s) {
     QStringList css;
-    css << QStringLiteral("font-family:'%1'").arg(QString(s.FontName).remove(u'\'').remove(u'"'));
+    css << QStringLiteral("font-family:'%1'")
+               .arg(RVExport::FontFamily(s.FontName).remove(u'\'').remove(u'"'));
     css << QStringLiteral("font-size:%1pt").arg(s.SizeDouble / 2.0);
     if (s.Style & fsBold)
         css << QStringLiteral("font-weight:bold");

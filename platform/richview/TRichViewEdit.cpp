@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAbstractUndoItem>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
@@ -632,9 +633,56 @@ void TRichViewEdit::Redo() {
 }
 void TRichViewEdit::Paste() { TextEdit().paste(); }
 
+namespace {
+
+// The clipboard's picture formats that keep their bytes, in the order taken.
+constexpr std::pair<const char*, const char*> PictureMimeTypes[] = {
+    {"image/png", "png"}, {"image/jpeg", "jpeg"}, {"image/gif", "gif"}, {"image/bmp", "bmp"}};
+
+} // namespace
+
+bool TRichViewEdit::PictureSidesFit(const QImage& image) {
+    return image.width() <= MaxPastedPictureSide && image.height() <= MaxPastedPictureSide;
+}
+
+std::optional<TRVPictureItem> TRichViewEdit::PastedPicture(const QMimeData& source) {
+    bool tooLarge = false;
+    for (const auto& [mime, format] : PictureMimeTypes) {
+        if (!source.hasFormat(QLatin1String(mime)))
+            continue;
+        const QByteArray data = source.data(QLatin1String(mime));
+        if (data.size() > MaxPastedPictureSize) {
+            tooLarge = true;
+            continue;
+        }
+        TRVPictureItem picture;
+        if (data.isEmpty() || !picture.LoadFromData(data, QLatin1String(format)))
+            continue;
+        if (!PictureSidesFit(picture.Image)) {
+            tooLarge = true;
+            continue;
+        }
+        return picture;
+    }
+    // The same picture decoded by the platform: not when it was past the
+    // limits.
+    if (!tooLarge && source.hasImage()) {
+        const QImage image = qvariant_cast<QImage>(source.imageData());
+        if (!image.isNull() && PictureSidesFit(image))
+            return TRVPictureItem(image);
+    }
+    return std::nullopt;
+}
+
 bool TRichViewEdit::CanInsertFromMimeData(const QMimeData* source) const {
-    return source->hasFormat(QLatin1String(RVClipboard::MimeRvf)) || source->hasFormat(QLatin1String(RVClipboard::MimeRtf))
-           || source->hasFormat(QLatin1String(RVClipboard::MimeRtfAlt)) || TRichView::CanInsertFromMimeData(source);
+    if (source->hasFormat(QLatin1String(RVClipboard::MimeRvf)) ||
+        source->hasFormat(QLatin1String(RVClipboard::MimeRtf)) ||
+        source->hasFormat(QLatin1String(RVClipboard::MimeRtfAlt)) || source->hasImage())
+        return true;
+    for (const auto& type : PictureMimeTypes)
+        if (source->hasFormat(QLatin1String(type.first)))
+            return true;
+    return TRichView::CanInsertFromMimeData(source);
 }
 
 void TRichViewEdit::InsertFromMimeData(const QMimeData* source) {
@@ -670,6 +718,10 @@ void TRichViewEdit::InsertFromMimeData(const QMimeData* source) {
     if (read && !part.IsEmpty()) {
         part.Normalize();
         InsertDocument(part);
+        return;
+    }
+    if (std::optional<TRVPictureItem> picture = PastedPicture(*source)) {
+        InsertPicture(*picture);
         return;
     }
     if (source->hasText())

@@ -6,6 +6,7 @@
 // (the native format, RTF, HTML or text) keeps or gets styles of the sheet.
 // Undo groups gather several changes into one undo step.
 
+#include "platform/richtext/RVItems.h"
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/RVHtmlImport.h"
 #include "platform/richview/TRichView.h"
@@ -22,7 +23,6 @@ class QKeyEvent;
 class QTextBlock;
 class QTextCharFormat;
 class QTimer;
-class TRVPictureItem;
 
 class TRichViewEdit : public TRichView, public TRVLinearEditor {
     Q_OBJECT
@@ -132,6 +132,19 @@ public:
     // location (a null image: none); without one, pasted HTML brings no
     // pictures.
     void SetOnImportPicture(TRVImportPictureEvent handler) { FOnImportPicture = std::move(handler); }
+
+    // The largest picture a paste brings, in bytes of its file or data
+    // (the pictures of pasted HTML are held to it by their handler).
+    static constexpr qsizetype MaxPastedPictureSize = 16 * 1024 * 1024;
+    // And its width and height, in pixels, as a picture of RTF is held.
+    static constexpr int MaxPastedPictureSide = 20000;
+    // The picture of the clipboard's data, when it holds one (PNG, JPEG,
+    // GIF or BMP bytes within the sizes, kept as they are; else a picture
+    // the platform decoded): what a paste inserts at the caret when neither
+    // rich text nor HTML with content comes with it.
+    static std::optional<TRVPictureItem> PastedPicture(const QMimeData& source);
+    // Whether the picture's sides are within MaxPastedPictureSide.
+    static bool PictureSidesFit(const QImage& image);
 
     // Tab inserts a tab (on) or moves the focus (off).
     bool WantTabs() const;

@@ -106,7 +106,8 @@ void TReaderNav::BuildStatusBar() {
         stBar->addPermanentWidget(label, stretch);
         return label;
     };
-    stBarMain = item("stBarMain", QStringLiteral("Main status bar area"), 1);
+    // Empty until a hint or a message has something to say.
+    stBarMain = item("stBarMain", QString(), 1);
     stBarDct = item("stBarDct", QStringLiteral("Dct: -"), 0);
     stBarCmt = item("stBarCmt", QStringLiteral("Cmt: -"), 0);
     stBarActiveBV = item("stBarActiveBV", QStringLiteral("[-]"), 0);

@@ -184,7 +184,8 @@ void TfrmAddXref::ChooseRange(const TBCVR& range) {
     vse->SetTextEx(text);
     vse->setCursorPosition(int(text.size()));
     TBCV target = 0;
-    if (!XrefTargetOfRange(range, target)) {
+    FChoiceRefused = !XrefTargetOfRange(range, target);
+    if (FChoiceRefused) {
         AppMessageBox(GetMessageText("rc_addxref_range_too_big"), MB_ICONWARNING, this);
         return;
     }
@@ -217,12 +218,20 @@ void TfrmAddXref::TypedTextChanged(const QString& text) {
 }
 
 void TfrmAddXref::OkClicked() {
+    // The list may be open still even after a click on OK took the focus
+    // from the box: its closing is on its way.
     if (vse->PopupVisible()) {
+        // The highlighted candidate is chosen, as Enter chooses it, and the
+        // click goes on with it: OK is not clicked twice.
+        FChoiceRefused = false;
         QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(vse, &down);
         QCoreApplication::sendEvent(vse, &up);
-        return;
+        // The box hands its choice on later: taken now.
+        QCoreApplication::sendPostedEvents(vse);
+        if (FChoiceRefused || !cmdOk->isEnabled())
+            return;
     }
     if (lstSets->count() == 0 || FTarget == 0)
         return;

@@ -47,9 +47,9 @@ public:
     // choose) becomes the target and enables OK; anything else, or a range
     // beyond 256 verses, leaves no target and OK disabled.
     void TypedTextChanged(const QString& text);
-    // OK: with the candidate list open it only picks the candidate;
-    // otherwise the set is stored as the last used and the dialog closes
-    // accepted.
+    // OK: with the candidate list open it first picks the highlighted
+    // candidate (a refused one keeps the dialog); then the set is stored as
+    // the last used and the dialog closes accepted.
     void OkClicked();
     // "Organize...": the main window's organiser, then every user set listed.
     void OrganizeClicked();
@@ -77,5 +77,6 @@ private:
     TBCV FTarget = 0;
     bool FAccepted = false;
     bool FChanged = false;
+    bool FChoiceRefused = false; // the last candidate chosen was too large a range
     std::vector<TBXrefs*> FSets;
 };

@@ -23,6 +23,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -30,6 +31,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -516,14 +519,78 @@ TEST_F(BookViewServicesTest, WebPicturesArePastedAndFailuresToldOnce) {
     SetMessageBoxHandler(previousBox);
 }
 
-// Only web locations are fetched; others give no picture and no message.
-TEST_F(BookViewServicesTest, OnlyWebPictureLocationsAreFetched) {
+// Web and local-file locations bring pictures; others give no picture and
+// no message, and a local file that is no picture, or too large, says so.
+TEST_F(BookViewServicesTest, OnlyWebAndLocalPictureLocationsAreRead) {
     QString error;
     for (const char* location :
-         {"file:///etc/hostname", "ftp://127.0.0.1/a.png", "data:image/png;base64,AA=="}) {
+         {"ftp://127.0.0.1/a.png", "data:image/png;base64,AA==", "file://host/a.png"}) {
         EXPECT_TRUE(TFmBookView::readerImportPicture(QUrl(QLatin1String(location)), &error).isNull())
             << location;
         EXPECT_TRUE(error.isEmpty()) << location;
+    }
+    QFile large(Program(u"large.png"_qs));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(TFmBookView::MaxWebPictureSize + 1));
+    large.close();
+    QFile text(Program(u"text.png"_qs));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture here");
+    text.close();
+    for (const QString& name : {u"text.png"_qs, u"large.png"_qs, u"missing.png"_qs}) {
+        error.clear();
+        EXPECT_TRUE(TFmBookView::readerImportPicture(QUrl::fromLocalFile(Program(name)), &error).isNull())
+            << name.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << name.toStdString();
+    }
+}
+
+// A picture pasted goes in at the caret, as data on the clipboard (its
+// bytes, or a picture the platform decoded) or as a local file that pasted
+// HTML names.
+TEST_F(BookViewServicesTest, PicturesPastedGoInAtTheCaret) {
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString file = Program(u"pic.png"_qs);
+    ASSERT_TRUE(image.save(file, "PNG"));
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QByteArray png = read.readAll();
+    struct Case {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        const char* shown; // the items' texts, "#" for a picture
+    };
+    const Case cases[] = {
+        {"PNG data", [&](QMimeData& mime) { mime.setData(u"image/png"_qs, png); }, "Top line|Before #after"},
+        {"decoded picture", [&](QMimeData& mime) { mime.setImageData(image); }, "Top line|Before #after"},
+        {"HTML naming a local file",
+         [&](QMimeData& mime) {
+             mime.setHtml(u"<p>one <img src=\"%1\"> two</p>"_qs.arg(QUrl::fromLocalFile(file).toString()));
+         },
+         "Top line|Before one # twoafter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRVDocument& doc = Reader().Document();
+        doc.Clear();
+        doc.AddNL(u"Top line"_qs, 0, 0);
+        doc.AddNL(u"Before after"_qs, 0, 0);
+        Reader().Format();
+        Reader().setFocus();
+        Reader().SetSelectionBounds(Reader().Document(), 1, 8, 1, 8);
+        auto* mime = new QMimeData;
+        c.fill(*mime);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        Reader().Paste();
+        const TRVDocument& now = Reader().Document();
+        QString shown;
+        for (int i = 0; i < now.ItemCount(); ++i) {
+            if (i > 0 && now.GetItem(i).Start == TRVItemStart::ParaStart)
+                shown += u'|';
+            shown += now.GetItemStyle(i) == rvsPicture ? u"#"_qs : now.GetItemText(i);
+        }
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
     }
 }
 

@@ -132,6 +132,36 @@ TEST_F(BookViewTopicsTest, ACommentaryFollowsTheVerse) {
     EXPECT_EQ(Links(), (QStringList{u"ov://cmt.chap?tid=1"_qs, u"ov://cmt.mine?tid=1"_qs}));
 }
 
+// A view without a module (a new one, a layout's at the first start) that
+// follows a verse shows the entry of the tab the verse marks: the first
+// with a comment on exactly the verse, else the first with a wider one.
+TEST_F(BookViewTopicsTest, AViewWithoutAModuleTakesTheTabTheVerseMarks) {
+    struct Case {
+        std::vector<const char*> tabs;
+        TBCV verse;
+        const char* shown; // nullptr: still no module
+    };
+    const Case cases[] = {
+        {{"dct", "chap", "cmt"}, John316.First, "cmt"},
+        {{"dct", "mine", "chap"}, John316.First, "mine"},
+        {{"chap", "cmt"}, John317, "chap"},
+        {{"dct", "cmt"}, John317, nullptr},
+    };
+    for (const Case& c : cases) {
+        view = std::make_unique<TFmBookView>();
+        view->resize(900, 500);
+        auto layout = std::make_unique<TTabsLayout>();
+        for (const char* id : c.tabs)
+            layout->Add(TTabsLayout::NewItem(M(id)->Id(), QString(), true, M(id)->Abbreviation(), M(id)));
+        view->SetTabsLayout(std::move(layout));
+        view->show();
+        view->SyncToVerse(VerseIndex(c.verse));
+        EXPECT_EQ(view->CurrentModule(), c.shown ? M(c.shown) : nullptr) << c.shown;
+        if (c.shown)
+            EXPECT_NE(view->CurrentTopicId(), 0) << c.shown;
+    }
+}
+
 TEST_F(BookViewTopicsTest, AChapterCommentServesTheVerseUnlessItIsTheUsers) {
     // Not the user's: the chapter's comment is shown.
     ASSERT_TRUE(view->SelectTab(M("chap")));

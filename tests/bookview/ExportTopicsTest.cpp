@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -152,6 +154,15 @@ TEST_F(ExportTopicsTest, OneModuleHeadingsWithoutAbbreviationLinkTopicSkipped) {
     EXPECT_FALSE(html.contains(QStringLiteral("Linked")));
     EXPECT_FALSE(html.contains(QStringLiteral("[First]")));
     EXPECT_FALSE(html.contains(QStringLiteral("Omega"))) << "only the chosen topics";
+    // The headings' face, "Default" unless the settings name one, is a
+    // real family in the file.
+    const QString family = QFontInfo(QGuiApplication::font()).family();
+    ASSERT_FALSE(family.isEmpty());
+    EXPECT_FALSE(html.contains(QStringLiteral("'Default'")));
+    EXPECT_TRUE(
+        html.contains(QRegularExpression(QStringLiteral("<h1 [^>]*><span style=\"font-family:'%1'[^>]*>Alpha")
+                                             .arg(QRegularExpression::escape(family)))))
+        << html.toStdString();
 }
 
 TEST_F(ExportTopicsTest, TwoModulesInWordOutlineLevelsEqualDepths) {

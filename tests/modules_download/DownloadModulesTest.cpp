@@ -255,7 +255,7 @@ TEST_F(TitlesWindow, GridHeaderAndColumns) {
     QHeaderView* header = vt->header();
     EXPECT_EQ(header->sectionSize(3), 26);
     EXPECT_EQ(header->sectionResizeMode(3), QHeaderView::Fixed);
-    EXPECT_EQ(header->sectionResizeMode(4), QHeaderView::Stretch);
+    EXPECT_EQ(header->sectionResizeMode(4), QHeaderView::Interactive);
     EXPECT_EQ(header->sectionSize(6), 150);
     EXPECT_EQ(header->sortIndicatorSection(), -1) << "the catalogue's order";
     const QFontMetrics metrics(vt->font());
@@ -312,6 +312,47 @@ TEST_F(TitlesWindow, GridHeaderAndColumns) {
     EXPECT_EQ(header->sortIndicatorSection(), 5);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(vt->model()->index(0, 4).data().toString(), u"Book B"_s) << "the larger one first";
+    window->close();
+}
+
+// Every title is whole, its abbreviation after it, grouped or not: the
+// title column as wide as the longest title needs, and as the rest of the
+// grid when that is more.
+TEST_F(TitlesWindow, TitlesAreWhole) {
+    const QString longTitle = u"Matthew Henry's Concise Commentary (abridged) on the Whole Bible"_s;
+    server.Set("/one/cat.xml", "<modules baseurl=\"" + server.URL("/one").toStdString() +
+                                   "\"><module identifier=\"mhcc\" abbr=\"MHCC\" lang=\"en\" title=\"" +
+                                   longTitle.toStdString() +
+                                   "\" url=\"m.zip\"/><module identifier=\"s\" lang=\"de\" title=\"Short\" "
+                                   "url=\"s.zip\"/></modules>");
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    window->resize(700, 400);
+    window->show();
+    QTreeView* vt = window->vt;
+    QHeaderView* header = vt->header();
+    const QFontMetrics metrics(vt->font());
+    const int needed = metrics.horizontalAdvance(longTitle) + metrics.horizontalAdvance(u"(MHCC)"_s) + 8;
+    const auto othersWidth = [header] {
+        int width = 0;
+        for (int column = 0; column < header->count(); ++column)
+            if (column != 4 && !header->isSectionHidden(column))
+                width += header->sectionSize(column);
+        return width;
+    };
+    for (const int group : {-1, 0, 1}) {
+        SCOPED_TRACE(group);
+        window->SetGroupColumn(group);
+        QApplication::processEvents();
+        EXPECT_GE(header->sectionSize(4), needed);
+        EXPECT_GE(othersWidth() + header->sectionSize(4), vt->viewport()->width()) << "no gap at the right";
+    }
+    // Short titles leave the title the rest of the grid, as it grows.
+    window->txtFilter->setText(u"Short"_s);
+    window->SetGroupColumn(-1);
+    window->resize(1100, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(othersWidth() + header->sectionSize(4), vt->viewport()->width());
     window->close();
 }
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -104,7 +105,10 @@ TEST_F(XrefAdd, ReadOnlySetsAreOfferedOnlyAfterOrganize) {
     EXPECT_EQ(dialog.lstSets->currentRow(), 0);
 }
 
-TEST_F(XrefAdd, OkWithTheCandidateListOpenPicksTheCandidate) {
+// A click on OK while the candidate list is open (the press takes the focus
+// from the box, whose list closes a moment later) adds the highlighted
+// candidate at once.
+TEST_F(XrefAdd, OneClickOnOkWithTheCandidateListOpenAddsTheCandidate) {
     MakeSet(QStringLiteral("Study"), User(QStringLiteral("study.xrefs.ovm")));
     dialog.Prepare(nullptr, V(43, 3, 1), QString());
     dialog.show();
@@ -112,15 +116,15 @@ TEST_F(XrefAdd, OkWithTheCandidateListOpenPicksTheCandidate) {
     dialog.vse->setFocus();
     QTest::keyClicks(dialog.vse, QStringLiteral("jn 3:16"));
     ASSERT_TRUE(dialog.vse->PopupVisible());
-    dialog.OkClicked();
-    QApplication::processEvents();
-    EXPECT_FALSE(dialog.Accepted());
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.Target(), V(43, 3, 16));
-    EXPECT_TRUE(dialog.OkEnabled());
-    dialog.OkClicked();
+    // What a click does: the press takes the focus, the release clicks.
+    dialog.cmdOk->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(dialog.vse->PopupVisible()) << "its closing is on its way";
+    dialog.cmdOk->click();
     EXPECT_TRUE(dialog.Accepted());
     EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.Target(), V(43, 3, 16));
+    EXPECT_EQ(dialog.vse->text(), QStringLiteral("John 3:16"));
+    EXPECT_TRUE(boxes.empty());
 }
 
 // OK follows the typed text, so a reference left with Tab can be added.

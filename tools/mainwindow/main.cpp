@@ -100,8 +100,11 @@
 //   say:TEXT        writes the text as a line to standard output
 //   state:          writes what the window shows to standard output: the
 //                   active Bible view's verse ("verse: B.C.V"), each view
-//                   ("view: NAME", floating ones "view: NAME floating") and
-//                   each bookmark ("bookmark: SLOT B.C.V")
+//                   ("view: NAME", floating ones "view: NAME floating"),
+//                   each bookmark ("bookmark: SLOT B.C.V") and each book
+//                   view's module, topic and first words ("book: NAME ID
+//                   "TOPIC" TEXT", "-" for no module); the main area of the
+//                   status bar ("status: TEXT")
 // With --loop the steps run inside the program's own event loop, and the
 // tool ends when the program does (the steps end it: action:actExit,
 // close:, or a signal from outside), not after the last step.
@@ -145,6 +148,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -600,6 +604,22 @@ bool RunStep(TMainReaderForm& form, const QString& step) {
             const int index = form.Bookmarks().GetBookmarkAction(slot)->data().toInt();
             if (index > 0)
                 std::printf("bookmark: %d %s\n", slot, qPrintable(verseText(index)));
+        }
+        if (form.Nav().stBarMain)
+            std::printf("status: %s\n", qPrintable(form.Nav().stBarMain->text()));
+        for (IBookView* view : form.Views().BookViews()) {
+            TModule* module = view->CurrentModule();
+            TRichViewEdit* reader = view->Editor();
+            QString text;
+            if (reader)
+                for (int i = 0; i < reader->Document().ItemCount() && text.size() < 40; ++i)
+                    text += reader->Document().GetItemText(i);
+            const QString topic = module && view->CurrentTopicId()
+                                      ? module->GetTopicCaption(view->CurrentTopicId()).trimmed()
+                                      : QString();
+            std::printf("book: %s %s \"%s\" %s\n", qPrintable(view->Frame()->objectName()),
+                        module ? qPrintable(module->Id()) : "-", qPrintable(topic),
+                        qPrintable(text.simplified().left(40)));
         }
         std::fflush(stdout);
         return true;
