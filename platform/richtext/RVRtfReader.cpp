@@ -994,8 +994,7 @@ int Reader::ParaStyleFor(const ParaProps& para) {
     return index;
 }
 
-// The \pn group's kind; else the kind of the \ls list's level: number
-// format 23 is a bullet, 255 no marker, any other a number.
+// The first number of the \ls list's level (\levelstartat), 1 without.
 int Reader::ListStartOf(const ParaProps& para) const {
     const auto listId = FListIdOfLs.find(para.ls);
     const auto index = listId == FListIdOfLs.end() ? FListById.end() : FListById.find(listId->second);
@@ -1005,6 +1004,9 @@ int Reader::ListStartOf(const ParaProps& para) const {
     return starts[std::min(size_t(para.ilvl), starts.size() - 1)];
 }
 
+// The \pn group's kind; else the kind of the \ls list's level: number
+// format 23 is a bullet, 255 no marker, 1 to 4 Roman numerals and letters,
+// any other decimal numbers.
 TRVListKind Reader::ListKindOf(const ParaProps& para) const {
     if (para.pnKind != TRVListKind::None || para.ls == 0)
         return para.pnKind;

@@ -824,10 +824,15 @@ void TRichViewEdit::ToggleList(TRVListKind kind) {
     std::erase_if(blocks, [](const QTextBlock& block) { return block.blockFormat().hasProperty(PropBreak); });
     if (blocks.empty())
         return;
+    // Numbering counts any numbered kind as its own: it keeps letters and
+    // Roman numerals, and takes them out of their lists.
+    const auto alike = [kind](TRVListKind other) {
+        return other == kind || (IsNumberedList(kind) && IsNumberedList(other));
+    };
     const bool all = std::all_of(blocks.begin(), blocks.end(),
-                                 [&](const QTextBlock& block) { return ListKindOfBlock(block) == kind; });
+                                 [&](const QTextBlock& block) { return alike(ListKindOfBlock(block)); });
     ChangeLists([&](TRVParaStyle& style, const QTextBlock&) {
-        style.ListKind = all ? TRVListKind::None : kind;
+        style.ListKind = all ? TRVListKind::None : alike(style.ListKind) ? style.ListKind : kind;
         return true;
     });
 }

@@ -102,7 +102,9 @@ public:
 
     // Lists. ToggleList makes every paragraph the selection touches (or the
     // caret's) a paragraph of a list of the kind, or, when all of them
-    // already are, takes them out of their lists; one undo step.
+    // already are, takes them out of their lists; one undo step. For a
+    // numbered kind every numbered kind counts as the kind (a paragraph
+    // numbered in letters keeps them).
     // CurListKind is the kind of the list of the caret's paragraph.
     void ToggleList(TRVListKind kind);
     TRVListKind CurListKind() const;

@@ -118,6 +118,15 @@ TEST_F(ListTableCommands, ANumberedListOfTwoLevels) {
              QTest::keyClick(&editor.TextEdit(), Qt::Key_Tab);
          },
          "1. o\tne\n  a. two\n  b. three\n2. four", "1. o\tne\na. two\nb. three\n2. four"},
+        {"the numbering toggle takes a lettered paragraph out; the list after it counts anew",
+         [&] {
+             int two = 0; // the tab typed before split the first paragraph's text
+             while (Doc().GetItemText(two) != QLatin1String("two"))
+                 ++two;
+             Caret(Doc(), two);
+             editor.ToggleList(TRVListKind::Decimal);
+         },
+         "1. o\tne\ntwo\n  a. three\n1. four", "1. o\tne\ntwo\na. three\n1. four"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
