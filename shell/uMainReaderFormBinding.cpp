@@ -17,6 +17,7 @@
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVStyle.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "platform/richview/RVListTableCommands.h"
 #include "platform/richview/ovRVALocalize2.h"
 #include "platform/richview/ovRvActionFormatPainter.h"
 #include "shell/ActionList.h"
@@ -129,6 +130,16 @@ void Indent(TRichViewEdit& editor, int step) {
     });
 }
 
+// The cells' paragraphs aligned, their vertical alignment kept.
+void CellAlign(TRichViewEdit& editor, TRVAlignment alignment) {
+    TRVTableSpot spot;
+    if (!editor.TableAtCaret(spot))
+        return;
+    int ownerRow = 0, ownerCol = 0;
+    const TRVTableCell* cell = spot.Table->CellOwner(spot.Row, spot.Col, ownerRow, ownerCol);
+    editor.AlignCells(cell ? cell->VAlign : TRVCellVAlign::Default, alignment);
+}
+
 // Font character sets of text styles.
 constexpr int DefaultCharset = 1;
 constexpr int SymbolCharset = 2;
@@ -153,7 +164,7 @@ const TCaretCheck CaretChecks[] = {
     {"rvActionAlignRight", [](const TCaretFormat& f) { return f.Para.Alignment == TRVAlignment::Right; }},
     {"rvActionAlignCenter", [](const TCaretFormat& f) { return f.Para.Alignment == TRVAlignment::Center; }},
     {"rvActionAlignJustify", [](const TCaretFormat& f) { return f.Para.Alignment == TRVAlignment::Justify; }},
-    {"rvActionParaList", [](const TCaretFormat& f) { return f.List == TRVListKind::Decimal; }},
+    {"rvActionParaList", [](const TCaretFormat& f) { return IsNumberedList(f.List); }},
     {"rvActionParaBullets", [](const TCaretFormat& f) { return f.List == TRVListKind::Bullet; }},
 };
 
@@ -226,6 +237,72 @@ void TMainReaderForm::BuildBookFormatting() {
          [](TRichViewEdit& e) { Indent(e, IndentStep); }},
         {"rvActionInsertPicture", rvam_act_InsertPicture, rvam_act_InsertPictureH, Qt::Key_unknown, TItemGroup::Edit,
          [this](TRichViewEdit& e) { InsertPictureInto(e); }},
+        // The list and table commands; the book view puts them into its
+        // menus by name.
+        {"actBulletsNumbering", rvam_act_BulletsNumbering, rvam_act_BulletsNumberingH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::BulletsAndNumbering(e); }},
+        {"actTableInsertRowAbove", rvam_act_TableInsertRowAbove, rvam_act_TableInsertRowAboveH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.TableCommand(TRVTableCommand::InsertRowAbove); }},
+        {"actTableInsertRowBelow", rvam_act_TableInsertRowBelow, rvam_act_TableInsertRowBelowH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.TableCommand(TRVTableCommand::InsertRowBelow); }},
+        {"actTableInsertColLeft", rvam_act_TableInsertColLeft, rvam_act_TableInsertColLeftH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.TableCommand(TRVTableCommand::InsertColLeft); }},
+        {"actTableInsertColRight", rvam_act_TableInsertColRight, rvam_act_TableInsertColRightH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.TableCommand(TRVTableCommand::InsertColRight); }},
+        {"actTableDeleteRows", rvam_act_TableDeleteRows, rvam_act_TableDeleteRowsH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.TableCommand(TRVTableCommand::DeleteRows); }},
+        {"actTableDeleteCols", rvam_act_TableDeleteCols, rvam_act_TableDeleteColsH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.TableCommand(TRVTableCommand::DeleteCols); }},
+        {"actTableDeleteTable", rvam_act_TableDeleteTable, rvam_act_TableDeleteTableH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.TableCommand(TRVTableCommand::DeleteTable); }},
+        {"actTableMergeCells", rvam_act_TableMergeCells, rvam_act_TableMergeCellsH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.TableCommand(TRVTableCommand::MergeCells); }},
+        {"actTableSplitCells", rvam_act_TableSplitCells, rvam_act_TableSplitCellsH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.TableCommand(TRVTableCommand::SplitCells); }},
+        {"actTableSelectCell", rvam_act_TableSelectCell, rvam_act_TableSelectCellH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.SelectInTable(TRVTableSelect::Cell); }},
+        {"actTableSelectRow", rvam_act_TableSelectRow, rvam_act_TableSelectRowH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.SelectInTable(TRVTableSelect::Row); }},
+        {"actTableSelectCol", rvam_act_TableSelectCol, rvam_act_TableSelectColH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.SelectInTable(TRVTableSelect::Column); }},
+        {"actTableSelectTable", rvam_act_TableSelectTable, rvam_act_TableSelectTableH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.SelectInTable(TRVTableSelect::Table); }},
+        {"actTableCellVAlignTop", rvam_act_TableCellVAlignTop, rvam_act_TableCellVAlignTopH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.AlignCells(TRVCellVAlign::Top, std::nullopt); }},
+        {"actTableCellVAlignMiddle", rvam_act_TableCellVAlignMiddle, rvam_act_TableCellVAlignMiddleH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.AlignCells(TRVCellVAlign::Center, std::nullopt); }},
+        {"actTableCellVAlignBottom", rvam_act_TableCellVAlignBottom, rvam_act_TableCellVAlignBottomH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { e.AlignCells(TRVCellVAlign::Bottom, std::nullopt); }},
+        {"actTableCellAlignLeft", rvam_act_TableCellAlignLeft, rvam_act_TableCellAlignLeftH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { CellAlign(e, TRVAlignment::Left); }},
+        {"actTableCellAlignCenter", rvam_act_TableCellAlignCenter, rvam_act_TableCellAlignCenterH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { CellAlign(e, TRVAlignment::Center); }},
+        {"actTableCellAlignRight", rvam_act_TableCellAlignRight, rvam_act_TableCellAlignRightH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { CellAlign(e, TRVAlignment::Right); }},
+        {"actTableCellRotationNone", rvam_act_TableCellRotationNone, rvam_act_TableCellRotationNoneH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::SetCellRotation(e, 0); }},
+        {"actTableCellRotation90", rvam_act_TableCellRotation90, rvam_act_TableCellRotation90H, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::SetCellRotation(e, 90); }},
+        {"actTableCellRotation270", rvam_act_TableCellRotation270, rvam_act_TableCellRotation270H, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::SetCellRotation(e, 270); }},
+        {"actTableCellBorderLeft", rvam_act_TableCellBorderLeft, rvam_act_TableCellBorderLeftH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::ToggleCellBorder(e, rvbLeft); }},
+        {"actTableCellBorderTop", rvam_act_TableCellBorderTop, rvam_act_TableCellBorderTopH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::ToggleCellBorder(e, rvbTop); }},
+        {"actTableCellBorderRight", rvam_act_TableCellBorderRight, rvam_act_TableCellBorderRightH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::ToggleCellBorder(e, rvbRight); }},
+        {"actTableCellBorderBottom", rvam_act_TableCellBorderBottom, rvam_act_TableCellBorderBottomH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::ToggleCellBorder(e, rvbBottom); }},
+        {"actTableCellBorderAll", rvam_act_TableCellBorderAll, rvam_act_TableCellBorderAllH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::SetCellBorderSides(e, rvbAll); }},
+        {"actTableCellBorderNone", rvam_act_TableCellBorderNone, rvam_act_TableCellBorderNoneH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::SetCellBorderSides(e, 0); }},
+        {"actTableCellBorders", rvam_act_TableCellBorders, rvam_act_TableCellBordersH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::CellBorders(e); }},
+        {"actTableCellBackground", rvam_act_TableCellBackground, rvam_act_TableCellBackgroundH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::CellBackground(e); }},
+        {"actTableProperties", rvam_act_TableProperties, rvam_act_TablePropertiesH, Qt::Key_unknown, TItemGroup::Edit,
+         [](TRichViewEdit& e) { RVCommands::TableProperties(e); }},
     };
     TActionList& actions = *FActions;
     for (const TEditorActionRow& row : rows) {

@@ -399,17 +399,33 @@ void TRVDocument::DeleteUnusedStyles(bool text, bool para, bool /*list*/) {
 
 std::vector<int> TRVDocument::ListNumbers() const {
     std::vector<int> numbers(FItems.size(), 0);
-    TRVListKind runKind = TRVListKind::None;
+    // The count of each level: its kind and last number; a kind of None is
+    // no count.
+    struct TCount {
+        TRVListKind Kind = TRVListKind::None;
+        int Number = 0;
+    };
+    TCount counts[TRVParaProps::MaxListLevel + 1];
     int number = 0;
     for (size_t i = 0; i < FItems.size(); ++i) {
         const TRVItem& item = *FItems[i];
         const bool paraStart = i == 0 || item.Start == TRVItemStart::ParaStart || BreaksParagraphs(*FItems[i - 1]);
         if (paraStart) {
-            TRVListKind kind = TRVListKind::None;
+            const TRVParaStyle* para = nullptr;
             if (!BreaksParagraphs(item) && item.ParaNo >= 0 && item.ParaNo < FStyle->ParaStyleCount())
-                kind = std::as_const(*FStyle).ParaStyle(item.ParaNo).ListKind;
-            number = kind == TRVListKind::None ? 0 : kind == runKind ? number + 1 : 1;
-            runKind = kind;
+                para = &std::as_const(*FStyle).ParaStyle(item.ParaNo);
+            if (!para || para->ListKind == TRVListKind::None) {
+                std::fill(std::begin(counts), std::end(counts), TCount());
+                number = 0;
+            } else {
+                const int level = std::clamp(para->ListLevel, 0, TRVParaProps::MaxListLevel);
+                TCount& count = counts[level];
+                count.Number = count.Kind == para->ListKind ? count.Number + 1 : para->ListStart;
+                count.Kind = para->ListKind;
+                number = count.Number;
+                // The levels below begin anew after this paragraph.
+                std::fill(std::begin(counts) + level + 1, std::end(counts), TCount());
+            }
         }
         numbers[i] = number;
     }

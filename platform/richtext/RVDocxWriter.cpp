@@ -444,8 +444,26 @@ void Writer::WriteTable(const TRVTableItem& table) {
                 FOut += "<w:gridSpan w:val=\"" + N(owner->ColSpan()) + "\"/>";
             if (owner && owner->RowSpan() > 1)
                 FOut += ownerRow == r ? "<w:vMerge w:val=\"restart\"/>" : "<w:vMerge/>";
+            if (owner && (owner->VisibleBorders != rvbAll || owner->BorderWidth >= 0 || owner->BorderColor != clNone)) {
+                // The cell's own border in place of the table's inside lines.
+                const int width = owner->BorderWidth >= 0 ? owner->BorderWidth : table.CellBorderWidth;
+                const TColor color = owner->BorderColor != clNone ? owner->BorderColor : table.CellBorderColor;
+                FOut += "<w:tcBorders>";
+                for (const auto& [bit, side] : {std::pair{rvbTop, "top"}, std::pair{rvbLeft, "left"},
+                                                std::pair{rvbBottom, "bottom"}, std::pair{rvbRight, "right"}})
+                    FOut += std::string("<w:") + side
+                            + (width > 0 && (owner->VisibleBorders & bit)
+                                   ? " w:val=\"single\" w:sz=\"" + N(std::max(2, width * 6)) + "\" w:space=\"0\" w:color=\""
+                                         + Hex(color) + "\"/>"
+                                   : std::string(" w:val=\"nil\"/>"));
+                FOut += "</w:tcBorders>";
+            }
             if (owner && owner->Color != clNone)
                 FOut += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + Hex(owner->Color) + "\"/>";
+            if (owner && owner->Rotation == 90)
+                FOut += "<w:textDirection w:val=\"btLr\"/>";
+            else if (owner && owner->Rotation == 270)
+                FOut += "<w:textDirection w:val=\"tbRl\"/>";
             if (owner && owner->VAlign == TRVCellVAlign::Center)
                 FOut += "<w:vAlign w:val=\"center\"/>";
             else if (owner && owner->VAlign == TRVCellVAlign::Bottom)

@@ -285,12 +285,27 @@ void Writer::WriteTable(const TRVTableItem& table) {
             TRVTableCell* cell = table.Cells(r, c);
             if (!cell)
                 continue; // covered by a merged cell
+            const char* const valign = cell->VAlign == TRVCellVAlign::Center   ? "middle"
+                                       : cell->VAlign == TRVCellVAlign::Bottom ? "bottom"
+                                                                               : "top";
             QStringList cellCss{QStringLiteral("padding:%1px").arg(table.CellPadding),
-                                QStringLiteral("vertical-align:top")};
-            if (table.CellBorderWidth > 0)
-                cellCss << QStringLiteral("border:%1px solid %2")
-                               .arg(table.CellBorderWidth)
-                               .arg(Css(table.CellBorderColor));
+                                QStringLiteral("vertical-align:%1").arg(QLatin1String(valign))};
+            const int borderWidth = cell->BorderWidth >= 0 ? cell->BorderWidth : table.CellBorderWidth;
+            const TColor borderColor = cell->BorderColor != clNone ? cell->BorderColor : table.CellBorderColor;
+            if (borderWidth > 0)
+                for (const auto& [bit, side] : {std::pair{rvbTop, "top"}, std::pair{rvbRight, "right"},
+                                                std::pair{rvbBottom, "bottom"}, std::pair{rvbLeft, "left"}})
+                    if (cell->VisibleBorders & bit)
+                        cellCss << QStringLiteral("border-%1:%2px solid %3")
+                                       .arg(QLatin1String(side))
+                                       .arg(borderWidth)
+                                       .arg(Css(borderColor));
+            // Text turned upwards reads from the bottom: the vertical
+            // writing mode turned over.
+            if (cell->Rotation == 90)
+                cellCss << QStringLiteral("writing-mode:vertical-rl;transform:rotate(180deg)");
+            else if (cell->Rotation == 270)
+                cellCss << QStringLiteral("writing-mode:vertical-rl");
             if (cell->Color != clNone)
                 cellCss << QStringLiteral("background-color:%1").arg(Css(cell->Color));
             if (cell->BestWidth > 0)

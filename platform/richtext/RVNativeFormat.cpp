@@ -148,6 +148,10 @@ void RvfWriter::WriteParaRecord(const TRVParaStyle& p) {
     // Left out when None: documents without lists stay as they were.
     if (p.ListKind != TRVListKind::None)
         line("list", int(p.ListKind));
+    if (p.ListLevel != 0)
+        line("listlevel", p.ListLevel);
+    if (p.ListStart != 1)
+        line("liststart", p.ListStart);
     if (p.OutlineLevel != 0)
         line("outline", p.OutlineLevel);
 }
@@ -202,8 +206,20 @@ void RvfWriter::WritePart(const TRVDocument& part, const TRVItemRange& range, bo
             WritePart(note->Document(), TRVItemRange::Whole(note->Document()), true);
         if (auto* table = part.GetTable(i)) {
             table->ForEachCell([&](int r, int c, TRVTableCell& cell) {
-                Line(FOut, "cell")("row", r)("col", c)("colspan", cell.ColSpan())("rowspan", cell.RowSpan())(
-                    "color", cell.Color)("width", cell.BestWidth)("height", cell.BestHeight)("valign", int(cell.VAlign));
+                {
+                Line line(FOut, "cell");
+                line("row", r)("col", c)("colspan", cell.ColSpan())("rowspan", cell.RowSpan())("color", cell.Color)(
+                    "width", cell.BestWidth)("height", cell.BestHeight)("valign", int(cell.VAlign));
+                // Left out at their defaults: older documents stay as they were.
+                if (cell.Rotation != 0)
+                    line("rotation", cell.Rotation);
+                if (cell.VisibleBorders != rvbAll)
+                    line("bsides", cell.VisibleBorders);
+                if (cell.BorderWidth != -1)
+                    line("bwidth", cell.BorderWidth);
+                if (cell.BorderColor != clNone)
+                    line("bcolor", cell.BorderColor);
+                } // the record ends before the cell's content
                 WritePart(cell.Data(), TRVItemRange::Whole(cell.Data()), inNote);
             });
             Line(FOut, "endtable");
@@ -447,7 +463,8 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth, bool in
                 break;
             if (c.keyword != "cell")
                 c.Fail("cell expected");
-            c.Only({"row", "col", "colspan", "rowspan", "color", "width", "height", "valign"});
+            c.Only({"row", "col", "colspan", "rowspan", "color", "width", "height", "valign", "rotation", "bsides",
+                    "bwidth", "bcolor"});
             const int row = c.Int("row", 0, rows - 1, -1);
             const int col = c.Int("col", 0, cols - 1, -1);
             if (row < 0 || col < 0)
@@ -467,6 +484,12 @@ std::unique_ptr<TRVItem> RvfReader::ReadItem(const Record& r, int depth, bool in
             cell->BestWidth = c.Int("width", -RVLimits::MaxTableLength, RVLimits::MaxTableLength, 0);
             cell->BestHeight = c.Int("height", 0, RVLimits::MaxTableLength, 0);
             cell->VAlign = TRVCellVAlign(c.Int("valign", 0, 3, 0));
+            cell->Rotation = c.Int("rotation", 0, 270, 0);
+            if (cell->Rotation != 0 && cell->Rotation != 90 && cell->Rotation != 270)
+                c.Fail("cell rotation other than 0, 90 or 270");
+            cell->VisibleBorders = std::uint8_t(c.Int("bsides", 0, 15, rvbAll));
+            cell->BorderWidth = c.Int("bwidth", -1, RVLimits::MaxLineWidth, -1);
+            cell->BorderColor = c.Color("bcolor", clNone);
             ReadPart(cell->Data(), depth + 1, inNote);
             table->SetCell(row, col, std::move(cell), colSpan, rowSpan);
         }
@@ -563,7 +586,8 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             r.Only({"name",     "align",   "li",      "ri",       "fi",     "sb",     "sa",
                     "ls",       "lstype",  "border",  "bwidth",   "bcolor", "bsides", "bleft",
                     "btop",     "bright",  "bbottom", "bg",       "bgleft", "bgtop",  "bgright",
-                    "bgbottom", "options", "bidi",    "standard", "list",   "outline"});
+                    "bgbottom", "options", "bidi",    "standard", "list",   "outline",
+                    "listlevel", "liststart"});
             TRVParaStyle p;
             const int lim = RVLimits::MaxParaLength;
             p.StyleName = r.Text("name");
@@ -587,7 +611,9 @@ void RvfReader::Run(TRVStyle& sheet, TRVDocument& doc) {
             p.Options = std::uint8_t(r.Int("options", 0, 15, 0));
             p.BiDiMode = TRVBiDiMode(r.Int("bidi", 0, 2, 0));
             p.Standard = r.Bool("standard", true);
-            p.ListKind = TRVListKind(r.Int("list", 0, int(TRVListKind::Decimal), 0));
+            p.ListKind = TRVListKind(r.Int("list", 0, int(LastListKind), 0));
+            p.ListLevel = r.Int("listlevel", 0, TRVParaProps::MaxListLevel, 0);
+            p.ListStart = r.Int("liststart", 1, TRVParaProps::MaxListStart, 1);
             p.OutlineLevel = r.Int("outline", 0, TRVParaProps::MaxOutlineLevel, 0);
             sheet.AddParaStyle(p);
         } else if (r.keyword == "tab") {

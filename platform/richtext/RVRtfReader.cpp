@@ -91,6 +91,7 @@ struct ParaProps {
     TRVTabAlign nextTabAlign = TRVTabAlign::Left;
     QString nextTabLeader;
     TRVListKind pnKind = TRVListKind::None; // from a \pn group
+    int pnStart = 1, pnLevel = -1;          // its \pnstart and \pnlvlN (-1 none)
     int ls = 0, ilvl = 0;                   // \ls and \ilvl
     std::uint8_t keep = 0;                  // rvpaoKeep... bits
     int outline = 0;                        // 1..9 from \outlinelevel, 0 none
@@ -118,18 +119,23 @@ struct Group {
 // number kind a number, \pnlvlcont no marker.
 struct ParaNumbering {
     bool bullet = false, numbered = false, noMarker = false;
+    TRVListKind numberKind = TRVListKind::Decimal; // \pnlcltr, \pnucrm, ...
+    int start = 1;  // \pnstart
+    int level = -1; // \pnlvlN less one, -1 without
     TRVListKind Kind() const {
         return noMarker ? TRVListKind::None
                : bullet ? TRVListKind::Bullet
-               : numbered ? TRVListKind::Decimal
+               : numbered ? numberKind
                           : TRVListKind::None;
     }
 };
 
-// A list of the newer form: its number formats (\levelnfc) per level.
+// A list of the newer form: its number formats (\levelnfc) and first
+// numbers (\levelstartat) per level.
 struct ListDef {
     int id = 0;
     std::vector<int> levels;
+    std::vector<int> starts;
 };
 
 // An entry of \listoverridetable: the \ls number of a list.
@@ -160,6 +166,10 @@ struct CellDef {
     int width = 0, widthUnit = 0; // \clwWidth and \clftsWidth
     bool hasBorder = false;
     int borderWidth = 0;
+    std::uint8_t borderSides = 0;    // sides with a border (rvb... bits)
+    std::uint8_t borderSide = 0;     // the side \clbrdrX began, until the next
+    int borderColor = -1;            // \brdrcf
+    int rotation = 0;                // \cltxbtlr 90, \cltxtbrl 270
 };
 
 // What a row definition says of the row as a whole.
@@ -293,6 +303,7 @@ private:
     int TextStyleFor(const CharProps& chr, bool jump);
     int ParaStyleFor(const ParaProps& para);
     TRVListKind ListKindOf(const ParaProps& para) const;
+    int ListStartOf(const ParaProps& para) const;
     TColor ColorAt(int index, TColor automatic) const;
 
     // Tables
@@ -589,8 +600,11 @@ void Reader::CloseGroup() {
     FStack.pop_back();
     if (FNote && FStack.size() < FNote->depth)
         EndNote();
-    if (endsParaNumbering)
+    if (endsParaNumbering) {
         G().para.pnKind = FParaNumbering.Kind();
+        G().para.pnStart = FParaNumbering.start;
+        G().para.pnLevel = FParaNumbering.level;
+    }
     // A field ends with its group; its link text is complete then.
     if (!FFields.empty() && FFields.back().depth > int(FStack.size())) {
         FlushRun();
@@ -969,6 +983,10 @@ int Reader::ParaStyleFor(const ParaProps& para) {
     style.BiDiMode = para.bidi;
     style.Tabs = para.tabs;
     style.ListKind = ListKindOf(para);
+    if (style.ListKind != TRVListKind::None) {
+        style.ListLevel = para.pnKind != TRVListKind::None && para.pnLevel >= 0 ? para.pnLevel : para.ilvl;
+        style.ListStart = para.pnKind != TRVListKind::None ? para.pnStart : ListStartOf(para);
+    }
     style.Options = para.keep;
     style.OutlineLevel = para.outline;
     const int index = FSheet.AddParaStyleIfNeeded(style);
@@ -976,8 +994,19 @@ int Reader::ParaStyleFor(const ParaProps& para) {
     return index;
 }
 
+// The first number of the \ls list's level (\levelstartat), 1 without.
+int Reader::ListStartOf(const ParaProps& para) const {
+    const auto listId = FListIdOfLs.find(para.ls);
+    const auto index = listId == FListIdOfLs.end() ? FListById.end() : FListById.find(listId->second);
+    if (index == FListById.end() || FListDefs[index->second].starts.empty())
+        return 1;
+    const std::vector<int>& starts = FListDefs[index->second].starts;
+    return starts[std::min(size_t(para.ilvl), starts.size() - 1)];
+}
+
 // The \pn group's kind; else the kind of the \ls list's level: number
-// format 23 is a bullet, 255 no marker, any other a number.
+// format 23 is a bullet, 255 no marker, 1 to 4 Roman numerals and letters,
+// any other decimal numbers.
 TRVListKind Reader::ListKindOf(const ParaProps& para) const {
     if (para.pnKind != TRVListKind::None || para.ls == 0)
         return para.pnKind;
@@ -989,7 +1018,22 @@ TRVListKind Reader::ListKindOf(const ParaProps& para) const {
         return TRVListKind::None;
     const std::vector<int>& levels = FListDefs[index->second].levels;
     const int nfc = levels[std::min(size_t(para.ilvl), levels.size() - 1)];
-    return nfc == 23 ? TRVListKind::Bullet : nfc == 255 ? TRVListKind::None : TRVListKind::Decimal;
+    switch (nfc) {
+    case 1:
+        return TRVListKind::UpperRoman;
+    case 2:
+        return TRVListKind::LowerRoman;
+    case 3:
+        return TRVListKind::UpperAlpha;
+    case 4:
+        return TRVListKind::LowerAlpha;
+    case 23:
+        return TRVListKind::Bullet;
+    case 255:
+        return TRVListKind::None;
+    default:
+        return TRVListKind::Decimal;
+    }
 }
 
 // ---------------------------------------------------------------- tables
@@ -1112,6 +1156,7 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
     struct Placed {
         std::unique_ptr<TRVTableCell> cell;
         int row, col, colSpan, rowSpan;
+        CellDef def = CellDef();
     };
     std::vector<Placed> placed;
     std::vector<int> owner(size_t(rowCount) * size_t(cols), -1); // index into placed
@@ -1162,11 +1207,18 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
             if (free && def.vMerge && r > 0 && slot(r - 1, col) >= 0) {
                 const int above = slot(r - 1, col);
                 Placed& p = placed[size_t(above)];
-                if (p.col == col && p.colSpan == span && p.row + p.rowSpan == r) {
+                // A cell merged both ways continues in this row over its
+                // whole width; the \clmrg cells after this one then fall
+                // on places it holds.
+                bool wideFree = p.colSpan >= span && p.col + p.colSpan <= cols;
+                for (int c = col; wideFree && c < p.col + p.colSpan; ++c)
+                    wideFree = slot(r, c) < 0;
+                if (p.col == col && wideFree && p.row + p.rowSpan == r) {
                     ++p.rowSpan;
-                    for (int c = col; c < col + span; ++c)
+                    for (int c = col; c < col + p.colSpan; ++c)
                         slot(r, c) = above;
                     appendContent(*p.cell, content);
+                    prev = above;
                     continue;
                 }
             }
@@ -1182,13 +1234,14 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
                 cell->Data().SetTrailingCheckpoint(*cp);
             cell->Color = ColorAt(def.color, clNone);
             cell->VAlign = def.vAlign;
+            cell->Rotation = def.rotation;
             if (def.widthUnit == 3 && def.width > 0)
                 cell->BestWidth = TwipsToPixels(std::min(def.width, MaxLength));
             else if (def.widthUnit == 2 && def.width > 0)
                 cell->BestWidth = -std::clamp(def.width / 50, 1, 100);
             if (row.defs.height != 0)
                 cell->BestHeight = TwipsToPixels(std::min(std::abs(row.defs.height), MaxLength));
-            placed.push_back({std::move(cell), r, col, span, 1});
+            placed.push_back({std::move(cell), r, col, span, 1, def});
             prev = int(placed.size()) - 1;
             for (int c = col; c < col + span; ++c)
                 slot(r, c) = prev;
@@ -1218,11 +1271,28 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
     }
 
     auto item = std::make_unique<TRVTableItem>(rowCount, cols, FSheet, false);
+    const RowDefs& defs = table.rows.front().defs;
+    // The cells' border width: the one most cells of the first row have;
+    // a cell with another keeps its own.
+    std::map<int, int> borderWidths;
+    for (const CellDef& def : defs.cells)
+        if (def.hasBorder)
+            ++borderWidths[def.borderWidth];
+    const auto common = std::max_element(borderWidths.begin(), borderWidths.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (common != borderWidths.end())
+        item->CellBorderWidth = LinePixels(common->first, 1);
     for (Placed& p : placed) {
         p.cell->Data().Normalize();
+        if (common != borderWidths.end()) {
+            p.cell->VisibleBorders = p.def.borderSides;
+            if (p.def.hasBorder && p.def.borderWidth != common->first)
+                p.cell->BorderWidth = LinePixels(p.def.borderWidth, 0);
+            if (p.def.hasBorder && p.def.borderColor >= 0)
+                p.cell->BorderColor = ColorAt(p.def.borderColor, clNone);
+        }
         item->SetCell(p.row, p.col, std::move(p.cell), p.colSpan, p.rowSpan);
     }
-    const RowDefs& defs = table.rows.front().defs;
     if (defs.widthUnit == 3 && defs.width > 0)
         item->BestWidth = TwipsToPixels(std::min(defs.width, MaxLength));
     else if (defs.widthUnit == 2 && defs.width > 0)
@@ -1233,9 +1303,6 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
         item->CellPadding = LinePixels(defs.gap, 0);
     if (defs.borderWidth > 0)
         item->BorderWidth = LinePixels(defs.borderWidth, 1);
-    for (const CellDef& def : defs.cells)
-        if (def.hasBorder)
-            item->CellBorderWidth = LinePixels(def.borderWidth, 1);
     if (table.checkpoint)
         item->Checkpoint = std::move(table.checkpoint);
     into.AddItem(QString(), std::move(item));
@@ -1555,8 +1622,14 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
     auto borderStyle = [&](TRVBorderStyle style) {
         if (FBorderTarget == BorderTarget::Para)
             para.borderStyle = style;
-        else if (FBorderTarget == BorderTarget::Cell)
-            CellDefTarget().hasBorder = style != TRVBorderStyle::None;
+        else if (FBorderTarget == BorderTarget::Cell) {
+            CellDef& def = CellDefTarget();
+            def.hasBorder = def.hasBorder || style != TRVBorderStyle::None;
+            if (style != TRVBorderStyle::None)
+                def.borderSides |= def.borderSide;
+            else
+                def.borderSides &= std::uint8_t(~def.borderSide);
+        }
     };
     auto borderSide = [&](std::uint8_t side) {
         FBorderTarget = BorderTarget::Para;
@@ -1627,9 +1700,20 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
             FParaNumbering.bullet = true;
         else if (word == "pnlvlcont")
             FParaNumbering.noMarker = true;
+        else if (word == "pnstart")
+            FParaNumbering.start = std::clamp(param, 1, TRVParaProps::MaxListStart);
         else if (word == "pnlvlbody" || word == "pnlvl" || word == "pndec" || word == "pnucrm" || word == "pnlcrm"
-                 || word == "pnucltr" || word == "pnlcltr" || word == "pnord" || word == "pnordt" || word == "pncard")
+                 || word == "pnucltr" || word == "pnlcltr" || word == "pnord" || word == "pnordt" || word == "pncard") {
             FParaNumbering.numbered = true;
+            if (word == "pnlvl" && hasParam && param >= 1 && param <= 9)
+                FParaNumbering.level = param - 1;
+            FParaNumbering.numberKind = word == "pnlcltr"  ? TRVListKind::LowerAlpha
+                                        : word == "pnucltr" ? TRVListKind::UpperAlpha
+                                        : word == "pnlcrm"  ? TRVListKind::LowerRoman
+                                        : word == "pnucrm"  ? TRVListKind::UpperRoman
+                                        : word == "pndec"   ? TRVListKind::Decimal
+                                                            : FParaNumbering.numberKind;
+        }
         return;
     }
     if (dest == Dest::ListTable) {
@@ -1639,10 +1723,14 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         } else if (FListDefs.empty()) {
             return;
         } else if (word == "listlevel") {
-            if (FListDefs.back().levels.size() < MaxLevels)
+            if (FListDefs.back().levels.size() < MaxLevels) {
                 FListDefs.back().levels.push_back(0);
+                FListDefs.back().starts.push_back(1);
+            }
         } else if (word == "levelnfc" && !FListDefs.back().levels.empty()) {
             FListDefs.back().levels.back() = param;
+        } else if (word == "levelstartat" && !FListDefs.back().starts.empty()) {
+            FListDefs.back().starts.back() = std::clamp(param, 1, TRVParaProps::MaxListStart);
         } else if (word == "listid") {
             FListDefs.back().id = param;
             FListById.emplace(param, FListDefs.size() - 1);
@@ -1882,6 +1970,7 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         FBorderTarget = BorderTarget::Row;
     } else if (word == "clbrdrt" || word == "clbrdrl" || word == "clbrdrb" || word == "clbrdrr") {
         FBorderTarget = BorderTarget::Cell;
+        CellDefTarget().borderSide = word == "clbrdrt" ? rvbTop : word == "clbrdrl" ? rvbLeft : word == "clbrdrb" ? rvbBottom : rvbRight;
     } else if (word == "brdrs" || word == "brdrth" || word == "brdrhair" || word == "brdrsh") {
         borderStyle(TRVBorderStyle::Single);
     } else if (word == "brdrdb") {
@@ -1903,6 +1992,8 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
     } else if (word == "brdrcf") {
         if (FBorderTarget == BorderTarget::Para)
             para.borderColor = param;
+        else if (FBorderTarget == BorderTarget::Cell)
+            CellDefTarget().borderColor = param;
     } else if (word == "brsp") {
         if (FBorderTarget == BorderTarget::Para)
             para.borderSpace = std::clamp(param, 0, MaxLength);
@@ -1932,6 +2023,12 @@ void Reader::ControlWord(std::string_view word, bool hasParam, int param) {
         CellDefTarget().vAlign = TRVCellVAlign::Center;
     } else if (word == "clvertalb") {
         CellDefTarget().vAlign = TRVCellVAlign::Bottom;
+    } else if (word == "cltxbtlr") {
+        CellDefTarget().rotation = 90;
+    } else if (word == "cltxtbrl") {
+        CellDefTarget().rotation = 270;
+    } else if (word == "cltxlrtb") {
+        CellDefTarget().rotation = 0;
     } else if (word == "clwWidth") {
         CellDefTarget().width = std::clamp(param, 0, MaxLength);
     } else if (word == "clftsWidth") {

@@ -161,6 +161,8 @@ void Writer::Collect(const TRVDocument& part, const TRVItemRange& range) {
             table->ForEachCell([&](int, int, TRVTableCell& cell) {
                 if (cell.Color != clNone)
                     ColorIndex(cell.Color);
+                if (cell.BorderColor != clNone)
+                    ColorIndex(cell.BorderColor);
                 Collect(cell.Data(), TRVItemRange::Whole(cell.Data()));
             });
         else if (auto* br = dynamic_cast<const TRVBreakItem*>(&item); br && br->Color != clNone)
@@ -215,11 +217,17 @@ void Writer::WriteParaProps(int paraNo, int level, const TRVItem* breakItem) {
         // A list paragraph in the old form that every reader knows: the
         // marker's kind here, the marker's text in a \pntext group before
         // it. Control words follow the group: a blank after it would be text.
+        // The level goes as \\ilvl, which readers of this form skip.
         const TRVListKind kind = p.ListKind;
-        if (kind == TRVListKind::Bullet)
+        if (kind == TRVListKind::Bullet) {
             FOut += "{\\*\\pn\\pnlvlblt{\\pntxtb " + RtfText(ListMarker(kind, 1)) + "}}";
-        else if (kind == TRVListKind::Decimal)
-            FOut += "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}";
+        } else if (IsNumberedList(kind)) {
+            static const char* const numbers[] = {"\\pndec", "\\pnlcltr", "\\pnucltr", "\\pnlcrm", "\\pnucrm"};
+            FOut += std::string("{\\*\\pn\\pnlvlbody") + numbers[int(kind) - int(TRVListKind::Decimal)] + "\\pnstart"
+                    + Num(p.ListStart) + "{\\pntxta .}}";
+        }
+        if (kind != TRVListKind::None && p.ListLevel > 0)
+            FOut += "\\ilvl" + Num(p.ListLevel);
         static const char* const align[] = {"\\ql", "\\qr", "\\qc", "\\qj"};
         FOut += align[int(p.Alignment)];
         if (p.LeftIndent)
@@ -480,6 +488,10 @@ void Writer::WriteTable(const TRVTableItem& table, int level) {
             if (owner && owner->ColSpan() > 1)
                 defs += ownerCol == c ? "\\clmgf" : "\\clmrg";
             if (owner && ownerRow == r && ownerCol == c) {
+                if (owner->Rotation == 90)
+                    defs += "\\cltxbtlr";
+                else if (owner->Rotation == 270)
+                    defs += "\\cltxtbrl";
                 if (owner->Color != clNone)
                     defs += "\\clcbpat" + Num(ColorIndex(owner->Color));
                 if (owner->VAlign == TRVCellVAlign::Top)
@@ -493,9 +505,19 @@ void Writer::WriteTable(const TRVTableItem& table, int level) {
                 else if (owner->BestWidth < 0)
                     defs += "\\clwWidth" + Num(-owner->BestWidth * 50LL) + "\\clftsWidth2";
             }
-            if (table.CellBorderWidth > 0)
-                for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"})
-                    defs += std::string(side) + "\\brdrs\\brdrw" + Num(Twips(table.CellBorderWidth));
+            // The cell's own border, else the table's for its cells.
+            const int borderWidth = owner && owner->BorderWidth >= 0 ? owner->BorderWidth : table.CellBorderWidth;
+            if (borderWidth > 0) {
+                static constexpr std::pair<const char*, std::uint8_t> sides[] = {
+                    {"\\clbrdrt", rvbTop}, {"\\clbrdrl", rvbLeft}, {"\\clbrdrb", rvbBottom}, {"\\clbrdrr", rvbRight}};
+                for (const auto& side : sides) {
+                    if (owner && !(owner->VisibleBorders & side.second))
+                        continue;
+                    defs += std::string(side.first) + "\\brdrs\\brdrw" + Num(Twips(borderWidth));
+                    if (owner && owner->BorderColor != clNone)
+                        defs += "\\brdrcf" + Num(ColorIndex(owner->BorderColor));
+                }
+            }
             defs += "\\cellx" + Num(edges[size_t(c)]);
         }
         if (level == 1) {

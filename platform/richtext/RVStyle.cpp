@@ -1,6 +1,7 @@
 #include "platform/richtext/RVStyle.h"
 
 #include "foundation/base/ovExceptions.h"
+#include "platform/richtext/RVNotes.h"
 
 #include <QHashFunctions>
 #include <algorithm>
@@ -51,6 +52,7 @@ std::size_t HashOf(const TRVParaProps& p) {
     MixHash(h, p.SpaceAfter), MixHash(h, p.LineSpacing), MixHash(h, p.LineSpacingType), MixHash(h, p.Border.Style);
     MixHash(h, p.Border.Width), MixHash(h, p.Border.Color), MixHash(h, p.Border.VisibleBorders), MixHash(h, p.Background.Color);
     MixHash(h, p.Options), MixHash(h, p.BiDiMode), MixHash(h, p.ListKind), MixHash(h, p.Tabs.size());
+    MixHash(h, p.ListLevel), MixHash(h, p.ListStart);
     MixHash(h, p.OutlineLevel);
     for (const TRVTab& tab : p.Tabs)
         MixHash(h, tab.Position);
@@ -159,11 +161,13 @@ QString ListMarker(TRVListKind kind, int number) {
     switch (kind) {
     case TRVListKind::Bullet:
         return QString(QChar(0x2022));
-    case TRVListKind::Decimal:
-        return QString::number(number) + QLatin1Char('.');
-    default:
+    case TRVListKind::None:
         return QString();
+    default:
+        // The numbered kinds follow the numberings' order from Decimal on.
+        return RVSeqText(TRVSeqType(int(kind) - int(TRVListKind::Decimal)), number) + QLatin1Char('.');
     }
+    return QString();
 }
 
 int RVLimits::ToInt(double value, int lo, int hi) {

@@ -117,13 +117,20 @@ struct TRVBackground {
 
 enum class TRVTabAlign : std::uint8_t { Left, Right, Center };
 
-// The list a paragraph belongs to. Consecutive paragraphs of one part with
-// the same kind form one list; a paragraph of another kind, a table or a
-// break ends it, and decimal numbers begin at 1 in each list.
-enum class TRVListKind : std::uint8_t { None, Bullet, Decimal };
+// The list a paragraph belongs to. Consecutive list paragraphs of one part
+// form one list, counted per level (TRVParaProps::ListLevel): a paragraph
+// continues the count of the last paragraph of its level when that one has
+// the same kind and no paragraph of a lower level came between them, else
+// it begins a new count at its ListStart. A paragraph outside lists, a table
+// or a break ends the list. The numbered kinds count in decimal numbers,
+// letters (a..z, aa..) or Roman numerals.
+enum class TRVListKind : std::uint8_t { None, Bullet, Decimal, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman };
+inline constexpr TRVListKind LastListKind = TRVListKind::UpperRoman;
+inline bool IsNumberedList(TRVListKind kind) { return kind >= TRVListKind::Decimal; }
 
-// What stands before a list paragraph: "\u2022" for a bullet, "N." for the
-// number N; empty outside lists.
+// What stands before a list paragraph: "\u2022" for a bullet, the number N
+// in the kind's digits followed by "." ("3.", "c.", "iii."); empty outside
+// lists.
 QString ListMarker(TRVListKind kind, int number);
 
 struct TRVTab {
@@ -150,6 +157,12 @@ struct TRVParaProps {
     TRVBiDiMode BiDiMode = TRVBiDiMode::Unspecified;
     std::vector<TRVTab> Tabs;
     TRVListKind ListKind = TRVListKind::None;
+    // A list paragraph's level (0 the outermost, up to MaxListLevel) and the
+    // number (1 or more) its count begins with when it begins one.
+    int ListLevel = 0;
+    int ListStart = 1;
+    static constexpr int MaxListLevel = 8;
+    static constexpr int MaxListStart = 32767;
     // The paragraph's level in a document outline (a heading): 1 the top,
     // up to MaxOutlineLevel; 0 body text.
     int OutlineLevel = 0;

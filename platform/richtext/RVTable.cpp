@@ -50,6 +50,10 @@ TRVTableItem::TRVTableItem(const TRVTableItem& other)
             cell->BestWidth = source->BestWidth;
             cell->BestHeight = source->BestHeight;
             cell->VAlign = source->VAlign;
+            cell->Rotation = source->Rotation;
+            cell->VisibleBorders = source->VisibleBorders;
+            cell->BorderWidth = source->BorderWidth;
+            cell->BorderColor = source->BorderColor;
             cell->BackgroundImage = source->BackgroundImage;
             cell->FColSpan = source->FColSpan;
             cell->FRowSpan = source->FRowSpan;
@@ -135,6 +139,98 @@ bool TRVTableItem::MergeCells(int topRow, int leftCol, int colSpan, int rowSpan)
     target->FRowSpan = rowSpan;
     return true;
 }
+
+std::vector<TRVTableItem::TPlacedCell> TRVTableItem::TakeCells() {
+    std::vector<TPlacedCell> cells;
+    for (size_t r = 0; r < FRows.size(); ++r)
+        for (size_t c = 0; c < FRows[r].size(); ++c)
+            if (auto& cell = FRows[r][c]) {
+                const int rowSpan = cell->FRowSpan, colSpan = cell->FColSpan;
+                cells.push_back({int(r), int(c), rowSpan, colSpan, std::move(cell)});
+            }
+    FRows.clear();
+    return cells;
+}
+
+void TRVTableItem::PutCells(int rows, int cols, std::vector<TPlacedCell> cells) {
+    FColCount = cols;
+    FRows.clear();
+    FRows.resize(size_t(rows));
+    for (auto& row : FRows)
+        row.resize(size_t(cols));
+    std::vector<bool> covered(size_t(rows) * size_t(cols), false);
+    for (TPlacedCell& placed : cells) {
+        placed.Cell->FRowSpan = placed.RowSpan;
+        placed.Cell->FColSpan = placed.ColSpan;
+        for (int r = placed.Row; r < placed.Row + placed.RowSpan; ++r)
+            for (int c = placed.Col; c < placed.Col + placed.ColSpan; ++c)
+                covered[size_t(r) * size_t(cols) + size_t(c)] = true;
+        FRows[size_t(placed.Row)][size_t(placed.Col)] = std::move(placed.Cell);
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (!covered[size_t(r) * size_t(cols) + size_t(c)])
+                FRows[size_t(r)][size_t(c)] = std::make_unique<TRVTableCell>(*FStyle);
+}
+
+bool TRVTableItem::SplitCell(int row, int col) {
+    TRVTableCell* cell = Cells(row, col);
+    if (!cell || (cell->FRowSpan == 1 && cell->FColSpan == 1))
+        return false;
+    const int rows = RowCount();
+    std::vector<TPlacedCell> cells = TakeCells();
+    for (TPlacedCell& placed : cells)
+        if (placed.Row == row && placed.Col == col)
+            placed.RowSpan = placed.ColSpan = 1;
+    PutCells(rows, FColCount, std::move(cells));
+    return true;
+}
+
+bool TRVTableItem::InsertLines(bool rows, int index, int count) {
+    const int lines = rows ? RowCount() : FColCount;
+    if (index < 0 || index > lines || count < 1)
+        return false;
+    const int rowCount = RowCount(), colCount = FColCount;
+    std::vector<TPlacedCell> cells = TakeCells();
+    for (TPlacedCell& placed : cells) {
+        int& start = rows ? placed.Row : placed.Col;
+        int& span = rows ? placed.RowSpan : placed.ColSpan;
+        if (start >= index)
+            start += count;
+        else if (start + span > index)
+            span += count;
+    }
+    PutCells(rowCount + (rows ? count : 0), colCount + (rows ? 0 : count), std::move(cells));
+    return true;
+}
+
+bool TRVTableItem::DeleteLines(bool rows, int index, int count) {
+    const int lines = rows ? RowCount() : FColCount;
+    if (index < 0 || count < 1 || index + count > lines || count >= lines)
+        return false;
+    const int rowCount = RowCount(), colCount = FColCount;
+    const int end = index + count;
+    std::vector<TPlacedCell> cells = TakeCells();
+    std::vector<TPlacedCell> kept;
+    for (TPlacedCell& placed : cells) {
+        int& start = rows ? placed.Row : placed.Col;
+        int& span = rows ? placed.RowSpan : placed.ColSpan;
+        const int first = start, last = start + span; // [first, last)
+        const int gone = std::max(0, std::min(last, end) - std::max(first, index));
+        if (gone == span)
+            continue;
+        start = first < index ? first : first >= end ? first - count : index;
+        span -= gone;
+        kept.push_back(std::move(placed));
+    }
+    PutCells(rowCount - (rows ? count : 0), colCount - (rows ? 0 : count), std::move(kept));
+    return true;
+}
+
+bool TRVTableItem::InsertRows(int index, int count) { return InsertLines(true, index, count); }
+bool TRVTableItem::InsertCols(int index, int count) { return InsertLines(false, index, count); }
+bool TRVTableItem::DeleteRows(int index, int count) { return DeleteLines(true, index, count); }
+bool TRVTableItem::DeleteCols(int index, int count) { return DeleteLines(false, index, count); }
 
 void TRVTableItem::ForEachCell(const std::function<void(int, int, TRVTableCell&)>& fn) const {
     for (size_t r = 0; r < FRows.size(); ++r)

@@ -28,6 +28,15 @@ public:
     int BestWidth = 0;  // pixels; negative: percent of the table width; 0 automatic
     int BestHeight = 0; // pixels; 0 automatic
     TRVCellVAlign VAlign = TRVCellVAlign::Default;
+    // The direction the cell's text runs in: 0 across, 90 upwards (turned
+    // counter-clockwise), 270 downwards.
+    int Rotation = 0;
+    // The cell's border: the sides drawn (rvb... bits, RVStyle.h), its width
+    // in pixels (-1: the table's CellBorderWidth) and colour (clNone: the
+    // table's CellBorderColor).
+    std::uint8_t VisibleBorders = rvbAll;
+    int BorderWidth = -1;
+    TColor BorderColor = clNone;
     // A picture tiled over the cell's background (above its colour), from
     // the cell's top-left corner; none when null. Shown and printed, not
     // written to files.
@@ -66,6 +75,7 @@ struct TRVTableProps {
     int CellVSpacing = 2;
     int CellPadding = 1;
     std::uint16_t Options = rvtoEditing | rvtoRowSizing | rvtoColSizing | rvtoRowSelect | rvtoColSelect;
+    bool operator==(const TRVTableProps&) const = default;
 };
 
 class TRVTableItem final : public TRVItem, public TRVTableProps {
@@ -95,6 +105,25 @@ public:
     // cell only, or cuts through a cell merged before.
     bool MergeCells(int topRow, int leftCol, int colSpan, int rowSpan);
 
+    // Makes a merged cell at (row, col) single again: the places it spanned
+    // get empty cells. False (nothing changed) for a cell that is not
+    // merged or a place a merge absorbed.
+    bool SplitCell(int row, int col);
+
+    // Inserts count empty rows before row index (index RowCount() appends),
+    // or columns before column index. A merged cell that spans the place
+    // grows over the new places. False (nothing changed) for an index
+    // outside 0..RowCount() (ColCount()) or count < 1.
+    bool InsertRows(int index, int count);
+    bool InsertCols(int index, int count);
+    // Deletes count rows (columns) from index on. A merged cell loses the
+    // places deleted; one that began in them moves, content and all, to
+    // the first place after them that it spans. False (nothing changed)
+    // when the range leaves the table or would delete every row (column):
+    // a table keeps at least one.
+    bool DeleteRows(int index, int count);
+    bool DeleteCols(int index, int count);
+
     // Calls fn for every existing cell in cell order.
     void ForEachCell(const std::function<void(int row, int col, TRVTableCell& cell)>& fn) const;
     // The existing cells in cell order.
@@ -110,6 +139,17 @@ public:
 private:
     TRVTableItem(const TRVTableItem& other);
     void CheckPlace(int row, int col) const;
+    // A cell with the place and spans it has while the grid is rebuilt.
+    struct TPlacedCell {
+        int Row, Col, RowSpan, ColSpan;
+        std::unique_ptr<TRVTableCell> Cell;
+    };
+    std::vector<TPlacedCell> TakeCells();
+    // A new grid of rows x cols holding the cells; places none of them
+    // covers get empty cells.
+    void PutCells(int rows, int cols, std::vector<TPlacedCell> cells);
+    bool InsertLines(bool rows, int index, int count);
+    bool DeleteLines(bool rows, int index, int count);
 
     TRVStyle* FStyle;
     int FColCount;

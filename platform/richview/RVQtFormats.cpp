@@ -8,6 +8,9 @@
 #include <QTextCharFormat>
 #include <QTextOption>
 
+#include <algorithm>
+#include <iterator>
+
 namespace RVQt {
 
 namespace {
@@ -132,9 +135,14 @@ QTextBlockFormat ParaStyleFormat(const TRVStyle& sheet, int paraNo) {
     return f;
 }
 
-QTextListFormat ListFormat(TRVListKind kind) {
+QTextListFormat ListFormat(TRVListKind kind, int level) {
     QTextListFormat format;
-    format.setStyle(kind == TRVListKind::Decimal ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+    static constexpr QTextListFormat::Style styles[] = {
+        QTextListFormat::ListStyleUndefined, QTextListFormat::ListDisc,       QTextListFormat::ListDecimal,
+        QTextListFormat::ListLowerAlpha,     QTextListFormat::ListUpperAlpha, QTextListFormat::ListLowerRoman,
+        QTextListFormat::ListUpperRoman};
+    format.setStyle(styles[std::min(size_t(kind), std::size(styles) - 1)]);
+    format.setIndent(std::clamp(level, 0, TRVParaProps::MaxListLevel) + 1);
     return format;
 }
 
@@ -146,9 +154,21 @@ TRVListKind ListKindOf(const QTextListFormat& format) {
         return TRVListKind::Bullet;
     case QTextListFormat::ListStyleUndefined:
         return TRVListKind::None;
+    case QTextListFormat::ListLowerAlpha:
+        return TRVListKind::LowerAlpha;
+    case QTextListFormat::ListUpperAlpha:
+        return TRVListKind::UpperAlpha;
+    case QTextListFormat::ListLowerRoman:
+        return TRVListKind::LowerRoman;
+    case QTextListFormat::ListUpperRoman:
+        return TRVListKind::UpperRoman;
     default:
         return TRVListKind::Decimal;
     }
+}
+
+int ListLevelOf(const QTextListFormat& format) {
+    return std::clamp(format.indent() - 1, 0, TRVParaProps::MaxListLevel);
 }
 
 TRVTextStyle CharFormatToTextStyle(const QTextCharFormat& format, const TRVStyle& sheet) {

@@ -32,6 +32,11 @@ enum Property : int {
     PropTableColor,  // table: the whole table's colour (TColor)
     // table cell: the picture tiled over its background (QImage)
     PropCellBackImage,
+    // table cell: its rotation (0, 90, 270) and own border (TRVTableCell)
+    PropCellRotation,
+    PropCellBorderSides,
+    PropCellBorderWidth,
+    PropCellBorderColor,
 };
 
 // Object type of a control item's placeholder character.
@@ -51,11 +56,13 @@ QTextCharFormat TextStyleFormat(const TRVStyle& sheet, int styleNo);
 // The background is left out: the views paint it.
 QTextBlockFormat ParaStyleFormat(const TRVStyle& sheet, int paraNo);
 
-// A list paragraph is a block of a QTextList: the list's format for a kind,
-// and the kind of a list's format (Qt's other number styles count as
-// numbers, its other bullet styles as bullets).
-QTextListFormat ListFormat(TRVListKind kind);
+// A list paragraph is a block of a QTextList: the list's format for a kind
+// and level (Qt's indent is the level plus one), and the kind and level of a
+// list's format (Qt's other number styles count as decimal numbers, its
+// other bullet styles as bullets).
+QTextListFormat ListFormat(TRVListKind kind, int level = 0);
 TRVListKind ListKindOf(const QTextListFormat& format);
+int ListLevelOf(const QTextListFormat& format);
 
 // Styles for formats that carry no style number (imported or pasted text).
 TRVTextStyle CharFormatToTextStyle(const QTextCharFormat& format, const TRVStyle& sheet);

@@ -329,6 +329,19 @@ void TRVTextDocWriter::Insert(QTextCursor& cursor, TRVDocument& part) {
     cursor.endEditBlock();
 }
 
+void TRVListNesting::Reset() { std::fill(std::begin(FLists), std::end(FLists), nullptr); }
+
+QTextList* TRVListNesting::Continued(TRVListKind kind, int level) const {
+    QTextList* list = FLists[std::clamp(level, 0, TRVParaProps::MaxListLevel)];
+    return list && ListKindOf(list->format()) == kind ? list : nullptr;
+}
+
+void TRVListNesting::Place(int level, QTextList* list) {
+    level = std::clamp(level, 0, TRVParaProps::MaxListLevel);
+    FLists[level] = list;
+    std::fill(std::begin(FLists) + level + 1, std::end(FLists), nullptr);
+}
+
 void TRVTextDocWriter::Record(TRVDocument& part, int itemNo, int start, int lead, int length, bool text) {
     if (!FMap)
         return;
@@ -344,16 +357,16 @@ void TRVTextDocWriter::Record(TRVDocument& part, int itemNo, int start, int lead
 
 void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool blockFresh, bool joinFirst) {
     const TRVStyle& sheet = part.Style();
-    // One QTextList per run of list paragraphs, so that Qt numbers them as
-    // the document does; the paragraph joined continues its own list.
-    QTextList* list = joinFirst ? cursor.currentList() : nullptr;
-    TRVListKind listKind = list ? ListKindOf(list->format()) : TRVListKind::None;
+    // The paragraph joined continues its own list.
+    TRVListNesting lists;
+    if (QTextList* list = joinFirst ? cursor.currentList() : nullptr)
+        lists.Place(ListLevelOf(list->format()), list);
     for (int i = 0; i < part.ItemCount(); ++i) {
         TRVItem& item = part.GetItem(i);
         if (auto* table = part.GetTable(i)) {
             WriteTable(cursor, part, i, *table);
             blockFresh = true;
-            list = nullptr;
+            lists.Reset();
             continue;
         }
         const int id = FStore.Add(item);
@@ -374,7 +387,7 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
             cursor.setBlockCharFormat(QTextCharFormat());
             Record(part, i, cursor.block().position(), 0, 0, false);
             blockFresh = false;
-            list = nullptr;
+            lists.Reset();
             continue;
         }
 
@@ -395,14 +408,17 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
             else
                 cursor.insertBlock(format);
             blockFresh = false;
-            const TRVListKind kind = sheet.ParaStyle(paraNo).ListKind;
-            if (kind == TRVListKind::None)
-                list = nullptr;
-            else if (list && kind == listKind)
-                list->add(cursor.block());
-            else
-                list = cursor.createList(ListFormat(kind));
-            listKind = kind;
+            const TRVParaStyle& para = sheet.ParaStyle(paraNo);
+            if (para.ListKind == TRVListKind::None) {
+                lists.Reset();
+            } else {
+                QTextList* list = lists.Continued(para.ListKind, para.ListLevel);
+                if (list)
+                    list->add(cursor.block());
+                else
+                    list = cursor.createList(ListFormat(para.ListKind, para.ListLevel));
+                lists.Place(para.ListLevel, list);
+            }
         }
 
         QTextCharFormat format;
@@ -534,12 +550,22 @@ void TRVTextDocWriter::WriteTable(QTextCursor& cursor, TRVDocument& part, int it
         default:
             cellFormat.setVerticalAlignment(QTextCharFormat::AlignTop);
         }
-        if (table.CellBorderWidth > 0) {
-            cellFormat.setBorder(table.CellBorderWidth);
+        const int borderWidth = cell.BorderWidth >= 0 ? cell.BorderWidth : table.CellBorderWidth;
+        if (borderWidth > 0) {
+            const QColor color = ToQColor(cell.BorderColor != clNone ? cell.BorderColor : table.CellBorderColor);
+            const QBrush brush = color.isValid() ? QBrush(color) : QBrush(Qt::black);
+            const auto side = [&](std::uint8_t bit) { return cell.VisibleBorders & bit ? borderWidth : 0; };
+            cellFormat.setLeftBorder(side(rvbLeft));
+            cellFormat.setTopBorder(side(rvbTop));
+            cellFormat.setRightBorder(side(rvbRight));
+            cellFormat.setBottomBorder(side(rvbBottom));
             cellFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            if (const QColor color = ToQColor(table.CellBorderColor); color.isValid())
-                cellFormat.setBorderBrush(color);
+            cellFormat.setBorderBrush(brush);
         }
+        cellFormat.setProperty(PropCellRotation, cell.Rotation);
+        cellFormat.setProperty(PropCellBorderSides, int(cell.VisibleBorders));
+        cellFormat.setProperty(PropCellBorderWidth, cell.BorderWidth);
+        cellFormat.setProperty(PropCellBorderColor, cell.BorderColor);
         cellFormat.setProperty(PropCellColor, cell.Color);
         cellFormat.setProperty(PropCellBestWidth, cell.BestWidth);
         cellFormat.setProperty(PropCellBestHeight, cell.BestHeight);
@@ -732,11 +758,16 @@ private:
         const int paraNo = ParaNoOf(format, sheet);
         const QTextList* list = block.textList();
         const TRVListKind kind = list ? ListKindOf(list->format()) : TRVListKind::None;
+        const int level = list ? ListLevelOf(list->format()) : 0;
         const int indent = NamesStyle(format, sheet) ? int(format.indent() * block.document()->indentWidth()) : 0;
-        if (std::as_const(sheet).ParaStyle(paraNo).ListKind == kind && indent == 0)
+        const TRVParaStyle& named = std::as_const(sheet).ParaStyle(paraNo);
+        if (named.ListKind == kind && (kind == TRVListKind::None || named.ListLevel == level) && indent == 0)
             return paraNo;
-        TRVParaStyle style = std::as_const(sheet).ParaStyle(paraNo);
+        TRVParaStyle style = named;
         style.ListKind = kind;
+        style.ListLevel = level;
+        if (kind == TRVListKind::None)
+            style.ListStart = 1;
         style.LeftIndent =
             RVLimits::ToInt(double(style.LeftIndent) + indent, -RVLimits::MaxParaLength, RVLimits::MaxParaLength);
         return sheet.AddParaStyleIfNeeded(style);
@@ -1078,6 +1109,14 @@ private:
                                                  RVLimits::MaxTableLength);
                     cell->BestHeight = std::clamp(cellFormat.intProperty(PropCellBestHeight), 0, RVLimits::MaxTableLength);
                     cell->VAlign = TRVCellVAlign(std::clamp(cellFormat.intProperty(PropCellVAlign), 0, 3));
+                    const int rotation = cellFormat.intProperty(PropCellRotation);
+                    cell->Rotation = rotation == 90 || rotation == 270 ? rotation : 0;
+                    if (cellFormat.hasProperty(PropCellBorderSides)) {
+                        cell->VisibleBorders = std::uint8_t(cellFormat.intProperty(PropCellBorderSides) & rvbAll);
+                        cell->BorderWidth =
+                            std::clamp(cellFormat.intProperty(PropCellBorderWidth), -1, RVLimits::MaxLineWidth);
+                        cell->BorderColor = cellFormat.intProperty(PropCellBorderColor);
+                    }
                     if (cellFormat.hasProperty(PropCellBackImage))
                         cell->BackgroundImage = cellFormat.property(PropCellBackImage).value<QImage>();
                 } else {

@@ -17,6 +17,7 @@
 // parts. A note's content stays with its prototype in the item store.
 
 #include "platform/richtext/RVRtfReader.h"
+#include "platform/richtext/RVStyle.h"
 
 #include <QPointer>
 #include <QString>
@@ -31,6 +32,7 @@ class TRVStyle;
 class QTextDocument;
 class QTextFrame;
 class QTextTable;
+class QTextList;
 class TRVDocument;
 class TRVItem;
 class TRVTableItem;
@@ -128,6 +130,23 @@ private:
     int FNextId = 1;
     std::unordered_map<int, std::unique_ptr<TRVItem>> FPrototypes;
     std::unordered_map<int, QPointer<QObject>> FControls;
+};
+
+// The QTextLists of one run of list paragraphs while it is written or
+// regrouped, one per level, so that Qt numbers as the document counts
+// (RVStyle.h): a paragraph continues the list of its level when that list
+// is of its kind, else begins a list; the lists of the levels below it end.
+class TRVListNesting {
+public:
+    void Reset();
+    // The list a paragraph of the kind and level continues, or nullptr
+    // when it begins one.
+    QTextList* Continued(TRVListKind kind, int level) const;
+    // The paragraph's list; the levels below it end.
+    void Place(int level, QTextList* list);
+
+private:
+    QTextList* FLists[TRVParaProps::MaxListLevel + 1] = {};
 };
 
 class TRVTextDocWriter {

@@ -24,6 +24,7 @@
 #include <QTextTable>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -338,8 +339,17 @@ bool TRichViewEdit::KeyEditAllowed(QKeyEvent* event) {
     case Qt::Key_Enter:
         return EditAllowed(start, end, true);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
+    case Qt::Key_Backtab: {
+        // In a list, at a paragraph's start or over several paragraphs, the
+        // key changes the list level of the paragraphs instead.
+        const bool several = cursor.hasSelection() && cursor.document()->findBlock(start) != cursor.document()->findBlock(end);
+        if (cursor.block().textList() && (several || (!cursor.hasSelection() && cursor.atBlockStart()))) {
+            const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+            ChangeListLevel(back ? -1 : 1);
+            return false;
+        }
         return !WantTabs() || EditAllowed(start, end, true);
+    }
     default:
         break;
     }
@@ -754,30 +764,37 @@ TListPlace ListPlaceOf(const QTextBlock& block) {
     return {cursor.currentFrame()};
 }
 
-// One QTextList per run of list paragraphs, as the document counts them
-// (RVStyle.h): consecutive blocks of one part in lists of one kind join the
-// list of the run's first block, and a list that already served an earlier
-// run gives the later one a list of its own, so that Qt numbers each run
-// from 1. Without apply it only tells whether anything would change.
+// One QTextList per level of a run of list paragraphs, as the document
+// counts them (RVStyle.h): a block of one part continues the list of its
+// level when that list is of its kind (TRVListNesting), and a list that
+// already served an earlier run or level gives the later one a list of its
+// own, so that Qt numbers each from 1. Without apply it only tells whether
+// anything would change.
 bool RegroupLists(QTextDocument& doc, bool apply) {
     std::unordered_set<const QTextList*> used;
-    QTextList* run = nullptr;
-    TRVListKind runKind = TRVListKind::None;
-    TListPlace runPlace;
+    TRVListNesting nesting;
+    std::optional<TListPlace> runPlace;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         QTextList* list = block.textList();
         const TRVListKind kind = ListKindOfBlock(block);
         if (kind == TRVListKind::None) {
-            run = nullptr;
+            nesting.Reset();
+            runPlace.reset();
             continue;
         }
         const TListPlace place = ListPlaceOf(block);
-        if (run && kind == runKind && place == runPlace) {
-            if (list != run) {
+        if (!runPlace || *runPlace != place) {
+            nesting.Reset();
+            runPlace = place;
+        }
+        const int level = ListLevelOf(list->format());
+        if (QTextList* continued = nesting.Continued(kind, level)) {
+            if (list != continued) {
                 if (!apply)
                     return true;
-                run->add(block);
+                continued->add(block);
             }
+            nesting.Place(level, continued);
             continue;
         }
         if (used.count(list)) {
@@ -786,9 +803,7 @@ bool RegroupLists(QTextDocument& doc, bool apply) {
             list = QTextCursor(block).createList(list->format());
         }
         used.insert(list);
-        run = list;
-        runKind = kind;
-        runPlace = place;
+        nesting.Place(level, list);
     }
     return false;
 }
@@ -807,42 +822,111 @@ void TRichViewEdit::RegroupListsAfterEdit() {
     edit.endEditBlock();
 }
 
-void TRichViewEdit::ToggleList(TRVListKind kind) {
-    if (kind == TRVListKind::None)
-        return;
+bool TRichViewEdit::ChangeLists(const std::function<bool(TRVParaStyle& style, const QTextBlock& block)>& change) {
     QTextDocument& doc = *TextEdit().document();
     std::vector<QTextBlock> blocks = SelectedBlocks();
     std::erase_if(blocks, [](const QTextBlock& block) { return block.blockFormat().hasProperty(PropBreak); });
-    if (blocks.empty())
-        return;
-    const bool all = std::all_of(blocks.begin(), blocks.end(),
-                                 [&](const QTextBlock& block) { return ListKindOfBlock(block) == kind; });
-    const TRVListKind target = all ? TRVListKind::None : kind;
     QTextCursor edit(&doc);
-    edit.beginEditBlock();
+    bool changed = false;
     for (const QTextBlock& block : blocks) {
-        // The block's style number says its kind too, so that the style
-        // read back is the one asked for.
+        // The block's style as it shows (its list is the truth for kind and
+        // level); its style number then says the new list too, so that the
+        // style read back is the one asked for.
         QTextBlockFormat format = block.blockFormat();
         int paraNo = format.hasProperty(PropParaStyle) ? format.intProperty(PropParaStyle) : -1;
         if (paraNo < 0 || paraNo >= Style().ParaStyleCount())
             paraNo = Style().AddParaStyleIfNeeded(BlockFormatToParaStyle(format));
         TRVParaStyle style = std::as_const(Style()).ParaStyle(paraNo);
-        style.ListKind = target;
+        const QTextList* list = block.textList();
+        style.ListKind = ListKindOfBlock(block);
+        style.ListLevel = list ? ListLevelOf(list->format()) : 0;
+        const TRVParaStyle before = style;
+        if (!change(style, block))
+            continue;
+        if (style.ListKind == TRVListKind::None) {
+            style.ListLevel = 0;
+            style.ListStart = 1;
+        }
+        style.ListLevel = std::clamp(style.ListLevel, 0, TRVParaProps::MaxListLevel);
+        style.ListStart = std::clamp(style.ListStart, 1, TRVParaProps::MaxListStart);
+        if (style.IsEqual(before) && paraNo == format.intProperty(PropParaStyle))
+            continue;
+        if (!changed)
+            edit.beginEditBlock();
+        changed = true;
         format.setProperty(PropParaStyle, Style().AddParaStyleIfNeeded(style));
         format.setObjectIndex(-1);
         QTextCursor(block).setBlockFormat(format);
-        if (target == TRVListKind::None)
-            continue;
-        const QTextBlock previous = block.previous();
-        if (previous.isValid() && ListKindOfBlock(previous) == target && ListPlaceOf(previous) == ListPlaceOf(block))
-            previous.textList()->add(block);
-        else
-            QTextCursor(block).createList(ListFormat(target));
+        // A list of its own; regrouping joins it to its neighbours.
+        if (style.ListKind != TRVListKind::None)
+            QTextCursor(block).createList(ListFormat(style.ListKind, style.ListLevel));
     }
+    if (!changed)
+        return false;
     RegroupLists(doc, true);
     edit.endEditBlock();
     viewport()->update();
+    return true;
+}
+
+void TRichViewEdit::ToggleList(TRVListKind kind) {
+    if (kind == TRVListKind::None)
+        return;
+    std::vector<QTextBlock> blocks = SelectedBlocks();
+    std::erase_if(blocks, [](const QTextBlock& block) { return block.blockFormat().hasProperty(PropBreak); });
+    if (blocks.empty())
+        return;
+    // Numbering counts any numbered kind as its own: it keeps letters and
+    // Roman numerals, and takes them out of their lists.
+    const auto alike = [kind](TRVListKind other) {
+        return other == kind || (IsNumberedList(kind) && IsNumberedList(other));
+    };
+    const bool all = std::all_of(blocks.begin(), blocks.end(),
+                                 [&](const QTextBlock& block) { return alike(ListKindOfBlock(block)); });
+    ChangeLists([&](TRVParaStyle& style, const QTextBlock&) {
+        style.ListKind = all ? TRVListKind::None : alike(style.ListKind) ? style.ListKind : kind;
+        return true;
+    });
+}
+
+bool TRichViewEdit::ApplyListFormat(TRVListKind kind, int start, int level) {
+    return ChangeLists([&](TRVParaStyle& style, const QTextBlock&) {
+        style.ListKind = kind;
+        style.ListStart = start;
+        if (level >= 0)
+            style.ListLevel = level;
+        return true;
+    });
+}
+
+bool TRichViewEdit::ChangeListLevel(int delta) {
+    return ChangeLists([&](TRVParaStyle& style, const QTextBlock& block) {
+        if (style.ListKind == TRVListKind::None)
+            return false;
+        style.ListLevel = std::clamp(style.ListLevel + delta, 0, TRVParaProps::MaxListLevel);
+        // The paragraph takes the kind of the level it goes to, as the last
+        // paragraph of that level before it in its list has it (blocks
+        // changed before this one already are at their new level).
+        const TListPlace place = ListPlaceOf(block);
+        for (QTextBlock before = block.previous(); before.isValid(); before = before.previous()) {
+            const QTextList* list = before.textList();
+            if (!list || ListPlaceOf(before) != place)
+                break;
+            const int level = ListLevelOf(list->format());
+            if (level < style.ListLevel)
+                break;
+            if (level == style.ListLevel) {
+                style.ListKind = ListKindOf(list->format());
+                break;
+            }
+        }
+        return true;
+    });
+}
+
+int TRichViewEdit::CurListLevel() const {
+    const QTextList* list = TextEdit().textCursor().block().textList();
+    return list ? ListLevelOf(list->format()) : 0;
 }
 
 TRVListKind TRichViewEdit::CurListKind() const { return ListKindOfBlock(TextEdit().textCursor().block()); }

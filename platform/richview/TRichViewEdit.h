@@ -7,6 +7,7 @@
 // Undo groups gather several changes into one undo step.
 
 #include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVTable.h"
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/RVHtmlImport.h"
 #include "platform/richview/TRichView.h"
@@ -23,6 +24,29 @@ class QKeyEvent;
 class QTextBlock;
 class QTextCharFormat;
 class QTimer;
+
+// The table commands of the editor.
+enum class TRVTableCommand : std::uint8_t {
+    InsertRowAbove,
+    InsertRowBelow,
+    InsertColLeft,
+    InsertColRight,
+    DeleteRows,
+    DeleteCols,
+    DeleteTable,
+    MergeCells,
+    SplitCells,
+};
+enum class TRVTableSelect : std::uint8_t { Cell, Row, Column, Table };
+
+// The table the caret is in (the innermost one) and the cells the commands
+// act on: the selected ones, else the caret's (a merged cell with its spans).
+struct TRVTableSpot {
+    TRVDocument* Part = nullptr; // the part that holds the table
+    int ItemNo = 0;
+    TRVTableItem* Table = nullptr;
+    int Row = 0, Col = 0, RowCount = 1, ColCount = 1;
+};
 
 class TRichViewEdit : public TRichView, public TRVLinearEditor {
     Q_OBJECT
@@ -78,10 +102,47 @@ public:
 
     // Lists. ToggleList makes every paragraph the selection touches (or the
     // caret's) a paragraph of a list of the kind, or, when all of them
-    // already are, takes them out of their lists; one undo step.
+    // already are, takes them out of their lists; one undo step. For a
+    // numbered kind every numbered kind counts as the kind (a paragraph
+    // numbered in letters keeps them).
     // CurListKind is the kind of the list of the caret's paragraph.
     void ToggleList(TRVListKind kind);
     TRVListKind CurListKind() const;
+    // The level (0 the outermost) of the caret's paragraph in its list.
+    int CurListLevel() const;
+    // Every paragraph the selection touches (breaks skipped) gets the list
+    // kind (None: out of its list) and start number, and the level when it
+    // is 0 or more (else each keeps its own); one undo step. False when
+    // nothing changed.
+    bool ApplyListFormat(TRVListKind kind, int start, int level = -1);
+    // The list paragraphs the selection touches go delta levels down (more
+    // indented) or up, each taking the kind of the last paragraph of its new
+    // level before it in its list, when there is one; one undo step. Tab and Shift+Tab do it at the start
+    // of a list paragraph or over several paragraphs. False when none is in
+    // a list.
+    bool ChangeListLevel(int delta);
+
+    // Tables. The commands act on the table at the caret (TRVTableSpot);
+    // each one that changes something is one undo step, and all answer
+    // false when they change nothing (no table at the caret, a merge of a
+    // single cell...). Inserted rows and columns come before or after the
+    // cells; deleting every row or column deletes the table; merging joins
+    // the selected rectangle into its first cell, content and all; splitting
+    // makes every merged cell of the selection single again.
+    bool TableAtCaret(TRVTableSpot& spot);
+    bool TableCommand(TRVTableCommand command);
+    // Selects the caret's cell (its content), its row, its column or the
+    // whole table.
+    bool SelectInTable(TRVTableSelect what);
+    // The cells of the spot (each merged cell once) get change, which may
+    // add styles to the sheet for their content; one step, the selection
+    // kept.
+    bool ChangeCells(const std::function<bool(TRVTableCell& cell, TRVStyle& sheet)>& change);
+    // The table at the caret gets change (its properties); one step.
+    bool ChangeTable(const std::function<bool(TRVTableItem& table)>& change);
+    // The cells' vertical alignment and, when given, the alignment of
+    // their paragraphs.
+    bool AlignCells(TRVCellVAlign vertical, std::optional<TRVAlignment> horizontal);
 
     // Protections. What the user types, deletes, cuts, pastes or drops
     // respects the styles' protections: text of a style with
@@ -188,6 +249,17 @@ private:
     std::vector<QTextBlock> SelectedBlocks() const;
     // After an edit: the lists regrouped to one per run of list paragraphs.
     void RegroupListsAfterEdit();
+    // Each paragraph the selection touches (breaks skipped) gets the list
+    // change answers true for, in one step; false when nothing changed.
+    bool ChangeLists(const std::function<bool(TRVParaStyle& style, const QTextBlock& block)>& change);
+
+    void PutCaretInCell(TRVDocument& part, int itemNo, int row, int col);
+    struct TCaretPlace {
+        int Anchor = 0, Position = 0;
+        bool Cells = false; // a selection of table cells
+    };
+    TCaretPlace CaretPlace() const;
+    void SelectTableCellsAgain(const TRVTableSpot& spot, const TCaretPlace& before);
 
     // The sheet's styles and the caret on one side of an EditDocument step,
     // kept in the text's undo history by TEditUndo (which holds the text).

@@ -80,6 +80,96 @@
     X(rvam_act_InsertHyperlinkH, "Inserts a link or changes the link of the selection")                              \
     X(rvam_act_FormatPainter, "&Format Painter")                                                                     \
     X(rvam_act_FormatPainterH, "Copies the format of the selection to the text you select next")                     \
+    X(rvam_act_BulletsNumbering, "Bullets and &Numbering...")                                           \
+    X(rvam_act_BulletsNumberingH, "Makes the selected paragraphs a bulleted or numbered list")          \
+    X(rvam_act_TableInsertRowAbove, "Insert Row &Above")                                                \
+    X(rvam_act_TableInsertRowAboveH, "Inserts a row above the current one")                             \
+    X(rvam_act_TableInsertRowBelow, "Insert Row &Below")                                                \
+    X(rvam_act_TableInsertRowBelowH, "Inserts a row below the current one")                             \
+    X(rvam_act_TableInsertColLeft, "Insert Column &Left")                                               \
+    X(rvam_act_TableInsertColLeftH, "Inserts a column left of the current one")                         \
+    X(rvam_act_TableInsertColRight, "Insert Column &Right")                                             \
+    X(rvam_act_TableInsertColRightH, "Inserts a column right of the current one")                       \
+    X(rvam_act_TableDeleteRows, "Delete R&ows")                                                         \
+    X(rvam_act_TableDeleteRowsH, "Deletes the selected rows")                                           \
+    X(rvam_act_TableDeleteCols, "Delete Co&lumns")                                                      \
+    X(rvam_act_TableDeleteColsH, "Deletes the selected columns")                                        \
+    X(rvam_act_TableDeleteTable, "Delete &Table")                                                       \
+    X(rvam_act_TableDeleteTableH, "Deletes the table")                                                  \
+    X(rvam_act_TableMergeCells, "&Merge Cells")                                                         \
+    X(rvam_act_TableMergeCellsH, "Merges the selected cells into one")                                  \
+    X(rvam_act_TableSplitCells, "&Split Cells")                                                         \
+    X(rvam_act_TableSplitCellsH, "Splits the merged cells back into single ones")                       \
+    X(rvam_act_TableSelectCell, "Select &Cell")                                                         \
+    X(rvam_act_TableSelectCellH, "Selects the current cell")                                            \
+    X(rvam_act_TableSelectRow, "Select &Row")                                                           \
+    X(rvam_act_TableSelectRowH, "Selects the current row")                                              \
+    X(rvam_act_TableSelectCol, "Select C&olumn")                                                        \
+    X(rvam_act_TableSelectColH, "Selects the current column")                                           \
+    X(rvam_act_TableSelectTable, "Select &Table")                                                       \
+    X(rvam_act_TableSelectTableH, "Selects the whole table")                                            \
+    X(rvam_act_TableCellVAlignTop, "Align &Top")                                                        \
+    X(rvam_act_TableCellVAlignTopH, "Puts the cell contents at the top of the cells")                   \
+    X(rvam_act_TableCellVAlignMiddle, "Align &Middle")                                                  \
+    X(rvam_act_TableCellVAlignMiddleH, "Puts the cell contents in the middle of the cells")             \
+    X(rvam_act_TableCellVAlignBottom, "Align &Bottom")                                                  \
+    X(rvam_act_TableCellVAlignBottomH, "Puts the cell contents at the bottom of the cells")             \
+    X(rvam_act_TableCellAlignLeft, "Align &Left")                                                       \
+    X(rvam_act_TableCellAlignLeftH, "Aligns the cell contents to the left")                             \
+    X(rvam_act_TableCellAlignCenter, "Align &Center")                                                   \
+    X(rvam_act_TableCellAlignCenterH, "Centers the cell contents")                                      \
+    X(rvam_act_TableCellAlignRight, "Align &Right")                                                     \
+    X(rvam_act_TableCellAlignRightH, "Aligns the cell contents to the right")                           \
+    X(rvam_act_TableCellRotationNone, "&No Rotation")                                                   \
+    X(rvam_act_TableCellRotationNoneH, "The text of the cells runs across")                             \
+    X(rvam_act_TableCellRotation90, "Rotate &90°")                                                      \
+    X(rvam_act_TableCellRotation90H, "The text of the cells runs upwards")                              \
+    X(rvam_act_TableCellRotation270, "Rotate &270°")                                                    \
+    X(rvam_act_TableCellRotation270H, "The text of the cells runs downwards")                           \
+    X(rvam_act_TableCellBorderLeft, "&Left Border")                                                     \
+    X(rvam_act_TableCellBorderLeftH, "Shows or hides the left border of the cells")                     \
+    X(rvam_act_TableCellBorderTop, "&Top Border")                                                       \
+    X(rvam_act_TableCellBorderTopH, "Shows or hides the top border of the cells")                       \
+    X(rvam_act_TableCellBorderRight, "&Right Border")                                                   \
+    X(rvam_act_TableCellBorderRightH, "Shows or hides the right border of the cells")                   \
+    X(rvam_act_TableCellBorderBottom, "&Bottom Border")                                                 \
+    X(rvam_act_TableCellBorderBottomH, "Shows or hides the bottom border of the cells")                 \
+    X(rvam_act_TableCellBorderAll, "&All Borders")                                                      \
+    X(rvam_act_TableCellBorderAllH, "Shows every border of the cells")                                  \
+    X(rvam_act_TableCellBorderNone, "&No Borders")                                                      \
+    X(rvam_act_TableCellBorderNoneH, "Hides every border of the cells")                                 \
+    X(rvam_act_TableCellBorders, "Cell &Borders...")                                                    \
+    X(rvam_act_TableCellBordersH, "Changes the borders of the cells: sides, width and colour")          \
+    X(rvam_act_TableCellBackground, "Cell Bac&kground...")                                              \
+    X(rvam_act_TableCellBackgroundH, "Changes the background colour of the cells")                      \
+    X(rvam_act_TableProperties, "Table &Properties...")                                                 \
+    X(rvam_act_TablePropertiesH, "Changes the table's width, borders and spacing")                      \
+    X(rvam_ln_Title, "Bullets and Numbering")                                                           \
+    X(rvam_ln_Kind, "List &type:")                                                                      \
+    X(rvam_ln_None, "None")                                                                             \
+    X(rvam_ln_Bullet, "• Bullets")                                                                      \
+    X(rvam_ln_Decimal, "1, 2, 3")                                                                       \
+    X(rvam_ln_LowerAlpha, "a, b, c")                                                                    \
+    X(rvam_ln_UpperAlpha, "A, B, C")                                                                    \
+    X(rvam_ln_LowerRoman, "i, ii, iii")                                                                 \
+    X(rvam_ln_UpperRoman, "I, II, III")                                                                 \
+    X(rvam_ln_Level, "&Level:")                                                                         \
+    X(rvam_ln_Start, "&Start at:")                                                                      \
+    X(rvam_cb_Title, "Cell Borders")                                                                    \
+    X(rvam_cb_Left, "&Left")                                                                            \
+    X(rvam_cb_Top, "&Top")                                                                              \
+    X(rvam_cb_Right, "&Right")                                                                          \
+    X(rvam_cb_Bottom, "&Bottom")                                                                        \
+    X(rvam_cb_Width, "&Width (pixels):")                                                                \
+    X(rvam_cb_Color, "&Color...")                                                                       \
+    X(rvam_cb_TableColor, "Same as the table")                                                          \
+    X(rvam_tp_Title, "Table Properties")                                                                \
+    X(rvam_tp_Width, "Table &width (pixels, 0 automatic):")                                             \
+    X(rvam_tp_Border, "&Border width:")                                                                 \
+    X(rvam_tp_CellBorder, "&Cell border width:")                                                        \
+    X(rvam_tp_Spacing, "Cell &spacing:")                                                                \
+    X(rvam_tp_Padding, "Cell &padding:")                                                                \
+    X(rvam_tp_Color, "Table &background...")                                                            \
     X(rvam_btn_OK, "OK")                                                                                             \
     X(rvam_btn_Cancel, "Cancel")                                                                                     \
     X(rvam_btn_Close, "Close")                                                                                       \

@@ -41,7 +41,16 @@ inline std::string DumpPart(const TRVDocument& part, const std::string& indent =
             table->ForEachCell([&](int r, int c, TRVTableCell& cell) {
                 out += indent + " cell " + std::to_string(r) + "," + std::to_string(c) + " span "
                        + std::to_string(cell.ColSpan()) + "x" + std::to_string(cell.RowSpan()) + " color "
-                       + std::to_string(cell.Color) + " width " + std::to_string(cell.BestWidth) + "\n";
+                       + std::to_string(cell.Color) + " width " + std::to_string(cell.BestWidth);
+                // What most cells leave at its default shows only when set.
+                if (cell.VAlign != TRVCellVAlign::Default)
+                    out += " valign " + std::to_string(int(cell.VAlign));
+                if (cell.Rotation != 0)
+                    out += " rotation " + std::to_string(cell.Rotation);
+                if (cell.VisibleBorders != rvbAll || cell.BorderWidth != -1 || cell.BorderColor != clNone)
+                    out += " borders " + std::to_string(cell.VisibleBorders) + "/" + std::to_string(cell.BorderWidth)
+                           + "/" + std::to_string(cell.BorderColor);
+                out += "\n";
                 out += DumpPart(cell.Data(), indent + "  ");
             });
         }

@@ -131,6 +131,35 @@ TEST_F(ExportWriters, HtmlHeadingsLinksAndEscapes) {
     EXPECT_EQ(html.count(QStringLiteral("<td")), 3);
 }
 
+// A cell's rotation, alignment and own border reach HTML and Word; the
+// other cells keep the table's.
+TEST_F(ExportWriters, CellRotationAlignmentAndBorderInHtmlAndWord) {
+    int tableItem = 0;
+    while (!doc.GetTable(tableItem))
+        ++tableItem;
+    TRVTableItem& table = *doc.GetTable(tableItem);
+    table.CellBorderWidth = 1;
+    TRVTableCell& cell = *table.Cells(0, 1);
+    cell.Rotation = 90;
+    cell.VAlign = TRVCellVAlign::Bottom;
+    cell.VisibleBorders = rvbTop;
+    cell.BorderWidth = 2;
+    cell.BorderColor = RGB(255, 0, 0);
+    table.Cells(0, 0)->Rotation = 270;
+    const QString html = QString::fromUtf8(SaveHTML(doc, QString()));
+    EXPECT_TRUE(html.contains(QStringLiteral(
+        "vertical-align:bottom;border-top:2px solid #FF0000;writing-mode:vertical-rl;transform:rotate(180deg)")))
+        << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("border-left:1px solid")), 2); // the cells of the table's border
+    const std::string xml = Unzip(SaveDOCX(doc)).at("word/document.xml");
+    EXPECT_NE(xml.find("<w:tcBorders><w:top w:val=\"single\" w:sz=\"12\" w:space=\"0\" w:color=\"FF0000\"/>"
+                       "<w:left w:val=\"nil\"/><w:bottom w:val=\"nil\"/><w:right w:val=\"nil\"/></w:tcBorders>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<w:textDirection w:val=\"btLr\"/><w:vAlign w:val=\"bottom\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<w:textDirection w:val=\"tbRl\"/>"), std::string::npos);
+}
+
 TEST_F(ExportWriters, OutlineLevelsAndKeepsSurviveRtfAndNativeFormat) {
     const std::string rtf = SaveRTF(doc);
     EXPECT_NE(rtf.find("\\keep\\keepn\\outlinelevel0"), std::string::npos);

@@ -12,7 +12,7 @@
 namespace ListCases {
 
 // Paragraph styles the cases use.
-enum : int { Plain = 0, Bullet = 1, Number = 2, IndentedNumber = 3 };
+enum : int { Plain = 0, Bullet = 1, Number = 2, IndentedNumber = 3, Letter = 4, StyleCount = 5 };
 
 inline void AddListStyles(TRVStyle& sheet) {
     TRVParaStyle bullet;
@@ -28,6 +28,11 @@ inline void AddListStyles(TRVStyle& sheet) {
     indented.LeftIndent = 30;
     indented.SpaceAfter = 4;
     sheet.AddParaStyle(indented);
+    TRVParaStyle letter;
+    letter.StyleName = QStringLiteral("letter, second level");
+    letter.ListKind = TRVListKind::LowerAlpha;
+    letter.ListLevel = 1;
+    sheet.AddParaStyle(letter);
 }
 
 struct Case {
@@ -72,6 +77,11 @@ inline const Case Cases[] = {
          Para(d, "d", Number);
      },
      "1. a\n1. b\n2. c\n\u2022 \n1. d"},
+    {"a numbered list of two levels: each level counts on its own, the second anew under each first",
+     [](TRVDocument& d) {
+         Para(d, "a", Number), Para(d, "b", Letter), Para(d, "c", Letter), Para(d, "d", Number), Para(d, "e", Letter);
+     },
+     "1. a\na. b\nb. c\n2. d\na. e"},
     {"no lists", [](TRVDocument& d) { Para(d, "plain", Plain); }, "plain"},
 };
 

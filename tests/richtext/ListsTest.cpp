@@ -47,7 +47,7 @@ TEST_F(Lists, EveryFormatKeepsTheKindsAndTheRuns) {
         TRVDocument fromRtf(sheet);
         ASSERT_TRUE(LoadRTF(fromRtf, rtf)) << rtf;
         EXPECT_EQ(DumpPart(fromRtf), DumpPart(doc)) << rtf;
-        EXPECT_EQ(sheet.ParaStyleCount(), 4) << rtf;
+        EXPECT_EQ(sheet.ParaStyleCount(), ListCases::StyleCount) << rtf;
     }
 }
 
@@ -87,8 +87,8 @@ TEST_F(Lists, RtfListsOfOtherProgramsBecomeListParagraphs) {
          "{\\pntext 1.\\tab}\\pard{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pndec{\\pntxta .}}one\\par"
          "{\\pntext 2.\\tab}two\\par",
          "1. one\n2. two"},
-        {"old form, roman numbers count as numbers",
-         "{\\pntext I.\\tab}\\pard{\\*\\pn\\pnlvlbody\\pnucrm{\\pntxta .}}one\\par", "1. one"},
+        {"old form, roman numbers from a start",
+         "{\\pntext IV.\\tab}\\pard{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart4{\\pntxta .}}one\\par", "IV. one"},
         {"old form without a marker", "\\pard{\\*\\pn\\pnlvlcont}one\\par", "one"},
         {"a marker without a list stays",
          "{\\pntext (a)\\tab}\\pard x\\par", "(a)\tx"},
@@ -98,8 +98,8 @@ TEST_F(Lists, RtfListsOfOtherProgramsBecomeListParagraphs) {
                "{\\listtext 1.\\tab}\\pard\\ls2 number\\par"
                "{\\listtext a.\\tab}\\pard\\ls1\\ilvl1 second level\\par"
                "\\pard plain\\par",
-         // One run: a numbered paragraph follows a numbered one.
-         "\u2022 bullet\n1. number\n2. second level\nplain"},
+         // The second level of the first list counts in letters.
+         "\u2022 bullet\n1. number\na. second level\nplain"},
         {"new form, a list that is not in the tables",
          "{\\listtext *\\tab}\\pard\\ls9 x\\par", "*\tx"},
         {"a list in a table cell",
@@ -114,6 +114,42 @@ TEST_F(Lists, RtfListsOfOtherProgramsBecomeListParagraphs) {
         LoadRTF(doc, head + c.body + "}");
         doc.Normalize();
         EXPECT_EQ(Lines(SaveText(doc)), c.text);
+    }
+}
+
+// The number kinds, levels and start numbers go through the native format
+// and RTF, and the text counts with them.
+TEST_F(Lists, NumberKindsLevelsAndStartsGoThroughEveryFormat) {
+    struct Case {
+        TRVListKind kind;
+        int level, start;
+        const char* text;
+    } cases[] = {
+        {TRVListKind::Decimal, 0, 7, "7. x\n8. y"},
+        {TRVListKind::LowerAlpha, 2, 1, "a. x\nb. y"},
+        {TRVListKind::UpperAlpha, 0, 26, "Z. x\nAA. y"},
+        {TRVListKind::LowerRoman, 8, 3, "iii. x\niv. y"},
+        {TRVListKind::UpperRoman, 1, 1, "I. x\nII. y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TRVStyle own;
+        TRVParaStyle style;
+        style.ListKind = c.kind;
+        style.ListLevel = c.level;
+        style.ListStart = c.start;
+        const int paraNo = own.AddParaStyle(style);
+        TRVDocument doc(own);
+        ListCases::Para(doc, "x", paraNo);
+        ListCases::Para(doc, "y", paraNo);
+        EXPECT_EQ(Lines(SaveText(doc)), c.text);
+        TRVDocument fromRvf(own), fromRtf(own);
+        QString error;
+        ASSERT_TRUE(LoadRVF(fromRvf, SaveRVF(doc), &error)) << error.toStdString();
+        ASSERT_TRUE(LoadRTF(fromRtf, SaveRTF(doc)));
+        EXPECT_EQ(DumpPart(fromRvf), DumpPart(doc));
+        EXPECT_EQ(DumpPart(fromRtf), DumpPart(doc)) << SaveRTF(doc);
+        EXPECT_EQ(own.ParaStyleCount(), 2); // both read back as the style they were
     }
 }
 

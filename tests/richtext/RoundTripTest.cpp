@@ -281,7 +281,8 @@ TEST(NativeFormat, RefusesOtherFormatsVersionsAndDamagedDataWithoutChangingAnyth
         {"style out of range", good.substr(0, docLine) + "doc\r\nitem kind=text style=7 para=0 start=p\r\nend\r\n"},
         {"unknown kind", good.substr(0, docLine) + "doc\r\nitem kind=widget para=0 start=p\r\nend\r\n"},
         {"unknown field", good.substr(0, docLine) + "doc\r\nitem kind=tab style=0 para=0 start=p class=TButton\r\nend\r\n"},
-        {"unknown list kind", good.substr(0, docLine) + "para name=x list=3\r\n" + good.substr(docLine)},
+        {"unknown list kind", good.substr(0, docLine) + "para name=x list=7\r\n" + good.substr(docLine)},
+        {"list level too deep", good.substr(0, docLine) + "para name=x list=2 listlevel=9\r\n" + good.substr(docLine)},
         {"huge table", good.substr(0, docLine)
                            + "doc\r\nitem kind=table rows=2000000000 cols=2000000000 para=0 start=p\r\n"},
         {"tables beyond what the data may hold together", good.substr(0, docLine) + "doc\r\n" + manyTables + "end\r\n"},

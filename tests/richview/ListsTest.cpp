@@ -5,6 +5,7 @@
 #include "platform/richtext/RVStyle.h"
 #include "platform/richtext/RVTextWriter.h"
 #include "platform/richview/RVHtmlImport.h"
+#include "platform/richview/RVQtFormats.h"
 #include "platform/richview/RVTextDocMap.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "tests/richview/OpenView.h"
@@ -22,14 +23,14 @@ namespace {
 std::string Lines(const QString& text) { return text.split(QStringLiteral("\r\n")).join(QLatin1Char('\n')).toStdString(); }
 
 // Each block of the QTextDocument as Qt shows it: the marker Qt draws
-// ("1." for a number, "\u2022" for a bullet), a blank and the text.
+// ("1." or "a." for a number, "\u2022" for a bullet), a blank and the text.
 std::string ShownLines(const QTextDocument& doc) {
     QStringList lines;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         QString marker;
         if (const QTextList* list = block.textList())
-            marker = list->format().style() == QTextListFormat::ListDecimal ? list->itemText(block)
-                                                                             : QString(QChar(0x2022));
+            marker = RVQt::ListKindOf(list->format()) == TRVListKind::Bullet ? QString(QChar(0x2022))
+                                                                         : list->itemText(block);
         const QString text = block.text().replace(QChar(0x2028), QLatin1Char('\n')); // a line break
         lines.append(marker.isEmpty() ? text : marker + QLatin1Char(' ') + text);
     }

@@ -7,6 +7,7 @@
 #include "foundation/ui/GlobalHotKeys.h"
 #include "foundation/versification/BookNames.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richview/RVListTableCommands.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ShellSettings.h"
 #include "shell/api/ShellServices.h"
@@ -634,6 +635,39 @@ TEST_F(MainWindowKeys, ParagraphItemsAlignIndentAndFollowTheCaret) {
     editor.SetBiDiMode(TRVBiDiMode::RightToLeft);
     Form().BindBookViewActions(true);
     EXPECT_FALSE(Form().Actions().Action("rvActionAlignJustify")->isVisible());
+}
+
+// The list and table commands are the window's editor actions, named for
+// the book view's menus, captioned from the language file, aimed at the
+// bound editor.
+TEST_F(MainWindowKeys, ListAndTableActionsWorkOnTheBoundEditor) {
+    TUserNotes notes;
+    auto* book = static_cast<TKeysBookView*>(Form().Views().NewBookView(QString(), true));
+    book->Module = &notes;
+    TRichViewEdit& editor = *book->Editor();
+    editor.Document().AddNL(u"item"_s, 0, 0);
+    editor.Document().AddItem({}, std::make_unique<TRVTableItem>(2, 2, editor.Style()));
+    editor.Format();
+    Form().BindBookViewActions(true);
+    ASSERT_EQ(Form().BoundBookView(), book);
+    EXPECT_EQ(Form().Actions().Action("actTableInsertRowBelow")->text(), u"Insert Row &Below"_s);
+
+    editor.SetSelectionBounds(editor.Document().GetTable(1)->Cells(1, 0)->Data(), 0, 1, 0, 1);
+    Form().Actions().Action("actTableInsertRowBelow")->trigger();
+    EXPECT_EQ(editor.Document().GetTable(1)->RowCount(), 3);
+    Form().Actions().Action("actTableSelectRow")->trigger();
+    Form().Actions().Action("actTableMergeCells")->trigger();
+    EXPECT_EQ(editor.Document().GetTable(1)->Cells(2, 0)->ColSpan(), 2);
+
+    editor.SetSelectionBounds(editor.Document(), 0, 1, 0, 1);
+    RVCommands::AskListSettings = [](QWidget*, TRVListSettings& settings) {
+        settings.Kind = TRVListKind::UpperRoman;
+        return true;
+    };
+    Form().Actions().Action("actBulletsNumbering")->trigger();
+    RVCommands::AskListSettings = nullptr;
+    EXPECT_EQ(editor.CurListKind(), TRVListKind::UpperRoman);
+    EXPECT_TRUE(Form().Actions().Action("rvActionParaList")->isChecked()) << "checked for every numbered kind";
 }
 
 TEST_F(MainWindowKeys, TheFontBoxesFollowTheCaretButNotTheirOwnChanges) {
