@@ -98,6 +98,7 @@ QString Shown(const TBCVR& range) {
 void TFmBookView::UpdateModuleCommands(TModule* module) {
     cmdEditModule->setVisible(module && module->GetIsUserModule() && !FReadOnlyView);
     cmdEditModulePopup();
+    UpdateFormatCommands(module);
     cmdCalendar->setVisible(module && module->HasDevotions());
 }
 
