@@ -276,6 +276,7 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
         UpdateWheelStep();
     }
     reader->SetReadOnly(!TopicEditable());
+    UpdateFormatCommands(shown);
     FDisplayedModule = shown;
     FDisplayedTopic = resolved;
     const QString anchor = QString::fromStdString(shown->GetTopicAnchor(topicId));

@@ -10,13 +10,14 @@
 // the selection when it is an occurrence and finds the next one; "Replace
 // All" replaces every occurrence in one undo step and tells how many.
 
+#include "markup/ui/frmFindDialogEx.h"
 #include "platform/richview/TRichView.h"
 
 #include <QAction>
 #include <QPointer>
 #include <QString>
 
-class TFindDialogEx;
+
 class TRichViewEdit;
 
 class TrvActionFindEx : public QAction {
