@@ -105,6 +105,8 @@ TEST_F(FindActionTest, FindNextWrapsAroundWhenTheUserAgrees) {
     EXPECT_EQ(TrvActionFindEx::LastSearchText(), QStringLiteral("mercy"));
 }
 
+// (The replace buttons' clicks are left to the book view's tests: the button
+// pressed last is remembered for the whole run.)
 TEST_F(FindActionTest, ReplaceAllReportsTheCountAndReplaceGoesOn) {
     replace.SetControl(&editor);
     editor.SetSelectionBounds(editor.Document(), 0, 1, 0, 1);
@@ -114,21 +116,21 @@ TEST_F(FindActionTest, ReplaceAllReportsTheCountAndReplaceGoesOn) {
     dialog.SetReplaceText(QStringLiteral("joy"));
 
     // Replace without an occurrence selected finds the first.
-    dialog.cmdReplace->click();
+    replace.Replace();
     EXPECT_EQ(Selected(), "0:11-16");
     EXPECT_EQ(editor.Document().GetItemText(0), QStringLiteral("Grace and peace. grace upon grace."));
-    dialog.cmdReplace->click();
+    replace.Replace();
     EXPECT_EQ(editor.Document().GetItemText(0), QStringLiteral("Grace and joy. grace upon grace."));
     EXPECT_EQ(Selected(), "1:1-6") << "the next one";
 
     dialog.SetFindText(QStringLiteral("grace"));
-    dialog.cmdReplaceAll->click();
+    replace.ReplaceAll();
     EXPECT_EQ(editor.Document().GetItemText(0), QStringLiteral("joy and joy. joy upon joy."));
     EXPECT_EQ(messages.back(), "3 occurrence(s) replaced.");
     editor.Undo();
     EXPECT_EQ(editor.Document().GetItemText(0), QStringLiteral("Grace and joy. grace upon grace."));
-    dialog.cmdReplaceAll->click();
-    dialog.cmdReplaceAll->click();
+    replace.ReplaceAll();
+    replace.ReplaceAll();
     EXPECT_EQ(messages.back(), "Cannot find \"grace\".");
 }
 
