@@ -166,21 +166,8 @@ std::string ParaLineOf(const TRVDocument& part, int item) {
     return ParaLine(part.Style().ParaStyle(part.GetItemPara(item)));
 }
 
-// The properties of the paragraphs of the items, the document's and the
-// first cell's, after saving and loading in the native format and RTF.
-std::vector<std::string> ParasReadBack(const TRVDocument& doc, const std::string& format) {
-    TRVStyle sheet;
-    TRVDocument copy(sheet);
-    const bool loaded = format == "rvf" ? LoadRVF(copy, SaveRVF(doc)) : LoadRTF(copy, SaveRTF(doc));
-    EXPECT_TRUE(loaded) << format;
-    std::vector<std::string> lines;
-    for (int i = 0; i < copy.ItemCount(); ++i)
-        if (copy.IsParaStart(i))
-            lines.push_back(copy.GetTable(i) ? "cell " + ParaLineOf(copy.GetTable(i)->Cells(0, 0)->Data(), 0)
-                                             : ParaLineOf(copy, i));
-    return lines;
-}
-
+// The properties of the paragraphs of the part, and of the first cell's
+// paragraph for a table.
 std::vector<std::string> ParasShown(const TRVDocument& doc) {
     std::vector<std::string> lines;
     for (int i = 0; i < doc.ItemCount(); ++i)
@@ -188,6 +175,15 @@ std::vector<std::string> ParasShown(const TRVDocument& doc) {
             lines.push_back(doc.GetTable(i) ? "cell " + ParaLineOf(doc.GetTable(i)->Cells(0, 0)->Data(), 0)
                                             : ParaLineOf(doc, i));
     return lines;
+}
+
+// The same after saving and loading in the native format or RTF.
+std::vector<std::string> ParasReadBack(const TRVDocument& doc, const std::string& format) {
+    TRVStyle sheet;
+    TRVDocument copy(sheet);
+    const bool loaded = format == "rvf" ? LoadRVF(copy, SaveRVF(doc)) : LoadRTF(copy, SaveRTF(doc));
+    EXPECT_TRUE(loaded) << format;
+    return ParasShown(copy);
 }
 
 // What the dialog changes goes to every selected paragraph, the rest of
