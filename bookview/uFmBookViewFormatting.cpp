@@ -165,7 +165,9 @@ void TFmBookView::CreateFormatCommands() {
     UpdateFormatCommands(FCurrentModule);
 }
 
-void TFmBookView::SetEditorActionLookup(TEditorActionLookup lookup) { FEditorActions = std::move(lookup); }
+void TFmBookView::SetEditorActionLookup(TEditorActionLookup lookup) {
+    FEditorActions = std::move(lookup);
+}
 
 void TFmBookView::TranslateFormatCommands() {
     actFindInTopic->setText(RVAMsg(rvam_act_FindInTopic));

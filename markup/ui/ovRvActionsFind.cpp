@@ -32,7 +32,9 @@ TrvActionFindEx::TrvActionFindEx(TKind kind, QObject* parent) : QAction(parent),
     connect(this, &QAction::triggered, this, [this] { Execute(); });
 }
 
-TrvActionFindEx::~TrvActionFindEx() { delete FDialog.data(); }
+TrvActionFindEx::~TrvActionFindEx() {
+    delete FDialog.data();
+}
 
 TRichView* TrvActionFindEx::View() const {
     if (FControl)
@@ -40,7 +42,9 @@ TRichView* TrvActionFindEx::View() const {
     return TRichView::FocusedView();
 }
 
-QString TrvActionFindEx::LastSearchText() { return LastFindText; }
+QString TrvActionFindEx::LastSearchText() {
+    return LastFindText;
+}
 
 void TrvActionFindEx::Execute() {
     TRichView* view = View();
@@ -88,7 +92,8 @@ bool TrvActionFindEx::FindNext() {
     if (view->SearchText(text, options))
         return true;
     if (!view->HasText(text, options)) {
-        RVAMessageBox(RVAMsg(rvam_msg_NotFound).replace(QLatin1String("%s"), text), MB_OK | MB_ICONINFORMATION);
+        RVAMessageBox(RVAMsg(rvam_msg_NotFound).replace(QLatin1String("%s"), text),
+                      MB_OK | MB_ICONINFORMATION);
         return false;
     }
     const TRVAMessageID question = options.Down ? rvam_msg_SearchEnd : rvam_msg_SearchStart;
@@ -117,6 +122,7 @@ int TrvActionFindEx::ReplaceAll() {
         RVAMessageBox(RVAMsg(rvam_msg_Replaced).replace(QLatin1String("%d"), QString::number(count)),
                       MB_OK | MB_ICONINFORMATION);
     else
-        RVAMessageBox(RVAMsg(rvam_msg_NotFound).replace(QLatin1String("%s"), text), MB_OK | MB_ICONINFORMATION);
+        RVAMessageBox(RVAMsg(rvam_msg_NotFound).replace(QLatin1String("%s"), text),
+                      MB_OK | MB_ICONINFORMATION);
     return count;
 }

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QString>
 
-
 class TRichViewEdit;
 
 class TrvActionFindEx : public QAction {

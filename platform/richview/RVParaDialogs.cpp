@@ -58,7 +58,8 @@ QSpinBox* LengthBox(QWidget* parent, int value, int min, int max) {
 
 QDialogButtonBox* OkCancel(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(RVAMsg(rvam_btn_OK), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnOK"));
+    buttons->addButton(RVAMsg(rvam_btn_OK), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("btnOK"));
     buttons->addButton(RVAMsg(rvam_btn_Cancel), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -82,17 +83,20 @@ TrvaParagraphDialog::TrvaParagraphDialog(const TRVParaProps& props, QWidget* par
     setObjectName(QStringLiteral("rvaParagraphDialog"));
     setWindowTitle(RVAMsg(rvam_par_Title));
     cmbAlignment = Named(new QComboBox(this), "cmbAlignment");
-    cmbAlignment->addItems(
-        {RVAMsg(rvam_par_AlLeft), RVAMsg(rvam_par_AlRight), RVAMsg(rvam_par_AlCenter), RVAMsg(rvam_par_AlJustify)});
+    cmbAlignment->addItems({RVAMsg(rvam_par_AlLeft), RVAMsg(rvam_par_AlRight), RVAMsg(rvam_par_AlCenter),
+                            RVAMsg(rvam_par_AlJustify)});
     cmbAlignment->setCurrentIndex(int(props.Alignment));
-    spnLeftIndent = Named(LengthBox(this, props.LeftIndent, -MaxDialogLength, MaxDialogLength), "spnLeftIndent");
-    spnRightIndent = Named(LengthBox(this, props.RightIndent, -MaxDialogLength, MaxDialogLength), "spnRightIndent");
-    spnFirstIndent = Named(LengthBox(this, props.FirstIndent, -MaxDialogLength, MaxDialogLength), "spnFirstIndent");
+    spnLeftIndent =
+        Named(LengthBox(this, props.LeftIndent, -MaxDialogLength, MaxDialogLength), "spnLeftIndent");
+    spnRightIndent =
+        Named(LengthBox(this, props.RightIndent, -MaxDialogLength, MaxDialogLength), "spnRightIndent");
+    spnFirstIndent =
+        Named(LengthBox(this, props.FirstIndent, -MaxDialogLength, MaxDialogLength), "spnFirstIndent");
     spnSpaceBefore = Named(LengthBox(this, props.SpaceBefore, 0, MaxDialogLength), "spnSpaceBefore");
     spnSpaceAfter = Named(LengthBox(this, props.SpaceAfter, 0, MaxDialogLength), "spnSpaceAfter");
     cmbLineSpacing = Named(new QComboBox(this), "cmbLineSpacing");
-    cmbLineSpacing->addItems({RVAMsg(rvam_par_LSPercent), RVAMsg(rvam_par_LSBetween), RVAMsg(rvam_par_LSAtLeast),
-                              RVAMsg(rvam_par_LSExactly)});
+    cmbLineSpacing->addItems({RVAMsg(rvam_par_LSPercent), RVAMsg(rvam_par_LSBetween),
+                              RVAMsg(rvam_par_LSAtLeast), RVAMsg(rvam_par_LSExactly)});
     cmbLineSpacing->setCurrentIndex(int(props.LineSpacingType));
     spnLineSpacing = Named(new QSpinBox(this), "spnLineSpacing");
     spnLineSpacing->setRange(0, MaxDialogLength);
@@ -199,7 +203,9 @@ void TrvaParaBorderDialog::SetBorderColor(TColor color) {
     ShowColors();
 }
 
-TColor TrvaParaBorderDialog::BackColor() const { return chkBackground->isChecked() ? FBackColor : clNone; }
+TColor TrvaParaBorderDialog::BackColor() const {
+    return chkBackground->isChecked() ? FBackColor : clNone;
+}
 
 void TrvaParaBorderDialog::SetBackColor(TColor color) {
     FBackColor = color;
@@ -247,7 +253,8 @@ TRVParaProps TrvaParaBorderDialog::Props() const {
 }
 
 TrvActionParaDialog::TrvActionParaDialog(TKind kind, QObject* parent) : QAction(parent), FKind(kind) {
-    setObjectName(kind == TKind::Paragraph ? QStringLiteral("rvActionParagraph") : QStringLiteral("rvActionParaBorder"));
+    setObjectName(kind == TKind::Paragraph ? QStringLiteral("rvActionParagraph")
+                                           : QStringLiteral("rvActionParaBorder"));
     setText(RVAMsg(kind == TKind::Paragraph ? rvam_act_Paragraph : rvam_act_ParaBorder));
     setStatusTip(RVAMsg(kind == TKind::Paragraph ? rvam_act_ParagraphH : rvam_act_ParaBorderH));
     ExecDialog = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };

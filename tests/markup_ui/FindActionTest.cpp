@@ -1,7 +1,6 @@
-#include "markup/ui/ovRvActionsFind.h"
-
 #include "foundation/system/MessageBoxService.h"
 #include "markup/ui/frmFindDialogEx.h"
+#include "markup/ui/ovRvActionsFind.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
 
@@ -43,7 +42,8 @@ protected:
         int startItem = 0, startOffset = 0, endItem = 0, endOffset = 0;
         if (!editor.GetSelectionBounds(startItem, startOffset, endItem, endOffset, true))
             return "none";
-        return std::to_string(startItem) + ":" + std::to_string(startOffset) + "-" + std::to_string(endOffset);
+        return std::to_string(startItem) + ":" + std::to_string(startOffset) + "-" +
+               std::to_string(endOffset);
     }
 
     TRichViewEdit editor;
@@ -71,8 +71,8 @@ TEST_F(FindActionTest, FindNextWrapsAroundWhenTheUserAgrees) {
 
     answer = IDNO;
     EXPECT_FALSE(find.FindNext());
-    EXPECT_EQ(messages, std::vector<std::string>{
-                            "The end of the text has been reached. Continue from the beginning?"});
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"The end of the text has been reached. Continue from the beginning?"});
     EXPECT_EQ(Selected(), "0:29-34") << "stays";
     answer = IDYES;
     EXPECT_TRUE(find.FindNext());

@@ -1,5 +1,3 @@
-#include "tests/richtext/DocDump.h"
-
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
 #include "platform/richtext/RVRtfReader.h"
@@ -8,11 +6,12 @@
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/RVParaDialogs.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "tests/richtext/DocDump.h"
 #include "tests/richview/OpenView.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -115,7 +114,8 @@ TEST_F(FindReplaceEditor, FindNextStepsThroughTheOccurrencesTheOptionsAllow) {
 // keeping each piece's style; one undo brings the whole document back.
 TEST_F(FindReplaceEditor, ReplaceAllIsOneUndoStepAndCountsWhatItReplaced) {
     const std::string before = DumpPart(Doc());
-    EXPECT_EQ(editor.ReplaceAll(QStringLiteral("shepherd"), QStringLiteral("keeper"), {true, false, true}), 2);
+    EXPECT_EQ(editor.ReplaceAll(QStringLiteral("shepherd"), QStringLiteral("keeper"), {true, false, true}),
+              2);
     EXPECT_EQ(Doc().GetItemText(0), QStringLiteral("The Lord is my keeper; the lord's house."));
     EXPECT_EQ(Doc().GetItemText(1), QStringLiteral("Shepherds watch."));
     EXPECT_EQ(Doc().GetItemText(2), QStringLiteral("shepherd")) << "protected";
@@ -135,9 +135,11 @@ TEST_F(FindReplaceEditor, ReplaceAllIsOneUndoStepAndCountsWhatItReplaced) {
 TEST_F(FindReplaceEditor, ReplaceTakesOnlyASelectedOccurrence) {
     CaretToStart();
     const TRVSearchOptions options{true, true, false};
-    EXPECT_FALSE(editor.ReplaceSelection(QStringLiteral("Lord"), QStringLiteral("King"), options)) << "no selection";
+    EXPECT_FALSE(editor.ReplaceSelection(QStringLiteral("Lord"), QStringLiteral("King"), options))
+        << "no selection";
     ASSERT_TRUE(editor.SearchText(QStringLiteral("Lord"), options));
-    EXPECT_FALSE(editor.ReplaceSelection(QStringLiteral("lord"), QStringLiteral("King"), options)) << "other case";
+    EXPECT_FALSE(editor.ReplaceSelection(QStringLiteral("lord"), QStringLiteral("King"), options))
+        << "other case";
     EXPECT_TRUE(editor.ReplaceSelection(QStringLiteral("Lord"), QStringLiteral("King"), options));
     EXPECT_EQ(Doc().GetItemText(0), QStringLiteral("The King is my shepherd; the lord's house."));
     editor.SetReadOnly(true);
@@ -156,10 +158,11 @@ std::string ParaLine(const TRVParaProps& p) {
            std::to_string(int(p.LineSpacingType)) + ":" + std::to_string(p.LineSpacing) + " border " +
            std::to_string(int(p.Border.Style)) + " w" + std::to_string(p.Border.Width) + " c" +
            std::to_string(p.Border.Color) + " sides" + std::to_string(p.Border.VisibleBorders) + " pad" +
-           std::to_string(p.Border.BorderOffsets.Left) + "," + std::to_string(p.Border.BorderOffsets.Top) + "," +
-           std::to_string(p.Border.BorderOffsets.Right) + "," + std::to_string(p.Border.BorderOffsets.Bottom) +
-           " back " + std::to_string(p.Background.Color) + " pad" + std::to_string(p.Background.BorderOffsets.Left) +
-           "," + std::to_string(p.Background.BorderOffsets.Bottom);
+           std::to_string(p.Border.BorderOffsets.Left) + "," + std::to_string(p.Border.BorderOffsets.Top) +
+           "," + std::to_string(p.Border.BorderOffsets.Right) + "," +
+           std::to_string(p.Border.BorderOffsets.Bottom) + " back " + std::to_string(p.Background.Color) +
+           " pad" + std::to_string(p.Background.BorderOffsets.Left) + "," +
+           std::to_string(p.Background.BorderOffsets.Bottom);
 }
 
 std::string ParaLineOf(const TRVDocument& part, int item) {
