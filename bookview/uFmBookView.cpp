@@ -159,6 +159,7 @@ TFmBookView::TFmBookView(QWidget* parent)
     CreateReaderMenu();
     InstallReaderEvents();
     CreateEditCommands();
+    CreateFormatCommands();
     InstallEditorServices();
     // The preview without the Bible's header and footer option.
     PrintPreview = [this](TRichView& printed) {
@@ -175,6 +176,7 @@ TFmBookView::TFmBookView(QWidget* parent)
                                             "rc_bookview_Vbutton_hint"};
         for (int i = 0; i < 3; ++i)
             cmdBCV[i]->setToolTip(GetMessageText(hints[i]));
+        TranslateFormatCommands();
     };
     polTr->Translate();
 }

@@ -56,6 +56,8 @@ class TModuleTabBar;
 class TMultiDock;
 class IURLData;
 class TRichView;
+class TrvActionFindEx;
+class TrvActionParaDialog;
 class TRichViewEditEx;
 class TRVDocument;
 class TRVNoteItem;
@@ -466,6 +468,7 @@ public:
     // hyperlink actions.
     void SetEditActions(QAction* cut, QAction* copy, QAction* paste, QAction* selectAll,
                         QAction* hyperlink) override;
+    void SetEditorActionLookup(TEditorActionLookup lookup) override;
     // The reader's document in the program's own format, and its plain text.
     std::string GetReaderRVF() const;
     QString GetReaderText() const;
@@ -478,6 +481,14 @@ public:
     QAction* actUpdateTopicVREF = nullptr;
     QAction* actDeleteSelTopics = nullptr;
     QAction* cmdSave = nullptr;
+    // The editing commands of the reader (find and replace, the paragraph
+    // dialogs) and the menus that offer them with the window's list and
+    // table actions.
+    TrvActionFindEx* actFindInTopic = nullptr;
+    TrvActionFindEx* actReplaceInTopic = nullptr;
+    TrvActionParaDialog* actParagraph = nullptr;
+    TrvActionParaDialog* actParaBorder = nullptr;
+    QMenu* mnuTable = nullptr;
 
     // ---- Editor services (uFmBookViewServices.cpp) --------------------------------------------
     // Posted to itself (QEvent::User + n): the clean-up after a paste or a
@@ -769,6 +780,13 @@ private:
     void CreateCalendarCommands();
     void CreatePictureCommands();
     void CreateEditCommands();
+    // The reader's editing commands (uFmBookViewFormatting.cpp): made, their
+    // captions, and their state for the module shown and the caret.
+    void CreateFormatCommands();
+    void TranslateFormatCommands();
+    void UpdateFormatCommands(TModule* module);
+    void PrepareFormatMenu();
+    TEditorActionLookup FEditorActions;
     void CreateServiceCommands();
     void InstallEditorServices();
     // The module's topic list read again, the tree rebuilt in its order.

@@ -98,6 +98,7 @@ QString Shown(const TBCVR& range) {
 void TFmBookView::UpdateModuleCommands(TModule* module) {
     cmdEditModule->setVisible(module && module->GetIsUserModule() && !FReadOnlyView);
     cmdEditModulePopup();
+    UpdateFormatCommands(module);
     cmdCalendar->setVisible(module && module->HasDevotions());
 }
 
@@ -275,6 +276,7 @@ bool TFmBookView::DisplayTopic(int topicId, TModule* module, int flags) {
         UpdateWheelStep();
     }
     reader->SetReadOnly(!TopicEditable());
+    UpdateFormatCommands(shown);
     FDisplayedModule = shown;
     FDisplayedTopic = resolved;
     const QString anchor = QString::fromStdString(shown->GetTopicAnchor(topicId));

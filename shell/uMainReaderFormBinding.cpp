@@ -464,9 +464,12 @@ void TMainReaderForm::BindBookViewActions(bool bookView) {
     const TActionList& actions = *FActions;
     auto* hyperlink = actions.As<TrvActionInsertHyperlinkEx>("rvActionInsertHyperlink");
     auto* painter = actions.As<TRvActionFormatPainter>("rvActionFormatPainter");
-    if (view)
+    if (view) {
         view->SetEditActions(actions.Action("rvActionCut"), actions.Action("rvActionCopy"),
                              actions.Action("rvActionPaste"), actions.Action("rvActionSelectAll"), hyperlink);
+        // The list and table actions the view's menus offer.
+        view->SetEditorActionLookup([this](const QString& name) { return FActions->Find(name); });
+    }
     if (view && view->IsWelcomePage())
         return;
     TRichViewEdit* editor = view ? view->Editor() : nullptr;

@@ -1130,6 +1130,51 @@ QString TRichView::GetSelText() {
 
 void TRichView::SelectAll() { FEdit->selectAll(); }
 
+namespace {
+
+QTextDocument::FindFlags SearchFlags(const TRVSearchOptions& options, bool backward) {
+    QTextDocument::FindFlags flags;
+    if (backward)
+        flags |= QTextDocument::FindBackward;
+    if (options.MatchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (options.WholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    return flags;
+}
+
+} // namespace
+
+bool TRichView::SearchText(const QString& text, const TRVSearchOptions& options, bool fromBoundary) {
+    if (text.isEmpty())
+        return false;
+    QTextCursor from = FEdit->textCursor();
+    if (fromBoundary) {
+        from.clearSelection();
+        from.movePosition(options.Down ? QTextCursor::Start : QTextCursor::End);
+    }
+    const QTextCursor found = FEdit->document()->find(text, from, SearchFlags(options, !options.Down));
+    if (found.isNull())
+        return false;
+    FEdit->setTextCursor(found);
+    FEdit->ensureCursorVisible();
+    return true;
+}
+
+bool TRichView::HasText(const QString& text, const TRVSearchOptions& options) const {
+    return !text.isEmpty() && !FEdit->document()->find(text, 0, SearchFlags(options, false)).isNull();
+}
+
+bool TRichView::SelectionMatches(const QString& text, const TRVSearchOptions& options) const {
+    const QTextCursor selection = FEdit->textCursor();
+    if (text.isEmpty() || !selection.hasSelection())
+        return false;
+    const QTextCursor found =
+        FEdit->document()->find(text, selection.selectionStart(), SearchFlags(options, false));
+    return !found.isNull() && found.selectionStart() == selection.selectionStart() &&
+           found.selectionEnd() == selection.selectionEnd();
+}
+
 void TRichView::Deselect() {
     QTextCursor cursor = FEdit->textCursor();
     cursor.clearSelection();

@@ -97,6 +97,14 @@ using TRVDrawStyleTextEvent =
     std::function<void(TRichView* sender, QPainter& painter, const TRVDocument& part, int itemNo, int styleNo,
                        const QRect& box, bool selected, bool& doDefault)>;
 
+// How text is searched: downwards or upwards, with the case as given,
+// whole words only.
+struct TRVSearchOptions {
+    bool Down = true;
+    bool MatchCase = false;
+    bool WholeWord = false;
+};
+
 class TRichView : public QWidget {
     Q_OBJECT
 public:
@@ -194,6 +202,15 @@ public:
     bool IsCellSelected(const TRVDocument& part, int tableItem, int row, int col);
     // The selected text, paragraphs ending in CR LF.
     QString GetSelText();
+    // Finds the text from the selection on (after it going down, before it
+    // going up), or from the document's start (end going up) with
+    // fromBoundary, through table cells too; the occurrence found is
+    // selected and scrolled into view. False when there is none.
+    bool SearchText(const QString& text, const TRVSearchOptions& options, bool fromBoundary = false);
+    // The document holds the text as the options say (the direction aside).
+    bool HasText(const QString& text, const TRVSearchOptions& options) const;
+    // The selection is an occurrence of the text as the options say.
+    bool SelectionMatches(const QString& text, const TRVSearchOptions& options) const;
     void SelectAll();
     void Deselect();
     // Copies the selection (RTF, HTML, Unicode text and the native format,

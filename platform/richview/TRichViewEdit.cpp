@@ -392,6 +392,43 @@ void TRichViewEdit::InsertDocument(TRVDocument& part) {
 
 void TRichViewEdit::DeleteSelection() { TextEdit().textCursor().removeSelectedText(); }
 
+bool TRichViewEdit::ReplaceSelection(const QString& text, const QString& replacement,
+                                     const TRVSearchOptions& options) {
+    QTextCursor cursor = TextEdit().textCursor();
+    if (ReadOnly() || !SelectionMatches(text, options) ||
+        !EditAllowed(cursor.selectionStart(), cursor.selectionEnd(), !replacement.isEmpty()))
+        return false;
+    cursor.insertText(replacement);
+    TextEdit().setTextCursor(cursor);
+    return true;
+}
+
+int TRichViewEdit::ReplaceAll(const QString& text, const QString& replacement, const TRVSearchOptions& options) {
+    if (text.isEmpty() || ReadOnly())
+        return 0;
+    QTextDocument& doc = *TextEdit().document();
+    QTextDocument::FindFlags flags;
+    if (options.MatchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (options.WholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    int count = 0;
+    int from = 0;
+    BeginUndoGroup();
+    for (QTextCursor found = doc.find(text, from, flags); !found.isNull(); found = doc.find(text, from, flags)) {
+        if (!EditAllowed(found.selectionStart(), found.selectionEnd(), !replacement.isEmpty())) {
+            from = found.selectionEnd();
+            continue;
+        }
+        // After the replacement: text it brings in is not searched again.
+        found.insertText(replacement);
+        from = found.position();
+        ++count;
+    }
+    EndUndoGroup();
+    return count;
+}
+
 void TRichViewEdit::SetSelectionTag(const std::string& tag) {
     QTextCursor cursor = TextEdit().textCursor();
     if (!cursor.hasSelection())

@@ -157,6 +157,16 @@ public:
     // with inserting, putting text in its place.
     bool EditAllowed(int from, int to, bool inserting) const;
 
+    // Replacing found text. ReplaceSelection puts the replacement in place
+    // of the selection when the selection is an occurrence of the text (as
+    // SelectionMatches says) and answers whether it did. ReplaceAll puts it
+    // in place of every occurrence in the document, table cells included,
+    // in one undo step, and answers how many it replaced. The replacement
+    // takes the format of the text it replaces; occurrences the protections
+    // keep (EditAllowed) stay.
+    bool ReplaceSelection(const QString& text, const QString& replacement, const TRVSearchOptions& options);
+    int ReplaceAll(const QString& text, const QString& replacement, const TRVSearchOptions& options);
+
     // Pastes the clipboard's content at the caret, replacing the selection.
     void Paste();
     void Undo();

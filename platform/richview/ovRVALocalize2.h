@@ -170,6 +170,54 @@
     X(rvam_tp_Spacing, "Cell &spacing:")                                                                \
     X(rvam_tp_Padding, "Cell &padding:")                                                                \
     X(rvam_tp_Color, "Table &background...")                                                            \
+    X(rvam_act_FindInTopic, "Find in topic...")                                                                      \
+    X(rvam_act_ReplaceInTopic, "Replace in topic...")                                                                \
+    X(rvam_act_Paragraph, "Paragraph...")                                                                            \
+    X(rvam_act_ParagraphH, "Changes the alignment, indents and spacing of the selected paragraphs")                  \
+    X(rvam_act_ParaBorder, "Paragraph Borders and Background...")                                                    \
+    X(rvam_act_ParaBorderH, "Changes the border and the background of the selected paragraphs")                      \
+    X(rvam_menu_Table, "&Table")                                                                                     \
+    X(rvam_menu_TableSelect, "&Select")                                                                              \
+    X(rvam_menu_TableCellAlign, "&Align Cell Contents")                                                              \
+    X(rvam_menu_TableCellRotation, "Cell &Rotation")                                                                 \
+    X(rvam_menu_TableCellBorders, "Cell &Borders")                                                                   \
+    X(rvam_par_Title, "Paragraph")                                                                                   \
+    X(rvam_par_Alignment, "&Alignment:")                                                                             \
+    X(rvam_par_AlLeft, "Left")                                                                                       \
+    X(rvam_par_AlRight, "Right")                                                                                     \
+    X(rvam_par_AlCenter, "Centered")                                                                                 \
+    X(rvam_par_AlJustify, "Justified")                                                                               \
+    X(rvam_par_LeftIndent, "&Left indent:")                                                                          \
+    X(rvam_par_RightIndent, "&Right indent:")                                                                        \
+    X(rvam_par_FirstIndent, "&First line:")                                                                          \
+    X(rvam_par_SpaceBefore, "Space &before:")                                                                        \
+    X(rvam_par_SpaceAfter, "Space a&fter:")                                                                          \
+    X(rvam_par_LineSpacing, "Line &spacing:")                                                                        \
+    X(rvam_par_LSPercent, "Multiple (%)")                                                                            \
+    X(rvam_par_LSBetween, "Space between lines")                                                                     \
+    X(rvam_par_LSAtLeast, "At least")                                                                                \
+    X(rvam_par_LSExactly, "Exactly")                                                                                 \
+    X(rvam_par_Pixels, " px")                                                                                        \
+    X(rvam_brd_Title, "Borders and Background")                                                                      \
+    X(rvam_brd_Border, "Border")                                                                                     \
+    X(rvam_brd_Style, "&Style:")                                                                                     \
+    X(rvam_brd_None, "None")                                                                                         \
+    X(rvam_brd_Single, "Single")                                                                                     \
+    X(rvam_brd_Double, "Double")                                                                                     \
+    X(rvam_brd_Dotted, "Dotted")                                                                                     \
+    X(rvam_brd_Dashed, "Dashed")                                                                                     \
+    X(rvam_brd_Width, "&Width:")                                                                                     \
+    X(rvam_brd_Color, "&Colour...")                                                                                  \
+    X(rvam_brd_Left, "&Left")                                                                                        \
+    X(rvam_brd_Top, "&Top")                                                                                          \
+    X(rvam_brd_Right, "&Right")                                                                                      \
+    X(rvam_brd_Bottom, "B&ottom")                                                                                    \
+    X(rvam_brd_Padding, "&Padding:")                                                                                 \
+    X(rvam_brd_Background, "Background")                                                                             \
+    X(rvam_brd_BackUse, "Fill with a &background colour")                                                            \
+    X(rvam_brd_BackColor, "Colo&ur...")                                                                              \
+    X(rvam_msg_SearchEnd, "The end of the text has been reached. Continue from the beginning?")                     \
+    X(rvam_msg_SearchStart, "The beginning of the text has been reached. Continue from the end?")                   \
     X(rvam_btn_OK, "OK")                                                                                             \
     X(rvam_btn_Cancel, "Cancel")                                                                                     \
     X(rvam_btn_Close, "Close")                                                                                       \

@@ -157,6 +157,10 @@ public:
     // The buttons of its own toolbar get the main window's actions.
     virtual void SetEditActions(QAction* /*cut*/, QAction* /*copy*/, QAction* /*paste*/, QAction* /*selectAll*/,
                                 QAction* /*hyperlink*/) {}
+    // Its menus find the main window's other editing actions by name (the
+    // action, or none when the window has no action of the name).
+    using TEditorActionLookup = std::function<QAction*(const QString& name)>;
+    virtual void SetEditorActionLookup(TEditorActionLookup /*lookup*/) {}
 
     // --- Layouts and view infos ---
     // The id of the topic it shows (0: none).

@@ -9,9 +9,13 @@
 #include "bookview/uFrmNewDctEntry.h"
 #include "bookview/uFrmUpdateSubject.h"
 #include "foundation/sql/ovSQLite3.h"
+#include "markup/ui/frmFindDialogEx.h"
+#include "markup/ui/ovRvActionsFind.h"
 #include "platform/docking/DockablePanel.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVNativeFormat.h"
+#include "platform/richtext/RVTable.h"
+#include "platform/richview/RVParaDialogs.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
@@ -22,6 +26,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -486,6 +492,134 @@ TEST_F(BookViewEditingTest, TheEditCommandsFollowTheModule) {
     EXPECT_FALSE(view->actNewTopic->isVisible());
     EXPECT_FALSE(view->actDeleteSelTopics->isVisible());
     EXPECT_TRUE(Reader().ReadOnly());
+}
+
+// ---- Find, replace and the paragraph commands --------------------------------------------------------
+
+// Ctrl+F and Ctrl+H show the find and replace dialogs over the topic; what
+// "Replace All" changes is saved with the topic. Replacing is for the
+// user's modules only: elsewhere Ctrl+H goes on to the window.
+TEST_F(BookViewEditingTest, CtrlFFindsAndCtrlHReplacesInTheTopic) {
+    RecordedBoxes boxes;
+    const int topic = Notes().AddTopic(u"Grace"_qs, {}, QString(), 0, false, false, {});
+    ASSERT_TRUE(view->SelectTab(&Notes()));
+    view->DisplayTopic(topic, &Notes(), TFmBookView::dtNewEntry);
+    Type(u"Grace and peace, grace upon grace"_qs);
+    Reader().SetSelectionBounds(Reader().Document(), 0, 1, 0, 1);
+
+    int key = Qt::Key_F;
+    view->readerKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(key, 0);
+    TFindDialogEx* find = view->actFindInTopic->Dialog();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    find->SetFindText(u"peace"_qs);
+    find->cmdFind->click();
+    EXPECT_EQ(Reader().GetSelText(), u"peace"_qs);
+
+    key = Qt::Key_H;
+    view->readerKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(key, 0);
+    TFindDialogEx* replace = view->actReplaceInTopic->Dialog();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(replace->FindText(), u"peace"_qs) << "the selection offered";
+    replace->SetFindText(u"grace"_qs);
+    replace->SetReplaceText(u"mercy"_qs);
+    replace->cmdReplaceAll->click();
+    EXPECT_EQ(boxes.Texts.value(0), u"3 occurrence(s) replaced."_qs);
+    view->CommitEdits();
+    EXPECT_EQ(SearchText(Notes(), topic), u"mercy and peace, mercy upon mercy"_qs);
+
+    Notes().SetIsUserModule(false);
+    view->DisplayTopic(topic, &Notes(), TFmBookView::dtForce);
+    EXPECT_FALSE(view->actReplaceInTopic->isEnabled());
+    key = Qt::Key_H;
+    view->readerKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(key, Qt::Key_H);
+    key = Qt::Key_F;
+    view->readerKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(key, 0) << "finding stays";
+}
+
+// The reader's menu and the "Edit" submenu offer the paragraph dialogs and
+// the window's list and table actions, found by name, for a user's module;
+// the table submenu only in a table, with the submenus that have entries.
+TEST_F(BookViewEditingTest, TheMenusOfferTheEditingCommandsOfAUserModule) {
+    QObject window;
+    QHash<QString, QAction*> actions;
+    for (const char* name : {"actBulletsNumbering", "actTableInsertRowAbove", "actTableMergeCells",
+                             "actTableSelectRow", "actTableCellRotation90"}) {
+        auto* action = new QAction(QString::fromLatin1(name), &window);
+        actions.insert(QString::fromLatin1(name), action);
+    }
+    view->SetEditorActionLookup([&actions](const QString& name) { return actions.value(name); });
+    const int topic = Notes().AddTopic(u"Grace"_qs, {}, QString(), 0, false, false, {});
+    ASSERT_TRUE(view->SelectTab(&Notes()));
+    view->DisplayTopic(topic, &Notes(), TFmBookView::dtNewEntry);
+    Type(u"Before the table"_qs);
+    TRVDocument part(Reader().Style());
+    part.AddItem(u"table"_qs, std::make_unique<TRVTableItem>(2, 2, Reader().Style()));
+    Reader().InsertDocument(part);
+
+    const auto open = [this] {
+        Q_EMIT view->popupReader->aboutToShow();
+        QStringList shown;
+        for (QAction* item : view->popupReader->actions())
+            if (item->isVisible() && !item->isSeparator() && !item->text().isEmpty())
+                shown << item->text();
+        return shown;
+    };
+    // Outside the table.
+    Reader().SetSelectionBounds(Reader().Document(), 0, 1, 0, 1);
+    QStringList shown = open();
+    EXPECT_TRUE(shown.contains(u"Paragraph..."_qs));
+    EXPECT_TRUE(shown.contains(u"Paragraph Borders and Background..."_qs));
+    EXPECT_TRUE(shown.contains(u"actBulletsNumbering"_qs));
+    EXPECT_FALSE(shown.contains(u"&Table"_qs));
+    EXPECT_TRUE(view->actParagraph->isEnabled());
+    EXPECT_TRUE(actions[u"actBulletsNumbering"_qs]->isEnabled());
+
+    // In a cell.
+    TRVTableItem* table = nullptr;
+    for (int i = 0; i < Reader().Document().ItemCount() && !table; ++i)
+        table = Reader().Document().GetTable(i);
+    ASSERT_NE(table, nullptr);
+    Reader().SetSelectionBounds(table->Cells(1, 1)->Data(), 0, 1, 0, 1);
+    shown = open();
+    ASSERT_TRUE(shown.contains(u"&Table"_qs));
+    QStringList entries;
+    for (QAction* item : view->mnuTable->actions())
+        if (item->isVisible())
+            entries << (item->isSeparator() ? u"-"_qs : item->text());
+    EXPECT_EQ(entries.join(u'|'),
+              u"actTableInsertRowAbove|-|actTableMergeCells|-|&Select|Cell &Rotation"_qs);
+    const QMenu* select = view->mnuTable->findChild<QMenu*>(u"mnuTableSelect"_qs);
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->actions().value(0), actions[u"actTableSelectRow"_qs]);
+
+    // The paragraph dialog from the menu works on the cell's paragraph.
+    view->ExecDialog = [](QDialog& dialog) {
+        if (auto* paragraph = dynamic_cast<TrvaParagraphDialog*>(&dialog))
+            paragraph->spnLeftIndent->setValue(30);
+        return int(QDialog::Accepted);
+    };
+    view->actParagraph->trigger();
+    EXPECT_EQ(Reader().Style().ParaStyle(Reader().CurParaStyleNo()).LeftIndent, 30);
+
+    // The "Edit" submenu: replacing and the list action.
+    Q_EMIT view->mnuEdit->aboutToShow();
+    EXPECT_TRUE(view->mnuEdit->actions().contains(view->actReplaceInTopic));
+    EXPECT_TRUE(view->mnuEdit->actions().contains(actions[u"actBulletsNumbering"_qs]));
+
+    // Not the user's module: disabled, and no table submenu.
+    view->CommitEdits();
+    Notes().SetIsUserModule(false);
+    view->DisplayTopic(topic, &Notes(), TFmBookView::dtForce);
+    shown = open();
+    EXPECT_FALSE(view->actParagraph->isEnabled());
+    EXPECT_FALSE(view->actParaBorder->isEnabled());
+    EXPECT_FALSE(actions[u"actBulletsNumbering"_qs]->isEnabled());
+    EXPECT_FALSE(shown.contains(u"&Table"_qs));
 }
 
 TEST_F(BookViewEditingTest, ADeletedModuleLeavesTheViewsAndItsFile) {

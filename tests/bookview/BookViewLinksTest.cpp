@@ -566,24 +566,21 @@ TEST_F(BookViewLinksTest, CtrlDInAModuleNotTheUsersDoesNothing) {
     EXPECT_EQ(key, 0) << "used up all the same";
 }
 
-TEST_F(BookViewLinksTest, KeysOfCommandsNotThereYetGoToTheWindow) {
+TEST_F(BookViewLinksTest, CtrlFRunsTheViewsFindUnlessItIsDisabled) {
     ASSERT_TRUE(view->SelectTab(M("dct")));
-    int key = Qt::Key_F;
-    view->readerKeyDown(key, Qt::ControlModifier);
-    EXPECT_EQ(key, Qt::Key_F) << "no find in the topic yet";
-
-    // Once the view has the command, the key runs it.
-    auto* find = new QAction(view.get());
-    find->setObjectName(u"actFindInTopic"_qs);
+    auto* find = view->findChild<QAction*>(u"actFindInTopic"_qs);
+    ASSERT_NE(find, nullptr);
     int found = 0;
     QObject::connect(find, &QAction::triggered, [&found] { ++found; });
+    int key = Qt::Key_F;
     view->readerKeyDown(key, Qt::ControlModifier);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(found, 1);
     find->setEnabled(false);
     key = Qt::Key_F;
     view->readerKeyDown(key, Qt::ControlModifier);
-    EXPECT_EQ(key, Qt::Key_F);
+    EXPECT_EQ(key, Qt::Key_F) << "on to the window";
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(BookViewLinksTest, AltLeftGoesBackFromTheReader) {
