@@ -270,6 +270,7 @@ TEST_F(RealBibleViewTest, TheReferenceBoxAndTheBibleTreeMoveTheActiveView) {
 // targets when there are some, the active view staying as it is.
 TEST_F(RealBibleViewTest, AListedBibleOpenedAgainGoesToTheVerseTargets) {
     TMainReaderForm& form = Form();
+    form.Build();
     IBibleView* active = form.Views().NewBibleView(QString(), true);
     IBibleView* target = form.Views().NewBibleView(QString(), true);
     View(active).ShowVerseInVolume(John3v16, kjv);
