@@ -159,7 +159,7 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     body->addWidget(tlbxBible);
 
     CreateNavigation();
-    actGrabMode = tlbxBible->addAction(BibleViewPainting::TextIcon(QStringLiteral("\u270B")),
+    actGrabMode = tlbxBible->addAction(BibleViewPainting::TextIcon(QStringLiteral("\u21F3")),
                                        QStringLiteral("Grab and drag mode"));
     actGrabMode->setObjectName(QStringLiteral("actGrabMode"));
     actGrabMode->setCheckable(true);
