@@ -40,6 +40,11 @@ public:
     // volumes[i], or to volumes[0] when volumes is shorter.
     virtual void AddVerseIndexes(const std::vector<std::uint32_t>& values, const TVolumes& volumes) = 0;
     virtual void AddEntry(const TBCVR& range, const TVolumePtr& volume, bool redisplay) = 0;
+    // One verse added as a drop adds it: within the list's limit, asking
+    // when the list is full.
+    void AddVerse(int verseIndex, const TVolumePtr& volume) {
+        AddVerseIndexes({std::uint32_t(verseIndex)}, {volume});
+    }
     // Set when the list must be shown again before it is next shown.
     virtual int Tag() const = 0;
     virtual void SetTag(int tag) = 0;

@@ -2,11 +2,20 @@
 
 #include "foundation/ui/FormUtils.h"
 #include "foundation/ui/SystemColors.h"
+#include "foundation/ui/WindowShadow.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QWindow>
 #include <cstdlib>
+
+namespace {
+
+// The pop-up's shadow: its width in pixels and its opacity (of 255).
+constexpr int PopupShadowSize = 7;
+constexpr int PopupShadowOpacity = 50;
+
+} // namespace
 
 class TPopupForm::THideEvent : public QEvent {
 public:
@@ -34,7 +43,7 @@ int PopupLeftInWorkArea(const QRect& rect) {
 TPopupForm::TPopupForm(QWidget* parent, bool acceptsFocus)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint |
                           (acceptsFocus ? Qt::WindowFlags() : Qt::WindowFlags(Qt::WindowDoesNotAcceptFocus))),
-      FAcceptsFocus(acceptsFocus) {
+      FShadow(std::make_unique<TWindowShadow>(PopupShadowSize, PopupShadowOpacity)), FAcceptsFocus(acceptsFocus) {
     setObjectName(QStringLiteral("PopupForm"));
     setWindowTitle(QStringLiteral("PopupForm"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -71,6 +80,7 @@ void TPopupForm::PopupAt(QWidget* ownerForm, int left, int top, int width, int h
     }
     show();
     raise();
+    FShadow->ShowFor(this, geometry());
     FCloseReported = false;
     ++FShowing;
 }
@@ -86,6 +96,8 @@ void TPopupForm::ClosePopup() {
 
 void TPopupForm::SetPopupHeight(int newHeight) {
     resize(width(), newHeight);
+    if (isVisible())
+        FShadow->ShowFor(this, QRect(geometry().topLeft(), QSize(width(), newHeight)));
     update();
 }
 
@@ -108,6 +120,7 @@ void TPopupForm::DoHide(int showing) {
     const bool focusHere = focus && (focus == this || isAncestorOf(focus));
     const bool wasActive = isActiveWindow();
     hide();
+    FShadow->hide();
     Unhook();
     if (FSavedActiveControl && (focusHere || !focus)) {
         if (wasActive && FOwnerForm)
@@ -137,6 +150,9 @@ bool TPopupForm::event(QEvent* event) {
         DoHide(static_cast<THideEvent*>(event)->Showing);
         return true;
     }
+    // Hidden by any road, the shadow goes with it.
+    if (event->type() == QEvent::Hide)
+        FShadow->hide();
     if (event->type() == QEvent::WindowActivate && !FAcceptsFocus && FOwnerForm) {
         // A platform that activates every window shown gives the activation
         // back at once: the owner stays the active window.

@@ -7,7 +7,8 @@
 // that asked for the close (a mouse-up on a list row, a key) runs to its
 // end with the pop-up and its controls still alive.
 //
-// The window is a frameless tool window with a one-pixel frame. By default
+// The window is a frameless tool window with a one-pixel frame and a drop
+// shadow (7 pixels, opacity 50 of 255) where the desktop can blend it. By default
 // it never takes the activation nor the focus, so the owner window stays
 // truly active and its edit keeps the keys; a pop-up that holds an edit of
 // its own (the add-verse pop-up) is made with acceptsFocus and may close
@@ -18,8 +19,10 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QRect;
+class TWindowShadow;
 
 // Posted by ClosePopup; the hide runs when it arrives.
 constexpr QEvent::Type PopupHideEvent = QEvent::Type(QEvent::User + 1160);
@@ -57,6 +60,8 @@ public:
     bool TopMost() const { return FTopMost; }
     void SetTopMost(bool on) { FTopMost = on; }
     QWidget* OwnerForm() const { return FOwnerForm; }
+    // The shadow under the pop-up.
+    TWindowShadow& Shadow() const { return *FShadow; }
 
     // Once per showing, after the pop-up has hidden.
     std::function<void(TPopupForm&)> OnClose;
@@ -77,6 +82,7 @@ private:
     // in it): its activation is no deactivation of this one.
     bool IsOwnPopup(const QWidget* window) const;
 
+    std::unique_ptr<TWindowShadow> FShadow;
     QPointer<QWidget> FOwnerForm;
     QPointer<QWidget> FSavedActiveControl;
     QMetaObject::Connection FAppStateHook;

@@ -18,6 +18,7 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/ovSpTbxToolbarEx.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "markup/document/RvBibleDoc.h"
 #include "markup/document/uDataMod.h"
@@ -25,6 +26,7 @@
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/LinksSettings.h"
 #include "markup/render/ChapterRenderer.h"
+#include "markup/render/RenderSettings.h"
 #include "markup/rtf/uFilters.h"
 #include "markup/tags/ClipboardMonitor.h"
 #include "markup/ui/ovRvFuncs.h"
@@ -111,8 +113,18 @@ TfmBibleView::TfmBibleView(QWidget* parent)
         list->UserFormatting = view.GetShowUserFormatting();
         list->HoverPopup = view.HoverPopup;
         list->Reader().SetOnJump([&view](TRichView* sender, int id) { view.readerJump(sender, id); });
+        // A verse the list asks to show goes first to the main window, which
+        // may send it to a verse-target view.
         list->OnShowVerse = [&view](TfmVerseList*, int verseIndex, const TVolumePtr& volume) {
-            view.ShowVerseInVolume(verseIndex, volume ? volume : view.DefaultVolume());
+            bool handled = false;
+            if (view.FEvents.OnVerseLink)
+                view.FEvents.OnVerseLink(&view, VerseIndexToBCV(verseIndex), volume, handled);
+            if (!handled)
+                view.ShowVerseInVolume(verseIndex, volume ? volume : view.DefaultVolume());
+        };
+        list->OnWordClick = [&view](TfmVerseList*, const QString& text) {
+            if (view.FEvents.OnWordClick)
+                view.FEvents.OnWordClick(&view, text);
         };
         list->OnCloseView = [&view](TfmVerseList*) { view.CloseView(); };
         list->OnActivate = [&view](TfmVerseList*) { view.SetActive(true); };
@@ -147,12 +159,15 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     body->addWidget(tlbxBible);
 
     CreateNavigation();
-    actGrabMode = tlbxBible->addAction(QStringLiteral("Hand"));
+    actGrabMode = tlbxBible->addAction(BibleViewPainting::TextIcon(QStringLiteral("\u21F3")),
+                                       QStringLiteral("Grab and drag mode"));
     actGrabMode->setObjectName(QStringLiteral("actGrabMode"));
     actGrabMode->setCheckable(true);
-    actParHorizontal = tlbxBible->addAction(QStringLiteral("Side by side"));
+    actParHorizontal = tlbxBible->addAction(BibleViewPainting::TextIcon(QStringLiteral("\u2016")),
+                                            QStringLiteral("Arrange modules one beside the other (in columns)"));
     actParHorizontal->setObjectName(QStringLiteral("cmdParHorizontal"));
-    actParVertical = tlbxBible->addAction(QStringLiteral("One below the other"));
+    actParVertical = tlbxBible->addAction(BibleViewPainting::TextIcon(QStringLiteral("\u2550")),
+                                          QStringLiteral("Arrange modules one below the other (in rows)"));
     actParVertical->setObjectName(QStringLiteral("cmdParVertical"));
     auto* arrangement = new QActionGroup(this);
     for (QAction* action : {actParHorizontal, actParVertical}) {
@@ -200,11 +215,31 @@ TfmBibleView::TfmBibleView(QWidget* parent)
     CreateOptionActions();
     // The context menu offers the options dialog and the toolbar switch.
     OptionActions = [this] { return std::vector<QAction*>{actOptions, actShowHideViewerIcons}; };
+    // The reader's own copies offer what the clipboard settings allow, when
+    // they are to apply to it.
+    if (Config::Read(RenderSettings::kClipboardApplyToReader)) {
+        unsigned formats = rvcfAll;
+        if (!Config::Read(RenderSettings::kClipboardBibleUnicode))
+            formats &= ~unsigned(rvcfUnicodeText);
+        if (!Config::Read(RenderSettings::kClipboardBibleRtf))
+            formats &= ~unsigned(rvcfRTF);
+        if (!Config::Read(RenderSettings::kClipboardBibleText))
+            formats &= ~unsigned(rvcfText);
+        reader->SetCopyFormats(formats);
+    }
+    for (QToolBar* bar : {tlbxBible, tbxVerseNav})
+        InstallToolbarIconPainter(bar);
 
     ShowViewKind(TViewType::vtSingle);
 }
 
 TfmBibleView::~TfmBibleView() {
+    // A copy's monitor bracket still open runs the events when it closes:
+    // it closes here, while the view is whole, its notice dropped and out of
+    // the member that notice would reset (a second delete otherwise).
+    QCoreApplication::removePostedEvents(this, ReaderCopiedEvent);
+    if (std::unique_ptr<Utils2::TClipboardMonitorBracket> bracket = std::move(FCopyBracket))
+        bracket.reset();
     // The verse list is a child widget: it goes before the frame's children.
     FVerseList.reset();
 }

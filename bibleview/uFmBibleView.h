@@ -258,6 +258,9 @@ public:
     // The menu for the point as data; also stores its context for the
     // commands.
     BibleViewMenu::TContextMenuModel BuildContextMenuModel(const QPoint& point);
+    // One of the user's cross-reference sets the view lays over its text
+    // holds the pair (the menu then offers to delete it).
+    bool UserSetHoldsXref(const TBCVR& pair) const;
     // The menu last shown; none before the first.
     QMenu* ContextMenuWidget() const { return FContextMenu; }
     const BibleViewMenu::TMenuContext& MenuContext() const { return FMenuContext; }

@@ -120,12 +120,7 @@ BibleViewMenu::TContextMenuModel TfmBibleView::BuildContextMenuModel(const QPoin
         if (FMenuViews[size_t(i)] == this)
             click.ThisView = i;
     }
-    click.UserXrefHeld = [this](const TBCVR& pair) {
-        for (const std::shared_ptr<TBXrefs>& set : FHelper->FormatOptions.OverlayXrefs)
-            if (set && set->IsUserSet())
-                return set->XrefExists(pair);
-        return false;
-    };
+    click.UserXrefHeld = [this](const TBCVR& pair) { return UserSetHoldsXref(pair); };
     click.ViewerIconsShown = !tlbxBible->isHidden();
 
     TContextMenuModel model = BuildContextMenu(click);
@@ -133,6 +128,14 @@ BibleViewMenu::TContextMenuModel TfmBibleView::BuildContextMenuModel(const QPoin
     if (parallel)
         FVolumeUnderMouse = click.VolumeUnderMouse;
     return model;
+}
+
+bool TfmBibleView::UserSetHoldsXref(const TBCVR& pair) const {
+    // Any of them, not only the first user set.
+    const auto& sets = FHelper->FormatOptions.OverlayXrefs;
+    return std::any_of(sets.begin(), sets.end(), [&pair](const std::shared_ptr<TBXrefs>& set) {
+        return set && set->IsUserSet() && set->XrefExists(pair);
+    });
 }
 
 void TfmBibleView::ShowContextMenu(const QPoint& point) {
@@ -408,7 +411,7 @@ void TfmBibleView::VerseCommandClick(int tag, const TVolumePtr& volume) {
         if (selected.First != 0)
             FVerseList->AddEntry(selected, target, true);
         else if (c.ContextVerse > 0)
-            FVerseList->AddEntry(VerseIndexToBCVR(c.ContextVerse), target, true);
+            FVerseList->AddVerse(c.ContextVerse, target);
         break;
     }
     case cmdCopyVerses:

@@ -232,7 +232,10 @@ void TfmBibleView::AddCurrentVerseToList() {
     const int verse = VerseAbsolute();
     const TBCVR selected = GetSelectedRange();
     EnsureVerseList(!Config::Read(BibleViewSettings::kJumpToVerseListOnAdd));
-    FVerseList->AddEntry(selected.First != 0 ? selected : VerseIndexToBCVR(verse), volume, true);
+    if (selected.First != 0)
+        FVerseList->AddEntry(selected, volume, true);
+    else
+        FVerseList->AddVerse(verse, volume);
 }
 
 void TfmBibleView::CopyCurrentVerse() {

@@ -65,7 +65,7 @@ void TfmBibleView::CreateTools() {
     actVerseTarget->setToolTip(QStringLiteral("Show verse links and passages of other views here"));
     actNewWindow = add("actNewWindow", QStringLiteral("New Bible Window"), QStringLiteral("\u25A3"));
     actBiblePrintText = add("actBiblePrintText", QStringLiteral("Print"), QStringLiteral("P"));
-    actOptions = add("actOptions", QStringLiteral("Options..."), QStringLiteral("\u2699"));
+    actOptions = add("actOptions", QStringLiteral("Bible view &options..."), QStringLiteral("\u2699"));
     actSync = add("actSync", QStringLiteral("Synchronize with"), QStringLiteral("\u21C4"));
     actSync->setCheckable(true);
     // Nothing to synchronise with until the main window says otherwise.
@@ -75,6 +75,9 @@ void TfmBibleView::CreateTools() {
     actSync->setMenu(FSyncMenu);
     actShowHideViewerIcons = new QAction(QStringLiteral("Show/Hide viewer icons"), this);
     actShowHideViewerIcons->setObjectName(QStringLiteral("actShowHideViewerIcons"));
+    // Checked while the view toolbar is shown.
+    actShowHideViewerIcons->setCheckable(true);
+    actShowHideViewerIcons->setChecked(FToolbarShown);
 
     connect(actGrabMode, &QAction::triggered, this, [this] { actGrabModeExecute(); });
     connect(actSync, &QAction::triggered, this, [this] { actSyncExecute(); });
@@ -89,7 +92,7 @@ void TfmBibleView::CreateTools() {
         else
             ShowOptionsDialog(TBibleOptionsPage::Default);
     });
-    connect(actShowHideViewerIcons, &QAction::triggered, this, [this] { SetToolbarShown(!FToolbarShown); });
+    connect(actShowHideViewerIcons, &QAction::triggered, this, [this](bool checked) { SetToolbarShown(checked); });
 
     PrintPreview = [this](TRichView& printed) {
         if (GetPrintPreview()) {
@@ -162,6 +165,7 @@ bool TfmBibleView::AskToSave() { return !FVerseList || FVerseList->AskToSave(); 
 
 void TfmBibleView::SetToolbarShown(bool shown) {
     FToolbarShown = shown;
+    actShowHideViewerIcons->setChecked(shown);
     tlbxBible->setVisible(shown && FViewType != TViewType::vtVerseList);
 }
 

@@ -82,9 +82,8 @@ void TMainReaderForm::ReloadBibles() {
     TVolumeManager* manager = VolumeManager();
     if (!manager)
         return;
+    // Every view with an active Bible: parallel and list views too.
     for (IBibleView* view : QList<IBibleView*>(FViews->BibleViews())) {
-        if (view->ViewType() != TViewType::vtSingle)
-            continue;
         const TVolumePtr volume = view->Volume();
         if (!volume)
             continue;

@@ -189,6 +189,7 @@ void TMainReaderForm::Build() {
             return;
         }
         FTree->Build();
+        DebugLog(QStringLiteral("Initialized Bible tree"));
         FTree->AttachBibleTreeToolbar();
         DebugLog(QStringLiteral("Create DP for Bible tree"));
 
@@ -196,12 +197,11 @@ void TMainReaderForm::Build() {
         FActions->Action("actShowHideDockCaptions")->setChecked(Config::Read(FSettings, kDockCaptions));
         FViews->SetRestoring(false);
 
+        // Each kind of view logs its line once restored.
         FViews->RestoreViews();
         // The active book view follows the verse of the active Bible view.
         if (IBibleView* bible = FViews->ActiveBibleView(); bible && FViews->ActiveBookView())
             FViews->ActiveBookView()->SyncToVerse(bible->VerseAbsolute());
-        DebugLog(QStringLiteral("Created Bible views"));
-        DebugLog(QStringLiteral("Created book views"));
 
         if (OnRefreshBookmarks)
             OnRefreshBookmarks();
@@ -404,7 +404,7 @@ void TMainReaderForm::BuildMenusAndToolbars() {
     tree->setShortcut(QKeySequence(Qt::Key_F8));
     QAction* helpTopics = actions.Add("actOVHelp", QStringLiteral("&Help topics"));
     helpTopics->setShortcut(QKeySequence(Qt::Key_F1));
-    QAction* maximize = actions.Add("actMaximizeView", QStringLiteral("Maximize view"));
+    QAction* maximize = actions.Add("actMaximizeView", QStringLiteral("Maximize current view"));
     maximize->setCheckable(true);
     QList<QAction*> slots;
     for (int slot = 0; slot < 10; ++slot) {
@@ -463,7 +463,8 @@ void TMainReaderForm::BuildMenusAndToolbars() {
     };
     toolbarCheck("cmdViewTlbVerseRef", FNav->tlbxVerseRef->windowTitle(), FNav->tlbxVerseRef);
     toolbarCheck("cmdViewTlbOptions", tlbxApp->windowTitle(), tlbxApp);
-    toolbarCheck("cmdViewTlbBFmt", tlbxFmt->windowTitle(), tlbxFmt);
+    // One item for both formatting toolbars, the Bible's and the book view's.
+    toolbarCheck("cmdViewTlbBFmt", QStringLiteral("Formatting"), tlbxFmt);
     toolbarCheck("cmdViewTlbBkms", tlbxBkm->windowTitle(), tlbxBkm);
 }
 
@@ -531,6 +532,8 @@ void TMainReaderForm::FormShow() {
         if (!bibleInMain && FViews->SearchViews().isEmpty())
             FActions->Action("actNewSearchView")->trigger();
     }
+    // The default Bible of the settings, in every view.
+    RestoreDefaultVolumeSeam();
 
     // The placement brings the window's size and place back, not its
     // state: a minimised start stays minimised.

@@ -17,6 +17,7 @@
 #include "foundation/text/TTntStringList.h"
 #include "foundation/text/VersionsDates.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/versification/ovConst.h"
 #include "shell/ActionList.h"
 #include "shell/ShellSettings.h"
 #include "shell/api/MainMessages.h"
@@ -194,22 +195,18 @@ void TMainReaderForm::BuildMessageCommands() {
 
     OnInstanceRequest = [this](uint32_t kind, const QByteArray& data) { return WMCopyData(kind, data); };
 
-    GoToReferenceSeam = [this](int verseIndex, bool, const std::shared_ptr<TVolume>& volume) {
+    GoToReferenceSeam = [this](int verseIndex, bool verseTargets, const std::shared_ptr<TVolume>& volume) {
+        if (verseIndex < 1 || verseIndex > BibleVerseCount)
+            return;
         if (FViews->BibleViews().isEmpty())
             FActions->Action("actNewBibleView")->trigger();
-        IBibleView* view = FViews->ActiveBibleView() ? FViews->ActiveBibleView() : (FViews->BibleViews().isEmpty() ? nullptr : FViews->BibleViews().front());
-        if (!view)
-            return;
-        if (volume)
-            view->ShowVerseInVolume(verseIndex, volume);
-        else
-            view->GoToVerse(verseIndex);
+        FNav->GoToReference(VerseIndexToVsRefArray(verseIndex), verseTargets, nullptr, volume);
     };
     // As if the word had been clicked in a Bible view: the book views that
     // follow the Bible look it up.
     SyncToWordSeam = [this](const QString& word) { ViewEvents().SyncToWord(nullptr, word); };
     ShowModuleInBookViewSeam = [](TModule*, bool, bool&) -> IBookView* { return nullptr; };
-    RestoreDefaultVolumeSeam = [] {};
+    RestoreDefaultVolumeSeam = [this] { FNav->RestoreDefaultVolume(); };
     ResetAnnounceAnswerSeam = [] {};
 
     TActionList& actions = *FActions;

@@ -30,6 +30,9 @@ inline const Config::TString kPopupMorph{General, "popup.morph", QString()};
 inline const Config::TBool kClipboardBibleRtf{General, "clipboard.format.bible.rtf", true};
 inline const Config::TBool kClipboardBibleUnicode{General, "clipboard.format.bible.unicode", true};
 inline const Config::TBool kClipboardBibleText{General, "clipboard.format.bible.text", true};
+// The three above also limit what a Bible view's own copy of its selection
+// offers.
+inline const Config::TBool kClipboardApplyToReader{General, "clipboard.format.apply.to.reader", false};
 
 // The verse-copy settings of a section ("%1": "CopyVerses", or a named set's
 // "CopyVerses:<n>" with its "name"); patterns stored in double quotes.

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTextDocument>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -18,6 +19,11 @@ namespace RVClipboard {
 
 void TDelayedMimeData::AddFormat(const QString& mime, TRender render) {
     FEntries.push_back(Entry{mime, std::move(render), std::nullopt});
+}
+
+void TDelayedMimeData::RemoveFormat(const QString& mime) {
+    FEntries.erase(std::remove_if(FEntries.begin(), FEntries.end(), [&mime](const Entry& entry) { return entry.Mime == mime; }),
+                   FEntries.end());
 }
 
 QStringList TDelayedMimeData::formats() const {

@@ -28,6 +28,7 @@ class TDelayedMimeData : public QMimeData {
 public:
     using TRender = std::function<QByteArray()>;
     void AddFormat(const QString& mime, TRender render);
+    void RemoveFormat(const QString& mime);
     QStringList formats() const override;
     bool hasFormat(const QString& mime) const override;
 

@@ -1193,18 +1193,34 @@ QMimeData* TRichView::MimeDataFromSelection() const {
     auto* self = const_cast<TRichView*>(this);
     TRVDocument* part = self->SelectionPart();
     int s = 0, so = 0, e = 0, eo = 0;
-    if (!part || !self->GetSelectionBounds(s, so, e, eo, true))
-        return FEdit->QTextEdit::createMimeDataFromSelection();
-    std::string rvf = SaveRVF(*part, s, so, e, eo);
-    if (FOnCopyFragment) {
-        TRVStyle sheet = part->Style();
-        TRVDocument fragment(sheet);
-        if (LoadRVF(fragment, rvf)) {
-            FOnCopyFragment(fragment);
-            rvf = SaveRVF(fragment);
+    QMimeData* data = nullptr;
+    if (!part || !self->GetSelectionBounds(s, so, e, eo, true)) {
+        data = FEdit->QTextEdit::createMimeDataFromSelection();
+    } else {
+        std::string rvf = SaveRVF(*part, s, so, e, eo);
+        if (FOnCopyFragment) {
+            TRVStyle sheet = part->Style();
+            TRVDocument fragment(sheet);
+            if (LoadRVF(fragment, rvf)) {
+                FOnCopyFragment(fragment);
+                rvf = SaveRVF(fragment);
+            }
         }
+        data = RVClipboard::MakeDocumentMimeData(std::move(rvf));
     }
-    return RVClipboard::MakeDocumentMimeData(std::move(rvf));
+    // The formats switched off are not offered.
+    QStringList dropped;
+    if (!(FCopyFormats & rvcfRTF))
+        dropped << QLatin1String(RVClipboard::MimeRtf) << QLatin1String(RVClipboard::MimeRtfAlt);
+    if (!(FCopyFormats & (rvcfUnicodeText | rvcfText)))
+        dropped << QLatin1String(RVClipboard::MimeText);
+    for (const QString& mime : dropped) {
+        if (auto* delayed = qobject_cast<RVClipboard::TDelayedMimeData*>(data))
+            delayed->RemoveFormat(mime);
+        else if (data)
+            data->removeFormat(mime);
+    }
+    return data;
 }
 
 // ---------------------------------------------------------------------------

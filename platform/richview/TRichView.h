@@ -71,6 +71,16 @@ enum : unsigned {
     rvoCtrlJumps = 4, // an editable view follows links on Ctrl+click
 };
 
+// The formats a copy of the selection is offered in besides HTML and the
+// native format (all of them at start). The two kinds of text are both
+// plain text here: it is offered while either is on.
+enum : unsigned {
+    rvcfRTF = 1,
+    rvcfUnicodeText = 2,
+    rvcfText = 4,
+    rvcfAll = rvcfRTF | rvcfUnicodeText | rvcfText,
+};
+
 using TRVNotifyEvent = std::function<void(TRichView* sender)>;
 // A click on a link item; jumpId numbers the link items in document order.
 using TRVJumpEvent = std::function<void(TRichView* sender, int jumpId)>;
@@ -230,6 +240,9 @@ public:
     void SetReadOnly(bool readOnly);
     unsigned Options() const { return FOptions; }
     void SetOptions(unsigned options);
+    // The rvcf flags of what a copy offers.
+    unsigned CopyFormats() const { return FCopyFormats; }
+    void SetCopyFormats(unsigned formats) { FCopyFormats = formats; }
     // Whether a view scrolls on its own while the mouse, pressed in it, is
     // dragged past its edge (as when selecting); for every view at once (a
     // hand that drags the text turns it off). On at start.
@@ -385,6 +398,7 @@ private:
     QPixmap FBackgroundTile; // the picture converted once for tiling
     TBackgroundStyle FBackgroundStyle = TBackgroundStyle::bsNoBitmap;
     unsigned FOptions = rvoAllowSelection;
+    unsigned FCopyFormats = rvcfAll;
     TRVBiDiMode FBiDiMode = TRVBiDiMode::Unspecified;
     QCursor FCursor;
     int FHoverJump = -1;

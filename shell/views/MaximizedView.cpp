@@ -33,7 +33,7 @@ TMaximizedView::TMaximizedView(TViewHost& views, TDockSites& docks, TActionList&
 void TMaximizedView::Build() {
     FBuilt = true;
     FViews.OnMaximizeView = [this](TTbxDockablePanelEx& panel) { actMaximizeViewExecute(&panel); };
-    QAction* maximize = FActions.Ensure("actMaximizeView", QStringLiteral("Maximize view"));
+    QAction* maximize = FActions.Ensure("actMaximizeView", QStringLiteral("Maximize current view"));
     maximize->setCheckable(true);
     connect(maximize, &QAction::triggered, this, [this, maximize] { actMaximizeViewExecute(maximize); });
 }

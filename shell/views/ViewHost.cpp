@@ -799,8 +799,10 @@ void TViewHost::RestoreViews() {
             CrashReporter::ReportException(QString::fromUtf8(e.what()));
         }
     }
+    DebugLog(QStringLiteral("Created Bible views"));
     for (IBibleView* view : FBibleViews)
         LinkByStoredIds(view);
+    DebugLog(QStringLiteral("Re-linked Bible views"));
 
     restoreKind(SearchKind(), FSearchViewCounter, false, [this](const QString& name) { NewSearchView(name, false); });
     const QString oldSearch = QStringLiteral("tlbx.dckPnlSearch");
@@ -809,6 +811,7 @@ void TViewHost::RestoreViews() {
             NewSearchView(QString(), false);
         FSettings.EraseSection(oldSearch);
     }
+    DebugLog(QStringLiteral("Created search views"));
 
     restoreKind(BookSearchKind(), FBookSearchViewCounter, false, [this](const QString& name) {
         if (IBookSearchView* view = NewBookSearchView(name, false))
@@ -816,9 +819,11 @@ void TViewHost::RestoreViews() {
     });
     if (FBookSearchViews.isEmpty())
         FActiveBookSearchView = nullptr;
+    DebugLog(QStringLiteral("Created book search view"));
 
     restoreKind(BookKind(), FBookViewCounter, false,
                 [this](const QString& name) { NewBookView(name, false, nullptr, nullptr); });
+    DebugLog(QStringLiteral("Created book views"));
 }
 
 // --- Layouts --------------------------------------------------------------------------------------

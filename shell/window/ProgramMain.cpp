@@ -30,8 +30,10 @@
 #include "store/TVolumeManager.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <csignal>
 #include <memory>
@@ -175,6 +177,24 @@ TMainReaderForm* MainReaderForm() { return State().MainForm; }
 
 bool Headless() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
+namespace {
+
+// Hints stay this long unless a widget asks for another time.
+constexpr int HintHidePause = 30000;
+
+class THintHidePause final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip)
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->toolTipDuration() < 0)
+                widget->setToolTipDuration(HintHidePause);
+        return false;
+    }
+};
+
+} // namespace
+
 TOrvantoApplication::TOrvantoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TOrvantoApplication::notify(QObject* receiver, QEvent* event) {
@@ -211,6 +231,11 @@ int ProgramMain(const TProgramMainHooks& hooks) {
     // RTF without a size is read at 10 pt.
     TRVRtfReader::SetDefaultFontSize(20);
     QApplication::setApplicationName(QStringLiteral("Orvanto"));
+    if (!qApp->findChild<QObject*>(QStringLiteral("hintHidePause"), Qt::FindDirectChildrenOnly)) {
+        auto* hintPause = new THintHidePause(qApp);
+        hintPause->setObjectName(QStringLiteral("hintHidePause"));
+        qApp->installEventFilter(hintPause);
+    }
     QApplication::setWindowIcon(ProgramIcon());
     QDir::setCurrent(GetProgramFolder());
     state.HasBibles = true;

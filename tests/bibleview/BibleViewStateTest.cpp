@@ -1,3 +1,4 @@
+#include "bibleview/BibleViewContextMenu.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
 #include "bibleview/EmptyVerseListFrame.h"
@@ -11,7 +12,10 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/MousePan.h"
 #include "foundation/ui/SystemColors.h"
+#include "foundation/ui/ovSpTbxToolbarEx.h"
+#include "markup/render/RenderSettings.h"
 #include "markup/rtf/uFilters.h"
+#include "markup/ui/ovRvFuncs.h"
 #include "markup/tags/ClipboardMonitor.h"
 #include "platform/docking/DockablePanel.h"
 #include "platform/richtext/RVDocument.h"
@@ -28,10 +32,13 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -364,6 +371,158 @@ TEST_F(BibleViewStateTest, TheVerseListsEventsReachTheView) {
     EXPECT_EQ(activations, 1);
 }
 
+// What the list asks of its Bible view goes out through the view's events:
+// a verse to show first to the main window (a verse target may take it),
+// a clicked word to the views that look words up.
+TEST_F(BibleViewStateTest, TheVerseListsVersesAndWordsLeaveThroughTheViewsEvents) {
+    auto listView = std::make_unique<TfmBibleView>();
+    listView->BuildTabBar({kjv, second}, kjv);
+    listView->resize(700, 420);
+    listView->show();
+    listView->EnsureVerseList(false);
+    auto* list = dynamic_cast<TfmVerseList*>(listView->VerseList());
+    ASSERT_NE(list, nullptr);
+    list->AddEntry(VerseIndexToBCVR(John3v16), second, true);
+    QApplication::processEvents();
+
+    std::vector<std::pair<TBCV, TVolumePtr>> links;
+    bool taken = true;
+    listView->Events().OnVerseLink = [&](IBibleView* sender, TBCV bcv, const TVolumePtr& volume, bool& handled) {
+        EXPECT_EQ(sender, listView.get());
+        links.emplace_back(bcv, volume);
+        handled = taken;
+    };
+    // "View Bible text" in the entry's menu, in its first Bible.
+    const auto viewInBible = [&] {
+        list->ShowEntryMenu(0, QPoint(10, 10));
+        ASSERT_TRUE(list->EntryMenu());
+        QMenu* bibles = nullptr;
+        for (QAction* item : list->EntryMenu()->actions())
+            if (item->menu() && item->text() == GetMessageText("rc_vl_mnu_view"))
+                bibles = item->menu();
+        ASSERT_TRUE(bibles && !bibles->actions().isEmpty());
+        bibles->actions().front()->trigger();
+        list->EntryMenu()->close();
+    };
+    viewInBible();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].first, VerseIndexToBCV(John3v16));
+    const TVolumePtr chosen = links[0].second;
+    EXPECT_TRUE(chosen == kjv || chosen == second) << "the Bible of the menu's item";
+    EXPECT_EQ(listView->ViewType(), TViewType::vtVerseList) << "a verse target took it";
+    taken = false;
+    viewInBible();
+    EXPECT_EQ(links.size(), 2u);
+    EXPECT_EQ(listView->ViewType(), TViewType::vtSingle) << "shown here when nobody took it";
+    EXPECT_EQ(listView->CurrentVolume(), chosen);
+    EXPECT_EQ(listView->VerseAbsolute(), John3v16);
+
+    // A click on a word of the list's text.
+    listView->EnsureVerseList(false);
+    QApplication::processEvents();
+    QStringList words;
+    listView->Events().OnWordClick = [&](IBibleView* sender, const QString& word) {
+        EXPECT_EQ(sender, listView.get());
+        words << word;
+    };
+    TRichViewEdit& reader = list->Reader();
+    QPoint at;
+    for (int y = 2; y < reader.viewport()->height() && at.isNull(); y += 3)
+        for (int x = 2; x < reader.viewport()->width() && at.isNull(); x += 3)
+            if (RvGetWordAt(reader, x, y) == u"loved"_s)
+                at = QPoint(x, y);
+    ASSERT_FALSE(at.isNull()) << "John 3:16 shown in the list";
+    QTest::mouseClick(reader.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(words, QStringList{u"loved"_s});
+}
+
+// The view's own list takes its current verse (Ctrl+L) or the clicked one
+// (the menu) as a dropped verse: within the list's limit, saying so when
+// the list is full.
+TEST_F(BibleViewStateTest, AddingAVerseToTheViewsOwnListKeepsTheListsLimit) {
+    Config::Write(BibleViewSettings::kJumpToVerseListOnAdd, false);
+    auto listView = std::make_unique<TfmBibleView>();
+    listView->BuildTabBar({kjv, second}, kjv);
+    listView->resize(700, 420);
+    listView->show();
+    listView->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
+    listView->EnsureVerseList(true);
+    auto* list = dynamic_cast<TfmVerseList*>(listView->VerseList());
+    ASSERT_NE(list, nullptr);
+    // Filled without showing it.
+    for (int verse = 1; verse <= MaxVerseListEntries; ++verse)
+        list->AddEntry(VerseIndexToBCVR(verse), kjv, false);
+    ASSERT_EQ(list->Core().Entries().size(), size_t(MaxVerseListEntries));
+    boxes.clear();
+
+    int key = Qt::Key_L;
+    listView->readerKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(key, 0);
+    BibleViewMenu::TMenuContext context;
+    context.ContextVerse = John3v16 + 1;
+    listView->SetMenuContext(context);
+    listView->VerseCommandClick(BibleViewMenu::cmdAddToList);
+
+    EXPECT_EQ(list->Core().Entries().size(), size_t(MaxVerseListEntries));
+    const QString full3000 = u"A verse list cannot contain more than 3000 verses."_s;
+    ASSERT_EQ(boxes.size(), 2);
+    for (const QString& box : boxes)
+        EXPECT_TRUE(box.startsWith(full3000)) << box.toStdString();
+}
+
+// The clipboard settings limit the reader's own copies only when they are
+// to apply to it; the two kinds of text are one format here.
+TEST_F(BibleViewStateTest, TheReadersCopiesOfferWhatTheClipboardSettingsAllow) {
+    struct Case {
+        bool apply, rtf, unicode, text;
+        bool rtfOffered, textOffered;
+    };
+    const Case cases[] = {
+        {false, false, false, false, true, true},
+        {true, false, true, true, false, true},
+        {true, true, false, false, true, false},
+        {true, true, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.apply << c.rtf << c.unicode << c.text);
+        Config::Write(RenderSettings::kClipboardApplyToReader, c.apply);
+        Config::Write(RenderSettings::kClipboardBibleRtf, c.rtf);
+        Config::Write(RenderSettings::kClipboardBibleUnicode, c.unicode);
+        Config::Write(RenderSettings::kClipboardBibleText, c.text);
+        auto copying = MakeView();
+        copying->ShowChapter(VerseIndexToVsRefArray(John3v16), kjv);
+        // Words inside one verse.
+        TRVDocument& document = copying->Reader().Document();
+        for (int item = 0; item < document.ItemCount(); ++item)
+            if (document.GetItemText(item).contains(u"loved"_s)) {
+                copying->Reader().SetSelectionBounds(document, item, 1, item, 6);
+                break;
+            }
+        ASSERT_TRUE(copying->Reader().SelectionExists());
+        copying->Reader().CopyDef();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->hasFormat(u"text/rtf"_s), c.rtfOffered);
+        EXPECT_EQ(data->hasFormat(u"text/plain"_s), c.textOffered);
+        EXPECT_TRUE(data->hasFormat(u"text/html"_s));
+        QGuiApplication::clipboard()->clear();
+        // The view goes before the notice of its copy arrives.
+    }
+}
+
+TEST_F(BibleViewStateTest, TheViewsToolbarsPaintTheirIconsWithAShadow) {
+    QToolBar* verseBar = view->findChild<QToolBar*>(u"tbxVerseNav"_s);
+    ASSERT_TRUE(verseBar);
+    int buttons = 0;
+    for (QToolBar* bar : {view->ViewToolbar(), verseBar})
+        for (QAction* action : bar->actions())
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+                ++buttons;
+                EXPECT_EQ(button->style(), TTlbDrawIconHelper::Instance()) << action->objectName().toStdString();
+            }
+    EXPECT_GT(buttons, 0);
+}
+
 TEST_F(BibleViewStateTest, TheToolbarsRightClickMenuShowsOrHidesTheToolbar) {
     view->SetIniSection(StateSection);
     Press(view->ViewToolbar(), Qt::RightButton);
@@ -371,13 +530,22 @@ TEST_F(BibleViewStateTest, TheToolbarsRightClickMenuShowsOrHidesTheToolbar) {
     ASSERT_EQ(view->ToolbarMenu()->actions().size(), 1);
     QAction* item = view->ToolbarMenu()->actions().front();
     EXPECT_EQ(item, view->ShowHideViewerIconsAction());
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_TRUE(item->isChecked()) << "the toolbar shows";
     view->ToolbarMenu()->hide();
     item->trigger();
     EXPECT_FALSE(view->ViewToolbar()->isVisibleTo(view.get()));
+    EXPECT_FALSE(item->isChecked());
     view->SaveState(Ini(), QString());
     EXPECT_EQ(Read(StateSection, BibleViewSettings::kViewToolbar.Key()), u"0"_s);
     item->trigger();
     EXPECT_TRUE(view->ViewToolbar()->isVisibleTo(view.get()));
+    EXPECT_TRUE(item->isChecked());
+
+    // A view that starts without its toolbar shows the item unchecked.
+    Ini().WriteString(StateSection, BibleViewSettings::kViewToolbar.Key(), u"0"_s);
+    view->LoadState(Ini(), StateSection);
+    EXPECT_FALSE(item->isChecked());
 }
 
 TEST_F(BibleViewStateTest, PrintingAVerseListPrintsTheListNotTheChapter) {

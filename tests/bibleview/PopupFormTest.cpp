@@ -1,4 +1,5 @@
 #include "bibleview/TPopupForm.h"
+#include "foundation/ui/WindowShadow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -133,4 +134,35 @@ TEST_F(PopupFormTest, TheOwnersControlGetsTheFocusBackUnlessTheUserMovedIt) {
     popup->ClosePopup();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), other);
+}
+
+// The shadow falls 7 pixels right of and below the pop-up, at opacity 50,
+// follows a change of height and goes with the pop-up; on a desktop that
+// cannot blend windows there is none.
+TEST_F(PopupFormTest, TheShadowComesAndGoesWithThePopup) {
+    struct TRestore {
+        std::function<bool()> Previous = TWindowShadow::CanBlend;
+        ~TRestore() { TWindowShadow::CanBlend = Previous; }
+    } restore;
+    TWindowShadow::CanBlend = [] { return true; };
+    TWindowShadow& shadow = popup->Shadow();
+    EXPECT_EQ(shadow.Size(), 7);
+    EXPECT_EQ(shadow.Opacity(), 50);
+    Show();
+    ASSERT_TRUE(shadow.isVisible());
+    EXPECT_EQ(shadow.Source(), popup->geometry());
+    EXPECT_EQ(shadow.geometry(), popup->geometry().translated(7, 7));
+
+    popup->SetPopupHeight(160);
+    EXPECT_EQ(shadow.Source(), QRect(popup->geometry().topLeft(), QSize(200, 160)));
+
+    popup->ClosePopup();
+    QApplication::processEvents();
+    EXPECT_FALSE(shadow.isVisible());
+    EXPECT_FALSE(popup->isVisible());
+
+    TWindowShadow::CanBlend = [] { return false; };
+    Show();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_FALSE(shadow.isVisible()) << "no blending, no shadow";
 }

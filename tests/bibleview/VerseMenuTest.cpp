@@ -16,6 +16,7 @@
 #include "foundation/versification/BookNames.h"
 #include "markup/links/DocumentMarkers.h"
 #include "markup/render/VerseCopy.h"
+#include "markup/rtf/uFilters.h"
 #include "platform/docking/MenuItems.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/StoreSettings.h"
@@ -250,6 +251,37 @@ TEST_F(VerseMenuTest, OnlyUserCrossReferencesOfferTheirDeletion) {
 
     click.UserXrefHeld = [](const TBCVR&) { return false; }; // a set that comes with the Bible
     EXPECT_FALSE(FindEntry(BuildContextMenu(click).Entries, QStringLiteral("mnuDeleteXref")));
+}
+
+// The view asks every user set it lays over the text, not only the first;
+// a set that comes with a Bible never offers its references for deletion.
+TEST_F(VerseMenuTest, AnyShownUserSetHoldingTheReferenceOffersItsDeletion) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto set = [&](const char* file, bool user) {
+        return std::make_shared<TBXrefs>(folder.filePath(QString::fromLatin1(file)), nullptr, "xrefs", true,
+                                         QString(), user);
+    };
+    const TBCVR pair{VerseIndexToBCV(John3v16), MakeBCV(1, 1, 1)};
+    const auto empty = set("first.ovm", true), holding = set("second.ovm", true), bibles = set("bible.ovm", false);
+    holding->AddXref(pair.First, pair.Last);
+    bibles->AddXref(pair.First, pair.Last);
+    const struct {
+        const char* name;
+        std::vector<std::shared_ptr<TBXrefs>> sets;
+        bool offered;
+    } cases[] = {
+        {"the second user set holds it", {empty, holding}, true},
+        {"the first user set holds it", {holding, empty}, true},
+        {"no user set holds it", {empty}, false},
+        {"only a Bible's set holds it", {empty, bibles}, false},
+        {"no set", {}, false},
+    };
+    for (const auto& c : cases) {
+        view->ParsingHelper().FormatOptions.OverlayXrefs = c.sets;
+        EXPECT_EQ(view->UserSetHoldsXref(pair), c.offered) << c.name;
+    }
+    view->ParsingHelper().FormatOptions.OverlayXrefs.clear();
 }
 
 TEST_F(VerseMenuTest, AddToListIsOneItemWithOneViewAndASubmenuWithSeveral) {

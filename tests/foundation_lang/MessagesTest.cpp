@@ -4,8 +4,11 @@
 #include "foundation/base/ovExceptions.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -55,6 +58,46 @@ TEST(Messages, NoBuiltInTextShowsADoubledApostrophe) {
         EXPECT_EQ(DecodeLiteral(value.toStdString()).find("''"), std::string::npos) << line.toStdString();
     }
     EXPECT_GT(values, 500);
+}
+
+// Every "rc_" key written whole in the program's sources has a text in the
+// built-in English file, so that no message or caption shows "...". Keys
+// made from a prefix ("rc_..._" + something) are not checked here.
+TEST(Messages, EveryKeyTheSourcesAskForHasAnEnglishText) {
+    QFile file(QStringLiteral(":/default_lng"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QSet<QString> defined;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (const qsizetype eq = line.indexOf('='); eq > 0)
+            defined.insert(QString::fromUtf8(line.left(eq)).trimmed().toLower());
+    // Read with a fallback of their own: a layout's own name, and a
+    // language's optional character set.
+    const QSet<QString> optional = {QStringLiteral("rc_all_modules"), QStringLiteral("rc_rva_charset")};
+
+    const QRegularExpression literal(QStringLiteral("\"(rc_[A-Za-z0-9_.]*)\""));
+    const QString root = QStringLiteral(ORVANTO_SOURCE_DIR);
+    QStringList missing;
+    int asked = 0;
+    for (const char* folder : {"foundation", "platform", "markup", "store", "search", "bibleview", "bookview",
+                               "shell", "studytools", "modules", "prefs", "program", "app"}) {
+        QDirIterator sources(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                             QDir::Files, QDirIterator::Subdirectories);
+        while (sources.hasNext()) {
+            QFile source(sources.next());
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << source.fileName().toStdString();
+            const QString text = QString::fromUtf8(source.readAll());
+            for (const QRegularExpressionMatch& match : literal.globalMatch(text)) {
+                const QString key = match.captured(1).toLower();
+                if (key.endsWith(u'_') || key.endsWith(u'.') || optional.contains(key))
+                    continue;
+                ++asked;
+                if (!defined.contains(key))
+                    missing << key + QStringLiteral(" (") + QDir(root).relativeFilePath(source.fileName()) + u')';
+            }
+        }
+    }
+    EXPECT_GT(asked, 0) << "the sources were found";
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
 }
 
 class LanguageFiles : public LanguageFolderTest {};

@@ -290,6 +290,21 @@ TEST_F(MainWindowKeys, APressedHotKeyRunsItsCommandAndARefusedOneNeverFires) {
     EXPECT_EQ(view->Refreshes, before + 1);
 }
 
+// Every view with a Bible has it read again from its file: parallel and
+// list views as well as single ones.
+TEST_F(MainWindowKeys, TheReloadHotKeyReloadsTheBibleOfEveryKindOfView) {
+    for (const TViewType type : {TViewType::vtSingle, TViewType::vtParallel, TViewType::vtVerseList}) {
+        SCOPED_TRACE(int(type));
+        TKeysBibleView* view = NewBible();
+        view->Type = type;
+        view->Bible = VolumeManager()->FindByName(u"kjv"_s);
+        const TVolumePtr before = view->Bible;
+        ASSERT_TRUE(before);
+        EXPECT_TRUE(hotKeys.Fire(THotKeys::hkReload));
+        EXPECT_NE(VolumeManager()->FindByName(u"kjv"_s), before) << "read again from its file";
+    }
+}
+
 TEST_F(MainWindowKeys, OrganizingCrossReferencesRefreshesTheBibleViewsOnlyAfterAChange) {
     TKeysBibleView* view = NewBible();
     view->Bible = kjv;

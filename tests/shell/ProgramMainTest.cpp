@@ -38,6 +38,7 @@
 #include "tests/shell/ShellFakes.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -290,7 +291,9 @@ TEST_F(ProgramMainTest, GraphicalStartLogsItsStepsInOrder) {
         u"Before loading fonts..."_s, u"Loaded fonts, reading data..."_s, u"About to read data"_s,
         u"UserDataManager created"_s, u"ModuleManager created"_s, u"VolumeManager created"_s,
         u"Starting creation of dataMod"_s, u"Created dataMod"_s, u"Main form create start"_s,
-        u"Finished creation of main form"_s, u"Created mainform"_s, u"Create tips2 form"_s, u"Created CM form"_s,
+        u"Initialized Bible tree"_s, u"Create DP for Bible tree"_s, u"Created Bible views"_s,
+        u"Re-linked Bible views"_s, u"Created search views"_s, u"Created book search view"_s,
+        u"Created book views"_s, u"Finished creation of main form"_s, u"Created mainform"_s, u"Create tips2 form"_s, u"Created CM form"_s,
         u"MainForm.Show begin"_s, u"MainForm.Show end"_s,
     };
     const QStringList lines = LogLines();
@@ -301,6 +304,16 @@ TEST_F(ProgramMainTest, GraphicalStartLogsItsStepsInOrder) {
         if (found >= 0)
             at = found + 1;
     }
+}
+
+TEST_F(ProgramMainTest, HintsStayHalfAMinute) {
+    EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
+        QWidget* box = form.Nav().txtVRef;
+        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(box, &tip);
+        EXPECT_EQ(box->toolTipDuration(), 30000);
+    }), 0);
+    EXPECT_EQ(loops, 1);
 }
 
 TEST_F(ProgramMainTest, MinimizedStartShowsNoSplashAndAMinimizedWindow) {

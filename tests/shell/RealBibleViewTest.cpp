@@ -12,6 +12,8 @@
 #include "shell/nav/ReaderNav.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "store/StoreSettings.h"
+#include "store/TVolumeManager.h"
 #include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/TestVerses.h"
@@ -261,6 +263,45 @@ TEST_F(RealBibleViewTest, TheReferenceBoxAndTheBibleTreeMoveTheActiveView) {
     // The active view showing another Bible takes the tree with it.
     View(active).ShowVerseInVolume(John3v16, kjv);
     EXPECT_EQ(tree.Volume(), kjv);
+}
+
+// A Bible file opened again (an "-install" of a listed file, or another
+// instance handing it over) shows the passage in that Bible: in the verse
+// targets when there are some, the active view staying as it is.
+TEST_F(RealBibleViewTest, AListedBibleOpenedAgainGoesToTheVerseTargets) {
+    TMainReaderForm& form = Form();
+    form.Build();
+    IBibleView* active = form.Views().NewBibleView(QString(), true);
+    IBibleView* target = form.Views().NewBibleView(QString(), true);
+    View(active).ShowVerseInVolume(John3v16, kjv);
+    form.Views().ActivateViewByName(form.Views().BibleViews(), u"_bible_view_1"_s);
+    ASSERT_EQ(form.Views().ActiveBibleView(), active);
+    View(target).VerseTargetAction()->setChecked(true);
+    ASSERT_TRUE(target->IsVerseTarget());
+
+    form.OpenModuleFile(second->GetFileName());
+    EXPECT_EQ(View(target).CurrentVolume(), second);
+    EXPECT_EQ(View(target).VerseAbsolute(), John3v16);
+    EXPECT_EQ(View(active).CurrentVolume(), kjv) << "a verse target took it";
+
+    // Without verse targets the active view shows it.
+    View(target).VerseTargetAction()->setChecked(false);
+    form.OpenModuleFile(second->GetFileName());
+    EXPECT_EQ(View(active).CurrentVolume(), second);
+    EXPECT_EQ(View(active).VerseAbsolute(), John3v16);
+}
+
+// The default Bible the settings name is given to every view when the
+// window is shown.
+TEST_F(RealBibleViewTest, TheSettingsDefaultBibleReachesTheViewsAtShow) {
+    form = ShellFakes::NewForm(Settings());
+    form->Build();
+    IBibleView* view = form->Views().NewBibleView(QString(), true);
+    ASSERT_EQ(View(view).DefaultVolume(), kjv);
+    Config::Write(Settings(), StoreSettings::kDefaultVolume, u"second"_s);
+    form->show();
+    EXPECT_EQ(VolumeManager()->DefaultVolume(), second);
+    EXPECT_EQ(View(view).DefaultVolume(), second);
 }
 
 } // namespace
