@@ -59,3 +59,8 @@ inline std::string DumpPart(const TRVDocument& part, const std::string& indent =
         out += indent + "trailing cp=" + WideToUTF8(cp->Name) + "\n";
     return out;
 }
+
+// A text writer's output with "\n" between its lines.
+inline std::string LfLines(const QString& text) {
+    return text.split(QStringLiteral("\r\n")).join(QLatin1Char('\n')).toStdString();
+}

@@ -37,7 +37,6 @@ std::string ShownWithLevels(const QTextDocument& doc) {
     return lines.join(u'\n').toStdString();
 }
 
-std::string Lines(const QString& text) { return text.split(QStringLiteral("\r\n")).join(u'\n').toStdString(); }
 
 class ListTableCommands : public ::testing::Test {
 protected:
@@ -133,7 +132,7 @@ TEST_F(ListTableCommands, ANumberedListOfTwoLevels) {
         const std::string shownBefore = Shown(), before = DumpPart(Doc());
         step.run();
         EXPECT_EQ(Shown(), step.shown);
-        EXPECT_EQ(Lines(SaveText(Doc())), step.text);
+        EXPECT_EQ(LfLines(SaveText(Doc())), step.text);
         ExpectKeptByFormats();
         editor.Undo();
         EXPECT_EQ(Shown(), shownBefore);
@@ -228,7 +227,7 @@ TEST_F(ListTableCommands, TableCommandsAndUndo) {
             editor.Redo();
         EXPECT_EQ(DumpPart(Doc()), after);
     }
-    EXPECT_EQ(Lines(SaveText(Doc())), "before");
+    EXPECT_EQ(LfLines(SaveText(Doc())), "before");
 }
 
 // Commands without a table at the caret change nothing.

@@ -20,7 +20,6 @@
 
 namespace {
 
-std::string Lines(const QString& text) { return text.split(QStringLiteral("\r\n")).join(QLatin1Char('\n')).toStdString(); }
 
 // Each block of the QTextDocument as Qt shows it: the marker Qt draws
 // ("1." or "a." for a number, "\u2022" for a bullet), a blank and the text.
@@ -82,7 +81,7 @@ TEST_F(ListEditor, TheEditorShowsTheListsAndReadsThemBackUnchanged) {
         editor.Format();
         // A table's cells come as blocks of their own; the text writer
         // puts them on lines of their own as well.
-        EXPECT_EQ(Shown(), Lines(SaveText(Doc())));
+        EXPECT_EQ(Shown(), LfLines(SaveText(Doc())));
         TouchText();
         EXPECT_EQ(DumpPart(Doc()), before);
         EXPECT_EQ(editor.Style().ParaStyleCount(), styles);
@@ -112,7 +111,7 @@ TEST_F(ListEditor, ToggleListTurnsListsOnAndOffInOneUndoStep) {
         const std::string shownBefore = Shown();
         editor.ToggleList(step.kind);
         EXPECT_EQ(Shown(), step.shown);
-        EXPECT_EQ(Lines(SaveText(Doc())), step.shown); // the document follows
+        EXPECT_EQ(LfLines(SaveText(Doc())), step.shown); // the document follows
         EXPECT_EQ(editor.CurListKind(), KindOf(step.to));
         // One undo step gives back what was there, then it is done again.
         editor.Undo();
@@ -138,7 +137,7 @@ TEST_F(ListEditor, TheSelectedTextIsWithoutMarkers) {
     Show({{"alpha", ListCases::Number}, {"beta", ListCases::Number}});
     Select(1, 1);
     EXPECT_EQ(editor.GetSelText().toStdString(), "beta");
-    EXPECT_EQ(Lines(SaveText(Doc())), "1. alpha\n2. beta");
+    EXPECT_EQ(LfLines(SaveText(Doc())), "1. alpha\n2. beta");
 }
 
 // The first paragraph pasted joins the caret's; list paragraphs after it
@@ -152,7 +151,7 @@ TEST_F(ListEditor, PastedListParagraphsContinueTheListPastedInto) {
     editor.SetSelectionBounds(Doc(), 0, 4, 0, 4);
     editor.InsertDocument(part);
     EXPECT_EQ(Shown(), "1. one more\n2. two\n\u2022 dot\nafter");
-    EXPECT_EQ(Lines(SaveText(Doc())), Shown());
+    EXPECT_EQ(LfLines(SaveText(Doc())), Shown());
 }
 
 // Enter in a list item continues the list; Backspace at the start of an
@@ -163,7 +162,7 @@ TEST_F(ListEditor, TypingInAListKeepsTheModelInStep) {
     QTest::keyClick(editor.focusProxy(), Qt::Key_Return);
     QTest::keyClicks(editor.focusProxy(), QStringLiteral("two"));
     EXPECT_EQ(Shown(), "1. one\n2. two\nafter");
-    EXPECT_EQ(Lines(SaveText(Doc())), "1. one\n2. two\nafter");
+    EXPECT_EQ(LfLines(SaveText(Doc())), "1. one\n2. two\nafter");
     EXPECT_EQ(Doc().GetItemPara(1), ListCases::Number);
 
     // Qt keeps the text where it stood, indented as the list indented it;
@@ -171,7 +170,7 @@ TEST_F(ListEditor, TypingInAListKeepsTheModelInStep) {
     QTest::keyClick(editor.focusProxy(), Qt::Key_Return);
     QTest::keyClick(editor.focusProxy(), Qt::Key_Backspace);
     QTest::keyClicks(editor.focusProxy(), QStringLiteral("out"));
-    EXPECT_EQ(Lines(SaveText(Doc())), "1. one\n2. two\nout\nafter");
+    EXPECT_EQ(LfLines(SaveText(Doc())), "1. one\n2. two\nout\nafter");
     EXPECT_EQ(KindOf(2), TRVListKind::None);
     EXPECT_EQ(editor.CurListKind(), TRVListKind::None);
     const TRVParaStyle& shifted = editor.Style().ParaStyle(Doc().GetItemPara(2));
@@ -191,12 +190,12 @@ TEST_F(ListEditor, RunsJoinedOrSplitByEditsNumberAsTheDocumentCounts) {
     editor.SetSelectionBounds(Doc(), 0, 2, 1, 2);
     QTest::keyClick(editor.focusProxy(), Qt::Key_Delete);
     QApplication::processEvents();
-    EXPECT_EQ(Lines(SaveText(Doc())), "1. a\n2. b");
+    EXPECT_EQ(LfLines(SaveText(Doc())), "1. a\n2. b");
     EXPECT_EQ(Shown(), "1. a\n2. b");
     editor.Undo();
     QApplication::processEvents();
     EXPECT_EQ(Shown(), "1. a\np\n1. b");
-    EXPECT_EQ(Lines(SaveText(Doc())), "1. a\np\n1. b");
+    EXPECT_EQ(LfLines(SaveText(Doc())), "1. a\np\n1. b");
     editor.Redo();
     QApplication::processEvents();
     EXPECT_EQ(Shown(), "1. a\n2. b");
@@ -206,7 +205,7 @@ TEST_F(ListEditor, RunsJoinedOrSplitByEditsNumberAsTheDocumentCounts) {
     QTest::keyClick(editor.focusProxy(), Qt::Key_Return);
     QTest::keyClick(editor.focusProxy(), Qt::Key_Backspace);
     QApplication::processEvents();
-    EXPECT_EQ(Lines(SaveText(Doc())), "1. a\n\n1. b");
+    EXPECT_EQ(LfLines(SaveText(Doc())), "1. a\n\n1. b");
     EXPECT_EQ(Shown(), "1. a\n\n1. b");
 }
 
@@ -218,7 +217,7 @@ TEST(ListHtml, HtmlListsComeInAndGoOut) {
     ASSERT_TRUE(ImportHtml(doc,
                            QStringLiteral("<ol><li>one</li><li>two</li></ol><p>mid</p><ul><li>dot</li></ul>"),
                            QString()));
-    EXPECT_EQ(Lines(SaveText(doc)), "1. one\n2. two\nmid\n\u2022 dot");
+    EXPECT_EQ(LfLines(SaveText(doc)), "1. one\n2. two\nmid\n\u2022 dot");
     for (int i = 0; i < doc.ItemCount(); ++i)
         EXPECT_EQ(sheet.ParaStyle(doc.GetItemPara(i)).LeftIndent, 0) << i;
 
@@ -229,7 +228,7 @@ TEST(ListHtml, HtmlListsComeInAndGoOut) {
     EXPECT_TRUE(html.contains(QLatin1String("<ol")) && html.contains(QLatin1String("<ul"))) << html.toStdString();
     TRVDocument back(sheet);
     ASSERT_TRUE(ImportHtml(back, html, QString()));
-    EXPECT_EQ(Lines(SaveText(back)), "1. one\n2. two\nmid\n\u2022 dot");
+    EXPECT_EQ(LfLines(SaveText(back)), "1. one\n2. two\nmid\n\u2022 dot");
 }
 
 } // namespace
