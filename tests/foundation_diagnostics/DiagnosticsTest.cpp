@@ -7,6 +7,7 @@
 #include "tests/support/ProgramFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <csignal>
 #include <stdexcept>
@@ -42,9 +43,11 @@ TEST_F(DebugLogFile, LinesCarryTheTimeSinceThePreviousOne) {
     DebugLog(QStringLiteral("Main window shown"));
 
     ASSERT_EQ(boxes.size(), 1u);
+    // The notice names the folder the log is written in.
     EXPECT_EQ(boxes[0].text,
               QStringLiteral("Running in debug mode. Speed is extremely low. Debug info is written in "
-                             "ov.debug.log (temp folder)"));
+                             "ov.debug.log (%1)")
+                  .arg(QFileInfo(log).absolutePath()));
     const QString sqlite = GetSqliteDllPath();
     const QString expected = QStringLiteral("[1000ms] Starting program...\r\n"
                                             "[0ms] Initialize translation manager...\r\n"
