@@ -290,6 +290,30 @@ TEST_F(BookViewServicesTest, TabGoesIntoTheTextOfAnEditableTopicWithoutShift) {
     EXPECT_FALSE(Reader().WantTabs());
 }
 
+// The keys go through the view's own key handling, as the user's do: Tab
+// changes a list paragraph's level at its start and is a tab in the text.
+TEST_F(BookViewServicesTest, TabTypedInTheReaderChangesTheListLevelAndTypesATab) {
+    TRVDocument& doc = Reader().Document();
+    doc.Clear();
+    doc.AddNL(u"one"_qs, 0, 0);
+    doc.AddNL(u"two"_qs, 0, 0);
+    Reader().Format();
+    view->UpdateWantTabs();
+    Reader().SelectAll();
+    ASSERT_TRUE(Reader().ApplyListFormat(TRVListKind::Decimal, 1));
+    QWidget* keys = Reader().focusProxy() ? Reader().focusProxy() : &Reader();
+
+    Reader().SetSelectionBounds(doc, 1, 1, 1, 1);
+    QTest::keyClick(keys, Qt::Key_Tab);
+    EXPECT_EQ(Reader().CurListLevel(), 1);
+
+    Reader().SetSelectionBounds(doc, 0, 2, 0, 2);
+    QTest::keyClick(keys, Qt::Key_Tab);
+    Reader().SelectAll();
+    EXPECT_TRUE(Reader().GetSelText().contains(u"o\tne"_qs)) << qPrintable(Reader().GetSelText());
+    EXPECT_TRUE(Reader().WantTabs());
+}
+
 TEST_F(BookViewServicesTest, SpellingIgnoresCapitalsNumbersAndLinksByDefault) {
     TFmBookView::UpdateSpellingOptions();
     EXPECT_FALSE(TFmBookView::readerSpellingCheck(u"NIV"_qs, false));
