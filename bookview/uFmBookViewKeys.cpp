@@ -76,7 +76,12 @@ bool TFmBookView::ReaderEventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         int key = press->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Shift)
+        // Shift switches the reader's Tab off, so that Shift+Tab moves the
+        // focus. A Tab press switches it off only for the presses after it
+        // while the key is held: this one reaches the reader as it was (a
+        // tab in the text, or a list paragraph's level), since the filter
+        // runs before the reader decides whether Tab moves the focus.
+        if (key == Qt::Key_Shift || (key == Qt::Key_Tab && press->isAutoRepeat()))
             reader->SetWantTabs(false);
         readerKeyDown(key, press->modifiers());
         if (key != 0)

@@ -337,6 +337,16 @@ bool TRichViewEdit::KeyEditAllowed(QKeyEvent* event) {
         return removal(QTextCursor::NextCharacter);
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // In an empty list paragraph the key ends the list, as Qt does, but
+        // the paragraph keeps its own style: Qt's ending leaves it a bare
+        // format, read back as no paragraph at all (the caret then has no
+        // item, and the paragraph is gone at the next reading).
+        if (!cursor.hasSelection() && cursor.block().textList() && cursor.block().length() <= 1 &&
+            !(event->modifiers() & Qt::ShiftModifier)) {
+            if (EditAllowed(start, end, true))
+                ApplyListFormat(TRVListKind::None, 1);
+            return false;
+        }
         return EditAllowed(start, end, true);
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {

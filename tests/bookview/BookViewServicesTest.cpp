@@ -60,6 +60,8 @@ public:
     // link "Jn 3:16".
     void DetectVerseRefAtCaret(TRichViewEdit& editor, int, int) override {
         caretAtDetection = GetLinearCaretPos(editor);
+        if (!linkAtCaret)
+            return;
         groupAtDetection = editor.UndoGroupName();
         SetLinearSelection(editor, caretAtDetection - 7, 7);
         editor.InsertStringTag(u"Jn 3:16"_qs, "ov:B43C3V16_AUTODETECT_");
@@ -74,6 +76,7 @@ public:
     int wholeDetections = 0;
     bool linkAll = false;
     int caretAtDetection = -1;
+    bool linkAtCaret = true;
     QString groupAtDetection;
 };
 
@@ -288,6 +291,63 @@ TEST_F(BookViewServicesTest, TabGoesIntoTheTextOfAnEditableTopicWithoutShift) {
     Config::Write(BookViewSettings::kWantTabs, false);
     view->UpdateWantTabs();
     EXPECT_FALSE(Reader().WantTabs());
+}
+
+// The keys go through the view's own key handling, as the user's do: Tab
+// changes a list paragraph's level at its start and is a tab in the text.
+TEST_F(BookViewServicesTest, TabTypedInTheReaderChangesTheListLevelAndTypesATab) {
+    TRVDocument& doc = Reader().Document();
+    doc.Clear();
+    doc.AddNL(u"one"_qs, 0, 0);
+    doc.AddNL(u"two"_qs, 0, 0);
+    Reader().Format();
+    view->UpdateWantTabs();
+    Reader().SelectAll();
+    ASSERT_TRUE(Reader().ApplyListFormat(TRVListKind::Decimal, 1));
+    QWidget* keys = Reader().focusProxy() ? Reader().focusProxy() : &Reader();
+
+    Reader().SetSelectionBounds(doc, 1, 1, 1, 1);
+    QTest::keyClick(keys, Qt::Key_Tab);
+    EXPECT_EQ(Reader().CurListLevel(), 1);
+
+    Reader().SetSelectionBounds(doc, 0, 2, 0, 2);
+    QTest::keyClick(keys, Qt::Key_Tab);
+    Reader().SelectAll();
+    EXPECT_TRUE(Reader().GetSelText().contains(u"o\tne"_qs)) << qPrintable(Reader().GetSelText());
+    EXPECT_TRUE(Reader().WantTabs());
+}
+
+// Return in the empty list paragraph after the last one ends the list: the
+// paragraph stays, out of the list, with the caret in it (the check for a
+// reference typed, after every Return, goes through the caret's item).
+TEST_F(BookViewServicesTest, ReturnInAnEmptyListParagraphEndsTheList) {
+    tools.linkAtCaret = false;
+    TRVDocument& doc = Reader().Document();
+    doc.Clear();
+    doc.AddNL(u"one"_qs, 0, 0);
+    doc.AddNL(u"two"_qs, 0, 0);
+    Reader().Format();
+    Reader().SelectAll();
+    ASSERT_TRUE(Reader().ApplyListFormat(TRVListKind::Decimal, 1));
+    QWidget* keys = Reader().focusProxy() ? Reader().focusProxy() : &Reader();
+    Reader().SetSelectionBounds(doc, 1, 4, 1, 4);
+    const auto typeReturn = [&] {
+        QTest::keyClick(keys, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        return GetLinearCaretPos(Reader());
+    };
+    const int first = typeReturn();
+    EXPECT_EQ(Reader().CurListKind(), TRVListKind::Decimal);
+    EXPECT_EQ(typeReturn(), first);
+    EXPECT_EQ(Reader().CurListKind(), TRVListKind::None);
+    Reader().Undo();
+    EXPECT_EQ(Reader().CurListKind(), TRVListKind::Decimal);
+    Reader().Redo();
+    EXPECT_EQ(Reader().CurListKind(), TRVListKind::None);
+    QTest::keyClicks(keys, u"end"_qs);
+    ASSERT_EQ(doc.ItemCount(), 3) << DumpPart(doc);
+    EXPECT_EQ(doc.GetItemText(2), u"end"_qs);
+    EXPECT_EQ(doc.GetItemText(0), u"one"_qs);
 }
 
 TEST_F(BookViewServicesTest, SpellingIgnoresCapitalsNumbersAndLinksByDefault) {
