@@ -296,6 +296,19 @@ void StartDebugMode(TTntMemIniFileEx& ini) {
     DebugLog(QStringLiteral("Starting program..."));
 }
 
+// The temporary files of saves that never ended (a process killed in the
+// middle) go, in the folders the program writes and the folders in them;
+// the settings file's own copy ("config.ini.$$$") was taken back when the
+// settings were opened.
+void SweepTemporaryFiles() {
+    constexpr int StaleSeconds = 3600;
+    const QStringList removed = RemoveStaleTemporaryFiles(
+        {FolderOfPath(ConfigFilePath()), GetUserDataFolder(), GetCommonDataFolder(), GetCacheFolder()},
+        StaleSeconds);
+    for (const QString& path : removed)
+        DebugLog(QStringLiteral("Removed the temporary file of an unfinished save: ") + path);
+}
+
 void StartSqlite() {
     const QString path = GetSqliteDllPath();
     DebugLog(QStringLiteral("Trying to load sqlite3 dll") + path);
@@ -789,6 +802,7 @@ void InitGlobals(const QString& executablePath, const QStringList& arguments) {
     StartCrashReporter(ini);
     SeedBookTabLayouts(ini);
     StartDebugMode(ini);
+    SweepTemporaryFiles();
 
     Config::Write(ini, ProgramSettings::kLanguage,
                   LanguageStartup::CreateTranslationManager(ProgramFolder(),

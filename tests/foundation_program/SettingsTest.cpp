@@ -14,7 +14,12 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -440,6 +445,81 @@ TEST_F(Settings, Utf8WithoutAMarkIsReadAndSavedUnchanged) {
     Restart();
     expectValues(*GetConfigIni());
     EXPECT_TRUE(boxes.empty());
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A save killed in the middle leaves its temporary file beside its target:
+// the next start removes those whose process is gone, in the folders the
+// program writes and the folders directly in them. One of a running
+// process, one changed lately, a link, other names, what lies deeper and
+// what lies outside those folders stay.
+TEST_F(Settings, StartRemovesTheTemporaryFilesOfEndedSaves) {
+    const pid_t gone = EndedProcess(), running = getppid();
+    enum TFolder { SettingsFolder, DataFolder, CacheFolder, HomeFolder };
+    const struct {
+        TFolder folder;
+        const char* name; // %1 the process id
+        bool running, fresh, link, removed;
+    } files[] = {
+        {SettingsFolder, "config.ini.tmp.%1.0", false, false, false, true},
+        {SettingsFolder, "config.ini.$$$.tmp.%1.1", false, false, false, true},
+        {DataFolder, "Bibles/kjv.bbl.ovm.tmp.%1.2", false, false, false, true},
+        {CacheFolder, "module.cache.dat.tmp.%1.3", false, false, false, true},
+        {SettingsFolder, "module.list.tmp.%1.4", true, false, false, false},
+        {SettingsFolder, "customdct.txt.tmp.%1.5", false, true, false, false},
+        {SettingsFolder, "linked.tmp.%1.6", false, false, true, false},
+        {SettingsFolder, "notes.tmp.%1", false, false, false, false},
+        {SettingsFolder, "config.ini.tmp.%1.7.bak", false, false, false, false},
+        {SettingsFolder, ".tmp.%1.8", false, false, false, false},
+        {DataFolder, "Bibles/Old/kjv.bbl.ovm.tmp.%1.9", false, false, false, false},
+        {HomeFolder, "letter.odt.tmp.%1.10", false, false, false, false},
+    };
+    for (const bool portable : {true, false}) {
+        SCOPED_TRACE(portable ? "portable" : "installed");
+        ResetGlobals();
+        QDir(Root(QStringLiteral("home"))).removeRecursively();
+        QFile::remove(Program(QStringLiteral("compact")));
+        if (portable)
+            Write(Program(QStringLiteral("compact")), "");
+        const QString folders[] = {
+            portable ? Program() : Root(QStringLiteral("config/Orvanto/")),
+            portable ? Program() : Root(QStringLiteral("data/Orvanto/")),
+            portable ? Program(QStringLiteral("Cache/")) : Root(QStringLiteral("data/Orvanto/Cache/")),
+            Root(QStringLiteral("home/")),
+        };
+        const QString outside = Root(QStringLiteral("outside.txt"));
+        Write(outside, "mine");
+        const timespec hourAndMinuteAgo = {std::time(nullptr) - 3660, 0};
+        const timespec times[] = {hourAndMinuteAgo, hourAndMinuteAgo};
+        std::vector<QString> paths;
+        for (const auto& f : files) {
+            const QString path =
+                folders[f.folder] + QString::fromLatin1(f.name).arg(int(f.running ? running : gone));
+            QDir().mkpath(QFileInfo(path).path());
+            if (f.link)
+                ASSERT_EQ(
+                    symlink(QFile::encodeName(outside).constData(), QFile::encodeName(path).constData()), 0);
+            else
+                Write(path, "cut");
+            if (!f.fresh)
+                utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+            paths.push_back(path);
+        }
+
+        Start();
+        for (size_t i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(QFileInfo(paths[i]).exists() || QFileInfo(paths[i]).isSymLink(), !files[i].removed)
+                << paths[i].toStdString();
+        EXPECT_EQ(Read(outside), "mine");
+    }
 }
 
 TEST_F(Settings, MergeWithoutTemplateChangesNothing) {
