@@ -1,5 +1,7 @@
 // Settings files (TTntMemIniFile) and language files (TbsINIFile) read from
-// any bytes; a value written and saved reads back.
+// any bytes; what was read, and a value written, read back the same after a
+// save. Bytes the decoder finds invalid count as damage; bytes without a
+// mark that are well-formed UTF-8 are read as UTF-8.
 
 #include "FuzzSupport.h"
 
@@ -7,6 +9,7 @@
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/ini/TbsINIFile.h"
 #include "foundation/text/TTntStringList.h"
+#include "foundation/text/TextUtils.h"
 
 #include <QFile>
 
@@ -26,6 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const TDecodedTextFile decoded = DecodeTextFile(bytes, CP_ACP);
+    FUZZ_CHECK(decoded.valid || TTntMemIniFile::LooksDamaged(bytes));
+    const bool marked =
+        bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xEF\xBB\xBF");
+    if (!marked && GlobalUtils::IsValidUTF8(bytes))
+        FUZZ_CHECK(decoded.text == UTF8ToWide(bytes));
     try {
         TbsINIFile language(path);
         std::vector<std::string> sections, lines;
@@ -43,7 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings.WriteString(QStringLiteral("fuzz"), QStringLiteral("key"), QStringLiteral("value"));
         settings.UpdateFile();
         TTntMemIniFile again(path);
-        FUZZ_CHECK(again.ReadString(QStringLiteral("fuzz"), QStringLiteral("key"), QString()) == QStringLiteral("value"));
+        FUZZ_CHECK(again.ReadString(QStringLiteral("fuzz"), QStringLiteral("key"), QString()) ==
+                   QStringLiteral("value"));
+        TTntStringList before, after;
+        settings.GetStrings(before);
+        again.GetStrings(after);
+        FUZZ_CHECK(before.Text() == after.Text());
     } catch (const Exception&) {
         // A file that cannot be read or written: a clear error.
     }

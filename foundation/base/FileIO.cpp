@@ -7,8 +7,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +35,41 @@ size_t WriteAll(int fd, std::string_view bytes) {
     return done;
 }
 
+constexpr std::string_view TemporaryMark = ".tmp.";
+
+// The name of a temporary file of TSafeFile: "<target>.tmp.<pid>.<n>".
+std::string TemporaryFileName(const std::string& target, unsigned serial) {
+    return target + std::string(TemporaryMark) + std::to_string(getpid()) + '.' + std::to_string(serial);
+}
+
+// The digits at the end of the text, taken off it; nothing when it does not
+// end in one to ten digits.
+std::optional<unsigned long> TakeNumber(std::string_view& text) {
+    size_t digits = 0;
+    while (digits < text.size() && digits <= 10 && text[text.size() - 1 - digits] >= '0' &&
+           text[text.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 10)
+        return std::nullopt;
+    unsigned long value = 0;
+    std::from_chars(text.data() + text.size() - digits, text.data() + text.size(), value);
+    text.remove_suffix(digits);
+    return value;
+}
+
 } // namespace
+
+pid_t TemporaryFileProcess(std::string_view name) {
+    if (!TakeNumber(name) || !name.ends_with('.'))
+        return 0;
+    name.remove_suffix(1);
+    const std::optional<unsigned long> pid = TakeNumber(name);
+    // kill() reads 0 and negative ids as process groups.
+    if (!pid || *pid == 0 || *pid > 0x7FFFFFFFul || name.size() <= TemporaryMark.size() ||
+        !name.ends_with(TemporaryMark))
+        return 0;
+    return pid_t(*pid);
+}
 
 std::string ReadFileBytes(const QString& fileName) {
     QFile file(fileName);
@@ -51,7 +91,7 @@ TSafeFile::TSafeFile(const QString& fileName, bool durable) : FFileName(fileName
     // A name of this process's own, made with the mode the user's mask
     // gives any new file.
     for (int attempt = 0; FFd < 0 && attempt < 100; ++attempt) {
-        FTemporary = FTarget + ".tmp." + std::to_string(getpid()) + '.' + std::to_string(serial++);
+        FTemporary = TemporaryFileName(FTarget, serial++);
         FFd = open(FTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (FFd < 0 && errno != EEXIST)
             break;
@@ -148,4 +188,75 @@ bool AppendToFile(const QString& fileName, const std::string& bytes) {
     const size_t done = WriteAll(fd, bytes);
     const bool closed = close(fd) == 0;
     return done == bytes.size() && closed;
+}
+
+namespace {
+
+struct TSweep {
+    std::set<std::pair<dev_t, ino_t>> seen; // folders swept
+    size_t budget = 0;                      // entries still to be looked at
+    time_t before = 0;                      // files changed since are kept
+    QStringList removed;
+};
+
+// Sweeps the open folder, and with depth > 0 the folders in it; closes it.
+void SweepFolder(int folder, const QString& path, int depth, TSweep& sweep) {
+    struct stat info {};
+    DIR* dir = fstat(folder, &info) == 0 && sweep.seen.insert({info.st_dev, info.st_ino}).second
+                   ? fdopendir(folder)
+                   : nullptr;
+    if (!dir) {
+        close(folder);
+        return;
+    }
+    while (sweep.budget > 0) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (!entry)
+            break;
+        --sweep.budget;
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        // Links are neither followed nor removed.
+        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            if (depth > 0) {
+                const int inner =
+                    openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (inner >= 0)
+                    SweepFolder(inner, path + QFile::decodeName(entry->d_name) + u'/', depth - 1, sweep);
+            }
+            continue;
+        }
+        const pid_t pid = TemporaryFileProcess(name);
+        // Only this user's files, of a process that is gone, not changed
+        // lately: a process id says nothing of another machine sharing the
+        // folder, or of another process namespace.
+        if (pid == 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() || pid == getpid() ||
+            info.st_mtime > sweep.before || kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        if (unlinkat(folder, entry->d_name, 0) == 0)
+            sweep.removed.append(path + QFile::decodeName(entry->d_name));
+    }
+    closedir(dir); // closes the folder too
+}
+
+} // namespace
+
+QStringList RemoveStaleTemporaryFiles(const QStringList& folders, int staleSeconds) {
+    TSweep sweep;
+    sweep.budget = 100000;
+    sweep.before = std::time(nullptr) - staleSeconds;
+    for (QString path : folders) {
+        if (path.isEmpty())
+            continue;
+        if (!path.endsWith(u'/'))
+            path += u'/';
+        const int folder = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0)
+            SweepFolder(folder, path, 1, sweep);
+    }
+    return sweep.removed;
 }

@@ -8,14 +8,18 @@
 // reason ("No space left on device").
 
 #include <QString>
+#include <QStringList>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 
 // The file's bytes; throws EFOpenError naming the path when it cannot be
 // opened, EFileError when reading fails.
 std::string ReadFileBytes(const QString& fileName);
 
-// A file written in pieces, whole or not at all. The temporary file is made
-// at once (EFCreateError "Cannot create file" when it cannot be); Write
+// A file written in pieces, whole or not at all. The temporary file
+// ("<file>.tmp.<pid>.<n>", pid the writing process's) is made at once
+// (EFCreateError "Cannot create file" when it cannot be); Write
 // keeps the first failure; Commit replaces the target or throws; a file
 // not committed is discarded when the object goes. A target that is a link
 // is written through the link; an existing target keeps its permissions.
@@ -61,3 +65,16 @@ void WriteCacheFileAtomically(const QString& fileName, const std::string& bytes)
 // overwrite one another (logs). False when the file could not be opened or
 // the bytes not written whole.
 bool AppendToFile(const QString& fileName, const std::string& bytes);
+
+// The process that wrote the temporary file of TSafeFile of that name
+// ("<file>.tmp.<pid>.<n>"); 0 when the name is no such file's.
+pid_t TemporaryFileProcess(std::string_view name);
+
+// Removes what TSafeFile left of writes that never ended (a process killed
+// in the middle of a save): in each folder and in the folders directly in
+// it, the temporary files of this user whose process no longer runs and
+// which were not changed for staleSeconds (a process id says nothing of
+// another machine or process namespace sharing the folder). Links are
+// neither followed nor removed, and at most 100,000 entries are looked at.
+// The paths removed.
+QStringList RemoveStaleTemporaryFiles(const QStringList& folders, int staleSeconds);

@@ -20,6 +20,24 @@ QString TTntMemIniFile::DecodeIniText(const std::string& bytes) {
     return text;
 }
 
+bool TTntMemIniFile::LooksDamaged(const std::string& bytes) {
+    const TDecodedTextFile decoded = DecodeTextFile(bytes, CP_ACP);
+    if (!decoded.valid || decoded.text.contains(QChar(0)))
+        return true;
+    // The last line that is not blank, split as the reader splits lines.
+    TTntStringList lines;
+    lines.SetText(decoded.text);
+    for (int i = lines.Count() - 1; i >= 0; --i) {
+        const QStringView line = TrimBlanks(lines[i]);
+        if (line.isEmpty())
+            continue;
+        if (line[0] == u'[')
+            return line.back() != u']';
+        return line[0] != u';' && line[0] != u'#' && !line.contains(u'=');
+    }
+    return false;
+}
+
 void TTntMemIniFile::LoadValues() {
     if (FileName().isEmpty() || !QFileInfo::exists(FileName())) {
         Clear();

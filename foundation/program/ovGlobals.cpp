@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -152,7 +151,8 @@ QString ShippedFolder(const QString& name) {
 void ReportSettingsNotSaved(const QString& path, QString reason) {
     if (!reason.contains(path))
         reason = path + QStringLiteral(": ") + reason;
-    ShowMessageBox(QStringLiteral("Failed to update the configuration file (config.ini): ") + reason, MB_OK);
+    ShowMessageBox(QStringLiteral("Failed to update the configuration file (config.ini): ") + reason,
+                   MB_OK | MB_ICONERROR);
 }
 
 bool DecidePortable() {
@@ -197,41 +197,17 @@ void ReleaseClosingLock(GlobalsState& g) {
     g.closingLock = -1;
 }
 
-// Whether the reader could not take the settings file whole: its text is
-// cut short by a NUL with more text after it, its last line has no end
-// (the program ends every line it writes: a write that stopped half-way),
-// it holds sections but not the one the program always writes, or it holds
-// anything but blanks (NULs too) of which not even a section was read.
-bool SettingsTextLost(const std::string& bytes, TTntMemIniFileEx& ini) {
-    const QString text = DecodeTextFileBytes(bytes, CP_ACP);
-    const auto only = [](QStringView part, bool nulsToo) {
-        return std::all_of(part.begin(), part.end(),
-                           [nulsToo](QChar c) { return c.isSpace() || (nulsToo && c.isNull()); });
-    };
-    const qsizetype nul = text.indexOf(QChar(0));
-    if (nul >= 0 && !only(QStringView(text).mid(nul), true))
-        return true;
-    QStringView written = QStringView(text).left(nul >= 0 ? nul : text.size());
-    if (!written.isEmpty() && !written.endsWith(u'\n') && !only(written, false))
-        return true;
-    TTntStringList sections;
-    ini.ReadSections(sections);
-    if (sections.Count() > 0)
-        return !ini.SectionExists(SettingsSections::General);
-    return !only(text, false);
-}
-
 // A settings file that could not be read whole is copied aside before the
 // defaults and the saves replace it; the start-up tells the user later
 // (SettingsFileProblem).
-void KeepUnreadSettings(GlobalsState& g, const QString& path, TTntMemIniFileEx& ini) {
+void KeepUnreadSettings(GlobalsState& g, const QString& path) {
     std::string bytes;
     try {
         bytes = ReadFileBytes(path);
     } catch (const std::exception&) {
         return; // read a moment ago: nothing to keep
     }
-    if (!SettingsTextLost(bytes, ini))
+    if (!TTntMemIniFile::LooksDamaged(bytes))
         return;
     QString copy, error;
     try {
@@ -258,12 +234,12 @@ void OpenSettings(bool portable) {
     if (portable) {
         config = OpenConfigFile(path);
         if (existed)
-            KeepUnreadSettings(g, path, *config);
+            KeepUnreadSettings(g, path);
         firstRun = !Config::Read(*config, ProgramSettings::kVersion3);
     } else {
         if (existed) {
             config = OpenConfigFile(path);
-            KeepUnreadSettings(g, path, *config);
+            KeepUnreadSettings(g, path);
         }
         firstRun = !config || !Config::Read(*config, ProgramSettings::kVersion3);
         if (firstRun) {
@@ -318,6 +294,19 @@ void StartDebugMode(TTntMemIniFileEx& ini) {
                            .arg(QDir::toNativeSeparators(QFileInfo(DebugLogFileName()).absolutePath())),
                        MB_OK);
     DebugLog(QStringLiteral("Starting program..."));
+}
+
+// The temporary files of saves that never ended (a process killed in the
+// middle) go, in the folders the program writes and the folders in them;
+// the settings file's own copy ("config.ini.$$$") was taken back when the
+// settings were opened.
+void SweepTemporaryFiles() {
+    constexpr int StaleSeconds = 3600;
+    const QStringList removed = RemoveStaleTemporaryFiles(
+        {FolderOfPath(ConfigFilePath()), GetUserDataFolder(), GetCommonDataFolder(), GetCacheFolder()},
+        StaleSeconds);
+    for (const QString& path : removed)
+        DebugLog(QStringLiteral("Removed the temporary file of an unfinished save: ") + path);
 }
 
 void StartSqlite() {
@@ -813,6 +802,7 @@ void InitGlobals(const QString& executablePath, const QStringList& arguments) {
     StartCrashReporter(ini);
     SeedBookTabLayouts(ini);
     StartDebugMode(ini);
+    SweepTemporaryFiles();
 
     Config::Write(ini, ProgramSettings::kLanguage,
                   LanguageStartup::CreateTranslationManager(ProgramFolder(),

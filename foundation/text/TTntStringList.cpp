@@ -505,20 +505,61 @@ void TTntStringList::QuickSort(int lo, int hi, const std::function<int(const TTn
     }
 }
 
-QString DecodeTextFileBytes(const std::string& bytes, int codePageWithoutBom) {
+namespace {
+
+// Whether the UTF-16 text holds no surrogate without its other half.
+bool PairedSurrogates(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TDecodedTextFile DecodeTextFile(const std::string& bytes, int codePageWithoutBom) {
     auto starts = [&bytes](std::string_view bom) { return bytes.compare(0, bom.size(), bom) == 0; };
-    if (starts("\xFF\xFE"))
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + 2), qsizetype(bytes.size() - 2) / 2);
-    if (starts("\xFE\xFF")) {
-        QString out;
-        out.reserve(qsizetype(bytes.size() / 2));
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            out += QChar(char16_t((static_cast<unsigned char>(bytes[i]) << 8) | static_cast<unsigned char>(bytes[i + 1])));
+    TDecodedTextFile out;
+    if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
+        const bool bigEndian = bytes[0] == '\xFE';
+        const size_t units = (bytes.size() - 2) / 2;
+        out.text.resize(qsizetype(units));
+        for (size_t i = 0; i < units; ++i) {
+            const auto first = static_cast<unsigned char>(bytes[2 + 2 * i]);
+            const auto second = static_cast<unsigned char>(bytes[3 + 2 * i]);
+            out.text[qsizetype(i)] = QChar(char16_t(bigEndian ? first << 8 | second : second << 8 | first));
+        }
+        out.valid = bytes.size() % 2 == 0 && PairedSurrogates(out.text);
         return out;
     }
-    if (starts("\xEF\xBB\xBF"))
-        return UTF8ToWide(std::string_view(bytes).substr(3));
-    return GlobalUtils::CodePageToWide(bytes, codePageWithoutBom);
+    if (starts("\xEF\xBB\xBF")) {
+        const std::string_view text = std::string_view(bytes).substr(3);
+        out.text = UTF8ToWide(text);
+        out.valid = GlobalUtils::IsValidUTF8(text);
+        return out;
+    }
+    // The system's 8-bit code page stands for a text written on this
+    // system, whose own text files are UTF-8.
+    const bool utf8 = GlobalUtils::IsValidUTF8(bytes);
+    const int codePage =
+        codePageWithoutBom == CP_ACP ? (utf8 ? CP_UTF8 : SystemCodePage()) : codePageWithoutBom;
+    if (codePage == CP_UTF8) {
+        out.text = UTF8ToWide(bytes);
+        out.valid = utf8;
+        return out;
+    }
+    out.text = GlobalUtils::CodePageToWide(bytes, codePage);
+    // No code page defines a byte as U+FFFD: it stands for a byte the code
+    // page does not define; an unknown code page gives nothing at all.
+    out.valid = !out.text.contains(QChar(0xFFFD)) && (bytes.empty() || !out.text.isEmpty());
+    return out;
+}
+
+QString DecodeTextFileBytes(const std::string& bytes, int codePageWithoutBom) {
+    return DecodeTextFile(bytes, codePageWithoutBom).text;
 }
 
 void TTntStringList::LoadFromFile(const QString& fileName) {

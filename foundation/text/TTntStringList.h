@@ -102,7 +102,8 @@ public:
     TNotifyEvent OnChanging;
 
     // Reads a text file in any of the encodings (BOM FF FE, FE FF, EF BB BF;
-    // without a BOM the system code page). Throws EFileError when the file
+    // without a BOM UTF-8 when the bytes are well-formed UTF-8, else the
+    // system code page: DecodeTextFile). Throws EFileError when the file
     // cannot be read.
     void LoadFromFile(const QString& fileName);
     void LoadFromBytes(const std::string& bytes);
@@ -154,6 +155,21 @@ public:
     int CompareStrings(const QString& a, const QString& b) const override;
 };
 
+// A text file's bytes decoded, and whether all of them were valid in the
+// encoding they were read in.
+struct TDecodedTextFile {
+    QString text;
+    // False for an odd byte count or a surrogate without its other half in
+    // UTF-16, a malformed sequence in UTF-8, a byte the code page does not
+    // define (or a code page unknown here).
+    bool valid = true;
+};
+
 // Decodes the bytes of a text file: BOM FF FE (UTF-16LE), FE FF (UTF-16BE),
-// EF BB BF (UTF-8), otherwise the given code page.
+// EF BB BF (UTF-8), otherwise the given code page. For the system's 8-bit
+// code page (CP_ACP) bytes without a BOM that are well-formed UTF-8 are read
+// as UTF-8, other bytes in that code page (ASCII reads the same either way).
+// Every reader of the program's and the user's own text files (settings,
+// lists) decodes through here.
+TDecodedTextFile DecodeTextFile(const std::string& bytes, int codePageWithoutBom);
 QString DecodeTextFileBytes(const std::string& bytes, int codePageWithoutBom);

@@ -194,47 +194,67 @@ bool IsLetterDigitOrCJK(char16_t c) {
 
 namespace GlobalUtils {
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at p (by the table of
+// well-formed byte sequences: no overlong form, no surrogate, nothing past
+// U+10FFFF); 0 when the bytes there are none.
+int WellFormedSequenceLength(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = *p;
+    if (c < 0x80)
+        return 1;
+    // Second-byte range and count of further continuation bytes.
+    unsigned char lo = 0x80, hi = 0xBF;
+    int more;
+    if (c >= 0xC2 && c <= 0xDF)
+        more = 0;
+    else if (c == 0xE0) {
+        lo = 0xA0;
+        more = 1;
+    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+        more = 1;
+    else if (c == 0xED) {
+        hi = 0x9F;
+        more = 1;
+    } else if (c == 0xF0) {
+        lo = 0x90;
+        more = 2;
+    } else if (c >= 0xF1 && c <= 0xF3)
+        more = 2;
+    else if (c == 0xF4) {
+        hi = 0x8F;
+        more = 2;
+    } else
+        return 0;
+    if (end - p < 2 + more || p[1] < lo || p[1] > hi)
+        return 0;
+    for (int i = 0; i < more; ++i)
+        if (!IsContinuation(p[2 + i]))
+            return 0;
+    return 2 + more;
+}
+
+} // namespace
+
 bool LooksLikeUTF8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
+    while (p < end && *p < 0x80)
+        ++p;
+    // The first sequence beyond ASCII decides.
+    return p < end && WellFormedSequenceLength(p, end) > 0;
+}
+
+bool IsValidUTF8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
     while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        // Second-byte range and count of further continuation bytes, from
-        // the table of well-formed byte sequences.
-        unsigned char lo = 0x80, hi = 0xBF;
-        int more;
-        if (c >= 0xC2 && c <= 0xDF)
-            more = 0;
-        else if (c == 0xE0) {
-            lo = 0xA0;
-            more = 1;
-        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
-            more = 1;
-        else if (c == 0xED) {
-            hi = 0x9F;
-            more = 1;
-        } else if (c == 0xF0) {
-            lo = 0x90;
-            more = 2;
-        } else if (c >= 0xF1 && c <= 0xF3)
-            more = 2;
-        else if (c == 0xF4) {
-            hi = 0x8F;
-            more = 2;
-        } else
+        const int length = WellFormedSequenceLength(p, end);
+        if (length == 0)
             return false;
-        if (p + 1 >= end || p[1] < lo || p[1] > hi)
-            return false;
-        for (int i = 0; i < more; ++i)
-            if (p + 2 + i >= end || !IsContinuation(p[2 + i]))
-                return false;
-        return true;
+        p += length;
     }
-    return false;
+    return true;
 }
 
 bool LooksLikeUTF8W(QStringView text) {

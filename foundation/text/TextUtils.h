@@ -91,7 +91,12 @@ bool IsCodePageAvailable(int codePage);
 int CodePageToCharset(int codePage);
 int CharsetToCodePage(int charset);
 
+// Whether the first character beyond ASCII is a well-formed UTF-8 sequence
+// (false for ASCII text).
 bool LooksLikeUTF8(std::string_view text);
+// Whether the whole text is well-formed UTF-8 (no overlong form, no
+// surrogate, nothing past U+10FFFF, no sequence cut short); true for ASCII.
+bool IsValidUTF8(std::string_view text);
 bool LooksLikeUTF8W(QStringView text);
 QString DecodeIfUTF8(const QString& text);
 bool IsASCII(std::string_view text);

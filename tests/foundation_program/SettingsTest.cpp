@@ -2,6 +2,7 @@
 #include "foundation/base/ovDateTime.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/lang/ovMessages.h"
 #include "foundation/program/KeyStore.h"
 #include "foundation/program/ProgramSettings.h"
 #include "foundation/text/TextUtils.h"
@@ -13,7 +14,12 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -283,6 +289,8 @@ TEST_F(Settings, UnwritableConfigKeepsTheOldFileAndReportsThePath) {
         EXPECT_TRUE(boxes[0].text.contains(path)) << boxes[0].text.toStdString();
         EXPECT_TRUE(boxes[0].text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
             << boxes[0].text.toStdString();
+        // An error, shown as the module list's failed save is.
+        EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
     }
 }
 
@@ -318,31 +326,56 @@ TEST_F(Settings, UnreadableConfigIsRetriedThenFailsTheStart) {
         << boxes[0].text.toStdString();
 }
 
-// A settings file the reader cannot take whole is copied aside as it was
-// before the defaults and the saves replace it, and the start-up has the
-// words to tell the user. One it takes whole is not: a missing first-run
-// marker, NULs after the text or an empty file lose nothing.
-TEST_F(Settings, UnreadSettingsAreKeptBeforeTheDefaultsReplaceThem) {
+// A settings file that shows what a cut or a broken write leaves (a NUL,
+// bytes not valid in its encoding, a last line that cannot be whole) is
+// copied aside as it was before the defaults and the saves replace it, and
+// the start-up has the words to tell the user, once. What a person's editor
+// leaves is read without a word: no line end after the last line, blanks
+// after it, sections without keys.
+TEST_F(Settings, DamagedSettingsAreKeptAndValidOnesRead) {
     Write(Program(QStringLiteral("compact")), "");
     Write(Program(QStringLiteral("Templates/config.ini")), "[general]\r\nprobe=template\r\n");
     const QString file = Program(QStringLiteral("config.ini"));
     const QString copy = file + QStringLiteral(".damaged");
+    const auto utf16 = [](const char16_t* text) {
+        return "\xFF\xFE" + GlobalUtils::WideToRawBytes(QString::fromUtf16(text));
+    };
     const struct {
         const char* name;
         std::string bytes;
         bool kept;
         bool firstRun;
+        const char16_t* probe; // [general] "probe" as read; none: not asked
     } cases[] = {
-        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), true, true},
-        {"zeros of a cut write", std::string(4096, '\0'), true, true},
-        {"UTF-16 without its mark", std::string("[\0g\0e\0n\0]\0\r\0\n\0v\0=\0\x31\0", 20), true, true},
+        // Damaged.
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), true, true, u"template"},
+        {"zeros of a cut write", std::string(4096, '\0'), true, true, u"template"},
+        {"UTF-16 without its mark", std::string("[\0g\0e\0n\0]\0\r\0\n\0v\0=\0\x31\0", 20), true, true,
+         nullptr},
         {"cut short by a NUL", std::string("[general]\r\nver.3=1\r\n\0[BTL.x]\r\norder=9\r\n", 40), true,
-         false},
-        {"cut in the middle of a line", "[general]\r\nver.3=1\r\n[BTL.x]\r\nord", true, false},
-        {"without its general section", "[BTL.x]\r\norder=9\r\n[layout]\r\nname=x\r\n", true, true},
-        {"NULs after the text", std::string("[general]\r\nver.3=1\r\n\0\0\0", 24), false, false},
-        {"no first-run marker", "[general]\r\nlang=greek\r\n", false, true},
-        {"empty", "", false, true},
+         false, nullptr},
+        {"NULs after the text", std::string("[general]\r\nver.3=1\r\nprobe=a\r\n\0\0\0", 32), true, false,
+         u"a"},
+        {"cut in the middle of a key", "[general]\r\nver.3=1\r\n[BTL.x]\r\nord", true, false, nullptr},
+        {"cut in the name of a section", "[general]\r\nver.3=1\r\nprobe=b\r\n[BTL.x", true, false, u"b"},
+        {"UTF-16 cut in a character", utf16(u"[general]\r\nver.3=1\r\nprobe=c\r\n") + "x", true, false, u"c"},
+        {"UTF-8 cut in a character", "\xEF\xBB\xBF[general]\r\nver.3=1\r\nprobe=caf\xC3", true, false,
+         nullptr},
+        // Valid.
+        {"no line end after the last line", "[general]\r\nver.3=1\r\nprobe=last", false, false, u"last"},
+        {"blanks after the last line end", "[general]\r\nver.3=1\r\nprobe=d\r\n \t\r\n\r\n  ", false, false,
+         u"d"},
+        {"only [general]", "[general]", false, true, u"template"},
+        {"only [general] and its line end", "[general]\r\n", false, true, u"template"},
+        {"sections without keys", "[general]\r\nver.3=1\r\nprobe=e\r\n[empty]\r\n[other]", false, false,
+         u"e"},
+        {"a comment last", "[general]\r\nver.3=1\r\nprobe=f\r\n; edited by hand", false, false, u"f"},
+        {"UTF-16 without a final line end", utf16(u"[general]\r\nver.3=1\r\nprobe=\u00FCber"), false, false,
+         u"\u00FCber"},
+        {"UTF-8 without a mark", "[general]\nver.3=1\nprobe=Caf\xC3\xA9", false, false, u"Caf\u00E9"},
+        {"without a general section", "[layout]\r\nname=x\r\n", false, true, u"template"},
+        {"no first-run marker", "[general]\r\nlang=greek\r\nprobe=g\r\n", false, true, u"g"},
+        {"empty", "", false, true, u"template"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,27 +384,141 @@ TEST_F(Settings, UnreadSettingsAreKeptBeforeTheDefaultsReplaceThem) {
         Write(file, c.bytes);
         Start();
         EXPECT_EQ(FirstRun(), c.firstRun);
+        if (c.probe) {
+            EXPECT_EQ(
+                GetConfigIni()->ReadString(QStringLiteral("general"), QStringLiteral("probe"), QString()),
+                QString::fromUtf16(c.probe));
+        }
         if (c.kept) {
             EXPECT_EQ(Read(copy), c.bytes);
             EXPECT_EQ(SettingsFileProblem(),
                       FormatMessage(GetMessageText("rc_msg_settings_unread"), {file, copy}));
-            // The defaults took the place of what was lost.
-            if (c.firstRun) {
-                EXPECT_EQ(
-                    GetConfigIni()->ReadString(QStringLiteral("general"), QStringLiteral("probe"), QString()),
-                    QStringLiteral("template"));
-            }
         } else {
             EXPECT_FALSE(QFileInfo::exists(copy));
             EXPECT_EQ(SettingsFileProblem(), QString());
         }
-        // The seeding rewrote the file, or it is still as it was until a
-        // save: either way the next start keeps no second copy.
+        // The exit saves the settings whole: the next start tells nothing
+        // and keeps no second copy.
+        FinalizeGlobals();
         Restart();
-        if (c.firstRun) {
-            EXPECT_EQ(SettingsFileProblem(), QString());
-        }
+        EXPECT_EQ(SettingsFileProblem(), QString());
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".damaged-2")));
+        if (c.probe) {
+            EXPECT_EQ(
+                GetConfigIni()->ReadString(QStringLiteral("general"), QStringLiteral("probe"), QString()),
+                QString::fromUtf16(c.probe));
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Settings written by hand in UTF-8 without a byte-order mark keep every
+// character through a run and its exit save.
+TEST_F(Settings, Utf8WithoutAMarkIsReadAndSavedUnchanged) {
+    Write(Program(QStringLiteral("compact")), "");
+    const QString file = Program(QStringLiteral("config.ini"));
+    Write(file, "[general]\nver.3=1\nname=Caf\xC3\xA9 \xC3\xBC"
+                "ber\nsign=\xE2\x9C\x9D \xF0\x9F\x93\x96\n"
+                "[Z\xC3\xBCrich]\nstra\xC3\x9F"
+                "e=Gr\xC3\xBC\xC3\x9F"
+                "e");
+    const struct {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+    } values[] = {
+        {u"general", u"name", u"Caf\u00E9 \u00FCber"},
+        {u"general", u"sign", u"\u271D \U0001F4D6"},
+        {u"Z\u00FCrich", u"stra\u00DFe", u"Gr\u00FC\u00DFe"},
+    };
+    const auto expectValues = [&](TTntCustomIniFile& ini) {
+        for (const auto& v : values)
+            EXPECT_EQ(ini.ReadString(QString::fromUtf16(v.section), QString::fromUtf16(v.key), QString()),
+                      QString::fromUtf16(v.value));
+    };
+    Start();
+    expectValues(*GetConfigIni());
+    EXPECT_EQ(SettingsFileProblem(), QString());
+    FinalizeGlobals();
+    TTntMemIniFile saved(file);
+    expectValues(saved);
+    Restart();
+    expectValues(*GetConfigIni());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A save killed in the middle leaves its temporary file beside its target:
+// the next start removes those whose process is gone, in the folders the
+// program writes and the folders directly in them. One of a running
+// process, one changed lately, a link, other names, what lies deeper and
+// what lies outside those folders stay.
+TEST_F(Settings, StartRemovesTheTemporaryFilesOfEndedSaves) {
+    const pid_t gone = EndedProcess(), running = getppid();
+    enum TFolder { SettingsFolder, DataFolder, CacheFolder, HomeFolder };
+    const struct {
+        TFolder folder;
+        const char* name; // %1 the process id
+        bool running, fresh, link, removed;
+    } files[] = {
+        {SettingsFolder, "config.ini.tmp.%1.0", false, false, false, true},
+        {SettingsFolder, "config.ini.$$$.tmp.%1.1", false, false, false, true},
+        {DataFolder, "Bibles/kjv.bbl.ovm.tmp.%1.2", false, false, false, true},
+        {CacheFolder, "module.cache.dat.tmp.%1.3", false, false, false, true},
+        {SettingsFolder, "module.list.tmp.%1.4", true, false, false, false},
+        {SettingsFolder, "customdct.txt.tmp.%1.5", false, true, false, false},
+        {SettingsFolder, "linked.tmp.%1.6", false, false, true, false},
+        {SettingsFolder, "notes.tmp.%1", false, false, false, false},
+        {SettingsFolder, "config.ini.tmp.%1.7.bak", false, false, false, false},
+        {SettingsFolder, ".tmp.%1.8", false, false, false, false},
+        {DataFolder, "Bibles/Old/kjv.bbl.ovm.tmp.%1.9", false, false, false, false},
+        {HomeFolder, "letter.odt.tmp.%1.10", false, false, false, false},
+    };
+    for (const bool portable : {true, false}) {
+        SCOPED_TRACE(portable ? "portable" : "installed");
+        ResetGlobals();
+        QDir(Root(QStringLiteral("home"))).removeRecursively();
+        QFile::remove(Program(QStringLiteral("compact")));
+        if (portable)
+            Write(Program(QStringLiteral("compact")), "");
+        const QString folders[] = {
+            portable ? Program() : Root(QStringLiteral("config/Orvanto/")),
+            portable ? Program() : Root(QStringLiteral("data/Orvanto/")),
+            portable ? Program(QStringLiteral("Cache/")) : Root(QStringLiteral("data/Orvanto/Cache/")),
+            Root(QStringLiteral("home/")),
+        };
+        const QString outside = Root(QStringLiteral("outside.txt"));
+        Write(outside, "mine");
+        const timespec hourAndMinuteAgo = {std::time(nullptr) - 3660, 0};
+        const timespec times[] = {hourAndMinuteAgo, hourAndMinuteAgo};
+        std::vector<QString> paths;
+        for (const auto& f : files) {
+            const QString path =
+                folders[f.folder] + QString::fromLatin1(f.name).arg(int(f.running ? running : gone));
+            QDir().mkpath(QFileInfo(path).path());
+            if (f.link)
+                ASSERT_EQ(
+                    symlink(QFile::encodeName(outside).constData(), QFile::encodeName(path).constData()), 0);
+            else
+                Write(path, "cut");
+            if (!f.fresh)
+                utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+            paths.push_back(path);
+        }
+
+        Start();
+        for (size_t i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(QFileInfo(paths[i]).exists() || QFileInfo(paths[i]).isSymLink(), !files[i].removed)
+                << paths[i].toStdString();
+        EXPECT_EQ(Read(outside), "mine");
     }
 }
 

@@ -160,6 +160,23 @@ TEST_F(Files, FailedWritesKeepTheOldFile) {
     }
 }
 
+// The start-up's sweep knows the writer's temporary files by their names:
+// the writer's own name gives its process; near names give none.
+TEST_F(Files, TemporaryFilesNameTheirProcess) {
+    {
+        TSafeFile out(Path(QStringLiteral("config.ini")));
+        const QStringList temporary = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_EQ(temporary.size(), 1);
+        EXPECT_EQ(TemporaryFileProcess(QFile::encodeName(temporary[0]).toStdString()), getpid());
+    }
+    for (const char* name :
+         {"config.ini", "config.ini.tmp.", "config.ini.tmp.12", "config.ini.tmp.12.", "config.ini.tmp..3",
+          "config.ini.tmp.0.3", "config.ini.tmp.-12.3", ".tmp.12.3", "config.ini.tmp.12.3.bak",
+          "config.ini.tmp.99999999999.3", "config.ini.temp.12.3"})
+        EXPECT_EQ(TemporaryFileProcess(name), 0) << name;
+    EXPECT_EQ(TemporaryFileProcess("a.tmp.12.3"), 12);
+}
+
 // Control characters from a file's bytes never reach the terminal.
 TEST(TerminalText, KeepsLineEndsAndTabsOnly) {
     EXPECT_EQ(TerminalText(QStringLiteral("a\r\nb\tc\n")), QStringLiteral("a\nb\tc\n"));

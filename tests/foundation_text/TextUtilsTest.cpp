@@ -74,25 +74,39 @@ TEST(WideToUTF8, NonBmpTextRoundTrips) {
     EXPECT_EQ(UTF8ToWide(WideToUTF8(text)), text);
 }
 
+// LooksLikeUTF8 judges by the first sequence beyond ASCII, IsValidUTF8 by
+// the whole text.
 TEST(LooksLikeUTF8, FollowsTheTableOfWellFormedSequences) {
     const struct {
         std::string bytes;
-        bool expected;
+        bool looks, valid;
     } cases[] = {
-        {"\xC3\xA9", true},
-        {"\xE9" "abc", false},
-        {"\x80\x41", false},
-        {"\xED\xA0\x80", false},
-        {"\xF0\x9F\x98\x80", true},
-        {"abc", false},
-        {"", false},
-        {"abc\xE2\x80\x94\xFF", true}, // the first sequence decides
-        {"\xC1\xBF", false},
-        {"\xF4\x90\x80\x80", false},
-        {"\xE2\x80", false},
+        {"\xC3\xA9", true, true},
+        {"\xE9"
+         "abc",
+         false, false},
+        {"\x80\x41", false, false},
+        {"\xED\xA0\x80", false, false},
+        {"\xF0\x9F\x98\x80", true, true},
+        {"abc", false, true},
+        {"", false, true},
+        {"abc\xE2\x80\x94\xFF", true, false}, // the first sequence decides
+        {"\xC1\xBF", false, false},
+        {"\xF4\x90\x80\x80", false, false},
+        {"\xE2\x80", false, false},
+        {"name=Caf\xC3\xA9 \xC3\xBC"
+         "ber\r\n",
+         true, true},
+        {"name=Caf\xC3\xA9 \xC3", true, false}, // cut in its last character
+        {"caf\xE9 \xFC"
+         "ber",
+         false, false}, // cp1252
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(LooksLikeUTF8(c.bytes), c.expected) << QByteArray::fromStdString(c.bytes).toHex().constData();
+    for (const auto& c : cases) {
+        const QByteArray hex = QByteArray::fromStdString(c.bytes).toHex();
+        EXPECT_EQ(LooksLikeUTF8(c.bytes), c.looks) << hex.constData();
+        EXPECT_EQ(IsValidUTF8(c.bytes), c.valid) << hex.constData();
+    }
 }
 
 TEST(CodePages, ConvertRealCodePageBytesBothWays) {
@@ -409,6 +423,70 @@ TEST(StringList, SavesAndLoadsInEveryEncoding) {
     ansi.LoadFromBytes("caf\xE9\r\n");
     EXPECT_EQ(ansi[0], U16(u"caf\u00E9"));
     EXPECT_THROW(ansi.LoadFromFile(QStringLiteral("/nonexistent/file.txt")), EFileError);
+}
+
+// Text files are decoded by their mark; without one, bytes that are
+// well-formed UTF-8 are UTF-8 when the system's code page is asked for, a
+// code page named is kept. Bytes a cut or another encoding leaves are told.
+TEST(DecodeTextFile, ReadsUtf8WithoutAMarkAndTellsInvalidBytes) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        int codePage;
+        std::u16string text;
+        bool valid;
+    } cases[] = {
+        {"UTF-8", "caf\xC3\xA9 \xF0\x9F\x93\x96", CP_ACP, u"caf\u00E9 \U0001F4D6", true},
+        {"8-bit",
+         "caf\xE9 \xFC"
+         "ber",
+         CP_ACP,
+         u"caf\u00E9 \u00FC"
+         "ber",
+         true},
+        {"a code page named", "caf\xC3\xA9", 1252, u"caf\u00C3\u00A9", true},
+        {"ASCII", "plain", CP_ACP, u"plain", true},
+        {"empty", "", CP_ACP, u"", true},
+        {"undefined in the code page", "a\x81", CP_ACP, u"a\uFFFD", false},
+        {"unknown code page", "abc", 99999, u"", false},
+        {"UTF-16LE",
+         std::string("\xFF\xFE"
+                     "A\0\x3D\xD8\x16\xDC",
+                     8),
+         CP_ACP, u"A\U0001F416", true},
+        {"UTF-16LE, odd length",
+         std::string("\xFF\xFE"
+                     "A\0B",
+                     5),
+         CP_ACP, u"A", false},
+        {"UTF-16LE, half a pair",
+         std::string("\xFF\xFE"
+                     "A\0\x3D\xD8",
+                     6),
+         CP_ACP, u"A\xD83D", false},
+        {"UTF-16BE", std::string("\xFE\xFF\0A\x05\xD0", 6), CP_ACP, u"A\u05D0", true},
+        {"UTF-16BE, odd length", std::string("\xFE\xFF\0A\x05", 5), CP_ACP, u"A", false},
+        {"UTF-8 marked",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9",
+         CP_ACP, u"caf\u00E9", true},
+        {"UTF-8 marked, cut in a character",
+         "\xEF\xBB\xBF"
+         "caf\xC3",
+         CP_ACP, u"caf\uFFFD", false},
+    };
+    for (const auto& c : cases) {
+        const TDecodedTextFile decoded = DecodeTextFile(c.bytes, c.codePage);
+        EXPECT_EQ(decoded.text, U16(c.text)) << c.name;
+        EXPECT_EQ(decoded.valid, c.valid) << c.name;
+        EXPECT_EQ(DecodeTextFileBytes(c.bytes, c.codePage), decoded.text) << c.name;
+    }
+    // The lists the program reads the same way.
+    TTntStringList list;
+    list.LoadFromBytes("caf\xC3\xA9\r\n\xC3\xBC"
+                       "ber");
+    EXPECT_EQ(list.Text(), U16(u"caf\u00E9\r\n\u00FC"
+                               "ber\r\n"));
 }
 
 TEST(StringList, ChangeEventsAndOwnedObjects) {
