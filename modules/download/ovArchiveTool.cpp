@@ -112,8 +112,9 @@ TRun Run(const QString& program, const QStringList& arguments, const QByteArray&
     return run;
 }
 
-TStream::TStream(const QString& program, const QStringList& arguments, const QByteArray& input, int silenceMs)
-    : FProcess(StartTool(program, arguments, input)), FSilenceMs(silenceMs) {
+TStream::TStream(const QString& program, const QStringList& arguments, const QByteArray& input, int silenceMs,
+                 std::vector<int> success)
+    : FProcess(StartTool(program, arguments, input)), FSilenceMs(silenceMs), FSuccess(std::move(success)) {
     FQuiet.start();
     if (FProcess)
         FProcess->setReadChannel(QProcess::StandardOutput);
@@ -124,8 +125,7 @@ TStream::~TStream() {
         EndTool(*FProcess);
 }
 
-TStream::TRead TStream::Read(char* buffer, int64_t size, int64_t& count, int waitMs,
-                             std::initializer_list<int> codes) {
+TStream::TRead TStream::Read(char* buffer, int64_t size, int64_t& count, int waitMs) {
     count = 0;
     if (!FProcess || FSilent)
         return TRead::Failed;
@@ -140,7 +140,7 @@ TStream::TRead TStream::Read(char* buffer, int64_t size, int64_t& count, int wai
             KeepMessages(FMessages, FProcess->readAllStandardError());
             if (FProcess->exitStatus() != QProcess::NormalExit)
                 return TRead::Failed;
-            for (const int code : codes)
+            for (const int code : FSuccess)
                 if (code == FProcess->exitCode())
                     return TRead::End;
             return TRead::Failed;
@@ -180,10 +180,17 @@ bool ReadTime(const QString& text, TEntry& entry) {
     }
     entry.Timed = true;
     entry.Seconds = QDateTime(date, time, QTimeZone::utc()).toSecsSinceEpoch() - offset;
+    // Up to nine digits of the second's fraction.
     const QString fraction = parts[1].section(u'.', 1, 1).left(9);
-    bool fractionOk = false;
-    const int nanoseconds = QString(fraction + QStringLiteral("000000000")).left(9).toInt(&fractionOk);
-    entry.Nanoseconds = fractionOk ? nanoseconds : 0;
+    entry.Nanoseconds = 0;
+    for (qsizetype i = 0; i < 9; ++i) {
+        const QChar digit = i < fraction.size() ? fraction[i] : u'0';
+        if (digit < u'0' || digit > u'9') {
+            entry.Nanoseconds = 0;
+            break;
+        }
+        entry.Nanoseconds = entry.Nanoseconds * 10 + (digit.unicode() - u'0');
+    }
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ArchiveTool {
 
@@ -102,7 +103,9 @@ TRun Run(const QString& program, const QStringList& arguments, const QByteArray&
 class TStream {
 public:
     // An empty program or one that does not start: every read fails.
-    TStream(const QString& program, const QStringList& arguments, const QByteArray& input, int silenceMs);
+    // success: the exit codes that mean success.
+    TStream(const QString& program, const QStringList& arguments, const QByteArray& input, int silenceMs,
+            std::vector<int> success = {0});
     ~TStream();
     TStream(const TStream&) = delete;
     TStream& operator=(const TStream&) = delete;
@@ -110,10 +113,9 @@ public:
     enum class TRead { Data, End, Failed, Waiting };
     // Up to size bytes into the buffer (count set); Waiting when nothing
     // came within waitMs; End when the program ended and said it succeeded
-    // (one of the exit codes); Failed when it failed, or stayed silent
+    // (a success code); Failed when it failed, or stayed silent
     // past its bound (Silent() then).
-    TRead Read(char* buffer, int64_t size, int64_t& count, int waitMs,
-               std::initializer_list<int> codes = {0});
+    TRead Read(char* buffer, int64_t size, int64_t& count, int waitMs);
     bool Silent() const { return FSilent; }
     // After the end: what the program said on its error channel.
     const QByteArray& Messages() const { return FMessages; }
@@ -121,6 +123,7 @@ public:
 private:
     std::unique_ptr<QProcess> FProcess;
     int FSilenceMs;
+    std::vector<int> FSuccess;
     // Since the last data (or the start).
     QElapsedTimer FQuiet;
     bool FSilent = false;

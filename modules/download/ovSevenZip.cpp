@@ -8,6 +8,8 @@ namespace {
 
 // A listing larger than this is no archive of modules.
 constexpr qint64 MaxSevenZipListing = 64 * 1024 * 1024;
+// Exit codes of success: 1 is warnings only (data after the archive's end).
+constexpr std::initializer_list<int> SuccessCodes = {0, 1};
 
 // The kinds 7-Zip must not read an archive as.
 const QStringList& ExcludedKinds() {
@@ -75,8 +77,10 @@ QList<ArchiveTool::TEntry> ParseListing(const QByteArray& text, QString* type) {
     if (type) {
         type->clear();
         for (const QByteArray& line : text.left(rule).split('\n'))
-            if (line.startsWith("Type = "))
+            if (line.startsWith("Type = ")) {
                 *type = QString::fromUtf8(line.mid(7)).trimmed();
+                break;
+            }
     }
     const QList<QByteArray> lines = text.mid(rule + 12).split('\n');
     ArchiveTool::TEntry entry;

@@ -31,7 +31,8 @@ ArchiveTool::TListing List(const QString& archivePath, const TArchivePasswordCal
                            const ArchiveTool::TWait& wait);
 
 // The listing's text (7-Zip's "-slt" form) read into entries, and the kind
-// the archive was read as (the innermost "Type", of a split 7z "7z"), when
+// the archive was read as (the outermost "Type": of a 7z in volumes "Split"),
+// when
 // asked; exposed for the tests and the fuzz target.
 QList<ArchiveTool::TEntry> ParseListing(const QByteArray& text, QString* type = nullptr);
 
@@ -39,8 +40,6 @@ QList<ArchiveTool::TEntry> ParseListing(const QByteArray& text, QString* type = 
 // asks (empty: none; 7-Zip then gives up).
 std::unique_ptr<ArchiveTool::TStream> OpenEntry(const QString& archivePath, const QString& itemPath,
                                                 const QString& password, int silenceMs);
-// Exit codes of success: 1 is warnings only (data after the archive's end).
-constexpr std::initializer_list<int> SuccessCodes = {0, 1};
 // 7-Zip's messages say the password was wrong.
 bool SaysWrongPassword(const QByteArray& messages);
 

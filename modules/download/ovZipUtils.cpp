@@ -351,6 +351,17 @@ bool IsRarFile(const QString& archivePath) {
     return HeadOf(archivePath).startsWith(QByteArray("Rar!\x1A\x07", 6));
 }
 
+// A rar archive goes to lsar and unar whenever they are installed: they read
+// RAR 4 and 5 whole, passwords included. A RAR 5 archive always does (or the
+// user is told that they are missing): libarchive's reader takes the
+// encrypted data of a stored file for its content.
+bool IsUnarRar(const QString& archivePath) {
+    if (!IsRarFile(archivePath))
+        return false;
+    return HeadOf(archivePath).startsWith(QByteArray("Rar!\x1A\x07\x01\x00", 8)) ||
+           (!Unar::Lister().Path().isEmpty() && !Unar::Extractor().Path().isEmpty());
+}
+
 TArchiveTool ToolFor(const QString& archivePath) {
     return IsRarFile(archivePath) ? TArchiveTool::Unar : TArchiveTool::SevenZip;
 }
@@ -569,8 +580,10 @@ TExtractResult ExtractWithTool(const QFileInfo& archiveInfo, TArchiveTool tool, 
                                TArchiveSession* session) {
     const QString archivePath = archiveInfo.absoluteFilePath();
     ArchiveTool::TWait wait = ListingWait(session);
+    // While a program lists or tests, the progress stays where it is.
+    int64_t shown = 0;
     if (progress)
-        wait.GoOn = [&progress] { return progress(false, 0) == ARCHIVE_S_OK; };
+        wait.GoOn = [&progress, &shown] { return progress(false, shown) == ARCHIVE_S_OK; };
     const ArchiveTool::TListing listing = ToolListing(tool, archivePath, password, wait, session);
     switch (listing.Status) {
     case ArchiveTool::TListStatus::Listed:
@@ -611,13 +624,11 @@ TExtractResult ExtractWithTool(const QFileInfo& archiveInfo, TArchiveTool tool, 
     const std::unique_ptr<ArchiveTool::TStream> stream =
         tool == TArchiveTool::Unar ? Unar::OpenEntry(archivePath, found->Index, secret, wait.SilenceMs)
                                    : SevenZip::OpenEntry(archivePath, found->Path, secret, wait.SilenceMs);
-    const std::initializer_list<int> success =
-        tool == TArchiveTool::Unar ? std::initializer_list<int>{0} : SevenZip::SuccessCodes;
     std::vector<char> buffer(64 * 1024);
     int64_t offset = 0;
     const TBlockReader next = [&](TDataBlock& block) {
         int64_t count = 0;
-        switch (stream->Read(buffer.data(), int64_t(buffer.size()), count, 100, success)) {
+        switch (stream->Read(buffer.data(), int64_t(buffer.size()), count, 100)) {
         case ArchiveTool::TStream::TRead::Data:
             block = {buffer.data(), size_t(count), offset};
             offset += count;
@@ -635,6 +646,7 @@ TExtractResult ExtractWithTool(const QFileInfo& archiveInfo, TArchiveTool tool, 
     QString written;
     TExtractResult result = WriteArchiveEntry(archiveInfo, itemPath, entry.get(), next, refused, progress,
                                               keepFolders, destinationFolder, limits, &written);
+    shown = result.Size;
     const auto removeWritten = [&] {
         if (!written.isEmpty())
             QFile::remove(written);
@@ -693,6 +705,8 @@ TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
                                 const TArchivePasswordCallback& password, TArchiveSession* session) {
     if (!QFileInfo(archivePath).isFile())
         return TArchiveFormat::None;
+    if (IsUnarRar(archivePath))
+        return ListWithTool(archivePath, items, password, session);
     const qsizetype before = items.size();
     for (const TZipReadMode mode : {TZipReadMode::Archives, TZipReadMode::CompressedFile}) {
         TZipPassphrase passphrase(password, archivePath);
@@ -756,6 +770,8 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
     };
     if (IsToolFormat(format))
         return withTool(TArchiveTool::SevenZip);
+    if (format == TArchiveFormat::Rar && IsUnarRar(archivePath))
+        return withTool(TArchiveTool::Unar);
     const TZipReadMode mode = IsCompressedFileFormat(format) ? TZipReadMode::CompressedFile : TZipReadMode::Archives;
     // A 7z or rar archive that libarchive cannot read (encrypted names) or
     // whose entry is encrypted goes to 7-Zip or unar.
