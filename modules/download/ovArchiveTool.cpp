@@ -158,6 +158,16 @@ TStream::TRead TStream::Read(char* buffer, int64_t size, int64_t& count, int wai
     return TRead::Waiting;
 }
 
+bool TPasswordQuestions::Next(QString& answer) {
+    answer.clear();
+    if (!FCallback || FAsked >= 3 || FCallback(FArchive, answer) != ARCHIVE_S_OK || answer.isEmpty() ||
+        (FAsked > 0 && answer == FLast))
+        return false;
+    ++FAsked;
+    FLast = answer;
+    return true;
+}
+
 bool ReadTime(const QString& text, TEntry& entry) {
     const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
     if (parts.size() < 2 || parts.size() > 3)

@@ -10,6 +10,8 @@
 // through there, so it paints and its Cancel is heard), and a program that
 // writes nothing for SilenceMs is ended. Cancel ends it at once (SIGKILL).
 
+#include "modules/download/ovZipUtils.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -128,6 +130,22 @@ private:
     QElapsedTimer FQuiet;
     bool FSilent = false;
     QByteArray FMessages;
+};
+
+// The questions for the password of an archive whose names are encrypted:
+// each Next gives the next answer; false once the user refused, gave the
+// same answer twice or an empty one, or was asked three times.
+class TPasswordQuestions {
+public:
+    TPasswordQuestions(const TArchivePasswordCallback& callback, const QString& archivePath)
+        : FCallback(callback), FArchive(archivePath) {}
+    bool Next(QString& answer);
+
+private:
+    const TArchivePasswordCallback& FCallback;
+    QString FArchive;
+    QString FLast;
+    int FAsked = 0;
 };
 
 // "2026-12-15 09:42:26.1234567" (UTC, 7-Zip) or "2010-01-01 00:00:00 +0000"

@@ -151,20 +151,16 @@ ArchiveTool::TListing List(const QString& archivePath, const TArchivePasswordCal
         return true;
     };
     ArchiveTool::TRun run = RunSevenZipListing(archivePath, QString(), wait);
-    QString last;
-    int asked = 0;
+    ArchiveTool::TPasswordQuestions questions(password, archivePath);
     while (!ended(run) && !run.Succeeded(SuccessCodes) &&
            (AsksForPassword(run.Messages) || SaysWrongPassword(run.Messages))) {
         // The names are encrypted: the password first.
         listing.NeedsPassword = true;
         QString answer;
-        if (!password || asked >= 3 || password(archivePath, answer) != ARCHIVE_S_OK ||
-            (asked > 0 && answer == last) || answer.isEmpty()) {
+        if (!questions.Next(answer)) {
             listing.Status = ArchiveTool::TListStatus::Refused;
             return listing;
         }
-        ++asked;
-        last = answer;
         run = RunSevenZipListing(archivePath, answer, wait);
         if (run.Succeeded(SuccessCodes))
             listing.Password = answer;

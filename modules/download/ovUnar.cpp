@@ -92,8 +92,7 @@ ArchiveTool::TListing List(const QString& archivePath, const TArchivePasswordCal
         return listing;
     }
     QString answer;
-    QString last;
-    int asked = 0;
+    ArchiveTool::TPasswordQuestions questions(password, archivePath);
     for (;;) {
         QStringList arguments{QStringLiteral("-j"), QStringLiteral("-nr")};
         arguments += PasswordArguments(answer);
@@ -120,13 +119,10 @@ ArchiveTool::TListing List(const QString& archivePath, const TArchivePasswordCal
             return listing;
         // The names are encrypted: the password first.
         listing.NeedsPassword = true;
-        if (!password || asked >= 3 || password(archivePath, answer) != ARCHIVE_S_OK ||
-            (asked > 0 && answer == last) || answer.isEmpty()) {
+        if (!questions.Next(answer)) {
             listing.Status = ArchiveTool::TListStatus::Refused;
             return listing;
         }
-        ++asked;
-        last = answer;
     }
 }
 
