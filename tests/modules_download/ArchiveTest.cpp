@@ -273,8 +273,10 @@ TEST_F(Archives, EncryptedZipAsksForThePassword) {
 }
 
 // What libarchive cannot read goes to 7-Zip: an installer made with NSIS and
-// a 7z archive whose data, or names too, are encrypted.
-TEST_F(Archives, SevenZipReadsNsisInstallersAndEncrypted7z) {
+// a 7z archive whose data, or names too, are encrypted; a RAR 5 archive
+// written here byte by byte (stored, or its data or its names encrypted) to
+// lsar and unar. A wrong password, or none, leaves nothing.
+TEST_F(Archives, OutsideProgramsReadNsisInstallersEncrypted7zAndRar) {
     const std::string big(300 * 1024, 'b');
     const std::vector<std::pair<std::string, std::string>> files = {{"Bibles/kjv.ont", "In the beginning"},
                                                                       {"big.ovm", big}};
@@ -282,15 +284,21 @@ TEST_F(Archives, SevenZipReadsNsisInstallersAndEncrypted7z) {
         GTEST_SKIP() << "makensis (Debian's nsis) is not installed: no installer to read";
     MakeEncrypted7z(Path(u"data.7z"_s), files, u"open sesame"_s, false);
     MakeEncrypted7z(Path(u"names.7z"_s), files, u"open sesame"_s, true);
+    WriteFileAtomically(Path(u"plain.rar"_s), MakeRar5(files));
+    WriteFileAtomically(Path(u"data.rar"_s), MakeRar5(files, "open sesame"));
+    WriteFileAtomically(Path(u"names.rar"_s), MakeRar5(files, "open sesame", true));
     const struct {
         const char* name;
         QString archive;
         TArchiveFormat format;
-        bool encrypted;
+        bool encrypted, names;
     } cases[] = {
-        {"NSIS installer", u"setup.exe"_s, TArchiveFormat::Nsis, false},
-        {"encrypted data", u"data.7z"_s, TArchiveFormat::SevenZip, true},
-        {"encrypted names", u"names.7z"_s, TArchiveFormat::SevenZip, true},
+        {"NSIS installer", u"setup.exe"_s, TArchiveFormat::Nsis, false, false},
+        {"7z, encrypted data", u"data.7z"_s, TArchiveFormat::SevenZip, true, false},
+        {"7z, encrypted names", u"names.7z"_s, TArchiveFormat::SevenZip, true, true},
+        {"stored rar", u"plain.rar"_s, TArchiveFormat::Rar, false, false},
+        {"rar, encrypted data", u"data.rar"_s, TArchiveFormat::Rar, true, false},
+        {"rar, encrypted names", u"names.rar"_s, TArchiveFormat::Rar, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,16 +347,27 @@ TEST_F(Archives, SevenZipReadsNsisInstallersAndEncrypted7z) {
         EXPECT_TRUE(FilesBelow(Destination()).isEmpty());
         if (!c.encrypted)
             continue;
-        // A wrong password, or none, writes nothing of the entry.
-        for (const QString& wrong : {u"nope"_s, QString()}) {
-            answer = wrong;
+        // A wrong password says so (names encrypted: the listing refuses
+        // it); none fails; neither writes anything of the entry.
+        const struct {
+            QString password;
+            TExtractStatus status;
+        } wrongs[] = {
+            {u"nope"_s, c.names ? TExtractStatus::Damaged : TExtractStatus::WrongPassword},
+            {QString(), TExtractStatus::Damaged},
+        };
+        for (const auto& wrong : wrongs) {
+            answer = wrong.password;
             QDir(Destination()).removeRecursively();
-            EXPECT_FALSE(ExtractArchiveItem(Path(c.archive), c.format, u"big.ovm"_s, password, {}, true,
-                                            Destination()));
-            EXPECT_EQ(QFileInfo(Destination() + u"big.ovm"_s).size(), 0) << wrong.toStdString();
+            EXPECT_EQ(
+                ExtractArchiveItem(Path(c.archive), c.format, u"big.ovm"_s, password, {}, true, Destination())
+                    .Status,
+                wrong.status)
+                << wrong.password.toStdString();
+            EXPECT_TRUE(FilesBelow(Destination()).isEmpty()) << wrong.password.toStdString();
             QStringList none;
             EXPECT_EQ(ListArchiveItems(Path(c.archive), none, password),
-                      c.archive == u"names.7z"_s ? TArchiveFormat::None : c.format);
+                      c.names ? TArchiveFormat::None : c.format);
         }
     }
 }
@@ -418,86 +437,13 @@ TEST_F(Archives, SevenZipReadsTheKindsLibarchiveLacks) {
     }
 }
 
-// A RAR 5 archive written here byte by byte: stored, libarchive reads it;
-// encrypted (its data, or its names too), lsar and unar do, with the right
-// password only: a wrong one, none, or damaged data leave nothing.
-TEST_F(Archives, EncryptedRarGoesToUnar) {
-    const std::string big(300 * 1024, 'r');
-    const std::vector<std::pair<std::string, std::string>> files = {{"Bibles/kjv.ont", "In the beginning"},
-                                                                    {"big.ovm", big}};
-    WriteFileAtomically(Path(u"plain.rar"_s), MakeRar5(files));
-    WriteFileAtomically(Path(u"data.rar"_s), MakeRar5(files, "open sesame"));
-    WriteFileAtomically(Path(u"names.rar"_s), MakeRar5(files, "open sesame", true));
-    std::string damaged = MakeRar5(files, "open sesame");
+// An encrypted rar entry whose data does not match its checksum, though
+// the password is right, leaves nothing (unar does not check it; lsar's
+// test does).
+TEST_F(Archives, DamagedEncryptedRarLeavesNothing) {
+    std::string damaged = MakeRar5({{"big.ovm", std::string(300 * 1024, 'r')}}, "open sesame");
     damaged[damaged.size() - 100] = char(damaged[damaged.size() - 100] ^ 1);
     WriteFileAtomically(Path(u"damaged.rar"_s), damaged);
-    const struct {
-        const char* name;
-        QString archive;
-        bool encrypted;
-    } cases[] = {
-        {"stored", u"plain.rar"_s, false},
-        {"data encrypted", u"data.rar"_s, true},
-        {"names encrypted", u"names.rar"_s, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        int asked = 0;
-        QString answer = u"open sesame"_s;
-        const TArchivePasswordCallback password = [&](const QString& sender, QString& pw) {
-            EXPECT_EQ(sender, Path(c.archive));
-            ++asked;
-            pw = answer;
-            return answer.isEmpty() ? ARCHIVE_E_ABORT : ARCHIVE_S_OK;
-        };
-        QStringList listed;
-        ASSERT_EQ(ListArchiveItems(Path(c.archive), listed, password), TArchiveFormat::Rar);
-        EXPECT_EQ(listed, (QStringList{u"Bibles/kjv.ont"_s, u"big.ovm"_s}));
-        QDir(Destination()).removeRecursively();
-        EXPECT_TRUE(ExtractArchiveItem(Path(c.archive), TArchiveFormat::Rar, u"Bibles/kjv.ont"_s, password,
-                                       {}, true, Destination()));
-        EXPECT_EQ(Read(Destination() + u"Bibles/kjv.ont"_s), "In the beginning");
-        std::vector<std::pair<bool, int64_t>> reports;
-        const TArchiveProgressCallback progress = [&](bool total, int64_t bytes) {
-            reports.emplace_back(total, bytes);
-            return ARCHIVE_S_OK;
-        };
-        const TExtractResult result = ExtractArchiveItem(Path(c.archive), TArchiveFormat::Rar, u"big.ovm"_s,
-                                                         password, progress, false, Destination());
-        EXPECT_TRUE(result);
-        EXPECT_TRUE(Read(Destination() + u"big.ovm"_s) == big);
-        ASSERT_FALSE(reports.empty());
-        EXPECT_EQ(reports.back(), std::make_pair(false, int64_t(big.size())));
-        EXPECT_EQ(asked > 0, c.encrypted);
-        QDir(Destination()).removeRecursively();
-        EXPECT_EQ(ExtractArchiveItem(Path(c.archive), TArchiveFormat::Rar, u"big.ovm"_s, password, {}, true,
-                                     Destination(), {100 * 1024})
-                      .Status,
-                  TExtractStatus::TooLarge);
-        EXPECT_TRUE(FilesBelow(Destination()).isEmpty());
-        if (!c.encrypted)
-            continue;
-        // A wrong password says so (names encrypted: the listing refuses
-        // it), none fails; neither leaves a file.
-        const struct {
-            QString password;
-            TExtractStatus status;
-        } wrongs[] = {
-            {u"nope"_s,
-             c.archive == u"names.rar"_s ? TExtractStatus::Damaged : TExtractStatus::WrongPassword},
-            {QString(), TExtractStatus::Damaged},
-        };
-        for (const auto& wrong : wrongs) {
-            answer = wrong.password;
-            EXPECT_EQ(ExtractArchiveItem(Path(c.archive), TArchiveFormat::Rar, u"big.ovm"_s, password, {},
-                                         true, Destination())
-                          .Status,
-                      wrong.status)
-                << wrong.password.toStdString();
-            EXPECT_TRUE(FilesBelow(Destination()).isEmpty()) << wrong.password.toStdString();
-        }
-        answer = u"open sesame"_s;
-    }
     // Data that does not match its checksum, though the password is right.
     const TArchivePasswordCallback right = [](const QString&, QString& pw) {
         pw = u"open sesame"_s;

@@ -45,6 +45,18 @@ struct TScriptedQuestions final : IInstallQuestions {
     int passwordsAsked = 0;
 };
 
+// The scripted questions, with "pw" typed from the first message on (the
+// retry question) .
+struct TRetyping final : IInstallQuestions {
+    TScriptedQuestions& inner;
+    explicit TRetyping(TScriptedQuestions& q) : inner(q) {}
+    int Message(const QString& text, int flags) override {
+        inner.typedPassword = u"pw"_s;
+        return inner.Message(text, flags);
+    }
+    bool AskPassword(QString& password) override { return inner.AskPassword(password); }
+};
+
 class Installer : public ProgramFixture {
 protected:
     void SetUp() override {
@@ -292,15 +304,7 @@ TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneOffersARetry) {
     questions.typedPassword = u"wrong"_s;
     // The retry question: Yes, with the right password typed this time.
     questions.answers = {IDYES};
-    struct Retyping final : IInstallQuestions {
-        TScriptedQuestions& inner;
-        explicit Retyping(TScriptedQuestions& q) : inner(q) {}
-        int Message(const QString& text, int flags) override {
-            inner.typedPassword = u"pw"_s;
-            return inner.Message(text, flags);
-        }
-        bool AskPassword(QString& password) override { return inner.AskPassword(password); }
-    } retyping(questions);
+    TRetyping retyping(questions);
     TModuleInstaller withRetry(retyping);
     withRetry.SetInstallLocation(location);
     withRetry.ExamineFiles({archive});
@@ -399,15 +403,7 @@ TEST_F(Installer, WimAndEncryptedRarInstallTheirModules) {
     QDir(location).removeRecursively();
     questions.messages.clear();
     questions.answers = {IDYES};
-    struct Retyping final : IInstallQuestions {
-        TScriptedQuestions& inner;
-        explicit Retyping(TScriptedQuestions& q) : inner(q) {}
-        int Message(const QString& text, int flags) override {
-            inner.typedPassword = u"pw"_s;
-            return inner.Message(text, flags);
-        }
-        bool AskPassword(QString& password) override { return inner.AskPassword(password); }
-    } retyping(questions);
+    TRetyping retyping(questions);
     TModuleInstaller withRetry(retyping);
     withRetry.SetInstallLocation(location);
     withRetry.ExamineFiles({rar});
