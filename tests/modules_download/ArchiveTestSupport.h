@@ -264,7 +264,7 @@ inline std::string MakeRar5(const std::vector<std::pair<std::string, std::string
     std::string headerKey;
     // A header after the encryption header: its vector, then itself
     // encrypted.
-    const auto emit = [&](const std::string& body) {
+    const auto header = [&](const std::string& body) {
         if (headerKey.empty())
             return block(body);
         const std::string iv = fixedBytes();
@@ -278,7 +278,7 @@ inline std::string MakeRar5(const std::vector<std::pair<std::string, std::string
         out += block(vint(4) + vint(0) + vint(0) + vint(1) + char(kdfLog2) + salt + check);
     }
     // The main archive header: type 1, no flags, no archive flags.
-    out += emit(vint(1) + vint(0) + vint(0));
+    out += header(vint(1) + vint(0) + vint(0));
     for (const auto& [name, data] : files) {
         std::string extra;
         std::string payload = data;
@@ -299,10 +299,10 @@ inline std::string MakeRar5(const std::vector<std::pair<std::string, std::string
         const std::string body = vint(2) + vint(extra.empty() ? 0x02 : 0x03) +
                                  (extra.empty() ? std::string() : vint(extra.size())) + vint(payload.size()) +
                                  fields + extra;
-        out += emit(body) + payload;
+        out += header(body) + payload;
     }
     // The end of the archive.
-    out += emit(vint(5) + vint(0) + vint(0));
+    out += header(vint(5) + vint(0) + vint(0));
     return out;
 }
 
