@@ -69,7 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.MaxSize = 4 * 1024 * 1024;
     limits.MaxRatio = 4;
     QStringList items;
-    const TArchiveFormat format = ListArchiveItems(archive, items, password);
+    TArchiveFormat format = TArchiveFormat::None;
+    try {
+        format = ListArchiveItems(archive, items, password);
+    } catch (const EArchiveError&) {
+        // An outside program it needs is missing or did not answer.
+        FUZZ_CHECK(items.isEmpty());
+    }
     FUZZ_CHECK(IsArchiveFormatSet(format) || items.isEmpty());
     for (qsizetype i = 0; i < items.size() && i < 16; ++i) {
         const QString written = Destination + (modes & 1 ? items[i] : items[i].section(u'/', -1));

@@ -7,6 +7,7 @@
 
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/program/Settings.h"
+#include "modules/download/ovZipUtils.h"
 
 namespace DownloadSettings {
 
@@ -50,6 +51,10 @@ inline const Config::TInt kInstallMaxModuleMB{InstallSection, "max.module.mb", 2
 inline const Config::TInt kInstallMaxCompanionMB{InstallSection, "max.companion.mb", 256};
 inline const Config::TInt kInstallMaxRatio{InstallSection, "max.ratio", 200};
 inline const Config::TInt kInstallKeepFreeMB{InstallSection, "keep.free.mb", 100};
+// The seconds an outside program reading an archive (7-Zip, unar) may write
+// nothing before it is ended and the user told; 0 or less: the default.
+inline const Config::TInt kInstallToolSilence{InstallSection, "tool.silence.seconds",
+                                              DefaultToolSilenceSeconds};
 
 // The user's repositories numbered from 1; the section is rewritten whole.
 inline const QString RepositoriesSection = QStringLiteral("DownloadRepositories");

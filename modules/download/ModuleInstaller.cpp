@@ -86,12 +86,44 @@ void TModuleInstaller::ReadLimits() {
                         keepFree};
 }
 
+void TModuleInstaller::StartSession() {
+    FSession = std::make_unique<TArchiveSession>();
+    const int seconds = Config::Read(DownloadSettings::kInstallToolSilence);
+    // At most a day, so that the milliseconds fit.
+    FSession->SilenceMs = (seconds > 0 ? std::min(seconds, 24 * 60 * 60) : DefaultToolSilenceSeconds) * 1000;
+    FSession->Waiting = [this] { return FQuestions.Progress(false, 0); };
+    FToldMissing.clear();
+    FSilentArchives.clear();
+}
+
+void TModuleInstaller::ReportToolError(const EArchiveToolError& error) {
+    if (error.Reason == EArchiveToolError::TReason::Missing) {
+        if (FToldMissing.contains(error.Package))
+            return;
+        FToldMissing.append(error.Package);
+        FQuestions.Message(
+            InstallerText("rc_instmod_toolmissing", {error.Program, error.Archive, error.Package}),
+            MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (FSilentArchives.contains(error.Archive))
+        return;
+    FSilentArchives.append(error.Archive);
+    const int seconds = FSession ? FSession->SilenceMs / 1000 : DefaultToolSilenceSeconds;
+    FQuestions.Message(
+        InstallerText("rc_instmod_toolsilent", {error.Program, QString::number(seconds), error.Archive}),
+        MB_OK | MB_ICONERROR);
+}
+
 void TModuleInstaller::ExamineFiles(const QStringList& paths) {
     const TArchivePasswordCallback password = [this](const QString& sender, QString& pw) {
         return ArchivePasswordPrompt(sender, pw);
     };
+    StartSession();
     bool emptyArchiveShown = false;
     bool moreEmptyArchives = false;
+    // Entries left out for their paths: the entry and its archive.
+    QList<std::pair<QString, QString>> unsafe;
     for (const QString& path : paths) {
         const QString full = QFileInfo(path).absoluteFilePath();
         if (TFileManager::IsModuleFile(full)) {
@@ -108,13 +140,25 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
         }
         QStringList items;
         TArchiveFormat format = TArchiveFormat::None;
+        FQuestions.ShowReading(InstallerText("rc_instmod_reading", {path}));
         try {
-            format = ListArchiveItems(full, items, password);
+            format = ListArchiveItems(full, items, password, FSession.get());
+        } catch (const EArchiveToolError& e) {
+            FQuestions.ShowReading(QString());
+            // Told once; the archive is passed over.
+            FPasswords.erase(full);
+            ReportToolError(e);
+            continue;
         } catch (const std::exception& e) {
+            FQuestions.ShowReading(QString());
             // The archive library itself failed: the examination ends here.
             FQuestions.Message(QString::fromUtf8(e.what()), MB_OK | MB_ICONERROR);
             break;
         }
+        FQuestions.ShowReading(QString());
+        // Cancel: the files after this one are not looked into.
+        if (FSession->Cancelled)
+            break;
         if (!IsArchiveFormatSet(format)) {
             // A password that did not open it is not offered again.
             FPasswords.erase(full);
@@ -127,6 +171,16 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
                 fonts.append(item);
         int added = 0;
         for (const QString& item : items) {
+            const bool module = TFileManager::IsModuleFile(item);
+            const bool dictionary =
+                TFileManager::IsSpellDictFileExt(ExtensionOf(item)) && item.endsWith(QLatin1String(".dic"));
+            // A path that climbs out, is absolute or has a "~" folder can
+            // never be installed: not offered.
+            if ((module || dictionary) && !IsSafeArchivePath(item)) {
+                unsafe.append({item, path});
+                ++added;
+                continue;
+            }
             auto info = std::make_unique<TExtractInfo>();
             info->ArchiveFile = full;
             info->ItemPath = item;
@@ -134,7 +188,7 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
             // only the name counts, and the kind folders decide.
             info->TargetName = format == TArchiveFormat::Nsis ? item.section(u'/', -1) : item;
             info->FormatId = format;
-            if (TFileManager::IsModuleFile(item)) {
+            if (module) {
                 info->FontItems = fonts;
                 if (TFileManager::IsBibleFileExt(ExtensionOf(item))) {
                     info->PreIdxItem = FindListedItem(items, item + QStringLiteral(".pre.idx"));
@@ -143,7 +197,7 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
                 const QString caption = info->TargetName;
                 FEntries.push_back({caption, std::move(info), true});
                 ++added;
-            } else if (TFileManager::IsSpellDictFileExt(ExtensionOf(item)) && item.endsWith(QLatin1String(".dic"))) {
+            } else if (dictionary) {
                 const QString aff = FindListedItem(items, item.left(item.size() - 4) + QStringLiteral(".aff"));
                 if (aff.isEmpty()) {
                     FQuestions.Message(InstallerText("rc_instmod_noaffspellfile", {path}), MB_OK);
@@ -164,6 +218,17 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
     }
     if (moreEmptyArchives)
         FQuestions.Message(InstallerText("rc_instmod_nomodsinarch_more"), MB_OK);
+    if (!unsafe.isEmpty()) {
+        // One message for the examination: the first few and how many.
+        constexpr qsizetype Shown = 10;
+        QStringList lines{InstallerText("rc_instmod_unsafe", {QString::number(unsafe.size())})};
+        for (qsizetype i = 0; i < std::min(Shown, unsafe.size()); ++i)
+            lines.append(InstallerText("rc_instmod_unsafe_line", {unsafe[i].first, unsafe[i].second}));
+        if (unsafe.size() > Shown)
+            lines.append(InstallerText("rc_instmod_limit_more", {QString::number(unsafe.size() - Shown)}));
+        FQuestions.Message(lines.join(QStringLiteral("\r\n")), MB_OK | MB_ICONWARNING);
+    }
+    FSession.reset();
 }
 
 QString TModuleInstaller::InstallTargetFor(const QString& fileName, const QString& source) {
@@ -283,9 +348,9 @@ TExtractResult TModuleInstaller::ExtractItem(const TExtractInfo& info, const QSt
     TArchiveLimits limits = module ? FModuleLimits : FCompanionLimits;
     int64_t& unpacked = FUnpacked[info.ArchiveFile];
     limits.Unpacked = unpacked;
-    const TExtractResult result = ExtractArchiveItem(info.ArchiveFile, info.FormatId, item,
-                                                     askPassword ? password : TArchivePasswordCallback(),
-                                                     ProgressCallback(), keepFolders, folder, limits);
+    const TExtractResult result = ExtractArchiveItem(
+        info.ArchiveFile, info.FormatId, item, askPassword ? password : TArchivePasswordCallback(),
+        ProgressCallback(), keepFolders, folder, limits, FSession.get());
     unpacked += result.Size;
     // Said once for the whole run (ReportRefusedEntries).
     if (result.OverLimit())
@@ -358,8 +423,9 @@ TModuleInstaller::TEntryResult TModuleInstaller::ExtractEntry(const TExtractInfo
         // Past a limit: said already, and no retry makes it smaller.
         if (result.OverLimit())
             return TEntryResult::Refused;
-        // Something was written: most likely a wrong password.
-        if (!QFileInfo::exists(source))
+        // Something was written: most likely a wrong password (an outside
+        // program says so and leaves nothing).
+        if (!QFileInfo::exists(source) && result.Status != TExtractStatus::WrongPassword)
             return TEntryResult::Failed;
         QFile::remove(source);
         FPasswords.erase(info.ArchiveFile);
@@ -521,6 +587,7 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
     FUnpacked.clear();
     FRun = {};
     FRefused.clear();
+    StartSession();
     TRunResult run;
     const QString queueFile = PendingInstallsFileName();
     TTntStringList queue;
@@ -538,8 +605,14 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
         QString target;
         QString source;
         TEntryResult result = TEntryResult::Failed;
+        // The program of this archive did not answer: said once already.
+        if (entry.Extract && FSilentArchives.contains(entry.Extract->ArchiveFile))
+            continue;
         try {
             result = InstallEntry(entry, target, source);
+        } catch (const EArchiveToolError& e) {
+            // Missing or silent: said once, never a retry question.
+            ReportToolError(e);
         } catch (const std::exception& e) {
             // One broken archive fails its own entry, not the run.
             DebugLogCaught(QString::fromUtf8(e.what()));
@@ -576,6 +649,7 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
         DebugLogCaught(queueFile + QStringLiteral(" not written"));
         FQuestions.Message(QString::fromUtf8(e.what()), MB_OK | MB_ICONERROR);
     }
+    FSession.reset();
     ReportRefusedEntries();
     return run;
 }

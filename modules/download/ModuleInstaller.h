@@ -58,6 +58,10 @@ public:
     virtual bool AskPassword(QString& password) = 0;
     // "Extracting [...]" while an entry is extracted; empty when done.
     virtual void ShowExtracting(const QString& /*text*/) {}
+    // "Reading [...]" while an archive is looked into; empty when done.
+    // Meanwhile Progress(false, 0) is asked while an outside program
+    // (7-Zip, unar) works: false ends it.
+    virtual void ShowReading(const QString& /*text*/) {}
     // The entry's size (total), then the bytes written so far; false stops
     // the run (the user pressed Cancel).
     virtual bool Progress(bool /*total*/, int64_t /*bytes*/) { return true; }
@@ -75,7 +79,11 @@ public:
 
     // Lists each file: a module file once, every module of an archive.
     // Reports files in use, unknown kinds, dictionaries without ".aff" and
-    // archives without modules.
+    // archives without modules; entries whose paths would leave their
+    // folder are left out and told in one message at the end; a program
+    // the archives need that is missing is told once. A cancel (Progress
+    // answering false while a program works) ends the examination; the
+    // entries found so far stay.
     void ExamineFiles(const QStringList& paths);
 
     std::vector<TInstallEntry>& Entries() { return FEntries; }
@@ -92,7 +100,11 @@ public:
     // every replacement. The queue file is written in every case, with the
     // lines of entries installed before a failure (removed when it has no
     // line). Entries refused for a broken limit are told in one message at
-    // the end of the run: the first few with their limits and the count. A cancelled run removes
+    // the end of the run: the first few with their limits and the count.
+    // Each archive read by an outside program is listed once per run; a
+    // program that is missing is told once per run, one that does not
+    // answer once per archive, whose other entries are then passed over. A
+    // cancelled run removes
     // the files it placed, its staged replacements and the indexes and fonts
     // it brought into the cache, and queues nothing.
     TRunResult InstallSelected(bool replaceAll);
@@ -151,6 +163,15 @@ private:
     // Bytes taken out of each archive in this run, against the ratio.
     std::map<QString, int64_t> FUnpacked;
     TRunWrites FRun;
+    // The outside programs' listings and waits of the current run.
+    std::unique_ptr<TArchiveSession> FSession;
+    // Programs told missing and archives whose program was silent, in the
+    // current examination or run.
+    QStringList FToldMissing;
+    QStringList FSilentArchives;
+    void StartSession();
+    // Tells the user, once, of a missing or silent program.
+    void ReportToolError(const EArchiveToolError& error);
     // Entries refused in this run for a broken limit, in run order.
     struct TRefusedEntry {
         QString Item;

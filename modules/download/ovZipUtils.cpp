@@ -2,7 +2,9 @@
 
 #include "foundation/system/DebugLog.h"
 #include "modules/download/ovSevenZip.h"
+#include "modules/download/ovUnar.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,13 +13,25 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <functional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
+
+// The listings the outside programs gave in one session, by the archive's
+// absolute path, with the size and time the file had then.
+struct TArchiveSession::TListings {
+    struct TKept {
+        qint64 Size = 0;
+        QDateTime Modified;
+        ArchiveTool::TListing Listing;
+    };
+    std::map<QString, TKept> Kept;
+};
 
 namespace {
 
@@ -319,41 +333,147 @@ bool IsResolvedPathInside(const QString& path, const QString& folder) {
 
 namespace {
 
-// What libarchive cannot read and 7-Zip can, told by the file's first
-// bytes: a 7z archive (encrypted), or a Windows program that may be an
-// installer made with NSIS. Nothing else is ever handed to 7-Zip.
-std::optional<SevenZip::TKind> SevenZipKindOf(const QString& archivePath) {
+// The outside program that reads what libarchive cannot: lsar/unar for a
+// rar archive (its signature), 7-Zip for everything else.
+enum class TArchiveTool { SevenZip, Unar };
+
+QByteArray HeadOf(const QString& archivePath) {
     QFile file(archivePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray head = file.read(6);
-    if (head == QByteArray("7z\xBC\xAF\x27\x1C", 6))
-        return SevenZip::TKind::SevenZip;
-    if (head.startsWith("MZ"))
-        return SevenZip::TKind::Nsis;
-    return std::nullopt;
+    return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
 }
 
-TArchiveFormat FormatOfSevenZipKind(SevenZip::TKind kind) {
-    return kind == SevenZip::TKind::Nsis ? TArchiveFormat::Nsis : TArchiveFormat::SevenZip;
+bool IsSevenZipFile(const QString& archivePath) {
+    return HeadOf(archivePath).startsWith(QByteArray("7z\xBC\xAF\x27\x1C", 6));
 }
 
-QString SevenZipEntryPath(const SevenZip::TEntry& entry) {
+bool IsRarFile(const QString& archivePath) {
+    // RAR 4 ("Rar!" 1A 07 00) and RAR 5 ("Rar!" 1A 07 01 00).
+    return HeadOf(archivePath).startsWith(QByteArray("Rar!\x1A\x07", 6));
+}
+
+// A rar archive goes to lsar and unar whenever they are installed: they read
+// RAR 4 and 5 whole, passwords included. A RAR 5 archive always does (or the
+// user is told that they are missing): libarchive's reader takes the
+// encrypted data of a stored file for its content.
+bool IsUnarRar(const QString& archivePath) {
+    if (!IsRarFile(archivePath))
+        return false;
+    return HeadOf(archivePath).startsWith(QByteArray("Rar!\x1A\x07\x01\x00", 8)) ||
+           (!Unar::Lister().Path().isEmpty() && !Unar::Extractor().Path().isEmpty());
+}
+
+TArchiveTool ToolFor(const QString& archivePath) {
+    return IsRarFile(archivePath) ? TArchiveTool::Unar : TArchiveTool::SevenZip;
+}
+
+// The kinds only an outside program reads.
+bool IsToolFormat(TArchiveFormat format) {
+    switch (format) {
+    case TArchiveFormat::Nsis:
+    case TArchiveFormat::Arj:
+    case TArchiveFormat::Lzma:
+    case TArchiveFormat::Udf:
+    case TArchiveFormat::Hfs:
+    case TArchiveFormat::Dmg:
+    case TArchiveFormat::Compound:
+    case TArchiveFormat::Wim:
+    case TArchiveFormat::Chm:
+    case TArchiveFormat::Split:
+    case TArchiveFormat::Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The kind the program read the archive as. A kind libarchive reads too
+// but failed on is Other, so that its entries go to the program again.
+TArchiveFormat FormatOfToolListing(TArchiveTool tool, const QString& type) {
+    if (tool == TArchiveTool::Unar)
+        return TArchiveFormat::Rar;
+    static const std::pair<const char*, TArchiveFormat> kinds[] = {
+        {"7z", TArchiveFormat::SevenZip},       {"nsis", TArchiveFormat::Nsis},
+        {"arj", TArchiveFormat::Arj},           {"lzma", TArchiveFormat::Lzma},
+        {"lzma86", TArchiveFormat::Lzma},       {"udf", TArchiveFormat::Udf},
+        {"hfs", TArchiveFormat::Hfs},           {"dmg", TArchiveFormat::Dmg},
+        {"compound", TArchiveFormat::Compound}, {"wim", TArchiveFormat::Wim},
+        {"chm", TArchiveFormat::Chm},           {"split", TArchiveFormat::Split},
+    };
+    for (const auto& [name, format] : kinds)
+        if (type.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return format;
+    return TArchiveFormat::Other;
+}
+
+const ArchiveTool::TProgram& ListerOf(TArchiveTool tool) {
+    return tool == TArchiveTool::Unar ? Unar::Lister() : SevenZip::Program();
+}
+
+QString ToolEntryPath(const ArchiveTool::TEntry& entry) {
     return QString(entry.Path).replace(u'\\', u'/');
 }
 
-TArchiveFormat ListWithSevenZip(const QString& archivePath, QStringList& items,
-                                const TArchivePasswordCallback& password) {
-    const std::optional<SevenZip::TKind> kind = SevenZipKindOf(archivePath);
-    if (!kind || SevenZip::Program().isEmpty())
+[[noreturn]] void ThrowToolError(EArchiveToolError::TReason reason, const ArchiveTool::TProgram& program,
+                                 const QString& archivePath) {
+    throw EArchiveToolError(reason, program.Name(), program.Package, archivePath);
+}
+
+// The program's listing of the archive, kept in the session for the rest
+// of its run while the file stays the same. A missing or silent program
+// throws; Cancelled tells the session.
+ArchiveTool::TListing ToolListing(TArchiveTool tool, const QString& archivePath,
+                                  const TArchivePasswordCallback& password, const ArchiveTool::TWait& wait,
+                                  TArchiveSession* session) {
+    const QFileInfo info(archivePath);
+    TArchiveSession::TListings* kept = session ? session->Listings.get() : nullptr;
+    ArchiveTool::TListing listing;
+    const auto found = kept ? kept->Kept.find(info.absoluteFilePath()) : decltype(kept->Kept.end())();
+    if (kept && found != kept->Kept.end() && found->second.Size == info.size() &&
+        found->second.Modified == info.lastModified()) {
+        listing = found->second.Listing;
+    } else {
+        listing = tool == TArchiveTool::Unar ? Unar::List(archivePath, password, wait)
+                                             : SevenZip::List(archivePath, password, wait);
+        // A refused password is asked again; a cancel is no answer.
+        if (kept && listing.Status != ArchiveTool::TListStatus::Refused &&
+            listing.Status != ArchiveTool::TListStatus::Cancelled)
+            kept->Kept[info.absoluteFilePath()] = {info.size(), info.lastModified(), listing};
+    }
+    switch (listing.Status) {
+    case ArchiveTool::TListStatus::Missing:
+        ThrowToolError(EArchiveToolError::TReason::Missing, ListerOf(tool), archivePath);
+    case ArchiveTool::TListStatus::Silent:
+        ThrowToolError(EArchiveToolError::TReason::Silent, ListerOf(tool), archivePath);
+    case ArchiveTool::TListStatus::Cancelled:
+        if (session)
+            session->Cancelled = true;
+        break;
+    default:
+        break;
+    }
+    return listing;
+}
+
+ArchiveTool::TWait ListingWait(TArchiveSession* session) {
+    ArchiveTool::TWait wait;
+    if (session) {
+        wait.GoOn = session->Waiting;
+        wait.SilenceMs = session->SilenceMs;
+    }
+    return wait;
+}
+
+TArchiveFormat ListWithTool(const QString& archivePath, QStringList& items,
+                            const TArchivePasswordCallback& password, TArchiveSession* session) {
+    const TArchiveTool tool = ToolFor(archivePath);
+    const ArchiveTool::TListing listing =
+        ToolListing(tool, archivePath, password, ListingWait(session), session);
+    if (listing.Status != ArchiveTool::TListStatus::Listed)
         return TArchiveFormat::None;
-    const SevenZip::TListing listing = SevenZip::List(archivePath, *kind, password);
-    if (listing.Status != SevenZip::TListStatus::Listed)
-        return TArchiveFormat::None;
-    for (const SevenZip::TEntry& entry : listing.Entries)
+    for (const ArchiveTool::TEntry& entry : listing.Entries)
         if (entry.PlainFile)
-            items.append(SevenZipEntryPath(entry));
-    return FormatOfSevenZipKind(*kind);
+            items.append(ToolEntryPath(entry));
+    return FormatOfToolListing(tool, listing.Type);
 }
 
 // Writes the entry found (its path, kind, size and time in the
@@ -446,26 +566,38 @@ struct TArchiveEntryFree {
     void operator()(archive_entry* entry) const { archive_entry_free(entry); }
 };
 
-// The 7-Zip road: the entry looked up in 7-Zip's listing, its data read
-// from 7-Zip's output, the checks of WriteArchiveEntry. A password is asked
-// for when the names or the entry's data are encrypted; a wrong one fails
-// the extraction and leaves an empty file (the installer then offers to try
-// again with another).
-TExtractResult ExtractWithSevenZip(const QFileInfo& archiveInfo, SevenZip::TKind kind, const QString& itemPath,
-                                   const TArchivePasswordCallback& password,
-                                   const TArchiveProgressCallback& progress, bool keepFolders,
-                                   const QString& destinationFolder, const TArchiveLimits& limits) {
-    const QString archivePath = archiveInfo.filePath();
-    if (SevenZip::Program().isEmpty())
-        throw EArchiveError("7-Zip is needed to open " + archivePath.toStdString());
-    const SevenZip::TListing listing = SevenZip::List(archivePath, kind, password);
-    if (listing.Status == SevenZip::TListStatus::Refused)
+// The road of the outside programs: the entry looked up in the program's
+// listing (once per session), its data read from the program's output, the
+// checks of WriteArchiveEntry. A password is asked for when the names or
+// the entry's data are encrypted. Whatever fails leaves no file: a wrong
+// password gives WrongPassword (the installer then offers to try again
+// with another), a program that stays silent throws, as does a missing
+// one.
+TExtractResult ExtractWithTool(const QFileInfo& archiveInfo, TArchiveTool tool, const QString& itemPath,
+                               const TArchivePasswordCallback& password,
+                               const TArchiveProgressCallback& progress, bool keepFolders,
+                               const QString& destinationFolder, const TArchiveLimits& limits,
+                               TArchiveSession* session) {
+    const QString archivePath = archiveInfo.absoluteFilePath();
+    ArchiveTool::TWait wait = ListingWait(session);
+    // While a program lists or tests, the progress stays where it is.
+    int64_t shown = 0;
+    if (progress)
+        wait.GoOn = [&progress, &shown] { return progress(false, shown) == ARCHIVE_S_OK; };
+    const ArchiveTool::TListing listing = ToolListing(tool, archivePath, password, wait, session);
+    switch (listing.Status) {
+    case ArchiveTool::TListStatus::Listed:
+        break;
+    case ArchiveTool::TListStatus::Cancelled:
+        return {TExtractStatus::Cancelled};
+    case ArchiveTool::TListStatus::Refused:
         return {TExtractStatus::Damaged};
-    if (listing.Status != SevenZip::TListStatus::Listed)
+    default:
         throw EArchiveError("The archive " + archivePath.toStdString() + " cannot be opened");
-    const SevenZip::TEntry* found = nullptr;
-    for (const SevenZip::TEntry& entry : listing.Entries)
-        if (SevenZipEntryPath(entry) == itemPath) {
+    }
+    const ArchiveTool::TEntry* found = nullptr;
+    for (const ArchiveTool::TEntry& entry : listing.Entries)
+        if (ToolEntryPath(entry) == itemPath) {
             found = &entry;
             break;
         }
@@ -476,6 +608,10 @@ TExtractResult ExtractWithSevenZip(const QFileInfo& archiveInfo, SevenZip::TKind
         if (!password || password(archivePath, secret) != ARCHIVE_S_OK || secret.isEmpty())
             return {TExtractStatus::Damaged};
     }
+    const ArchiveTool::TProgram& extractor =
+        tool == TArchiveTool::Unar ? Unar::Extractor() : SevenZip::Program();
+    if (extractor.Path().isEmpty())
+        ThrowToolError(EArchiveToolError::TReason::Missing, extractor, archivePath);
     const std::unique_ptr<archive_entry, TArchiveEntryFree> entry(archive_entry_new());
     archive_entry_set_pathname_utf8(entry.get(), itemPath.toUtf8().constData());
     archive_entry_set_filetype(entry.get(), found->PlainFile ? AE_IFREG : AE_IFLNK);
@@ -485,41 +621,92 @@ TExtractResult ExtractWithSevenZip(const QFileInfo& archiveInfo, SevenZip::TKind
         archive_entry_unset_size(entry.get());
     if (found->Timed)
         archive_entry_set_mtime(entry.get(), time_t(found->Seconds), found->Nanoseconds);
-    SevenZip::TEntryStream stream(archivePath, kind, found->Path, secret);
+    const std::unique_ptr<ArchiveTool::TStream> stream =
+        tool == TArchiveTool::Unar ? Unar::OpenEntry(archivePath, found->Index, secret, wait.SilenceMs)
+                                   : SevenZip::OpenEntry(archivePath, found->Path, secret, wait.SilenceMs);
     std::vector<char> buffer(64 * 1024);
     int64_t offset = 0;
     const TBlockReader next = [&](TDataBlock& block) {
         int64_t count = 0;
-        switch (stream.Read(buffer.data(), int64_t(buffer.size()), count, 100)) {
-        case SevenZip::TEntryStream::TRead::Data:
+        switch (stream->Read(buffer.data(), int64_t(buffer.size()), count, 100)) {
+        case ArchiveTool::TStream::TRead::Data:
             block = {buffer.data(), size_t(count), offset};
             offset += count;
             return TBlockRead::Data;
-        case SevenZip::TEntryStream::TRead::End:
+        case ArchiveTool::TStream::TRead::End:
             return TBlockRead::End;
-        case SevenZip::TEntryStream::TRead::Waiting:
+        case ArchiveTool::TStream::TRead::Waiting:
             return TBlockRead::Waiting;
-        case SevenZip::TEntryStream::TRead::Failed:
+        case ArchiveTool::TStream::TRead::Failed:
             break;
         }
         return TBlockRead::Failed;
     };
     const bool refused = false;
     QString written;
-    const TExtractResult result = WriteArchiveEntry(archiveInfo, itemPath, entry.get(), next, refused, progress,
-                                                    keepFolders, destinationFolder, limits, &written);
-    // What a wrong password decrypted is no part of the entry.
-    if (stream.WrongPassword() && !written.isEmpty())
-        QFile::resize(written, 0);
+    TExtractResult result = WriteArchiveEntry(archiveInfo, itemPath, entry.get(), next, refused, progress,
+                                              keepFolders, destinationFolder, limits, &written);
+    shown = result.Size;
+    const auto removeWritten = [&] {
+        if (!written.isEmpty())
+            QFile::remove(written);
+    };
+    if (stream->Silent()) {
+        removeWritten();
+        ThrowToolError(EArchiveToolError::TReason::Silent, extractor, archivePath);
+    }
+    if (tool == TArchiveTool::Unar &&
+        (result || (result.Status == TExtractStatus::Damaged && found->Encrypted))) {
+        // unar checks nothing of what it writes to its output: lsar's test
+        // of the entry does (and tells a wrong password from damage).
+        switch (Unar::Test(archivePath, found->Index, secret, wait)) {
+        case Unar::TCheck::Ok:
+            break;
+        case Unar::TCheck::WrongPassword:
+            result.Status = TExtractStatus::WrongPassword;
+            break;
+        case Unar::TCheck::Damaged:
+            result.Status = TExtractStatus::Damaged;
+            break;
+        case Unar::TCheck::Cancelled:
+            result.Status = TExtractStatus::Cancelled;
+            break;
+        case Unar::TCheck::Missing:
+            removeWritten();
+            ThrowToolError(EArchiveToolError::TReason::Missing, Unar::Lister(), archivePath);
+        case Unar::TCheck::Silent:
+            removeWritten();
+            ThrowToolError(EArchiveToolError::TReason::Silent, Unar::Lister(), archivePath);
+        }
+    } else if (tool == TArchiveTool::SevenZip && !result && SevenZip::SaysWrongPassword(stream->Messages())) {
+        result.Status = TExtractStatus::WrongPassword;
+    }
+    // What a failed or wrong password decrypted is no part of the entry.
+    if (!result)
+        removeWritten();
     return result;
 }
 
 } // namespace
 
+EArchiveToolError::EArchiveToolError(TReason reason, const QString& program, const QString& package,
+                                     const QString& archive)
+    : EArchiveError(
+          reason == TReason::Missing
+              ? QStringLiteral("The program %1 (Debian package %2) is needed to read %3")
+                    .arg(program, package, archive)
+              : QStringLiteral("The program %1 did not answer while reading %2").arg(program, archive)),
+      Reason(reason), Program(program), Package(package), Archive(archive) {}
+
+TArchiveSession::TArchiveSession() : Listings(std::make_unique<TListings>()) {}
+TArchiveSession::~TArchiveSession() = default;
+
 TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
-                                const TArchivePasswordCallback& password) {
+                                const TArchivePasswordCallback& password, TArchiveSession* session) {
     if (!QFileInfo(archivePath).isFile())
         return TArchiveFormat::None;
+    if (IsUnarRar(archivePath))
+        return ListWithTool(archivePath, items, password, session);
     const qsizetype before = items.size();
     for (const TZipReadMode mode : {TZipReadMode::Archives, TZipReadMode::CompressedFile}) {
         TZipPassphrase passphrase(password, archivePath);
@@ -553,41 +740,50 @@ TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
         if (failed || passphrase.refused || format == TArchiveFormat::None) {
             items.resize(before);
             // An archive kind that opened but broke is not tried as a
-            // compressed file; 7-Zip may read it (encrypted names).
-            return passphrase.refused ? TArchiveFormat::None : ListWithSevenZip(archivePath, items, password);
+            // compressed file; 7-Zip or unar may read it (encrypted names).
+            return passphrase.refused ? TArchiveFormat::None
+                                      : ListWithTool(archivePath, items, password, session);
         }
-        // libarchive lists an encrypted 7z but cannot read its data.
-        if (format == TArchiveFormat::SevenZip && encrypted && !SevenZip::Program().isEmpty()) {
+        // libarchive lists an encrypted 7z or rar but cannot read its data.
+        if ((format == TArchiveFormat::SevenZip || format == TArchiveFormat::Rar) && encrypted) {
             items.resize(before);
-            return ListWithSevenZip(archivePath, items, password);
+            return ListWithTool(archivePath, items, password, session);
         }
         return format;
     }
-    return ListWithSevenZip(archivePath, items, password);
+    return ListWithTool(archivePath, items, password, session);
 }
 
 TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
                                   const TArchivePasswordCallback& password,
                                   const TArchiveProgressCallback& progress, bool keepFolders,
-                                  const QString& destinationFolder, const TArchiveLimits& limits) {
+                                  const QString& destinationFolder, const TArchiveLimits& limits,
+                                  TArchiveSession* session) {
     const QFileInfo archiveInfo(archivePath);
     if (!archiveInfo.isFile())
         return {TExtractStatus::Missing};
     if (!IsArchiveFormatSet(format))
         throw EArchiveError("No archive kind to open " + archivePath.toStdString() + " as");
-    if (format == TArchiveFormat::Nsis)
-        return ExtractWithSevenZip(archiveInfo, SevenZip::TKind::Nsis, itemPath, password, progress, keepFolders,
-                                   destinationFolder, limits);
+    const auto withTool = [&](TArchiveTool tool) {
+        return ExtractWithTool(archiveInfo, tool, itemPath, password, progress, keepFolders,
+                               destinationFolder, limits, session);
+    };
+    if (IsToolFormat(format))
+        return withTool(TArchiveTool::SevenZip);
+    if (format == TArchiveFormat::Rar && IsUnarRar(archivePath))
+        return withTool(TArchiveTool::Unar);
     const TZipReadMode mode = IsCompressedFileFormat(format) ? TZipReadMode::CompressedFile : TZipReadMode::Archives;
-    // A 7z archive that libarchive cannot read (encrypted names) or whose
-    // entry is encrypted goes to 7-Zip.
-    const bool sevenZip = format == TArchiveFormat::SevenZip &&
-                          SevenZipKindOf(archivePath) == SevenZip::TKind::SevenZip && !SevenZip::Program().isEmpty();
+    // A 7z or rar archive that libarchive cannot read (encrypted names) or
+    // whose entry is encrypted goes to 7-Zip or unar.
+    const std::optional<TArchiveTool> tool = format == TArchiveFormat::SevenZip && IsSevenZipFile(archivePath)
+                                                 ? std::optional(TArchiveTool::SevenZip)
+                                             : format == TArchiveFormat::Rar && IsRarFile(archivePath)
+                                                 ? std::optional(TArchiveTool::Unar)
+                                                 : std::nullopt;
     TZipPassphrase passphrase(password, archivePath);
     TArchiveReader reader = OpenZipReader(mode, archivePath, &passphrase);
-    if (!reader && sevenZip)
-        return ExtractWithSevenZip(archiveInfo, SevenZip::TKind::SevenZip, itemPath, password, progress,
-                                   keepFolders, destinationFolder, limits);
+    if (!reader && tool)
+        return withTool(*tool);
     if (!reader)
         throw EArchiveError("The archive " + archivePath.toStdString() + " cannot be opened");
     archive* a = reader.get();
@@ -595,9 +791,8 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
     QStringList links;
     for (;;) {
         const int r = archive_read_next_header(a, &entry);
-        if (r < ARCHIVE_WARN && sevenZip)
-            return ExtractWithSevenZip(archiveInfo, SevenZip::TKind::SevenZip, itemPath, password, progress,
-                                       keepFolders, destinationFolder, limits);
+        if (r < ARCHIVE_WARN && tool)
+            return withTool(*tool);
         if (r == ARCHIVE_EOF || r < ARCHIVE_WARN)
             return {TExtractStatus::Missing};
         const QString path = ZipEntryPath(entry, mode, archivePath);
@@ -606,9 +801,8 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
         if (archive_entry_filetype(entry) == AE_IFLNK || archive_entry_symlink(entry))
             links.append(QDir::cleanPath(path));
     }
-    if (sevenZip && archive_entry_is_encrypted(entry))
-        return ExtractWithSevenZip(archiveInfo, SevenZip::TKind::SevenZip, itemPath, password, progress,
-                                   keepFolders, destinationFolder, limits);
+    if (tool && archive_entry_is_encrypted(entry))
+        return withTool(*tool);
     const TBlockReader next = [a](TDataBlock& block) {
         la_int64_t offset = 0;
         const int r = archive_read_data_block(a, &block.Data, &block.Length, &offset);

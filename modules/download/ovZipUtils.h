@@ -5,18 +5,21 @@
 // says: zip (".zip", ".ovzip", self-extracting), 7z, rar, tar, cpio, iso,
 // cab, lha, xar, ar (".deb") and rpm, each also compressed (gzip, bzip2, xz,
 // lzma, lzip, zstd, compress), and a single gzip, bzip2 or xz compressed
-// file, listed under the archive's name without that extension. Two kinds
-// libarchive cannot read go to 7-Zip's program when it is installed
-// (ovSevenZip): installers made with NSIS (".exe") and encrypted 7z
-// archives, with the same checks as the rest. Without 7-Zip, and for every
-// other kind, they are no archives here.
+// file, listed under the archive's name without that extension. What
+// libarchive cannot read goes to an outside program, with the same checks
+// as the rest: a rar archive (encrypted) to lsar/unar (ovUnar), anything
+// else to 7-Zip's program (ovSevenZip: installers made with NSIS, encrypted
+// 7z archives, WIM, ARJ, CHM, UDF, HFS, DMG, compound files, LZMA, split
+// archives ...). Such a program is waited on with events, Cancel and a
+// bound on its silence (TArchiveSession); one that is missing or does not
+// answer throws EArchiveToolError, naming it.
 //
 // Archives are outside input. Only plain files are listed and extracted:
 // links, devices and other special entries never reach the disk, and an
 // entry whose path is absolute, climbs out with "..", has a "~" folder or
 // lies below a link of the archive is refused, as is a destination that,
-// with links resolved, lies outside the destination folder. Paths inside archives are given with "/" ("\" of archives made on
-// Windows is taken as a separator).
+// with links resolved, lies outside the destination folder. Paths inside archives are given with "/" ("\" of
+// archives made on Windows is taken as a separator).
 
 #include "foundation/base/ovExceptions.h"
 
@@ -24,6 +27,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The archive kinds, numbered as the format byte of the classic archive
 // handlers; None: the archive was not opened.
@@ -35,8 +39,17 @@ enum class TArchiveFormat : uint8_t {
     Lzh = 0x06,
     SevenZip = 0x07,
     Cab = 0x08,
-    Nsis = 0x09, // read by 7-Zip
+    Arj = 0x04,  // this and the others marked "7-Zip": read by 7-Zip only
+    Nsis = 0x09, // 7-Zip
+    Lzma = 0x0A, // 7-Zip
     Xz = 0x0C,
+    Udf = 0xE0,      // 7-Zip
+    Hfs = 0xE3,      // 7-Zip
+    Dmg = 0xE4,      // 7-Zip
+    Compound = 0xE5, // 7-Zip
+    Wim = 0xE6,      // 7-Zip
+    Chm = 0xE9,      // 7-Zip
+    Split = 0xEA,    // 7-Zip: an archive in volumes (".001")
     Xar = 0xE1,
     Iso = 0xE7,
     Rpm = 0xEB,
@@ -44,6 +57,8 @@ enum class TArchiveFormat : uint8_t {
     Cpio = 0xED,
     Tar = 0xEE,
     GZip = 0xEF,
+    // 7-Zip: any other kind it reads, or one libarchive failed on.
+    Other = 0xFF,
 };
 
 // Status answers of the callbacks: go on, or give the operation up.
@@ -63,12 +78,53 @@ public:
     using Exception::Exception;
 };
 
+// An outside program the archive needs (7-Zip, lsar, unar) is not installed,
+// or wrote nothing for the session's bound and was ended.
+class EArchiveToolError : public EArchiveError {
+public:
+    enum class TReason { Missing, Silent };
+    EArchiveToolError(TReason reason, const QString& program, const QString& package, const QString& archive);
+    TReason Reason;
+    // The program's name ("7zz"), its Debian package ("7zip"), the archive.
+    QString Program;
+    QString Package;
+    QString Archive;
+};
+
+// How long an outside program may write nothing before it is ended.
+constexpr int DefaultToolSilenceSeconds = 60;
+
+// One examination or installation run over archives: how the outside
+// programs are waited on, and their listings, kept so that an archive is
+// listed once per run however many of its entries are taken out (again
+// when the file changed).
+class TArchiveSession {
+public:
+    TArchiveSession();
+    ~TArchiveSession();
+    TArchiveSession(const TArchiveSession&) = delete;
+    TArchiveSession& operator=(const TArchiveSession&) = delete;
+    // Asked about every 100 ms while a listing waits on a program; false
+    // ends the program at once (an extraction asks its progress callback).
+    std::function<bool()> Waiting;
+    // A program that writes nothing for this long is ended.
+    int SilenceMs = DefaultToolSilenceSeconds * 1000;
+    // A wait of the session was given up (Waiting or the progress callback
+    // said so).
+    bool Cancelled = false;
+
+    struct TListings;
+    std::unique_ptr<TListings> Listings;
+};
+
 // Appends the path of every plain file of the archive, in archive order,
 // and answers the kind the archive was opened as; None (the list as it
-// was) for a missing file, a file no kind reads, a damaged archive or a
-// refused password.
+// was) for a missing file, a file no kind reads, a damaged archive, a
+// refused password or a cancel (session->Cancelled set). Throws
+// EArchiveToolError when the program it needs is missing or silent.
 TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
-                                const TArchivePasswordCallback& password = {});
+                                const TArchivePasswordCallback& password = {},
+                                TArchiveSession* session = nullptr);
 
 // Bounds on what one entry may unpack to; 0 leaves a bound off.
 struct TArchiveLimits {
@@ -90,6 +146,7 @@ enum class TExtractStatus {
     Missing,       // no such archive or entry
     Refused,       // not a plain file, or it would leave its folder
     Damaged,       // bad data, a wrong size, a refused password, a failed write
+    WrongPassword, // an outside program said the password was wrong (no file is left)
     Cancelled,     // the progress callback gave up
     TooLarge,      // larger than MaxSize
     TooCompressed, // past MaxRatio
@@ -117,13 +174,17 @@ struct TExtractResult {
 // size. The limits are checked against the declared size before anything
 // is written and against the data while it is written; an entry that
 // breaks one, or whose progress callback gives up, leaves no file. Damaged
-// data leaves the file written so far (the installer's retry expects it).
-// Throws EArchiveError when the archive cannot be opened as the kind it was
-// listed as.
+// data leaves the file written so far (the installer's retry expects it),
+// but for an entry an outside program gave, which leaves nothing. The
+// session keeps the programs' listings (none: the archive is listed for
+// this call). Throws EArchiveError when the archive cannot be opened as
+// the kind it was listed as, EArchiveToolError when the program it needs
+// is missing or silent.
 TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
                                   const TArchivePasswordCallback& password,
                                   const TArchiveProgressCallback& progress, bool keepFolders,
-                                  const QString& destinationFolder, const TArchiveLimits& limits = {});
+                                  const QString& destinationFolder, const TArchiveLimits& limits = {},
+                                  TArchiveSession* session = nullptr);
 
 constexpr bool IsArchiveFormatSet(TArchiveFormat format) { return format != TArchiveFormat::None; }
 

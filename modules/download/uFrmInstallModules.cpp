@@ -132,6 +132,15 @@ void TfrmInstallModules::ShowExtracting(const QString& text) {
     ProgressBar->setValue(0);
 }
 
+void TfrmInstallModules::ShowReading(const QString& text) {
+    // No range: the bar shows that something goes on.
+    ProgressBar->setRange(0, text.isEmpty() ? 1 : 0);
+    lblProgress->setText(text);
+    lblProgress->setVisible(!text.isEmpty());
+    ProgressBar->setVisible(!text.isEmpty());
+    cmdCancelInstall->setVisible(!text.isEmpty());
+}
+
 bool TfrmInstallModules::Progress(bool total, int64_t bytes) {
     // The bar counts in kilobytes, so entries past 2 GB fit its range.
     const int value = int(std::min<int64_t>(bytes / 1024, INT32_MAX));
@@ -149,7 +158,7 @@ bool TfrmInstallModules::Progress(bool total, int64_t bytes) {
 }
 
 void TfrmInstallModules::reject() {
-    if (FInstalling) {
+    if (Busy()) {
         CancelInstall();
         return;
     }
@@ -185,11 +194,42 @@ void TfrmInstallModules::lstFilesClickCheck() {
     cmdInstallSelected->setEnabled(!entries.empty());
 }
 
+void TfrmInstallModules::LockControls(bool locked) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{lstFiles, cmdBrowse, cmdDownload,
+                                                           cmdInstallSelected, lblClearList, cmdClose})
+        widget->setEnabled(!locked);
+}
+
 void TfrmInstallModules::ExamineFiles(const QStringList& paths) {
+    if (Busy())
+        return;
+    // An outside program that reads an archive is waited on with the
+    // window's events let through (Progress): it paints, and Cancel,
+    // Escape or closing it end the program.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FInstaller.ExamineFiles(paths);
+    FExamining = true;
+    FCancelRequested = false;
+    LockControls(true);
+    struct TUnlock {
+        TfrmInstallModules& Form;
+        ~TUnlock() {
+            Form.FExamining = false;
+            Form.LockControls(false);
+            Form.ShowReading(QString());
+            QApplication::restoreOverrideCursor();
+        }
+    };
+    {
+        const TUnlock unlock{*this};
+        FInstaller.ExamineFiles(paths);
+    }
     RefreshList();
-    QApplication::restoreOverrideCursor();
+    // Files handed in meanwhile wait for the examination's end.
+    if (!FQueue.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !Busy())
+                ExamineQueue();
+        });
     if (FAutoInstall && !FInstaller.Entries().empty())
         cmdInstallSelectedClick();
 }
@@ -201,13 +241,15 @@ void TfrmInstallModules::lblClearListClick() {
 
 void TfrmInstallModules::AddFile(const QString& path) {
     FQueue.append(path);
-    // A file handed in while a run installs waits for the run's end: the
-    // list is not changed under it.
-    if (isVisible() && !FInstalling)
+    // A file handed in while a run installs or files are examined waits
+    // for its end: the list is not changed under it.
+    if (isVisible() && !Busy())
         ExamineQueue();
 }
 
 void TfrmInstallModules::ExamineQueue() {
+    if (Busy())
+        return;
     const QStringList queue = FQueue;
     FQueue.clear();
     ExamineFiles(queue);
@@ -216,28 +258,23 @@ void TfrmInstallModules::ExamineQueue() {
 // --- Commands -----------------------------------------------------------------------------------
 
 void TfrmInstallModules::cmdInstallSelectedClick() {
-    if (FInstalling)
+    if (Busy())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FInstalling = true;
     FCancelRequested = false;
-    const QList<QWidget*> locked = {lstFiles,           cmdBrowse,    cmdDownload,
-                                    cmdInstallSelected, lblClearList, cmdClose};
-    for (QWidget* widget : locked)
-        widget->setEnabled(false);
+    LockControls(true);
     TModuleInstaller::TRunResult run;
     try {
         run = FInstaller.InstallSelected(FAutoInstall);
     } catch (...) {
         FInstalling = false;
-        for (QWidget* widget : locked)
-            widget->setEnabled(true);
+        LockControls(false);
         QApplication::restoreOverrideCursor();
         throw;
     }
     FInstalling = false;
-    for (QWidget* widget : locked)
-        widget->setEnabled(true);
+    LockControls(false);
     QApplication::restoreOverrideCursor();
     if (!FQueue.isEmpty())
         QTimer::singleShot(0, this, [this] {
@@ -324,8 +361,8 @@ void TfrmInstallModules::TntFormShow() {
 }
 
 void TfrmInstallModules::closeEvent(QCloseEvent* event) {
-    // Closing while a run installs stops the run first.
-    if (FInstalling) {
+    // Closing while a run installs or files are examined stops it first.
+    if (Busy()) {
         CancelInstall();
         event->ignore();
         return;
@@ -352,7 +389,7 @@ void TfrmInstallModules::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TfrmInstallModules::dropEvent(QDropEvent* event) {
-    if (FInstalling) {
+    if (Busy()) {
         event->ignore();
         return;
     }

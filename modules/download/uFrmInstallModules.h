@@ -48,6 +48,8 @@ public:
     int Message(const QString& text, int flags) override;
     bool AskPassword(QString& password) override;
     void ShowExtracting(const QString& text) override;
+    // The label, a busy bar and Cancel while an archive is read.
+    void ShowReading(const QString& text) override;
     // Keeps the window answering while an entry is extracted, so that its
     // Cancel button stops the run.
     bool Progress(bool total, int64_t bytes) override;
@@ -65,10 +67,11 @@ public:
     // Shown with the progress bar while a run installs: stops it.
     QPushButton* cmdCancelInstall;
 
-    // The run in progress stops at the next step (Cancel, Escape, closing
-    // the window).
+    // The run or examination in progress stops at the next step (Cancel,
+    // Escape, closing the window); a program it waits on is ended.
     void CancelInstall() { FCancelRequested = true; }
     bool Installing() const { return FInstalling; }
+    bool Examining() const { return FExamining; }
     void reject() override;
 
 protected:
@@ -84,6 +87,10 @@ private:
     void RefreshList();
     void lstFilesClickCheck();
     void polTrAfterTranslate();
+    // The controls other than Cancel, disabled while a run or an
+    // examination lets events through.
+    void LockControls(bool locked);
+    bool Busy() const { return FInstalling || FExamining; }
 
     TModuleInstaller FInstaller;
     QStringList FQueue;
@@ -92,6 +99,7 @@ private:
     bool FAutoInstall = false;
     bool FRefreshing = false;
     bool FInstalling = false;
+    bool FExamining = false;
     bool FCancelRequested = false;
     QString FOpenFilter;
     std::function<void()> FRestart;

@@ -1,12 +1,14 @@
 #include "ArchiveTestSupport.h"
-
 #include "foundation/base/FileIO.h"
+#include "modules/download/ovUnar.h"
 #include "modules/download/ovZipUtils.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -271,8 +273,10 @@ TEST_F(Archives, EncryptedZipAsksForThePassword) {
 }
 
 // What libarchive cannot read goes to 7-Zip: an installer made with NSIS and
-// a 7z archive whose data, or names too, are encrypted.
-TEST_F(Archives, SevenZipReadsNsisInstallersAndEncrypted7z) {
+// a 7z archive whose data, or names too, are encrypted; a RAR 5 archive
+// written here byte by byte (stored, or its data or its names encrypted) to
+// lsar and unar. A wrong password, or none, leaves nothing.
+TEST_F(Archives, OutsideProgramsReadNsisInstallersEncrypted7zAndRar) {
     const std::string big(300 * 1024, 'b');
     const std::vector<std::pair<std::string, std::string>> files = {{"Bibles/kjv.ont", "In the beginning"},
                                                                       {"big.ovm", big}};
@@ -280,15 +284,21 @@ TEST_F(Archives, SevenZipReadsNsisInstallersAndEncrypted7z) {
         GTEST_SKIP() << "makensis (Debian's nsis) is not installed: no installer to read";
     MakeEncrypted7z(Path(u"data.7z"_s), files, u"open sesame"_s, false);
     MakeEncrypted7z(Path(u"names.7z"_s), files, u"open sesame"_s, true);
+    WriteFileAtomically(Path(u"plain.rar"_s), MakeRar5(files));
+    WriteFileAtomically(Path(u"data.rar"_s), MakeRar5(files, "open sesame"));
+    WriteFileAtomically(Path(u"names.rar"_s), MakeRar5(files, "open sesame", true));
     const struct {
         const char* name;
         QString archive;
         TArchiveFormat format;
-        bool encrypted;
+        bool encrypted, names;
     } cases[] = {
-        {"NSIS installer", u"setup.exe"_s, TArchiveFormat::Nsis, false},
-        {"encrypted data", u"data.7z"_s, TArchiveFormat::SevenZip, true},
-        {"encrypted names", u"names.7z"_s, TArchiveFormat::SevenZip, true},
+        {"NSIS installer", u"setup.exe"_s, TArchiveFormat::Nsis, false, false},
+        {"7z, encrypted data", u"data.7z"_s, TArchiveFormat::SevenZip, true, false},
+        {"7z, encrypted names", u"names.7z"_s, TArchiveFormat::SevenZip, true, true},
+        {"stored rar", u"plain.rar"_s, TArchiveFormat::Rar, false, false},
+        {"rar, encrypted data", u"data.rar"_s, TArchiveFormat::Rar, true, false},
+        {"rar, encrypted names", u"names.rar"_s, TArchiveFormat::Rar, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,18 +347,223 @@ TEST_F(Archives, SevenZipReadsNsisInstallersAndEncrypted7z) {
         EXPECT_TRUE(FilesBelow(Destination()).isEmpty());
         if (!c.encrypted)
             continue;
-        // A wrong password, or none, writes nothing of the entry.
-        for (const QString& wrong : {u"nope"_s, QString()}) {
-            answer = wrong;
+        // A wrong password says so (names encrypted: the listing refuses
+        // it); none fails; neither writes anything of the entry.
+        const struct {
+            QString password;
+            TExtractStatus status;
+        } wrongs[] = {
+            {u"nope"_s, c.names ? TExtractStatus::Damaged : TExtractStatus::WrongPassword},
+            {QString(), TExtractStatus::Damaged},
+        };
+        for (const auto& wrong : wrongs) {
+            answer = wrong.password;
             QDir(Destination()).removeRecursively();
-            EXPECT_FALSE(ExtractArchiveItem(Path(c.archive), c.format, u"big.ovm"_s, password, {}, true,
-                                            Destination()));
-            EXPECT_EQ(QFileInfo(Destination() + u"big.ovm"_s).size(), 0) << wrong.toStdString();
+            EXPECT_EQ(
+                ExtractArchiveItem(Path(c.archive), c.format, u"big.ovm"_s, password, {}, true, Destination())
+                    .Status,
+                wrong.status)
+                << wrong.password.toStdString();
+            EXPECT_TRUE(FilesBelow(Destination()).isEmpty()) << wrong.password.toStdString();
             QStringList none;
             EXPECT_EQ(ListArchiveItems(Path(c.archive), none, password),
-                      c.archive == u"names.7z"_s ? TArchiveFormat::None : c.format);
+                      c.names ? TArchiveFormat::None : c.format);
         }
     }
+}
+
+// What libarchive cannot read goes to 7-Zip whatever its kind: a WIM image
+// and a 7z archive in volumes (".001"), with the limits and cancel of every
+// archive; a session lists each archive once.
+TEST_F(Archives, SevenZipReadsTheKindsLibarchiveLacks) {
+    const std::string big(300 * 1024, 'b');
+    const std::vector<std::pair<std::string, std::string>> files = {{"Bibles/kjv.ont", "In the beginning"},
+                                                                    {"big.ovm", big}};
+    MakeWim(Path(u"a.wim"_s), files);
+    WriteTestFiles(Path(u"volumes"_s), files);
+    ASSERT_EQ(RunTestTool(QStandardPaths::findExecutable(u"7zz"_s),
+                          {u"a"_s, u"-t7z"_s, u"-mx0"_s, u"-v100k"_s, u"-bd"_s, Path(u"v.7z"_s), u"Bibles"_s,
+                           u"big.ovm"_s},
+                          Path(u"volumes"_s)),
+              0);
+    const struct {
+        const char* name;
+        QString archive;
+        TArchiveFormat format;
+    } cases[] = {
+        {"WIM", u"a.wim"_s, TArchiveFormat::Wim},
+        {"volumes", u"v.7z.001"_s, TArchiveFormat::Split},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList listed;
+        ASSERT_EQ(ListArchiveItems(Path(c.archive), listed), c.format);
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{u"Bibles/kjv.ont"_s, u"big.ovm"_s}));
+        QDir(Destination()).removeRecursively();
+        EXPECT_TRUE(
+            ExtractArchiveItem(Path(c.archive), c.format, u"Bibles/kjv.ont"_s, {}, {}, true, Destination()));
+        EXPECT_EQ(Read(Destination() + u"Bibles/kjv.ont"_s), "In the beginning");
+        const TExtractResult result =
+            ExtractArchiveItem(Path(c.archive), c.format, u"big.ovm"_s, {}, {}, false, Destination());
+        EXPECT_TRUE(result);
+        EXPECT_TRUE(Read(Destination() + u"big.ovm"_s) == big);
+        QDir(Destination()).removeRecursively();
+        EXPECT_EQ(ExtractArchiveItem(Path(c.archive), c.format, u"big.ovm"_s, {}, {}, true, Destination(),
+                                     {100 * 1024})
+                      .Status,
+                  TExtractStatus::TooLarge);
+        EXPECT_EQ(ExtractArchiveItem(
+                      Path(c.archive), c.format, u"big.ovm"_s, {},
+                      [](bool total, int64_t) { return total ? ARCHIVE_S_OK : ARCHIVE_E_ABORT; }, true,
+                      Destination())
+                      .Status,
+                  TExtractStatus::Cancelled);
+        EXPECT_TRUE(FilesBelow(Destination()).isEmpty());
+    }
+
+    // 7-Zip counting its listings: one per session, one per call without.
+    const QString count = Path(u"listings"_s);
+    const TProgramOnPath counting(Path(u"bin"_s), u"7zz"_s,
+                                  "[ \"$1\" = l ] && echo l >> '" + count.toStdString() + "'\nexec " +
+                                      QStandardPaths::findExecutable(u"7zz"_s).toStdString() + " \"$@\"\n");
+    TArchiveSession session;
+    for (TArchiveSession* run : {&session, static_cast<TArchiveSession*>(nullptr)}) {
+        QFile::remove(count);
+        for (const QString& item : {u"Bibles/kjv.ont"_s, u"big.ovm"_s})
+            EXPECT_TRUE(ExtractArchiveItem(Path(u"a.wim"_s), TArchiveFormat::Wim, item, {}, {}, true,
+                                           Destination(), {}, run));
+        EXPECT_EQ(Read(count), run ? "l\n" : "l\nl\n");
+    }
+}
+
+// An encrypted rar entry whose data does not match its checksum, though
+// the password is right, leaves nothing (unar does not check it; lsar's
+// test does).
+TEST_F(Archives, DamagedEncryptedRarLeavesNothing) {
+    std::string damaged = MakeRar5({{"big.ovm", std::string(300 * 1024, 'r')}}, "open sesame");
+    damaged[damaged.size() - 100] = char(damaged[damaged.size() - 100] ^ 1);
+    WriteFileAtomically(Path(u"damaged.rar"_s), damaged);
+    // Data that does not match its checksum, though the password is right.
+    const TArchivePasswordCallback right = [](const QString&, QString& pw) {
+        pw = u"open sesame"_s;
+        return ARCHIVE_S_OK;
+    };
+    EXPECT_EQ(ExtractArchiveItem(Path(u"damaged.rar"_s), TArchiveFormat::Rar, u"big.ovm"_s, right, {}, true,
+                                 Destination())
+                  .Status,
+              TExtractStatus::Damaged);
+    EXPECT_TRUE(FilesBelow(Destination()).isEmpty());
+}
+
+// A program that does not answer is ended after the session's bound, or at
+// once when the wait is given up, and leaves nothing; a missing one is named
+// with its Debian package.
+TEST_F(Archives, SilentCancelledOrMissingProgram) {
+    WriteFileAtomically(Path(u"unknown.bin"_s), std::string(4096, 'u'));
+    WriteFileAtomically(Path(u"data.rar"_s), MakeRar5({{"a.ovm", "module"}}, "pw"));
+    MakeWim(Path(u"a.wim"_s), {{"a.ovm", std::string(100000, 'a')}});
+    const QString pidFile = Path(u"pid"_s);
+    const auto pid = [&] { return QString::fromStdString(Read(pidFile)).trimmed().toLongLong(); };
+    const auto thrown = [](const std::function<void()>& call) -> std::optional<EArchiveToolError> {
+        try {
+            call();
+        } catch (const EArchiveToolError& e) {
+            return e;
+        }
+        return std::nullopt;
+    };
+    {
+        // Silent when it lists, and when it gives an entry's data.
+        const TProgramOnPath hanging(
+            Path(u"bin"_s), u"7zz"_s,
+            "[ \"$1\" = l ] && [ -e '" + Path(u"list"_s).toStdString() + "' ] && exec " +
+                QStandardPaths::findExecutable(u"7zz"_s).toStdString() + " \"$@\"\necho $$ > '" +
+                pidFile.toStdString() + "'\nexec /bin/sleep 30\n");
+        TArchiveSession session;
+        session.SilenceMs = 300;
+        QElapsedTimer clock;
+        clock.start();
+        QStringList listed;
+        const std::optional<EArchiveToolError> silent =
+            thrown([&] { ListArchiveItems(Path(u"unknown.bin"_s), listed, {}, &session); });
+        ASSERT_TRUE(silent);
+        EXPECT_EQ(silent->Reason, EArchiveToolError::TReason::Silent);
+        EXPECT_EQ(silent->Program, u"7zz"_s);
+        EXPECT_EQ(silent->Archive, QFileInfo(Path(u"unknown.bin"_s)).absoluteFilePath());
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_TRUE(ProcessEnded(pid()));
+
+        // Given up: ended at once, no error.
+        TArchiveSession cancelled;
+        int waits = 0;
+        cancelled.Waiting = [&] { return ++waits < 3; };
+        clock.restart();
+        EXPECT_EQ(ListArchiveItems(Path(u"unknown.bin"_s), listed, {}, &cancelled), TArchiveFormat::None);
+        EXPECT_TRUE(cancelled.Cancelled);
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_TRUE(ProcessEnded(pid()));
+
+        WriteFileAtomically(Path(u"list"_s), "");
+        const std::optional<EArchiveToolError> data = thrown([&] {
+            ExtractArchiveItem(Path(u"a.wim"_s), TArchiveFormat::Wim, u"a.ovm"_s, {}, {}, true, Destination(),
+                               {}, &session);
+        });
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->Reason, EArchiveToolError::TReason::Silent);
+        EXPECT_TRUE(ProcessEnded(pid()));
+        // Cancel after half a second (the listing is over by then).
+        int calls = 0;
+        EXPECT_EQ(
+            ExtractArchiveItem(
+                Path(u"a.wim"_s), TArchiveFormat::Wim, u"a.ovm"_s, {},
+                [&](bool total, int64_t) { return total || ++calls < 5 ? ARCHIVE_S_OK : ARCHIVE_E_ABORT; },
+                true, Destination())
+                .Status,
+            TExtractStatus::Cancelled);
+        EXPECT_TRUE(ProcessEnded(pid()));
+        EXPECT_TRUE(FilesBelow(Destination()).isEmpty());
+    }
+    const TProgramOnPath none(Path(u"empty"_s), QString(), {}, true);
+    const struct {
+        QString archive;
+        QString program, package;
+    } cases[] = {
+        {u"unknown.bin"_s, u"7zz"_s, u"7zip"_s},
+        {u"data.rar"_s, u"lsar"_s, u"unar"_s},
+    };
+    for (const auto& c : cases) {
+        QStringList listed;
+        const std::optional<EArchiveToolError> missing =
+            thrown([&] { ListArchiveItems(Path(c.archive), listed); });
+        ASSERT_TRUE(missing) << c.archive.toStdString();
+        EXPECT_EQ(missing->Reason, EArchiveToolError::TReason::Missing);
+        EXPECT_EQ(missing->Program, c.program);
+        EXPECT_EQ(missing->Package, c.package);
+        EXPECT_TRUE(listed.isEmpty());
+    }
+}
+
+// lsar's entries that are no plain files are never offered; its times are
+// read with their zone.
+TEST_F(Archives, LsarListingsKeepOnlyPlainFiles) {
+    const QByteArray json = R"({"lsarFormatName": "RAR 5", "lsarContents": [
+        {"XADFileName": "a.ovm", "XADIndex": 0, "XADFileSize": 3,
+         "XADLastModificationDate": "2010-01-01 01:00:00 +0100"},
+        {"XADFileName": "folder", "XADIndex": 1, "XADIsDirectory": 1},
+        {"XADFileName": "link.ovm", "XADIndex": 2, "XADIsLink": 1},
+        {"XADFileName": "fifo.ovm", "XADIndex": 3, "XADPosixPermissions": 4516},
+        {"XADFileName": "no index"}, {"XADIndex": 5}]})";
+    QString type;
+    const QList<ArchiveTool::TEntry> entries = Unar::ParseListing(json, &type);
+    EXPECT_EQ(type, u"RAR 5"_s);
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_TRUE(entries[0].PlainFile);
+    EXPECT_EQ(entries[0].Seconds, 1262304000);
+    EXPECT_EQ(entries[0].Size, 3);
+    for (qsizetype i = 1; i < entries.size(); ++i)
+        EXPECT_FALSE(entries[i].PlainFile) << entries[i].Path.toStdString();
+    EXPECT_TRUE(Unar::ParseListing(json.left(json.size() / 2)).isEmpty());
 }
 
 TEST_F(Archives, EntriesThatWouldLeaveTheirFolderAreRefused) {

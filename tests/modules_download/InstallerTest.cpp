@@ -45,6 +45,18 @@ struct TScriptedQuestions final : IInstallQuestions {
     int passwordsAsked = 0;
 };
 
+// The scripted questions, with "pw" typed from the first message on (the
+// retry question) .
+struct TRetyping final : IInstallQuestions {
+    TScriptedQuestions& inner;
+    explicit TRetyping(TScriptedQuestions& q) : inner(q) {}
+    int Message(const QString& text, int flags) override {
+        inner.typedPassword = u"pw"_s;
+        return inner.Message(text, flags);
+    }
+    bool AskPassword(QString& password) override { return inner.AskPassword(password); }
+};
+
 class Installer : public ProgramFixture {
 protected:
     void SetUp() override {
@@ -250,20 +262,30 @@ TEST_F(Installer, ArchivesThatCannotBeInstalledAreReported) {
     TFileManager::AddKnownFile(location + u"Books/known.ovm"_s);
     installer.ExamineFiles(
         {Root(u"downloads/setup.exe"_s), noModules, noModulesEither, location + u"Books/known.ovm"_s, evil});
+    // Entries whose paths climb out, are absolute or have a "~" folder are
+    // not offered: one message says so for the whole examination.
+    const QString unsafe =
+        QStringList{
+            FormatMessage(GetMessageText("rc_instmod_unsafe"), {u"3"_s}),
+            FormatMessage(GetMessageText("rc_instmod_unsafe_line"), {u"../../escape.ovm"_s, evil}),
+            FormatMessage(GetMessageText("rc_instmod_unsafe_line"), {u"/abs.ovm"_s, evil}),
+            FormatMessage(GetMessageText("rc_instmod_unsafe_line"), {u"~/home.ovm"_s, evil}),
+        }
+            .join(u"\r\n"_s);
     EXPECT_EQ(questions.messages,
               (QStringList{
                   FormatMessage(GetMessageText("rc_instmod_unknowntype"), {Root(u"downloads/setup.exe"_s)}),
                   FormatMessage(GetMessageText("rc_instmod_nomodsinarch"), {noModules}),
                   FormatMessage(GetMessageText("rc_instmod_inuse"), {location + u"Books/known.ovm"_s}),
                   GetMessageText("rc_instmod_nomodsinarch_more"),
+                  unsafe,
               }));
-    // Entries that would leave the install location, or that would make a
-    // "~" folder or one where the archive has a link, fail one by one, and
-    // nothing is written outside it.
-    ASSERT_EQ(installer.Entries().size(), 4u);
+    // An entry below a link of the archive fails at installation, and
+    // nothing is written outside the install location.
+    ASSERT_EQ(Captions(), QStringList{u"lnk/in.ovm"_s});
     questions.messages.clear();
     EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
-    EXPECT_EQ(questions.messages.size(), 4);
+    EXPECT_EQ(questions.messages.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(location + u"~"_s));
     EXPECT_FALSE(QFileInfo::exists(location + u"lnk"_s));
     EXPECT_FALSE(QFileInfo::exists(Root(u"outside"_s)));
@@ -282,15 +304,7 @@ TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneOffersARetry) {
     questions.typedPassword = u"wrong"_s;
     // The retry question: Yes, with the right password typed this time.
     questions.answers = {IDYES};
-    struct Retyping final : IInstallQuestions {
-        TScriptedQuestions& inner;
-        explicit Retyping(TScriptedQuestions& q) : inner(q) {}
-        int Message(const QString& text, int flags) override {
-            inner.typedPassword = u"pw"_s;
-            return inner.Message(text, flags);
-        }
-        bool AskPassword(QString& password) override { return inner.AskPassword(password); }
-    } retyping(questions);
+    TRetyping retyping(questions);
     TModuleInstaller withRetry(retyping);
     withRetry.SetInstallLocation(location);
     withRetry.ExamineFiles({archive});
@@ -352,6 +366,75 @@ TEST_F(Installer, NsisInstallersAndEncrypted7zInstallTheirModules) {
     questions.typedPassword = u"pw"_s;
     EXPECT_EQ(installer.InstallSelected(false).Installed, 1);
     EXPECT_EQ(Read(location + u"Books/secret.ovm"_s), secret);
+}
+
+// A WIM image (7-Zip) and an encrypted RAR 5 archive (lsar and unar)
+// install their modules; each archive is listed once in a run; a wrong
+// password offers the retry and writes nothing.
+TEST_F(Installer, WimAndEncryptedRarInstallTheirModules) {
+    const std::string a = ModuleBytes(3, u"a"_s), b = ModuleBytes(3, u"b"_s),
+                      secret = ModuleBytes(3, u"secret"_s);
+    const QString wim = Root(u"downloads/mods.wim"_s);
+    QDir().mkpath(Root(u"downloads"_s));
+    MakeWim(wim, {{"a.ovm", a}, {"b.ovm", b}});
+    const QString rar = Root(u"downloads/secret.rar"_s);
+    Write(rar, MakeRar5({{"secret.ovm", secret}}, "pw"));
+    // 7-Zip counting its listings.
+    const QString count = Root(u"listings"_s);
+    const TProgramOnPath counting(Root(u"bin"_s), u"7zz"_s,
+                                  "[ \"$1\" = l ] && echo l >> '" + count.toStdString() + "'\nexec " +
+                                      QStandardPaths::findExecutable(u"7zz"_s).toStdString() + " \"$@\"\n");
+    installer.ExamineFiles({wim, rar});
+    EXPECT_EQ(Captions(), (QStringList{u"a.ovm"_s, u"b.ovm"_s, u"secret.ovm"_s}));
+    EXPECT_EQ(Read(count), "l\n");
+
+    // The wrong password: the retry question (No), nothing written.
+    questions.typedPassword = u"wrong"_s;
+    questions.answers = {IDNO};
+    EXPECT_EQ(installer.InstallSelected(false).Installed, 2);
+    EXPECT_EQ(Read(count), "l\nl\n") << "one listing for both entries of the image";
+    EXPECT_EQ(Read(location + u"Books/a.ovm"_s), a);
+    EXPECT_EQ(Read(location + u"Books/b.ovm"_s), b);
+    EXPECT_TRUE(Said(u"Extract of file [secret.ovm] failed. Retry?"_s));
+    EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));
+    EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
+
+    // The right one, typed after the retry question.
+    QDir(location).removeRecursively();
+    questions.messages.clear();
+    questions.answers = {IDYES};
+    TRetyping retyping(questions);
+    TModuleInstaller withRetry(retyping);
+    withRetry.SetInstallLocation(location);
+    withRetry.ExamineFiles({rar});
+    EXPECT_EQ(withRetry.InstallSelected(false).Installed, 1);
+    EXPECT_EQ(Read(location + u"Books/secret.ovm"_s), secret);
+}
+
+// Without 7-Zip (or unar) the user is told once which program and package
+// are missing, at examination and at installation, and never asked to retry.
+TEST_F(Installer, MissingProgramIsToldOnceWithoutRetry) {
+    QDir().mkpath(Root(u"downloads"_s));
+    const QString first = Root(u"downloads/first.wim"_s), second = Root(u"downloads/second.wim"_s);
+    MakeWim(first, {{"a.ovm", ModuleBytes(3, u"a"_s)}, {"b.ovm", ModuleBytes(3, u"b"_s)}});
+    MakeWim(second, {{"c.ovm", ModuleBytes(3, u"c"_s)}});
+    const QString rar = Root(u"downloads/r.rar"_s);
+    Write(rar, MakeRar5({{"r.ovm", "r"}}));
+    installer.ExamineFiles({first});
+    ASSERT_EQ(installer.Entries().size(), 2u);
+    const TProgramOnPath none(Root(u"empty"_s), QString(), {}, true);
+    const QString sevenZip =
+        FormatMessage(GetMessageText("rc_instmod_toolmissing"), {u"7zz"_s, first, u"7zip"_s});
+    installer.InstallSelected(false);
+    EXPECT_EQ(questions.messages, QStringList{sevenZip});
+
+    questions.messages.clear();
+    installer.Clear();
+    installer.ExamineFiles({first, second, rar});
+    EXPECT_TRUE(installer.Entries().empty());
+    EXPECT_EQ(questions.messages,
+              (QStringList{sevenZip, FormatMessage(GetMessageText("rc_instmod_toolmissing"),
+                                                   {u"lsar"_s, rar, u"unar"_s})}));
 }
 
 // The module files below the install location (its cache left out).
@@ -549,9 +632,11 @@ TEST_F(Installer, MessagesBreakTheirLinesEverywhere) {
 #include "modules/download/uFrmInstallModules.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -622,6 +707,74 @@ TEST_F(Installer, WindowInstallsQueuedFilesByItselfInAutoInstallMode) {
     EXPECT_TRUE(window.Progress(false, 1));
     window.cmdCancelInstall->click();
     EXPECT_FALSE(window.Progress(false, 2));
+    window.close();
+}
+
+} // namespace
+
+namespace {
+
+// Paint events of the window's widgets.
+struct TPaintCounter final : QObject {
+    explicit TPaintCounter(QWidget& window) : Window(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &Window)
+            ++Count;
+        return false;
+    }
+    QWidget& Window;
+    int Count = 0;
+};
+
+// A 7-Zip that never answers: the window shows the wait with its Cancel and
+// paints meanwhile; Cancel ends the program at once and says nothing; the
+// bounded wait ends with the message naming the program and the archive.
+TEST_F(Installer, WindowWaitsOnAProgramThatDoesNotAnswer) {
+    const QString archive = Root(u"downloads/hangs.bin"_s);
+    Write(archive, std::string(4096, 'h'));
+    const QString pidFile = Root(u"pid"_s);
+    const TProgramOnPath hanging(Root(u"bin"_s), u"7zz"_s,
+                                 "echo $$ > '" + pidFile.toStdString() + "'\nexec /bin/sleep 60\n");
+    const auto pid = [&] { return QString::fromStdString(Read(pidFile)).trimmed().toLongLong(); };
+    TfrmInstallModules window;
+    window.show();
+    TPaintCounter paints(window);
+    qApp->installEventFilter(&paints);
+    bool waitShown = false;
+    int paintsBefore = 0;
+    QElapsedTimer clicked;
+    QTimer::singleShot(500, &window, [&] {
+        waitShown =
+            window.Examining() && window.lblProgress->isVisible() &&
+            window.lblProgress->text() == FormatMessage(GetMessageText("rc_instmod_reading"), {archive}) &&
+            window.cmdCancelInstall->isVisible() && window.cmdCancelInstall->isEnabled() &&
+            !window.cmdBrowse->isEnabled();
+        paintsBefore = paints.Count;
+        clicked.start();
+        window.cmdCancelInstall->click();
+    });
+    window.ExamineFiles({archive});
+    const qint64 afterClick = clicked.elapsed();
+    qApp->removeEventFilter(&paints);
+    EXPECT_TRUE(waitShown);
+    EXPECT_GT(paintsBefore, 0) << "the window painted while 7-Zip was waited on";
+    EXPECT_LT(afterClick, 1000);
+    EXPECT_TRUE(ProcessEnded(pid()));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(window.lblProgress->isVisible());
+    EXPECT_TRUE(window.cmdBrowse->isEnabled());
+
+    // The bound on the wait, one second here.
+    Config::Write(DownloadSettings::kInstallToolSilence, 1);
+    QElapsedTimer clock;
+    clock.start();
+    window.ExamineFiles({archive});
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              FormatMessage(GetMessageText("rc_instmod_toolsilent"), {u"7zz"_s, u"1"_s, archive}));
+    EXPECT_TRUE(ProcessEnded(pid()));
     window.close();
 }
 
