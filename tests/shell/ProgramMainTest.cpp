@@ -698,13 +698,12 @@ TEST_F(ProgramMainTest, ShowAndBuildCallThePartsFilledElsewhere) {
         QStringList calls;
         TMainReaderForm second(*GetConfigIni());
         second.OnRefreshBookmarks = [&] { calls << u"bookmarks"_s; };
-        second.OnFillLayoutMenus = [&] { calls << u"layouts"_s; };
         second.OnRegisterHotKeys = [&] { calls << u"hot keys"_s; };
         second.Welcome().OnFirstRun = [&] { calls << u"first run"_s; };
         second.Build();
-        EXPECT_EQ(calls, (QStringList{u"bookmarks"_s, u"layouts"_s, u"hot keys"_s}));
+        EXPECT_EQ(calls, (QStringList{u"bookmarks"_s, u"hot keys"_s}));
         second.show();
-        EXPECT_EQ(calls.size(), 3) << "the first run comes after the show's events";
+        EXPECT_EQ(calls.size(), 2) << "the first run comes after the show's events";
         QApplication::processEvents();
         EXPECT_EQ(calls.back(), u"first run"_s);
 
