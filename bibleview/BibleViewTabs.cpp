@@ -11,6 +11,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/DrawnPicture.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/HintPause.h"
 #include "foundation/ui/MyToolPalette.h"
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/uUtilsUI.h"
@@ -811,7 +812,8 @@ bool TBibleViewTabs::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     const TLangRec& row = LanguageRow(index);
-    QToolTip::showText(help->globalPos(),
-                       QString::fromUtf16(row.Name) + QStringLiteral(" (") + QString::fromUtf16(row.Code) + u')', cells);
+    ShowHint(help->globalPos(),
+             QString::fromUtf16(row.Name) + QStringLiteral(" (") + QString::fromUtf16(row.Code) + u')',
+             cells);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "bibleview/TBibleTabBar.h"
 
 #include "foundation/ui/GradientFill.h"
+#include "foundation/ui/HintPause.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QWidgetAction>
-
 #include <algorithm>
 
 namespace {
@@ -357,7 +357,7 @@ bool TBibleTabBar::eventFilter(QObject* watched, QEvent* event) {
         // Hints break their lines with carriage returns.
         QString hint = item->Action->toolTip();
         hint.replace(u'\r', u'\n');
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint, widget);
+        ShowHint(static_cast<QHelpEvent*>(event)->globalPos(), hint, widget);
         return true;
     }
     case QEvent::FontChange:

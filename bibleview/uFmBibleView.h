@@ -351,9 +351,6 @@ public:
     // file, which the main window's formatting commands write to.
     TBibleHL* BibleHL() const;
     TBibleHL* Highlights() const override;
-    // The options dialog for the view's section; none: the command does
-    // nothing.
-    std::function<void(TfmBibleView&)> OpenOptions;
     // The reader's print preview; replaceable (tests). By default the
     // preview offers BiblePrintOptions.
     std::function<void(TRichView& reader)> PrintPreview;

@@ -86,12 +86,7 @@ void TfmBibleView::CreateTools() {
             FEvents.OnNewWindow(this, false, nullptr, TViewType::vtSingle);
     });
     connect(actBiblePrintText, &QAction::triggered, this, [this] { actBiblePrintTextExecute(); });
-    connect(actOptions, &QAction::triggered, this, [this] {
-        if (OpenOptions)
-            OpenOptions(*this);
-        else
-            ShowOptionsDialog(TBibleOptionsPage::Default);
-    });
+    connect(actOptions, &QAction::triggered, this, [this] { ShowOptionsDialog(TBibleOptionsPage::Default); });
     connect(actShowHideViewerIcons, &QAction::triggered, this, [this](bool checked) { SetToolbarShown(checked); });
 
     PrintPreview = [this](TRichView& printed) {

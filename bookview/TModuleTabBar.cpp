@@ -1,5 +1,7 @@
 #include "bookview/TModuleTabBar.h"
 
+#include "foundation/ui/HintPause.h"
+
 #include <QAction>
 #include <QHelpEvent>
 #include <QPainter>
@@ -146,7 +148,7 @@ void TModuleTabBar::ShowHint(QAction* action, const QPoint& global, QWidget* ove
     }
     QString lines = hint;
     lines.replace(u'\r', u'\n');
-    QToolTip::showText(global, lines, over);
+    ::ShowHint(global, lines, over);
 }
 
 bool TModuleTabBar::eventFilter(QObject* watched, QEvent* event) {

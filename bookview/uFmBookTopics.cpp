@@ -8,6 +8,7 @@
 #include "foundation/program/uUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/HintPause.h"
 #include "foundation/ui/ScreenCursors.h"
 #include "foundation/ui/uUtilsUI.h"
 #include "foundation/versification/BookNames.h"
@@ -641,7 +642,7 @@ bool TfmBookTopics::eventFilter(QObject* watched, QEvent* event) {
             QToolTip::hideText();
         } else {
             const QString wrapped = GlobalUtils::WordWrapText(caption, std::max(vt->width(), 400));
-            QToolTip::showText(help->globalPos(), QString(wrapped).replace(u'\r', u'\n'), vt);
+            ShowHint(help->globalPos(), QString(wrapped).replace(u'\r', u'\n'), vt);
         }
         return true;
     }

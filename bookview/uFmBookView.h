@@ -322,14 +322,11 @@ public:
     void PrepareModuleCommands(TModule* module);
     void cmdPrevEntryClick() { StepEntry(false); }
     void cmdNextEntryClick() { StepEntry(true); }
-    // The reader takes the focus: the placeholder goes unmodified.
+    // The reader takes the focus: the placeholder goes unmodified. (The
+    // main window's font boxes follow the caret through the editor's
+    // CaretFormatChanged.)
     void readerEnter();
     void UpdateWheelStep();
-    // Posted to itself after the reader took the focus (QEvent::User + 1158):
-    // the caret's text style is announced.
-    static constexpr int WM_OV_BKV_CURTEXTSTYLE = 1158;
-    // Fired by the 1158 event: the main window's font boxes follow the caret.
-    std::function<void()> OnCurrentTextStyleChanged;
 
     // ---- History and links -----------------------------------------------------------------
     // The topic shown becomes a history entry after the one shown.

@@ -533,9 +533,7 @@ void TFmBookView::readerEnter() {
         reader->Clear();
         reader->Format();
         reader->SetModified(false);
-        return;
     }
-    QApplication::postEvent(this, new QEvent(QEvent::Type(QEvent::User + WM_OV_BKV_CURTEXTSTYLE)));
 }
 
 // ---- Following the Bible -------------------------------------------------------------------------
@@ -743,11 +741,6 @@ bool TFmBookView::event(QEvent* event) {
     if (event->type() == PasteToEditorEvent) {
         if (!reader->ReadOnly())
             reader->Paste();
-        return true;
-    }
-    if (event->type() == QEvent::Type(QEvent::User + WM_OV_BKV_CURTEXTSTYLE)) {
-        if (OnCurrentTextStyleChanged)
-            OnCurrentTextStyleChanged();
         return true;
     }
     return QWidget::event(event);

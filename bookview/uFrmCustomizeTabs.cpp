@@ -12,6 +12,7 @@
 #include "foundation/program/ProgramSettings.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/HintPause.h"
 #include "store/TModule.h"
 
 #include <QCheckBox>
@@ -803,11 +804,11 @@ bool TfrmCustomizeBookTabs::eventFilter(QObject* watched, QEvent* event) {
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(),
-                               GlobalUtils::WordWrapText(hint, std::max(vtA->width(), 400))
-                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                                   .replace(u'\r', u'\n'),
-                               vtA->viewport());
+            ShowHint(help->globalPos(),
+                     GlobalUtils::WordWrapText(hint, std::max(vtA->width(), 400))
+                         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                         .replace(u'\r', u'\n'),
+                     vtA->viewport());
         return true;
     }
     if (watched == vt && event->type() == QEvent::KeyPress &&

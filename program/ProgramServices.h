@@ -1,17 +1,19 @@
 #pragma once
-// The one place that registers every factory and service the program has,
-// around the start-up sequence, after the application object exists: the
-// font registrar, the desktop file types (module management), the study
-// tools (spelling and the picture viewer), the factories
-// of the Bible view, the Bible search view, the book view and the panels
-// inside views, the markup layer's view of the stores, the program's skins
-// (appearance) with the Preferences dialog, the window that chooses Bibles,
-// the hover pop-up, the HTML-to-RTF converter of the old notes' migration,
-// the Bible view options dialog, the Copy verses dialog with the active
-// Bible view's settings section for verse copies, and the installed fonts
-// by which a Bible's "font" property is checked. The main program and the tools that run
-// its start-up go through RunProgram (program/RunProgram.h), so a timed or
-// pictured start is the real one.
+// Registers the factories and services that the libraries leave to the
+// program, around the start-up sequence, after the application object
+// exists (the start-up itself installs the foundation's on-screen services
+// and the application's main form): the font registrar, the desktop file
+// types (module management), the study tools (spelling and the picture
+// viewer), the factories of the Bible view, the Bible search view, the book
+// view and the panels inside views, the markup layer's view of the stores,
+// the program's skins (appearance) with the Preferences dialog, the window
+// that chooses Bibles, the hover pop-up, the HTML-to-RTF converter of the
+// old notes' migration, the Bible view options dialog, the Copy verses
+// dialog with the active Bible view's settings section for verse copies,
+// and the installed fonts by which a Bible's "font" property is checked.
+// The main program and the tools that run its start-up go through
+// RunProgram (program/RunProgram.h), so a timed or pictured start is the
+// real one.
 
 #include "bibleview/ParallelSetChooser.h"
 #include "markup/render/TopicRenderer.h"

@@ -226,9 +226,8 @@ public:
     // A key pressed while the window is active, before the actions see it;
     // true when it was taken.
     std::function<bool(QKeyEvent& key)> OnAppShortCut;
-    // The layout menus filled; hot keys registered (at construction) and
-    // released (when the window goes).
-    std::function<void()> OnFillLayoutMenus;
+    // Hot keys registered (at construction) and released (when the window
+    // goes); the window's THotKeys unless set first.
     std::function<void()> OnRegisterHotKeys;
     std::function<void()> OnUnregisterHotKeys;
 
@@ -369,12 +368,6 @@ public:
     void actInstallModulesExecute();
     void cmdForumClick();
     void cmdHomePageClick();
-
-
-    // Filled by the parts built elsewhere (hot keys, layouts, book-view
-    // binding, welcome screen); the nearest the window has until then.
-    // The clipboard hot keys registered (true) or released.
-    std::function<void(bool paste, bool parse)> OnClipboardHotKeys;
 
     // ====================================================================================
 

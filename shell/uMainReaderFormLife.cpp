@@ -230,8 +230,6 @@ void TMainReaderForm::Build() {
         FActions->Action("actViewBibleTree")->setChecked(FTree->BibleTreePanel && !FTree->BibleTreePanel->isHidden());
         DebugLog(QStringLiteral("Restore toolbars positions"));
         BuildLayoutsAndDockCommands();
-        if (OnFillLayoutMenus)
-            OnFillLayoutMenus();
         DebugLog(QStringLiteral("Initialized layouts"));
 
         qApp->installEventFilter(this);

@@ -50,12 +50,8 @@ void TMainReaderForm::ApplyPreferences() {
     const StatusHints::TClipboardHotKeys keys = StatusHints::ClipboardHotKeys(
         Config::Read(FSettings, kClipHotKey), Config::Read(FSettings, ApiSettings::kClipboardMonitorDisable),
         Config::Read(FSettings, kClipHotKeyParse));
-    if (OnClipboardHotKeys) {
-        OnClipboardHotKeys(keys.Paste, keys.Parse);
-    } else {
-        keys.Paste ? FHotKeys->RegisterPasteHotKey() : FHotKeys->UnregisterPasteHotKey();
-        keys.Parse ? FHotKeys->RegisterParseHotKey() : FHotKeys->UnregisterParseHotKey();
-    }
+    keys.Paste ? FHotKeys->RegisterPasteHotKey() : FHotKeys->UnregisterPasteHotKey();
+    keys.Parse ? FHotKeys->RegisterParseHotKey() : FHotKeys->UnregisterParseHotKey();
     PostMainMessage(WM_OV_RESTARTLIVESPELLING);
 }
 

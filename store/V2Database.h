@@ -1,10 +1,11 @@
 #pragma once
 // The reading side of the previous major version's user database
 // ("user.edb"): named tables of typed fields, walked record by record. Its
-// file format belongs to a table library this program does not carry, so
-// the reader is installed from outside (an importer, or a test's fake);
-// with none installed an existing file is reported as unreadable. The
-// migrations of the old user data read it only through this interface.
+// file format belongs to a table library this program does not carry, and
+// the program installs no reader: an existing file is reported as
+// unreadable (OpenV2Database raises), and its data stays where it is. The
+// migrations of the old user data read it only through this interface;
+// tests install a fake reader to check them.
 //
 // Text fields hold 8-bit text in the system's ANSI code page.
 

@@ -1,6 +1,7 @@
 #include "foundation/ui/CustomColorSet.h"
 
 #include "foundation/base/ovExceptions.h"
+#include "foundation/ui/HintPause.h"
 #include "foundation/ui/SystemColors.h"
 
 #include <QHelpEvent>
@@ -97,7 +98,7 @@ protected:
             if (cell.x() >= 0)
                 FSet->GetCellInfo(cell.x(), cell.y(), color, name);
             if (color != clNone && !name.isEmpty())
-                QToolTip::showText(help->globalPos(), name, this, CellRect(cell.x(), cell.y()));
+                ShowHint(help->globalPos(), name, this, CellRect(cell.x(), cell.y()));
             else
                 QToolTip::hideText();
             return true;

@@ -202,9 +202,14 @@ private:
 } // namespace
 
 std::unique_ptr<IGlobalHotKeys> MakeGlobalHotKeys() {
+    std::unique_ptr<IGlobalHotKeys> keys;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             if (xcb_connection_t* connection = x11->connection())
-                return std::make_unique<TXcbHotKeys>(connection);
-    return std::make_unique<TNoHotKeys>();
+                keys = std::make_unique<TXcbHotKeys>(connection);
+    if (!keys || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        keys = MakePortalHotKeys(std::move(keys));
+    if (!keys)
+        keys = std::make_unique<TNoHotKeys>();
+    return keys;
 }

@@ -14,8 +14,9 @@
 class QAbstractButton;
 class TbsPolyglotTranslator;
 
-// The application's main form, registered by the main window when it is
-// created; none until then (and again once it is destroyed).
+// The application's main form: the start-up sets the main window as soon as
+// it exists and clears it when the window goes; none before (and none once
+// the window is destroyed, whoever destroys it).
 void SetApplicationMainForm(QWidget* form);
 QWidget* ApplicationMainForm();
 

@@ -820,19 +820,24 @@ TListPlace ListPlaceOf(const QTextBlock& block) {
 bool RegroupLists(QTextDocument& doc, bool apply) {
     std::unordered_set<const QTextList*> used;
     TRVListNesting nesting;
-    std::optional<TListPlace> runPlace;
+    // The part of the run of list paragraphs being walked, while in one.
+    // (A flag beside a place rather than an optional place, which GCC
+    // reports as maybe read uninitialised at -O2.)
+    bool inRun = false;
+    TListPlace runPlace;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         QTextList* list = block.textList();
         const TRVListKind kind = ListKindOfBlock(block);
         if (kind == TRVListKind::None) {
             nesting.Reset();
-            runPlace.reset();
+            inRun = false;
             continue;
         }
         const TListPlace place = ListPlaceOf(block);
-        if (!runPlace || *runPlace != place) {
+        if (!inRun || runPlace != place) {
             nesting.Reset();
             runPlace = place;
+            inRun = true;
         }
         const int level = ListLevelOf(list->format());
         if (QTextList* continued = nesting.Continued(kind, level)) {

@@ -14,9 +14,9 @@ constexpr int MainNumbers[] = {
 };
 
 // Book view: after drop, search-match navigation, reference detection at the
-// caret, style changed, select tab, reformat, fit calendar, paste; Bible
-// search view: fit input; the views and the hover popup: clipboard copied.
-constexpr int OtherNumbers[] = {1025, 1152, 1153, 1158, 1161, 1265, 1267, 1270, 1274, 1277};
+// caret, select tab, reformat, fit calendar, paste; Bible search view: fit
+// input; the views and the hover popup: clipboard copied.
+constexpr int OtherNumbers[] = {1025, 1152, 1153, 1161, 1265, 1267, 1270, 1274, 1277};
 
 std::atomic<TMainMessageTable*> GTable{nullptr};
 

@@ -24,6 +24,15 @@ const Config::TInt* const HotKeySettings[] = {
     nullptr, &kLangHotKey, &kClipPasteHotKey, &kClipParseHotKey, &kModuleReloadHotKey,
 };
 
+// The hot keys' names and what they do, for a desktop that lists them.
+const char* const HotKeyNames[][2] = {
+    {nullptr, nullptr},
+    {"OV-Hotkey-ChangeLang", "Reload the language file"},
+    {"OV-Hotkey-PasteFromCM", "Paste the verses of the clipboard"},
+    {"OV-Hotkey-ParseClipboard", "Process the clipboard text now"},
+    {"OV-Hotkey-ReloadBibleModule", "Reload the Bibles shown"},
+};
+
 } // namespace
 
 THotKeys::THotKeys(TTntCustomIniFile& settings, TActionList& actions) : FSettings(settings), FActions(actions) {}
@@ -50,6 +59,8 @@ namespace {
 void RegisterOne(IGlobalHotKeys* hotKeys, TTntCustomIniFile& settings, int ids[], THotKeys::THotKey key) {
     if (!hotKeys || ids[key] != 0)
         return;
+    hotKeys->Describe(key, QString::fromLatin1(HotKeyNames[key][0]),
+                      QString::fromLatin1(HotKeyNames[key][1]));
     if (hotKeys->Register(key, Config::Read(settings, *HotKeySettings[key])))
         ids[key] = key;
 }

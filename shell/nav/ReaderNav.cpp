@@ -10,6 +10,7 @@
 #include "foundation/text/TextUtils.h"
 #include "foundation/text/pcre5.h"
 #include "foundation/ui/FormUtils.h"
+#include "foundation/ui/HintPause.h"
 #include "foundation/versification/BookNames.h"
 #include "markup/ui/HtmlClipboard.h"
 #include "platform/docking/FloatingWindow.h"
@@ -250,7 +251,7 @@ void TReaderNav::ShowReferenceBoxVerse() {
             FUnknownReferenceText = text;
         }
         if (txtVRef->isVisible())
-            QToolTip::showText(txtVRef->mapToGlobal(QPoint(0, txtVRef->height())), text, txtVRef);
+            ShowHint(txtVRef->mapToGlobal(QPoint(0, txtVRef->height())), text, txtVRef);
         txtVRef->selectAll();
         return;
     }

@@ -11,17 +11,19 @@
 #include "foundation/system/FileUtils.h"
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/AppMessageBoxHandler.h"
+#include "foundation/ui/HintPause.h"
 #include "foundation/ui/LanguageFont.h"
 #include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "foundation/ui/SendAssistant.h"
 #include "foundation/ui/SystemColors.h"
+#include "foundation/ui/ovForms.h"
 #include "platform/richtext/RVRtfReader.h"
 #include "platform/richview/ovRVALocalize2.h"
 #include "search/SearchBnfParser.h"
-#include "shell/window/ProgramIcon.h"
 #include "shell/api/ShellServices.h"
-#include "shell/window/uFrmStartup.h"
 #include "shell/uMainReaderForm.h"
+#include "shell/window/ProgramIcon.h"
+#include "shell/window/uFrmStartup.h"
 #include "store/StartupServices.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
@@ -34,7 +36,6 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QWidget>
-
 #include <csignal>
 #include <memory>
 #include <sys/socket.h>
@@ -177,24 +178,6 @@ TMainReaderForm* MainReaderForm() { return State().MainForm; }
 
 bool Headless() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
-namespace {
-
-// Hints stay this long unless a widget asks for another time.
-constexpr int HintHidePause = 30000;
-
-class THintHidePause final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ToolTip)
-            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->toolTipDuration() < 0)
-                widget->setToolTipDuration(HintHidePause);
-        return false;
-    }
-};
-
-} // namespace
-
 TOrvantoApplication::TOrvantoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TOrvantoApplication::notify(QObject* receiver, QEvent* event) {
@@ -231,11 +214,7 @@ int ProgramMain(const TProgramMainHooks& hooks) {
     // RTF without a size is read at 10 pt.
     TRVRtfReader::SetDefaultFontSize(20);
     QApplication::setApplicationName(QStringLiteral("Orvanto"));
-    if (!qApp->findChild<QObject*>(QStringLiteral("hintHidePause"), Qt::FindDirectChildrenOnly)) {
-        auto* hintPause = new THintHidePause(qApp);
-        hintPause->setObjectName(QStringLiteral("hintHidePause"));
-        qApp->installEventFilter(hintPause);
-    }
+    InstallHintHidePause();
     QApplication::setWindowIcon(ProgramIcon());
     QDir::setCurrent(GetProgramFolder());
     state.HasBibles = true;
@@ -280,6 +259,8 @@ int ProgramMain(const TProgramMainHooks& hooks) {
                 DebugLog(QStringLiteral("Created dataMod"));
                 mainForm = std::make_unique<TMainReaderForm>(*GetConfigIni());
                 state.MainForm = mainForm.get();
+                // Every dialog made from now on is owned by the main window.
+                SetApplicationMainForm(mainForm.get());
                 SetMainWindowBuilt(true); // the exit save now waits for the window to show
                 mainForm->Build();
                 DebugLog(QStringLiteral("Created mainform"));
@@ -329,6 +310,7 @@ int ProgramMain(const TProgramMainHooks& hooks) {
     }
     // The window goes before the stores it shows.
     state.MainForm = nullptr;
+    SetApplicationMainForm(nullptr);
     mainForm.reset();
     if (dataModules && hooks.FreeDataModules)
         hooks.FreeDataModules();

@@ -4,7 +4,6 @@
 #include "bibleview/BibleViewOptions.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
-#include "bibleview/EmptyVerseListFrame.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
@@ -16,6 +15,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TVolume.h"
 #include "tests/bibleview/BibleViewFixture.h"
+#include "tests/bibleview/RecordingVerseListFrame.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
@@ -282,7 +282,7 @@ protected:
 
         view = NewView(KeysSection);
         view->CreateVerseList = [](TfmBibleView& owner) -> std::unique_ptr<IVerseListFrame> {
-            return std::make_unique<TEmptyVerseListFrame>(&owner);
+            return std::make_unique<TRecordingVerseListFrame>(&owner);
         };
         view->AskUser = [this](const QString& text, bool) {
             asked.push_back(text);
@@ -425,7 +425,7 @@ TEST_F(BibleViewKeysViewTest, CtrlLAddsToAListTheViewHas) {
     EXPECT_FALSE(view->VerseList()) << "no list made by the key";
 
     view->EnsureVerseList(true);
-    auto* list = dynamic_cast<TEmptyVerseListFrame*>(view->VerseList());
+    auto* list = dynamic_cast<TRecordingVerseListFrame*>(view->VerseList());
     ASSERT_TRUE(list);
     key = Qt::Key_L;
     view->readerKeyDown(key, Qt::ControlModifier);

@@ -1,7 +1,6 @@
 #include "bibleview/BibleViewContextMenu.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewTabs.h"
-#include "bibleview/EmptyVerseListFrame.h"
 #include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
 #include "bibleview/uFmVerseList.h"
@@ -15,8 +14,8 @@
 #include "foundation/ui/ovSpTbxToolbarEx.h"
 #include "markup/render/RenderSettings.h"
 #include "markup/rtf/uFilters.h"
-#include "markup/ui/ovRvFuncs.h"
 #include "markup/tags/ClipboardMonitor.h"
+#include "markup/ui/ovRvFuncs.h"
 #include "platform/docking/DockablePanel.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
@@ -25,6 +24,7 @@
 #include "platform/richview/TRichViewEdit.h"
 #include "store/StoreSettings.h"
 #include "store/TReadingPlan.h"
+#include "tests/bibleview/RecordingVerseListFrame.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/TestVerses.h"
@@ -81,7 +81,7 @@ protected:
     std::unique_ptr<TfmBibleView> MakeView() {
         auto made = std::make_unique<TfmBibleView>();
         made->CreateVerseList = [](TfmBibleView& owner) -> std::unique_ptr<IVerseListFrame> {
-            return std::make_unique<TEmptyVerseListFrame>(&owner);
+            return std::make_unique<TRecordingVerseListFrame>(&owner);
         };
         made->PrintPreview = [this](TRichView&) { ++previews; };
         made->BuildTabBar({kjv, second, third}, kjv);
@@ -97,7 +97,7 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), button, button, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
     }
-    TEmptyVerseListFrame* List() { return dynamic_cast<TEmptyVerseListFrame*>(view->VerseList()); }
+    TRecordingVerseListFrame* List() { return dynamic_cast<TRecordingVerseListFrame*>(view->VerseList()); }
 
     TFakeMarkupModules modules;
     TVolumePtr kjv, second, third;
@@ -242,7 +242,7 @@ TEST_F(BibleViewStateTest, TheVerseListIdIsWrittenOnlyWithAList) {
     listView->LoadState(Ini(), StateSection);
     ASSERT_NE(listView->VerseList(), nullptr);
     EXPECT_EQ(listView->ViewType(), TViewType::vtVerseList);
-    auto* list = dynamic_cast<TEmptyVerseListFrame*>(listView->VerseList());
+    auto* list = dynamic_cast<TRecordingVerseListFrame*>(listView->VerseList());
     EXPECT_EQ(list->ListId, 5);
     list->Grab = true;
     listView->SaveState(Ini(), u"tlbx.list"_s);

@@ -1,5 +1,4 @@
 #include "bibleview/BibleViewSettings.h"
-#include "bibleview/EmptyVerseListFrame.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
@@ -10,6 +9,7 @@
 #include "platform/richtext/ovRVLinearW.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "tests/bibleview/BibleViewFixture.h"
+#include "tests/bibleview/RecordingVerseListFrame.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/TestVerses.h"
@@ -336,13 +336,13 @@ TEST_F(BibleViewTest, SelectionAcrossTheParallelTable) {
 
 TEST_F(BibleViewTest, AddingVersesBySentMessage) {
     view->CreateVerseList = [](TfmBibleView& owner) -> std::unique_ptr<IVerseListFrame> {
-        return std::make_unique<TEmptyVerseListFrame>(&owner);
+        return std::make_unique<TRecordingVerseListFrame>(&owner);
     };
     view->ShowVerseInVolume(John3v16, kjv);
     const TBCVR range{MakeBCV(43, 3, 16), MakeBCV(43, 3, 18)};
     TAddVersesToListEvent add(range, kjv);
     QApplication::sendEvent(view.get(), &add);
-    auto* list = dynamic_cast<TEmptyVerseListFrame*>(view->VerseList());
+    auto* list = dynamic_cast<TRecordingVerseListFrame*>(view->VerseList());
     ASSERT_TRUE(list);
     ASSERT_EQ(list->Entries.size(), 1u);
     EXPECT_EQ(list->Entries[0].Range, range);

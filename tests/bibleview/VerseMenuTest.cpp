@@ -4,7 +4,6 @@
 #include "bibleview/BibleViewContextMenu.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewShell.h"
-#include "bibleview/EmptyVerseListFrame.h"
 #include "bibleview/TDraggedVerses.h"
 #include "bibleview/TdataModPopupVerses.h"
 #include "bibleview/XrefDialogs.h"
@@ -24,6 +23,7 @@
 #include "store/TUserDataManager.h"
 #include "store/TVolume.h"
 #include "tests/bibleview/BibleViewFixture.h"
+#include "tests/bibleview/RecordingVerseListFrame.h"
 #include "tests/store/VolumeTestSupport.h"
 #include "tests/support/LanguageTestSupport.h"
 #include "tests/support/TestVerses.h"
@@ -127,7 +127,7 @@ protected:
         made->XrefDialogs = &dialogs;
         // The commands are watched on the plain frame, which keeps what it is given.
         made->CreateVerseList = [](TfmBibleView& owner) -> std::unique_ptr<IVerseListFrame> {
-            return std::make_unique<TEmptyVerseListFrame>(&owner);
+            return std::make_unique<TRecordingVerseListFrame>(&owner);
         };
         made->AskUser = [this](const QString& text, bool) {
             asked.push_back(text);
@@ -139,7 +139,9 @@ protected:
     void Set(const QString& section, const QString& key, const QString& value) {
         GetConfigIni()->WriteString(section, key, value);
     }
-    TEmptyVerseListFrame* List(TfmBibleView& v) { return dynamic_cast<TEmptyVerseListFrame*>(v.VerseList()); }
+    TRecordingVerseListFrame* List(TfmBibleView& v) {
+        return dynamic_cast<TRecordingVerseListFrame*>(v.VerseList());
+    }
     // A point in the middle of the verse's first line.
     QPoint VersePoint(int verse) {
         TRichViewEdit& reader = view->Reader();

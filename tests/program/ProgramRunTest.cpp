@@ -1,9 +1,9 @@
 // The program as main() puts it together (its services around the real
 // start-up, in this process on a program folder of its own): what the
 // services install reaches the user's commands. A Ctrl copy from the search
-// results, a verse list and a Bible view opens the Copy verses dialog; a
-// Bible's own font is used; a font chosen on the "Bible texts" page is there
-// after Exit and a new start.
+// results, a verse list and a Bible view opens the Copy verses dialog; the
+// dialogs are owned by the main window; a Bible's own font is used; a font
+// chosen on the "Bible texts" page is there after Exit and a new start.
 
 #include "../store/VolumeTestSupport.h"
 #include "bibleview/BibleViewContextMenu.h"
@@ -12,6 +12,7 @@
 #include "bibleview/uFrmCopyVerses.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/ovFontUtils.h"
+#include "foundation/ui/ovForms.h"
 #include "markup/render/VerseCopy.h"
 #include "modules/bibles/BibleTextsModel.h"
 #include "modules/bibles/uFmBibleTexts.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -176,6 +178,29 @@ TEST_F(ProgramRunTest, CtrlCopiesOpenTheCopyDialogAndCopiesUseTheViewsSection) {
         EXPECT_EQ(CopyVerses::StoredSection(), section);
         ASSERT_TRUE(CopyVerses::PendingCopy());
     });
+}
+
+TEST_F(ProgramRunTest, DialogsAreOwnedByTheMainWindow) {
+    QWidget* mainForm = nullptr;
+    QWindow* owner = nullptr;
+    QWindow* mainWindow = nullptr;
+    Run([&](TMainReaderForm& form) {
+        mainForm = ApplicationMainForm();
+        mainWindow = form.windowHandle();
+        // F5: the Copy verses dialog.
+        QAction* copyVerses = form.Actions().Find("actCopyVerses");
+        ASSERT_NE(copyVerses, nullptr);
+        WithModal([&] { copyVerses->trigger(); },
+                  [&](QWidget& modal) {
+                      ASSERT_NE(dynamic_cast<TfrmCopyVerses*>(&modal), nullptr);
+                      owner = modal.windowHandle() ? modal.windowHandle()->transientParent() : nullptr;
+                  });
+        EXPECT_EQ(mainForm, &form);
+    });
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(owner, mainWindow);
+    // Gone with the window.
+    EXPECT_EQ(ApplicationMainForm(), nullptr);
 }
 
 TEST_F(ProgramRunTest, BibleFontsAreInstalledFontsAndAChosenOneSurvivesARestart) {

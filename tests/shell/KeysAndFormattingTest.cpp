@@ -29,12 +29,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -190,7 +201,8 @@ protected:
             form->Views().ShiftHeld = [] { return false; };
             form->Nav().CtrlHeld = [] { return false; };
             form->AltGrHeld = [] { return false; };
-            form->HotKeys().SetGlobalHotKeys(std::make_unique<TOutsideHotKeys>(hotKeys));
+            if (!platformHotKeys)
+                form->HotKeys().SetGlobalHotKeys(std::make_unique<TOutsideHotKeys>(hotKeys));
             form->resize(1000, 700);
             form->show();
             form->Build();
@@ -238,6 +250,8 @@ protected:
     QList<QMenu*> menus;
     std::vector<TStored> stored;
     bool failStoring = false;
+    // The window takes the platform's hot keys, as the program does.
+    bool platformHotKeys = false;
 };
 
 // --- Hot keys --------------------------------------------------------------------------------------
@@ -339,6 +353,214 @@ TEST_F(MainWindowKeys, WithoutGlobalHotKeysTheParseItemSaysSo) {
     EXPECT_TRUE(form->Actions().Action("mnuParseClipboard")->shortcut().isEmpty());
     EXPECT_FALSE(form->Actions().Action("mnuParseClipboard")->statusTip().isEmpty());
     EXPECT_EQ(form->HotKeys().HotKeyId(THotKeys::hkLanguage), 0);
+}
+
+// --- Hot keys through the desktop portal -------------------------------------------------------------
+
+const QString PortalPath = u"/org/freedesktop/portal/desktop"_s;
+const QString ShortcutsInterface = u"org.freedesktop.portal.GlobalShortcuts"_s;
+
+// The desktop portal's global shortcuts, on a bus connection of its own:
+// it records the calls it gets ("BindShortcuts" with each id and its
+// preferred trigger), answers every request with a successful Response on
+// the request's object, and sends Activated when told.
+class TFakePortal final : public QDBusVirtualObject {
+public:
+    explicit TFakePortal(const QString& address)
+        : FBus(QDBusConnection::connectToBus(address, u"fakePortal"_s)) {
+        FBus.registerVirtualObject(PortalPath, this, QDBusConnection::SubPath);
+        FBus.registerService(u"org.freedesktop.portal.Desktop"_s);
+    }
+    ~TFakePortal() override {
+        FBus.unregisterService(u"org.freedesktop.portal.Desktop"_s);
+        FBus.unregisterObject(PortalPath, QDBusConnection::UnregisterTree);
+        QDBusConnection::disconnectFromBus(u"fakePortal"_s);
+    }
+    TFakePortal(const TFakePortal&) = delete;
+    TFakePortal& operator=(const TFakePortal&) = delete;
+
+    QString BaseService() const { return FBus.baseService(); }
+
+    QString introspect(const QString&) const override { return QString(); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == "org.freedesktop.DBus.Properties"_L1 && message.member() == "Get"_L1 &&
+            message.arguments().value(0).toString() == ShortcutsInterface) {
+            connection.send(HasShortcuts
+                                ? message.createReply(QVariant::fromValue(QDBusVariant(uint(1))))
+                                : message.createErrorReply(QDBusError::InvalidArgs, u"No such interface"_s));
+            return true;
+        }
+        if (message.interface() == "org.freedesktop.portal.Session"_L1 && message.member() == "Close"_L1) {
+            Calls << u"Close "_s + message.path();
+            connection.send(message.createReply());
+            return true;
+        }
+        if (message.interface() != ShortcutsInterface)
+            return false;
+        const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().last());
+        const QString sender = message.service().mid(1).replace(u'.', u'_');
+        const QString request =
+            PortalPath + u"/request/"_s + sender + u'/' + options.value(u"handle_token"_s).toString();
+        QVariantMap results;
+        if (message.member() == "CreateSession"_L1) {
+            Session = PortalPath + u"/session/"_s + sender + u'/' +
+                      options.value(u"session_handle_token"_s).toString();
+            Calls << u"CreateSession"_s;
+            results.insert(u"session_handle"_s, Session);
+        } else if (message.member() == "BindShortcuts"_L1) {
+            QString call = u"BindShortcuts"_s;
+            if (message.arguments().value(0).value<QDBusObjectPath>().path() != Session)
+                call += u" (another session)"_s;
+            const QDBusArgument shortcuts = message.arguments().value(1).value<QDBusArgument>();
+            shortcuts.beginArray();
+            while (!shortcuts.atEnd()) {
+                QString id;
+                QVariantMap properties;
+                shortcuts.beginStructure();
+                shortcuts >> id >> properties;
+                shortcuts.endStructure();
+                call += u' ' + id + u'=' + properties.value(u"preferred_trigger"_s).toString();
+                if (properties.value(u"description"_s).toString().isEmpty())
+                    call += u" (no description)"_s;
+            }
+            shortcuts.endArray();
+            Calls << call;
+        } else {
+            return false;
+        }
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        QDBusMessage response =
+            QDBusMessage::createSignal(request, u"org.freedesktop.portal.Request"_s, u"Response"_s);
+        response << uint(0) << results;
+        connection.send(response);
+        return true;
+    }
+
+    // The user pressed the shortcut bound in the session.
+    void Activate(const QString& session, const QString& id) {
+        QDBusMessage activated = QDBusMessage::createSignal(PortalPath, ShortcutsInterface, u"Activated"_s);
+        activated << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(1) << QVariantMap();
+        FBus.send(activated);
+    }
+
+    QStringList Calls;
+    QString Session;
+    // False: a portal without the interface (GNOME 43's).
+    bool HasShortcuts = true;
+
+private:
+    QDBusConnection FBus;
+};
+
+// The main window as the program builds it where X11 cannot grab keys,
+// with a private session bus (dbus-daemon) on which the portal is a fake.
+// The bus is this process's session bus: the suite sets it before anything
+// reaches one, so it runs on its own (ctest runs each suite in a process).
+class PortalHotKeys : public MainWindowKeys {
+protected:
+    static void SetUpTestSuite() {
+        daemon = new QProcess;
+        daemon->start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address"_s});
+        if (!daemon->waitForStarted(5000) || !daemon->waitForReadyRead(5000))
+            return;
+        const QByteArray address = daemon->readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        busAddress = QString::fromUtf8(address);
+    }
+    static void TearDownTestSuite() {
+        if (daemon) {
+            daemon->kill();
+            daemon->waitForFinished(5000);
+        }
+        delete daemon;
+        daemon = nullptr;
+    }
+    void SetUp() override {
+        if (busAddress.isEmpty())
+            GTEST_SKIP() << "dbus-daemon did not start (Debian package \"dbus\")";
+        MainWindowKeys::SetUp();
+        if (IsSkipped())
+            return;
+        portal.emplace(busAddress);
+        ASSERT_EQ(QDBusConnection::sessionBus()
+                      .interface()
+                      ->serviceOwner(u"org.freedesktop.portal.Desktop"_s)
+                      .value(),
+                  portal->BaseService())
+            << "the session bus is another than this suite's";
+        platformHotKeys = true;
+    }
+    void TearDown() override {
+        form.reset();
+        portal.reset();
+        MainWindowKeys::TearDown();
+    }
+
+    // Lets the bus's messages arrive until the portal got the calls.
+    bool WaitForCalls(qsizetype count) {
+        return QTest::qWaitFor([&] { return portal->Calls.size() >= count; }, 5000);
+    }
+
+    static inline QProcess* daemon = nullptr;
+    static inline QString busAddress;
+    std::optional<TFakePortal> portal;
+};
+
+TEST_F(PortalHotKeys, TheKeysAreBoundThroughThePortalAndItsActivationRunsTheCommand) {
+    Config::Write(Settings(), ShellSettings::kClipHotKey, true);
+    Config::Write(Settings(), ShellSettings::kClipHotKeyParse, false);
+    Form();
+    ASSERT_TRUE(WaitForCalls(2)) << portal->Calls.join(u" | "_s).toStdString();
+    EXPECT_EQ(portal->Calls,
+              (QStringList{u"CreateSession"_s, u"BindShortcuts OV-Hotkey-ChangeLang=CTRL+SHIFT+L "
+                                               u"OV-Hotkey-PasteFromCM=CTRL+SHIFT+V "
+                                               u"OV-Hotkey-ReloadBibleModule=CTRL+SHIFT+R"_s}));
+    EXPECT_TRUE(Form().HotKeys().GlobalHotKeys()->Available());
+    EXPECT_NE(Form().HotKeys().HotKeyId(THotKeys::hkPaste), 0);
+
+    // The user presses the paste key.
+    const QString first = portal->Session;
+    portal->Activate(first, u"OV-Hotkey-PasteFromCM"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tools.Calls.isEmpty(); }, 5000));
+    EXPECT_EQ(tools.Calls, QStringList{u"paste"_s});
+
+    // The preferences add the parse key: the set is bound in a new session.
+    Config::Write(Settings(), ShellSettings::kClipHotKeyParse, true);
+    Form().ApplyPreferences();
+    ASSERT_TRUE(WaitForCalls(5)) << portal->Calls.join(u" | "_s).toStdString();
+    EXPECT_EQ(
+        portal->Calls.mid(2),
+        (QStringList{u"Close "_s + first, u"CreateSession"_s,
+                     u"BindShortcuts OV-Hotkey-ChangeLang=CTRL+SHIFT+L OV-Hotkey-PasteFromCM=CTRL+SHIFT+V "
+                     u"OV-Hotkey-ParseClipboard=CTRL+SHIFT+P OV-Hotkey-ReloadBibleModule=CTRL+SHIFT+R"_s}));
+    EXPECT_EQ(Form().Actions().Action("mnuParseClipboard")->shortcut().toString(), u"Ctrl+Shift+P"_s);
+    // A key of the closed session does nothing; the new session's does.
+    portal->Activate(first, u"OV-Hotkey-PasteFromCM"_s);
+    portal->Activate(portal->Session, u"OV-Hotkey-ParseClipboard"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tools.Calls.size() >= 2; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(tools.Calls, (QStringList{u"paste"_s, u"parse"_s}));
+
+    // The window's end closes the session.
+    form.reset();
+    EXPECT_TRUE(WaitForCalls(6));
+    EXPECT_EQ(portal->Calls.back(), u"Close "_s + portal->Session);
+}
+
+TEST_F(PortalHotKeys, APortalWithoutGlobalShortcutsBindsNothing) {
+    portal->HasShortcuts = false;
+    Config::Write(Settings(), ShellSettings::kClipHotKeyParse, true);
+    Form();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Form().HotKeys().GlobalHotKeys()->Available(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(portal->Calls, QStringList());
+    // A key asked for now is refused, and the parse item says so.
+    Form().HotKeys().UnregisterParseHotKey();
+    Form().HotKeys().RegisterParseHotKey();
+    EXPECT_EQ(Form().HotKeys().HotKeyId(THotKeys::hkParse), 0);
+    EXPECT_TRUE(Form().Actions().Action("mnuParseClipboard")->shortcut().isEmpty());
+    EXPECT_FALSE(Form().Actions().Action("mnuParseClipboard")->statusTip().isEmpty());
 }
 
 // --- Keys ---------------------------------------------------------------------------------------------

@@ -5,15 +5,17 @@
 #include "../support/LanguageTestSupport.h"
 #include "bibleview/TBibleTree.h"
 #include "foundation/ini/TTntMemIniFile.h"
-#include "foundation/ui/SkinnedBorder.h"
 #include "foundation/program/ProgramSettings.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/system/MessageBoxService.h"
+#include "foundation/ui/GlobalHotKeys.h"
+#include "foundation/ui/SkinnedBorder.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/ShellSettings.h"
 #include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
+#include "shell/format/HotKeys.h"
 #include "shell/nav/BibleTreePane.h"
 #include "shell/nav/ReaderNav.h"
 #include "shell/uMainReaderForm.h"
@@ -191,14 +193,15 @@ TEST_F(PrefsCommands, HintsOffHideToolTipsButTheNewTitlesOne) {
 // --- Preferences --------------------------------------------------------------------------------
 
 TEST_F(PrefsCommands, PreferencesRegisterTheClipboardKeysAndRestartSpelling) {
-    QList<std::pair<bool, bool>> keys;
-    form->OnClipboardHotKeys = [&](bool paste, bool parse) { keys.append({paste, parse}); };
+    auto* hotKeys = new TRecordingHotKeys;
+    form->HotKeys().SetGlobalHotKeys(std::unique_ptr<IGlobalHotKeys>(hotKeys));
     auto* book = Book(form->Views().NewBookView(QString(), true));
     Config::Write(settings, ShellSettings::kClipHotKey, true);
     settings.WriteBool(u"clipview"_s, u"disable"_s, true);
     Config::Write(settings, ShellSettings::kClipHotKeyParse, true);
     form->ApplyPreferences();
-    EXPECT_EQ(keys, (QList<std::pair<bool, bool>>{{false, true}}));
+    // The monitor is off: no paste key; the parse key (P).
+    EXPECT_EQ(hotKeys->Keys, (std::map<int, int>{{THotKeys::hkParse, 80}}));
     EXPECT_EQ(book->WantTabsUpdates, 1);
     EXPECT_EQ(book->SpellingRestarts, 0); // posted
     Settle();
@@ -206,16 +209,18 @@ TEST_F(PrefsCommands, PreferencesRegisterTheClipboardKeysAndRestartSpelling) {
 }
 
 TEST_F(PrefsCommands, TrayMonitorSwitchWritesDisableAndAppliesThePreferences) {
-    QList<std::pair<bool, bool>> keys;
-    form->OnClipboardHotKeys = [&](bool paste, bool parse) { keys.append({paste, parse}); };
+    auto* hotKeys = new TRecordingHotKeys;
+    form->HotKeys().SetGlobalHotKeys(std::unique_ptr<IGlobalHotKeys>(hotKeys));
+    form->HotKeys().RegisterPasteHotKey();
     form->mnuTrayPopup();
     EXPECT_TRUE(form->Actions().Action("mnuTrayClipMon")->isChecked());
     form->Actions().Action("mnuTrayClipMon")->trigger(); // unchecks itself first
     EXPECT_TRUE(settings.ReadBool(u"clipview"_s, u"Disable"_s, false));
-    EXPECT_EQ(keys, (QList<std::pair<bool, bool>>{{false, false}}));
+    EXPECT_EQ(hotKeys->Keys, (std::map<int, int>{}));
     form->Actions().Action("mnuTrayClipMon")->trigger();
     EXPECT_FALSE(settings.ReadBool(u"clipview"_s, u"Disable"_s, true));
-    EXPECT_EQ(keys.back(), (std::pair<bool, bool>{true, false}));
+    // Monitoring again: the paste key (V), and no parse key.
+    EXPECT_EQ(hotKeys->Keys, (std::map<int, int>{{THotKeys::hkPaste, 86}}));
 }
 
 TEST_F(PrefsCommands, PreferencesOfANeverShownWindowShowItWhileOpen) {

@@ -11,13 +11,13 @@
 #include "foundation/base/ovExceptions.h"
 #include "foundation/diagnostics/CrashReporter.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
-#include "foundation/program/uUtils.h"
 #include "foundation/program/ProgramSettings.h"
 #include "foundation/program/ovGlobals.h"
+#include "foundation/program/uUtils.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
-#include "foundation/ui/SendAssistant.h"
 #include "foundation/ui/CustomColorSet.h"
+#include "foundation/ui/SendAssistant.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
 #include "platform/docking/MultiDock.h"
 #include "platform/richtext/RVRtfReader.h"
@@ -37,6 +37,7 @@
 #include "store/TVolumeManager.h"
 #include "tests/shell/ShellFakes.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -46,12 +47,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -306,12 +309,77 @@ TEST_F(ProgramMainTest, GraphicalStartLogsItsStepsInOrder) {
     }
 }
 
+// How long the tip on the screen stays (ms): the timer of the window that
+// shows it; 0 when none shows.
+int ShownTipDuration() {
+    if (!QToolTip::isVisible())
+        return 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == "qtooltip_label"_L1 && window->isVisible()) {
+            int longest = 0;
+            for (const QAbstractEventDispatcher::TimerInfo& timer :
+                 QAbstractEventDispatcher::instance()->registeredTimers(window))
+                longest = std::max(longest, int(timer.interval));
+            return longest;
+        }
+    return 0;
+}
+
+// Asks the widget for its tip at the point as the pointer's rest does.
+void AskTip(QWidget* widget, QPoint at) {
+    QHelpEvent tip(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &tip);
+}
+
 TEST_F(ProgramMainTest, HintsStayHalfAMinute) {
     EXPECT_EQ(Run({}, [&](TMainReaderForm& form) {
         QWidget* box = form.Nav().txtVRef;
-        QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(box, &tip);
+        AskTip(box, QPoint(2, 2));
         EXPECT_EQ(box->toolTipDuration(), 30000);
+
+        // Every tip the program shows, whoever shows it.
+        QMenu menu;
+        menu.setToolTipsVisible(true);
+        QAction* item = menu.addAction(u"Item"_s);
+        item->setToolTip(u"A menu item's tip"_s);
+        QStandardItemModel model;
+        auto* cell = new QStandardItem(u"Cell"_s);
+        cell->setToolTip(u"A cell's tip"_s);
+        model.appendRow(cell);
+        QTreeView view;
+        view.setModel(&model);
+        const std::pair<const char*, std::function<void()>> cases[] = {
+            {"a widget's own",
+             [&] {
+                 form.Nav().stBarMain->setToolTip(u"A label's tip"_s);
+                 AskTip(form.Nav().stBarMain, QPoint(2, 2));
+             }},
+            {"the program's own",
+             [&] {
+                 // The reference box names a verse that does not exist.
+                 form.Nav().txtVRef->setText(u"Nowhere 99:99"_s);
+                 Q_EMIT form.Nav().txtVRef->returnPressed();
+             }},
+            {"a menu item's",
+             [&] {
+                 menu.popup(QPoint(10, 10));
+                 AskTip(&menu, menu.actionGeometry(item).center());
+             }},
+            {"an item view's cell",
+             [&] {
+                 view.show();
+                 AskTip(view.viewport(), view.visualRect(model.index(0, 0)).center());
+             }},
+        };
+        for (const auto& [name, ask] : cases) {
+            const QString before = QToolTip::text();
+            ask();
+            EXPECT_TRUE(QToolTip::isVisible()) << name;
+            EXPECT_NE(QToolTip::text(), before) << name;
+            EXPECT_EQ(ShownTipDuration(), 30000) << name;
+        }
+        menu.hide();
+        QToolTip::hideText();
     }), 0);
     EXPECT_EQ(loops, 1);
 }
@@ -630,13 +698,12 @@ TEST_F(ProgramMainTest, ShowAndBuildCallThePartsFilledElsewhere) {
         QStringList calls;
         TMainReaderForm second(*GetConfigIni());
         second.OnRefreshBookmarks = [&] { calls << u"bookmarks"_s; };
-        second.OnFillLayoutMenus = [&] { calls << u"layouts"_s; };
         second.OnRegisterHotKeys = [&] { calls << u"hot keys"_s; };
         second.Welcome().OnFirstRun = [&] { calls << u"first run"_s; };
         second.Build();
-        EXPECT_EQ(calls, (QStringList{u"bookmarks"_s, u"layouts"_s, u"hot keys"_s}));
+        EXPECT_EQ(calls, (QStringList{u"bookmarks"_s, u"hot keys"_s}));
         second.show();
-        EXPECT_EQ(calls.size(), 3) << "the first run comes after the show's events";
+        EXPECT_EQ(calls.size(), 2) << "the first run comes after the show's events";
         QApplication::processEvents();
         EXPECT_EQ(calls.back(), u"first run"_s);
 

@@ -2,7 +2,9 @@
 // test expects, on the offscreen platform unless the caller chose another.
 // HOME and the XDG folders point into a temporary folder of this run, so no
 // test reads or writes the user's own settings; the run fails when a file
-// the program or Qt keeps in the real home changed all the same.
+// the program or Qt keeps in the real home changed all the same. No test
+// reaches the user's session bus either (a desktop portal would bind the
+// main window's hot keys): a test that needs one starts its own.
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,7 @@ public:
         fs::create_directory(runtime);
         fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + runtime + "/no-session-bus").c_str(), 1);
     }
     ~PrivateHome() {
         std::error_code error;
