@@ -157,8 +157,9 @@ TEST_F(BookViewTopicsTest, AViewWithoutAModuleTakesTheTabTheVerseMarks) {
         view->show();
         view->SyncToVerse(VerseIndex(c.verse));
         EXPECT_EQ(view->CurrentModule(), c.shown ? M(c.shown) : nullptr) << c.shown;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_NE(view->CurrentTopicId(), 0) << c.shown;
+        }
     }
 }
 
