@@ -358,8 +358,9 @@ TModuleInstaller::TEntryResult TModuleInstaller::ExtractEntry(const TExtractInfo
         // Past a limit: said already, and no retry makes it smaller.
         if (result.OverLimit())
             return TEntryResult::Refused;
-        // Something was written: most likely a wrong password.
-        if (!QFileInfo::exists(source))
+        // A password that did not decrypt it, or something was written:
+        // most likely a wrong password.
+        if (result.Status != TExtractStatus::WrongPassword && !QFileInfo::exists(source))
             return TEntryResult::Failed;
         QFile::remove(source);
         FPasswords.erase(info.ArchiveFile);

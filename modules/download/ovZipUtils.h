@@ -89,7 +89,8 @@ enum class TExtractStatus {
     Extracted,
     Missing,       // no such archive or entry
     Refused,       // not a plain file, or it would leave its folder
-    Damaged,       // bad data, a wrong size, a refused password, a failed write
+    Damaged,       // bad data, a wrong size, a failed write (7-Zip's road: a wrong password)
+    WrongPassword, // an encrypted entry libarchive read did not decrypt: a wrong or refused password
     Cancelled,     // the progress callback gave up
     TooLarge,      // larger than MaxSize
     TooCompressed, // past MaxRatio
@@ -116,8 +117,11 @@ struct TExtractResult {
 // was written and, for an entry of non-zero size, the file has exactly that
 // size. The limits are checked against the declared size before anything
 // is written and against the data while it is written; an entry that
-// breaks one, or whose progress callback gives up, leaves no file. Damaged
-// data leaves the file written so far (the installer's retry expects it).
+// breaks one, or whose progress callback gives up, leaves no file, and the
+// size reported is what was written before it stopped (never past a
+// bound). An encrypted entry that does not decrypt (WrongPassword) leaves
+// no file either. Other damaged data leaves the file written so far (the
+// installer's retry expects it).
 // Throws EArchiveError when the archive cannot be opened as the kind it was
 // listed as.
 TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
