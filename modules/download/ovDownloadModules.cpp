@@ -20,8 +20,14 @@ constexpr size_t MaxTagBytes = 64 * 1024;
 
 // The patterns the web service's answers are read with (bytes, no UTF-8
 // check: the body may hold anything).
+// The repository element as <\s*repository\s*([^>]+?)\s*/> reads it, in a
+// form whose cost stays linear: there a run of blanks was searched again
+// from each of its places (thousands of blanks took seconds and ended as
+// too complex). The attribute text read is the same: from the first
+// non-blank after the name to the last non-blank before "/>" (one that
+// holds only blanks names nothing either way).
 const IRegex& RepositoryTag() {
-    static const IRegexPtr regex = RegexCreate(R"re(<\s*repository\s*([^>]+?)\s*/>)re");
+    static const IRegexPtr regex = RegexCreate(R"re(<\s*repository\s*+([^>]*?[^\s>])\s*/>)re");
     return *regex;
 }
 const IRegex& RepositoryAttribute() {

@@ -168,25 +168,36 @@ TEST(CatalogueReader, OpenTagsDoNotMakeTheReadingSlow) {
 }
 
 // A tag of megabytes (no ">" in it) is passed over with its record, never
-// ending the read with an error; the records beside it are read.
+// ending the read with an error (blanks made the repository pattern give up
+// as too complex); the records beside it are read.
 TEST(CatalogueReader, HugeTagsSkipTheirRecord) {
-    const std::string huge(3000000, 'a');
-    const TDLRepositories repositories =
-        ParseRepositories("<repository url=\"http://a/\" descr=\"A\"/><repository " + huge +
-                          "/ >"
-                          "<repository url=\"http://b/\" descr=\"B\"/>");
-    ASSERT_EQ(repositories.size(), 2);
-    EXPECT_EQ(repositories[1].Description, u"B"_s);
-    for (const std::string& tag : {"<module " + huge + "/ >", "<module title=\"" + huge + "\"/>",
-                                   "<packages><package " + huge + "><pmodule identifier=\"m\"/></package>"}) {
-        const TDLCatalogue catalogue =
-            ParseCatalogue("<modules baseurl=\"http://h/\"><module identifier=\"a\"/>" + tag +
-                           "<module identifier=\"b\"/></packages></modules>");
-        ASSERT_TRUE(catalogue.Valid);
-        ASSERT_EQ(catalogue.Modules.size(), 2) << tag.substr(0, 20);
-        EXPECT_EQ(catalogue.Modules[1].Identifier, u"b"_s);
-        EXPECT_TRUE(catalogue.Packages.isEmpty());
+    for (const char filler : {' ', 'a'}) {
+        SCOPED_TRACE(int(filler));
+        const std::string huge(3000000, filler);
+        const TDLRepositories repositories =
+            ParseRepositories("<repository url=\"http://a/\" descr=\"A\"/><repository " + huge +
+                              "/ ><repository url=\"http://b/\" descr=\"B\"/>");
+        ASSERT_EQ(repositories.size(), 2);
+        EXPECT_EQ(repositories[1].Description, u"B"_s);
+        for (const std::string& tag :
+             {"<module " + huge + "/ >", "<module title=\"" + huge + "\"/>",
+              "<packages><package " + huge + "><pmodule identifier=\"m\"/></package>"}) {
+            const TDLCatalogue catalogue =
+                ParseCatalogue("<modules baseurl=\"http://h/\"><module identifier=\"a\"/>" + tag +
+                               "<module identifier=\"b\"/></packages></modules>");
+            ASSERT_TRUE(catalogue.Valid);
+            ASSERT_EQ(catalogue.Modules.size(), 2) << tag.substr(0, 20);
+            EXPECT_EQ(catalogue.Modules[1].Identifier, u"b"_s);
+            EXPECT_TRUE(catalogue.Packages.isEmpty());
+        }
     }
+    // Within the bound, runs of thousands of blanks read at once.
+    const std::string blanks(20000, ' ');
+    const TDLRepositories repositories = ParseRepositories(
+        "<repository " + blanks + "/ ><repository " + blanks + "url=\"http://b/\"" + blanks + "descr=\"B\"" +
+        blanks + "/><repository " + blanks + "url=\"http://c/\" descr=\"C\"" + blanks + ">");
+    ASSERT_EQ(repositories.size(), 1);
+    EXPECT_EQ(repositories[0].URL, u"http://b/"_s);
 }
 
 TEST(CatalogueReader, RefusesMoreEntriesThanItsBound) {

@@ -218,7 +218,7 @@ TEST_F(TitlesWindow, NoRepositoryAtAll) {
 // A tag of 3 MB in the repository list and in a catalogue is passed over:
 // the window lists the records beside it, without a message.
 TEST_F(TitlesWindow, HugeTagsArePassedOver) {
-    const std::string huge = "<repository " + std::string(3000000, 'a') + "/ >";
+    const std::string huge = "<repository " + std::string(3000000, ' ') + "/ >";
     server.Set("/list", huge + "<repository url=\"" + server.URL("/one/cat.xml").toStdString() +
                             "\" descr=\"First\"/>" + huge);
     server.Set("/one/cat.xml", "<modules baseurl=\"http://127.0.0.1:1/\"><module " +
