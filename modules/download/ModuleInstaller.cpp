@@ -522,6 +522,8 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
     FUnpacked.clear();
     FRun = {};
     FRefused.clear();
+    // What an installation that was killed left behind goes first.
+    RemoveAbandonedInstallTempFolders();
     TRunResult run;
     const QString queueFile = PendingInstallsFileName();
     TTntStringList queue;
@@ -577,6 +579,8 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
         DebugLogCaught(queueFile + QStringLiteral(" not written"));
         FQuestions.Message(QString::fromUtf8(e.what()), MB_OK | MB_ICONERROR);
     }
+    // The queue now names what the staging folders of the run hold.
+    ReleaseInstallTempFolders();
     ReportRefusedEntries();
     return run;
 }
