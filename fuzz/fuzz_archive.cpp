@@ -2,7 +2,8 @@
 // extracting every listed entry ends with a clear answer, and nothing is
 // written outside the destination folder (a link inside it to a folder
 // outside is there to be followed, and must not be); an entry stopped by
-// the limits leaves no file.
+// the limits, or one that does not decrypt, leaves no file, and no entry
+// reports a size past the bound.
 // Input: one byte of modes (bit 0: keep the entries' folders; bits 1-2: the
 // file's extension, ".zip", ".7z", ".tar.gz" or ".bin"), then the archive.
 
@@ -84,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const TExtractResult result =
                 ExtractArchiveItem(archive, format, items[i], password, {}, modes & 1, Destination, limits);
             FUZZ_CHECK(result.Size <= limits.MaxSize);
-            FUZZ_CHECK(!result.OverLimit() || existed || !QFileInfo(written).isFile());
+            // Stopped by a limit, or not decrypted: nothing of the entry stays.
+            FUZZ_CHECK((!result.OverLimit() && result.Status != TExtractStatus::WrongPassword) || existed ||
+                       !QFileInfo(written).isFile());
             limits.Unpacked += result.Size;
         } catch (const EArchiveError&) {
         }

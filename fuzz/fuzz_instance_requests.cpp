@@ -2,12 +2,12 @@
 // requests of another instance (a file to install, a verse, a word to look
 // up), the update check's reply file with the settings' stored dates, and
 // the version and date texts they carry. A request that makes no sense is
-// ignored; a reply or date that does not read is passed over.
+// ignored (a file to install only comes with an absolute path); a reply or
+// date that does not read is passed over.
 // Input: one byte of modes, then the request's bytes; after "\n--\n" the
 // reply file, after another "\n--\n" the settings file.
 
 #include "FuzzSupport.h"
-
 #include "foundation/base/ovExceptions.h"
 #include "foundation/ini/TTntMemIniFile.h"
 #include "foundation/text/TextUtils.h"
@@ -16,6 +16,7 @@
 #include "shell/rules/InstanceRequests.h"
 #include "shell/rules/UpdateCheckResult.h"
 
+#include <QFileInfo>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::InitCoreApplication();
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (decoded.Kind == TInstanceRequest::LookupWord)
             FUZZ_CHECK(decoded.Text.size() <= LookupWordBlockSize / 2);
         if (decoded.Kind == TInstanceRequest::InstallFile)
-            FUZZ_CHECK(!decoded.Text.isEmpty());
+            FUZZ_CHECK(!decoded.Text.isEmpty() && QFileInfo(decoded.Text).isAbsolute());
     }
 
     // The request's text as the version and date texts the program stores.

@@ -34,6 +34,7 @@
 #include "shell/views/ovTBXDkPanelsEx.h"
 #include "shell/views/uFrmDockGuide.h"
 #include "shell/window/PostStartReports.h"
+#include "shell/window/ProgramMain.h"
 #include "shell/window/WebCommands.h"
 #include "shell/window/Welcome.h"
 #include "store/TFileManager.h"
@@ -386,12 +387,10 @@ void TMainReaderForm::NewModulesReport() {
 }
 
 void TMainReaderForm::OpenInstallSwitchFile() {
-    const int position = GlobalUtils::ParamIndex(QStringLiteral("-install"));
-    if (position == 0)
-        return;
-    const QString file = GlobalUtils::ParamStr(position + 1);
+    // Resolved at the start: the current folder is the program's by now.
+    const QString file = InstallFilePath();
     if (!file.isEmpty() && QFileInfo(file).isFile())
-        OpenModuleFile(QFileInfo(file).absoluteFilePath());
+        OpenModuleFile(file);
 }
 
 void TMainReaderForm::ShowDailyReadingIfDue() {

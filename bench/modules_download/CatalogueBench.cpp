@@ -55,4 +55,31 @@ void BM_LoadCatalogueAtBound(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCatalogueAtBound)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A body as large as the download takes (the default bound of 32 MB) made
+// of the tags that cost most: runs of blanks in repository, module and
+// package tags just within the bound on a tag, and tags past it. Both
+// readers read it, as the window does with the list and a catalogue; the
+// time should stay that of an ordinary body of the size.
+void BM_ReadHostileTags(benchmark::State& state) {
+    const std::string blanks(20000, ' ');
+    const std::string huge(70 * 1024, 'a');
+    const std::string tags[] = {
+        "<repository " + blanks + blanks + blanks + "/ >",
+        "<repository a" + blanks + blanks + blanks + "b/>",
+        "<module " + blanks + "a=\"" + blanks + blanks + "/>",
+        "<packages><package " + blanks + "><pmodule " + blanks + "></package" + blanks + ">",
+        "<repository " + huge + "/ >",
+        "<module title=\"" + huge + "\"/>",
+    };
+    std::string body = "<modules baseurl=\"https://modules.example.org/files\">";
+    for (size_t i = 0; body.size() < size_t(DownloadSettings::kCatalogueMaxKB.Default()) * 1024; ++i)
+        body += tags[i % std::size(tags)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DownloadModules::ParseRepositories(body));
+        benchmark::DoNotOptimize(DownloadModules::ParseCatalogue(body));
+    }
+    state.counters["bodyMB"] = double(body.size()) / (1024 * 1024);
+}
+BENCHMARK(BM_ReadHostileTags)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace

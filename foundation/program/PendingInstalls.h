@@ -19,7 +19,8 @@
 // (a line whose target cannot be deleted or whose file cannot be moved stays
 // for the next start); a line whose source is gone is dropped; a
 // staging folder left without files is deleted. The queue is deleted when
-// nothing is left. Reports nothing.
+// nothing is left. Then the staging folders no one needs are deleted
+// (RemoveAbandonedInstallTempFolders). Reports nothing.
 void ProcessPendingModuleInstalls();
 
 // The queue carries out a line with this target (see above); the installer
@@ -33,10 +34,21 @@ QString PendingInstallsFileName();
 QString InstallStagingFolder();
 // A fresh staging folder "ovinstmod_<tick>_<random>/" (with its trailing
 // "/"), it and "Install/" open to the user alone; empty when it could not
-// be made.
+// be made. The process holds it (a lock on the folder, which the system
+// drops when the process ends) until RemoveInstallTempFolder deletes it or
+// ReleaseInstallTempFolders lets go of it.
 QString MakeInstallTempFolder();
+// Lets go of every staging folder this process holds: called once the
+// queue names what the run left in them.
+void ReleaseInstallTempFolders();
+// Deletes the staging folders of installations that ended without
+// deleting them (a killed program's partial copies and extractions): every
+// "ovinstmod_" folder in "Install/" that no program holds and that no line
+// of the queue takes a file from. Nothing is deleted when the queue cannot
+// be read or the file system keeps no locks.
+void RemoveAbandonedInstallTempFolders();
 // The path lies in "Install/" of the cache folder, in an "ovinstmod_" folder.
 bool IsInstallTempPath(const QString& path);
-// Deletes the staging folder that holds the path, with everything in it;
-// nothing when the path is not inside one.
+// Deletes the staging folder that holds the path, with everything in it,
+// and lets go of it; nothing when the path is not inside one.
 void RemoveInstallTempFolder(const QString& path);

@@ -423,9 +423,9 @@ TModuleInstaller::TEntryResult TModuleInstaller::ExtractEntry(const TExtractInfo
         // Past a limit: said already, and no retry makes it smaller.
         if (result.OverLimit())
             return TEntryResult::Refused;
-        // Something was written: most likely a wrong password (an outside
-        // program says so and leaves nothing).
-        if (!QFileInfo::exists(source) && result.Status != TExtractStatus::WrongPassword)
+        // A password that did not decrypt it, or something was written:
+        // most likely a wrong password.
+        if (result.Status != TExtractStatus::WrongPassword && !QFileInfo::exists(source))
             return TEntryResult::Failed;
         QFile::remove(source);
         FPasswords.erase(info.ArchiveFile);
@@ -587,6 +587,8 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
     FUnpacked.clear();
     FRun = {};
     FRefused.clear();
+    // What an installation that was killed left behind goes first.
+    RemoveAbandonedInstallTempFolders();
     StartSession();
     TRunResult run;
     const QString queueFile = PendingInstallsFileName();
@@ -650,6 +652,8 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
         FQuestions.Message(QString::fromUtf8(e.what()), MB_OK | MB_ICONERROR);
     }
     FSession.reset();
+    // The queue now names what the staging folders of the run hold.
+    ReleaseInstallTempFolders();
     ReportRefusedEntries();
     return run;
 }

@@ -1,6 +1,7 @@
 #include "modules/download/ovDownloadModules.h"
 
 #include "foundation/lang/ovMessages.h"
+#include "foundation/system/DebugLog.h"
 #include "foundation/text/MarkupEscapes.h"
 #include "foundation/text/TextUtils.h"
 #include "foundation/text/VersionsDates.h"
@@ -14,10 +15,19 @@ namespace DownloadModules {
 
 namespace {
 
+// The longest tag read, from its "<" to its ">".
+constexpr size_t MaxTagBytes = 64 * 1024;
+
 // The patterns the web service's answers are read with (bytes, no UTF-8
 // check: the body may hold anything).
+// The repository element as <\s*repository\s*([^>]+?)\s*/> reads it, in a
+// form whose cost stays linear: there a run of blanks was searched again
+// from each of its places (thousands of blanks took seconds and ended as
+// too complex). The attribute text read is the same: from the first
+// non-blank after the name to the last non-blank before "/>" (one that
+// holds only blanks names nothing either way).
 const IRegex& RepositoryTag() {
-    static const IRegexPtr regex = RegexCreate(R"re(<\s*repository\s*([^>]+?)\s*/>)re");
+    static const IRegexPtr regex = RegexCreate(R"re(<\s*repository\s*+([^>]*?[^\s>])\s*/>)re");
     return *regex;
 }
 const IRegex& RepositoryAttribute() {
@@ -49,11 +59,18 @@ const IRegex& MemberTag() {
     return *regex;
 }
 
+void LogSkippedTag(std::string_view word, const QString& why) {
+    DebugLog(QStringLiteral("A \"%1\" tag of the catalogue was passed over: %2")
+                 .arg(QLatin1String(word.data(), qsizetype(word.size())), why));
+}
+
 // Each tag pattern matches from a "<" to the next ">" with no ">" between,
 // so the text is searched one such stretch at a time (a stretch ends with
-// its ">"; one without the word is passed over): a tag left open costs its
-// own stretch once, never the rest of the body again for every later "<".
-// found(match, offset of the stretch) returns false to stop.
+// its ">"; one without the word is passed over; no match begins before its
+// first "<"): a tag left open costs its own stretch once, never the rest of
+// the body again for every later "<". A tag longer than MaxTagBytes, or one
+// the patterns give up on as too complex, is passed over with its record.
+// found(match, offset of the matched text) returns false to stop.
 template <class Found>
 void ForEachTag(std::string_view text, std::string_view word, const IRegex& tag, Found&& found) {
     size_t from = 0;
@@ -61,11 +78,19 @@ void ForEachTag(std::string_view text, std::string_view word, const IRegex& tag,
         const size_t end = text.find('>', from);
         if (end == std::string_view::npos)
             break;
-        const std::string_view stretch = text.substr(from, end + 1 - from);
-        if (stretch.find(word) != std::string_view::npos) {
-            const IMatchPtr match = tag.Match(std::string(stretch));
-            if (match->Success() && !found(*match, from))
-                return;
+        const size_t open = text.find('<', from);
+        if (open < end && text.substr(open, end + 1 - open).find(word) != std::string_view::npos) {
+            if (end + 1 - open > MaxTagBytes) {
+                LogSkippedTag(word, QStringLiteral("longer than the bound of %1 bytes").arg(MaxTagBytes));
+            } else {
+                try {
+                    const IMatchPtr match = tag.Match(std::string(text.substr(open, end + 1 - open)));
+                    if (match->Success() && !found(*match, open))
+                        return;
+                } catch (const ERegexException& e) {
+                    LogSkippedTag(word, QString::fromUtf8(e.what()));
+                }
+            }
         }
         from = end + 1;
     }
@@ -226,7 +251,13 @@ TDLCatalogue ParseCatalogue(const std::string& body, int maxEntries) {
             break;
         }
         TDLPackage package;
-        ReadModuleAttributes(attributes, {}, package);
+        try {
+            ReadModuleAttributes(attributes, {}, package);
+        } catch (const ERegexException& e) {
+            LogSkippedTag("package", QString::fromUtf8(e.what()));
+            scan = afterStart.substr(packageEnd);
+            continue;
+        }
         ForEachTag(afterStart.substr(0, contentEnd), "pmodule", MemberTag(), [&](const IMatch& match, size_t) {
             if (!counted())
                 return !(refused = true);

@@ -231,13 +231,16 @@ int64_t RatioAllowance(const TArchiveLimits& limits, int64_t archiveSize) {
     return limits.MaxRatio * std::max(archiveSize, RatioFloor) - limits.Unpacked;
 }
 
-// A size the entry may not reach: the first bound it breaks, or Extracted.
-TExtractResult CheckEntrySize(int64_t size, const TArchiveLimits& limits, int64_t allowance) {
+// Whether the entry may reach the size: the first bound it breaks, or
+// Extracted. written: what the entry has on disk so far, within every bound
+// (the result's size: a stopped entry never reports a size past a bound).
+TExtractResult CheckEntrySize(int64_t size, int64_t written, const TArchiveLimits& limits,
+                              int64_t allowance) {
     if (limits.MaxSize > 0 && size > limits.MaxSize)
-        return {TExtractStatus::TooLarge, limits.MaxSize, size};
+        return {TExtractStatus::TooLarge, limits.MaxSize, written};
     if (allowance >= 0 && size > allowance)
-        return {TExtractStatus::TooCompressed, limits.MaxRatio, size};
-    return {TExtractStatus::Extracted, 0, size};
+        return {TExtractStatus::TooCompressed, limits.MaxRatio, written};
+    return {TExtractStatus::Extracted, 0, written};
 }
 
 // How often, in bytes written, the free disk space is looked at again.
@@ -282,10 +285,12 @@ TExtractResult WriteZipEntryData(const TBlockReader& next, archive_entry* entry,
         const int64_t offset = block.Offset;
         if (offset < 0 || (sized && (offset > size || int64_t(length) > size - offset)))
             return {TExtractStatus::Damaged, 0, end};
-        // A hole counts as data: the file's end is what is bounded.
-        end = std::max(end, int64_t(offset) + int64_t(length));
-        if (const TExtractResult over = CheckEntrySize(end, limits, allowance); !over)
+        // A hole counts as data: the file's end is what is bounded. A block
+        // that would carry the file past a bound is not written.
+        const int64_t reached = std::max(end, int64_t(offset) + int64_t(length));
+        if (const TExtractResult over = CheckEntrySize(reached, end, limits, allowance); !over)
             return over;
+        end = reached;
         const char* bytes = static_cast<const char*>(buffer);
         size_t done = 0;
         while (done < length) {
@@ -506,9 +511,10 @@ TExtractResult WriteArchiveEntry(const QFileInfo& archiveInfo, const QString& it
     const int64_t allowance = RatioAllowance(limits, archiveInfo.size());
     const bool sized = archive_entry_size_is_set(entry);
     if (sized) {
-        if (const TExtractResult over = CheckEntrySize(archive_entry_size(entry), limits, allowance); !over) {
+        if (const TExtractResult over = CheckEntrySize(archive_entry_size(entry), 0, limits, allowance);
+            !over) {
             LogRefusedEntry(archivePath, itemPath, "past a limit");
-            return {over.Status, over.Limit, 0};
+            return over;
         }
     }
     const QString relative = keepFolders ? itemPath : itemPath.section(u'/', -1);
@@ -812,6 +818,18 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
         // A warning here is a bad checksum or a wrong size: damaged data.
         return r == ARCHIVE_OK ? TBlockRead::Data : TBlockRead::Failed;
     };
-    return WriteArchiveEntry(archiveInfo, itemPath, entry, next, passphrase.refused, progress, keepFolders,
-                             destinationFolder, limits, nullptr, links);
+    QString written;
+    TExtractResult result =
+        WriteArchiveEntry(archiveInfo, itemPath, entry, next, passphrase.refused, progress, keepFolders,
+                          destinationFolder, limits, &written, links);
+    // An encrypted entry whose data did not come out was not decrypted (a
+    // wrong or refused password; damaged data looks the same): nothing of
+    // it stays, and the caller may ask for another password.
+    // (The password is asked for only once the file is made.)
+    if (result.Status == TExtractStatus::Damaged && !written.isEmpty() &&
+        (passphrase.refused || archive_entry_is_data_encrypted(entry))) {
+        unlink(QFile::encodeName(written).constData());
+        result = {TExtractStatus::WrongPassword};
+    }
+    return result;
 }

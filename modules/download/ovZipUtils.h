@@ -145,8 +145,8 @@ enum class TExtractStatus {
     Extracted,
     Missing,       // no such archive or entry
     Refused,       // not a plain file, or it would leave its folder
-    Damaged,       // bad data, a wrong size, a refused password, a failed write
-    WrongPassword, // an outside program said the password was wrong (no file is left)
+    Damaged,       // bad data, a wrong size, a failed write
+    WrongPassword, // a password that did not decrypt the entry, or that an outside program refused (no file is left)
     Cancelled,     // the progress callback gave up
     TooLarge,      // larger than MaxSize
     TooCompressed, // past MaxRatio
@@ -173,13 +173,15 @@ struct TExtractResult {
 // was written and, for an entry of non-zero size, the file has exactly that
 // size. The limits are checked against the declared size before anything
 // is written and against the data while it is written; an entry that
-// breaks one, or whose progress callback gives up, leaves no file. Damaged
-// data leaves the file written so far (the installer's retry expects it),
-// but for an entry an outside program gave, which leaves nothing. The
-// session keeps the programs' listings (none: the archive is listed for
-// this call). Throws EArchiveError when the archive cannot be opened as
-// the kind it was listed as, EArchiveToolError when the program it needs
-// is missing or silent.
+// breaks one, or whose progress callback gives up, leaves no file, and the
+// size reported is what was written before it stopped (never past a
+// bound). An encrypted entry that does not decrypt (WrongPassword) leaves
+// no file either. Other damaged data leaves the file written so far (the
+// installer's retry expects it), but for an entry an outside program gave,
+// which leaves nothing. The session keeps the programs' listings (none: the
+// archive is listed for this call). Throws EArchiveError when the archive
+// cannot be opened as the kind it was listed as, EArchiveToolError when the
+// program it needs is missing or silent.
 TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat format, const QString& itemPath,
                                   const TArchivePasswordCallback& password,
                                   const TArchiveProgressCallback& progress, bool keepFolders,

@@ -375,14 +375,23 @@ bool TFrmDownloadModules::LoadRepositories() {
     const QString address = Config::Read(settings, kOfficialRepositoriesUrl, FDefaultListAddress);
     FRepositories.clear();
     bool cancelled = false;
+    QString unreadable;
     if (!address.isEmpty()) {
         const TFetchResult list =
             Fetch(DownloadModules::RepositoryListAddress(address), GetMessageText("rc_dlm_loadingrepinfo"));
         if (!list.Error.isEmpty())
             DebugLog(QStringLiteral("The repository list did not load: %1").arg(list.Error));
         cancelled = list.Cancelled;
-        FRepositories =
-            DownloadModules::ParseRepositories(list.Body, DownloadModules::CatalogueMaxEntries(settings));
+        try {
+            FRepositories =
+                DownloadModules::ParseRepositories(list.Body, DownloadModules::CatalogueMaxEntries(settings));
+        } catch (const std::exception& e) {
+            // Told with the reader's words; the user's repositories remain.
+            FRepositories.clear();
+            unreadable =
+                FormatMessage(GetMessageText("rc_dlm_repinfo_unreadable"), {QString::fromUtf8(e.what())});
+            DebugLog(unreadable);
+        }
     }
     for (TDLRepository& repository : FRepositories) {
         const QString translated = GetMessageText(DownloadModules::MessageKeyOf(repository.Description));
@@ -396,12 +405,14 @@ bool TFrmDownloadModules::LoadRepositories() {
         RebuildRepositoryMenu({});
         return !FRepositories.isEmpty();
     }
-    if (FRepositories.isEmpty()) {
+    if (!unreadable.isEmpty() || FRepositories.isEmpty()) {
         TMessageBoxRequest request;
-        request.text = GetMessageText("rc_dlm_repinfofail");
+        request.text = unreadable.isEmpty() ? GetMessageText("rc_dlm_repinfofail") : unreadable;
         request.flags = MB_OK | MB_ICONWARNING;
         request.owner = this;
         ShowMessageBox(request);
+    }
+    if (FRepositories.isEmpty()) {
         FActive = -1;
         return false;
     }
@@ -446,7 +457,15 @@ bool TFrmDownloadModules::LoadCatalogue(int index) {
         if (fetched.Cancelled)
             return false;
         const int maxEntries = DownloadModules::CatalogueMaxEntries(Settings());
-        catalogue = DownloadModules::ParseCatalogue(fetched.Body, maxEntries);
+        try {
+            catalogue = DownloadModules::ParseCatalogue(fetched.Body, maxEntries);
+        } catch (const std::exception& e) {
+            // Told with the reader's words; the grid keeps what it shows.
+            catalogue = {};
+            catalogue.Error = QString::fromUtf8(e.what());
+            refused = FormatMessage(GetMessageText("rc_dlm_modinfo_unreadable"),
+                                    {repository.Description, catalogue.Error});
+        }
         if (!catalogue.Valid)
             DebugLog(QStringLiteral("The catalogue %1 did not load: %2")
                          .arg(address, fetched.Error.isEmpty() ? catalogue.Error : fetched.Error));

@@ -4,10 +4,12 @@
 // request kind is the request's number, its data the request's bytes, all
 // integers little-endian.
 //
-//   OV_CD_INSTALLFILE  the UTF-16 code units of a file path and one more
-//                      byte (2n + 1 bytes); the running instance opens the
-//                      file (a module it knows is shown, any other file goes
-//                      to the install dialog).
+//   OV_CD_INSTALLFILE  the UTF-16 code units of an absolute file path and
+//                      one more byte (2n + 1 bytes); the running instance
+//                      opens the file (a module it knows is shown, any other
+//                      file goes to the install dialog). A relative path is
+//                      refused: the sender resolves names against its own
+//                      folder.
 //   OV_CD_GOTOVERSE    a packed verse reference (4 bytes: book in bits
 //                      24..30, chapter 16..23, verse 8..15, the low byte
 //                      ignored), shown in the active Bible view.

@@ -47,6 +47,7 @@ struct TProgramState {
     bool HasBibles = false;
     bool StartMinimized = false;
     QString WelcomeFilePath;
+    QString InstallFilePath;
     TMainReaderForm* MainForm = nullptr;
 };
 
@@ -174,6 +175,9 @@ void InstallOnScreenServices() {
 bool HasBibles() { return State().HasBibles; }
 bool StartMinimized() { return State().StartMinimized; }
 QString WelcomeFilePath() { return State().WelcomeFilePath; }
+QString InstallFilePath() {
+    return State().InstallFilePath;
+}
 TMainReaderForm* MainReaderForm() { return State().MainForm; }
 
 bool Headless() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
@@ -199,6 +203,12 @@ int ProgramMain(const TProgramMainHooks& hooks) {
     if (GlobalUtils::ParamIndex(QStringLiteral("-exit")) > 0)
         return 0;
     InstallApplicationServices();
+    // "-install FILE" names the file from the folder the program was started
+    // in: resolved now, before the program folder becomes the current one
+    // (the hand-over to a running instance sends it absolute, too).
+    if (const QString name = SwitchArgument(GlobalUtils::ParamIndex(QStringLiteral("-install")));
+        !name.isEmpty())
+        state.InstallFilePath = QFileInfo(name).absoluteFilePath();
     if (ModuleManagement().HandOverInstallRequest())
         return 0;
     if (const int position = GlobalUtils::ParamIndex(QStringLiteral("-index")); position > 0) {

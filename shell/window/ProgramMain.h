@@ -47,6 +47,9 @@ bool HasBibles();
 bool StartMinimized();
 // The custom welcome page's file named by "-welcome", or empty.
 QString WelcomeFilePath();
+// The file named by "-install", absolute: a relative name is resolved
+// against the folder the program was started from. Empty when none.
+QString InstallFilePath();
 // The main window while the program runs; none before and after.
 TMainReaderForm* MainReaderForm();
 

@@ -24,12 +24,14 @@ protected:
                     Warnings().append(text);
             });
         Start();
-        extraction = InstallStagingFolder() + QStringLiteral("ovinstmod_%1/").arg(getpid());
-        QDir(extraction).removeRecursively();
+        // The staging folder of an installation that runs (this process
+        // holds it).
+        extraction = MakeInstallTempFolder();
+        ASSERT_FALSE(extraction.isEmpty());
     }
     void TearDown() override {
         qInstallMessageHandler(previousLogger);
-        QDir(extraction).removeRecursively();
+        RemoveInstallTempFolder(extraction);
         ProgramFixture::TearDown();
     }
     static void Queue(const QStringList& lines) {
@@ -175,6 +177,60 @@ TEST_F(PendingInstalls, InstallerTemporaryPaths) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsInstallTempPath(c.path), c.expected) << c.path.toStdString();
+}
+
+// What an installation left when it was killed (its staging folder with a
+// partial extraction and a partial copy) goes at the next start; a folder
+// the queue still takes a file from, one an installation that runs holds
+// (here this process; another program's lock counts the same), and what is
+// no staging folder stay. With a queue that cannot be read, nothing goes.
+TEST_F(PendingInstalls, AbandonedStagingFoldersGoAtTheNextStart) {
+    const QString staging = InstallStagingFolder();
+    const QString books = GetCommonDataFolder() + QStringLiteral("Books/");
+    const QString abandoned = staging + QStringLiteral("ovinstmod_1_2/");
+    const QString queued = staging + QStringLiteral("ovinstmod_3_4/");
+    const QString busy = books + QStringLiteral("busy.ovm");
+    const auto leave = [&] {
+        Write(abandoned + QStringLiteral("Books/partial.ovm"), "part");
+        Write(abandoned + QStringLiteral("Books/a.ovm.tmp.4242.1"), "part of a copy");
+        Write(abandoned + QStringLiteral(".companions/a.ont.pre.idx"), "part");
+        Write(queued + QStringLiteral("Books/busy.ovm"), "new");
+        // The line stays: its target cannot be deleted yet.
+        Write(busy + QStringLiteral("/inside"), "x");
+        Queue({busy + u'=' + queued + QStringLiteral("Books/busy.ovm")});
+    };
+    leave();
+    Write(extraction + QStringLiteral("partial.ovm"), "being written");
+    Write(staging + QStringLiteral("other/keep.ovm"), "not staged");
+    Write(Root(QStringLiteral("outside/keep.ovm")), "outside");
+    ASSERT_TRUE(QFile::link(Root(QStringLiteral("outside")), staging + QStringLiteral("ovinstmod_link")));
+
+    ProcessPendingModuleInstalls();
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    EXPECT_EQ(Read(queued + QStringLiteral("Books/busy.ovm")), "new");
+    EXPECT_EQ(Read(extraction + QStringLiteral("partial.ovm")), "being written");
+    EXPECT_EQ(Read(staging + QStringLiteral("other/keep.ovm")), "not staged");
+    EXPECT_TRUE(QFileInfo(staging + QStringLiteral("ovinstmod_link")).isSymLink());
+    EXPECT_EQ(Read(Root(QStringLiteral("outside/keep.ovm"))), "outside");
+
+    // An installation lets go of its folders once its lines are queued: the
+    // queued one stays, the other goes.
+    const QString released = MakeInstallTempFolder();
+    Write(released + QStringLiteral("b.ovm"), "b");
+    Queue({busy + u'=' + queued + QStringLiteral("Books/busy.ovm"),
+           busy + u'=' + released + QStringLiteral("b.ovm")});
+    ReleaseInstallTempFolders();
+    RemoveAbandonedInstallTempFolders();
+    EXPECT_EQ(Read(released + QStringLiteral("b.ovm")), "b");
+    EXPECT_FALSE(QFileInfo::exists(extraction));
+
+    // A queue that cannot be read names nothing: nothing goes.
+    leave();
+    QFile::remove(PendingInstallsFileName());
+    QDir().mkpath(PendingInstallsFileName());
+    RemoveAbandonedInstallTempFolders();
+    EXPECT_EQ(Read(abandoned + QStringLiteral("Books/partial.ovm")), "part");
+    QDir(PendingInstallsFileName()).removeRecursively();
 }
 
 // Staging folders are fresh each time, the user's alone, and removed whole

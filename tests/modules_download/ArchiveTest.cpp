@@ -187,6 +187,14 @@ TEST_F(Archives, EntriesPastTheirLimitsLeaveNothingBehind) {
          {},
          TExtractStatus::TooLarge,
          MB},
+        {"size while written, the bound inside a block",
+         u"bomb.ovm.gz"_s,
+         u"bomb.ovm"_s,
+         TArchiveFormat::GZip,
+         {MB + 1000},
+         {},
+         TExtractStatus::TooLarge,
+         MB + 1000},
         {"free space",
          u"plain.zip"_s,
          u"plain.ovm"_s,
@@ -219,6 +227,15 @@ TEST_F(Archives, EntriesPastTheirLimitsLeaveNothingBehind) {
                                                          true, Destination(), c.limits);
         EXPECT_EQ(result.Status, c.status);
         EXPECT_EQ(result.Limit, c.limit);
+        // A stopped entry reports what it wrote, never a size past its bound.
+        if (c.limits.MaxSize > 0) {
+            EXPECT_LE(result.Size, c.limits.MaxSize);
+        }
+        if (c.limits.MaxRatio > 0) {
+            EXPECT_LE(result.Size,
+                      c.limits.MaxRatio * std::max<int64_t>(QFileInfo(Path(c.archive)).size(), RatioFloor) -
+                          c.limits.Unpacked);
+        }
         if (result) {
             EXPECT_EQ(FilesBelow(Destination()), QStringList{c.item});
             EXPECT_EQ(result.Size, 2 * MB);
@@ -261,13 +278,17 @@ TEST_F(Archives, EncryptedZipAsksForThePassword) {
             return ARCHIVE_S_OK;
         };
         QDir(Destination()).removeRecursively();
-        EXPECT_EQ(bool(ExtractArchiveItem(Path(u"secret.zip"_s), TArchiveFormat::Zip, u"a.ovm"_s, password,
-                                          {}, true, Destination())),
-                  c.extracted);
+        const TExtractResult result = ExtractArchiveItem(Path(u"secret.zip"_s), TArchiveFormat::Zip,
+                                                         u"a.ovm"_s, password, {}, true, Destination());
+        EXPECT_EQ(result.Status, c.extracted ? TExtractStatus::Extracted : TExtractStatus::WrongPassword);
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(senders.value(0), Path(u"secret.zip"_s));
         if (c.extracted) {
             EXPECT_EQ(Read(Destination() + u"a.ovm"_s), "hidden module");
+        } else {
+            // Not even an empty file of the entry is left.
+            EXPECT_TRUE(FilesBelow(Destination()).isEmpty())
+                << FilesBelow(Destination()).join(u' ').toStdString();
         }
     }
 }

@@ -146,17 +146,58 @@ TEST(CatalogueReader, MalformedRecordsAreSkippedAndTheRestRead) {
 }
 
 // A tag never closed costs its own stretch of text, not the rest of the body
-// again for every later "<" (half a megabyte of them reads at once).
+// again for every later "<": within the bound on a tag it is read (one tag up
+// to the first ">", its last identifier counts), past it passed over; the
+// records after it are read either way.
 TEST(CatalogueReader, OpenTagsDoNotMakeTheReadingSlow) {
-    std::string body = "<modules baseurl=\"http://h/\">";
-    while (body.size() < 512 * 1024)
-        body += "<module identifier=\"x\" <repository url=\"a\" descr=\"b\" <package a=\"1\" ";
-    body += "<module identifier=\"end\"/></modules>";
-    const TDLCatalogue catalogue = ParseCatalogue(body);
-    // One tag up to the first ">": its last identifier counts.
-    ASSERT_EQ(catalogue.Modules.size(), 1);
-    EXPECT_EQ(catalogue.Modules[0].Identifier, u"end"_s);
-    EXPECT_EQ(ParseRepositories(body).size(), 1);
+    for (const size_t open : {size_t(48 * 1024), size_t(512 * 1024)}) {
+        SCOPED_TRACE(open);
+        std::string body = "<modules baseurl=\"http://h/\">";
+        while (body.size() < open)
+            body += "<module identifier=\"x\" <repository url=\"a\" descr=\"b\" <package a=\"1\" ";
+        body += "<module identifier=\"end\"/><module identifier=\"next\"/>"
+                "<repository url=\"n\" descr=\"next\"/></modules>";
+        const TDLCatalogue catalogue = ParseCatalogue(body);
+        QStringList ids;
+        for (const TDLModuleInfo& module : catalogue.Modules)
+            ids.append(module.Identifier);
+        const bool read = open < 64 * 1024;
+        EXPECT_EQ(ids, read ? QStringList({u"end"_s, u"next"_s}) : QStringList({u"next"_s}));
+        EXPECT_EQ(ParseRepositories(body).size(), read ? 2 : 1);
+    }
+}
+
+// A tag of megabytes (no ">" in it) is passed over with its record, never
+// ending the read with an error (blanks made the repository pattern give up
+// as too complex); the records beside it are read.
+TEST(CatalogueReader, HugeTagsSkipTheirRecord) {
+    for (const char filler : {' ', 'a'}) {
+        SCOPED_TRACE(int(filler));
+        const std::string huge(3000000, filler);
+        const TDLRepositories repositories =
+            ParseRepositories("<repository url=\"http://a/\" descr=\"A\"/><repository " + huge +
+                              "/ ><repository url=\"http://b/\" descr=\"B\"/>");
+        ASSERT_EQ(repositories.size(), 2);
+        EXPECT_EQ(repositories[1].Description, u"B"_s);
+        for (const std::string& tag :
+             {"<module " + huge + "/ >", "<module title=\"" + huge + "\"/>",
+              "<packages><package " + huge + "><pmodule identifier=\"m\"/></package>"}) {
+            const TDLCatalogue catalogue =
+                ParseCatalogue("<modules baseurl=\"http://h/\"><module identifier=\"a\"/>" + tag +
+                               "<module identifier=\"b\"/></packages></modules>");
+            ASSERT_TRUE(catalogue.Valid);
+            ASSERT_EQ(catalogue.Modules.size(), 2) << tag.substr(0, 20);
+            EXPECT_EQ(catalogue.Modules[1].Identifier, u"b"_s);
+            EXPECT_TRUE(catalogue.Packages.isEmpty());
+        }
+    }
+    // Within the bound, runs of thousands of blanks read at once.
+    const std::string blanks(20000, ' ');
+    const TDLRepositories repositories = ParseRepositories(
+        "<repository " + blanks + "/ ><repository " + blanks + "url=\"http://b/\"" + blanks + "descr=\"B\"" +
+        blanks + "/><repository " + blanks + "url=\"http://c/\" descr=\"C\"" + blanks + ">");
+    ASSERT_EQ(repositories.size(), 1);
+    EXPECT_EQ(repositories[0].URL, u"http://b/"_s);
 }
 
 TEST(CatalogueReader, RefusesMoreEntriesThanItsBound) {

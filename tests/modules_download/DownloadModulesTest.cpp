@@ -215,6 +215,23 @@ TEST_F(TitlesWindow, NoRepositoryAtAll) {
     EXPECT_EQ(Config::Read(kRepositoryDescription.For(u"1"_s)), u"Mine"_s);
 }
 
+// A tag of 3 MB in the repository list and in a catalogue is passed over:
+// the window lists the records beside it, without a message.
+TEST_F(TitlesWindow, HugeTagsArePassedOver) {
+    const std::string huge = "<repository " + std::string(3000000, ' ') + "/ >";
+    server.Set("/list", huge + "<repository url=\"" + server.URL("/one/cat.xml").toStdString() +
+                            "\" descr=\"First\"/>" + huge);
+    server.Set("/one/cat.xml", "<modules baseurl=\"http://127.0.0.1:1/\"><module " +
+                                   std::string(3000000, 'a') +
+                                   "/ ><module identifier=\"b\" title=\"B\" url=\"b.zip\"/></modules>");
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->LoadRepositories());
+    EXPECT_TRUE(boxes.empty()) << BoxTexts().join(u'\n').toStdString();
+    EXPECT_EQ(window->ActiveRepository(), 0);
+    ASSERT_EQ(window->Grid().Modules().size(), 1);
+    EXPECT_EQ(window->Grid().Modules()[0].Identifier, u"b"_s);
+}
+
 TEST_F(TitlesWindow, NeedUpdateRequestEmptiesTheSearch) {
     Config::Write(kSearchText, u"Book"_s);
     auto window = MakeWindow();

@@ -533,6 +533,31 @@ TEST_F(Installer, CancelTakesBackWhatTheRunWrote) {
               QStringList{QDir(InstallStagingFolder()).relativeFilePath(earlier + u"d.ovm"_s)});
 }
 
+// An installation run first removes what one that was killed left in the
+// staging folders; the replacement an earlier run queued stays queued.
+TEST_F(Installer, ARunRemovesWhatAKilledOneLeft) {
+    const QString abandoned = InstallStagingFolder() + u"ovinstmod_1_2/"_s;
+    Write(abandoned + u"Books/partial.ovm"_s, "part");
+    Write(location + u"Books/c.ovm"_s, ModuleBytes(3, u"old c"_s));
+    TFileManager::AddKnownFile(location + u"Books/c.ovm"_s);
+    const std::string newC = ModuleBytes(3, u"new c"_s);
+    installer.ExamineFiles({Archive(u"c.zip"_s, {{"c.ovm", newC}})});
+    questions.answers = {IDYES};
+    ASSERT_TRUE(installer.InstallSelected(false).Deferred);
+    const QStringList queued = Queued();
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+
+    Write(abandoned + u"Books/partial.ovm"_s, "part");
+    installer.Clear();
+    installer.ExamineFiles({Archive(u"d.zip"_s, {{"d.ovm", ModuleBytes(3, u"d"_s)}})});
+    EXPECT_EQ(installer.InstallSelected(false).Installed, 1);
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    EXPECT_EQ(Queued(), queued);
+    ProcessPendingModuleInstalls();
+    EXPECT_EQ(Read(location + u"Books/c.ovm"_s), newC);
+}
+
 // A module file that does not open as a module is refused with its name
 // and the reason before anything is placed or replaced.
 TEST_F(Installer, BrokenModulesAreRefusedBeforeAnythingIsReplaced) {

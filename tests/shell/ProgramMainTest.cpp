@@ -11,11 +11,13 @@
 #include "foundation/base/ovExceptions.h"
 #include "foundation/diagnostics/CrashReporter.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
+#include "foundation/program/PendingInstalls.h"
 #include "foundation/program/ProgramSettings.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/system/DebugLog.h"
 #include "foundation/system/MessageBoxService.h"
+#include "foundation/text/TTntStringList.h"
 #include "foundation/ui/CustomColorSet.h"
 #include "foundation/ui/SendAssistant.h"
 #include "foundation/ui/ovSpTbxFontComboBox.h"
@@ -281,6 +283,24 @@ TEST_F(ProgramMainTest, WelcomeFileFoundBesideTheProgramKeepsItsBareName) {
     ResetGlobals();
     EXPECT_EQ(Run({u"-welcome"_s, u"missing.ini"_s}, [&](TMainReaderForm&) { seen = WelcomeFilePath(); }), 0);
     EXPECT_EQ(seen, QString());
+}
+
+// What an installation killed in the middle left in the cache (its staging
+// folder with a partial copy) goes at the next start; a replacement the
+// queue still waits to put in place stays.
+TEST_F(ProgramMainTest, AStartRemovesWhatAKilledInstallationLeft) {
+    Start();
+    const QString abandoned = InstallStagingFolder() + u"ovinstmod_1_2/"_s;
+    const QString queued = InstallStagingFolder() + u"ovinstmod_3_4/"_s;
+    Write(abandoned + u"Books/a.ovm.tmp.4242.1"_s, "part of a copy");
+    Write(queued + u"x.ovm"_s, "new");
+    // Its target cannot be reached yet: the line waits for another start.
+    TTntStringList queue;
+    queue.Add(Program(u"Not yet/x.ovm="_s) + queued + u"x.ovm"_s);
+    queue.SaveToFile(PendingInstallsFileName(), TTntTextEncoding::Utf16LE);
+    EXPECT_EQ(RunStarted({}), 0);
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    EXPECT_EQ(Read(queued + u"x.ovm"_s), "new");
 }
 
 TEST_F(ProgramMainTest, GraphicalStartLogsItsStepsInOrder) {

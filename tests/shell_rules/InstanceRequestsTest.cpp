@@ -1,9 +1,11 @@
 // The requests of other instances.
 
-#include "foundation/base/FileIO.h"
-#include "foundation/versification/ovConst.h"
 #include "shell/rules/InstanceRequests.h"
 
+#include "foundation/base/FileIO.h"
+#include "foundation/versification/ovConst.h"
+
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -39,21 +41,66 @@ TEST(InstanceRequests, DecodesWhatEachRequestAsks) {
         int verse;
     };
     const Case cases[] = {
-        {"install: the path", OV_CD_INSTALLFILE, EncodeInstallFileRequest(file), TInstanceRequest::InstallFile, file, 0},
-        {"install: a missing file", OV_CD_INSTALLFILE, EncodeInstallFileRequest(missing), TInstanceRequest::None, {}, 0},
-        {"install: empty", OV_CD_INSTALLFILE, EncodeInstallFileRequest(QString()), TInstanceRequest::None, {}, 0},
+        {"install: the path", OV_CD_INSTALLFILE, EncodeInstallFileRequest(file),
+         TInstanceRequest::InstallFile, file, 0},
+        {"install: a missing file",
+         OV_CD_INSTALLFILE,
+         EncodeInstallFileRequest(missing),
+         TInstanceRequest::None,
+         {},
+         0},
+        // Named from the sender's folder, not this one's: refused although
+        // it names a file from here.
+        {"install: a relative name",
+         OV_CD_INSTALLFILE,
+         EncodeInstallFileRequest(QDir::current().relativeFilePath(file)),
+         TInstanceRequest::None,
+         {},
+         0},
+        {"install: empty",
+         OV_CD_INSTALLFILE,
+         EncodeInstallFileRequest(QString()),
+         TInstanceRequest::None,
+         {},
+         0},
         {"install: under 3 bytes", OV_CD_INSTALLFILE, Bytes({'/', 0}), TInstanceRequest::None, {}, 0},
         {"install: no data", OV_CD_INSTALLFILE, {}, TInstanceRequest::None, {}, 0},
-        {"verse: valid, low byte ignored", OV_CD_GOTOVERSE, EncodeGotoVerseRequest(MakeBCV(43, 3, 16) | 7),
-         TInstanceRequest::GotoVerse, {}, john316},
-        {"verse: a whole chapter", OV_CD_GOTOVERSE, EncodeGotoVerseRequest(MakeBCV(43, 3, 0)),
-         TInstanceRequest::GotoVerse, {}, john31},
-        {"verse: book 67", OV_CD_GOTOVERSE, EncodeGotoVerseRequest(MakeBCV(67, 1, 1)), TInstanceRequest::None, {}, 0},
-        {"verse: chapter 0", OV_CD_GOTOVERSE, EncodeGotoVerseRequest(MakeBCV(43, 0, 1)), TInstanceRequest::None, {}, 0},
-        {"verse: beyond the chapter", OV_CD_GOTOVERSE, EncodeGotoVerseRequest(MakeBCV(43, 3, 37)),
-         TInstanceRequest::None, {}, 0},
-        {"verse: 3 bytes", OV_CD_GOTOVERSE, EncodeGotoVerseRequest(MakeBCV(43, 3, 16)).left(3), TInstanceRequest::None,
-         {}, 0},
+        {"verse: valid, low byte ignored",
+         OV_CD_GOTOVERSE,
+         EncodeGotoVerseRequest(MakeBCV(43, 3, 16) | 7),
+         TInstanceRequest::GotoVerse,
+         {},
+         john316},
+        {"verse: a whole chapter",
+         OV_CD_GOTOVERSE,
+         EncodeGotoVerseRequest(MakeBCV(43, 3, 0)),
+         TInstanceRequest::GotoVerse,
+         {},
+         john31},
+        {"verse: book 67",
+         OV_CD_GOTOVERSE,
+         EncodeGotoVerseRequest(MakeBCV(67, 1, 1)),
+         TInstanceRequest::None,
+         {},
+         0},
+        {"verse: chapter 0",
+         OV_CD_GOTOVERSE,
+         EncodeGotoVerseRequest(MakeBCV(43, 0, 1)),
+         TInstanceRequest::None,
+         {},
+         0},
+        {"verse: beyond the chapter",
+         OV_CD_GOTOVERSE,
+         EncodeGotoVerseRequest(MakeBCV(43, 3, 37)),
+         TInstanceRequest::None,
+         {},
+         0},
+        {"verse: 3 bytes",
+         OV_CD_GOTOVERSE,
+         EncodeGotoVerseRequest(MakeBCV(43, 3, 16)).left(3),
+         TInstanceRequest::None,
+         {},
+         0},
         {"look-up: the word", OV_CD_LOOKUPWORD, word, TInstanceRequest::LookupWord, u"grace"_s, 0},
         {"look-up: empty", OV_CD_LOOKUPWORD, QByteArray(510, '\0'), TInstanceRequest::LookupWord, {}, 0},
         {"look-up: short, odd byte dropped", OV_CD_LOOKUPWORD, Bytes({'a', 0, 'b', 0, 'c'}),

@@ -1,5 +1,8 @@
 // mainwindow [--steps STEP,STEP,...] [--screenshot PNG] [--welcome PNG]
-//            [--boxes MS:PREFIX] [--loop]
+//            [--boxes MS:PREFIX] [--loop] [-- PROGRAM ARGUMENTS...]
+//
+// After "--" come the program's own command-line arguments (e.g. -install
+// FILE), as orvanto would be given them.
 //
 // --boxes: from the moment the application object exists to its end (the
 // boxes of the start-up and of the exit, when the window is not there,
@@ -166,11 +169,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
-const char* const Usage =
-    "usage: mainwindow [--steps STEP,STEP,...] [--screenshot PNG] [--welcome PNG] [--boxes MS:PREFIX] [--loop]\n";
+const char* const Usage = "usage: mainwindow [--steps STEP,STEP,...] [--screenshot PNG] [--welcome PNG] "
+                          "[--boxes MS:PREFIX] [--loop]\n"
+                          "                  [-- PROGRAM ARGUMENTS...]\n";
 
 void Settle(int ms) {
     QElapsedTimer settle;
@@ -845,9 +850,15 @@ int main(int argc, char** argv) {
     QString welcome;
     QString boxes;
     bool loop = false;
+    // The program's command line: its name, then what follows "--".
+    std::vector<char*> programArguments{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         const bool hasValue = i + 1 < argc;
+        if (a == QLatin1String("--")) {
+            programArguments.insert(programArguments.end(), argv + i + 1, argv + argc);
+            break;
+        }
         if (a == QLatin1String("--steps") && hasValue)
             steps = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (a == QLatin1String("--screenshot") && hasValue)
@@ -863,7 +874,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::unique_ptr<TProgramGlobals> globals = TProgramGlobals::Start(1, argv);
+    const std::unique_ptr<TProgramGlobals> globals =
+        TProgramGlobals::Start(int(programArguments.size()), programArguments.data());
     if (!globals)
         return 1;
     int status = 0;
