@@ -781,15 +781,13 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
     const TZipReadMode mode = IsCompressedFileFormat(format) ? TZipReadMode::CompressedFile : TZipReadMode::Archives;
     // A 7z or rar archive that libarchive cannot read (encrypted names) or
     // whose entry is encrypted goes to 7-Zip or unar.
-    const std::optional<TArchiveTool> tool = format == TArchiveFormat::SevenZip && IsSevenZipFile(archivePath)
-                                                 ? std::optional(TArchiveTool::SevenZip)
-                                             : format == TArchiveFormat::Rar && IsRarFile(archivePath)
-                                                 ? std::optional(TArchiveTool::Unar)
-                                                 : std::nullopt;
+    const bool unar = format == TArchiveFormat::Rar && IsRarFile(archivePath);
+    const bool toolCanRead = unar || (format == TArchiveFormat::SevenZip && IsSevenZipFile(archivePath));
+    const TArchiveTool tool = unar ? TArchiveTool::Unar : TArchiveTool::SevenZip;
     TZipPassphrase passphrase(password, archivePath);
     TArchiveReader reader = OpenZipReader(mode, archivePath, &passphrase);
-    if (!reader && tool)
-        return withTool(*tool);
+    if (!reader && toolCanRead)
+        return withTool(tool);
     if (!reader)
         throw EArchiveError("The archive " + archivePath.toStdString() + " cannot be opened");
     archive* a = reader.get();
@@ -797,8 +795,8 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
     QStringList links;
     for (;;) {
         const int r = archive_read_next_header(a, &entry);
-        if (r < ARCHIVE_WARN && tool)
-            return withTool(*tool);
+        if (r < ARCHIVE_WARN && toolCanRead)
+            return withTool(tool);
         if (r == ARCHIVE_EOF || r < ARCHIVE_WARN)
             return {TExtractStatus::Missing};
         const QString path = ZipEntryPath(entry, mode, archivePath);
@@ -807,8 +805,8 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
         if (archive_entry_filetype(entry) == AE_IFLNK || archive_entry_symlink(entry))
             links.append(QDir::cleanPath(path));
     }
-    if (tool && archive_entry_is_encrypted(entry))
-        return withTool(*tool);
+    if (toolCanRead && archive_entry_is_encrypted(entry))
+        return withTool(tool);
     const TBlockReader next = [a](TDataBlock& block) {
         la_int64_t offset = 0;
         const int r = archive_read_data_block(a, &block.Data, &block.Length, &offset);
