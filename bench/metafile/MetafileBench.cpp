@@ -61,16 +61,16 @@ void WmfSavesNested(benchmark::State& state) {
 BENCHMARK(WmfSavesNested)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void WmfSavesRestoredAsTheyGo(benchmark::State& state) {
-    Draw(state, WmfAround((WmfRec(0x001E) + WmfRec(0x0127, {0xFFFF})).repeated(Records / 2)));
+    Draw(state, WmfAround(QByteArray(WmfRec(0x001E) + WmfRec(0x0127, {0xFFFF})).repeated(Records / 2)));
 }
 BENCHMARK(WmfSavesRestoredAsTheyGo)->Unit(benchmark::kMillisecond);
 
 // Nests as deep as may be held, each taken back by one restore naming the
 // first saved state.
 void WmfSavesDeepTakenBackAtOnce(benchmark::State& state) {
-    const int depth = Metafile::MaxHeld - 1;
-    Draw(state,
-         WmfAround((WmfRec(0x001E).repeated(depth) + WmfRec(0x0127, {1})).repeated(Records / (depth + 1))));
+    const int depth = Metafile::MaxSaveDepth;
+    Draw(state, WmfAround(QByteArray(WmfRec(0x001E).repeated(depth) + WmfRec(0x0127, {1}))
+                              .repeated(Records / (depth + 1))));
 }
 BENCHMARK(WmfSavesDeepTakenBackAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -79,11 +79,19 @@ void WmfObjectsHeld(benchmark::State& state) {
 }
 BENCHMARK(WmfObjectsHeld)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// As many objects as may be held, then save records restored as they go.
+void WmfObjectsHeldThenSaves(benchmark::State& state) {
+    const QByteArray pens = WmfRec(0x02FA, {0, 1, 0, 0, 0}).repeated(Metafile::MaxObjects - 1);
+    Draw(state, WmfAround(pens + QByteArray(WmfRec(0x001E) + WmfRec(0x0127, {0xFFFF})).repeated(Records / 2),
+                          Metafile::MaxObjects));
+}
+BENCHMARK(WmfObjectsHeldThenSaves)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // As many rectangles as are drawn, and one more.
 void WmfMostDrawing(benchmark::State& state) {
     Draw(state,
          WmfAround(
-             WmfRec(0x041B, {720, 720, 10, 10}).repeated(Metafile::MaxDrawingCost - 2 + state.range(0))));
+             WmfRec(0x041B, {720, 720, 10, 10}).repeated(Metafile::MaxDrawingCost - 1 + state.range(0))));
 }
 BENCHMARK(WmfMostDrawing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 

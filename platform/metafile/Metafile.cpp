@@ -62,44 +62,76 @@ std::mutex& ConverterLock() {
     return lock;
 }
 
-// What the records of a metafile cost, counted as they are walked; false once
-// a bound of the header is passed.
-class TTally {
+// The saved states on the stack as the records push and take them back; it
+// learns which saves a later restore takes back (the others change nothing
+// drawn).
+class TSaveStack {
 public:
-    bool Record() { return ++FRecords <= MaxRecords; }
-    bool Save() {
-        ++FDepth;
-        return ++FSaveRecords <= MaxSaveRecords && FDepth + FObjects <= MaxHeld;
+    void Save() {
+        FOpen.push_back(FRestored.size());
+        FRestored.push_back(false);
     }
     // The states a restore record takes back: relative (negative) from the
     // last saved, or absolute (positive) down to the one saved as that
     // number; none when there is no such state (the restore then fails).
     int Restore(int which) {
-        ++FSaveRecords;
+        const int depth = int(FOpen.size());
         int pops = 0;
-        if (which < 0 && -which <= FDepth)
+        if (which < 0 && -which <= depth)
             pops = -which;
-        else if (which > 0 && which <= FDepth)
-            pops = FDepth - which + 1;
-        FDepth -= pops;
+        else if (which > 0 && which <= depth)
+            pops = depth - which + 1;
+        for (int i = 0; i < pops; ++i) {
+            FRestored[FOpen.back()] = true;
+            FOpen.pop_back();
+        }
         return pops;
     }
-    bool SaveRecordsWithin() const { return FSaveRecords <= MaxSaveRecords; }
-    bool Objects(int held) {
-        FObjects = held;
-        return FDepth + FObjects <= MaxHeld;
+    size_t Saves() const { return FRestored.size(); }
+    // For every save in order, whether a restore took it back.
+    std::vector<bool> Restored() const { return FRestored; }
+
+private:
+    std::vector<size_t> FOpen;
+    std::vector<bool> FRestored;
+};
+
+// What the records of a metafile cost, counted as they are walked; false once
+// a bound of the header is passed. The saves that a later restore takes back
+// are known from a walk before.
+class TTally {
+public:
+    explicit TTally(std::vector<bool> restored) : FRestored(std::move(restored)) {}
+    bool Record() { return ++FRecords <= MaxRecords; }
+    // Held is whether a later restore takes the save back; the state is held
+    // until then.
+    bool Save(bool& held) {
+        held = FStack.Saves() < FRestored.size() && FRestored[FStack.Saves()];
+        FStack.Save();
+        FHeldSaves += held ? 1 : 0;
+        return ++FSaveRecords <= MaxSaveRecords && FHeldSaves <= MaxSaveDepth;
     }
+    // The states the restore takes back (all of them held); false into
+    // within beyond the bounds.
+    int Restore(int which, bool& within) {
+        const int pops = FStack.Restore(which);
+        FHeldSaves -= pops;
+        within = ++FSaveRecords <= MaxSaveRecords;
+        return pops;
+    }
+    bool Objects(int held) const { return held <= MaxObjects; }
     bool Drawing(qint64 bytes, bool bitmap) {
         FDrawing += 1 + bytes / (bitmap ? 1024 : 32);
         return FDrawing <= MaxDrawingCost;
     }
 
 private:
+    std::vector<bool> FRestored;
+    TSaveStack FStack;
     qint64 FRecords = 0;
     qint64 FSaveRecords = 0;
     qint64 FDrawing = 0;
-    int FDepth = 0;
-    int FObjects = 0;
+    int FHeldSaves = 0;
 };
 
 // A WMF's object table as the player fills it: a new object takes the
@@ -206,64 +238,90 @@ bool Draws(quint16 function) {
 }
 } // namespace Wmf
 
-// The WMF as libwmf is given it, its records walked first and counted
-// against the bounds; empty when it is beyond them or a record is shorter
-// than its own header. libwmf takes back one saved state for every restore
-// record, whatever number it names, so a restore of several states becomes
-// as many restores of one here; one of no saved state goes.
-QByteArray CheckedWmf(const QByteArray& data) {
-    const int start = LeU32(data, 0) == PlaceableKey ? PlaceableSize : 0;
-    TTally tally;
-    TObjectTable objects(LeU16(data, start + 10));
-    QByteArray checked = data.left(start + WmfHeaderSize);
-    checked.reserve(data.size());
-    qsizetype at = start + WmfHeaderSize;
-    bool rewritten = false, ended = false;
-    while (!ended && data.size() - at >= 6) {
+// Calls the function with each record of the WMF from the offset (its
+// offset, size in bytes and function) up to and with the end record, while
+// it returns true; gives the offset after the last record walked, or -1 for
+// a record shorter than its own header. A record reaching beyond the bytes
+// ends the walk.
+template <class F>
+qsizetype ForEachWmfRecord(const QByteArray& data, qsizetype at, F&& f) {
+    while (data.size() - at >= 6) {
         const quint32 words = LeU32(data, int(at));
         const quint16 function = LeU16(data, int(at + 4));
         if (words < 3)
-            return {};
+            return -1;
         if (words > quint64(data.size() - at) / 2)
             break;
         const qsizetype size = qsizetype(words) * 2;
-        if (!tally.Record())
-            return {};
-        bool keep = true;
-        if (function == Wmf::SaveDc) {
-            if (!tally.Save())
-                return {};
-        } else if (function == Wmf::RestoreDc) {
-            const int pops = tally.Restore(words >= 4 ? LeS16(data, int(at + 6)) : 0);
-            if (!tally.SaveRecordsWithin())
-                return {};
-            if (pops != 1 || size != 8) {
-                keep = false;
-                rewritten = true;
-                for (int i = 0; i < pops; ++i) {
-                    Put32(checked, 4);
-                    Put16(checked, Wmf::RestoreDc);
-                    Put16(checked, 0xFFFF); // -1
-                }
-            }
-        } else if (Wmf::CreatesObject(function) || function == Wmf::DeleteObject) {
-            if (function == Wmf::DeleteObject)
-                objects.Delete(words >= 4 ? LeU16(data, int(at + 6)) : -1);
-            else
-                objects.Create();
-            if (!tally.Objects(objects.Held()))
-                return {};
-        } else if (Wmf::Draws(function) || Wmf::DrawsBitmap(function)) {
-            if (!tally.Drawing(size, Wmf::DrawsBitmap(function)))
-                return {};
-        }
-        if (keep)
-            checked.append(data.constData() + at, size);
+        if (!f(at, size, function))
+            break;
         at += size;
-        ended = function == Wmf::Eof;
+        if (function == Wmf::Eof)
+            break;
     }
+    return at;
+}
+
+// The WMF as libwmf is given it, its records walked first and counted
+// against the bounds; empty when it is beyond them or a record is shorter
+// than its own header. libwmf holds every saved state it is given, and takes
+// back one for every restore record, whatever number it names; so here a
+// save that no restore takes back goes, a restore of several states becomes
+// as many restores of one, and one of no saved state goes.
+QByteArray CheckedWmf(const QByteArray& data) {
+    const int start = LeU32(data, 0) == PlaceableKey ? PlaceableSize : 0;
+    const auto param = [&](qsizetype at, qsizetype size) { return size >= 8 ? LeS16(data, int(at + 6)) : 0; };
+    TSaveStack saves;
+    qint64 records = 0;
+    ForEachWmfRecord(data, start + WmfHeaderSize, [&](qsizetype at, qsizetype size, quint16 function) {
+        if (function == Wmf::SaveDc)
+            saves.Save();
+        else if (function == Wmf::RestoreDc)
+            saves.Restore(param(at, size));
+        return ++records <= MaxRecords; // the walk below refuses more
+    });
+    TTally tally(saves.Restored());
+    TObjectTable objects(LeU16(data, start + 10));
+    QByteArray checked = data.left(start + WmfHeaderSize);
+    checked.reserve(data.size());
+    bool refused = false, rewritten = false, ended = false;
+    const qsizetype end =
+        ForEachWmfRecord(data, start + WmfHeaderSize, [&](qsizetype at, qsizetype size, quint16 function) {
+            refused = !tally.Record();
+            bool keep = true;
+            if (function == Wmf::SaveDc) {
+                refused = refused || !tally.Save(keep);
+            } else if (function == Wmf::RestoreDc) {
+                bool within = true;
+                const int pops = tally.Restore(param(at, size), within);
+                refused = refused || !within;
+                if (pops != 1 || size != 8) {
+                    keep = false;
+                    for (int i = 0; i < pops; ++i) {
+                        Put32(checked, 4);
+                        Put16(checked, Wmf::RestoreDc);
+                        Put16(checked, 0xFFFF); // -1
+                    }
+                }
+            } else if (Wmf::CreatesObject(function) || function == Wmf::DeleteObject) {
+                if (function == Wmf::DeleteObject)
+                    objects.Delete(size >= 8 ? LeU16(data, int(at + 6)) : -1);
+                else
+                    objects.Create();
+                refused = refused || !tally.Objects(objects.Held());
+            } else if (Wmf::Draws(function) || Wmf::DrawsBitmap(function)) {
+                refused = refused || !tally.Drawing(size, Wmf::DrawsBitmap(function));
+            }
+            if (keep)
+                checked.append(data.constData() + at, size);
+            rewritten = rewritten || !keep;
+            ended = function == Wmf::Eof;
+            return !refused;
+        });
+    if (refused || end < 0)
+        return {};
     if (!ended) // what follows, as it stands: libwmf refuses a record cut short
-        checked.append(data.constData() + at, data.size() - at);
+        checked.append(data.constData() + end, data.size() - end);
     if (rewritten) // the header's size of the whole, in words
         qToLittleEndian<quint32>(quint32((checked.size() - start) / 2), checked.data() + start + 6);
     return checked;
@@ -395,7 +453,21 @@ bool Draws(quint32 type) {
 // libemf2svg reads what the records claim without these checks.
 QByteArray CheckedEmf(const QByteArray& data) {
     constexpr quint32 HeaderRecord = Emf::Header, EndRecord = Emf::Eof;
-    TTally tally;
+    const auto param = [&](qsizetype at, quint32 size) { return size >= 12 ? LeS32(data, int(at + 8)) : 0; };
+    TSaveStack saves;
+    qint64 records = 0;
+    for (qsizetype at = 0; data.size() - at >= 8 && ++records <= MaxRecords;) {
+        const quint32 type = LeU32(data, int(at));
+        const quint32 size = LeU32(data, int(at + 4));
+        if (size < 8 || size > quint64(data.size() - at) || type == EndRecord)
+            break; // the walk below refuses it or ends there
+        if (type == Emf::SaveDc)
+            saves.Save();
+        else if (type == Emf::RestoreDc)
+            saves.Restore(param(at, size));
+        at += size;
+    }
+    TTally tally(saves.Restored());
     qsizetype at = 0;
     while (data.size() - at >= 8) {
         const quint32 type = LeU32(data, int(at));
@@ -417,17 +489,17 @@ QByteArray CheckedEmf(const QByteArray& data) {
         }
         if (!U_emf_record_safe(data.constData() + at) || !tally.Record())
             return {};
+        bool within = true;
         if (type == Emf::SaveDc) {
-            if (!tally.Save())
-                return {};
+            bool held = false;
+            within = tally.Save(held);
         } else if (type == Emf::RestoreDc) {
-            tally.Restore(size >= 12 ? LeS32(data, int(at + 8)) : 0);
-            if (!tally.SaveRecordsWithin())
-                return {};
-        } else if (Emf::Draws(type) || Emf::DrawsBitmap(type)) {
-            if (!tally.Drawing(size, Emf::DrawsBitmap(type)))
-                return {};
+            tally.Restore(param(at, size), within);
         }
+        if (!within)
+            return {};
+        if ((Emf::Draws(type) || Emf::DrawsBitmap(type)) && !tally.Drawing(size, Emf::DrawsBitmap(type)))
+            return {};
         at += size;
         if (type == EndRecord) {
             // An offset without a length is read as text to its end by

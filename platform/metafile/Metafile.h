@@ -38,19 +38,23 @@ constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 // Records of any kind: the cheapest cost the converters well under a
 // microsecond each.
 constexpr qint64 MaxRecords = 1'000'000;
-// Saved states (save records not yet restored) and, in a WMF, objects held at
-// once: libwmf keeps one list of what it has allocated and searches all of it
-// for every block it frees, so each record costs in proportion to what is
-// held. No real drawing nests anywhere near this deep.
-constexpr int MaxHeld = 1024;
+// Saved states held at once that a later restore takes back (a save that
+// none takes back changes nothing drawn and is not given to libwmf), and a
+// WMF's objects held at once: libwmf keeps one list of all it has allocated
+// and searches it for every block it frees, so each record costs in
+// proportion to what is held. No real drawing nests its saved states this
+// deep; the object table of a WMF may be larger than the objects bound.
+constexpr int MaxSaveDepth = 64;
+constexpr int MaxObjects = 4096;
 // Save and restore records: libemf2svg keeps about 200 bytes for every save
 // until it ends, and each costs libwmf a copy of its whole state.
 constexpr qint64 MaxSaveRecords = 100'000;
 // The drawing cost: a record that draws (lines, shapes, paths, regions, text,
 // clipping) costs 1 and 1 more for every 32 bytes it holds (about 8 points
 // or 16 characters), one that draws a bitmap 1 and 1 more per 1024 bytes.
-// Turned into SVG, parsed and painted, one unit takes some 25 microseconds.
-constexpr qint64 MaxDrawingCost = 40'000;
+// Turned into SVG, parsed and painted, one unit takes some 20 to 50
+// microseconds, by how much it covers.
+constexpr qint64 MaxDrawingCost = 20'000;
 
 // The picture drawn on a transparent image of the given size; an empty size
 // takes the natural size, else the size the converter gives. A null image

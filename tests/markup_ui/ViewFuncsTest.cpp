@@ -166,8 +166,9 @@ TEST_F(ViewFuncs, BackgroundPicture) {
     MetafileBytes::PutAll32(emfRecords, {43, 24, 0, 0, 48, 48});
     const QByteArray emf = MetafileBytes::EmfOf(emfRecords, 2540, 1270);
     QByteArray saves; // nested deeper than is drawn
-    for (int i = 0; i < Metafile::MaxHeld; ++i)
+    for (int i = 0; i <= Metafile::MaxSaveDepth; ++i)
         MetafileBytes::WmfRecord(saves, 0x001E, {}); // SAVEDC
+    MetafileBytes::WmfRecord(saves, 0x0127, {1});    // RESTOREDC to the first
     const QByteArray tooDeep = MetafileBytes::WmfOf(left + saves, 1440, 720, 1440, 3);
     const struct {
         const char* Name;

@@ -150,14 +150,16 @@ TEST(Metafile, RestoresTheSavedStateTheRecordNames) {
     }
 }
 
-// What a metafile may hold: saved states and objects held at once, records,
-// save and restore records, drawing. At the bound it is drawn, beyond it
-// refused (the damaged-picture placeholder where it stands).
+// What a metafile may hold: saved states (that a restore takes back) and
+// objects held at once, records, save and restore records, drawing. At the
+// bound it is drawn, beyond it refused (the damaged-picture placeholder
+// where it stands).
 TEST(Metafile, RefusesOneThatHoldsMoreThanIsDrawn) {
     const QByteArray pen = WmfRec(0x02FA, {0, 1, 0, 0, 0}); // CREATEPENINDIRECT
     const QByteArray restore = WmfRec(0x0127, {0xFFFF});    // RESTOREDC -1
     const QByteArray mode = WmfRec(0x0102, {1});            // SETBKMODE
     const QByteArray rectangle = WmfRec(0x041B, {20, 20, 10, 10});
+    const QByteArray takeBack = WmfRec(0x0127, {1});                          // RESTOREDC to the first saved
     QByteArray polygon = EmfRec({86, 0, 0, 0, 200, 100, MaxDrawingCost * 8}); // POLYGON16
     polygon += QByteArray(int(MaxDrawingCost * 8 * 4), '\x01');
     qToLittleEndian<quint32>(quint32(polygon.size()), polygon.data() + 4);
@@ -166,24 +168,26 @@ TEST(Metafile, RefusesOneThatHoldsMoreThanIsDrawn) {
         QByteArray Bytes;
         bool Drawn;
     } cases[] = {
-        {"WMF, saves nested as deep as held beside its brush", WmfAround(Repeated(WmfSave, MaxHeld - 1)),
+        {"WMF, saves never taken back", WmfAround(Repeated(WmfSave, 20000)), true},
+        {"WMF, saves nested to the bound, taken back", WmfAround(Repeated(WmfSave, MaxSaveDepth) + takeBack),
          true},
-        {"WMF, one save deeper", WmfAround(Repeated(WmfSave, MaxHeld)), false},
+        {"WMF, one save deeper", WmfAround(Repeated(WmfSave, MaxSaveDepth + 1) + takeBack), false},
         {"WMF, saves restored as they go", WmfAround(Repeated(WmfSave + restore, 5000)), true},
-        {"WMF, saves taken back several at once",
-         WmfAround(Repeated(Repeated(WmfSave, 1000) + WmfRec(0x0127, {1}), 5)), true},
-        {"WMF, objects held to the bound", WmfAround(Repeated(pen, MaxHeld - 1), 2 * MaxHeld), true},
-        {"WMF, one object more", WmfAround(Repeated(pen, MaxHeld), 2 * MaxHeld), false},
-        {"WMF, objects and saves held together",
-         WmfAround(Repeated(pen, MaxHeld / 2) + Repeated(WmfSave, MaxHeld / 2), 2 * MaxHeld), false},
+        {"WMF, saves taken back several at once", WmfAround(Repeated(Repeated(WmfSave, 60) + takeBack, 100)),
+         true},
+        {"WMF, objects held to the bound", WmfAround(Repeated(pen, MaxObjects - 1), 2 * MaxObjects), true},
+        {"WMF, one object more", WmfAround(Repeated(pen, MaxObjects), 2 * MaxObjects), false},
         {"WMF, objects deleted as they go", WmfAround(Repeated(pen + WmfRec(0x01F0, {1}), 5000)), true},
         {"WMF, deleting what is not there",
-         WmfAround(Repeated(pen + WmfRec(0x01F0, {60000}), MaxHeld), 2 * MaxHeld), false},
+         WmfAround(Repeated(pen + WmfRec(0x01F0, {60000}), MaxObjects), 2 * MaxObjects), false},
         {"WMF, too many records", WmfAround(Repeated(mode, MaxRecords)), false},
         {"WMF, too many save records", WmfAround(Repeated(WmfSave + restore, MaxSaveRecords / 2 + 1)), false},
         {"WMF, too much drawing", WmfAround(Repeated(rectangle, MaxDrawingCost)), false},
-        {"EMF, saves nested as deep as held", EmfAround(Repeated(EmfSave, MaxHeld)), true},
-        {"EMF, one save deeper", EmfAround(Repeated(EmfSave, MaxHeld + 1)), false},
+        {"EMF, saves never taken back", EmfAround(Repeated(EmfSave, 20000)), true},
+        {"EMF, saves nested to the bound, taken back",
+         EmfAround(Repeated(EmfSave, MaxSaveDepth) + EmfRec({34, 12, -MaxSaveDepth})), true},
+        {"EMF, one save deeper",
+         EmfAround(Repeated(EmfSave, MaxSaveDepth + 1) + EmfRec({34, 12, -MaxSaveDepth - 1})), false},
         {"EMF, too many save records",
          EmfAround(Repeated(EmfSave + EmfRec({34, 12, -1}), MaxSaveRecords / 2 + 1)), false},
         {"EMF, too many ellipses", EmfAround(Repeated(EmfRec({42, 24, 10, 10, 60, 60}), MaxDrawingCost)),

@@ -494,13 +494,14 @@ TEST(View, ClearEmptiesDocumentAndView) {
     EXPECT_TRUE(view.TextEdit().document()->isEmpty());
 }
 
-// A metafile that holds more than is drawn (here saved states nested too
-// deep, as RTF carries a WMF: without the placeable header) shows the
+// A metafile that holds more than is drawn (here saved states taken back
+// nested too deep, as RTF carries a WMF: without the placeable header) shows the
 // placeholder, and the document written back holds its bytes as they came.
 TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
     QByteArray saves;
-    for (int i = 0; i <= Metafile::MaxHeld; ++i)
+    for (int i = 0; i <= Metafile::MaxSaveDepth; ++i)
         MetafileBytes::WmfRecord(saves, 0x001E, {}); // SAVEDC
+    MetafileBytes::WmfRecord(saves, 0x0127, {1});    // RESTOREDC to the first
     const QByteArray good = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF).mid(22);
     const QByteArray deep =
         MetafileBytes::WmfOf(saves + good.mid(18, good.size() - 18 - 6), 1440, 720, 1440, 1).mid(22);
