@@ -43,7 +43,7 @@ constexpr qint64 MaxRecords = 1'000'000;
 // WMF's objects held at once: libwmf keeps one list of all it has allocated
 // and searches it for every block it frees, so each record costs in
 // proportion to what is held. No real drawing nests its saved states this
-// deep; the object table of a WMF may be larger than the objects bound.
+// deep or holds this many pens, brushes and fonts at once.
 constexpr int MaxSaveDepth = 64;
 constexpr int MaxObjects = 4096;
 // Save and restore records: libemf2svg keeps about 200 bytes for every save
