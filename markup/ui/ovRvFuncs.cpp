@@ -171,6 +171,10 @@ void RvSetBackgroundImage(TRichView& view, const QString& fileName) {
         view.SetBackgroundStyle(TBackgroundStyle::bsTiled);
 }
 
+QString RvBackgroundImageFilter() {
+    return QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.wmf *.emf)");
+}
+
 bool RvHasRightToLeftContent(TRichView& view) {
     return RvHasRightToLeftContent(view.Document());
 }

@@ -54,6 +54,9 @@ bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& 
 // background style), on the view's colour; a blank name or a missing or
 // unreadable file changes nothing.
 void RvSetBackgroundImage(TRichView& view, const QString& fileName);
+// The pictures RvSetBackgroundImage draws, as a file chooser's filter
+// ("Pictures (*.png ... *.wmf *.emf)").
+QString RvBackgroundImageFilter();
 bool RvHasRightToLeftContent(TRichView& view);
 void RvApplyTextEngineToView(TRichView* view);
 void RvUnlinkNoLinkItems(TRichView& view);

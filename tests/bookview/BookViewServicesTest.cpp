@@ -19,11 +19,14 @@
 #include "store/TDictionary.h"
 #include "tests/bookview/BookViewFixture.h"
 #include "tests/richtext/DocDump.h"
+#include "tests/support/MetafileBytes.h"
 #include "tools/repo_server/LocalHttpServer.h"
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -31,6 +34,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
@@ -520,6 +524,38 @@ TEST_F(BookViewServicesTest, ABackgroundPictureIsChosenPlacedAndRemoved) {
     view->cmdBackgroundClick(0);
     EXPECT_TRUE(view->BackgroundImage().isEmpty());
     EXPECT_TRUE(Reader().BackgroundBitmap().isNull());
+}
+
+// The chooser lists metafiles with the other pictures; one chosen there is
+// drawn under the text.
+TEST_F(BookViewServicesTest, TheBackgroundChooserListsAndDrawsMetafiles) {
+    const QString picture = Program(u"paper.wmf"_qs);
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(MetafileBytes::Wmf(1440, 1440, 1440, 0x00FFFF)); // yellow
+    }
+    view->PickBackgroundFile = nullptr;
+    QString filter;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files)
+            return;
+        timer.stop();
+        filter = files->selectedNameFilter();
+        files->selectFile(picture);
+        static_cast<QDialog*>(files)->accept(); // the file dialog's own accept
+    });
+    timer.start(10);
+    view->cmdBackgroundSelectClick();
+    const QString kinds = filter.section(u'(', 1).section(u')', 0, 0);
+    for (const char* name : {"paper.png", "paper.wmf", "paper.emf"})
+        EXPECT_TRUE(QDir::match(kinds, QLatin1String(name))) << name << " in " << filter.toStdString();
+    EXPECT_EQ(view->BackgroundImage(), u"paper.wmf"_qs);
+    const QImage drawn = Reader().BackgroundBitmap();
+    ASSERT_EQ(drawn.size(), QSize(96, 96));
+    EXPECT_EQ(drawn.pixelColor(48, 48), QColor(Qt::yellow));
 }
 
 // Pictures of pasted HTML come from the web when their location is http;
