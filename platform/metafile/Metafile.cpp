@@ -604,6 +604,10 @@ QSize NaturalSize(const QByteArray& data) {
     return {};
 }
 
+QSize BoundedNaturalSize(const QByteArray& data) {
+    return Bounded(NaturalSize(data));
+}
+
 QImage Render(const QByteArray& data, QSize size) {
     const TKind kind = KindOf(data);
     // Text is drawn with the fonts of a GUI application; without one nothing is.

@@ -27,6 +27,10 @@ QSize NaturalSize(const QByteArray& data);
 constexpr int MaxSide = 4096;
 constexpr qint64 MaxPixels = 16LL * 1024 * 1024;
 
+// The natural size made to fit these (as a drawing without a size asked
+// for is); invalid when the header gives none.
+QSize BoundedNaturalSize(const QByteArray& data);
+
 // Bytes beyond this are not drawn.
 constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 

@@ -538,12 +538,18 @@ TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
 }
 
 // A picture Qt cannot draw (a metafile) shows a small placeholder scaled to
-// its set size, never an image of that size.
+// its set size, else to the size its header gives, never an image of that
+// size.
 TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
+    QByteArray ellipses; // more than is drawn
+    for (qint64 i = 0; i <= Metafile::MaxDrawingCost; ++i)
+        MetafileBytes::PutAll32(ellipses, {42, 24, 0, 0, 40, 40});
+    const QByteArray beyond = MetafileBytes::EmfOf(MetafileBytes::EmfStart(0x0000FF) + ellipses, 5080, 2540);
     TOpenView<TRichView> view;
-    for (int size : {3000, 0}) {
+    for (const auto& [bytes, size] : {std::pair{QByteArray("\x01\0\0\0", 4), 3000},
+                                      std::pair{QByteArray("\x01\0\0\0", 4), 0}, std::pair{beyond, 0}}) {
         auto picture = std::make_unique<TRVPictureItem>();
-        ASSERT_TRUE(picture->LoadFromData(QByteArray("\x01\0\0\0", 4), QStringLiteral("emf")));
+        ASSERT_TRUE(picture->LoadFromData(bytes, QStringLiteral("emf")));
         ASSERT_TRUE(picture->Image.isNull());
         picture->Width = picture->Height = size;
         view.Document().AddItem({}, std::move(picture));
@@ -554,10 +560,12 @@ TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat())
                 shown.push_back(it.fragment().charFormat().toImageFormat());
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].width(), 3000);
     EXPECT_EQ(shown[0].height(), 3000);
-    EXPECT_EQ(shown[1].width(), 8); // no set size
+    EXPECT_EQ(shown[1].width(), 8);   // no set size, no header
+    EXPECT_EQ(shown[2].width(), 192); // 2 x 1 inch
+    EXPECT_EQ(shown[2].height(), 96);
     for (const QTextImageFormat& format : shown) {
         const QImage image = view.TextEdit()
                                  .document()
