@@ -16,6 +16,7 @@
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/text/TextUtils.h"
+#include "platform/metafile/Metafile.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVRtfWriter.h"
@@ -289,6 +290,9 @@ void MakePictures(const QString& folder) {
         auto picture = std::make_unique<TRVPictureItem>();
         picture->Data = data;
         picture->Format = format;
+        const QSize size = Metafile::NaturalSize(data); // as a picture the program read has it
+        picture->Width = size.width();
+        picture->Height = size.height();
         doc.AddItem(QString(), std::move(picture));
         doc.AddNL(QStringLiteral("The text after the picture."), 0, 0);
         return SaveRTF(doc);
