@@ -112,10 +112,7 @@ void ResetPeak() {
 
 void LargeMetafileTopic(benchmark::State& state) {
     using namespace MetafileBytes;
-    QByteArray ellipses;
-    for (int i = 0; i < 650'000; ++i)
-        PutAll32(ellipses, {42, 24, i % 150, i % 50, i % 150 + 40, i % 50 + 40}); // ELLIPSE
-    const QByteArray emf = EmfOf(EmfStart(0x0000FF) + ellipses, 5080, 2540);
+    const QByteArray emf = EmfOf(EmfStart(0x0000FF) + EmfEllipses(650'000), 5080, 2540);
     const bool inText = state.range(0) != 0;
     std::string content(emf.constData(), size_t(emf.size()));
     if (inText) {

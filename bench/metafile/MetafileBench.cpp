@@ -16,18 +16,6 @@ using namespace MetafileBytes;
 
 constexpr int Records = 80'000;
 
-QByteArray WmfRec(int function, std::initializer_list<int> params = {}) {
-    QByteArray record;
-    WmfRecord(record, function, params);
-    return record;
-}
-
-QByteArray EmfRec(std::initializer_list<qint64> values) {
-    QByteArray record;
-    PutAll32(record, values);
-    return record;
-}
-
 // 2 x 1 inch (192 x 96 pixels), the records between a brush selected and a
 // rectangle filled.
 QByteArray WmfAround(const QByteArray& records, int objects = 1) {
@@ -103,10 +91,7 @@ BENCHMARK(EmfSavesNested)->Unit(benchmark::kMillisecond);
 // A topic's picture of 650,000 ellipses, some 15.6 MB, and one of as many
 // ellipses as are drawn.
 void EmfEllipses(benchmark::State& state) {
-    QByteArray ellipses;
-    for (int i = 0; i < state.range(0); ++i)
-        PutAll32(ellipses, {42, 24, i % 150, i % 50, i % 150 + 40, i % 50 + 40});
-    Draw(state, EmfAround(ellipses));
+    Draw(state, EmfAround(MetafileBytes::EmfEllipses(int(state.range(0)))));
 }
 BENCHMARK(EmfEllipses)
     ->Arg(650'000)

@@ -19,6 +19,7 @@
 #include "store/TDictionary.h"
 #include "tests/bookview/BookViewFixture.h"
 #include "tests/richtext/DocDump.h"
+#include "tests/support/FileChooserAnswer.h"
 #include "tests/support/MetafileBytes.h"
 #include "tools/repo_server/LocalHttpServer.h"
 
@@ -26,7 +27,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -34,7 +34,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
@@ -536,22 +535,10 @@ TEST_F(BookViewServicesTest, TheBackgroundChooserListsAndDrawsMetafiles) {
         file.write(MetafileBytes::Wmf(1440, 1440, 1440, 0x00FFFF)); // yellow
     }
     view->PickBackgroundFile = nullptr;
-    QString filter;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!files)
-            return;
-        timer.stop();
-        filter = files->selectedNameFilter();
-        files->selectFile(picture);
-        static_cast<QDialog*>(files)->accept(); // the file dialog's own accept
-    });
-    timer.start(10);
+    const TFileChooserAnswer answer(picture);
     view->cmdBackgroundSelectClick();
-    const QString kinds = filter.section(u'(', 1).section(u')', 0, 0);
     for (const char* name : {"paper.png", "paper.wmf", "paper.emf"})
-        EXPECT_TRUE(QDir::match(kinds, QLatin1String(name))) << name << " in " << filter.toStdString();
+        EXPECT_TRUE(answer.Lists(QLatin1String(name))) << name << " in " << answer.Filter.toStdString();
     EXPECT_EQ(view->BackgroundImage(), u"paper.wmf"_qs);
     const QImage drawn = Reader().BackgroundBitmap();
     ASSERT_EQ(drawn.size(), QSize(96, 96));

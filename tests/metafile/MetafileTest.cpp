@@ -93,18 +93,6 @@ QByteArray Repeated(const QByteArray& record, qint64 times) {
     return record.repeated(qsizetype(times));
 }
 
-QByteArray WmfRec(int function, std::initializer_list<int> params = {}) {
-    QByteArray record;
-    WmfRecord(record, function, params);
-    return record;
-}
-
-QByteArray EmfRec(std::initializer_list<qint64> values) {
-    QByteArray record;
-    PutAll32(record, values);
-    return record;
-}
-
 // 1 x 0.5 inch (96 x 48 pixels) around the records, filled with the brush
 // selected when they end.
 QByteArray WmfAround(const QByteArray& records, int objects = 3) {

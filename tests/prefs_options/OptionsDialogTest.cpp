@@ -8,21 +8,19 @@
 #include "prefs/options/uFrmStrongMorphAdvanced.h"
 #include "shell/api/MainMessages.h"
 #include "tests/prefs_options/FakeOptionsSources.h"
+#include "tests/support/FileChooserAnswer.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -147,23 +145,10 @@ TEST_F(OptionsDialog, TheBackgroundChooserListsMetafiles) {
         file.write(MetafileBytes::Wmf(1440, 1440, 1440, 0x00FFFF));
     }
     Open();
-    QString filter;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!files)
-            return;
-        timer.stop();
-        filter = files->selectedNameFilter();
-        files->selectFile(wmf);
-        static_cast<QDialog*>(files)->accept(); // the file dialog's own accept
-    });
-    timer.start(10);
+    const TFileChooserAnswer answer(wmf);
     Find<QAction>("mnuBackgroundSelect")->trigger();
-    // The kinds inside the filter's brackets, as the chooser matches them.
-    const QString kinds = filter.section(u'(', 1).section(u')', 0, 0);
     for (const char* name : {"paper.png", "paper.jpg", "paper.wmf", "paper.emf"})
-        EXPECT_TRUE(QDir::match(kinds, QLatin1String(name))) << name << " in " << filter.toStdString();
+        EXPECT_TRUE(answer.Lists(QLatin1String(name))) << name << " in " << answer.Filter.toStdString();
     EXPECT_EQ(Find<QLabel>("lblBackgroundImagePath")->text(), wmf);
     Form.ApplyClick(true);
     EXPECT_EQ(Stored("dbv.background.image"), wmf);

@@ -541,10 +541,9 @@ TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
 // its set size, else to the size its header gives, never an image of that
 // size.
 TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
-    QByteArray ellipses; // more than is drawn
-    for (qint64 i = 0; i <= Metafile::MaxDrawingCost; ++i)
-        MetafileBytes::PutAll32(ellipses, {42, 24, 0, 0, 40, 40});
-    const QByteArray beyond = MetafileBytes::EmfOf(MetafileBytes::EmfStart(0x0000FF) + ellipses, 5080, 2540);
+    const QByteArray beyond = MetafileBytes::EmfOf( // more than is drawn
+        MetafileBytes::EmfStart(0x0000FF) + MetafileBytes::EmfEllipses(int(Metafile::MaxDrawingCost) + 1),
+        5080, 2540);
     TOpenView<TRichView> view;
     for (const auto& [bytes, size] : {std::pair{QByteArray("\x01\0\0\0", 4), 3000},
                                       std::pair{QByteArray("\x01\0\0\0", 4), 0}, std::pair{beyond, 0}}) {

@@ -116,4 +116,27 @@ inline QByteArray Emf(int frameWidth, int frameHeight, quint32 colour) {
     return EmfOf(records, frameWidth, frameHeight);
 }
 
+// One record alone, of either kind (a WMF record's function and its 16-bit
+// parameters; an EMF record's 32-bit values, its type and size first).
+inline QByteArray WmfRec(int function, std::initializer_list<int> params = {}) {
+    QByteArray record;
+    WmfRecord(record, function, params);
+    return record;
+}
+
+inline QByteArray EmfRec(std::initializer_list<qint64> values) {
+    QByteArray record;
+    PutAll32(record, values);
+    return record;
+}
+
+// That many ELLIPSE records over 2 x 1 inch (650,000 of them: some 15.6 MB).
+inline QByteArray EmfEllipses(int count) {
+    QByteArray records;
+    records.reserve(qsizetype(count) * 24);
+    for (int i = 0; i < count; ++i)
+        PutAll32(records, {42, 24, i % 150, i % 50, i % 150 + 40, i % 50 + 40});
+    return records;
+}
+
 } // namespace MetafileBytes

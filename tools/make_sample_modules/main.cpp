@@ -277,10 +277,7 @@ void MakeMhcc(const QString& folder) {
 // topic's text, and a topic of text.
 void MakePictures(const QString& folder) {
     using namespace MetafileBytes;
-    QByteArray ellipses;
-    for (int i = 0; i < 650'000; ++i)
-        PutAll32(ellipses, {42, 24, i % 150, i % 50, i % 150 + 40, i % 50 + 40}); // ELLIPSE
-    const QByteArray large = EmfOf(EmfStart(0x0000FF) + ellipses, 5080, 2540);
+    const QByteArray large = EmfOf(EmfStart(0x0000FF) + EmfEllipses(650'000), 5080, 2540);
     const QByteArray small = Wmf(2880, 1440, 1440, 0x0080FF);
     // A topic's text around the picture, written as the program writes it.
     TRVStyle sheet;
