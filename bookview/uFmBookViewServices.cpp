@@ -584,7 +584,7 @@ void TFmBookView::cmdBackgroundSelectClick() {
         static QString lastFolder;
         path = QFileDialog::getOpenFileName(this, QStringLiteral("Select"),
                                             lastFolder.isEmpty() ? folder : lastFolder,
-                                            QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif)"));
+                                            RvBackgroundImageFilter());
         if (!path.isEmpty())
             lastFolder = QFileInfo(path).path();
     }

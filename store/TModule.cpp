@@ -694,12 +694,23 @@ int TModule::GetContentRowCount() const {
 
 std::optional<QByteArray> TModule::ReadContentRow(int id) const {
     try {
-        TSqlStatement stmt =
-            sql_prepare(Connection(), "select decompress(data) from content where topic_id=?");
-        sql_bind_int(stmt.get(), 1, id);
-        if (!sql_step(stmt.get()))
+        // The bytes as stored, unpacked only when compress() made them: a
+        // large topic is not copied once more through decompress().
+        const auto read = [this, id](const char* column, QByteArray& data) {
+            TSqlStatement stmt =
+                sql_prepare(Connection(), std::string("select ") + column + " from content where topic_id=?");
+            sql_bind_int(stmt.get(), 1, id);
+            if (!sql_step(stmt.get()))
+                return false;
+            data = sql_column_blob(stmt.get(), 0);
+            return true;
+        };
+        QByteArray data;
+        if (!read("data", data))
             return std::nullopt;
-        return sql_column_blob(stmt.get(), 0);
+        if (sql_is_compressed(data) && !read("decompress(data)", data))
+            return std::nullopt;
+        return data;
     } catch (const ESqlError&) {
         DebugLogCaught(QStringLiteral("Content of topic ") + IdText(id) + QStringLiteral(" of \"") + FTitle +
                        u'"');

@@ -1,6 +1,10 @@
 // Showing one topic in a book view (DisplayTopic, forced, so that the
 // content is read and laid out every time): the longest entry of the sample
 // commentary and an entry of the sample Strong's dictionary. Goal: 30 ms.
+// And a topic of an EMF of 650,000 ellipses (some 15.6 MB, beyond what is
+// drawn: the placeholder shows), as a picture topic and inside a topic's
+// text: its time, and the memory it takes at its peak beyond what the
+// process held before ("peak_mb").
 
 #include "bench/support/ProgramFolder.h"
 #include "bookview/layouts/uTabsLayout.h"
@@ -8,12 +12,20 @@
 #include "foundation/program/ovGlobals.h"
 #include "foundation/sql/ovSQLite3.h"
 #include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVRtfWriter.h"
 #include "platform/richview/TRichViewEdit.h"
+#include "store/TDictionary.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
+#include "tests/support/MetafileBytes.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstring>
+#include <malloc.h>
 
 namespace {
 
@@ -81,6 +93,67 @@ void StrongsEntry(benchmark::State& state) {
     ShowTopic(state, false);
 }
 BENCHMARK(StrongsEntry)->Unit(benchmark::kMillisecond);
+
+// The resident memory in megabytes; the peak is reset to what is resident.
+double ResidentMb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+void ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void LargeMetafileTopic(benchmark::State& state) {
+    using namespace MetafileBytes;
+    const QByteArray emf = EmfOf(EmfStart(0x0000FF) + EmfEllipses(650'000), 5080, 2540);
+    const bool inText = state.range(0) != 0;
+    std::string content(emf.constData(), size_t(emf.size()));
+    if (inText) {
+        TRVStyle sheet;
+        TRVDocument doc(sheet);
+        doc.AddNL(QStringLiteral("A large EMF:"), 0, 0);
+        auto picture = std::make_unique<TRVPictureItem>();
+        picture->Data = emf;
+        picture->Format = QStringLiteral("emf");
+        doc.AddItem(QString(), std::move(picture));
+        content = SaveRTF(doc);
+    }
+    QTemporaryDir dir;
+    TNewModuleInfo info;
+    info.Title = QStringLiteral("Pictures");
+    info.ContentType = "rtf";
+    const std::unique_ptr<TBook> book = TBook::CreateNew(dir.filePath(QStringLiteral("pictures.ovm")), info);
+    const int topic = book->AddTopic(QStringLiteral("EMF"), content, QString(), 0, false, false, {});
+    if (!inText)
+        book->SetTopicContentType(topic, "emf");
+    content = std::string();
+    TFmBookView view;
+    view.resize(700, 600);
+    view.show();
+    view.SetTabsLayout(nullptr);
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.Editor()->Clear();
+        malloc_trim(0); // what was freed leaves the process
+        const double before = ResidentMb("VmRSS:");
+        ResetPeak();
+        state.ResumeTiming();
+        view.DisplayTopic(topic, book.get(), TFmBookView::dtForce);
+        peak = std::max(peak, ResidentMb("VmHWM:") - before);
+    }
+    state.counters["bytes"] = double(emf.size());
+    state.counters["peak_mb"] = peak;
+    state.counters["items"] = view.Editor()->Document().ItemCount();
+}
+BENCHMARK(LargeMetafileTopic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

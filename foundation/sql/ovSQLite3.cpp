@@ -385,6 +385,10 @@ QByteArray sql_column_blob(sqlite3_stmt* stmt, int n) {
     return data && size > 0 ? QByteArray(data, size) : QByteArray();
 }
 
+bool sql_is_compressed(const QByteArray& data) {
+    return HasMarker({reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())});
+}
+
 bool sql_column_is_null(sqlite3_stmt* stmt, int n) {
     return sqlite3_column_type(stmt, n) == SQLITE_NULL;
 }

@@ -136,6 +136,9 @@ int sql_column_int(sqlite3_stmt* stmt, int n);
 bool sql_column_bool(sqlite3_stmt* stmt, int n);
 std::string sql_column_text(sqlite3_stmt* stmt, int n);
 QByteArray sql_column_blob(sqlite3_stmt* stmt, int n);
+// Whether the bytes are the SQL function compress()'s output, which
+// decompress() gives back as they were.
+bool sql_is_compressed(const QByteArray& data);
 bool sql_column_is_null(sqlite3_stmt* stmt, int n);
 
 // Binders of parameter n (from 1); the library copies the value. An empty

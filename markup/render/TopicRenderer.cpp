@@ -373,19 +373,23 @@ bool LoadTopic(TRVDocument& part, const TTopicLoad& load, TRVBiDiMode* direction
         return renderer && load.View && renderer(*module, load.TopicId, *load.View);
     }
 
+    // RTF as stored is read where it lies (a topic may hold megabytes of
+    // picture data).
+    std::string_view rtf = content;
     if (module) {
         const std::string_view raw(data.constData(), size_t(data.size()));
-        content = raw.substr(0, 5) == "{\\rtf"
-                      ? std::string(raw)
-                      : GlobalUtils::WideToRtfText(GlobalUtils::CodePageToWide(raw, SystemCodePage()));
+        if (raw.substr(0, 5) == "{\\rtf")
+            rtf = raw;
+        else
+            rtf = content = GlobalUtils::WideToRtfText(GlobalUtils::CodePageToWide(raw, SystemCodePage()));
     }
-    if (content.compare(0, 5, "{\\rtf") != 0)
-        content = WrapRtfBody(content, load.Fonts);
+    if (rtf.substr(0, 5) != "{\\rtf")
+        rtf = content = WrapRtfBody(std::string(rtf), load.Fonts);
     // A topic numbers its endnotes 1, 2, 3 (a raw load keeps the document's numbering).
     TRVRtfReader reader;
     if (!load.Raw)
         reader.SetEndnoteNumbering(TRVSeqType::Decimal);
-    reader.Read(part, content);
+    reader.Read(part, rtf);
     if (!load.Raw) {
         TLinkPass pass;
         pass.Module = module;

@@ -11,6 +11,7 @@
 #include "markup/ui/MarkupUiSettings.h"
 #include "markup/ui/ovGR32.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
+#include "platform/metafile/Metafile.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/RVHtmlImport.h"
@@ -18,6 +19,7 @@
 #include "platform/richview/TRichViewEdit.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -34,7 +36,8 @@ struct TCheckpointPlace {
 
 // The first checkpoint in document order (table cells where their table
 // stands) whose name, or with subjects also whose tag subject, is the name.
-std::optional<TCheckpointPlace> FindNamedCheckpoint(TRVDocument& document, const QString& name, bool subjects) {
+std::optional<TCheckpointPlace> FindNamedCheckpoint(TRVDocument& document, const QString& name,
+                                                    bool subjects) {
     for (int i = 0; i < document.ItemCount(); ++i) {
         if (const TRVCheckpoint* checkpoint = document.GetCheckpoint(i)) {
             if (checkpoint->Name == name)
@@ -57,8 +60,8 @@ std::optional<TCheckpointPlace> FindNamedCheckpoint(TRVDocument& document, const
 
 void RvAddHtmlUtf8(TRichView& view, const std::string& html, const QString& serverRoot) {
     const std::string page =
-        "<html><head><meta HTTP-EQUIV=\"content-type\" CONTENT=\"text/html; charset=UTF-8\"></head><body>" + html
-        + "</body></html>";
+        "<html><head><meta HTTP-EQUIV=\"content-type\" CONTENT=\"text/html; charset=UTF-8\"></head><body>" +
+        html + "</body></html>";
     QString text;
     try {
         const std::unique_ptr<QBuffer> stream = GlobalUtils::HtmlTextToStream(page);
@@ -147,8 +150,14 @@ void RvSetBackgroundImage(TRichView& view, const QString& fileName) {
     const QString name = fileName.trimmed();
     if (name.isEmpty() || !QFileInfo::exists(name))
         return;
-    QImageReader reader(name);
-    const QImage picture = reader.read();
+    QImage picture;
+    QFile file(name);
+    // A metafile is drawn at its natural size; Qt's readers take the rest.
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.peek(128) : QByteArray();
+    if (Metafile::KindOf(head) != Metafile::TKind::None)
+        picture = Metafile::Render(file.read(Metafile::MaxBytes + 1)); // a larger one is refused
+    else
+        picture = QImageReader(name).read();
     if (picture.isNull())
         return;
     QImage bitmap(picture.size(), QImage::Format_ARGB32_Premultiplied);
@@ -162,14 +171,22 @@ void RvSetBackgroundImage(TRichView& view, const QString& fileName) {
         view.SetBackgroundStyle(TBackgroundStyle::bsTiled);
 }
 
-bool RvHasRightToLeftContent(TRichView& view) { return RvHasRightToLeftContent(view.Document()); }
+QString RvBackgroundImageFilter() {
+    return QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.wmf *.emf)");
+}
+
+bool RvHasRightToLeftContent(TRichView& view) {
+    return RvHasRightToLeftContent(view.Document());
+}
 
 void RvApplyTextEngineToView(TRichView* view) {
     if (view)
         RvApplyTextEngine(&view->Style());
 }
 
-void RvUnlinkNoLinkItems(TRichView& view) { RvUnlinkNoLinkItems(view.Document()); }
+void RvUnlinkNoLinkItems(TRichView& view) {
+    RvUnlinkNoLinkItems(view.Document());
+}
 
 TRVEHelperForm::TRVEHelperForm() : FAction(std::make_unique<TrvActionInsertHyperlinkEx>()) {}
 
@@ -185,8 +202,9 @@ TRVReadHyperlinkEvent TRVEHelperForm::ReadHyperlinkHandler(TRichView& view) cons
     };
 }
 
-void TRVEHelperForm::DrawCheckpointMark(TRichView* sender, QPainter& painter, int x, int y, const TRVDocument&,
-                                        int itemNo, const TRVCheckpoint&, bool& doDefault) const {
+void TRVEHelperForm::DrawCheckpointMark(TRichView* sender, QPainter& painter, int x, int y,
+                                        const TRVDocument&, int itemNo, const TRVCheckpoint&,
+                                        bool& doDefault) const {
     doDefault = false;
     if (itemNo < 0 || !sender)
         return;
@@ -207,7 +225,8 @@ void TRVEHelperForm::DrawCheckpointMark(TRichView* sender, QPainter& painter, in
 
 void TRVEHelperForm::DrawSearchMark(TRichView*, QPainter& painter, const TRVDocument& part, int itemNo, int,
                                     const QRect& box, bool selected, bool& doDefault) const {
-    if (itemNo < 0 || itemNo >= part.ItemCount() || part.GetItemTag(itemNo).find("_MARKSEARCH_") == std::string::npos)
+    if (itemNo < 0 || itemNo >= part.ItemCount() ||
+        part.GetItemTag(itemNo).find("_MARKSEARCH_") == std::string::npos)
         return;
     if (!selected)
         painter.fillRect(box, QColor(255, 255, 0));

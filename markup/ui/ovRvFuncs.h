@@ -49,10 +49,14 @@ bool RvGoToCheckpoint(TRichView& view, const QString& name, bool centre);
 // ovRvDocFuncs.h) and shows it from the top.
 bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& to);
 
-// The picture of the file tiled under the text (unless the view already
-// chose another background style), on the view's colour; a blank name or a
-// missing or unreadable file changes nothing.
+// The picture of the file (any Qt reads, or a WMF or EMF metafile at its
+// natural size) tiled under the text (unless the view already chose another
+// background style), on the view's colour; a blank name or a missing or
+// unreadable file changes nothing.
 void RvSetBackgroundImage(TRichView& view, const QString& fileName);
+// The pictures RvSetBackgroundImage draws, as a file chooser's filter
+// ("Pictures (*.png ... *.wmf *.emf)").
+QString RvBackgroundImageFilter();
 bool RvHasRightToLeftContent(TRichView& view);
 void RvApplyTextEngineToView(TRichView* view);
 void RvUnlinkNoLinkItems(TRichView& view);
@@ -72,13 +76,13 @@ public:
     // Checkpoint marks: in an editable document, or while Ctrl is held, a
     // small ellipse ([general] "bookmarks.color" outline); never the view's
     // own mark.
-    void DrawCheckpointMark(TRichView* sender, QPainter& painter, int x, int y, const TRVDocument& part, int itemNo,
-                            const TRVCheckpoint& checkpoint, bool& doDefault) const;
+    void DrawCheckpointMark(TRichView* sender, QPainter& painter, int x, int y, const TRVDocument& part,
+                            int itemNo, const TRVCheckpoint& checkpoint, bool& doDefault) const;
     // Items tagged "_MARKSEARCH_": a yellow background unless selected, and
     // a red zigzag under them unless [general]
     // "suppress.search.results.underline" is set; the view draws the text.
-    void DrawSearchMark(TRichView* sender, QPainter& painter, const TRVDocument& part, int itemNo, int styleNo,
-                        const QRect& box, bool selected, bool& doDefault) const;
+    void DrawSearchMark(TRichView* sender, QPainter& painter, const TRVDocument& part, int itemNo,
+                        int styleNo, const QRect& box, bool selected, bool& doDefault) const;
 
 private:
     std::unique_ptr<TrvActionInsertHyperlinkEx> FAction;

@@ -2,18 +2,18 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
-
 #include <emf2svg.h>
-#include <uemf_safe.h>
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
+#include <mutex>
+#include <queue>
+#include <uemf_safe.h>
+#include <vector>
 
 namespace Metafile {
 
@@ -24,13 +24,31 @@ constexpr quint32 EmfSignature = 0x464D4520; // " EMF"
 constexpr int PlaceableSize = 22;
 constexpr int WmfHeaderSize = 18;
 constexpr int EmfHeaderSize = 88;
-// Bytes beyond this are not handed to the converters.
-constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 
-quint16 LeU16(const QByteArray& data, int at) { return qFromLittleEndian<quint16>(data.constData() + at); }
-qint16 LeS16(const QByteArray& data, int at) { return qFromLittleEndian<qint16>(data.constData() + at); }
-quint32 LeU32(const QByteArray& data, int at) { return qFromLittleEndian<quint32>(data.constData() + at); }
-qint32 LeS32(const QByteArray& data, int at) { return qFromLittleEndian<qint32>(data.constData() + at); }
+quint16 LeU16(const QByteArray& data, int at) {
+    return qFromLittleEndian<quint16>(data.constData() + at);
+}
+qint16 LeS16(const QByteArray& data, int at) {
+    return qFromLittleEndian<qint16>(data.constData() + at);
+}
+quint32 LeU32(const QByteArray& data, int at) {
+    return qFromLittleEndian<quint32>(data.constData() + at);
+}
+qint32 LeS32(const QByteArray& data, int at) {
+    return qFromLittleEndian<qint32>(data.constData() + at);
+}
+
+void Put16(QByteArray& out, quint16 value) {
+    char bytes[2];
+    qToLittleEndian<quint16>(value, bytes);
+    out.append(bytes, 2);
+}
+
+void Put32(QByteArray& out, quint32 value) {
+    char bytes[4];
+    qToLittleEndian<quint32>(value, bytes);
+    out.append(bytes, 4);
+}
 
 // Pixels at 96 dpi of a length in units per inch, at least 1.
 int Pixels(double length, double unitsPerInch) {
@@ -44,7 +62,275 @@ std::mutex& ConverterLock() {
     return lock;
 }
 
+// The saved states on the stack as the records push and take them back; it
+// learns which saves a later restore takes back (the others change nothing
+// drawn).
+class TSaveStack {
+public:
+    void Save() {
+        FOpen.push_back(FRestored.size());
+        FRestored.push_back(false);
+    }
+    // The states a restore record takes back: relative (negative) from the
+    // last saved, or absolute (positive) down to the one saved as that
+    // number; none when there is no such state (the restore then fails).
+    int Restore(int which) {
+        const int depth = int(FOpen.size());
+        int pops = 0;
+        if (which < 0 && -which <= depth)
+            pops = -which;
+        else if (which > 0 && which <= depth)
+            pops = depth - which + 1;
+        for (int i = 0; i < pops; ++i) {
+            FRestored[FOpen.back()] = true;
+            FOpen.pop_back();
+        }
+        return pops;
+    }
+    size_t Saves() const { return FRestored.size(); }
+    // For every save in order, whether a restore took it back.
+    std::vector<bool> Restored() const { return FRestored; }
+
+private:
+    std::vector<size_t> FOpen;
+    std::vector<bool> FRestored;
+};
+
+// What the records of a metafile cost, counted as they are walked; false once
+// a bound of the header is passed. The saves that a later restore takes back
+// are known from a walk before.
+class TTally {
+public:
+    explicit TTally(std::vector<bool> restored) : FRestored(std::move(restored)) {}
+    bool Record() { return ++FRecords <= MaxRecords; }
+    // Held is whether a later restore takes the save back; the state is held
+    // until then.
+    bool Save(bool& held) {
+        held = FStack.Saves() < FRestored.size() && FRestored[FStack.Saves()];
+        FStack.Save();
+        FHeldSaves += held ? 1 : 0;
+        return ++FSaveRecords <= MaxSaveRecords && FHeldSaves <= MaxSaveDepth;
+    }
+    // The states the restore takes back (all of them held); false into
+    // within beyond the bounds.
+    int Restore(int which, bool& within) {
+        const int pops = FStack.Restore(which);
+        FHeldSaves -= pops;
+        within = ++FSaveRecords <= MaxSaveRecords;
+        return pops;
+    }
+    bool Objects(int held) const { return held <= MaxObjects; }
+    bool Drawing(qint64 bytes, bool bitmap) {
+        FDrawing += 1 + bytes / (bitmap ? 1024 : 32);
+        return FDrawing <= MaxDrawingCost;
+    }
+
+private:
+    std::vector<bool> FRestored;
+    TSaveStack FStack;
+    qint64 FRecords = 0;
+    qint64 FSaveRecords = 0;
+    qint64 FDrawing = 0;
+    int FHeldSaves = 0;
+};
+
+// A WMF's object table as the player fills it: a new object takes the
+// lowest free index, a deleted one frees its own.
+class TObjectTable {
+public:
+    explicit TObjectTable(int size) : FUsed(size_t(size), false) {}
+    void Create() {
+        int index = FNext;
+        if (!FFreed.empty() && FFreed.top() < FNext) {
+            index = FFreed.top();
+            FFreed.pop();
+        } else if (FNext < int(FUsed.size())) {
+            ++FNext;
+        } else {
+            return; // the table is full: the record creates nothing
+        }
+        FUsed[size_t(index)] = true;
+        ++FHeld;
+    }
+    void Delete(int index) {
+        if (index < 0 || index >= FNext || !FUsed[size_t(index)])
+            return;
+        FUsed[size_t(index)] = false;
+        FFreed.push(index);
+        --FHeld;
+    }
+    int Held() const { return FHeld; }
+
+private:
+    std::vector<bool> FUsed;
+    std::priority_queue<int, std::vector<int>, std::greater<int>> FFreed; // below FNext
+    int FNext = 0; // this index and all above it were never used
+    int FHeld = 0;
+};
+
+namespace Wmf {
+enum : quint16 {
+    Eof = 0x0000,
+    SaveDc = 0x001E,
+    RestoreDc = 0x0127,
+    DeleteObject = 0x01F0,
+};
+
+bool CreatesObject(quint16 function) {
+    switch (function) {
+    case 0x00F7: // CREATEPALETTE
+    case 0x0142: // DIBCREATEPATTERNBRUSH
+    case 0x01F9: // CREATEPATTERNBRUSH
+    case 0x02FA: // CREATEPENINDIRECT
+    case 0x02FB: // CREATEFONTINDIRECT
+    case 0x02FC: // CREATEBRUSHINDIRECT
+    case 0x06FF: // CREATEREGION
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DrawsBitmap(quint16 function) {
+    switch (function) {
+    case 0x0922: // BITBLT
+    case 0x0940: // DIBBITBLT
+    case 0x0B23: // STRETCHBLT
+    case 0x0B41: // DIBSTRETCHBLT
+    case 0x0D33: // SETDIBTODEV
+    case 0x0F43: // STRETCHDIB
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Draws(quint16 function) {
+    switch (function) {
+    case 0x0817: // ARC
+    case 0x0830: // CHORD
+    case 0x0418: // ELLIPSE
+    case 0x0548: // EXTFLOODFILL
+    case 0x0419: // FLOODFILL
+    case 0x0228: // FILLREGION
+    case 0x0429: // FRAMEREGION
+    case 0x012A: // INVERTREGION
+    case 0x012B: // PAINTREGION
+    case 0x0213: // LINETO
+    case 0x061D: // PATBLT
+    case 0x081A: // PIE
+    case 0x0324: // POLYGON
+    case 0x0325: // POLYLINE
+    case 0x0538: // POLYPOLYGON
+    case 0x041B: // RECTANGLE
+    case 0x061C: // ROUNDRECT
+    case 0x041F: // SETPIXEL
+    case 0x0521: // TEXTOUT
+    case 0x0A32: // EXTTEXTOUT
+    case 0x062F: // DRAWTEXT
+    case 0x0415: // EXCLUDECLIPRECT
+    case 0x0416: // INTERSECTCLIPRECT
+    case 0x012C: // SELECTCLIPREGION
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace Wmf
+
+// Calls the function with each record of the WMF from the offset (its
+// offset, size in bytes and function) up to and with the end record, while
+// it returns true; gives the offset after the last record walked, or -1 for
+// a record shorter than its own header. A record reaching beyond the bytes
+// ends the walk.
+template <class F>
+qsizetype ForEachWmfRecord(const QByteArray& data, qsizetype at, F&& f) {
+    while (data.size() - at >= 6) {
+        const quint32 words = LeU32(data, int(at));
+        const quint16 function = LeU16(data, int(at + 4));
+        if (words < 3)
+            return -1;
+        if (words > quint64(data.size() - at) / 2)
+            break;
+        const qsizetype size = qsizetype(words) * 2;
+        if (!f(at, size, function))
+            break;
+        at += size;
+        if (function == Wmf::Eof)
+            break;
+    }
+    return at;
+}
+
+// The WMF as libwmf is given it, its records walked first and counted
+// against the bounds; empty when it is beyond them or a record is shorter
+// than its own header. libwmf holds every saved state it is given, and takes
+// back one for every restore record, whatever number it names; so here a
+// save that no restore takes back goes, a restore of several states becomes
+// as many restores of one, and one of no saved state goes.
+QByteArray CheckedWmf(const QByteArray& data) {
+    const int start = LeU32(data, 0) == PlaceableKey ? PlaceableSize : 0;
+    const auto param = [&](qsizetype at, qsizetype size) { return size >= 8 ? LeS16(data, int(at + 6)) : 0; };
+    TSaveStack saves;
+    qint64 records = 0;
+    ForEachWmfRecord(data, start + WmfHeaderSize, [&](qsizetype at, qsizetype size, quint16 function) {
+        if (function == Wmf::SaveDc)
+            saves.Save();
+        else if (function == Wmf::RestoreDc)
+            saves.Restore(param(at, size));
+        return ++records <= MaxRecords; // the walk below refuses more
+    });
+    TTally tally(saves.Restored());
+    TObjectTable objects(LeU16(data, start + 10));
+    QByteArray checked = data.left(start + WmfHeaderSize);
+    checked.reserve(data.size());
+    bool refused = false, rewritten = false, ended = false;
+    const qsizetype end =
+        ForEachWmfRecord(data, start + WmfHeaderSize, [&](qsizetype at, qsizetype size, quint16 function) {
+            refused = !tally.Record();
+            bool keep = true;
+            if (function == Wmf::SaveDc) {
+                refused = refused || !tally.Save(keep);
+            } else if (function == Wmf::RestoreDc) {
+                bool within = true;
+                const int pops = tally.Restore(param(at, size), within);
+                refused = refused || !within;
+                if (pops != 1 || size != 8) {
+                    keep = false;
+                    for (int i = 0; i < pops; ++i) {
+                        Put32(checked, 4);
+                        Put16(checked, Wmf::RestoreDc);
+                        Put16(checked, 0xFFFF); // -1
+                    }
+                }
+            } else if (Wmf::CreatesObject(function) || function == Wmf::DeleteObject) {
+                if (function == Wmf::DeleteObject)
+                    objects.Delete(size >= 8 ? LeU16(data, int(at + 6)) : -1);
+                else
+                    objects.Create();
+                refused = refused || !tally.Objects(objects.Held());
+            } else if (Wmf::Draws(function) || Wmf::DrawsBitmap(function)) {
+                refused = refused || !tally.Drawing(size, Wmf::DrawsBitmap(function));
+            }
+            if (keep)
+                checked.append(data.constData() + at, size);
+            rewritten = rewritten || !keep;
+            ended = function == Wmf::Eof;
+            return !refused;
+        });
+    if (refused || end < 0)
+        return {};
+    if (!ended) // what follows, as it stands: libwmf refuses a record cut short
+        checked.append(data.constData() + end, data.size() - end);
+    if (rewritten) // the header's size of the whole, in words
+        qToLittleEndian<quint32>(quint32((checked.size() - start) / 2), checked.data() + start + 6);
+    return checked;
+}
+
 QByteArray WmfToSvg(const QByteArray& data) {
+    QByteArray bytes = CheckedWmf(data); // a copy of its own: libwmf may change it
+    if (bytes.isEmpty())
+        return {};
     wmfAPI_Options options{};
     options.function = wmf_svg_function;
     const unsigned long flags =
@@ -55,12 +341,12 @@ QByteArray WmfToSvg(const QByteArray& data) {
             wmf_api_destroy(api);
         return {};
     }
-    QByteArray bytes = data; // libwmf reads from a buffer it may not change
     QByteArray svg;
     if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(bytes.data()), long(bytes.size())) == wmf_E_None) {
         wmfD_Rect box{};
         unsigned int width = 0, height = 0;
-        if (wmf_scan(api, 0, &box) == wmf_E_None && wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None) {
+        if (wmf_scan(api, 0, &box) == wmf_E_None &&
+            wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None) {
             wmf_svg_t* device = WMF_SVG_GetData(api);
             device->out = wmf_stream_create(api, nullptr);
             device->Description = const_cast<char*>("");
@@ -86,12 +372,102 @@ QByteArray WmfToSvg(const QByteArray& data) {
     return svg;
 }
 
+namespace Emf {
+enum : quint32 {
+    Header = 1,
+    Eof = 14,
+    SaveDc = 33,
+    RestoreDc = 34,
+};
+
+bool DrawsBitmap(quint32 type) {
+    switch (type) {
+    case 76:  // BITBLT
+    case 77:  // STRETCHBLT
+    case 78:  // MASKBLT
+    case 79:  // PLGBLT
+    case 80:  // SETDIBITSTODEVICE
+    case 81:  // STRETCHDIBITS
+    case 114: // ALPHABLEND
+    case 116: // TRANSPARENTBLT
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Draws(quint32 type) {
+    switch (type) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:  // POLYBEZIER ... POLYPOLYGON
+    case 29: // EXCLUDECLIPRECT
+    case 30: // INTERSECTCLIPRECT
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47: // ANGLEARC ... PIE
+    case 53:
+    case 54:
+    case 55: // LINETO, ARCTO, POLYDRAW
+    case 62:
+    case 63:
+    case 64: // FILLPATH, STROKEANDFILLPATH, STROKEPATH
+    case 67: // SELECTCLIPPATH
+    case 71:
+    case 72:
+    case 73:
+    case 74:
+    case 75: // FILLRGN ... EXTSELECTCLIPRGN
+    case 83:
+    case 84: // EXTTEXTOUTA, EXTTEXTOUTW
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89:
+    case 90:
+    case 91:
+    case 92: // the 16-bit polys
+    case 96:
+    case 97:  // POLYTEXTOUTA, POLYTEXTOUTW
+    case 108: // SMALLTEXTOUT
+    case 118: // GRADIENTFILL
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace Emf
+
 // The EMF's records up to and with its end record, each within the bytes and
 // judged safe by libuemf, the header's description and pixel format within
-// the header; empty when one is not. libemf2svg reads what the records claim
-// without these checks.
+// the header, all counted within the bounds; empty when one is not.
+// libemf2svg reads what the records claim without these checks.
 QByteArray CheckedEmf(const QByteArray& data) {
-    constexpr quint32 HeaderRecord = 1, EndRecord = 14;
+    constexpr quint32 HeaderRecord = Emf::Header, EndRecord = Emf::Eof;
+    const auto param = [&](qsizetype at, quint32 size) { return size >= 12 ? LeS32(data, int(at + 8)) : 0; };
+    TSaveStack saves;
+    qint64 records = 0;
+    for (qsizetype at = 0; data.size() - at >= 8 && ++records <= MaxRecords;) {
+        const quint32 type = LeU32(data, int(at));
+        const quint32 size = LeU32(data, int(at + 4));
+        if (size < 8 || size > quint64(data.size() - at) || type == EndRecord)
+            break; // the walk below refuses it or ends there
+        if (type == Emf::SaveDc)
+            saves.Save();
+        else if (type == Emf::RestoreDc)
+            saves.Restore(param(at, size));
+        at += size;
+    }
+    TTally tally(saves.Restored());
     qsizetype at = 0;
     while (data.size() - at >= 8) {
         const quint32 type = LeU32(data, int(at));
@@ -111,7 +487,18 @@ QByteArray CheckedEmf(const QByteArray& data) {
         } else if (type == HeaderRecord) {
             return {};
         }
-        if (!U_emf_record_safe(data.constData() + at))
+        if (!U_emf_record_safe(data.constData() + at) || !tally.Record())
+            return {};
+        bool within = true;
+        if (type == Emf::SaveDc) {
+            bool held = false;
+            within = tally.Save(held);
+        } else if (type == Emf::RestoreDc) {
+            tally.Restore(param(at, size), within);
+        }
+        if (!within)
+            return {};
+        if ((Emf::Draws(type) || Emf::DrawsBitmap(type)) && !tally.Drawing(size, Emf::DrawsBitmap(type)))
             return {};
         at += size;
         if (type == EndRecord) {
@@ -149,9 +536,26 @@ QByteArray EmfToSvg(const QByteArray& data) {
 
 // The converters put pictures inside the SVG; a reference to anything else
 // (a file) is not theirs and is not followed.
+// Read in place: the SVG may be some megabytes.
 bool ReferencesOutside(const QByteArray& svg) {
-    static const QRegularExpression href(QStringLiteral(R"(href\s*=\s*["']\s*(?!data:|#))"));
-    return href.match(QString::fromLatin1(svg)).hasMatch();
+    const auto blank = [&](qsizetype at) { return at < svg.size() && QChar::isSpace(uchar(svg[at])); };
+    for (qsizetype at = svg.indexOf("href"); at >= 0; at = svg.indexOf("href", at)) {
+        at += 4;
+        while (blank(at))
+            ++at;
+        if (at >= svg.size() || svg[at] != '=')
+            continue;
+        ++at;
+        while (blank(at))
+            ++at;
+        if (at >= svg.size() || (svg[at] != '"' && svg[at] != '\''))
+            continue;
+        ++at;
+        const QByteArrayView value = QByteArrayView(svg).sliced(at);
+        if (!value.startsWith("data:") && !value.startsWith("#"))
+            return true;
+    }
+    return false;
 }
 
 QSize Bounded(QSize size) {
@@ -167,8 +571,8 @@ QSize Bounded(QSize size) {
 TKind KindOf(const QByteArray& data) {
     if (data.size() >= PlaceableSize + WmfHeaderSize && LeU32(data, 0) == PlaceableKey)
         return TKind::Wmf;
-    if (data.size() >= WmfHeaderSize && (LeU16(data, 0) == 1 || LeU16(data, 0) == 2) && LeU16(data, 2) == 9
-        && (LeU16(data, 4) == 0x0100 || LeU16(data, 4) == 0x0300))
+    if (data.size() >= WmfHeaderSize && (LeU16(data, 0) == 1 || LeU16(data, 0) == 2) && LeU16(data, 2) == 9 &&
+        (LeU16(data, 4) == 0x0100 || LeU16(data, 4) == 0x0300))
         return TKind::Wmf;
     if (data.size() >= EmfHeaderSize && LeU32(data, 0) == 1 && LeU32(data, 40) == EmfSignature)
         return TKind::Emf;
@@ -200,10 +604,15 @@ QSize NaturalSize(const QByteArray& data) {
     return {};
 }
 
+QSize BoundedNaturalSize(const QByteArray& data) {
+    return Bounded(NaturalSize(data));
+}
+
 QImage Render(const QByteArray& data, QSize size) {
     const TKind kind = KindOf(data);
     // Text is drawn with the fonts of a GUI application; without one nothing is.
-    if (kind == TKind::None || data.size() > MaxBytes || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (kind == TKind::None || data.size() > MaxBytes ||
+        !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
     QByteArray svg;
     {

@@ -27,9 +27,43 @@ QSize NaturalSize(const QByteArray& data);
 constexpr int MaxSide = 4096;
 constexpr qint64 MaxPixels = 16LL * 1024 * 1024;
 
+// The natural size made to fit these (as a drawing without a size asked
+// for is); invalid when the header gives none.
+QSize BoundedNaturalSize(const QByteArray& data);
+
+// Bytes beyond this are not drawn.
+constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
+
+// What a metafile may hold to be drawn. Its records are counted before a
+// converter sees them, and one beyond any of these bounds is not drawn (a
+// null image, as for a damaged one): each keeps the drawing within about a
+// second on an ordinary machine and its memory within a few times its size.
+//
+// Records of any kind: the cheapest cost the converters well under a
+// microsecond each.
+constexpr qint64 MaxRecords = 1'000'000;
+// Saved states held at once that a later restore takes back (a save that
+// none takes back changes nothing drawn and is not given to libwmf), and a
+// WMF's objects held at once: libwmf keeps one list of all it has allocated
+// and searches it for every block it frees, so each record costs in
+// proportion to what is held. No real drawing nests its saved states this
+// deep or holds this many pens, brushes and fonts at once.
+constexpr int MaxSaveDepth = 64;
+constexpr int MaxObjects = 4096;
+// Save and restore records: libemf2svg keeps about 200 bytes for every save
+// until it ends, and each costs libwmf a copy of its whole state.
+constexpr qint64 MaxSaveRecords = 100'000;
+// The drawing cost: a record that draws (lines, shapes, paths, regions, text,
+// clipping) costs 1 and 1 more for every 32 bytes it holds (about 8 points
+// or 16 characters), one that draws a bitmap 1 and 1 more per 1024 bytes.
+// Turned into SVG, parsed and painted, one unit takes some 20 to 50
+// microseconds, by how much it covers.
+constexpr qint64 MaxDrawingCost = 20'000;
+
 // The picture drawn on a transparent image of the given size; an empty size
 // takes the natural size, else the size the converter gives. A null image
-// when the bytes are no metafile or cannot be drawn (damaged).
+// when the bytes are no metafile, cannot be drawn (damaged) or hold more than
+// the bounds above.
 QImage Render(const QByteArray& data, QSize size = QSize());
 
 } // namespace Metafile

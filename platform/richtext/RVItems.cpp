@@ -34,6 +34,10 @@ bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format)
     return Image.loadFromData(data, qtFormat.constData());
 }
 
+QSize TRVPictureItem::HeaderSize() const {
+    return IsMetafileFormat(Format) ? Metafile::BoundedNaturalSize(Data) : QSize();
+}
+
 QByteArray TRVPictureItem::SaveData(QString& format) const {
     if (!Data.isEmpty() && IsKnownFormat(Format)) {
         format = Format;

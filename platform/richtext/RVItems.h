@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -100,6 +101,9 @@ public:
     static bool IsMetafileFormat(const QString& format);
     static bool IsKnownFormat(const QString& format);
 
+    // The size a metafile not drawn takes where none is set: what its header
+    // gives; invalid for other pictures and headers that give none.
+    QSize HeaderSize() const;
     int NaturalWidth() const { return Image.isNull() ? Width : Image.width(); }
     int NaturalHeight() const { return Image.isNull() ? Height : Image.height(); }
     // The bytes to save and their format: the original ones, or PNG of the image.

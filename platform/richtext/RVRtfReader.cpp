@@ -287,6 +287,7 @@ private:
     void ControlWord(std::string_view word, bool hasParam, int param);
     void ControlSymbol(char c);
     void TextByte(char c);
+    size_t PictHex(std::string_view rtf, size_t pos);
     bool Destination(std::string_view word, bool starred);
     void SkipUnicodeFallback();
 
@@ -518,6 +519,10 @@ bool Reader::Run(std::string_view rtf) {
                 ControlSymbol(d);
             }
         } else {
+            if (FSkipDepth == 0 && FUcSkip == 0 && !FStack.empty() && G().dest == Dest::Pict) {
+                pos = PictHex(rtf, pos);
+                continue;
+            }
             ++pos;
             if (c == '\r' || c == '\n' || FSkipDepth > 0)
                 continue;
@@ -1306,6 +1311,35 @@ void Reader::FinishTable(TableContext& table, TRVDocument& into, int level) {
     if (table.checkpoint)
         item->Checkpoint = std::move(table.checkpoint);
     into.AddItem(QString(), std::move(item));
+}
+
+// A picture's hex digits up to the next group or control, taken as TextByte
+// takes them one by one (a picture may be megabytes of them); the place
+// after them.
+size_t Reader::PictHex(std::string_view rtf, size_t pos) {
+    size_t stop = pos;
+    while (stop < rtf.size() && rtf[stop] != '{' && rtf[stop] != '}' && rtf[stop] != '\\')
+        ++stop;
+    const qsizetype size = FPictData.size();
+    const qsizetype most = qsizetype((stop - pos) / 2 + 1);
+    if (FPictData.capacity() - size < most)
+        FPictData.reserve(std::max(size + most, 2 * FPictData.capacity()));
+    FPictData.resize(size + most);
+    char* const first = FPictData.data() + size;
+    char* out = first;
+    for (; pos < stop; ++pos) {
+        const int value = HexDigitValue(uint8_t(rtf[pos]));
+        if (value < 0)
+            continue;
+        if (FPictNibble < 0) {
+            FPictNibble = value;
+        } else {
+            *out++ = char(FPictNibble * 16 + value);
+            FPictNibble = -1;
+        }
+    }
+    FPictData.resize(size + (out - first));
+    return pos;
 }
 
 void Reader::TextByte(char c) {

@@ -39,7 +39,8 @@ QString PictureName(int id) { return QStringLiteral("rvpic:%1").arg(id); }
 
 // What stands for a picture that cannot be drawn (a damaged metafile): a small image that
 // the image format scales to the picture's set size (an image of that size
-// could take gigabytes), 8 pixels square when none is set.
+// could take gigabytes), else to the size its header gives, else 8 pixels
+// square.
 constexpr int PlaceholderShownSize = 8;
 
 QImage PlaceholderImage() {
@@ -465,10 +466,14 @@ void TRVTextDocWriter::WritePart(QTextCursor& cursor, TRVDocument& part, bool bl
             QTextImageFormat imageFormat;
             imageFormat.merge(format);
             imageFormat.setName(PictureName(id));
-            imageFormat.setWidth(picture.Width > 0 ? picture.Width : placeholder ? PlaceholderShownSize : image.width());
-            imageFormat.setHeight(picture.Height > 0 ? picture.Height
-                                  : placeholder      ? PlaceholderShownSize
-                                                     : image.height());
+            // A placeholder without a set size takes what a metafile's header
+            // gives, else a small square.
+            const QSize header = placeholder ? picture.HeaderSize() : QSize();
+            const QSize unset = !placeholder       ? image.size()
+                                : header.isValid() ? header
+                                                   : QSize(PlaceholderShownSize, PlaceholderShownSize);
+            imageFormat.setWidth(picture.Width > 0 ? picture.Width : unset.width());
+            imageFormat.setHeight(picture.Height > 0 ? picture.Height : unset.height());
             FDoc.addResource(QTextDocument::ImageResource, QUrl(PictureName(id)), image);
             cursor.insertImage(imageFormat);
             break;

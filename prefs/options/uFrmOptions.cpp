@@ -7,6 +7,7 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/ui/SystemColors.h"
 #include "foundation/ui/ovColorButton.h"
+#include "markup/ui/ovRvFuncs.h"
 #include "prefs/options/OptionsSources.h"
 #include "prefs/options/uFrmStrongMorphAdvanced.h"
 #include "store/TVolumeManager.h"
@@ -950,9 +951,9 @@ void TfrmOptions::OrganizeClick() {
 
 void TfrmOptions::SelectBackgroundImage() {
     const QString backgrounds = GetBackgroundsFolder();
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Select background image"), backgrounds,
-        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif);;All files (*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Select background image"), backgrounds,
+                                     RvBackgroundImageFilter() + QStringLiteral(";;All files (*)"));
     if (path.isEmpty())
         return;
     FModel.ChooseBackgroundImage(path, GetProgramFolder());

@@ -19,10 +19,13 @@
 #include "store/TDictionary.h"
 #include "tests/bookview/BookViewFixture.h"
 #include "tests/richtext/DocDump.h"
+#include "tests/support/FileChooserAnswer.h"
+#include "tests/support/MetafileBytes.h"
 #include "tools/repo_server/LocalHttpServer.h"
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -520,6 +523,26 @@ TEST_F(BookViewServicesTest, ABackgroundPictureIsChosenPlacedAndRemoved) {
     view->cmdBackgroundClick(0);
     EXPECT_TRUE(view->BackgroundImage().isEmpty());
     EXPECT_TRUE(Reader().BackgroundBitmap().isNull());
+}
+
+// The chooser lists metafiles with the other pictures; one chosen there is
+// drawn under the text.
+TEST_F(BookViewServicesTest, TheBackgroundChooserListsAndDrawsMetafiles) {
+    const QString picture = Program(u"paper.wmf"_qs);
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(MetafileBytes::Wmf(1440, 1440, 1440, 0x00FFFF)); // yellow
+    }
+    view->PickBackgroundFile = nullptr;
+    const TFileChooserAnswer answer(picture);
+    view->cmdBackgroundSelectClick();
+    for (const char* name : {"paper.png", "paper.wmf", "paper.emf"})
+        EXPECT_TRUE(answer.Lists(QLatin1String(name))) << name << " in " << answer.Filter.toStdString();
+    EXPECT_EQ(view->BackgroundImage(), u"paper.wmf"_qs);
+    const QImage drawn = Reader().BackgroundBitmap();
+    ASSERT_EQ(drawn.size(), QSize(96, 96));
+    EXPECT_EQ(drawn.pixelColor(48, 48), QColor(Qt::yellow));
 }
 
 // Pictures of pasted HTML come from the web when their location is http;

@@ -1,14 +1,17 @@
+#include "markup/document/RvBibleDoc.h"
 #include "markup/ui/ovRvBibleView.h"
 #include "markup/ui/ovRvFuncs.h"
-
-#include "markup/document/RvBibleDoc.h"
+#include "platform/metafile/Metafile.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/TRichView.h"
+#include "tests/support/MetafileBytes.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,10 +136,72 @@ TEST_F(ViewFuncs, ShowTextsAndScrollToACellCheckpoint) {
     EXPECT_FALSE(RvBibleUtil::ScrollToCheckpoint(view, nullptr));
 }
 
+// A background picture of any kind the program reads, a metafile too, drawn
+// at its size on the view's colour; a missing or unreadable file changes
+// nothing.
 TEST_F(ViewFuncs, BackgroundPicture) {
     RvSetBackgroundImage(view, QStringLiteral("/no/such/file.png"));
     EXPECT_TRUE(view.BackgroundBitmap().isNull());
     EXPECT_EQ(view.BackgroundStyle(), TBackgroundStyle::bsNoBitmap);
+
+    QTemporaryDir dir;
+    QImage png(96, 48, QImage::Format_ARGB32);
+    png.fill(Qt::transparent);
+    QPainter(&png).fillRect(0, 0, 48, 48, Qt::red);
+    ASSERT_TRUE(png.save(dir.filePath(QStringLiteral("half.png"))));
+    // The left half of 1 x 0.5 inch filled red; the rest left undrawn (but
+    // for a rectangle without pen or brush that gives the drawing its size).
+    QByteArray left = MetafileBytes::WmfStart(1440, 720, 0x0000FF);
+    MetafileBytes::WmfRecord(left, 0x02FC, {1, 0, 0, 0});    // CREATEBRUSHINDIRECT, no brush
+    MetafileBytes::WmfRecord(left, 0x02FA, {5, 0, 0, 0, 0}); // CREATEPENINDIRECT, no pen
+    for (int object : {1, 2, -1, 0}) {
+        if (object < 0)
+            MetafileBytes::WmfRecord(left, 0x041B, {720, 1440, 0, 0}); // RECTANGLE
+        else
+            MetafileBytes::WmfRecord(left, 0x012D, {object}); // SELECTOBJECT
+    }
+    MetafileBytes::WmfRecord(left, 0x041B, {720, 720, 0, 0});
+    const QByteArray wmf = MetafileBytes::WmfOf(left, 1440, 720, 1440, 3);
+    QByteArray emfRecords = MetafileBytes::EmfStart(0x0000FF);
+    MetafileBytes::PutAll32(emfRecords, {43, 24, 0, 0, 48, 48});
+    const QByteArray emf = MetafileBytes::EmfOf(emfRecords, 2540, 1270);
+    QByteArray saves; // nested deeper than is drawn
+    for (int i = 0; i <= Metafile::MaxSaveDepth; ++i)
+        MetafileBytes::WmfRecord(saves, 0x001E, {}); // SAVEDC
+    MetafileBytes::WmfRecord(saves, 0x0127, {1});    // RESTOREDC to the first
+    const QByteArray tooDeep = MetafileBytes::WmfOf(left + saves, 1440, 720, 1440, 3);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        bool Drawn;
+    } cases[] = {{"half.png", {}, true},
+                 {"left.wmf", wmf, true},
+                 {"left.emf", emf, true},
+                 {"deep.wmf", tooDeep, false}};
+    const QColor window(0, 0, 255);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.filePath(QString::fromLatin1(c.Name));
+        if (!c.Bytes.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.Bytes);
+        }
+        view.SetBackgroundBitmap({});
+        view.SetBackgroundStyle(TBackgroundStyle::bsNoBitmap);
+        view.SetColor(0xFF0000); // blue
+        RvSetBackgroundImage(view, path);
+        const QImage bitmap = view.BackgroundBitmap();
+        if (!c.Drawn) {
+            EXPECT_TRUE(bitmap.isNull());
+            EXPECT_EQ(view.BackgroundStyle(), TBackgroundStyle::bsNoBitmap);
+            continue;
+        }
+        ASSERT_EQ(bitmap.size(), QSize(96, 48));
+        EXPECT_EQ(bitmap.pixelColor(24, 24), QColor(Qt::red));
+        EXPECT_EQ(bitmap.pixelColor(72, 24), window) << "the view's colour where nothing is drawn";
+        EXPECT_EQ(view.BackgroundStyle(), TBackgroundStyle::bsTiled);
+    }
 }
 
 // A page shown in a view with a background picture keeps the picture and

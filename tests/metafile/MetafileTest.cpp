@@ -1,12 +1,15 @@
-// Windows metafiles drawn at the size their header gives, and damaged ones
-// refused without a crash.
+// Windows metafiles drawn at the size their header gives, damaged ones
+// refused without a crash, and ones that hold more than is drawn refused
+// before a converter sees them.
 
 #include "platform/metafile/Metafile.h"
+
 #include "tests/support/MetafileBytes.h"
 
 #include <gtest/gtest.h>
 
 using namespace Metafile;
+using namespace MetafileBytes;
 
 namespace {
 
@@ -22,7 +25,11 @@ TEST(Metafile, DrawsAtTheHeadersSize) {
     const TDrawCase cases[] = {
         {"WMF, 1 x 0.5 inch", MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF), TKind::Wmf, {96, 48}, Qt::red},
         {"WMF, 2 x 1 inch", MetafileBytes::Wmf(600, 300, 300, 0xFF0000), TKind::Wmf, {192, 96}, Qt::blue},
-        {"EMF, 52.92 x 26.46 mm", MetafileBytes::Emf(5292, 2646, 0x00FF00), TKind::Emf, {200, 100}, Qt::green},
+        {"EMF, 52.92 x 26.46 mm",
+         MetafileBytes::Emf(5292, 2646, 0x00FF00),
+         TKind::Emf,
+         {200, 100},
+         Qt::green},
     };
     for (const TDrawCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -78,6 +85,107 @@ TEST(Metafile, RefusesWhatIsNoMetafileOrDamaged) {
     EXPECT_FALSE(NaturalSize(noUnits).isValid()) << "no units per inch";
     EXPECT_FALSE(NaturalSize(wmf.mid(22)).isValid()) << "no placeable header, no size";
     EXPECT_EQ(KindOf(wmf.mid(22)), TKind::Wmf);
+}
+
+constexpr quint32 Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000;
+
+QByteArray Repeated(const QByteArray& record, qint64 times) {
+    return record.repeated(qsizetype(times));
+}
+
+// 1 x 0.5 inch (96 x 48 pixels) around the records, filled with the brush
+// selected when they end.
+QByteArray WmfAround(const QByteArray& records, int objects = 3) {
+    return WmfOf(WmfStart(1440, 720, Red) + records + WmfRec(0x041B, {720, 1440, 0, 0}), 1440, 720, 1440,
+                 objects);
+}
+
+QByteArray EmfAround(const QByteArray& records, int handles = 4) {
+    return EmfOf(EmfStart(Red) + records + EmfRec({43, 24, 0, 0, 200, 100}), 5292, 2646, handles);
+}
+
+const QByteArray WmfSave = WmfRec(0x001E);
+const QByteArray EmfSave = EmfRec({33, 8});
+
+QColor Middle(const QImage& image) {
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// Red selected, saved; green selected, saved; blue selected; then a restore
+// that names a saved state the way the format allows: relative to the last
+// (negative) or, in a WMF, by its number (positive). In a WMF one naming no
+// saved state fails and leaves blue.
+TEST(Metafile, RestoresTheSavedStateTheRecordNames) {
+    const struct {
+        int Which;
+        QColor Fill;
+    } cases[] = {{-1, Qt::green}, {-2, Qt::red}, {1, Qt::red}, {2, Qt::green},
+                 {-3, Qt::blue},  {3, Qt::blue}, {0, Qt::blue}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Which);
+        QByteArray wmf = WmfSave;
+        WmfBrush(wmf, Green);
+        wmf += WmfRec(0x012D, {1}) + WmfSave; // SELECTOBJECT
+        WmfBrush(wmf, Blue);
+        wmf += WmfRec(0x012D, {2}) + WmfRec(0x0127, {c.Which & 0xFFFF});
+        EXPECT_EQ(Middle(Render(WmfAround(wmf))), c.Fill) << "WMF";
+        const QByteArray emf = EmfSave + EmfRec({39, 24, 2, 0, Green, 0}) + EmfRec({37, 12, 2}) + EmfSave +
+                               EmfRec({39, 24, 3, 0, Blue, 0}) + EmfRec({37, 12, 3}) +
+                               EmfRec({34, 12, c.Which});
+        if (c.Which == -1 || c.Which == -2) { // an EMF names a saved state only relative to the last
+            EXPECT_EQ(Middle(Render(EmfAround(emf))), c.Fill) << "EMF";
+        }
+    }
+}
+
+// What a metafile may hold: saved states (that a restore takes back) and
+// objects held at once, records, save and restore records, drawing. At the
+// bound it is drawn, beyond it refused (the damaged-picture placeholder
+// where it stands).
+TEST(Metafile, RefusesOneThatHoldsMoreThanIsDrawn) {
+    const QByteArray pen = WmfRec(0x02FA, {0, 1, 0, 0, 0}); // CREATEPENINDIRECT
+    const QByteArray restore = WmfRec(0x0127, {0xFFFF});    // RESTOREDC -1
+    const QByteArray mode = WmfRec(0x0102, {1});            // SETBKMODE
+    const QByteArray rectangle = WmfRec(0x041B, {20, 20, 10, 10});
+    const QByteArray takeBack = WmfRec(0x0127, {1});                          // RESTOREDC to the first saved
+    QByteArray polygon = EmfRec({86, 0, 0, 0, 200, 100, MaxDrawingCost * 8}); // POLYGON16
+    polygon += QByteArray(int(MaxDrawingCost * 8 * 4), '\x01');
+    qToLittleEndian<quint32>(quint32(polygon.size()), polygon.data() + 4);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        bool Drawn;
+    } cases[] = {
+        {"WMF, saves never taken back", WmfAround(Repeated(WmfSave, 20000)), true},
+        {"WMF, saves nested to the bound, taken back", WmfAround(Repeated(WmfSave, MaxSaveDepth) + takeBack),
+         true},
+        {"WMF, one save deeper", WmfAround(Repeated(WmfSave, MaxSaveDepth + 1) + takeBack), false},
+        {"WMF, saves restored as they go", WmfAround(Repeated(WmfSave + restore, 5000)), true},
+        {"WMF, saves taken back several at once", WmfAround(Repeated(Repeated(WmfSave, 60) + takeBack, 100)),
+         true},
+        {"WMF, objects held to the bound", WmfAround(Repeated(pen, MaxObjects - 1), 2 * MaxObjects), true},
+        {"WMF, one object more", WmfAround(Repeated(pen, MaxObjects), 2 * MaxObjects), false},
+        {"WMF, objects deleted as they go", WmfAround(Repeated(pen + WmfRec(0x01F0, {1}), 5000)), true},
+        {"WMF, deleting what is not there",
+         WmfAround(Repeated(pen + WmfRec(0x01F0, {60000}), MaxObjects), 2 * MaxObjects), false},
+        {"WMF, too many records", WmfAround(Repeated(mode, MaxRecords)), false},
+        {"WMF, too many save records", WmfAround(Repeated(WmfSave + restore, MaxSaveRecords / 2 + 1)), false},
+        {"WMF, too much drawing", WmfAround(Repeated(rectangle, MaxDrawingCost)), false},
+        {"EMF, saves never taken back", EmfAround(Repeated(EmfSave, 20000)), true},
+        {"EMF, saves nested to the bound, taken back",
+         EmfAround(Repeated(EmfSave, MaxSaveDepth) + EmfRec({34, 12, -MaxSaveDepth})), true},
+        {"EMF, one save deeper",
+         EmfAround(Repeated(EmfSave, MaxSaveDepth + 1) + EmfRec({34, 12, -MaxSaveDepth - 1})), false},
+        {"EMF, too many save records",
+         EmfAround(Repeated(EmfSave + EmfRec({34, 12, -1}), MaxSaveRecords / 2 + 1)), false},
+        {"EMF, too many ellipses", EmfAround(Repeated(EmfRec({42, 24, 10, 10, 60, 60}), MaxDrawingCost)),
+         false},
+        {"EMF, a polygon of too many points", EmfAround(polygon), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Middle(Render(c.Bytes)), c.Drawn ? QColor(Qt::red) : QColor());
+    }
 }
 
 } // namespace

@@ -8,10 +8,14 @@
 #include "prefs/options/uFrmStrongMorphAdvanced.h"
 #include "shell/api/MainMessages.h"
 #include "tests/prefs_options/FakeOptionsSources.h"
+#include "tests/support/FileChooserAnswer.h"
+#include "tests/support/MetafileBytes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -129,6 +133,26 @@ TEST_F(OptionsDialog, DictionariesPage) {
     list->item(0)->setCheckState(Qt::Checked);
     Form.ApplyClick(true);
     EXPECT_EQ(Stored("dbv.lookup.mods.1"), QStringLiteral("_all_volumes_|isbe|strong"));
+}
+
+// The background picture's chooser lists metafiles with the other pictures
+// the view draws; the one chosen there is the view's picture, tiled.
+TEST_F(OptionsDialog, TheBackgroundChooserListsMetafiles) {
+    const QString wmf = Dir.filePath(QStringLiteral("paper.wmf"));
+    {
+        QFile file(wmf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(MetafileBytes::Wmf(1440, 1440, 1440, 0x00FFFF));
+    }
+    Open();
+    const TFileChooserAnswer answer(wmf);
+    Find<QAction>("mnuBackgroundSelect")->trigger();
+    for (const char* name : {"paper.png", "paper.jpg", "paper.wmf", "paper.emf"})
+        EXPECT_TRUE(answer.Lists(QLatin1String(name))) << name << " in " << answer.Filter.toStdString();
+    EXPECT_EQ(Find<QLabel>("lblBackgroundImagePath")->text(), wmf);
+    Form.ApplyClick(true);
+    EXPECT_EQ(Stored("dbv.background.image"), wmf);
+    EXPECT_EQ(Stored("dbv.background.style"), QStringLiteral("2"));
 }
 
 // The language file's list of eleven captions names the categories; a list

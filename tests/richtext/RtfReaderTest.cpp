@@ -180,6 +180,35 @@ TEST_F(RtfReader, ReadsPicturesAndGivesMetafilesAPlaceholder) {
     EXPECT_EQ(meta.Height, 48);
 }
 
+// A picture's bytes however its hex digits come: across lines (a byte's two
+// digits too), in either case, around groups and control words that are no
+// data, with other characters among them, and a last lone digit left out.
+TEST_F(RtfReader, PictureBytesFromTheirHexDigitsAsTheyCome) {
+    const struct {
+        const char* Hex;
+        QByteArray Bytes;
+    } cases[] = {
+        {"0100\r\n0900", QByteArray::fromHex("01000900")},
+        {"010\r\n0ab", QByteArray::fromHex("0100ab")},
+        {"AbCd", QByteArray::fromHex("abcd")},
+        {"0102{\\*\\blipuid 1234}0304", QByteArray::fromHex("01020304")},
+        {"01\\bliptag5 0203", QByteArray::fromHex("010203")},
+        {"01 zz 02", QByteArray::fromHex("0102")},
+        {"010", QByteArray::fromHex("01")},
+        {"01\\bin2 xy02", QByteArray::fromHex("01") + "xy" + QByteArray::fromHex("02")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Hex);
+        doc.Clear();
+        ASSERT_TRUE(
+            LoadRTF(doc, std::string("{\\rtf1 {\\pict\\wmetafile8 ") + c.Hex + "}{\\pict\\wmetafile8 02}}"));
+        ASSERT_EQ(doc.ItemCount(), 2);
+        EXPECT_EQ(static_cast<const TRVPictureItem&>(doc.GetItem(0)).Data.toHex(), c.Bytes.toHex());
+        EXPECT_EQ(static_cast<const TRVPictureItem&>(doc.GetItem(1)).Data.toHex(), QByteArray("02"))
+            << "the next picture starts afresh";
+    }
+}
+
 TEST_F(RtfReader, SkipsUnknownDestinationsEmbeddedObjectsAndTheDocumentInfo) {
     const std::string rtf = "{\\rtf1{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}{\\*\\unknown hidden {nested}}"
                             "a{\\object\\objemb{\\*\\objdata 0102}{\\result{\\pict\\pngblip 00}}}b"

@@ -1,20 +1,23 @@
 #include "ViewFixture.h"
-
+#include "platform/metafile/Metafile.h"
+#include "platform/richtext/RVRtfReader.h"
+#include "platform/richtext/RVRtfWriter.h"
 #include "platform/richview/RVClipboard.h"
+#include "tests/support/MetafileBytes.h"
 
 #include <QClipboard>
 #include <QCursor>
-#include <QPushButton>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QUrl>
 #include <QWheelEvent>
-#include <QTest>
 
 namespace {
 
@@ -199,8 +202,8 @@ TEST_F(ShownView, OneCopyPutsRichTextHtmlAndTextOnTheClipboard) {
 // as far as the notch.
 TEST_F(ShownView, PartsOfAWheelNotchAddUp) {
     const auto turn = [&](int angle) {
-        QWheelEvent event(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, angle), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view.viewport(), &event);
     };
     const int notch = view.WheelStep() * view.VSmallStep();
@@ -232,16 +235,18 @@ TEST_F(ShownView, ParagraphBackgroundsAndCheckpointMarksGoThroughTheHooks) {
     EXPECT_EQ(view.grab().toImage().pixelColor(probe), QColor(255, 255, 0));
 
     int paragraphs = 0;
-    view.SetOnDrawParaBack([&](TRichView*, QPainter&, const TRVDocument& part, int itemNo, const QRect&, bool& doDefault) {
-        if (part.GetItemPara(itemNo) == 1) {
-            ++paragraphs;
-            doDefault = false;
-        }
-    });
+    view.SetOnDrawParaBack(
+        [&](TRichView*, QPainter&, const TRVDocument& part, int itemNo, const QRect&, bool& doDefault) {
+            if (part.GetItemPara(itemNo) == 1) {
+                ++paragraphs;
+                doDefault = false;
+            }
+        });
     std::vector<QString> marks;
     view.SetOptions(view.Options() | rvoShowCheckpoints);
     view.SetOnDrawCheckpoint([&](TRichView*, QPainter&, int, int, const TRVDocument&, int,
-                                 const TRVCheckpoint& checkpoint, bool&) { marks.push_back(checkpoint.Name); });
+                                 const TRVCheckpoint& checkpoint,
+                                 bool&) { marks.push_back(checkpoint.Name); });
     std::map<int, bool> texts; // items of the document drawn, and whether selected
     view.SetOnDrawStyleText([&](TRichView*, QPainter&, const TRVDocument& part, int itemNo, int styleNo,
                                 const QRect& box, bool selected, bool&) {
@@ -268,19 +273,22 @@ TEST_F(ShownView, ATableIsToldToTheParagraphHookBeforeItsCells) {
         QRect rect;
     };
     std::vector<Call> calls;
-    view.SetOnDrawParaBack([&](TRichView*, QPainter&, const TRVDocument& part, int itemNo, const QRect& rect, bool&) {
-        calls.push_back({&part, itemNo, rect});
-    });
+    view.SetOnDrawParaBack(
+        [&](TRichView*, QPainter&, const TRVDocument& part, int itemNo, const QRect& rect, bool&) {
+            calls.push_back({&part, itemNo, rect});
+        });
     view.grab();
-    const auto table = std::find_if(calls.begin(), calls.end(),
-                                    [&](const Call& c) { return c.part == &view.Document() && c.itemNo == 4; });
+    const auto table = std::find_if(calls.begin(), calls.end(), [&](const Call& c) {
+        return c.part == &view.Document() && c.itemNo == 4;
+    });
     ASSERT_NE(table, calls.end());
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                             [&](const Call& c) { return c.part == &view.Document() && c.itemNo == 4; }),
               1);
     const QRect tableRect = *view.GetItemRect(view.Document(), 4);
     EXPECT_EQ(table->rect, QRect(view.DocumentToClient(tableRect.topLeft()), tableRect.size()));
-    const auto firstCell = std::find_if(calls.begin(), calls.end(), [&](const Call& c) { return c.part == &Cell(0, 0); });
+    const auto firstCell =
+        std::find_if(calls.begin(), calls.end(), [&](const Call& c) { return c.part == &Cell(0, 0); });
     ASSERT_NE(firstCell, calls.end());
     EXPECT_LT(table - calls.begin(), firstCell - calls.begin());
     EXPECT_TRUE(table->rect.contains(firstCell->rect));
@@ -328,7 +336,9 @@ protected:
         view.Format();
     }
 
-    QImage Shown() { return view.grab(view.viewport()->geometry()).toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage Shown() {
+        return view.grab(view.viewport()->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
 
     // The print copy as Qt paints it, over the same place as the view.
     QImage Printed() {
@@ -377,7 +387,8 @@ TEST_F(ColouredCells, TheViewFillsTheCellsWhereQtWouldAndThePrintCopyCarriesTheC
     view.CopyDef();
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
-    EXPECT_TRUE(data->html().contains(QStringLiteral("#ffdcb4"), Qt::CaseInsensitive)) << data->html().toStdString();
+    EXPECT_TRUE(data->html().contains(QStringLiteral("#ffdcb4"), Qt::CaseInsensitive))
+        << data->html().toStdString();
 }
 
 // The whole table's colour lies under the cells' colours and is the view's
@@ -398,11 +409,12 @@ TEST_F(ColouredCells, TheTablesOwnColourLiesUnderTheCellsAndGivesWayToTheHook) {
     EXPECT_GT(Count(shown, shown.rect(), QColor(200, 230, 255)), 400) << "a cell's colour over it";
     QTextTable* table = QTextCursor(view.TextEdit().document()->findBlockByNumber(1)).currentTable();
     ASSERT_TRUE(table);
-    EXPECT_FALSE(table->format().hasProperty(QTextFormat::BackgroundBrush)) << "Qt would paint it over the hooks";
+    EXPECT_FALSE(table->format().hasProperty(QTextFormat::BackgroundBrush))
+        << "Qt would paint it over the hooks";
     EXPECT_EQ(view.Document().GetTable(1)->Color, RGB(180, 255, 180));
 
-    view.SetOnDrawParaBack([&](TRichView*, QPainter& painter, const TRVDocument& part, int itemNo, const QRect& rect,
-                               bool& doDefault) {
+    view.SetOnDrawParaBack([&](TRichView*, QPainter& painter, const TRVDocument& part, int itemNo,
+                               const QRect& rect, bool& doDefault) {
         if (&part == &view.Document() && part.GetTable(itemNo)) {
             painter.fillRect(rect, tint);
             doDefault = false;
@@ -416,13 +428,13 @@ TEST_F(ColouredCells, TheTablesOwnColourLiesUnderTheCellsAndGivesWayToTheHook) {
 TEST_F(ColouredCells, WhatATextHookPaintsUnderTheTextShowsInAColouredCell) {
     const QColor tint(255, 0, 0);
     QRect painted;
-    view.SetOnDrawStyleText([&](TRichView*, QPainter& painter, const TRVDocument& part, int, int, const QRect& box,
-                                bool, bool&) {
-        if (&part == &view.Document().GetTable(1)->Cells(0, 0)->Data()) {
-            painter.fillRect(box, tint);
-            painted = box;
-        }
-    });
+    view.SetOnDrawStyleText(
+        [&](TRichView*, QPainter& painter, const TRVDocument& part, int, int, const QRect& box, bool, bool&) {
+            if (&part == &view.Document().GetTable(1)->Cells(0, 0)->Data()) {
+                painter.fillRect(box, tint);
+                painted = box;
+            }
+        });
     const QImage shown = Shown();
     ASSERT_FALSE(painted.isEmpty());
     // Most of the box is tint; only the glyphs cover it.
@@ -482,13 +494,61 @@ TEST(View, ClearEmptiesDocumentAndView) {
     EXPECT_TRUE(view.TextEdit().document()->isEmpty());
 }
 
-// A picture Qt cannot draw (a metafile) shows a small placeholder scaled to
-// its set size, never an image of that size.
-TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
+// A metafile that holds more than is drawn (here saved states taken back
+// nested too deep, as RTF carries a WMF: without the placeable header) shows the
+// placeholder, and the document written back holds its bytes as they came.
+TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
+    QByteArray saves;
+    for (int i = 0; i <= Metafile::MaxSaveDepth; ++i)
+        MetafileBytes::WmfRecord(saves, 0x001E, {}); // SAVEDC
+    MetafileBytes::WmfRecord(saves, 0x0127, {1});    // RESTOREDC to the first
+    const QByteArray good = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF).mid(22);
+    const QByteArray deep =
+        MetafileBytes::WmfOf(saves + good.mid(18, good.size() - 18 - 6), 1440, 720, 1440, 1).mid(22);
+    const auto pict = [](const QByteArray& wmf) {
+        return "{\\pict\\wmetafile8\\picw2540\\pich1270 " + wmf.toHex().toStdString() + "}";
+    };
     TOpenView<TRichView> view;
-    for (int size : {3000, 0}) {
+    ASSERT_TRUE(LoadRTF(view.Document(), "{\\rtf1 " + pict(good) + pict(deep) + "}"));
+    ASSERT_EQ(view.Document().ItemCount(), 2);
+    const auto& drawn = static_cast<const TRVPictureItem&>(view.Document().GetItem(0));
+    const auto& refused = static_cast<const TRVPictureItem&>(view.Document().GetItem(1));
+    EXPECT_FALSE(drawn.Image.isNull());
+    EXPECT_TRUE(refused.Image.isNull());
+    view.Format();
+    std::vector<QImage> shown;
+    for (QTextBlock block = view.TextEdit().document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                shown.push_back(view.TextEdit()
+                                    .document()
+                                    ->resource(QTextDocument::ImageResource,
+                                               QUrl(it.fragment().charFormat().toImageFormat().name()))
+                                    .value<QImage>());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_GT(shown[0].width(), 64) << "drawn";
+    EXPECT_LE(shown[1].width() * shown[1].height(), 64 * 64) << "the placeholder";
+
+    TRVStyle sheet;
+    TRVDocument back(sheet);
+    ASSERT_TRUE(LoadRTF(back, SaveRTF(view.Document())));
+    ASSERT_EQ(back.ItemCount(), 2);
+    EXPECT_EQ(static_cast<const TRVPictureItem&>(back.GetItem(1)).Data, deep);
+    EXPECT_EQ(static_cast<const TRVPictureItem&>(back.GetItem(1)).Format, QStringLiteral("wmf"));
+}
+
+// A picture Qt cannot draw (a metafile) shows a small placeholder scaled to
+// its set size, else to the size its header gives, never an image of that
+// size.
+TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
+    const QByteArray beyond = MetafileBytes::EmfOf( // more than is drawn
+        MetafileBytes::EmfStart(0x0000FF) + MetafileBytes::EmfEllipses(int(Metafile::MaxDrawingCost) + 1),
+        5080, 2540);
+    TOpenView<TRichView> view;
+    for (const auto& [bytes, size] : {std::pair{QByteArray("\x01\0\0\0", 4), 3000},
+                                      std::pair{QByteArray("\x01\0\0\0", 4), 0}, std::pair{beyond, 0}}) {
         auto picture = std::make_unique<TRVPictureItem>();
-        ASSERT_TRUE(picture->LoadFromData(QByteArray("\x01\0\0\0", 4), QStringLiteral("emf")));
+        ASSERT_TRUE(picture->LoadFromData(bytes, QStringLiteral("emf")));
         ASSERT_TRUE(picture->Image.isNull());
         picture->Width = picture->Height = size;
         view.Document().AddItem({}, std::move(picture));
@@ -499,13 +559,17 @@ TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat())
                 shown.push_back(it.fragment().charFormat().toImageFormat());
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].width(), 3000);
     EXPECT_EQ(shown[0].height(), 3000);
-    EXPECT_EQ(shown[1].width(), 8); // no set size
+    EXPECT_EQ(shown[1].width(), 8);   // no set size, no header
+    EXPECT_EQ(shown[2].width(), 192); // 2 x 1 inch
+    EXPECT_EQ(shown[2].height(), 96);
     for (const QTextImageFormat& format : shown) {
-        const QImage image =
-            view.TextEdit().document()->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+        const QImage image = view.TextEdit()
+                                 .document()
+                                 ->resource(QTextDocument::ImageResource, QUrl(format.name()))
+                                 .value<QImage>();
         EXPECT_FALSE(image.isNull());
         EXPECT_LE(image.width() * image.height(), 64 * 64);
     }

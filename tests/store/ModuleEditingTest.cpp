@@ -95,6 +95,13 @@ TEST_F(ModuleTest, CompressionSwitchedTwiceChangesTheRowsOnce) {
 
     // Half compressed: switching off leaves every row plain.
     sql_exec(db, "update content set data=decompress(data) where topic_id=1");
+    // Each row reads as written, plain or compressed; a damaged compressed
+    // one reads as none.
+    EXPECT_EQ(module->ReadTopicContent(1, false), QByteArray("{\\rtf1 one}"));
+    EXPECT_EQ(module->ReadTopicContent(2, false), QByteArray("{\\rtf1 two}"));
+    sql_exec(db, "update content set data=x'FFFF' || substr(data, 3) where topic_id=2");
+    EXPECT_FALSE(module->ReadTopicContent(2, false));
+    sql_exec(db, "update content set data=compress(x'7B5C727466312074776F7D') where topic_id=2");
     ASSERT_TRUE(module->SetCompressed(false));
     EXPECT_EQ(plainRows(), std::vector<std::string>{"2"});
     EXPECT_EQ(TopicRows(db), (std::vector<std::string>{"1|{\\rtf1 one}", "2|{\\rtf1 two}"}));

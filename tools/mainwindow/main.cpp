@@ -7,7 +7,8 @@
 // --boxes: from the moment the application object exists to its end (the
 // boxes of the start-up and of the exit, when the window is not there,
 // included), every MS milliseconds the modal dialog open then, when there
-// is one, is pictured with the whole screen as PREFIX-N.png and closed.
+// is one, is pictured with the whole screen as PREFIX-N.png and closed (a
+// box that cannot be closed, one of Yes and No, is answered No).
 //
 // Starts the main program as orvanto does (settings in $HOME), carries out the
 // steps in order once the window is up, saves a picture of the whole screen
@@ -155,8 +156,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -837,7 +840,15 @@ void PictureAndCloseBoxes(int ms, const QString& prefix) {
         const QString picture = prefix + u'-' + QString::number(++count) + QStringLiteral(".png");
         if (!screen || !screen->grabWindow(0).save(picture))
             std::fprintf(stderr, "mainwindow: the picture %s could not be saved\n", qPrintable(picture));
+        const QPointer<QWidget> shown = modal;
         modal->close();
+        // The program's boxes of Yes and No refuse to close: No acts the least.
+        if (auto* box = qobject_cast<QMessageBox*>(shown.data()); box && box->isVisible())
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::NoRole) {
+                    button->click();
+                    break;
+                }
     });
     timer->start(ms);
 }

@@ -7,25 +7,29 @@
 // Matthew Henry and Nave's topical dictionary. The names given (web,
 // strongs, mhcc, nave) limit it to those. Each module is written under a
 // temporary name and renamed when complete, so a failure leaves no
-// half-made module behind. Prints the time each took.
+// half-made module behind. Prints the time each took. "pictures", made only
+// when named, writes "Modules/pictures.ovm": metafile pictures in topics.
 
 #include "CompressedCommentary.h"
 #include "ImpToBible.h"
 #include "MarkupReader.h"
-
 #include "foundation/base/FileIO.h"
 #include "foundation/base/ovExceptions.h"
 #include "foundation/text/TextUtils.h"
+#include "platform/metafile/Metafile.h"
+#include "platform/richtext/RVDocument.h"
+#include "platform/richtext/RVItems.h"
+#include "platform/richtext/RVRtfWriter.h"
 #include "store/ModuleFormat.h"
 #include "store/TCommentary.h"
 #include "store/TDictionary.h"
+#include "tests/support/MetafileBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -267,13 +271,69 @@ void MakeMhcc(const QString& folder) {
     file.Finish();
 }
 
+// Pictures to try how topics show metafiles, made only when asked: a book
+// whose topics hold a small WMF and a large EMF (650,000 ellipses, some
+// 15.6 MB, beyond what is drawn) as pictures of their own and inside a
+// topic's text, and a topic of text.
+void MakePictures(const QString& folder) {
+    using namespace MetafileBytes;
+    const QByteArray large = EmfOf(EmfStart(0x0000FF) + EmfEllipses(650'000), 5080, 2540);
+    const QByteArray small = Wmf(2880, 1440, 1440, 0x0080FF);
+    // A topic's text around the picture, written as the program writes it.
+    TRVStyle sheet;
+    const auto inText = [&sheet](const QByteArray& data, const QString& format, const QString& caption) {
+        TRVDocument doc(sheet);
+        doc.AddNL(caption, 0, 0);
+        auto picture = std::make_unique<TRVPictureItem>();
+        picture->Data = data;
+        picture->Format = format;
+        const QSize size = Metafile::NaturalSize(data); // as a picture the program read has it
+        picture->Width = size.width();
+        picture->Height = size.height();
+        doc.AddItem(QString(), std::move(picture));
+        doc.AddNL(QStringLiteral("The text after the picture."), 0, 0);
+        return SaveRTF(doc);
+    };
+    TPendingFile file(folder + QStringLiteral("/Modules/pictures.ovm"));
+    {
+        TNewModuleInfo info;
+        info.Title = QStringLiteral("Metafile pictures");
+        info.Description = QStringLiteral("Metafile pictures to try how topics show them.");
+        info.About = info.Description + QStringLiteral(" Made by make_sample_modules.");
+        info.ContentType = "rtf";
+        auto book = TBook::CreateNew(file.Temp(), info);
+        TSqlTransaction transaction(book->Connection());
+        int last = 0;
+        const auto add = [&](const QString& subject, std::string_view content, const std::string& type) {
+            last = book->AddTopic(subject, content, QString(), last, false, false, {});
+            if (last == 0)
+                throw std::runtime_error("cannot add " + subject.toStdString());
+            if (type != "rtf")
+                book->SetTopicContentType(last, type);
+        };
+        add(QStringLiteral("A small WMF"), std::string_view(small.constData(), size_t(small.size())), "wmf");
+        add(QStringLiteral("A large EMF"), std::string_view(large.constData(), size_t(large.size())), "emf");
+        add(QStringLiteral("A small WMF in text"),
+            inText(small, QStringLiteral("wmf"), QStringLiteral("A small WMF:")), "rtf");
+        add(QStringLiteral("A large EMF in text"),
+            inText(large, QStringLiteral("emf"), QStringLiteral("A large EMF:")), "rtf");
+        TRVDocument text(sheet);
+        text.AddNL(QStringLiteral("A topic of text alone."), 0, 0);
+        add(QStringLiteral("Text"), SaveRTF(text), "rtf");
+        FinishConfig(*book, QStringLiteral("pictures"), QStringLiteral("MFP"));
+        transaction.Commit();
+    }
+    file.Finish();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: make_sample_modules <program folder> [web|strongs|mhcc|nave ...]\n");
+        std::fprintf(stderr,
+                     "usage: make_sample_modules <program folder> [web|strongs|mhcc|nave|pictures ...]\n");
         return 2;
     }
     const QString folder = QDir(args.takeFirst()).absolutePath();
@@ -282,6 +342,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("strongs"), [&] { MakeStrongs(folder); }},
         {QStringLiteral("mhcc"), [&] { MakeMhcc(folder); }},
         {QStringLiteral("nave"), [&] { MakeNave(folder); }},
+        {QStringLiteral("pictures"), [&] { MakePictures(folder); }},
     };
     for (const QString& arg : args) {
         if (std::none_of(std::begin(makers), std::end(makers), [&](const auto& maker) { return maker.first == arg; })) {
@@ -291,7 +352,8 @@ int main(int argc, char** argv) {
     }
     int failures = 0;
     for (const auto& [name, make] : makers) {
-        if (!args.isEmpty() && !args.contains(name))
+        // The pictures are made only when asked for.
+        if (args.isEmpty() ? name == QLatin1String("pictures") : !args.contains(name))
             continue;
         QElapsedTimer timer;
         timer.start();
