@@ -327,6 +327,20 @@ QByteArray CheckedWmf(const QByteArray& data) {
     return checked;
 }
 
+// libwmf's own memory stream grows its buffer by a little at each write,
+// copying the whole each time where realloc cannot grow it in place (as
+// under the sanitizers' allocator): a cost of the square of the SVG's
+// length. The SVG goes into a QByteArray instead, which grows by doubling.
+int PutSvgText(char* text, void* context) {
+    static_cast<QByteArray*>(context)->append(text);
+    return 0;
+}
+
+int ResetSvgText(void* context) {
+    static_cast<QByteArray*>(context)->clear();
+    return 0;
+}
+
 QByteArray WmfToSvg(const QByteArray& data) {
     QByteArray bytes = CheckedWmf(data); // a copy of its own: libwmf may change it
     if (bytes.isEmpty())
@@ -348,23 +362,17 @@ QByteArray WmfToSvg(const QByteArray& data) {
         if (wmf_scan(api, 0, &box) == wmf_E_None &&
             wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None) {
             wmf_svg_t* device = WMF_SVG_GetData(api);
-            device->out = wmf_stream_create(api, nullptr);
+            wmfStream out{&svg, PutSvgText, ResetSvgText};
+            device->out = &out;
             device->Description = const_cast<char*>("");
             device->bbox = box;
             device->width = width;
             device->height = height;
             device->flags |= WMF_SVG_INLINE_IMAGES; // pictures inside the SVG, never files written
-            const bool played = device->out && wmf_play(api, 0, &box) == wmf_E_None;
-            if (device->out) {
-                char* text = nullptr;
-                unsigned long length = 0;
-                wmf_stream_destroy(api, device->out, &text, &length);
-                device->out = nullptr;
-                if (played && text)
-                    svg = QByteArray(text, qsizetype(length));
-                if (text)
-                    wmf_free(api, text);
-            }
+            const bool played = wmf_play(api, 0, &box) == wmf_E_None;
+            device->out = nullptr;
+            if (!played)
+                svg.clear();
         }
         wmf_mem_close(api);
     }
