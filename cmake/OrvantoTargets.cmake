@@ -16,7 +16,13 @@ target_compile_definitions(orvanto_options INTERFACE
 if(ORVANTO_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_compile_options(orvanto_options INTERFACE ${_san})
-  target_link_options(orvanto_options INTERFACE ${_san})
+  # The sanitizers' data (a descriptor per check and per global) gives a
+  # position-independent program some two million relative relocations:
+  # about 60 MB of each test program on disk, applied by the loader at every
+  # start. Linked at a fixed address the linker resolves them once. The code
+  # stays position-independent, as Qt requires. Their debug information is
+  # kept compressed: some 30 MB less for each of the sixty programs.
+  target_link_options(orvanto_options INTERFACE ${_san} -no-pie -Wl,--compress-debug-sections=zlib)
 endif()
 
 # libFuzzer (clang): every library is instrumented for coverage; only the
