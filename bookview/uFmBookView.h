@@ -539,7 +539,7 @@ public:
     void ReportWebPictureErrors();
     // Tab goes into the text ([general] "bookview.want.tabs") in a user
     // module's editable topic without Shift; else it moves the focus.
-    void UpdateWantTabs();
+    void UpdateWantTabs() override;
     // The live-spelling check of a word (any thread): true when misspelled.
     // The ignore options are read from atomics that the GUI thread sets
     // (UpdateSpellingOptions, at start and on preference changes); one

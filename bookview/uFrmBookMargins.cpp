@@ -2,6 +2,7 @@
 
 #include "bookview/BookViewSettings.h"
 #include "bookview/uFmBookView.h"
+#include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/TbsPolyglotManager.h"
 #include "foundation/lang/TbsPolyglotTranslator.h"
 #include "foundation/program/ovGlobals.h"

@@ -50,6 +50,7 @@
 #include "shell/views/DockSites.h"
 #include "shell/views/ViewHost.h"
 #include "shell/views/ovTBXDkPanelsEx.h"
+#include "shell/window/WindowSkins.h"
 #include "store/TFileManager.h"
 #include "store/TModuleManager.h"
 #include "store/TVolume.h"

@@ -20,6 +20,7 @@
 #include "store/TFileManager.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>

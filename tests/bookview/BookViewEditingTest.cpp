@@ -3,6 +3,7 @@
 // verse references moved, topics deleted, and the topic entry dialogs.
 
 #include "bibleview/TVerseSelectEdit.h"
+#include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookTopics.h"
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmNewComment.h"

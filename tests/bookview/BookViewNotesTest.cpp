@@ -2,6 +2,7 @@
 // mark whose hover shows the note, and they stay notes through an edit, a
 // save and a restart; a topic saved with its notes as paragraphs stays so.
 
+#include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookView.h"
 #include "foundation/text/TextUtils.h"
 #include "platform/richtext/RVDocument.h"

@@ -3,6 +3,7 @@
 // Tab key, and the live spelling's answers.
 
 #include "bookview/BookViewSettings.h"
+#include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmBookmarks.h"
 #include "foundation/ini/TTntMemIniFileEx.h"

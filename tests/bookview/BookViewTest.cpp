@@ -1,4 +1,5 @@
 #include "bookview/BookViewSettings.h"
+#include "bibleview/TVerseSelectEdit.h"
 #include "bookview/TModuleTabBar.h"
 #include "bookview/layouts/TabsLayoutSettings.h"
 #include "bookview/layouts/uTabsLayout.h"

@@ -4,6 +4,7 @@
 // refuses or is cancelled, and the dialog's choices.
 
 #include "bookview/TopicExport.h"
+#include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookView.h"
 #include "bookview/uFrmExportTopics.h"
 #include "foundation/system/MessageBoxService.h"

@@ -5,6 +5,7 @@
 #include "foundation/sql/SqlRepair.h"
 
 #include "SqliteTestSupport.h"
+#include "foundation/text/TextUtils.h"
 
 #include <QFile>
 #include <QFileInfo>

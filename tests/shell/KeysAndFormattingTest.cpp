@@ -10,6 +10,7 @@
 #include "platform/richview/RVListTableCommands.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "shell/ShellSettings.h"
+#include "shell/api/MainMessages.h"
 #include "shell/api/ShellServices.h"
 #include "shell/api/ShellViews.h"
 #include "shell/format/BibleFormatting.h"

@@ -39,6 +39,7 @@
 #include "store/TVolumeManager.h"
 #include "tests/shell/ShellFakes.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QHelpEvent>
