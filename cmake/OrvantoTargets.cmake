@@ -33,6 +33,18 @@ if(ORVANTO_FUZZ)
   target_link_options(orvanto_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# ORVANTO_TEST_FLAGS: extra compile flags for the test and fuzz programs' own
+# sources, after every other flag so that they win. The code they check lives
+# in the libraries, which keep the build's flags. scripts/test gives
+# "-O0 -g0 -fno-sanitize=undefined": the test programs (GoogleTest's macros)
+# then build about four times faster, failures still name their file and
+# line, and AddressSanitizer still watches them.
+set(ORVANTO_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test and fuzz programs' own sources")
+if(ORVANTO_TEST_FLAGS)
+  separate_arguments(_program_flags UNIX_COMMAND "${ORVANTO_TEST_FLAGS}")
+  target_compile_options(orvanto_options INTERFACE "$<$<BOOL:$<TARGET_PROPERTY:ORVANTO_PROGRAM>>:${_program_flags}>")
+endif()
+
 # orvanto_unity(<target>): with ORVANTO_UNITY on, the target's sources are
 # compiled in batches (one translation unit per ORVANTO_UNITY_BATCH sources):
 # the headers are read and their inline code made once per batch rather than
@@ -50,17 +62,10 @@ function(orvanto_unity target)
   endif()
 endfunction()
 
-# orvanto_program_flags(<target>): ORVANTO_TEST_FLAGS for a test or fuzz
-# program's own sources. The code they check lives in the libraries, which
-# keep the build's flags; scripts/test gives "-O0 -g0", with which the test
-# programs (GoogleTest's macros, instrumented) build about three times
-# faster. Failures still name their file and line.
-set(ORVANTO_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test and fuzz programs' own sources")
+# orvanto_program_flags(<target>): the target is a test or fuzz program,
+# whose own sources take ORVANTO_TEST_FLAGS (see above).
 function(orvanto_program_flags target)
-  if(ORVANTO_TEST_FLAGS)
-    separate_arguments(_flags UNIX_COMMAND "${ORVANTO_TEST_FLAGS}")
-    target_compile_options(${target} PRIVATE ${_flags})
-  endif()
+  set_target_properties(${target} PROPERTIES ORVANTO_PROGRAM ON)
 endfunction()
 
 # orvanto_library(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [AUTOMOC])
