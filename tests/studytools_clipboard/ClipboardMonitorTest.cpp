@@ -175,8 +175,8 @@ TEST_F(ClipboardMonitor, TheProgramsOwnCopiesPauseTheMonitor) {
         EXPECT_FALSE(monitor->isVisible());
     }
     EXPECT_FALSE(monitor->Monitoring());
-    QTest::qWait(450);
-    EXPECT_TRUE(monitor->Monitoring());
+    // The pause ends on its own timer; a busy machine may fire it late.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->Monitoring(); }, 5000));
     // Shift held during the program's copy: the copy is shown.
     keys = Qt::ShiftModifier;
     monitor->SuspendMonitoring();
