@@ -63,6 +63,7 @@ int32_t TModuleInstaller::ArchivePasswordPrompt(const QString& sender, QString& 
         return ARCHIVE_S_OK;
     }
     QString typed;
+    ++FPasswordQuestions;
     if (!FQuestions.AskPassword(typed))
         return ARCHIVE_E_ABORT;
     FPasswords[sender] = typed;
@@ -94,6 +95,11 @@ void TModuleInstaller::StartSession() {
     FSession->Waiting = [this] { return FQuestions.Progress(false, 0); };
     FToldMissing.clear();
     FSilentArchives.clear();
+}
+
+void TModuleInstaller::TellWrongPassword(const QString& archive) {
+    FPasswords.erase(QFileInfo(archive).absoluteFilePath());
+    FQuestions.Message(InstallerText("rc_instmod_wrongpassword", {archive}), MB_OK | MB_ICONWARNING);
 }
 
 void TModuleInstaller::ReportToolError(const EArchiveToolError& error) {
@@ -143,6 +149,15 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
         FQuestions.ShowReading(InstallerText("rc_instmod_reading", {path}));
         try {
             format = ListArchiveItems(full, items, password, FSession.get());
+            // A wrong password is said, forgotten and asked for again, until
+            // the right one or Cancel in the password box.
+            while (FSession->WrongPassword) {
+                TellWrongPassword(path);
+                const int asked = FPasswordQuestions;
+                format = ListArchiveItems(full, items, password, FSession.get());
+                if (FPasswordQuestions == asked)
+                    break;
+            }
         } catch (const EArchiveToolError& e) {
             FQuestions.ShowReading(QString());
             // Told once; the archive is passed over.
@@ -414,7 +429,8 @@ TModuleInstaller::TEntryResult TModuleInstaller::ExtractCompanions(const TExtrac
 TModuleInstaller::TEntryResult TModuleInstaller::ExtractEntry(const TExtractInfo& info,
                                                               const QString& tempFolder, QString& source) {
     source = tempFolder + info.ItemPath;
-    for (;;) {
+    for (bool retried = false;; retried = true) {
+        const int asked = FPasswordQuestions;
         const TExtractResult result = ExtractItem(info, info.ItemPath, true, true, tempFolder, true);
         if (result)
             break;
@@ -423,9 +439,17 @@ TModuleInstaller::TEntryResult TModuleInstaller::ExtractEntry(const TExtractInfo
         // Past a limit: said already, and no retry makes it smaller.
         if (result.OverLimit())
             return TEntryResult::Refused;
-        // A password that did not decrypt it, or something was written:
-        // most likely a wrong password.
-        if (result.Status != TExtractStatus::WrongPassword && !QFileInfo::exists(source))
+        if (result.Status == TExtractStatus::WrongPassword) {
+            // Said, forgotten and asked for again (Cancel in the password
+            // box fails the entry); a password that no question gave (the
+            // archive's names needed it) would only fail again.
+            if (retried && FPasswordQuestions == asked)
+                return TEntryResult::Failed;
+            TellWrongPassword(info.ArchiveFile);
+            continue;
+        }
+        // Something was written: perhaps damaged data, a retry may help.
+        if (!QFileInfo::exists(source))
             return TEntryResult::Failed;
         QFile::remove(source);
         FPasswords.erase(info.ArchiveFile);

@@ -157,6 +157,11 @@ private:
     QString FInstallLocation;
     std::vector<TInstallEntry> FEntries;
     std::map<QString, QString> FPasswords;
+    // How often the password box was shown.
+    int FPasswordQuestions = 0;
+    // Tells the user that the password typed for the archive was wrong and
+    // forgets it, so that it is asked for again.
+    void TellWrongPassword(const QString& archive);
     bool FReplaceAll = false;
     TArchiveLimits FModuleLimits;
     TArchiveLimits FCompanionLimits;

@@ -160,8 +160,13 @@ TStream::TRead TStream::Read(char* buffer, int64_t size, int64_t& count, int wai
 
 bool TPasswordQuestions::Next(QString& answer) {
     answer.clear();
-    if (!FCallback || FAsked >= 3 || FCallback(FArchive, answer) != ARCHIVE_S_OK || answer.isEmpty() ||
-        (FAsked > 0 && answer == FLast))
+    if (FAsked >= 3)
+        return false;
+    if (!FCallback || FCallback(FArchive, answer) != ARCHIVE_S_OK || answer.isEmpty()) {
+        FRefused = true;
+        return false;
+    }
+    if (FAsked > 0 && answer == FLast)
         return false;
     ++FAsked;
     FLast = answer;

@@ -57,7 +57,8 @@ struct TEntry {
 enum class TListStatus {
     Listed,
     NotOpened, // the archive is not of a kind the program reads, or damaged
-    Refused,   // the password was refused or wrong
+    Refused,   // no password was given (the question was cancelled)
+    WrongPassword, // the password given did not open it
     Missing,   // the program is not installed
     Cancelled, // the user gave up while the program worked
     Silent,    // the program wrote nothing for too long and was ended
@@ -133,19 +134,23 @@ private:
 };
 
 // The questions for the password of an archive whose names are encrypted:
-// each Next gives the next answer; false once the user refused, gave the
-// same answer twice or an empty one, or was asked three times.
+// each Next gives the next answer; false once the user refused or gave an
+// empty answer, or gave the same answer twice or was asked three times (the
+// answers were wrong).
 class TPasswordQuestions {
 public:
     TPasswordQuestions(const TArchivePasswordCallback& callback, const QString& archivePath)
         : FCallback(callback), FArchive(archivePath) {}
     bool Next(QString& answer);
+    // How the questions ended: Refused (no answer) or WrongPassword.
+    TListStatus Ended() const { return FRefused ? TListStatus::Refused : TListStatus::WrongPassword; }
 
 private:
     const TArchivePasswordCallback& FCallback;
     QString FArchive;
     QString FLast;
     int FAsked = 0;
+    bool FRefused = false;
 };
 
 // "2026-12-15 09:42:26.1234567" (UTC, 7-Zip) or "2010-01-01 00:00:00 +0000"

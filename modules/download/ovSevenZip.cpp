@@ -158,7 +158,7 @@ ArchiveTool::TListing List(const QString& archivePath, const TArchivePasswordCal
         listing.NeedsPassword = true;
         QString answer;
         if (!questions.Next(answer)) {
-            listing.Status = ArchiveTool::TListStatus::Refused;
+            listing.Status = questions.Ended();
             return listing;
         }
         run = RunSevenZipListing(archivePath, answer, wait);

@@ -25,8 +25,8 @@ namespace SevenZip {
 const ArchiveTool::TProgram& Program();
 
 // Lists the archive. When 7-Zip needs a password to read the names, it is
-// asked through the callback: a refusal, the same answer twice or a third
-// wrong answer give Refused.
+// asked through the callback: a refusal gives Refused, the same answer twice
+// or a third wrong answer WrongPassword.
 ArchiveTool::TListing List(const QString& archivePath, const TArchivePasswordCallback& password,
                            const ArchiveTool::TWait& wait);
 

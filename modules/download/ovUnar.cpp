@@ -120,7 +120,7 @@ ArchiveTool::TListing List(const QString& archivePath, const TArchivePasswordCal
         // The names are encrypted: the password first.
         listing.NeedsPassword = true;
         if (!questions.Next(answer)) {
-            listing.Status = ArchiveTool::TListStatus::Refused;
+            listing.Status = questions.Ended();
             return listing;
         }
     }

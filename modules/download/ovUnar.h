@@ -25,8 +25,8 @@ const ArchiveTool::TProgram& Lister();
 const ArchiveTool::TProgram& Extractor();
 
 // Lists the archive; a password is asked through the callback when lsar
-// needs one for the names (a refusal, the same answer twice or a third
-// wrong answer give Refused).
+// needs one for the names (a refusal gives Refused, the same answer twice or
+// a third wrong answer WrongPassword).
 ArchiveTool::TListing List(const QString& archivePath, const TArchivePasswordCallback& password,
                            const ArchiveTool::TWait& wait);
 

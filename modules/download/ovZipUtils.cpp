@@ -439,8 +439,9 @@ ArchiveTool::TListing ToolListing(TArchiveTool tool, const QString& archivePath,
     } else {
         listing = tool == TArchiveTool::Unar ? Unar::List(archivePath, password, wait)
                                              : SevenZip::List(archivePath, password, wait);
-        // A refused password is asked again; a cancel is no answer.
+        // A refused or wrong password is asked again; a cancel is no answer.
         if (kept && listing.Status != ArchiveTool::TListStatus::Refused &&
+            listing.Status != ArchiveTool::TListStatus::WrongPassword &&
             listing.Status != ArchiveTool::TListStatus::Cancelled)
             kept->Kept[info.absoluteFilePath()] = {info.size(), info.lastModified(), listing};
     }
@@ -473,6 +474,8 @@ TArchiveFormat ListWithTool(const QString& archivePath, QStringList& items,
     const TArchiveTool tool = ToolFor(archivePath);
     const ArchiveTool::TListing listing =
         ToolListing(tool, archivePath, password, ListingWait(session), session);
+    if (session)
+        session->WrongPassword = listing.Status == ArchiveTool::TListStatus::WrongPassword;
     if (listing.Status != ArchiveTool::TListStatus::Listed)
         return TArchiveFormat::None;
     for (const ArchiveTool::TEntry& entry : listing.Entries)
@@ -597,7 +600,9 @@ TExtractResult ExtractWithTool(const QFileInfo& archiveInfo, TArchiveTool tool, 
     case ArchiveTool::TListStatus::Cancelled:
         return {TExtractStatus::Cancelled};
     case ArchiveTool::TListStatus::Refused:
-        return {TExtractStatus::Damaged};
+        return {TExtractStatus::NoPassword};
+    case ArchiveTool::TListStatus::WrongPassword:
+        return {TExtractStatus::WrongPassword};
     default:
         throw EArchiveError("The archive " + archivePath.toStdString() + " cannot be opened");
     }
@@ -612,7 +617,7 @@ TExtractResult ExtractWithTool(const QFileInfo& archiveInfo, TArchiveTool tool, 
     QString secret = listing.Password;
     if (found->Encrypted && secret.isEmpty()) {
         if (!password || password(archivePath, secret) != ARCHIVE_S_OK || secret.isEmpty())
-            return {TExtractStatus::Damaged};
+            return {TExtractStatus::NoPassword};
     }
     const ArchiveTool::TProgram& extractor =
         tool == TArchiveTool::Unar ? Unar::Extractor() : SevenZip::Program();
@@ -709,6 +714,8 @@ TArchiveSession::~TArchiveSession() = default;
 
 TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
                                 const TArchivePasswordCallback& password, TArchiveSession* session) {
+    if (session)
+        session->WrongPassword = false;
     if (!QFileInfo(archivePath).isFile())
         return TArchiveFormat::None;
     if (IsUnarRar(archivePath))
@@ -827,7 +834,7 @@ TExtractResult ExtractArchiveItem(const QString& archivePath, TArchiveFormat for
     if (result.Status == TExtractStatus::Damaged && !written.isEmpty() &&
         (passphrase.refused || archive_entry_is_data_encrypted(entry))) {
         unlink(QFile::encodeName(written).constData());
-        result = {TExtractStatus::WrongPassword};
+        result = {passphrase.refused ? TExtractStatus::NoPassword : TExtractStatus::WrongPassword};
     }
     return result;
 }

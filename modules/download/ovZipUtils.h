@@ -112,6 +112,9 @@ public:
     // A wait of the session was given up (Waiting or the progress callback
     // said so).
     bool Cancelled = false;
+    // The last ListArchiveItems of the session gave nothing because the
+    // password given for the names was wrong (not refused).
+    bool WrongPassword = false;
 
     struct TListings;
     std::unique_ptr<TListings> Listings;
@@ -120,8 +123,9 @@ public:
 // Appends the path of every plain file of the archive, in archive order,
 // and answers the kind the archive was opened as; None (the list as it
 // was) for a missing file, a file no kind reads, a damaged archive, a
-// refused password or a cancel (session->Cancelled set). Throws
-// EArchiveToolError when the program it needs is missing or silent.
+// refused or wrong password (session->WrongPassword set for a wrong one) or
+// a cancel (session->Cancelled set). Throws EArchiveToolError when the
+// program it needs is missing or silent.
 TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
                                 const TArchivePasswordCallback& password = {},
                                 TArchiveSession* session = nullptr);
@@ -147,6 +151,7 @@ enum class TExtractStatus {
     Refused,       // not a plain file, or it would leave its folder
     Damaged,       // bad data, a wrong size, a failed write
     WrongPassword, // a password that did not decrypt the entry, or that an outside program refused (no file is left)
+    NoPassword,    // the password was asked for and not given (no file is left)
     Cancelled,     // the progress callback gave up
     TooLarge,      // larger than MaxSize
     TooCompressed, // past MaxRatio
@@ -175,8 +180,8 @@ struct TExtractResult {
 // is written and against the data while it is written; an entry that
 // breaks one, or whose progress callback gives up, leaves no file, and the
 // size reported is what was written before it stopped (never past a
-// bound). An encrypted entry that does not decrypt (WrongPassword) leaves
-// no file either. Other damaged data leaves the file written so far (the
+// bound). An encrypted entry that does not decrypt (WrongPassword), or
+// whose password was not given (NoPassword), leaves no file either. Other damaged data leaves the file written so far (the
 // installer's retry expects it), but for an entry an outside program gave,
 // which leaves nothing. The session keeps the programs' listings (none: the
 // archive is listed for this call). Throws EArchiveError when the archive

@@ -280,7 +280,9 @@ TEST_F(Archives, EncryptedZipAsksForThePassword) {
         QDir(Destination()).removeRecursively();
         const TExtractResult result = ExtractArchiveItem(Path(u"secret.zip"_s), TArchiveFormat::Zip,
                                                          u"a.ovm"_s, password, {}, true, Destination());
-        EXPECT_EQ(result.Status, c.extracted ? TExtractStatus::Extracted : TExtractStatus::WrongPassword);
+        const TExtractStatus failed = c.answers.back().isEmpty() ? TExtractStatus::NoPassword
+                                                                 : TExtractStatus::WrongPassword;
+        EXPECT_EQ(result.Status, c.extracted ? TExtractStatus::Extracted : failed);
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(senders.value(0), Path(u"secret.zip"_s));
         if (c.extracted) {
@@ -368,14 +370,14 @@ TEST_F(Archives, OutsideProgramsReadNsisInstallersEncrypted7zAndRar) {
         EXPECT_TRUE(FilesBelow(Destination()).isEmpty());
         if (!c.encrypted)
             continue;
-        // A wrong password says so (names encrypted: the listing refuses
-        // it); none fails; neither writes anything of the entry.
+        // A wrong password says so (names encrypted: the listing too); none
+        // is told apart from it; neither writes anything of the entry.
         const struct {
             QString password;
             TExtractStatus status;
         } wrongs[] = {
-            {u"nope"_s, c.names ? TExtractStatus::Damaged : TExtractStatus::WrongPassword},
-            {QString(), TExtractStatus::Damaged},
+            {u"nope"_s, TExtractStatus::WrongPassword},
+            {QString(), TExtractStatus::NoPassword},
         };
         for (const auto& wrong : wrongs) {
             answer = wrong.password;
@@ -387,8 +389,10 @@ TEST_F(Archives, OutsideProgramsReadNsisInstallersEncrypted7zAndRar) {
                 << wrong.password.toStdString();
             EXPECT_TRUE(FilesBelow(Destination()).isEmpty()) << wrong.password.toStdString();
             QStringList none;
-            EXPECT_EQ(ListArchiveItems(Path(c.archive), none, password),
+            TArchiveSession session;
+            EXPECT_EQ(ListArchiveItems(Path(c.archive), none, password, &session),
                       c.names ? TArchiveFormat::None : c.format);
+            EXPECT_EQ(session.WrongPassword, c.names && !wrong.password.isEmpty()) << wrong.password.toStdString();
         }
     }
 }

@@ -29,7 +29,11 @@ struct TScriptedQuestions final : IInstallQuestions {
     bool AskPassword(QString& password) override {
         ++passwordsAsked;
         password = typedPassword;
-        return !typedPassword.isEmpty();
+        if (!passwords.empty()) {
+            password = passwords.front();
+            passwords.pop_front();
+        }
+        return !password.isEmpty();
     }
     void ShowExtracting(const QString& text) override {
         if (!cancelAt.isEmpty() && text.contains(cancelAt))
@@ -41,20 +45,11 @@ struct TScriptedQuestions final : IInstallQuestions {
     QString cancelAt;
     bool cancelled = false;
     std::deque<int> answers;
+    // Typed in the password box: the scripted ones in turn, then
+    // typedPassword; empty: Cancel.
+    std::deque<QString> passwords;
     QString typedPassword;
     int passwordsAsked = 0;
-};
-
-// The scripted questions, with "pw" typed from the first message on (the
-// retry question) .
-struct TRetyping final : IInstallQuestions {
-    TScriptedQuestions& inner;
-    explicit TRetyping(TScriptedQuestions& q) : inner(q) {}
-    int Message(const QString& text, int flags) override {
-        inner.typedPassword = u"pw"_s;
-        return inner.Message(text, flags);
-    }
-    bool AskPassword(QString& password) override { return inner.AskPassword(password); }
 };
 
 class Installer : public ProgramFixture {
@@ -295,29 +290,26 @@ TEST_F(Installer, ArchivesThatCannotBeInstalledAreReported) {
     EXPECT_TRUE(QDir(InstallStagingFolder()).isEmpty());
 }
 
-TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneOffersARetry) {
+TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneIsAskedAgain) {
     const std::string alpha = ModuleBytes(3, u"alpha"_s), beta = ModuleBytes(3, u"beta"_s);
     const QString archive =
         Archive(u"secret.zip"_s, {{"a.ovm", alpha}, {"b.ovm", beta}}, {"zip", nullptr, "pw"});
     installer.ExamineFiles({archive});
     ASSERT_EQ(installer.Entries().size(), 2u);
-    questions.typedPassword = u"wrong"_s;
-    // The retry question: Yes, with the right password typed this time.
-    questions.answers = {IDYES};
-    TRetyping retyping(questions);
-    TModuleInstaller withRetry(retyping);
-    withRetry.SetInstallLocation(location);
-    withRetry.ExamineFiles({archive});
-    EXPECT_EQ(withRetry.InstallSelected(false).Installed, 2);
+    // Told that it was wrong, then the right password typed.
+    questions.passwords = {u"wrong"_s, u"pw"_s};
+    EXPECT_EQ(installer.InstallSelected(false).Installed, 2);
     EXPECT_EQ(Read(location + u"Books/a.ovm"_s), alpha);
     EXPECT_EQ(Read(location + u"Books/b.ovm"_s), beta);
-    EXPECT_TRUE(Said(u"Extract of file [a.ovm] failed. Retry?"_s));
+    EXPECT_EQ(questions.messages,
+              QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {archive})});
     EXPECT_EQ(questions.passwordsAsked, 2) << "the right password is kept for the second entry";
 
-    // Cancelling the password box fails the entry.
+    // Cancelling the password box fails the entry (the window forgets the
+    // passwords when it opens again).
     QDir(location).removeRecursively();
     questions.messages.clear();
-    questions.typedPassword.clear();
+    installer.ForgetPasswords();
     EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
     EXPECT_TRUE(Said(u"Failed to extract file [a.ovm]"_s));
     EXPECT_FALSE(QFileInfo::exists(location + u"Books/a.ovm"_s));
@@ -335,12 +327,14 @@ TEST_F(Installer, NsisInstallersAndEncrypted7zInstallTheirModules) {
     MakeEncrypted7z(data, {{"secret.ovm", secret}}, u"pw"_s, false);
     MakeEncrypted7z(names, {{"Books/named.ovm", secret}}, u"pw"_s, true);
 
-    // The names of an encrypted 7z need the password: a wrong one lists
-    // nothing, and is not kept for the next try.
-    questions.typedPassword = u"wrong"_s;
+    // The names of an encrypted 7z need the password: a wrong one is told
+    // and asked again, and Cancel then lists nothing.
+    questions.passwords = {u"wrong"_s, QString()};
     installer.ExamineFiles({names});
     EXPECT_EQ(questions.messages,
-              QStringList{FormatMessage(GetMessageText("rc_instmod_unknowntype"), {names})});
+              (QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {names}),
+                           FormatMessage(GetMessageText("rc_instmod_unknowntype"), {names})}));
+    EXPECT_EQ(questions.passwordsAsked, 2);
     questions.typedPassword = u"pw"_s;
     installer.ExamineFiles({setup, names});
     // An installer's file goes by its name alone.
@@ -350,19 +344,19 @@ TEST_F(Installer, NsisInstallersAndEncrypted7zInstallTheirModules) {
     EXPECT_EQ(Read(location + u"Books/named.ovm"_s), secret);
 
     // Data encrypted, names not: the password is asked at installation; a
-    // wrong one offers a retry (No here) and nothing is written.
+    // wrong one is told and asked again (Cancel here) and nothing is written.
     installer.Clear();
     questions.messages.clear();
-    questions.typedPassword = u"wrong"_s;
-    questions.answers = {IDNO};
+    questions.passwords = {u"wrong"_s, QString()};
     installer.ExamineFiles({data});
     EXPECT_EQ(Captions(), QStringList{u"secret.ovm"_s});
     EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
-    EXPECT_TRUE(Said(u"Extract of file [secret.ovm] failed. Retry?"_s));
-    EXPECT_TRUE(Said(u"Failed to extract file [secret.ovm]"_s));
+    EXPECT_EQ(questions.messages,
+              (QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {data}),
+                           FormatMessage(GetMessageText("rc_instmod_extractfail"), {u"secret.ovm"_s})}));
     EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));
     EXPECT_TRUE(QDir(InstallStagingFolder()).isEmpty());
-    // The right one, typed after the retry question.
+    // The right one.
     questions.typedPassword = u"pw"_s;
     EXPECT_EQ(installer.InstallSelected(false).Installed, 1);
     EXPECT_EQ(Read(location + u"Books/secret.ovm"_s), secret);
@@ -388,27 +382,85 @@ TEST_F(Installer, WimAndEncryptedRarInstallTheirModules) {
     EXPECT_EQ(Captions(), (QStringList{u"a.ovm"_s, u"b.ovm"_s, u"secret.ovm"_s}));
     EXPECT_EQ(Read(count), "l\n");
 
-    // The wrong password: the retry question (No), nothing written.
-    questions.typedPassword = u"wrong"_s;
-    questions.answers = {IDNO};
+    // The wrong password: told and asked again (Cancel), nothing written.
+    questions.passwords = {u"wrong"_s, QString()};
     EXPECT_EQ(installer.InstallSelected(false).Installed, 2);
     EXPECT_EQ(Read(count), "l\nl\n") << "one listing for both entries of the image";
     EXPECT_EQ(Read(location + u"Books/a.ovm"_s), a);
     EXPECT_EQ(Read(location + u"Books/b.ovm"_s), b);
-    EXPECT_TRUE(Said(u"Extract of file [secret.ovm] failed. Retry?"_s));
+    EXPECT_EQ(questions.messages,
+              (QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {rar}),
+                           FormatMessage(GetMessageText("rc_instmod_extractfail"), {u"secret.ovm"_s})}));
     EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));
     EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
 
-    // The right one, typed after the retry question.
+    // The right one.
     QDir(location).removeRecursively();
-    questions.messages.clear();
-    questions.answers = {IDYES};
-    TRetyping retyping(questions);
-    TModuleInstaller withRetry(retyping);
-    withRetry.SetInstallLocation(location);
-    withRetry.ExamineFiles({rar});
-    EXPECT_EQ(withRetry.InstallSelected(false).Installed, 1);
+    installer.Clear();
+    questions.typedPassword = u"pw"_s;
+    installer.ExamineFiles({rar});
+    EXPECT_EQ(installer.InstallSelected(false).Installed, 1);
     EXPECT_EQ(Read(location + u"Books/secret.ovm"_s), secret);
+}
+
+// A wrong password, whether the archive's names need it (listing) or only
+// its entries (extraction), is told as such and asked for again: the right
+// one then installs; Cancel gives the message of an archive that does not
+// open, or of an entry that failed. Neither leaves anything behind.
+TEST_F(Installer, WrongPasswordIsToldAndAskedForAgain) {
+    const std::string module = ModuleBytes(3, u"secret"_s);
+    QDir().mkpath(Root(u"downloads"_s));
+    const QString names7z = Root(u"downloads/names.7z"_s), data7z = Root(u"downloads/data.7z"_s),
+                  namesRar = Root(u"downloads/names.rar"_s), dataRar = Root(u"downloads/data.rar"_s);
+    MakeEncrypted7z(names7z, {{"secret.ovm", module}}, u"pw"_s, true);
+    MakeEncrypted7z(data7z, {{"secret.ovm", module}}, u"pw"_s, false);
+    Write(namesRar, MakeRar5({{"secret.ovm", module}}, "pw", true));
+    Write(dataRar, MakeRar5({{"secret.ovm", module}}, "pw"));
+    const QString zip = Archive(u"data.zip"_s, {{"secret.ovm", module}}, {"zip", nullptr, "pw"});
+    const struct {
+        const char* name;
+        QString archive;
+        bool names; // the listing needs the password
+    } cases[] = {
+        {"7z, names encrypted", names7z, true}, {"rar, names encrypted", namesRar, true},
+        {"7z, data encrypted", data7z, false},  {"rar, data encrypted", dataRar, false},
+        {"zip", zip, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString wrong = FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {c.archive});
+        TScriptedQuestions cancelling;
+        cancelling.passwords = {u"wrong"_s, QString()};
+        TModuleInstaller cancelled(cancelling);
+        cancelled.SetInstallLocation(location);
+        cancelled.ExamineFiles({c.archive});
+        if (c.names) {
+            EXPECT_TRUE(cancelled.Entries().empty());
+            EXPECT_EQ(cancelling.messages,
+                      (QStringList{wrong, FormatMessage(GetMessageText("rc_instmod_unknowntype"), {c.archive})}));
+        } else {
+            ASSERT_EQ(cancelled.Entries().size(), 1u);
+            EXPECT_EQ(cancelled.InstallSelected(false).Installed, 0);
+            EXPECT_EQ(cancelling.messages,
+                      (QStringList{wrong,
+                                   FormatMessage(GetMessageText("rc_instmod_extractfail"), {u"secret.ovm"_s})}));
+        }
+        EXPECT_EQ(cancelling.passwordsAsked, 2);
+        EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));
+        EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
+
+        TScriptedQuestions retyping;
+        retyping.passwords = {u"wrong"_s, u"pw"_s};
+        TModuleInstaller retyped(retyping);
+        retyped.SetInstallLocation(location);
+        retyped.ExamineFiles({c.archive});
+        EXPECT_EQ(retyped.InstallSelected(false).Installed, 1);
+        EXPECT_EQ(retyping.messages, QStringList{wrong});
+        EXPECT_EQ(retyping.passwordsAsked, 2);
+        EXPECT_EQ(Read(location + u"Books/secret.ovm"_s), module);
+        EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
+        QFile::remove(location + u"Books/secret.ovm"_s);
+    }
 }
 
 // Without 7-Zip (or unar) the user is told once which program and package
