@@ -92,6 +92,22 @@ void PushHistoryEntry(TBibleHistory& history, TBibleHistoryData entry) { history
 void DropMissingFromHistory(TBibleHistory& history, const TVolumes& present) { history.DropMissing(present); }
 
 // ---------------------------------------------------------------------------
+// The current verse
+
+void MoveCurrentVerse(TVsRefArray& refs, int verseIndex) {
+    if (!refs.empty() && refs.front().VerseIndex == verseIndex)
+        return;
+    if (refs.empty() || refs.front().Volume) {
+        TVsRef current;
+        current.VerseIndex = int16_t(verseIndex);
+        refs.insert(refs.begin(), std::move(current));
+        return;
+    }
+    refs.front().VerseIndex = int16_t(verseIndex);
+    refs.front().Verses.clear();
+}
+
+// ---------------------------------------------------------------------------
 // The rendered document
 
 int VerseOfItem(const TRVDocument& part, int itemNo) {

@@ -60,6 +60,14 @@ void DropMissingFromHistory(TBibleHistory& history, const TVolumes& present);
 
 bool ContainsVolume(const TVolumes& volumes, const TVolumePtr& volume);
 
+// ---- The current verse -------------------------------------------------
+
+// The current verse of the view's references (element 0) becomes the
+// verse index. Search marks stay on the verse they were found in: an
+// element 0 that carries them is kept, a plain one put before it; a plain
+// element 0 is moved.
+void MoveCurrentVerse(TVsRefArray& refs, int verseIndex);
+
 // ---- The rendered document ---------------------------------------------
 
 // The verse number of the "_OV_VLIDX:" checkpoint at or before the item; 0

@@ -367,14 +367,10 @@ void TBibleViewTabs::TabClick(QAction* tab, Qt::KeyboardModifiers modifiers) {
         || (data->Kind != tkVolume && int(type) == data->Kind))
         return;
     if (!(modifiers & Qt::ControlModifier) || data->Kind == tkList) {
-        TVsRefArray refs = FView.VsRef();
-        if (!refs.empty()) {
-            // Marks of a search go with the passage they were found in.
-            refs.front().Verses.clear();
-            refs.front().HitStarts.clear();
-            refs.front().HitEnds.clear();
-            refs.front().HitWords.clear();
-        }
+        // Marks of a search go with the passage they were found in: the
+        // current verse goes alone.
+        const TVsRefArray& shown = FView.VsRef();
+        const TVsRefArray refs = shown.empty() ? shown : VerseIndexToVsRefArray(shown.front().VerseIndex);
         if (data->Kind == tkVolume)
             FView.ShowChapter(refs, data->Volume);
         else if (data->Kind == tkCompare)

@@ -4,7 +4,7 @@
 // shown as buttons; a tab with a menu is a split button whose arrow opens
 // it). The bar either wraps its items into rows or keeps one row: then the
 // items that do not fit are hidden by their priority (see
-// bibleview/TabBarLayout.h) and a chevron at the right end lists them in a
+// bibleview/rules/TabBarLayout.h) and a chevron at the right end lists them in a
 // menu, one below the other or in a row. Without "chevron moves items" the
 // priorities are not used and the items at the end go first.
 //

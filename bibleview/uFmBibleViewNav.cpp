@@ -5,6 +5,7 @@
 #include "bibleview/BibleViewHistory.h"
 #include "bibleview/BibleViewLinks.h"
 #include "bibleview/BibleViewPainting.h"
+#include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/base/ovExceptions.h"
@@ -159,7 +160,7 @@ void TfmBibleView::SetChapter(int chapter) {
 void TfmBibleView::MoveToVerse(int verse) {
     const BibleViewNav::TVerseMove move = BibleViewNav::VerseTarget(FChapterIndex, verse);
     if (move.Kind == BibleViewNav::TVerseMove::Mark && !FVsRef.empty()) {
-        FVsRef.front().VerseIndex = int16_t(move.VerseIndex);
+        BibleViewRules::MoveCurrentVerse(FVsRef, move.VerseIndex);
         ScrollToVerse(verse, true, -1);
         UpdateNavButtons();
     } else if (move.Kind == BibleViewNav::TVerseMove::Show) {
@@ -411,8 +412,7 @@ void TfmBibleView::readerRVMouseDown(TRichView* sender, Qt::MouseButton button, 
     reader->viewport()->update();
     const int verse = VerseAtPoint(x, y);
     if (verse > 0 && verse <= VersesPerChapter(FChapterIndex) && !FVsRef.empty()) {
-        FVsRef.front().VerseIndex = int16_t(FirstVerseOfChapter(FChapterIndex) + verse - 1);
-        FVsRef.front().Verses.clear();
+        BibleViewRules::MoveCurrentVerse(FVsRef, FirstVerseOfChapter(FChapterIndex) + verse - 1);
         UpdateNavButtons();
         RaiseViewChanged();
     }

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,8 @@ using TBCVs = std::vector<TBCV>;
 using TBCVRs = std::vector<TBCVR>;
 using TBCVRsArray = std::vector<TBCVRs>;
 
+class TVolume;
+
 // The reference record the views pass around. Only VerseIndex is set here;
 // the Bible views and the search own and fill the other members.
 struct TVsRef {
@@ -62,7 +65,9 @@ struct TVsRef {
     std::vector<int32_t> HitStarts;
     std::vector<int32_t> HitEnds;
     std::vector<int32_t> HitWords;
-    int32_t Data = 0;
+    // The Bible the hits were found in (and whose text their positions
+    // count in); no Bible: a plain reference, which marks nothing.
+    std::shared_ptr<TVolume> Volume;
     // The query's Strong's numbers and morphology terms, marked where the
     // verse's tags match them; MorphFold: lemmas compare folded.
     std::vector<std::string> StrongTerms;

@@ -196,11 +196,11 @@ void RenderVerse(TRVDocument& container, TBCV reference, const TVsRefArray& refs
     helper.ColorList.resize(std::min(colors, helper.ColorList.size()));
 }
 
-TVsRef FindVsRef(const TVsRefArray& refs, int verseIndex, const TVolumePtr&) {
-    // The reference record names no volume: the caller hands over the hits
-    // of the volume being rendered.
+TVsRef FindVsRef(const TVsRefArray& refs, int verseIndex, const TVolumePtr& volume) {
+    // Hit positions count in the text of the Bible searched: another
+    // Bible's verse takes none of them.
     for (const TVsRef& ref : refs)
-        if (ref.VerseIndex == verseIndex)
+        if (ref.VerseIndex == verseIndex && ref.Volume == volume)
             return ref;
     TVsRef none;
     none.VerseIndex = int16_t(verseIndex);

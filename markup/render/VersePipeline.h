@@ -25,8 +25,8 @@ namespace RvBibleUtil {
 void RenderVerse(TRVDocument& container, TBCV reference, const TVsRefArray& refs, const TVolumePtr& volume,
                  TParsingHelper& helper, const std::string& extraTag, int baseSize);
 
-// The first entry for the verse among the hits of the volume; an entry
-// without hits when there is none.
+// The first entry for the verse whose hits were found in the volume; an
+// entry without hits when there is none.
 TVsRef FindVsRef(const TVsRefArray& refs, int verseIndex, const TVolumePtr& volume);
 
 // Each blank at the start of a UTF-8 text becomes U+200B, so that the

@@ -70,6 +70,7 @@ const TVsRefArray& TfmBibleSearch::SetHitRefs(const TSearchResultSet& set, int h
                 // A verse that cannot be read again shows without marks.
             }
             ref.VerseIndex = int16_t(v);
+            ref.Volume = set.Volume;
             kept->second.push_back(std::move(ref));
         }
     }

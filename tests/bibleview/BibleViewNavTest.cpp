@@ -1,3 +1,4 @@
+#include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewShell.h"
 #include "bibleview/uFmBibleView.h"
@@ -34,12 +35,33 @@
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
 
 const QString NavSection = QStringLiteral("tlbx._bible_view_nav");
 const int Genesis2v1 = GlobalUtils::BookChapterVerseToVerseIndex(1, 2, 1);
+
+// The words a passage marks as search hits (a background), by Bible and
+// verse number ("kjv 16"); table cells included.
+std::map<std::string, QString> SearchMarks(const TRVDocument& part) {
+    std::map<std::string, QString> marks;
+    for (int i = 0; i < part.ItemCount(); ++i) {
+        if (TRVTableItem* table = part.GetTable(i)) {
+            for (TRVTableCell* cell : table->CellsInOrder())
+                for (const auto& [verse, words] : SearchMarks(cell->Data()))
+                    marks[verse] += words;
+            continue;
+        }
+        const std::string& tag = part.GetItemTag(i);
+        const TBCV verse = BibleViewRules::VerseRefOfTag(tag);
+        if (verse && part.GetItem(i).IsText() && part.Style().TextStyle(part.GetItemStyle(i)).BackColor != clNone)
+            marks[BibleViewRules::VolumeNameOfTag(tag).toStdString() + " " + std::to_string(BCVVerse(verse))] +=
+                part.GetItemText(i);
+    }
+    return marks;
+}
 
 class BibleViewNavTest : public EnglishBibleViewFixture {
 protected:
@@ -448,6 +470,60 @@ TEST_F(BibleViewNavTest, TheDesktopOpensWebAddressesOnlyAndNoFileWithoutItsModul
 }
 
 // ---- Clicks ------------------------------------------------------------------
+
+// A search hit belongs to the verse it was found in: moving the current
+// verse (a click in another verse, the verse keys, a linked view) does not
+// carry it along, and every refresh and the parallel passage keep it there.
+TEST_F(BibleViewNavTest, SearchMarksStayOnTheirVerseWhenTheCurrentVerseMoves) {
+    TVsRef hits;
+    hits.VerseIndex = int16_t(John3v16);
+    hits.Volume = kjv;
+    hits.HitStarts = {6}; // the plain text begins "\u00B6 For God"
+    hits.HitEnds = {9};
+    hits.HitWords = {0};
+    const std::map<std::string, QString> onVerse16 = {{"kjv 16", QStringLiteral("God")}};
+    const auto clickInVerse = [this](int verse) {
+        int item = -1;
+        for (int i = 0; i < Doc().ItemCount() && item < 0; ++i)
+            if (BibleViewRules::VerseRefOfItem(Doc(), i) == MakeBCV(43, 3, verse) && Doc().GetItem(i).IsText())
+                item = i;
+        ASSERT_GE(item, 0);
+        const QRect rect = *Reader().GetItemRect(Doc(), item);
+        Reader().ScrollTo(std::max(0, rect.top() - 10));
+        const QPoint at = Reader().DocumentToClient(rect.center());
+        Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    };
+    const struct {
+        const char* name;
+        std::function<void(int verse)> move;
+    } moves[] = {
+        {"a click in the verse", clickInVerse},
+        {"the verse keys", [this](int verse) { view->SetVerse(verse); }},
+        {"a linked view", [this](int verse) { view->SetVerseAbsolute(John3v16 - 16 + verse); }},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        view->ShowChapter({hits}, kjv);
+        ASSERT_EQ(SearchMarks(Doc()), onVerse16);
+        m.move(12);
+        EXPECT_EQ(view->Verse(), 12);
+        view->RefreshView();
+        EXPECT_EQ(view->Verse(), 12);
+        EXPECT_EQ(SearchMarks(Doc()), onVerse16) << "the marks stay on verse 16";
+        m.move(16);
+        m.move(14);
+        view->RefreshView();
+        EXPECT_EQ(view->Verse(), 14);
+        EXPECT_EQ(SearchMarks(Doc()), onVerse16);
+        // The same passage side by side: the Bible searched alone is marked.
+        view->ShowParallel(view->VsRef(), {kjv, second}, {});
+        EXPECT_EQ(view->Verse(), 14);
+        EXPECT_EQ(SearchMarks(Doc()), onVerse16);
+        view->HistoryBack();
+        EXPECT_EQ(SearchMarks(Doc()), onVerse16) << "back in the history";
+    }
+}
 
 TEST_F(BibleViewNavTest, WordClicksAndTheContextMenu) {
     std::vector<QString> words;

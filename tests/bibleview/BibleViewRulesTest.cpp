@@ -88,6 +88,32 @@ TEST(BibleHistoryTest, SamePlaceTwiceMakesOneEntry) {
     EXPECT_EQ(history.Index, 2);
 }
 
+// The current verse moves; a record with search hits stays as it is, and
+// one plain record at most goes before it.
+TEST(CurrentVerseTest, MovingLeavesTheSearchHitsWhereTheyWereFound) {
+    TVsRef hits;
+    hits.VerseIndex = 16;
+    hits.Volume = FakeVolume();
+    hits.HitStarts = {6};
+    TVsRefArray refs = {hits};
+    MoveCurrentVerse(refs, 16);
+    ASSERT_EQ(refs.size(), 1u) << "the verse of the hits itself";
+    for (const int verse : {12, 14, 16}) {
+        MoveCurrentVerse(refs, verse);
+        ASSERT_EQ(refs.size(), 2u);
+        EXPECT_EQ(refs[0].VerseIndex, verse);
+        EXPECT_FALSE(refs[0].Volume);
+        EXPECT_TRUE(refs[0].HitStarts.empty());
+        EXPECT_EQ(refs[1].VerseIndex, 16);
+        EXPECT_EQ(refs[1].Volume, hits.Volume);
+        EXPECT_EQ(refs[1].HitStarts, hits.HitStarts);
+    }
+    TVsRefArray none;
+    MoveCurrentVerse(none, 3);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].VerseIndex, 3);
+}
+
 TEST(BibleHistoryTest, DroppingVolumesKeepsPendingAndIndexInside) {
     const TVolumePtr a = FakeVolume(), gone = FakeVolume();
     TBibleHistory history;

@@ -77,6 +77,19 @@ QString PlainText(const TRVDocument& part) {
     return text;
 }
 
+// The text of the items that carry a search mark (a background), of the
+// part and its cells in cell order.
+QString MarkedText(const TRVDocument& part) {
+    QString text;
+    for (int i = 0; i < part.ItemCount(); ++i) {
+        if (TRVTableItem* table = part.GetTable(i))
+            table->ForEachCell([&text](int, int, TRVTableCell& cell) { text += MarkedText(cell.Data()); });
+        else if (part.GetItem(i).IsText() && part.Style().TextStyle(part.GetItemStyle(i)).BackColor != clNone)
+            text += part.GetItemText(i);
+    }
+    return text;
+}
+
 std::vector<std::string> VerseCheckpoints(int count) {
     std::vector<std::string> names;
     for (int i = 1; i <= count; ++i)
@@ -129,9 +142,11 @@ protected:
         RvBibleUtil::LoadDisplayOptions(helper.FormatOptions, helper, volume, View, GetConfigIni());
     }
     void Chapter(const TVolumes& volumes, int book, int chapter, const TReadingPlanSessions& sessions = {}) {
+        Chapter(volumes, VerseIndexToVsRefArray(VerseIndex(book, chapter, 1)), sessions);
+    }
+    void Chapter(const TVolumes& volumes, const TVsRefArray& refs, const TReadingPlanSessions& sessions = {}) {
         Load(volumes.front());
-        RvBibleUtil::RenderParallel(doc, volumes, VerseIndexToVsRefArray(VerseIndex(book, chapter, 1)),
-                                    helper, sessions);
+        RvBibleUtil::RenderParallel(doc, volumes, refs, helper, sessions);
     }
     void Range(const TVolumePtr& volume, const TBCVR& range) {
         Load(volume);
@@ -408,6 +423,50 @@ TEST_F(ChapterRendererTest, TwoVolumesOneUnderAnother) {
         EXPECT_EQ(separator.Color, table.HRuleColor);
     }
     EXPECT_EQ(table.Cells(75, 0)->BestHeight, 1);
+}
+
+// One list of hits for a parallel passage: each Bible's column marks only
+// the hits found in that Bible, whatever their order in the list.
+TEST_F(ChapterRendererTest, EachColumnMarksOnlyTheHitsOfItsOwnBible) {
+    const int verse = VerseIndex(65, 1, 1); // "v30674" in both Bibles
+    const auto hits = [verse](const TVolumePtr& volume, int start, int end) {
+        TVsRef ref;
+        ref.VerseIndex = int16_t(verse);
+        ref.Volume = volume;
+        ref.HitStarts = {start};
+        ref.HitEnds = {end};
+        ref.HitWords = {0};
+        return ref;
+    };
+    const TVsRef current = VerseIndexToVsRefArray(verse).front();
+    const struct {
+        const char* name;
+        TVsRefArray refs;
+        const char* aaaMarks;
+        const char* bbbMarks;
+    } cases[] = {
+        {"aaa searched", {hits(aaa, 0, 1)}, "v", ""},
+        {"bbb searched", {hits(bbb, 1, 3)}, "", "30"},
+        {"both, bbb's first", {hits(bbb, 1, 3), hits(aaa, 0, 1)}, "v", "30"},
+        {"behind the current verse", {current, hits(aaa, 2, 4)}, "06", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool vertical : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (vertical ? ", one under the other" : ", side by side"));
+            Set(LinksSettings::kViewParVertical, vertical);
+            doc.Clear();
+            Chapter({aaa, bbb}, c.refs);
+            const TRVTableItem& table = Table(helper.TableItemNo);
+            const TRVDocument& aaaCell = table.Cells(0, vertical ? 1 : 0)->Data();
+            const TRVDocument& bbbCell = table.Cells(vertical ? 1 : 0, 1)->Data();
+            ASSERT_TRUE(PlainText(aaaCell).contains(QStringLiteral("v%1").arg(verse))) << Dump();
+            ASSERT_TRUE(PlainText(bbbCell).contains(QStringLiteral("v%1").arg(verse))) << Dump();
+            EXPECT_EQ(MarkedText(aaaCell), QString::fromLatin1(c.aaaMarks));
+            EXPECT_EQ(MarkedText(bbbCell), QString::fromLatin1(c.bbbMarks));
+            EXPECT_EQ(MarkedText(doc), QString::fromLatin1(c.aaaMarks) + QString::fromLatin1(c.bbbMarks))
+                << "nothing else marked";
+        }
+    }
 }
 
 TEST_F(ChapterRendererTest, RangesOfOneVerse) {

@@ -106,25 +106,32 @@ TEST_F(VersePipelineTest, LinksKeepTheirTargetBeforeTheFlags) {
     EXPECT_GT(links, 0);
 }
 
-TEST_F(VersePipelineTest, SearchHitsMarked) {
+TEST_F(VersePipelineTest, SearchHitsMarkedInTheirOwnBibleOnly) {
     Load(kjv);
     TVsRef hits;
     hits.VerseIndex = John3v16;
     hits.HitStarts = {6}; // in the plain text, which begins "\u00B6 For God"
     hits.HitEnds = {9};
     hits.HitWords = {15}; // term 15 takes the first colour, as term 0 does
-    Render(kjv, MakeBCV(43, 3, 16), {hits});
-    bool marked = false;
-    for (int i = 1; i < doc.ItemCount(); ++i) {
-        const TRVTextStyle& style = sheet.TextStyle(doc.GetItemStyle(i));
-        if (doc.GetItemText(i) == u"God") {
-            EXPECT_EQ(style.BackColor, TColor(0x0000FFFF));
-            marked = true;
-        } else {
-            EXPECT_EQ(style.BackColor, clNone) << doc.GetItemText(i).toStdString();
+    const struct {
+        TVolumePtr found;
+        bool marked;
+    } cases[] = {{kjv, true}, {para, false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.found ? c.found->Name().toStdString() : std::string("no Bible"));
+        doc.Clear();
+        hits.Volume = c.found;
+        Render(kjv, MakeBCV(43, 3, 16), {hits});
+        QString marked;
+        for (int i = 1; i < doc.ItemCount(); ++i) {
+            const TRVTextStyle& style = sheet.TextStyle(doc.GetItemStyle(i));
+            if (style.BackColor != clNone) {
+                EXPECT_EQ(style.BackColor, TColor(0x0000FFFF));
+                marked += doc.GetItemText(i);
+            }
         }
+        EXPECT_EQ(marked, c.marked ? QStringLiteral("God") : QString()) << Dump();
     }
-    EXPECT_TRUE(marked) << Dump();
 }
 
 TEST_F(VersePipelineTest, ParagraphMarksOffKeepWordsApart) {
@@ -179,16 +186,32 @@ TEST(VersePipelineParts, LeadingBlanks) {
     EXPECT_EQ(text, "a ");
 }
 
-TEST(VersePipelineParts, FindVsRef) {
-    TVsRef a, b;
-    a.VerseIndex = 5;
-    b.VerseIndex = 7;
-    b.HitStarts = {1};
-    const TVsRef found = RvBibleUtil::FindVsRef({a, b}, 7, nullptr);
-    EXPECT_EQ(found.HitStarts, std::vector<int32_t>{1});
-    const TVsRef none = RvBibleUtil::FindVsRef({a, b}, 9, nullptr);
-    EXPECT_TRUE(none.HitStarts.empty());
-    EXPECT_EQ(none.VerseIndex, 9);
+TEST_F(VersePipelineTest, FindVsRefMatchesVerseAndBible) {
+    const auto ref = [](int verse, const TVolumePtr& volume, int start) {
+        TVsRef r;
+        r.VerseIndex = int16_t(verse);
+        r.Volume = volume;
+        if (start >= 0)
+            r.HitStarts = {start};
+        return r;
+    };
+    const TVsRefArray refs = {ref(5, nullptr, -1), ref(7, kjv, 1), ref(7, para, 2), ref(7, kjv, 3)};
+    const struct {
+        int verse;
+        TVolumePtr volume;
+        std::vector<int32_t> starts;
+    } cases[] = {
+        {7, kjv, {1}},     // the first record of that Bible
+        {7, para, {2}},    // though not the first of the verse
+        {7, nullptr, {}},  // no Bible takes another's hits
+        {5, kjv, {}},      // the verse has no record of that Bible
+        {9, para, {}},     // nor any record at all
+    };
+    for (const auto& c : cases) {
+        const TVsRef found = RvBibleUtil::FindVsRef(refs, c.verse, c.volume);
+        EXPECT_EQ(found.HitStarts, c.starts) << c.verse << " " << (c.volume ? c.volume->Name().toStdString() : "-");
+        EXPECT_EQ(found.VerseIndex, c.verse);
+    }
 }
 
 } // namespace

@@ -478,6 +478,11 @@ TEST_F(SearchQueryAndCommandsTest, FocusingAHitGivesOneReferencePerBibleWithThat
     ASSERT_EQ(clicks[0].refs.size(), 2u);
     EXPECT_EQ(clicks[0].refs[0].VerseIndex, 1);
     EXPECT_EQ(clicks[0].refs[1].VerseIndex, 1);
+    // Each names the Bible its hits were found in.
+    EXPECT_EQ(clicks[0].refs[0].Volume, v.Results().Sets()[0].Volume);
+    EXPECT_EQ(clicks[0].refs[1].Volume, v.Results().Sets()[1].Volume);
+    EXPECT_NE(clicks[0].refs[0].Volume, clicks[0].refs[1].Volume);
+    EXPECT_FALSE(clicks[0].refs[1].HitStarts.empty());
     EXPECT_EQ(clicks[0].volumes, TVolumeManager::MakeVolumes(v.Results().SetOf(genesis)->Volume));
     EXPECT_TRUE(clicks[0].useThatBible);
 
