@@ -59,6 +59,21 @@ constexpr qint64 MaxSaveRecords = 100'000;
 // Turned into SVG, parsed and painted, one unit takes some 20 to 50
 // microseconds, by how much it covers.
 constexpr qint64 MaxDrawingCost = 20'000;
+// The painting cost, at the size the picture is drawn, after every
+// transform: a shape filled costs the pixels of its bounds within the
+// picture; an outline OutlineWeight times the pixels of its bounds widened by
+// its width; every straight edge of a shape or outline EdgeWeight times the
+// pixels of its bounds (widened by the width) to a height of EdgeRows; a
+// bitmap BitmapWeight times the pixels it lands on; a text the pixels of its
+// bounds. Qt's rasteriser (measured here) fills a shape's pixels at some 0.3
+// to 1.5 ns each, takes up to 40 ns a pixel for long shallow edges, and
+// stretches a bitmap smoothly at some 8 ns a pixel; at the bound a drawing
+// takes about a second.
+constexpr double OutlineWeight = 4;
+constexpr double EdgeWeight = 128;
+constexpr double EdgeRows = 16;
+constexpr double BitmapWeight = 8;
+constexpr qint64 MaxPaintingCost = 2'500'000'000;
 
 // The picture drawn on a transparent image of the given size; an empty size
 // takes the natural size, else the size the converter gives. A null image
