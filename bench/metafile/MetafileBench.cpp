@@ -1,8 +1,9 @@
 // Drawing a metafile (Metafile::Render at its natural size) whose records are
 // mostly of one kind. The time of 80,000 save records, however they nest,
 // stays within 3 times that of 80,000 harmless records; one beyond the
-// bounds is refused after a walk over its records. The counters give the
-// bytes and whether a picture was drawn.
+// bounds is refused after a walk over its records, one that paints beyond
+// the bound after its painting is counted. The counters give the bytes and
+// whether a picture was drawn.
 
 #include "platform/metafile/Metafile.h"
 #include "tests/support/MetafileBytes.h"
@@ -133,7 +134,7 @@ BENCHMARK(WmfFillingRectangles)->Arg(LargeRecords)->Arg(27)->Unit(benchmark::kMi
 void WmfLinesAcross(benchmark::State& state) {
     Draw(state, WmfLarge(WmfRec(0x0214, {0, 0}) + WmfRec(0x0213, {4096, 4096}), int(state.range(0))));
 }
-BENCHMARK(WmfLinesAcross)->Arg(LargeRecords / 2)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WmfLinesAcross)->Arg(LargeRecords / 2)->Arg(23)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Short lines of a pen 4096 pixels wide, each painting the whole picture.
 void WmfWidePenLines(benchmark::State& state) {
@@ -171,7 +172,7 @@ void WmfZigzag(benchmark::State& state) {
     qToLittleEndian<quint32>(quint32(polygon.size() / 2), polygon.data());
     Draw(state, WmfLarge(polygon, 1));
 }
-BENCHMARK(WmfZigzag)->Arg(8000)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WmfZigzag)->Arg(8000)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

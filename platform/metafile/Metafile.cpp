@@ -619,10 +619,11 @@ private:
         for (int i = 0; i < path.elementCount(); ++i) {
             const QPainterPath::Element element = path.elementAt(i);
             const QPointF point = transform.map(QPointF(element));
-            if (element.isLineTo())
-                FCost += EdgeWeight * Edge(QRectF(last, point)
-                                               .normalized()
-                                               .adjusted(-width / 2, -width / 2, width / 2, width / 2));
+            if (element.isLineTo()) { // once for the filling, once for the outline
+                const QRectF edge = QRectF(last, point).normalized();
+                FCost += (int(filled) + int(outlined)) * EdgeWeight *
+                         Edge(edge.adjusted(-width / 2, -width / 2, width / 2, width / 2));
+            }
             last = point;
         }
     }
