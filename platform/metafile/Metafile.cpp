@@ -1,7 +1,9 @@
 #include "platform/metafile/Metafile.h"
 
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSvgRenderer>
 #include <QtEndian>
 #include <algorithm>
@@ -566,6 +568,132 @@ bool ReferencesOutside(const QByteArray& svg) {
     return false;
 }
 
+// What painting the SVG into the image costs Qt's rasteriser, in pixels of
+// the image weighed by what each kind of painting costs per pixel (see
+// Metafile.h). Qt's SVG renderer paints into it as into the image, with every
+// transform the records and the size bring, and nothing is drawn.
+class TPaintCost : public QPaintEngine {
+public:
+    explicit TPaintCost(QSize size) : QPaintEngine(AllFeatures), FPicture(QPointF(0, 0), QSizeF(size)) {}
+    double Cost() const { return FCost; }
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return User; }
+
+    void drawPath(const QPainterPath& path) override { Paints(path, true); }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+        QPainterPath path;
+        path.addPolygon(QPolygonF(QList<QPointF>(points, points + count)));
+        Paints(path, mode != PolylineMode);
+    }
+    void drawPixmap(const QRectF& rect, const QPixmap&, const QRectF&) override { Lands(rect); }
+    void drawTiledPixmap(const QRectF& rect, const QPixmap&, const QPointF&) override { Lands(rect); }
+    void drawImage(const QRectF& rect, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+        Lands(rect);
+    }
+    void drawTextItem(const QPointF& at, const QTextItem& text) override {
+        FCost += Within(painter()->combinedTransform().mapRect(
+            QRectF(at.x(), at.y() - text.ascent(), text.width(), text.ascent() + text.descent())));
+    }
+
+private:
+    void Paints(const QPainterPath& path, bool fillable) {
+        const QTransform transform = painter()->combinedTransform();
+        const bool filled = fillable && painter()->brush().style() != Qt::NoBrush;
+        const QPen& pen = painter()->pen();
+        const bool outlined = pen.style() != Qt::NoPen;
+        if (!filled && !outlined)
+            return;
+        const double scale = std::max(std::hypot(transform.m11(), transform.m12()),
+                                      std::hypot(transform.m21(), transform.m22()));
+        const double width =
+            outlined ? std::max(1.0, pen.isCosmetic() ? pen.widthF() : pen.widthF() * scale) : 1.0;
+        const QRectF bounds = transform.mapRect(path.controlPointRect());
+        if (filled)
+            FCost += Within(bounds);
+        if (outlined)
+            FCost += OutlineWeight * Within(bounds.adjusted(-width / 2, -width / 2, width / 2, width / 2));
+        QPointF last;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element element = path.elementAt(i);
+            const QPointF point = transform.map(QPointF(element));
+            if (element.isLineTo()) { // once for the filling, once for the outline
+                const QRectF edge = QRectF(last, point).normalized();
+                FCost += (int(filled) + int(outlined)) * EdgeWeight *
+                         Edge(edge.adjusted(-width / 2, -width / 2, width / 2, width / 2));
+            }
+            last = point;
+        }
+    }
+    void Lands(const QRectF& rect) {
+        FCost += BitmapWeight * Within(painter()->combinedTransform().mapRect(rect));
+    }
+    // The pixels of the rectangle within the picture, all of them for one
+    // that is no number.
+    double Within(const QRectF& rect) const { return Clipped(rect, FPicture.height()); }
+    // The pixels of an edge's bounds within the picture, to a height of
+    // EdgeRows.
+    double Edge(const QRectF& rect) const { return Clipped(rect, EdgeRows); }
+    double Clipped(const QRectF& rect, double tallest) const {
+        const double left = std::max(rect.left(), 0.0), right = std::min(rect.right(), FPicture.width());
+        const double top = std::max(rect.top(), 0.0), bottom = std::min(rect.bottom(), FPicture.height());
+        if (std::isnan(left + right + top + bottom))
+            return FPicture.width() * std::min(FPicture.height(), tallest);
+        if (left > right || top > bottom)
+            return 0;
+        return (right - left) * std::min(bottom - top, tallest);
+    }
+
+    QRectF FPicture;
+    double FCost = 0;
+};
+
+// A device of the image's size and resolution that paints nothing, only
+// counts the cost.
+class TCostDevice : public QPaintDevice {
+public:
+    explicit TCostDevice(const QImage& like) : FLike(like), FEngine(like.size()) {}
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+    double Cost() const { return FEngine.Cost(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return FLike.width();
+        case PdmHeight:
+            return FLike.height();
+        case PdmWidthMM:
+            return FLike.widthMM();
+        case PdmHeightMM:
+            return FLike.heightMM();
+        case PdmNumColors:
+            return FLike.colorCount();
+        case PdmDepth:
+            return FLike.depth();
+        case PdmDpiX:
+            return FLike.logicalDpiX();
+        case PdmDpiY:
+            return FLike.logicalDpiY();
+        case PdmPhysicalDpiX:
+            return FLike.physicalDpiX();
+        case PdmPhysicalDpiY:
+            return FLike.physicalDpiY();
+        case PdmDevicePixelRatio:
+            return int(FLike.devicePixelRatio());
+        case PdmDevicePixelRatioScaled:
+            return int(FLike.devicePixelRatio() * devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    const QImage& FLike;
+    mutable TPaintCost FEngine;
+};
+
 QSize Bounded(QSize size) {
     if (size.isEmpty())
         return {};
@@ -642,6 +770,14 @@ QImage Render(const QByteArray& data, QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
+    {
+        TCostDevice cost(image);
+        QPainter counting(&cost);
+        renderer.render(&counting, QRectF(QPointF(0, 0), QSizeF(size)));
+        counting.end();
+        if (!(cost.Cost() <= double(MaxPaintingCost)))
+            return {};
+    }
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

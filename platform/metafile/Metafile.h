@@ -59,6 +59,22 @@ constexpr qint64 MaxSaveRecords = 100'000;
 // Turned into SVG, parsed and painted, one unit takes some 20 to 50
 // microseconds, by how much it covers.
 constexpr qint64 MaxDrawingCost = 20'000;
+// The painting cost, at the size the picture is drawn, after every
+// transform, in pixels within the picture: a shape filled costs the pixels
+// of its bounds; an outline OutlineWeight times the pixels of its bounds
+// widened by its width; every straight edge, once for the filling and once
+// for the outline, EdgeWeight times the pixels of its bounds (widened by the
+// width) to a height of EdgeRows; a bitmap BitmapWeight times the pixels it
+// lands on; a text the pixels of its bounds. Measured here: Qt's rasteriser
+// fills large shapes at 1 to 3 pixels a nanosecond, but takes up to 100
+// times as long a pixel for long shallow edges and outlines of round ends
+// and joins, and some 8 ns a pixel to stretch a bitmap smoothly; at the
+// bound the slowest of these take about a second.
+constexpr double OutlineWeight = 4;
+constexpr double EdgeWeight = 128;
+constexpr double EdgeRows = 64;
+constexpr double BitmapWeight = 8;
+constexpr qint64 MaxPaintingCost = 2'500'000'000;
 
 // The picture drawn on a transparent image of the given size; an empty size
 // takes the natural size, else the size the converter gives. A null image

@@ -188,4 +188,60 @@ TEST(Metafile, RefusesOneThatHoldsMoreThanIsDrawn) {
     }
 }
 
+// What is painted costs the pixels it covers at the size it is drawn, with
+// the transforms and pens that make small records large: a picture 4096
+// pixels square of 19,990 records each painting all of it is refused (the
+// placeholder where it stands), as many harmless records or small shapes are
+// drawn, and so are the same records drawn small.
+TEST(Metafile, RefusesOneThatPaintsMoreThanIsDrawn) {
+    const int records = 19'990, some = 2000;
+    QByteArray worldScaled = EmfRec({35, 32}); // SETWORLDTRANSFORM: 409.6 times as large
+    for (float value : {409.6f, 0.0f, 0.0f, 409.6f, 0.0f, 0.0f}) {
+        char bytes[4];
+        qToLittleEndian<float>(value, bytes);
+        worldScaled.append(bytes, 4);
+    }
+    const QByteArray widePen = WmfRec(0x02FA, {0, 4096, 0, 0, 0}) + WmfRec(0x012D, {1}); // selected
+    const QByteArray lineAcross = WmfRec(0x0214, {0, 0}) + WmfRec(0x0213, {4096, 4096}); // MOVETO, LINETO
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Size;
+        bool Drawn;
+    } cases[] = {
+        {"WMF, ellipses filling the picture", WmfLarge(WmfEllipseOverAll(), records), {}, false},
+        {"EMF, ellipses filling the picture", EmfLarge(EmfEllipseOverAll(), records), {}, false},
+        {"WMF, rectangles filling the picture",
+         WmfLarge(WmfRec(0x041B, {4096, 4096, 0, 0}), some),
+         {},
+         false},
+        {"WMF, ten of them", WmfLarge(WmfEllipseOverAll(), 10), {}, true},
+        {"WMF, the ellipses drawn small", WmfLarge(WmfEllipseOverAll(), some), {96, 96}, true},
+        {"EMF, the ellipses drawn small", EmfLarge(EmfEllipseOverAll(), some), {96, 96}, true},
+        {"WMF, harmless records", WmfLarge(WmfRec(0x0102, {1}), records), {}, true},
+        {"EMF, harmless records", EmfLarge(EmfRec({18, 12, 1}), records), {}, true},
+        {"WMF, small ellipses", WmfLarge(WmfRec(0x0418, {30, 30, 10, 10}), some), {}, true},
+        {"EMF, small ellipses", EmfLarge(EmfRec({42, 24, 10, 10, 30, 30}), some), {}, true},
+        {"WMF, lines across the picture", WmfLarge(lineAcross, some), {}, false},
+        {"WMF, ten of them", WmfLarge(lineAcross, 10), {}, true},
+        {"WMF, short lines of a pen as wide as the picture",
+         WmfOf(WmfStart(4096, 4096, Red) + widePen + Repeated(WmfRec(0x0213, {2048, 2048}), some), 4096, 4096,
+               96, 2),
+         {},
+         false},
+        {"WMF, small ellipses made large by the window",
+         WmfOf(WmfStart(10, 10, Red) + Repeated(WmfRec(0x0418, {10, 10, 0, 0}), some), 4096, 4096, 96, 1),
+         {},
+         false},
+        {"EMF, small ellipses made large by the world transform",
+         EmfLarge(worldScaled + Repeated(EmfRec({42, 24, 0, 0, 10, 10}), some), 1),
+         {},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(!Render(c.Bytes, c.Size).isNull(), c.Drawn);
+    }
+}
+
 } // namespace

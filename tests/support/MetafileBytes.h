@@ -139,4 +139,29 @@ inline QByteArray EmfEllipses(int count) {
     return records;
 }
 
+// A WMF 4096 pixels square (4096 units at 96 an inch) of that many copies
+// of the records between a red brush selected and a rectangle over all of
+// it (which gives the drawing its bounds), with room for the objects.
+inline QByteArray WmfLarge(const QByteArray& records, int count, int objects = 1) {
+    return WmfOf(WmfStart(4096, 4096, 0x0000FF) + records.repeated(count) +
+                     WmfRec(0x041B, {4096, 4096, 0, 0}),
+                 4096, 4096, 96, objects);
+}
+
+// An EMF whose frame is 4096 pixels square of that many copies of the
+// records between a red brush selected and a rectangle over all of it.
+inline QByteArray EmfLarge(const QByteArray& records, int count) {
+    return EmfOf(EmfStart(0x0000FF) + records.repeated(count) + EmfRec({43, 24, 0, 0, 4096, 4096}), 108374,
+                 108374);
+}
+
+// An ELLIPSE record of either kind that fills a picture of WmfLarge() or
+// EmfLarge().
+inline QByteArray WmfEllipseOverAll() {
+    return WmfRec(0x0418, {4096, 4096, 0, 0});
+}
+inline QByteArray EmfEllipseOverAll() {
+    return EmfRec({42, 24, 0, 0, 4096, 4096});
+}
+
 } // namespace MetafileBytes
