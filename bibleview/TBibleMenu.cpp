@@ -17,8 +17,6 @@ namespace {
 
 constexpr int ChaptersPerCol = 15;
 constexpr int VersesPerCol = 10;
-// The first verse index after the Bible.
-constexpr int PastLastVerse = BibleVerseCount + 1;
 constexpr int BarWidth = 6;
 
 // Shared by all Bible menus: measured again at every pop-up.

@@ -61,7 +61,7 @@ const TPlaceholder Placeholders[] = {
 
 TfrmSnippets::TfrmSnippets(TTntCustomIniFile& ini, std::function<TRichViewEdit*()> activeEditor,
                            QWidget* parent)
-    : QDialog(parent), FIni(ini), FActiveEditor(std::move(activeEditor)) {
+    : TOVForm(parent), FIni(ini), FActiveEditor(std::move(activeEditor)) {
     setObjectName(QStringLiteral("frmSnippets"));
     setWindowTitle(QStringLiteral("Insert Manager"));
     Now = [] { return QDateTime::currentDateTime(); };
@@ -284,7 +284,7 @@ void TfrmSnippets::FitColumns() {
 }
 
 void TfrmSnippets::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
+    TOVForm::resizeEvent(event);
     FitColumns();
 }
 
@@ -292,16 +292,16 @@ void TfrmSnippets::showEvent(QShowEvent* event) {
     RestoreFormPlacement(this, &FIni, Snippets::Section, false);
     LoadSnippets();
     SelectRow(std::max(1, sgSnippets->currentRow() + 1));
-    QDialog::showEvent(event);
+    TOVForm::showEvent(event);
     FitColumns();
 }
 
 void TfrmSnippets::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
+    TOVForm::closeEvent(event);
 }
 
 void TfrmSnippets::done(int result) {
     SaveFormPlacement(this, &FIni, Snippets::Section);
     MenuFavs();
-    QDialog::done(result);
+    TOVForm::done(result);
 }

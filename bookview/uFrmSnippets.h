@@ -4,8 +4,9 @@
 // the chosen snippet inserted (expanded, bookview/Snippets.h) into the
 // editor of the active book view. The dialog stays open after inserting.
 
+#include "foundation/ui/ovForms.h"
+
 #include <QDateTime>
-#include <QDialog>
 #include <functional>
 
 class QLineEdit;
@@ -16,7 +17,7 @@ class QLabel;
 class TRichViewEdit;
 class TTntCustomIniFile;
 
-class TfrmSnippets : public QDialog {
+class TfrmSnippets : public TOVForm {
     Q_OBJECT
 public:
     // The settings hold [Snippets]; activeEditor answers the editor of the

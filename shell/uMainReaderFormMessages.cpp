@@ -486,7 +486,7 @@ void TMainReaderForm::cmdPrintPopup() {
         TTbxDockablePanelEx* panel = TViewHost::PanelOf(view->Frame());
         QAction* item = cmdPrint->addAction((panel ? panel->Caption() : QString()) + QStringLiteral("..."));
         const QPointer<QWidget> frame = view->Frame();
-        connect(item, &QAction::triggered, this, [this, frame, print] {
+        connect(item, &QAction::triggered, this, [frame, print] {
             if (frame)
                 print(frame.data());
         });

@@ -10,21 +10,6 @@
 #include <vector>
 #include <xcb/xcb.h>
 
-bool TRecordingHotKeys::Register(int id, int key) {
-    if (id == 0 || (Refuse && Refuse(key)))
-        return false;
-    Keys[id] = key;
-    return true;
-}
-
-bool TRecordingHotKeys::Fire(int id) const {
-    if (Keys.find(id) == Keys.end())
-        return false;
-    if (OnHotKey)
-        OnHotKey(id);
-    return true;
-}
-
 namespace {
 
 // No global keys on this desktop.

@@ -6,7 +6,7 @@
 // through the desktop portal's GlobalShortcuts interface on the session bus,
 // where the desktop has it (the user may change or refuse them there);
 // without either no key registers, as when the desktop refuses one. Tests
-// use the recording backend and fire keys themselves.
+// use a recording backend of their own and fire keys themselves.
 
 #include <QString>
 #include <functional>
@@ -58,17 +58,3 @@ std::unique_ptr<IGlobalHotKeys> MakePortalHotKeys(std::unique_ptr<IGlobalHotKeys
 // The portal's name of Shift+Ctrl+key ("CTRL+SHIFT+L"); empty for a key
 // that is not a letter or a digit.
 QString PortalTrigger(int key);
-
-// Keeps what is registered; Fire calls the handler as a pressed key would.
-class TRecordingHotKeys : public IGlobalHotKeys {
-public:
-    bool Register(int id, int key) override;
-    void Unregister(int id) override { Keys.erase(id); }
-    bool Available() const override { return true; }
-    // False (and no call) for an id that holds no key.
-    bool Fire(int id) const;
-
-    std::map<int, int> Keys;  // id -> key
-    // Keys the desktop refuses (taken by another program).
-    std::function<bool(int key)> Refuse;
-};

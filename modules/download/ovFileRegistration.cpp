@@ -172,8 +172,10 @@ void TModuleFileRegistration::WriteDesktopFiles(const QString& programPath) {
 }
 
 void TModuleFileRegistration::RemoveDesktopFiles() {
-    const bool removed = QFile::remove(DesktopFile()) | QFile::remove(MimePackage());
-    if (removed && FRefresh)
+    // Both files go, whether or not the first was there.
+    const bool desktopRemoved = QFile::remove(DesktopFile());
+    const bool mimeRemoved = QFile::remove(MimePackage());
+    if ((desktopRemoved || mimeRemoved) && FRefresh)
         FRefresh(FDataFolder);
 }
 

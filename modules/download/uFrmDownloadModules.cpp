@@ -154,8 +154,7 @@ QAction* RadioItem(QMenu* menu, QActionGroup* group, const char* name, const QSt
 } // namespace
 
 TFrmDownloadModules::TFrmDownloadModules(QWidget* owner, TTntCustomIniFile* settings)
-    : TOVForm(owner, false), FSettings(settings), FModel(new TGridModel(this)),
-      FFilter(new TDownloadFilter(this)) {
+    : TOVForm(owner), FSettings(settings), FModel(new TGridModel(this)), FFilter(new TDownloadFilter(this)) {
     setObjectName(QStringLiteral("FrmDownloadModules"));
     setWindowTitle(QStringLiteral("Download Titles"));
     setSizeGripEnabled(true);

@@ -20,7 +20,7 @@
 
 using namespace DownloadSettings;
 
-TfrmNewDownloadRepository::TfrmNewDownloadRepository(QWidget* owner) : TOVForm(owner, false) {
+TfrmNewDownloadRepository::TfrmNewDownloadRepository(QWidget* owner) : TOVForm(owner) {
     setObjectName(QStringLiteral("frmNewDownloadRepository"));
     setWindowTitle(QStringLiteral("Repository details"));
     auto* lblDescr = Named(new QLabel(QStringLiteral("Repository description:"), this), "lblDescr");
@@ -66,7 +66,7 @@ TDLRepository TfrmNewDownloadRepository::GetRepository() const {
     return repository;
 }
 
-TfrmDownloadModulesRepositories::TfrmDownloadModulesRepositories(QWidget* owner) : TOVForm(owner, false) {
+TfrmDownloadModulesRepositories::TfrmDownloadModulesRepositories(QWidget* owner) : TOVForm(owner) {
     setObjectName(QStringLiteral("frmDownloadModulesRepositories"));
     setWindowTitle(QStringLiteral("Module Repositories"));
     lblRepositories = Named(new QLabel(QStringLiteral("Repositories:"), this), "lblRepositories");

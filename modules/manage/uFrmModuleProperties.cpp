@@ -120,7 +120,7 @@ TModuleWebOpener SetModuleWebLinks(const QString& base, TModuleWebOpener opener)
     return std::exchange(WebOpener(), std::move(opener));
 }
 
-TfrmModuleProperties::TfrmModuleProperties(QWidget* owner) : TOVForm(owner, false) {
+TfrmModuleProperties::TfrmModuleProperties(QWidget* owner) : TOVForm(owner) {
     setObjectName(QStringLiteral("frmModuleProperties"));
     setWindowTitle(QStringLiteral("[ %s ]: module properties"));
     setSizeGripEnabled(true);

@@ -51,7 +51,7 @@ QStringList ScannedFolders() {
 
 } // namespace
 
-TfrmNewModule::TfrmNewModule(QWidget* owner) : TOVForm(owner, false) {
+TfrmNewModule::TfrmNewModule(QWidget* owner) : TOVForm(owner) {
     setObjectName(QStringLiteral("frmNewModule"));
     setWindowTitle(QStringLiteral("Create new module"));
     optCmt = Named(new QRadioButton(QStringLiteral("Co&mmentary"), this), "optCmt");

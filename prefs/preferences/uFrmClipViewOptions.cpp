@@ -96,7 +96,7 @@ constexpr int PopupBottomGap = 15;
 } // namespace
 
 TfrmClipViewOptions::TfrmClipViewOptions(IPreferencesHost& host, QWidget* owner)
-    : TOVForm(owner, false), FHost(host) {
+    : TOVForm(owner), FHost(host) {
     setObjectName(QStringLiteral("frmClipViewOptions"));
     setWindowTitle(QStringLiteral("Preferences"));
     pgOptions = Named(new QTabWidget(this), "pgOptions");

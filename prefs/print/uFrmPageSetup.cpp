@@ -65,7 +65,7 @@ void SelectStored(QComboBox* box, int stored) {
 
 } // namespace
 
-TfrmPageSetup::TfrmPageSetup(QWidget* parent) : QDialog(parent) {
+TfrmPageSetup::TfrmPageSetup(QWidget* owner) : TOVForm(owner) {
     setObjectName(QStringLiteral("frmPageSetup"));
     setWindowTitle(QStringLiteral("Page setup"));
     auto* layout = new QVBoxLayout(this);

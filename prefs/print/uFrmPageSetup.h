@@ -4,7 +4,7 @@
 // the page header and footer texts with their positions; all stored in
 // section "print".
 
-#include <QDialog>
+#include "foundation/ui/ovForms.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,10 +16,10 @@ class QTabWidget;
 class TRVPrint;
 class TTntCustomIniFile;
 
-class TfrmPageSetup : public QDialog {
+class TfrmPageSetup : public TOVForm {
     Q_OBJECT
 public:
-    explicit TfrmPageSetup(QWidget* parent = nullptr);
+    explicit TfrmPageSetup(QWidget* owner = nullptr);
     ~TfrmPageSetup() override;
 
     // Fills the dialog from the printer, the print component and the

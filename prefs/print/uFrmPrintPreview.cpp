@@ -53,8 +53,8 @@ QColor Lowered(const QColor& color, int by) {
 
 } // namespace
 
-TfrmPrintPreview::TfrmPrintPreview(QWidget* parent)
-    : QDialog(parent), RVS(std::make_unique<TRVStyle>()), RVPrint(std::make_unique<TRVPrint>()) {
+TfrmPrintPreview::TfrmPrintPreview(QWidget* owner)
+    : TOVForm(owner), RVS(std::make_unique<TRVStyle>()), RVPrint(std::make_unique<TRVPrint>()) {
     setObjectName(QStringLiteral("frmPrintPreview"));
     setWindowTitle(QStringLiteral("Print preview"));
     auto* layout = new QVBoxLayout(this);
@@ -182,7 +182,6 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget* parent)
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         FPrinter.setOutputFormat(QPrinter::PdfFormat);
 
-    auto* polTr = new TbsPolyglotTranslator(this);
     polTr->setObjectName(QStringLiteral("polTr"));
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
@@ -302,7 +301,7 @@ void TfrmPrintPreview::SliderChanged(int position) {
 
 bool TfrmPrintPreview::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Wheel)
-        return QDialog::eventFilter(watched, event);
+        return TOVForm::eventFilter(watched, event);
     auto* wheel = static_cast<QWheelEvent*>(event);
     auto* pages = RVpp->findChild<QGraphicsView*>();
     if (!pages || wheel->modifiers() != Qt::NoModifier || wheel->angleDelta().y() == 0)
@@ -397,7 +396,7 @@ void TfrmPrintPreview::PageSetupClick() {
 }
 
 void TfrmPrintPreview::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    TOVForm::showEvent(event);
     const QColor back = Lowered(ToQColor(clBtnFace), 10);
     QPalette palette = RVpp->palette();
     palette.setColor(QPalette::Window, back);
@@ -434,14 +433,15 @@ void TfrmPrintPreview::done(int result) {
         Config::Write(*ini, BibleViewSettings::kPrintBibleHeaderFooter, chkHeaderFooter->isChecked());
         SaveToolbarPositions(dckBars, *ini, PrintSettings::ToolbarSectionPrefix, 0);
     }
-    QDialog::done(result);
+    TOVForm::done(result);
 }
 
 TPrintPreviewService::TPrintPreviewService() = default;
 TPrintPreviewService::~TPrintPreviewService() = default;
 
-void TPrintPreviewService::ShowPreview(TRichView& source, const TPrintPreviewRequest& request,
-                                       QWidget* parent) {
+void TPrintPreviewService::ShowPreview(TRichView& source, const TPrintPreviewRequest& request, QWidget*) {
+    // Kept for the run, the window has no parent widget; like the other
+    // dialogs it is owned by the main window, whichever view opens it.
     if (!FWindow) {
         Utils::TWaitCursor wait;
         FWindow = std::make_unique<TfrmPrintPreview>();
@@ -449,7 +449,6 @@ void TPrintPreviewService::ShowPreview(TRichView& source, const TPrintPreviewReq
     TfrmPrintPreview& window = *FWindow;
     window.SetBibleHeaderFooterVisible(request.OfferBibleHeaderFooter);
     window.HeaderFooterFont = request.HeaderFooterFont;
-    Q_UNUSED(parent);
     if (window.LoadDocument(&source, false, request.WhiteTables))
         window.exec();
 }

@@ -6,9 +6,9 @@
 // page navigation and printing.
 
 #include "bibleview/PrintPreviewService.h"
+#include "foundation/ui/ovForms.h"
 
 #include <QDateTime>
-#include <QDialog>
 #include <QFont>
 #include <QPrinter>
 #include <functional>
@@ -30,10 +30,10 @@ class TRVStyle;
 class TRichView;
 class TTntCustomIniFile;
 
-class TfrmPrintPreview : public QDialog {
+class TfrmPrintPreview : public TOVForm {
     Q_OBJECT
 public:
-    explicit TfrmPrintPreview(QWidget* parent = nullptr);
+    explicit TfrmPrintPreview(QWidget* owner = nullptr);
     ~TfrmPrintPreview() override;
 
     void SetBibleHeaderFooterVisible(bool visible);
@@ -107,7 +107,8 @@ private:
 };
 
 // The preview as the views reach it (IPrintPreview of bibleview/).
-// It keeps the one window of the run, made on first use.
+// It keeps the one window of the run, made on first use and owned by the
+// main window (not by the view that asks for it).
 class TPrintPreviewService : public IPrintPreview {
 public:
     TPrintPreviewService();

@@ -24,16 +24,20 @@ public:
     // the item's text colour).
     void PaintCaption(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
                       const QString& text, int format, bool rotated, TColor fontColor = clNone,
-                      const QFont& font = QFont());
+                      const QFont& font = QFont()) override;
     // Dock positions: top 1, bottom 2, left 3, right 4.
-    void PaintDock(TThemeCanvas& canvas, const TThemeRect& client, const TThemeRect& dock, int position);
-    void PaintDockPanelNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemeDockPanelInfo& info);
-    void PaintFloatingBorder(TThemeCanvas& canvas, const TThemeRect& r, const TThemeWindowInfo& info);
+    void PaintDock(TThemeCanvas& canvas, const TThemeRect& client, const TThemeRect& dock,
+                   int position) override;
+    void PaintDockPanelNCArea(TThemeCanvas& canvas, const TThemeRect& r,
+                              const TThemeDockPanelInfo& info) override;
+    void PaintFloatingBorder(TThemeCanvas& canvas, const TThemeRect& r,
+                             const TThemeWindowInfo& info) override;
     void PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                    const TThemeImageList& images, int index);
-    void PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemeToolbarInfo& info);
+                    const TThemeImageList& images, int index) override;
+    void PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& r,
+                            const TThemeToolbarInfo& info) override;
     // Parts: background 0, pane 1, last pane 2, size grip 3.
-    void PaintStatusBar(TThemeCanvas& canvas, const TThemeRect& r, int part);
+    void PaintStatusBar(TThemeCanvas& canvas, const TThemeRect& r, int part) override;
 
     // The colour of the right and bottom tool-bar border lines under visual
     // styles.

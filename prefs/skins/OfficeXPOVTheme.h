@@ -29,13 +29,16 @@ public:
 
     void PaintCaption(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
                       const QString& text, int format, bool rotated, TColor fontColor = clNone,
-                      const QFont& font = QFont());
+                      const QFont& font = QFont()) override;
     // Nothing is painted.
-    void PaintDock(TThemeCanvas&, const TThemeRect&, const TThemeRect&, int) {}
-    void PaintDockPanelNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemeDockPanelInfo& info);
-    void PaintFloatingBorder(TThemeCanvas& canvas, const TThemeRect& r, const TThemeWindowInfo& info);
+    void PaintDock(TThemeCanvas&, const TThemeRect&, const TThemeRect&, int) override {}
+    void PaintDockPanelNCArea(TThemeCanvas& canvas, const TThemeRect& r,
+                              const TThemeDockPanelInfo& info) override;
+    void PaintFloatingBorder(TThemeCanvas& canvas, const TThemeRect& r,
+                             const TThemeWindowInfo& info) override;
     void PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                    const TThemeImageList& images, int index);
-    void PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemeToolbarInfo& info);
-    void PaintStatusBar(TThemeCanvas& canvas, const TThemeRect& r, int part);
+                    const TThemeImageList& images, int index) override;
+    void PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& r,
+                            const TThemeToolbarInfo& info) override;
+    void PaintStatusBar(TThemeCanvas& canvas, const TThemeRect& r, int part) override;
 };

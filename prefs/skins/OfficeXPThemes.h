@@ -73,26 +73,27 @@ public:
     void PaintButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintCheckMark(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintChevron(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
-    void PaintDropDownArrow(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
-    void PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+    void PaintDropDownArrow(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
+    void PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintEditFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                        const TThemeEditInfo& edit);
+                        const TThemeEditInfo& edit) override;
     void PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                         const TThemeEditButtonInfo& button);
+                         const TThemeEditButtonInfo& button) override;
     // Button kinds: close 0, minimise 1, maximise 2, restore 3.
-    void PaintMDIButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item, int kind);
-    void PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+    void PaintMDIButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                        int kind) override;
+    void PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     // checkWidth: the system's menu check width (SM_CXMENUCHECK).
     void PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                       int checkWidth = 13);
+                       int checkWidth = 13) override;
     // Directions: up 1, down 2, left 3, right 4.
-    void PaintPageScrollButton(TThemeCanvas& canvas, const TThemeRect& r, int direction, bool hot);
-    void PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemePopupInfo& popup);
+    void PaintPageScrollButton(TThemeCanvas& canvas, const TThemeRect& r, int direction, bool hot) override;
+    void PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemePopupInfo& popup) override;
     void PaintSeparator(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                        bool horizontal);
+                        bool horizontal) override;
     // Kinds: check box 1, radio button 2; state bits: checked 1, mixed 2,
     // disabled 4, hot 8, pushed 16.
-    void PaintFrameControl(TThemeCanvas& canvas, const TThemeRect& r, int kind, int state);
+    void PaintFrameControl(TThemeCanvas& canvas, const TThemeRect& r, int kind, int state) override;
 
     // The close cross (8 × 7) on a button of the table's pushed, hot or
     // normal row for the state bits (hot 2, pressed 4).

@@ -55,31 +55,35 @@ public:
     void PaintButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintCaption(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
                       const QString& text, int format, bool rotated, TColor fontColor = clNone,
-                      const QFont& font = QFont());
-    void PaintDropDownArrow(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+                      const QFont& font = QFont()) override;
+    void PaintDropDownArrow(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     // The frame of an edit field.
-    void PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+    void PaintFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintEditFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                        const TThemeEditInfo& edit);
+                        const TThemeEditInfo& edit) override;
     void PaintEditButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                         const TThemeEditButtonInfo& button);
+                         const TThemeEditButtonInfo& button) override;
     // Nothing is painted.
-    void PaintDock(TThemeCanvas&, const TThemeRect&, const TThemeRect&, int) {}
-    void PaintDockPanelNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemeDockPanelInfo& info);
-    void PaintFloatingBorder(TThemeCanvas& canvas, const TThemeRect& r, const TThemeWindowInfo& info);
+    void PaintDock(TThemeCanvas&, const TThemeRect&, const TThemeRect&, int) override {}
+    void PaintDockPanelNCArea(TThemeCanvas& canvas, const TThemeRect& r,
+                              const TThemeDockPanelInfo& info) override;
+    void PaintFloatingBorder(TThemeCanvas& canvas, const TThemeRect& r,
+                             const TThemeWindowInfo& info) override;
     void PaintImage(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                    const TThemeImageList& images, int index);
-    void PaintMDIButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item, int kind);
-    void PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item);
+                    const TThemeImageList& images, int index) override;
+    void PaintMDIButton(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
+                        int kind) override;
+    void PaintMenuItemFrame(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item) override;
     void PaintMenuItem(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                       int checkWidth = 13);
-    void PaintPageScrollButton(TThemeCanvas& canvas, const TThemeRect& r, int direction, bool hot);
-    void PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemePopupInfo& popup);
+                       int checkWidth = 13) override;
+    void PaintPageScrollButton(TThemeCanvas& canvas, const TThemeRect& r, int direction, bool hot) override;
+    void PaintPopupNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemePopupInfo& popup) override;
     void PaintSeparator(TThemeCanvas& canvas, const TThemeRect& r, const TThemeItemInfo& item,
-                        bool horizontal);
-    void PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& r, const TThemeToolbarInfo& info);
-    void PaintFrameControl(TThemeCanvas& canvas, const TThemeRect& r, int kind, int state);
-    void PaintStatusBar(TThemeCanvas& canvas, const TThemeRect& r, int part);
+                        bool horizontal) override;
+    void PaintToolbarNCArea(TThemeCanvas& canvas, const TThemeRect& r,
+                            const TThemeToolbarInfo& info) override;
+    void PaintFrameControl(TThemeCanvas& canvas, const TThemeRect& r, int kind, int state) override;
+    void PaintStatusBar(TThemeCanvas& canvas, const TThemeRect& r, int part) override;
 
     // The cut-corner outline: left cut a, right cut b.
     static void CutCornerOutline(TThemeCanvas& canvas, const TThemeRect& r, int a, int b, TColor color);

@@ -148,7 +148,7 @@ void TViewEvents::WireBookView(IBookView* view) {
     events.OnLookup = [this](IBookView* sender, TModule* module, int topicId, const QString& text, bool useThis) {
         FTopics.BookViewLookup(sender, module, topicId, text, useThis);
     };
-    events.OnTopicChanged = [this](IBookView* sender, TModule* module, const QString& topicTitle) {
+    events.OnTopicChanged = [](IBookView* sender, TModule* module, const QString& topicTitle) {
         TTbxDockablePanelEx* panel = TViewHost::PanelOf(sender->Frame());
         if (!panel)
             return;

@@ -5,11 +5,11 @@
 // first, then the program's own "Office 2010 Blue", then the skins loaded
 // from files.
 //
-// The menu's rules (TSkinMenuModel): which entries the menu lists and in
-// which order, and the preview of a skin while the pointer rests on its
-// entry, undone when the menu closes without a choice. The timer is the
-// caller's: the model says when to start and stop it, the caller reports
-// when it fires.
+// The menu's rules: which entries the menu lists and in which order
+// (BuildSkinMenu), and the preview of a skin while the pointer rests on its
+// entry, undone when the menu closes without a choice (TSkinPreview). The
+// timer is the caller's: the preview says when to start and stop it, the
+// caller reports when it fires.
 
 #include "shell/api/ShellServices.h"
 

@@ -39,9 +39,9 @@ void HideNamed(QWidget& frame, const char* name) {
 } // namespace
 
 TfrmCustomWelcome::TfrmCustomWelcome(QWidget* mainForm, TTntCustomIniFile& settings)
-    : QDialog(mainForm, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                            Qt::WindowCloseButtonHint),
-      FSettings(settings) {
+    : TOVForm(mainForm), FSettings(settings) {
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("frmCustomWelcome"));
     setWindowTitle(QStringLiteral("Welcome to Orvanto"));
     resize(673, 510);
@@ -68,7 +68,6 @@ TfrmCustomWelcome::TfrmCustomWelcome(QWidget* mainForm, TTntCustomIniFile& setti
     ShowModal = [this] { exec(); };
 
     GlobalUtils::ScaleToScreenDPI(this);
-    auto* polTr = new TbsPolyglotTranslator(this);
     polTr->SetManager(GetPolyglotManager());
     polTr->Translate();
 }
@@ -114,7 +113,7 @@ void TfrmCustomWelcome::Prepare(IBookView& view, TModule& module, int topicId, T
 }
 
 void TfrmCustomWelcome::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
+    TOVForm::hideEvent(event);
     if (!event->spontaneous())
         Config::Write(FSettings, kWelcomeHide, !chkShowOnStartup->isChecked());
 }

@@ -6,7 +6,8 @@
 // as a child window of the main window and kept; each showing makes a new
 // book view in its dock and closes that view's panel afterwards.
 
-#include <QDialog>
+#include "foundation/ui/ovForms.h"
+
 #include <functional>
 
 class IBookView;
@@ -18,7 +19,7 @@ class TModule;
 class TMultiDock;
 class TTntCustomIniFile;
 
-class TfrmCustomWelcome : public QDialog {
+class TfrmCustomWelcome : public TOVForm {
     Q_OBJECT
 public:
     // settings: the settings file, which gets [welcome] "hide" when the page

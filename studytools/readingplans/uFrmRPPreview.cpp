@@ -3,6 +3,7 @@
 #include "foundation/ui/FormUtils.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -21,17 +22,22 @@ QPoint PopupPosition(const QPoint& below, const QSize& size, const QRect& workAr
     return at;
 }
 
-TfrmRPPreview::TfrmRPPreview(QWidget* parent) : QFrame(parent, Qt::Popup) {
+TfrmRPPreview::TfrmRPPreview(QWidget* parent) : TOVForm(parent, false) {
+    setWindowFlags(Qt::Popup);
     setObjectName(QStringLiteral("TfrmRPPreview"));
-    setFrameShape(QFrame::Box);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QFrame(this);
+    box->setFrameShape(QFrame::Box);
+    outer->addWidget(box);
+    auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(4, 4, 4, 4);
-    lvPreview = new QTreeWidget(this);
+    lvPreview = new QTreeWidget(box);
     lvPreview->setObjectName(QStringLiteral("lvPreview"));
     lvPreview->setRootIsDecorated(false);
     lvPreview->setUniformRowHeights(true);
-    lblClose = new QLabel(QStringLiteral("<a href=\"close\">Close</a>"), this);
+    lblClose = new QLabel(QStringLiteral("<a href=\"close\">Close</a>"), box);
     lblClose->setObjectName(QStringLiteral("lblClose"));
     lblClose->setAlignment(Qt::AlignRight);
     layout->addWidget(lvPreview);
@@ -66,7 +72,7 @@ void TfrmRPPreview::PopupBelow(const QWidget* anchor) {
 }
 
 void TfrmRPPreview::hideEvent(QHideEvent* event) {
-    QFrame::hideEvent(event);
+    TOVForm::hideEvent(event);
     lvPreview->clear();
     if (OnClosed)
         OnClosed();

@@ -2,17 +2,17 @@
 // The preview of a new reading plan's sessions: a pop-up list, one row per
 // session (its date or number, then its passages), with a "Close" link.
 // Made for one showing; when it closes it calls OnClosed, and its owner
-// frees it.
+// frees it. Of the program's dialogs the one not owned by the main window.
 
+#include "foundation/ui/ovForms.h"
 #include "studytools/readingplans/NewReadingPlanBuilder.h"
 
-#include <QFrame>
 #include <functional>
 
 class QLabel;
 class QTreeWidget;
 
-class TfrmRPPreview : public QFrame {
+class TfrmRPPreview : public TOVForm {
     Q_OBJECT
 public:
     explicit TfrmRPPreview(QWidget* parent = nullptr);

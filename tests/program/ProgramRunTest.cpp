@@ -6,36 +6,74 @@
 // chosen on the "Bible texts" page is there after Exit and a new start.
 
 #include "../store/VolumeTestSupport.h"
+#include "bibleview/BibleOptionsDialog.h"
 #include "bibleview/BibleViewContextMenu.h"
 #include "bibleview/uFmBibleView.h"
 #include "bibleview/uFmVerseList.h"
 #include "bibleview/uFrmCopyVerses.h"
+#include "bookview/uFrmBookMargins.h"
+#include "bookview/uFrmBookmarks.h"
+#include "bookview/uFrmCustomizeTabs.h"
+#include "bookview/uFrmExportTopics.h"
+#include "bookview/uFrmHyperlink.h"
+#include "bookview/uFrmNewComment.h"
+#include "bookview/uFrmNewDctEntry.h"
+#include "bookview/uFrmNewFolder.h"
+#include "bookview/uFrmSnippets.h"
+#include "bookview/uFrmUpdateSubject.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/ovFontUtils.h"
 #include "foundation/ui/ovForms.h"
 #include "markup/render/VerseCopy.h"
+#include "markup/ui/uHtmlViewer.h"
 #include "modules/bibles/BibleTextsModel.h"
 #include "modules/bibles/uFmBibleTexts.h"
+#include "modules/download/uFrmDownloadModules.h"
+#include "modules/download/uFrmDownloadModulesRepositories.h"
+#include "modules/download/uFrmInstallModules.h"
+#include "modules/manage/uFrmModuleProperties.h"
+#include "modules/manage/uFrmNewModule.h"
+#include "prefs/appearance/uFrmMigrateV2Notes.h"
+#include "prefs/appearance/uSplashScreen.h"
+#include "prefs/options/uFrmStrongMorphAdvanced.h"
 #include "prefs/preferences/uFrmClipViewOptions.h"
+#include "prefs/print/uFrmPageSetup.h"
+#include "prefs/print/uFrmPrintPreview.h"
 #include "prefs/skins/SkinManager.h"
 #include "program/ProgramServices.h"
 #include "search/views/SearchResultsModel.h"
 #include "search/views/uFmBibleSearch.h"
+#include "search/views/uFrmDefineRanges.h"
 #include "shell/ActionList.h"
 #include "shell/api/ShellServices.h"
 #include "shell/rules/ShellRulesSettings.h"
 #include "shell/uMainReaderForm.h"
 #include "shell/views/ViewHost.h"
 #include "shell/window/ProgramMain.h"
+#include "shell/window/uFrmCustomWelcome.h"
+#include "shell/window/uFrmWelcome.h"
+#include "studytools/crossrefs/uFrmAddXref.h"
+#include "studytools/crossrefs/uFrmDelXRef.h"
+#include "studytools/crossrefs/uFrmManageXrefsFiles.h"
+#include "studytools/crossrefs/uFrmNewXRefSet.h"
+#include "studytools/crossrefs/uFrmOrganizeXRefs.h"
+#include "studytools/crossrefs/uFrmViewXRefs.h"
+#include "studytools/readingplans/uFrmDROptions.h"
+#include "studytools/readingplans/uFrmNewReadingPlan.h"
+#include "studytools/readingplans/uFrmRPPreview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -180,25 +218,126 @@ TEST_F(ProgramRunTest, CtrlCopiesOpenTheCopyDialogAndCopiesUseTheViewsSection) {
     });
 }
 
+// Stands in for the layouts of the main window.
+class TNoLayouts final : public IWelcomeLayouts {
+public:
+    QString BuildLayoutText() override { return {}; }
+    void ApplyLayout(const QString&) override {}
+    void ApplyLayoutById(int, bool) override {}
+};
+
+QWindow* OwnerWindow(QWidget& dialog) {
+    return dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
+}
+
 TEST_F(ProgramRunTest, DialogsAreOwnedByTheMainWindow) {
     QWidget* mainForm = nullptr;
-    QWindow* owner = nullptr;
     QWindow* mainWindow = nullptr;
+    // The dialog classes with the window that owned each one (its class
+    // name when it is not a dialog of the program's base class).
+    std::map<QString, QWindow*> owners;
+    QStringList notBaseForms;
+    const auto note = [&](const QString& name, QWidget& dialog) {
+        if (!dynamic_cast<TOVForm*>(&dialog))
+            notBaseForms << name;
+        owners[name] = OwnerWindow(dialog);
+    };
     Run([&](TMainReaderForm& form) {
         mainForm = ApplicationMainForm();
+        EXPECT_EQ(mainForm, &form);
         mainWindow = form.windowHandle();
         // F5: the Copy verses dialog.
         QAction* copyVerses = form.Actions().Find("actCopyVerses");
         ASSERT_NE(copyVerses, nullptr);
-        WithModal([&] { copyVerses->trigger(); },
-                  [&](QWidget& modal) {
-                      ASSERT_NE(dynamic_cast<TfrmCopyVerses*>(&modal), nullptr);
-                      owner = modal.windowHandle() ? modal.windowHandle()->transientParent() : nullptr;
+        WithModal([&] { copyVerses->trigger(); }, [&](QWidget& modal) { note(u"TfrmCopyVerses"_s, modal); });
+
+        // File > Print > the Bible view: the print preview, and its page
+        // setup.
+        auto* print = form.findChild<QMenu*>(u"cmdPrint"_s);
+        ASSERT_NE(print, nullptr);
+        Q_EMIT print->aboutToShow();
+        ASSERT_FALSE(print->actions().isEmpty());
+        WithModal([&] { print->actions().first()->trigger(); },
+                  [&](QWidget& preview) {
+                      note(u"TfrmPrintPreview"_s, preview);
+                      if (auto* window = dynamic_cast<TfrmPrintPreview*>(&preview))
+                          WithModal([&] { window->PageSetupClick(); },
+                                    [&](QWidget& setup) { note(u"TfrmPageSetup"_s, setup); });
                   });
-        EXPECT_EQ(mainForm, &form);
+
+        // Tools > Bible view options and Preferences.
+        ASSERT_NE(BibleOptionsDialog(), nullptr);
+        WithModal([&] { BibleOptionsDialog()->Show(u"general"_s, TBibleOptionsPage::Default); },
+                  [&](QWidget& modal) { note(u"TfrmOptions"_s, modal); });
+        WithModal([&] { Appearance().ShowPreferences(&form, nullptr); },
+                  [&](QWidget& modal) { note(u"TfrmClipViewOptions"_s, modal); });
+
+        // The others, made by another window of the program as their
+        // callers do; each is owned by the main window once its window
+        // exists.
+        QDialog opener;
+        opener.show();
+        TTntCustomIniFile& ini = form.Settings();
+        TNoLayouts layouts;
+        using TMake = std::function<QWidget*(QWidget*)>;
+        const std::vector<std::pair<QString, TMake>> dialogs = {
+            {u"TFrmExportTopics"_s, [](QWidget* o) { return new TFrmExportTopics(o); }},
+            {u"TfrmAddXref"_s, [](QWidget* o) { return new TfrmAddXref(o); }},
+            {u"TfrmBookMargins"_s, [](QWidget* o) { return new TfrmBookMargins(o); }},
+            {u"TfrmBookmarks"_s, [](QWidget* o) { return new TfrmBookmarks(o); }},
+            {u"TfrmChooseDevotionals"_s, [](QWidget* o) { return new TfrmChooseDevotionals(o); }},
+            {u"TfrmCustomWelcome"_s, [&](QWidget* o) { return new TfrmCustomWelcome(o, ini); }},
+            {u"TfrmCustomizeBookTabs"_s, [&](QWidget* o) { return new TfrmCustomizeBookTabs(ini, o); }},
+            {u"TfrmDROptions"_s, [](QWidget* o) { return new TfrmDROptions(o); }},
+            {u"TfrmDefineRanges"_s, [](QWidget* o) { return new TfrmDefineRanges(o); }},
+            {u"TfrmDelXRef"_s, [](QWidget* o) { return new TfrmDelXRef(o); }},
+            {u"TfrmHtmlViewer"_s, [](QWidget* o) { return new TfrmHtmlViewer(o); }},
+            {u"TfrmHyperlink"_s, [](QWidget* o) { return new TfrmHyperlink(o); }},
+            {u"TfrmInstallModules"_s, [](QWidget* o) { return new TfrmInstallModules(o); }},
+            {u"TfrmManageXrefsFiles"_s, [](QWidget* o) { return new TfrmManageXrefsFiles(o); }},
+            {u"TfrmMigrateV2Notes"_s, [](QWidget* o) { return new TfrmMigrateV2Notes(o); }},
+            {u"TfrmModuleProperties"_s, [](QWidget* o) { return new TfrmModuleProperties(o); }},
+            {u"TfrmNewComment"_s, [](QWidget* o) { return new TfrmNewComment(o); }},
+            {u"TfrmNewDctEntry"_s, [](QWidget* o) { return new TfrmNewDctEntry(o); }},
+            {u"TfrmNewFolder"_s, [](QWidget* o) { return new TfrmNewFolder(o); }},
+            {u"TfrmNewModule"_s, [](QWidget* o) { return new TfrmNewModule(o); }},
+            {u"TfrmNewReadingPlan"_s, [](QWidget* o) { return new TfrmNewReadingPlan(o); }},
+            {u"TfrmNewXRefSet"_s, [](QWidget* o) { return new TfrmNewXRefSet(o); }},
+            {u"TfrmOrganizeXRefs"_s, [](QWidget* o) { return new TfrmOrganizeXRefs(o); }},
+            {u"TfrmSnippets"_s, [&](QWidget* o) { return new TfrmSnippets(ini, {}, o); }},
+            {u"TfrmSplash"_s, [](QWidget* o) { return new TfrmSplash(o); }},
+            {u"TfrmStrongMorphAdvanced"_s, [](QWidget* o) { return new TfrmStrongMorphAdvanced(o); }},
+            {u"TfrmUpdateSubject"_s, [](QWidget* o) { return new TfrmUpdateSubject(o); }},
+            {u"TfrmViewXRefs"_s, [](QWidget* o) { return new TfrmViewXRefs(o); }},
+            {u"TfrmWelcome"_s, [&](QWidget* o) { return new TfrmWelcome(layouts, o); }},
+            // Of Add Titles, not among the base class's list.
+            {u"TFrmDownloadModules"_s, [](QWidget* o) { return new TFrmDownloadModules(o); }},
+            {u"TfrmDownloadModulesRepositories"_s,
+             [](QWidget* o) { return new TfrmDownloadModulesRepositories(o); }},
+            {u"TfrmNewDownloadRepository"_s, [](QWidget* o) { return new TfrmNewDownloadRepository(o); }},
+        };
+        for (const auto& [name, make] : dialogs) {
+            std::unique_ptr<QWidget> dialog(make(&opener));
+            dialog->winId();
+            note(name, *dialog);
+        }
+
+        // The reading plan's preview alone is not owned by the main window.
+        TfrmRPPreview preview;
+        EXPECT_FALSE(preview.OwnedByMainForm());
+        preview.winId();
+        EXPECT_NE(OwnerWindow(preview), mainWindow);
     });
     ASSERT_NE(mainWindow, nullptr);
-    EXPECT_EQ(owner, mainWindow);
+    EXPECT_EQ(notBaseForms.join(u' ').toStdString(), "");
+    // All of the list but the reading plan's preview (the program has no
+    // donation dialog), and the three of Add Titles.
+    EXPECT_EQ(owners.size(), 37u);
+    QStringList notOwned;
+    for (const auto& [name, owner] : owners)
+        if (owner != mainWindow)
+            notOwned << name;
+    EXPECT_EQ(notOwned.join(u' ').toStdString(), "");
     // Gone with the window.
     EXPECT_EQ(ApplicationMainForm(), nullptr);
 }

@@ -4,7 +4,6 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/CustomColorSet.h"
-#include "foundation/ui/GlobalHotKeys.h"
 #include "foundation/versification/BookNames.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/RVListTableCommands.h"
@@ -26,6 +25,7 @@
 #include "tests/foundation_ui/TestFont.h"
 #include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/RecordingHotKeys.h"
 
 #include <QAction>
 #include <QApplication>

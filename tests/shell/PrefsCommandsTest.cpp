@@ -8,7 +8,6 @@
 #include "foundation/program/ProgramSettings.h"
 #include "foundation/program/uUtils.h"
 #include "foundation/system/MessageBoxService.h"
-#include "foundation/ui/GlobalHotKeys.h"
 #include "foundation/ui/SkinnedBorder.h"
 #include "platform/docking/MultiDock.h"
 #include "shell/ShellSettings.h"
@@ -23,6 +22,7 @@
 #include "shell/window/WindowSkins.h"
 #include "store/TDictionary.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/RecordingHotKeys.h"
 
 #include <QAction>
 #include <QApplication>
