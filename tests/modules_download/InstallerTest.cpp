@@ -157,6 +157,21 @@ TEST_F(Installer, ArchiveEntriesGoToTheirKindFolders) {
     }
 }
 
+// A Bible's indexes and a dictionary's ".aff" are found without regard to
+// case; of two that differ only in case, the first listed.
+TEST_F(Installer, CompanionsAreFoundWithoutRegardToCase) {
+    installer.ExamineFiles({Archive(u"case.zip"_s, {{"Bibles/KJV.ont", "verses"},
+                                                    {"bibles/kjv.ont.PRE.IDX", "first"},
+                                                    {"Bibles/KJV.ont.pre.idx", "second"},
+                                                    {"Bibles/kjv.ONT.pre.idx3", "index3"},
+                                                    {"Words.dic", "dic"},
+                                                    {"words.AFF", "aff"}})});
+    ASSERT_EQ(Captions(), (QStringList{u"Bibles/KJV.ont"_s, u"Spelling diciontary (Words.dic)"_s}));
+    EXPECT_EQ(installer.Entries()[0].Extract->PreIdxItem, u"bibles/kjv.ont.PRE.IDX"_s);
+    EXPECT_EQ(installer.Entries()[0].Extract->PreIdx3Item, u"Bibles/kjv.ONT.pre.idx3"_s);
+    EXPECT_EQ(installer.Entries()[1].Extract->AffItem, u"words.AFF"_s);
+}
+
 TEST_F(Installer, SpellingDictionaryNeedsItsAffFile) {
     installer.ExamineFiles({Archive(u"lonely.zip"_s, {{"words.dic", "dic"}})});
     EXPECT_TRUE(installer.Entries().empty());
