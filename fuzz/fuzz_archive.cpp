@@ -78,6 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(items.isEmpty());
     }
     FUZZ_CHECK(IsArchiveFormatSet(format) || items.isEmpty());
+    // The examination's road reads the file through the session's waits:
+    // the same listing.
+    try {
+        TArchiveSession session;
+        session.Waiting = [] { return true; };
+        QStringList waited;
+        const TArchiveFormat waitedFormat = ListArchiveItems(archive, waited, password, &session);
+        FUZZ_CHECK(waitedFormat == format && waited == items && !session.Cancelled);
+    } catch (const EArchiveError&) {
+    }
     for (qsizetype i = 0; i < items.size() && i < 16; ++i) {
         const QString written = Destination + (modes & 1 ? items[i] : items[i].section(u'/', -1));
         const bool existed = QFileInfo(written).exists();

@@ -9,9 +9,10 @@
 #include <QLocalSocket>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
+#include <fcntl.h>
 #include <mutex>
 #include <set>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -113,6 +114,10 @@ struct TInstanceServer::Impl {
             const uint32_t kind = qFromBigEndian<uint32_t>(request.constData());
             const std::optional<QByteArray> reply = Answer(kind, request.mid(4));
             socket.write(MakeFrame((reply ? QByteArray(1, '\1') + *reply : QByteArray(1, '\0'))));
+            // The reply leaves now, not when the event loop comes back here:
+            // what the handler queued (an examination, a dialog) runs first
+            // and must not keep the sender waiting.
+            socket.flush();
         }
         if (reader.Failed())
             socket.abort();
@@ -187,27 +192,60 @@ void TInstanceServer::SetRequestHandler(TInstanceRequestHandler handler) {
 
 // --- Client -------------------------------------------------------------------
 
-std::optional<TInstanceReply> SendInstanceRequest(const QString& name, uint32_t kind, const QByteArray& data,
-                                                  int timeoutMs) {
+namespace {
+
+enum class TSendResult { NoInstance, Answered, Unanswered };
+
+// Sends the request and reads the reply; after the whole request was
+// written, the reply is waited for up to replyMs while the other end keeps
+// the connection.
+TSendResult SendAndRead(const QString& name, uint32_t kind, const QByteArray& data, int timeoutMs,
+                        int replyMs, TInstanceReply& result) {
     QLocalSocket socket;
     socket.connectToServer(InstanceSocketPath(name));
     if (!socket.waitForConnected(timeoutMs) || !PeerIsThisUser(socket.socketDescriptor()))
-        return std::nullopt;
+        return TSendResult::NoInstance;
     socket.write(MakeFrame(UInt32Bytes(kind) + data));
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(timeoutMs))
-            return std::nullopt;
+            return TSendResult::NoInstance;
     TFrameReader reader;
     QByteArray reply;
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(replyMs);
     while (!reader.Next(reply)) {
-        if (reader.Failed() || !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return std::nullopt;
+        if (reader.Failed())
+            return TSendResult::NoInstance;
+        if (!socket.waitForReadyRead(int(deadline.remainingTime()))) {
+            // Gone without a word, or still busy with something else.
+            if (socket.state() != QLocalSocket::ConnectedState)
+                return TSendResult::NoInstance;
+            if (deadline.hasExpired())
+                return TSendResult::Unanswered;
+            continue;
+        }
         reader.Append(socket.readAll());
     }
     if (reply.isEmpty())
+        return TSendResult::NoInstance;
+    result = TInstanceReply{reply[0] == '\1', reply.mid(1)};
+    return TSendResult::Answered;
+}
+
+} // namespace
+
+std::optional<TInstanceReply> SendInstanceRequest(const QString& name, uint32_t kind, const QByteArray& data,
+                                                  int timeoutMs) {
+    TInstanceReply reply;
+    if (SendAndRead(name, kind, data, timeoutMs, timeoutMs, reply) != TSendResult::Answered)
         return std::nullopt;
-    return TInstanceReply{reply[0] == '\1', reply.mid(1)};
+    return reply;
+}
+
+bool HandOverInstanceRequest(const QString& name, uint32_t kind, const QByteArray& data, int timeoutMs,
+                             int patienceMs) {
+    TInstanceReply reply;
+    return SendAndRead(name, kind, data, timeoutMs, std::max(timeoutMs, patienceMs), reply) !=
+           TSendResult::NoInstance;
 }
 
 int64_t InstanceProcessId(const QString& name) {

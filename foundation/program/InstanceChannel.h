@@ -7,7 +7,9 @@
 //
 // A request is one frame (a 32-bit big-endian length, then that many bytes)
 // holding a 32-bit big-endian request kind and its data; the reply is one
-// frame holding a "handled" byte (0 or 1) and the reply's data. Frames longer
+// frame holding a "handled" byte (0 or 1) and the reply's data, sent as
+// soon as the handler returns (a handler answers at once and queues the
+// work the request asks for). Frames longer
 // than MaxInstanceFrameLength end the connection. Kind 0 is answered by the
 // channel itself with the server's process id in decimal; every other kind
 // goes to the request handler that the program attaches.
@@ -79,6 +81,17 @@ struct TInstanceReply {
 // when no instance of this user answers. Safe from any thread.
 std::optional<TInstanceReply> SendInstanceRequest(const QString& name, uint32_t kind, const QByteArray& data,
                                                   int timeoutMs = 3000);
+
+// Hands the request to the instance listening under the name, for it to act
+// on: true when it answered (whatever it answered), and also when it took
+// the whole request and still keeps the connection after patienceMs without
+// an answer: it lives, and acts on the request once its events run again,
+// so a second program must not start in its place. False when no instance
+// of this user takes the request, or when it closes the connection without
+// an answer (it ended meanwhile). The connection and the write wait at most
+// timeoutMs each. Safe from any thread.
+bool HandOverInstanceRequest(const QString& name, uint32_t kind, const QByteArray& data, int timeoutMs,
+                             int patienceMs);
 
 // The process id of the instance listening under the name; 0 when none
 // answers. Safe from any thread.

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 
 namespace {
@@ -30,14 +31,23 @@ QString ExtensionOf(const QString& path) {
     return suffix.isEmpty() ? QString() : u'.' + suffix.toLower();
 }
 
-// The listed entry of that path, compared without regard to case; empty
-// when none.
-QString FindListedItem(const QStringList& items, const QString& path) {
-    for (const QString& item : items)
-        if (item.compare(path, Qt::CaseInsensitive) == 0)
-            return item;
-    return QString();
-}
+// The entries of a listing by their case-folded paths, the first of each,
+// so that looking one up without regard to case costs the same however
+// long the listing is.
+class TListedItems {
+public:
+    explicit TListedItems(const QStringList& items) {
+        FItems.reserve(items.size());
+        // From the end: an insert replaces, so the first of each stays.
+        for (auto item = items.crbegin(); item != items.crend(); ++item)
+            FItems.insert(item->toCaseFolded(), *item);
+    }
+    // The listed entry of that path; empty when none.
+    QString Find(const QString& path) const { return FItems.value(path.toCaseFolded()); }
+
+private:
+    QHash<QString, QString> FItems;
+};
 
 } // namespace
 
@@ -180,6 +190,7 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
             FQuestions.Message(InstallerText("rc_instmod_unknowntype", {path}), MB_OK);
             continue;
         }
+        const TListedItems listed(items);
         QStringList fonts;
         for (const QString& item : items)
             if (TFileManager::IsFontFileExt(ExtensionOf(item)))
@@ -206,14 +217,14 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
             if (module) {
                 info->FontItems = fonts;
                 if (TFileManager::IsBibleFileExt(ExtensionOf(item))) {
-                    info->PreIdxItem = FindListedItem(items, item + QStringLiteral(".pre.idx"));
-                    info->PreIdx3Item = FindListedItem(items, item + QStringLiteral(".pre.idx3"));
+                    info->PreIdxItem = listed.Find(item + QStringLiteral(".pre.idx"));
+                    info->PreIdx3Item = listed.Find(item + QStringLiteral(".pre.idx3"));
                 }
                 const QString caption = info->TargetName;
                 FEntries.push_back({caption, std::move(info), true});
                 ++added;
             } else if (dictionary) {
-                const QString aff = FindListedItem(items, item.left(item.size() - 4) + QStringLiteral(".aff"));
+                const QString aff = listed.Find(item.left(item.size() - 4) + QStringLiteral(".aff"));
                 if (aff.isEmpty()) {
                     FQuestions.Message(InstallerText("rc_instmod_noaffspellfile", {path}), MB_OK);
                     continue;

@@ -225,8 +225,14 @@ bool HandOverInstallRequest() {
     const QString file = GlobalUtils::ParamStr(position + 1);
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return false;
-    // The running instance takes the file; its answer does not matter.
-    return SendInstanceRequest(Utils::MainWindowClassName, OV_CD_INSTALLFILE,
-                               EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()))
-        .has_value();
+    // The running instance takes the file; its answer does not matter. It
+    // answers at once; one that is busy for longer still lives and takes the
+    // file once its events run again: a second program is never started on
+    // its settings. Only an instance that ended meanwhile leaves the start
+    // to go on.
+    constexpr int ConnectMs = 3000;
+    constexpr int PatienceMs = 20000;
+    return HandOverInstanceRequest(Utils::MainWindowClassName, OV_CD_INSTALLFILE,
+                                   EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()), ConnectMs,
+                                   PatienceMs);
 }

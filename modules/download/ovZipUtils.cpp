@@ -12,6 +12,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -35,8 +36,85 @@ struct TArchiveSession::TListings {
 
 namespace {
 
+// The archive file read block by block for libarchive, the session's wait
+// asked between the blocks at most every 50 ms: reading a long archive (tens
+// of thousands of entries, a large compressed stream) lets the caller's
+// events through and hears its cancel.
+struct TWaitingFile {
+    static constexpr qsizetype BlockSize = 64 * 1024;
+    static constexpr std::chrono::milliseconds WaitStep{50};
+    ~TWaitingFile() { Close(); }
+    void Close() {
+        if (Fd >= 0)
+            ::close(Fd);
+        Fd = -1;
+    }
+    // False when the session's wait gave up.
+    bool Wait() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - LastWait < WaitStep)
+            return true;
+        LastWait = now;
+        if (!Session->Waiting || Session->Waiting())
+            return true;
+        Session->Cancelled = true;
+        return false;
+    }
+    int Fd = -1;
+    int64_t Size = 0;
+    TArchiveSession* Session = nullptr;
+    std::chrono::steady_clock::time_point LastWait = std::chrono::steady_clock::now();
+    std::vector<char> Buffer = std::vector<char>(size_t(BlockSize));
+};
+
+la_ssize_t ReadWaitingFile(archive* a, void* data, const void** block) {
+    auto* file = static_cast<TWaitingFile*>(data);
+    if (!file->Wait()) {
+        archive_set_error(a, ECANCELED, "Cancelled");
+        return ARCHIVE_FATAL;
+    }
+    for (;;) {
+        const ssize_t read = ::read(file->Fd, file->Buffer.data(), file->Buffer.size());
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            archive_set_error(a, errno, "Error reading the archive");
+            return ARCHIVE_FATAL;
+        }
+        *block = file->Buffer.data();
+        return read;
+    }
+}
+
+la_int64_t SkipWaitingFile(archive*, void* data, la_int64_t request) {
+    auto* file = static_cast<TWaitingFile*>(data);
+    const off_t at = ::lseek(file->Fd, 0, SEEK_CUR);
+    if (at < 0 || request <= 0)
+        return 0;
+    // Never past the end: libarchive counts what was skipped.
+    const la_int64_t skip = std::min<la_int64_t>(request, std::max<la_int64_t>(0, file->Size - at));
+    return ::lseek(file->Fd, off_t(at + skip), SEEK_SET) < 0 ? 0 : skip;
+}
+
+la_int64_t SeekWaitingFile(archive* a, void* data, la_int64_t offset, int whence) {
+    auto* file = static_cast<TWaitingFile*>(data);
+    const off_t at = ::lseek(file->Fd, off_t(offset), whence);
+    if (at < 0) {
+        archive_set_error(a, errno, "Error seeking in the archive");
+        return ARCHIVE_FATAL;
+    }
+    return at;
+}
+
+int CloseWaitingFile(archive*, void* data) {
+    static_cast<TWaitingFile*>(data)->Close();
+    return ARCHIVE_OK;
+}
+
 struct TArchiveReadFree {
     void operator()(archive* reader) const { archive_read_free(reader); }
+    // Read by the reader until it is freed.
+    std::shared_ptr<TWaitingFile> File;
 };
 using TArchiveReader = std::unique_ptr<archive, TArchiveReadFree>;
 
@@ -99,8 +177,20 @@ const char* AskZipPassphrase(archive*, void* data) {
     return state->current.c_str();
 }
 
-TArchiveReader OpenZipReader(TZipReadMode mode, const QString& path, TZipPassphrase* passphrase) {
-    TArchiveReader reader(archive_read_new());
+// With a session, the file is read through it (TWaitingFile).
+TArchiveReader OpenZipReader(TZipReadMode mode, const QString& path, TZipPassphrase* passphrase,
+                             TArchiveSession* session = nullptr) {
+    std::shared_ptr<TWaitingFile> file;
+    if (session) {
+        file = std::make_shared<TWaitingFile>();
+        file->Session = session;
+        file->Fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat status {};
+        if (file->Fd < 0 || ::fstat(file->Fd, &status) != 0)
+            return nullptr;
+        file->Size = status.st_size;
+    }
+    TArchiveReader reader(archive_read_new(), TArchiveReadFree{file});
     if (!reader)
         throw EArchiveError("The archive library could not make a reader");
     archive* a = reader.get();
@@ -125,8 +215,17 @@ TArchiveReader OpenZipReader(TZipReadMode mode, const QString& path, TZipPassphr
     }
     if (passphrase)
         archive_read_set_passphrase_callback(a, passphrase, AskZipPassphrase);
-    if (archive_read_open_filename(a, QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
+    if (file) {
+        archive_read_set_read_callback(a, ReadWaitingFile);
+        archive_read_set_skip_callback(a, SkipWaitingFile);
+        archive_read_set_seek_callback(a, SeekWaitingFile);
+        archive_read_set_close_callback(a, CloseWaitingFile);
+        archive_read_set_callback_data(a, file.get());
+        if (archive_read_open1(a) != ARCHIVE_OK)
+            return nullptr;
+    } else if (archive_read_open_filename(a, QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK) {
         return nullptr;
+    }
     return reader;
 }
 
@@ -723,7 +822,10 @@ TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
     const qsizetype before = items.size();
     for (const TZipReadMode mode : {TZipReadMode::Archives, TZipReadMode::CompressedFile}) {
         TZipPassphrase passphrase(password, archivePath);
-        TArchiveReader reader = OpenZipReader(mode, archivePath, &passphrase);
+        TArchiveReader reader = OpenZipReader(mode, archivePath, &passphrase, session);
+        // Cancelled while libarchive read: nothing more is tried.
+        if (session && session->Cancelled)
+            return TArchiveFormat::None;
         if (!reader)
             continue;
         archive* a = reader.get();
@@ -747,6 +849,10 @@ TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
             encrypted = encrypted || archive_entry_is_encrypted(entry);
             if (IsPlainFileEntry(entry))
                 items.append(ZipEntryPath(entry, mode, archivePath));
+        }
+        if (session && session->Cancelled) {
+            items.resize(before);
+            return TArchiveFormat::None;
         }
         if (!failed && format == TArchiveFormat::None)
             format = FormatOfZipReader(a, mode);

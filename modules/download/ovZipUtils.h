@@ -104,8 +104,11 @@ public:
     ~TArchiveSession();
     TArchiveSession(const TArchiveSession&) = delete;
     TArchiveSession& operator=(const TArchiveSession&) = delete;
-    // Asked about every 100 ms while a listing waits on a program; false
-    // ends the program at once (an extraction asks its progress callback).
+    // Asked about every 100 ms while a listing waits on a program, and
+    // about every 50 ms while libarchive reads the archive to list it (a
+    // listing of tens of thousands of entries, a large compressed stream);
+    // false ends the program, or the reading, at once (an extraction asks
+    // its progress callback).
     std::function<bool()> Waiting;
     // A program that writes nothing for this long is ended.
     int SilenceMs = DefaultToolSilenceSeconds * 1000;

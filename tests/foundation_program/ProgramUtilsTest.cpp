@@ -74,6 +74,37 @@ TEST_F(ProgramUtilsTest, SecondInstanceFindsTheFirstAndSendsItRequests) {
     EXPECT_EQ(Utils::FindRunningInstance(), 0);
 }
 
+// The instance answers before the work a request queued runs, so a sender
+// never waits on that work; a hand-over to an instance that is busy for
+// longer than the sender's timeout is still taken (it lives and holds the
+// request), and only an instance that ends without an answer, or none at
+// all, leaves the sender to go on by itself.
+TEST_F(ProgramUtilsTest, InstanceAnswersBeforeItsWorkAndAHandOverWaitsOnABusyOne) {
+    const QString name = QStringLiteral("probe.busy");
+    EXPECT_FALSE(HandOverInstanceRequest(name, 7, "x", 1000, 2000)) << "no instance listens";
+    auto first = Serve(name);
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto queued = SendInstanceRequest(name, 10, {}, 3000);
+    ASSERT_TRUE(queued) << "answered before the queued work";
+    EXPECT_EQ(queued->Data, "queued");
+    // Busy with that work now: a plain request gives up after its timeout,
+    // a hand-over waits, and the instance answers it once it is free.
+    EXPECT_FALSE(SendInstanceRequest(name, 7, "x", 1000));
+    EXPECT_TRUE(HandOverInstanceRequest(name, 7, "x", 1000, 20000));
+    EXPECT_GE(clock.elapsed(), 4000);
+
+    // Busy with the request itself beyond the patience: taken all the same.
+    clock.restart();
+    EXPECT_TRUE(HandOverInstanceRequest(name, 11, {}, 1000, 1500));
+    EXPECT_LT(clock.elapsed(), 3500);
+    // Ended without answering: not taken.
+    EXPECT_FALSE(HandOverInstanceRequest(name, 12, {}, 1000, 20000));
+    EXPECT_TRUE(first->waitForFinished(10000));
+    EXPECT_EQ(Utils::FindRunningInstance(), 0);
+}
+
 TEST_F(ProgramUtilsTest, AnotherProcessFindsThisOneButThisOneDoesNotFindItself) {
     const QString name = QStringLiteral("probe.instance");
     TInstanceServer server(name);

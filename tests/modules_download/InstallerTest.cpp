@@ -152,6 +152,21 @@ TEST_F(Installer, ArchiveEntriesGoToTheirKindFolders) {
     }
 }
 
+// A Bible's indexes and a dictionary's ".aff" are found without regard to
+// case; of two that differ only in case, the first listed.
+TEST_F(Installer, CompanionsAreFoundWithoutRegardToCase) {
+    installer.ExamineFiles({Archive(u"case.zip"_s, {{"Bibles/KJV.ont", "verses"},
+                                                    {"bibles/kjv.ont.PRE.IDX", "first"},
+                                                    {"Bibles/KJV.ont.pre.idx", "second"},
+                                                    {"Bibles/kjv.ONT.pre.idx3", "index3"},
+                                                    {"Words.dic", "dic"},
+                                                    {"words.AFF", "aff"}})});
+    ASSERT_EQ(Captions(), (QStringList{u"Bibles/KJV.ont"_s, u"Spelling diciontary (Words.dic)"_s}));
+    EXPECT_EQ(installer.Entries()[0].Extract->PreIdxItem, u"bibles/kjv.ont.PRE.IDX"_s);
+    EXPECT_EQ(installer.Entries()[0].Extract->PreIdx3Item, u"Bibles/kjv.ONT.pre.idx3"_s);
+    EXPECT_EQ(installer.Entries()[1].Extract->AffItem, u"words.AFF"_s);
+}
+
 TEST_F(Installer, SpellingDictionaryNeedsItsAffFile) {
     installer.ExamineFiles({Archive(u"lonely.zip"_s, {{"words.dic", "dic"}})});
     EXPECT_TRUE(installer.Entries().empty());
@@ -852,6 +867,54 @@ TEST_F(Installer, WindowWaitsOnAProgramThatDoesNotAnswer) {
     EXPECT_EQ(boxes[0].text,
               FormatMessage(GetMessageText("rc_instmod_toolsilent"), {u"7zz"_s, u"1"_s, archive}));
     EXPECT_TRUE(ProcessEnded(pid()));
+    window.close();
+}
+
+// An archive of many entries is read by libarchive with the window's events
+// let through: the window paints, shows the wait with its Cancel, and a
+// cancel ends the examination at once (the files after it not looked into,
+// nothing said); read to its end, its module is listed.
+TEST_F(Installer, WindowLetsEventsThroughWhileItReadsALargeArchive) {
+    std::vector<TTestArchiveItem> items;
+    for (int i = 0; i < 20000; ++i)
+        items.emplace_back(QString::asprintf("empty/%05d.txt", i).toStdString(), std::string());
+    items.emplace_back("b.ovm", ModuleBytes(3, u"b"_s));
+    const QString large = Archive(u"large.zip"_s, items);
+    const QString small = Archive(u"small.zip"_s, {{"c.ovm", ModuleBytes(3, u"c"_s)}});
+    TfrmInstallModules window;
+    window.show();
+    TPaintCounter paints(window);
+    qApp->installEventFilter(&paints);
+    bool waitShown = false;
+    int paintsBefore = 0;
+    // Cancel once the window painted while it reads.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, &window, [&] {
+        if (!window.Examining() || paints.Count == 0)
+            return;
+        waitShown =
+            window.lblProgress->isVisible() &&
+            window.lblProgress->text() == FormatMessage(GetMessageText("rc_instmod_reading"), {large}) &&
+            window.cmdCancelInstall->isVisible() && !window.cmdBrowse->isEnabled();
+        paintsBefore = paints.Count;
+        watch.stop();
+        window.cmdCancelInstall->click();
+    });
+    watch.start();
+    window.ExamineFiles({large, small});
+    watch.stop();
+    qApp->removeEventFilter(&paints);
+    EXPECT_TRUE(waitShown) << "the wait was shown while the archive was read";
+    EXPECT_GT(paintsBefore, 0) << "the window painted while the archive was read";
+    EXPECT_EQ(window.lstFiles->count(), 0) << "cancelled: nothing listed, the small archive not read";
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(window.Examining());
+
+    window.ExamineFiles({large, small});
+    ASSERT_EQ(window.lstFiles->count(), 2);
+    EXPECT_EQ(window.lstFiles->item(0)->text(), u"b.ovm"_s);
+    EXPECT_EQ(window.lstFiles->item(1)->text(), u"c.ovm"_s);
     window.close();
 }
 

@@ -15,10 +15,12 @@
 #include "store/ModuleFormat.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,38 @@ protected:
     // welcome screen) and closes the main window once the install window
     // has gone, or after a minute.
     void Run(const QStringList& switches, const std::function<void(TMainReaderForm&)>& started = {}) {
+        RunProgram(switches, [&](TMainReaderForm& form) {
+            QTimer watch;
+            watch.setInterval(50);
+            bool clicked = false;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* window = qobject_cast<TfrmInstallModules*>(modal)) {
+                    if (!clicked && window->lstFiles->count() > 0) {
+                        clicked = true;
+                        for (int i = 0; i < window->lstFiles->count(); ++i)
+                            listed.append(window->lstFiles->item(i)->text());
+                        installLocation = window->txtInstallDir->text();
+                        window->cmdInstallSelected->click();
+                    }
+                } else if (modal) {
+                    modal->close();
+                } else if (clicked) {
+                    watch.stop();
+                    form.close();
+                }
+            });
+            watch.start();
+            QTimer::singleShot(60000, &form, [&] { form.close(); });
+            if (started)
+                QTimer::singleShot(0, &form, [&] { started(form); });
+            return QApplication::exec();
+        });
+    }
+
+    // Starts the program as main() does, from the folder holding the zip,
+    // with the switches and the loop.
+    void RunProgram(const QStringList& switches, const std::function<int(TMainReaderForm&)>& loop) {
         Start(switches);
         Config::Write(ShellRulesSettings::kCheckForUpdates, false);
         Config::Write(ShellRulesSettings::kCheckForNewTitles, false);
@@ -63,37 +97,28 @@ protected:
         {
             TProgramServices services;
             TProgramMainHooks hooks = services.Hooks();
-            hooks.RunLoop = [&](TMainReaderForm& form) {
-                QTimer watch;
-                watch.setInterval(50);
-                bool clicked = false;
-                QObject::connect(&watch, &QTimer::timeout, [&] {
-                    QWidget* modal = QApplication::activeModalWidget();
-                    if (auto* window = qobject_cast<TfrmInstallModules*>(modal)) {
-                        if (!clicked && window->lstFiles->count() > 0) {
-                            clicked = true;
-                            for (int i = 0; i < window->lstFiles->count(); ++i)
-                                listed.append(window->lstFiles->item(i)->text());
-                            installLocation = window->txtInstallDir->text();
-                            window->cmdInstallSelected->click();
-                        }
-                    } else if (modal) {
-                        modal->close();
-                    } else if (clicked) {
-                        watch.stop();
-                        form.close();
-                    }
-                });
-                watch.start();
-                QTimer::singleShot(60000, &form, [&] { form.close(); });
-                if (started)
-                    QTimer::singleShot(0, &form, [&] { started(form); });
-                return QApplication::exec();
-            };
+            hooks.RunLoop = loop;
             EXPECT_EQ(ProgramMain(hooks), 0);
         }
         FinalizeGlobals();
         ResetGlobals();
+    }
+
+    // A second start of the program with the switches, from the folder
+    // holding the zip.
+    std::unique_ptr<QProcess> StartSecond(const QStringList& switches) {
+        auto second = std::make_unique<QProcess>();
+        // The second start looks for the channel in this process's private
+        // folder, which earlier tests may have fixed under another runtime
+        // folder.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString temp = GlobalUtils::GetTempFolder();
+        if (temp.endsWith(u"/orvanto/"_s))
+            environment.insert(u"XDG_RUNTIME_DIR"_s, temp.chopped(9));
+        second->setProcessEnvironment(environment);
+        second->setWorkingDirectory(Root(u"downloads"_s));
+        second->start(QStringLiteral(ORVANTO_PROGRAM), switches);
+        return second;
     }
 
     void ExpectInstalled() {
@@ -123,22 +148,90 @@ TEST_F(InstallSwitch, RelativeNameAtAFirstStart) {
 // The second start, in the folder holding the zip, hands the file to the
 // running program (whose current folder is its own) and ends.
 TEST_F(InstallSwitch, RelativeNameHandedToTheRunningProgram) {
-    QProcess second;
-    Run({}, [&](TMainReaderForm&) {
-        // The second start looks for the channel in this process's private
-        // folder, which earlier tests may have fixed under another runtime
-        // folder.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString temp = GlobalUtils::GetTempFolder();
-        if (temp.endsWith(u"/orvanto/"_s))
-            environment.insert(u"XDG_RUNTIME_DIR"_s, temp.chopped(9));
-        second.setProcessEnvironment(environment);
-        second.setWorkingDirectory(Root(u"downloads"_s));
-        second.start(QStringLiteral(ORVANTO_PROGRAM), {u"-install"_s, u"nave.zip"_s});
-    });
-    ASSERT_TRUE(second.waitForFinished(60000));
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    std::unique_ptr<QProcess> second;
+    Run({}, [&](TMainReaderForm&) { second = StartSecond({u"-install"_s, u"nave.zip"_s}); });
+    ASSERT_TRUE(second && second->waitForFinished(60000));
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
     ExpectInstalled();
+}
+
+// The program examines a large archive named at its start (tens of
+// thousands of entries); two more starts with "-install" meanwhile are
+// answered while it examines and end without starting a program, and their
+// files are examined after it: all three modules are listed.
+TEST_F(InstallSwitch, StartsDuringALongExaminationHandTheirFilesOver) {
+    std::vector<TTestArchiveItem> items;
+    for (int i = 0; i < 20000; ++i)
+        items.emplace_back(QString::asprintf("empty/%05d.txt", i).toStdString(), std::string());
+    items.emplace_back("nave2.ovm", module);
+    WriteTestArchive(Root(u"downloads/large.zip"_s), {"zip"}, items);
+    for (const QString& name : {u"second"_s, u"third"_s}) {
+        TNewModuleInfo info;
+        info.Title = name;
+        const QString made = Root(u"made/"_s + name + u".ovm"_s);
+        ModuleFormat::CreateModuleFile(TModuleKind::Book, made, info);
+        WriteTestArchive(Root(u"downloads/"_s + name + u".zip"_s), {"zip"},
+                         {{QString(name + u".ovm"_s).toStdString(), Read(made)}});
+    }
+    std::vector<std::unique_ptr<QProcess>> senders;
+    std::vector<qint64> waited;
+    bool answeredWhileExamining = false;
+    RunProgram({u"-install"_s, u"large.zip"_s}, [&](TMainReaderForm& form) {
+        QTimer watch;
+        watch.setInterval(20);
+        bool holding = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* window = qobject_cast<TfrmInstallModules*>(modal);
+            if (holding)
+                return;
+            if (!window) {
+                if (modal)
+                    modal->close();
+                return;
+            }
+            if (window->Examining() && senders.empty()) {
+                // In the middle of the examination, from where it lets
+                // events through: it is held here until both starts ended.
+                holding = true;
+                QElapsedTimer clock;
+                clock.start();
+                for (const QString& name : {u"second.zip"_s, u"third.zip"_s})
+                    senders.push_back(StartSecond({u"-install"_s, name}));
+                waited.assign(senders.size(), -1);
+                while (clock.elapsed() < 60000 && std::count(waited.begin(), waited.end(), -1) > 0) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                    QThread::msleep(5);
+                    for (size_t i = 0; i < senders.size(); ++i)
+                        if (waited[i] < 0 && senders[i]->state() == QProcess::NotRunning)
+                            waited[i] = clock.elapsed();
+                }
+                answeredWhileExamining = window->Examining();
+                holding = false;
+                return;
+            }
+            // Done: all listed, or (failing) examined without a let-through.
+            if (!window->Examining() && window->Queue().isEmpty() &&
+                window->lstFiles->count() >= (senders.empty() ? 1 : 3)) {
+                for (int i = 0; i < window->lstFiles->count(); ++i)
+                    listed.append(window->lstFiles->item(i)->text());
+                watch.stop();
+                window->close();
+                form.close();
+            }
+        });
+        watch.start();
+        QTimer::singleShot(120000, &form, [&] { form.close(); });
+        return QApplication::exec();
+    });
+    ASSERT_EQ(senders.size(), 2u) << "the examination never let events through";
+    for (size_t i = 0; i < senders.size(); ++i) {
+        EXPECT_GE(waited[i], 0) << "start " << i << " did not end";
+        EXPECT_EQ(senders[i]->exitCode(), 0) << senders[i]->readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(answeredWhileExamining);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{u"nave2.ovm"_s, u"second.ovm"_s, u"third.ovm"_s}));
 }
 #endif
 

@@ -1,7 +1,12 @@
 // A second program for the tests of the program utilities:
 //   utils_probe serve <name>   listens as an instance under the name, prints
 //                              "listening" and answers kind 7 with "echo:"
-//                              and the data until kind 9 asks it to end
+//                              and the data until kind 9 asks it to end;
+//                              kind 10 is answered "queued" and then keeps
+//                              the probe busy for 5 s (work queued after the
+//                              answer), kind 11 keeps it busy for 4 s before
+//                              it answers "late", kind 12 ends it at once
+//                              without an answer
 //   utils_probe find <name>    prints the process id of the instance found
 //                              under the name; exit code 0 when found
 //   utils_probe touch <file>   writes "touched" into the file
@@ -15,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +49,16 @@ int main(int argc, char** argv) {
             }
             if (kind == 7)
                 return "echo:" + data;
+            if (kind == 10) {
+                QTimer::singleShot(0, [] { QThread::sleep(5); });
+                return QByteArray("queued");
+            }
+            if (kind == 11) {
+                QThread::sleep(4);
+                return QByteArray("late");
+            }
+            if (kind == 12)
+                std::_Exit(0);
             return std::nullopt;
         });
         if (!server.Listen())
