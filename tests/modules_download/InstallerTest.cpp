@@ -819,6 +819,15 @@ struct TPaintCounter final : QObject {
     int Count = 0;
 };
 
+// The window reads the archive: it says so, offers its Cancel and takes no
+// other file meanwhile.
+bool ShowsTheWait(const TfrmInstallModules& window, const QString& archive) {
+    return window.Examining() && window.lblProgress->isVisible() &&
+           window.lblProgress->text() == FormatMessage(GetMessageText("rc_instmod_reading"), {archive}) &&
+           window.cmdCancelInstall->isVisible() && window.cmdCancelInstall->isEnabled() &&
+           !window.cmdBrowse->isEnabled();
+}
+
 // A 7-Zip that never answers: the window shows the wait with its Cancel and
 // paints meanwhile; Cancel ends the program at once and says nothing; the
 // bounded wait ends with the message naming the program and the archive.
@@ -837,11 +846,7 @@ TEST_F(Installer, WindowWaitsOnAProgramThatDoesNotAnswer) {
     int paintsBefore = 0;
     QElapsedTimer clicked;
     QTimer::singleShot(500, &window, [&] {
-        waitShown =
-            window.Examining() && window.lblProgress->isVisible() &&
-            window.lblProgress->text() == FormatMessage(GetMessageText("rc_instmod_reading"), {archive}) &&
-            window.cmdCancelInstall->isVisible() && window.cmdCancelInstall->isEnabled() &&
-            !window.cmdBrowse->isEnabled();
+        waitShown = ShowsTheWait(window, archive);
         paintsBefore = paints.Count;
         clicked.start();
         window.cmdCancelInstall->click();
@@ -893,10 +898,7 @@ TEST_F(Installer, WindowLetsEventsThroughWhileItReadsALargeArchive) {
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
         if (!window.Examining() || paints.Count == 0)
             return;
-        waitShown =
-            window.lblProgress->isVisible() &&
-            window.lblProgress->text() == FormatMessage(GetMessageText("rc_instmod_reading"), {large}) &&
-            window.cmdCancelInstall->isVisible() && !window.cmdBrowse->isEnabled();
+        waitShown = ShowsTheWait(window, large);
         paintsBefore = paints.Count;
         watch.stop();
         window.cmdCancelInstall->click();
