@@ -3,9 +3,11 @@
 // a dialog that never closes fails the test after the bound instead of
 // hanging it.
 
-#include "tests/support/FileChooserAnswer.h"
 #include "tests/support/ModalAnswer.h"
 
+#include "tests/support/FileChooserAnswer.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -103,7 +105,8 @@ TEST(ModalAnswer, TheFileChooserIsAnsweredUntilItCloses) {
         const TFileChooserAnswer answer(file);
         QMessageBox box(QMessageBox::Question, QStringLiteral("Go on?"), QStringLiteral("Go on?"),
                         QMessageBox::Yes | QMessageBox::No);
-        const TModalAnswer yes(TModalAnswer::Of<QMessageBox>([](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); }));
+        const TModalAnswer yes(
+            TModalAnswer::Of<QMessageBox>([](QMessageBox& b) { b.button(QMessageBox::Yes)->click(); }));
         Busy(50);
         EXPECT_EQ(box.exec(), QMessageBox::Yes);
         Busy(50);
@@ -139,7 +142,8 @@ TEST(ModalAnswer, ADialogThatNeverClosesFailsTheTestAfterTheBound) {
                     QMessageBox::Ok);
     EXPECT_NONFATAL_FAILURE(
         {
-            const TModalAnswer none(TModalAnswer::Of<QFileDialog>([](QFileDialog& d) { d.reject(); }), 1, 300);
+            const TModalAnswer none(TModalAnswer::Of<QFileDialog>([](QFileDialog& d) { d.reject(); }), 1,
+                                    300);
             box.exec();
         },
         "\"Unexpected\" stayed open 300 ms, not answered");

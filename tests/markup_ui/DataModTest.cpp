@@ -104,7 +104,8 @@ TEST(DataModDialogs, ChooseFileToOpenGivesTheChosenFile) {
             filters = shown.nameFilters();
             ChooseInFileDialog(shown, path);
         }));
-        EXPECT_EQ(DataModule::ChooseFileToOpen(&window, QStringLiteral("PNG images|*.png"), dir.path()), path);
+        EXPECT_EQ(DataModule::ChooseFileToOpen(&window, QStringLiteral("PNG images|*.png"), dir.path()),
+                  path);
     }
     EXPECT_EQ(filters, QStringList{QStringLiteral("PNG images (*.png)")});
     EXPECT_EQ(dialog->parent(), &DataModule::Shared());

@@ -307,7 +307,8 @@ TEST_F(DownloadWindow, EmptyListWaitsForConfirmedCancel) {
 
 TEST_F(DownloadWindow, EscapeIsCancel) {
     boxes.Answers = {IDYES};
-    const TModalAnswer escape(TModalAnswer::Of<TfrmDownloadFiles>([](TfrmDownloadFiles& shown) { shown.reject(); }));
+    const TModalAnswer escape(
+        TModalAnswer::Of<TfrmDownloadFiles>([](TfrmDownloadFiles& shown) { shown.reject(); }));
     form.Run({}, false);
     EXPECT_EQ(boxes.Texts, QStringList{GetMessageText("rc_dlf_cancel")});
 }

@@ -468,13 +468,14 @@ TEST_F(Installer, WrongPasswordIsToldAndAskedForAgain) {
             if (c.names) {
                 EXPECT_TRUE(cancelled.Entries().empty());
                 EXPECT_EQ(cancelling.messages,
-                          (QStringList{wrong, FormatMessage(GetMessageText("rc_instmod_unknowntype"), {c.archive})}));
+                          (QStringList{
+                              wrong, FormatMessage(GetMessageText("rc_instmod_unknowntype"), {c.archive})}));
             } else {
                 ASSERT_EQ(cancelled.Entries().size(), 1u);
                 EXPECT_EQ(cancelled.InstallSelected(false).Installed, 0);
                 EXPECT_EQ(cancelling.messages,
-                          (QStringList{wrong,
-                                       FormatMessage(GetMessageText("rc_instmod_extractfail"), {u"secret.ovm"_s})}));
+                          (QStringList{wrong, FormatMessage(GetMessageText("rc_instmod_extractfail"),
+                                                            {u"secret.ovm"_s})}));
             }
             EXPECT_EQ(cancelling.passwordsAsked, 2);
             EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));

@@ -817,7 +817,8 @@ TEST_F(ProgramMainTest, AnErrorsDescriptionReachesTheReportAndTheAddressTheSetti
                     box->button(QMessageBox::Yes)->click();
                 } else if (auto* assistant = qobject_cast<TfrmSendAssistant*>(&modal)) {
                     seen << assistant->windowTitle();
-                    assistant->findChild<QPlainTextEdit*>(u"DescriptionEdit"_s)->setPlainText(u"I was printing"_s);
+                    assistant->findChild<QPlainTextEdit*>(u"DescriptionEdit"_s)
+                        ->setPlainText(u"I was printing"_s);
                     assistant->findChild<QLineEdit*>(u"EmailEdit"_s)->setText(u"me@example.org"_s);
                     assistant->accept();
                 } else {
