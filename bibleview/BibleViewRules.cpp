@@ -94,17 +94,30 @@ void DropMissingFromHistory(TBibleHistory& history, const TVolumes& present) { h
 // ---------------------------------------------------------------------------
 // The current verse
 
-void MoveCurrentVerse(TVsRefArray& refs, int verseIndex) {
-    if (!refs.empty() && refs.front().VerseIndex == verseIndex)
+void PlainCurrentVerse(TVsRefArray& refs) {
+    if (refs.empty())
         return;
-    if (refs.empty() || refs.front().Volume) {
+    TVsRef& front = refs.front();
+    if (front.Volume) {
         TVsRef current;
-        current.VerseIndex = int16_t(verseIndex);
+        current.VerseIndex = front.VerseIndex;
         refs.insert(refs.begin(), std::move(current));
         return;
     }
+    front.Verses.clear();
+    front.HitStarts.clear();
+    front.HitEnds.clear();
+    front.HitWords.clear();
+}
+
+void MoveCurrentVerse(TVsRefArray& refs, int verseIndex) {
+    if (!refs.empty() && refs.front().VerseIndex == verseIndex)
+        return;
+    if (refs.empty())
+        refs.emplace_back();
+    else
+        PlainCurrentVerse(refs);
     refs.front().VerseIndex = int16_t(verseIndex);
-    refs.front().Verses.clear();
 }
 
 // ---------------------------------------------------------------------------

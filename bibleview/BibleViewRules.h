@@ -67,6 +67,11 @@ bool ContainsVolume(const TVolumes& volumes, const TVolumePtr& volume);
 // element 0 that carries them is kept, a plain one put before it; a plain
 // element 0 is moved.
 void MoveCurrentVerse(TVsRefArray& refs, int verseIndex);
+// Element 0 of the view's references becomes a plain current verse, the
+// verse it names: one that carries search marks (it names a Bible) is kept
+// with them and a plain record goes before it; a plain one loses its lists.
+// The other records, and so every Bible's marks, stay.
+void PlainCurrentVerse(TVsRefArray& refs);
 
 // ---- The rendered document ---------------------------------------------
 

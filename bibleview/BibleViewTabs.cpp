@@ -1,6 +1,7 @@
 #include "bibleview/BibleViewTabs.h"
 
 #include "bibleview/BibleViewHosts.h"
+#include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/TBibleSearchBox.h"
 #include "bibleview/TBibleTabBar.h"
@@ -367,10 +368,10 @@ void TBibleViewTabs::TabClick(QAction* tab, Qt::KeyboardModifiers modifiers) {
         || (data->Kind != tkVolume && int(type) == data->Kind))
         return;
     if (!(modifiers & Qt::ControlModifier) || data->Kind == tkList) {
-        // Marks of a search go with the passage they were found in: the
-        // current verse goes alone.
-        const TVsRefArray& shown = FView.VsRef();
-        const TVsRefArray refs = shown.empty() ? shown : VerseIndexToVsRefArray(shown.front().VerseIndex);
+        // The current verse goes plain; the search marks go along, each
+        // record marking only the Bible it was found in.
+        TVsRefArray refs = FView.VsRef();
+        BibleViewRules::PlainCurrentVerse(refs);
         if (data->Kind == tkVolume)
             FView.ShowChapter(refs, data->Volume);
         else if (data->Kind == tkCompare)

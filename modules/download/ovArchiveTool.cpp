@@ -162,11 +162,13 @@ bool TPasswordQuestions::Next(QString& answer) {
     answer.clear();
     if (FAsked >= 3)
         return false;
-    if (!FCallback || FCallback(FArchive, answer) != ARCHIVE_S_OK || answer.isEmpty()) {
+    if (!FCallback || FCallback(FArchive, answer) != ARCHIVE_S_OK) {
         FRefused = true;
         return false;
     }
-    if (FAsked > 0 && answer == FLast)
+    // OK with an empty box is an answer, a wrong one: no program is asked
+    // with it.
+    if (answer.isEmpty() || (FAsked > 0 && answer == FLast))
         return false;
     ++FAsked;
     FLast = answer;

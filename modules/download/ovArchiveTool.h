@@ -134,9 +134,9 @@ private:
 };
 
 // The questions for the password of an archive whose names are encrypted:
-// each Next gives the next answer; false once the user refused or gave an
-// empty answer, or gave the same answer twice or was asked three times (the
-// answers were wrong).
+// each Next gives the next answer; false once the user refused (Cancel), or
+// gave an empty answer or the same answer twice or was asked three times
+// (the answers were wrong).
 class TPasswordQuestions {
 public:
     TPasswordQuestions(const TArchivePasswordCallback& callback, const QString& archivePath)

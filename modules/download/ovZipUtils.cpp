@@ -149,7 +149,8 @@ const std::vector<TSupportFilter>& InProcessFilters() {
 
 // A password callback as libarchive calls it: answers until the user gives
 // up, gives the same answer twice or has been asked three times, so a
-// wrong password never loops.
+// wrong password never loops. An empty answer (OK with the box empty) is a
+// wrong one, not tried.
 struct TZipPassphrase {
     TZipPassphrase(const TArchivePasswordCallback& asked, const QString& archive) : callback(&asked), sender(archive) {}
     const TArchivePasswordCallback* callback;
@@ -170,7 +171,7 @@ const char* AskZipPassphrase(archive*, void* data) {
         state->refused = true;
         return nullptr;
     }
-    if (state->asked > 1 && password == state->last)
+    if (password.isEmpty() || (state->asked > 1 && password == state->last))
         return nullptr;
     state->last = password;
     state->current = password.toStdString();
@@ -715,8 +716,11 @@ TExtractResult ExtractWithTool(const QFileInfo& archiveInfo, TArchiveTool tool, 
         return {TExtractStatus::Missing};
     QString secret = listing.Password;
     if (found->Encrypted && secret.isEmpty()) {
-        if (!password || password(archivePath, secret) != ARCHIVE_S_OK || secret.isEmpty())
+        if (!password || password(archivePath, secret) != ARCHIVE_S_OK)
             return {TExtractStatus::NoPassword};
+        // OK with the box empty: a wrong password.
+        if (secret.isEmpty())
+            return {TExtractStatus::WrongPassword};
     }
     const ArchiveTool::TProgram& extractor =
         tool == TArchiveTool::Unar ? Unar::Extractor() : SevenZip::Program();

@@ -1,6 +1,8 @@
 #include "bibleview/BibleViewRules.h"
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/BibleViewShell.h"
+#include "bibleview/BibleViewTabs.h"
+#include "bibleview/TBibleTabBar.h"
 #include "bibleview/uFmBibleView.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/BookPatterns.h"
@@ -30,6 +32,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QUrl>
@@ -522,6 +525,58 @@ TEST_F(BibleViewNavTest, SearchMarksStayOnTheirVerseWhenTheCurrentVerseMoves) {
         EXPECT_EQ(SearchMarks(Doc()), onVerse16);
         view->HistoryBack();
         EXPECT_EQ(SearchMarks(Doc()), onVerse16) << "back in the history";
+    }
+}
+
+// A search over both Bibles hands one hit record per Bible; a click on any
+// tab (another Bible, Compare) keeps them all, so each Bible, and each
+// column of Compare, stays marked with the hits found in it.
+TEST_F(BibleViewNavTest, ATabClickKeepsEveryBiblesSearchMarks) {
+    const auto hitsIn = [](const TVolumePtr& volume, int start, int end) {
+        TVsRef hits;
+        hits.VerseIndex = int16_t(John3v16);
+        hits.Volume = volume;
+        hits.HitStarts = {start}; // the plain text begins "\u00B6 For God so loved the world"
+        hits.HitEnds = {end};
+        hits.HitWords = {0};
+        return hits;
+    };
+    const TVsRefArray found = {hitsIn(kjv, 6, 9), hitsIn(second, 23, 28)};
+    const std::map<std::string, QString> kjvMarks = {{"kjv 16", QStringLiteral("God")}};
+    const std::map<std::string, QString> secondMarks = {{"second 16", QStringLiteral("world")}};
+    const std::map<std::string, QString> both = {{"kjv 16", QStringLiteral("God")},
+                                                 {"second 16", QStringLiteral("world")}};
+    // A click on the tab's button as the user makes it (on its main part,
+    // left of the Compare tab's arrow).
+    const auto click = [this](QAction* tab) {
+        TBibleTabBar& bar = view->Tabs().Bar();
+        QWidget* button = bar.ItemWidget(bar.IndexOfAction(tab));
+        ASSERT_TRUE(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, button->height() / 2));
+    };
+    QAction* compare = view->Tabs().FindTabOfKind(BibleViewTabs::tkCompare);
+    QAction* kjvTab = view->Tabs().FindVolumeTab(kjv);
+    QAction* secondTab = view->Tabs().FindVolumeTab(second);
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } starts[] = {
+        {"found from Compare", [&] { view->ShowParallel(found, {kjv, second}, {}); }},
+        {"found from the first Bible", [&] { view->ShowChapter(found, kjv); }},
+        {"found from the second Bible", [&] { view->ShowChapter(found, second); }},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        start.show();
+        for (QAction* tab : {kjvTab, secondTab, compare, secondTab, kjvTab, compare}) {
+            SCOPED_TRACE(tab->text().toStdString());
+            click(tab);
+            ASSERT_EQ(view->Tabs().CheckedTab(), tab);
+            EXPECT_EQ(view->Verse(), 16);
+            EXPECT_EQ(SearchMarks(Doc()), tab == compare ? both : tab == kjvTab ? kjvMarks : secondMarks);
+        }
+        EXPECT_EQ(view->VsRef().size(), found.size() + 1) << "one plain current verse before the hits";
+        EXPECT_FALSE(view->VsRef().front().Volume);
     }
 }
 

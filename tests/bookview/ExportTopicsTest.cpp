@@ -11,6 +11,8 @@
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVStyle.h"
 #include "tests/bookview/BookViewFixture.h"
+#include "tests/support/FileChooserAnswer.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/RecordedBoxes.h"
 
 #include <QAction>
@@ -26,7 +28,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,32 +216,27 @@ TEST_F(ExportTopicsTest, SaveDialogChosenTypeAndLastFolder) {
     dialog->Prepare({one}, {{1}}, true);
     QString startedIn;
     const auto answer = [&](bool save) {
-        auto* timer = new QTimer(dialog.get());
-        QObject::connect(timer, &QTimer::timeout, [&, timer, save] {
-            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!files)
-                return;
-            timer->deleteLater();
-            startedIn = files->directory().absolutePath();
+        return TModalAnswer::Of<QFileDialog>([&, save](QFileDialog& files) {
+            startedIn = files.directory().absolutePath();
             if (!save) {
-                files->reject();
+                files.reject();
                 return;
             }
-            files->selectNameFilter(QStringLiteral("HTML File (*.html)"));
-            files->selectFile(out + QStringLiteral("/notes-export"));
-            static_cast<QDialog*>(files)->accept(); // the file dialog's own accept
+            files.selectNameFilter(QStringLiteral("HTML File (*.html)"));
+            ChooseInFileDialog(files, out + QStringLiteral("/notes-export"));
         });
-        timer->start(10);
     };
     RecordedBoxes boxes;
-    answer(true);
-    dialog->cmdExportClick();
+    {
+        const TModalAnswer saving(answer(true));
+        dialog->cmdExportClick();
+    }
     EXPECT_EQ(startedIn, documents);
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/notes-export.html")));
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/notes-export.docx")));
 
-    answer(false);
+    const TModalAnswer cancelling(answer(false));
     dialog->cmdExportClick();
     EXPECT_EQ(startedIn, out);
 }

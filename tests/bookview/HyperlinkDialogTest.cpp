@@ -13,6 +13,7 @@
 #include "platform/docking/FormPopup.h"
 #include "store/TModule.h"
 #include "tests/bookview/BookViewFixture.h"
+#include "tests/support/ModalAnswer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace HyperlinkRules;
@@ -275,20 +275,22 @@ TEST_F(HyperlinkDialogTest, RunHandsBackTextTargetAndColours) {
     QString text = QStringLiteral("see");
     QString target = QStringLiteral("ov://bible.*?id=43.3.16");
     bool readOnlyShown = false;
-    QTimer::singleShot(0, [&] {
-        TfrmHyperlink& dialog = TfrmHyperlink::Instance();
-        readOnlyShown = dialog.txtText->isReadOnly() && !dialog.cmdDelete->isEnabled() &&
-                        !dialog.cmdDefaultText->isEnabled();
-        dialog.cmbPopup->setCurrentIndex(2);
-        dialog.cmbPopup->activated(2);
-        dialog.cmdOK->click();
-    });
-    ASSERT_TRUE(service.Run(nullptr, nullptr, 0, false, text, target, action));
+    {
+        const TModalAnswer ok(TModalAnswer::Of<TfrmHyperlink>([&](TfrmHyperlink& dialog) {
+            readOnlyShown = dialog.txtText->isReadOnly() && !dialog.cmdDelete->isEnabled() &&
+                            !dialog.cmdDefaultText->isEnabled();
+            dialog.cmbPopup->setCurrentIndex(2);
+            dialog.cmbPopup->activated(2);
+            dialog.cmdOK->click();
+        }));
+        ASSERT_TRUE(service.Run(nullptr, nullptr, 0, false, text, target, action));
+    }
     EXPECT_TRUE(readOnlyShown);
     EXPECT_EQ(text, QStringLiteral("see"));
     EXPECT_EQ(target, QStringLiteral("ov://bible.*?id=43.3.16&popup=2"));
 
-    QTimer::singleShot(0, [] { TfrmHyperlink::Instance().cmdDelete->click(); });
+    const TModalAnswer remove(
+        TModalAnswer::Of<TfrmHyperlink>([](TfrmHyperlink& dialog) { dialog.cmdDelete->click(); }));
     ASSERT_TRUE(service.Run(nullptr, nullptr, 0, true, text, target, action));
     EXPECT_TRUE(target.isEmpty());
 }

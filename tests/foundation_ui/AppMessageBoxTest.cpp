@@ -1,26 +1,24 @@
 #include "foundation/system/MessageBoxService.h"
 #include "foundation/lang/ovMessages.h"
 #include "foundation/ui/AppMessageBoxHandler.h"
+#include "tests/support/ModalAnswer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QTextLayout>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
 // Presses the button of the open box that has the standard role.
-void PressWhenShown(QMessageBox::StandardButton button, QString* caption, QString* text) {
-    QTimer::singleShot(0, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        *caption = box->windowTitle();
-        *text = box->text();
-        ASSERT_NE(box->button(button), nullptr);
-        box->button(button)->click();
+TModalAnswer::TAnswer Press(QMessageBox::StandardButton button, QString* caption, QString* text) {
+    return TModalAnswer::Of<QMessageBox>([=](QMessageBox& box) {
+        *caption = box.windowTitle();
+        *text = box.text();
+        ASSERT_NE(box.button(button), nullptr);
+        box.button(button)->click();
     });
 }
 
@@ -46,7 +44,7 @@ TEST_F(AppMessageBoxes, AnswersWithTheWindowsButtonCodes) {
     };
     for (const auto& c : cases) {
         QString caption, text;
-        PressWhenShown(c.press, &caption, &text);
+        const TModalAnswer answer(Press(c.press, &caption, &text));
         EXPECT_EQ(AppMessageBox(QStringLiteral("Go on?"), c.flags), c.answer) << c.flags;
         EXPECT_EQ(caption, QStringLiteral("Orvanto"));
         EXPECT_EQ(text, QStringLiteral("Go on?"));
@@ -55,8 +53,10 @@ TEST_F(AppMessageBoxes, AnswersWithTheWindowsButtonCodes) {
 
 TEST_F(AppMessageBoxes, AMenuPathIsNeverBrokenInsideItsArrow) {
     QString caption, text;
-    PressWhenShown(QMessageBox::Ok, &caption, &text);
-    AppMessageBox(QStringLiteral("Choose more from the menu 'View'->'Layouts' or save your own."), MB_OK);
+    {
+        const TModalAnswer answer(Press(QMessageBox::Ok, &caption, &text));
+        AppMessageBox(QStringLiteral("Choose more from the menu 'View'->'Layouts' or save your own."), MB_OK);
+    }
     ASSERT_FALSE(text.isEmpty());
     for (int width = 30; width <= 400; width += 2) {
         QTextLayout layout(text, QApplication::font());
@@ -91,23 +91,22 @@ TEST_F(AppMessageBoxes, EscapeAnswersCancelOrALoneOkAndNothingElse) {
     };
     for (const auto& c : cases) {
         bool stayedOpen = false;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            if (c.close)
-                box->close();
-            else
-                QTest::keyClick(box, Qt::Key_Escape);
-            QTimer::singleShot(0, box, [&, box] {
-                if (!box->isVisible())
-                    return;
-                stayedOpen = true;
-                if (QAbstractButton* button = box->button(c.thenPress))
-                    button->click();
+        int answers = 0;
+        const TModalAnswer answer(TModalAnswer::Of<QMessageBox>([&](QMessageBox& box) {
+            if (answers++ == 0) {
+                if (c.close)
+                    box.close();
                 else
-                    box->done(0); // a wrong answer rather than a hang
-            });
-        });
+                    QTest::keyClick(&box, Qt::Key_Escape);
+                return;
+            }
+            // Still open.
+            stayedOpen = true;
+            if (QAbstractButton* button = box.button(c.thenPress))
+                button->click();
+            else
+                box.done(0); // a wrong answer rather than a hang
+        }));
         EXPECT_EQ(AppMessageBox(QStringLiteral("Go on?"), c.flags), c.answer) << c.what;
         EXPECT_EQ(stayedOpen, c.thenPress != QMessageBox::NoButton) << c.what;
     }
@@ -116,17 +115,18 @@ TEST_F(AppMessageBoxes, EscapeAnswersCancelOrALoneOkAndNothingElse) {
 TEST_F(AppMessageBoxes, ButtonsAndTitlesSpeakTheLanguage) {
     QStringList buttons;
     QString title;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        title = box->windowTitle();
-        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::YesToAll})
-            if (QAbstractButton* button = box->button(b))
-                buttons << button->text();
-        box->button(QMessageBox::YesToAll)->click();
-    });
-    // A box without a caption of its own takes the title of its kind.
-    EXPECT_EQ(ShowMessageBox(QStringLiteral("Go on?"), MB_YESNOYESTOALL | MB_ICONWARNING), IDYESTOALL);
+    {
+        const TModalAnswer answer(TModalAnswer::Of<QMessageBox>([&](QMessageBox& box) {
+            title = box.windowTitle();
+            buttons.clear();
+            for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::YesToAll})
+                if (QAbstractButton* button = box.button(b))
+                    buttons << button->text();
+            box.button(QMessageBox::YesToAll)->click();
+        }));
+        // A box without a caption of its own takes the title of its kind.
+        EXPECT_EQ(ShowMessageBox(QStringLiteral("Go on?"), MB_YESNOYESTOALL | MB_ICONWARNING), IDYESTOALL);
+    }
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Yes to &All")}));
     EXPECT_EQ(title, QStringLiteral("Warning"));
 

@@ -1,10 +1,10 @@
 #include "foundation/text/TTntStringList.h"
 #include "foundation/ui/CustomColorSet.h"
 #include "foundation/ui/ovColorButton.h"
+#include "tests/support/ModalAnswer.h"
 
 #include <QColorDialog>
 #include <QImage>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,7 +21,7 @@ struct Events {
 
 // Runs "Other..." with the user's answer given while the dialog is open.
 void RunOther(TOvColorButton& button, const std::function<void(QColorDialog&)>& user) {
-    QTimer::singleShot(0, [user] { user(*TOvColorButton::ColorDialog()); });
+    const TModalAnswer answer(TModalAnswer::Of<QColorDialog>(user));
     button.OtherItem()->trigger();
 }
 

@@ -2,11 +2,12 @@
 #include "foundation/ui/PolyglotWidgetAdapters.h"
 #include "markup/ui/DataModDialogs.h"
 #include "markup/ui/SharedImages.h"
+#include "tests/support/FileChooserAnswer.h"
 #include "tests/support/LanguageTestSupport.h"
+#include "tests/support/ModalAnswer.h"
 
 #include <QFileDialog>
 #include <QPrintDialog>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,15 +98,18 @@ TEST(DataModDialogs, ChooseFileToOpenGivesTheChosenFile) {
     QWidget window;
     QFileDialog* dialog = DataModule::Shared().dlgOpen;
     QStringList filters;
-    QTimer::singleShot(0, [&] {
-        filters = dialog->nameFilters();
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    EXPECT_EQ(DataModule::ChooseFileToOpen(&window, QStringLiteral("PNG images|*.png"), dir.path()), path);
+    {
+        const TModalAnswer answer(TModalAnswer::Of<QFileDialog>([&](QFileDialog& shown) {
+            EXPECT_EQ(&shown, dialog);
+            filters = shown.nameFilters();
+            ChooseInFileDialog(shown, path);
+        }));
+        EXPECT_EQ(DataModule::ChooseFileToOpen(&window, QStringLiteral("PNG images|*.png"), dir.path()),
+                  path);
+    }
     EXPECT_EQ(filters, QStringList{QStringLiteral("PNG images (*.png)")});
     EXPECT_EQ(dialog->parent(), &DataModule::Shared());
-    QTimer::singleShot(0, dialog, &QDialog::reject);
+    const TModalAnswer cancel(TModalAnswer::Of<QFileDialog>([](QFileDialog& shown) { shown.reject(); }));
     EXPECT_EQ(DataModule::ChooseFileToOpen(&window, QStringLiteral("PNG images|*.png")), QString());
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/lang/ovMessages.h"
 #include "modules/download/uFrmDownloadFiles.h"
 #include "platform/http/HTTPGet.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/RecordedBoxes.h"
 
 #include <QCryptographicHash>
@@ -293,11 +294,11 @@ TEST_F(DownloadWindow, CancelAsksHoldsAndDeletes) {
 TEST_F(DownloadWindow, EmptyListWaitsForConfirmedCancel) {
     boxes.Answers = {IDNO, IDYES};
     bool openAfterNo = false;
-    QTimer::singleShot(0, &form, [&] {
-        form.cmdCancel->click();
-        openAfterNo = form.isVisible();
-        form.cmdCancel->click();
-    });
+    const TModalAnswer cancel(TModalAnswer::Of<TfrmDownloadFiles>([&](TfrmDownloadFiles& shown) {
+        shown.cmdCancel->click();
+        openAfterNo = shown.isVisible();
+        shown.cmdCancel->click();
+    }));
     EXPECT_TRUE(form.Run({}, false).isEmpty());
     EXPECT_TRUE(openAfterNo);
     EXPECT_EQ(boxes.Texts.size(), 2);
@@ -306,7 +307,8 @@ TEST_F(DownloadWindow, EmptyListWaitsForConfirmedCancel) {
 
 TEST_F(DownloadWindow, EscapeIsCancel) {
     boxes.Answers = {IDYES};
-    QTimer::singleShot(0, &form, [&] { form.reject(); });
+    const TModalAnswer escape(
+        TModalAnswer::Of<TfrmDownloadFiles>([](TfrmDownloadFiles& shown) { shown.reject(); }));
     form.Run({}, false);
     EXPECT_EQ(boxes.Texts, QStringList{GetMessageText("rc_dlf_cancel")});
 }

@@ -15,6 +15,7 @@
 #include "modules/download/uFrmInstallModules.h"
 #include "store/ModuleFormat.h"
 #include "store/TFileManager.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/ProgramFixture.h"
 
 #include <QApplication>
@@ -464,20 +465,20 @@ TEST_F(TitlesWindow, CatalogueDownloadsEndAtTheirBounds) {
 }
 
 TEST_F(TitlesWindow, CancelEndsTheWaitAtOnce) {
-    auto cancelSoon = [this] {
-        QTimer::singleShot(300, &installer, [] {
-            if (auto* wait = qobject_cast<TfrmFetchWait*>(QApplication::activeModalWidget()))
-                wait->cmdCancel->click();
-        });
+    // Cancel in the wait once it shows.
+    const auto cancel = [] {
+        return TModalAnswer::Of<TfrmFetchWait>([](TfrmFetchWait& wait) { wait.cmdCancel->click(); });
     };
     auto window = MakeWindow();
     ASSERT_TRUE(window->LoadRepositories());
     server.Set("/two/cat.xml", Dripped(CatalogueOf(3)));
     boxes.clear();
-    cancelSoon();
     QElapsedTimer clock;
-    clock.start();
-    window->ChooseRepository(1);
+    {
+        const TModalAnswer cancelling(cancel());
+        clock.start();
+        window->ChooseRepository(1);
+    }
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(window->ActiveRepository(), 0);
@@ -487,9 +488,11 @@ TEST_F(TitlesWindow, CancelEndsTheWaitAtOnce) {
     Config::Write(kRepositoryUrl.For(u"1"_s), server.URL("/one/cat.xml"));
     Config::Write(kRepositoryDescription.For(u"1"_s), u"Mine"_s);
     server.Set("/list", Dripped("<repository url=\"http://127.0.0.1:1/\" descr=\"Far\"/>"));
-    cancelSoon();
-    clock.restart();
-    EXPECT_TRUE(window->LoadRepositories());
+    {
+        const TModalAnswer cancelling(cancel());
+        clock.restart();
+        EXPECT_TRUE(window->LoadRepositories());
+    }
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(boxes.empty());
     ASSERT_EQ(window->Repositories().size(), 1);

@@ -11,6 +11,7 @@
 #include "tests/support/ProgramFixture.h"
 
 #include <deque>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,12 +29,15 @@ struct TScriptedQuestions final : IInstallQuestions {
     }
     bool AskPassword(QString& password) override {
         ++passwordsAsked;
-        password = typedPassword;
+        std::optional<QString> typed;
+        if (!typedPassword.isEmpty())
+            typed = typedPassword;
         if (!passwords.empty()) {
-            password = passwords.front();
+            typed = passwords.front();
             passwords.pop_front();
         }
-        return !password.isEmpty();
+        password = typed.value_or(QString());
+        return typed.has_value();
     }
     void ShowExtracting(const QString& text) override {
         if (!cancelAt.isEmpty() && text.contains(cancelAt))
@@ -45,9 +49,11 @@ struct TScriptedQuestions final : IInstallQuestions {
     QString cancelAt;
     bool cancelled = false;
     std::deque<int> answers;
-    // Typed in the password box: the scripted ones in turn, then
-    // typedPassword; empty: Cancel.
-    std::deque<QString> passwords;
+    // Typed in the password box: the scripted ones in turn (Cancel, or an
+    // answer: an empty one is OK with the box empty), then typedPassword
+    // (empty: Cancel).
+    static constexpr std::nullopt_t Cancel = std::nullopt;
+    std::deque<std::optional<QString>> passwords;
     QString typedPassword;
     int passwordsAsked = 0;
 };
@@ -344,7 +350,7 @@ TEST_F(Installer, NsisInstallersAndEncrypted7zInstallTheirModules) {
 
     // The names of an encrypted 7z need the password: a wrong one is told
     // and asked again, and Cancel then lists nothing.
-    questions.passwords = {u"wrong"_s, QString()};
+    questions.passwords = {u"wrong"_s, TScriptedQuestions::Cancel};
     installer.ExamineFiles({names});
     EXPECT_EQ(questions.messages,
               (QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {names}),
@@ -362,7 +368,7 @@ TEST_F(Installer, NsisInstallersAndEncrypted7zInstallTheirModules) {
     // wrong one is told and asked again (Cancel here) and nothing is written.
     installer.Clear();
     questions.messages.clear();
-    questions.passwords = {u"wrong"_s, QString()};
+    questions.passwords = {u"wrong"_s, TScriptedQuestions::Cancel};
     installer.ExamineFiles({data});
     EXPECT_EQ(Captions(), QStringList{u"secret.ovm"_s});
     EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
@@ -398,7 +404,7 @@ TEST_F(Installer, WimAndEncryptedRarInstallTheirModules) {
     EXPECT_EQ(Read(count), "l\n");
 
     // The wrong password: told and asked again (Cancel), nothing written.
-    questions.passwords = {u"wrong"_s, QString()};
+    questions.passwords = {u"wrong"_s, TScriptedQuestions::Cancel};
     EXPECT_EQ(installer.InstallSelected(false).Installed, 2);
     EXPECT_EQ(Read(count), "l\nl\n") << "one listing for both entries of the image";
     EXPECT_EQ(Read(location + u"Books/a.ovm"_s), a);
@@ -421,7 +427,8 @@ TEST_F(Installer, WimAndEncryptedRarInstallTheirModules) {
 // A wrong password, whether the archive's names need it (listing) or only
 // its entries (extraction), is told as such and asked for again: the right
 // one then installs; Cancel gives the message of an archive that does not
-// open, or of an entry that failed. Neither leaves anything behind.
+// open, or of an entry that failed. Neither leaves anything behind. OK with
+// the box empty is a wrong password too, never an unknown file.
 TEST_F(Installer, WrongPasswordIsToldAndAskedForAgain) {
     const std::string module = ModuleBytes(3, u"secret"_s);
     QDir().mkpath(Root(u"downloads"_s));
@@ -441,40 +448,51 @@ TEST_F(Installer, WrongPasswordIsToldAndAskedForAgain) {
         {"7z, data encrypted", data7z, false},  {"rar, data encrypted", dataRar, false},
         {"zip", zip, false},
     };
+    const struct {
+        const char* name;
+        std::optional<QString> first;
+    } firsts[] = {
+        {"a wrong password", u"wrong"_s},
+        {"OK with the box empty", QString()},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString wrong = FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {c.archive});
-        TScriptedQuestions cancelling;
-        cancelling.passwords = {u"wrong"_s, QString()};
-        TModuleInstaller cancelled(cancelling);
-        cancelled.SetInstallLocation(location);
-        cancelled.ExamineFiles({c.archive});
-        if (c.names) {
-            EXPECT_TRUE(cancelled.Entries().empty());
-            EXPECT_EQ(cancelling.messages,
-                      (QStringList{wrong, FormatMessage(GetMessageText("rc_instmod_unknowntype"), {c.archive})}));
-        } else {
-            ASSERT_EQ(cancelled.Entries().size(), 1u);
-            EXPECT_EQ(cancelled.InstallSelected(false).Installed, 0);
-            EXPECT_EQ(cancelling.messages,
-                      (QStringList{wrong,
-                                   FormatMessage(GetMessageText("rc_instmod_extractfail"), {u"secret.ovm"_s})}));
-        }
-        EXPECT_EQ(cancelling.passwordsAsked, 2);
-        EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));
-        EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
+        for (const auto& first : firsts) {
+            SCOPED_TRACE(first.name);
+            TScriptedQuestions cancelling;
+            cancelling.passwords = {first.first, TScriptedQuestions::Cancel};
+            TModuleInstaller cancelled(cancelling);
+            cancelled.SetInstallLocation(location);
+            cancelled.ExamineFiles({c.archive});
+            if (c.names) {
+                EXPECT_TRUE(cancelled.Entries().empty());
+                EXPECT_EQ(cancelling.messages,
+                          (QStringList{
+                              wrong, FormatMessage(GetMessageText("rc_instmod_unknowntype"), {c.archive})}));
+            } else {
+                ASSERT_EQ(cancelled.Entries().size(), 1u);
+                EXPECT_EQ(cancelled.InstallSelected(false).Installed, 0);
+                EXPECT_EQ(cancelling.messages,
+                          (QStringList{wrong, FormatMessage(GetMessageText("rc_instmod_extractfail"),
+                                                            {u"secret.ovm"_s})}));
+            }
+            EXPECT_EQ(cancelling.passwordsAsked, 2);
+            EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));
+            EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
 
-        TScriptedQuestions retyping;
-        retyping.passwords = {u"wrong"_s, u"pw"_s};
-        TModuleInstaller retyped(retyping);
-        retyped.SetInstallLocation(location);
-        retyped.ExamineFiles({c.archive});
-        EXPECT_EQ(retyped.InstallSelected(false).Installed, 1);
-        EXPECT_EQ(retyping.messages, QStringList{wrong});
-        EXPECT_EQ(retyping.passwordsAsked, 2);
-        EXPECT_EQ(Read(location + u"Books/secret.ovm"_s), module);
-        EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
-        QFile::remove(location + u"Books/secret.ovm"_s);
+            TScriptedQuestions retyping;
+            retyping.passwords = {first.first, u"pw"_s};
+            TModuleInstaller retyped(retyping);
+            retyped.SetInstallLocation(location);
+            retyped.ExamineFiles({c.archive});
+            EXPECT_EQ(retyped.InstallSelected(false).Installed, 1);
+            EXPECT_EQ(retyping.messages, QStringList{wrong});
+            EXPECT_EQ(retyping.passwordsAsked, 2);
+            EXPECT_EQ(Read(location + u"Books/secret.ovm"_s), module);
+            EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
+            QFile::remove(location + u"Books/secret.ovm"_s);
+        }
     }
 }
 

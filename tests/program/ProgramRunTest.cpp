@@ -61,6 +61,7 @@
 #include "studytools/readingplans/uFrmDROptions.h"
 #include "studytools/readingplans/uFrmNewReadingPlan.h"
 #include "studytools/readingplans/uFrmRPPreview.h"
+#include "tests/support/ModalAnswer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,17 +131,12 @@ protected:
     // Runs the command; the modal dialog it opens is handed to the answer,
     // then closed.
     static void WithModal(const std::function<void()>& command, const std::function<void(QWidget&)>& answer) {
-        QTimer watch;
-        watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                watch.stop();
-                answer(*modal);
-                if (modal->isVisible())
-                    modal->close();
-            }
+        const TModalAnswer watch([&](QWidget& modal) {
+            answer(modal);
+            if (modal.isVisible())
+                modal.close();
+            return true;
         });
-        watch.start();
         command();
     }
 

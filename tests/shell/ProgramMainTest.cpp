@@ -38,6 +38,7 @@
 #include "store/TVolume.h"
 #include "store/TVolumeManager.h"
 #include "tests/shell/ShellFakes.h"
+#include "tests/support/ModalAnswer.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -808,22 +809,26 @@ TEST_F(ProgramMainTest, AnErrorsDescriptionReachesTheReportAndTheAddressTheSetti
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     QStringList seen;
-    QTimer answering;
-    QObject::connect(&answering, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            seen << u"question"_s;
-            box->button(QMessageBox::Yes)->click();
-        } else if (auto* assistant = qobject_cast<TfrmSendAssistant*>(modal)) {
-            seen << assistant->windowTitle();
-            assistant->findChild<QPlainTextEdit*>(u"DescriptionEdit"_s)->setPlainText(u"I was printing"_s);
-            assistant->findChild<QLineEdit*>(u"EmailEdit"_s)->setText(u"me@example.org"_s);
-            assistant->accept();
-        }
-    });
-    answering.start(20);
-    EXPECT_TRUE(CrashReporter::ReportException(u"Access violation"_s));
-    answering.stop();
+    {
+        const TModalAnswer answering(
+            [&](QWidget& modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+                    seen << u"question"_s;
+                    box->button(QMessageBox::Yes)->click();
+                } else if (auto* assistant = qobject_cast<TfrmSendAssistant*>(&modal)) {
+                    seen << assistant->windowTitle();
+                    assistant->findChild<QPlainTextEdit*>(u"DescriptionEdit"_s)
+                        ->setPlainText(u"I was printing"_s);
+                    assistant->findChild<QLineEdit*>(u"EmailEdit"_s)->setText(u"me@example.org"_s);
+                    assistant->accept();
+                } else {
+                    return false;
+                }
+                return true;
+            },
+            0);
+        EXPECT_TRUE(CrashReporter::ReportException(u"Access violation"_s));
+    }
     SetSendAssistantFactory({});
     EXPECT_EQ(seen, (QStringList{u"question"_s, u"Please, provide some error information"_s}));
     EXPECT_EQ(Setting(ProgramSettings::kContactEmail), u"me@example.org"_s);

@@ -4,11 +4,15 @@
 // test reads or writes the user's own settings; the run fails when a file
 // the program or Qt keeps in the real home changed all the same. No test
 // reaches the user's session bus either (a desktop portal would bind the
-// main window's hot keys): a test that needs one starts its own.
+// main window's hot keys): a test that needs one starts its own. In widget
+// tests a modal dialog or box that stays open past the bound of
+// TModalAnswer (one nobody answers) fails the test and is closed.
 
 #include <gtest/gtest.h>
 
 #ifdef ORVANTO_TEST_GUI
+#include "tests/support/ModalAnswer.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -120,6 +124,9 @@ int main(int argc, char** argv) {
         ::testing::InitGoogleTest(&argc, argv);
         TestApplication app(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
+#ifdef ORVANTO_TEST_GUI
+        const TModalAnswer bound(nullptr, 0, TModalAnswer::BoundMs, 200);
+#endif
         result = RUN_ALL_TESTS();
     }
     const std::string after = Fingerprint(watched);
