@@ -162,8 +162,7 @@ class TBackgroundFiles {
 public:
     // The file's picture; null when it cannot be read or drawn.
     QImage Picture(const QString& path) {
-        const QFileInfo info(path);
-        const TStamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch()};
+        const TStamp stamp = StampOf(path);
         if (const auto found = Find(path, stamp); found != FEntries.end()) {
             std::rotate(found, found + 1, FEntries.end());
             return FEntries.back().Picture;
@@ -185,10 +184,7 @@ public:
         return picture;
     }
     // Whether the file's picture is held (read already and unchanged).
-    bool Holds(const QString& path) const {
-        const QFileInfo info(path);
-        return Find(path, {info.size(), info.lastModified().toMSecsSinceEpoch()}) != FEntries.end();
-    }
+    bool Holds(const QString& path) { return Find(path, StampOf(path)) != FEntries.end(); }
     qint64 Reads() const { return FReads; }
 
 private:
@@ -197,6 +193,10 @@ private:
         qint64 Modified;
         bool operator==(const TStamp&) const = default;
     };
+    static TStamp StampOf(const QString& path) {
+        const QFileInfo info(path);
+        return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+    }
     struct TEntry {
         QString Path;
         TStamp Stamp;
@@ -204,10 +204,6 @@ private:
     };
     std::vector<TEntry>::iterator Find(const QString& path, const TStamp& stamp) {
         return std::find_if(FEntries.begin(), FEntries.end(),
-                            [&](const TEntry& e) { return e.Path == path && e.Stamp == stamp; });
-    }
-    std::vector<TEntry>::const_iterator Find(const QString& path, const TStamp& stamp) const {
-        return std::find_if(FEntries.cbegin(), FEntries.cend(),
                             [&](const TEntry& e) { return e.Path == path && e.Stamp == stamp; });
     }
     void Trim() {
