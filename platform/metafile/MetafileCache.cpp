@@ -2,13 +2,14 @@
 
 #include "platform/metafile/Metafile.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QWaitCondition>
 #include <QtEndian>
+#include <array>
 #include <list>
 
 namespace Metafile {
@@ -21,9 +22,21 @@ struct TDrawingEntry {
     qint64 Cost;
 };
 
+// Two seeds drawn once a run: a file cannot be made to share a key with
+// another, for its maker does not know them.
+const std::array<size_t, 2>& Seeds() {
+    static const std::array<size_t, 2> seeds{size_t(QRandomGenerator::system()->generate64()),
+                                             size_t(QRandomGenerator::system()->generate64())};
+    return seeds;
+}
+
+// Two 64-bit hashes of the bytes (Qt's, some gigabytes a second, where a
+// SHA-256 took 100 ms for a topic's picture of 15 MB), their length and the
+// size asked for.
 QByteArray DrawingKey(const QByteArray& data, QSize size) {
-    QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-    const qint64 numbers[] = {data.size(), size.isEmpty() ? -1 : size.width(), size.isEmpty() ? -1 : size.height()};
+    QByteArray key;
+    const qint64 numbers[] = {qint64(qHash(data, Seeds()[0])), qint64(qHash(data, Seeds()[1])), data.size(),
+                              size.isEmpty() ? -1 : size.width(), size.isEmpty() ? -1 : size.height()};
     for (const qint64 n : numbers) {
         const qint64 little = qToLittleEndian(n);
         key.append(reinterpret_cast<const char*>(&little), sizeof little);

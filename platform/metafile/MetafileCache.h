@@ -6,9 +6,9 @@
 // damaged, or beyond the bounds of Metafile::Render) is kept too, so that it
 // is not tried again.
 //
-// The key is the SHA-256 of the bytes with their length and the size asked
-// for (an empty size is the natural size); the bytes themselves are not
-// kept. The drawings held are bounded by their pixel bytes (and a small
+// The key is two 64-bit hashes of the bytes under seeds drawn once a run,
+// with the bytes' length and the size asked for (an empty size is the
+// natural size); the bytes themselves are not kept. The drawings held are bounded by their pixel bytes (and a small
 // charge for every entry, refused ones included): before a new drawing is
 // added, the least recently used go until the rest fit the limit. The newest
 // stays even when it alone is larger.
