@@ -246,7 +246,10 @@ void ApplyBackgroundPicture(TRichView& view, const QString& name) {
 class TPendingBackground final : public QObject {
 public:
     explicit TPendingBackground(TRichView& view) : QObject(&view), FView(view) {
-        FPainted = view.viewport()->isVisible();
+        // Shown is not enough: a window restores its views while it is
+        // shown but before the window system has exposed it; once exposed
+        // (mapped), it has painted.
+        FPainted = view.viewport()->isVisible() && view.window()->testAttribute(Qt::WA_Mapped);
         view.viewport()->installEventFilter(this);
     }
     static TPendingBackground* Of(TRichView& view) {

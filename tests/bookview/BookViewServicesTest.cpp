@@ -512,6 +512,9 @@ TEST_F(BookViewServicesTest, ATableIsInsertedWithTheSizeChosenAndTheChoiceKept) 
 }
 
 TEST_F(BookViewServicesTest, ABackgroundPictureIsChosenPlacedAndRemoved) {
+    // On the screen, as the user chooses it (before, the picture waits for
+    // the first paint).
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     const QString picture = Program(u"paper.png"_qs);
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::yellow);
