@@ -233,13 +233,16 @@ void TVersePainter::ApplyBackground(int style, const QString& image) {
                                                                                        : TBackgroundStyle::bsNoBitmap);
     QString path = image.trimmed();
     if (path.isEmpty()) {
-        // A picture removed from the settings goes from the view, too.
+        // A picture removed from the settings goes from the view, too (and
+        // one still waiting for the view's first paint is not drawn).
+        RvSetBackgroundImage(FReader, QString());
         FReader.SetBackgroundBitmap(QImage());
         FReader.SetBackgroundStyle(TBackgroundStyle::bsNoBitmap);
     } else {
         if (QDir::isRelativePath(path) && !path.contains(u':'))
             path = QDir(GetProgramFolder()).absoluteFilePath(path);
-        RvSetBackgroundImage(FReader, path);
+        // Restored before the window shows, the view paints first.
+        RvSetBackgroundImage(FReader, path, TBackgroundTime::AfterFirstPaint);
     }
     FBackgroundImage = path;
     FReader.viewport()->update();

@@ -301,11 +301,10 @@ void TfmVerseList::ApplyViewSettings(const QString& section) {
     reader->SetBackgroundStyle(style >= 0 && style <= int(TBackgroundStyle::bsCentered) ? TBackgroundStyle(style)
                                                                                        : TBackgroundStyle::bsNoBitmap);
     QString path = Config::Read(BibleViewSettings::kViewBackgroundImage.For(BibleViewSettings::ViewSectionOrGeneral(section))).trimmed();
-    if (!path.isEmpty()) {
-        if (QDir::isRelativePath(path) && !path.contains(u':'))
-            path = QDir(GetProgramFolder()).absoluteFilePath(path);
-        RvSetBackgroundImage(*reader, path);
-    }
+    if (!path.isEmpty() && QDir::isRelativePath(path) && !path.contains(u':'))
+        path = QDir(GetProgramFolder()).absoluteFilePath(path);
+    // Blank, it only cancels a picture still waiting for the first paint.
+    RvSetBackgroundImage(*reader, path, TBackgroundTime::AfterFirstPaint);
     // The bar takes the reader's colour unless a picture or a dark colour
     // is behind the text.
     const bool own = path.isEmpty() && !GlobalUtils::IsDarkColor(ColorToRGB(back));

@@ -143,7 +143,8 @@ void TFmBookView::SetReaderColor(TColor color) {
                      color == clNone ? QApplication::palette().color(QPalette::Base) : ToQColor(color));
     fmTopics->vt->setPalette(palette);
     // The picture is drawn over the colour.
-    RvSetBackgroundImage(*reader, FBackgroundImage.isEmpty() ? QString() : QDir(ProgramFolder()).absoluteFilePath(FBackgroundImage));
+    RvSetBackgroundImage(*reader, FBackgroundImage.isEmpty() ? QString() : QDir(ProgramFolder()).absoluteFilePath(FBackgroundImage),
+                         TBackgroundTime::AfterFirstPaint);
 }
 
 void TFmBookView::SetBackgroundImage(const QString& path) {
@@ -159,8 +160,9 @@ void TFmBookView::SetBackgroundImage(const QString& path) {
     FBackgroundImage = stored;
     const QString full = stored.isEmpty() ? QString() : QDir(ProgramFolder()).absoluteFilePath(stored);
     reader->SetBackgroundBitmap(QImage());
-    if (!full.isEmpty() && QFileInfo::exists(full))
-        RvSetBackgroundImage(*reader, full);
+    // Blank or missing, it only cancels a picture still waiting for the
+    // view's first paint.
+    RvSetBackgroundImage(*reader, full, TBackgroundTime::AfterFirstPaint);
 }
 
 // ---- Load and save --------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "markup/ui/ovGR32.h"
 #include "markup/ui/ovRvActionsInsertHyperlinkEx.h"
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVTable.h"
 #include "platform/richview/RVHtmlImport.h"
@@ -19,13 +20,19 @@
 #include "platform/richview/TRichViewEdit.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -146,18 +153,81 @@ bool RvKeepCheckpointRange(TRichView& view, const QString& from, const QString& 
     return true;
 }
 
-void RvSetBackgroundImage(TRichView& view, const QString& fileName) {
-    const QString name = fileName.trimmed();
-    if (name.isEmpty() || !QFileInfo::exists(name))
-        return;
-    QImage picture;
-    QFile file(name);
-    // A metafile is drawn at its natural size; Qt's readers take the rest.
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.peek(128) : QByteArray();
-    if (Metafile::KindOf(head) != Metafile::TKind::None)
-        picture = Metafile::Render(file.read(Metafile::MaxBytes + 1)); // a larger one is refused
-    else
-        picture = QImageReader(name).read();
+namespace {
+
+// The pictures of background files, each read once while the file stays the
+// same. Bounded as the bitmap cache is: the least recently used go while the
+// pixels held pass its limit (the newest stays). GUI thread only.
+class TBackgroundFiles {
+public:
+    // The file's picture; null when it cannot be read or drawn.
+    QImage Picture(const QString& path) {
+        const TStamp stamp = StampOf(path);
+        if (const auto found = Find(path, stamp); found != FEntries.end()) {
+            std::rotate(found, found + 1, FEntries.end());
+            return FEntries.back().Picture;
+        }
+        ++FReads;
+        QImage picture;
+        QFile file(path);
+        // A metafile is drawn at its natural size; Qt's readers take the rest.
+        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.peek(128) : QByteArray();
+        if (Metafile::KindOf(head) != Metafile::TKind::None)
+            picture = Metafile::RenderOnce(file.read(Metafile::MaxBytes + 1)); // a larger one is refused
+        else
+            picture = QImageReader(path).read();
+        FEntries.erase(std::remove_if(FEntries.begin(), FEntries.end(),
+                                      [&](const TEntry& e) { return e.Path == path; }),
+                       FEntries.end());
+        FEntries.push_back({path, stamp, picture});
+        Trim();
+        return picture;
+    }
+    // Whether the file's picture is held (read already and unchanged).
+    bool Holds(const QString& path) { return Find(path, StampOf(path)) != FEntries.end(); }
+    qint64 Reads() const { return FReads; }
+
+private:
+    struct TStamp {
+        qint64 Size;
+        qint64 Modified;
+        bool operator==(const TStamp&) const = default;
+    };
+    static TStamp StampOf(const QString& path) {
+        const QFileInfo info(path);
+        return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+    }
+    struct TEntry {
+        QString Path;
+        TStamp Stamp;
+        QImage Picture;
+    };
+    std::vector<TEntry>::iterator Find(const QString& path, const TStamp& stamp) {
+        return std::find_if(FEntries.begin(), FEntries.end(),
+                            [&](const TEntry& e) { return e.Path == path && e.Stamp == stamp; });
+    }
+    void Trim() {
+        qint64 sum = 0;
+        for (size_t i = FEntries.size(); i-- > 0;) {
+            sum += qint64(FEntries[i].Picture.sizeInBytes());
+            if (sum > TBitmapCache::DefaultLimit && i + 1 < FEntries.size()) {
+                FEntries.erase(FEntries.begin(), FEntries.begin() + std::ptrdiff_t(i + 1));
+                return;
+            }
+        }
+    }
+
+    std::vector<TEntry> FEntries; // least recently used first
+    qint64 FReads = 0;
+};
+
+TBackgroundFiles& BackgroundFiles() {
+    static TBackgroundFiles files;
+    return files;
+}
+
+void ApplyBackgroundPicture(TRichView& view, const QString& name) {
+    const QImage picture = BackgroundFiles().Picture(name);
     if (picture.isNull())
         return;
     QImage bitmap(picture.size(), QImage::Format_ARGB32_Premultiplied);
@@ -170,6 +240,72 @@ void RvSetBackgroundImage(TRichView& view, const QString& fileName) {
     if (view.BackgroundStyle() == TBackgroundStyle::bsNoBitmap)
         view.SetBackgroundStyle(TBackgroundStyle::bsTiled);
 }
+
+// The background picture a view waits to draw until it has painted once:
+// a window restored with its views shows at once, and the picture follows.
+class TPendingBackground final : public QObject {
+public:
+    explicit TPendingBackground(TRichView& view) : QObject(&view), FView(view) {
+        // Shown is not enough: a window restores its views while it is
+        // shown but before the window system has exposed it; once exposed
+        // (mapped), it has painted.
+        FPainted = view.viewport()->isVisible() && view.window()->testAttribute(Qt::WA_Mapped);
+        view.viewport()->installEventFilter(this);
+    }
+    static TPendingBackground* Of(TRichView& view) {
+        for (QObject* child : view.children())
+            if (auto* pending = dynamic_cast<TPendingBackground*>(child))
+                return pending;
+        return nullptr;
+    }
+    bool Painted() const { return FPainted; }
+    void Wait(const QString& name) { FName = name; }
+    void Cancel() { FName.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched == FView.viewport() && !FPainted) {
+            FPainted = true;
+            // After this paint has reached the screen.
+            if (!FName.isEmpty())
+                QTimer::singleShot(0, this, [this] {
+                    const QString name = std::exchange(FName, QString());
+                    if (name.isEmpty())
+                        return;
+                    ApplyBackgroundPicture(FView, name);
+                    FView.viewport()->update();
+                });
+        }
+        return false;
+    }
+
+private:
+    TRichView& FView;
+    QString FName;
+    bool FPainted = false;
+};
+
+} // namespace
+
+void RvSetBackgroundImage(TRichView& view, const QString& fileName, TBackgroundTime when) {
+    TPendingBackground* pending = TPendingBackground::Of(view);
+    if (pending)
+        pending->Cancel();
+    const QString name = fileName.trimmed();
+    if (name.isEmpty() || !QFileInfo::exists(name))
+        return;
+    if (when == TBackgroundTime::AfterFirstPaint && !BackgroundFiles().Holds(name)) {
+        if (!pending)
+            pending = new TPendingBackground(view);
+        if (!pending->Painted()) {
+            pending->Wait(name);
+            return;
+        }
+    }
+    ApplyBackgroundPicture(view, name);
+}
+
+qint64 RvBackgroundFileReads() { return BackgroundFiles().Reads(); }
 
 QString RvBackgroundImageFilter() {
     return QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.wmf *.emf)");

@@ -1,6 +1,7 @@
 #include "platform/richtext/RVItems.h"
 
 #include "platform/metafile/Metafile.h"
+#include "platform/metafile/MetafileCache.h"
 
 #include <QBuffer>
 #include <QObject>
@@ -24,8 +25,10 @@ bool TRVPictureItem::LoadFromData(const QByteArray& data, const QString& format)
     Data = data;
     Format = format;
     // A metafile keeps its bytes also when it cannot be drawn (no image then).
+    // The same picture read again (another topic, the view shown again) is
+    // the drawing already made.
     if (IsMetafileFormat(format)) {
-        Image = Metafile::Render(data);
+        Image = Metafile::RenderOnce(data);
         return true;
     }
     if (!IsKnownFormat(format))

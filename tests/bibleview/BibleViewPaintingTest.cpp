@@ -4,6 +4,7 @@
 #include "bibleview/BibleViewSettings.h"
 #include "bibleview/TFlashHeader.h"
 #include "bibleview/uFmBibleView.h"
+#include "bibleview/uFmVerseList.h"
 #include "foundation/base/ScopedHook.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
@@ -12,12 +13,15 @@
 #include "markup/links/DocumentMarkers.h"
 #include "markup/links/TBibleFormatOptions.h"
 #include "markup/rtf/uFilters.h"
+#include "markup/ui/ovRvFuncs.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richview/TRichViewEdit.h"
 #include "store/TVolume.h"
 #include "tests/bibleview/BibleViewFixture.h"
 #include "tests/markup_links/MarkupTestSupport.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/MetafileBytes.h"
 #include "tests/support/TestVerses.h"
 
 #include <QAction>
@@ -25,8 +29,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <algorithm>
 #include <functional>
@@ -539,6 +545,70 @@ TEST(VersePainter, OnlyAPaletteChangeOfTheFrameAppliesTheColoursAgain) {
     EXPECT_EQ(host.repaints, 0);
     QApplication::sendEvent(&host.frame, &change);
     EXPECT_EQ(host.repaints, 1) << "the bars show the new colours";
+}
+
+// ---- The background picture of a restored view ------------------------------
+
+// A Bible view restored as the program restores it (its settings read before
+// the window shows, the palette the frame is given when the window takes it
+// in, then shown) draws its background picture once, after its first paint;
+// colours applied again lay the same picture on them.
+class BibleViewBackground : public BibleViewFixture {
+protected:
+    void SetUp() override {
+        BibleViewFixture::SetUp();
+        OpenSampleBibles();
+        if (!Opened())
+            return;
+        MakeKjvDefault();
+    }
+
+    TFakeMarkupModules modules;
+};
+
+TEST_F(BibleViewBackground, ARestoredViewDrawsItsPictureOnceAfterItsFirstPaint) {
+    const struct {
+        const char* Name;
+        TViewType Type;
+    } cases[] = {{"a passage", TViewType::vtSingle}, {"a verse list", TViewType::vtVerseList}};
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A file of its own, as good as read for the first time.
+        const QString file = Root(QStringLiteral("back%1.wmf").arg(++number));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF));
+        }
+        const QString section = QStringLiteral("tlbx._bible_view_%1").arg(number);
+        Config::Write(BibleViewSettings::kViewType.For(section), int(c.Type));
+        Config::Write(BibleViewSettings::kViewBackgroundImage.For(section), file);
+        Config::Write(BibleViewSettings::kViewBackgroundStyle.For(section), int(TBackgroundStyle::bsTiled));
+        Metafile::Drawings().Clear();
+        const qint64 reads = RvBackgroundFileReads();
+
+        auto view = NewView(section);
+        view->LoadState(*GetConfigIni(), section);
+        view->setPalette(QPalette(Qt::darkCyan));
+        EXPECT_EQ(Metafile::Drawings().Counts().Misses, 0) << "nothing drawn before the window shows";
+        EXPECT_EQ(RvBackgroundFileReads(), reads);
+
+        Show(*view);
+        auto* list = dynamic_cast<TfmVerseList*>(view->VerseList());
+        TRichView& shown = c.Type == TViewType::vtVerseList && list ? list->Reader() : view->Reader();
+        ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.BackgroundBitmap().isNull(); }, 10000));
+        EXPECT_EQ(shown.BackgroundBitmap().pixelColor(48, 24), QColor(Qt::red));
+        EXPECT_EQ(Metafile::Drawings().Counts().Misses, 1);
+        EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
+
+        view->ApplyColors();
+        view->setPalette(QPalette(Qt::darkGreen));
+        QApplication::processEvents();
+        EXPECT_EQ(Metafile::Drawings().Counts().Misses, 1) << "the colours applied again";
+        EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
+        EXPECT_FALSE(view->Reader().BackgroundBitmap().isNull());
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/system/MessageBoxService.h"
+#include "markup/ui/ovRvFuncs.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richtext/RVNativeFormat.h"
@@ -510,6 +512,9 @@ TEST_F(BookViewServicesTest, ATableIsInsertedWithTheSizeChosenAndTheChoiceKept) 
 }
 
 TEST_F(BookViewServicesTest, ABackgroundPictureIsChosenPlacedAndRemoved) {
+    // On the screen, as the user chooses it (before, the picture waits for
+    // the first paint).
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     const QString picture = Program(u"paper.png"_qs);
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::yellow);
@@ -544,6 +549,39 @@ TEST_F(BookViewServicesTest, TheBackgroundChooserListsAndDrawsMetafiles) {
     const QImage drawn = Reader().BackgroundBitmap();
     ASSERT_EQ(drawn.size(), QSize(96, 96));
     EXPECT_EQ(drawn.pixelColor(48, 48), QColor(Qt::yellow));
+
+    // Colours chosen later lay the same picture on them: the file is not
+    // read or drawn again.
+    const qint64 reads = RvBackgroundFileReads();
+    const qint64 drawings = Metafile::Drawings().Counts().Misses;
+    view->SetReaderColor(RGB(0, 0, 128));
+    view->SetReaderColor(clNone);
+    EXPECT_EQ(RvBackgroundFileReads(), reads);
+    EXPECT_EQ(Metafile::Drawings().Counts().Misses, drawings);
+    EXPECT_EQ(Reader().BackgroundBitmap().pixelColor(48, 48), QColor(Qt::yellow));
+
+    // A view restored before its window shows (its picture, then its
+    // colour) reads and draws its picture once, after its first paint.
+    const QString other = Program(u"other.wmf"_qs);
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(MetafileBytes::Wmf(1440, 1440, 1440, 0xFF0000)); // blue
+    }
+    TTntMemIniFile ini{QString()};
+    ini.WriteString(u"tlbx._book_view_9"_qs, u"bkv.background.image"_qs, u"other.wmf"_qs);
+    ini.WriteString(u"tlbx._book_view_9"_qs, u"bkv.background.style"_qs, u"2"_qs);
+    TFmBookView restored;
+    restored.resize(600, 400);
+    restored.SetTabsLayout(nullptr);
+    restored.LoadSettings(ini, u"tlbx._book_view_9"_qs);
+    EXPECT_EQ(RvBackgroundFileReads(), reads) << "nothing read before the window shows";
+    restored.show();
+    TRichView& reader = *restored.Editor();
+    ASSERT_TRUE(QTest::qWaitFor([&reader] { return !reader.BackgroundBitmap().isNull(); }, 10000));
+    EXPECT_EQ(reader.BackgroundBitmap().pixelColor(48, 48), QColor(Qt::blue));
+    EXPECT_EQ(RvBackgroundFileReads(), reads + 1);
+    EXPECT_EQ(Metafile::Drawings().Counts().Misses, drawings + 1);
 }
 
 // Pictures of pasted HTML come from the web when their location is http;

@@ -4,6 +4,7 @@
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/ui/SkinnedBorder.h"
 #include "markup/render/TopicRenderer.h"
+#include "platform/metafile/MetafileCache.h"
 #include "platform/richtext/RVDocument.h"
 #include "platform/richtext/RVItems.h"
 #include "platform/richview/ovRichViewEditEx.h"
@@ -108,6 +109,7 @@ TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhichIsDamaged) {
     auto module = TTestModule::Open(TModuleKind::Media, path);
     module->LoadTopicList(FlatTopicLevel);
 
+    Metafile::Drawings().Clear();
     TfrmMapView viewer(&ini);
     const TImgView32& view = *viewer.Frame()->Viewer();
     viewer.SetSource(module.get(), 1, 0);
@@ -123,6 +125,17 @@ TEST_F(StudyTools, ViewerShowsMetafilePicturesAndSaysWhichIsDamaged) {
     EXPECT_EQ(viewer.Frame()->StatusText(), u"\"%1: Broken (#1)\" cannot be shown: the picture is damaged."_s.arg(module->Abbreviation()));
     viewer.PrevImage();
     EXPECT_FALSE(view.Bitmap().isNull()) << "back to a good one";
+
+    // Each picture was drawn once, the damaged one tried once; shown again,
+    // they are the drawings made.
+    EXPECT_EQ(Metafile::Drawings().Counts().Misses, 3);
+    viewer.PrevImage();
+    EXPECT_EQ(viewer.SourceTopic(), 1);
+    viewer.NextImage();
+    viewer.NextImage();
+    EXPECT_EQ(viewer.SourceTopic(), 3);
+    EXPECT_EQ(Metafile::Drawings().Counts().Misses, 3);
+    EXPECT_GE(Metafile::Drawings().Counts().Hits, 3);
 }
 
 } // namespace

@@ -1,0 +1,134 @@
+#include "platform/metafile/MetafileCache.h"
+
+#include "platform/metafile/Metafile.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QWaitCondition>
+#include <QtEndian>
+#include <array>
+#include <list>
+
+namespace Metafile {
+
+namespace {
+
+struct TDrawingEntry {
+    QByteArray Key;
+    QImage Image;
+    qint64 Cost;
+};
+
+// Two seeds drawn once a run: a file cannot be made to share a key with
+// another, for its maker does not know them.
+const std::array<size_t, 2>& Seeds() {
+    static const std::array<size_t, 2> seeds{size_t(QRandomGenerator::system()->generate64()),
+                                             size_t(QRandomGenerator::system()->generate64())};
+    return seeds;
+}
+
+// Two 64-bit hashes of the bytes (Qt's, some gigabytes a second, where a
+// SHA-256 took 100 ms for a topic's picture of 15 MB), their length and the
+// size asked for.
+QByteArray DrawingKey(const QByteArray& data, QSize size) {
+    QByteArray key;
+    const qint64 numbers[] = {qint64(qHash(data, Seeds()[0])), qint64(qHash(data, Seeds()[1])), data.size(),
+                              size.isEmpty() ? -1 : size.width(), size.isEmpty() ? -1 : size.height()};
+    for (const qint64 n : numbers) {
+        const qint64 little = qToLittleEndian(n);
+        key.append(reinterpret_cast<const char*>(&little), sizeof little);
+    }
+    return key;
+}
+
+} // namespace
+
+struct TDrawings::TState {
+    explicit TState(qint64 limit) : Limit(limit) {}
+
+    mutable QMutex Lock;
+    QWaitCondition Drawn; // a drawing in progress ended
+    const qint64 Limit;
+    std::list<TDrawingEntry> Entries; // least recently used first
+    QHash<QByteArray, std::list<TDrawingEntry>::iterator> Index;
+    QSet<QByteArray> Drawing; // keys being drawn, by some thread
+    TCounts Counts;
+
+    // Under the lock.
+    void Trim(qint64 room) {
+        while (!Entries.empty() && Counts.Bytes + room > Limit) {
+            Counts.Bytes -= Entries.front().Cost;
+            Index.remove(Entries.front().Key);
+            Entries.pop_front();
+        }
+    }
+};
+
+TDrawings::TDrawings(qint64 limit) : F(std::make_unique<TState>(limit)) {}
+
+TDrawings::~TDrawings() = default;
+
+QImage TDrawings::Render(const QByteArray& data, QSize size) {
+    if (data.size() > MaxBytes || KindOf(data) == TKind::None)
+        return Metafile::Render(data, size);
+    const QByteArray key = DrawingKey(data, size);
+    {
+        QMutexLocker locker(&F->Lock);
+        while (F->Drawing.contains(key))
+            F->Drawn.wait(&F->Lock);
+        if (const auto found = F->Index.constFind(key); found != F->Index.cend()) {
+            ++F->Counts.Hits;
+            F->Entries.splice(F->Entries.end(), F->Entries, *found);
+            return F->Entries.back().Image;
+        }
+        ++F->Counts.Misses;
+        F->Drawing.insert(key);
+    }
+    // Drawn outside the lock: other keys are looked up and drawn meanwhile.
+    QImage image;
+    try {
+        image = Metafile::Render(data, size);
+    } catch (...) {
+        QMutexLocker locker(&F->Lock);
+        F->Drawing.remove(key);
+        F->Drawn.wakeAll();
+        throw;
+    }
+    QMutexLocker locker(&F->Lock);
+    F->Drawing.remove(key);
+    F->Drawn.wakeAll();
+    const qint64 cost = EntryCost + (image.isNull() ? 0 : qint64(image.sizeInBytes()));
+    F->Trim(cost);
+    F->Entries.push_back({key, image, cost});
+    F->Index.insert(key, std::prev(F->Entries.end()));
+    F->Counts.Bytes += cost;
+    return image;
+}
+
+TDrawings::TCounts TDrawings::Counts() const {
+    QMutexLocker locker(&F->Lock);
+    TCounts counts = F->Counts;
+    counts.Entries = int(F->Entries.size());
+    return counts;
+}
+
+qint64 TDrawings::Limit() const { return F->Limit; }
+
+void TDrawings::Clear() {
+    QMutexLocker locker(&F->Lock);
+    F->Entries.clear();
+    F->Index.clear();
+    F->Counts = TCounts();
+}
+
+TDrawings& Drawings() {
+    static TDrawings drawings;
+    return drawings;
+}
+
+QImage RenderOnce(const QByteArray& data, QSize size) { return Drawings().Render(data, size); }
+
+} // namespace Metafile

@@ -1,0 +1,116 @@
+// Metafile drawings made once per bytes and size, refused ones remembered,
+// the least recently used trimmed at the limit, one drawing for threads that
+// ask for it at once.
+
+#include "platform/metafile/MetafileCache.h"
+
+#include "platform/metafile/Metafile.h"
+#include "tests/support/MetafileBytes.h"
+
+#include <QColor>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+using Metafile::TDrawings;
+
+namespace {
+
+const QByteArray RedWmf = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF);   // 96 x 48, red
+const QByteArray BlueWmf = MetafileBytes::Wmf(1440, 720, 1440, 0xFF0000);  // the same but one colour
+const QByteArray GreenEmf = MetafileBytes::Emf(5292, 2646, 0x00FF00);      // 200 x 100
+const QByteArray Damaged = MetafileBytes::Emf(5292, 2646, 0).left(100);   // an EMF cut short
+
+// Each step asks the cache for a drawing; the table says whether it is
+// drawn (a miss) or given again (a hit).
+TEST(MetafileDrawings, DrawnOncePerBytesAndSize) {
+    TDrawings drawings;
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Size;
+        bool Drawn;
+        QColor Centre; // invalid: refused
+    } steps[] = {
+        {"first time", RedWmf, {}, true, Qt::red},
+        {"the same again", RedWmf, {}, false, Qt::red},
+        {"the natural size asked for by an empty size", RedWmf, QSize(0, 0), false, Qt::red},
+        {"another size", RedWmf, {48, 24}, true, Qt::red},
+        {"that size again", RedWmf, {48, 24}, false, Qt::red},
+        {"one byte changed (the colour)", BlueWmf, {}, true, Qt::blue},
+        {"the first bytes still held", RedWmf, {}, false, Qt::red},
+        {"another kind", GreenEmf, {}, true, Qt::green},
+        {"damaged", Damaged, {}, true, {}},
+        {"damaged, not tried again", Damaged, {}, false, {}},
+    };
+    qint64 misses = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        const QImage image = drawings.Render(step.Bytes, step.Size);
+        misses += step.Drawn;
+        EXPECT_EQ(drawings.Counts().Misses, misses);
+        if (!step.Centre.isValid()) {
+            EXPECT_TRUE(image.isNull());
+            continue;
+        }
+        EXPECT_EQ(image, Metafile::Render(step.Bytes, step.Size)) << "what Render draws";
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), step.Centre);
+    }
+    EXPECT_EQ(drawings.Counts().Hits, qint64(std::size(steps)) - misses);
+
+    // Bytes that are no metafile are refused without being held.
+    const int entries = drawings.Counts().Entries;
+    EXPECT_TRUE(drawings.Render("not a picture").isNull());
+    EXPECT_EQ(drawings.Counts().Entries, entries);
+}
+
+TEST(MetafileDrawings, TheLimitTrimsTheLeastRecentlyUsed) {
+    // 96 x 48 and 200 x 100 pixels of 4 bytes: room for one WMF, the EMF
+    // and a refused drawing, not for both WMFs beside the EMF.
+    const qint64 wmf = 96 * 48 * 4 + TDrawings::EntryCost;
+    const qint64 emf = 200 * 100 * 4 + TDrawings::EntryCost;
+    TDrawings drawings(wmf + emf + TDrawings::EntryCost);
+    drawings.Render(RedWmf);
+    drawings.Render(BlueWmf);
+    drawings.Render(Damaged);
+    EXPECT_EQ(drawings.Counts().Entries, 3);
+    EXPECT_EQ(drawings.Counts().Bytes, 2 * wmf + TDrawings::EntryCost);
+    drawings.Render(RedWmf); // now the most recently used
+    drawings.Render(GreenEmf);
+    EXPECT_EQ(drawings.Counts().Entries, 3) << "the oldest, blue, went";
+    EXPECT_LE(drawings.Counts().Bytes, drawings.Limit());
+    const qint64 misses = drawings.Counts().Misses;
+    for (const QByteArray& held : {RedWmf, GreenEmf, Damaged})
+        drawings.Render(held);
+    EXPECT_EQ(drawings.Counts().Misses, misses) << "red, green and the refused one held";
+    drawings.Render(BlueWmf);
+    EXPECT_EQ(drawings.Counts().Misses, misses + 1) << "blue drawn again";
+
+    // A drawing larger than the limit is held while it is the newest.
+    TDrawings small(1000);
+    small.Render(GreenEmf);
+    small.Render(GreenEmf);
+    EXPECT_EQ(small.Counts().Misses, 1);
+    EXPECT_EQ(small.Counts().Entries, 1);
+    small.Render(RedWmf);
+    EXPECT_EQ(small.Counts().Entries, 1);
+}
+
+TEST(MetafileDrawings, ThreadsAskingAtOnceShareOneDrawing) {
+    TDrawings drawings;
+    // A drawing that takes a while, so that the threads overlap.
+    QByteArray records = MetafileBytes::EmfStart(0x00FF00);
+    const QByteArray slow = MetafileBytes::EmfOf(records + MetafileBytes::EmfEllipses(2000), 5292, 2646);
+    std::vector<QImage> images(8);
+    std::vector<std::thread> threads;
+    for (QImage& image : images)
+        threads.emplace_back([&drawings, &slow, &image] { image = drawings.Render(slow); });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(drawings.Counts().Misses, 1);
+    EXPECT_FALSE(images.front().isNull());
+    for (const QImage& image : images)
+        EXPECT_EQ(image.cacheKey(), images.front().cacheKey()) << "the one drawing";
+}
+
+} // namespace
