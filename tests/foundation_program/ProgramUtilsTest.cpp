@@ -2,6 +2,7 @@
 // channel, restarting through the restart launcher, starting programs, the
 // status text, and reading one value of a plain INI file.
 
+#include "tests/support/ProcessWait.h"
 #include "tests/support/ProgramFixture.h"
 
 #include "foundation/program/InstanceChannel.h"
@@ -49,7 +50,7 @@ protected:
     }
     static void Stop(QProcess& process) {
         SendInstanceRequest(process.arguments().last(), 9, {});
-        EXPECT_TRUE(process.waitForFinished(10000));
+        EXPECT_TRUE(ProcessEnded(process, 10000));
     }
 };
 
@@ -101,7 +102,7 @@ TEST_F(ProgramUtilsTest, InstanceAnswersBeforeItsWorkAndAHandOverWaitsOnABusyOne
     EXPECT_LT(clock.elapsed(), 3500);
     // Ended without answering: not taken.
     EXPECT_FALSE(HandOverInstanceRequest(name, 12, {}, 1000, 20000));
-    EXPECT_TRUE(first->waitForFinished(10000));
+    EXPECT_TRUE(ProcessEnded(*first, 10000));
     EXPECT_EQ(Utils::FindRunningInstance(), 0);
 }
 

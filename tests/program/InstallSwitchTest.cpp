@@ -13,6 +13,7 @@
 #include "shell/uMainReaderForm.h"
 #include "shell/window/ProgramMain.h"
 #include "store/ModuleFormat.h"
+#include "tests/support/ProcessWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -150,7 +151,7 @@ TEST_F(InstallSwitch, RelativeNameAtAFirstStart) {
 TEST_F(InstallSwitch, RelativeNameHandedToTheRunningProgram) {
     std::unique_ptr<QProcess> second;
     Run({}, [&](TMainReaderForm&) { second = StartSecond({u"-install"_s, u"nave.zip"_s}); });
-    ASSERT_TRUE(second && second->waitForFinished(60000));
+    ASSERT_TRUE(second && ProcessEnded(*second, 60000));
     EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
     ExpectInstalled();
 }
