@@ -106,6 +106,25 @@ TEST_F(ProgramUtilsTest, InstanceAnswersBeforeItsWorkAndAHandOverWaitsOnABusyOne
     EXPECT_EQ(Utils::FindRunningInstance(), 0);
 }
 
+// A start with a request for the instance: an owner that listens takes it;
+// one that ends without an answer frees the name, and the start takes it
+// and listens itself; a free name is taken at once.
+TEST_F(ProgramUtilsTest, AStartHandsItsRequestOverOrTakesTheName) {
+    const QString name = QStringLiteral("ovtest.handover.or.listen");
+    auto owner = Serve(name);
+    TInstanceServer start(name);
+    EXPECT_TRUE(start.HandOverOrListen(7, "x", 1000, 20000));
+    EXPECT_FALSE(start.IsListening());
+    // Kind 12 ends the owner without an answer.
+    EXPECT_FALSE(start.HandOverOrListen(12, {}, 1000, 20000));
+    EXPECT_TRUE(start.IsListening());
+    EXPECT_TRUE(ProcessEnded(*owner, 10000));
+
+    TInstanceServer free(name + QStringLiteral(".free"));
+    EXPECT_FALSE(free.HandOverOrListen(7, "x", 1000, 20000));
+    EXPECT_TRUE(free.IsListening());
+}
+
 TEST_F(ProgramUtilsTest, AnotherProcessFindsThisOneButThisOneDoesNotFindItself) {
     const QString name = QStringLiteral("probe.instance");
     TInstanceServer server(name);
