@@ -113,25 +113,33 @@ struct TInstanceServer::Impl {
                 continue;
             }
             // Dropped when no whole request came by then; a request held
-            // for the handler keeps its connection.
+            // for the handler keeps its connection. What came is read first:
+            // after a long stall of this program the timer and the request
+            // are due together.
             auto* idle = new QTimer(socket);
             idle->setSingleShot(true);
-            QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
-            idle->start(ServerIdleMs);
             auto reader = std::make_shared<TFrameReader>();
+            QObject::connect(idle, &QTimer::timeout, socket, [this, socket, reader, idle] {
+                if (!Read(*socket, *reader, *idle))
+                    socket->abort();
+            });
+            idle->start(ServerIdleMs);
             QObject::connect(socket, &QLocalSocket::readyRead, socket,
                              [this, socket, reader, idle] { Read(*socket, *reader, *idle); });
         }
     }
 
-    void Read(QLocalSocket& socket, TFrameReader& reader, QTimer& idle) {
+    // Reads what came and serves the whole requests; true when one came.
+    bool Read(QLocalSocket& socket, TFrameReader& reader, QTimer& idle) {
         reader.Append(socket.readAll());
         QByteArray request;
+        bool served = false;
         while (reader.Next(request)) {
             if (request.size() < 4) {
                 socket.abort();
-                return;
+                return true;
             }
+            served = true;
             const uint32_t kind = qFromBigEndian<uint32_t>(request.constData());
             if (kind != InstanceRequestIdentify && (!handler || !held.empty())) {
                 idle.stop();
@@ -142,6 +150,7 @@ struct TInstanceServer::Impl {
         }
         if (reader.Failed())
             socket.abort();
+        return served;
     }
 
     static void Reply(QLocalSocket& socket, const std::optional<QByteArray>& reply) {
