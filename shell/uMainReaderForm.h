@@ -130,6 +130,11 @@ public:
     // terminate): the window stops taking other instances' requests, and a
     // start of the program waits until this one has written its settings.
     void EndRun();
+    // The start's instance (ProgramMain): listening when this program owns
+    // the instance name, none when another does. Given before Build, it
+    // decides whether this window is the first instance; without it Build
+    // asks the channel itself.
+    void SetInstanceServer(std::unique_ptr<TInstanceServer> server);
     // The window has closed (its close query agreed): the program ends with
     // it, whatever other windows are still shown.
     std::function<void()> OnClosed;
@@ -445,6 +450,7 @@ private:
 
     QPointer<QMainWindow> FFormatToolbarHome;
     std::unique_ptr<TInstanceServer> FInstanceServer;
+    bool FInstanceGiven = false;
     QString FInstanceMark;
     // The tick count when the window was first shown.
     qint64 FShownAt = -1;

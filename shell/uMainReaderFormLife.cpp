@@ -469,16 +469,30 @@ void TMainReaderForm::BuildMenusAndToolbars() {
 
 // --- Single instance ----------------------------------------------------------------------------
 
+void TMainReaderForm::SetInstanceServer(std::unique_ptr<TInstanceServer> server) {
+    FInstanceServer = std::move(server);
+    FInstanceGiven = true;
+}
+
 void TMainReaderForm::CheckSingleInstance() {
     const QString name = Utils::MainWindowClassName;
-    bool other = Utils::FindOtherWindowOfClass(name) != 0;
-    if (!other) {
-        FInstanceServer = std::make_unique<TInstanceServer>(name);
-        // Another instance holds the name but did not answer (it is busy
-        // starting), or this process listens already: not the first either.
-        if (!FInstanceServer->Listen()) {
+    bool other = false;
+    if (FInstanceGiven) {
+        // The start took the name (and listens, holding what others sent
+        // meanwhile) or found it owned.
+        other = !FInstanceServer || !FInstanceServer->IsListening();
+        if (other)
             FInstanceServer.reset();
-            other = true;
+    } else {
+        other = Utils::FindOtherWindowOfClass(name) != 0;
+        if (!other) {
+            FInstanceServer = std::make_unique<TInstanceServer>(name);
+            // Another instance holds the name but did not answer (it is busy
+            // starting), or this process listens already: not the first either.
+            if (!FInstanceServer->Listen()) {
+                FInstanceServer.reset();
+                other = true;
+            }
         }
     }
     if (other) {
@@ -648,9 +662,11 @@ bool TMainReaderForm::FormCloseQuery() {
 
 void TMainReaderForm::EndRun() {
     // A request now would never be answered: another start finds no
-    // instance and waits for this one's settings instead.
-    FInstanceServer.reset();
+    // instance and waits for this one's settings instead. The settings are
+    // held before the name is let go, so a start that takes the name over
+    // always finds them held or written.
     HoldSettingsWhileClosing();
+    FInstanceServer.reset();
 }
 
 void TMainReaderForm::SaveWithoutQuestions() {

@@ -7,12 +7,16 @@
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,9 +87,21 @@ QByteArray MakeFrame(const QByteArray& payload) {
 // --- Server -------------------------------------------------------------------
 
 struct TInstanceServer::Impl {
+    // A request that came before the program attached its handler: it is
+    // answered once the handler is there.
+    struct THeld {
+        QPointer<QLocalSocket> socket;
+        uint32_t kind = 0;
+        QByteArray data;
+    };
+
+    enum class TListen { Listening, Owned, Failed };
+    TListen Listen();
+
     QString name;
     std::unique_ptr<QLocalServer> server;
     TInstanceRequestHandler handler;
+    std::vector<THeld> held;
     int lock = -1;
 
     void Accept() {
@@ -96,31 +112,66 @@ struct TInstanceServer::Impl {
                 socket->deleteLater();
                 continue;
             }
-            QTimer::singleShot(ServerIdleMs, socket, [socket] { socket->abort(); });
+            // Dropped when no whole request came by then; a request held
+            // for the handler keeps its connection. What came is read first:
+            // after a long stall of this program the timer and the request
+            // are due together.
+            auto* idle = new QTimer(socket);
+            idle->setSingleShot(true);
             auto reader = std::make_shared<TFrameReader>();
+            QObject::connect(idle, &QTimer::timeout, socket, [this, socket, reader, idle] {
+                if (!Read(*socket, *reader, *idle))
+                    socket->abort();
+            });
+            idle->start(ServerIdleMs);
             QObject::connect(socket, &QLocalSocket::readyRead, socket,
-                             [this, socket, reader] { Read(*socket, *reader); });
+                             [this, socket, reader, idle] { Read(*socket, *reader, *idle); });
         }
     }
 
-    void Read(QLocalSocket& socket, TFrameReader& reader) {
+    // Reads what came and serves the whole requests; true when one came.
+    bool Read(QLocalSocket& socket, TFrameReader& reader, QTimer& idle) {
         reader.Append(socket.readAll());
         QByteArray request;
+        bool served = false;
         while (reader.Next(request)) {
             if (request.size() < 4) {
                 socket.abort();
-                return;
+                return true;
             }
+            served = true;
             const uint32_t kind = qFromBigEndian<uint32_t>(request.constData());
-            const std::optional<QByteArray> reply = Answer(kind, request.mid(4));
-            socket.write(MakeFrame((reply ? QByteArray(1, '\1') + *reply : QByteArray(1, '\0'))));
-            // The reply leaves now, not when the event loop comes back here:
-            // what the handler queued (an examination, a dialog) runs first
-            // and must not keep the sender waiting.
-            socket.flush();
+            if (kind != InstanceRequestIdentify && (!handler || !held.empty())) {
+                idle.stop();
+                held.push_back(THeld{&socket, kind, request.mid(4)});
+                continue;
+            }
+            Reply(socket, Answer(kind, request.mid(4)));
         }
         if (reader.Failed())
             socket.abort();
+        return served;
+    }
+
+    static void Reply(QLocalSocket& socket, const std::optional<QByteArray>& reply) {
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return;
+        socket.write(MakeFrame((reply ? QByteArray(1, '\1') + *reply : QByteArray(1, '\0'))));
+        // The reply leaves now, not when the event loop comes back here:
+        // what the handler queued (an examination, a dialog) runs first
+        // and must not keep the sender waiting.
+        socket.flush();
+    }
+
+    // The requests held until the handler came, in the order they came.
+    void AnswerHeld() {
+        while (handler && !held.empty()) {
+            const THeld request = held.front();
+            held.erase(held.begin());
+            const std::optional<QByteArray> reply = Answer(request.kind, request.data);
+            if (request.socket)
+                Reply(*request.socket, reply);
+        }
     }
 
     std::optional<QByteArray> Answer(uint32_t kind, const QByteArray& data) {
@@ -153,33 +204,38 @@ TInstanceServer::~TInstanceServer() {
 }
 
 bool TInstanceServer::Listen() {
-    if (IsListening())
-        return true;
+    return d->Listen() == Impl::TListen::Listening;
+}
+
+TInstanceServer::Impl::TListen TInstanceServer::Impl::Listen() {
+    if (server && server->isListening())
+        return TListen::Listening;
     // The lock beside the socket belongs to the listening instance while it
     // lives (the system drops it with the process), so a socket without it
     // was left behind and is replaced.
-    const QString path = InstanceSocketPath(d->name);
-    const int lock = open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
+    const QString path = InstanceSocketPath(name);
+    const int file = open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock < 0)
-        return false;
-    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
-        close(lock);
-        return false;
+    if (file < 0)
+        return TListen::Failed;
+    if (flock(file, LOCK_EX | LOCK_NB) != 0) {
+        const bool owned = errno == EWOULDBLOCK;
+        close(file);
+        return owned ? TListen::Owned : TListen::Failed;
     }
     QLocalServer::removeServer(path);
-    d->server = std::make_unique<QLocalServer>();
-    d->server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!d->server->listen(path)) {
-        d->server.reset();
-        close(lock);
-        return false;
+    server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        server.reset();
+        close(file);
+        return TListen::Failed;
     }
-    d->lock = lock;
-    QObject::connect(d->server.get(), &QLocalServer::newConnection, d->server.get(), [impl = d.get()] { impl->Accept(); });
+    lock = file;
+    QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [this] { Accept(); });
     std::lock_guard guard(OwnNamesLock());
-    OwnNames().insert(d->name);
-    return true;
+    OwnNames().insert(name);
+    return TListen::Listening;
 }
 
 bool TInstanceServer::IsListening() const {
@@ -188,6 +244,10 @@ bool TInstanceServer::IsListening() const {
 
 void TInstanceServer::SetRequestHandler(TInstanceRequestHandler handler) {
     d->handler = std::move(handler);
+    // What came before is answered from the event loop, as a request that
+    // comes now would be.
+    if (d->handler && !d->held.empty() && d->server)
+        QTimer::singleShot(0, d->server.get(), [impl = d.get()] { impl->AnswerHeld(); });
 }
 
 // --- Client -------------------------------------------------------------------
@@ -246,6 +306,31 @@ bool HandOverInstanceRequest(const QString& name, uint32_t kind, const QByteArra
     TInstanceReply reply;
     return SendAndRead(name, kind, data, timeoutMs, std::max(timeoutMs, patienceMs), reply) !=
            TSendResult::NoInstance;
+}
+
+bool TInstanceServer::HandOverOrListen(uint32_t kind, const QByteArray& data, int timeoutMs, int patienceMs) {
+    const QDeadlineTimer deadline(std::max(patienceMs, 0));
+    for (;;) {
+        switch (d->Listen()) {
+        case Impl::TListen::Listening:
+            return false;
+        case Impl::TListen::Failed:
+            // Nobody owns the name, and this process cannot listen under
+            // it: there is nobody to wait for.
+            return HandOverInstanceRequest(d->name, kind, data, timeoutMs, patienceMs);
+        case Impl::TListen::Owned:
+            break;
+        }
+        // The owner listens, or is starting and listens in a moment, or
+        // ended a moment ago (the name is free at the next turn).
+        const int left = int(std::max<qint64>(deadline.remainingTime(), 1));
+        TInstanceReply reply;
+        if (SendAndRead(d->name, kind, data, std::min(timeoutMs, left), left, reply) != TSendResult::NoInstance)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(20, deadline.remainingTime())));
+    }
 }
 
 int64_t InstanceProcessId(const QString& name) {

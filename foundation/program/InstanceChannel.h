@@ -64,6 +64,19 @@ public:
     // be made. A socket left behind by an instance that has gone is replaced.
     bool Listen();
     bool IsListening() const;
+
+    // A start that brings a request for the instance (a file to install):
+    // this process listens when no instance owns the name (and false is
+    // answered: the request is its own to carry out); true when the
+    // instance that owns it took the request (HandOverInstanceRequest). An
+    // owner that is still starting listens within a moment and holds the
+    // requests until its handler is attached, so the request waits for it;
+    // an owner that ends meanwhile frees the name for this process. After
+    // patienceMs with the name owned and nobody taking the request: false,
+    // not listening.
+    bool HandOverOrListen(uint32_t kind, const QByteArray& data, int timeoutMs, int patienceMs);
+    // Requests that came before the handler are held (the sender waits for
+    // the reply) and answered from the event loop once it is attached.
     void SetRequestHandler(TInstanceRequestHandler handler);
 
 private:

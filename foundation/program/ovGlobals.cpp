@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,8 @@ struct GlobalsState {
     bool portable = false;
     bool configExisted = false;
     bool firstRun = false;
+    // The settings file as the start read it (FileStamp).
+    QByteArray configStamp;
     uint32_t startTick = 0;
     std::unique_ptr<TTntMemIniFileEx> config;
     // Folders, kept after the first call.
@@ -180,6 +183,16 @@ void SeedFirstRun(TTntMemIniFileEx& ini, const QString& templatePath) {
     }
 }
 
+// Which file lies under the name, and as of when: a save replaces the file.
+QByteArray FileStamp(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino)) + ':' +
+           QByteArray::number(qlonglong(info.st_size)) + ':' + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) +
+           '.' + QByteArray::number(qlonglong(info.st_mtim.tv_nsec));
+}
+
 // The lock of a closing instance lies beside the settings file.
 QString ClosingLockPath() {
     return ConfigFilePath() + QLatin1String(".lock");
@@ -254,7 +267,9 @@ void OpenSettings(bool portable) {
     }
     if (firstRun)
         SeedFirstRun(*config, GetTemplatesFolder() + ConfigFileName());
+    const QByteArray stamp = FileStamp(path);
     std::lock_guard guard(g.lock);
+    g.configStamp = stamp;
     g.configExisted = existed;
     g.firstRun = firstRun;
     g.config = std::move(config);
@@ -569,6 +584,28 @@ void WaitForClosingInstance(int timeoutMs) {
     hide();
     flock(lock, LOCK_UN);
     ::close(lock);
+}
+
+void TakeOverSettings() {
+    WaitForClosingInstance(ClosingInstanceWaitMs);
+    GlobalsState& g = State();
+    TTntMemIniFileEx* ini = GetConfigIni();
+    if (!ini)
+        return;
+    const QByteArray stamp = FileStamp(ini->FileName());
+    {
+        std::lock_guard guard(g.lock);
+        if (stamp.isEmpty() || stamp == g.configStamp)
+            return;
+        g.configStamp = stamp;
+    }
+    DebugLog(QStringLiteral("Settings saved by another instance since the start: read again"));
+    try {
+        ini->LoadValues();
+    } catch (const std::exception&) {
+        // What the start read stays.
+        DebugLogCaught(QStringLiteral("Settings not read again"));
+    }
 }
 
 void SaveConfigOnExit() {

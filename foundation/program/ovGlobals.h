@@ -83,6 +83,13 @@ constexpr int ClosingInstanceWaitMs = 20000;
 // then shows that it is still closing and throws EFOpenError. The start
 // calls it before it reads the settings file.
 void WaitForClosingInstance(int timeoutMs);
+// Called by the start that took the instance name (the first instance): it
+// works on the settings saved last. An instance that owned the name before
+// held its settings (HoldSettingsWhileClosing) before it let the name go, so
+// this waits for them as the start's own read did (WaitForClosingInstance,
+// which may throw) and reads the settings file again when it was replaced
+// since the start read it.
+void TakeOverSettings();
 // What the user sees while a start waits for a closing instance: Show when
 // the wait begins, Pump about every 50 ms while it lasts (a window keeps
 // painting), Hide at its end, however it ends. The program installs one

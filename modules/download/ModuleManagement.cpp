@@ -12,7 +12,7 @@ TModuleManagement::TModuleManagement(TUpdateCheckOptions options) : FUpdateCheck
 
 TModuleManagement::~TModuleManagement() { delete FInstallWindow.data(); }
 
-bool TModuleManagement::HandOverInstallRequest() { return ::HandOverInstallRequest(); }
+bool TModuleManagement::HandOverInstallRequest(TInstanceServer& instance) { return ::HandOverInstallRequest(instance); }
 void TModuleManagement::RemoveStalePortableRegistration() { FFileRegistration.RemoveStalePortableRegistration(); }
 bool TModuleManagement::IsModuleFileTypeRegistered() { return FFileRegistration.IsModuleFileTypeRegistered(); }
 void TModuleManagement::RegisterModuleFileTypes(const QString& programPath) {

@@ -218,21 +218,22 @@ void TModuleFileRegistration::RemoveStalePortableRegistration() {
         UnregisterModuleFileTypes();
 }
 
-bool HandOverInstallRequest() {
+bool HandOverInstallRequest(TInstanceServer& instance) {
     const int position = GlobalUtils::ParamIndex(QStringLiteral("-install"));
     if (position == 0)
         return false;
     const QString file = GlobalUtils::ParamStr(position + 1);
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return false;
-    // The running instance takes the file; its answer does not matter. It
-    // answers at once; one that is busy for longer still lives and takes the
-    // file once its events run again: a second program is never started on
-    // its settings. Only an instance that ended meanwhile leaves the start
-    // to go on.
+    // The instance takes the file; its answer does not matter. It answers
+    // at once; one that is busy for longer, or still starting, lives and
+    // takes the file once its events run: a second program is never started
+    // on its settings. Starts made together (a file manager opening several
+    // files) find the one that took the name first. Only when no instance
+    // owns the name, or the owner ended meanwhile, does this start take the
+    // name and go on as the program.
     constexpr int ConnectMs = 3000;
     constexpr int PatienceMs = 20000;
-    return HandOverInstanceRequest(Utils::MainWindowClassName, OV_CD_INSTALLFILE,
-                                   EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()), ConnectMs,
-                                   PatienceMs);
+    return instance.HandOverOrListen(OV_CD_INSTALLFILE, EncodeInstallFileRequest(QFileInfo(file).absoluteFilePath()),
+                                     ConnectMs, PatienceMs);
 }

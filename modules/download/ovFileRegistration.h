@@ -24,6 +24,8 @@
 // "ovm", "ont", "ot", "nt", "ovzip".
 const QStringList& DefaultModuleExtensions();
 
+class TInstanceServer;
+
 class TModuleFileRegistration {
 public:
     // dataFolder: where "applications/" and "mime/" lie; empty: the user's
@@ -67,5 +69,6 @@ private:
 };
 
 // "-install" with an existing file on the command line and an instance that
-// took it: true, the new instance ends.
-bool HandOverInstallRequest();
+// took it: true, the new instance ends. Otherwise the instance listens when
+// the name was free (TInstanceServer::HandOverOrListen).
+bool HandOverInstallRequest(TInstanceServer& instance);

@@ -351,11 +351,14 @@ void TfrmInstallModules::TntFormShow() {
     txtInstallDir->setText(FInstaller.InstallLocation());
     cmdInstallSelected->setEnabled(false);
     // Files handed in before the window opened: examined once it shows, and
-    // a window that found nothing in them closes again.
+    // a window that found nothing in them closes again. A file handed in
+    // meanwhile may have started the examination already (this step then
+    // runs inside it, with its events let through): it is left to its end,
+    // not closed, which would cancel it.
     if (!FQueue.isEmpty())
         QTimer::singleShot(0, this, [this] {
             ExamineQueue();
-            if (FInstaller.Entries().empty())
+            if (!Busy() && FQueue.isEmpty() && FInstaller.Entries().empty())
                 close();
         });
 }

@@ -14,7 +14,7 @@ public:
 
 class TNoModuleManagement final : public IModuleManagement {
 public:
-    bool HandOverInstallRequest() override { return false; }
+    bool HandOverInstallRequest(TInstanceServer&) override { return false; }
     void RemoveStalePortableRegistration() override {}
     bool IsModuleFileTypeRegistered() override { return false; }
     void RegisterModuleFileTypes(const QString&) override {}

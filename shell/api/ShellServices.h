@@ -15,6 +15,7 @@
 class QDate;
 class QImage;
 class QWidget;
+class TInstanceServer;
 class TModule;
 class TPopupForm;
 class TRichViewEdit;
@@ -163,8 +164,9 @@ struct TInstalledTitle {
 class IModuleManagement {
 public:
     virtual ~IModuleManagement() = default;
-    // True when "-install" named an existing file and a running instance took it.
-    virtual bool HandOverInstallRequest() = 0;
+    // True when "-install" named an existing file and a running instance took
+    // it; otherwise the start's instance listens when the name was free.
+    virtual bool HandOverInstallRequest(TInstanceServer& instance) = 0;
     virtual void RemoveStalePortableRegistration() = 0;
     virtual bool IsModuleFileTypeRegistered() = 0;
     virtual void RegisterModuleFileTypes(const QString& programPath) = 0;

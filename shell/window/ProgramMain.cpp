@@ -4,6 +4,7 @@
 #include "foundation/diagnostics/CrashReporter.h"
 #include "foundation/ini/TTntMemIniFileEx.h"
 #include "foundation/lang/ovMessages.h"
+#include "foundation/program/InstanceChannel.h"
 #include "foundation/program/PendingInstalls.h"
 #include "foundation/program/ovGlobals.h"
 #include "foundation/program/uUtils.h"
@@ -209,12 +210,27 @@ int ProgramMain(const TProgramMainHooks& hooks) {
     if (const QString name = SwitchArgument(GlobalUtils::ParamIndex(QStringLiteral("-install")));
         !name.isEmpty())
         state.InstallFilePath = QFileInfo(name).absoluteFilePath();
-    if (ModuleManagement().HandOverInstallRequest())
+    // The instance name is taken at once, so starts made together find each
+    // other: one becomes the program and listens, holding the others'
+    // requests until its window takes them; a start with a file hands it to
+    // the one that took the name and ends.
+    auto instance = std::make_unique<TInstanceServer>(Utils::MainWindowClassName);
+    if (ModuleManagement().HandOverInstallRequest(*instance))
         return 0;
     if (const int position = GlobalUtils::ParamIndex(QStringLiteral("-index")); position > 0) {
         WriteIndexFiles(position);
         return 0;
     }
+    if (!instance->Listen())
+        instance.reset(); // another instance runs: this one is not the first
+    else
+        try {
+            TakeOverSettings();
+        } catch (const std::exception& e) {
+            // Still closing: said, and this start ends.
+            DebugLog(QStringLiteral("Start-up stopped: ") + QString::fromUtf8(e.what()));
+            return 1;
+        }
     if (const int position = GlobalUtils::ParamIndex(QStringLiteral("-welcome")); position > 0) {
         const QString name = SwitchArgument(position);
         if (!name.isEmpty() &&
@@ -268,6 +284,7 @@ int ProgramMain(const TProgramMainHooks& hooks) {
                 dataModules = true;
                 DebugLog(QStringLiteral("Created dataMod"));
                 mainForm = std::make_unique<TMainReaderForm>(*GetConfigIni());
+                mainForm->SetInstanceServer(std::move(instance));
                 state.MainForm = mainForm.get();
                 // Every dialog made from now on is owned by the main window.
                 SetApplicationMainForm(mainForm.get());

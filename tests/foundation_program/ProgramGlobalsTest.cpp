@@ -104,4 +104,23 @@ TEST_F(ProgramGlobals, StartWaitsForTheSettingsOfAClosingInstance) {
     EXPECT_TRUE(notice.isEmpty()) << "nothing shown without a wait";
 }
 
+// The start that takes the instance name over from a program that ended
+// after this start read the settings works on what that program saved; when
+// nobody saved meanwhile, what this start holds stays.
+TEST_F(ProgramGlobals, TheStartTakingTheInstanceOverReadsSettingsSavedSinceItsStart) {
+    auto globals = Guard();
+    const auto held = [] {
+        return GetConfigIni()->ReadString(QStringLiteral("general"), QStringLiteral("probe"), QStringLiteral("<none>"));
+    };
+    Probe(QStringLiteral("this start"));
+    TakeOverSettings();
+    EXPECT_EQ(held(), QStringLiteral("this start"));
+
+    TTntMemIniFile other(Program(QStringLiteral("config.ini")));
+    other.WriteString(QStringLiteral("general"), QStringLiteral("probe"), QStringLiteral("saved by the other"));
+    other.UpdateFile();
+    TakeOverSettings();
+    EXPECT_EQ(held(), QStringLiteral("saved by the other"));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // channel, restarting through the restart launcher, starting programs, the
 // status text, and reading one value of a plain INI file.
 
+#include "tests/support/ProcessWait.h"
 #include "tests/support/ProgramFixture.h"
 
 #include "foundation/program/InstanceChannel.h"
@@ -49,7 +50,7 @@ protected:
     }
     static void Stop(QProcess& process) {
         SendInstanceRequest(process.arguments().last(), 9, {});
-        EXPECT_TRUE(process.waitForFinished(10000));
+        EXPECT_TRUE(ProcessEnded(process, 10000));
     }
 };
 
@@ -101,8 +102,27 @@ TEST_F(ProgramUtilsTest, InstanceAnswersBeforeItsWorkAndAHandOverWaitsOnABusyOne
     EXPECT_LT(clock.elapsed(), 3500);
     // Ended without answering: not taken.
     EXPECT_FALSE(HandOverInstanceRequest(name, 12, {}, 1000, 20000));
-    EXPECT_TRUE(first->waitForFinished(10000));
+    EXPECT_TRUE(ProcessEnded(*first, 10000));
     EXPECT_EQ(Utils::FindRunningInstance(), 0);
+}
+
+// A start with a request for the instance: an owner that listens takes it;
+// one that ends without an answer frees the name, and the start takes it
+// and listens itself; a free name is taken at once.
+TEST_F(ProgramUtilsTest, AStartHandsItsRequestOverOrTakesTheName) {
+    const QString name = QStringLiteral("ovtest.handover.or.listen");
+    auto owner = Serve(name);
+    TInstanceServer start(name);
+    EXPECT_TRUE(start.HandOverOrListen(7, "x", 1000, 20000));
+    EXPECT_FALSE(start.IsListening());
+    // Kind 12 ends the owner without an answer.
+    EXPECT_FALSE(start.HandOverOrListen(12, {}, 1000, 20000));
+    EXPECT_TRUE(start.IsListening());
+    EXPECT_TRUE(ProcessEnded(*owner, 10000));
+
+    TInstanceServer free(name + QStringLiteral(".free"));
+    EXPECT_FALSE(free.HandOverOrListen(7, "x", 1000, 20000));
+    EXPECT_TRUE(free.IsListening());
 }
 
 TEST_F(ProgramUtilsTest, AnotherProcessFindsThisOneButThisOneDoesNotFindItself) {

@@ -938,4 +938,26 @@ TEST_F(Installer, WindowLetsEventsThroughWhileItReadsALargeArchive) {
     window.close();
 }
 
+// Files handed in as the window opens (starts of the program made together
+// hand theirs to the one that runs): one waits for the show, the next comes
+// before the show's own examination step; the examination of both lets the
+// events through, that step among them, and runs to its end.
+TEST_F(Installer, FilesHandedInAsTheWindowOpensAreAllExamined) {
+    std::vector<TTestArchiveItem> items;
+    for (int i = 0; i < 20000; ++i)
+        items.emplace_back(QString::asprintf("empty/%05d.txt", i).toStdString(), std::string());
+    items.emplace_back("b.ovm", ModuleBytes(3, u"b"_s));
+    const QString large = Archive(u"large.zip"_s, items);
+    const QString small = Archive(u"small.zip"_s, {{"c.ovm", ModuleBytes(3, u"c"_s)}});
+    TfrmInstallModules window;
+    window.AddFile(large);
+    window.show();
+    window.AddFile(small);
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(window.lstFiles->count(), 2) << "the examination was cancelled";
+    EXPECT_EQ(window.lstFiles->item(0)->text(), u"b.ovm"_s);
+    EXPECT_EQ(window.lstFiles->item(1)->text(), u"c.ovm"_s);
+    window.close();
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/base/FileIO.h"
 #include "foundation/ini/SettingsSections.h"
 #include "foundation/ini/TTntMemIniFile.h"
+#include "foundation/program/InstanceChannel.h"
 #include "modules/download/AutoUpdate.h"
 #include "modules/download/DownloadSettings.h"
 #include "modules/download/ModuleManagement.h"
@@ -215,8 +216,11 @@ TEST_F(UpdateCheck, SettingsCanForbidTheAutomaticCheck) {
 TEST_F(UpdateCheck, ModuleManagementRunsTheCheck) {
     server.Set("/webupdate/check.php", TableServer::Reply("valid=true"));
     TModuleManagement management(options);
-    // No "-install" on the test's command line: nothing to hand over.
-    EXPECT_FALSE(management.HandOverInstallRequest());
+    // No "-install" on the test's command line: nothing to hand over, and
+    // the name stays free.
+    TInstanceServer instance(u"ovtest.update.check"_s);
+    EXPECT_FALSE(management.HandOverInstallRequest(instance));
+    EXPECT_FALSE(instance.IsListening());
     management.StartUpdateCheckNow(nullptr);
     ASSERT_TRUE(RunUntil([&] { return !results.isEmpty(); }));
     EXPECT_EQ(results, (QList<std::pair<int, int>>{{1, 1}}));

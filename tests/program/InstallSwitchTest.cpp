@@ -13,6 +13,7 @@
 #include "shell/uMainReaderForm.h"
 #include "shell/window/ProgramMain.h"
 #include "store/ModuleFormat.h"
+#include "tests/support/ProcessWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -106,7 +107,9 @@ protected:
 
     // A second start of the program with the switches, from the folder
     // holding the zip.
-    std::unique_ptr<QProcess> StartSecond(const QStringList& switches) {
+    std::unique_ptr<QProcess> StartSecond(const QStringList& switches,
+                                          const QString& program = QStringLiteral(ORVANTO_PROGRAM),
+                                          const QProcessEnvironment& extra = {}) {
         auto second = std::make_unique<QProcess>();
         // The second start looks for the channel in this process's private
         // folder, which earlier tests may have fixed under another runtime
@@ -115,11 +118,44 @@ protected:
         const QString temp = GlobalUtils::GetTempFolder();
         if (temp.endsWith(u"/orvanto/"_s))
             environment.insert(u"XDG_RUNTIME_DIR"_s, temp.chopped(9));
+        environment.insert(extra);
         second->setProcessEnvironment(environment);
         second->setWorkingDirectory(Root(u"downloads"_s));
-        second->start(QStringLiteral(ORVANTO_PROGRAM), switches);
+        second->start(program, switches);
         return second;
     }
+
+#ifdef PROGRAM_PROBE
+    // The tests' own program (helpers/program_probe.cpp) kept in the
+    // fixture's program folder, started with the switches; an install
+    // window it runs reports once it lists that many files.
+    std::unique_ptr<QProcess> StartProbe(const QStringList& switches, int listed = 0) {
+        QProcessEnvironment extra;
+        extra.insert(u"PROGRAM_PROBE_FOLDER"_s, Program().chopped(1));
+        extra.insert(u"PROGRAM_PROBE_LISTED"_s, QString::number(listed));
+        extra.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        return StartSecond(switches, QStringLiteral(PROGRAM_PROBE), extra);
+    }
+
+    // The settings the program starts with: no look for updates.
+    void PrepareSettings() {
+        Start();
+        Config::Write(ShellRulesSettings::kCheckForUpdates, false);
+        Config::Write(ShellRulesSettings::kCheckForNewTitles, false);
+        FinalizeGlobals();
+        ResetGlobals();
+    }
+
+    // A zip in the downloads folder holding a book module of the name.
+    void WriteModuleZip(const QString& name) {
+        TNewModuleInfo info;
+        info.Title = name;
+        const QString made = Root(u"made/"_s + name + u".ovm"_s);
+        ModuleFormat::CreateModuleFile(TModuleKind::Book, made, info);
+        WriteTestArchive(Root(u"downloads/"_s + name + u".zip"_s), {"zip"},
+                         {{QString(name + u".ovm"_s).toStdString(), Read(made)}});
+    }
+#endif
 
     void ExpectInstalled() {
         EXPECT_EQ(listed, QStringList{u"nave2.ovm"_s});
@@ -150,7 +186,7 @@ TEST_F(InstallSwitch, RelativeNameAtAFirstStart) {
 TEST_F(InstallSwitch, RelativeNameHandedToTheRunningProgram) {
     std::unique_ptr<QProcess> second;
     Run({}, [&](TMainReaderForm&) { second = StartSecond({u"-install"_s, u"nave.zip"_s}); });
-    ASSERT_TRUE(second && second->waitForFinished(60000));
+    ASSERT_TRUE(second && ProcessEnded(*second, 60000));
     EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
     ExpectInstalled();
 }
@@ -165,14 +201,8 @@ TEST_F(InstallSwitch, StartsDuringALongExaminationHandTheirFilesOver) {
         items.emplace_back(QString::asprintf("empty/%05d.txt", i).toStdString(), std::string());
     items.emplace_back("nave2.ovm", module);
     WriteTestArchive(Root(u"downloads/large.zip"_s), {"zip"}, items);
-    for (const QString& name : {u"second"_s, u"third"_s}) {
-        TNewModuleInfo info;
-        info.Title = name;
-        const QString made = Root(u"made/"_s + name + u".ovm"_s);
-        ModuleFormat::CreateModuleFile(TModuleKind::Book, made, info);
-        WriteTestArchive(Root(u"downloads/"_s + name + u".zip"_s), {"zip"},
-                         {{QString(name + u".ovm"_s).toStdString(), Read(made)}});
-    }
+    for (const QString& name : {u"second"_s, u"third"_s})
+        WriteModuleZip(name);
     std::vector<std::unique_ptr<QProcess>> senders;
     std::vector<qint64> waited;
     bool answeredWhileExamining = false;
@@ -232,6 +262,62 @@ TEST_F(InstallSwitch, StartsDuringALongExaminationHandTheirFilesOver) {
     EXPECT_TRUE(answeredWhileExamining);
     listed.sort();
     EXPECT_EQ(listed, (QStringList{u"nave2.ovm"_s, u"second.ovm"_s, u"third.ovm"_s}));
+}
+
+// A file manager opening three selected module files starts the program
+// three times at once, with no program running: one program runs, the
+// other two hand their files to it, whatever the timing, and its one
+// install window lists all three.
+TEST_F(InstallSwitch, StartsMadeTogetherRunOneProgramThatListsEveryFile) {
+    PrepareSettings();
+    const QStringList names{u"first"_s, u"second"_s, u"third"_s};
+    for (const QString& name : names)
+        WriteModuleZip(name);
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (const QString& name : names)
+        starts.push_back(StartProbe({u"-install"_s, name + u".zip"_s}, 3));
+    QStringList programs;
+    QStringList listed;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        QProcess& start = *starts[i];
+        ASSERT_TRUE(ProcessEnded(start, 120000)) << "start " << i << " did not end";
+        EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+        for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split(u'\n')) {
+            if (line.startsWith(u"instance: "_s))
+                programs.append(line.mid(10));
+            else if (line.startsWith(u"listed: "_s))
+                listed.append(line.mid(8));
+        }
+    }
+    // One program, the first instance (a portable copy's first instance
+    // registers the file types until it ends).
+    EXPECT_EQ(programs.join(u'|').toStdString(), "delete-on-exit");
+    listed.sort();
+    EXPECT_EQ(listed.join(u' ').toStdString(), "first.ovm second.ovm third.ovm");
+}
+
+// A plain second start (no file to hand over) while the program runs is a
+// program of its own, as it always was: not the first instance.
+TEST_F(InstallSwitch, PlainSecondStartRunsAsAnotherProgram) {
+    std::unique_ptr<QProcess> second;
+    QString firstMark = u"none"_s;
+    RunProgram({}, [&](TMainReaderForm& form) {
+        firstMark = form.InstanceMark();
+        second = StartProbe({});
+        QElapsedTimer clock;
+        clock.start();
+        while (second->state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            second->waitForFinished(20);
+        }
+        form.close();
+        return 0;
+    });
+    EXPECT_EQ(firstMark.toStdString(), "delete-on-exit") << "the first instance";
+    ASSERT_TRUE(second && ProcessEnded(*second, 0)) << "the second program did not end";
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+    EXPECT_EQ(second->readAllStandardOutput().trimmed().toStdString(), "instance: non-unique");
 }
 #endif
 

@@ -25,6 +25,7 @@
 #include "tests/foundation_ui/TestFont.h"
 #include "tests/shell/ShellFakes.h"
 #include "tests/store/VolumeTestSupport.h"
+#include "tests/support/ProcessWait.h"
 #include "tests/support/RecordingHotKeys.h"
 
 #include <QAction>
@@ -472,7 +473,7 @@ protected:
     static void TearDownTestSuite() {
         if (daemon) {
             daemon->kill();
-            daemon->waitForFinished(5000);
+            ProcessEnded(*daemon, 5000);
         }
         delete daemon;
         daemon = nullptr;

@@ -79,7 +79,7 @@ public:
 
 class TRecordingModuleManagement final : public IModuleManagement {
 public:
-    bool HandOverInstallRequest() override { return false; }
+    bool HandOverInstallRequest(TInstanceServer&) override { return false; }
     void RemoveStalePortableRegistration() override {}
     bool IsModuleFileTypeRegistered() override { return true; }
     void RegisterModuleFileTypes(const QString&) override {}

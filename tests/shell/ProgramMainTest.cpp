@@ -105,7 +105,7 @@ public:
 // Module management that records the file-type calls.
 class TFakeManagement : public IModuleManagement {
 public:
-    bool HandOverInstallRequest() override { return HandOver; }
+    bool HandOverInstallRequest(TInstanceServer&) override { return HandOver; }
     void RemoveStalePortableRegistration() override { Calls << u"stale"_s; }
     bool IsModuleFileTypeRegistered() override { return Registered; }
     void RegisterModuleFileTypes(const QString&) override {
