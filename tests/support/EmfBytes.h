@@ -1,0 +1,248 @@
+#pragma once
+// EMF records and device-independent bitmaps written for the tests: a
+// picture of width x height pixels around records built by type with their
+// fields (32-bit values, 16-bit points, UTF-16 text, a bitmap), beside the
+// records of MetafileBytes.h.
+
+#include "tests/support/MetafileBytes.h"
+
+#include <QList>
+#include <QString>
+#include <cmath>
+
+namespace EmfBytes {
+
+using MetafileBytes::Put16;
+using MetafileBytes::Put32;
+using MetafileBytes::PutAll32;
+
+// A record of the type around its fields (size filled in, padded to 4).
+inline QByteArray Record(quint32 type, const QByteArray& fields) {
+    QByteArray record;
+    Put32(record, type);
+    Put32(record, 8 + ((fields.size() + 3) & ~3));
+    record += fields;
+    while (record.size() % 4)
+        record.append('\0');
+    return record;
+}
+
+inline QByteArray Values(std::initializer_list<qint64> values) {
+    QByteArray fields;
+    PutAll32(fields, values);
+    return fields;
+}
+
+inline QByteArray Record(quint32 type, std::initializer_list<qint64> values) {
+    return Record(type, Values(values));
+}
+
+// An EMF of width x height pixels (its frame that many at 96 dpi) around the
+// records, with room for the objects.
+inline QByteArray Picture(const QByteArray& records, int width, int height, int objects = 16) {
+    return MetafileBytes::EmfOf(records, int(std::lround(width * 2540.0 / 96)), int(std::lround(height * 2540.0 / 96)),
+                                objects);
+}
+
+// Record types used by the tests.
+enum : quint32 {
+    PolyBezier = 2,
+    Polygon = 3,
+    Polyline = 4,
+    PolyBezierTo = 5,
+    PolylineTo = 6,
+    PolyPolyline = 7,
+    PolyPolygon = 8,
+    SetWindowExtEx = 9,
+    SetWindowOrgEx = 10,
+    SetViewportExtEx = 11,
+    SetViewportOrgEx = 12,
+    SetPolyFillMode = 19,
+    SetMapMode = 17,
+    SetBkMode = 18,
+    SetRop2 = 20,
+    SetTextAlign = 22,
+    SetTextColor = 24,
+    SetBkColor = 25,
+    MoveToEx = 27,
+    ExcludeClipRect = 29,
+    IntersectClipRect = 30,
+    SaveDc = 33,
+    RestoreDc = 34,
+    SetWorldTransform = 35,
+    ModifyWorldTransform = 36,
+    SelectObject = 37,
+    CreatePen = 38,
+    CreateBrushIndirect = 39,
+    DeleteObject = 40,
+    AngleArc = 41,
+    Ellipse = 42,
+    Rectangle = 43,
+    RoundRect = 44,
+    Arc = 45,
+    Chord = 46,
+    Pie = 47,
+    LineTo = 54,
+    ArcTo = 55,
+    SetArcDirection = 57,
+    BeginPath = 59,
+    EndPath = 60,
+    CloseFigure = 61,
+    FillPath = 62,
+    StrokeAndFillPath = 63,
+    StrokePath = 64,
+    SelectClipPath = 67,
+    FillRgn = 71,
+    FrameRgn = 72,
+    PaintRgn = 74,
+    ExtSelectClipRgn = 75,
+    BitBlt = 76,
+    StretchBlt = 77,
+    SetDibitsToDevice = 80,
+    StretchDibits = 81,
+    ExtCreateFontIndirectW = 82,
+    ExtTextOutW = 84,
+    PolyBezier16 = 85,
+    Polygon16 = 86,
+    Polyline16 = 87,
+    PolyBezierTo16 = 88,
+    PolylineTo16 = 89,
+    PolyPolyline16 = 90,
+    PolyPolygon16 = 91,
+    CreateMonoBrush = 93,
+    CreateDibPatternBrushPt = 94,
+    ExtCreatePen = 95,
+    AlphaBlend = 114,
+};
+
+// Stock objects as SELECTOBJECT names them.
+enum : quint32 {
+    WhiteBrush = 0x80000000,
+    BlackBrush = 0x80000004,
+    NullBrush = 0x80000005,
+    WhitePen = 0x80000006,
+    BlackPen = 0x80000007,
+    NullPen = 0x80000008,
+};
+
+// The 16-bit point records (POLYLINE16 ...): bounds, count, points.
+inline QByteArray Points16(quint32 type, const QList<QPoint>& points) {
+    QByteArray fields = Values({0, 0, -1, -1, points.size()});
+    for (const QPoint& p : points) {
+        Put16(fields, p.x());
+        Put16(fields, p.y());
+    }
+    return Record(type, fields);
+}
+
+// The 32-bit point records (POLYLINE ...).
+inline QByteArray Points32(quint32 type, const QList<QPoint>& points) {
+    QByteArray fields = Values({0, 0, -1, -1, points.size()});
+    for (const QPoint& p : points)
+        PutAll32(fields, {p.x(), p.y()});
+    return Record(type, fields);
+}
+
+// POLYPOLYGON16: bounds, polygons, points, the counts, the points.
+inline QByteArray PolyPolygon16Of(const QList<QList<QPoint>>& polygons) {
+    qint64 total = 0;
+    for (const auto& polygon : polygons)
+        total += polygon.size();
+    QByteArray fields = Values({0, 0, -1, -1, polygons.size(), total});
+    for (const auto& polygon : polygons)
+        Put32(fields, polygon.size());
+    for (const auto& polygon : polygons)
+        for (const QPoint& p : polygon) {
+            Put16(fields, p.x());
+            Put16(fields, p.y());
+        }
+    return Record(PolyPolygon16, fields);
+}
+
+// CREATEPEN of the index: style, width, colour (0x00BBGGRR).
+inline QByteArray Pen(int index, int style, int width, quint32 colour) {
+    return Record(CreatePen, {index, style, width, 0, colour});
+}
+
+// EXTCREATEPEN with a solid brush and the user's dashes.
+inline QByteArray ExtPen(int index, quint32 style, int width, quint32 colour, const QList<int>& dashes = {}) {
+    QByteArray fields = Values({index, 0, 0, 0, 0, style, width, 0, colour, 0, dashes.size()});
+    // The bitmap offsets: none (the offsets count from the record's start).
+    for (int dash : dashes)
+        Put32(fields, dash);
+    return Record(ExtCreatePen, fields);
+}
+
+// CREATEBRUSHINDIRECT: style (0 solid, 1 none, 2 hatched), colour, hatch.
+inline QByteArray Brush(int index, int style, quint32 colour, int hatch = 0) {
+    return Record(CreateBrushIndirect, {index, style, colour, hatch});
+}
+
+inline QByteArray Select(quint32 index) {
+    return Record(SelectObject, {index});
+}
+
+// EXTCREATEFONTINDIRECTW: a LOGFONTW of the height (negative: of the
+// characters), weight and face.
+inline QByteArray Font(int index, int height, const QString& face, int weight = 400, int escapement = 0) {
+    QByteArray fields = Values({index, height, 0, escapement, escapement, weight});
+    fields += QByteArray(8, '\0'); // italic, underline, strike out, charset, precisions, quality, pitch
+    QByteArray name(64, '\0');
+    for (int i = 0; i < face.size() && i < 31; ++i)
+        qToLittleEndian<quint16>(face[i].unicode(), name.data() + 2 * i);
+    return Record(ExtCreateFontIndirectW, fields + name);
+}
+
+// EXTTEXTOUTW at the reference point: the options, the clipping or opaque
+// rectangle, the text and its advances (none: the font's own).
+inline QByteArray TextW(QPoint at, const QString& text, const QList<int>& dx = {}, quint32 options = 0,
+                        QRect rect = QRect()) {
+    const int emrText = 8 + 16 + 4 + 4 + 4; // after bounds, mode and scales
+    const qint64 textOffset = emrText + 40;
+    const qint64 dxOffset = dx.isEmpty() ? 0 : textOffset + ((text.size() * 2 + 3) & ~3);
+    QByteArray fields = Values({0, 0, -1, -1, 1}); // bounds, graphics mode
+    fields += QByteArray(8, '\0');                 // scales (floats, 0)
+    PutAll32(fields, {at.x(), at.y(), text.size(), textOffset, options});
+    if (rect.isNull())
+        PutAll32(fields, {0, 0, -1, -1});
+    else
+        PutAll32(fields, {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1});
+    Put32(fields, dxOffset);
+    for (QChar c : text)
+        Put16(fields, c.unicode());
+    while ((fields.size() + 8) % 4)
+        fields.append('\0');
+    for (int d : dx)
+        Put32(fields, d);
+    return Record(ExtTextOutW, fields);
+}
+
+// A packed device-independent bitmap: BITMAPINFOHEADER (or the header
+// given), its colour table and the bits as they stand.
+inline QByteArray Dib(int width, int height, int bitCount, const QList<quint32>& colours, const QByteArray& bits,
+                      quint32 compression = 0, qint64 used = -1) {
+    QByteArray dib = Values({40, width, height});
+    Put16(dib, 1);
+    Put16(dib, bitCount);
+    PutAll32(dib, {compression, bits.size(), 2835, 2835, used < 0 ? colours.size() : used, 0});
+    for (quint32 colour : colours)
+        Put32(dib, colour);
+    return dib + bits;
+}
+
+// The size of the header and colour table of a packed bitmap of Dib().
+inline qint64 DibInfoSize(const QByteArray& dib, const QByteArray& bits) {
+    return dib.size() - bits.size();
+}
+
+// STRETCHDIBITS of a packed bitmap (info and bits split at infoSize) from
+// all of it into the destination rectangle, SRCCOPY, DIB_RGB_COLORS.
+inline QByteArray StretchDib(QRect to, const QByteArray& dib, qint64 infoSize, int sourceWidth, int sourceHeight,
+                             quint32 rop = 0x00CC0020) {
+    const qint64 head = 8 + 16 + 4 * 4 + 4 * 4 + 4 + 4 + 4 + 4 + 4 * 2; // 80
+    QByteArray fields = Values({0, 0, -1, -1, to.x(), to.y(), 0, 0, sourceWidth, sourceHeight, head, infoSize,
+                                head + infoSize, dib.size() - infoSize, 0, rop, to.width(), to.height()});
+    return Record(StretchDibits, fields + dib);
+}
+
+} // namespace EmfBytes
