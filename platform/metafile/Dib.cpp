@@ -339,6 +339,16 @@ QImage Decode(QByteArrayView record, quint64 infoOffset, quint64 infoSize, quint
     return FromInfo(info, data + bitsOffset, bitsSize, alpha);
 }
 
+bool BottomUp(QByteArrayView record, quint64 infoOffset, quint64 infoSize) {
+    const quint64 size = quint64(record.size());
+    if (infoOffset > size || infoSize > size - infoOffset || infoSize < 4)
+        return false;
+    const uchar* info = reinterpret_cast<const uchar*>(record.data()) + infoOffset;
+    if (U32(info) == CoreHeaderSize)
+        return true;
+    return infoSize >= InfoHeaderSize && qFromLittleEndian<qint32>(info + 8) > 0;
+}
+
 QImage DecodePacked(QByteArrayView bytes, quint32 usage, bool alpha) {
     const uchar* data = reinterpret_cast<const uchar*>(bytes.data());
     const quint64 size = quint64(bytes.size());

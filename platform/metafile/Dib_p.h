@@ -35,4 +35,9 @@ QImage Decode(QByteArrayView record, quint64 infoOffset, quint64 infoSize, quint
 // bits (as WMF's records and brushes carry them).
 QImage DecodePacked(QByteArrayView bytes, quint32 usage, bool alpha = false);
 
+// Whether the BITMAPINFO at the offset holds its rows bottom-up (the first
+// row of the bits the lowest of the picture), as a record's source
+// rectangle counts them; false when it is no header.
+bool BottomUp(QByteArrayView record, quint64 infoOffset, quint64 infoSize);
+
 } // namespace Metafile::Dib
