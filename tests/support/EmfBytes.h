@@ -7,6 +7,8 @@
 #include "tests/support/MetafileBytes.h"
 
 #include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <cmath>
 
@@ -37,11 +39,19 @@ inline QByteArray Record(quint32 type, std::initializer_list<qint64> values) {
     return Record(type, Values(values));
 }
 
-// An EMF of width x height pixels (its frame that many at 96 dpi) around the
-// records, with room for the objects.
-inline QByteArray Picture(const QByteArray& records, int width, int height, int objects = 16) {
-    return MetafileBytes::EmfOf(records, int(std::lround(width * 2540.0 / 96)), int(std::lround(height * 2540.0 / 96)),
-                                objects);
+// An EMF of width x height pixels around the records (without the end
+// record), with room for the objects: its frame that many pixels at 96 dpi,
+// its reference device 96 dpi too, so that one logical unit is one pixel.
+inline QByteArray Picture(const QByteArray& body, int width, int height, int objects = 16) {
+    QByteArray records = body;
+    PutAll32(records, {14, 20, 0, 0, 20}); // EOF
+    QByteArray header;
+    PutAll32(header, {1, 88, 0, 0, width - 1, height - 1, 0, 0, std::lround(width * 2540.0 / 96),
+                      std::lround(height * 2540.0 / 96), 0x464D4520, 0x10000, 88 + records.size(), 0});
+    Put16(header, objects);
+    Put16(header, 0);
+    PutAll32(header, {0, 0, 0, 9600, 9600, 2540, 2540});
+    return header + records;
 }
 
 // Record types used by the tests.
