@@ -154,6 +154,27 @@ TEST(EmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
         {"window and viewport: 1000 units over the picture", NoPenRedBrush() + Record(SetMapMode, {8}) +
          Record(SetWindowExtEx, {1000, 1000}) + Record(SetViewportExtEx, {Side, Side}) +
          Record(Rectangle, {500, 500, 1000, 1000}), {{150, 150}}, {{50, 50}, {150, 50}}},
+        {"BITBLT of a bitmap at its own size", BitBltOf(QRect(40, 40, 2, 2), stretched, stretchedInfo), {},
+         {{45, 45}}, {{{40, 41}, Red}, {{41, 41}, Blue}, {{40, 40}, Green}}},
+        {"BITBLT without a bitmap: BLACKNESS", BitBltOf(QRect(40, 40, 50, 50), {}, 0, 0x00000042), {{60, 60}},
+         {{100, 100}}, {{{60, 60}, 0xFF000000}}},
+        {"SETDIBITSTODEVICE at its own size", DibitsToDevice({40, 40}, stretched, stretchedInfo, 2, 2), {},
+         {{45, 45}}, {{{40, 41}, Red}, {{41, 40}, White}}},
+        {"CREATEDIBPATTERNBRUSHPT: the bitmap repeated", Select(NullPen) + DibBrush(2, stretched, stretchedInfo) +
+         Select(2) + Record(Rectangle, {0, 0, 100, 100}), {}, {{150, 150}},
+         {{{0, 1}, Red}, {{1, 1}, Blue}, {{2, 3}, Red}, {{3, 2}, White}}},
+        {"POLYDRAW16: a line and a closed curve", PenAndBrush() +
+         PolyDraw16({{20, 20}, {170, 20}, {170, 100}, {100, 170}, {20, 170}}, {6, 2, 4, 4, 4 | 1}),
+         {{96, 20}, {20, 96}}, {{96, 96}}},
+        {"ANGLEARC: a line to the arc, a half circle counter-clockwise", PenAndBrush() + Record(MoveToEx, {20, 96}) +
+         Record(AngleArc, {96, 96, 50, FloatBits(0), FloatBits(180)}), {{30, 96}, {96, 46}}, {{96, 146}}},
+        {"EXTCREATEPEN of the user's dashes: a gap", ExtPen(1, 0x10000 | 0x200 | 7, 3, 0, {20, 20}) + Select(1) +
+         Record(MoveToEx, {0, 96}) + Record(LineTo, {192, 96}), {{10, 96}, {50, 96}}, {{30, 96}, {70, 96}}},
+        {"FRAMERGN: the region's edge, not its inside", Brush(2, 0, 0xFF0000) +
+         Record(FrameRgn, Values({0, 0, -1, -1, region.size(), 2, 3, 3}) + region), {{51, 75}, {75, 98}},
+         {{75, 75}}},
+        {"PAINTRGN with the selected brush", NoPenRedBrush() + Record(PaintRgn, Values({0, 0, -1, -1, region.size()}) +
+         region), {{60, 60}}, {{40, 40}}, {{{60, 60}, Red}}},
         {"an EMF+ comment and an unknown record skipped", Record(70, Values({8, 0x2B464D45, 0x4001})) +
          Record(250, {1, 2, 3}) + NoPenRedBrush() + Record(Rectangle, {0, 0, 100, 100}), {{50, 50}}, {{150, 150}}},
     };

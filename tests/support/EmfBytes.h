@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 #include <cmath>
+#include <cstring>
 
 namespace EmfBytes {
 
@@ -253,6 +254,51 @@ inline QByteArray StretchDib(QRect to, const QByteArray& dib, qint64 infoSize, i
     QByteArray fields = Values({0, 0, -1, -1, to.x(), to.y(), 0, 0, sourceWidth, sourceHeight, head, infoSize,
                                 head + infoSize, dib.size() - infoSize, 0, rop, to.width(), to.height()});
     return Record(StretchDibits, fields + dib);
+}
+
+// BITBLT of a packed bitmap at its own size, or with no bitmap (an empty
+// one) the raster operation alone.
+inline QByteArray BitBltOf(QRect to, const QByteArray& dib, qint64 infoSize, quint32 rop = 0x00CC0020) {
+    const qint64 head = 100;
+    QByteArray fields = Values({0, 0, -1, -1, to.x(), to.y(), to.width(), to.height(), rop, 0, 0, 0x3F800000, 0, 0,
+                                0x3F800000, 0, 0, 0, 0, dib.isEmpty() ? 0 : head, infoSize,
+                                dib.isEmpty() ? 0 : head + infoSize, dib.size() - infoSize});
+    return Record(BitBlt, fields + dib);
+}
+
+// SETDIBITSTODEVICE of all of a packed bitmap's rows at the point.
+inline QByteArray DibitsToDevice(QPoint to, const QByteArray& dib, qint64 infoSize, int width, int height) {
+    const qint64 head = 76;
+    QByteArray fields = Values({0, 0, -1, -1, to.x(), to.y(), 0, 0, width, height, head, infoSize, head + infoSize,
+                                dib.size() - infoSize, 0, 0, height});
+    return Record(SetDibitsToDevice, fields + dib);
+}
+
+// CREATEDIBPATTERNBRUSHPT of a packed bitmap.
+inline QByteArray DibBrush(int index, const QByteArray& dib, qint64 infoSize) {
+    const qint64 head = 32;
+    return Record(CreateDibPatternBrushPt,
+                  Values({index, 0, head, infoSize, head + infoSize, dib.size() - infoSize}) + dib);
+}
+
+// POLYDRAW16: the points and their types (PT_MOVETO 6, PT_LINETO 2,
+// PT_BEZIERTO 4, | PT_CLOSEFIGURE 1).
+inline QByteArray PolyDraw16(const QList<QPoint>& points, const QList<int>& types) {
+    QByteArray fields = Values({0, 0, -1, -1, points.size()});
+    for (const QPoint& p : points) {
+        Put16(fields, p.x());
+        Put16(fields, p.y());
+    }
+    for (int type : types)
+        fields.append(char(type));
+    return Record(92, fields);
+}
+
+// A float's bits, as the records hold them.
+inline qint64 FloatBits(float value) {
+    quint32 bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
 }
 
 } // namespace EmfBytes
