@@ -11,6 +11,8 @@
 // it is spent nothing more is drawn (the player stops; Render gives a null
 // image). Every call's own work is bounded by what it is given.
 
+#include "platform/metafile/Metafile.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFont>
@@ -29,18 +31,22 @@ namespace Metafile {
 
 // The work of a drawing, in units that do not depend on the machine: the
 // same bytes at the same size spend the same units everywhere. One unit is
-// about a microsecond of Qt's painting here. A monotonic clock stands behind
+// about half a microsecond of Qt's painting here. A monotonic clock stands behind
 // the units: a drawing still going after TimeLimitMs is spent too (a slow or
 // loaded machine; no test relies on it).
 class TMetafileBudget {
 public:
-    // What each thing costs, in units.
-    static constexpr qint64 RecordUnits = 1;   // any record, read or skipped
-    static constexpr qint64 PointUnits = 1;    // a point given, a flattened curve segment
-    static constexpr qint64 GlyphUnits = 4;    // a character laid out and drawn
-    static constexpr qint64 PixelsPerUnit = 1024; // pixels a primitive covers at the size drawn
-    static constexpr qint64 BitmapPixelsPerUnit = 128; // pixels a bitmap lands on (smooth scaling)
-    static constexpr qint64 DefaultUnits = 2'000'000;
+    // What each thing costs, in units (measured here with Qt 6.4's raster
+    // engine, antialiased).
+    static constexpr qint64 RecordUnits = 1;           // any record, read or skipped
+    static constexpr qint64 PointUnits = 1;            // a point given, a flattened curve segment
+    static constexpr qint64 GlyphUnits = 4;            // a character laid out and drawn
+    static constexpr qint64 PixelsPerUnit = 1024;      // pixels a shape fills (about 3 a nanosecond)
+    static constexpr qint64 FillEdgePixelsPerUnit = 8; // the length of a filled shape's edges (a long
+                                                       // shallow edge some 70 ns a pixel)
+    static constexpr qint64 StrokePixelsPerUnit = 32;  // the length of a thin outline (some 14 ns a pixel)
+    static constexpr qint64 BitmapPixelsPerUnit = 64;  // pixels a bitmap lands on (smooth scaling, 8 ns)
+    static constexpr qint64 DefaultUnits = MaxWork;
     static constexpr qint64 TimeLimitMs = 1000;
 
     explicit TMetafileBudget(qint64 units = DefaultUnits, qint64 timeLimitMs = TimeLimitMs);
@@ -79,49 +85,110 @@ enum TMapMode : int {
     MM_ISOTROPIC = 7,
     MM_ANISOTROPIC = 8,
 };
-enum : int { TRANSPARENT = 1, OPAQUE = 2 };                    // background mode
-enum : int { ALTERNATE = 1, WINDING = 2 };                     // polygon fill mode
-enum : int { GM_COMPATIBLE = 1, GM_ADVANCED = 2 };             // graphics mode
-enum : int { AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2 };      // arc direction
+enum : int { TRANSPARENT = 1, OPAQUE = 2 };               // background mode
+enum : int { ALTERNATE = 1, WINDING = 2 };                // polygon fill mode
+enum : int { GM_COMPATIBLE = 1, GM_ADVANCED = 2 };        // graphics mode
+enum : int { AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2 }; // arc direction
 enum : int { MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGHTMULTIPLY = 3, MWT_SET = 4 };
 enum : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
 // ROP2 (SetROP2): R2_COPYPEN is the ordinary one.
 enum : int { R2_BLACK = 1, R2_NOT = 6, R2_XORPEN = 7, R2_NOP = 11, R2_COPYPEN = 13, R2_WHITE = 16 };
 // Text alignment flags (SetTextAlign).
 enum : quint32 {
-    TA_NOUPDATECP = 0, TA_UPDATECP = 1,
-    TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,
-    TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24,
+    TA_NOUPDATECP = 0,
+    TA_UPDATECP = 1,
+    TA_LEFT = 0,
+    TA_RIGHT = 2,
+    TA_CENTER = 6,
+    TA_TOP = 0,
+    TA_BOTTOM = 8,
+    TA_BASELINE = 24,
     TA_RTLREADING = 256,
 };
 // ExtTextOut options.
 enum : quint32 { ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4, ETO_GLYPH_INDEX = 0x10, ETO_PDY = 0x2000 };
 // Pen styles: the style in the low 4 bits, end caps, joins and the type.
 enum : quint32 {
-    PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5,
-    PS_INSIDEFRAME = 6, PS_USERSTYLE = 7, PS_ALTERNATE = 8, PS_STYLE_MASK = 0xF,
-    PS_ENDCAP_ROUND = 0x000, PS_ENDCAP_SQUARE = 0x100, PS_ENDCAP_FLAT = 0x200, PS_ENDCAP_MASK = 0xF00,
-    PS_JOIN_ROUND = 0x0000, PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0x2000, PS_JOIN_MASK = 0xF000,
-    PS_COSMETIC = 0x00000, PS_GEOMETRIC = 0x10000, PS_TYPE_MASK = 0xF0000,
+    PS_SOLID = 0,
+    PS_DASH = 1,
+    PS_DOT = 2,
+    PS_DASHDOT = 3,
+    PS_DASHDOTDOT = 4,
+    PS_NULL = 5,
+    PS_INSIDEFRAME = 6,
+    PS_USERSTYLE = 7,
+    PS_ALTERNATE = 8,
+    PS_STYLE_MASK = 0xF,
+    PS_ENDCAP_ROUND = 0x000,
+    PS_ENDCAP_SQUARE = 0x100,
+    PS_ENDCAP_FLAT = 0x200,
+    PS_ENDCAP_MASK = 0xF00,
+    PS_JOIN_ROUND = 0x0000,
+    PS_JOIN_BEVEL = 0x1000,
+    PS_JOIN_MITER = 0x2000,
+    PS_JOIN_MASK = 0xF000,
+    PS_COSMETIC = 0x00000,
+    PS_GEOMETRIC = 0x10000,
+    PS_TYPE_MASK = 0xF0000,
 };
 // Brush styles and hatches.
-enum : quint32 { BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2, BS_PATTERN = 3, BS_DIBPATTERN = 5, BS_DIBPATTERNPT = 6 };
-enum : quint32 { HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4, HS_DIAGCROSS = 5 };
+enum : quint32 {
+    BS_SOLID = 0,
+    BS_NULL = 1,
+    BS_HATCHED = 2,
+    BS_PATTERN = 3,
+    BS_DIBPATTERN = 5,
+    BS_DIBPATTERNPT = 6
+};
+enum : quint32 {
+    HS_HORIZONTAL = 0,
+    HS_VERTICAL = 1,
+    HS_FDIAGONAL = 2,
+    HS_BDIAGONAL = 3,
+    HS_CROSS = 4,
+    HS_DIAGCROSS = 5
+};
 // Stock objects: an EMF names them as 0x80000000 | n.
 enum : quint32 {
-    WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5,
-    WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, OEM_FIXED_FONT = 10, ANSI_FIXED_FONT = 11,
-    ANSI_VAR_FONT = 12, SYSTEM_FONT = 13, DEVICE_DEFAULT_FONT = 14, DEFAULT_PALETTE = 15,
-    SYSTEM_FIXED_FONT = 16, DEFAULT_GUI_FONT = 17, DC_BRUSH = 18, DC_PEN = 19,
+    WHITE_BRUSH = 0,
+    LTGRAY_BRUSH = 1,
+    GRAY_BRUSH = 2,
+    DKGRAY_BRUSH = 3,
+    BLACK_BRUSH = 4,
+    NULL_BRUSH = 5,
+    WHITE_PEN = 6,
+    BLACK_PEN = 7,
+    NULL_PEN = 8,
+    OEM_FIXED_FONT = 10,
+    ANSI_FIXED_FONT = 11,
+    ANSI_VAR_FONT = 12,
+    SYSTEM_FONT = 13,
+    DEVICE_DEFAULT_FONT = 14,
+    DEFAULT_PALETTE = 15,
+    SYSTEM_FIXED_FONT = 16,
+    DEFAULT_GUI_FONT = 17,
+    DC_BRUSH = 18,
+    DC_PEN = 19,
     STOCK_OBJECT = 0x80000000,
 };
 // Raster operations of the blits (the common ones; others are drawn as
 // SRCCOPY, or skipped where they need the destination in a way not known).
 enum : quint32 {
-    SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
-    SRCERASE = 0x00440328, NOTSRCCOPY = 0x00330008, NOTSRCERASE = 0x001100A6, MERGECOPY = 0x00C000CA,
-    MERGEPAINT = 0x00BB0226, PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09, PATINVERT = 0x005A0049,
-    DSTINVERT = 0x00550009, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062,
+    SRCCOPY = 0x00CC0020,
+    SRCPAINT = 0x00EE0086,
+    SRCAND = 0x008800C6,
+    SRCINVERT = 0x00660046,
+    SRCERASE = 0x00440328,
+    NOTSRCCOPY = 0x00330008,
+    NOTSRCERASE = 0x001100A6,
+    MERGECOPY = 0x00C000CA,
+    MERGEPAINT = 0x00BB0226,
+    PATCOPY = 0x00F00021,
+    PATPAINT = 0x00FB0A09,
+    PATINVERT = 0x005A0049,
+    DSTINVERT = 0x00550009,
+    BLACKNESS = 0x00000042,
+    WHITENESS = 0x00FF0062,
 };
 // PolyDraw point types.
 enum : quint8 { PT_CLOSEFIGURE = 1, PT_LINETO = 2, PT_BEZIERTO = 4, PT_MOVETO = 6 };
@@ -134,9 +201,9 @@ QColor ColourOf(quint32 colorref);
 
 struct TGdiPen {
     quint32 Style = Gdi::PS_SOLID; // style | end cap | join | type
-    double Width = 0;              // logical units; 0 is one pixel
+    double Width = 0;              // logical units; 0 is one pixel (give 0 for EXTCREATEPEN's cosmetic pens)
     quint32 Colour = 0;
-    std::vector<double> Dashes;    // PS_USERSTYLE: dash and gap lengths, logical units
+    std::vector<double> Dashes; // PS_USERSTYLE: dash and gap lengths, logical units
     // A geometric pen's brush (EXTCREATEPEN): hatched pens draw solid in it.
     quint32 BrushStyle = Gdi::BS_SOLID;
 };
@@ -154,9 +221,9 @@ struct TGdiBrush {
 
 // A LOGFONT as the records give it.
 struct TGdiFont {
-    qint32 Height = 0; // negative: the character height; positive: the cell height; 0: a default
-    qint32 Width = 0;  // average character width; 0: the font's own
-    qint32 Escapement = 0;  // tenths of a degree, counter-clockwise
+    qint32 Height = 0;     // negative: the character height; positive: the cell height; 0: a default
+    qint32 Width = 0;      // average character width; 0: the font's own
+    qint32 Escapement = 0; // tenths of a degree, counter-clockwise
     qint32 Orientation = 0;
     qint32 Weight = 400;
     bool Italic = false;
@@ -189,16 +256,16 @@ struct TGdiObject {
 
 // One ExtTextOut call.
 struct TGdiText {
-    QPointF At;              // the reference point, logical units
+    QPointF At; // the reference point, logical units
     QString Text;
-    quint32 Options = 0;     // ETO_*
-    QRectF Rect;             // the opaque or clipping rectangle, logical units
+    quint32 Options = 0; // ETO_*
+    QRectF Rect;         // the opaque or clipping rectangle, logical units
     bool HasRect = false;
     // The advance after each character, logical units (empty: the font's
     // own); with ETO_PDY, pairs of x and y advances.
     std::vector<double> Dx;
     // EMF's EXTTEXTOUT gives its own graphics mode and scales; a WMF none.
-    int GraphicsMode = 0;    // 0: the device's
+    int GraphicsMode = 0; // 0: the device's
 };
 
 class TGdiDevice {
@@ -240,8 +307,9 @@ public:
     void OffsetViewportOrg(QPointF by);
     void ScaleWindowExt(double xNum, double xDenom, double yNum, double yDenom);
     void ScaleViewportExt(double xNum, double xDenom, double yNum, double yDenom);
-    // EMF's world transform (eM11, eM12, eM21, eM22, eDx, eDy); used only
-    // in GM_ADVANCED, as GDI does.
+    // EMF's world transform (eM11, eM12, eM21, eM22, eDx, eDy), applied as
+    // GDI's playback of an EMF applies it; one that is no number or maps
+    // everything onto a line is not taken (as GDI refuses it).
     void SetWorldTransform(const QTransform& transform);
     void ModifyWorldTransform(const QTransform& transform, int mode);
     void SetGraphicsMode(int mode);
@@ -249,8 +317,9 @@ public:
     QTransform LogicalToPixels() const;
 
     // --- Objects ---
-    // WMF: the lowest free slot (the table no larger than the header's
-    // count, and never beyond what the records can fill).
+    // WMF: the lowest free slot of a table of so many (the header's count):
+    // a record that finds none creates nothing. Only what is created is held.
+    void SetObjectLimit(quint32 count);
     void CreateObject(TGdiObject object);
     // EMF: at the index the record gives (0 is the metafile itself: nothing).
     void CreateObjectAt(quint32 index, TGdiObject object);
@@ -259,8 +328,9 @@ public:
     // The region at that index of the table, or none.
     const TGdiRegion* RegionObject(quint32 index) const;
     const TGdiBrush* BrushObject(quint32 index) const;
-    // EMF's SETDCBRUSHCOLOR / SETDCPENCOLOR... not needed: DC_BRUSH and
-    // DC_PEN are white and black.
+    // The font selected (a WMF's text is in its character set).
+    const TGdiFont& SelectedFont() const;
+    // DC_BRUSH and DC_PEN are white and black.
 
     // --- State ---
     void SetBkMode(int mode);
@@ -311,11 +381,11 @@ public:
     // --- Regions and clipping ---
     void FillRegion(const TGdiRegion& region, const TGdiBrush& brush);
     void FrameRegion(const TGdiRegion& region, const TGdiBrush& brush, QSizeF stroke);
-    void PaintRegion(const TGdiRegion& region);   // with the selected brush
+    void PaintRegion(const TGdiRegion& region); // with the selected brush
     void InvertRegion(const TGdiRegion& region);
     void IntersectClipRect(const QRectF& box);
     void ExcludeClipRect(const QRectF& box);
-    void OffsetClipRegion(QPointF by);           // logical units
+    void OffsetClipRegion(QPointF by); // logical units
     // SelectClipRgn / ExtSelectClipRgn: region null with RGN_COPY takes the
     // clipping away. deviceUnits: the rectangles are in the reference
     // device's units (EMF's EXTSELECTCLIPRGN), not logical ones.
