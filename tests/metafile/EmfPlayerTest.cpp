@@ -335,53 +335,6 @@ TEST(EmfPlayer, StopsAtADamagedRecord) {
 
 // --- Hostile pictures ---
 
-constexpr int Large = 4096;
-
-// 6 paths of 8,000 curves each zigzagging across the picture, stroked with
-// a 3-unit pen and filled, under a world transform of 20.
-QByteArray CurvesZigzag() {
-    QByteArray records = PenAndBrush() + Record(SetWorldTransform, Values({0x41A00000, 0, 0, 0x41A00000, 0, 0}));
-    for (int path = 0; path < 6; ++path) {
-        QList<QPoint> points;
-        for (int i = 0; i < 8000; ++i) {
-            const int y = (i * 204 / 8000 + path * 7) % 204;
-            const int to = i % 2 ? 0 : 204;
-            points << QPoint(102, y) << QPoint(to == 0 ? 50 : 150, y + 1) << QPoint(to, y + 1);
-        }
-        records += Record(BeginPath, {}) + Record(MoveToEx, {0, 0}) + Points16(PolyBezierTo16, points) +
-                   Record(EndPath, {}) + Record(StrokeAndFillPath, {0, 0, -1, -1});
-    }
-    return Picture(records, Large, Large);
-}
-
-// 50 lines of 2,000 characters in a 60-pixel font.
-QByteArray LongText() {
-    QByteArray records = Font(1, -60, QStringLiteral("DejaVu Sans")) + Select(1);
-    const QString line = QStringLiteral("Lorem ipsum dolor sit amet ").repeated(75).left(2000);
-    for (int i = 0; i < 50; ++i)
-        records += TextW({0, i * 80}, line, QList<int>(line.size(), 30));
-    return Picture(records, Large, Large);
-}
-
-QByteArray FillingEllipses() {
-    return Picture(NoPenRedBrush() + MetafileBytes::EmfEllipseOverAll().repeated(19'990), Large, Large);
-}
-
-// A map of 10,000 segments of 100 units in a 1-unit pen, 2000 x 1500.
-QByteArray Map() {
-    QByteArray records = Pen(1, 0, 1, 0) + Select(1) + Record(MoveToEx, {1000, 750});
-    int x = 1000, y = 750;
-    quint32 seed = 1;
-    for (int i = 0; i < 10'000; ++i) {
-        seed = seed * 1103515245 + 12345;
-        const double angle = (seed >> 8) % 3600 * M_PI / 1800;
-        x = std::clamp(int(x + 100 * std::cos(angle)), 0, 1999);
-        y = std::clamp(int(y + 100 * std::sin(angle)), 0, 1499);
-        records += Record(LineTo, {x, y});
-    }
-    return Picture(records, 2000, 1500);
-}
-
 TEST(EmfPlayer, HostilePicturesStayWithinTheBudget) {
     const struct {
         const char* Name;
@@ -389,9 +342,9 @@ TEST(EmfPlayer, HostilePicturesStayWithinTheBudget) {
         bool Drawn;
     } cases[] = {
         {"6 paths of 8,000 curves under a world transform of 20", CurvesZigzag(), false},
-        {"19,990 ellipses over all of the picture", FillingEllipses(), false},
+        {"19,990 ellipses over all of the picture", FillingEllipses(19'990), false},
         {"50 lines of 2,000 characters in a 60-pixel font", LongText(), true},
-        {"a map of 10,000 segments", Map(), true},
+        {"a map of 10,000 segments", Map(10'000), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -96,6 +96,7 @@ enum : quint32 {
     LineTo = 54,
     ArcTo = 55,
     SetArcDirection = 57,
+    SetMiterLimit = 58,
     BeginPath = 59,
     EndPath = 60,
     CloseFigure = 61,
@@ -105,6 +106,7 @@ enum : quint32 {
     SelectClipPath = 67,
     FillRgn = 71,
     FrameRgn = 72,
+    InvertRgn = 73,
     PaintRgn = 74,
     ExtSelectClipRgn = 75,
     BitBlt = 76,
@@ -299,6 +301,99 @@ inline qint64 FloatBits(float value) {
     quint32 bits;
     std::memcpy(&bits, &value, 4);
     return bits;
+}
+
+// One record of each kind drawn, 400 x 300 pixels: arcs, chords and pies
+// each way round, hatches opaque and transparent, a polyline's angle, pens of
+// the user's dashes, of 1 and 3 units, a curve, texts at their alignments and
+// advances, a bitmap stretched, a pattern brush, a region clipping an
+// ellipse, a rotated rectangle, a path of curves stroked and filled.
+inline QByteArray OneOfEach() {
+    const auto box = [](quint32 type, int l, int t, int r, int b, QPoint s, QPoint e) {
+        return Record(type, {l, t, r, b, s.x(), s.y(), e.x(), e.y()});
+    };
+    const QByteArray dib = Dib(2, 2, 24, {}, QByteArray::fromHex("0000ffff0000000000ff00ffffff0000"));
+    const QByteArray mono = Dib(8, 8, 1, {0x000000, 0xFFFFFF}, QByteArray::fromHex("aa00000055000000aa00000055000000aa00000055000000aa00000055000000"));
+    QByteArray region = Values({32, 1, 2, 32, 300, 200, 390, 290, 300, 200, 390, 240, 340, 240, 390, 290});
+    QByteArray r;
+    r += Pen(1, 0, 3, 0x000000) + Select(1) + Brush(2, 0, 0x0000FF) + Select(2);
+    // Row 1: arcs, chords, pies.
+    r += box(Arc, 10, 10, 90, 90, {50, 10}, {90, 50});
+    r += Record(SetArcDirection, {2}) + box(Arc, 100, 10, 180, 90, {140, 10}, {180, 50}) + Record(SetArcDirection, {1});
+    r += box(Chord, 190, 10, 270, 90, {230, 10}, {270, 50});
+    r += box(Pie, 280, 10, 360, 90, {320, 10}, {360, 50});
+    // Row 2: hatches, a polyline's angle, pens.
+    r += Record(SetBkMode, {2}) + Record(SetBkColor, {0x00FFFF}) + Brush(3, 2, 0xFF0000, 4) + Select(3) + Record(Rectangle, {10, 100, 90, 180});
+    r += Record(SetBkMode, {1}) + Brush(4, 2, 0x008000, 5) + Select(4) + Record(Rectangle, {100, 100, 180, 180});
+    r += Points16(Polyline16, {{190, 100}, {270, 180}, {190, 180}});
+    r += ExtPen(5, 0x10000 | 0x200 | 7, 3, 0x800000, {12, 6}) + Select(5) + Record(MoveToEx, {280, 110}) + Record(LineTo, {390, 110});
+    r += Pen(6, 0, 0, 0x000000) + Select(6) + Record(MoveToEx, {280, 130}) + Record(LineTo, {390, 130});
+    r += Select(1) + Record(MoveToEx, {280, 150}) + Record(LineTo, {390, 150});
+    r += Points16(PolyBezier16, {{280, 175}, {300, 150}, {370, 200}, {390, 165}});
+    // Row 3: text, a bitmap, a region clip, a world transform, an alpha blend.
+    r += Font(7, -20, QStringLiteral("DejaVu Sans")) + Select(7) + Record(SetTextColor, {0x000080});
+    r += TextW({10, 200}, QStringLiteral("Left top"));
+    r += Record(SetTextAlign, {2 | 24}) + TextW({180, 250}, QStringLiteral("Right base")) + Record(SetTextAlign, {0});
+    r += TextW({10, 260}, QStringLiteral("Spaced"), {20, 20, 20, 20, 20, 20});
+    r += StretchDib(QRect(190, 200, 40, 40), dib, 40, 2, 2);
+    r += Select(NullPen) + Record(CreateDibPatternBrushPt, Values({8, 0, 32, 48, 80, 32}) + mono) + Select(8) + Record(Rectangle, {240, 200, 290, 240});
+    r += Record(SaveDc, {}) + Record(ExtSelectClipRgn, Values({region.size(), 5}) + region) + Brush(9, 0, 0x00C000) + Select(9) + Record(Ellipse, {290, 190, 400, 300}) + Record(RestoreDc, {-1});
+    r += Record(SaveDc, {}) + Record(SetWorldTransform, Values({FloatBits(0.866f), FloatBits(0.5f), FloatBits(-0.5f), FloatBits(0.866f), FloatBits(215), FloatBits(250)})) + Select(1) + Select(2) + Record(Rectangle, {0, 0, 40, 20}) + Record(RestoreDc, {-1});
+    r += Record(BeginPath, {}) + Record(MoveToEx, {10, 270}) + Points16(PolyBezierTo16, {{40, 250}, {80, 300}, {110, 270}}) + Record(LineTo, {110, 295}) + Record(LineTo, {10, 295}) + Record(CloseFigure, {}) + Record(EndPath, {}) + Brush(10, 2, 0x808000, 3) + Select(10) + Record(StrokeAndFillPath, {0, 0, -1, -1});
+    return Picture(r, 400, 300);
+}
+
+// ---- Whole pictures: hostile ones 4096 pixels square, and honest line art.
+
+// 6 paths of 8,000 curves each zigzagging across a picture 4096 pixels
+// square, stroked with a 3-unit pen and filled, under a world transform of
+// 20 (some 577 KB).
+inline QByteArray CurvesZigzag() {
+    QByteArray records = Pen(1, 0, 3, 0) + Select(1) + Brush(2, 0, 0x0000FF) + Select(2) +
+                         Record(SetWorldTransform, Values({FloatBits(20), 0, 0, FloatBits(20), 0, 0}));
+    for (int path = 0; path < 6; ++path) {
+        QList<QPoint> points;
+        for (int i = 0; i < 8000; ++i) {
+            const int y = (i * 204 / 8000 + path * 7) % 204;
+            const int to = i % 2 ? 0 : 204;
+            points << QPoint(102, y) << QPoint(to == 0 ? 50 : 150, y + 1) << QPoint(to, y + 1);
+        }
+        records += Record(BeginPath, {}) + Record(MoveToEx, {0, 0}) + Points16(PolyBezierTo16, points) +
+                   Record(EndPath, {}) + Record(StrokeAndFillPath, {0, 0, -1, -1});
+    }
+    return Picture(records, 4096, 4096);
+}
+
+// 50 lines of 2,000 characters in a 60-pixel font, 4096 pixels square.
+inline QByteArray LongText() {
+    QByteArray records = Font(1, -60, QStringLiteral("DejaVu Sans")) + Select(1);
+    const QString line = QStringLiteral("Lorem ipsum dolor sit amet ").repeated(75).left(2000);
+    for (int i = 0; i < 50; ++i)
+        records += TextW({0, i * 80}, line, QList<int>(line.size(), 30));
+    return Picture(records, 4096, 4096);
+}
+
+// As many ellipses each filling a picture 4096 pixels square.
+inline QByteArray FillingEllipses(int count) {
+    return Picture(Select(NullPen) + Brush(2, 0, 0x0000FF) + Select(2) +
+                       MetafileBytes::EmfEllipseOverAll().repeated(count),
+                   4096, 4096);
+}
+
+// A random walk of so many segments of 100 units in a 1-unit pen, 2000 x
+// 1500 pixels.
+inline QByteArray Map(int segments) {
+    QByteArray records = Pen(1, 0, 1, 0) + Select(1) + Record(MoveToEx, {1000, 750});
+    int x = 1000, y = 750;
+    quint32 seed = 1;
+    for (int i = 0; i < segments; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const double angle = (seed >> 8) % 3600 * M_PI / 1800;
+        x = std::clamp(int(x + 100 * std::cos(angle)), 0, 1999);
+        y = std::clamp(int(y + 100 * std::sin(angle)), 0, 1499);
+        records += Record(LineTo, {x, y});
+    }
+    return Picture(records, 2000, 1500);
 }
 
 } // namespace EmfBytes
