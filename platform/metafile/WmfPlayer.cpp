@@ -527,7 +527,7 @@ void TPlayer::Play(const TRecord& r) {
         Region(r);
         break;
     case PatBlt: // rop, height, width, y, x
-        d.PatBlt(QRectF(r.PointYX(3), QSizeF(r.S(2), r.S(1))), r.U32(0));
+        d.PatBlt(QRectF(r.PointYX(4), QSizeF(r.S(3), r.S(2))), r.U32(0));
         break;
     case BitBlt:
     case DibBitBlt:
