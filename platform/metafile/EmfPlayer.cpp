@@ -827,6 +827,35 @@ bool TPlayer::Play(const TRecord& r) {
     return !r.Damaged();
 }
 
+// The types libuemf checks: it has no check of the others (escapes, OpenGL,
+// colour profiles, POLYTEXTOUT ...), says so on the standard output and lets
+// them pass; none of them is played.
+bool Checkable(quint32 type) {
+    switch (type) {
+    case 69:
+    case 96:
+    case 97:
+    case 102:
+    case 103:
+    case 105:
+    case 106:
+    case 107:
+    case 109:
+    case 110:
+    case 111:
+    case 112:
+    case 113:
+    case 117:
+    case 119:
+    case 120:
+    case 121:
+    case 122:
+        return false;
+    default:
+        return type >= Header && type <= LastKnown;
+    }
+}
+
 quint32 U32At(const QByteArray& bytes, qsizetype at) {
     return qFromLittleEndian<quint32>(bytes.constData() + at);
 }
@@ -889,7 +918,7 @@ TEmfEnd PlayEmf(const QByteArray& bytes, TGdiDevice& device) {
             return TEmfEnd::Damaged;
         if ((type == Header) != (at == 0))
             return TEmfEnd::Damaged;
-        if (type <= LastKnown && !U_emf_record_safe(bytes.constData() + at))
+        if (Checkable(type) && !U_emf_record_safe(bytes.constData() + at))
             return TEmfEnd::Damaged;
         if (!device.Budget().Record())
             return TEmfEnd::Spent;

@@ -357,6 +357,8 @@ TEST(EmfPlayer, HostilePicturesStayWithinTheBudget) {
         EXPECT_EQ(again.Units, first.Units);
         if (c.Drawn) {
             EXPECT_FALSE(InkBounds(first.Image).isEmpty());
+        } else { // and the program's own drawing refuses it (with or without its clock)
+            EXPECT_TRUE(Metafile::Render(c.Bytes).isNull());
         }
     }
 }
