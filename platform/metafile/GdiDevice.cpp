@@ -5,6 +5,7 @@
 #include <QPainterPathStroker>
 #include <QRegion>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -19,7 +20,14 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 // A path combined with another for clipping beyond this many elements is
 // taken as its bounds (the boolean operations grow faster than the paths).
-constexpr int MostClipElements = 4096;
+constexpr int MostClipElements = 1024;
+// Rectangles of a region that are not in GDI's order (bands from the top,
+// left to right, none overlapping) united one by one beyond this many are
+// taken as their bounds, and so is a clipping region of more than
+// MostClipRects (overlapping rectangles may make as many as the square of
+// their number).
+constexpr size_t MostUnorderedRects = 256;
+constexpr int MostClipRects = 65536;
 // The most saved states held at once; a save beyond fails, as one does in
 // GDI without room.
 constexpr int MostSaves = 1024;
@@ -73,6 +81,19 @@ double ClippedLength(QPointF a, QPointF b, const QRectF& r) {
 double AreaWithin(const QRectF& r, const QRectF& picture) {
     const QRectF both = r.normalized().intersected(picture);
     return both.isValid() ? both.width() * both.height() : 0;
+}
+
+// Whether the rectangles are in GDI's order of a region's (and Qt's): by
+// top, then left, those of a band sharing their top and bottom, none
+// overlapping.
+bool Banded(const std::vector<QRect>& rects) {
+    for (size_t i = 1; i < rects.size(); ++i) {
+        const QRect &a = rects[i - 1], &b = rects[i];
+        const bool sameBand = a.top() == b.top() && a.bottom() == b.bottom();
+        if (!(sameBand ? b.left() > a.right() : b.top() > a.bottom()))
+            return false;
+    }
+    return true;
 }
 
 QRegion RegionOfRects(const std::vector<QRect>& rects, size_t from, size_t to) {
@@ -692,7 +713,16 @@ struct TGdiDevice::TImpl {
                 if (mapped.isValid() && Finite(mapped))
                     out.push_back(mapped.toAlignedRect());
             }
-            rects = RegionOfRects(out, 0, out.size());
+            if (Banded(out)) {
+                rects.setRects(out.data(), int(std::min<size_t>(out.size(), INT_MAX)));
+            } else if (out.size() <= MostUnorderedRects) {
+                rects = RegionOfRects(out, 0, out.size());
+            } else {
+                QRect bounds;
+                for (const QRect& r : out)
+                    bounds |= r;
+                rects = QRegion(bounds);
+            }
             return true;
         }
         path = t.map(region.Path());
@@ -734,6 +764,9 @@ struct TGdiDevice::TImpl {
             default:
                 break;
             }
+            if (!Budget.Spend(clip.rectCount() * TMetafileBudget::PointUnits) ||
+                clip.rectCount() > MostClipRects)
+                clip = QRegion(clip.boundingRect());
             return;
         }
         QPainterPath current = S.ClipIsPath ? S.ClipPath : QPainterPath();
@@ -744,8 +777,8 @@ struct TGdiDevice::TImpl {
             other = *path;
         else
             other.addRegion(*rects);
-        const int elements = current.elementCount() + other.elementCount();
-        if (!Budget.Spend(qint64(elements) * 8 * TMetafileBudget::PointUnits))
+        qint64 elements = current.elementCount() + other.elementCount();
+        if (!Budget.Spend(elements * TMetafileBudget::PointUnits))
             return;
         if (elements > MostClipElements) { // taken as their bounds
             QPainterPath a, b;
@@ -753,7 +786,11 @@ struct TGdiDevice::TImpl {
             b.addRect(other.boundingRect());
             current = a;
             other = b;
+            elements = 10;
         }
+        // The boolean operations may meet every edge with every other.
+        if (!Budget.Spend((elements * 8 + elements * elements / 128) * TMetafileBudget::PointUnits))
+            return;
         switch (mode) {
         case RGN_AND:
             current = current.intersected(other);
