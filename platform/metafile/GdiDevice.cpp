@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <set>
 
@@ -215,10 +216,21 @@ using namespace DeviceParts;
 
 // ---------------------------------------------------------------- budget
 
-TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs)
-    : FLimit(units), FTimeLimitMs(timeLimitMs) {
-    FClock.start();
+namespace DeviceParts {
+namespace {
+// The processor time the drawing thread has taken, in milliseconds: a
+// monotonic clock that a loaded machine does not run on while the drawing
+// waits.
+qint64 ThreadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
+} // namespace
+} // namespace DeviceParts
+
+TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs)
+    : FLimit(units), FTimeLimitMs(timeLimitMs), FStartMs(ThreadMs()) {}
 
 bool TMetafileBudget::Spend(qint64 units) {
     if (FSpent)
@@ -230,7 +242,7 @@ bool TMetafileBudget::Spend(qint64 units) {
     FUsed += std::max<qint64>(0, units);
     // The clock is read every so many calls and for every large piece of
     // work (which may take long alone).
-    if (((++FCalls & 63) == 0 || units >= 1024) && FClock.elapsed() > FTimeLimitMs) {
+    if (((++FCalls & 63) == 0 || units >= 1024) && ThreadMs() - FStartMs > FTimeLimitMs) {
         FSpent = true;
         return false;
     }

@@ -14,7 +14,6 @@
 #include "platform/metafile/Metafile.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
@@ -31,9 +30,10 @@ namespace Metafile {
 
 // The work of a drawing, in units that do not depend on the machine: the
 // same bytes at the same size spend the same units everywhere. One unit is
-// about half a microsecond of Qt's painting here. A monotonic clock stands behind
-// the units: a drawing still going after TimeLimitMs is spent too (a slow or
-// loaded machine; no test relies on it).
+// about half a microsecond of Qt's painting here. A monotonic clock stands
+// behind the units, the drawing thread's processor time: a drawing that has
+// taken TimeLimitMs of it is spent too (a slow machine; no test relies on
+// it; a loaded machine, whose drawing waits, does not refuse for that).
 class TMetafileBudget {
 public:
     // What each thing costs, in units (measured here with Qt 6.4's raster
@@ -69,7 +69,7 @@ private:
     qint64 FTimeLimitMs;
     qint64 FCalls = 0;
     bool FSpent = false;
-    QElapsedTimer FClock;
+    qint64 FStartMs; // the thread's processor time at the start
 };
 
 namespace Gdi {

@@ -43,7 +43,8 @@ constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 // a thin outline, for 64 pixels a bitmap lands on. The budget is asked
 // before anything is drawn; once it is spent the drawing stops and the
 // picture is refused (a null image, as for a damaged one), the same on
-// every machine. A monotonic clock of a second stands behind it.
+// every machine. A monotonic clock stands behind it: a drawing that has
+// taken a second of its thread's processor time stops too.
 constexpr qint64 MaxWork = 2'000'000;
 
 // The picture drawn on a transparent image of the given size; an empty size
