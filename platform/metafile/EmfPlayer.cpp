@@ -103,6 +103,7 @@ enum : quint32 {
     ExtCreatePen = 95,
     SmallTextOut = 108,
     AlphaBlend = 114,
+    TransparentBlt = 116,
     LastKnown = 122, // the last type libuemf checks
 };
 
@@ -242,6 +243,7 @@ private:
     void DibitsToDevice(const TRecord& r);
     void StretchDib(const TRecord& r);
     void Blend(const TRecord& r);
+    void Transparent(const TRecord& r);
 
     TGdiDevice& FDevice;
 };
@@ -583,6 +585,30 @@ void TPlayer::Blend(const TRecord& r) {
     FDevice.DrawImage(dest, image, QRectF(from, sourceSize), Gdi::SRCCOPY);
 }
 
+// TRANSPARENTBLT: the bitmap stretched, its pixels of the transparent colour
+// left out.
+void TPlayer::Transparent(const TRecord& r) {
+    const QRectF dest(r.Point(24), r.SizeAt(32));
+    const QRgb transparent = ColourOf(r.U32(40)).rgb();
+    const QPointF from = r.Point(44);
+    const quint32 usage = r.U32(80);
+    const quint32 infoAt = r.U32(84), infoSize = r.U32(88), bitsAt = r.U32(92), bitsSize = r.U32(96);
+    const QSizeF sourceSize = r.SizeAt(100);
+    if (r.Damaged())
+        return;
+    QImage image = Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] == transparent)
+                row[x] = 0;
+    }
+    FDevice.DrawImage(dest, image, QRectF(from, sourceSize), Gdi::SRCCOPY);
+}
+
 bool TPlayer::Play(const TRecord& r) {
     switch (r.Type()) {
     case PolyBezier:
@@ -820,6 +846,9 @@ bool TPlayer::Play(const TRecord& r) {
         break;
     case AlphaBlend:
         Blend(r);
+        break;
+    case TransparentBlt:
+        Transparent(r);
         break;
     default: // not drawn here, as GDI skips what it does not know
         break;

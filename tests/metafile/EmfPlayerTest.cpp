@@ -158,6 +158,8 @@ TEST(EmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
          {{45, 45}}, {{{40, 41}, Red}, {{41, 41}, Blue}, {{40, 40}, Green}}},
         {"BITBLT without a bitmap: BLACKNESS", BitBltOf(QRect(40, 40, 50, 50), {}, 0, 0x00000042), {{60, 60}},
          {{100, 100}}, {{{60, 60}, 0xFF000000}}},
+        {"TRANSPARENTBLT: white left out", TransparentBltOf(QRect(40, 40, 100, 100), stretched, stretchedInfo, 2, 2,
+         0xFFFFFF), {}, {{120, 60}, {20, 20}}, {{{60, 120}, Red}, {{120, 120}, Blue}, {{60, 60}, Green}}},
         {"SETDIBITSTODEVICE at its own size", DibitsToDevice({40, 40}, stretched, stretchedInfo, 2, 2), {},
          {{45, 45}}, {{{40, 41}, Red}, {{41, 40}, White}}},
         {"CREATEDIBPATTERNBRUSHPT: the bitmap repeated", Select(NullPen) + DibBrush(2, stretched, stretchedInfo) +

@@ -126,6 +126,7 @@ enum : quint32 {
     CreateDibPatternBrushPt = 94,
     ExtCreatePen = 95,
     AlphaBlend = 114,
+    TransparentBlt = 116,
 };
 
 // Stock objects as SELECTOBJECT names them.
@@ -266,6 +267,17 @@ inline QByteArray BitBltOf(QRect to, const QByteArray& dib, qint64 infoSize, qui
                                 0x3F800000, 0, 0, 0, 0, dib.isEmpty() ? 0 : head, infoSize,
                                 dib.isEmpty() ? 0 : head + infoSize, dib.size() - infoSize});
     return Record(BitBlt, fields + dib);
+}
+
+// TRANSPARENTBLT of a packed bitmap from all of it into the destination,
+// its pixels of the colour (0x00BBGGRR) left out.
+inline QByteArray TransparentBltOf(QRect to, const QByteArray& dib, qint64 infoSize, int sourceWidth,
+                                   int sourceHeight, quint32 colour) {
+    const qint64 head = 108;
+    QByteArray fields = Values({0, 0, -1, -1, to.x(), to.y(), to.width(), to.height(), colour, 0, 0, 0x3F800000, 0,
+                                0, 0x3F800000, 0, 0, 0, 0, head, infoSize, head + infoSize, dib.size() - infoSize,
+                                sourceWidth, sourceHeight});
+    return Record(TransparentBlt, fields + dib);
 }
 
 // SETDIBITSTODEVICE of all of a packed bitmap's rows at the point.
