@@ -1,14 +1,13 @@
-// Drawing a metafile (Metafile::Render at its natural size): honest drawings
-// (a map of line art, one record of each kind, many small shapes) and hostile
-// ones (records that each paint a whole picture 4096 pixels square, long
-// texts in a large font, a polygon of long shallow edges, a pen as wide as
-// the picture, bitmaps stretched over it, saved states nested deep, a
-// header that claims gigabytes). Each is drawn, or refused once the budget
-// of work is spent: the counters give the bytes and whether a picture was
-// drawn.
+// Drawing a WMF (Metafile::Render at its natural size; the EMF pictures are
+// in EmfBench.cpp): honest drawings (a map of line art, one record of each
+// kind, many small shapes) and hostile ones (records that each paint a
+// whole picture 4096 pixels square, long texts in a large font, a polygon
+// of long shallow edges, a pen as wide as the picture, bitmaps stretched
+// over it, saved states nested deep, a header that claims gigabytes). Each
+// is drawn, or refused once the budget of work is spent: the counters give
+// the bytes and whether a picture was drawn.
 
 #include "platform/metafile/Metafile.h"
-#include "tests/support/EmfBytes.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <QGuiApplication>
@@ -43,16 +42,6 @@ void WmfOneOfEach(benchmark::State& state) {
 }
 BENCHMARK(WmfOneOfEach)->Unit(benchmark::kMillisecond);
 
-void EmfMap(benchmark::State& state) {
-    Draw(state, EmfBytes::Map(int(state.range(0))));
-}
-BENCHMARK(EmfMap)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-void EmfOneOfEach(benchmark::State& state) {
-    Draw(state, EmfBytes::OneOfEach());
-}
-BENCHMARK(EmfOneOfEach)->Unit(benchmark::kMillisecond);
-
 // 2000 small ellipses over a picture 4096 pixels square.
 void WmfSmallEllipses(benchmark::State& state) {
     Draw(state, WmfLarge(WmfRec(0x0418, {30, 30, 10, 10}), 2000));
@@ -79,29 +68,11 @@ void WmfFillingEllipses(benchmark::State& state) {
 }
 BENCHMARK(WmfFillingEllipses)->Arg(19'990)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void EmfFillingEllipses(benchmark::State& state) {
-    Draw(state, EmfLarge(EmfEllipseOverAll(), int(state.range(0))));
-}
-BENCHMARK(EmfFillingEllipses)->Arg(19'990)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 // Records of 2000 characters each in a font of 60 pixels.
 void WmfLongTexts(benchmark::State& state) {
     Draw(state, MetafileBytes::WmfLongTexts(int(state.range(0)), 2000));
 }
 BENCHMARK(WmfLongTexts)->Arg(50)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// 50 EXTTEXTOUTW records of 2000 characters in a font of 60 pixels.
-void EmfLongText(benchmark::State& state) {
-    Draw(state, EmfBytes::LongText());
-}
-BENCHMARK(EmfLongText)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// 6 paths of 8,000 curves zigzagging across the picture under a world
-// transform, stroked with a 3-unit pen and filled.
-void EmfCurvesZigzag(benchmark::State& state) {
-    Draw(state, EmfBytes::CurvesZigzag());
-}
-BENCHMARK(EmfCurvesZigzag)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Lines of the default pen from corner to corner.
 void WmfLinesAcross(benchmark::State& state) {
@@ -124,7 +95,7 @@ void WmfStretchedBitmaps(benchmark::State& state) {
                                          Dib24({{0x0000FF, 0x00FF00}, {0xFF0000, 0xFFFFFF}}));
     Draw(state, WmfLarge(bitmap, int(state.range(0))));
 }
-BENCHMARK(WmfStretchedBitmaps)->Arg(19'990)->Arg(17)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WmfStretchedBitmaps)->Arg(19'990)->Arg(7)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One polygon of that many long shallow edges zigzagging down the picture.
 void WmfZigzag(benchmark::State& state) {
@@ -134,7 +105,7 @@ void WmfZigzag(benchmark::State& state) {
         zigzag.push_back({i % 2 ? 4096 : 0, int(qint64(i) * 4096 / points)});
     Draw(state, WmfLarge(WmfPoints(0x0324, zigzag), 1));
 }
-BENCHMARK(WmfZigzag)->Arg(8000)->Arg(3000)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(WmfZigzag)->Arg(8000)->Arg(1500)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A WMF of 23 bytes whose header claims records of 4 GB and 65,535 objects.
 void Wmf23Bytes(benchmark::State& state) {

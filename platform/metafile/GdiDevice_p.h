@@ -37,15 +37,20 @@ namespace Metafile {
 class TMetafileBudget {
 public:
     // What each thing costs, in units (measured here with Qt 6.4's raster
-    // engine, antialiased).
-    static constexpr qint64 RecordUnits = 1;           // any record, read or skipped
-    static constexpr qint64 PointUnits = 1;            // a point given, a flattened curve segment
-    static constexpr qint64 GlyphUnits = 4;            // a character laid out and drawn
-    static constexpr qint64 PixelsPerUnit = 1024;      // pixels a shape fills (about 3 a nanosecond)
-    static constexpr qint64 FillEdgePixelsPerUnit = 8; // the length of a filled shape's edges (a long
-                                                       // shallow edge some 70 ns a pixel)
-    static constexpr qint64 StrokePixelsPerUnit = 32;  // the length of a thin outline (some 14 ns a pixel)
-    static constexpr qint64 BitmapPixelsPerUnit = 64;  // pixels a bitmap lands on (smooth scaling, 8 ns)
+    // engine, antialiased, on a loaded machine).
+    static constexpr qint64 RecordUnits = 1; // any record, read or skipped
+    static constexpr qint64 PointUnits = 1;  // a point given, a flattened curve segment
+    static constexpr qint64 GlyphUnits = 4;  // a character laid out and drawn
+    // Pixels a shape fills (one to three a nanosecond).
+    static constexpr qint64 PixelsPerUnit = 1024;
+    // The length in pixels of a filled shape's edges (a long shallow edge
+    // takes up to 90 ns a pixel).
+    static constexpr qint64 FillEdgePixelsPerUnit = 4;
+    // The length of a thin outline (some 20 ns a pixel).
+    static constexpr qint64 StrokePixelsPerUnit = 24;
+    // Pixels a bitmap lands on (smooth scaling, some 16 ns a pixel, partly
+    // on Qt's own threads).
+    static constexpr qint64 BitmapPixelsPerUnit = 32;
     static constexpr qint64 DefaultUnits = MaxWork;
     static constexpr qint64 TimeLimitMs = 1000;
 

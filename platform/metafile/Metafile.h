@@ -39,8 +39,8 @@ constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 // (about half a microsecond of painting each): every record 1, every point
 // and flattened curve segment 1, every character 4, and what each shape,
 // outline, text and bitmap covers at the size drawn within the picture: 1
-// for 1024 pixels filled, for 8 pixels of a filled shape's edges, for 32 of
-// a thin outline, for 64 pixels a bitmap lands on. The budget is asked
+// for 1024 pixels filled, for 4 pixels of a filled shape's edges, for 24 of
+// a thin outline, for 32 pixels a bitmap lands on. The budget is asked
 // before anything is drawn; once it is spent the drawing stops and the
 // picture is refused (a null image, as for a damaged one), the same on
 // every machine. A monotonic clock stands behind it: a drawing that has

@@ -73,7 +73,7 @@ struct TPixelCase {
     QByteArray Records;
     std::vector<QPoint> InkedAt;
     std::vector<QPoint> EmptyAt;
-    std::vector<std::pair<QPoint, QColor>> Colours;
+    std::vector<std::pair<QPoint, QColor>> Colours = {};
 };
 
 TEST(WmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
