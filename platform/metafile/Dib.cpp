@@ -1,5 +1,6 @@
 #include "platform/metafile/Dib_p.h"
 
+#include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
 
 #include <QBuffer>
@@ -186,6 +187,12 @@ bool WithinLargest(qint64 width, qint64 height) {
            width * height <= MaxPixels;
 }
 
+// Within the largest picture, and paid for when there is a budget.
+bool Affordable(qint64 width, qint64 height, TMetafileBudget* budget) {
+    return WithinLargest(width, height) &&
+           (!budget || budget->Spend(TMetafileBudget::PixelUnits(double(width) * double(height), PixelsPerUnit)));
+}
+
 QRgb Indexed(const TInfo& info, quint32 index) {
     return index < info.Colours.size() ? info.Colours[index] : 0xFF000000;
 }
@@ -195,10 +202,10 @@ int RowOf(const TInfo& info, qint64 row) {
     return int(info.TopDown ? row : info.Height - 1 - row);
 }
 
-QImage Uncompressed(const TInfo& info, const uchar* bits, quint64 size, bool alpha) {
+QImage Uncompressed(const TInfo& info, const uchar* bits, quint64 size, bool alpha, TMetafileBudget* budget) {
     const quint64 stride = ((quint64(info.Width) * info.BitCount + 31) / 32) * 4;
     // Every row there: the bytes justify the pixels.
-    if (stride == 0 || size / stride < quint64(info.Height) || !WithinLargest(info.Width, info.Height))
+    if (stride == 0 || size / stride < quint64(info.Height) || !Affordable(info.Width, info.Height, budget))
         return {};
     const bool alphaKept = alpha && info.BitCount == 32;
     QImage image(int(info.Width), int(info.Height),
@@ -248,8 +255,8 @@ QImage Uncompressed(const TInfo& info, const uchar* bits, quint64 size, bool alp
 // of the bitmap and a move. Pixels no run reaches stay transparent. Every
 // step takes at least two bytes and writes at most 255 pixels, clipped to
 // the bitmap.
-QImage RunLength(const TInfo& info, const uchar* bits, quint64 size) {
-    if (!WithinLargest(info.Width, info.Height))
+QImage RunLength(const TInfo& info, const uchar* bits, quint64 size, TMetafileBudget* budget) {
+    if (!Affordable(info.Width, info.Height, budget))
         return {};
     QImage image(int(info.Width), int(info.Height), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -298,13 +305,13 @@ QImage RunLength(const TInfo& info, const uchar* bits, quint64 size) {
 
 // A JPEG or PNG inside the bitmap: its own size is read first and held to
 // the largest picture.
-QImage Embedded(const TInfo& info, const uchar* bits, quint64 size) {
+QImage Embedded(const TInfo& info, const uchar* bits, quint64 size, TMetafileBudget* budget) {
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(bits), qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, info.Compression == BiJpeg ? "jpeg" : "png");
     const QSize own = reader.size();
-    if (!own.isValid() || own.isEmpty() || !WithinLargest(own.width(), own.height()))
+    if (!own.isValid() || own.isEmpty() || !Affordable(own.width(), own.height(), budget))
         return {};
     QImage image = reader.read();
     if (image.isNull())
@@ -312,23 +319,23 @@ QImage Embedded(const TInfo& info, const uchar* bits, quint64 size) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage FromInfo(const TInfo& info, const uchar* bits, quint64 size, bool alpha) {
+QImage FromInfo(const TInfo& info, const uchar* bits, quint64 size, bool alpha, TMetafileBudget* budget) {
     switch (info.Compression) {
     case BiRle8:
     case BiRle4:
-        return RunLength(info, bits, size);
+        return RunLength(info, bits, size, budget);
     case BiJpeg:
     case BiPng:
-        return Embedded(info, bits, size);
+        return Embedded(info, bits, size, budget);
     default:
-        return Uncompressed(info, bits, size, alpha);
+        return Uncompressed(info, bits, size, alpha, budget);
     }
 }
 
 } // namespace
 
 QImage Decode(QByteArrayView record, quint64 infoOffset, quint64 infoSize, quint64 bitsOffset, quint64 bitsSize,
-              quint32 usage, bool alpha) {
+              quint32 usage, bool alpha, TMetafileBudget* budget) {
     const quint64 size = quint64(record.size());
     if (infoOffset > size || infoSize > size - infoOffset || bitsOffset > size || bitsSize > size - bitsOffset)
         return {};
@@ -336,7 +343,7 @@ QImage Decode(QByteArrayView record, quint64 infoOffset, quint64 infoSize, quint
     TInfo info;
     if (!ReadInfo(data + infoOffset, infoSize, usage, info))
         return {};
-    return FromInfo(info, data + bitsOffset, bitsSize, alpha);
+    return FromInfo(info, data + bitsOffset, bitsSize, alpha, budget);
 }
 
 bool BottomUp(QByteArrayView record, quint64 infoOffset, quint64 infoSize) {
@@ -349,13 +356,13 @@ bool BottomUp(QByteArrayView record, quint64 infoOffset, quint64 infoSize) {
     return infoSize >= InfoHeaderSize && qFromLittleEndian<qint32>(info + 8) > 0;
 }
 
-QImage DecodePacked(QByteArrayView bytes, quint32 usage, bool alpha) {
+QImage DecodePacked(QByteArrayView bytes, quint32 usage, bool alpha, TMetafileBudget* budget) {
     const uchar* data = reinterpret_cast<const uchar*>(bytes.data());
     const quint64 size = quint64(bytes.size());
     TInfo info;
     if (!ReadInfo(data, size, usage, info) || info.TableEnd > size)
         return {};
-    return FromInfo(info, data + info.TableEnd, size - info.TableEnd, alpha);
+    return FromInfo(info, data + info.TableEnd, size - info.TableEnd, alpha, budget);
 }
 
 } // namespace Metafile::Dib

@@ -14,7 +14,19 @@
 #include <QByteArrayView>
 #include <QImage>
 
+namespace Metafile {
+class TMetafileBudget;
+}
+
 namespace Metafile::Dib {
+
+// The budget a bitmap is charged before it is made: 1 unit for so many of
+// its pixels (a unit being about half a microsecond). Making a bitmap's
+// pixels took 3 ns a pixel here once its memory was there, but the first
+// touch of fresh memory took up to 90 ns a pixel (a picture 4096 pixels
+// square, 64 MB, 0.4 to 1.4 s); a run-length bitmap of two bytes may say 16
+// million pixels, and one such bitmap then costs half the budget.
+constexpr qint64 PixelsPerUnit = 16;
 
 // What a colour table holds (the usage field of the records).
 enum TUsage : quint32 {
@@ -27,13 +39,15 @@ enum TUsage : quint32 {
 // bits lie at bitsOffset (bitsSize bytes) of the record, as EMF's records
 // give them. Format_RGB32, or Format_ARGB32_Premultiplied when alpha is
 // asked and the bitmap has 32 bits a pixel (its fourth byte the alpha, the
-// colours premultiplied by it, as an alpha blend takes them).
+// colours premultiplied by it, as an alpha blend takes them). With a
+// budget, its pixels are charged before the bitmap is made, and a null
+// image is given when the budget cannot pay them.
 QImage Decode(QByteArrayView record, quint64 infoOffset, quint64 infoSize, quint64 bitsOffset, quint64 bitsSize,
-              quint32 usage, bool alpha = false);
+              quint32 usage, bool alpha = false, TMetafileBudget* budget = nullptr);
 
 // The bitmap of a packed DIB: the BITMAPINFO and its colour table, then the
 // bits (as WMF's records and brushes carry them).
-QImage DecodePacked(QByteArrayView bytes, quint32 usage, bool alpha = false);
+QImage DecodePacked(QByteArrayView bytes, quint32 usage, bool alpha = false, TMetafileBudget* budget = nullptr);
 
 // Whether the BITMAPINFO at the offset holds its rows bottom-up (the first
 // row of the bits the lowest of the picture), as a record's source

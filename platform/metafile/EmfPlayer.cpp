@@ -353,9 +353,10 @@ void TPlayer::DibBrush(const TRecord& r, bool mono) {
     brush.Style = mono ? Gdi::BS_PATTERN : Gdi::BS_DIBPATTERNPT;
     brush.Monochrome = mono;
     brush.Pattern = Dib::Decode(r.Bytes(), r.U32(16), r.U32(20), r.U32(24), r.U32(28),
-                                mono ? quint32(Dib::MonoIndices) : usage);
-    if (brush.Pattern.isNull() && mono) // a monochrome bitmap with a table of its own
-        brush.Pattern = Dib::Decode(r.Bytes(), r.U32(16), r.U32(20), r.U32(24), r.U32(28), usage);
+                                mono ? quint32(Dib::MonoIndices) : usage, false, &FDevice.Budget());
+    if (brush.Pattern.isNull() && mono && FDevice.Going()) // a monochrome bitmap with a table of its own
+        brush.Pattern = Dib::Decode(r.Bytes(), r.U32(16), r.U32(20), r.U32(24), r.U32(28), usage, false,
+                                    &FDevice.Budget());
     if (brush.Pattern.isNull()) { // GDI makes no brush of a damaged bitmap
         brush.Style = Gdi::BS_NULL;
     }
@@ -491,7 +492,8 @@ void TPlayer::Blit(const TRecord& r) {
         FDevice.PatBlt(dest, rop);
         return;
     }
-    const QImage image = Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage);
+    const QImage image =
+        Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage, false, &FDevice.Budget());
     if (!image.isNull())
         FDevice.DrawImage(dest, image, QRectF(from, sourceSize), rop);
 }
@@ -522,7 +524,8 @@ void TPlayer::DibitsToDevice(const TRecord& r) {
     const qint64 rows = scans > 0 && scans < std::abs(height) ? scans : std::abs(height);
     QByteArray joined = info + r.Bytes().sliced(r.Has(bitsAt, bitsSize) ? bitsAt : 0,
                                                 r.Has(bitsAt, bitsSize) ? bitsSize : 0).toByteArray();
-    const QImage image = Dib::Decode(joined, 0, infoSize, infoSize, joined.size() - infoSize, usage);
+    const QImage image = Dib::Decode(joined, 0, infoSize, infoSize, joined.size() - infoSize, usage, false,
+                                     &FDevice.Budget());
     if (image.isNull())
         return;
     // The source's y counts from the bitmap's lowest row when it is bottom-up.
@@ -547,7 +550,8 @@ void TPlayer::StretchDib(const TRecord& r) {
         FDevice.PatBlt(QRectF(to, destSize), rop);
         return;
     }
-    const QImage image = Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage);
+    const QImage image =
+        Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage, false, &FDevice.Budget());
     if (image.isNull())
         return;
     double top = from.y();
@@ -568,7 +572,7 @@ void TPlayer::Blend(const TRecord& r) {
     const QSizeF sourceSize = r.SizeAt(100);
     if (r.Damaged() || r.U8(40) != 0) // AC_SRC_OVER is the only operation
         return;
-    QImage image = Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage, ownAlpha)
+    QImage image = Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage, ownAlpha, &FDevice.Budget())
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return;
@@ -596,7 +600,7 @@ void TPlayer::Transparent(const TRecord& r) {
     const QSizeF sourceSize = r.SizeAt(100);
     if (r.Damaged())
         return;
-    QImage image = Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage)
+    QImage image = Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage, false, &FDevice.Budget())
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return;

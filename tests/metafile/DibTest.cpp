@@ -4,6 +4,7 @@
 
 #include "platform/metafile/Dib_p.h"
 
+#include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
 #include "tests/support/EmfBytes.h"
 
@@ -175,6 +176,21 @@ TEST(Dib, RefusesDamagedBitmaps) {
         SCOPED_TRACE(c.Name);
         EXPECT_TRUE(Metafile::Dib::DecodePacked(c.Dib, 0).isNull());
     }
+}
+
+// A bitmap's pixels are paid before it is made: a run-length one of a few
+// bytes that says 16 million pixels is refused by a small budget, whose
+// units are then spent.
+TEST(Dib, PaysForItsPixelsBeforeTheyAreMade) {
+    const QByteArray small = Dib(2, 2, 8, {0xFF0000}, Bytes({2, 0, 0, 0, 2, 0, 0, 1}), 1);
+    const QByteArray large = Dib(4096, 4096, 8, {0xFF0000}, Bytes({0, 1}), 1);
+    Metafile::TMetafileBudget budget(100, 1'000'000'000);
+    EXPECT_FALSE(Metafile::Dib::DecodePacked(small, 0, false, &budget).isNull());
+    EXPECT_EQ(budget.Used(), 1);
+    EXPECT_TRUE(Metafile::Dib::DecodePacked(large, 0, false, &budget).isNull());
+    EXPECT_TRUE(budget.Spent());
+    // Without a budget it is made (within the largest picture).
+    EXPECT_EQ(Metafile::Dib::DecodePacked(large, 0).size(), QSize(4096, 4096));
 }
 
 // A run-length bitmap may say more pixels than its bytes: it is held to the

@@ -346,6 +346,7 @@ TEST(EmfPlayer, HostilePicturesStayWithinTheBudget) {
         {"6 paths of 8,000 curves under a world transform of 20", CurvesZigzag(), false},
         {"19,990 ellipses over all of the picture", FillingEllipses(19'990), false},
         {"50 lines of 2,000 characters in a 60-pixel font", LongText(), true},
+        {"2,000 run-length bitmaps saying 4096 x 4096 pixels in 2 bytes", RunLengthBombs(2000), false},
         {"a map of 10,000 segments", Map(10'000), true},
     };
     for (const auto& c : cases) {

@@ -392,6 +392,13 @@ inline QByteArray FillingEllipses(int count) {
                    4096, 4096);
 }
 
+// So many STRETCHDIBITS of a run-length bitmap that says 4096 x 4096 pixels
+// in two bytes (its end), each onto one pixel.
+inline QByteArray RunLengthBombs(int count) {
+    const QByteArray dib = Dib(4096, 4096, 8, {0xFF0000}, QByteArray("\0\1", 2), 1);
+    return Picture(StretchDib(QRect(0, 0, 1, 1), dib, 44, 4096, 4096).repeated(count), 64, 64);
+}
+
 // A random walk of so many segments of 100 units in a 1-unit pen, 2000 x
 // 1500 pixels.
 inline QByteArray Map(int segments) {
