@@ -901,25 +901,35 @@ bool IsEmfHeader(const QByteArray& bytes) {
            U32At(bytes, 4) >= HeaderSize && U32At(bytes, 40) == EmfSignature;
 }
 
+// The reference device's size in pixels and millimetres (more exact from
+// its micrometres where the header gives them).
+struct TReference {
+    QSizeF Pixels;
+    QSizeF Millimetres;
+    bool Valid() const { return !Pixels.isEmpty() && !Millimetres.isEmpty(); }
+};
+
+TReference ReferenceOf(const QByteArray& bytes) {
+    TReference reference;
+    reference.Pixels = QSizeF(S32At(bytes, 72), S32At(bytes, 76));
+    reference.Millimetres = QSizeF(S32At(bytes, 80), S32At(bytes, 84));
+    if (U32At(bytes, 4) >= 108 && bytes.size() >= 108 && S32At(bytes, 100) > 0 && S32At(bytes, 104) > 0)
+        reference.Millimetres = QSizeF(S32At(bytes, 100) / 1000.0, S32At(bytes, 104) / 1000.0);
+    return reference;
+}
+
 } // namespace EmfRecords
 
 QRectF EmfFrame(const QByteArray& bytes) {
     using namespace EmfRecords;
     if (!IsEmfHeader(bytes))
         return {};
-    const quint32 headerSize = U32At(bytes, 4);
     const QRectF frame(QPointF(S32At(bytes, 24), S32At(bytes, 28)), QPointF(S32At(bytes, 32), S32At(bytes, 36)));
-    // Pixels of the reference device per hundredth of a millimetre (its
-    // micrometres when the header gives them, more exact).
-    double pixelsX = S32At(bytes, 72), pixelsY = S32At(bytes, 76);
-    double hundredthsX = double(S32At(bytes, 80)) * 100, hundredthsY = double(S32At(bytes, 84)) * 100;
-    if (headerSize >= 108 && bytes.size() >= 108 && S32At(bytes, 100) > 0 && S32At(bytes, 104) > 0) {
-        hundredthsX = double(S32At(bytes, 100)) / 10;
-        hundredthsY = double(S32At(bytes, 104)) / 10;
-    }
-    if (frame.width() > 0 && frame.height() > 0 && pixelsX > 0 && pixelsY > 0 && hundredthsX > 0 &&
-        hundredthsY > 0) {
-        const double sx = pixelsX / hundredthsX, sy = pixelsY / hundredthsY;
+    const TReference reference = ReferenceOf(bytes);
+    if (frame.width() > 0 && frame.height() > 0 && reference.Valid()) {
+        // Hundredths of a millimetre to the reference device's pixels.
+        const double sx = reference.Pixels.width() / (reference.Millimetres.width() * 100);
+        const double sy = reference.Pixels.height() / (reference.Millimetres.height() * 100);
         return QRectF(QPointF(frame.left() * sx, frame.top() * sy), QPointF(frame.right() * sx, frame.bottom() * sy));
     }
     // The bounds, their right and bottom edges inside.
@@ -934,12 +944,8 @@ TEmfEnd PlayEmf(const QByteArray& bytes, TGdiDevice& device) {
     using namespace EmfRecords;
     if (!IsEmfHeader(bytes))
         return TEmfEnd::Damaged;
-    {
-        const double pixelsX = S32At(bytes, 72), pixelsY = S32At(bytes, 76);
-        const double millimetresX = S32At(bytes, 80), millimetresY = S32At(bytes, 84);
-        if (pixelsX > 0 && pixelsY > 0 && millimetresX > 0 && millimetresY > 0)
-            device.SetDeviceMetrics(QSizeF(pixelsX, pixelsY), QSizeF(millimetresX, millimetresY));
-    }
+    if (const TReference reference = ReferenceOf(bytes); reference.Valid())
+        device.SetDeviceMetrics(reference.Pixels, reference.Millimetres);
     // An EMF plays in the advanced graphics mode: its world transforms hold.
     device.SetGraphicsMode(Gdi::GM_ADVANCED);
     TPlayer player(device);
