@@ -1050,9 +1050,16 @@ void TGdiDevice::SetDeviceMetrics(QSizeF pixels, QSizeF millimetres) {
 void TGdiDevice::SetMapMode(int mode) {
     if (mode < MM_TEXT || mode > MM_ANISOTROPIC)
         return;
-    TState& s = FImpl->S;
-    // Into the scaled modes from a fixed one the extents are the fixed
-    // mode's, as GDI leaves them.
+    TImpl& d = *FImpl;
+    TState& s = d.S;
+    // Into the scaled modes from a metric one an EMF's extents are the
+    // metric mode's, as GDI leaves them.
+    const bool metric = s.MapMode >= MM_LOMETRIC && s.MapMode <= MM_TWIPS;
+    if (d.Style == TStyle::Emf && metric && (mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC)) {
+        const QTransform page = d.Page();
+        s.WindowExt = QSizeF(1000, 1000);
+        s.ViewportExt = QSizeF(page.m11() * 1000, page.m22() * 1000);
+    }
     s.MapMode = mode;
 }
 
