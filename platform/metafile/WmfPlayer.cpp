@@ -127,21 +127,6 @@ QString TextOf(QByteArrayView bytes, quint8 charset) {
     return text;
 }
 
-// The pixels of a bitmap's header (BITMAPINFOHEADER or BITMAPCOREHEADER),
-// for its cost before it is decoded.
-double DibPixels(QByteArrayView dib) {
-    if (dib.size() < 12)
-        return 0;
-    const auto* p = reinterpret_cast<const uchar*>(dib.data());
-    const quint32 size = qFromLittleEndian<quint32>(p);
-    if (size == 12)
-        return double(qFromLittleEndian<quint16>(p + 4)) * qFromLittleEndian<quint16>(p + 6);
-    if (dib.size() < 12 || size < 12)
-        return 0;
-    return std::abs(double(qFromLittleEndian<qint32>(p + 4))) *
-           std::abs(double(qFromLittleEndian<qint32>(p + 8)));
-}
-
 // A 16-bit device-dependent bitmap (BITMAP16 of CREATEPATTERNBRUSH, BITBLT,
 // STRETCHBLT) with one plane of 1 bit a pixel; null for others.
 QImage Bitmap16(QByteArrayView bytes, qsizetype bitsAt) {
@@ -163,10 +148,12 @@ QImage Bitmap16(QByteArrayView bytes, qsizetype bitsAt) {
     return image;
 }
 
-// The top of a source rectangle whose y a record gives from the bitmap's
-// bottom (as StretchDIBits and SetDIBitsToDevice take it).
-double FromBottom(const QImage& image, double y, QSizeF size) {
-    return image.height() - y - std::abs(size.height());
+// The top of a source rectangle whose y a record gives from the bottom of a
+// bitmap whose rows go bottom-up (as StretchDIBits and SetDIBitsToDevice
+// take it).
+double FromBottom(QByteArrayView dib, const QImage& image, double y, QSizeF size) {
+    return Metafile::Dib::BottomUp(dib, 0, quint64(dib.size())) ? image.height() - y - std::abs(size.height())
+                                                                : y;
 }
 
 class TPlayer {
@@ -176,9 +163,7 @@ public:
 
 private:
     QImage Dib(QByteArrayView bytes, quint32 usage) {
-        if (!FDevice.Budget().Spend(TMetafileBudget::PixelUnits(DibPixels(bytes))))
-            return {};
-        return Metafile::Dib::DecodePacked(bytes, usage);
+        return Metafile::Dib::DecodePacked(bytes, usage, false, &FDevice.Budget());
     }
     void Text(const TRecord& r, bool extended);
     void Blit(const TRecord& r);
@@ -260,7 +245,8 @@ void TPlayer::Blit(const TRecord& r) {
         const QRectF dest(r.PointYX(9), QSizeF(r.S(8), r.S(7)));
         const QImage image = Dib(r.From(11), r.U(2));
         const QSizeF size(r.S(4), r.S(3));
-        FDevice.DrawImage(dest, image, QRectF(QPointF(r.S(6), FromBottom(image, r.S(5), size)), size), rop);
+        FDevice.DrawImage(dest, image,
+                          QRectF(QPointF(r.S(6), FromBottom(r.From(11), image, r.S(5), size)), size), rop);
         return;
     }
     default:
@@ -540,7 +526,7 @@ void TPlayer::Play(const TRecord& r) {
         const QImage image = Dib(r.From(9), r.U(0));
         const QSizeF size(r.S(6), r.S(5));
         d.DrawImage(QRectF(r.PointYX(7), size), image,
-                    QRectF(QPointF(r.S(4), FromBottom(image, r.S(3), size)), size), Gdi::SRCCOPY);
+                    QRectF(QPointF(r.S(4), FromBottom(r.From(9), image, r.S(3), size)), size), Gdi::SRCCOPY);
         break;
     }
     default: // escapes, palettes, flood fills, DRAWTEXT and what is not known
