@@ -132,10 +132,10 @@ Qt::BrushStyle HatchOf(quint32 hatch) {
     switch (hatch) {
     case HS_VERTICAL:
         return Qt::VerPattern;
-    case HS_FDIAGONAL: // top left to bottom right
-        return Qt::BDiagPattern;
-    case HS_BDIAGONAL: // bottom left to top right
+    case HS_FDIAGONAL: // top left to bottom right, as Qt's forward diagonals
         return Qt::FDiagPattern;
+    case HS_BDIAGONAL: // bottom left to top right
+        return Qt::BDiagPattern;
     case HS_CROSS:
         return Qt::CrossPattern;
     case HS_DIAGCROSS:

@@ -270,6 +270,29 @@ TEST(WmfPlayer, HatchedBrushDrawsBothColours) {
     }
 }
 
+// The diagonal hatches lean as GDI's: HS_FDIAGONAL from the top left down
+// to the bottom right, HS_BDIAGONAL from the bottom left up to the top
+// right.
+TEST(WmfPlayer, DiagonalHatchesLeanAsGdis) {
+    for (const int hatch : {2, 3}) { // HS_FDIAGONAL, HS_BDIAGONAL
+        SCOPED_TRACE(hatch);
+        const QImage image =
+            Render(WmfPicture(WmfPen(5, 0, 0) + Select(0) + WmfBrushOf(2, Blue, hatch) + Select(1) +
+                                  WmfRec(0x0102, {1}) + Box(0x041B, 100, 100, 300, 200),
+                              Width, Height));
+        ASSERT_FALSE(image.isNull());
+        int down = 0, up = 0; // inked pixels whose neighbour down right, up right is inked
+        for (int y = 110; y < 190; ++y)
+            for (int x = 110; x < 290; ++x)
+                if (Inked(image, {x, y})) {
+                    down += Inked(image, {x + 1, y + 1});
+                    up += Inked(image, {x + 1, y - 1});
+                }
+        EXPECT_GT(hatch == 2 ? down : up, 1000);
+        EXPECT_EQ(hatch == 2 ? up : down, 0);
+    }
+}
+
 // The inked pixels' bounds.
 QRect InkOf(const QImage& image) {
     QRect ink;
