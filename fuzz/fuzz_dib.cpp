@@ -31,8 +31,26 @@ constexpr quint32 SrcCopy = 0x00CC0020;
 QByteArray Emf(const QByteArray& dib, quint32 infoSize, int width, int height, quint32 usage) {
     QByteArray record;
     const qint64 head = 80;
-    Put32(record, {81, 0, 0, 0, 31, 31, 0, 0, 0, 0, width, height, head, infoSize, head + infoSize,
-                   dib.size() - infoSize, usage, SrcCopy, 32, 32});
+    Put32(record, {81,
+                   0,
+                   0,
+                   0,
+                   31,
+                   31,
+                   0,
+                   0,
+                   0,
+                   0,
+                   width,
+                   height,
+                   head,
+                   infoSize,
+                   head + infoSize,
+                   dib.size() - infoSize,
+                   usage,
+                   SrcCopy,
+                   32,
+                   32});
     record += dib;
     while (record.size() % 4)
         record.append('\0');
@@ -42,7 +60,9 @@ QByteArray Emf(const QByteArray& dib, quint32 infoSize, int width, int height, q
     Put16(bytes, 1);
     Put16(bytes, 0);
     Put32(bytes, {0, 0, 0, 9600, 9600, 2540, 2540});
-    return bytes + record + QByteArray::fromHex("0e000000140000000000000000000000" "14000000");
+    return bytes + record +
+           QByteArray::fromHex("0e000000140000000000000000000000"
+                               "14000000");
 }
 
 // A placeable WMF 32 pixels square (96 units an inch) of one STRETCHDIB.
@@ -50,8 +70,8 @@ QByteArray Wmf(const QByteArray& dib, int width, int height, quint32 usage) {
     QByteArray record;
     Put32(record, {0});
     Put16(record, 0x0F43);
-    for (quint32 v : {SrcCopy & 0xFFFF, SrcCopy >> 16, usage, quint32(height), quint32(width), 0u, 0u, 32u, 32u,
-                      0u, 0u})
+    for (quint32 v :
+         {SrcCopy & 0xFFFF, SrcCopy >> 16, usage, quint32(height), quint32(width), 0u, 0u, 32u, 32u, 0u, 0u})
         Put16(record, v);
     record += dib;
     if (record.size() % 2)
@@ -91,9 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray dib(reinterpret_cast<const char*>(data + 7), qsizetype(size - 7));
     if (infoSize <= quint32(dib.size())) {
         const QByteArray emf = Emf(dib, infoSize, width, height, usage);
-        Fuzz::DrawMetafile(reinterpret_cast<const uint8_t*>(emf.constData()), size_t(emf.size()), Metafile::TKind::Emf);
+        Fuzz::DrawMetafile(reinterpret_cast<const uint8_t*>(emf.constData()), size_t(emf.size()),
+                           Metafile::TKind::Emf);
     }
     const QByteArray wmf = Wmf(dib, width, height, usage);
-    Fuzz::DrawMetafile(reinterpret_cast<const uint8_t*>(wmf.constData()), size_t(wmf.size()), Metafile::TKind::Wmf);
+    Fuzz::DrawMetafile(reinterpret_cast<const uint8_t*>(wmf.constData()), size_t(wmf.size()),
+                       Metafile::TKind::Wmf);
     return 0;
 }

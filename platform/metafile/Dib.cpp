@@ -1,5 +1,4 @@
 #include "platform/metafile/Dib_p.h"
-
 #include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
 
@@ -14,7 +13,15 @@ namespace Metafile::Dib {
 
 namespace {
 
-enum : quint32 { BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3, BiJpeg = 4, BiPng = 5, BiAlphaBitfields = 6 };
+enum : quint32 {
+    BiRgb = 0,
+    BiRle8 = 1,
+    BiRle4 = 2,
+    BiBitfields = 3,
+    BiJpeg = 4,
+    BiPng = 5,
+    BiAlphaBitfields = 6
+};
 
 constexpr quint32 CoreHeaderSize = 12;
 constexpr quint32 InfoHeaderSize = 40;
@@ -96,7 +103,8 @@ bool ReadInfo(const uchar* info, quint64 size, quint32 usage, TInfo& out) {
         out.TopDown = height < 0;
         out.Height = std::abs(qint64(height));
         if (out.BitCount <= 8)
-            tableCount = used ? std::min<quint64>(used, quint64(1) << out.BitCount) : quint64(1) << out.BitCount;
+            tableCount =
+                used ? std::min<quint64>(used, quint64(1) << out.BitCount) : quint64(1) << out.BitCount;
         quint64 masksEnd = headerSize;
         if (out.Compression == BiBitfields || out.Compression == BiAlphaBitfields) {
             const int masks = out.Compression == BiBitfields ? 3 : 4;
@@ -138,8 +146,9 @@ bool ReadInfo(const uchar* info, quint64 size, quint32 usage, TInfo& out) {
     default:
         return false;
     }
-    if ((out.Compression == BiRle8 && out.BitCount != 8) || (out.Compression == BiRle4 && out.BitCount != 4) ||
-        out.Compression > BiAlphaBitfields || out.Compression == BiJpeg || out.Compression == BiPng)
+    if ((out.Compression == BiRle8 && out.BitCount != 8) ||
+        (out.Compression == BiRle4 && out.BitCount != 4) || out.Compression > BiAlphaBitfields ||
+        out.Compression == BiJpeg || out.Compression == BiPng)
         return false;
     if (out.TopDown && (out.Compression == BiRle8 || out.Compression == BiRle4))
         return false;
@@ -154,8 +163,9 @@ bool ReadInfo(const uchar* info, quint64 size, quint32 usage, TInfo& out) {
         const quint64 start = out.TableEnd;
         // The table as the header counts it; only the entries the bit count
         // can name are read.
-        const quint64 counted =
-            headerSize == CoreHeaderSize ? tableCount : (U32(info + 32) ? quint64(U32(info + 32)) : tableCount);
+        const quint64 counted = headerSize == CoreHeaderSize
+                                    ? tableCount
+                                    : (U32(info + 32) ? quint64(U32(info + 32)) : tableCount);
         out.TableEnd = start + counted * entry;
         if (start + tableCount * entry > size)
             return false;
@@ -190,7 +200,8 @@ bool WithinLargest(qint64 width, qint64 height) {
 // Within the largest picture, and paid for when there is a budget.
 bool Affordable(qint64 width, qint64 height, TMetafileBudget* budget) {
     return WithinLargest(width, height) &&
-           (!budget || budget->Spend(TMetafileBudget::PixelUnits(double(width) * double(height), PixelsPerUnit)));
+           (!budget ||
+            budget->Spend(TMetafileBudget::PixelUnits(double(width) * double(height), PixelsPerUnit)));
 }
 
 QRgb Indexed(const TInfo& info, quint32 index) {
@@ -334,10 +345,11 @@ QImage FromInfo(const TInfo& info, const uchar* bits, quint64 size, bool alpha, 
 
 } // namespace
 
-QImage Decode(QByteArrayView record, quint64 infoOffset, quint64 infoSize, quint64 bitsOffset, quint64 bitsSize,
-              quint32 usage, bool alpha, TMetafileBudget* budget) {
+QImage Decode(QByteArrayView record, quint64 infoOffset, quint64 infoSize, quint64 bitsOffset,
+              quint64 bitsSize, quint32 usage, bool alpha, TMetafileBudget* budget) {
     const quint64 size = quint64(record.size());
-    if (infoOffset > size || infoSize > size - infoOffset || bitsOffset > size || bitsSize > size - bitsOffset)
+    if (infoOffset > size || infoSize > size - infoOffset || bitsOffset > size ||
+        bitsSize > size - bitsOffset)
         return {};
     const uchar* data = reinterpret_cast<const uchar*>(record.data());
     TInfo info;

@@ -42,12 +42,13 @@ enum TUsage : quint32 {
 // colours premultiplied by it, as an alpha blend takes them). With a
 // budget, its pixels are charged before the bitmap is made, and a null
 // image is given when the budget cannot pay them.
-QImage Decode(QByteArrayView record, quint64 infoOffset, quint64 infoSize, quint64 bitsOffset, quint64 bitsSize,
-              quint32 usage, bool alpha = false, TMetafileBudget* budget = nullptr);
+QImage Decode(QByteArrayView record, quint64 infoOffset, quint64 infoSize, quint64 bitsOffset,
+              quint64 bitsSize, quint32 usage, bool alpha = false, TMetafileBudget* budget = nullptr);
 
 // The bitmap of a packed DIB: the BITMAPINFO and its colour table, then the
 // bits (as WMF's records and brushes carry them).
-QImage DecodePacked(QByteArrayView bytes, quint32 usage, bool alpha = false, TMetafileBudget* budget = nullptr);
+QImage DecodePacked(QByteArrayView bytes, quint32 usage, bool alpha = false,
+                    TMetafileBudget* budget = nullptr);
 
 // Whether the BITMAPINFO at the offset holds its rows bottom-up (the first
 // row of the bits the lowest of the picture), as a record's source

@@ -1,6 +1,5 @@
-#include "platform/metafile/EmfPlayer_p.h"
-
 #include "platform/metafile/Dib_p.h"
+#include "platform/metafile/EmfPlayer_p.h"
 #include "platform/metafile/GdiDevice_p.h"
 
 #include <QtEndian>
@@ -155,7 +154,8 @@ public:
     // A RECTL as the record gives it: left, top, right, bottom.
     QRectF Box(quint64 at) const { return QRectF(Point(at), Point(at + 8)); }
     QTransform Xform(quint64 at) const {
-        return QTransform(Float(at), Float(at + 4), Float(at + 8), Float(at + 12), Float(at + 16), Float(at + 20));
+        return QTransform(Float(at), Float(at + 4), Float(at + 8), Float(at + 12), Float(at + 16),
+                          Float(at + 20));
     }
     // count points of 32 bits (or 16) from the offset; none when they are
     // not all there.
@@ -522,10 +522,12 @@ void TPlayer::DibitsToDevice(const TRecord& r) {
             qToLittleEndian<qint32>(height < 0 ? -qint32(scans) : qint32(scans), info.data() + 8);
     }
     const qint64 rows = scans > 0 && scans < std::abs(height) ? scans : std::abs(height);
-    QByteArray joined = info + r.Bytes().sliced(r.Has(bitsAt, bitsSize) ? bitsAt : 0,
-                                                r.Has(bitsAt, bitsSize) ? bitsSize : 0).toByteArray();
-    const QImage image = Dib::Decode(joined, 0, infoSize, infoSize, joined.size() - infoSize, usage, false,
-                                     &FDevice.Budget());
+    QByteArray joined =
+        info + r.Bytes()
+                   .sliced(r.Has(bitsAt, bitsSize) ? bitsAt : 0, r.Has(bitsAt, bitsSize) ? bitsSize : 0)
+                   .toByteArray();
+    const QImage image =
+        Dib::Decode(joined, 0, infoSize, infoSize, joined.size() - infoSize, usage, false, &FDevice.Budget());
     if (image.isNull())
         return;
     // The source's y counts from the bitmap's lowest row when it is bottom-up.
@@ -572,8 +574,9 @@ void TPlayer::Blend(const TRecord& r) {
     const QSizeF sourceSize = r.SizeAt(100);
     if (r.Damaged() || r.U8(40) != 0) // AC_SRC_OVER is the only operation
         return;
-    QImage image = Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage, ownAlpha, &FDevice.Budget())
-                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image =
+        Dib::Decode(r.Bytes(), infoAt, infoSize, bitsAt, bitsSize, usage, ownAlpha, &FDevice.Budget())
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return;
     if (constant != 255) {
@@ -581,8 +584,8 @@ void TPlayer::Blend(const TRecord& r) {
             QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
                 const QRgb p = row[x];
-                row[x] = qRgba(qRed(p) * constant / 255, qGreen(p) * constant / 255, qBlue(p) * constant / 255,
-                               qAlpha(p) * constant / 255);
+                row[x] = qRgba(qRed(p) * constant / 255, qGreen(p) * constant / 255,
+                               qBlue(p) * constant / 255, qAlpha(p) * constant / 255);
             }
         }
     }
@@ -924,13 +927,15 @@ QRectF EmfFrame(const QByteArray& bytes) {
     using namespace EmfRecords;
     if (!IsEmfHeader(bytes))
         return {};
-    const QRectF frame(QPointF(S32At(bytes, 24), S32At(bytes, 28)), QPointF(S32At(bytes, 32), S32At(bytes, 36)));
+    const QRectF frame(QPointF(S32At(bytes, 24), S32At(bytes, 28)),
+                       QPointF(S32At(bytes, 32), S32At(bytes, 36)));
     const TReference reference = ReferenceOf(bytes);
     if (frame.width() > 0 && frame.height() > 0 && reference.Valid()) {
         // Hundredths of a millimetre to the reference device's pixels.
         const double sx = reference.Pixels.width() / (reference.Millimetres.width() * 100);
         const double sy = reference.Pixels.height() / (reference.Millimetres.height() * 100);
-        return QRectF(QPointF(frame.left() * sx, frame.top() * sy), QPointF(frame.right() * sx, frame.bottom() * sy));
+        return QRectF(QPointF(frame.left() * sx, frame.top() * sy),
+                      QPointF(frame.right() * sx, frame.bottom() * sy));
     }
     // The bounds, their right and bottom edges inside.
     const QRectF bounds(QPointF(S32At(bytes, 8), S32At(bytes, 12)),

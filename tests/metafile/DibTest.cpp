@@ -3,15 +3,12 @@
 // a null image.
 
 #include "platform/metafile/Dib_p.h"
-
 #include "platform/metafile/GdiDevice_p.h"
 #include "platform/metafile/Metafile.h"
 #include "tests/support/EmfBytes.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
-
-
 
 namespace DibTest {
 
@@ -59,7 +56,8 @@ QByteArray CoreHeader(int width, int height, int bitCount) {
     return dib;
 }
 
-QByteArray V5Header(int width, int height, int bitCount, quint32 compression, std::initializer_list<qint64> masks) {
+QByteArray V5Header(int width, int height, int bitCount, quint32 compression,
+                    std::initializer_list<qint64> masks) {
     QByteArray dib = Values({124, width, height});
     Put16(dib, 1);
     Put16(dib, bitCount);
@@ -91,8 +89,8 @@ TEST(Dib, ReadsEveryFormat) {
         {"8 bits, a table of the core header", core},
         {"8 bits, palette indices", palette, Metafile::Dib::PaletteColours},
         {"16 bits, 5-5-5", Dib(2, 2, 16, {}, Bytes({0x00, 0x7C, 0x1F, 0x00, 0xE0, 0x03, 0xFF, 0x7F}))},
-        {"16 bits, fields 5-6-5",
-         Dib(2, 2, 16, {0xF800, 0x07E0, 0x001F}, Bytes({0x00, 0xF8, 0x1F, 0x00, 0xE0, 0x07, 0xFF, 0xFF}), 3, 0)},
+        {"16 bits, fields 5-6-5", Dib(2, 2, 16, {0xF800, 0x07E0, 0x001F},
+                                      Bytes({0x00, 0xF8, 0x1F, 0x00, 0xE0, 0x07, 0xFF, 0xFF}), 3, 0)},
         {"24 bits", Dib(2, 2, 24, {}, Bytes({0, 0, 255, 255, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 0, 0}))},
         {"24 bits, top-down",
          Dib(2, -2, 24, {}, Bytes({0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0}))},
@@ -118,7 +116,8 @@ TEST(Dib, ReadsAtTheRecordsOffsetsAndKeepsAlphaWhenAsked) {
     const QByteArray bits = Values({0x80800000, 0xFF0000FF, 0x00000000, 0xFFFFFFFF});
     const QByteArray dib = Dib(2, 2, 32, {}, bits);
     // The bitmap inside a record, its bits before its header.
-    const QByteArray record = QByteArray(12, 'x') + bits + QByteArray(4, 'y') + dib.left(40) + QByteArray(8, 'z');
+    const QByteArray record =
+        QByteArray(12, 'x') + bits + QByteArray(4, 'y') + dib.left(40) + QByteArray(8, 'z');
     const QImage opaque = Metafile::Dib::Decode(record, 12 + 16 + 4, 40, 12, 16, 0);
     ASSERT_EQ(opaque.size(), QSize(2, 2));
     EXPECT_EQ(opaque.pixel(0, 1), 0xFF800000);

@@ -233,8 +233,8 @@ inline QByteArray TextW(QPoint at, const QString& text, const QList<int>& dx = {
 
 // A packed device-independent bitmap: BITMAPINFOHEADER (or the header
 // given), its colour table and the bits as they stand.
-inline QByteArray Dib(int width, int height, int bitCount, const QList<quint32>& colours, const QByteArray& bits,
-                      quint32 compression = 0, qint64 used = -1) {
+inline QByteArray Dib(int width, int height, int bitCount, const QList<quint32>& colours,
+                      const QByteArray& bits, quint32 compression = 0, qint64 used = -1) {
     QByteArray dib = Values({40, width, height});
     Put16(dib, 1);
     Put16(dib, bitCount);
@@ -251,8 +251,8 @@ inline qint64 DibInfoSize(const QByteArray& dib, const QByteArray& bits) {
 
 // STRETCHDIBITS of a packed bitmap (info and bits split at infoSize) from
 // all of it into the destination rectangle, SRCCOPY, DIB_RGB_COLORS.
-inline QByteArray StretchDib(QRect to, const QByteArray& dib, qint64 infoSize, int sourceWidth, int sourceHeight,
-                             quint32 rop = 0x00CC0020) {
+inline QByteArray StretchDib(QRect to, const QByteArray& dib, qint64 infoSize, int sourceWidth,
+                             int sourceHeight, quint32 rop = 0x00CC0020) {
     const qint64 head = 8 + 16 + 4 * 4 + 4 * 4 + 4 + 4 + 4 + 4 + 4 * 2; // 80
     QByteArray fields = Values({0, 0, -1, -1, to.x(), to.y(), 0, 0, sourceWidth, sourceHeight, head, infoSize,
                                 head + infoSize, dib.size() - infoSize, 0, rop, to.width(), to.height()});
@@ -263,9 +263,29 @@ inline QByteArray StretchDib(QRect to, const QByteArray& dib, qint64 infoSize, i
 // one) the raster operation alone.
 inline QByteArray BitBltOf(QRect to, const QByteArray& dib, qint64 infoSize, quint32 rop = 0x00CC0020) {
     const qint64 head = 100;
-    QByteArray fields = Values({0, 0, -1, -1, to.x(), to.y(), to.width(), to.height(), rop, 0, 0, 0x3F800000, 0, 0,
-                                0x3F800000, 0, 0, 0, 0, dib.isEmpty() ? 0 : head, infoSize,
-                                dib.isEmpty() ? 0 : head + infoSize, dib.size() - infoSize});
+    QByteArray fields = Values({0,
+                                0,
+                                -1,
+                                -1,
+                                to.x(),
+                                to.y(),
+                                to.width(),
+                                to.height(),
+                                rop,
+                                0,
+                                0,
+                                0x3F800000,
+                                0,
+                                0,
+                                0x3F800000,
+                                0,
+                                0,
+                                0,
+                                0,
+                                dib.isEmpty() ? 0 : head,
+                                infoSize,
+                                dib.isEmpty() ? 0 : head + infoSize,
+                                dib.size() - infoSize});
     return Record(BitBlt, fields + dib);
 }
 
@@ -274,17 +294,39 @@ inline QByteArray BitBltOf(QRect to, const QByteArray& dib, qint64 infoSize, qui
 inline QByteArray TransparentBltOf(QRect to, const QByteArray& dib, qint64 infoSize, int sourceWidth,
                                    int sourceHeight, quint32 colour) {
     const qint64 head = 108;
-    QByteArray fields = Values({0, 0, -1, -1, to.x(), to.y(), to.width(), to.height(), colour, 0, 0, 0x3F800000, 0,
-                                0, 0x3F800000, 0, 0, 0, 0, head, infoSize, head + infoSize, dib.size() - infoSize,
-                                sourceWidth, sourceHeight});
+    QByteArray fields = Values({0,
+                                0,
+                                -1,
+                                -1,
+                                to.x(),
+                                to.y(),
+                                to.width(),
+                                to.height(),
+                                colour,
+                                0,
+                                0,
+                                0x3F800000,
+                                0,
+                                0,
+                                0x3F800000,
+                                0,
+                                0,
+                                0,
+                                0,
+                                head,
+                                infoSize,
+                                head + infoSize,
+                                dib.size() - infoSize,
+                                sourceWidth,
+                                sourceHeight});
     return Record(TransparentBlt, fields + dib);
 }
 
 // SETDIBITSTODEVICE of all of a packed bitmap's rows at the point.
 inline QByteArray DibitsToDevice(QPoint to, const QByteArray& dib, qint64 infoSize, int width, int height) {
     const qint64 head = 76;
-    QByteArray fields = Values({0, 0, -1, -1, to.x(), to.y(), 0, 0, width, height, head, infoSize, head + infoSize,
-                                dib.size() - infoSize, 0, 0, height});
+    QByteArray fields = Values({0, 0, -1, -1, to.x(), to.y(), 0, 0, width, height, head, infoSize,
+                                head + infoSize, dib.size() - infoSize, 0, 0, height});
     return Record(SetDibitsToDevice, fields + dib);
 }
 
@@ -325,33 +367,48 @@ inline QByteArray OneOfEach() {
         return Record(type, {l, t, r, b, s.x(), s.y(), e.x(), e.y()});
     };
     const QByteArray dib = Dib(2, 2, 24, {}, QByteArray::fromHex("0000ffff0000000000ff00ffffff0000"));
-    const QByteArray mono = Dib(8, 8, 1, {0x000000, 0xFFFFFF}, QByteArray::fromHex("aa00000055000000aa00000055000000aa00000055000000aa00000055000000"));
+    const QByteArray mono =
+        Dib(8, 8, 1, {0x000000, 0xFFFFFF},
+            QByteArray::fromHex("aa00000055000000aa00000055000000aa00000055000000aa00000055000000"));
     QByteArray region = Values({32, 1, 2, 32, 300, 200, 390, 290, 300, 200, 390, 240, 340, 240, 390, 290});
     QByteArray r;
     r += Pen(1, 0, 3, 0x000000) + Select(1) + Brush(2, 0, 0x0000FF) + Select(2);
     // Row 1: arcs, chords, pies.
     r += box(Arc, 10, 10, 90, 90, {50, 10}, {90, 50});
-    r += Record(SetArcDirection, {2}) + box(Arc, 100, 10, 180, 90, {140, 10}, {180, 50}) + Record(SetArcDirection, {1});
+    r += Record(SetArcDirection, {2}) + box(Arc, 100, 10, 180, 90, {140, 10}, {180, 50}) +
+         Record(SetArcDirection, {1});
     r += box(Chord, 190, 10, 270, 90, {230, 10}, {270, 50});
     r += box(Pie, 280, 10, 360, 90, {320, 10}, {360, 50});
     // Row 2: hatches, a polyline's angle, pens.
-    r += Record(SetBkMode, {2}) + Record(SetBkColor, {0x00FFFF}) + Brush(3, 2, 0xFF0000, 4) + Select(3) + Record(Rectangle, {10, 100, 90, 180});
-    r += Record(SetBkMode, {1}) + Brush(4, 2, 0x008000, 5) + Select(4) + Record(Rectangle, {100, 100, 180, 180});
+    r += Record(SetBkMode, {2}) + Record(SetBkColor, {0x00FFFF}) + Brush(3, 2, 0xFF0000, 4) + Select(3) +
+         Record(Rectangle, {10, 100, 90, 180});
+    r += Record(SetBkMode, {1}) + Brush(4, 2, 0x008000, 5) + Select(4) +
+         Record(Rectangle, {100, 100, 180, 180});
     r += Points16(Polyline16, {{190, 100}, {270, 180}, {190, 180}});
-    r += ExtPen(5, 0x10000 | 0x200 | 7, 3, 0x800000, {12, 6}) + Select(5) + Record(MoveToEx, {280, 110}) + Record(LineTo, {390, 110});
+    r += ExtPen(5, 0x10000 | 0x200 | 7, 3, 0x800000, {12, 6}) + Select(5) + Record(MoveToEx, {280, 110}) +
+         Record(LineTo, {390, 110});
     r += Pen(6, 0, 0, 0x000000) + Select(6) + Record(MoveToEx, {280, 130}) + Record(LineTo, {390, 130});
     r += Select(1) + Record(MoveToEx, {280, 150}) + Record(LineTo, {390, 150});
     r += Points16(PolyBezier16, {{280, 175}, {300, 150}, {370, 200}, {390, 165}});
     // Row 3: text, a bitmap, a region clip, a world transform, an alpha blend.
     r += Font(7, -20, QStringLiteral("DejaVu Sans")) + Select(7) + Record(SetTextColor, {0x000080});
     r += TextW({10, 200}, QStringLiteral("Left top"));
-    r += Record(SetTextAlign, {2 | 24}) + TextW({180, 250}, QStringLiteral("Right base")) + Record(SetTextAlign, {0});
+    r += Record(SetTextAlign, {2 | 24}) + TextW({180, 250}, QStringLiteral("Right base")) +
+         Record(SetTextAlign, {0});
     r += TextW({10, 260}, QStringLiteral("Spaced"), {20, 20, 20, 20, 20, 20});
     r += StretchDib(QRect(190, 200, 40, 40), dib, 40, 2, 2);
-    r += Select(NullPen) + Record(CreateDibPatternBrushPt, Values({8, 0, 32, 48, 80, 32}) + mono) + Select(8) + Record(Rectangle, {240, 200, 290, 240});
-    r += Record(SaveDc, {}) + Record(ExtSelectClipRgn, Values({region.size(), 5}) + region) + Brush(9, 0, 0x00C000) + Select(9) + Record(Ellipse, {290, 190, 400, 300}) + Record(RestoreDc, {-1});
-    r += Record(SaveDc, {}) + Record(SetWorldTransform, Values({FloatBits(0.866f), FloatBits(0.5f), FloatBits(-0.5f), FloatBits(0.866f), FloatBits(215), FloatBits(250)})) + Select(1) + Select(2) + Record(Rectangle, {0, 0, 40, 20}) + Record(RestoreDc, {-1});
-    r += Record(BeginPath, {}) + Record(MoveToEx, {10, 270}) + Points16(PolyBezierTo16, {{40, 250}, {80, 300}, {110, 270}}) + Record(LineTo, {110, 295}) + Record(LineTo, {10, 295}) + Record(CloseFigure, {}) + Record(EndPath, {}) + Brush(10, 2, 0x808000, 3) + Select(10) + Record(StrokeAndFillPath, {0, 0, -1, -1});
+    r += Select(NullPen) + Record(CreateDibPatternBrushPt, Values({8, 0, 32, 48, 80, 32}) + mono) +
+         Select(8) + Record(Rectangle, {240, 200, 290, 240});
+    r += Record(SaveDc, {}) + Record(ExtSelectClipRgn, Values({region.size(), 5}) + region) +
+         Brush(9, 0, 0x00C000) + Select(9) + Record(Ellipse, {290, 190, 400, 300}) + Record(RestoreDc, {-1});
+    r += Record(SaveDc, {}) +
+         Record(SetWorldTransform, Values({FloatBits(0.866f), FloatBits(0.5f), FloatBits(-0.5f),
+                                           FloatBits(0.866f), FloatBits(215), FloatBits(250)})) +
+         Select(1) + Select(2) + Record(Rectangle, {0, 0, 40, 20}) + Record(RestoreDc, {-1});
+    r += Record(BeginPath, {}) + Record(MoveToEx, {10, 270}) +
+         Points16(PolyBezierTo16, {{40, 250}, {80, 300}, {110, 270}}) + Record(LineTo, {110, 295}) +
+         Record(LineTo, {10, 295}) + Record(CloseFigure, {}) + Record(EndPath, {}) +
+         Brush(10, 2, 0x808000, 3) + Select(10) + Record(StrokeAndFillPath, {0, 0, -1, -1});
     return Picture(r, 400, 300);
 }
 
