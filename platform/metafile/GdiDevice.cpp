@@ -285,7 +285,7 @@ struct TGdiDevice::TState {
     quint32 TextAlign = 0;
     int FillMode = ALTERNATE;
     int Rop2 = R2_COPYPEN;
-    int StretchMode = 3;
+    int StretchMode = BLACKONWHITE;
     int ArcDirection = AD_COUNTERCLOCKWISE;
     double MiterLimit = 10;
     QPointF BrushOrg;
@@ -1236,7 +1236,8 @@ void TGdiDevice::SetRop2(int rop) {
 }
 
 void TGdiDevice::SetStretchMode(int mode) {
-    FImpl->S.StretchMode = mode;
+    if (mode >= BLACKONWHITE && mode <= HALFTONE)
+        FImpl->S.StretchMode = mode;
 }
 
 void TGdiDevice::SetArcDirection(int direction) {
@@ -1769,10 +1770,13 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     }
     d.Painter.setCompositionMode(mode);
     d.Painter.setTransform(all);
+    // Only HALFTONE smooths; the other modes copy whole pixels.
+    d.Painter.setRenderHint(QPainter::SmoothPixmapTransform, d.S.StretchMode == HALFTONE);
     if (rop == NOTSRCCOPY)
         d.Painter.drawImage(QPointF(src.toAlignedRect().topLeft()), drawn);
     else
         d.Painter.drawImage(src.topLeft(), drawn, src);
+    d.Painter.setRenderHint(QPainter::SmoothPixmapTransform);
     d.Painter.resetTransform();
     d.Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }

@@ -94,6 +94,8 @@ enum : int { TRANSPARENT = 1, OPAQUE = 2 };               // background mode
 enum : int { ALTERNATE = 1, WINDING = 2 };                // polygon fill mode
 enum : int { GM_COMPATIBLE = 1, GM_ADVANCED = 2 };        // graphics mode
 enum : int { AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2 }; // arc direction
+// Stretch modes (SetStretchBltMode): only HALFTONE smooths a stretched bitmap.
+enum : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
 enum : int { MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGHTMULTIPLY = 3, MWT_SET = 4 };
 enum : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
 // ROP2 (SetROP2): R2_COPYPEN is the ordinary one.

@@ -81,6 +81,8 @@ struct TPixelCase {
     std::vector<QPoint> EmptyAt;
     // A colour expected at a point, when the case names one.
     std::vector<std::pair<QPoint, QRgb>> Colours = {};
+    // A colour a point must not have.
+    std::vector<std::pair<QPoint, QRgb>> Unlike = {};
 };
 
 TEST(EmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
@@ -187,6 +189,23 @@ TEST(EmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
          {},
          {{20, 20}, {150, 150}},
          {{{60, 120}, Red}, {{120, 120}, Blue}, {{60, 60}, Green}, {{120, 60}, White}}},
+        {"STRETCHDIBITS in the default mode: flat blocks to their edges",
+         StretchDib(QRect(40, 40, 100, 100), stretched, stretchedInfo, 2, 2),
+         {},
+         {},
+         {{{89, 60}, Green}, {{90, 60}, White}, {{60, 89}, Green}, {{60, 90}, Red}}},
+        {"SETSTRETCHBLTMODE HALFTONE: the blocks blend at their edge",
+         Record(SetStretchBltMode, {4}) + StretchDib(QRect(40, 40, 100, 100), stretched, stretchedInfo, 2, 2),
+         {},
+         {},
+         {},
+         {{{89, 60}, Green}, {{90, 60}, White}}},
+        {"SAVEDC, SETSTRETCHBLTMODE HALFTONE, RESTOREDC: flat blocks again",
+         Record(SaveDc, QByteArray()) + Record(SetStretchBltMode, {4}) + Record(RestoreDc, {-1}) +
+             StretchDib(QRect(40, 40, 100, 100), stretched, stretchedInfo, 2, 2),
+         {},
+         {},
+         {{{89, 60}, Green}, {{90, 60}, White}}},
         {"SETWORLDTRANSFORM: twice the size, moved",
          NoPenRedBrush() + Record(SetWorldTransform, Values({0x40000000, 0, 0, 0x40000000, 0x41200000, 0})) +
              Record(Rectangle, {10, 10, 30, 30}),
@@ -276,6 +295,8 @@ TEST(EmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
             EXPECT_FALSE(Inked(played.Image, at)) << at.x() << "," << at.y();
         for (const auto& [at, colour] : c.Colours)
             EXPECT_EQ(played.Image.pixel(at), colour) << at.x() << "," << at.y();
+        for (const auto& [at, colour] : c.Unlike)
+            EXPECT_NE(played.Image.pixel(at), colour) << at.x() << "," << at.y();
     }
 }
 

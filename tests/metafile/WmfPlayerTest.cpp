@@ -74,6 +74,8 @@ struct TPixelCase {
     std::vector<QPoint> InkedAt;
     std::vector<QPoint> EmptyAt;
     std::vector<std::pair<QPoint, QColor>> Colours = {};
+    // A colour a point must not have (a blend of the bitmap's pixels).
+    std::vector<std::pair<QPoint, QColor>> Unlike = {};
 };
 
 TEST(WmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
@@ -203,6 +205,28 @@ TEST(WmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
          {},
          {{50, 50}},
          {{{150, 100}, Qt::red}, {{250, 100}, Qt::green}, {{150, 200}, Qt::blue}, {{250, 200}, Qt::white}}},
+        {"DIBSTRETCHBLT in the default mode: flat blocks to their edges, no blend",
+         WmfStretchDib(dib, 2, 2, 100, 50, 200, 200),
+         {},
+         {},
+         {{{199, 100}, Qt::red}, {{200, 100}, Qt::green}, {{150, 149}, Qt::red}, {{150, 150}, Qt::blue}}},
+        {"SETSTRETCHBLTMODE COLORONCOLOR: flat blocks",
+         WmfRec(0x0107, {3}) + WmfStretchDib(dib, 2, 2, 100, 50, 200, 200),
+         {},
+         {},
+         {{{199, 100}, Qt::red}, {{200, 100}, Qt::green}}},
+        {"SETSTRETCHBLTMODE HALFTONE: smoothed, the colours blend at the blocks' edge",
+         WmfRec(0x0107, {4}) + WmfStretchDib(dib, 2, 2, 100, 50, 200, 200),
+         {},
+         {},
+         {},
+         {{{199, 100}, Qt::red}, {{199, 100}, Qt::green}, {{200, 100}, Qt::red}, {{200, 100}, Qt::green}}},
+        {"SAVEDC, RESTOREDC: the stretch mode taken back",
+         WmfRec(0x001E) + WmfRec(0x0107, {4}) + WmfRec(0x0127, {0xFFFF}) +
+             WmfStretchDib(dib, 2, 2, 100, 50, 200, 200),
+         {},
+         {},
+         {{{199, 100}, Qt::red}, {{200, 100}, Qt::green}}},
         {"STRETCHDIB",
          WmfRecWith(0x0F43, {0x0020, 0x00CC, 0, 2, 2, 0, 0, 200, 200, 50, 100}, dib),
          {},
@@ -242,6 +266,9 @@ TEST(WmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
             EXPECT_TRUE(Near(image.pixelColor(at), colour))
                 << at.x() << "," << at.y() << ": "
                 << image.pixelColor(at).name(QColor::HexArgb).toStdString();
+        for (const auto& [at, colour] : c.Unlike)
+            EXPECT_FALSE(Near(image.pixelColor(at), colour))
+                << at.x() << "," << at.y() << ": " << colour.name(QColor::HexArgb).toStdString();
     }
 }
 

@@ -72,6 +72,7 @@ enum : quint32 {
     SetMapMode = 17,
     SetBkMode = 18,
     SetRop2 = 20,
+    SetStretchBltMode = 21,
     SetTextAlign = 22,
     SetTextColor = 24,
     SetBkColor = 25,
