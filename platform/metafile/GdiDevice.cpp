@@ -594,8 +594,10 @@ struct TGdiDevice::TImpl {
         return Budget.Spend(qint64(std::min<size_t>(points, size_t(1) << 50)) * TMetafileBudget::PointUnits);
     }
     // Adds the path (pixels) to the path being made, or draws it filled with
-    // the brush and outlined with the pen.
-    void Draw(const QPainterPath& logical, bool fill, bool stroke) {
+    // the brush and outlined with the pen. A box (a rectangle, an ellipse)
+    // is outlined as GDI outlines it in the compatible graphics mode, short
+    // of its right and bottom edges.
+    void Draw(const QPainterPath& logical, bool fill, bool stroke, bool box = false) {
         const QTransform t = ToPixels();
         if (!Finite(t))
             return;
@@ -608,9 +610,27 @@ struct TGdiDevice::TImpl {
             S.HasPath = true;
             return;
         }
-        DrawPixels(pixels, fill, stroke);
+        DrawPixels(pixels, fill, stroke, box && !Advanced());
     }
-    void DrawPixels(QPainterPath pixels, bool fill, bool stroke) {
+    // The outline of the path as GDI strokes it. GDI's pixel for a point is
+    // the one whose top left corner the point is: a pen of an odd number of
+    // pixels (a cosmetic one among them) is centred on the pixels' middles,
+    // half a pixel down and to the right; one of an even number lies on
+    // their edges. A box's outline runs through its left and top pixels
+    // and the last ones inside its right and bottom edges.
+    static QPainterPath StrokeOf(const QPainterPath& pixels, double width, bool box) {
+        if (std::lround(width) % 2 == 0)
+            return pixels;
+        const QRectF bounds = pixels.controlPointRect();
+        if (box && bounds.width() >= 1 && bounds.height() >= 1) {
+            const double sx = (bounds.width() - 1) / bounds.width(),
+                         sy = (bounds.height() - 1) / bounds.height();
+            return QTransform(sx, 0, 0, sy, bounds.left() * (1 - sx) + 0.5, bounds.top() * (1 - sy) + 0.5)
+                .map(pixels);
+        }
+        return pixels.translated(0.5, 0.5);
+    }
+    void DrawPixels(QPainterPath pixels, bool fill, bool stroke, bool box = false) {
         if (!Finite(pixels.controlPointRect()))
             return;
         pixels.setFillRule(S.FillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
@@ -635,6 +655,7 @@ struct TGdiDevice::TImpl {
             Painter.fillPath(pixels, brush);
         }
         if (outlined) {
+            pixels = StrokeOf(pixels, width, box);
             pen.setColor(RopColour(pen.color()));
             // A cosmetic pen's gaps in the background colour.
             if (pen.style() != Qt::SolidLine && S.BkMode == OPAQUE &&
@@ -644,7 +665,15 @@ struct TGdiDevice::TImpl {
                 gaps.setColor(RopColour(ColourOf(S.BkColour)));
                 Painter.strokePath(pixels, gaps);
             }
-            Painter.strokePath(pixels, pen);
+            if (box && std::lround(width) == 1 && pen.style() == Qt::SolidLine) {
+                // Qt's pixel-wide lines meet at a box's corners in pixels
+                // partly covered; the outline filled as a shape of its own
+                // has GDI's whole ones.
+                pen.setJoinStyle(Qt::MiterJoin);
+                Painter.fillPath(QPainterPathStroker(pen).createStroke(pixels), pen.color());
+            } else {
+                Painter.strokePath(pixels, pen);
+            }
         }
         Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
@@ -1460,7 +1489,7 @@ void TGdiDevice::PolyDraw(const std::vector<QPointF>& points, const std::vector<
 void TGdiDevice::Rectangle(const QRectF& box) {
     QPainterPath path;
     path.addRect(FImpl->Box(box));
-    FImpl->Draw(path, true, true);
+    FImpl->Draw(path, true, true, true);
 }
 
 void TGdiDevice::RoundRect(const QRectF& box, QSizeF corner) {
@@ -1468,13 +1497,13 @@ void TGdiDevice::RoundRect(const QRectF& box, QSizeF corner) {
     QPainterPath path;
     path.addRoundedRect(r, std::min(std::abs(corner.width()) / 2, r.width() / 2),
                         std::min(std::abs(corner.height()) / 2, r.height() / 2));
-    FImpl->Draw(path, true, true);
+    FImpl->Draw(path, true, true, true);
 }
 
 void TGdiDevice::Ellipse(const QRectF& box) {
     QPainterPath path;
     path.addEllipse(FImpl->Box(box));
-    FImpl->Draw(path, true, true);
+    FImpl->Draw(path, true, true, true);
 }
 
 void TGdiDevice::Arc(const QRectF& box, QPointF start, QPointF end) {

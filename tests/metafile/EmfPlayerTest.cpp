@@ -206,6 +206,11 @@ TEST(EmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
          {},
          {},
          {{{89, 60}, Green}, {{90, 60}, White}}},
+        {"a 1-pixel line at y = 96: row 96 in the pen's colour, the rows beside untouched",
+         Pen(1, 0, 0, 0xFF0000) + Select(1) + Record(MoveToEx, {20, 96}) + Record(LineTo, {170, 96}),
+         {},
+         {},
+         {{{96, 96}, Blue}, {{96, 95}, 0}, {{96, 97}, 0}}},
         {"SETWORLDTRANSFORM: twice the size, moved",
          NoPenRedBrush() + Record(SetWorldTransform, Values({0x40000000, 0, 0, 0x40000000, 0x41200000, 0})) +
              Record(Rectangle, {10, 10, 30, 30}),
