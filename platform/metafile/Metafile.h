@@ -1,8 +1,9 @@
 #pragma once
 // Windows metafile pictures (".wmf", ".emf"): told apart by their headers,
-// their size read from the header, and drawn into an image. libwmf (WMF) and
-// libemf2svg (EMF) turn the records into SVG, which Qt's SVG renderer paints.
-// Safe for any bytes; calls from several threads take turns.
+// their size read from the header, and drawn into an image: a player walks
+// the records, each checked against the bytes, and draws them onto a
+// QPainter with Windows GDI's meaning, within a budget of work. Safe for any
+// bytes and on any thread.
 
 #include <QByteArray>
 #include <QImage>
@@ -34,52 +35,22 @@ QSize BoundedNaturalSize(const QByteArray& data);
 // Bytes beyond this are not drawn.
 constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 
-// What a metafile may hold to be drawn. Its records are counted before a
-// converter sees them, and one beyond any of these bounds is not drawn (a
-// null image, as for a damaged one): each keeps the drawing within about a
-// second on an ordinary machine and its memory within a few times its size.
-//
-// Records of any kind: the cheapest cost the converters well under a
-// microsecond each.
-constexpr qint64 MaxRecords = 1'000'000;
-// Saved states held at once that a later restore takes back (a save that
-// none takes back changes nothing drawn and is not given to libwmf), and a
-// WMF's objects held at once: libwmf keeps one list of all it has allocated
-// and searches it for every block it frees, so each record costs in
-// proportion to what is held. No real drawing nests its saved states this
-// deep or holds this many pens, brushes and fonts at once.
-constexpr int MaxSaveDepth = 64;
-constexpr int MaxObjects = 4096;
-// Save and restore records: libemf2svg keeps about 200 bytes for every save
-// until it ends, and each costs libwmf a copy of its whole state.
-constexpr qint64 MaxSaveRecords = 100'000;
-// The drawing cost: a record that draws (lines, shapes, paths, regions, text,
-// clipping) costs 1 and 1 more for every 32 bytes it holds (about 8 points
-// or 16 characters), one that draws a bitmap 1 and 1 more per 1024 bytes.
-// Turned into SVG, parsed and painted, one unit takes some 20 to 50
-// microseconds, by how much it covers.
-constexpr qint64 MaxDrawingCost = 20'000;
-// The painting cost, at the size the picture is drawn, after every
-// transform, in pixels within the picture: a shape filled costs the pixels
-// of its bounds; an outline OutlineWeight times the pixels of its bounds
-// widened by its width; every straight edge, once for the filling and once
-// for the outline, EdgeWeight times the pixels of its bounds (widened by the
-// width) to a height of EdgeRows; a bitmap BitmapWeight times the pixels it
-// lands on; a text the pixels of its bounds. Measured here: Qt's rasteriser
-// fills large shapes at 1 to 3 pixels a nanosecond, but takes up to 100
-// times as long a pixel for long shallow edges and outlines of round ends
-// and joins, and some 8 ns a pixel to stretch a bitmap smoothly; at the
-// bound the slowest of these take about a second.
-constexpr double OutlineWeight = 4;
-constexpr double EdgeWeight = 128;
-constexpr double EdgeRows = 64;
-constexpr double BitmapWeight = 8;
-constexpr qint64 MaxPaintingCost = 2'500'000'000;
+// The work a drawing may ask, in units that do not depend on the machine
+// (about half a microsecond of painting each): every record 1, every point
+// and flattened curve segment 1, every character 4, and what each shape,
+// outline, text and bitmap covers at the size drawn within the picture: 1
+// for 1024 pixels filled, for 4 pixels of a filled shape's edges, for 24 of
+// a thin outline, for 32 pixels a bitmap lands on. The budget is asked
+// before anything is drawn; once it is spent the drawing stops and the
+// picture is refused (a null image, as for a damaged one), the same on
+// every machine. A monotonic clock stands behind it: a drawing that has
+// taken a second of its thread's processor time stops too.
+constexpr qint64 MaxWork = 2'000'000;
 
 // The picture drawn on a transparent image of the given size; an empty size
-// takes the natural size, else the size the converter gives. A null image
-// when the bytes are no metafile, cannot be drawn (damaged) or hold more than
-// the bounds above.
+// takes the natural size, else (a WMF without the placeable header) the
+// window its records set, at 1440 units an inch. A null image when the bytes
+// are no metafile, cannot be drawn (damaged) or ask more work than MaxWork.
 QImage Render(const QByteArray& data, QSize size = QSize());
 
 } // namespace Metafile

@@ -165,11 +165,7 @@ TEST_F(ViewFuncs, BackgroundPicture) {
     QByteArray emfRecords = MetafileBytes::EmfStart(0x0000FF);
     MetafileBytes::PutAll32(emfRecords, {43, 24, 0, 0, 48, 48});
     const QByteArray emf = MetafileBytes::EmfOf(emfRecords, 2540, 1270);
-    QByteArray saves; // nested deeper than is drawn
-    for (int i = 0; i <= Metafile::MaxSaveDepth; ++i)
-        MetafileBytes::WmfRecord(saves, 0x001E, {}); // SAVEDC
-    MetafileBytes::WmfRecord(saves, 0x0127, {1});    // RESTOREDC to the first
-    const QByteArray tooDeep = MetafileBytes::WmfOf(left + saves, 1440, 720, 1440, 3);
+    const QByteArray beyond = MetafileBytes::WmfBeyondTheBudget(); // asks more work than is drawn
     const struct {
         const char* Name;
         QByteArray Bytes;
@@ -177,7 +173,7 @@ TEST_F(ViewFuncs, BackgroundPicture) {
     } cases[] = {{"half.png", {}, true},
                  {"left.wmf", wmf, true},
                  {"left.emf", emf, true},
-                 {"deep.wmf", tooDeep, false}};
+                 {"beyond.wmf", beyond, false}};
     const QColor window(0, 0, 255);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

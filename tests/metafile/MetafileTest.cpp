@@ -138,49 +138,55 @@ TEST(Metafile, RestoresTheSavedStateTheRecordNames) {
     }
 }
 
-// What a metafile may hold: saved states (that a restore takes back) and
-// objects held at once, records, save and restore records, drawing. At the
-// bound it is drawn, beyond it refused (the damaged-picture placeholder
-// where it stands).
-TEST(Metafile, RefusesOneThatHoldsMoreThanIsDrawn) {
+// What GDI's device holds however deep or many: saved states nested and
+// taken back, objects created and deleted, records that draw nothing; all
+// drawn (the red rectangle at the end). Objects beyond the header's table
+// are not created, as GDI creates none without a free slot.
+TEST(Metafile, DrawsWhatGdiHoldsWithoutBounds) {
     const QByteArray pen = WmfRec(0x02FA, {0, 1, 0, 0, 0}); // CREATEPENINDIRECT
     const QByteArray restore = WmfRec(0x0127, {0xFFFF});    // RESTOREDC -1
     const QByteArray mode = WmfRec(0x0102, {1});            // SETBKMODE
-    const QByteArray rectangle = WmfRec(0x041B, {20, 20, 10, 10});
-    const QByteArray takeBack = WmfRec(0x0127, {1});                          // RESTOREDC to the first saved
-    QByteArray polygon = EmfRec({86, 0, 0, 0, 200, 100, MaxDrawingCost * 8}); // POLYGON16
-    polygon += QByteArray(int(MaxDrawingCost * 8 * 4), '\x01');
-    qToLittleEndian<quint32>(quint32(polygon.size()), polygon.data() + 4);
+    const QByteArray takeBack = WmfRec(0x0127, {1});        // RESTOREDC to the first saved
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"WMF, saves never taken back", WmfAround(Repeated(WmfSave, 20000))},
+        {"WMF, saves nested deep, taken back", WmfAround(Repeated(WmfSave, 5000) + takeBack)},
+        {"WMF, saves restored as they go", WmfAround(Repeated(WmfSave + restore, 5000))},
+        {"WMF, saves taken back several at once", WmfAround(Repeated(Repeated(WmfSave, 60) + takeBack, 100))},
+        {"WMF, objects beyond the table", WmfAround(Repeated(pen, 5000), 4)},
+        {"WMF, objects deleted as they go", WmfAround(Repeated(pen + WmfRec(0x01F0, {1}), 5000))},
+        {"WMF, deleting what is not there", WmfAround(Repeated(pen + WmfRec(0x01F0, {60000}), 5000), 60000)},
+        {"WMF, many records", WmfAround(Repeated(mode, 200'000))},
+        {"EMF, saves never taken back", EmfAround(Repeated(EmfSave, 20000))},
+        {"EMF, saves nested deep, taken back", EmfAround(Repeated(EmfSave, 5000) + EmfRec({34, 12, -5000}))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Middle(Render(c.Bytes)), QColor(Qt::red));
+    }
+}
+
+// Records, points and characters all spend the budget, whatever the size
+// drawn: more than it holds is refused (the placeholder where it stands).
+TEST(Metafile, RefusesOneThatAsksMoreWorkThanTheBudget) {
+    const QByteArray mode = WmfRec(0x0102, {1});
+    std::vector<std::pair<int, int>> many(30000, {10, 10});
+    const QByteArray polyline = WmfPoints(0x0325, many);
+    const qint64 polylines = MaxWork / 30000 + 1;
+    const QByteArray text = WmfText(0, 20, QByteArray(30000, 'x'));
     const struct {
         const char* Name;
         QByteArray Bytes;
         bool Drawn;
     } cases[] = {
-        {"WMF, saves never taken back", WmfAround(Repeated(WmfSave, 20000)), true},
-        {"WMF, saves nested to the bound, taken back", WmfAround(Repeated(WmfSave, MaxSaveDepth) + takeBack),
-         true},
-        {"WMF, one save deeper", WmfAround(Repeated(WmfSave, MaxSaveDepth + 1) + takeBack), false},
-        {"WMF, saves restored as they go", WmfAround(Repeated(WmfSave + restore, 5000)), true},
-        {"WMF, saves taken back several at once", WmfAround(Repeated(Repeated(WmfSave, 60) + takeBack, 100)),
-         true},
-        {"WMF, objects held to the bound", WmfAround(Repeated(pen, MaxObjects - 1), 2 * MaxObjects), true},
-        {"WMF, one object more", WmfAround(Repeated(pen, MaxObjects), 2 * MaxObjects), false},
-        {"WMF, objects deleted as they go", WmfAround(Repeated(pen + WmfRec(0x01F0, {1}), 5000)), true},
-        {"WMF, deleting what is not there",
-         WmfAround(Repeated(pen + WmfRec(0x01F0, {60000}), MaxObjects), 2 * MaxObjects), false},
-        {"WMF, too many records", WmfAround(Repeated(mode, MaxRecords)), false},
-        {"WMF, too many save records", WmfAround(Repeated(WmfSave + restore, MaxSaveRecords / 2 + 1)), false},
-        {"WMF, too much drawing", WmfAround(Repeated(rectangle, MaxDrawingCost)), false},
-        {"EMF, saves never taken back", EmfAround(Repeated(EmfSave, 20000)), true},
-        {"EMF, saves nested to the bound, taken back",
-         EmfAround(Repeated(EmfSave, MaxSaveDepth) + EmfRec({34, 12, -MaxSaveDepth})), true},
-        {"EMF, one save deeper",
-         EmfAround(Repeated(EmfSave, MaxSaveDepth + 1) + EmfRec({34, 12, -MaxSaveDepth - 1})), false},
-        {"EMF, too many save records",
-         EmfAround(Repeated(EmfSave + EmfRec({34, 12, -1}), MaxSaveRecords / 2 + 1)), false},
-        {"EMF, too many ellipses", EmfAround(Repeated(EmfRec({42, 24, 10, 10, 60, 60}), MaxDrawingCost)),
-         false},
-        {"EMF, a polygon of too many points", EmfAround(polygon), false},
+        {"WMF, many records", WmfAround(Repeated(mode, 100'000)), true},
+        {"WMF, records beyond it", WmfAround(Repeated(mode, MaxWork)), false},
+        {"WMF, many points", WmfAround(Repeated(polyline, 2)), true},
+        {"WMF, points beyond it", WmfAround(Repeated(polyline, polylines)), false},
+        {"WMF, long texts", WmfAround(Repeated(text, 2)), true},
+        {"WMF, texts beyond it", WmfAround(Repeated(text, MaxWork / 4 / 30000 + 1)), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -192,7 +198,7 @@ TEST(Metafile, RefusesOneThatHoldsMoreThanIsDrawn) {
 // the transforms and pens that make small records large: a picture 4096
 // pixels square of 19,990 records each painting all of it is refused (the
 // placeholder where it stands), as many harmless records or small shapes are
-// drawn, and so are the same records drawn small.
+// drawn, and so are the same records drawn small. Ordinary line art draws.
 TEST(Metafile, RefusesOneThatPaintsMoreThanIsDrawn) {
     const int records = 19'990, some = 2000;
     QByteArray worldScaled = EmfRec({35, 32}); // SETWORLDTRANSFORM: 409.6 times as large
@@ -222,8 +228,8 @@ TEST(Metafile, RefusesOneThatPaintsMoreThanIsDrawn) {
         {"EMF, harmless records", EmfLarge(EmfRec({18, 12, 1}), records), {}, true},
         {"WMF, small ellipses", WmfLarge(WmfRec(0x0418, {30, 30, 10, 10}), some), {}, true},
         {"EMF, small ellipses", EmfLarge(EmfRec({42, 24, 10, 10, 30, 30}), some), {}, true},
-        {"WMF, lines across the picture", WmfLarge(lineAcross, some), {}, false},
-        {"WMF, ten of them", WmfLarge(lineAcross, 10), {}, true},
+        {"WMF, lines across the picture", WmfLarge(lineAcross, records), {}, false},
+        {"WMF, 2000 of them", WmfLarge(lineAcross, some), {}, true},
         {"WMF, short lines of a pen as wide as the picture",
          WmfOf(WmfStart(4096, 4096, Red) + widePen + Repeated(WmfRec(0x0213, {2048, 2048}), some), 4096, 4096,
                96, 2),

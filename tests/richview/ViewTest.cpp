@@ -494,17 +494,12 @@ TEST(View, ClearEmptiesDocumentAndView) {
     EXPECT_TRUE(view.TextEdit().document()->isEmpty());
 }
 
-// A metafile that holds more than is drawn (here saved states taken back
-// nested too deep, as RTF carries a WMF: without the placeable header) shows the
+// A metafile that asks more work than is drawn (here long texts, as RTF
+// carries a WMF: without the placeable header) shows the
 // placeholder, and the document written back holds its bytes as they came.
 TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
-    QByteArray saves;
-    for (int i = 0; i <= Metafile::MaxSaveDepth; ++i)
-        MetafileBytes::WmfRecord(saves, 0x001E, {}); // SAVEDC
-    MetafileBytes::WmfRecord(saves, 0x0127, {1});    // RESTOREDC to the first
     const QByteArray good = MetafileBytes::Wmf(1440, 720, 1440, 0x0000FF).mid(22);
-    const QByteArray deep =
-        MetafileBytes::WmfOf(saves + good.mid(18, good.size() - 18 - 6), 1440, 720, 1440, 1).mid(22);
+    const QByteArray deep = MetafileBytes::WmfBeyondTheBudget().mid(22);
     const auto pict = [](const QByteArray& wmf) {
         return "{\\pict\\wmetafile8\\picw2540\\pich1270 " + wmf.toHex().toStdString() + "}";
     };
@@ -542,8 +537,7 @@ TEST(View, AMetafileBeyondWhatIsDrawnShowsThePlaceholderAndKeepsItsBytes) {
 // size.
 TEST(View, APictureWithoutAnImageShowsASmallPlaceholderAtItsSize) {
     const QByteArray beyond = MetafileBytes::EmfOf( // more than is drawn
-        MetafileBytes::EmfStart(0x0000FF) + MetafileBytes::EmfEllipses(int(Metafile::MaxDrawingCost) + 1),
-        5080, 2540);
+        MetafileBytes::EmfStart(0x0000FF) + MetafileBytes::EmfEllipses(100'000), 5080, 2540);
     TOpenView<TRichView> view;
     for (const auto& [bytes, size] : {std::pair{QByteArray("\x01\0\0\0", 4), 3000},
                                       std::pair{QByteArray("\x01\0\0\0", 4), 0}, std::pair{beyond, 0}}) {

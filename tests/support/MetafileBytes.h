@@ -1,12 +1,19 @@
 #pragma once
 // Small Windows metafiles written record by record for the tests: a WMF with
 // the placeable header and an EMF, each one filled rectangle over the whole
-// picture, and either kind around records of the test's own.
+// picture, and either kind around records of the test's own; WMF records of
+// the kinds a drawing holds (pens, brushes, fonts, text, regions, bitmaps),
+// and the large drawings the benchmark and the tests of the budget share (a
+// map of line segments, long texts).
 
 #include <QByteArray>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <initializer_list>
+#include <random>
+#include <vector>
 
 namespace MetafileBytes {
 
@@ -162,6 +169,191 @@ inline QByteArray WmfEllipseOverAll() {
 }
 inline QByteArray EmfEllipseOverAll() {
     return EmfRec({42, 24, 0, 0, 4096, 4096});
+}
+
+// A WMF record of 16-bit parameters followed by bytes (a string, a bitmap),
+// padded to a whole word.
+inline QByteArray WmfRecWith(int function, std::initializer_list<int> params, const QByteArray& bytes,
+                             std::initializer_list<int> after = {}) {
+    QByteArray body;
+    for (int p : params)
+        Put16(body, p);
+    body += bytes;
+    if (body.size() % 2)
+        body += '\0';
+    for (int p : after)
+        Put16(body, p);
+    QByteArray record;
+    Put32(record, 3 + body.size() / 2);
+    Put16(record, function);
+    return record + body;
+}
+
+// CREATEPENINDIRECT: style, width in logical units, colour (0x00BBGGRR).
+inline QByteArray WmfPen(int style, int width, quint32 colour) {
+    return WmfRec(0x02FA, {style, width, 0, int(colour & 0xFFFF), int(colour >> 16)});
+}
+
+// CREATEBRUSHINDIRECT: style (0 solid, 1 none, 2 hatched), colour, hatch.
+inline QByteArray WmfBrushOf(int style, quint32 colour, int hatch = 0) {
+    return WmfRec(0x02FC, {style, int(colour & 0xFFFF), int(colour >> 16), hatch});
+}
+
+// CREATEFONTINDIRECT: height (negative: the character's), escapement in
+// tenths of a degree, weight, face.
+inline QByteArray WmfFont(int height, int escapement = 0, int weight = 400,
+                          const QByteArray& face = "DejaVu Sans") {
+    QByteArray bytes(8, '\0');
+    bytes += face.left(31);
+    bytes += QByteArray(32 - face.left(31).size(), '\0');
+    return WmfRecWith(0x02FB, {height, 0, escapement, escapement, weight}, bytes);
+}
+
+// A record of points (POLYLINE 0x0325, POLYGON 0x0324): the count, then x, y.
+inline QByteArray WmfPoints(int function, const std::vector<std::pair<int, int>>& points) {
+    QByteArray body;
+    Put16(body, int(points.size()));
+    for (const auto& [x, y] : points) {
+        Put16(body, x);
+        Put16(body, y);
+    }
+    QByteArray record;
+    Put32(record, 3 + body.size() / 2);
+    Put16(record, function);
+    return record + body;
+}
+
+// TEXTOUT at x, y.
+inline QByteArray WmfText(int x, int y, const QByteArray& text) {
+    return WmfRecWith(0x0521, {int(text.size())}, text, {y, x});
+}
+
+// CREATEREGION of rectangles (left, top, right, bottom), each a scan of its
+// own.
+inline QByteArray WmfRegion(const std::vector<std::array<int, 4>>& rects) {
+    QByteArray body;
+    for (int v : {0, 6, 0, 0, 0, int(rects.size()), 2, 0, 0, 0, 0})
+        Put16(body, v);
+    for (const auto& r : rects)
+        for (int v : {2, r[1], r[3], r[0], r[2], 2})
+            Put16(body, v);
+    QByteArray record;
+    Put32(record, 3 + body.size() / 2);
+    Put16(record, 0x06FF);
+    return record + body;
+}
+
+// A packed DIB of 24 bits a pixel, rows of colours (0x00RRGGBB) from the top.
+inline QByteArray Dib24(const std::vector<std::vector<quint32>>& rows) {
+    const int height = int(rows.size()), width = int(rows.front().size());
+    QByteArray dib;
+    PutAll32(dib, {40, width, height});
+    Put16(dib, 1);
+    Put16(dib, 24);
+    PutAll32(dib, {0, 0, 0, 0, 0, 0});
+    for (int y = height - 1; y >= 0; --y) { // bottom-up
+        QByteArray row;
+        for (quint32 c : rows[size_t(y)]) {
+            row += char(c & 0xFF);
+            row += char((c >> 8) & 0xFF);
+            row += char((c >> 16) & 0xFF);
+        }
+        while (row.size() % 4)
+            row += '\0';
+        dib += row;
+    }
+    return dib;
+}
+
+// DIBSTRETCHBLT (SRCCOPY) of the whole DIB of width x height pixels into
+// the box.
+inline QByteArray WmfStretchDib(const QByteArray& dib, int width, int height, int x, int y, int w, int h) {
+    return WmfRecWith(0x0B41, {0x0020, 0x00CC, height, width, 0, 0, h, w, y, x}, dib);
+}
+
+// A placeable WMF of width x height units at 96 an inch, its window the same,
+// around the records, with room for the objects.
+inline QByteArray WmfPicture(const QByteArray& records, int width, int height, int objects = 8) {
+    return WmfOf(WmfRec(0x020B, {0, 0}) + WmfRec(0x020C, {height, width}) + records, width, height, 96,
+                 objects);
+}
+
+// A map of line art: a random walk of that many segments of 100 units (as
+// POLYLINE records of 100 points each) over a picture width x height units
+// at 96 an inch, with a pen 1 unit wide.
+inline QByteArray WmfMap(int segments, int width, int height) {
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<double> angle(0, 6.283185307179586);
+    QByteArray records = WmfPen(0, 1, 0x000000) + WmfRec(0x012D, {0});
+    double x = width / 2.0, y = height / 2.0;
+    std::vector<std::pair<int, int>> points{{int(x), int(y)}};
+    for (int i = 0; i < segments; ++i) {
+        const double a = angle(random);
+        x += 100 * std::cos(a);
+        y += 100 * std::sin(a);
+        if (x < 0 || x > width)
+            x -= 200 * std::cos(a);
+        if (y < 0 || y > height)
+            y -= 200 * std::sin(a);
+        points.push_back({int(x), int(y)});
+        if (points.size() == 101 || i + 1 == segments) {
+            records += WmfPoints(0x0325, points);
+            points = {points.back()};
+        }
+    }
+    return WmfPicture(records, width, height, 2);
+}
+
+// Text records of that many characters each in a font of 60 pixels, over a
+// picture 4096 pixels square.
+inline QByteArray WmfLongTexts(int records, int characters) {
+    QByteArray body = WmfFont(-60) + WmfRec(0x012D, {0}) + WmfRec(0x0102, {1}); // TRANSPARENT
+    QByteArray text;
+    for (int i = 0; i < characters; ++i)
+        text += char('A' + i % 26);
+    for (int i = 0; i < records; ++i)
+        body += WmfText(0, 60 + (i * 80) % 4000, text);
+    return WmfPicture(body, 4096, 4096, 2);
+}
+
+// A WMF (1 x 0.5 inch) that asks more work than is drawn at any size:
+// 510,000 characters of text (the damaged-picture placeholder where it
+// stands).
+inline QByteArray WmfBeyondTheBudget() {
+    return WmfOf(WmfStart(1440, 720, 0x0000FF) + WmfText(0, 360, QByteArray(30000, 'x')).repeated(17), 1440,
+                 720, 1440, 1);
+}
+
+// One record of each kind a drawing holds, over 400 x 300 units (pixels):
+// a polyline's angle (never filled), an arc, a pie and a chord in GDI's
+// counter-clockwise direction, a hatched rectangle over an opaque
+// background, an ellipse, a round rectangle, a polygon, text, a rectangle
+// clipped to a region, and a bitmap.
+inline QByteArray WmfOneOfEach() {
+    QByteArray r;
+    r += WmfPen(0, 3, 0x000000) + WmfRec(0x012D, {0});                          // 0: black pen
+    r += WmfPoints(0x0325, {{20, 20}, {70, 120}, {120, 20}});                   // POLYLINE, a V
+    r += WmfPen(0, 3, 0x0000FF) + WmfRec(0x012D, {1});                          // 1: red pen
+    r += WmfRec(0x0817, {90, 390, 10, 290, 170, 390, 10, 140});                 // ARC
+    r += WmfBrushOf(0, 0x00FFFF) + WmfRec(0x012D, {2});                         // 2: yellow brush
+    r += WmfRec(0x081A, {160, 10, 20, 130, 170, 130, 20, 10});                  // PIE, box 10,20-130,170
+    r += WmfRec(0x0830, {160, 280, 40, 200, 160, 280, 40, 160});                // CHORD, box 160,40-280,160
+    r += WmfBrushOf(2, 0xFF0000, 4) + WmfRec(0x012D, {3});                      // 3: blue cross hatch
+    r += WmfRec(0x0201, {0xFF00, 0x00FF}) + WmfRec(0x0102, {2});                // SETBKCOLOR pink, OPAQUE
+    r += WmfRec(0x041B, {290, 100, 190, 10});                                   // RECTANGLE 10,190-100,290
+    r += WmfRec(0x0102, {1});                                                   // TRANSPARENT
+    r += WmfBrushOf(0, 0x00FF00) + WmfRec(0x012D, {4});                         // 4: green brush
+    r += WmfRec(0x0418, {290, 200, 200, 110});                                  // ELLIPSE
+    r += WmfRec(0x061C, {20, 20, 290, 290, 200, 210});                          // ROUNDRECT
+    r += WmfPoints(0x0324, {{300, 200}, {390, 200}, {345, 290}});               // POLYGON
+    r += WmfFont(-24) + WmfRec(0x012D, {5}) + WmfRec(0x0209, {0x0080, 0x0000}); // 5: font, text maroon
+    r += WmfRec(0x012E, {24 | 6});                                              // TA_BASELINE | TA_CENTER
+    r += WmfText(200, 185, "GDI text");
+    r += WmfRegion({{300, 20, 340, 60}, {350, 20, 390, 60}}); // 6: region
+    r +=
+        WmfRec(0x001E) + WmfRec(0x012C, {6}) + WmfRec(0x041B, {100, 390, 10, 290}) + WmfRec(0x0127, {0xFFFF});
+    r += WmfStretchDib(Dib24({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}}), 2, 2, 300, 70, 40, 40);
+    return WmfPicture(r, 400, 300, 8);
 }
 
 } // namespace MetafileBytes

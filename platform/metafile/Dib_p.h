@@ -1,0 +1,58 @@
+#pragma once
+// Device-independent bitmaps as metafile records carry them: a BITMAPINFO
+// (BITMAPCOREHEADER, BITMAPINFOHEADER, its V4 and V5 forms) with its colour
+// table, and the bits. 1, 4, 8, 16, 24 and 32 bits a pixel; uncompressed,
+// run-length (RLE8, RLE4), bit fields, and JPEG or PNG read by Qt's readers;
+// bottom-up and top-down; colours from the table or palette indices.
+//
+// Every size and count is checked against the bytes there: a damaged bitmap
+// is a null image, and nothing in the header sets an allocation beyond what
+// the bytes justify (an uncompressed bitmap holds at least a bit for every
+// pixel); a compressed one, which may expand, is held to the largest picture
+// (MaxSide, MaxPixels of Metafile.h), and so is every bitmap.
+
+#include <QByteArrayView>
+#include <QImage>
+
+namespace Metafile {
+class TMetafileBudget;
+}
+
+namespace Metafile::Dib {
+
+// The budget a bitmap is charged before it is made: 1 unit for so many of
+// its pixels (a unit being about half a microsecond). Making a bitmap's
+// pixels took 3 ns a pixel here once its memory was there, but the first
+// touch of fresh memory took up to 90 ns a pixel (a picture 4096 pixels
+// square, 64 MB, 0.4 to 1.4 s); a run-length bitmap of two bytes may say 16
+// million pixels, and one such bitmap then costs half the budget.
+constexpr qint64 PixelsPerUnit = 16;
+
+// What a colour table holds (the usage field of the records).
+enum TUsage : quint32 {
+    RgbColours = 0,     // DIB_RGB_COLORS: colours
+    PaletteColours = 1, // DIB_PAL_COLORS: 16-bit indices into the palette (the stock one here)
+    MonoIndices = 2,    // DIB_PAL_INDICES: none; a 1-bit bitmap is black (0) and white (1)
+};
+
+// The bitmap whose BITMAPINFO lies at infoOffset (infoSize bytes) and whose
+// bits lie at bitsOffset (bitsSize bytes) of the record, as EMF's records
+// give them. Format_RGB32, or Format_ARGB32_Premultiplied when alpha is
+// asked and the bitmap has 32 bits a pixel (its fourth byte the alpha, the
+// colours premultiplied by it, as an alpha blend takes them). With a
+// budget, its pixels are charged before the bitmap is made, and a null
+// image is given when the budget cannot pay them.
+QImage Decode(QByteArrayView record, quint64 infoOffset, quint64 infoSize, quint64 bitsOffset,
+              quint64 bitsSize, quint32 usage, bool alpha = false, TMetafileBudget* budget = nullptr);
+
+// The bitmap of a packed DIB: the BITMAPINFO and its colour table, then the
+// bits (as WMF's records and brushes carry them).
+QImage DecodePacked(QByteArrayView bytes, quint32 usage, bool alpha = false,
+                    TMetafileBudget* budget = nullptr);
+
+// Whether the BITMAPINFO at the offset holds its rows bottom-up (the first
+// row of the bits the lowest of the picture), as a record's source
+// rectangle counts them; false when it is no header.
+bool BottomUp(QByteArrayView record, quint64 infoOffset, quint64 infoSize);
+
+} // namespace Metafile::Dib

@@ -1,0 +1,1848 @@
+#include "platform/metafile/GdiDevice_p.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QRegion>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <set>
+
+namespace Metafile {
+
+using namespace Gdi;
+
+namespace DeviceParts {
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+// A path combined with another for clipping beyond this many elements is
+// taken as its bounds (the boolean operations grow faster than the paths).
+constexpr int MostClipElements = 1024;
+// Rectangles of a region that are not in GDI's order (bands from the top,
+// left to right, none overlapping) united one by one beyond this many are
+// taken as their bounds, and so is a clipping region of more than
+// MostClipRects (overlapping rectangles may make as many as the square of
+// their number).
+constexpr size_t MostUnorderedRects = 256;
+constexpr int MostClipRects = 65536;
+// The most saved states held at once; a save beyond fails, as one does in
+// GDI without room.
+constexpr int MostSaves = 1024;
+// The fewest and most pixels of a font's size as drawn.
+constexpr double LargestFont = 16384;
+// The size of a font whose height is 0 (GDI's default), in device units.
+constexpr double DefaultFontHeight = 16;
+// Glyphs taller than this are drawn as outlines, not from Qt's cache.
+constexpr double CachedGlyph = 64;
+
+bool Finite(const QTransform& t) {
+    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
+           std::isfinite(t.m22()) && std::isfinite(t.dx()) && std::isfinite(t.dy()) &&
+           std::isfinite(t.m13()) && std::isfinite(t.m23()) && std::isfinite(t.m33());
+}
+
+bool Finite(const QRectF& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height());
+}
+
+double Length(QPointF v) {
+    return std::hypot(v.x(), v.y());
+}
+
+// The length of the segment within the rectangle (Liang-Barsky).
+double ClippedLength(QPointF a, QPointF b, const QRectF& r) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const auto clip = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!clip(-dx, a.x() - r.left()) || !clip(dx, r.right() - a.x()) || !clip(-dy, a.y() - r.top()) ||
+        !clip(dy, r.bottom() - a.y()))
+        return 0;
+    return std::hypot(dx, dy) * std::max(0.0, t1 - t0);
+}
+
+double AreaWithin(const QRectF& r, const QRectF& picture) {
+    const QRectF both = r.normalized().intersected(picture);
+    return both.isValid() ? both.width() * both.height() : 0;
+}
+
+// Whether the rectangles are in GDI's order of a region's (and Qt's): by
+// top, then left, those of a band sharing their top and bottom, none
+// overlapping.
+bool Banded(const std::vector<QRect>& rects) {
+    for (size_t i = 1; i < rects.size(); ++i) {
+        const QRect &a = rects[i - 1], &b = rects[i];
+        const bool sameBand = a.top() == b.top() && a.bottom() == b.bottom();
+        if (!(sameBand ? b.left() > a.right() : b.top() > a.bottom()))
+            return false;
+    }
+    return true;
+}
+
+QRegion RegionOfRects(const std::vector<QRect>& rects, size_t from, size_t to) {
+    if (to - from == 1)
+        return QRegion(rects[from]);
+    if (to == from)
+        return {};
+    const size_t middle = from + (to - from) / 2;
+    return RegionOfRects(rects, from, middle).united(RegionOfRects(rects, middle, to));
+}
+
+Qt::PenCapStyle CapOf(quint32 style) {
+    switch (style & PS_ENDCAP_MASK) {
+    case PS_ENDCAP_SQUARE:
+        return Qt::SquareCap;
+    case PS_ENDCAP_FLAT:
+        return Qt::FlatCap;
+    default:
+        return Qt::RoundCap;
+    }
+}
+
+Qt::PenJoinStyle JoinOf(quint32 style) {
+    switch (style & PS_JOIN_MASK) {
+    case PS_JOIN_BEVEL:
+        return Qt::BevelJoin;
+    case PS_JOIN_MITER:
+        return Qt::MiterJoin;
+    default:
+        return Qt::RoundJoin;
+    }
+}
+
+Qt::BrushStyle HatchOf(quint32 hatch) {
+    switch (hatch) {
+    case HS_VERTICAL:
+        return Qt::VerPattern;
+    case HS_FDIAGONAL: // top left to bottom right, as Qt's forward diagonals
+        return Qt::FDiagPattern;
+    case HS_BDIAGONAL: // bottom left to top right
+        return Qt::BDiagPattern;
+    case HS_CROSS:
+        return Qt::CrossPattern;
+    case HS_DIAGCROSS:
+        return Qt::DiagCrossPattern;
+    default:
+        return Qt::HorPattern;
+    }
+}
+
+TGdiObject Stock(quint32 n) {
+    TGdiObject object;
+    const auto brush = [&](quint32 style, quint32 colour) {
+        object.Kind = TGdiObject::Brush;
+        object.BrushValue.Style = style;
+        object.BrushValue.Colour = colour;
+    };
+    const auto pen = [&](quint32 style, quint32 colour) {
+        object.Kind = TGdiObject::Pen;
+        object.PenValue.Style = style;
+        object.PenValue.Colour = colour;
+    };
+    switch (n) {
+    case WHITE_BRUSH:
+    case DC_BRUSH:
+        brush(BS_SOLID, 0xFFFFFF);
+        break;
+    case LTGRAY_BRUSH:
+        brush(BS_SOLID, 0xC0C0C0);
+        break;
+    case GRAY_BRUSH:
+        brush(BS_SOLID, 0x808080);
+        break;
+    case DKGRAY_BRUSH:
+        brush(BS_SOLID, 0x404040);
+        break;
+    case BLACK_BRUSH:
+        brush(BS_SOLID, 0);
+        break;
+    case NULL_BRUSH:
+        brush(BS_NULL, 0);
+        break;
+    case WHITE_PEN:
+        pen(PS_SOLID, 0xFFFFFF);
+        break;
+    case BLACK_PEN:
+    case DC_PEN:
+        pen(PS_SOLID, 0);
+        break;
+    case NULL_PEN:
+        pen(PS_NULL, 0);
+        break;
+    case OEM_FIXED_FONT:
+    case ANSI_FIXED_FONT:
+    case SYSTEM_FIXED_FONT:
+        object.Kind = TGdiObject::Font;
+        object.FontValue.Face = QStringLiteral("monospace");
+        object.FontValue.PitchAndFamily = 1;
+        break;
+    case ANSI_VAR_FONT:
+    case SYSTEM_FONT:
+    case DEVICE_DEFAULT_FONT:
+    case DEFAULT_GUI_FONT:
+        object.Kind = TGdiObject::Font;
+        break;
+    case DEFAULT_PALETTE:
+        object.Kind = TGdiObject::Palette;
+        break;
+    default:
+        break;
+    }
+    return object;
+}
+
+} // namespace
+} // namespace DeviceParts
+
+using namespace DeviceParts;
+
+// ---------------------------------------------------------------- budget
+
+namespace DeviceParts {
+namespace {
+// The processor time the drawing thread has taken, in milliseconds: a
+// monotonic clock that a loaded machine does not run on while the drawing
+// waits.
+qint64 ThreadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+} // namespace
+} // namespace DeviceParts
+
+TMetafileBudget::TMetafileBudget(qint64 units, qint64 timeLimitMs)
+    : FLimit(units), FTimeLimitMs(timeLimitMs), FStartMs(ThreadMs()) {}
+
+bool TMetafileBudget::Spend(qint64 units) {
+    if (FSpent)
+        return false;
+    if (units > FLimit - FUsed) {
+        FSpent = true;
+        return false;
+    }
+    FUsed += std::max<qint64>(0, units);
+    // The clock is read every so many calls and for every large piece of
+    // work (which may take long alone).
+    if (((++FCalls & 63) == 0 || units >= 1024) && ThreadMs() - FStartMs > FTimeLimitMs) {
+        FSpent = true;
+        return false;
+    }
+    return true;
+}
+
+qint64 TMetafileBudget::PixelUnits(double pixels, qint64 perUnit) {
+    if (!(pixels > 0))
+        return std::isnan(pixels) ? std::numeric_limits<qint64>::max() / 4 : 0;
+    const double units = std::ceil(pixels / double(perUnit));
+    return units >= 1e15 ? qint64(1e15) : qint64(units);
+}
+
+QColor ColourOf(quint32 colorref) {
+    return QColor(int(colorref & 0xFF), int((colorref >> 8) & 0xFF), int((colorref >> 16) & 0xFF));
+}
+
+QPainterPath TGdiRegion::Path() const {
+    QPainterPath path;
+    for (const QRectF& r : Rects)
+        path.addRect(r.normalized());
+    return path;
+}
+
+// ---------------------------------------------------------------- state
+
+struct TGdiDevice::TState {
+    int MapMode = MM_TEXT;
+    QPointF WindowOrg, ViewportOrg;
+    QSizeF WindowExt{1, 1}, ViewportExt{1, 1};
+    bool ViewportSet = false;
+    QTransform World;
+    int GraphicsMode = GM_COMPATIBLE;
+    TGdiPen Pen;
+    TGdiBrush Brush;
+    TGdiFont Font;
+    int BkMode = OPAQUE;
+    quint32 BkColour = 0xFFFFFF;
+    quint32 TextColour = 0;
+    quint32 TextAlign = 0;
+    int FillMode = ALTERNATE;
+    int Rop2 = R2_COPYPEN;
+    int StretchMode = BLACKONWHITE;
+    int ArcDirection = AD_COUNTERCLOCKWISE;
+    double MiterLimit = 10;
+    QPointF BrushOrg;
+    double CharExtra = 0;
+    QPointF Position;
+    // The clipping, in the picture's pixels: none, a region of rectangles,
+    // or a path.
+    bool Clipped = false;
+    bool ClipIsPath = false;
+    QRegion ClipRegion;
+    QPainterPath ClipPath;
+    // The path being made (or made), in the picture's pixels.
+    bool InPath = false;
+    bool HasPath = false;
+    QPainterPath Path;
+};
+
+struct TGdiDevice::TImpl {
+    TImpl(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style)
+        : Painter(painter), Picture(QPointF(0, 0), QSizeF(size)), Frame(frame), Budget(budget), Style(style) {
+        if (Frame.width() == 0 || Frame.height() == 0 || !Finite(Frame))
+            Frame = QRectF(0, 0, 1, 1);
+        FrameToImage =
+            QTransform::fromTranslate(-Frame.left(), -Frame.top()) *
+            QTransform::fromScale(Picture.width() / Frame.width(), Picture.height() / Frame.height());
+        if (Style == TStyle::Wmf) {
+            S.WindowOrg = S.ViewportOrg = Frame.topLeft();
+            S.WindowExt = S.ViewportExt = Frame.size();
+        }
+        S.Pen.Colour = 0;
+        S.Brush.Colour = 0xFFFFFF;
+        Painter.setRenderHint(QPainter::Antialiasing);
+        Painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        Painter.setRenderHint(QPainter::TextAntialiasing);
+        Painter.resetTransform();
+        Painter.setClipping(false);
+    }
+
+    QPainter& Painter;
+    QRectF Picture;
+    QRectF Frame;
+    TMetafileBudget& Budget;
+    TStyle Style;
+    QTransform FrameToImage;
+    QSizeF PixelsPerMm{96 / 25.4, 96 / 25.4};
+    TState S;
+    std::vector<TState> Saved;
+    std::map<quint32, TGdiObject> Objects;
+    quint32 ObjectLimit = 0;
+    std::set<quint32> FreeSlots; // below NextSlot
+    quint32 NextSlot = 0;
+    bool ClipApplied = false; // the painter's clipping is S's
+
+    // ---- mapping
+    QTransform Page() const {
+        double sx = 1, sy = 1;
+        QPointF wo = S.WindowOrg, vo = S.ViewportOrg;
+        QSizeF we = S.WindowExt, ve = S.ViewportExt;
+        const auto metric = [&](double unitsPerMm) {
+            sx = PixelsPerMm.width() / unitsPerMm;
+            sy = -PixelsPerMm.height() / unitsPerMm;
+        };
+        switch (S.MapMode) {
+        case MM_LOMETRIC:
+            metric(10);
+            break;
+        case MM_HIMETRIC:
+            metric(100);
+            break;
+        case MM_LOENGLISH:
+            metric(100 / 25.4);
+            break;
+        case MM_HIENGLISH:
+            metric(1000 / 25.4);
+            break;
+        case MM_TWIPS:
+            metric(1440 / 25.4);
+            break;
+        case MM_TEXT:
+            if (Style == TStyle::Emf)
+                break;
+            [[fallthrough]]; // a WMF's window maps onto the picture in any mode
+        default:
+            sx = ve.width() / we.width();
+            sy = ve.height() / we.height();
+            if (S.MapMode == MM_ISOTROPIC) {
+                const double both = std::min(std::abs(sx), std::abs(sy));
+                sx = std::copysign(both, sx);
+                sy = std::copysign(both, sy);
+            }
+            break;
+        }
+        return QTransform(sx, 0, 0, sy, vo.x() - wo.x() * sx, vo.y() - wo.y() * sy);
+    }
+    QTransform ToPixels() const { return S.World * Page() * FrameToImage; }
+    // The page mapping only (what text and arcs follow in the compatible
+    // mode).
+    QTransform PageToPixels() const { return Page() * FrameToImage; }
+    bool Advanced() const { return Style == TStyle::Emf && S.GraphicsMode == GM_ADVANCED; }
+
+    // ---- pens and brushes
+    // The pen as drawn, its width in pixels; NoPen for PS_NULL.
+    QPen PenOf(double& width) const {
+        const TGdiPen& pen = S.Pen;
+        const quint32 style = pen.Style & PS_STYLE_MASK;
+        width = 1;
+        if (style == PS_NULL)
+            return QPen(Qt::NoPen);
+        const QTransform t = ToPixels();
+        const double scale = std::sqrt(std::abs(t.determinant()));
+        const bool geometric = (pen.Style & PS_TYPE_MASK) == PS_GEOMETRIC;
+        if (pen.Width > 0 && std::isfinite(pen.Width * scale))
+            width = std::clamp(pen.Width * scale, 1.0, 4.0 * std::max(Picture.width(), Picture.height()) + 1);
+        QPen out(ColourOf(pen.Colour), width);
+        out.setCapStyle(CapOf(pen.Style));
+        out.setJoinStyle(JoinOf(pen.Style));
+        out.setMiterLimit(S.MiterLimit);
+        // A wide pen of the old kind draws solid.
+        const bool styled = geometric || width <= 1.5;
+        if (styled) {
+            // Cosmetic dashes in pixels; Qt's are in widths.
+            const double unit = geometric ? 1.0 : 1.0 / width;
+            const auto dashes = [&](std::initializer_list<double> lengths) {
+                QList<qreal> pattern;
+                for (double l : lengths)
+                    pattern << std::max(0.1, l * unit);
+                out.setDashPattern(pattern);
+            };
+            switch (style) {
+            case PS_DASH:
+                dashes({18, 6});
+                break;
+            case PS_DOT:
+            case PS_ALTERNATE:
+                dashes({3, 3});
+                break;
+            case PS_DASHDOT:
+                dashes({9, 6, 3, 6});
+                break;
+            case PS_DASHDOTDOT:
+                dashes({9, 3, 3, 3, 3, 3});
+                break;
+            case PS_USERSTYLE:
+                if (pen.Dashes.size() >= 2) {
+                    QList<qreal> pattern;
+                    for (size_t i = 0; i < pen.Dashes.size() && i < 32; ++i) {
+                        const double l = pen.Dashes[i] * scale / width;
+                        pattern << (std::isfinite(l) ? std::clamp(l, 0.1, 1e4) : 1.0);
+                    }
+                    if (pattern.size() % 2)
+                        pattern.removeLast();
+                    out.setDashPattern(pattern);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return out;
+    }
+    bool PenIsInsideFrame() const {
+        return (S.Pen.Style & PS_STYLE_MASK) == PS_INSIDEFRAME && S.Pen.Width > 0;
+    }
+
+    QBrush BrushOf(const TGdiBrush& brush) const {
+        switch (brush.Style) {
+        case BS_SOLID:
+            return QBrush(ColourOf(brush.Colour));
+        case BS_HATCHED:
+            return QBrush(ColourOf(brush.Colour), HatchOf(brush.Hatch));
+        case BS_PATTERN:
+        case BS_DIBPATTERN:
+        case BS_DIBPATTERNPT: {
+            if (brush.Pattern.isNull())
+                return QBrush(ColourOf(brush.Colour));
+            QImage pattern = brush.Pattern;
+            if (brush.Monochrome) {
+                pattern = pattern.convertToFormat(QImage::Format_Mono);
+                if (pattern.colorCount() >= 2) {
+                    const bool zeroIsDark = qGray(pattern.color(0)) < qGray(pattern.color(1));
+                    pattern.setColor(zeroIsDark ? 0 : 1, ColourOf(S.TextColour).rgb());
+                    pattern.setColor(zeroIsDark ? 1 : 0, ColourOf(S.BkColour).rgb());
+                }
+            }
+            QBrush out(pattern);
+            const QPointF origin = FrameToImage.map(S.BrushOrg);
+            out.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
+            return out;
+        }
+        default:
+            return QBrush(Qt::NoBrush);
+        }
+    }
+
+    // ---- the painter's state
+    void ApplyClip() {
+        if (ClipApplied)
+            return;
+        Painter.resetTransform();
+        if (!S.Clipped)
+            Painter.setClipping(false);
+        else if (S.ClipIsPath)
+            Painter.setClipPath(S.ClipPath);
+        else
+            Painter.setClipRegion(S.ClipRegion);
+        ClipApplied = true;
+    }
+    bool ClipEmpty() const {
+        return S.Clipped && (S.ClipIsPath ? S.ClipPath.isEmpty() : S.ClipRegion.isEmpty());
+    }
+    // Sets the painter for drawing with the ROP2; false when nothing is
+    // to be drawn. The colour of the pen or brush may be replaced.
+    bool Prepare() {
+        if (ClipEmpty())
+            return false;
+        ApplyClip();
+        Painter.resetTransform();
+        QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+        switch (S.Rop2) {
+        case R2_NOP:
+            return false;
+        case R2_XORPEN:
+            mode = QPainter::RasterOp_SourceXorDestination;
+            break;
+        case R2_NOT:
+            mode = QPainter::RasterOp_NotDestination;
+            break;
+        case 9: // R2_MASKPEN
+            mode = QPainter::RasterOp_SourceAndDestination;
+            break;
+        case 15: // R2_MERGEPEN
+            mode = QPainter::RasterOp_SourceOrDestination;
+            break;
+        case 4: // R2_NOTCOPYPEN
+            mode = QPainter::RasterOp_NotSource;
+            break;
+        default:
+            break;
+        }
+        Painter.setCompositionMode(mode);
+        return true;
+    }
+    QColor RopColour(QColor colour) const {
+        if (S.Rop2 == R2_BLACK)
+            return Qt::black;
+        if (S.Rop2 == R2_WHITE)
+            return Qt::white;
+        return colour;
+    }
+
+    // ---- the cost of drawing
+    // What drawing the path (in pixels) costs: its points and the curves'
+    // flattened segments; filled, the pixels it covers within the picture
+    // and the length of its edges there; outlined, the length of the
+    // outline, and with a wide pen the shape the outline makes (its area,
+    // its edges and its ends and joins).
+    qint64 CostOf(const QPainterPath& path, bool filled, bool outlined, double width) const {
+        double points = 0, length = 0, vertices = 0;
+        const QRectF reach = Picture.adjusted(-width, -width, width, width);
+        QPointF last;
+        const int count = path.elementCount();
+        for (int i = 0; i < count; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            const QPointF point(e.x, e.y);
+            vertices += 1;
+            if (e.isMoveTo()) {
+                points += 1;
+            } else if (e.isLineTo()) {
+                points += 1;
+                length += ClippedLength(last, point, reach);
+            } else if (e.type == QPainterPath::CurveToElement && i + 2 < count) {
+                const QPointF c1 = point, c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+                const double span = Length(c1 - last) + Length(c2 - c1) + Length(end - c2);
+                // Qt flattens a curve into about the square root of its
+                // length in pixels of segments.
+                points += std::clamp(std::ceil(std::sqrt(std::isfinite(span) ? span : 1e12)), 1.0, 1e6);
+                length += ClippedLength(last, c1, reach) + ClippedLength(c1, c2, reach) +
+                          ClippedLength(c2, end, reach);
+                last = end;
+                i += 2;
+                continue;
+            }
+            last = point;
+        }
+        double pixels = 0, edges = 0, stroke = 0;
+        if (filled) {
+            pixels += AreaWithin(path.controlPointRect(), Picture);
+            edges += length;
+        }
+        if (outlined && width <= 1.5) {
+            stroke += length;
+        } else if (outlined) { // a wide outline is filled as a shape of its own
+            const double ends = std::min(width * width, Picture.width() * Picture.height());
+            pixels += length * width + vertices * ends;
+            edges += 2 * length + vertices * std::min(4 * width, 2 * (Picture.width() + Picture.height()));
+        }
+        return qint64(std::min(points, 1e15)) * TMetafileBudget::PointUnits +
+               TMetafileBudget::PixelUnits(pixels) +
+               TMetafileBudget::PixelUnits(edges, TMetafileBudget::FillEdgePixelsPerUnit) +
+               TMetafileBudget::PixelUnits(stroke, TMetafileBudget::StrokePixelsPerUnit);
+    }
+
+    // ---- drawing
+    // The points a call gives, charged before anything is made of them.
+    bool Given(size_t points) {
+        return Budget.Spend(qint64(std::min<size_t>(points, size_t(1) << 50)) * TMetafileBudget::PointUnits);
+    }
+    // Adds the path (pixels) to the path being made, or draws it filled with
+    // the brush and outlined with the pen. A box (a rectangle, an ellipse)
+    // is outlined as GDI outlines it in the compatible graphics mode, short
+    // of its right and bottom edges.
+    void Draw(const QPainterPath& logical, bool fill, bool stroke, bool box = false) {
+        const QTransform t = ToPixels();
+        if (!Finite(t))
+            return;
+        QPainterPath pixels = t.map(logical);
+        if (S.InPath) {
+            if (!Budget.Spend(TMetafileBudget::PointUnits * pixels.elementCount()))
+                return;
+            pixels.setFillRule(Qt::OddEvenFill);
+            S.Path.addPath(pixels);
+            S.HasPath = true;
+            return;
+        }
+        DrawPixels(pixels, fill, stroke, box && !Advanced());
+    }
+    // The outline of the path as GDI strokes it. GDI's pixel for a point is
+    // the one whose top left corner the point is: a pen of an odd number of
+    // pixels (a cosmetic one among them) is centred on the pixels' middles,
+    // half a pixel down and to the right; one of an even number lies on
+    // their edges. A box's outline runs through its left and top pixels
+    // and the last ones inside its right and bottom edges.
+    static QPainterPath StrokeOf(const QPainterPath& pixels, double width, bool box) {
+        if (std::lround(width) % 2 == 0)
+            return pixels;
+        const QRectF bounds = pixels.controlPointRect();
+        if (box && bounds.width() >= 1 && bounds.height() >= 1) {
+            const double sx = (bounds.width() - 1) / bounds.width(),
+                         sy = (bounds.height() - 1) / bounds.height();
+            return QTransform(sx, 0, 0, sy, bounds.left() * (1 - sx) + 0.5, bounds.top() * (1 - sy) + 0.5)
+                .map(pixels);
+        }
+        return pixels.translated(0.5, 0.5);
+    }
+    void DrawPixels(QPainterPath pixels, bool fill, bool stroke, bool box = false) {
+        if (!Finite(pixels.controlPointRect()))
+            return;
+        pixels.setFillRule(S.FillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        double width = 1;
+        QPen pen = stroke ? PenOf(width) : QPen(Qt::NoPen);
+        const bool outlined = pen.style() != Qt::NoPen;
+        const bool filled = fill && S.Brush.Style != BS_NULL;
+        if (!filled && !outlined)
+            return;
+        // A hatch over an opaque background is filled twice.
+        const bool underlay = filled && S.Brush.Style == BS_HATCHED && S.BkMode == OPAQUE;
+        if (!Budget.Spend(CostOf(pixels, filled, outlined, width) * (underlay ? 2 : 1)))
+            return;
+        if (!Prepare())
+            return;
+        if (filled) {
+            if (underlay)
+                Painter.fillPath(pixels, RopColour(ColourOf(S.BkColour)));
+            QBrush brush = BrushOf(S.Brush);
+            if (S.Rop2 == R2_BLACK || S.Rop2 == R2_WHITE)
+                brush = QBrush(RopColour(Qt::black));
+            Painter.fillPath(pixels, brush);
+        }
+        if (outlined) {
+            pixels = StrokeOf(pixels, width, box);
+            pen.setColor(RopColour(pen.color()));
+            // A cosmetic pen's gaps in the background colour.
+            if (pen.style() != Qt::SolidLine && S.BkMode == OPAQUE &&
+                (S.Pen.Style & PS_TYPE_MASK) != PS_GEOMETRIC) {
+                QPen gaps = pen;
+                gaps.setStyle(Qt::SolidLine);
+                gaps.setColor(RopColour(ColourOf(S.BkColour)));
+                Painter.strokePath(pixels, gaps);
+            }
+            if (box && std::lround(width) == 1 && pen.style() == Qt::SolidLine) {
+                // Qt's pixel-wide lines meet at a box's corners in pixels
+                // partly covered; the outline filled as a shape of its own
+                // has GDI's whole ones.
+                pen.setJoinStyle(Qt::MiterJoin);
+                Painter.fillPath(QPainterPathStroker(pen).createStroke(pixels), pen.color());
+            } else {
+                Painter.strokePath(pixels, pen);
+            }
+        }
+        Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+
+    // A box as a record gives it (any corners), shrunk inside the pen's
+    // width for PS_INSIDEFRAME.
+    QRectF Box(const QRectF& box) const {
+        QRectF r = box.normalized();
+        if (PenIsInsideFrame()) {
+            const double half = S.Pen.Width / 2;
+            if (r.width() > 2 * half && r.height() > 2 * half)
+                r.adjust(half, half, -half, -half);
+        }
+        return r;
+    }
+
+    // Qt's angle (degrees, counter-clockwise with y down) of the radial
+    // through the point, for the ellipse in the box.
+    static double AngleOf(const QRectF& box, QPointF point) {
+        const QPointF c = box.center();
+        const double rx = box.width() / 2, ry = box.height() / 2;
+        if (rx <= 0 || ry <= 0)
+            return 0;
+        return -std::atan2((point.y() - c.y()) / ry, (point.x() - c.x()) / rx) * 180 / Pi;
+    }
+    // The sweep from start to end in the arc direction, as Qt's angles go.
+    double Sweep(double start, double end) const {
+        bool counterClockwise = Style == TStyle::Wmf || S.ArcDirection != AD_CLOCKWISE;
+        // In the compatible mode the direction is the device's: a mapping
+        // that flips the picture turns it.
+        if (!Advanced() && PageToPixels().determinant() < 0)
+            counterClockwise = !counterClockwise;
+        double sweep =
+            counterClockwise ? std::fmod(end - start + 720, 360) : -std::fmod(start - end + 720, 360);
+        if (std::abs(sweep) < 1e-9)
+            sweep = counterClockwise ? 360 : -360;
+        return sweep;
+    }
+    enum class TArc { Open, Pie, Chord };
+    // The arc's path; with from, a line from there to its start first.
+    QPainterPath ArcPath(const QRectF& record, QPointF start, QPointF end, TArc kind,
+                         const QPointF* from = nullptr) const {
+        const QRectF box = Box(record);
+        const double a = AngleOf(box, start), sweep = Sweep(a, AngleOf(box, end));
+        QPainterPath path;
+        if (from)
+            path.moveTo(*from);
+        else if (kind == TArc::Pie)
+            path.moveTo(box.center());
+        else
+            path.arcMoveTo(box, a);
+        path.arcTo(box, a, sweep); // a line from where the path is to the arc's start
+        if (kind != TArc::Open)
+            path.closeSubpath();
+        return path;
+    }
+
+    void LinesFrom(QPainterPath& path, const std::vector<QPointF>& points, size_t from, size_t count) {
+        path.moveTo(points[from]);
+        for (size_t i = from + 1; i < from + count; ++i)
+            path.lineTo(points[i]);
+    }
+
+    // ---- clipping
+    // The rectangles (logical units, or the frame's device units) as the
+    // picture's pixels: a region when the mapping keeps them upright, else
+    // a path.
+    bool RegionPixels(const TGdiRegion& region, bool deviceUnits, QRegion& rects, QPainterPath& path) {
+        const QTransform t = deviceUnits ? FrameToImage : ToPixels();
+        if (!Finite(t) || !Budget.Spend(qint64(region.Rects.size()) * 4 * TMetafileBudget::PointUnits))
+            return false;
+        if (t.isAffine() && t.m12() == 0 && t.m21() == 0) {
+            std::vector<QRect> out;
+            out.reserve(region.Rects.size());
+            const QRectF limit = Picture.adjusted(-2, -2, 2, 2);
+            for (const QRectF& r : region.Rects) {
+                const QRectF mapped = t.mapRect(r.normalized()).intersected(limit);
+                if (mapped.isValid() && Finite(mapped))
+                    out.push_back(mapped.toAlignedRect());
+            }
+            if (Banded(out)) {
+                rects.setRects(out.data(), int(std::min<size_t>(out.size(), INT_MAX)));
+            } else if (out.size() <= MostUnorderedRects) {
+                rects = RegionOfRects(out, 0, out.size());
+            } else {
+                QRect bounds;
+                for (const QRect& r : out)
+                    bounds |= r;
+                rects = QRegion(bounds);
+            }
+            return true;
+        }
+        path = t.map(region.Path());
+        return true;
+    }
+    void Combine(const QRegion* rects, const QPainterPath* path, int mode) {
+        ClipApplied = false;
+        if (mode == RGN_COPY) {
+            S.Clipped = true;
+            S.ClipIsPath = path != nullptr;
+            if (path)
+                S.ClipPath = *path;
+            else
+                S.ClipRegion = *rects;
+            return;
+        }
+        if (!S.Clipped) {
+            if (mode == RGN_OR)
+                return; // all of the picture already
+            S.Clipped = true;
+            S.ClipIsPath = false;
+            S.ClipRegion = QRegion(Picture.toAlignedRect().adjusted(-2, -2, 2, 2));
+        }
+        if (!path && !S.ClipIsPath) {
+            QRegion& clip = S.ClipRegion;
+            switch (mode) {
+            case RGN_AND:
+                clip = clip.intersected(*rects);
+                break;
+            case RGN_OR:
+                clip = clip.united(*rects);
+                break;
+            case RGN_XOR:
+                clip = clip.xored(*rects);
+                break;
+            case RGN_DIFF:
+                clip = clip.subtracted(*rects);
+                break;
+            default:
+                break;
+            }
+            if (!Budget.Spend(clip.rectCount() * TMetafileBudget::PointUnits) ||
+                clip.rectCount() > MostClipRects)
+                clip = QRegion(clip.boundingRect());
+            return;
+        }
+        QPainterPath current = S.ClipIsPath ? S.ClipPath : QPainterPath();
+        if (!S.ClipIsPath)
+            current.addRegion(S.ClipRegion);
+        QPainterPath other;
+        if (path)
+            other = *path;
+        else
+            other.addRegion(*rects);
+        qint64 elements = current.elementCount() + other.elementCount();
+        if (!Budget.Spend(elements * TMetafileBudget::PointUnits))
+            return;
+        if (elements > MostClipElements) { // taken as their bounds
+            QPainterPath a, b;
+            a.addRect(current.boundingRect());
+            b.addRect(other.boundingRect());
+            current = a;
+            other = b;
+            elements = 10;
+        }
+        // The boolean operations may meet every edge with every other.
+        if (!Budget.Spend((elements * 8 + elements * elements / 128) * TMetafileBudget::PointUnits))
+            return;
+        switch (mode) {
+        case RGN_AND:
+            current = current.intersected(other);
+            break;
+        case RGN_OR:
+            current = current.united(other);
+            break;
+        case RGN_XOR:
+            current = current.united(other).subtracted(current.intersected(other));
+            break;
+        case RGN_DIFF:
+            current = current.subtracted(other);
+            break;
+        default:
+            break;
+        }
+        S.ClipIsPath = true;
+        S.ClipPath = current;
+    }
+    void ClipRect(const QRectF& box, int mode) {
+        TGdiRegion region;
+        region.Rects.push_back(box);
+        QRegion rects;
+        QPainterPath path;
+        if (RegionPixels(region, false, rects, path))
+            Combine(path.isEmpty() ? &rects : nullptr, path.isEmpty() ? nullptr : &path, mode);
+    }
+
+    // ---- text
+    void Text(const TGdiText& text);
+
+    // ---- objects
+    void Select(const TGdiObject& object) {
+        switch (object.Kind) {
+        case TGdiObject::Pen:
+            S.Pen = object.PenValue;
+            break;
+        case TGdiObject::Brush:
+            S.Brush = object.BrushValue;
+            break;
+        case TGdiObject::Font:
+            S.Font = object.FontValue;
+            break;
+        case TGdiObject::Region: { // SelectObject of a region: SelectClipRgn
+            QRegion rects;
+            QPainterPath path;
+            if (RegionPixels(object.RegionValue, false, rects, path))
+                Combine(path.isEmpty() ? &rects : nullptr, path.isEmpty() ? nullptr : &path, RGN_COPY);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+};
+
+// ---------------------------------------------------------------- text
+
+void TGdiDevice::TImpl::Text(const TGdiText& text) {
+    const qsizetype glyphs = text.Text.size();
+    if (!Budget.Spend(TMetafileBudget::RecordUnits + TMetafileBudget::GlyphUnits * glyphs))
+        return;
+    const QTransform all = ToPixels();
+    const bool advanced = text.GraphicsMode ? text.GraphicsMode == GM_ADVANCED : Advanced();
+    const QTransform& toPixels = all;
+    if (!Finite(all))
+        return;
+    const QPointF reference = (S.TextAlign & TA_UPDATECP) ? S.Position : text.At;
+    const QPointF at = toPixels.map(reference);
+    // The glyphs' own frame: pixels of the font, y down, the reference point
+    // at the origin; mapped onto the picture upright (in the compatible mode
+    // the mapping's scale only; in the advanced one its whole linear part,
+    // a flip of y taken out so that the text stays upright).
+    QTransform linear(toPixels.m11(), toPixels.m12(), toPixels.m21(), toPixels.m22(), 0, 0);
+    if (!advanced)
+        linear = QTransform::fromScale(Length(linear.map(QPointF(1, 0))), Length(linear.map(QPointF(0, 1))));
+    else if (linear.determinant() < 0)
+        linear = QTransform::fromScale(1, -1) * linear;
+    const double yScale = Length(linear.map(QPointF(0, 1)));
+    if (!(yScale > 0) || !std::isfinite(yScale))
+        return;
+    const QTransform normal = linear * QTransform::fromScale(1 / yScale, 1 / yScale);
+    const double escapement = S.Font.Escapement / 10.0;
+    const QTransform glyphs2Pixels =
+        QTransform().rotate(-escapement) * normal * QTransform::fromTranslate(at.x(), at.y());
+
+    QFont font;
+    if (!S.Font.Face.isEmpty())
+        font.setFamilies({S.Font.Face});
+    if ((S.Font.PitchAndFamily & 3) == 1)
+        font.setStyleHint(QFont::Monospace);
+    else if ((S.Font.PitchAndFamily & 0xF0) == 0x10)
+        font.setStyleHint(QFont::Serif);
+    else if ((S.Font.PitchAndFamily & 0xF0) == 0x20)
+        font.setStyleHint(QFont::SansSerif);
+    double em = S.Font.Height == 0 ? DefaultFontHeight * std::abs(FrameToImage.m22()) / yScale
+                                   : std::abs(double(S.Font.Height));
+    em *= yScale;
+    font.setPixelSize(int(std::clamp(std::round(em), 1.0, LargestFont)));
+    if (S.Font.Height > 0) { // the cell's height: the character's is less by its internal leading
+        const QFontMetricsF cell(font);
+        const double ratio = font.pixelSize() / std::max(1.0, cell.ascent() + cell.descent());
+        font.setPixelSize(int(std::clamp(std::round(em * ratio), 1.0, LargestFont)));
+    }
+    if (S.Font.Weight > 0)
+        font.setWeight(QFont::Weight(std::clamp(int(S.Font.Weight), 100, 900)));
+    font.setItalic(S.Font.Italic);
+    font.setUnderline(S.Font.Underline);
+    font.setStrikeOut(S.Font.StrikeOut);
+    font.setKerning(false);
+    const QFontMetricsF metrics(font);
+    if (S.Font.Width > 0) {
+        const double wanted = S.Font.Width * yScale;
+        const double own = std::max(1.0, metrics.averageCharWidth());
+        font.setStretch(int(std::clamp(wanted / own * 100, 1.0, 4000.0)));
+    }
+    const QFontMetricsF fm(font);
+    // Where each character goes along the baseline (and below it).
+    std::vector<QPointF> positions;
+    positions.reserve(size_t(glyphs) + 1);
+    const bool pdy = text.Options & ETO_PDY;
+    const double extra = S.CharExtra * yScale;
+    const double ySign = toPixels.m22() < 0 && !advanced ? -1 : 1;
+    QPointF pen(0, 0);
+    for (qsizetype i = 0; i < glyphs; ++i) {
+        positions.push_back(pen);
+        const size_t k = size_t(i);
+        if (!text.Dx.empty()) {
+            const size_t at = pdy ? 2 * k : k;
+            const double dx = at < text.Dx.size() ? text.Dx[at] : 0;
+            const double dy = pdy && at + 1 < text.Dx.size() ? text.Dx[at + 1] : 0;
+            pen += QPointF(dx * yScale, -dy * yScale * ySign);
+        } else {
+            pen += QPointF(fm.horizontalAdvance(text.Text.at(i)) + extra, 0);
+        }
+    }
+    const double width = pen.x();
+    double x = 0, y = 0;
+    switch (S.TextAlign & TA_CENTER) {
+    case TA_RIGHT:
+        x = -width;
+        break;
+    case TA_CENTER:
+        x = -width / 2;
+        break;
+    default:
+        break;
+    }
+    switch (S.TextAlign & TA_BASELINE) {
+    case TA_BASELINE:
+        break;
+    case TA_BOTTOM:
+        y = -fm.descent();
+        break;
+    default:
+        y = fm.ascent();
+        break;
+    }
+    const QRectF cell(x, y - fm.ascent(), width, fm.ascent() + fm.descent());
+    const QRectF cellPixels = glyphs2Pixels.mapRect(cell);
+    double area = AreaWithin(cellPixels, Picture);
+    if (fm.height() > CachedGlyph) // outlines filled one by one
+        area += double(glyphs) * fm.height() * fm.height();
+    if (!Budget.Spend(TMetafileBudget::PixelUnits(area)))
+        return;
+    if (S.TextAlign & TA_UPDATECP) {
+        const double to = (S.TextAlign & TA_CENTER) == TA_RIGHT  ? x
+                          : (S.TextAlign & TA_CENTER) == TA_LEFT ? x + width
+                                                                 : 0;
+        if (to != 0) {
+            const QPointF moved = glyphs2Pixels.map(QPointF(to, 0));
+            bool invertible = false;
+            const QTransform back = toPixels.inverted(&invertible);
+            if (invertible)
+                S.Position = back.map(moved);
+        }
+    }
+    if (S.InPath) {
+        QPainterPath outline;
+        for (qsizetype i = 0; i < glyphs; ++i)
+            outline.addText(positions[size_t(i)] + QPointF(x, y), font, text.Text.mid(i, 1));
+        S.Path.addPath(glyphs2Pixels.map(outline));
+        S.HasPath = true;
+        return;
+    }
+    if (ClipEmpty())
+        return;
+    ApplyClip();
+    Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const bool clipped = (text.Options & ETO_CLIPPED) && text.HasRect;
+    if (clipped || ((text.Options & ETO_OPAQUE) && text.HasRect)) {
+        const QPainterPath box = all.map([&] {
+            QPainterPath p;
+            p.addRect(text.Rect.normalized());
+            return p;
+        }());
+        if (!Finite(box.controlPointRect()))
+            return;
+        Painter.save();
+        if (text.Options & ETO_OPAQUE)
+            Painter.fillPath(box, ColourOf(S.BkColour));
+        if (clipped)
+            Painter.setClipPath(box, Qt::IntersectClip);
+    }
+    Painter.setTransform(glyphs2Pixels);
+    if (S.BkMode == OPAQUE)
+        Painter.fillRect(cell, ColourOf(S.BkColour));
+    Painter.setFont(font);
+    Painter.setPen(ColourOf(S.TextColour));
+    if (text.Dx.empty() && extra == 0) {
+        Painter.drawText(QPointF(x, y), text.Text);
+    } else {
+        for (qsizetype i = 0; i < glyphs; ++i) {
+            const QChar c = text.Text.at(i);
+            if (c.isLowSurrogate())
+                continue;
+            const qsizetype n = c.isHighSurrogate() && i + 1 < glyphs ? 2 : 1;
+            Painter.drawText(positions[size_t(i)] + QPointF(x, y), text.Text.mid(i, n));
+        }
+    }
+    Painter.resetTransform();
+    if (clipped || ((text.Options & ETO_OPAQUE) && text.HasRect))
+        Painter.restore();
+}
+
+// ---------------------------------------------------------------- the device
+
+TGdiDevice::TGdiDevice(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget,
+                       TStyle style)
+    : FImpl(new TImpl(painter, size, frame, budget, style)), FBudget(budget) {}
+
+TGdiDevice::~TGdiDevice() {
+    FImpl->Painter.resetTransform();
+    FImpl->Painter.setClipping(false);
+    FImpl->Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    delete FImpl;
+}
+
+void TGdiDevice::SetDeviceMetrics(QSizeF pixels, QSizeF millimetres) {
+    if (pixels.width() > 0 && pixels.height() > 0 && millimetres.width() > 0 && millimetres.height() > 0)
+        FImpl->PixelsPerMm =
+            QSizeF(pixels.width() / millimetres.width(), pixels.height() / millimetres.height());
+}
+
+void TGdiDevice::SetMapMode(int mode) {
+    if (mode < MM_TEXT || mode > MM_ANISOTROPIC)
+        return;
+    TImpl& d = *FImpl;
+    TState& s = d.S;
+    // Into the scaled modes from a metric one an EMF's extents are the
+    // metric mode's, as GDI leaves them.
+    const bool metric = s.MapMode >= MM_LOMETRIC && s.MapMode <= MM_TWIPS;
+    if (d.Style == TStyle::Emf && metric && (mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC)) {
+        const QTransform page = d.Page();
+        s.WindowExt = QSizeF(1000, 1000);
+        s.ViewportExt = QSizeF(page.m11() * 1000, page.m22() * 1000);
+    }
+    s.MapMode = mode;
+}
+
+int TGdiDevice::MapMode() const {
+    return FImpl->S.MapMode;
+}
+
+void TGdiDevice::SetWindowOrg(QPointF org) {
+    if (std::isfinite(org.x()) && std::isfinite(org.y()))
+        FImpl->S.WindowOrg = org;
+}
+
+void TGdiDevice::SetWindowExt(QSizeF ext) {
+    if (ext.width() != 0 && ext.height() != 0 && std::isfinite(ext.width()) && std::isfinite(ext.height()))
+        FImpl->S.WindowExt = ext;
+}
+
+void TGdiDevice::SetViewportOrg(QPointF org) {
+    if (std::isfinite(org.x()) && std::isfinite(org.y()))
+        FImpl->S.ViewportOrg = org;
+}
+
+void TGdiDevice::SetViewportExt(QSizeF ext) {
+    if (ext.width() != 0 && ext.height() != 0 && std::isfinite(ext.width()) && std::isfinite(ext.height())) {
+        FImpl->S.ViewportExt = ext;
+        FImpl->S.ViewportSet = true;
+    }
+}
+
+void TGdiDevice::OffsetWindowOrg(QPointF by) {
+    SetWindowOrg(FImpl->S.WindowOrg + by);
+}
+
+void TGdiDevice::OffsetViewportOrg(QPointF by) {
+    SetViewportOrg(FImpl->S.ViewportOrg + by);
+}
+
+void TGdiDevice::ScaleWindowExt(double xNum, double xDenom, double yNum, double yDenom) {
+    if (xDenom != 0 && yDenom != 0)
+        SetWindowExt(
+            QSizeF(FImpl->S.WindowExt.width() * xNum / xDenom, FImpl->S.WindowExt.height() * yNum / yDenom));
+}
+
+void TGdiDevice::ScaleViewportExt(double xNum, double xDenom, double yNum, double yDenom) {
+    if (xDenom != 0 && yDenom != 0)
+        SetViewportExt(QSizeF(FImpl->S.ViewportExt.width() * xNum / xDenom,
+                              FImpl->S.ViewportExt.height() * yNum / yDenom));
+}
+
+void TGdiDevice::SetWorldTransform(const QTransform& transform) {
+    if (Finite(transform) && transform.isAffine() && transform.determinant() != 0 &&
+        std::isfinite(transform.determinant()))
+        FImpl->S.World = transform;
+}
+
+void TGdiDevice::ModifyWorldTransform(const QTransform& transform, int mode) {
+    TState& s = FImpl->S;
+    switch (mode) {
+    case MWT_IDENTITY:
+        s.World = QTransform();
+        break;
+    case MWT_LEFTMULTIPLY: // the given one first, then the world's
+        SetWorldTransform(transform * s.World);
+        break;
+    case MWT_RIGHTMULTIPLY:
+        SetWorldTransform(s.World * transform);
+        break;
+    case MWT_SET:
+        SetWorldTransform(transform);
+        break;
+    default:
+        break;
+    }
+}
+
+void TGdiDevice::SetGraphicsMode(int mode) {
+    if (mode == GM_COMPATIBLE || mode == GM_ADVANCED)
+        FImpl->S.GraphicsMode = mode;
+}
+
+QTransform TGdiDevice::LogicalToPixels() const {
+    return FImpl->ToPixels();
+}
+
+void TGdiDevice::SetObjectLimit(quint32 count) {
+    FImpl->ObjectLimit = count;
+}
+
+void TGdiDevice::CreateObject(TGdiObject object) {
+    TImpl& d = *FImpl;
+    quint32 slot = d.NextSlot;
+    if (!d.FreeSlots.empty()) {
+        slot = *d.FreeSlots.begin();
+        d.FreeSlots.erase(d.FreeSlots.begin());
+    } else if (d.NextSlot < d.ObjectLimit) {
+        ++d.NextSlot;
+    } else {
+        return; // no room: the record creates nothing
+    }
+    d.Objects[slot] = std::move(object);
+}
+
+void TGdiDevice::CreateObjectAt(quint32 index, TGdiObject object) {
+    if (index == 0 || (index & STOCK_OBJECT))
+        return;
+    FImpl->Objects[index] = std::move(object);
+}
+
+void TGdiDevice::SelectObject(quint32 index) {
+    TImpl& d = *FImpl;
+    if (d.Style == TStyle::Emf && (index & STOCK_OBJECT)) {
+        d.Select(Stock(index & ~STOCK_OBJECT));
+        return;
+    }
+    const auto found = d.Objects.find(index);
+    if (found != d.Objects.end())
+        d.Select(found->second);
+}
+
+void TGdiDevice::DeleteObject(quint32 index) {
+    TImpl& d = *FImpl;
+    if (d.Objects.erase(index) && d.Style == TStyle::Wmf && index < d.NextSlot)
+        d.FreeSlots.insert(index);
+}
+
+const TGdiRegion* TGdiDevice::RegionObject(quint32 index) const {
+    const auto found = FImpl->Objects.find(index);
+    return found != FImpl->Objects.end() && found->second.Kind == TGdiObject::Region
+               ? &found->second.RegionValue
+               : nullptr;
+}
+
+const TGdiBrush* TGdiDevice::BrushObject(quint32 index) const {
+    if (FImpl->Style == TStyle::Emf && (index & STOCK_OBJECT)) {
+        static const TGdiObject stock[] = {Stock(0), Stock(1), Stock(2), Stock(3), Stock(4), Stock(5)};
+        const quint32 n = index & ~STOCK_OBJECT;
+        return n <= NULL_BRUSH ? &stock[n].BrushValue : nullptr;
+    }
+    const auto found = FImpl->Objects.find(index);
+    return found != FImpl->Objects.end() && found->second.Kind == TGdiObject::Brush
+               ? &found->second.BrushValue
+               : nullptr;
+}
+
+const TGdiFont& TGdiDevice::SelectedFont() const {
+    return FImpl->S.Font;
+}
+
+void TGdiDevice::SetBkMode(int mode) {
+    if (mode == TRANSPARENT || mode == OPAQUE)
+        FImpl->S.BkMode = mode;
+}
+
+void TGdiDevice::SetBkColour(quint32 colorref) {
+    FImpl->S.BkColour = colorref;
+}
+
+void TGdiDevice::SetTextColour(quint32 colorref) {
+    FImpl->S.TextColour = colorref;
+}
+
+void TGdiDevice::SetTextAlign(quint32 align) {
+    FImpl->S.TextAlign = align;
+}
+
+void TGdiDevice::SetPolyFillMode(int mode) {
+    if (mode == ALTERNATE || mode == WINDING)
+        FImpl->S.FillMode = mode;
+}
+
+void TGdiDevice::SetRop2(int rop) {
+    if (rop >= 1 && rop <= 16)
+        FImpl->S.Rop2 = rop;
+}
+
+void TGdiDevice::SetStretchMode(int mode) {
+    if (mode >= BLACKONWHITE && mode <= HALFTONE)
+        FImpl->S.StretchMode = mode;
+}
+
+void TGdiDevice::SetArcDirection(int direction) {
+    if (direction == AD_COUNTERCLOCKWISE || direction == AD_CLOCKWISE)
+        FImpl->S.ArcDirection = direction;
+}
+
+void TGdiDevice::SetMiterLimit(double limit) {
+    if (limit >= 1 && std::isfinite(limit))
+        FImpl->S.MiterLimit = std::min(limit, 1e4);
+}
+
+void TGdiDevice::SetBrushOrg(QPointF org) {
+    if (std::isfinite(org.x()) && std::isfinite(org.y()))
+        FImpl->S.BrushOrg = org;
+}
+
+void TGdiDevice::SetTextCharacterExtra(double extra) {
+    if (std::isfinite(extra))
+        FImpl->S.CharExtra = std::clamp(extra, -1e4, 1e4);
+}
+
+bool TGdiDevice::SaveDc() {
+    TImpl& d = *FImpl;
+    if (d.Saved.size() >= size_t(MostSaves))
+        return false;
+    d.Saved.push_back(d.S);
+    return true;
+}
+
+bool TGdiDevice::RestoreDc(int which) {
+    TImpl& d = *FImpl;
+    const qint64 depth = qint64(d.Saved.size());
+    qint64 to = -1; // the index of the state taken back
+    if (which < 0 && -qint64(which) <= depth)
+        to = depth + which;
+    else if (which > 0 && which <= depth)
+        to = which - 1;
+    if (to < 0)
+        return false;
+    d.S = std::move(d.Saved[size_t(to)]);
+    d.Saved.resize(size_t(to));
+    d.ClipApplied = false;
+    return true;
+}
+
+void TGdiDevice::MoveTo(QPointF point) {
+    TImpl& d = *FImpl;
+    d.S.Position = point;
+    if (d.S.InPath) {
+        const QPointF p = d.ToPixels().map(point);
+        if (std::isfinite(p.x()) && std::isfinite(p.y()))
+            d.S.Path.moveTo(p);
+    }
+}
+
+void TGdiDevice::LineTo(QPointF point) {
+    TImpl& d = *FImpl;
+    if (d.S.InPath) {
+        const QTransform t = d.ToPixels();
+        const QPointF from = t.map(d.S.Position), to = t.map(point);
+        if (d.S.Path.elementCount() == 0 || d.S.Path.currentPosition() != from)
+            d.S.Path.moveTo(from);
+        d.S.Path.lineTo(to);
+        d.S.HasPath = true;
+    } else {
+        QPainterPath path;
+        path.moveTo(d.S.Position);
+        path.lineTo(point);
+        d.Draw(path, false, true);
+    }
+    d.S.Position = point;
+}
+
+QPointF TGdiDevice::CurrentPosition() const {
+    return FImpl->S.Position;
+}
+
+void TGdiDevice::Polyline(const std::vector<QPointF>& points) {
+    if (!FImpl->Given(points.size()))
+        return;
+    if (points.size() < 2)
+        return;
+    QPainterPath path;
+    FImpl->LinesFrom(path, points, 0, points.size());
+    FImpl->Draw(path, false, true);
+}
+
+void TGdiDevice::PolylineTo(const std::vector<QPointF>& points) {
+    if (points.empty() || !FImpl->Given(points.size()))
+        return;
+    std::vector<QPointF> all;
+    all.reserve(points.size() + 1);
+    all.push_back(FImpl->S.Position);
+    all.insert(all.end(), points.begin(), points.end());
+    if (FImpl->S.InPath) {
+        for (const QPointF& p : points)
+            LineTo(p);
+        return;
+    }
+    Polyline(all);
+    FImpl->S.Position = points.back();
+}
+
+void TGdiDevice::Polygon(const std::vector<QPointF>& points) {
+    if (!FImpl->Given(points.size()))
+        return;
+    if (points.size() < 2)
+        return;
+    QPainterPath path;
+    FImpl->LinesFrom(path, points, 0, points.size());
+    path.closeSubpath();
+    FImpl->Draw(path, true, true);
+}
+
+void TGdiDevice::PolyPolygon(const std::vector<QPointF>& points, const std::vector<quint32>& counts) {
+    if (!FImpl->Given(points.size()))
+        return;
+    QPainterPath path;
+    size_t at = 0;
+    for (quint32 count : counts) {
+        if (count > points.size() - at)
+            break;
+        if (count >= 2) {
+            FImpl->LinesFrom(path, points, at, count);
+            path.closeSubpath();
+        }
+        at += count;
+    }
+    FImpl->Draw(path, true, true);
+}
+
+void TGdiDevice::PolyPolyline(const std::vector<QPointF>& points, const std::vector<quint32>& counts) {
+    if (!FImpl->Given(points.size()))
+        return;
+    QPainterPath path;
+    size_t at = 0;
+    for (quint32 count : counts) {
+        if (count > points.size() - at)
+            break;
+        if (count >= 2)
+            FImpl->LinesFrom(path, points, at, count);
+        at += count;
+    }
+    FImpl->Draw(path, false, true);
+}
+
+void TGdiDevice::PolyBezier(const std::vector<QPointF>& points) {
+    if (!FImpl->Given(points.size()))
+        return;
+    if (points.size() < 4)
+        return;
+    QPainterPath path;
+    path.moveTo(points[0]);
+    for (size_t i = 1; i + 2 < points.size(); i += 3)
+        path.cubicTo(points[i], points[i + 1], points[i + 2]);
+    FImpl->Draw(path, false, true);
+}
+
+void TGdiDevice::PolyBezierTo(const std::vector<QPointF>& points) {
+    if (points.size() < 3 || !FImpl->Given(points.size()))
+        return;
+    TImpl& d = *FImpl;
+    if (d.S.InPath) {
+        const QTransform t = d.ToPixels();
+        const QPointF from = t.map(d.S.Position);
+        if (d.S.Path.elementCount() == 0 || d.S.Path.currentPosition() != from)
+            d.S.Path.moveTo(from);
+        for (size_t i = 0; i + 2 < points.size(); i += 3)
+            d.S.Path.cubicTo(t.map(points[i]), t.map(points[i + 1]), t.map(points[i + 2]));
+        d.S.HasPath = true;
+        if (!d.Budget.Spend(qint64(points.size()) * TMetafileBudget::PointUnits))
+            return;
+    } else {
+        QPainterPath path;
+        path.moveTo(d.S.Position);
+        for (size_t i = 0; i + 2 < points.size(); i += 3)
+            path.cubicTo(points[i], points[i + 1], points[i + 2]);
+        d.Draw(path, false, true);
+    }
+    d.S.Position = points[points.size() - 1 - (points.size() % 3)];
+}
+
+void TGdiDevice::PolyDraw(const std::vector<QPointF>& points, const std::vector<quint8>& types) {
+    if (!FImpl->Given(points.size()))
+        return;
+    TImpl& d = *FImpl;
+    const size_t count = std::min(points.size(), types.size());
+    QPainterPath path;
+    path.moveTo(d.S.Position);
+    QPointF figure = d.S.Position;
+    for (size_t i = 0; i < count; ++i) {
+        const quint8 type = types[i] & ~PT_CLOSEFIGURE;
+        if (type == PT_MOVETO) {
+            path.moveTo(points[i]);
+            figure = points[i];
+        } else if (type == PT_LINETO) {
+            path.lineTo(points[i]);
+        } else if (type == PT_BEZIERTO && i + 2 < count) {
+            path.cubicTo(points[i], points[i + 1], points[i + 2]);
+            i += 2;
+        } else {
+            break; // GDI draws nothing more of a wrong type
+        }
+        if (types[i] & PT_CLOSEFIGURE) {
+            path.closeSubpath();
+            path.moveTo(figure);
+        }
+    }
+    d.S.Position = path.currentPosition();
+    if (d.S.InPath) {
+        const QTransform t = d.ToPixels();
+        d.S.Path.addPath(t.map(path));
+        d.S.HasPath = true;
+        return;
+    }
+    d.Draw(path, false, true);
+}
+
+void TGdiDevice::Rectangle(const QRectF& box) {
+    QPainterPath path;
+    path.addRect(FImpl->Box(box));
+    FImpl->Draw(path, true, true, true);
+}
+
+void TGdiDevice::RoundRect(const QRectF& box, QSizeF corner) {
+    const QRectF r = FImpl->Box(box);
+    QPainterPath path;
+    path.addRoundedRect(r, std::min(std::abs(corner.width()) / 2, r.width() / 2),
+                        std::min(std::abs(corner.height()) / 2, r.height() / 2));
+    FImpl->Draw(path, true, true, true);
+}
+
+void TGdiDevice::Ellipse(const QRectF& box) {
+    QPainterPath path;
+    path.addEllipse(FImpl->Box(box));
+    FImpl->Draw(path, true, true, true);
+}
+
+void TGdiDevice::Arc(const QRectF& box, QPointF start, QPointF end) {
+    FImpl->Draw(FImpl->ArcPath(box, start, end, TImpl::TArc::Open), false, true);
+}
+
+void TGdiDevice::ArcTo(const QRectF& box, QPointF start, QPointF end) {
+    TImpl& d = *FImpl;
+    const QPointF from = d.S.Position;
+    const QPainterPath path = d.ArcPath(box, start, end, TImpl::TArc::Open, &from);
+    const QPointF last = path.currentPosition();
+    d.Draw(path, false, true);
+    d.S.Position = last;
+}
+
+void TGdiDevice::AngleArc(QPointF centre, double radius, double startAngle, double sweepAngle) {
+    TImpl& d = *FImpl;
+    if (!std::isfinite(radius) || !std::isfinite(startAngle) || !std::isfinite(sweepAngle))
+        return;
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    sweepAngle = std::clamp(sweepAngle, -3600.0, 3600.0);
+    QPainterPath path;
+    path.moveTo(d.S.Position);
+    path.arcTo(box, startAngle, sweepAngle); // a line to the arc's start first
+    const QPointF last = path.currentPosition();
+    d.Draw(path, false, true);
+    d.S.Position = last;
+}
+
+void TGdiDevice::Pie(const QRectF& box, QPointF start, QPointF end) {
+    FImpl->Draw(FImpl->ArcPath(box, start, end, TImpl::TArc::Pie), true, true);
+}
+
+void TGdiDevice::Chord(const QRectF& box, QPointF start, QPointF end) {
+    FImpl->Draw(FImpl->ArcPath(box, start, end, TImpl::TArc::Chord), true, true);
+}
+
+void TGdiDevice::SetPixel(QPointF point, quint32 colorref) {
+    TImpl& d = *FImpl;
+    const QPointF p = d.ToPixels().map(point);
+    const double w = std::max(1.0, std::abs(d.FrameToImage.m11())),
+                 h = std::max(1.0, std::abs(d.FrameToImage.m22()));
+    const QRectF pixel(std::floor(p.x()), std::floor(p.y()), std::ceil(w), std::ceil(h));
+    if (!Finite(pixel) || !d.Budget.Spend(TMetafileBudget::PointUnits + TMetafileBudget::PixelUnits(w * h)) ||
+        !d.Prepare())
+        return;
+    d.Painter.setCompositionMode(QPainter::CompositionMode_Source);
+    d.Painter.fillRect(pixel, ColourOf(colorref));
+    d.Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TGdiDevice::ExtTextOut(const TGdiText& text) {
+    FImpl->Text(text);
+}
+
+void TGdiDevice::FillRegion(const TGdiRegion& region, const TGdiBrush& brush) {
+    TImpl& d = *FImpl;
+    const TGdiBrush selected = d.S.Brush;
+    const TGdiPen pen = d.S.Pen;
+    d.S.Brush = brush;
+    d.Draw(region.Path(), true, false);
+    d.S.Brush = selected;
+    d.S.Pen = pen;
+}
+
+void TGdiDevice::FrameRegion(const TGdiRegion& region, const TGdiBrush& brush, QSizeF stroke) {
+    TImpl& d = *FImpl;
+    QRegion rects;
+    QPainterPath path;
+    if (!d.RegionPixels(region, false, rects, path))
+        return;
+    const QTransform t = d.ToPixels();
+    const int w = std::max(1, int(std::min(1e4, std::abs(stroke.width() * std::abs(t.m11()))))),
+              h = std::max(1, int(std::min(1e4, std::abs(stroke.height() * std::abs(t.m22())))));
+    QPainterPath frame;
+    if (path.isEmpty()) {
+        const QRegion inner = rects.translated(w, 0) & rects.translated(-w, 0) & rects.translated(0, h) &
+                              rects.translated(0, -h) & rects;
+        frame.addRegion(rects.subtracted(inner));
+    } else {
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * std::min(w, h));
+        frame = stroker.createStroke(path).intersected(path);
+    }
+    const TGdiBrush selected = d.S.Brush;
+    d.S.Brush = brush;
+    d.DrawPixels(frame, true, false);
+    d.S.Brush = selected;
+}
+
+void TGdiDevice::PaintRegion(const TGdiRegion& region) {
+    FImpl->Draw(region.Path(), true, false);
+}
+
+void TGdiDevice::InvertRegion(const TGdiRegion& region) {
+    TImpl& d = *FImpl;
+    const int rop = d.S.Rop2;
+    const TGdiBrush selected = d.S.Brush;
+    d.S.Rop2 = R2_NOT;
+    d.S.Brush = TGdiBrush();
+    d.Draw(region.Path(), true, false);
+    d.S.Rop2 = rop;
+    d.S.Brush = selected;
+}
+
+void TGdiDevice::IntersectClipRect(const QRectF& box) {
+    FImpl->ClipRect(box, RGN_AND);
+}
+
+void TGdiDevice::ExcludeClipRect(const QRectF& box) {
+    FImpl->ClipRect(box, RGN_DIFF);
+}
+
+void TGdiDevice::OffsetClipRegion(QPointF by) {
+    TImpl& d = *FImpl;
+    if (!d.S.Clipped)
+        return;
+    const QTransform t = d.ToPixels();
+    const QPointF shift = t.map(by) - t.map(QPointF(0, 0));
+    if (!std::isfinite(shift.x()) || !std::isfinite(shift.y()) || std::abs(shift.x()) > 1e6 ||
+        std::abs(shift.y()) > 1e6)
+        return;
+    if (d.S.ClipIsPath)
+        d.S.ClipPath.translate(shift);
+    else
+        d.S.ClipRegion.translate(int(std::round(shift.x())), int(std::round(shift.y())));
+    d.ClipApplied = false;
+}
+
+void TGdiDevice::SelectClipRegion(const TGdiRegion* region, int mode, bool deviceUnits) {
+    TImpl& d = *FImpl;
+    if (!region) {
+        if (mode == RGN_COPY) {
+            d.S.Clipped = false;
+            d.ClipApplied = false;
+        }
+        return;
+    }
+    QRegion rects;
+    QPainterPath path;
+    if (d.RegionPixels(*region, deviceUnits, rects, path))
+        d.Combine(path.isEmpty() ? &rects : nullptr, path.isEmpty() ? nullptr : &path, mode);
+}
+
+void TGdiDevice::SelectClipPath(int mode) {
+    TImpl& d = *FImpl;
+    if (!d.S.HasPath || d.S.InPath)
+        return;
+    QPainterPath path = d.S.Path;
+    path.setFillRule(d.S.FillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    d.Combine(nullptr, &path, mode);
+    d.S.Path = QPainterPath();
+    d.S.HasPath = false;
+}
+
+void TGdiDevice::BeginPath() {
+    TImpl& d = *FImpl;
+    d.S.Path = QPainterPath();
+    d.S.InPath = true;
+    d.S.HasPath = false;
+}
+
+void TGdiDevice::EndPath() {
+    TImpl& d = *FImpl;
+    if (d.S.InPath) {
+        d.S.InPath = false;
+        d.S.HasPath = true;
+    }
+}
+
+void TGdiDevice::CloseFigure() {
+    if (FImpl->S.InPath)
+        FImpl->S.Path.closeSubpath();
+}
+
+void TGdiDevice::AbortPath() {
+    TImpl& d = *FImpl;
+    d.S.InPath = d.S.HasPath = false;
+    d.S.Path = QPainterPath();
+}
+
+void TGdiDevice::FillPath() {
+    TImpl& d = *FImpl;
+    if (!d.S.HasPath || d.S.InPath)
+        return;
+    d.DrawPixels(d.S.Path, true, false);
+    AbortPath();
+}
+
+void TGdiDevice::StrokePath() {
+    TImpl& d = *FImpl;
+    if (!d.S.HasPath || d.S.InPath)
+        return;
+    d.DrawPixels(d.S.Path, false, true);
+    AbortPath();
+}
+
+void TGdiDevice::StrokeAndFillPath() {
+    TImpl& d = *FImpl;
+    if (!d.S.HasPath || d.S.InPath)
+        return;
+    d.DrawPixels(d.S.Path, true, true);
+    AbortPath();
+}
+
+void TGdiDevice::FlattenPath() {
+    TImpl& d = *FImpl;
+    if (!d.S.HasPath || d.S.InPath)
+        return;
+    if (!d.Budget.Spend(d.CostOf(d.S.Path, false, false, 1)))
+        return;
+    QPainterPath flat;
+    for (const QPolygonF& polygon : d.S.Path.toSubpathPolygons())
+        flat.addPolygon(polygon);
+    d.S.Path = flat;
+}
+
+void TGdiDevice::WidenPath() {
+    TImpl& d = *FImpl;
+    if (!d.S.HasPath || d.S.InPath)
+        return;
+    double width = 1;
+    const QPen pen = d.PenOf(width);
+    if (pen.style() == Qt::NoPen || !d.Budget.Spend(4 * d.CostOf(d.S.Path, false, false, 1)))
+        return;
+    QPainterPathStroker stroker(pen);
+    stroker.setDashPattern(Qt::SolidLine);
+    d.S.Path = stroker.createStroke(d.S.Path).simplified();
+}
+
+void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF& source, quint32 rop) {
+    TImpl& d = *FImpl;
+    switch (rop) {
+    case PATCOPY:
+    case PATINVERT:
+    case DSTINVERT:
+    case BLACKNESS:
+    case WHITENESS:
+        PatBlt(dest, rop);
+        return;
+    default:
+        break;
+    }
+    if (image.isNull() || source.width() == 0 || source.height() == 0 || dest.width() == 0 ||
+        dest.height() == 0)
+        return;
+    const QRectF src = source.normalized().intersected(QRectF(image.rect()));
+    if (!src.isValid())
+        return;
+    // Source pixels onto logical units, then onto the picture.
+    const double sx = dest.width() / source.width(), sy = dest.height() / source.height();
+    const QTransform toLogical(sx, 0, 0, sy, dest.left() - source.left() * sx,
+                               dest.top() - source.top() * sy);
+    const QTransform all = toLogical * d.ToPixels();
+    if (!Finite(all))
+        return;
+    const QRectF landing = all.mapRect(src);
+    if (!Finite(landing) ||
+        !d.Budget.Spend(TMetafileBudget::PixelUnits(AreaWithin(landing, d.Picture),
+                                                    TMetafileBudget::BitmapPixelsPerUnit) +
+                        TMetafileBudget::PixelUnits(src.width() * src.height())))
+        return;
+    if (d.ClipEmpty())
+        return;
+    d.ApplyClip();
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    QImage drawn = image;
+    switch (rop) {
+    case SRCPAINT:
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case SRCAND:
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case SRCINVERT:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case SRCERASE:
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case NOTSRCERASE:
+        mode = QPainter::RasterOp_NotSourceAndNotDestination;
+        break;
+    case MERGEPAINT:
+        mode = QPainter::RasterOp_NotSourceOrDestination;
+        break;
+    case NOTSRCCOPY:
+        drawn = image.copy(src.toAlignedRect());
+        drawn.invertPixels();
+        break;
+    default: // SRCCOPY, and what is drawn as it
+        break;
+    }
+    d.Painter.setCompositionMode(mode);
+    d.Painter.setTransform(all);
+    // Only HALFTONE smooths; the other modes copy whole pixels.
+    d.Painter.setRenderHint(QPainter::SmoothPixmapTransform, d.S.StretchMode == HALFTONE);
+    if (rop == NOTSRCCOPY)
+        d.Painter.drawImage(QPointF(src.toAlignedRect().topLeft()), drawn);
+    else
+        d.Painter.drawImage(src.topLeft(), drawn, src);
+    d.Painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    d.Painter.resetTransform();
+    d.Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TGdiDevice::PatBlt(const QRectF& dest, quint32 rop) {
+    TImpl& d = *FImpl;
+    QPainterPath path;
+    path.addRect(dest.normalized());
+    const TGdiBrush selected = d.S.Brush;
+    const int rop2 = d.S.Rop2;
+    switch (rop) {
+    case PATCOPY:
+        break;
+    case PATINVERT:
+        d.S.Rop2 = R2_XORPEN;
+        break;
+    case DSTINVERT:
+        d.S.Rop2 = R2_NOT;
+        d.S.Brush = TGdiBrush();
+        break;
+    case BLACKNESS:
+        d.S.Brush = TGdiBrush();
+        d.S.Brush.Colour = 0;
+        d.S.Rop2 = R2_COPYPEN;
+        break;
+    case WHITENESS:
+        d.S.Brush = TGdiBrush();
+        d.S.Brush.Colour = 0xFFFFFF;
+        d.S.Rop2 = R2_COPYPEN;
+        break;
+    default:
+        return; // what needs a source it does not have
+    }
+    if (!d.S.InPath)
+        d.Draw(path, true, false);
+    d.S.Brush = selected;
+    d.S.Rop2 = rop2;
+}
+
+} // namespace Metafile

@@ -1,0 +1,427 @@
+#pragma once
+// Inside the metafile library: the device context a WMF or EMF player draws
+// onto. TGdiDevice holds what a Windows device context holds while a
+// metafile plays (the mapping from logical units to the picture, the world
+// transform, the object table of pens, brushes, fonts and regions, the
+// colours and modes, the clipping region, the path, the saved states) and
+// draws each call straight onto a QPainter with GDI's meaning. Coordinates
+// given to it are logical units; lengths in pixels are the image's.
+// TMetafileBudget counts the work a drawing asks in deterministic units and
+// says when it is spent: the device asks it before every primitive, and once
+// it is spent nothing more is drawn (the player stops; Render gives a null
+// image). Every call's own work is bounded by what it is given.
+
+#include "platform/metafile/Metafile.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <map>
+#include <vector>
+
+class QPainter;
+
+namespace Metafile {
+
+// The work of a drawing, in units that do not depend on the machine: the
+// same bytes at the same size spend the same units everywhere. One unit is
+// about half a microsecond of Qt's painting here. A monotonic clock stands
+// behind the units, the drawing thread's processor time: a drawing that has
+// taken TimeLimitMs of it is spent too (a slow machine; no test relies on
+// it; a loaded machine, whose drawing waits, does not refuse for that).
+class TMetafileBudget {
+public:
+    // What each thing costs, in units (measured here with Qt 6.4's raster
+    // engine, antialiased, on a loaded machine).
+    static constexpr qint64 RecordUnits = 1; // any record, read or skipped
+    static constexpr qint64 PointUnits = 1;  // a point given, a flattened curve segment
+    static constexpr qint64 GlyphUnits = 4;  // a character laid out and drawn
+    // Pixels a shape fills (one to three a nanosecond).
+    static constexpr qint64 PixelsPerUnit = 1024;
+    // The length in pixels of a filled shape's edges (a long shallow edge
+    // takes up to 90 ns a pixel).
+    static constexpr qint64 FillEdgePixelsPerUnit = 4;
+    // The length of a thin outline (some 20 ns a pixel).
+    static constexpr qint64 StrokePixelsPerUnit = 24;
+    // Pixels a bitmap lands on (smooth scaling, some 16 ns a pixel, partly
+    // on Qt's own threads).
+    static constexpr qint64 BitmapPixelsPerUnit = 32;
+    static constexpr qint64 DefaultUnits = MaxWork;
+    static constexpr qint64 TimeLimitMs = 1000;
+
+    explicit TMetafileBudget(qint64 units = DefaultUnits, qint64 timeLimitMs = TimeLimitMs);
+
+    // Takes the units; false when they are beyond what is left (or the clock
+    // has run out), and from then on the budget is spent for good.
+    bool Spend(qint64 units);
+    bool Record() { return Spend(RecordUnits); }
+    // The units of so many pixels covered (a fraction rounds up; clipped to
+    // the picture by the caller).
+    static qint64 PixelUnits(double pixels, qint64 perUnit = PixelsPerUnit);
+
+    bool Spent() const { return FSpent; }
+    qint64 Used() const { return FUsed; }
+    qint64 Limit() const { return FLimit; }
+
+private:
+    qint64 FLimit;
+    qint64 FUsed = 0;
+    qint64 FTimeLimitMs;
+    qint64 FCalls = 0;
+    bool FSpent = false;
+    qint64 FStartMs; // the thread's processor time at the start
+};
+
+namespace Gdi {
+
+// GDI's constants, by their Windows names (WMF and EMF share them).
+enum TMapMode : int {
+    MM_TEXT = 1,
+    MM_LOMETRIC = 2,
+    MM_HIMETRIC = 3,
+    MM_LOENGLISH = 4,
+    MM_HIENGLISH = 5,
+    MM_TWIPS = 6,
+    MM_ISOTROPIC = 7,
+    MM_ANISOTROPIC = 8,
+};
+enum : int { TRANSPARENT = 1, OPAQUE = 2 };               // background mode
+enum : int { ALTERNATE = 1, WINDING = 2 };                // polygon fill mode
+enum : int { GM_COMPATIBLE = 1, GM_ADVANCED = 2 };        // graphics mode
+enum : int { AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2 }; // arc direction
+// Stretch modes (SetStretchBltMode): only HALFTONE smooths a stretched bitmap.
+enum : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
+enum : int { MWT_IDENTITY = 1, MWT_LEFTMULTIPLY = 2, MWT_RIGHTMULTIPLY = 3, MWT_SET = 4 };
+enum : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
+// ROP2 (SetROP2): R2_COPYPEN is the ordinary one.
+enum : int { R2_BLACK = 1, R2_NOT = 6, R2_XORPEN = 7, R2_NOP = 11, R2_COPYPEN = 13, R2_WHITE = 16 };
+// Text alignment flags (SetTextAlign).
+enum : quint32 {
+    TA_NOUPDATECP = 0,
+    TA_UPDATECP = 1,
+    TA_LEFT = 0,
+    TA_RIGHT = 2,
+    TA_CENTER = 6,
+    TA_TOP = 0,
+    TA_BOTTOM = 8,
+    TA_BASELINE = 24,
+    TA_RTLREADING = 256,
+};
+// ExtTextOut options.
+enum : quint32 { ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4, ETO_GLYPH_INDEX = 0x10, ETO_PDY = 0x2000 };
+// Pen styles: the style in the low 4 bits, end caps, joins and the type.
+enum : quint32 {
+    PS_SOLID = 0,
+    PS_DASH = 1,
+    PS_DOT = 2,
+    PS_DASHDOT = 3,
+    PS_DASHDOTDOT = 4,
+    PS_NULL = 5,
+    PS_INSIDEFRAME = 6,
+    PS_USERSTYLE = 7,
+    PS_ALTERNATE = 8,
+    PS_STYLE_MASK = 0xF,
+    PS_ENDCAP_ROUND = 0x000,
+    PS_ENDCAP_SQUARE = 0x100,
+    PS_ENDCAP_FLAT = 0x200,
+    PS_ENDCAP_MASK = 0xF00,
+    PS_JOIN_ROUND = 0x0000,
+    PS_JOIN_BEVEL = 0x1000,
+    PS_JOIN_MITER = 0x2000,
+    PS_JOIN_MASK = 0xF000,
+    PS_COSMETIC = 0x00000,
+    PS_GEOMETRIC = 0x10000,
+    PS_TYPE_MASK = 0xF0000,
+};
+// Brush styles and hatches.
+enum : quint32 {
+    BS_SOLID = 0,
+    BS_NULL = 1,
+    BS_HATCHED = 2,
+    BS_PATTERN = 3,
+    BS_DIBPATTERN = 5,
+    BS_DIBPATTERNPT = 6
+};
+enum : quint32 {
+    HS_HORIZONTAL = 0,
+    HS_VERTICAL = 1,
+    HS_FDIAGONAL = 2,
+    HS_BDIAGONAL = 3,
+    HS_CROSS = 4,
+    HS_DIAGCROSS = 5
+};
+// Stock objects: an EMF names them as 0x80000000 | n.
+enum : quint32 {
+    WHITE_BRUSH = 0,
+    LTGRAY_BRUSH = 1,
+    GRAY_BRUSH = 2,
+    DKGRAY_BRUSH = 3,
+    BLACK_BRUSH = 4,
+    NULL_BRUSH = 5,
+    WHITE_PEN = 6,
+    BLACK_PEN = 7,
+    NULL_PEN = 8,
+    OEM_FIXED_FONT = 10,
+    ANSI_FIXED_FONT = 11,
+    ANSI_VAR_FONT = 12,
+    SYSTEM_FONT = 13,
+    DEVICE_DEFAULT_FONT = 14,
+    DEFAULT_PALETTE = 15,
+    SYSTEM_FIXED_FONT = 16,
+    DEFAULT_GUI_FONT = 17,
+    DC_BRUSH = 18,
+    DC_PEN = 19,
+    STOCK_OBJECT = 0x80000000,
+};
+// Raster operations of the blits (the common ones; others are drawn as
+// SRCCOPY, or skipped where they need the destination in a way not known).
+enum : quint32 {
+    SRCCOPY = 0x00CC0020,
+    SRCPAINT = 0x00EE0086,
+    SRCAND = 0x008800C6,
+    SRCINVERT = 0x00660046,
+    SRCERASE = 0x00440328,
+    NOTSRCCOPY = 0x00330008,
+    NOTSRCERASE = 0x001100A6,
+    MERGECOPY = 0x00C000CA,
+    MERGEPAINT = 0x00BB0226,
+    PATCOPY = 0x00F00021,
+    PATPAINT = 0x00FB0A09,
+    PATINVERT = 0x005A0049,
+    DSTINVERT = 0x00550009,
+    BLACKNESS = 0x00000042,
+    WHITENESS = 0x00FF0062,
+};
+// PolyDraw point types.
+enum : quint8 { PT_CLOSEFIGURE = 1, PT_LINETO = 2, PT_BEZIERTO = 4, PT_MOVETO = 6 };
+
+} // namespace Gdi
+
+// A colour as a metafile gives it (COLORREF, 0x00BBGGRR; a palette index in
+// the high byte is read as the colour of its low bytes).
+QColor ColourOf(quint32 colorref);
+
+struct TGdiPen {
+    quint32 Style = Gdi::PS_SOLID; // style | end cap | join | type
+    double Width = 0;              // logical units; 0 is one pixel (give 0 for EXTCREATEPEN's cosmetic pens)
+    quint32 Colour = 0;
+    std::vector<double> Dashes; // PS_USERSTYLE: dash and gap lengths, logical units
+    // A geometric pen's brush (EXTCREATEPEN): hatched pens draw solid in it.
+    quint32 BrushStyle = Gdi::BS_SOLID;
+};
+
+struct TGdiBrush {
+    quint32 Style = Gdi::BS_SOLID;
+    quint32 Colour = 0;
+    quint32 Hatch = Gdi::HS_HORIZONTAL;
+    // BS_PATTERN, BS_DIBPATTERN(PT): the decoded bitmap. A monochrome one
+    // (Monochrome) is drawn in the text colour (bits 0) and the background
+    // colour (bits 1), as GDI draws a monochrome pattern brush.
+    QImage Pattern;
+    bool Monochrome = false;
+};
+
+// A LOGFONT as the records give it.
+struct TGdiFont {
+    qint32 Height = 0;     // negative: the character height; positive: the cell height; 0: a default
+    qint32 Width = 0;      // average character width; 0: the font's own
+    qint32 Escapement = 0; // tenths of a degree, counter-clockwise
+    qint32 Orientation = 0;
+    qint32 Weight = 400;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    quint8 CharSet = 0;
+    quint8 OutPrecision = 0;
+    quint8 ClipPrecision = 0;
+    quint8 Quality = 0;
+    quint8 PitchAndFamily = 0;
+    QString Face;
+};
+
+// A region as rectangles (each left, top, right, bottom, the right and
+// bottom edges outside it), in logical units unless the call says otherwise.
+struct TGdiRegion {
+    std::vector<QRectF> Rects;
+    QPainterPath Path() const;
+};
+
+// One entry of the object table.
+struct TGdiObject {
+    enum TKind { None, Pen, Brush, Font, Palette, Region };
+    TKind Kind = None;
+    TGdiPen PenValue;
+    TGdiBrush BrushValue;
+    TGdiFont FontValue;
+    TGdiRegion RegionValue;
+};
+
+// One ExtTextOut call.
+struct TGdiText {
+    QPointF At; // the reference point, logical units
+    QString Text;
+    quint32 Options = 0; // ETO_*
+    QRectF Rect;         // the opaque or clipping rectangle, logical units
+    bool HasRect = false;
+    // The advance after each character, logical units (empty: the font's
+    // own); with ETO_PDY, pairs of x and y advances.
+    std::vector<double> Dx;
+    // EMF's EXTTEXTOUT gives its own graphics mode and scales; a WMF none.
+    int GraphicsMode = 0; // 0: the device's
+};
+
+class TGdiDevice {
+public:
+    enum class TStyle {
+        Wmf, // arcs always counter-clockwise; objects in the lowest free slot;
+             // the window maps onto the frame unless the file sets a viewport
+        Emf, // objects at the index the record gives; stock objects
+    };
+
+    // Draws onto the painter (whose device is the picture, size pixels)
+    // the frame: the rectangle in device units that fills the picture (a
+    // placeable WMF's bounding box, a plain WMF's window, an EMF's bounds
+    // or frame in its reference device's pixels). The painter's state is
+    // the device's from here on; the budget is asked before every
+    // primitive.
+    TGdiDevice(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget, TStyle style);
+    ~TGdiDevice();
+    TGdiDevice(const TGdiDevice&) = delete;
+    TGdiDevice& operator=(const TGdiDevice&) = delete;
+
+    TMetafileBudget& Budget() { return FBudget; }
+    // False once the budget is spent: the player stops.
+    bool Going() const { return !FBudget.Spent(); }
+
+    // The reference device's size in pixels and millimetres (EMF header's
+    // szlDevice, szlMillimeters) for the metric mapping modes; 96 dpi by
+    // default.
+    void SetDeviceMetrics(QSizeF pixels, QSizeF millimetres);
+
+    // --- Mapping ---
+    void SetMapMode(int mode);
+    int MapMode() const;
+    void SetWindowOrg(QPointF org);
+    void SetWindowExt(QSizeF ext);
+    void SetViewportOrg(QPointF org);
+    void SetViewportExt(QSizeF ext);
+    void OffsetWindowOrg(QPointF by);
+    void OffsetViewportOrg(QPointF by);
+    void ScaleWindowExt(double xNum, double xDenom, double yNum, double yDenom);
+    void ScaleViewportExt(double xNum, double xDenom, double yNum, double yDenom);
+    // EMF's world transform (eM11, eM12, eM21, eM22, eDx, eDy), applied as
+    // GDI's playback of an EMF applies it; one that is no number or maps
+    // everything onto a line is not taken (as GDI refuses it).
+    void SetWorldTransform(const QTransform& transform);
+    void ModifyWorldTransform(const QTransform& transform, int mode);
+    void SetGraphicsMode(int mode);
+    // Logical units to the picture's pixels, as things stand.
+    QTransform LogicalToPixels() const;
+
+    // --- Objects ---
+    // WMF: the lowest free slot of a table of so many (the header's count):
+    // a record that finds none creates nothing. Only what is created is held.
+    void SetObjectLimit(quint32 count);
+    void CreateObject(TGdiObject object);
+    // EMF: at the index the record gives (0 is the metafile itself: nothing).
+    void CreateObjectAt(quint32 index, TGdiObject object);
+    void SelectObject(quint32 index); // EMF stock objects as 0x80000000 | n
+    void DeleteObject(quint32 index);
+    // The region at that index of the table, or none.
+    const TGdiRegion* RegionObject(quint32 index) const;
+    const TGdiBrush* BrushObject(quint32 index) const;
+    // The font selected (a WMF's text is in its character set).
+    const TGdiFont& SelectedFont() const;
+    // DC_BRUSH and DC_PEN are white and black.
+
+    // --- State ---
+    void SetBkMode(int mode);
+    void SetBkColour(quint32 colorref);
+    void SetTextColour(quint32 colorref);
+    void SetTextAlign(quint32 align);
+    void SetPolyFillMode(int mode);
+    void SetRop2(int rop);
+    void SetStretchMode(int mode);
+    void SetArcDirection(int direction);
+    void SetMiterLimit(double limit);
+    void SetBrushOrg(QPointF org);
+    void SetTextCharacterExtra(double extra);
+    // SaveDC; false when too many are held (then nothing is saved).
+    bool SaveDc();
+    // RestoreDC: negative relative to the last saved, positive the state
+    // saved as that number; false (nothing restored) when there is none.
+    bool RestoreDc(int which);
+
+    // --- Drawing (logical units) ---
+    void MoveTo(QPointF point);
+    void LineTo(QPointF point);
+    QPointF CurrentPosition() const;
+    void Polyline(const std::vector<QPointF>& points);
+    void PolylineTo(const std::vector<QPointF>& points);
+    void Polygon(const std::vector<QPointF>& points);
+    // Each figure's point count in counts, their points one after another.
+    void PolyPolygon(const std::vector<QPointF>& points, const std::vector<quint32>& counts);
+    void PolyPolyline(const std::vector<QPointF>& points, const std::vector<quint32>& counts);
+    void PolyBezier(const std::vector<QPointF>& points);   // 1 + 3n points
+    void PolyBezierTo(const std::vector<QPointF>& points); // 3n points, from the current position
+    void PolyDraw(const std::vector<QPointF>& points, const std::vector<quint8>& types);
+    // Box: left, top, right, bottom as the record gives them (any order).
+    void Rectangle(const QRectF& box);
+    void RoundRect(const QRectF& box, QSizeF corner);
+    void Ellipse(const QRectF& box);
+    // From the radial through start to the radial through end, in the
+    // arc direction (WMF: counter-clockwise as seen on the screen).
+    void Arc(const QRectF& box, QPointF start, QPointF end);
+    void ArcTo(const QRectF& box, QPointF start, QPointF end);
+    void Pie(const QRectF& box, QPointF start, QPointF end);
+    void Chord(const QRectF& box, QPointF start, QPointF end);
+    // Degrees counter-clockwise from the x axis, as GDI's AngleArc.
+    void AngleArc(QPointF centre, double radius, double startAngle, double sweepAngle);
+    void SetPixel(QPointF point, quint32 colorref);
+    void ExtTextOut(const TGdiText& text);
+
+    // --- Regions and clipping ---
+    void FillRegion(const TGdiRegion& region, const TGdiBrush& brush);
+    void FrameRegion(const TGdiRegion& region, const TGdiBrush& brush, QSizeF stroke);
+    void PaintRegion(const TGdiRegion& region); // with the selected brush
+    void InvertRegion(const TGdiRegion& region);
+    void IntersectClipRect(const QRectF& box);
+    void ExcludeClipRect(const QRectF& box);
+    void OffsetClipRegion(QPointF by); // logical units
+    // SelectClipRgn / ExtSelectClipRgn: region null with RGN_COPY takes the
+    // clipping away. deviceUnits: the rectangles are in the reference
+    // device's units (EMF's EXTSELECTCLIPRGN), not logical ones.
+    void SelectClipRegion(const TGdiRegion* region, int mode, bool deviceUnits);
+    void SelectClipPath(int mode);
+
+    // --- Paths ---
+    void BeginPath();
+    void EndPath();
+    void CloseFigure();
+    void AbortPath();
+    void FillPath();
+    void StrokePath();
+    void StrokeAndFillPath();
+    void FlattenPath();
+    void WidenPath();
+
+    // --- Bitmaps ---
+    // The image (source rectangle in its pixels) into the destination
+    // (logical units) with the raster operation.
+    void DrawImage(const QRectF& dest, const QImage& image, const QRectF& source, quint32 rop);
+    // A blit with no source: the destination with the brush or a constant.
+    void PatBlt(const QRectF& dest, quint32 rop);
+
+private:
+    struct TState;
+    struct TImpl;
+    TImpl* FImpl;
+    TMetafileBudget& FBudget;
+};
+
+} // namespace Metafile

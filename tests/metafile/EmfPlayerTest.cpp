@@ -1,0 +1,485 @@
+// EMF records played onto the device context: each kind's pixels where GDI's
+// rules put them, and hostile pictures set aside or drawn within the
+// budget, the same units spent every time.
+
+#include "platform/metafile/EmfPlayer_p.h"
+#include "platform/metafile/GdiDevice_p.h"
+#include "platform/metafile/Metafile.h"
+#include "tests/support/EmfBytes.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace EmfPlayerTest {
+
+using namespace EmfBytes;
+using Metafile::TEmfEnd;
+
+struct TPlayed {
+    QImage Image;
+    TEmfEnd End = TEmfEnd::Damaged;
+    qint64 Units = 0;
+};
+
+// The EMF played onto a transparent image of the size (its frame's, else).
+TPlayed Play(const QByteArray& bytes, QSize size = QSize(),
+             qint64 budget = Metafile::TMetafileBudget::DefaultUnits) {
+    const QRectF frame = Metafile::EmfFrame(bytes);
+    if (size.isEmpty())
+        size = frame.size().toSize();
+    TPlayed played;
+    played.Image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    played.Image.fill(Qt::transparent);
+    // The clock behind the units is set far away: only the units count here.
+    Metafile::TMetafileBudget units(budget, 1'000'000'000);
+    {
+        QPainter painter(&played.Image);
+        Metafile::TGdiDevice device(painter, size, frame, units, Metafile::TGdiDevice::TStyle::Emf);
+        played.End = Metafile::PlayEmf(bytes, device);
+    }
+    played.Units = units.Used();
+    return played;
+}
+
+constexpr int Side = 192;
+constexpr QRgb Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, White = 0xFFFFFFFF;
+
+// Ink: a pixel mostly covered.
+bool Inked(const QImage& image, QPoint at) {
+    return qAlpha(image.pixel(at)) >= 128;
+}
+
+// The records of a shape drawn with a 3-unit black pen and a red brush.
+QByteArray PenAndBrush(quint32 penStyle = 0, int width = 3) {
+    return Pen(1, int(penStyle), width, 0x000000) + Select(1) + Brush(2, 0, 0x0000FF) + Select(2);
+}
+
+QByteArray NoPenRedBrush() {
+    return Select(NullPen) + Brush(2, 0, 0x0000FF) + Select(2);
+}
+
+// The box of the arcs: a circle of radius 86 about (96, 96); its top
+// (96, 10), left (10, 96), bottom (96, 182), right (182, 96).
+QByteArray Arcish(quint32 type, QPoint start, QPoint end) {
+    return Record(type, {10, 10, 182, 182, start.x(), start.y(), end.x(), end.y()});
+}
+
+// A point on the circle at the angle (degrees counter-clockwise on the
+// screen from the right), a little inside the pen's 3 pixels.
+QPoint OnCircle(double degrees) {
+    const double radians = degrees * M_PI / 180;
+    return QPoint(int(std::lround(96 + 86 * std::cos(radians))),
+                  int(std::lround(96 - 86 * std::sin(radians))));
+}
+
+struct TPixelCase {
+    const char* Name;
+    QByteArray Records;
+    std::vector<QPoint> InkedAt;
+    std::vector<QPoint> EmptyAt;
+    // A colour expected at a point, when the case names one.
+    std::vector<std::pair<QPoint, QRgb>> Colours = {};
+    // A colour a point must not have.
+    std::vector<std::pair<QPoint, QRgb>> Unlike = {};
+};
+
+TEST(EmfPlayer, DrawsEachRecordWhereGdiPutsIt) {
+    const QPoint centre(96, 96);
+    const std::vector<QPoint> topRight = {OnCircle(45)},
+                              leftAndBottom = {OnCircle(180), OnCircle(270), OnCircle(135)};
+    const QByteArray clockwise = Record(SetArcDirection, {2});
+    const QByteArray stretched = Dib(2, 2, 24, {}, QByteArray::fromHex("0000ffff0000000000ff00ffffff0000"));
+    const qint64 stretchedInfo = 40;
+    QByteArray region = Values({32, 1, 1, 32, 50, 50, 100, 100, 50, 50, 100, 100});
+    QByteArray clip = Record(ExtSelectClipRgn, Values({region.size(), 5}) + region);
+    QByteArray fillRgn = Record(FillRgn, Values({0, 0, -1, -1, region.size(), 2}) + region);
+    const TPixelCase cases[] = {
+        {"ARC: counter-clockwise from the top round the left and the bottom to the right",
+         PenAndBrush() + Arcish(Arc, {96, 10}, {182, 96}),
+         leftAndBottom,
+         {OnCircle(45), centre}},
+        {"ARC after SETARCDIRECTION clockwise: the top right",
+         PenAndBrush() + clockwise + Arcish(Arc, {96, 10}, {182, 96}),
+         topRight,
+         {OnCircle(180), OnCircle(270)}},
+        {"ARCTO: the arc, and a line from the current position to its start",
+         PenAndBrush() + Record(MoveToEx, {96, 96}) + Arcish(ArcTo, {96, 10}, {182, 96}),
+         {OnCircle(180), QPoint(96, 60)},
+         {OnCircle(45)}},
+        {"CHORD: the side holding the centre filled",
+         PenAndBrush() + Arcish(Chord, {96, 10}, {182, 96}),
+         {centre, {30, 96}, {96, 160}},
+         {{150, 45}, {5, 5}},
+         {{centre, Red}}},
+        {"CHORD clockwise: the small segment filled",
+         PenAndBrush() + clockwise + Arcish(Chord, {96, 10}, {182, 96}),
+         {{150, 42}},
+         {centre, {30, 96}}},
+        {"PIE: three quarters filled, the top right quarter not",
+         PenAndBrush() + Arcish(Pie, {96, 10}, {182, 96}),
+         {{60, 130}, {60, 60}, {130, 130}},
+         {{130, 60}, {5, 5}, {187, 187}},
+         {{{60, 130}, Red}}},
+        {"ELLIPSE", PenAndBrush() + Record(Ellipse, {10, 10, 182, 182}), {centre, {96, 12}}, {{12, 12}}},
+        {"ROUNDRECT: corners cut",
+         PenAndBrush() + Record(RoundRect, {10, 10, 182, 182, 80, 80}),
+         {centre, {96, 11}},
+         {{12, 12}}},
+        {"RECTANGLE with stock objects: a null pen, the black brush",
+         Select(NullPen) + Select(BlackBrush) + Record(Rectangle, {20, 20, 100, 100}),
+         {{50, 50}},
+         {{120, 120}},
+         {{{50, 50}, 0xFF000000}}},
+        {"POLYLINE16 is never filled: its angle left empty",
+         PenAndBrush() + Points16(Polyline16, {{20, 20}, {170, 170}, {20, 170}}),
+         {{100, 100}, {100, 170}},
+         {{60, 140}, {20, 100}}},
+        {"POLYGON16 filled",
+         PenAndBrush() + Points16(Polygon16, {{20, 20}, {170, 170}, {20, 170}}),
+         {{60, 140}},
+         {{140, 60}},
+         {{{60, 140}, Red}}},
+        {"POLYLINE (32-bit points)",
+         PenAndBrush() + Points32(Polyline, {{20, 20}, {170, 170}, {20, 170}}),
+         {{100, 100}},
+         {{60, 140}, {20, 100}}},
+        {"POLYPOLYGON16: two squares",
+         NoPenRedBrush() + PolyPolygon16Of({{{10, 10}, {50, 10}, {50, 50}, {10, 50}},
+                                            {{100, 100}, {150, 100}, {150, 150}, {100, 150}}}),
+         {{30, 30}, {120, 120}},
+         {{75, 75}}},
+        {"MOVETOEX, LINETO, POLYLINETO16",
+         PenAndBrush() + Record(MoveToEx, {20, 20}) + Record(LineTo, {170, 20}) +
+             Points16(PolylineTo16, {{170, 170}}),
+         {{96, 20}, {170, 96}},
+         {{96, 96}}},
+        {"POLYBEZIER16: a curve through its ends",
+         PenAndBrush() + Points16(PolyBezier16, {{20, 96}, {20, 20}, {170, 20}, {170, 96}}),
+         {{20, 95}, {96, 40}},
+         {{96, 96}, {96, 20}}},
+        {"a path of POLYBEZIERTO16 filled",
+         NoPenRedBrush() + Record(BeginPath, {}) + Record(MoveToEx, {20, 150}) +
+             Points16(PolyBezierTo16, {{20, 20}, {170, 20}, {170, 150}}) + Record(CloseFigure, {}) +
+             Record(EndPath, {}) + Record(FillPath, {0, 0, -1, -1}),
+         {{96, 100}},
+         {{5, 5}, {96, 180}}},
+        {"a path stroked, not filled",
+         PenAndBrush() + Record(BeginPath, {}) + Record(MoveToEx, {20, 20}) + Record(LineTo, {170, 20}) +
+             Record(LineTo, {170, 170}) + Record(EndPath, {}) + Record(StrokePath, {0, 0, -1, -1}),
+         {{96, 20}},
+         {{120, 60}}},
+        {"a region selected for clipping",
+         clip + NoPenRedBrush() + Record(Rectangle, {0, 0, 192, 192}),
+         {{60, 60}, {95, 95}},
+         {{40, 40}, {110, 110}, {60, 110}}},
+        {"INTERSECTCLIPRECT, EXCLUDECLIPRECT",
+         NoPenRedBrush() + Record(IntersectClipRect, {50, 50, 150, 150}) +
+             Record(ExcludeClipRect, {90, 90, 110, 110}) + Record(Rectangle, {0, 0, 192, 192}),
+         {{60, 60}, {140, 140}},
+         {{40, 40}, {100, 100}}},
+        {"FILLRGN with a brush",
+         Brush(2, 0, 0xFF0000) + fillRgn,
+         {{60, 60}},
+         {{40, 40}, {110, 110}},
+         {{{60, 60}, Blue}}},
+        {"STRETCHDIBITS of 2 x 2 pixels stretched over 100",
+         StretchDib(QRect(40, 40, 100, 100), stretched, stretchedInfo, 2, 2),
+         {},
+         {{20, 20}, {150, 150}},
+         {{{60, 120}, Red}, {{120, 120}, Blue}, {{60, 60}, Green}, {{120, 60}, White}}},
+        {"STRETCHDIBITS in the default mode: flat blocks to their edges",
+         StretchDib(QRect(40, 40, 100, 100), stretched, stretchedInfo, 2, 2),
+         {},
+         {},
+         {{{89, 60}, Green}, {{90, 60}, White}, {{60, 89}, Green}, {{60, 90}, Red}}},
+        {"SETSTRETCHBLTMODE HALFTONE: the blocks blend at their edge",
+         Record(SetStretchBltMode, {4}) + StretchDib(QRect(40, 40, 100, 100), stretched, stretchedInfo, 2, 2),
+         {},
+         {},
+         {},
+         {{{89, 60}, Green}, {{90, 60}, White}}},
+        {"SAVEDC, SETSTRETCHBLTMODE HALFTONE, RESTOREDC: flat blocks again",
+         Record(SaveDc, QByteArray()) + Record(SetStretchBltMode, {4}) + Record(RestoreDc, {-1}) +
+             StretchDib(QRect(40, 40, 100, 100), stretched, stretchedInfo, 2, 2),
+         {},
+         {},
+         {{{89, 60}, Green}, {{90, 60}, White}}},
+        {"a 1-pixel line at y = 96: row 96 in the pen's colour, the rows beside untouched",
+         Pen(1, 0, 0, 0xFF0000) + Select(1) + Record(MoveToEx, {20, 96}) + Record(LineTo, {170, 96}),
+         {},
+         {},
+         {{{96, 96}, Blue}, {{96, 95}, 0}, {{96, 97}, 0}}},
+        {"SETWORLDTRANSFORM: twice the size, moved",
+         NoPenRedBrush() + Record(SetWorldTransform, Values({0x40000000, 0, 0, 0x40000000, 0x41200000, 0})) +
+             Record(Rectangle, {10, 10, 30, 30}),
+         {{50, 40}},
+         {{25, 15}, {75, 75}}},
+        {"MODIFYWORLDTRANSFORM then back to the identity",
+         NoPenRedBrush() + Record(ModifyWorldTransform, Values({0x40000000, 0, 0, 0x40000000, 0, 0, 2})) +
+             Record(ModifyWorldTransform, Values({0, 0, 0, 0, 0, 0, 1})) +
+             Record(Rectangle, {10, 10, 30, 30}),
+         {{20, 20}},
+         {{50, 50}}},
+        {"SAVEDC, RESTOREDC: the brush saved comes back",
+         Select(NullPen) + Brush(2, 0, 0x0000FF) + Select(2) + Record(SaveDc, {}) + Brush(3, 0, 0xFF0000) +
+             Select(3) + Record(RestoreDc, {-1}) + Record(Rectangle, {0, 0, 100, 100}),
+         {{50, 50}},
+         {},
+         {{{50, 50}, Red}}},
+        {"window and viewport: 1000 units over the picture",
+         NoPenRedBrush() + Record(SetMapMode, {8}) + Record(SetWindowExtEx, {1000, 1000}) +
+             Record(SetViewportExtEx, {Side, Side}) + Record(Rectangle, {500, 500, 1000, 1000}),
+         {{150, 150}},
+         {{50, 50}, {150, 50}}},
+        {"BITBLT of a bitmap at its own size",
+         BitBltOf(QRect(40, 40, 2, 2), stretched, stretchedInfo),
+         {},
+         {{45, 45}},
+         {{{40, 41}, Red}, {{41, 41}, Blue}, {{40, 40}, Green}}},
+        {"BITBLT without a bitmap: BLACKNESS",
+         BitBltOf(QRect(40, 40, 50, 50), {}, 0, 0x00000042),
+         {{60, 60}},
+         {{100, 100}},
+         {{{60, 60}, 0xFF000000}}},
+        {"TRANSPARENTBLT: white left out",
+         TransparentBltOf(QRect(40, 40, 100, 100), stretched, stretchedInfo, 2, 2, 0xFFFFFF),
+         {},
+         {{120, 60}, {20, 20}},
+         {{{60, 120}, Red}, {{120, 120}, Blue}, {{60, 60}, Green}}},
+        {"SETDIBITSTODEVICE at its own size",
+         DibitsToDevice({40, 40}, stretched, stretchedInfo, 2, 2),
+         {},
+         {{45, 45}},
+         {{{40, 41}, Red}, {{41, 40}, White}}},
+        {"CREATEDIBPATTERNBRUSHPT: the bitmap repeated",
+         Select(NullPen) + DibBrush(2, stretched, stretchedInfo) + Select(2) +
+             Record(Rectangle, {0, 0, 100, 100}),
+         {},
+         {{150, 150}},
+         {{{0, 1}, Red}, {{1, 1}, Blue}, {{2, 3}, Red}, {{3, 2}, White}}},
+        {"POLYDRAW16: a line and a closed curve",
+         PenAndBrush() +
+             PolyDraw16({{20, 20}, {170, 20}, {170, 100}, {100, 170}, {20, 170}}, {6, 2, 4, 4, 4 | 1}),
+         {{96, 20}, {20, 96}},
+         {{96, 96}}},
+        {"ANGLEARC: a line to the arc, a half circle counter-clockwise",
+         PenAndBrush() + Record(MoveToEx, {20, 96}) +
+             Record(AngleArc, {96, 96, 50, FloatBits(0), FloatBits(180)}),
+         {{30, 96}, {96, 46}},
+         {{96, 146}}},
+        {"EXTCREATEPEN of the user's dashes: a gap",
+         ExtPen(1, 0x10000 | 0x200 | 7, 3, 0, {20, 20}) + Select(1) + Record(MoveToEx, {0, 96}) +
+             Record(LineTo, {192, 96}),
+         {{10, 96}, {50, 96}},
+         {{30, 96}, {70, 96}}},
+        {"FRAMERGN: the region's edge, not its inside",
+         Brush(2, 0, 0xFF0000) + Record(FrameRgn, Values({0, 0, -1, -1, region.size(), 2, 3, 3}) + region),
+         {{51, 75}, {75, 98}},
+         {{75, 75}}},
+        {"PAINTRGN with the selected brush",
+         NoPenRedBrush() + Record(PaintRgn, Values({0, 0, -1, -1, region.size()}) + region),
+         {{60, 60}},
+         {{40, 40}},
+         {{{60, 60}, Red}}},
+        {"an EMF+ comment and an unknown record skipped",
+         Record(70, Values({8, 0x2B464D45, 0x4001})) + Record(250, {1, 2, 3}) + NoPenRedBrush() +
+             Record(Rectangle, {0, 0, 100, 100}),
+         {{50, 50}},
+         {{150, 150}}},
+    };
+    for (const TPixelCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPlayed played = Play(Picture(c.Records, Side, Side));
+        ASSERT_EQ(played.End, TEmfEnd::Ended);
+        ASSERT_EQ(played.Image.size(), QSize(Side, Side));
+        for (const QPoint& at : c.InkedAt)
+            EXPECT_TRUE(Inked(played.Image, at)) << at.x() << "," << at.y();
+        for (const QPoint& at : c.EmptyAt)
+            EXPECT_FALSE(Inked(played.Image, at)) << at.x() << "," << at.y();
+        for (const auto& [at, colour] : c.Colours)
+            EXPECT_EQ(played.Image.pixel(at), colour) << at.x() << "," << at.y();
+        for (const auto& [at, colour] : c.Unlike)
+            EXPECT_NE(played.Image.pixel(at), colour) << at.x() << "," << at.y();
+    }
+}
+
+// A hatch draws lines of the brush's colour, and between them the
+// background colour when the background mode is opaque, nothing when it is
+// transparent.
+TEST(EmfPlayer, HatchedBrushDrawsBothColours) {
+    for (const bool opaque : {true, false}) {
+        SCOPED_TRACE(opaque ? "opaque" : "transparent");
+        const TPlayed played = Play(Picture(Select(NullPen) + Record(SetBkMode, {opaque ? 2 : 1}) +
+                                                Record(SetBkColor, {0x00FF00}) + Brush(2, 2, 0x0000FF, 0) +
+                                                Select(2) + Record(Rectangle, {0, 0, 192, 192}),
+                                            Side, Side));
+        int red = 0, green = 0, empty = 0;
+        for (int y = 40; y < 72; ++y) {
+            const QRgb pixel = played.Image.pixel(96, y);
+            red += pixel == Red;
+            green += pixel == Green;
+            empty += qAlpha(pixel) == 0;
+        }
+        EXPECT_GE(red, 2);
+        EXPECT_GE(opaque ? green : empty, 16);
+        EXPECT_EQ(opaque ? empty : green, 0);
+    }
+}
+
+// The pixels of ink in the column through a horizontal line, each by how
+// much of it is covered.
+double InkRows(const QImage& image, int x) {
+    double rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        rows += qAlpha(image.pixel(x, y)) / 255.0;
+    return rows;
+}
+
+TEST(EmfPlayer, PensOfThreeUnitsDrawThreePixelsWide) {
+    const QByteArray line = Record(MoveToEx, {20, 96}) + Record(LineTo, {170, 96});
+    const struct {
+        const char* Name;
+        QByteArray Records;
+        int Rows;
+    } cases[] = {
+        {"CREATEPEN 3", Pen(1, 0, 3, 0) + Select(1) + line, 3},
+        {"EXTCREATEPEN geometric 3, flat ends", ExtPen(1, 0x10000 | 0x200, 3, 0) + Select(1) + line, 3},
+        {"CREATEPEN 0: one pixel", Pen(1, 0, 0, 0) + Select(1) + line, 1},
+        {"CREATEPEN 3 under a world transform of 2",
+         Pen(1, 0, 3, 0) + Select(1) +
+             Record(SetWorldTransform, Values({0x40000000, 0, 0, 0x40000000, 0, 0})) +
+             Record(MoveToEx, {10, 48}) + Record(LineTo, {85, 48}),
+         6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPlayed played = Play(Picture(c.Records, Side, Side));
+        ASSERT_EQ(played.End, TEmfEnd::Ended);
+        EXPECT_NEAR(InkRows(played.Image, 96), c.Rows, 0.1);
+    }
+}
+
+// The ink's bounds.
+QRect InkBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Inked(image, QPoint(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+TEST(EmfPlayer, TextStandsAtItsAlignment) {
+    // A transparent background: the ink alone (an opaque one fills the
+    // characters' cells).
+    const QByteArray font = Font(1, -40, QStringLiteral("DejaVu Sans")) + Select(1) + Record(SetBkMode, {1});
+    const struct {
+        const char* Name;
+        quint32 Align;
+        std::function<bool(QRect)> Where;
+    } cases[] = {
+        {"left, top: right of and below the point", 0,
+         [](QRect r) { return r.left() >= 94 && r.top() >= 94; }},
+        {"right, bottom: left of and above", 2 | 8,
+         [](QRect r) { return r.right() <= 98 && r.bottom() <= 98; }},
+        {"centre, baseline: about the point, above it", 6 | 24,
+         [](QRect r) { return r.left() < 96 && r.right() > 96 && r.bottom() <= 100 && r.top() < 80; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPlayed played = Play(Picture(
+            font + Record(SetTextAlign, {c.Align}) + TextW({96, 96}, QStringLiteral("MW")), Side, Side));
+        ASSERT_EQ(played.End, TEmfEnd::Ended);
+        const QRect ink = InkBounds(played.Image);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(c.Where(ink)) << ink.left() << "," << ink.top() << " " << ink.width() << "x"
+                                  << ink.height();
+    }
+    // Advances of the record's own: 60 units between the characters.
+    const TPlayed spaced = Play(Picture(font + TextW({10, 96}, QStringLiteral("II"), {60, 60}), Side, Side));
+    const QRect ink = InkBounds(spaced.Image);
+    EXPECT_GE(ink.width(), 60);
+}
+
+TEST(EmfPlayer, AlphaBlendMixesWithWhatIsThere) {
+    // A red pixel of 32 bits at half the constant alpha over blue.
+    QByteArray dib = Dib(1, 1, 32, {}, Values({0x00FF0000}));
+    const qint64 head = 108;
+    QByteArray fields = Values({0, 0, -1, -1, 0, 0, 100, 100});
+    Put32(fields, 0x00800000); // AC_SRC_OVER, no flags, constant 128, no alpha of its own
+    fields += Values({0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0, head, 40, head + 40, 4, 1, 1});
+    const QByteArray blend = Record(AlphaBlend, fields + dib);
+    const TPlayed played = Play(Picture(Select(NullPen) + Brush(2, 0, 0xFF0000) + Select(2) +
+                                            Record(Rectangle, {0, 0, 192, 192}) + blend,
+                                        Side, Side));
+    ASSERT_EQ(played.End, TEmfEnd::Ended);
+    const QRgb mixed = played.Image.pixel(50, 50);
+    EXPECT_NEAR(qRed(mixed), 128, 3);
+    EXPECT_NEAR(qBlue(mixed), 127, 3);
+    EXPECT_EQ(played.Image.pixel(150, 150), Blue);
+}
+
+// Damaged records stop the play (what came before stays drawn); a record
+// whose counts reach beyond it is refused before it is read.
+TEST(EmfPlayer, StopsAtADamagedRecord) {
+    const QByteArray drawn = NoPenRedBrush() + Record(Rectangle, {0, 0, 50, 50});
+    QByteArray overlong = Points16(Polygon16, {{0, 0}, {100, 0}, {100, 100}});
+    qToLittleEndian<quint32>(1000000, overlong.data() + 24);
+    QByteArray oddSize = Record(Rectangle, {60, 60, 100, 100});
+    qToLittleEndian<quint32>(22, oddSize.data() + 4);
+    QByteArray beyond = Record(Rectangle, {60, 60, 100, 100});
+    qToLittleEndian<quint32>(0x7FFFFFF0, beyond.data() + 4);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"a count beyond the record", Picture(drawn + overlong, Side, Side)},
+        {"a size of no whole words", Picture(drawn + oddSize, Side, Side)},
+        {"a size beyond the bytes", Picture(drawn + beyond, Side, Side)},
+        {"a second header", Picture(drawn + Picture({}, 10, 10).left(88), Side, Side)},
+        {"no end record", Picture(drawn, Side, Side).chopped(20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPlayed played = Play(c.Bytes);
+        EXPECT_EQ(played.End, TEmfEnd::Damaged);
+        EXPECT_EQ(played.Image.pixel(25, 25), Red);
+    }
+    EXPECT_EQ(Play(QByteArray(100, '\0'), QSize(10, 10)).End, TEmfEnd::Damaged);
+    EXPECT_TRUE(Metafile::EmfFrame(QByteArray(100, '\0')).isEmpty());
+}
+
+// --- Hostile pictures ---
+
+TEST(EmfPlayer, HostilePicturesStayWithinTheBudget) {
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        bool Drawn;
+    } cases[] = {
+        {"6 paths of 8,000 curves under a world transform of 20", CurvesZigzag(), false},
+        {"19,990 ellipses over all of the picture", FillingEllipses(19'990), false},
+        {"50 lines of 2,000 characters in a 60-pixel font", LongText(), true},
+        {"2,000 run-length bitmaps saying 4096 x 4096 pixels in 2 bytes", RunLengthBombs(2000), false},
+        {"a map of 10,000 segments", Map(10'000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TPlayed first = Play(c.Bytes);
+        EXPECT_EQ(first.End, c.Drawn ? TEmfEnd::Ended : TEmfEnd::Spent);
+        EXPECT_LE(first.Units, Metafile::TMetafileBudget::DefaultUnits);
+        // The same units again: the same result on every machine.
+        const TPlayed again = Play(c.Bytes);
+        EXPECT_EQ(again.End, first.End);
+        EXPECT_EQ(again.Units, first.Units);
+        if (c.Drawn) {
+            EXPECT_FALSE(InkBounds(first.Image).isEmpty());
+        } else { // and the program's own drawing refuses it (with or without its clock)
+            EXPECT_TRUE(Metafile::Render(c.Bytes).isNull());
+        }
+    }
+}
+
+} // namespace EmfPlayerTest
