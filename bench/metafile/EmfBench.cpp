@@ -4,6 +4,7 @@
 // ellipses each filling the picture), each drawn or refused within the
 // budget. The counters give the bytes and whether a picture was drawn.
 
+#include "bench/metafile/DrawBench.h"
 #include "platform/metafile/Metafile.h"
 #include "tests/support/EmfBytes.h"
 
@@ -11,39 +12,30 @@
 
 namespace EmfBench {
 
-void Render(benchmark::State& state, const QByteArray& bytes) {
-    bool drawn = false;
-    for (auto _ : state) {
-        const QImage image = Metafile::Render(bytes);
-        drawn = !image.isNull();
-        benchmark::DoNotOptimize(image);
-    }
-    state.counters["bytes"] = double(bytes.size());
-    state.counters["drawn"] = drawn ? 1 : 0;
-}
+using DrawBench::Draw;
 
 void EmfOneOfEach(benchmark::State& state) {
-    Render(state, EmfBytes::OneOfEach());
+    Draw(state, EmfBytes::OneOfEach());
 }
 BENCHMARK(EmfOneOfEach)->Unit(benchmark::kMillisecond);
 
 void EmfMap(benchmark::State& state) {
-    Render(state, EmfBytes::Map(int(state.range(0))));
+    Draw(state, EmfBytes::Map(int(state.range(0))));
 }
 BENCHMARK(EmfMap)->Arg(10'000)->Arg(40'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void EmfCurvesZigzag(benchmark::State& state) {
-    Render(state, EmfBytes::CurvesZigzag());
+    Draw(state, EmfBytes::CurvesZigzag());
 }
 BENCHMARK(EmfCurvesZigzag)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void EmfLongText(benchmark::State& state) {
-    Render(state, EmfBytes::LongText());
+    Draw(state, EmfBytes::LongText());
 }
 BENCHMARK(EmfLongText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void EmfEllipsesFillingThePicture(benchmark::State& state) {
-    Render(state, EmfBytes::FillingEllipses(int(state.range(0))));
+    Draw(state, EmfBytes::FillingEllipses(int(state.range(0))));
 }
 BENCHMARK(EmfEllipsesFillingThePicture)->Arg(28)->Arg(19'990)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -7,6 +7,7 @@
 // is drawn, or refused once the budget of work is spent: the counters give
 // the bytes and whether a picture was drawn.
 
+#include "bench/metafile/DrawBench.h"
 #include "platform/metafile/Metafile.h"
 #include "tests/support/MetafileBytes.h"
 
@@ -16,17 +17,7 @@
 namespace {
 
 using namespace MetafileBytes;
-
-void Draw(benchmark::State& state, const QByteArray& bytes) {
-    bool drawn = false;
-    for (auto _ : state) {
-        const QImage image = Metafile::Render(bytes);
-        drawn = !image.isNull();
-        benchmark::DoNotOptimize(image);
-    }
-    state.counters["bytes"] = double(bytes.size());
-    state.counters["drawn"] = drawn ? 1 : 0;
-}
+using DrawBench::Draw;
 
 // ---- honest drawings
 
