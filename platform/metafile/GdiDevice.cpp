@@ -1061,13 +1061,12 @@ void TGdiDevice::TImpl::Text(const TGdiText& text) {
 
 TGdiDevice::TGdiDevice(QPainter& painter, QSize size, const QRectF& frame, TMetafileBudget& budget,
                        TStyle style)
-    : FImpl(new TImpl(painter, size, frame, budget, style)), FBudget(budget) {}
+    : FImpl(std::make_unique<TImpl>(painter, size, frame, budget, style)), FBudget(budget) {}
 
 TGdiDevice::~TGdiDevice() {
     FImpl->Painter.resetTransform();
     FImpl->Painter.setClipping(false);
     FImpl->Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    delete FImpl;
 }
 
 void TGdiDevice::SetDeviceMetrics(QSizeF pixels, QSizeF millimetres) {
@@ -1685,29 +1684,18 @@ void TGdiDevice::AbortPath() {
     d.S.Path = QPainterPath();
 }
 
-void TGdiDevice::FillPath() {
+// The path closed by EndPath drawn (filled, outlined or both) and gone.
+void TGdiDevice::DrawPath(bool fill, bool stroke) {
     TImpl& d = *FImpl;
     if (!d.S.HasPath || d.S.InPath)
         return;
-    d.DrawPixels(d.S.Path, true, false);
+    d.DrawPixels(d.S.Path, fill, stroke);
     AbortPath();
 }
 
-void TGdiDevice::StrokePath() {
-    TImpl& d = *FImpl;
-    if (!d.S.HasPath || d.S.InPath)
-        return;
-    d.DrawPixels(d.S.Path, false, true);
-    AbortPath();
-}
-
-void TGdiDevice::StrokeAndFillPath() {
-    TImpl& d = *FImpl;
-    if (!d.S.HasPath || d.S.InPath)
-        return;
-    d.DrawPixels(d.S.Path, true, true);
-    AbortPath();
-}
+void TGdiDevice::FillPath() { DrawPath(true, false); }
+void TGdiDevice::StrokePath() { DrawPath(false, true); }
+void TGdiDevice::StrokeAndFillPath() { DrawPath(true, true); }
 
 void TGdiDevice::FlattenPath() {
     TImpl& d = *FImpl;

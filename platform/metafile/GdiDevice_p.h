@@ -22,6 +22,7 @@
 #include <QString>
 #include <QTransform>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -418,9 +419,11 @@ public:
     void PatBlt(const QRectF& dest, quint32 rop);
 
 private:
+    void DrawPath(bool fill, bool stroke);
+
     struct TState;
     struct TImpl;
-    TImpl* FImpl;
+    std::unique_ptr<TImpl> FImpl;
     TMetafileBudget& FBudget;
 };
 
