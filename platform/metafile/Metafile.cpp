@@ -89,12 +89,16 @@ QSize BoundedNaturalSize(const QByteArray& data) {
     return Bounded(NaturalSize(data));
 }
 
-QImage Render(const QByteArray& data, QSize size) {
+QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
+    TRefusal ignored;
+    TRefusal& why = refusal ? *refusal : ignored;
+    why = TRefusal::NoMetafile;
     const TKind kind = KindOf(data);
     // Text is drawn with the fonts of a GUI application; without one nothing is.
     if (kind == TKind::None || data.size() > MaxBytes ||
         !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return {};
+    why = TRefusal::Damaged;
     Wmf::TLayout layout;
     QRectF frame;
     if (kind == TKind::Wmf) {
@@ -118,15 +122,20 @@ QImage Render(const QByteArray& data, QSize size) {
         return {};
     image.fill(Qt::transparent);
     bool drawn = false;
+    TMetafileBudget budget(MaxWork);
     {
         QPainter painter(&image);
-        TMetafileBudget budget(MaxWork);
         TGdiDevice device(painter, size, frame, budget,
                           kind == TKind::Wmf ? TGdiDevice::TStyle::Wmf : TGdiDevice::TStyle::Emf);
         drawn =
             kind == TKind::Wmf ? Wmf::Play(data, layout, device) : PlayEmf(data, device) == TEmfEnd::Ended;
     }
-    return drawn ? image : QImage();
+    if (!drawn) {
+        why = budget.Spent() ? TRefusal::TooComplex : TRefusal::Damaged;
+        return {};
+    }
+    why = TRefusal::None;
+    return image;
 }
 
 } // namespace Metafile

@@ -47,10 +47,19 @@ constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 // taken a second of its thread's processor time stops too.
 constexpr qint64 MaxWork = 2'000'000;
 
+// Why a picture is not drawn.
+enum class TRefusal {
+    None,       // drawn
+    NoMetafile, // the bytes are no metafile, are longer than MaxBytes, or no GUI application draws
+    Damaged,    // the header is bad or the records cannot be walked
+    TooComplex, // a sound picture that asks more work than MaxWork
+};
+
 // The picture drawn on a transparent image of the given size; an empty size
 // takes the natural size, else (a WMF without the placeable header) the
 // window its records set, at 1440 units an inch. A null image when the bytes
-// are no metafile, cannot be drawn (damaged) or ask more work than MaxWork.
-QImage Render(const QByteArray& data, QSize size = QSize());
+// are no metafile, cannot be drawn (damaged) or ask more work than MaxWork;
+// the reason is given in refusal when asked for.
+QImage Render(const QByteArray& data, QSize size = QSize(), TRefusal* refusal = nullptr);
 
 } // namespace Metafile

@@ -19,6 +19,7 @@ namespace {
 struct TDrawingEntry {
     QByteArray Key;
     QImage Image;
+    TRefusal Refusal;
     qint64 Cost;
 };
 
@@ -71,9 +72,9 @@ TDrawings::TDrawings(qint64 limit) : F(std::make_unique<TState>(limit)) {}
 
 TDrawings::~TDrawings() = default;
 
-QImage TDrawings::Render(const QByteArray& data, QSize size) {
+QImage TDrawings::Render(const QByteArray& data, QSize size, TRefusal* refusal) {
     if (data.size() > MaxBytes || KindOf(data) == TKind::None)
-        return Metafile::Render(data, size);
+        return Metafile::Render(data, size, refusal);
     const QByteArray key = DrawingKey(data, size);
     {
         QMutexLocker locker(&F->Lock);
@@ -82,6 +83,8 @@ QImage TDrawings::Render(const QByteArray& data, QSize size) {
         if (const auto found = F->Index.constFind(key); found != F->Index.cend()) {
             ++F->Counts.Hits;
             F->Entries.splice(F->Entries.end(), F->Entries, *found);
+            if (refusal)
+                *refusal = F->Entries.back().Refusal;
             return F->Entries.back().Image;
         }
         ++F->Counts.Misses;
@@ -89,8 +92,9 @@ QImage TDrawings::Render(const QByteArray& data, QSize size) {
     }
     // Drawn outside the lock: other keys are looked up and drawn meanwhile.
     QImage image;
+    TRefusal why = TRefusal::None;
     try {
-        image = Metafile::Render(data, size);
+        image = Metafile::Render(data, size, &why);
     } catch (...) {
         QMutexLocker locker(&F->Lock);
         F->Drawing.remove(key);
@@ -102,7 +106,9 @@ QImage TDrawings::Render(const QByteArray& data, QSize size) {
     F->Drawn.wakeAll();
     const qint64 cost = EntryCost + (image.isNull() ? 0 : qint64(image.sizeInBytes()));
     F->Trim(cost);
-    F->Entries.push_back({key, image, cost});
+    F->Entries.push_back({key, image, why, cost});
+    if (refusal)
+        *refusal = why;
     F->Index.insert(key, std::prev(F->Entries.end()));
     F->Counts.Bytes += cost;
     return image;
@@ -129,6 +135,8 @@ TDrawings& Drawings() {
     return drawings;
 }
 
-QImage RenderOnce(const QByteArray& data, QSize size) { return Drawings().Render(data, size); }
+QImage RenderOnce(const QByteArray& data, QSize size, TRefusal* refusal) {
+    return Drawings().Render(data, size, refusal);
+}
 
 } // namespace Metafile

@@ -16,6 +16,8 @@
 // Thread-safe: a drawing asked for while another thread makes it waits for
 // that one, so one key is drawn once.
 
+#include "platform/metafile/Metafile.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -34,10 +36,10 @@ public:
     TDrawings(const TDrawings&) = delete;
     TDrawings& operator=(const TDrawings&) = delete;
 
-    // Metafile::Render(data, size), drawn once per bytes and size. Bytes that
-    // are no metafile or longer than MaxBytes are refused at once and not
-    // kept.
-    QImage Render(const QByteArray& data, QSize size = QSize());
+    // Metafile::Render(data, size, refusal), drawn once per bytes and size
+    // (a refusal is kept with its reason). Bytes that are no metafile or
+    // longer than MaxBytes are refused at once and not kept.
+    QImage Render(const QByteArray& data, QSize size = QSize(), TRefusal* refusal = nullptr);
 
     struct TCounts {
         qint64 Hits = 0;
@@ -58,6 +60,6 @@ private:
 TDrawings& Drawings();
 
 // Drawn through the program's drawings.
-QImage RenderOnce(const QByteArray& data, QSize size = QSize());
+QImage RenderOnce(const QByteArray& data, QSize size = QSize(), TRefusal* refusal = nullptr);
 
 } // namespace Metafile
