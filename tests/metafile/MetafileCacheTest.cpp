@@ -46,9 +46,12 @@ TEST(MetafileDrawings, DrawnOncePerBytesAndSize) {
     qint64 misses = 0;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Name);
-        const QImage image = drawings.Render(step.Bytes, step.Size);
+        Metafile::TRefusal why = Metafile::TRefusal::NoMetafile;
+        const QImage image = drawings.Render(step.Bytes, step.Size, &why);
         misses += step.Drawn;
         EXPECT_EQ(drawings.Counts().Misses, misses);
+        EXPECT_EQ(why, step.Centre.isValid() ? Metafile::TRefusal::None : Metafile::TRefusal::Damaged)
+            << "the reason kept with the drawing";
         if (!step.Centre.isValid()) {
             EXPECT_TRUE(image.isNull());
             continue;
@@ -60,7 +63,9 @@ TEST(MetafileDrawings, DrawnOncePerBytesAndSize) {
 
     // Bytes that are no metafile are refused without being held.
     const int entries = drawings.Counts().Entries;
-    EXPECT_TRUE(drawings.Render("not a picture").isNull());
+    Metafile::TRefusal why = Metafile::TRefusal::None;
+    EXPECT_TRUE(drawings.Render("not a picture", {}, &why).isNull());
+    EXPECT_EQ(why, Metafile::TRefusal::NoMetafile);
     EXPECT_EQ(drawings.Counts().Entries, entries);
 }
 
