@@ -76,13 +76,6 @@ enum : quint16 {
     StretchDib = 0x0F43,
 };
 
-// The characters of Windows' Western code page from 0x80 to 0x9F (the rest
-// are Latin-1's).
-constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // One record: its function and its 16-bit parameters, read within it.
 class TRecord {
 public:
@@ -116,16 +109,6 @@ private:
     const uchar* FAt;
     qsizetype FBytes;
 };
-
-QString TextOf(QByteArrayView bytes, quint8 charset) {
-    QString text;
-    text.reserve(bytes.size());
-    for (char c : bytes) {
-        const uchar b = uchar(c);
-        text.append(b >= 0x80 && b < 0xA0 && charset != 2 ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b)));
-    }
-    return text;
-}
 
 // A 16-bit device-dependent bitmap (BITMAP16 of CREATEPATTERNBRUSH, BITBLT,
 // STRETCHBLT) with one plane of 1 bit a pixel; null for others.
@@ -191,7 +174,7 @@ void TPlayer::Text(const TRecord& r, bool extended) {
             return;
         bytes = rest.first(length);
         next = at + (length + 1) / 2;
-        if (r.Words() - next >= length) {
+        if (r.Words() - next >= length) { // else not all there: left out
             text.Dx.reserve(size_t(length));
             for (qsizetype i = 0; i < length; ++i)
                 text.Dx.push_back(r.S(next + i));
@@ -206,8 +189,9 @@ void TPlayer::Text(const TRecord& r, bool extended) {
         text.At = r.PointYX(next);
     }
     text.Options &= ~quint32(Gdi::ETO_PDY | Gdi::ETO_GLYPH_INDEX);
-    text.Text = TextOf(bytes, FDevice.SelectedFont().CharSet);
-    FDevice.ExtTextOut(text);
+    text.Text = FDevice.TextOfBytes(bytes, text.Dx, false);
+    if (FDevice.Going())
+        FDevice.ExtTextOut(text);
 }
 
 void TPlayer::Blit(const TRecord& r) {
@@ -477,7 +461,7 @@ void TPlayer::Play(const TRecord& r) {
                                         ? bytes.sliced(8).first(std::min<qsizetype>(32, bytes.size() - 8))
                                         : QByteArrayView();
         const qsizetype end = face.indexOf('\0');
-        f.Face = TextOf(end >= 0 ? face.first(end) : face, 0);
+        f.Face = FaceOfBytes(end >= 0 ? face.first(end) : face, f.CharSet);
         d.CreateObject(std::move(object));
         break;
     }
