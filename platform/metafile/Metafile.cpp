@@ -101,17 +101,24 @@ QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
     why = TRefusal::Damaged;
     Wmf::TLayout layout;
     QRectF frame;
+    TMetafileBudget budget(MaxWork);
     if (kind == TKind::Wmf) {
         if (!Wmf::Layout(data, layout))
             return {};
+        // Without a window, the extent of what the records draw (the
+        // budget pays for the measuring as for the drawing).
+        if (layout.Frame.isEmpty() && !Wmf::DrawnBounds(data, layout, budget, layout.Frame)) {
+            why = budget.Spent() ? TRefusal::TooComplex : TRefusal::Damaged;
+            return {};
+        }
         frame = layout.Frame;
     } else {
         frame = EmfFrame(data);
     }
     if (size.isEmpty())
         size = NaturalSize(data);
-    if (size.isEmpty() && kind == TKind::Wmf && !frame.isEmpty()) // the window at 1440 units an inch
-        size = QSize(Pixels(frame.width(), 1440), Pixels(frame.height(), 1440));
+    if (size.isEmpty() && kind == TKind::Wmf && !frame.isEmpty()) // a unit a pixel
+        size = QSize(Pixels(frame.width(), 96), Pixels(frame.height(), 96));
     size = Bounded(size);
     if (size.isEmpty())
         return {};
@@ -122,7 +129,6 @@ QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
         return {};
     image.fill(Qt::transparent);
     bool drawn = false;
-    TMetafileBudget budget(MaxWork);
     {
         QPainter painter(&image);
         TGdiDevice device(painter, size, frame, budget,

@@ -1,8 +1,12 @@
 #include "platform/metafile/Dib_p.h"
 #include "platform/metafile/WmfPlayer_p.h"
 
+#include <QPaintEngine>
+#include <QPainter>
 #include <QtEndian>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <optional>
 
 namespace Metafile::Wmf {
@@ -518,6 +522,112 @@ void TPlayer::Play(const TRecord& r) {
     }
 }
 
+// A paint device that draws nothing and keeps the bounds of what is drawn
+// on it (its pen's width about shapes, a text's cell, a bitmap's
+// rectangle), for the extent of a WMF that sets no window. Its work is that
+// of the calls, each charged to the budget by the device before it is made.
+class TBoundsEngine : public QPaintEngine {
+public:
+    TBoundsEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            FTransform = state.transform();
+        if (state.state() & QPaintEngine::DirtyPen)
+            FPen = state.pen();
+        if (state.state() & QPaintEngine::DirtyBrush)
+            FBrush = state.brush();
+    }
+    void drawPath(const QPainterPath& path) override { Shape(path.controlPointRect(), true); }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+        QRectF box;
+        if (count > 0)
+            box = QRectF(points[0], QSizeF(0, 0));
+        for (int i = 1; i < count; ++i)
+            box |= QRectF(points[i], QSizeF(0, 0));
+        if (count > 0)
+            Shape(box, mode != PolylineMode);
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override {
+        std::vector<QPointF> exact(points, points + std::max(count, 0));
+        drawPolygon(exact.data(), count, mode);
+    }
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { Add(FTransform.mapRect(r)); }
+    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+        Add(FTransform.mapRect(r));
+    }
+    void drawTiledPixmap(const QRectF& r, const QPixmap&, const QPointF&) override {
+        Add(FTransform.mapRect(r));
+    }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+        Add(FTransform.mapRect(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent())));
+    }
+
+    QRectF Bounds() const { return FBounds; }
+
+private:
+    // A shape's box (logical to the painter), its outline's half width
+    // about it; nothing for a shape neither filled nor outlined.
+    void Shape(const QRectF& box, bool filled) {
+        const bool outlined = FPen.style() != Qt::NoPen;
+        if (!outlined && (!filled || FBrush.style() == Qt::NoBrush))
+            return;
+        QRectF mapped = FTransform.mapRect(box);
+        if (outlined) {
+            const double half = std::max(1.0, FPen.widthF()) / 2;
+            mapped.adjust(-half, -half, half, half);
+        }
+        Add(mapped);
+    }
+    void Add(const QRectF& r) {
+        if (std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) &&
+            std::isfinite(r.bottom()))
+            FBounds = FBounds.isNull() ? r : FBounds.united(r);
+    }
+
+    QTransform FTransform;
+    QPen FPen;
+    QBrush FBrush;
+    QRectF FBounds;
+};
+
+class TBoundsDevice : public QPaintDevice {
+public:
+    explicit TBoundsDevice(int side) : FSide(side) {}
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+    QRectF Bounds() const { return FEngine.Bounds(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return FSide;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    int FSide;
+    mutable TBoundsEngine FEngine;
+};
+
 } // namespace
 
 bool Layout(const QByteArray& data, TLayout& layout) {
@@ -583,6 +693,23 @@ bool Play(const QByteArray& data, const TLayout& layout, TGdiDevice& device) {
             return false;
         at += qsizetype(words) * 2;
     }
+}
+
+bool DrawnBounds(const QByteArray& data, const TLayout& layout, TMetafileBudget& budget, QRectF& bounds) {
+    // A device unit a pixel over all that 16-bit units reach.
+    constexpr int Reach = 65536;
+    TBoundsDevice measure(Reach);
+    bool walked = false;
+    {
+        QPainter painter(&measure);
+        TGdiDevice device(painter, QSize(Reach, Reach), QRectF(-Reach / 2, -Reach / 2, Reach, Reach), budget,
+                          TGdiDevice::TStyle::Wmf);
+        walked = Play(data, layout, device);
+    }
+    if (!walked)
+        return false;
+    bounds = measure.Bounds().translated(-Reach / 2, -Reach / 2);
+    return true;
 }
 
 } // namespace Metafile::Wmf
