@@ -268,7 +268,8 @@ QString CodePageToWide(std::string_view text, int codePage, std::vector<qsizetyp
         const int error = r == size_t(-1) ? errno : 0;
         if (dst == one + 4) {
             const char32_t c = qFromLittleEndian<quint32>(one);
-            const QString character = c <= 0x10FFFF ? QString::fromUcs4(&c, 1) : QString(QChar(ReplacementChar));
+            const QString character =
+                c <= 0x10FFFF ? QString::fromUcs4(&c, 1) : QString(QChar(ReplacementChar));
             for (QChar unit : character) {
                 out.append(unit);
                 starts.push_back(start);

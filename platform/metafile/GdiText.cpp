@@ -142,7 +142,8 @@ QString SymbolFontText(const QString& text, const TGdiFont& font, std::vector<do
         if (code >= 0x20 && code <= 0xFF)
             meant = kind == TSymbolFont::Symbol ? SymbolChars[code - 0x20] : WingdingsChars[code - 0x20];
         if (spaced)
-            advances.insert(advances.end(), dx.begin() + qsizetype(i * each), dx.begin() + qsizetype((i + 1) * each));
+            advances.insert(advances.end(), dx.begin() + qsizetype(i * each),
+                            dx.begin() + qsizetype((i + 1) * each));
         if (meant == 0) {
             out.append(text[i]);
         } else if (QChar::requiresSurrogates(meant)) {

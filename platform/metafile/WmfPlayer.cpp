@@ -562,7 +562,8 @@ public:
         Add(FTransform.mapRect(r));
     }
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
-        Add(FTransform.mapRect(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent())));
+        Add(FTransform.mapRect(
+            QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent())));
     }
 
     QRectF Bounds() const { return FBounds; }

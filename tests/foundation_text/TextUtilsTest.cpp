@@ -153,7 +153,7 @@ TEST(CodePages, CharactersWithTheBytesTheyBeginAt) {
         std::u16string text;
         std::vector<qsizetype> starts;
     } cases[] = {
-        {932, "a\x82\xA0\xB1" "b", u"a\u3042\uFF71b", {0, 1, 3, 4}},
+        {932, "a\x82\xA0\xB1\x62", u"a\u3042\uFF71b", {0, 1, 3, 4}},
         {950, "\xA4\xA4x", u"\u4E2Dx", {0, 2}},
         {1361, "\x88\x61", u"\uAC00", {0}},
         {936, "\xD6\xD0\xFF\xD6", u"\u4E2D\uFFFD\uFFFD", {0, 2, 3}},

@@ -443,7 +443,8 @@ TEST(EmfPlayer, SkipsARecordItCannotReadAndStopsWhereItCannotWalk) {
         TEmfEnd End;
     } cases[] = {
         {"a count beyond the record", Picture(drawn + overlong + after, Side, Side), TEmfEnd::Ended},
-        {"a second header", Picture(drawn + Picture({}, 10, 10).left(88) + after, Side, Side), TEmfEnd::Ended},
+        {"a second header", Picture(drawn + Picture({}, 10, 10).left(88) + after, Side, Side),
+         TEmfEnd::Ended},
         {"advances shorter than the text", Picture(drawn + shortDx + after, Side, Side), TEmfEnd::Ended},
         {"a size of no whole words", Picture(drawn + oddSize, Side, Side), TEmfEnd::Damaged},
         {"a size beyond the bytes", Picture(drawn + beyond, Side, Side), TEmfEnd::Damaged},

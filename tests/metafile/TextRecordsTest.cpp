@@ -137,7 +137,8 @@ TEST(TextRecords, AdvancesOfTheBytesOrTheFontsOwn) {
         {"EMF, fewer advances than characters",
          DrawEmf(japanese + TextW(At, twoW + QStringLiteral(u"\u3042"), {60, 60})),
          DrawEmf(japanese + TextW(At, twoW + QStringLiteral(u"\u3042")))},
-        {"WMF, a byte's advance each", DrawWmf(WmfFontOf(128) + WmfExtText(At, twoA, {30, 30, 30, 30})), spaced},
+        {"WMF, a byte's advance each", DrawWmf(WmfFontOf(128) + WmfExtText(At, twoA, {30, 30, 30, 30})),
+         spaced},
         {"WMF, fewer advances than bytes", DrawWmf(WmfFontOf(128) + WmfExtText(At, twoA, {60, 60})),
          ownAdvances},
     };
