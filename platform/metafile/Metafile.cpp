@@ -19,6 +19,9 @@ constexpr quint32 EmfSignature = 0x464D4520; // " EMF"
 constexpr int PlaceableSize = 22;
 constexpr int WmfHeaderSize = 18;
 constexpr int EmfHeaderSize = 88;
+// The longest side a WMF without the placeable header is drawn at when no
+// size is asked for.
+constexpr double LargestPlainSide = 1024;
 
 quint16 LeU16(const QByteArray& data, int at) {
     return qFromLittleEndian<quint16>(data.constData() + at);
@@ -117,8 +120,13 @@ QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
     }
     if (size.isEmpty())
         size = NaturalSize(data);
-    if (size.isEmpty() && kind == TKind::Wmf && !frame.isEmpty()) // a unit a pixel
-        size = QSize(Pixels(frame.width(), 96), Pixels(frame.height(), 96));
+    if (size.isEmpty() && kind == TKind::Wmf && !frame.isEmpty()) {
+        // A unit a pixel, as far as a readable size: finer units (a window
+        // of thousands, as an equation editor's in twips) at most
+        // LargestPlainSide pixels a side.
+        const double scale = std::min(1.0, LargestPlainSide / std::max(frame.width(), frame.height()));
+        size = QSize(Pixels(frame.width() * scale, 96), Pixels(frame.height() * scale, 96));
+    }
     size = Bounded(size);
     if (size.isEmpty())
         return {};

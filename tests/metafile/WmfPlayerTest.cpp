@@ -430,6 +430,8 @@ TEST(WmfPlayer, FramedByItsWindowOrWhatItDraws) {
     const QByteArray word = WmfOf(window, 0, 0, 96, 2).mid(22);
     EXPECT_EQ(Render(word).size(), QSize(443, 182));
     EXPECT_EQ(Render(word, QSize(221, 91)).size(), QSize(221, 91));
+    const QByteArray twips = WmfRec(0x020B, {0, 0}) + WmfRec(0x020C, {1792, 4800}) + boxes;
+    EXPECT_EQ(Render(WmfOf(twips, 0, 0, 96, 2).mid(22)).size(), QSize(1024, 382)) << "at most 1024 a side";
 }
 
 // Hostile pictures each drawn, or refused once the budget is spent, the
