@@ -5,6 +5,7 @@
 #include "foundation/text/TextUtils.h"
 
 #include <QHash>
+#include <QtEndian>
 #include <atomic>
 #include <cerrno>
 #include <iconv.h>
@@ -118,6 +119,7 @@ public:
     }
 
     void Reset() { iconv(FHandle, nullptr, nullptr, nullptr, nullptr); }
+    iconv_t Handle() const { return FHandle; }
 
 private:
     iconv_t FHandle;
@@ -235,6 +237,58 @@ QString CodePageToWide(std::string_view text, int codePage) {
         cv.Reset();
     }
     return FromUtf16LE(out);
+}
+
+QString CodePageToWide(std::string_view text, int codePage, std::vector<qsizetype>& starts) {
+    starts.clear();
+    codePage = Resolve(codePage);
+    if (!IsMultiByte(codePage) && codePage != CP_UTF8) {
+        QString out = CodePageToWide(text, codePage);
+        starts.resize(size_t(out.size()));
+        for (qsizetype i = 0; i < out.size(); ++i)
+            starts[size_t(i)] = i;
+        return out;
+    }
+    Iconv cv("UTF-32LE", IconvName(codePage));
+    if (!cv.ok())
+        return {};
+    std::string in(text);
+    char* p = in.data();
+    size_t left = in.size();
+    QString out;
+    out.reserve(qsizetype(in.size()));
+    starts.reserve(in.size());
+    while (left > 0) {
+        const qsizetype start = p - in.data();
+        // Room for one character only: iconv stops after it.
+        char one[4];
+        char* dst = one;
+        size_t dstLeft = sizeof one;
+        const size_t r = iconv(cv.Handle(), &p, &left, &dst, &dstLeft);
+        const int error = r == size_t(-1) ? errno : 0;
+        if (dst == one + 4) {
+            const char32_t c = qFromLittleEndian<quint32>(one);
+            const QString character =
+                c <= 0x10FFFF ? QString::fromUcs4(&c, 1) : QString(QChar(ReplacementChar));
+            for (QChar unit : character) {
+                out.append(unit);
+                starts.push_back(start);
+            }
+            continue;
+        }
+        if ((error == 0 || error == E2BIG) && p != in.data() + start)
+            continue; // a shift sequence taken, nothing written
+        // An undefined or cut-short sequence: one replacement, go on after
+        // its first byte (a cut one ends the text).
+        out.append(QChar(ReplacementChar));
+        starts.push_back(start);
+        if (error == EINVAL)
+            break;
+        p = in.data() + start + 1;
+        left = in.size() - size_t(start) - 1;
+        cv.Reset();
+    }
+    return out;
 }
 
 std::string WideToCodePage(QStringView text, int codePage) {

@@ -81,6 +81,11 @@ namespace GlobalUtils {
 QString CodePageToWide(std::string_view text, int codePage);
 std::string WideToCodePage(QStringView text, int codePage);
 std::string CodePageToUTF8(std::string_view text, int codePage);
+// The same, read a character at a time: for each UTF-16 unit of the result,
+// the offset of the byte its character begins at in starts (a double-byte
+// character's two bytes give one character; a byte the code page does not
+// define, or a sequence cut short, one U+FFFD).
+QString CodePageToWide(std::string_view text, int codePage, std::vector<qsizetype>& starts);
 // The one byte that stands for the character in the code page exactly (no
 // near form); -1 when there is none.
 int WideCharToCodePageByte(char16_t c, int codePage);

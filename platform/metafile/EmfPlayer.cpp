@@ -3,6 +3,7 @@
 #include "platform/metafile/GdiDevice_p.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <uemf_safe.h>
@@ -195,22 +196,6 @@ bool ReadRegion(const TRecord& record, quint64 at, quint64 size, TGdiRegion& reg
         region.Rects.push_back(box.normalized());
     }
     return true;
-}
-
-// The code page 1252 characters that Latin-1 leaves as controls.
-QString FromAnsi(const TRecord& record, quint64 at, quint64 count) {
-    static constexpr char16_t High[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
-    };
-    QString text;
-    text.reserve(qsizetype(count));
-    for (quint64 i = 0; i < count; ++i) {
-        const quint8 c = record.U8(at + i);
-        text.append(QChar(c >= 0x80 && c < 0xA0 ? High[c - 0x80] : char16_t(c)));
-    }
-    return text;
 }
 
 QString FromUtf16(const TRecord& record, quint64 at, quint64 count) {
@@ -407,14 +392,22 @@ void TPlayer::Text(const TRecord& r, bool wide) {
     const quint64 dxAt = r.U32(72);
     if (r.Damaged() || count > r.Size() || !r.Has(textAt, count * (wide ? 2 : 1)))
         return;
-    text.Text = wide ? FromUtf16(r, textAt, count) : FromAnsi(r, textAt, count);
-    const quint64 advances = count * ((text.Options & Gdi::ETO_PDY) ? 2 : 1);
+    // The advances, one a character (a byte of EXTTEXTOUTA's), or pairs of
+    // x and y with ETO_PDY: none at offset 0, and an array the record does
+    // not hold whole is left out (the font's own advances), as GDI's
+    // playback leaves out what is not there.
+    const bool pdy = text.Options & Gdi::ETO_PDY;
+    const quint64 advances = count * (pdy ? 2 : 1);
     if (dxAt != 0 && r.Has(dxAt, advances * 4)) {
         text.Dx.reserve(size_t(advances));
         for (quint64 i = 0; i < advances; ++i)
             text.Dx.push_back(r.S32(dxAt + 4 * i));
     }
-    if (!r.Damaged())
+    if (wide)
+        text.Text = FromUtf16(r, textAt, count);
+    else
+        text.Text = FDevice.TextOfBytes(r.Bytes().sliced(qsizetype(textAt), qsizetype(count)), text.Dx, pdy);
+    if (!r.Damaged() && FDevice.Going())
         FDevice.ExtTextOut(text);
 }
 
@@ -437,8 +430,10 @@ void TPlayer::SmallText(const TRecord& r) {
     const bool small = options & EtoSmallChars;
     if (r.Damaged() || count > r.Size() || !r.Has(at, count * (small ? 1 : 2)))
         return;
-    text.Text = small ? FromAnsi(r, at, count) : FromUtf16(r, at, count);
-    FDevice.ExtTextOut(text);
+    text.Text = small ? FDevice.TextOfBytes(r.Bytes().sliced(qsizetype(at), qsizetype(count)), text.Dx, false)
+                      : FromUtf16(r, at, count);
+    if (FDevice.Going())
+        FDevice.ExtTextOut(text);
 }
 
 // FILLRGN, FRAMERGN, INVERTRGN, PAINTRGN (logical units) and
@@ -892,6 +887,13 @@ bool Checkable(quint32 type) {
     }
 }
 
+// The types whose every read the player checks against the record itself,
+// so that a record libuemf refuses for a part that is not read whole (an
+// array of advances shorter than the text, or none) is still drawn.
+bool SelfChecked(quint32 type) {
+    return type == ExtTextOutA || type == ExtTextOutW || type == SmallTextOut;
+}
+
 quint32 U32At(const QByteArray& bytes, qsizetype at) {
     return qFromLittleEndian<quint32>(bytes.constData() + at);
 }
@@ -904,8 +906,23 @@ bool IsEmfHeader(const QByteArray& bytes) {
            U32At(bytes, 4) >= HeaderSize && U32At(bytes, 40) == EmfSignature;
 }
 
+// Where the header's fixed part ends: at the smallest of its size, the
+// description's offset (one at or past the 88 bytes every header has) and,
+// when the header reaches the pixel format's fields, that format's offset.
+// The fields past 88 are there only when this end lies beyond them: the
+// pixel format (88-99) from 100, the micrometres (100-107) from 108.
+quint64 HeaderEnd(const QByteArray& bytes) {
+    quint64 end = std::min<quint64>(U32At(bytes, 4), quint64(bytes.size()));
+    if (const quint32 description = U32At(bytes, 64); description >= HeaderSize)
+        end = std::min<quint64>(end, description);
+    if (end >= 100)
+        if (const quint32 pixelFormat = U32At(bytes, 92); pixelFormat != 0)
+            end = std::min<quint64>(end, std::max<quint64>(pixelFormat, HeaderSize));
+    return end;
+}
+
 // The reference device's size in pixels and millimetres (more exact from
-// its micrometres where the header gives them).
+// its micrometres where the header has them).
 struct TReference {
     QSizeF Pixels;
     QSizeF Millimetres;
@@ -916,7 +933,7 @@ TReference ReferenceOf(const QByteArray& bytes) {
     TReference reference;
     reference.Pixels = QSizeF(S32At(bytes, 72), S32At(bytes, 76));
     reference.Millimetres = QSizeF(S32At(bytes, 80), S32At(bytes, 84));
-    if (U32At(bytes, 4) >= 108 && bytes.size() >= 108 && S32At(bytes, 100) > 0 && S32At(bytes, 104) > 0)
+    if (HeaderEnd(bytes) >= 108 && S32At(bytes, 100) > 0 && S32At(bytes, 104) > 0)
         reference.Millimetres = QSizeF(S32At(bytes, 100) / 1000.0, S32At(bytes, 104) / 1000.0);
     return reference;
 }
@@ -960,16 +977,20 @@ TEmfEnd PlayEmf(const QByteArray& bytes, TGdiDevice& device) {
         const quint32 size = U32At(bytes, at + 4);
         if (size < 8 || size % 4 != 0 || size > quint64(bytes.size() - at))
             return TEmfEnd::Damaged;
-        if ((type == Header) != (at == 0))
-            return TEmfEnd::Damaged;
-        if (Checkable(type) && !U_emf_record_safe(bytes.constData() + at))
+        if (at == 0 && type != Header)
             return TEmfEnd::Damaged;
         if (!device.Budget().Record())
             return TEmfEnd::Spent;
         if (type == Eof)
             return TEmfEnd::Ended;
-        if (!player.Play(TRecord(bytes.constData() + at, size)))
-            return TEmfEnd::Damaged;
+        // A record that cannot be read (a second header, counts or offsets
+        // beyond it) is skipped as GDI skips it; the drawing goes on. The
+        // text records are read within their bytes here, a missing or short
+        // array of advances left out (libuemf refuses them whole).
+        const bool readable = at == 0 || (type != Header && (!Checkable(type) || SelfChecked(type) ||
+                                                             U_emf_record_safe(bytes.constData() + at)));
+        if (readable)
+            player.Play(TRecord(bytes.constData() + at, size));
         if (!device.Going())
             return TEmfEnd::Spent;
         at += size;

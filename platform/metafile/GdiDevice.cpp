@@ -890,7 +890,16 @@ struct TGdiDevice::TImpl {
 
 // ---------------------------------------------------------------- text
 
-void TGdiDevice::TImpl::Text(const TGdiText& text) {
+void TGdiDevice::TImpl::Text(const TGdiText& given) {
+    // A symbol font's codes as the characters it draws, from a font that
+    // holds them.
+    const bool symbol = IsSymbolFont(S.Font);
+    TGdiText mapped;
+    if (symbol) {
+        mapped = given;
+        mapped.Text = SymbolFontText(given.Text, S.Font, mapped.Dx, given.Options & ETO_PDY);
+    }
+    const TGdiText& text = symbol ? mapped : given;
     const qsizetype glyphs = text.Text.size();
     if (!Budget.Spend(TMetafileBudget::RecordUnits + TMetafileBudget::GlyphUnits * glyphs))
         return;
@@ -919,7 +928,9 @@ void TGdiDevice::TImpl::Text(const TGdiText& text) {
         QTransform().rotate(-escapement) * normal * QTransform::fromTranslate(at.x(), at.y());
 
     QFont font;
-    if (!S.Font.Face.isEmpty())
+    if (symbol)
+        font.setFamilies({S.Font.Face, QStringLiteral("Symbola")});
+    else if (!S.Font.Face.isEmpty())
         font.setFamilies({S.Font.Face});
     if ((S.Font.PitchAndFamily & 3) == 1)
         font.setStyleHint(QFont::Monospace);

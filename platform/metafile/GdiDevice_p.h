@@ -13,6 +13,7 @@
 
 #include "platform/metafile/Metafile.h"
 
+#include <QByteArrayView>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -276,6 +277,19 @@ struct TGdiText {
     int GraphicsMode = 0; // 0: the device's
 };
 
+// A font's face name from a WMF's bytes, read in its character set's code
+// page.
+QString FaceOfBytes(QByteArrayView bytes, quint8 charset);
+// True for the Symbol and Wingdings fonts (in the symbol or the default
+// character set): their codes mean characters of their own.
+bool IsSymbolFont(const TGdiFont& font);
+// The text as the font draws it: a Symbol or Wingdings font's codes (0x20
+// to 0xFF, or 0xF020 to 0xF0FF) as the Greek letters, signs and pictographs
+// they stand for; other fonts' text as it is. A character that becomes two
+// UTF-16 units gets its advance on the first and none on the second (dx: one
+// a character, or pairs with pdy; left as it is when not all there).
+QString SymbolFontText(const QString& text, const TGdiFont& font, std::vector<double>& dx, bool pdy);
+
 class TGdiDevice {
 public:
     enum class TStyle {
@@ -385,6 +399,15 @@ public:
     void AngleArc(QPointF centre, double radius, double startAngle, double sweepAngle);
     void SetPixel(QPointF point, quint32 colorref);
     void ExtTextOut(const TGdiText& text);
+    // The characters of a text record's bytes (WMF TEXTOUT and EXTTEXTOUT,
+    // EMF EXTTEXTOUTA, SMALLTEXTOUT's 8-bit ones) in the selected font's
+    // character set: its code page, read a character at a time (a symbol
+    // font's codes as they stand). The advances given for the bytes (one a
+    // byte, or pairs of x and y with pdy) become one a character as GDI
+    // makes them: a double-byte character moves by the sum of its bytes';
+    // advances fewer than the bytes are left out (the font's own are used).
+    // Charged to the budget first (empty once it is spent).
+    QString TextOfBytes(QByteArrayView bytes, std::vector<double>& dx, bool pdy);
 
     // --- Regions and clipping ---
     void FillRegion(const TGdiRegion& region, const TGdiBrush& brush);

@@ -19,6 +19,9 @@ constexpr quint32 EmfSignature = 0x464D4520; // " EMF"
 constexpr int PlaceableSize = 22;
 constexpr int WmfHeaderSize = 18;
 constexpr int EmfHeaderSize = 88;
+// The longest side a WMF without the placeable header is drawn at when no
+// size is asked for.
+constexpr double LargestPlainSide = 1024;
 
 quint16 LeU16(const QByteArray& data, int at) {
     return qFromLittleEndian<quint16>(data.constData() + at);
@@ -101,17 +104,29 @@ QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
     why = TRefusal::Damaged;
     Wmf::TLayout layout;
     QRectF frame;
+    TMetafileBudget budget(MaxWork);
     if (kind == TKind::Wmf) {
         if (!Wmf::Layout(data, layout))
             return {};
+        // Without a window, the extent of what the records draw (the
+        // budget pays for the measuring as for the drawing).
+        if (layout.Frame.isEmpty() && !Wmf::DrawnBounds(data, layout, budget, layout.Frame)) {
+            why = budget.Spent() ? TRefusal::TooComplex : TRefusal::Damaged;
+            return {};
+        }
         frame = layout.Frame;
     } else {
         frame = EmfFrame(data);
     }
     if (size.isEmpty())
         size = NaturalSize(data);
-    if (size.isEmpty() && kind == TKind::Wmf && !frame.isEmpty()) // the window at 1440 units an inch
-        size = QSize(Pixels(frame.width(), 1440), Pixels(frame.height(), 1440));
+    if (size.isEmpty() && kind == TKind::Wmf && !frame.isEmpty()) {
+        // A unit a pixel, as far as a readable size: finer units (a window
+        // of thousands, as an equation editor's in twips) at most
+        // LargestPlainSide pixels a side.
+        const double scale = std::min(1.0, LargestPlainSide / std::max(frame.width(), frame.height()));
+        size = QSize(Pixels(frame.width() * scale, 96), Pixels(frame.height() * scale, 96));
+    }
     size = Bounded(size);
     if (size.isEmpty())
         return {};
@@ -122,7 +137,6 @@ QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
         return {};
     image.fill(Qt::transparent);
     bool drawn = false;
-    TMetafileBudget budget(MaxWork);
     {
         QPainter painter(&image);
         TGdiDevice device(painter, size, frame, budget,

@@ -57,9 +57,11 @@ enum class TRefusal {
 
 // The picture drawn on a transparent image of the given size; an empty size
 // takes the natural size, else (a WMF without the placeable header) the
-// window its records set, at 1440 units an inch. A null image when the bytes
-// are no metafile, cannot be drawn (damaged) or ask more work than MaxWork;
-// the reason is given in refusal when asked for.
+// window its records set, or without one the extent of what they draw, a
+// unit a pixel (at most 1024 pixels a side). A record that cannot be read is skipped. A null image when
+// the bytes are no metafile, cannot be drawn (a bad header, records that
+// cannot be walked: damaged) or ask more work than MaxWork; the reason is
+// given in refusal when asked for.
 QImage Render(const QByteArray& data, QSize size = QSize(), TRefusal* refusal = nullptr);
 
 } // namespace Metafile

@@ -1,8 +1,12 @@
 #include "platform/metafile/Dib_p.h"
 #include "platform/metafile/WmfPlayer_p.h"
 
+#include <QPaintEngine>
+#include <QPainter>
 #include <QtEndian>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <optional>
 
 namespace Metafile::Wmf {
@@ -76,13 +80,6 @@ enum : quint16 {
     StretchDib = 0x0F43,
 };
 
-// The characters of Windows' Western code page from 0x80 to 0x9F (the rest
-// are Latin-1's).
-constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // One record: its function and its 16-bit parameters, read within it.
 class TRecord {
 public:
@@ -116,16 +113,6 @@ private:
     const uchar* FAt;
     qsizetype FBytes;
 };
-
-QString TextOf(QByteArrayView bytes, quint8 charset) {
-    QString text;
-    text.reserve(bytes.size());
-    for (char c : bytes) {
-        const uchar b = uchar(c);
-        text.append(b >= 0x80 && b < 0xA0 && charset != 2 ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b)));
-    }
-    return text;
-}
 
 // A 16-bit device-dependent bitmap (BITMAP16 of CREATEPATTERNBRUSH, BITBLT,
 // STRETCHBLT) with one plane of 1 bit a pixel; null for others.
@@ -191,7 +178,7 @@ void TPlayer::Text(const TRecord& r, bool extended) {
             return;
         bytes = rest.first(length);
         next = at + (length + 1) / 2;
-        if (r.Words() - next >= length) {
+        if (r.Words() - next >= length) { // else not all there: left out
             text.Dx.reserve(size_t(length));
             for (qsizetype i = 0; i < length; ++i)
                 text.Dx.push_back(r.S(next + i));
@@ -206,8 +193,9 @@ void TPlayer::Text(const TRecord& r, bool extended) {
         text.At = r.PointYX(next);
     }
     text.Options &= ~quint32(Gdi::ETO_PDY | Gdi::ETO_GLYPH_INDEX);
-    text.Text = TextOf(bytes, FDevice.SelectedFont().CharSet);
-    FDevice.ExtTextOut(text);
+    text.Text = FDevice.TextOfBytes(bytes, text.Dx, false);
+    if (FDevice.Going())
+        FDevice.ExtTextOut(text);
 }
 
 void TPlayer::Blit(const TRecord& r) {
@@ -477,7 +465,7 @@ void TPlayer::Play(const TRecord& r) {
                                         ? bytes.sliced(8).first(std::min<qsizetype>(32, bytes.size() - 8))
                                         : QByteArrayView();
         const qsizetype end = face.indexOf('\0');
-        f.Face = TextOf(end >= 0 ? face.first(end) : face, 0);
+        f.Face = FaceOfBytes(end >= 0 ? face.first(end) : face, f.CharSet);
         d.CreateObject(std::move(object));
         break;
     }
@@ -533,6 +521,113 @@ void TPlayer::Play(const TRecord& r) {
         break;
     }
 }
+
+// A paint device that draws nothing and keeps the bounds of what is drawn
+// on it (its pen's width about shapes, a text's cell, a bitmap's
+// rectangle), for the extent of a WMF that sets no window. Its work is that
+// of the calls, each charged to the budget by the device before it is made.
+class TBoundsEngine : public QPaintEngine {
+public:
+    TBoundsEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            FTransform = state.transform();
+        if (state.state() & QPaintEngine::DirtyPen)
+            FPen = state.pen();
+        if (state.state() & QPaintEngine::DirtyBrush)
+            FBrush = state.brush();
+    }
+    void drawPath(const QPainterPath& path) override { Shape(path.controlPointRect(), true); }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+        QRectF box;
+        if (count > 0)
+            box = QRectF(points[0], QSizeF(0, 0));
+        for (int i = 1; i < count; ++i)
+            box |= QRectF(points[i], QSizeF(0, 0));
+        if (count > 0)
+            Shape(box, mode != PolylineMode);
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override {
+        std::vector<QPointF> exact(points, points + std::max(count, 0));
+        drawPolygon(exact.data(), count, mode);
+    }
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { Add(FTransform.mapRect(r)); }
+    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+        Add(FTransform.mapRect(r));
+    }
+    void drawTiledPixmap(const QRectF& r, const QPixmap&, const QPointF&) override {
+        Add(FTransform.mapRect(r));
+    }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+        Add(FTransform.mapRect(
+            QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent())));
+    }
+
+    QRectF Bounds() const { return FBounds; }
+
+private:
+    // A shape's box (logical to the painter), its outline's half width
+    // about it; nothing for a shape neither filled nor outlined.
+    void Shape(const QRectF& box, bool filled) {
+        const bool outlined = FPen.style() != Qt::NoPen;
+        if (!outlined && (!filled || FBrush.style() == Qt::NoBrush))
+            return;
+        QRectF mapped = FTransform.mapRect(box);
+        if (outlined) {
+            const double half = std::max(1.0, FPen.widthF()) / 2;
+            mapped.adjust(-half, -half, half, half);
+        }
+        Add(mapped);
+    }
+    void Add(const QRectF& r) {
+        if (std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) &&
+            std::isfinite(r.bottom()))
+            FBounds = FBounds.isNull() ? r : FBounds.united(r);
+    }
+
+    QTransform FTransform;
+    QPen FPen;
+    QBrush FBrush;
+    QRectF FBounds;
+};
+
+class TBoundsDevice : public QPaintDevice {
+public:
+    explicit TBoundsDevice(int side) : FSide(side) {}
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+    QRectF Bounds() const { return FEngine.Bounds(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return FSide;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    int FSide;
+    mutable TBoundsEngine FEngine;
+};
 
 } // namespace
 
@@ -599,6 +694,23 @@ bool Play(const QByteArray& data, const TLayout& layout, TGdiDevice& device) {
             return false;
         at += qsizetype(words) * 2;
     }
+}
+
+bool DrawnBounds(const QByteArray& data, const TLayout& layout, TMetafileBudget& budget, QRectF& bounds) {
+    // A device unit a pixel over all that 16-bit units reach.
+    constexpr int Reach = 65536;
+    TBoundsDevice measure(Reach);
+    bool walked = false;
+    {
+        QPainter painter(&measure);
+        TGdiDevice device(painter, QSize(Reach, Reach), QRectF(-Reach / 2, -Reach / 2, Reach, Reach), budget,
+                          TGdiDevice::TStyle::Wmf);
+        walked = Play(data, layout, device);
+    }
+    if (!walked)
+        return false;
+    bounds = measure.Bounds().translated(-Reach / 2, -Reach / 2);
+    return true;
 }
 
 } // namespace Metafile::Wmf

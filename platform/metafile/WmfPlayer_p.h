@@ -14,7 +14,7 @@ namespace Metafile::Wmf {
 
 // Where a WMF's records begin and what frames its picture: a placeable
 // WMF's bounding box in its units per inch, else the window its records set
-// (origin and extent) before anything is drawn.
+// (origin and extent) before anything is drawn, else none (DrawnBounds).
 struct TLayout {
     qsizetype Records = 0; // the offset of the first record
     QRectF Frame;          // invalid when the WMF gives none
@@ -24,6 +24,13 @@ struct TLayout {
 
 // False when the bytes are no WMF.
 bool Layout(const QByteArray& data, TLayout& layout);
+
+// The extent of what the records draw, in device units (a WMF that sets no
+// window: its logical units, in MM_TEXT a pixel each), for the frame of a
+// WMF that gives none: the records played once onto a device that only
+// measures, charged to the budget as a drawing is. Empty when nothing is
+// drawn; false when the records cannot be walked or the budget is spent.
+bool DrawnBounds(const QByteArray& data, const TLayout& layout, TMetafileBudget& budget, QRectF& bounds);
 
 // Plays the records onto the device; false when a record is damaged (shorter
 // than its own header, reaching beyond the bytes, or the bytes end before

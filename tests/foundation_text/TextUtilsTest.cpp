@@ -143,6 +143,33 @@ TEST(CodePages, UnmappableAndUnknown) {
     EXPECT_TRUE(IsCodePageAvailable(874));
 }
 
+// Read a character at a time: each character's first byte, a double-byte
+// character one character, a byte not defined or a sequence cut short one
+// replacement.
+TEST(CodePages, CharactersWithTheBytesTheyBeginAt) {
+    const struct {
+        int codePage;
+        std::string bytes;
+        std::u16string text;
+        std::vector<qsizetype> starts;
+    } cases[] = {
+        {932, "a\x82\xA0\xB1\x62", u"a\u3042\uFF71b", {0, 1, 3, 4}},
+        {950, "\xA4\xA4x", u"\u4E2Dx", {0, 2}},
+        {1361, "\x88\x61", u"\uAC00", {0}},
+        {936, "\xD6\xD0\xFF\xD6", u"\u4E2D\uFFFD\uFFFD", {0, 2, 3}},
+        {1253, "\xE1\xAA", u"\u03B1\uFFFD", {0, 1}},
+        {65001, "\xF0\x9F\x98\x80!", u"\U0001F600!", {0, 0, 4}},
+    };
+    for (const auto& c : cases) {
+        std::vector<qsizetype> starts;
+        EXPECT_EQ(CodePageToWide(c.bytes, c.codePage, starts), U16(c.text)) << c.codePage;
+        EXPECT_EQ(starts, c.starts) << c.codePage;
+    }
+    std::vector<qsizetype> starts{7};
+    EXPECT_EQ(CodePageToWide("abc", 99999, starts), QString());
+    EXPECT_TRUE(starts.empty());
+}
+
 TEST(CodePages, ExactByteOfACharacter) {
     const struct {
         char16_t c;

@@ -421,12 +421,18 @@ TEST(EmfPlayer, AlphaBlendMixesWithWhatIsThere) {
     EXPECT_EQ(played.Image.pixel(150, 150), Blue);
 }
 
-// Damaged records stop the play (what came before stays drawn); a record
-// whose counts reach beyond it is refused before it is read.
-TEST(EmfPlayer, StopsAtADamagedRecord) {
+// A record that cannot be read (its counts beyond it, a second header) is
+// skipped and the play goes on; records that cannot be walked (a size of no
+// whole words or beyond the bytes, no end record) stop it, what came before
+// drawn.
+TEST(EmfPlayer, SkipsARecordItCannotReadAndStopsWhereItCannotWalk) {
     const QByteArray drawn = NoPenRedBrush() + Record(Rectangle, {0, 0, 50, 50});
+    const QByteArray after = Record(Rectangle, {60, 60, 100, 100});
     QByteArray overlong = Points16(Polygon16, {{0, 0}, {100, 0}, {100, 100}});
     qToLittleEndian<quint32>(1000000, overlong.data() + 24);
+    QByteArray shortDx = TextW({10, 150}, QStringLiteral("abc"), {10, 10, 10});
+    shortDx.chop(8); // two advances gone, the record's size with them
+    qToLittleEndian<quint32>(quint32(shortDx.size()), shortDx.data() + 4);
     QByteArray oddSize = Record(Rectangle, {60, 60, 100, 100});
     qToLittleEndian<quint32>(22, oddSize.data() + 4);
     QByteArray beyond = Record(Rectangle, {60, 60, 100, 100});
@@ -434,21 +440,68 @@ TEST(EmfPlayer, StopsAtADamagedRecord) {
     const struct {
         const char* Name;
         QByteArray Bytes;
+        TEmfEnd End;
     } cases[] = {
-        {"a count beyond the record", Picture(drawn + overlong, Side, Side)},
-        {"a size of no whole words", Picture(drawn + oddSize, Side, Side)},
-        {"a size beyond the bytes", Picture(drawn + beyond, Side, Side)},
-        {"a second header", Picture(drawn + Picture({}, 10, 10).left(88), Side, Side)},
-        {"no end record", Picture(drawn, Side, Side).chopped(20)},
+        {"a count beyond the record", Picture(drawn + overlong + after, Side, Side), TEmfEnd::Ended},
+        {"a second header", Picture(drawn + Picture({}, 10, 10).left(88) + after, Side, Side),
+         TEmfEnd::Ended},
+        {"advances shorter than the text", Picture(drawn + shortDx + after, Side, Side), TEmfEnd::Ended},
+        {"a size of no whole words", Picture(drawn + oddSize, Side, Side), TEmfEnd::Damaged},
+        {"a size beyond the bytes", Picture(drawn + beyond, Side, Side), TEmfEnd::Damaged},
+        {"no end record", Picture(drawn, Side, Side).chopped(20), TEmfEnd::Damaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const TPlayed played = Play(c.Bytes);
-        EXPECT_EQ(played.End, TEmfEnd::Damaged);
+        EXPECT_EQ(played.End, c.End);
         EXPECT_EQ(played.Image.pixel(25, 25), Red);
+        if (c.End == TEmfEnd::Ended) {
+            EXPECT_EQ(played.Image.pixel(80, 80), Red) << "the records after it drawn";
+        }
     }
     EXPECT_EQ(Play(QByteArray(100, '\0'), QSize(10, 10)).End, TEmfEnd::Damaged);
     EXPECT_TRUE(Metafile::EmfFrame(QByteArray(100, '\0')).isEmpty());
+}
+
+// The header's fixed part ends at the smallest of its size and the
+// description's and pixel format's offsets; the micrometres are read only
+// when it reaches them, else the millimetres give the reference device.
+TEST(EmfPlayer, ReadsTheHeadersExtensionsOnlyWhereTheyAreThere) {
+    // A reference device of 1000 pixels and 100 mm a side (10 pixels a
+    // millimetre), a frame of 50 mm: 500 of its pixels, filled red.
+    const auto header = [](quint32 size, quint32 descriptionAt, const QByteArray& beyond88) -> QByteArray {
+        QByteArray records = NoPenRedBrush() + Record(Rectangle, {0, 0, 500, 500});
+        PutAll32(records, {14, 20, 0, 0, 20});
+        QByteArray bytes = Values({1, size, 0, 0, 499, 499, 0, 0, 5000, 5000, 0x464D4520, 0x10000,
+                                   88 + beyond88.size() + records.size(), 0});
+        Put16(bytes, 8);
+        Put16(bytes, 0);
+        PutAll32(bytes, {descriptionAt ? 6 : 0, descriptionAt, 0, 1000, 1000, 100, 100});
+        return bytes + beyond88 + records;
+    };
+    const QByteArray description = QByteArray::fromRawData(reinterpret_cast<const char*>(u"Clip art"), 16) +
+                                   QByteArray(8, '\0'); // at 100 to 107: "ar" would be 7,340,129 um
+    const QByteArray micrometres = Values({0, 0, 0, 200000, 200000}); // 200 mm: 5 pixels a millimetre
+    const QByteArray pixelFormat = Values({40, 100, 0}) + QByteArray(40, 'x');
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        double Side;
+    } cases[] = {
+        {"the description at 88", header(112, 88, description), 500},
+        {"the pixel format's fields only", header(100, 0, Values({0, 0, 0})), 500},
+        {"the micrometres", header(108, 0, micrometres), 250},
+        {"the micrometres, then the description", header(132, 108, micrometres + description), 250},
+        {"the pixel format at 100, where the micrometres would be", header(140, 0, pixelFormat), 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Metafile::EmfFrame(c.Bytes), QRectF(0, 0, c.Side, c.Side));
+        const QImage image = Metafile::Render(c.Bytes);
+        ASSERT_EQ(image.size(), QSize(189, 189)) << "50 mm at 96 dpi";
+        EXPECT_EQ(image.pixel(94, 94), Red);
+        EXPECT_EQ(image.pixel(186, 186), Red) << "all of the frame, not one corner enlarged";
+    }
 }
 
 // --- Hostile pictures ---

@@ -403,6 +403,37 @@ TEST(WmfPlayer, TextStandsAtItsAlignment) {
     EXPECT_GT(heightOf(-60), heightOf(60)) << "the cell's height holds more than the character";
 }
 
+// A WMF without the placeable header is framed by the window it sets, else
+// by the extent of what its records draw, drawn a unit a pixel; a size asked
+// for (an RTF's) is the size drawn.
+TEST(WmfPlayer, FramedByItsWindowOrWhatItDraws) {
+    QByteArray labels = WmfFont(-16) + Select(0) + WmfRec(0x0102, {1});
+    for (int i = 0; i < 22; ++i)
+        labels += WmfText(40, 30 + 20 * i, "Label");
+    const QImage texts = Render(WmfOf(labels, 0, 0, 96, 2).mid(22));
+    ASSERT_FALSE(texts.isNull()) << "22 texts in MM_TEXT, no window";
+    EXPECT_GE(texts.height(), 21 * 20 + 12);
+    EXPECT_LE(texts.height(), 21 * 20 + 24);
+    EXPECT_GE(texts.width(), 25);
+    EXPECT_LE(texts.width(), 60);
+    const QRect ink = InkOf(texts);
+    EXPECT_LE(ink.left(), 3);
+    EXPECT_LE(ink.top(), 6);
+    EXPECT_GE(ink.bottom(), texts.height() - 8);
+
+    const QByteArray boxes = WmfPen(5, 0, 0) + Select(0) + WmfBrushOf(0, Red) + Select(1) +
+                             Box(0x041B, -20, 50, 80, 100) + Box(0x0418, 200, 10, 300, 60);
+    const QImage shapes = Render(WmfOf(boxes, 0, 0, 96, 2).mid(22));
+    EXPECT_EQ(shapes.size(), QSize(320, 90)) << "from -20, 10 to 300, 100";
+
+    const QByteArray window = WmfRec(0x020B, {0, 0}) + WmfRec(0x020C, {182, 443}) + boxes;
+    const QByteArray word = WmfOf(window, 0, 0, 96, 2).mid(22);
+    EXPECT_EQ(Render(word).size(), QSize(443, 182));
+    EXPECT_EQ(Render(word, QSize(221, 91)).size(), QSize(221, 91));
+    const QByteArray twips = WmfRec(0x020B, {0, 0}) + WmfRec(0x020C, {1792, 4800}) + boxes;
+    EXPECT_EQ(Render(WmfOf(twips, 0, 0, 96, 2).mid(22)).size(), QSize(1024, 382)) << "at most 1024 a side";
+}
+
 // Hostile pictures each drawn, or refused once the budget is spent, the
 // same every time: picture-filling ellipses at 4096 pixels, long texts,
 // saves nested deep, a header of 23 bytes that claims gigabytes; and line
