@@ -90,6 +90,11 @@ QSize BoundedNaturalSize(const QByteArray& data) {
 }
 
 QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
+    TMetafileBudget budget(MaxWork);
+    return RenderWithin(data, size, budget, refusal);
+}
+
+QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget, TRefusal* refusal) {
     TRefusal ignored;
     TRefusal& why = refusal ? *refusal : ignored;
     why = TRefusal::NoMetafile;
@@ -122,7 +127,6 @@ QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
         return {};
     image.fill(Qt::transparent);
     bool drawn = false;
-    TMetafileBudget budget(MaxWork);
     {
         QPainter painter(&image);
         TGdiDevice device(painter, size, frame, budget,

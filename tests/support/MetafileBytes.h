@@ -356,4 +356,27 @@ inline QByteArray WmfOneOfEach() {
     return WmfPicture(r, 400, 300, 8);
 }
 
+// A map of long straight lines: so many lines of a 1-unit pen between
+// points drawn at random on the edges of a picture width x height units at
+// 96 an inch (MOVETO, LINETO).
+inline QByteArray WmfLongLines(int lines, int width, int height) {
+    std::mt19937 random(4321);
+    const auto edgePoint = [&] {
+        const int along = int(random() % quint32(2 * (width + height)));
+        if (along < width)
+            return std::pair<int, int>{along, 0};
+        if (along < 2 * width)
+            return std::pair<int, int>{along - width, height - 1};
+        if (along < 2 * width + height)
+            return std::pair<int, int>{0, along - 2 * width};
+        return std::pair<int, int>{width - 1, along - 2 * width - height};
+    };
+    QByteArray records = WmfPen(0, 1, 0x000000) + WmfRec(0x012D, {0});
+    for (int i = 0; i < lines; ++i) {
+        const auto from = edgePoint(), to = edgePoint();
+        records += WmfRec(0x0214, {from.second, from.first}) + WmfRec(0x0213, {to.second, to.first});
+    }
+    return WmfPicture(records, width, height, 2);
+}
+
 } // namespace MetafileBytes
