@@ -208,3 +208,52 @@ void LongLinesMap(benchmark::State& state) {
 }
 BENCHMARK(LongLinesMap)->Arg(20'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
+
+namespace {
+// Run-length bitmaps that say 4096 x 4096 pixels in two bytes, decoded.
+void BitmapBombs(benchmark::State& state) {
+    Units(state, EmfBytes::RunLengthBombs(20));
+}
+BENCHMARK(BitmapBombs)->Unit(benchmark::kMillisecond);
+
+// The whole budget: hostile pictures drawn until MaxWork is spent, with the
+// clock off; the time it took ("ms/MaxWork" is the same time scaled to all
+// of MaxWork) and whether the units refused them.
+void Budget(benchmark::State& state, const QByteArray& bytes) {
+    double seconds = 0, units = 0;
+    bool drawn = false;
+    for (auto _ : state) {
+        Metafile::TMetafileBudget budget(Metafile::MaxWork, 0);
+        const double start = ThreadSeconds();
+        const QImage image = Metafile::RenderWithin(bytes, QSize(), budget);
+        seconds += ThreadSeconds() - start;
+        units += double(budget.Used());
+        drawn = !image.isNull();
+        benchmark::DoNotOptimize(image);
+    }
+    state.counters["units/us"] = units / (seconds * 1e6);
+    state.counters["ms/MaxWork"] = seconds * 1e3 / (units / double(Metafile::MaxWork));
+    state.counters["drawn"] = drawn ? 1 : 0;
+}
+BENCHMARK_CAPTURE(Budget, EllipsesFilling4096, EmfBytes::FillingEllipses(19'990))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, LongLines60000, MetafileBytes::WmfLongLines(60'000, 2000, 1500))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, WidenedPath4000, EmfBytes::WidenedPath(4000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, WidenedTwice20000, EmfBytes::WidenedPath(20'000, 2))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, ClipPath60000, EmfBytes::ClipPathThenRectangles(60'000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, RectanglesInClipPath, EmfBytes::ClipPathThenRectangles(30'000, 2000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Budget, LongTexts, MetafileBytes::WmfLongTexts(50, 2000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+} // namespace

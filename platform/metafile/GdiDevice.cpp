@@ -574,10 +574,13 @@ struct TGdiDevice::TImpl {
 
     // ---- the cost of drawing
     // What drawing the path (in pixels) costs: its points and the curves'
-    // flattened segments; filled, the pixels it covers within the picture
-    // and the length of its edges there; outlined, the length of the
-    // outline, and with a wide pen the shape the outline makes (its area,
-    // its edges and its ends and joins).
+    // flattened segments; filled, the pixels it covers within the picture,
+    // the length of its edges there and the square of its edges in each row
+    // (Qt's rasteriser keeps the cells of a row in a list it walks for every
+    // cell it adds: a shape whose edges cross a row many times costs the
+    // square of them); outlined, the length of a thin outline, and a wide
+    // one as the shape it makes (its area and its ends and joins, its
+    // length, and its two sides in each row).
     qint64 CostOf(const QPainterPath& path, bool filled, bool outlined, double width) const {
         double points = 0, length = 0, vertices = 0;
         const QRectF reach = Picture.adjusted(-width, -width, width, width);
@@ -606,7 +609,7 @@ struct TGdiDevice::TImpl {
             }
             last = point;
         }
-        double pixels = 0, edges = 0, stroke = 0;
+        double pixels = 0, edges = 0, stroke = 0, wide = 0, crossings = 0;
         if (filled) {
             pixels += AreaWithin(path.controlPointRect(), Picture);
             edges += length;
@@ -616,13 +619,65 @@ struct TGdiDevice::TImpl {
         } else if (outlined) { // a wide outline is filled as a shape of its own
             const double ends = std::min(width * width, Picture.width() * Picture.height());
             pixels += length * width + vertices * ends;
-            edges += 2 * length + vertices * std::min(4 * width, 2 * (Picture.width() + Picture.height()));
+            wide += length;
         }
+        if (filled || (outlined && width > 1.5))
+            crossings = RowCrossings(path, width) * (outlined && width > 1.5 ? 4 : 1);
         return qint64(std::min(points, 1e15)) * TMetafileBudget::PointUnits +
                TMetafileBudget::PixelUnits(pixels) +
                TMetafileBudget::PixelUnits(edges, TMetafileBudget::FillEdgePixelsPerUnit) +
-               TMetafileBudget::PixelUnits(stroke, TMetafileBudget::StrokePixelsPerUnit);
+               TMetafileBudget::PixelUnits(stroke, TMetafileBudget::StrokePixelsPerUnit) +
+               TMetafileBudget::PixelUnits(wide, TMetafileBudget::WideStrokePixelsPerUnit) +
+               TMetafileBudget::PixelUnits(crossings, TMetafileBudget::RowCrossingsPerUnit);
     }
+    // The sum over the picture's rows of the square of the times the path's
+    // edges (a curve's by its control points, which it crosses no row more
+    // often than) cross the row, the rows a pen's width around them
+    // included: linear in the elements and the rows.
+    double RowCrossings(const QPainterPath& path, double width) const {
+        const QRectF bounds = path.controlPointRect().adjusted(-width, -width, width, width) & Picture;
+        if (!bounds.isValid() || !Finite(bounds))
+            return 0;
+        const qint64 top = qint64(std::floor(bounds.top())),
+                     rows = qint64(std::ceil(bounds.bottom())) - top + 1;
+        std::vector<qint32>& starts = RowScratch;
+        starts.assign(size_t(rows) + 1, 0);
+        const double grow = std::ceil(width / 2);
+        const auto edge = [&](double y0, double y1) {
+            if (!std::isfinite(y0) || !std::isfinite(y1))
+                return;
+            if (y0 > y1)
+                std::swap(y0, y1);
+            const qint64 from = qint64(std::clamp(std::floor(y0 - grow) - double(top), 0.0, double(rows)));
+            const qint64 to = qint64(std::clamp(std::ceil(y1 + grow) - double(top) + 1, 0.0, double(rows)));
+            if (to > from) {
+                ++starts[size_t(from)];
+                --starts[size_t(to)];
+            }
+        };
+        QPointF last, figure;
+        const int count = path.elementCount();
+        for (int i = 0; i < count; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isMoveTo()) {
+                if (i > 0)
+                    edge(last.y(), figure.y()); // a fill closes the figure
+                figure = QPointF(e.x, e.y);
+            } else {
+                edge(last.y(), e.y);
+            }
+            last = QPointF(e.x, e.y);
+        }
+        edge(last.y(), figure.y());
+        double sum = 0;
+        qint64 inRow = 0;
+        for (qint64 row = 0; row < rows; ++row) {
+            inRow += starts[size_t(row)];
+            sum += double(inRow) * double(inRow);
+        }
+        return sum;
+    }
+    mutable std::vector<qint32> RowScratch;
 
     // ---- drawing
     // The points a call gives, charged before anything is made of them.
@@ -1115,10 +1170,12 @@ void TGdiDevice::TImpl::Text(const TGdiText& text) {
     }
     const QRectF cell(x, y - fm.ascent(), width, fm.ascent() + fm.descent());
     const QRectF cellPixels = glyphs2Pixels.mapRect(cell);
-    double area = AreaWithin(cellPixels, Picture);
-    if (fm.height() > CachedGlyph) // outlines filled one by one
-        area += double(glyphs) * fm.height() * fm.height();
-    if (!Budget.Spend(TMetafileBudget::PixelUnits(area) + ClipUnits(cellPixels)))
+    const double area = AreaWithin(cellPixels, Picture);
+    // Glyphs as outlines, filled one by one.
+    const double outlines = fm.height() > CachedGlyph ? double(glyphs) * fm.height() * fm.height() : 0;
+    if (!Budget.Spend(TMetafileBudget::PixelUnits(area) +
+                      TMetafileBudget::PixelUnits(outlines, TMetafileBudget::GlyphOutlinePixelsPerUnit) +
+                      ClipUnits(cellPixels)))
         return;
     if (S.TextAlign & TA_UPDATECP) {
         const double to = (S.TextAlign & TA_CENTER) == TA_RIGHT  ? x

@@ -42,28 +42,37 @@ namespace Metafile {
 // does not refuse for that.
 class TMetafileBudget {
 public:
-    // What each thing costs, in units.
+    // What each thing costs, in units. A record and a point given are
+    // charged 1, far above what reading them costs (some 10 to 50 ns), as a
+    // floor that bounds walking the file; what is drawn is charged what it
+    // costs.
     static constexpr qint64 RecordUnits = 1; // any record, read or skipped
     static constexpr qint64 PointUnits = 1;  // a point given, a flattened curve segment
-    static constexpr qint64 GlyphUnits = 4;  // a character laid out and drawn
+    static constexpr qint64 GlyphUnits = 1;  // a character laid out and drawn
+    // The square of a glyph's height, for glyphs drawn as outlines.
+    static constexpr qint64 GlyphOutlinePixelsPerUnit = 512;
     // Pixels a shape fills.
-    static constexpr qint64 PixelsPerUnit = 1024;
-    // The length in pixels of a filled shape's edges (a long shallow edge
-    // costs the rasteriser most).
-    static constexpr qint64 FillEdgePixelsPerUnit = 4;
-    // The length of a thin outline.
-    static constexpr qint64 StrokePixelsPerUnit = 24;
+    static constexpr qint64 PixelsPerUnit = 2048;
+    // The length in pixels of a filled shape's edges.
+    static constexpr qint64 FillEdgePixelsPerUnit = 32;
+    // The square of the edges crossing each row, summed over the rows.
+    static constexpr qint64 RowCrossingsPerUnit = 64;
+    // The length of a thin outline (drawn pixel by pixel, antialiased).
+    static constexpr qint64 StrokePixelsPerUnit = 20;
+    // The length of a wide outline (besides the shape it fills).
+    static constexpr qint64 WideStrokePixelsPerUnit = 2;
     // Pixels a bitmap lands on.
-    static constexpr qint64 BitmapPixelsPerUnit = 32;
-    // Pixels of a bitmap decoded.
-    static constexpr qint64 DecodedPixelsPerUnit = 16;
+    static constexpr qint64 BitmapPixelsPerUnit = 1024;
+    // Pixels of a bitmap decoded (a large one's fresh memory first touched
+    // costs most).
+    static constexpr qint64 DecodedPixelsPerUnit = 32;
     // A clip's spans (a run of a row inside it) that a drawing meets in the
     // rows it covers: each is crossed for every row drawn.
-    static constexpr qint64 ClipSpansPerUnit = 64;
+    static constexpr qint64 ClipSpansPerUnit = 256;
     static constexpr qint64 DefaultUnits = MaxWork;
     // The backstop (0: none, as the tests that compare the units with the
     // clock ask).
-    static constexpr qint64 TimeLimitMs = 4000;
+    static constexpr qint64 TimeLimitMs = 6000;
 
     explicit TMetafileBudget(qint64 units = DefaultUnits, qint64 timeLimitMs = TimeLimitMs);
 

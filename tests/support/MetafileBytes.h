@@ -317,10 +317,9 @@ inline QByteArray WmfLongTexts(int records, int characters) {
 }
 
 // A WMF (1 x 0.5 inch) that asks more work than is drawn at any size:
-// 510,000 characters of text (the damaged-picture placeholder where it
-// stands).
+// 2,100,000 characters of text (the placeholder where it stands).
 inline QByteArray WmfBeyondTheBudget() {
-    return WmfOf(WmfStart(1440, 720, 0x0000FF) + WmfText(0, 360, QByteArray(30000, 'x')).repeated(17), 1440,
+    return WmfOf(WmfStart(1440, 720, 0x0000FF) + WmfText(0, 360, QByteArray(30000, 'x')).repeated(70), 1440,
                  720, 1440, 1);
 }
 
