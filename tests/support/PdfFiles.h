@@ -61,10 +61,10 @@ inline std::pair<double, double> InkColumnsMM(const QImage& image, int dpi) {
 
 // The printer writes an A4 portrait PDF file.
 inline void ToPdf(QPrinter& printer, const QString& file) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
 }
 
 } // namespace PdfFiles

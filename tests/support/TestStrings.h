@@ -3,6 +3,7 @@
 // and UTF-8 literals as QString.
 
 #include <QString>
+
 #include <string_view>
 
 inline QString U16(std::u16string_view s) {
