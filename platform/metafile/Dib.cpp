@@ -200,8 +200,8 @@ bool WithinLargest(qint64 width, qint64 height) {
 // Within the largest picture, and paid for when there is a budget.
 bool Affordable(qint64 width, qint64 height, TMetafileBudget* budget) {
     return WithinLargest(width, height) &&
-           (!budget ||
-            budget->Spend(TMetafileBudget::PixelUnits(double(width) * double(height), PixelsPerUnit)));
+           (!budget || budget->Spend(TMetafileBudget::PixelUnits(double(width) * double(height),
+                                                                 TMetafileBudget::DecodedPixelsPerUnit)));
 }
 
 QRgb Indexed(const TInfo& info, quint32 index) {

@@ -20,14 +20,6 @@ class TMetafileBudget;
 
 namespace Metafile::Dib {
 
-// The budget a bitmap is charged before it is made: 1 unit for so many of
-// its pixels (a unit being about half a microsecond). Making a bitmap's
-// pixels took 3 ns a pixel here once its memory was there, but the first
-// touch of fresh memory took up to 90 ns a pixel (a picture 4096 pixels
-// square, 64 MB, 0.4 to 1.4 s); a run-length bitmap of two bytes may say 16
-// million pixels, and one such bitmap then costs half the budget.
-constexpr qint64 PixelsPerUnit = 16;
-
 // What a colour table holds (the usage field of the records).
 enum TUsage : quint32 {
     RgbColours = 0,     // DIB_RGB_COLORS: colours

@@ -19,9 +19,15 @@ namespace DeviceParts {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-// A path combined with another for clipping beyond this many elements is
-// taken as its bounds (the boolean operations grow faster than the paths).
-constexpr int MostClipElements = 1024;
+// Paths united, xored or subtracted for clipping beyond this many segments
+// are taken as their bounds (Qt's boolean operations on paths meet every
+// segment with every other); paths intersected are clipped to one by one,
+// as many as MostClipPaths (beyond, they are intersected as paths).
+constexpr qint64 MostClipSegments = 256;
+constexpr size_t MostClipPaths = 16;
+// What widening a path costs for each of its segments (Qt's stroker makes
+// two sides and a join of each).
+constexpr qint64 WidenedUnits = 4;
 // Rectangles of a region that are not in GDI's order (bands from the top,
 // left to right, none overlapping) united one by one beyond this many are
 // taken as their bounds, and so is a clipping region of more than
@@ -242,11 +248,15 @@ bool TMetafileBudget::Spend(qint64 units) {
     FUsed += std::max<qint64>(0, units);
     // The clock is read every so many calls and for every large piece of
     // work (which may take long alone).
-    if (((++FCalls & 63) == 0 || units >= 1024) && ThreadMs() - FStartMs > FTimeLimitMs) {
-        FSpent = true;
-        return false;
-    }
+    if ((++FCalls & 63) == 0 || units >= 1024)
+        return InTime();
     return true;
+}
+
+bool TMetafileBudget::InTime() {
+    if (!FSpent && FTimeLimitMs > 0 && ThreadMs() - FStartMs > FTimeLimitMs)
+        FSpent = FTimedOut = true;
+    return !FSpent;
 }
 
 qint64 TMetafileBudget::PixelUnits(double pixels, qint64 perUnit) {
@@ -291,15 +301,23 @@ struct TGdiDevice::TState {
     QPointF BrushOrg;
     double CharExtra = 0;
     QPointF Position;
-    // The clipping, in the picture's pixels: none, a region of rectangles,
-    // or a path.
+    // The clipping, in the picture's pixels: none, or a region of
+    // rectangles (the picture's where only paths clip) intersected with
+    // paths, each rasterised by Qt in turn (linear in its edges).
     bool Clipped = false;
-    bool ClipIsPath = false;
     QRegion ClipRegion;
-    QPainterPath ClipPath;
-    // The path being made (or made), in the picture's pixels.
+    std::vector<QPainterPath> ClipPaths;
+    // What the clipping costs: making it (its rectangles, its paths filled)
+    // whenever it is set on the painter, and for every drawing its spans in
+    // the rows the drawing covers (ClipRowSpans: their running sum by row,
+    // none for a clip of one rectangle).
+    qint64 ClipMakeUnits = 0;
+    std::shared_ptr<const std::vector<qint64>> ClipRowSpans;
+    // The path being made (or made), in the picture's pixels; a widened
+    // one is Qt's outline of the pen, filled by the non-zero rule.
     bool InPath = false;
     bool HasPath = false;
+    bool PathWidened = false;
     QPainterPath Path;
 };
 
@@ -481,20 +499,38 @@ struct TGdiDevice::TImpl {
     }
 
     // ---- the painter's state
+    // Sets the clipping on the painter (its cost was charged when it was
+    // selected or restored: ClipChanged).
     void ApplyClip() {
         if (ClipApplied)
             return;
         Painter.resetTransform();
-        if (!S.Clipped)
+        if (!S.Clipped) {
             Painter.setClipping(false);
-        else if (S.ClipIsPath)
-            Painter.setClipPath(S.ClipPath);
-        else
+        } else {
             Painter.setClipRegion(S.ClipRegion);
+            for (const QPainterPath& path : S.ClipPaths)
+                Painter.setClipPath(path, Qt::IntersectClip);
+        }
         ClipApplied = true;
     }
     bool ClipEmpty() const {
-        return S.Clipped && (S.ClipIsPath ? S.ClipPath.isEmpty() : S.ClipRegion.isEmpty());
+        return S.Clipped &&
+               (S.ClipRegion.isEmpty() || std::any_of(S.ClipPaths.begin(), S.ClipPaths.end(),
+                                                      [](const QPainterPath& p) { return p.isEmpty(); }));
+    }
+    // What a drawing over the bounds (pixels) costs for the clip's spans in
+    // the rows it covers.
+    qint64 ClipUnits(const QRectF& bounds) const {
+        if (!S.Clipped || !S.ClipRowSpans || !Finite(bounds))
+            return 0;
+        const std::vector<qint64>& sums = *S.ClipRowSpans;
+        const qint64 rows = qint64(sums.size()) - 1;
+        const qint64 top = qint64(std::clamp(std::floor(bounds.top()), 0.0, double(rows)));
+        const qint64 bottom = qint64(std::clamp(std::ceil(bounds.bottom()) + 1, 0.0, double(rows)));
+        return bottom > top ? TMetafileBudget::PixelUnits(double(sums[size_t(bottom)] - sums[size_t(top)]),
+                                                          TMetafileBudget::ClipSpansPerUnit)
+                            : 0;
     }
     // Sets the painter for drawing with the ROP2; false when nothing is
     // to be drawn. The colour of the pen or brush may be replaced.
@@ -538,10 +574,13 @@ struct TGdiDevice::TImpl {
 
     // ---- the cost of drawing
     // What drawing the path (in pixels) costs: its points and the curves'
-    // flattened segments; filled, the pixels it covers within the picture
-    // and the length of its edges there; outlined, the length of the
-    // outline, and with a wide pen the shape the outline makes (its area,
-    // its edges and its ends and joins).
+    // flattened segments; filled, the pixels it covers within the picture,
+    // the length of its edges there and the square of its edges in each row
+    // (Qt's rasteriser keeps the cells of a row in a list it walks for every
+    // cell it adds: a shape whose edges cross a row many times costs the
+    // square of them); outlined, the length of a thin outline, and a wide
+    // one as the shape it makes (its area and its ends and joins, its
+    // length, and its two sides in each row).
     qint64 CostOf(const QPainterPath& path, bool filled, bool outlined, double width) const {
         double points = 0, length = 0, vertices = 0;
         const QRectF reach = Picture.adjusted(-width, -width, width, width);
@@ -570,7 +609,7 @@ struct TGdiDevice::TImpl {
             }
             last = point;
         }
-        double pixels = 0, edges = 0, stroke = 0;
+        double pixels = 0, edges = 0, stroke = 0, wide = 0, crossings = 0;
         if (filled) {
             pixels += AreaWithin(path.controlPointRect(), Picture);
             edges += length;
@@ -580,13 +619,65 @@ struct TGdiDevice::TImpl {
         } else if (outlined) { // a wide outline is filled as a shape of its own
             const double ends = std::min(width * width, Picture.width() * Picture.height());
             pixels += length * width + vertices * ends;
-            edges += 2 * length + vertices * std::min(4 * width, 2 * (Picture.width() + Picture.height()));
+            wide += length;
         }
+        if (filled || (outlined && width > 1.5))
+            crossings = RowCrossings(path, width) * (outlined && width > 1.5 ? 4 : 1);
         return qint64(std::min(points, 1e15)) * TMetafileBudget::PointUnits +
                TMetafileBudget::PixelUnits(pixels) +
                TMetafileBudget::PixelUnits(edges, TMetafileBudget::FillEdgePixelsPerUnit) +
-               TMetafileBudget::PixelUnits(stroke, TMetafileBudget::StrokePixelsPerUnit);
+               TMetafileBudget::PixelUnits(stroke, TMetafileBudget::StrokePixelsPerUnit) +
+               TMetafileBudget::PixelUnits(wide, TMetafileBudget::WideStrokePixelsPerUnit) +
+               TMetafileBudget::PixelUnits(crossings, TMetafileBudget::RowCrossingsPerUnit);
     }
+    // The sum over the picture's rows of the square of the times the path's
+    // edges (a curve's by its control points, which it crosses no row more
+    // often than) cross the row, the rows a pen's width around them
+    // included: linear in the elements and the rows.
+    double RowCrossings(const QPainterPath& path, double width) const {
+        const QRectF bounds = path.controlPointRect().adjusted(-width, -width, width, width) & Picture;
+        if (!bounds.isValid() || !Finite(bounds))
+            return 0;
+        const qint64 top = qint64(std::floor(bounds.top())),
+                     rows = qint64(std::ceil(bounds.bottom())) - top + 1;
+        std::vector<qint32>& starts = RowScratch;
+        starts.assign(size_t(rows) + 1, 0);
+        const double grow = std::ceil(width / 2);
+        const auto edge = [&](double y0, double y1) {
+            if (!std::isfinite(y0) || !std::isfinite(y1))
+                return;
+            if (y0 > y1)
+                std::swap(y0, y1);
+            const qint64 from = qint64(std::clamp(std::floor(y0 - grow) - double(top), 0.0, double(rows)));
+            const qint64 to = qint64(std::clamp(std::ceil(y1 + grow) - double(top) + 1, 0.0, double(rows)));
+            if (to > from) {
+                ++starts[size_t(from)];
+                --starts[size_t(to)];
+            }
+        };
+        QPointF last, figure;
+        const int count = path.elementCount();
+        for (int i = 0; i < count; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isMoveTo()) {
+                if (i > 0)
+                    edge(last.y(), figure.y()); // a fill closes the figure
+                figure = QPointF(e.x, e.y);
+            } else {
+                edge(last.y(), e.y);
+            }
+            last = QPointF(e.x, e.y);
+        }
+        edge(last.y(), figure.y());
+        double sum = 0;
+        qint64 inRow = 0;
+        for (qint64 row = 0; row < rows; ++row) {
+            inRow += starts[size_t(row)];
+            sum += double(inRow) * double(inRow);
+        }
+        return sum;
+    }
+    mutable std::vector<qint32> RowScratch;
 
     // ---- drawing
     // The points a call gives, charged before anything is made of them.
@@ -630,10 +721,12 @@ struct TGdiDevice::TImpl {
         }
         return pixels.translated(0.5, 0.5);
     }
-    void DrawPixels(QPainterPath pixels, bool fill, bool stroke, bool box = false) {
+    // A widened path (nonZero) is filled by the non-zero rule whatever the
+    // mode.
+    void DrawPixels(QPainterPath pixels, bool fill, bool stroke, bool box = false, bool nonZero = false) {
         if (!Finite(pixels.controlPointRect()))
             return;
-        pixels.setFillRule(S.FillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        pixels.setFillRule(S.FillMode == WINDING || nonZero ? Qt::WindingFill : Qt::OddEvenFill);
         double width = 1;
         QPen pen = stroke ? PenOf(width) : QPen(Qt::NoPen);
         const bool outlined = pen.style() != Qt::NoPen;
@@ -642,7 +735,8 @@ struct TGdiDevice::TImpl {
             return;
         // A hatch over an opaque background is filled twice.
         const bool underlay = filled && S.Brush.Style == BS_HATCHED && S.BkMode == OPAQUE;
-        if (!Budget.Spend(CostOf(pixels, filled, outlined, width) * (underlay ? 2 : 1)))
+        const QRectF reach = pixels.controlPointRect().adjusted(-width, -width, width, width);
+        if (!Budget.Spend((CostOf(pixels, filled, outlined, width) + ClipUnits(reach)) * (underlay ? 2 : 1)))
             return;
         if (!Prepare())
             return;
@@ -672,6 +766,10 @@ struct TGdiDevice::TImpl {
                 pen.setJoinStyle(Qt::MiterJoin);
                 Painter.fillPath(QPainterPathStroker(pen).createStroke(pixels), pen.color());
             } else {
+                // A pen of a pixel is drawn by Qt's cosmetic line drawing,
+                // pixel by pixel along the line, where the outline of a
+                // wider pen is filled as a shape.
+                pen.setCosmetic(width <= 1.5);
                 Painter.strokePath(pixels, pen);
             }
         }
@@ -769,26 +867,46 @@ struct TGdiDevice::TImpl {
         path = t.map(region.Path());
         return true;
     }
+    QRegion PictureRegion() const { return QRegion(Picture.toAlignedRect().adjusted(-2, -2, 2, 2)); }
+    // The segments of the path once flattened (a curve about the square
+    // root of its length in pixels), as CostOf counts them.
+    qint64 Segments(const QPainterPath& path) const { return CostOf(path, false, false, 1); }
+    // The clipping combined with the region (rects) or the path, as GDI's
+    // ExtSelectClipRgn and SelectClipPath combine them. A region and paths
+    // intersected are kept as they are (Qt clips to each in turn); a region
+    // combined with a region by Qt's region operations (linear in their
+    // rectangles); and paths united, xored or subtracted by Qt's boolean
+    // operations on paths, whose work grows with the square of their
+    // segments: beyond MostClipSegments they are taken as their bounds.
     void Combine(const QRegion* rects, const QPainterPath* path, int mode) {
-        ClipApplied = false;
+        if (mode < RGN_AND || mode > RGN_COPY)
+            return;
         if (mode == RGN_COPY) {
             S.Clipped = true;
-            S.ClipIsPath = path != nullptr;
+            S.ClipPaths.clear();
+            S.ClipRegion = path ? PictureRegion() : *rects;
             if (path)
-                S.ClipPath = *path;
-            else
-                S.ClipRegion = *rects;
+                S.ClipPaths.push_back(*path);
+            ClipChanged();
             return;
         }
         if (!S.Clipped) {
             if (mode == RGN_OR)
                 return; // all of the picture already
             S.Clipped = true;
-            S.ClipIsPath = false;
-            S.ClipRegion = QRegion(Picture.toAlignedRect().adjusted(-2, -2, 2, 2));
+            S.ClipPaths.clear();
+            S.ClipRegion = PictureRegion();
         }
-        if (!path && !S.ClipIsPath) {
+        if (path && mode == RGN_AND && S.ClipPaths.size() < MostClipPaths) {
+            S.ClipPaths.push_back(*path);
+            ClipChanged();
+            return;
+        }
+        // (R and P) and r is (R and r) and P; (R and P) less r is (R less r) and P.
+        if (!path && (S.ClipPaths.empty() || mode == RGN_AND || mode == RGN_DIFF)) {
             QRegion& clip = S.ClipRegion;
+            if (!Budget.Spend(qint64(clip.rectCount() + rects->rectCount()) * TMetafileBudget::PointUnits))
+                return;
             switch (mode) {
             case RGN_AND:
                 clip = clip.intersected(*rects);
@@ -808,30 +926,38 @@ struct TGdiDevice::TImpl {
             if (!Budget.Spend(clip.rectCount() * TMetafileBudget::PointUnits) ||
                 clip.rectCount() > MostClipRects)
                 clip = QRegion(clip.boundingRect());
+            ClipChanged();
             return;
         }
-        QPainterPath current = S.ClipIsPath ? S.ClipPath : QPainterPath();
-        if (!S.ClipIsPath)
-            current.addRegion(S.ClipRegion);
+        QPainterPath current;
+        current.addRegion(S.ClipRegion);
         QPainterPath other;
         if (path)
             other = *path;
         else
             other.addRegion(*rects);
-        qint64 elements = current.elementCount() + other.elementCount();
-        if (!Budget.Spend(elements * TMetafileBudget::PointUnits))
-            return;
-        if (elements > MostClipElements) { // taken as their bounds
-            QPainterPath a, b;
-            a.addRect(current.boundingRect());
-            b.addRect(other.boundingRect());
-            current = a;
-            other = b;
-            elements = 10;
+        qint64 segments = Segments(current) + Segments(other);
+        for (const QPainterPath& p : S.ClipPaths)
+            segments += Segments(p);
+        const bool bounded = segments > MostClipSegments;
+        if (bounded) { // taken as their bounds
+            QRectF bounds = current.boundingRect();
+            for (const QPainterPath& p : S.ClipPaths)
+                bounds &= p.boundingRect();
+            current = QPainterPath();
+            current.addRect(bounds);
+            const QRectF otherBounds = other.boundingRect();
+            other = QPainterPath();
+            other.addRect(otherBounds);
+            segments = 8;
         }
-        // The boolean operations may meet every edge with every other.
-        if (!Budget.Spend((elements * 8 + elements * elements / 128) * TMetafileBudget::PointUnits))
+        // The boolean operations may meet every segment with every other.
+        if (!Budget.Spend(segments * segments * TMetafileBudget::PointUnits))
             return;
+        if (!bounded) {
+            for (const QPainterPath& p : S.ClipPaths)
+                current = current.intersected(p);
+        }
         switch (mode) {
         case RGN_AND:
             current = current.intersected(other);
@@ -848,8 +974,60 @@ struct TGdiDevice::TImpl {
         default:
             break;
         }
-        S.ClipIsPath = true;
-        S.ClipPath = current;
+        S.ClipRegion = PictureRegion();
+        S.ClipPaths = {current};
+        ClipChanged();
+    }
+    // The clipping changed (or was restored): what making it costs is
+    // charged now, and its spans by row are counted for the drawings (a
+    // curve's spans by its control points, which it crosses no row more
+    // often than).
+    void ClipChanged() {
+        ClipApplied = false;
+        S.ClipMakeUnits = 0;
+        S.ClipRowSpans.reset();
+        if (!S.Clipped)
+            return;
+        qint64 units = S.ClipRegion.rectCount();
+        for (const QPainterPath& p : S.ClipPaths)
+            units += CostOf(p, true, false, 1);
+        S.ClipMakeUnits = units;
+        if (!Budget.Spend(units) || (S.ClipPaths.empty() && S.ClipRegion.rectCount() <= 1))
+            return;
+        const qint64 rows = qint64(std::ceil(Picture.height()));
+        std::vector<qint64> starts(size_t(rows) + 1, 0); // spans starting less ending at each row
+        const auto span = [&](double y0, double y1) {
+            if (!std::isfinite(y0) || !std::isfinite(y1))
+                return;
+            if (y0 > y1)
+                std::swap(y0, y1);
+            const qint64 top = qint64(std::clamp(std::floor(y0), 0.0, double(rows)));
+            const qint64 bottom = qint64(std::clamp(std::ceil(y1) + 1, 0.0, double(rows)));
+            if (bottom > top) {
+                ++starts[size_t(top)];
+                --starts[size_t(bottom)];
+            }
+        };
+        for (const QRect& r : S.ClipRegion)
+            span(r.top(), r.bottom());
+        for (const QPainterPath& p : S.ClipPaths) {
+            QPointF last;
+            const int count = p.elementCount();
+            for (int i = 0; i < count; ++i) {
+                const QPainterPath::Element e = p.elementAt(i);
+                if (!e.isMoveTo())
+                    span(last.y(), e.y);
+                last = QPointF(e.x, e.y);
+            }
+        }
+        // The spans of each row, and their running sum.
+        std::vector<qint64> sums(size_t(rows) + 1, 0);
+        qint64 inRow = 0;
+        for (size_t row = 0; row < size_t(rows); ++row) {
+            inRow += starts[row];
+            sums[row + 1] = sums[row] + inRow;
+        }
+        S.ClipRowSpans = std::make_shared<const std::vector<qint64>>(std::move(sums));
     }
     void ClipRect(const QRectF& box, int mode) {
         TGdiRegion region;
@@ -1003,10 +1181,12 @@ void TGdiDevice::TImpl::Text(const TGdiText& given) {
     }
     const QRectF cell(x, y - fm.ascent(), width, fm.ascent() + fm.descent());
     const QRectF cellPixels = glyphs2Pixels.mapRect(cell);
-    double area = AreaWithin(cellPixels, Picture);
-    if (fm.height() > CachedGlyph) // outlines filled one by one
-        area += double(glyphs) * fm.height() * fm.height();
-    if (!Budget.Spend(TMetafileBudget::PixelUnits(area)))
+    const double area = AreaWithin(cellPixels, Picture);
+    // Glyphs as outlines, filled one by one.
+    const double outlines = fm.height() > CachedGlyph ? double(glyphs) * fm.height() * fm.height() : 0;
+    if (!Budget.Spend(TMetafileBudget::PixelUnits(area) +
+                      TMetafileBudget::PixelUnits(outlines, TMetafileBudget::GlyphOutlinePixelsPerUnit) +
+                      ClipUnits(cellPixels)))
         return;
     if (S.TextAlign & TA_UPDATECP) {
         const double to = (S.TextAlign & TA_CENTER) == TA_RIGHT  ? x
@@ -1320,6 +1500,8 @@ bool TGdiDevice::RestoreDc(int which) {
     d.S = std::move(d.Saved[size_t(to)]);
     d.Saved.resize(size_t(to));
     d.ClipApplied = false;
+    // The clipping restored is made again.
+    d.Budget.Spend(d.S.ClipMakeUnits);
     return true;
 }
 
@@ -1557,7 +1739,9 @@ void TGdiDevice::SetPixel(QPointF point, quint32 colorref) {
     const double w = std::max(1.0, std::abs(d.FrameToImage.m11())),
                  h = std::max(1.0, std::abs(d.FrameToImage.m22()));
     const QRectF pixel(std::floor(p.x()), std::floor(p.y()), std::ceil(w), std::ceil(h));
-    if (!Finite(pixel) || !d.Budget.Spend(TMetafileBudget::PointUnits + TMetafileBudget::PixelUnits(w * h)) ||
+    if (!Finite(pixel) ||
+        !d.Budget.Spend(TMetafileBudget::PointUnits + TMetafileBudget::PixelUnits(w * h) +
+                        d.ClipUnits(pixel)) ||
         !d.Prepare())
         return;
     d.Painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -1594,9 +1778,18 @@ void TGdiDevice::FrameRegion(const TGdiRegion& region, const TGdiBrush& brush, Q
                               rects.translated(0, -h) & rects;
         frame.addRegion(rects.subtracted(inner));
     } else {
+        // The outline twice as wide within the region, by Qt's boolean
+        // operations while they stay small (their work grows with the
+        // square of the segments); beyond, the outline centred on the edges.
         QPainterPathStroker stroker;
-        stroker.setWidth(2 * std::min(w, h));
-        frame = stroker.createStroke(path).intersected(path);
+        const qint64 segments = d.Segments(path);
+        const bool within = segments <= MostClipSegments / 4;
+        stroker.setWidth(within ? 2 * std::min(w, h) : std::min(w, h));
+        if (!d.Budget.Spend(WidenedUnits * segments + (within ? 16 * segments * segments : 0)))
+            return;
+        frame = stroker.createStroke(path);
+        if (within)
+            frame = frame.intersected(path);
     }
     const TGdiBrush selected = d.S.Brush;
     d.S.Brush = brush;
@@ -1636,11 +1829,10 @@ void TGdiDevice::OffsetClipRegion(QPointF by) {
     if (!std::isfinite(shift.x()) || !std::isfinite(shift.y()) || std::abs(shift.x()) > 1e6 ||
         std::abs(shift.y()) > 1e6)
         return;
-    if (d.S.ClipIsPath)
-        d.S.ClipPath.translate(shift);
-    else
-        d.S.ClipRegion.translate(int(std::round(shift.x())), int(std::round(shift.y())));
-    d.ClipApplied = false;
+    d.S.ClipRegion.translate(int(std::round(shift.x())), int(std::round(shift.y())));
+    for (QPainterPath& path : d.S.ClipPaths)
+        path.translate(shift);
+    d.ClipChanged();
 }
 
 void TGdiDevice::SelectClipRegion(const TGdiRegion* region, int mode, bool deviceUnits) {
@@ -1648,7 +1840,7 @@ void TGdiDevice::SelectClipRegion(const TGdiRegion* region, int mode, bool devic
     if (!region) {
         if (mode == RGN_COPY) {
             d.S.Clipped = false;
-            d.ClipApplied = false;
+            d.ClipChanged();
         }
         return;
     }
@@ -1663,7 +1855,7 @@ void TGdiDevice::SelectClipPath(int mode) {
     if (!d.S.HasPath || d.S.InPath)
         return;
     QPainterPath path = d.S.Path;
-    path.setFillRule(d.S.FillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    path.setFillRule(d.S.FillMode == WINDING || d.S.PathWidened ? Qt::WindingFill : Qt::OddEvenFill);
     d.Combine(nullptr, &path, mode);
     d.S.Path = QPainterPath();
     d.S.HasPath = false;
@@ -1673,7 +1865,7 @@ void TGdiDevice::BeginPath() {
     TImpl& d = *FImpl;
     d.S.Path = QPainterPath();
     d.S.InPath = true;
-    d.S.HasPath = false;
+    d.S.HasPath = d.S.PathWidened = false;
 }
 
 void TGdiDevice::EndPath() {
@@ -1691,7 +1883,7 @@ void TGdiDevice::CloseFigure() {
 
 void TGdiDevice::AbortPath() {
     TImpl& d = *FImpl;
-    d.S.InPath = d.S.HasPath = false;
+    d.S.InPath = d.S.HasPath = d.S.PathWidened = false;
     d.S.Path = QPainterPath();
 }
 
@@ -1700,13 +1892,19 @@ void TGdiDevice::DrawPath(bool fill, bool stroke) {
     TImpl& d = *FImpl;
     if (!d.S.HasPath || d.S.InPath)
         return;
-    d.DrawPixels(d.S.Path, fill, stroke);
+    d.DrawPixels(d.S.Path, fill, stroke, false, d.S.PathWidened);
     AbortPath();
 }
 
-void TGdiDevice::FillPath() { DrawPath(true, false); }
-void TGdiDevice::StrokePath() { DrawPath(false, true); }
-void TGdiDevice::StrokeAndFillPath() { DrawPath(true, true); }
+void TGdiDevice::FillPath() {
+    DrawPath(true, false);
+}
+void TGdiDevice::StrokePath() {
+    DrawPath(false, true);
+}
+void TGdiDevice::StrokeAndFillPath() {
+    DrawPath(true, true);
+}
 
 void TGdiDevice::FlattenPath() {
     TImpl& d = *FImpl;
@@ -1726,11 +1924,19 @@ void TGdiDevice::WidenPath() {
         return;
     double width = 1;
     const QPen pen = d.PenOf(width);
-    if (pen.style() == Qt::NoPen || !d.Budget.Spend(4 * d.CostOf(d.S.Path, false, false, 1)))
+    // Qt's stroker walks the path once, making for every segment its two
+    // sides and a join (an arc for a round one): linear in the segments.
+    // Its outline overlaps itself where the path crosses itself; it is
+    // kept so, filled by the non-zero rule (all it covers, as GDI's widened
+    // path fills), not made simple by Qt's boolean operations, whose work
+    // grows with the square of the crossings.
+    if (pen.style() == Qt::NoPen || !d.Budget.Spend(WidenedUnits * d.Segments(d.S.Path)))
         return;
     QPainterPathStroker stroker(pen);
     stroker.setDashPattern(Qt::SolidLine);
-    d.S.Path = stroker.createStroke(d.S.Path).simplified();
+    d.S.Path = stroker.createStroke(d.S.Path);
+    d.S.Path.setFillRule(Qt::WindingFill);
+    d.S.PathWidened = true;
 }
 
 void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF& source, quint32 rop) {
@@ -1763,7 +1969,7 @@ void TGdiDevice::DrawImage(const QRectF& dest, const QImage& image, const QRectF
     if (!Finite(landing) ||
         !d.Budget.Spend(TMetafileBudget::PixelUnits(AreaWithin(landing, d.Picture),
                                                     TMetafileBudget::BitmapPixelsPerUnit) +
-                        TMetafileBudget::PixelUnits(src.width() * src.height())))
+                        TMetafileBudget::PixelUnits(src.width() * src.height()) + d.ClipUnits(landing)))
         return;
     if (d.ClipEmpty())
         return;

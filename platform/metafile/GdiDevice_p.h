@@ -31,30 +31,49 @@ class QPainter;
 namespace Metafile {
 
 // The work of a drawing, in units that do not depend on the machine: the
-// same bytes at the same size spend the same units everywhere. One unit is
-// about half a microsecond of Qt's painting here. A monotonic clock stands
-// behind the units, the drawing thread's processor time: a drawing that has
-// taken TimeLimitMs of it is spent too (a slow machine; no test relies on
-// it; a loaded machine, whose drawing waits, does not refuse for that).
+// same bytes at the same size spend the same units everywhere, and the
+// units alone decide whether a picture is drawn. The weights follow what
+// each kind of step costs with Qt's raster engine (bench/metafile prints
+// the units each kind spends a microsecond), so a unit is about the same
+// time whatever is drawn, and the whole budget is spent well within the
+// clock. The clock (the drawing thread's processor time, TimeLimitMs) is
+// only a backstop, some times the budget's worth: it stops a drawing whose
+// units were misjudged, never one they accept on a machine as slow as the
+// slowest that runs the program. A loaded machine, whose drawing waits,
+// does not refuse for that.
 class TMetafileBudget {
 public:
-    // What each thing costs, in units (measured here with Qt 6.4's raster
-    // engine, antialiased, on a loaded machine).
+    // What each thing costs, in units. A record and a point given are
+    // charged 1, far above what reading them costs (some 10 to 50 ns), as a
+    // floor that bounds walking the file; what is drawn is charged what it
+    // costs.
     static constexpr qint64 RecordUnits = 1; // any record, read or skipped
     static constexpr qint64 PointUnits = 1;  // a point given, a flattened curve segment
-    static constexpr qint64 GlyphUnits = 4;  // a character laid out and drawn
-    // Pixels a shape fills (one to three a nanosecond).
-    static constexpr qint64 PixelsPerUnit = 1024;
-    // The length in pixels of a filled shape's edges (a long shallow edge
-    // takes up to 90 ns a pixel).
-    static constexpr qint64 FillEdgePixelsPerUnit = 4;
-    // The length of a thin outline (some 20 ns a pixel).
-    static constexpr qint64 StrokePixelsPerUnit = 24;
-    // Pixels a bitmap lands on (smooth scaling, some 16 ns a pixel, partly
-    // on Qt's own threads).
-    static constexpr qint64 BitmapPixelsPerUnit = 32;
+    static constexpr qint64 GlyphUnits = 1;  // a character laid out and drawn
+    // The square of a glyph's height, for glyphs drawn as outlines.
+    static constexpr qint64 GlyphOutlinePixelsPerUnit = 512;
+    // Pixels a shape fills.
+    static constexpr qint64 PixelsPerUnit = 2048;
+    // The length in pixels of a filled shape's edges.
+    static constexpr qint64 FillEdgePixelsPerUnit = 32;
+    // The square of the edges crossing each row, summed over the rows.
+    static constexpr qint64 RowCrossingsPerUnit = 64;
+    // The length of a thin outline (drawn pixel by pixel, antialiased).
+    static constexpr qint64 StrokePixelsPerUnit = 20;
+    // The length of a wide outline (besides the shape it fills).
+    static constexpr qint64 WideStrokePixelsPerUnit = 2;
+    // Pixels a bitmap lands on.
+    static constexpr qint64 BitmapPixelsPerUnit = 1024;
+    // Pixels of a bitmap decoded (a large one's fresh memory first touched
+    // costs most).
+    static constexpr qint64 DecodedPixelsPerUnit = 32;
+    // A clip's spans (a run of a row inside it) that a drawing meets in the
+    // rows it covers: each is crossed for every row drawn.
+    static constexpr qint64 ClipSpansPerUnit = 256;
     static constexpr qint64 DefaultUnits = MaxWork;
-    static constexpr qint64 TimeLimitMs = 1000;
+    // The backstop (0: none, as the tests that compare the units with the
+    // clock ask).
+    static constexpr qint64 TimeLimitMs = 6000;
 
     explicit TMetafileBudget(qint64 units = DefaultUnits, qint64 timeLimitMs = TimeLimitMs);
 
@@ -62,11 +81,16 @@ public:
     // has run out), and from then on the budget is spent for good.
     bool Spend(qint64 units);
     bool Record() { return Spend(RecordUnits); }
+    // Reads the clock (a long step asks it as it goes); false once the
+    // budget is spent.
+    bool InTime();
     // The units of so many pixels covered (a fraction rounds up; clipped to
     // the picture by the caller).
     static qint64 PixelUnits(double pixels, qint64 perUnit = PixelsPerUnit);
 
     bool Spent() const { return FSpent; }
+    // Whether the clock, not the units, spent it.
+    bool TimedOut() const { return FTimedOut; }
     qint64 Used() const { return FUsed; }
     qint64 Limit() const { return FLimit; }
 
@@ -76,8 +100,13 @@ private:
     qint64 FTimeLimitMs;
     qint64 FCalls = 0;
     bool FSpent = false;
+    bool FTimedOut = false;
     qint64 FStartMs; // the thread's processor time at the start
 };
+
+// Render's drawing within the budget given (the tests switch its clock off,
+// the benchmark reads the units used).
+QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget, TRefusal* refusal = nullptr);
 
 namespace Gdi {
 

@@ -93,6 +93,11 @@ QSize BoundedNaturalSize(const QByteArray& data) {
 }
 
 QImage Render(const QByteArray& data, QSize size, TRefusal* refusal) {
+    TMetafileBudget budget(MaxWork);
+    return RenderWithin(data, size, budget, refusal);
+}
+
+QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget, TRefusal* refusal) {
     TRefusal ignored;
     TRefusal& why = refusal ? *refusal : ignored;
     why = TRefusal::NoMetafile;

@@ -36,15 +36,14 @@ QSize BoundedNaturalSize(const QByteArray& data);
 constexpr qsizetype MaxBytes = 64 * 1024 * 1024;
 
 // The work a drawing may ask, in units that do not depend on the machine
-// (about half a microsecond of painting each): every record 1, every point
-// and flattened curve segment 1, every character 4, and what each shape,
-// outline, text and bitmap covers at the size drawn within the picture: 1
-// for 1024 pixels filled, for 4 pixels of a filled shape's edges, for 24 of
-// a thin outline, for 32 pixels a bitmap lands on. The budget is asked
-// before anything is drawn; once it is spent the drawing stops and the
-// picture is refused (a null image, as for a damaged one), the same on
-// every machine. A monotonic clock stands behind it: a drawing that has
-// taken a second of its thread's processor time stops too.
+// (about a microsecond of painting each, whatever is painted: records and
+// points, curves, the pixels and edges of what is filled, the length of
+// outlines, characters and glyphs, bitmaps decoded and drawn, clips; the
+// weights are TMetafileBudget's). The budget is asked before anything is
+// drawn; once it is spent the drawing stops and the picture is refused as
+// too complex (a null image), the same on every machine. A clock stands
+// behind it only as a backstop, some times the budget's worth of the
+// drawing thread's processor time.
 constexpr qint64 MaxWork = 2'000'000;
 
 // Why a picture is not drawn.

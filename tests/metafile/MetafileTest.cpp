@@ -4,6 +4,7 @@
 
 #include "platform/metafile/Metafile.h"
 
+#include "platform/metafile/GdiDevice_p.h"
 #include "tests/support/MetafileBytes.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +187,8 @@ TEST(Metafile, RefusesOneThatAsksMoreWorkThanTheBudget) {
         {"WMF, many points", WmfAround(Repeated(polyline, 2)), true},
         {"WMF, points beyond it", WmfAround(Repeated(polyline, polylines)), false},
         {"WMF, long texts", WmfAround(Repeated(text, 2)), true},
-        {"WMF, texts beyond it", WmfAround(Repeated(text, MaxWork / 4 / 30000 + 1)), false},
+        {"WMF, texts beyond it", WmfAround(Repeated(text, MaxWork / TMetafileBudget::GlyphUnits / 30000 + 1)),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -104,6 +104,7 @@ enum : quint32 {
     FillPath = 62,
     StrokeAndFillPath = 63,
     StrokePath = 64,
+    WidenPath = 66,
     SelectClipPath = 67,
     FillRgn = 71,
     FrameRgn = 72,
@@ -471,6 +472,40 @@ inline QByteArray Map(int segments) {
         records += Record(LineTo, {x, y});
     }
     return Picture(records, 2000, 1500);
+}
+
+// ---- Hostile paths and clips, 1000 pixels square.
+
+// Points zigzagging across the picture from side to side, each row of the
+// zigzag at a place drawn from the seed (so the edges cross each other).
+inline QList<QPoint> Zigzag(int points, int side, quint32 seed = 7) {
+    QList<QPoint> out;
+    for (int i = 0; i < points; ++i) {
+        seed = seed * 1103515245 + 12345;
+        out << QPoint(i % 2 ? side - 1 : 0, int((seed >> 8) % quint32(side)));
+    }
+    return out;
+}
+
+// A path of one POLYLINETO16 of so many points crossing the picture, drawn
+// with a pen 50 units wide, widened (WIDENPATH) so many times and filled.
+inline QByteArray WidenedPath(int points, int times = 1) {
+    QByteArray records = Pen(1, 0, 50, 0x000000) + Select(1) + Brush(2, 0, 0x0000FF) + Select(2) +
+                         Record(BeginPath, {}) + Record(MoveToEx, {0, 0}) +
+                         Points16(PolylineTo16, Zigzag(points, 1000)) + Record(EndPath, {});
+    for (int i = 0; i < times; ++i)
+        records += Record(WidenPath, {});
+    return Picture(records + Record(FillPath, {0, 0, -1, -1}), 1000, 1000);
+}
+
+// A clip path of one POLYBEZIERTO16 of so many points crossing the picture
+// (SELECTCLIPPATH, RGN_COPY), then so many rectangles over all of it.
+inline QByteArray ClipPathThenRectangles(int points, int rectangles = 1) {
+    QByteArray records = Brush(1, 0, 0x0000FF) + Select(1) + Select(NullPen) + Record(BeginPath, {}) +
+                         Record(MoveToEx, {0, 0}) +
+                         Points16(PolyBezierTo16, Zigzag(points - points % 3, 1000)) + Record(EndPath, {}) +
+                         Record(SelectClipPath, {5});
+    return Picture(records + Record(Rectangle, {0, 0, 1000, 1000}).repeated(rectangles), 1000, 1000);
 }
 
 } // namespace EmfBytes

@@ -317,10 +317,9 @@ inline QByteArray WmfLongTexts(int records, int characters) {
 }
 
 // A WMF (1 x 0.5 inch) that asks more work than is drawn at any size:
-// 510,000 characters of text (the damaged-picture placeholder where it
-// stands).
+// 2,100,000 characters of text (the placeholder where it stands).
 inline QByteArray WmfBeyondTheBudget() {
-    return WmfOf(WmfStart(1440, 720, 0x0000FF) + WmfText(0, 360, QByteArray(30000, 'x')).repeated(17), 1440,
+    return WmfOf(WmfStart(1440, 720, 0x0000FF) + WmfText(0, 360, QByteArray(30000, 'x')).repeated(70), 1440,
                  720, 1440, 1);
 }
 
@@ -354,6 +353,29 @@ inline QByteArray WmfOneOfEach() {
         WmfRec(0x001E) + WmfRec(0x012C, {6}) + WmfRec(0x041B, {100, 390, 10, 290}) + WmfRec(0x0127, {0xFFFF});
     r += WmfStretchDib(Dib24({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}}), 2, 2, 300, 70, 40, 40);
     return WmfPicture(r, 400, 300, 8);
+}
+
+// A map of long straight lines: so many lines of a 1-unit pen between
+// points drawn at random on the edges of a picture width x height units at
+// 96 an inch (MOVETO, LINETO).
+inline QByteArray WmfLongLines(int lines, int width, int height) {
+    std::mt19937 random(4321);
+    const auto edgePoint = [&] {
+        const int along = int(random() % quint32(2 * (width + height)));
+        if (along < width)
+            return std::pair<int, int>{along, 0};
+        if (along < 2 * width)
+            return std::pair<int, int>{along - width, height - 1};
+        if (along < 2 * width + height)
+            return std::pair<int, int>{0, along - 2 * width};
+        return std::pair<int, int>{width - 1, along - 2 * width - height};
+    };
+    QByteArray records = WmfPen(0, 1, 0x000000) + WmfRec(0x012D, {0});
+    for (int i = 0; i < lines; ++i) {
+        const auto from = edgePoint(), to = edgePoint();
+        records += WmfRec(0x0214, {from.second, from.first}) + WmfRec(0x0213, {to.second, to.first});
+    }
+    return WmfPicture(records, width, height, 2);
 }
 
 } // namespace MetafileBytes

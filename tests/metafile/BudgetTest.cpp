@@ -1,0 +1,160 @@
+// The budget decides: hostile paths and clips (widened paths that cross
+// themselves thousands of times, clip paths of thousands of curves) are
+// refused by their units as too complex, honest line art is drawn, and the
+// clock behind the units never changes the result the units give.
+
+#include "platform/metafile/GdiDevice_p.h"
+#include "platform/metafile/Metafile.h"
+#include "tests/support/EmfBytes.h"
+#include "tests/support/MetafileBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace BudgetTest {
+
+using namespace Metafile;
+
+struct TResult {
+    QImage Image;
+    TRefusal Refusal = TRefusal::None;
+    bool TimedOut = false;
+};
+
+// Drawn by the units alone (the clock switched off).
+TResult ByTheUnits(const QByteArray& bytes, QSize size = QSize()) {
+    TMetafileBudget budget(MaxWork, 0);
+    TResult result;
+    result.Image = RenderWithin(bytes, size, budget, &result.Refusal);
+    result.TimedOut = budget.TimedOut();
+    return result;
+}
+
+// As the program draws: the units, and the clock behind them.
+TResult AsDrawn(const QByteArray& bytes, QSize size = QSize()) {
+    TResult result;
+    result.Image = Render(bytes, size, &result.Refusal);
+    return result;
+}
+
+const char* NameOf(TRefusal refusal) {
+    switch (refusal) {
+    case TRefusal::None:
+        return "drawn";
+    case TRefusal::NoMetafile:
+        return "no metafile";
+    case TRefusal::Damaged:
+        return "damaged";
+    case TRefusal::TooComplex:
+        return "too complex";
+    }
+    return "?";
+}
+
+// Each refused one is said to be too complex (a sound file), a damaged one
+// damaged; the clock gives the same result as the units alone.
+TEST(MetafileBudget, HostilePathsAndClipsRefusedByTheirUnits) {
+    using namespace EmfBytes;
+    const QByteArray sound = WidenedPath(2);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        TRefusal Refusal;
+    } cases[] = {
+        {"a path of 1,000 points crossing itself, widened", WidenedPath(1000), TRefusal::TooComplex},
+        {"4,000 points, widened (16 KB)", WidenedPath(4000), TRefusal::TooComplex},
+        {"20,000 points, widened twice", WidenedPath(20'000, 2), TRefusal::TooComplex},
+        {"a clip path of 10,000 curve points, a rectangle", ClipPathThenRectangles(10'000),
+         TRefusal::TooComplex},
+        {"30,000", ClipPathThenRectangles(30'000), TRefusal::TooComplex},
+        {"60,000", ClipPathThenRectangles(60'000), TRefusal::TooComplex},
+        {"2,000 rectangles in a clip path of 30,000", ClipPathThenRectangles(30'000, 2000),
+         TRefusal::TooComplex},
+        {"a path of 2 points, widened", sound, TRefusal::None},
+        {"a clip path of 30 curve points, 200 rectangles", ClipPathThenRectangles(30, 200), TRefusal::None},
+        {"damaged: cut in its records", sound.left(sound.size() - 30), TRefusal::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TResult units = ByTheUnits(c.Bytes);
+        EXPECT_STREQ(NameOf(units.Refusal), NameOf(c.Refusal));
+        EXPECT_EQ(units.Image.isNull(), c.Refusal != TRefusal::None);
+        const TResult drawn = AsDrawn(c.Bytes);
+        EXPECT_STREQ(NameOf(drawn.Refusal), NameOf(c.Refusal)) << "with the clock";
+    }
+}
+
+// A widened path fills the band its pen covers around the path, corners
+// where it turns included, and nothing beyond; a clip path keeps what is
+// drawn inside it.
+TEST(MetafileBudget, WidenedPathsAndClipPathsDrawnAsGdiDrawsThem) {
+    using namespace EmfBytes;
+    const QList<QPoint> zigzag = Zigzag(2, 1000); // from (0, 0) down the left edge, then across
+    const QImage widened = ByTheUnits(WidenedPath(2)).Image;
+    ASSERT_FALSE(widened.isNull());
+    const QPoint down(10, zigzag[0].y() / 2);
+    const QPointF across = (QPointF(zigzag[0]) + QPointF(zigzag[1])) / 2;
+    EXPECT_EQ(widened.pixel(down), 0xFFFF0000) << "within 25 pixels of the edge it runs along";
+    EXPECT_EQ(widened.pixel(across.toPoint()), 0xFFFF0000) << "on the way across";
+    EXPECT_EQ(qAlpha(widened.pixel(40, zigzag[0].y() / 2)), 0) << "beyond the pen's half width";
+
+    // The clip path's curves zigzag across the picture: what is drawn lies
+    // within the bounds the curves reach, and the rectangle over all of it
+    // is drawn only there.
+    const QImage clipped = ByTheUnits(ClipPathThenRectangles(30, 1)).Image;
+    ASSERT_FALSE(clipped.isNull());
+    int inked = 0;
+    for (int y = 0; y < clipped.height(); y += 10)
+        for (int x = 0; x < clipped.width(); x += 10)
+            inked += qAlpha(clipped.pixel(x, y)) > 0 ? 1 : 0;
+    EXPECT_GT(inked, 0);
+    EXPECT_LT(inked, 100 * 100) << "not the whole rectangle";
+}
+
+// Honest line art is drawn by the units (with room to spare), and at every
+// size of the family the clock gives the result the units give: long lines
+// at 2000 x 1500 and short segments at 4096 pixels square.
+TEST(MetafileBudget, TheUnitsDecideLineArtNotTheClock) {
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        bool Drawn;
+    } cases[] = {
+        {"5,000 long lines", MetafileBytes::WmfLongLines(5000, 2000, 1500), true},
+        {"20,000 long lines", MetafileBytes::WmfLongLines(20'000, 2000, 1500), true},
+        {"40,000 long lines", MetafileBytes::WmfLongLines(40'000, 2000, 1500), false},
+        {"80,000 long lines", MetafileBytes::WmfLongLines(80'000, 2000, 1500), false},
+        {"40,000 short segments at 4096", MetafileBytes::WmfMap(40'000, 4096, 4096), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TResult units = ByTheUnits(c.Bytes);
+        EXPECT_EQ(!units.Image.isNull(), c.Drawn);
+        EXPECT_STREQ(NameOf(units.Refusal), c.Drawn ? "drawn" : "too complex");
+        const TResult drawn = AsDrawn(c.Bytes);
+        EXPECT_STREQ(NameOf(drawn.Refusal), NameOf(units.Refusal)) << "the clock decided";
+        if (c.Drawn) {
+            EXPECT_EQ(drawn.Image, units.Image);
+        }
+    }
+    // 20,000 long lines with room to spare: within 3/4 of the budget.
+    TMetafileBudget budget(MaxWork * 3 / 4, 0);
+    EXPECT_FALSE(RenderWithin(MetafileBytes::WmfLongLines(20'000, 2000, 1500), QSize(), budget).isNull());
+}
+
+// The clock is a backstop: a budget of ample units whose clock is all but
+// gone is spent by the clock and says so; switched off, it never is.
+TEST(MetafileBudget, TheClockOnlyStopsWhatTheUnitsMisjudge) {
+    const QByteArray lines = MetafileBytes::WmfLongLines(2000, 2000, 1500);
+    // Drawing 2,000 lines across the picture takes more than a millisecond.
+    TMetafileBudget hurried(MaxWork * 100, 1);
+    TRefusal refusal = TRefusal::None;
+    EXPECT_TRUE(RenderWithin(lines, QSize(), hurried, &refusal).isNull());
+    EXPECT_TRUE(hurried.TimedOut());
+    EXPECT_STREQ(NameOf(refusal), "too complex");
+    TMetafileBudget off(MaxWork * 100, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(RenderWithin(lines, QSize(), off).isNull());
+    EXPECT_FALSE(off.TimedOut());
+}
+
+} // namespace BudgetTest
