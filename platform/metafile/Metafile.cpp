@@ -109,7 +109,6 @@ QImage RenderWithin(const QByteArray& data, QSize size, TMetafileBudget& budget,
     why = TRefusal::Damaged;
     Wmf::TLayout layout;
     QRectF frame;
-    TMetafileBudget budget(MaxWork);
     if (kind == TKind::Wmf) {
         if (!Wmf::Layout(data, layout))
             return {};
