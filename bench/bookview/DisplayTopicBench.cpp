@@ -7,6 +7,7 @@
 // process held before ("peak_mb").
 
 #include "bench/support/ProgramFolder.h"
+#include "bench/support/ResidentMemory.h"
 #include "bookview/layouts/uTabsLayout.h"
 #include "bookview/uFmBookView.h"
 #include "foundation/program/ovGlobals.h"
@@ -21,11 +22,8 @@
 #include "tests/support/MetafileBytes.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstring>
-#include <malloc.h>
 
 namespace {
 
@@ -94,22 +92,6 @@ void StrongsEntry(benchmark::State& state) {
 }
 BENCHMARK(StrongsEntry)->Unit(benchmark::kMillisecond);
 
-// The resident memory in megabytes; the peak is reset to what is resident.
-double ResidentMb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-void ResetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 void LargeMetafileTopic(benchmark::State& state) {
     using namespace MetafileBytes;
     const QByteArray emf = EmfOf(EmfStart(0x0000FF) + EmfEllipses(650'000), 5080, 2540);
@@ -142,12 +124,10 @@ void LargeMetafileTopic(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         view.Editor()->Clear();
-        malloc_trim(0); // what was freed leaves the process
-        const double before = ResidentMb("VmRSS:");
-        ResetPeak();
+        const TResidentRise rise;
         state.ResumeTiming();
         view.DisplayTopic(topic, book.get(), TFmBookView::dtForce);
-        peak = std::max(peak, ResidentMb("VmHWM:") - before);
+        peak = std::max(peak, double(rise.Peak()) / (1024 * 1024));
     }
     state.counters["bytes"] = double(emf.size());
     state.counters["peak_mb"] = peak;

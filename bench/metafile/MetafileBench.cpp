@@ -8,6 +8,7 @@
 // the bytes and whether a picture was drawn.
 
 #include "bench/metafile/DrawBench.h"
+#include "bench/metafile/SharedFilesBench.h"
 #include "platform/metafile/Metafile.h"
 #include "tests/support/MetafileBytes.h"
 
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    SharedFilesBench::Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
