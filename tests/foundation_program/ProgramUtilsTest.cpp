@@ -64,11 +64,13 @@ TEST_F(ProgramUtilsTest, SecondInstanceFindsTheFirstAndSendsItRequests) {
     EXPECT_EQ(Utils::FindRunningInstance(), first->processId());
     EXPECT_EQ(Utils::FindOtherWindowOfClass(Utils::MainWindowClassName), first->processId());
 
-    const auto echo = SendInstanceRequest(Utils::MainWindowClassName, 7, "John 3:16");
+    // The probe may answer slowly on a busy machine: its answers are
+    // checked here, not how fast they come.
+    const auto echo = SendInstanceRequest(Utils::MainWindowClassName, 7, "John 3:16", ProbeBoundMs);
     ASSERT_TRUE(echo);
     EXPECT_TRUE(echo->Handled);
     EXPECT_EQ(echo->Data, "echo:John 3:16");
-    const auto unknown = SendInstanceRequest(Utils::MainWindowClassName, 8, "x");
+    const auto unknown = SendInstanceRequest(Utils::MainWindowClassName, 8, "x", ProbeBoundMs);
     ASSERT_TRUE(unknown);
     EXPECT_FALSE(unknown->Handled);
 
