@@ -22,9 +22,9 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
 
