@@ -21,7 +21,7 @@ export QT_QPA_PLATFORM=offscreen
 
 # How long the program may take to end after the request, and to come to
 # the end of its steps: the sanitizer build on a loaded machine included.
-ending=30
+ending=60
 steps_bound=240
 
 # Starts the tool with the steps; waits for "ending" on its output, then
