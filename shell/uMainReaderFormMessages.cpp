@@ -388,8 +388,9 @@ void TMainReaderForm::NewModulesReport() {
 
 void TMainReaderForm::OpenInstallSwitchFile() {
     // Resolved at the start: the current folder is the program's by now.
+    // One that is not there is said (the module management tells).
     const QString file = InstallFilePath();
-    if (!file.isEmpty() && QFileInfo(file).isFile())
+    if (!file.isEmpty())
         OpenModuleFile(file);
 }
 

@@ -184,6 +184,13 @@ void TModuleInstaller::ExamineFiles(const QStringList& paths) {
         // Cancel: the files after this one are not looked into.
         if (FSession->Cancelled)
             break;
+        // Cancel at the question for its password: the user's choice, the
+        // archive is left out and the others go on.
+        if (FSession->PasswordRefused) {
+            FPasswords.erase(full);
+            FQuestions.LeftOut(path);
+            continue;
+        }
         if (!IsArchiveFormatSet(format)) {
             // A password that did not open it is not offered again.
             FPasswords.erase(full);
@@ -447,12 +454,15 @@ TModuleInstaller::TEntryResult TModuleInstaller::ExtractEntry(const TExtractInfo
             break;
         if (result.Status == TExtractStatus::Cancelled)
             return TEntryResult::Cancelled;
+        // Cancel at the question for the password: nothing was written.
+        if (result.Status == TExtractStatus::NoPassword)
+            return TEntryResult::LeftOut;
         // Past a limit: said already, and no retry makes it smaller.
         if (result.OverLimit())
             return TEntryResult::Refused;
         if (result.Status == TExtractStatus::WrongPassword) {
             // Said, forgotten and asked for again (Cancel in the password
-            // box fails the entry); a password that no question gave (the
+            // box leaves the archive out); a password that no question gave (the
             // archive's names needed it) would only fail again.
             if (retried && FPasswordQuestions == asked)
                 return TEntryResult::Failed;
@@ -511,7 +521,9 @@ TModuleInstaller::TEntryResult TModuleInstaller::InstallEntry(const TInstallEntr
             if (extracted == TEntryResult::Failed)
                 FQuestions.Message(InstallerText("rc_instmod_extractfail", {info->ItemPath}),
                                    MB_OK | MB_ICONERROR);
-            return extracted == TEntryResult::Cancelled ? extracted : TEntryResult::Failed;
+            return extracted == TEntryResult::Cancelled || extracted == TEntryResult::LeftOut
+                       ? extracted
+                       : TEntryResult::Failed;
         }
     }
     // A module that would not open is refused before anything is placed or
@@ -643,7 +655,9 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
         QString source;
         TEntryResult result = TEntryResult::Failed;
         // The program of this archive did not answer: said once already.
-        if (entry.Extract && FSilentArchives.contains(entry.Extract->ArchiveFile))
+        // Its password not given: the user is not asked again in this run.
+        if (entry.Extract && (FSilentArchives.contains(entry.Extract->ArchiveFile) ||
+                              run.LeftOut.contains(entry.Extract->ArchiveFile)))
             continue;
         try {
             result = InstallEntry(entry, target, source);
@@ -659,9 +673,15 @@ TModuleInstaller::TRunResult TModuleInstaller::InstallSelected(bool replaceAll) 
         }
         if (result == TEntryResult::Cancelled) {
             UndoRun();
-            run = {0, false, true};
+            run = {0, false, true, {}};
             lines.clear();
             break;
+        }
+        if (result == TEntryResult::LeftOut) {
+            FPasswords.erase(entry.Extract->ArchiveFile);
+            run.LeftOut.append(entry.Extract->ArchiveFile);
+            FQuestions.LeftOut(entry.Extract->ArchiveFile);
+            continue;
         }
         if (result == TEntryResult::Failed)
             continue;

@@ -65,6 +65,10 @@ public:
     // The entry's size (total), then the bytes written so far; false stops
     // the run (the user pressed Cancel).
     virtual bool Progress(bool /*total*/, int64_t /*bytes*/) { return true; }
+    // The archive is left out of this examination or run: the user
+    // cancelled the question for its password. Nothing of it was listed or
+    // written; the other files go on.
+    virtual void LeftOut(const QString& /*archive*/) {}
 };
 
 class TModuleInstaller {
@@ -79,7 +83,8 @@ public:
 
     // Lists each file: a module file once, every module of an archive.
     // Reports files in use, unknown kinds, dictionaries without ".aff" and
-    // archives without modules; entries whose paths would leave their
+    // archives without modules; an archive whose password the user does
+    // not give is left out without a word of fault (LeftOut); entries whose paths would leave their
     // folder are left out and told in one message at the end; a program
     // the archives need that is missing is told once. A cancel (Progress
     // answering false while a program works) ends the examination; the
@@ -95,6 +100,9 @@ public:
         bool Deferred = false;
         // Stopped by the user: nothing of the run was kept.
         bool Cancelled = false;
+        // Archives whose password the user did not give: their entries
+        // were passed over, the rest of the run went on.
+        QStringList LeftOut;
     };
     // Installs every checked entry from the top; replaceAll answers Yes to
     // every replacement. The queue file is written in every case, with the
@@ -103,7 +111,8 @@ public:
     // the end of the run: the first few with their limits and the count.
     // Each archive read by an outside program is listed once per run; a
     // program that is missing is told once per run, one that does not
-    // answer once per archive, whose other entries are then passed over. A
+    // answer once per archive, whose other entries are then passed over, as
+    // are those of an archive whose password the user does not give. A
     // cancelled run removes
     // the files it placed, its staged replacements and the indexes and fonts
     // it brought into the cache, and queues nothing.
@@ -125,8 +134,9 @@ public:
     static QString ModuleFileProblem(const QString& path);
 
 private:
-    // Refused: failed, and the user was told why.
-    enum class TEntryResult { Failed, Refused, Installed, Deferred, Cancelled };
+    // Refused: failed, and the user was told why. LeftOut: the password of
+    // its archive was not given (Cancel at the question).
+    enum class TEntryResult { Failed, Refused, Installed, Deferred, Cancelled, LeftOut };
     TEntryResult InstallEntry(const TInstallEntry& entry, QString& deferredTarget, QString& deferredSource);
     TEntryResult ExtractEntry(const TExtractInfo& info, const QString& tempFolder, QString& source);
     TEntryResult ExtractCompanions(const TExtractInfo& info, const QString& tempFolder);

@@ -1,11 +1,14 @@
 #include "modules/download/ModuleManagement.h"
 
+#include "foundation/lang/ovMessages.h"
+#include "foundation/system/MessageBoxService.h"
 #include "modules/download/uFrmDownloadModules.h"
 #include "modules/download/uFrmInstallModules.h"
 #include "modules/manage/uFrmModuleProperties.h"
 #include "modules/manage/uFrmNewModule.h"
 #include "store/TModule.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 
 TModuleManagement::TModuleManagement(TUpdateCheckOptions options) : FUpdateCheck(std::move(options)) {}
@@ -32,6 +35,13 @@ TfrmInstallModules& TModuleManagement::InstallWindow(QWidget* mainWindow) {
 }
 
 void TModuleManagement::InstallFile(const QString& path, QWidget* mainWindow) {
+    // A file named on the command line ("-install", here or in a start that
+    // handed it over) that is not there: said in this window, never taken
+    // for a file of an unknown kind.
+    if (!QFileInfo(path).isFile()) {
+        AppMessageBox(QStringLiteral("File does not exist: ") + path, MB_OK | MB_ICONERROR, mainWindow);
+        return;
+    }
     TfrmInstallModules& window = InstallWindow(mainWindow);
     window.AddFile(path);
     if (!window.isVisible())

@@ -223,8 +223,11 @@ bool HandOverInstallRequest(TInstanceServer& instance) {
     if (position == 0)
         return false;
     const QString file = GlobalUtils::ParamStr(position + 1);
-    if (file.isEmpty() || !QFileInfo(file).isFile())
+    if (file.isEmpty())
         return false;
+    // A file that is not there is handed over too: the running instance
+    // tells the user in its own window (a start of its own tells once its
+    // window shows), and no second program runs on its settings for it.
     // The instance takes the file; its answer does not matter. It answers
     // at once; one that is busy for longer, or still starting, lives and
     // takes the file once its events run: a second program is never started

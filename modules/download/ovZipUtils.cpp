@@ -574,8 +574,10 @@ TArchiveFormat ListWithTool(const QString& archivePath, QStringList& items,
     const TArchiveTool tool = ToolFor(archivePath);
     const ArchiveTool::TListing listing =
         ToolListing(tool, archivePath, password, ListingWait(session), session);
-    if (session)
+    if (session) {
         session->WrongPassword = listing.Status == ArchiveTool::TListStatus::WrongPassword;
+        session->PasswordRefused = listing.Status == ArchiveTool::TListStatus::Refused;
+    }
     if (listing.Status != ArchiveTool::TListStatus::Listed)
         return TArchiveFormat::None;
     for (const ArchiveTool::TEntry& entry : listing.Entries)
@@ -817,8 +819,10 @@ TArchiveSession::~TArchiveSession() = default;
 
 TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
                                 const TArchivePasswordCallback& password, TArchiveSession* session) {
-    if (session)
+    if (session) {
         session->WrongPassword = false;
+        session->PasswordRefused = false;
+    }
     if (!QFileInfo(archivePath).isFile())
         return TArchiveFormat::None;
     if (IsUnarRar(archivePath))
@@ -864,8 +868,11 @@ TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
             items.resize(before);
             // An archive kind that opened but broke is not tried as a
             // compressed file; 7-Zip or unar may read it (encrypted names).
-            return passphrase.refused ? TArchiveFormat::None
-                                      : ListWithTool(archivePath, items, password, session);
+            if (!passphrase.refused)
+                return ListWithTool(archivePath, items, password, session);
+            if (session)
+                session->PasswordRefused = true;
+            return TArchiveFormat::None;
         }
         // libarchive lists an encrypted 7z or rar but cannot read its data.
         if ((format == TArchiveFormat::SevenZip || format == TArchiveFormat::Rar) && encrypted) {

@@ -118,6 +118,10 @@ public:
     // The last ListArchiveItems of the session gave nothing because the
     // password given for the names was wrong (not refused).
     bool WrongPassword = false;
+    // The last ListArchiveItems of the session gave nothing because the
+    // password its names need was not given (Cancel at the question): the
+    // user's choice, not a fault of the archive.
+    bool PasswordRefused = false;
 
     struct TListings;
     std::unique_ptr<TListings> Listings;
@@ -126,8 +130,8 @@ public:
 // Appends the path of every plain file of the archive, in archive order,
 // and answers the kind the archive was opened as; None (the list as it
 // was) for a missing file, a file no kind reads, a damaged archive, a
-// refused or wrong password (session->WrongPassword set for a wrong one) or
-// a cancel (session->Cancelled set). Throws EArchiveToolError when the
+// refused or wrong password (session->PasswordRefused or
+// session->WrongPassword set) or a cancel (session->Cancelled set). Throws EArchiveToolError when the
 // program it needs is missing or silent.
 TArchiveFormat ListArchiveItems(const QString& archivePath, QStringList& items,
                                 const TArchivePasswordCallback& password = {},

@@ -39,6 +39,9 @@ TfrmInstallModules::TfrmInstallModules(QWidget* owner)
     lstFiles = Named(new QListWidget(this), "lstFiles");
     lstFiles->setMinimumSize(480, 200);
     lblFiles = Named(new QLabel(this), "lblFiles");
+    lblLeftOut = Named(new QLabel(this), "lblLeftOut");
+    lblLeftOut->setWordWrap(true);
+    lblLeftOut->setTextFormat(Qt::PlainText);
     lblProgress = Named(new QLabel(this), "lblProgress");
     ProgressBar = Named(new QProgressBar(this), "ProgressBar");
     ProgressBar->setTextVisible(false);
@@ -74,6 +77,7 @@ TfrmInstallModules::TfrmInstallModules(QWidget* owner)
     layout->addLayout(listHeader);
     layout->addWidget(lstFiles, 1);
     layout->addWidget(lblFiles);
+    layout->addWidget(lblLeftOut);
     layout->addWidget(lblProgress);
     auto* progress = new QHBoxLayout;
     progress->addWidget(ProgressBar, 1);
@@ -81,6 +85,7 @@ TfrmInstallModules::TfrmInstallModules(QWidget* owner)
     layout->addLayout(progress);
     layout->addLayout(bottom);
     lblProgress->hide();
+    lblLeftOut->hide();
     ProgressBar->hide();
     cmdCancelInstall->hide();
 
@@ -157,6 +162,17 @@ bool TfrmInstallModules::Progress(bool total, int64_t bytes) {
     return !FCancelRequested;
 }
 
+void TfrmInstallModules::LeftOut(const QString& archive) {
+    const QString line = FormatMessage(GetMessageText("rc_instmod_nopassword"), {archive});
+    lblLeftOut->setText(lblLeftOut->text().isEmpty() ? line : lblLeftOut->text() + u'\n' + line);
+    lblLeftOut->show();
+}
+
+void TfrmInstallModules::ClearLeftOut() {
+    lblLeftOut->clear();
+    lblLeftOut->hide();
+}
+
 void TfrmInstallModules::reject() {
     if (Busy()) {
         CancelInstall();
@@ -209,6 +225,7 @@ void TfrmInstallModules::ExamineFiles(const QStringList& paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FExamining = true;
     FCancelRequested = false;
+    ClearLeftOut();
     LockControls(true);
     struct TUnlock {
         TfrmInstallModules& Form;
@@ -263,6 +280,7 @@ void TfrmInstallModules::cmdInstallSelectedClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FInstalling = true;
     FCancelRequested = false;
+    ClearLeftOut();
     LockControls(true);
     TModuleInstaller::TRunResult run;
     try {
@@ -294,7 +312,17 @@ void TfrmInstallModules::cmdInstallSelectedClick() {
             hide();
             if (FRestart)
                 FRestart();
+            close();
+            return;
         }
+    }
+    // An archive left out for its password stays listed, checked, to try
+    // again; what the run went through is unchecked.
+    if (!run.LeftOut.isEmpty()) {
+        for (TInstallEntry& entry : FInstaller.Entries())
+            entry.Checked = entry.Extract && run.LeftOut.contains(entry.Extract->ArchiveFile);
+        RefreshList();
+        return;
     }
     close();
 }
@@ -344,6 +372,7 @@ void TfrmInstallModules::showEvent(QShowEvent* event) {
 }
 
 void TfrmInstallModules::TntFormShow() {
+    ClearLeftOut();
     FInstaller.ForgetPasswords();
     FInstaller.Clear();
     RefreshList();

@@ -53,10 +53,14 @@ public:
     // Keeps the window answering while an entry is extracted, so that its
     // Cancel button stops the run.
     bool Progress(bool total, int64_t bytes) override;
+    // Said under the list (lblLeftOut) until the next examination or run.
+    void LeftOut(const QString& archive) override;
 
     QLineEdit* txtInstallDir;
     QListWidget* lstFiles;
     QLabel* lblFiles;
+    // The archives the last examination or run left out (no password).
+    QLabel* lblLeftOut;
     QLabel* lblProgress;
     QProgressBar* ProgressBar;
     QPushButton* cmdBrowse;
@@ -90,6 +94,7 @@ private:
     // The controls other than Cancel, disabled while a run or an
     // examination lets events through.
     void LockControls(bool locked);
+    void ClearLeftOut();
     bool Busy() const { return FInstalling || FExamining; }
 
     TModuleInstaller FInstaller;

@@ -181,7 +181,8 @@ public:
     // an update check the check fails at once.
     virtual void StartUpdateCheckNow(QWidget* notify);
     // Adds the file to the install dialog (made on first use) and shows it
-    // modally unless it is shown already.
+    // modally unless it is shown already; a file that is not there is said
+    // in a box naming it ("File does not exist: "), without the dialog.
     virtual void InstallFile(const QString& /*path*/, QWidget* /*mainWindow*/) {}
     // The download window, given what is installed, shown modally.
     virtual void ShowDownloadWindow(QWidget* /*mainWindow*/, const QList<TInstalledTitle>& /*installed*/,

@@ -54,8 +54,9 @@ TInstanceRequest DecodeInstanceRequest(uint32_t kind, const QByteArray& data) {
         // (cbData - 1) / 2 code units: the byte after the path is not read.
         const QString path = Utf16LE(data.constData(), data.size() < 3 ? 0 : data.size() - 1, false);
         // The sender resolves a relative name against its own folder; one
-        // that comes relative would be resolved against this program's.
-        if (!path.isEmpty() && QFileInfo(path).isAbsolute() && QFileInfo(path).isFile()) {
+        // that comes relative would be resolved against this program's. A
+        // file that is not there is taken too: the window says so.
+        if (!path.isEmpty() && QFileInfo(path).isAbsolute()) {
             request.Kind = TInstanceRequest::InstallFile;
             request.Text = path;
         }

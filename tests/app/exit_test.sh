@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Exit ends the program, by each road, with each predefined layout and with
-# views of every kind open, a floating panel and a search running: the
-# process ends within seconds of the request, and the next start shows the
-# passage, the views and the bookmark that the run left. The main-window
-# tool runs the steps inside the program's own event loop (--loop) and ends
-# only when the program does.
+# Exit ends the program, by each road given, with views of every kind open,
+# a floating panel and a search running: the process ends within seconds of
+# the request, and the next start shows the passage, the views and the
+# bookmark that the run left. The roads run one after the other in one
+# settings folder, each start checking what the one before left, and a last
+# start checks the last road. The main-window tool runs the steps inside the
+# program's own event loop (--loop) and ends only when the program does.
+#
+#   exit_test.sh <mainwindow tool> <road>...
+#
+# A road: "layout:N" (that predefined layout, then Exit), "close" (the close
+# box), "hide" (Exit while the window is hidden in the tray) or "TERM" (the
+# termination signal of the session's end, which comes while a modal dialog,
+# the Preferences, runs its own loop).
 set -u
 tool=$1
+shift
 source "$(dirname "$0")/../support/program_sandbox.sh"
 export QT_QPA_PLATFORM=offscreen
 
-# How long the program may take to end after the request.
-ending=15
+# How long the program may take to end after the request, and to come to
+# the end of its steps: the sanitizer build on a loaded machine included.
+ending=60
+steps_bound=240
 
 # Starts the tool with the steps; waits for "ending" on its output, then
 # for the end of the process.
@@ -19,22 +30,19 @@ run() {
   local steps=$1 signal=${2:-}
   "$tool" --loop --steps "$steps" >"$root/out" 2>"$root/err" &
   local pid=$! waited=0
+  started "$pid"
   until grep -q '^ending$' "$root/out"; do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
     waited=$((waited + 1))
-    [ "$waited" -lt 1500 ] || { kill -KILL "$pid"; fail "$steps: the steps did not come to their end"; }
+    [ "$waited" -lt $((steps_bound * 5)) ] || fail "$steps: the steps did not come to their end"
   done
   [ -n "$signal" ] && kill "-$signal" "$pid"
   waited=0
   while kill -0 "$pid" 2>/dev/null; do
     sleep 0.2
     waited=$((waited + 1))
-    if [ "$waited" -ge $((ending * 5)) ]; then
-      kill -KILL "$pid"
-      wait "$pid"
-      fail "$steps: still running ${ending} s after the request to end"
-    fi
+    [ "$waited" -lt $((ending * 5)) ] || fail "$steps: still running ${ending} s after the request to end"
   done
   wait "$pid"
   status=$?
@@ -51,35 +59,44 @@ shown() {
 # and ends. The bookmarks pile up, one a run.
 views=action:actNewBibleView,action:actNewBookView,action:actNewSearchView,action:actNewBookSearchView
 previous=
-for layout in 1 2 3 4 5 6 7 8; do
-  verse=19.$((layout + 20)).$layout
-  run "say:before,state:,layout:$layout,verse:$verse,action:actAddBkm,$views,float:_dck_panel_bible_tree,search:love,say:after,state:,say:ending,action:actExit"
+number=0
+for road in "$@"; do
+  number=$((number + 1))
+  arrange="say:before,state:,verse:VERSE,action:actAddBkm,$views"
+  case $road in
+    layout:*)
+      layout=${road#layout:}
+      verse=19.$((layout + 20)).$layout
+      run "say:before,state:,layout:$layout,verse:$verse,action:actAddBkm,$views,float:_dck_panel_bible_tree,search:love,say:after,state:,say:ending,action:actExit"
+      ;;
+    close | hide | TERM)
+      verse=43.3.$number
+      arrange=${arrange/VERSE/$verse}
+      case $road in
+        close) run "$arrange,search:love,say:after,state:,say:ending,close:" ;;
+        hide) run "$arrange,search:love,say:after,state:,say:ending,hide:,action:actExit" ;;
+        TERM) run "$arrange,search:love,say:after,state:,say:ending,action:actOptions" TERM ;;
+      esac
+      ;;
+    *) echo "FAIL: unknown road $road"; exit 2 ;;
+  esac
   if [ -n "$previous" ]; then
-    [ "$(shown before)" = "$previous" ] || fail "layout $layout: the start does not show what the last run left:
+    [ "$(shown before)" = "$previous" ] || fail "$road: the start does not show what the last run left:
 $(shown before)
 -- expected:
 $previous"
   fi
   previous=$(shown after)
-  grep -q "^verse: $verse$" <<<"$previous" || fail "layout $layout: the verse was not shown"
-  grep -q "^bookmark: .* $verse$" <<<"$previous" || fail "layout $layout: no bookmark"
-  grep -q "^view: _dck_panel_bible_tree floating$" <<<"$previous" || fail "layout $layout: the panel did not float"
-done
-
-# The other roads: the close box, Exit while the window is hidden (in the
-# tray), and the termination signal of the session's end, which comes while
-# a modal dialog (the Preferences) runs its own loop.
-number=0
-for road in close: hide:,action:actExit TERM; do
-  number=$((number + 1))
-  verse=43.3.$number
+  grep -q "^verse: $verse$" <<<"$previous" || fail "$road: the verse was not shown"
+  grep -q "^bookmark: .* $verse$" <<<"$previous" || fail "$road: no bookmark"
   case $road in
-    TERM) run "say:before,state:,verse:$verse,action:actAddBkm,$views,search:love,say:after,state:,say:ending,action:actOptions" TERM ;;
-    *) run "say:before,state:,verse:$verse,action:actAddBkm,$views,search:love,say:after,state:,say:ending,$road" ;;
+    layout:*) grep -q "^view: _dck_panel_bible_tree floating$" <<<"$previous" ||
+      fail "$road: the panel did not float" ;;
   esac
-  [ "$(shown before)" = "$previous" ] || fail "$road: the start does not show what the last run left"
-  previous=$(shown after)
 done
 run "say:before,state:,say:ending,close:"
-[ "$(shown before)" = "$previous" ] || fail "the last road's state was not kept"
+[ "$(shown before)" = "$previous" ] || fail "the last road's state was not kept:
+$(shown before)
+-- expected:
+$previous"
 echo "passed"

@@ -54,7 +54,10 @@ has_control_bytes "$root/out" "$root/err" && fail "control bytes written to the 
 
 cp "$sample" "$root/program/Bibles/"
 # The window runs until the signal; its state is saved without questions.
-timeout --preserve-status -s TERM 10 "$root/program/orvanto" >"$root/out" 2>"$root/err"
+# The signal comes once the window is up: the sanitizer build on a busy
+# machine takes most of a minute to get there (it came after 10 s, before
+# the window, and the program ended with status 143).
+timeout --preserve-status -s TERM 60 "$root/program/orvanto" >"$root/out" 2>"$root/err"
 status=$?
 [ "$status" -eq 0 ] || fail "a good Bible beside damaged ones: exit status $status"
 config=$(find "$root/home" -name config.ini | head -1)

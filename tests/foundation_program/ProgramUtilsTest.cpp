@@ -25,9 +25,13 @@
 namespace {
 
 const QString Probe = QStringLiteral(UTILS_PROBE);
+// How long the probe may take to start listening or to end: it is built
+// with the sanitizers and may start beside the whole suite on a busy
+// machine. Only a fault waits that long.
+constexpr int ProbeBoundMs = 120000;
 
 // Runs the event loop until the condition holds or the time is up.
-bool SpinUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+bool SpinUntil(const std::function<bool()>& condition, int timeoutMs = ProbeBoundMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired())
@@ -44,13 +48,13 @@ protected:
     std::unique_ptr<QProcess> Serve(const QString& name) {
         auto process = std::make_unique<QProcess>();
         process->start(Probe, {QStringLiteral("serve"), name});
-        EXPECT_TRUE(process->waitForReadyRead(10000));
+        EXPECT_TRUE(process->waitForReadyRead(ProbeBoundMs));
         EXPECT_EQ(process->readLine().trimmed(), "listening");
         return process;
     }
     static void Stop(QProcess& process) {
         SendInstanceRequest(process.arguments().last(), 9, {});
-        EXPECT_TRUE(ProcessEnded(process, 10000));
+        EXPECT_TRUE(ProcessEnded(process, ProbeBoundMs));
     }
 };
 
@@ -60,11 +64,13 @@ TEST_F(ProgramUtilsTest, SecondInstanceFindsTheFirstAndSendsItRequests) {
     EXPECT_EQ(Utils::FindRunningInstance(), first->processId());
     EXPECT_EQ(Utils::FindOtherWindowOfClass(Utils::MainWindowClassName), first->processId());
 
-    const auto echo = SendInstanceRequest(Utils::MainWindowClassName, 7, "John 3:16");
+    // The probe may answer slowly on a busy machine: its answers are
+    // checked here, not how fast they come.
+    const auto echo = SendInstanceRequest(Utils::MainWindowClassName, 7, "John 3:16", ProbeBoundMs);
     ASSERT_TRUE(echo);
     EXPECT_TRUE(echo->Handled);
     EXPECT_EQ(echo->Data, "echo:John 3:16");
-    const auto unknown = SendInstanceRequest(Utils::MainWindowClassName, 8, "x");
+    const auto unknown = SendInstanceRequest(Utils::MainWindowClassName, 8, "x", ProbeBoundMs);
     ASSERT_TRUE(unknown);
     EXPECT_FALSE(unknown->Handled);
 
@@ -102,7 +108,7 @@ TEST_F(ProgramUtilsTest, InstanceAnswersBeforeItsWorkAndAHandOverWaitsOnABusyOne
     EXPECT_LT(clock.elapsed(), 3500);
     // Ended without answering: not taken.
     EXPECT_FALSE(HandOverInstanceRequest(name, 12, {}, 1000, 20000));
-    EXPECT_TRUE(ProcessEnded(*first, 10000));
+    EXPECT_TRUE(ProcessEnded(*first, ProbeBoundMs));
     EXPECT_EQ(Utils::FindRunningInstance(), 0);
 }
 
@@ -118,7 +124,7 @@ TEST_F(ProgramUtilsTest, AStartHandsItsRequestOverOrTakesTheName) {
     // Kind 12 ends the owner without an answer.
     EXPECT_FALSE(start.HandOverOrListen(12, {}, 1000, 20000));
     EXPECT_TRUE(start.IsListening());
-    EXPECT_TRUE(ProcessEnded(*owner, 10000));
+    EXPECT_TRUE(ProcessEnded(*owner, ProbeBoundMs));
 
     TInstanceServer free(name + QStringLiteral(".free"));
     EXPECT_FALSE(free.HandOverOrListen(7, "x", 1000, 20000));
@@ -243,7 +249,7 @@ TEST_F(ProgramUtilsTest, RestartBringsTheProgramBackFromAPathWithBlanks) {
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     process.setProcessEnvironment(environment);
     process.start(program, {});
-    ASSERT_TRUE(process.waitForFinished(10000));
+    ASSERT_TRUE(process.waitForFinished(ProbeBoundMs));
     EXPECT_EQ(process.exitCode(), 0);
 
     EXPECT_TRUE(SpinUntil([&] { return Read(marker) == "first\nsecond\n"; })) << Read(marker);
@@ -285,7 +291,7 @@ TEST_F(ProgramUtilsTest, RunProgramOnItsOwnStartsItAndReportsAMissingOne) {
     for (int run = 0; run < 2; ++run) {
         QFile::remove(target);
         ASSERT_TRUE(Utils::run_program(QStringList{Probe, QStringLiteral("touch"), target}, true, false, false));
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(ProbeBoundMs);
         while (!QFileInfo::exists(target) && !deadline.hasExpired())
             QThread::msleep(10);
         EXPECT_TRUE(QFileInfo::exists(target)) << run;

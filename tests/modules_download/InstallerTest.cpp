@@ -44,7 +44,9 @@ struct TScriptedQuestions final : IInstallQuestions {
             cancelled = true;
     }
     bool Progress(bool, int64_t) override { return !cancelled; }
+    void LeftOut(const QString& archive) override { leftOut.append(archive); }
     QStringList messages;
+    QStringList leftOut;
     // Cancel is pressed once an entry whose caption holds this is extracted.
     QString cancelAt;
     bool cancelled = false;
@@ -326,13 +328,18 @@ TEST_F(Installer, PasswordIsAskedOnceAndAWrongOneIsAskedAgain) {
               QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {archive})});
     EXPECT_EQ(questions.passwordsAsked, 2) << "the right password is kept for the second entry";
 
-    // Cancelling the password box fails the entry (the window forgets the
-    // passwords when it opens again).
+    // Cancelling the password box leaves the archive out: neither entry is
+    // installed, the box is not shown again for the second, nothing is
+    // said (the window forgets the passwords when it opens again).
     QDir(location).removeRecursively();
     questions.messages.clear();
+    questions.passwordsAsked = 0;
     installer.ForgetPasswords();
-    EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
-    EXPECT_TRUE(Said(u"Failed to extract file [a.ovm]"_s));
+    const TModuleInstaller::TRunResult run = installer.InstallSelected(false);
+    EXPECT_EQ(run.Installed, 0);
+    EXPECT_EQ(run.LeftOut, QStringList{archive});
+    EXPECT_TRUE(questions.messages.isEmpty()) << questions.messages.join(u'\n').toStdString();
+    EXPECT_EQ(questions.passwordsAsked, 1);
     EXPECT_FALSE(QFileInfo::exists(location + u"Books/a.ovm"_s));
 }
 
@@ -353,8 +360,7 @@ TEST_F(Installer, NsisInstallersAndEncrypted7zInstallTheirModules) {
     questions.passwords = {u"wrong"_s, TScriptedQuestions::Cancel};
     installer.ExamineFiles({names});
     EXPECT_EQ(questions.messages,
-              (QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {names}),
-                           FormatMessage(GetMessageText("rc_instmod_unknowntype"), {names})}));
+              QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {names})});
     EXPECT_EQ(questions.passwordsAsked, 2);
     questions.typedPassword = u"pw"_s;
     installer.ExamineFiles({setup, names});
@@ -373,8 +379,7 @@ TEST_F(Installer, NsisInstallersAndEncrypted7zInstallTheirModules) {
     EXPECT_EQ(Captions(), QStringList{u"secret.ovm"_s});
     EXPECT_EQ(installer.InstallSelected(false).Installed, 0);
     EXPECT_EQ(questions.messages,
-              (QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {data}),
-                           FormatMessage(GetMessageText("rc_instmod_extractfail"), {u"secret.ovm"_s})}));
+              QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {data})});
     EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));
     EXPECT_TRUE(QDir(InstallStagingFolder()).isEmpty());
     // The right one.
@@ -410,8 +415,7 @@ TEST_F(Installer, WimAndEncryptedRarInstallTheirModules) {
     EXPECT_EQ(Read(location + u"Books/a.ovm"_s), a);
     EXPECT_EQ(Read(location + u"Books/b.ovm"_s), b);
     EXPECT_EQ(questions.messages,
-              (QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {rar}),
-                           FormatMessage(GetMessageText("rc_instmod_extractfail"), {u"secret.ovm"_s})}));
+              QStringList{FormatMessage(GetMessageText("rc_instmod_wrongpassword"), {rar})});
     EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));
     EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
 
@@ -426,9 +430,9 @@ TEST_F(Installer, WimAndEncryptedRarInstallTheirModules) {
 
 // A wrong password, whether the archive's names need it (listing) or only
 // its entries (extraction), is told as such and asked for again: the right
-// one then installs; Cancel gives the message of an archive that does not
-// open, or of an entry that failed. Neither leaves anything behind. OK with
-// the box empty is a wrong password too, never an unknown file.
+// one then installs; Cancel then leaves the archive out without a word
+// of fault. Neither leaves anything behind. OK with the box empty is a wrong
+// password too, never an unknown file.
 TEST_F(Installer, WrongPasswordIsToldAndAskedForAgain) {
     const std::string module = ModuleBytes(3, u"secret"_s);
     QDir().mkpath(Root(u"downloads"_s));
@@ -467,16 +471,11 @@ TEST_F(Installer, WrongPasswordIsToldAndAskedForAgain) {
             cancelled.ExamineFiles({c.archive});
             if (c.names) {
                 EXPECT_TRUE(cancelled.Entries().empty());
-                EXPECT_EQ(cancelling.messages,
-                          (QStringList{
-                              wrong, FormatMessage(GetMessageText("rc_instmod_unknowntype"), {c.archive})}));
             } else {
                 ASSERT_EQ(cancelled.Entries().size(), 1u);
                 EXPECT_EQ(cancelled.InstallSelected(false).Installed, 0);
-                EXPECT_EQ(cancelling.messages,
-                          (QStringList{wrong, FormatMessage(GetMessageText("rc_instmod_extractfail"),
-                                                            {u"secret.ovm"_s})}));
             }
+            EXPECT_EQ(cancelling.messages, QStringList{wrong});
             EXPECT_EQ(cancelling.passwordsAsked, 2);
             EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));
             EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
@@ -493,6 +492,64 @@ TEST_F(Installer, WrongPasswordIsToldAndAskedForAgain) {
             EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
             QFile::remove(location + u"Books/secret.ovm"_s);
         }
+    }
+}
+
+// Cancel at the question for the password, on every road (the names
+// listed, the data extracted; libarchive, 7-Zip, lsar/unar), is the user's
+// choice: no message, the archive left out and said so, nothing of it
+// written or staged, and the file beside it examined and installed.
+TEST_F(Installer, CancelAtThePasswordLeavesTheArchiveOut) {
+    const std::string module = ModuleBytes(3, u"secret"_s), other = ModuleBytes(3, u"other"_s);
+    QDir().mkpath(Root(u"downloads"_s));
+    const QString names7z = Root(u"downloads/names.7z"_s), data7z = Root(u"downloads/data.7z"_s),
+                  namesRar = Root(u"downloads/names.rar"_s), dataRar = Root(u"downloads/data.rar"_s);
+    MakeEncrypted7z(names7z, {{"secret.ovm", module}, {"more.ovm", module}}, u"pw"_s, true);
+    MakeEncrypted7z(data7z, {{"secret.ovm", module}, {"more.ovm", module}}, u"pw"_s, false);
+    Write(namesRar, MakeRar5({{"secret.ovm", module}}, "pw", true));
+    Write(dataRar, MakeRar5({{"secret.ovm", module}}, "pw"));
+    const QString zip =
+        Archive(u"data.zip"_s, {{"secret.ovm", module}, {"more.ovm", module}}, {"zip", nullptr, "pw"});
+    const QString plain = Archive(u"other.zip"_s, {{"other.ovm", other}});
+    const struct {
+        const char* name;
+        QString archive;
+        bool names; // the listing asks
+    } cases[] = {
+        {"zip", zip, false},
+        {"7z, data encrypted", data7z, false},
+        {"7z, names encrypted", names7z, true},
+        {"rar, data encrypted", dataRar, false},
+        {"rar, names encrypted", namesRar, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedQuestions cancelling;
+        cancelling.passwords = {TScriptedQuestions::Cancel};
+        TModuleInstaller cancelled(cancelling);
+        cancelled.SetInstallLocation(location);
+        cancelled.ExamineFiles({c.archive, plain});
+        QStringList captions;
+        for (const TInstallEntry& entry : cancelled.Entries())
+            captions.append(entry.Caption);
+        if (c.names) {
+            EXPECT_EQ(captions, QStringList{u"other.ovm"_s});
+            EXPECT_EQ(cancelling.leftOut, QStringList{c.archive});
+        } else {
+            EXPECT_TRUE(captions.contains(u"secret.ovm"_s));
+            EXPECT_TRUE(cancelling.leftOut.isEmpty());
+        }
+        const TModuleInstaller::TRunResult run = cancelled.InstallSelected(false);
+        EXPECT_FALSE(run.Cancelled);
+        EXPECT_EQ(run.Installed, 1);
+        EXPECT_EQ(run.LeftOut, c.names ? QStringList() : QStringList{c.archive});
+        EXPECT_EQ(cancelling.leftOut, QStringList{c.archive});
+        EXPECT_TRUE(cancelling.messages.isEmpty()) << cancelling.messages.join(u'\n').toStdString();
+        EXPECT_EQ(cancelling.passwordsAsked, 1) << "once for the archive, not once per entry";
+        EXPECT_EQ(Read(location + u"Books/other.ovm"_s), other);
+        EXPECT_EQ(FilesBelow(location + u"Books"_s), QStringList{u"other.ovm"_s});
+        EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
+        QDir(location).removeRecursively();
     }
 }
 
@@ -740,9 +797,11 @@ TEST_F(Installer, MessagesBreakTheirLinesEverywhere) {
 } // namespace
 
 #include "modules/download/uFrmInstallModules.h"
+#include "tests/support/ModalAnswer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -770,6 +829,74 @@ TEST_F(Installer, WindowCountsModulesFound) {
         EXPECT_EQ(window.lblFiles->text(), QString::fromUtf8(c.all));
         window.lstFiles->item(0)->setCheckState(Qt::Unchecked);
         EXPECT_EQ(window.lblFiles->text(), QString::fromUtf8(c.oneUnchecked));
+    }
+}
+
+// The window, Cancel pressed in the password box while an archive is
+// listed or installed: no box, the window stays with its other files, the
+// archive is said to be left out and stays listed (checked) to try again,
+// and nothing of it is installed.
+TEST_F(Installer, WindowStaysWithItsFilesWhenThePasswordIsCancelled) {
+    const std::string module = ModuleBytes(3, u"secret"_s), other = ModuleBytes(3, u"other"_s);
+    QDir().mkpath(Root(u"downloads"_s));
+    const QString names7z = Root(u"downloads/names.7z"_s), data7z = Root(u"downloads/data.7z"_s);
+    MakeEncrypted7z(names7z, {{"secret.ovm", module}}, u"pw"_s, true);
+    MakeEncrypted7z(data7z, {{"secret.ovm", module}}, u"pw"_s, false);
+    const QString zip = Archive(u"data.zip"_s, {{"secret.ovm", module}}, {"zip", nullptr, "pw"});
+    const QString plain = Archive(u"other.zip"_s, {{"other.ovm", other}});
+    const struct {
+        const char* name;
+        QString archive;
+        bool names;
+    } cases[] = {
+        {"zip extracted", zip, false},
+        {"7z extracted", data7z, false},
+        {"7z with encrypted names listed", names7z, true},
+    };
+    const QString leftOut = FormatMessage(GetMessageText("rc_instmod_nopassword"), {QString()});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        answer = IDNO; // the restart question after the summary
+        int asked = 0;
+        const TModalAnswer cancel(TModalAnswer::Of<QInputDialog>([&](QInputDialog& dialog) {
+                                      ++asked;
+                                      dialog.reject();
+                                  }),
+                                  0);
+        TfrmInstallModules window;
+        window.SetRestart([] { ADD_FAILURE() << "no restart was asked for"; });
+        window.show();
+        window.ExamineFiles({c.archive, plain});
+        EXPECT_EQ(window.lstFiles->count(), c.names ? 1 : 2);
+        if (!c.names)
+            window.cmdInstallSelected->click();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(window.isVisible()) << "the window stays";
+        EXPECT_TRUE(window.lblLeftOut->isVisible());
+        EXPECT_TRUE(window.lblLeftOut->text().contains(c.archive)) << window.lblLeftOut->text().toStdString();
+        EXPECT_TRUE(window.lblLeftOut->text().startsWith(leftOut.section(u'[', 0, 0)));
+        QStringList texts;
+        for (const TMessageBoxRequest& box : boxes)
+            texts.append(box.text);
+        if (c.names) {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+            window.cmdInstallSelected->click();
+            EXPECT_FALSE(window.isVisible()) << "closes after a run that left nothing out";
+        } else {
+            // The summary of the other file, no error.
+            ASSERT_EQ(texts.size(), 1) << texts.join(u'\n').toStdString();
+            EXPECT_TRUE(texts[0].contains(FormatMessage(GetMessageText("rc_instmod_instsuccess"), {u"1"_s})));
+            ASSERT_EQ(window.lstFiles->count(), 2) << "the list stays";
+            EXPECT_EQ(window.lstFiles->item(0)->checkState(), Qt::Checked)
+                << "the archive left out, to try again";
+            EXPECT_EQ(window.lstFiles->item(1)->checkState(), Qt::Unchecked) << "the one installed";
+        }
+        EXPECT_EQ(Read(location + u"Books/other.ovm"_s), other);
+        EXPECT_FALSE(QFileInfo::exists(location + u"Books/secret.ovm"_s));
+        EXPECT_TRUE(FilesBelow(InstallStagingFolder()).isEmpty());
+        window.close();
+        QDir(location).removeRecursively();
     }
 }
 

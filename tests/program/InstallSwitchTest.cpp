@@ -29,6 +29,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// How long a program the test starts may take to come to a step or to its
+// end: the sanitizer build, started beside the whole suite on a busy
+// machine. Only a fault waits that long.
+constexpr int ProgramBoundMs = 180000;
+
 class InstallSwitch : public VolumeFixture {
 protected:
     void SetUp() override {
@@ -57,7 +62,7 @@ protected:
     // clicks "Install selected modules..." once the install window lists
     // something (closing any other dialog, such as a first start's
     // welcome screen) and closes the main window once the install window
-    // has gone, or after a minute.
+    // has gone, or after ProgramBoundMs.
     void Run(const QStringList& switches, const std::function<void(TMainReaderForm&)>& started = {}) {
         RunProgram(switches, [&](TMainReaderForm& form) {
             QTimer watch;
@@ -81,7 +86,7 @@ protected:
                 }
             });
             watch.start();
-            QTimer::singleShot(60000, &form, [&] { form.close(); });
+            QTimer::singleShot(ProgramBoundMs, &form, [&] { form.close(); });
             if (started)
                 QTimer::singleShot(0, &form, [&] { started(form); });
             return QApplication::exec();
@@ -186,7 +191,7 @@ TEST_F(InstallSwitch, RelativeNameAtAFirstStart) {
 TEST_F(InstallSwitch, RelativeNameHandedToTheRunningProgram) {
     std::unique_ptr<QProcess> second;
     Run({}, [&](TMainReaderForm&) { second = StartSecond({u"-install"_s, u"nave.zip"_s}); });
-    ASSERT_TRUE(second && ProcessEnded(*second, 60000));
+    ASSERT_TRUE(second && ProcessEnded(*second, ProgramBoundMs));
     EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
     ExpectInstalled();
 }
@@ -229,7 +234,7 @@ TEST_F(InstallSwitch, StartsDuringALongExaminationHandTheirFilesOver) {
                 for (const QString& name : {u"second.zip"_s, u"third.zip"_s})
                     senders.push_back(StartSecond({u"-install"_s, name}));
                 waited.assign(senders.size(), -1);
-                while (clock.elapsed() < 60000 && std::count(waited.begin(), waited.end(), -1) > 0) {
+                while (clock.elapsed() < ProgramBoundMs && std::count(waited.begin(), waited.end(), -1) > 0) {
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                     QThread::msleep(5);
                     for (size_t i = 0; i < senders.size(); ++i)
@@ -251,7 +256,7 @@ TEST_F(InstallSwitch, StartsDuringALongExaminationHandTheirFilesOver) {
             }
         });
         watch.start();
-        QTimer::singleShot(120000, &form, [&] { form.close(); });
+        QTimer::singleShot(ProgramBoundMs, &form, [&] { form.close(); });
         return QApplication::exec();
     });
     ASSERT_EQ(senders.size(), 2u) << "the examination never let events through";
@@ -262,6 +267,54 @@ TEST_F(InstallSwitch, StartsDuringALongExaminationHandTheirFilesOver) {
     EXPECT_TRUE(answeredWhileExamining);
     listed.sort();
     EXPECT_EQ(listed, (QStringList{u"nave2.ovm"_s, u"second.ovm"_s, u"third.ovm"_s}));
+}
+
+// "-install" naming a file that is not there: at a first start the program
+// starts and says so once its window shows; while a program runs, the
+// start hands the name over and ends, and the running program says so in
+// its window. Either way one program, one box naming the file, and no
+// install window.
+TEST_F(InstallSwitch, AFileThatIsNotThereIsSaidByTheOneProgram) {
+    const QString missing = Root(u"downloads/missing.zip"_s);
+    const QString said = u"File does not exist: "_s + missing;
+    const struct {
+        const char* name;
+        bool running; // a program runs when the start with the file comes
+    } cases[] = {{"a first start", false}, {"a start while the program runs", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        std::unique_ptr<QProcess> second;
+        bool installWindow = false;
+        const auto told = [&] {
+            return std::any_of(boxes.begin(), boxes.end(),
+                               [&](const TMessageBoxRequest& box) { return box.text == said; });
+        };
+        RunProgram(c.running ? QStringList() : QStringList{u"-install"_s, u"missing.zip"_s},
+                   [&](TMainReaderForm& form) {
+                       if (c.running)
+                           second = StartSecond({u"-install"_s, u"missing.zip"_s});
+                       QTimer watch;
+                       watch.setInterval(50);
+                       QObject::connect(&watch, &QTimer::timeout, [&] {
+                           if (QWidget* modal = QApplication::activeModalWidget()) {
+                               installWindow = installWindow || qobject_cast<TfrmInstallModules*>(modal);
+                               modal->close();
+                           }
+                           if (told() && (!second || second->state() == QProcess::NotRunning))
+                               form.close();
+                       });
+                       watch.start();
+                       QTimer::singleShot(ProgramBoundMs, &form, [&] { form.close(); });
+                       return QApplication::exec();
+                   });
+        EXPECT_TRUE(told()) << "no box named the file";
+        EXPECT_FALSE(installWindow);
+        if (c.running) {
+            ASSERT_TRUE(second && ProcessEnded(*second, 0)) << "the second start did not end: two programs";
+            EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+        }
+    }
 }
 
 // A file manager opening three selected module files starts the program
@@ -280,7 +333,7 @@ TEST_F(InstallSwitch, StartsMadeTogetherRunOneProgramThatListsEveryFile) {
     QStringList listed;
     for (size_t i = 0; i < starts.size(); ++i) {
         QProcess& start = *starts[i];
-        ASSERT_TRUE(ProcessEnded(start, 120000)) << "start " << i << " did not end";
+        ASSERT_TRUE(ProcessEnded(start, ProgramBoundMs)) << "start " << i << " did not end";
         EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
         for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split(u'\n')) {
@@ -307,7 +360,7 @@ TEST_F(InstallSwitch, PlainSecondStartRunsAsAnotherProgram) {
         second = StartProbe({});
         QElapsedTimer clock;
         clock.start();
-        while (second->state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        while (second->state() != QProcess::NotRunning && clock.elapsed() < ProgramBoundMs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             second->waitForFinished(20);
         }

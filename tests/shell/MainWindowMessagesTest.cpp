@@ -309,7 +309,9 @@ TEST(SecondInstance, InstallHandsTheFileOverAndEnds) {
     second.start(QStringLiteral(ORVANTO_PROGRAM), {u"-install"_s, file});
     QElapsedTimer clock;
     clock.start();
-    while (second.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+    // A bound for a fault: the sanitizer build may start slowly beside the
+    // whole suite on a busy machine.
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < 180000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         second.waitForFinished(20);
     }

@@ -43,12 +43,9 @@ TEST(InstanceRequests, DecodesWhatEachRequestAsks) {
     const Case cases[] = {
         {"install: the path", OV_CD_INSTALLFILE, EncodeInstallFileRequest(file),
          TInstanceRequest::InstallFile, file, 0},
-        {"install: a missing file",
-         OV_CD_INSTALLFILE,
-         EncodeInstallFileRequest(missing),
-         TInstanceRequest::None,
-         {},
-         0},
+        // Taken: the window tells the user that it is not there.
+        {"install: a missing file", OV_CD_INSTALLFILE, EncodeInstallFileRequest(missing),
+         TInstanceRequest::InstallFile, missing, 0},
         // Named from the sender's folder, not this one's: refused although
         // it names a file from here.
         {"install: a relative name",

@@ -1,9 +1,22 @@
 # Sourced by the tests that run a copy of a program: a temporary folder $root
 # (removed when the test ends) with an empty "program" folder and a home of
 # its own, and fail, which shows the last run's "out" and "err" and ends the
-# test.
+# test. A program started in the background is handed to started: it is
+# ended with the test, whichever way the test ends, so that it never holds
+# the instance name or the settings of a later test.
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+started_pids=()
+started() { started_pids+=("$1"); }
+cleanup() {
+  local pid
+  for pid in "${started_pids[@]}"; do
+    kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$root"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 mkdir -p "$root/program" "$root/home"
 # A runtime folder of its own, too: the channel between instances lies there,
 # and a program of another test (or a user's) must not answer this one's.

@@ -22,8 +22,11 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,10 +40,19 @@ bool Append(const QString& fileName, const QByteArray& line) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    // Never left running, whatever happens to the test.
-    QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
+    // Never left running, whatever happens to the test: after five minutes
+    // in any case. (A bound of 20 s ended a listening probe in the middle
+    // of its test on a busy machine, where the sanitizer build takes
+    // seconds to start and to answer.)
+    QTimer::singleShot(300000, &app, [] { QCoreApplication::exit(3); });
 
     if (args.size() == 2 && args[0] == u"serve") {
+        // A listening probe ends with the test program that started it, so
+        // that a test that failed or crashed leaves no instance behind.
+        const pid_t parent = getppid();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            return 3;
         TInstanceServer server(args[1]);
         server.SetRequestHandler([](uint32_t kind, const QByteArray& data) -> std::optional<QByteArray> {
             if (kind == 9) {
